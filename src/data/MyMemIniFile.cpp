@@ -1,0 +1,74 @@
+#include "data/MyMemIniFile.h"
+
+#include "platform/system/Exception.h"
+
+TMyMemIniFile *DataIni = nullptr;
+
+TMyMemIniFile::TMyMemIniFile(const QString &fileName)
+    : MemIniFile(fileName)
+{
+}
+
+QString TMyMemIniFile::fileIn(const QString &bookFolder)
+{
+    return bookFolder + QStringLiteral("/PomuZenitData.ini");
+}
+
+template <typename Write>
+static void seed(TMyMemIniFile *store, Write write)
+{
+    write();
+    try {
+        store->UpdateFile();
+    } catch (const Exception &) {
+        // Kept in memory; the next successful flush stores it.
+    }
+}
+
+QString TMyMemIniFile::ReadOrWriteString(const QString &section, const QString &key, const QString &def)
+{
+    if (valueExists(section, key))
+        return readString(section, key, def);
+    seed(this, [&] { writeString(section, key, def); });
+    return def;
+}
+
+int TMyMemIniFile::ReadOrWriteInteger(const QString &section, const QString &key, int def)
+{
+    if (valueExists(section, key))
+        return readInteger(section, key, def);
+    seed(this, [&] { writeInteger(section, key, def); });
+    return def;
+}
+
+bool TMyMemIniFile::ReadOrWriteBool(const QString &section, const QString &key, bool def)
+{
+    if (valueExists(section, key))
+        return readBool(section, key, def);
+    seed(this, [&] { writeBool(section, key, def); });
+    return def;
+}
+
+void TMyMemIniFile::WriteStringAndUpdate(const QString &section, const QString &key, const QString &value)
+{
+    writeString(section, key, value);
+    UpdateFile();
+}
+
+void TMyMemIniFile::WriteIntegerAndUpdate(const QString &section, const QString &key, int value)
+{
+    writeInteger(section, key, value);
+    UpdateFile();
+}
+
+void TMyMemIniFile::WriteFloatAndUpdate(const QString &section, const QString &key, double value)
+{
+    writeFloat(section, key, value);
+    UpdateFile();
+}
+
+void TMyMemIniFile::WriteBoolAndUpdate(const QString &section, const QString &key, bool value)
+{
+    writeBool(section, key, value);
+    UpdateFile();
+}
