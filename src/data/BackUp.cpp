@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/system/SafeSaveFile.h"
 #include <QtEndian>
 
 #include <zlib.h>
@@ -407,7 +407,7 @@ qint64 TBackUp::streamData(QIODevice &out, const QString &outName)
 
 // The volume goes in place only when every byte is on the disk, so a failed
 // write never costs the archive that was there before.
-void TBackUp::commitArchiveFile(QSaveFile &file)
+void TBackUp::commitArchiveFile(SafeSaveFile &file)
 {
     if (!file.flush() || file.error() != QFileDevice::NoError) {
         const int systemError = errno;
@@ -426,7 +426,7 @@ void TBackUp::commitArchiveFile(QSaveFile &file)
         throw EBackUpError(file.errorString() + QStringLiteral(": ") + BackUpFileName);
 }
 
-static void writePrefix(QSaveFile &file, const QByteArray &header, const QString &name)
+static void writePrefix(SafeSaveFile &file, const QByteArray &header, const QString &name)
 {
     if (file.write(Magic, MagicSize) != MagicSize || file.write(int64Bytes(header.size())) != 8
         || file.write(header) != header.size()) {
@@ -451,8 +451,8 @@ bool TBackUp::writeSingleFile(bool checkRoom)
         // When the system cannot tell, the write itself finds out, and a failed
         // write keeps the old archive.
         const qint64 free = checkRoom ? freeBytes(folder) : -1;
-        QSaveFile file(BackUpFileName);
-        if (!file.open(QIODevice::WriteOnly))
+        SafeSaveFile file(BackUpFileName);
+        if (!file.open())
             throw EBackUpError(file.errorString() + QStringLiteral(": ") + BackUpFileName);
         writePrefix(file, header, BackUpFileName);
         const qint64 size = streamData(file, BackUpFileName);
@@ -527,8 +527,8 @@ bool TBackUp::writeVolume(int diskNo)
 // Writes one volume with the next take bytes of the spooled data.
 void TBackUp::writeArchiveFile(int diskNo, bool more, qint64 take)
 {
-    QSaveFile file(BackUpFileName);
-    if (!file.open(QIODevice::WriteOnly))
+    SafeSaveFile file(BackUpFileName);
+    if (!file.open())
         throw EBackUpError(file.errorString() + QStringLiteral(": ") + BackUpFileName);
     writePrefix(file, headerText(diskNo, more), BackUpFileName);
     if (!m_spool->seek(m_written))
@@ -781,8 +781,8 @@ bool TBackUp::WriteRestoredFiles()
     for (const Entry &entry : std::as_const(m_entries)) {
         progress(done++, m_entries.size());
         const QString target = dir + entry.name;
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly))
+        SafeSaveFile file(target);
+        if (!file.open())
             throw EBackUpError(file.errorString() + QStringLiteral(": ") + target);
         if (file.write(m_data.constData() + at, entry.size) != entry.size || !file.flush()) {
             const int systemError = errno;

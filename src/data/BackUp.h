@@ -13,7 +13,7 @@
 #include <QTemporaryFile>
 
 class QIODevice;
-class QSaveFile;
+class SafeSaveFile;
 
 #include "platform/system/Exception.h"
 
@@ -127,7 +127,7 @@ private:
     void progress(qint64 done, qint64 total);
     QByteArray headerText(int diskNo, bool more) const;
     qint64 streamData(QIODevice &out, const QString &outName);
-    void commitArchiveFile(QSaveFile &file);
+    void commitArchiveFile(SafeSaveFile &file);
     bool writeSingleFile(bool checkRoom);
     bool writeVolumes();
     bool writeVolume(int diskNo);

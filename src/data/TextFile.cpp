@@ -1,7 +1,7 @@
 #include "data/TextFile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include "platform/system/SafeSaveFile.h"
 #include <QStringDecoder>
 
 #include "platform/system/ShiftJis.h"
@@ -39,8 +39,8 @@ bool WriteTextFile(const QString &path, const QString &text, TextEncoding &encod
     }
     if (encoding == TextEncoding::Utf8)
         bytes = text.toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    SafeSaveFile file(path);
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.commit()) {
         if (message)
             *message = QStringLiteral("ファイル %1 に書き込めません。\n%2").arg(path, file.errorString());
         return false;

@@ -4,7 +4,7 @@
 
 #include <QDate>
 #include <QHash>
-#include <QSaveFile>
+#include "platform/system/SafeSaveFile.h"
 
 #include "data/Vocabulary.h"
 #include "management/imexport/ExchangeText.h"
@@ -115,8 +115,8 @@ int ExportEntries(Database &db, const ExportOptions &options, const QString &fil
         ++count;
     }
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    SafeSaveFile file(fileName);
+    if (!file.open())
         throw std::runtime_error((QStringLiteral("ファイルを作成できません。\n") + file.errorString()).toStdString());
     const QByteArray bytes = toShiftJis(text);
     if (file.write(bytes) != bytes.size() || !file.commit())

@@ -7,7 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include "platform/system/SafeSaveFile.h"
 
 #include "management/imexport/ExchangeText.h"
 #include "management/imexport/ImportRun.h"
@@ -160,8 +160,8 @@ QString SaveMatchingFile(const QString &fileName, const TFieldMatching &m)
     const QJsonObject root{{QStringLiteral("format"), kFormatTag},
                            {QStringLiteral("RowData"), rows},
                            {QStringLiteral("params"), params}};
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
+    SafeSaveFile f(fileName);
+    if (!f.open())
         return f.errorString();
     f.write(QJsonDocument(root).toJson());
     if (!f.commit())

@@ -1,0 +1,109 @@
+#include "platform/system/SafeSaveFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+
+SafeSaveFile::SafeSaveFile(const QString &target) : m_target(target) {}
+
+SafeSaveFile::~SafeSaveFile()
+{
+    if (m_pending)
+        cancelWriting();
+}
+
+bool SafeSaveFile::open(OpenMode mode)
+{
+    if (m_pending)
+        cancelWriting();
+    m_writeFailed = false;
+    // The folder of the name as given, not of a link's target: the rename must
+    // replace the link itself.
+    const QFileInfo info(m_target);
+    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
+    // mkstemp makes the file with O_EXCL and mode 0600 whatever the umask.
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        setErrorString(qt_error_string(errno));
+        return false;
+    }
+    setFileName(QFile::decodeName(pattern));
+    if (!QFile::open(fd, (mode | WriteOnly) & ~Truncate, AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(pattern.constData());
+        return false;
+    }
+    m_pending = true;
+    return true;
+}
+
+qint64 SafeSaveFile::writeData(const char *data, qint64 len)
+{
+    const qint64 written = QFile::writeData(data, len);
+    if (written != len)
+        m_writeFailed = true;
+    return written;
+}
+
+bool SafeSaveFile::commit()
+{
+    if (!m_pending) {
+        setErrorString(QStringLiteral("file not open"));
+        return false;
+    }
+    const QByteArray temp = QFile::encodeName(tempName());
+    bool ok = !m_writeFailed && flush() && error() == NoError;
+    int systemError = ok ? 0 : errno;
+    // A library that wrote by name wrote through its own descriptor; syncing
+    // ours reaches the same file.
+    if (ok && ::fsync(handle()) != 0) {
+        ok = false;
+        systemError = errno;
+    }
+    const QString writeError = error() != NoError ? errorString() : QString();
+    close();
+    if (ok && ::rename(temp.constData(), QFile::encodeName(m_target).constData()) != 0) {
+        ok = false;
+        systemError = errno;
+    }
+    m_pending = false;
+    if (!ok) {
+        ::unlink(temp.constData());
+        setErrorString(!writeError.isEmpty() ? writeError
+                                             : qt_error_string(systemError ? systemError : ENOSPC));
+        return false;
+    }
+    // The rename is durable once the folder is synced too.
+    const int dir = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void SafeSaveFile::cancelWriting()
+{
+    if (!m_pending)
+        return;
+    const QByteArray temp = QFile::encodeName(tempName());
+    close();
+    ::unlink(temp.constData());
+    m_pending = false;
+}
+
+bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *error)
+{
+    SafeSaveFile file(path);
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
