@@ -31,7 +31,7 @@ bool SafeSaveFile::open(OpenMode mode)
         setErrorString(qt_error_string(errno));
         return false;
     }
-    setFileName(QFile::decodeName(pattern));
+    m_temp = QFile::decodeName(pattern);
     if (!QFile::open(fd, (mode | WriteOnly) & ~Truncate, AutoCloseHandle)) {
         ::close(fd);
         ::unlink(pattern.constData());

@@ -30,10 +30,12 @@ public:
     void cancelWriting();
 
     QString targetName() const { return m_target; }
-    QString tempName() const { return QFile::fileName(); }
+    QString tempName() const { return m_temp; }
 
 private:
     QString m_target;
+    // Kept here: a QFile opened on a descriptor forgets its name.
+    QString m_temp;
     bool m_writeFailed = false;
     bool m_pending = false;
 
