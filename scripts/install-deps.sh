@@ -8,6 +8,7 @@ packages=(
   libsqlcipher-dev libxlsxwriter-dev zlib1g-dev pxlib-dev
   libreoffice-calc-nogui unzip poppler-utils
   fonts-noto-cjk xvfb xauth qt6-translations-l10n
+  dpkg-dev desktop-file-utils appstream xdotool x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -15,6 +15,10 @@
 const QString BookArchiveKind = QStringLiteral("ZenitBackUp_100 ");
 const QString TemplateArchiveName = QStringLiteral("NewPomuZenit.pbk");
 
+#ifndef POMU_INSTALLED_DATA
+#define POMU_INSTALLED_DATA "../share/pomuzenit"
+#endif
+
 namespace {
 
 const QString FoldersSection = QStringLiteral("DataFolders");
@@ -89,7 +93,7 @@ QString TemplateFileName()
     const QString beside = program.filePath(TemplateArchiveName);
     if (QFileInfo::exists(beside))
         return beside;
-    const QString installed = program.filePath(QStringLiteral("../share/pomuzenit/") + TemplateArchiveName);
+    const QString installed = program.filePath(QStringLiteral(POMU_INSTALLED_DATA "/") + TemplateArchiveName);
     if (QFileInfo::exists(installed))
         return QDir::cleanPath(installed);
     return beside;

@@ -1,6 +1,7 @@
 #include "main/Startup.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -26,6 +27,21 @@ QString Startup::mutexName()
 QString Startup::applicationTitle()
 {
     return QStringLiteral("ぽむぬろ君v3");
+}
+
+QString Startup::desktopFileName()
+{
+    return QStringLiteral("jp.kirafu.pomuzenit");
+}
+
+QIcon Startup::programIcon()
+{
+    // The small sizes are drawn apart from the large ones (a plain cover and a
+    // heavy yen sign) so that the mark still reads in a title bar or a panel.
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/pomuzenit-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 Startup::Startup(QObject *parent)
@@ -62,6 +78,11 @@ void Startup::prepareApplication()
     ResetProgramValues();
     QCoreApplication::setOrganizationName(QStringLiteral("Kirafu"));
     QCoreApplication::setApplicationName(QStringLiteral("PomuZenit"));
+    // Every window and dialog takes the program's mark, and the desktop ties
+    // the running windows to the installed desktop entry of that name (the
+    // window class, PomuZenit, is the entry's StartupWMClass).
+    QApplication::setWindowIcon(programIcon());
+    QGuiApplication::setDesktopFileName(desktopFileName());
     // Message boxes carry the program's name; windows carry their own titles
     // (an application display name would be appended to each of them).
     SetMessageCaption(applicationTitle());

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QIcon>
 #include <QObject>
 #include <QString>
 
@@ -21,6 +22,10 @@ public:
     // The single-instance name ("mutex") and the application title.
     static QString mutexName();
     static QString applicationTitle();
+    // The name of the installed desktop entry and of the program's icon in the
+    // icon theme, and the icon every window carries.
+    static QString desktopFileName();
+    static QIcon programIcon();
 
     explicit Startup(QObject *parent = nullptr);
     ~Startup() override;

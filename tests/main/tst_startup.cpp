@@ -166,6 +166,34 @@ private slots:
         QCOMPARE(MainForm, startup.mainForm());
         QCOMPARE(MainForm->objectName(), QStringLiteral("TMainForm"));
         QVERIFY(MainForm->windowTitle().contains(QStringLiteral("ぽむぬろ君v3")));
+        // Every window carries the program's mark at the sizes a desktop asks for.
+        const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+        for (const int size : {16, 24, 32, 48, 64, 128, 256})
+            QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+        QCOMPARE(MainForm->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    }
+
+    // The installed desktop entry names this program, its icon and its window
+    // class; a desktop that finds no match shows the window apart from the
+    // entry it was started from.
+    void desktopEntryMatchesTheProgram()
+    {
+        TestEnv env;
+        Startup startup;
+        startup.prepareApplication();
+        const QString id = QGuiApplication::desktopFileName();
+        QCOMPARE(id, Startup::desktopFileName());
+        QSettings entry(qEnvironmentVariable("POMU_SOURCE_DIR") + QStringLiteral("/resources/desktop/") + id
+                            + QStringLiteral(".desktop"),
+                        QSettings::IniFormat);
+        QCOMPARE(entry.status(), QSettings::NoError);
+        entry.beginGroup(QStringLiteral("Desktop Entry"));
+        QCOMPARE(entry.value(QStringLiteral("Exec")).toString(), QStringLiteral("pomuzenit"));
+        QCOMPARE(entry.value(QStringLiteral("Icon")).toString(), id);
+        // Qt's window class on X is the application name.
+        QCOMPARE(entry.value(QStringLiteral("StartupWMClass")).toString(), QCoreApplication::applicationName());
+        QVERIFY(QFileInfo::exists(qEnvironmentVariable("POMU_SOURCE_DIR") + QStringLiteral("/resources/desktop/") + id
+                                  + QStringLiteral(".metainfo.xml")));
     }
 
     // Every hook of the data module that the program answers is put in place
