@@ -9,6 +9,7 @@
 #include "controls/CurrencyGrid.h"
 #include "data/MyRegistryIniFile.h"
 #include "printing/PageSetDlg.h"
+#include "printing/PdfDocument.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +69,7 @@ void TFormPrintPreViewHyou::DrawPage(QPainter &canvas)
 {
     if (Printing) {
         for (int page = StartPage; page <= EndPage; ++page) {
+            PrintProgressStep(page);
             DrawingPage = page;
             DrawTablePage(canvas);
             if (page < EndPage)
@@ -121,7 +123,7 @@ void TFormPrintPreViewHyou::DrawTablePage(QPainter &canvas)
     if (!m_slots[0].grid)
         return;
     DrawHyouHeader(canvas);
-    canvas.setFont(PrintFont);
+    canvas.setFont(PrintedFace(PrintFont));
 
     // Ranges per slot for the page being drawn; one reference width for both
     // pages of a split print, so they share one scale.
@@ -280,7 +282,7 @@ void TFormPrintPreViewHyou::DrawHyouHeader(QPainter &canvas)
     if (!HeaderOn)
         return;
     canvas.save();
-    QFont font = PrintFont;
+    QFont font = PrintedFace(PrintFont);
     const int H = ScaledHeaderHeight;
     canvas.setPen(Qt::black);
     font.setPixelSize(qMax(1, int(H * 0.5)));
