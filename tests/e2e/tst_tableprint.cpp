@@ -572,6 +572,59 @@ private slots:
         QVERIFY(all.contains(u"1,234"_s));
         QVERIFY(all.contains(u"食費"_s));
     }
+
+    // A figure too wide for its cell is drawn smaller, whole and clear of
+    // the cell's lines: none of its strokes lies under a line (an 8 under
+    // the line reads as 3, a minus vanishes). Measured on the rendered page:
+    // white between each line and the figure's first ink, on every row of it.
+    void figuresStayClearOfTheLines()
+    {
+        {
+            Database db;
+            db.open(folder + u"/PomuZenitData.db"_s);
+            db.exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, PERSONCODE, "
+                    "KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
+                    "VALUES (600, 0, '%1', 8694000, 1, 0, 0, 0, 107, 100, 0, 0, 0, 1, 1, 2, 0)"_s
+                        .arg(first.addDays(2).toString(Qt::ISODate)));
+            db.exec(u"UPDATE AutoInc SET MAXNO = 600 WHERE NAME = 'master.db'"_s);
+        }
+        TFrameDeru *page = start();
+        QVERIFY(page);
+        QTRY_VERIFY(page->attached() && page->Hyou->displayText(1, page->rowOfCode(107)) == u"8,695,234"_s);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"month.pdf"_s);
+        std::unique_ptr<TFormPrintPreViewHyou> preview(NewDeruHyouPreview(page, false));
+        QVERIFY(printShown(preview.get(), file));
+        const int dpi = 300;
+        const QImage img = PdfReader::render(file, 1, dpi).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!img.isNull());
+        const double px = dpi / 72.0;
+        const auto isLine = [](QRgb c) { return qBlue(c) > qRed(c) + 40; };
+        const auto isInk = [](QRgb c) { return qGray(c) < 140 && qBlue(c) <= qRed(c) + 40; };
+        int figures = 0;
+        for (const PdfReader::Word &w : PdfReader::pages(file).value(0).words) {
+            if (w.text != u"8,694,000"_s && w.text != u"8,695,234"_s)
+                continue;
+            ++figures;
+            int narrowest = INT_MAX;
+            for (int y = int(w.box.top() * px); y < int(w.box.bottom() * px); ++y) {
+                // The cell's left line: the nearest line pixel left of the word.
+                int line = int(w.box.left() * px) + 2;
+                while (line > 0 && !isLine(img.pixel(line, y)))
+                    --line;
+                int ink = line;
+                while (ink < img.width() && isLine(img.pixel(ink, y)))
+                    ++ink;
+                const int clear = ink;
+                while (ink < int(w.box.right() * px) && !isInk(img.pixel(ink, y)))
+                    ++ink;
+                if (ink < int(w.box.right() * px))
+                    narrowest = qMin(narrowest, ink - clear);
+            }
+            QVERIFY2(narrowest >= 2, qPrintable(u"%1: %2 px"_s.arg(w.text).arg(narrowest)));
+        }
+        QVERIFY(figures >= 3);
+    }
 };
 
 QTEST_MAIN(TestTablePrint)
