@@ -584,13 +584,13 @@ private slots:
             db.open(folder + u"/PomuZenitData.db"_s);
             db.exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, PERSONCODE, "
                     "KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
-                    "VALUES (600, 0, '%1', 8694000, 1, 0, 0, 0, 107, 100, 0, 0, 0, 1, 1, 2, 0)"_s
+                    "VALUES (600, 0, '%1', 1234567890, 1, 0, 0, 0, 107, 100, 0, 0, 0, 1, 1, 2, 0)"_s
                         .arg(first.addDays(2).toString(Qt::ISODate)));
             db.exec(u"UPDATE AutoInc SET MAXNO = 600 WHERE NAME = 'master.db'"_s);
         }
         TFrameDeru *page = start();
         QVERIFY(page);
-        QTRY_VERIFY(page->attached() && page->Hyou->displayText(1, page->rowOfCode(107)) == u"8,695,234"_s);
+        QTRY_VERIFY(page->attached() && page->Hyou->displayText(1, page->rowOfCode(107)) == u"1,234,569,124"_s);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"month.pdf"_s);
         std::unique_ptr<TFormPrintPreViewHyou> preview(NewDeruHyouPreview(page, false));
@@ -603,7 +603,7 @@ private slots:
         const auto isInk = [](QRgb c) { return qGray(c) < 140 && qBlue(c) <= qRed(c) + 40; };
         int figures = 0;
         for (const PdfReader::Word &w : PdfReader::pages(file).value(0).words) {
-            if (w.text != u"8,694,000"_s && w.text != u"8,695,234"_s)
+            if (w.text != u"1,234,567,890"_s && w.text != u"1,234,569,124"_s)
                 continue;
             ++figures;
             int narrowest = INT_MAX;

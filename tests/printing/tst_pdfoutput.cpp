@@ -48,10 +48,11 @@ class TestPdfOutput : public QObject
     QTableView grid;
 
     // A list of 300 lines: a report of several pages, some hundred kilobytes.
+    // Its first column shows the mark of the list's sort order.
     void fill()
     {
         model.clear();
-        model.setHorizontalHeaderLabels({u"品名"_s, u"金額"_s});
+        model.setHorizontalHeaderLabels({u"品名 ↑"_s, u"金額"_s});
         for (int r = 1; r <= 300; ++r)
             model.appendRow({new QStandardItem(u"食費の品目%1"_s.arg(r, 4, 10, QChar(u'0'))),
                              new QStandardItem(QString::number(r * 10))});
@@ -66,12 +67,15 @@ class TestPdfOutput : public QObject
         return preview.PrintPages();
     }
 
-    // The good print that follows a failure: every page, with its words.
+    // The good print that follows a failure: every page, with its words, the
+    // column head without the screen's sort mark.
     static void verifyWhole(TFormLrpPreView &preview, const QString &file)
     {
         QVERIFY(printAll(preview, file));
         QCOMPARE(PdfPageCount(file), preview.PageCount);
-        QVERIFY(PdfPageText(file, 1).contains(u"食費の品目0001"_s));
+        const QString first = PdfPageText(file, 1);
+        QVERIFY(first.contains(u"食費の品目0001"_s));
+        QVERIFY2(first.contains(u"品名"_s) && !first.contains(u"↑"_s), qPrintable(first.left(200)));
         QVERIFY(PdfPageText(file, preview.PageCount).contains(u"食費の品目0300"_s));
     }
 
