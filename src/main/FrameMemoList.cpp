@@ -29,6 +29,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/system/Exception.h"
+#include "platform/system/SafeSaveFile.h"
 #include "platform/system/ShiftJis.h"
 #include "printing/ReportDiary.h"
 #include "printing/ReportPreView.h"
@@ -598,9 +599,10 @@ bool TFrameMemoList::OpenFile(const QString &path)
 
 bool TFrameMemoList::SaveFileAs(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(DBMemo1->toPlainText().toUtf8()) < 0) {
-        MessageDlg(u"ファイルに書き込めません。\n%1"_s.arg(path), MsgDlgType::Error, mbOK);
+    // Whole or not at all: a full disk leaves an older file of the name as it was.
+    QString reason;
+    if (!WriteFileSafely(path, DBMemo1->toPlainText().toUtf8(), &reason)) {
+        MessageDlg(u"ファイルに書き込めません。\n%1\n\n（詳細）%2"_s.arg(path, reason), MsgDlgType::Error, mbOK);
         return false;
     }
     return true;

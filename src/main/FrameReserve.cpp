@@ -1295,8 +1295,6 @@ void TFrameReserve::ExportLines()
     TDBGridExcelExport ex;
     ex.DBGrid = MyDbGridMeisai;
     ex.SheetName = u"予約の明細"_s;
-    // Dates as date values, so that the workbook sorts and sums them as dates.
-    ex.UseText = false;
     RunExcelExport(ex, ex.SheetName);
 }
 

@@ -1,27 +1,30 @@
 #include "printing/ExcelExport.h"
 
-#include <QDesktopServices>
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QLocale>
+#include <QScopeGuard>
 #include <QTableView>
-#include <QUrl>
 #include <xlsxwriter.h>
 
 #include "controls/CurrencyGrid.h"
 #include "controls/CurrencyGridModel.h"
 #include "controls/MyDBGrid.h"
 #include "data/MyRegistryIniFile.h"
+#include "platform/db/Abort.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/system/Exception.h"
+#include "platform/system/SafeSaveFile.h"
 #include "platform/ui/Dialogs.h"
+#include "printing/GridRows.h"
+#include "printing/PrintProgress.h"
+#include "printing/WrittenFile.h"
 
 namespace {
-
-bool g_openWorkbook = true;
 
 const char *kMoney = "#,##0;[Red]-#,##0";
 const char *kMoneyDot = "#,##0.00;[Red]-#,##0.00";
@@ -53,28 +56,45 @@ bool isNumeric(const Field *field)
     }
 }
 
-// RAII: a data set's controls stay disabled and its position is kept while the
-// export walks it, also when writing fails.
-class DataSetWalk
+// The number a cell shows through a text event, when its text is one: an
+// amount formatted for the eye ("77,100") is still that amount, while a code
+// shown as its name is not a number at all.
+std::optional<double> shownNumber(const QString &shown, double value)
 {
-public:
-    explicit DataSetWalk(DataSet *ds) : m_ds(ds), m_mark(ds->bookmark()) { m_ds->disableControls(); }
-    ~DataSetWalk()
-    {
-        if (m_ds->bookmarkValid(m_mark))
-            m_ds->gotoBookmark(m_mark);
-        m_ds->enableControls();
-    }
-private:
-    DataSet *m_ds;
-    Bookmark m_mark;
-};
+    QString t = shown.trimmed();
+    t.remove(u',');
+    bool ok = false;
+    const double number = t.toDouble(&ok);
+    if (!ok || std::abs(number - value) >= 0.005)
+        return std::nullopt;
+    return number;
+}
+
+// A date as the sheet's date value.
+lxw_datetime sheetDate(const QDate &d)
+{
+    return lxw_datetime{d.year(), d.month(), d.day(), 0, 0, 0};
+}
+
+QString libraryText(int error)
+{
+    return QString::fromUtf8(lxw_strerror(lxw_error(error)));
+}
+
+QString cannotWriteText(const QString &path, const QString &reason)
+{
+    QString text = QStringLiteral("表計算ファイル「%1」を書けませんでした。ディスクの空きと書き込みの権限を確かめてください。")
+                       .arg(QDir::toNativeSeparators(path));
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n（詳細）") + reason;
+    return text;
+}
 
 } // namespace
 
 void SetOpenExportedWorkbook(bool open)
 {
-    g_openWorkbook = open;
+    SetOpenWrittenFiles(open);
 }
 
 TCustomExcelExport::TCustomExcelExport()
@@ -95,8 +115,14 @@ QString TCustomExcelExport::CellAddress(int col, int row)
 void TCustomExcelExport::check(int error, const char *what) const
 {
     if (error != LXW_NO_ERROR)
-        throw Exception(QStringLiteral("表計算ファイルに%1を書けませんでした（%2）。")
-                            .arg(QString::fromUtf8(what), QString::fromUtf8(lxw_strerror(lxw_error(error)))));
+        throw Exception(QStringLiteral("表計算ファイルに%1を書けませんでした。\n\n（詳細）%2")
+                            .arg(QString::fromUtf8(what), libraryText(error)));
+}
+
+void TCustomExcelExport::progress(qint64 done, qint64 total)
+{
+    if (m_progress)
+        m_progress->step(done, total);
 }
 
 lxw_format *TCustomExcelExport::addFormat()
@@ -134,18 +160,34 @@ void TCustomExcelExport::applyWidths()
 
 bool TCustomExcelExport::execute(const QString &path, QString *why)
 {
-    const QFileInfo target(path);
-    const QString temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
-    QFile::remove(temp);
     m_widths.clear();
+    // The library writes the workbook by name into the safe file's temporary
+    // name; the file goes in place only when the library reports it complete.
+    SafeSaveFile file(path);
+    if (!file.open()) {
+        if (why)
+            *why = cannotWriteText(path, file.errorString());
+        return false;
+    }
+    TPrintProgress progress(QStringLiteral("表計算ファイルに書き出しています"), nullptr);
+    m_progress = &progress;
+    const auto forget = qScopeGuard([this] { m_progress = nullptr; });
     lxw_workbook_options options = {};
     options.constant_memory = LXW_FALSE;
-    const QByteArray tempName = QFile::encodeName(temp);
+    const QByteArray tempName = QFile::encodeName(file.tempName());
     m_book = workbook_new_opt(tempName.constData(), &options);
+    const auto dropBook = [this] {
+        if (m_book) {
+            // Closing writes the file; it is thrown away with the safe file.
+            workbook_close(m_book);
+            m_book = nullptr;
+            m_sheet = nullptr;
+        }
+    };
     try {
         if (!m_book)
-            throw Exception(QStringLiteral("表計算ファイルを作れませんでした。"));
-        QString sheetName = SheetName.left(31);
+            throw Exception(cannotWriteText(path, QString()));
+        QString sheetName = HeadingWithoutSortMark(SheetName).left(31);
         for (const QChar bad : {u'[', u']', u':', u'*', u'?', u'/', u'\\'})
             sheetName.replace(bad, u'_');
         if (sheetName.isEmpty())
@@ -158,31 +200,21 @@ bool TCustomExcelExport::execute(const QString &path, QString *why)
         const lxw_error closed = workbook_close(m_book);
         m_book = nullptr;
         m_sheet = nullptr;
-        if (closed != LXW_NO_ERROR) {
-            QFile::remove(temp);
-            const QString reason = closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE
-                ? QStringLiteral("フォルダー「%1」に書き込めません").arg(QDir::toNativeSeparators(target.absolutePath()))
-                : QString::fromUtf8(lxw_strerror(closed));
-            throw Exception(QStringLiteral("表計算ファイルを保存できませんでした（%1）。").arg(reason));
-        }
-        if (QFile::exists(path) && !QFile::remove(path)) {
-            QFile::remove(temp);
-            throw Exception(QStringLiteral("「%1」を置き換えられません。ほかのプログラムが開いていないか確かめてください。")
-                                .arg(QDir::toNativeSeparators(path)));
-        }
-        if (!QFile::rename(temp, path)) {
-            QFile::remove(temp);
-            throw Exception(QStringLiteral("「%1」を保存できませんでした。").arg(QDir::toNativeSeparators(path)));
-        }
+        if (closed != LXW_NO_ERROR)
+            throw Exception(cannotWriteText(path, libraryText(closed)));
+        if (!file.commit())
+            throw Exception(cannotWriteText(path, file.errorString()));
         return true;
+    } catch (const EAbort &) {
+        // キャンセル: nothing is written and the user needs no message.
+        dropBook();
+        file.cancelWriting();
+        if (why)
+            why->clear();
+        return false;
     } catch (const Exception &e) {
-        if (m_book) {
-            // Closing writes the file; it is thrown away at once.
-            workbook_close(m_book);
-            m_book = nullptr;
-            m_sheet = nullptr;
-        }
-        QFile::remove(temp);
+        dropBook();
+        file.cancelWriting();
         if (why)
             *why = e.message();
         return false;
@@ -201,7 +233,10 @@ bool TDBGridExcelExport::hasData()
 void TDBGridExcelExport::Export()
 {
     DataSet *ds = DBGrid->dataSet();
-    struct Col { Field *field; QString caption; bool numeric; bool date; };
+    // A number shown through a text event is written as the number when the
+    // text is one (a formatted amount), as the text otherwise (a code shown
+    // as its name).
+    struct Col { Field *field; QString caption; bool numeric; bool shownAsText; bool date; };
     QList<Col> cols;
     QList<TMyDBGridColumn> columns = DBGrid->columns();
     if (columns.isEmpty()) {
@@ -216,10 +251,9 @@ void TDBGridExcelExport::Export()
         if (!column.visible || !field)
             continue;
         const bool date = field->dataType() == FieldType::Date;
-        // A number shown through a text event (a code shown as its name) goes
-        // over as the text the grid shows.
-        const bool numeric = isNumeric(field) && !field->OnGetText;
-        cols.append({field, column.caption.isEmpty() ? field->displayLabel() : column.caption, numeric, date});
+        const bool numeric = isNumeric(field);
+        cols.append({field, HeadingWithoutSortMark(column.caption.isEmpty() ? field->displayLabel() : column.caption),
+                     numeric, numeric && bool(field->OnGetText), date});
     }
     lxw_format *title = addFormat();
     format_set_bottom(title, LXW_BORDER_THIN);
@@ -234,36 +268,63 @@ void TDBGridExcelExport::Export()
         widen(c, cols[c].caption);
         if (!cols[c].date)
             check(worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), LXW_DEF_COL_WIDTH,
-                                       cols[c].numeric ? money : text), "列の書式");
+                                       cols[c].numeric && !cols[c].shownAsText ? money : text), "列の書式");
     }
     worksheet_freeze_panes(m_sheet, 1, 0);
 
-    const QString systemDate = QLocale::system().dateFormat(QLocale::ShortFormat);
-    DataSetWalk walk(ds);
+    // The rows as the grid shows them, read without moving the data set: an
+    // export posts, cancels or scrolls nothing of what the user is editing.
+    // The new-entry row nobody typed into is no line and is left out.
+    const int blank = BlankNewEntryRow(DBGrid);
+    const bool inserting = ds->state() == DataSetState::Insert;
+    const int rows = ds->recordCount() + (inserting ? 1 : 0);
     lxw_row_t row = 1;
-    for (ds->first(); !ds->eof(); ds->next(), ++row) {
+    for (int r = 0; r < rows; ++r) {
+        if (r == blank)
+            continue;
+        // Outside the record scope below: a repaint of the grid while the
+        // progress is shown must see the data set as it is.
+        progress(r, rows);
+        const int recNo = r + 1;
+        QVector<QVariant> values;
+        std::optional<DataSet::RecordScope> scope;
+        // The current record (also one being edited or inserted) is its buffer.
+        if (ds->recNo() != recNo || (ds->isEmpty() && !inserting)) {
+            const int fetchNo = inserting && recNo > ds->recNo() ? recNo - 1 : recNo;
+            if (!ds->fetchRecord(fetchNo, values))
+                continue;
+            scope.emplace(*ds, &values);
+        }
         for (int c = 0; c < cols.size(); ++c) {
             Field *field = cols[c].field;
             const QVariant value = field->value();
             if (!value.isValid() || value.isNull())
                 continue;
-            if (cols[c].numeric) {
-                const double number = field->dataType() == FieldType::Currency ? field->asCurrency().toDouble() : field->asFloat();
-                check(worksheet_write_number(m_sheet, row, lxw_col_t(c), number, money), "数値");
-                widen(c, field->displayText() + QStringLiteral("-"));
-            } else if (cols[c].date && !UseText) {
+            if (cols[c].date) {
                 const QDate d = value.toDate();
-                lxw_datetime dt = {d.year(), d.month(), d.day(), 0, 0, 0};
+                if (!d.isValid())
+                    continue;
+                lxw_datetime dt = sheetDate(d);
                 check(worksheet_write_datetime(m_sheet, row, lxw_col_t(c), &dt, dateFormat), "日付");
                 widen(c, QStringLiteral("0000/00/00"));
-            } else {
-                const QString shown = cols[c].date ? QLocale::system().toString(value.toDate(), systemDate) : field->text();
-                if (shown.isEmpty())
-                    continue;
-                check(worksheet_write_string(m_sheet, row, lxw_col_t(c), shown.toUtf8().constData(), text), "文字");
-                widen(c, shown);
+                continue;
             }
+            if (cols[c].numeric) {
+                const double number = field->dataType() == FieldType::Currency ? field->asCurrency().toDouble() : field->asFloat();
+                const QString shown = field->text();
+                if (!cols[c].shownAsText || shownNumber(shown, number)) {
+                    check(worksheet_write_number(m_sheet, row, lxw_col_t(c), number, money), "数値");
+                    widen(c, field->displayText() + QStringLiteral("-"));
+                    continue;
+                }
+            }
+            const QString shown = field->text();
+            if (shown.isEmpty())
+                continue;
+            check(worksheet_write_string(m_sheet, row, lxw_col_t(c), shown.toUtf8().constData(), text), "文字");
+            widen(c, shown);
         }
+        ++row;
     }
 }
 
@@ -272,12 +333,13 @@ void TDBGridExcelExport::Export()
 bool TTableViewExcelExport::hasData()
 {
     const QAbstractItemModel *model = View ? View->model() : nullptr;
-    return model && model->rowCount() > 0 && model->columnCount() > 0;
+    return model && (model->rowCount() > 0 || model->canFetchMore(QModelIndex())) && model->columnCount() > 0;
 }
 
 void TTableViewExcelExport::Export()
 {
-    const QAbstractItemModel *model = View->model();
+    QAbstractItemModel *model = View->model();
+    FetchAllRows(model);
     const QHeaderView *header = View->horizontalHeader();
     const int rows = model->rowCount();
     QList<int> cols;   // model columns in the order the user sees them
@@ -295,7 +357,8 @@ void TTableViewExcelExport::Export()
     format_set_num_format(dateFormat, "yyyy/mm/dd");
 
     for (int x = 0; x < cols.size(); ++x) {
-        const QString caption = model->headerData(cols[x], Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString caption =
+            HeadingWithoutSortMark(model->headerData(cols[x], Qt::Horizontal, Qt::DisplayRole).toString());
         check(worksheet_write_string(m_sheet, 0, lxw_col_t(x), caption.toUtf8().constData(), title), "見出し");
         widen(x, caption);
         // The column's kind is that of its first typed value; blank cells of a
@@ -316,8 +379,8 @@ void TTableViewExcelExport::Export()
     }
     worksheet_freeze_panes(m_sheet, 1, 0);
 
-    const QString systemDate = QLocale::system().dateFormat(QLocale::ShortFormat);
     for (int r = 0; r < rows; ++r) {
+        progress(r, rows);
         const lxw_row_t row = lxw_row_t(r + 1);
         for (int x = 0; x < cols.size(); ++x) {
             const QModelIndex index = model->index(r, cols[x]);
@@ -327,15 +390,11 @@ void TTableViewExcelExport::Export()
             const int type = value.typeId();
             if (type == QMetaType::QDate) {
                 const QDate d = value.toDate();
-                if (UseText) {
-                    const QString shown = QLocale::system().toString(d, systemDate);
-                    check(worksheet_write_string(m_sheet, row, lxw_col_t(x), shown.toUtf8().constData(), text), "文字");
-                    widen(x, shown);
-                } else {
-                    lxw_datetime dt = {d.year(), d.month(), d.day(), 0, 0, 0};
-                    check(worksheet_write_datetime(m_sheet, row, lxw_col_t(x), &dt, dateFormat), "日付");
-                    widen(x, QStringLiteral("0000/00/00"));
-                }
+                if (!d.isValid())
+                    continue;
+                lxw_datetime dt = sheetDate(d);
+                check(worksheet_write_datetime(m_sheet, row, lxw_col_t(x), &dt, dateFormat), "日付");
+                widen(x, QStringLiteral("0000/00/00"));
             } else if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong) {
                 check(worksheet_write_number(m_sheet, row, lxw_col_t(x), value.toDouble(), money), "数値");
                 widen(x, model->data(index, Qt::DisplayRole).toString() + QStringLiteral("-"));
@@ -488,7 +547,8 @@ bool RunExcelExport(TCustomExcelExport &exporter, const QString &defaultName)
         folder = RegIni->readString(QStringLiteral("Export"), QStringLiteral("Folder"), folder);
     if (!QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    QString path = SaveFileDialog(nullptr, QStringLiteral("エクセルへ"), folder + u'/' + defaultName + QStringLiteral(".xlsx"),
+    const QString name = HeadingWithoutSortMark(defaultName);
+    QString path = SaveFileDialog(nullptr, QStringLiteral("エクセルへ"), folder + u'/' + name + QStringLiteral(".xlsx"),
                                   QStringLiteral("Excel ブック (*.xlsx)"), QStringLiteral("xlsx"));
     if (path.isEmpty())
         return false;
@@ -496,7 +556,9 @@ bool RunExcelExport(TCustomExcelExport &exporter, const QString &defaultName)
         path += QStringLiteral(".xlsx");
     QString why;
     if (!exporter.execute(path, &why)) {
-        ShowMessage(why);
+        // An export cancelled by the user ends without a word.
+        if (!why.isEmpty())
+            MessageDlg(why, MsgDlgType::Error, mbOK);
         return false;
     }
     if (RegIni) try {
@@ -504,8 +566,6 @@ bool RunExcelExport(TCustomExcelExport &exporter, const QString &defaultName)
     } catch (const Exception &e) {
         ShowMessage(QStringLiteral("保存したフォルダーを覚えておけませんでした：%1").arg(e.message()));
     }
-    if (g_openWorkbook && !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        ShowMessage(QStringLiteral("「%1」を保存しましたが、開くプログラムが見つかりませんでした。")
-                        .arg(QDir::toNativeSeparators(path)));
+    ShowWrittenFile(path);
     return true;
 }

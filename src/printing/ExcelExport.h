@@ -9,12 +9,15 @@ struct lxw_format;
 class TMyDBGrid;
 class TCurrencyGrid;
 class QTableView;
+class TPrintProgress;
 
 // Writes what a page shows into a new .xlsx workbook. The workbook is written
-// under a temporary name beside the target and renamed only when it is
-// complete, so a failed export leaves neither a half file nor a changed old one.
-// hasData() is asked before anything is created: with nothing to export no file
-// is made at all.
+// through a SafeSaveFile, under a temporary name beside the target, and renamed
+// over it only when it is complete, so a failed or cancelled export leaves
+// neither a half file nor a changed old one. Amounts are numbers with the
+// amount format and dates are dates, in every workbook. A long export shows
+// its progress with キャンセル. hasData() is asked before anything is created:
+// with nothing to export no file is made at all.
 class TCustomExcelExport
 {
 public:
@@ -25,7 +28,8 @@ public:
     bool Decimal = false;   // money with two decimals; set from the book's currency decimals
 
     virtual bool hasData() = 0;
-    // Writes the workbook to path. False with the reason (Japanese) in *why.
+    // Writes the workbook to path. False with the reason (Japanese) in *why;
+    // *why is empty when the user cancelled.
     bool execute(const QString &path, QString *why);
 
     // Absolute A1 address of a sheet cell; columns and rows count from 1.
@@ -41,22 +45,25 @@ protected:
     lxw_format *addFormat();
     void widen(int col, const QString &text);   // 0-based sheet column
     void applyWidths();
+    // Moves the progress window on (throws EAbort after キャンセル).
+    void progress(qint64 done, qint64 total);
 
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
 
 private:
     QList<double> m_widths;
+    TPrintProgress *m_progress = nullptr;
 };
 
-// One title row and one row per record of a data grid's data set: visible
-// columns with a field, packed from column A; numbers as numbers with the money
-// format, dates as the user's own date texts (UseText) or date values.
+// One title row and one row per line of a data grid, as the grid shows it:
+// visible columns with a field, packed from column A; numbers as numbers with
+// the money format, dates as date values, everything else as the grid's text.
+// The data set is not moved, and its new-entry row nobody typed into is left out.
 class TDBGridExcelExport : public TCustomExcelExport
 {
 public:
     TMyDBGrid *DBGrid = nullptr;
-    bool UseText = true;
     bool hasData() override;
 
 protected:
@@ -66,13 +73,13 @@ protected:
 // The same for a list shown by a table view over a model of its own: one title
 // row from the header, then one row per model row over the shown columns in
 // their shown order. A cell's typed value comes from Qt::EditRole: a date goes
-// as the user's own date text (UseText) or a date value, a number as a number
-// with the money format; anything else as the text the view shows.
+// as a date value, a number as a number with the money format; anything else
+// as the text the view shows. A model that fetches rows as they are shown
+// gives all of them first.
 class TTableViewExcelExport : public TCustomExcelExport
 {
 public:
     QTableView *View = nullptr;
-    bool UseText = true;
     bool hasData() override;
 
 protected:
@@ -103,10 +110,11 @@ private:
 };
 
 // The page side of an export: "nothing to export" told, the save dialog started
-// in the folder used last, the workbook written and opened with the desktop's
-// program. Every failure is told to the user. True when a workbook was written.
+// in the folder used last, the workbook written and shown (ShowWrittenFile:
+// opened with the desktop's program, or its place told). Every failure is told
+// to the user. True when a workbook was written.
 bool RunExcelExport(TCustomExcelExport &exporter, const QString &defaultName);
 
-// Whether a finished workbook is opened with the desktop's default program
-// (switched off by the tests).
+// Whether a finished workbook or PDF file is opened with the desktop's
+// program (switched off by the tests); see SetOpenWrittenFiles.
 void SetOpenExportedWorkbook(bool open);

@@ -1,5 +1,7 @@
 #include "printing/NkPrinters.h"
 
+#include <cmath>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -11,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/Dialogs.h"
+#include "printing/PdfDocument.h"
 
 using namespace Qt::StringLiterals;
 
@@ -254,12 +258,10 @@ QPoint TNkPrinter::GetPageOffset() const
 
 QPoint TNkPrinter::GetPaperSizeMM() const
 {
-    // 64-bit: a large sheet at a high resolution overflows 32 bits.
-    const QPoint paper = GetPaperExtent();
-    const QPoint dpi = GetPixelsPerInch();
-    const qint64 scale = GetScale();
-    return QPoint(int(qint64(paper.x()) * 254 * scale / dpi.x() / 100),
-                  int(qint64(paper.y()) * 254 * scale / dpi.y() / 100));
+    // The sheet's own size, not its pixels cut to tenths: A4 is 210.0 mm wide.
+    const QRectF mm = m_printer->pageLayout().fullRect(QPageLayout::Millimeter);
+    return QPoint(int(std::lround(mm.width() * 10 * GetScale() / 100)),
+                  int(std::lround(mm.height() * 10 * GetScale() / 100)));
 }
 
 bool TNkPrinter::BeginDoc(const QString &title, QString *why)
@@ -273,17 +275,25 @@ bool TNkPrinter::BeginDoc(const QString &title, QString *why)
             *why = u"PDFファイルが指定されていません。"_s;
             return false;
         }
-        // Drawn under a name of its own and renamed when complete: a failed
-        // job leaves the old file as it was.
-        const QFileInfo fi(m_pdfFile);
-        m_printer->setOutputFileName(fi.absolutePath() + u"/."_s + fi.fileName() + u".part"_s);
+        // Every job gets a document of its own: the printer object keeps no
+        // state of a failed job that could spoil the next one.
+        auto pdf = std::make_unique<TPdfDocument>(m_pdfFile);
+        if (!pdf->begin(m_printer->pageLayout(), m_printer->resolution(), title, why))
+            return false;
+        m_painter = std::make_unique<QPainter>();
+        if (!m_painter->begin(pdf->device())) {
+            m_painter.reset();
+            *why = PdfCannotWriteText(m_pdfFile, QString());
+            return false;
+        }
+        m_pdf = std::move(pdf);
+        return true;
     }
     m_printer->setDocName(title);
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_printer.get())) {
         m_painter.reset();
-        *why = IsPdfTarget() ? u"PDFファイル「%1」を書けません。"_s.arg(QDir::toNativeSeparators(m_pdfFile))
-                             : u"プリンタ「%1」で印刷を始められません。"_s.arg(m_printerName);
+        *why = u"プリンタ「%1」で印刷を始められません。"_s.arg(m_printerName);
         return false;
     }
     return true;
@@ -296,35 +306,40 @@ bool TNkPrinter::IsPrinting() const
 
 void TNkPrinter::NewPage()
 {
-    m_printer->newPage();
+    if (m_pdf)
+        m_pdf->device()->newPage();
+    else
+        m_printer->newPage();
 }
 
 void TNkPrinter::EndDoc()
 {
     if (!m_painter)
         return;
-    const bool ok = m_painter->end();
+    const bool ended = m_painter->end();
     m_painter.reset();
-    if (!IsPdfTarget())
+    if (!m_pdf)
         return;
-    const QString part = m_printer->outputFileName();
-    if (ok && QFile::exists(part)) {
-        QFile::remove(m_pdfFile);
-        if (QFile::rename(part, m_pdfFile))
-            return;
+    std::unique_ptr<TPdfDocument> pdf = std::move(m_pdf);
+    QString why;
+    if (!ended) {
+        pdf->cancel();
+        throw ENkPrinter(PdfCannotWriteText(m_pdfFile, QString()));
     }
-    QFile::remove(part);
-    throw ENkPrinter(u"PDFファイル「%1」を書けませんでした。"_s.arg(QDir::toNativeSeparators(m_pdfFile)));
+    if (!pdf->finish(&why))
+        throw ENkPrinter(why);
 }
 
 void TNkPrinter::AbortDoc()
 {
-    m_printer->abort();
+    if (!m_pdf)
+        m_printer->abort();
     if (m_painter && m_painter->isActive())
         m_painter->end();
     m_painter.reset();
-    if (IsPdfTarget() && !m_printer->outputFileName().isEmpty())
-        QFile::remove(m_printer->outputFileName());
+    if (m_pdf)
+        m_pdf->cancel();
+    m_pdf.reset();
 }
 
 QPageSize::PageSizeId TNkPrinter::PaperId(int number)

@@ -13,6 +13,7 @@
 #include "platform/system/Exception.h"
 
 class QPrinter;
+class TPdfDocument;
 class QPainter;
 class QComboBox;
 class QRadioButton;
@@ -88,7 +89,10 @@ public:
     void RefreshPrinter();
 
     // The print job. BeginDoc opens the printer for drawing and gives the
-    // painter; false with the reason (Japanese) when it cannot be opened.
+    // painter; false with the reason (Japanese) when it cannot be opened. On
+    // the PDF target the pages go to a TPdfDocument of the job's own, put in
+    // place by EndDoc, which throws ENkPrinter with the reason when the file
+    // could not be completed; the older file of that name then stays.
     bool BeginDoc(const QString &title, QString *why);
     QPainter *GetCanvas() const { return m_painter.get(); }
     bool IsPrinting() const;
@@ -116,6 +120,8 @@ private:
 
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter;
+    // The job's file while the PDF target prints.
+    std::unique_ptr<TPdfDocument> m_pdf;
     QString m_printerName;   // empty: the PDF target
     QString m_pdfFile;
     Pending m_pending;

@@ -1,5 +1,7 @@
 #include "printing/PageSetDlg.h"
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +12,7 @@
 
 #include "controls/FloatSpinEdit.h"
 #include "controls/FrameBtn.h"
+#include "platform/ui/Dialogs.h"
 #include "printing/PrintPreView.h"
 
 using namespace Qt::StringLiterals;
@@ -337,11 +340,40 @@ void TPageSetDlg::ButtonDeFaultClick()
     UpdateLimits();
 }
 
-void TPageSetDlg::ApplyToPreview()
+QString TPageSetDlg::RefusalOfSize()
 {
     if (!m_preview)
-        return;
+        return QString();
+    const double H = m_preview->PixelsToMmY(m_paperHeight);
+    const double W = m_preview->PixelsToMmX(m_paperWidth);
+    const double l = clamped(LeftMrg), r = clamped(RightMrg), t = clamped(TopMrg), b = clamped(BottomMrg);
+    const double bands = (ChkBoxHeader->isChecked() ? clamped(HeadHeight) : 0)
+                         + (ChkBoxFooter->isChecked() ? clamped(FootHeight) : 0);
+    // Rounded as the edits show them: a width of 49.99 mm is shown as 50.0.
+    const auto shown = [](double mm) { return std::round(mm * 10) / 10; };
+    if (shown(W - l - r) < MinPrintWidth) {
+        LeftMrg->setFocus();
+        return u"余白が大きすぎて、印刷する幅がありません。\n左右の余白を合わせて %1 mm 以下にしてください。"_s.arg(
+            mmText(W - MinPrintWidth));
+    }
+    if (shown(H - t - b - bands) < MinPrintHeight) {
+        TopMrg->setFocus();
+        return u"余白が大きすぎて、印刷する高さがありません。\n上下の余白とタイトル・脚注の高さを合わせて %1 mm 以下にしてください。"_s
+            .arg(mmText(H - MinPrintHeight));
+    }
+    return QString();
+}
+
+bool TPageSetDlg::ApplyToPreview()
+{
+    if (!m_preview)
+        return false;
     UpdateLimits();
+    const QString refusal = RefusalOfSize();
+    if (!refusal.isEmpty()) {
+        MessageDlg(refusal, MsgDlgType::Error, mbOK);
+        return false;
+    }
     const bool header = ChkBoxHeader->isChecked(), footer = ChkBoxFooter->isChecked();
     const double l = clamped(LeftMrg), t = clamped(TopMrg), r = clamped(RightMrg), b = clamped(BottomMrg);
     const double h = clamped(HeadHeight), f = clamped(FootHeight);
@@ -352,10 +384,18 @@ void TPageSetDlg::ApplyToPreview()
     m_preview->Redraw();
     m_preview->SavePageSettings(m_preview->PaperSize, header, l, t, r, b, h, f, footer, portrait);
     m_openOrientation = portrait ? nkOrPortrait : nkOrLandScape;
+    return true;
 }
 
 void TPageSetDlg::OKBtnClick()
 {
+    // A refused size keeps the dialog open with the values as typed.
+    UpdateLimits();
+    const QString refusal = RefusalOfSize();
+    if (!refusal.isEmpty()) {
+        MessageDlg(refusal, MsgDlgType::Error, mbOK);
+        return;
+    }
     hide();
     ApplyToPreview();
     accept();

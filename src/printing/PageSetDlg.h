@@ -12,8 +12,9 @@ class TFrameBtn;
 
 // ページ設定: the margins, the header and footer bands and the orientation of
 // one print preview, in millimetres. OK and 適用 write them into the preview
-// and its stored page settings; たて and よこ turn the printer at once, and
-// ｷｬﾝｾﾙ turns it back.
+// and its stored page settings, unless they leave less than MinPrintWidth by
+// MinPrintHeight to print on: that is refused with a message and the dialog
+// stays. たて and よこ turn the printer at once, and ｷｬﾝｾﾙ turns it back.
 class TPageSetDlg : public QDialog
 {
     Q_OBJECT
@@ -36,7 +37,15 @@ public:
     void RdBtnTateClick();
     void RdBtnYokoClick();
     void ButtonDeFaultClick();
-    void ApplyToPreview();
+    // Writes the values into the preview and its stored settings; false, with
+    // the user told why, when they leave too small a print (nothing applied).
+    bool ApplyToPreview();
+    // Why the margins and bands leave too small a print, or an empty text.
+    QString RefusalOfSize();
+    // The smallest print inside the margins and bands, in millimetres: less
+    // leaves no room for the title beside the date, nor for a table.
+    static constexpr double MinPrintWidth = 50.0;
+    static constexpr double MinPrintHeight = 30.0;
     void OKBtnClick();
     void ButtonTekiyouClick();
     void CancelBtnClick();

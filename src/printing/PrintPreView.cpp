@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScreen>
@@ -21,9 +22,13 @@
 #include "data/FormatSettings.h"
 #include "data/MyRegistryIniFile.h"
 #include "data/Utils.h"
+#include "platform/db/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WaitCursor.h"
 #include "printing/PageSetDlg.h"
+#include "printing/PdfDocument.h"
+#include "printing/PrintProgress.h"
+#include "printing/WrittenFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -185,14 +190,16 @@ int TFormPrintPreView::MmToPixelsY(double mm) const
     return int(std::trunc(mm / (NkPrinter().GetScale() * (254.0 / dpi.y()) / 1000.0)));
 }
 
+// Not cut to whole tenths of a millimetre on the way: A4's 9921 pixels at
+// 1200 dpi are 209.99 mm, shown as 210.0, not 209.9.
 double TFormPrintPreView::PixelsToMmX(qint64 px) const
 {
-    return double((px * 254) / NkPrinter().GetPixelsPerInch().x()) * NkPrinter().GetScale() / 1000.0;
+    return double(px) * 254.0 / NkPrinter().GetPixelsPerInch().x() * NkPrinter().GetScale() / 1000.0;
 }
 
 double TFormPrintPreView::PixelsToMmY(qint64 px) const
 {
-    return double((px * 254) / NkPrinter().GetPixelsPerInch().y()) * NkPrinter().GetScale() / 1000.0;
+    return double(px) * 254.0 / NkPrinter().GetPixelsPerInch().y() * NkPrinter().GetScale() / 1000.0;
 }
 
 void TFormPrintPreView::ReadMargins(double &left, double &top, double &right, double &bottom, double &header,
@@ -359,7 +366,7 @@ void TFormPrintPreView::DrawPage(QPainter &canvas)
         PageCount = 1;
         CurrentPage = 1;
     }
-    canvas.setFont(PrintFont);
+    canvas.setFont(PrintedFace(PrintFont));
     ClearPage(canvas);
     if (ShowPrintArea->isChecked() && !Printing) {
         canvas.setPen(QPen(Qt::gray, 0, Qt::DotLine));
@@ -466,6 +473,13 @@ bool TFormPrintPreView::PrintPages()
     TNkPrinter &printer = NkPrinter();
     WaitCursor wait;
     Printing = true;
+    TPrintProgress progress(u"印刷しています"_s, this);
+    m_progress = &progress;
+    const auto done = qScopeGuard([this] {
+        m_progress = nullptr;
+        Printing = false;
+        DrawPreview();
+    });
     try {
         SyncWithPrinter();
         PaperChanged();
@@ -473,23 +487,36 @@ bool TFormPrintPreView::PrintPages()
         CalcScale(PaperHeight);
         QString why;
         if (!printer.BeginDoc(Title, &why)) {
-            Printing = false;
             MessageDlg(why, MsgDlgType::Error, mbOK);
             return false;
         }
         DrawPage(*printer.GetCanvas());
         printer.EndDoc();
+    } catch (const ENkPrinter &e) {
+        // The file could not be completed (a full disk): the older file stays,
+        // and the user reads why.
+        if (printer.IsPrinting())
+            printer.AbortDoc();
+        MessageDlg(e.message(), MsgDlgType::Error, mbOK);
+        return false;
+    } catch (const EAbort &) {
+        // キャンセル: the job is dropped and nothing of it is left.
+        if (printer.IsPrinting())
+            printer.AbortDoc();
+        return false;
     } catch (...) {
         // The job is ended whatever the drawing did, so the next print can start.
         if (printer.IsPrinting())
             printer.AbortDoc();
-        Printing = false;
-        DrawPreview();
         throw;
     }
-    Printing = false;
-    DrawPreview();
     return true;
+}
+
+void TFormPrintPreView::PrintProgressStep(int page)
+{
+    if (m_progress && Printing)
+        m_progress->step(page - StartPage, qMax(1, EndPage - StartPage + 1));
 }
 
 void TFormPrintPreView::PrintGoClick()
@@ -509,8 +536,14 @@ void TFormPrintPreView::PrintGoClick()
         printer.SetColor(!Monochrome);
         printer.ApplyDevMode();
     }
-    if (PrintPages())
-        accept();
+    const bool pdf = printer.IsPdfTarget();
+    const QString file = printer.PdfFile();
+    if (!PrintPages())
+        return;
+    accept();
+    // Nothing else would tell where the PDF went.
+    if (pdf)
+        ShowWrittenFile(file);
 }
 
 void TFormPrintPreView::PrineterSetClick()

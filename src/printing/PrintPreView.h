@@ -12,6 +12,7 @@ class QMenuBar;
 class QPainter;
 class QScrollArea;
 class TPrintPaperImage;
+class TPrintProgress;
 
 // The print face of the program's tables and titles: a serif Japanese face.
 QString PrintMinchoFamily();
@@ -79,6 +80,8 @@ public:
     virtual void CalcScale(int targetHeight);
     // The print run over StartPage..EndPage; true when the job was completed.
     // A failed drawing ends the job and is reported; nothing stays half printed.
+    // A long run shows its progress with キャンセル; a cancelled run returns
+    // false and leaves no file.
     virtual bool PrintPages();
     virtual void PaperChanged();
     virtual void OrientationChanged(TNkPaperOrientation newOrientation);
@@ -119,6 +122,9 @@ protected:
     // seeds its section's defaults here.
     virtual void prepareShow() {}
     void ClearPage(QPainter &canvas);
+    // Called by a print run's page loop before each page: moves the progress
+    // window on and throws EAbort when the user cancelled.
+    void PrintProgressStep(int page);
     // Text drawn with its top-left corner at (x, y), as the layout measures it.
     static void TextOut(QPainter &canvas, int x, int y, const QString &text);
 
@@ -139,6 +145,7 @@ private:
     void buildUi();
     void paintSheet(QPainter &painter);
     QScrollArea *m_scroll = nullptr;
+    TPrintProgress *m_progress = nullptr;
     TPrintPaperImage *PnlPaperImage = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "data/MyRegistryIniFile.h"
 #include "platform/ui/WaitCursor.h"
 #include "printing/PageSetDlg.h"
+#include "printing/PdfDocument.h"
 
 using namespace Qt::StringLiterals;
 
@@ -99,7 +100,7 @@ void TFormPrintPreViewChart::DrawFooter(QPainter &canvas)
         return;
     canvas.save();
     const QString text = u"Print　"_s + QDate::currentDate().toString(u"yy.M.d"_s);
-    QFont font = PrintFont;
+    QFont font = PrintedFace(PrintFont);
     font.setPointSize(9);
     font.setPixelSize(qMax(1, ScaledFontHeight(font)));
     canvas.setFont(font);

@@ -4,11 +4,13 @@
 
 #include <QDate>
 #include <QFontDialog>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include "controls/CurrencyGrid.h"
 #include "data/MyRegistryIniFile.h"
 #include "printing/PageSetDlg.h"
+#include "printing/PdfDocument.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +70,7 @@ void TFormPrintPreViewHyou::DrawPage(QPainter &canvas)
 {
     if (Printing) {
         for (int page = StartPage; page <= EndPage; ++page) {
+            PrintProgressStep(page);
             DrawingPage = page;
             DrawTablePage(canvas);
             if (page < EndPage)
@@ -121,7 +124,7 @@ void TFormPrintPreViewHyou::DrawTablePage(QPainter &canvas)
     if (!m_slots[0].grid)
         return;
     DrawHyouHeader(canvas);
-    canvas.setFont(PrintFont);
+    canvas.setFont(PrintedFace(PrintFont));
 
     // Ranges per slot for the page being drawn; one reference width for both
     // pages of a split print, so they share one scale.
@@ -162,7 +165,8 @@ void TFormPrintPreViewHyou::DrawTablePage(QPainter &canvas)
     // negative font.
     RowHeight = qMax(1, RowHeight);
     FontHeight = qMax(1, FontHeight);
-    m_marginX = int(std::trunc(RowHeight * 0.1));
+    // At least clear of the table's frame, whose pen is the widest.
+    m_marginX = qMax(int(std::trunc(RowHeight * 0.1)), qMax(1, FontHeight / 10) / 2 + 1);
     m_marginY = int(std::trunc(RowHeight * 0.05));
     if (OnCalcRowHeight)
         OnCalcRowHeight(this, RowHeight, FontHeight);
@@ -253,19 +257,26 @@ void TFormPrintPreViewHyou::DrawCellText(QPainter &canvas, const QRect &rect, co
     QFont font = canvas.font();
     font.setPixelSize(FontHeight);
     canvas.setFont(font);
-    int textWidth = canvas.fontMetrics().horizontalAdvance(text);
-    if (rect.width() < textWidth + m_marginX) {
-        // Long texts shrink; they are never cut or wrapped.
-        font.setPixelSize(qMax(1, int(qint64(FontHeight) * rect.width() / (textWidth + m_marginX))));
-        canvas.setFont(font);
-        textWidth = canvas.fontMetrics().horizontalAdvance(text);
+    // The text keeps its margin from both lines of its cell, and a line is
+    // never drawn over its strokes: a figure whose first stroke lay under the
+    // cell's line would read wrong (8 as 3, a minus lost). A text too wide
+    // for that room is drawn smaller until it fits, as measured; it is never
+    // cut or wrapped.
+    const qreal room = qMax(1, rect.width() - 2 * m_marginX);
+    qreal textWidth = QFontMetricsF(font, canvas.device()).horizontalAdvance(text);
+    for (int px = FontHeight; textWidth > room && px > 1;) {
+        px = qMax(1, qMin(px - 1, int(px * room / textWidth)));
+        font.setPixelSize(px);
+        textWidth = QFontMetricsF(font, canvas.device()).horizontalAdvance(text);
     }
+    canvas.setFont(font);
+    const int width = int(std::ceil(textWidth));
     const int textHeight = canvas.fontMetrics().height();
     int x = rect.left() + m_marginX;
     if (hAlign == 1)
-        x = rect.right() + 1 - m_marginX - textWidth;
+        x = rect.right() + 1 - m_marginX - width;
     else if (hAlign == 2)
-        x = rect.left() + (rect.width() - textWidth) / 2;
+        x = rect.left() + (rect.width() - width) / 2;
     int y = rect.top() + m_marginY;
     if (vAlign == 1)
         y = rect.top() + (rect.height() - textHeight) / 2;
@@ -280,7 +291,7 @@ void TFormPrintPreViewHyou::DrawHyouHeader(QPainter &canvas)
     if (!HeaderOn)
         return;
     canvas.save();
-    QFont font = PrintFont;
+    QFont font = PrintedFace(PrintFont);
     const int H = ScaledHeaderHeight;
     canvas.setPen(Qt::black);
     font.setPixelSize(qMax(1, int(H * 0.5)));

@@ -12,6 +12,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
+#include "printing/GridRows.h"
 #include "printing/ReportPrint.h"
 
 using namespace Qt::StringLiterals;
@@ -198,8 +199,10 @@ void TFrameAutoLightRep::SetDBGrid(QTableView *grid)
     if (!grid || !grid->model())
         return;
     QAbstractItemModel *model = grid->model();
+    FetchAllRows(model);
     m_cursor.model = model;
     m_cursor.row = 0;
+    m_cursor.skipRow = -1;
     // The grid's font, in pixels at 96 per inch.
     const QFont gridFont = grid->font();
     m_fontHeight = gridFont.pixelSize() > 0 ? gridFont.pixelSize()
@@ -209,6 +212,7 @@ void TFrameAutoLightRep::SetDBGrid(QTableView *grid)
         // The data grid's own column list, in the order shown: a column whose
         // field the data set lacks has no model column and nothing to print.
         ::DataSet *ds = dbGrid->dataSet();
+        m_cursor.skipRow = BlankNewEntryRow(dbGrid);
         for (const TMyDBGridColumn &c : dbGrid->columns()) {
             Field *field = ds ? ds->findField(c.fieldName) : nullptr;
             const int column = dbGrid->dataModel()->columnOf(c.fieldName);
@@ -226,7 +230,8 @@ void TFrameAutoLightRep::SetDBGrid(QTableView *grid)
             }
             if (c.alignment & Qt::AlignHorizontal_Mask)
                 alignment = c.alignment & Qt::AlignHorizontal_Mask;
-            AddColumn(c.caption.isEmpty() ? field->displayLabel() : c.caption, c.width, column, alignment, kind);
+            AddColumn(HeadingWithoutSortMark(c.caption.isEmpty() ? field->displayLabel() : c.caption), c.width, column,
+                      alignment, kind);
         }
         AutoWidth = true;
         Layout();
@@ -239,7 +244,8 @@ void TFrameAutoLightRep::SetDBGrid(QTableView *grid)
             continue;
         ColumnKind kind = ckText;
         Qt::Alignment alignment = Qt::AlignLeft;
-        const QString caption = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString caption =
+            HeadingWithoutSortMark(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
         const int probe = qMin(model->rowCount(), 50);
         for (int r = 0; r < probe; ++r) {
             const QVariant v = model->data(model->index(r, column), Qt::EditRole);

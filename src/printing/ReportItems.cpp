@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include "printing/PdfDocument.h"
+
 using namespace Qt::StringLiterals;
 
 // ---- display masks --------------------------------------------------------------
@@ -214,7 +216,7 @@ struct TLRItem::TextCache
     {
         std::shared_ptr<Face> &f = faces[pixelSize];
         if (!f) {
-            QFont font = source;
+            QFont font = PrintedFace(source);
             font.setPixelSize(pixelSize);
             f = std::make_shared<Face>(Face{font, QFontMetricsF(font, device), {}});
         }
@@ -314,7 +316,7 @@ void TLRItem::printLine(QPainter &painter, const QRect &s, const QString &text, 
 // Wrapped text, or text with breaks and tabs: Qt's text layout.
 void TLRItem::printLaidOut(QPainter &painter, const QRect &s, const QString &text, double scale)
 {
-    QFont font = Font;
+    QFont font = PrintedFace(Font);
     int px = int(std::nearbyint(std::abs(Font.pixelSize()) * scale));
     font.setPixelSize(qMax(1, px));
     painter.setFont(font);
@@ -339,21 +341,29 @@ void TLRItem::printLaidOut(QPainter &painter, const QRect &s, const QString &tex
 
 int TReportCursor::recordCount() const
 {
-    return model ? model->rowCount() : 0;
+    if (!model)
+        return 0;
+    const int rows = model->rowCount();
+    return skipRow >= 0 && skipRow < rows ? rows - 1 : rows;
+}
+
+int TReportCursor::modelRow() const
+{
+    return skipRow >= 0 && row >= skipRow ? row + 1 : row;
 }
 
 QString TReportCursor::displayText(int column) const
 {
     if (!model || eof() || row < 0)
         return QString();
-    return model->data(model->index(row, column), Qt::DisplayRole).toString();
+    return model->data(model->index(modelRow(), column), Qt::DisplayRole).toString();
 }
 
 QVariant TReportCursor::value(int column) const
 {
     if (!model || eof() || row < 0)
         return QVariant();
-    return model->data(model->index(row, column), Qt::EditRole);
+    return model->data(model->index(modelRow(), column), Qt::EditRole);
 }
 
 QString TLRDBItem::GetText()

@@ -87,11 +87,15 @@ private:
 };
 
 // Where a field-bound item reads its record: a table model and the row the
-// report stands on. eof is the row past the last.
+// report stands on. eof is the row past the last. A model row that is no
+// record (a grid's new-entry row nobody typed into) is passed over.
 struct TReportCursor
 {
     const QAbstractItemModel *model = nullptr;
     int row = 0;
+    int skipRow = -1;
+    // The model row of the record the report stands on.
+    int modelRow() const;
     bool active() const { return model != nullptr; }
     int recordCount() const;
     bool eof() const { return !model || row >= recordCount(); }

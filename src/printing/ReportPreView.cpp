@@ -198,6 +198,7 @@ void TFormLrpPreView::DrawPage(QPainter &canvas)
     const QPoint offset = printer.GetPageOffset();
     const int width = printer.GetPaperExtent().x();
     for (int page = StartPage; page <= EndPage; ++page) {
+        PrintProgressStep(page);
         DrawingPage = page;
         if (m_position)
             m_position(page);
@@ -214,18 +215,7 @@ bool TFormLrpPreView::PrintPages()
 {
     if (!Report)
         return false;
-    TNkPrinter &printer = NkPrinter();
-    const bool pdf = printer.IsPdfTarget();
-    const QString file = printer.PdfFile();
-    if (!TFormPrintPreView::PrintPages())
-        return false;
-    // The PDF's text must read back as printed (the ideographs, not the
-    // radicals that share their glyphs).
-    if (pdf && !RepairPdfTextMap(file)) {
-        MessageDlg(u"PDFファイル「%1」を仕上げられません。"_s.arg(file), MsgDlgType::Error, mbOK);
-        return false;
-    }
-    return true;
+    return TFormPrintPreView::PrintPages();
 }
 
 void TFormLrpPreView::PaperChanged()

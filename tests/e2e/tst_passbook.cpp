@@ -169,8 +169,8 @@ private slots:
         QVERIFY(out > 0 && left > 0);
         QCOMPARE(SheetCell(reg, registerRows + 1, out), u"1,234"_s);
         QCOMPARE(SheetCell(reg, registerRows + 1, left), balance);
-        QCOMPARE(SheetCell(reg, registerRows + 1, 1),
-                 QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+        // A date value, shown in the workbook's date format.
+        QCOMPARE(SheetCell(reg, registerRows + 1, 1), QDate::currentDate().toString(u"yyyy/MM/dd"_s));
 
         const QList<QStringList> sum = books.value(u"gaiyo"_s);
         QCOMPARE(SheetCell(sum, 1, 1), gaiyoHeader);

@@ -12,10 +12,12 @@
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
 #include "PdfReader.h"
+#include "WorkbookReader.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FloatSpinEdit.h"
 #include "controls/FrameBtn.h"
 #include "main/DeruPrintMenu.h"
+#include "printing/ExcelExport.h"
 #include "printing/PageSetDlg.h"
 #include "printing/PrintPreViewChart.h"
 #include "printing/PrintPreViewHyou.h"
@@ -123,7 +125,6 @@ class TestTablePrint : public QObject, public JournalPageDriver
             n += w.text == text ? 1 : 0;
         return n;
     }
-    static QString fold(const QString &text) { return text.normalized(QString::NormalizationForm_KC); }
 
 private slots:
     void init()
@@ -151,8 +152,14 @@ private slots:
         QVERIFY(page);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"月間集計表.pdf"_s);
+        // No desktop program for PDF files here: the user is told where the
+        // file went instead.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir.path()));
+        auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        SetOpenExportedWorkbook(true);
         DialogQueue dialogs;
-        dialogs.saveFile(file);
+        dialogs.saveFile(file).answer(mrOk, u"「%1」に保存しました。"_s.arg(file));
         bool previewSeen = false, dialogSeen = false;
         whenModal<TFormPrintPreViewHyou>(
             [&](TFormPrintPreViewHyou *preview) {
@@ -169,6 +176,8 @@ private slots:
         QAction *action = page->findChild<QAction *>(entry);
         QVERIFY(action);
         action->trigger();
+        restorePath.dismiss();
+        qputenv("PATH", path);
         QVERIFY(previewSeen);
         QVERIFY(dialogSeen);
         QVERIFY(!FormPrintPreViewHyou);
@@ -201,7 +210,7 @@ private slots:
         };
         int totals = 0;
         for (int r = hyou->fixedRows(); r < hyou->rowCount(); ++r) {
-            const QStringList caption = fold(hyou->displayText(0, r)).split(u' ', Qt::SkipEmptyParts);
+            const QStringList caption = hyou->displayText(0, r).split(QRegularExpression(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption), Qt::SkipEmptyParts);
             for (const PdfReader::Page &p : read)
                 for (const QString &part : caption)
                     QVERIFY2(p.find(part), qPrintable(part));
@@ -374,7 +383,7 @@ private slots:
         const int rowHeight = preview->RowHeight, fontHeight = preview->FontHeight;
         QVERIFY(rowHeight >= 3 * fontHeight);
         const QString all = PdfReader::text(file);
-        QVERIFY2(all.contains(fold(page->CmbYear->currentText() + page->LbNendo->text())), qPrintable(all));
+        QVERIFY2(all.contains(page->CmbYear->currentText() + page->LbNendo->text()), qPrintable(all));
         QVERIFY(all.contains(u"現金"_s));
         QVERIFY(all.contains(u"1,234"_s));
         // The menu offers the table prints here and not in the overview.
@@ -420,6 +429,50 @@ private slots:
         QVERIFY(text.contains(page->curDate().toString(u"yyyy年M月d日"_s)));
         QVERIFY(text.contains(u"1,000"_s));
         QVERIFY(PdfPageHasInk(file, 1));
+    }
+
+    // The journal grid's new-entry row, made with Down and left untouched, is
+    // no line: 明細を印刷 and 明細をエクセルへ give the one real line (its
+    // credit 現金 once), and the new row is still there for the user to type into.
+    void newEntryRowIsNoLine()
+    {
+        TFrameDeru *page = startOnExpenses();
+        QVERIFY(page);
+        SetOpenExportedWorkbook(false);
+        clickCell(page, page->columnOfDate(first), page->rowOfCode(107));
+        QTRY_VERIFY(page->MyDbGridMeisai->model() && page->MyDbGridMeisai->model()->rowCount() == 1);
+        QTRY_VERIFY(!page->cellLoadPending());
+        newLine(page);
+        QCOMPARE(page->MyDbGridMeisai->model()->rowCount(), 2);
+        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"lines.pdf"_s);
+        bool printed = false;
+        whenModal<TFormLrpPreView>([&](TFormLrpPreView *preview) {
+            printed = printShown(preview, pdf);
+            preview->reject();
+        });
+        page->findChild<QAction *>(u"MenuPrintMeisei"_s)->trigger();
+        QVERIFY(printed);
+        const QList<PdfReader::Page> read = PdfReader::pages(pdf);
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(count(read[0], u"現金"_s), 1);
+        QCOMPARE(count(read[0], u"1,000"_s), 1);
+
+        const QString book = dir.filePath(u"lines.xlsx"_s);
+        DialogQueue dialogs;
+        dialogs.saveFile(book);
+        page->findChild<QAction *>(u"MenuPrintMeiseiExcel"_s)->trigger();
+        QVERIFY2(dialogs.done(), qPrintable(dialogs.failures().join(u'\n')));
+        QVERIFY(lines->state() == DataSetState::Insert);
+        QCOMPARE(page->MyDbGridMeisai->model()->rowCount(), 2);
+        QString skip;
+        const QList<QStringList> rows = ReadWorkbooks({book}, &skip).value(u"lines"_s);
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        QCOMPARE(rows.size(), 2);   // the titles and the one line
+        QVERIFY2(rows.value(1).contains(u"1,000"_s), qPrintable(rows.value(1).join(u'|')));
     }
 
     // 通帳, overview: 表を印刷 opens the balance-sheet report, which prints
@@ -490,7 +543,7 @@ private slots:
         QVERIFY(gridLocked);
         QVERIFY(page->DBGridMeisai->isEnabled());
         const QString text = PdfPageText(file, 1);
-        QVERIFY2(text.contains(fold(page->LbKouzaName->text())), qPrintable(text));
+        QVERIFY2(text.contains(page->LbKouzaName->text()), qPrintable(text));
         QVERIFY(text.contains(u"通帳"_s));
         QVERIFY(text.contains(u"1,000"_s));
         QVERIFY(text.contains(u"234"_s));
@@ -518,6 +571,59 @@ private slots:
         QVERIFY(all.contains(u"期間発生額"_s));
         QVERIFY(all.contains(u"1,234"_s));
         QVERIFY(all.contains(u"食費"_s));
+    }
+
+    // A figure too wide for its cell is drawn smaller, whole and clear of
+    // the cell's lines: none of its strokes lies under a line (an 8 under
+    // the line reads as 3, a minus vanishes). Measured on the rendered page:
+    // white between each line and the figure's first ink, on every row of it.
+    void figuresStayClearOfTheLines()
+    {
+        {
+            Database db;
+            db.open(folder + u"/PomuZenitData.db"_s);
+            db.exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, PERSONCODE, "
+                    "KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
+                    "VALUES (600, 0, '%1', 1234567890, 1, 0, 0, 0, 107, 100, 0, 0, 0, 1, 1, 2, 0)"_s
+                        .arg(first.addDays(2).toString(Qt::ISODate)));
+            db.exec(u"UPDATE AutoInc SET MAXNO = 600 WHERE NAME = 'master.db'"_s);
+        }
+        TFrameDeru *page = start();
+        QVERIFY(page);
+        QTRY_VERIFY(page->attached() && page->Hyou->displayText(1, page->rowOfCode(107)) == u"1,234,569,124"_s);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"month.pdf"_s);
+        std::unique_ptr<TFormPrintPreViewHyou> preview(NewDeruHyouPreview(page, false));
+        QVERIFY(printShown(preview.get(), file));
+        const int dpi = 300;
+        const QImage img = PdfReader::render(file, 1, dpi).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!img.isNull());
+        const double px = dpi / 72.0;
+        const auto isLine = [](QRgb c) { return qBlue(c) > qRed(c) + 40; };
+        const auto isInk = [](QRgb c) { return qGray(c) < 140 && qBlue(c) <= qRed(c) + 40; };
+        int figures = 0;
+        for (const PdfReader::Word &w : PdfReader::pages(file).value(0).words) {
+            if (w.text != u"1,234,567,890"_s && w.text != u"1,234,569,124"_s)
+                continue;
+            ++figures;
+            int narrowest = INT_MAX;
+            for (int y = int(w.box.top() * px); y < int(w.box.bottom() * px); ++y) {
+                // The cell's left line: the nearest line pixel left of the word.
+                int line = int(w.box.left() * px) + 2;
+                while (line > 0 && !isLine(img.pixel(line, y)))
+                    --line;
+                int ink = line;
+                while (ink < img.width() && isLine(img.pixel(ink, y)))
+                    ++ink;
+                const int clear = ink;
+                while (ink < int(w.box.right() * px) && !isInk(img.pixel(ink, y)))
+                    ++ink;
+                if (ink < int(w.box.right() * px))
+                    narrowest = qMin(narrowest, ink - clear);
+            }
+            QVERIFY2(narrowest >= 2, qPrintable(u"%1: %2 px"_s.arg(w.text).arg(narrowest)));
+        }
+        QVERIFY(figures >= 3);
     }
 };
 

@@ -111,14 +111,15 @@ private slots:
         env.reset();
     }
 
-    // The printer object: A4 in tenths of a millimetre from its pixels, and a
-    // setter that changes nothing leaves nothing to apply.
+    // The printer object: A4 in tenths of a millimetre, exactly (its pixels
+    // cut to tenths would give 209.9), and a setter that changes nothing
+    // leaves nothing to apply.
     void printerMetrics()
     {
         TNkPrinter &p = NkPrinter();
         QCOMPARE(p.GetPaperSizeNumber(), 9);
         const QPoint mm = p.GetPaperSizeMM();
-        QVERIFY(qAbs(mm.x() - 2970) <= 1 && qAbs(mm.y() - 2100) <= 1);
+        QCOMPARE(mm, QPoint(2970, 2100));
         p.SetOrientation(nkOrLandScape);
         QVERIFY(!p.changed());
         p.SetOrientation(nkOrPortrait);
@@ -163,7 +164,10 @@ private slots:
         const QList<PdfReader::Page> pa = PdfReader::pages(a);
         QCOMPARE(pa.size(), 1);
         QVERIFY(pa[0].find(u"見出し"_s));
-        QVERIFY(pa[0].text().contains(u"作成"_s));
+        // The footer's date reads back whole, digits and all.
+        const QDate today = QDate::currentDate();
+        const QString made = u"%1年%2月%3日"_s.arg(today.year()).arg(today.month()).arg(today.day());
+        QVERIFY2(pa[0].text().contains(made + u" 作成"_s), qPrintable(pa[0].text()));
         QVERIFY(pa[0].text().contains(u"1/1 Page"_s));
         whenModal<TPageSetDlg>([](TPageSetDlg *dlg) {
             dlg->LeftMrg->SetValue(55);
@@ -178,19 +182,42 @@ private slots:
         QVERIFY2(qAbs(moved - 20 * 72 / 25.4) < 1.5, qPrintable(QString::number(moved)));
     }
 
-    // A header typed taller than the sheet is held to what the sheet allows:
-    // the print keeps a body and its word.
-    void headerHeightClamped()
+    // Margins or a header that leave too small a print are refused by OK
+    // with a message, the dialog stays for the user to mend them, and ｷｬﾝｾﾙ
+    // then leaves the stored settings and the print as they were.
+    void pageSetupRefusesTooSmallPrint_data()
     {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("header taller than the sheet") << u"HeadHeight"_s << u"999"_s << u"印刷する高さがありません"_s;
+        QTest::newRow("margins leave a sliver") << u"LeftMrg"_s << u"250"_s << u"印刷する幅がありません"_s;
+    }
+    void pageSetupRefusesTooSmallPrint()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, typed);
+        QFETCH(QString, why);
         WordPreview preview;
         preview.show();
-        whenModal<TPageSetDlg>([](TPageSetDlg *dlg) {
-            dlg->HeadHeight->setText(u"999"_s);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, why);
+        bool stayed = false;
+        whenModal<TPageSetDlg>([&](TPageSetDlg *dlg) {
+            auto *box = dlg->findChild<TFloatSpinEdit *>(edit);
+            QVERIFY(box);
+            QTest::mouseClick(box, Qt::LeftButton);
+            box->selectAll();
+            QTest::keyClicks(box, typed);
             QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+            stayed = dlg->isVisible();
+            QTest::mouseClick(dlg->CancelBtn, Qt::LeftButton);
         });
         preview.PageSeteiClick();
-        const double stored = store->ReadOrWriteFloat(kSection, u"PrintHeaderHeight"_s, -1);
-        QVERIFY2(stored < 210 - 20, qPrintable(QString::number(stored)));
+        QVERIFY(stayed);
+        QVERIFY2(dialogs.done(), qPrintable(dialogs.failures().join(u'\n')));
+        QCOMPARE(store->ReadOrWriteFloat(kSection, u"PrintHeaderHeight"_s, -1), 13.0);
+        QCOMPARE(store->ReadOrWriteFloat(kSection, u"PrintLeftMrg"_s, -1), 15.0);
         const QString file = dir.filePath(u"h.pdf"_s);
         QVERIFY(print(preview, file));
         QVERIFY(PdfReader::pages(file).value(0).find(u"本文"_s));
@@ -287,7 +314,7 @@ private slots:
             QTest::mouseClick(dlg->CancelBtn, Qt::LeftButton);
         });
         QVERIFY(!RunPrintShift(&preview, shift, apply));
-        QVERIFY2(taka.contains(u"209.9"_s) && haba.contains(u"297.0"_s), qPrintable(taka + haba));
+        QVERIFY2(taka.contains(u"210.0"_s) && haba.contains(u"297.0"_s), qPrintable(taka + haba));
         QCOMPARE(shift.x, 1.5);
         QCOMPARE(NkPrinter().GetOrientation(), nkOrLandScape);
         QCOMPARE(applied.size(), 2);

@@ -88,6 +88,9 @@ private slots:
         QVERIFY(!first.contains(u"品目%1"_s.arg(rows, 4, 10, QChar(u'0'))));
         QVERIFY(PdfReader::pages(file).value(1).text().contains(u"品目%1"_s.arg(2 * rows + 1, 4, 10, QChar(u'0'))));
         QVERIFY(PdfPageHasInk(file, 1) && PdfPageHasInk(file, 2));
+        // The footer's print date reads back whole, digits and all.
+        const QString footer = PdfPageText(file, 1);
+        QVERIFY2(footer.contains(u"Print "_s + QDate::currentDate().toString(u"yy/MM/dd"_s)), qPrintable(footer));
     }
 
     // On screen the sheet shows the current page: ink on page 1, and another

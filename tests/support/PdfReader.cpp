@@ -22,11 +22,6 @@ namespace PdfReader {
 
 namespace {
 
-QString fold(const QString &text)
-{
-    return text.normalized(QString::NormalizationForm_KC);
-}
-
 QString unescape(const QString &html)
 {
     QString s = html;
@@ -73,7 +68,7 @@ QList<Page> pages(const QString &pdf)
         auto it = wordRe.globalMatch(chunk);
         while (it.hasNext()) {
             const auto m = it.next();
-            page.words << Word{fold(unescape(m.captured(5))),
+            page.words << Word{unescape(m.captured(5)),
                                QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
                                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
         }
@@ -84,7 +79,7 @@ QList<Page> pages(const QString &pdf)
 
 QString text(const QString &pdf)
 {
-    return fold(QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})));
+    return QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
 }
 
 QImage render(const QString &pdf, int page, int dpi)

@@ -40,7 +40,11 @@ QHash<QString, QList<QStringList>> ReadWorkbooks(const QStringList &files, QStri
         if (!file.open(QIODevice::ReadOnly))
             continue;
         QList<QStringList> rows;
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        QString text = QString::fromUtf8(file.readAll());
+        // The last row's line break ends the file: it starts no row of its own.
+        if (text.endsWith(u'\n'))
+            text.chop(1);
+        for (const QString &line : text.split(u'\n')) {
             QStringList cells;
             QString cell;
             bool quoted = false;

@@ -6,11 +6,14 @@
 #include <QTemporaryDir>
 
 #include "DialogQueue.h"
+#include "FileSizeLimit.h"
+#include "TestEnv.h"
 #include "WorkbookReader.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/MyDBGrid.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
 #include "printing/ExcelExport.h"
 
 using namespace Qt::StringLiterals;
@@ -126,7 +129,6 @@ private slots:
             TDBGridExcelExport ex;
             ex.DBGrid = &grid;
             ex.SheetName = u"明細"_s;
-            ex.UseText = false;
             QString why;
             QVERIFY2(ex.execute(path(u"lines"_s), &why), qPrintable(why));
         }
@@ -148,7 +150,6 @@ private slots:
         {
             TTableViewExcelExport ex;
             ex.View = &view;
-            ex.UseText = false;
             QString why;
             QVERIFY2(ex.execute(path(u"view"_s), &why), qPrintable(why));
         }
@@ -235,7 +236,7 @@ private slots:
             TDBGridExcelExport ex;
             ex.DBGrid = &grid;
             DialogQueue dialogs;
-            dialogs.saveFile(gone + u"/明細.xlsx"_s).answer(mrOk, u"書き込めません"_s);
+            dialogs.saveFile(gone + u"/明細.xlsx"_s).answer(mrOk, u"表計算ファイル「%1/明細.xlsx」を書けませんでした。"_s.arg(gone));
             QVERIFY(!RunExcelExport(ex, u"明細"_s));
             QVERIFY(dialogs.done());
             QVERIFY(!QFileInfo::exists(gone));
@@ -250,6 +251,110 @@ private slots:
             QVERIFY(dialogs.done());
             QVERIFY(QFileInfo(target).size() > 0);
         }
+    }
+
+    // What a list shows through text events: an amount formatted for the eye
+    // ("77,100") is written as the number, a date as a date, and a code shown
+    // as its name stays that text, also when the name looks like a number. The
+    // new-entry row nobody typed into is no line, and the export leaves the
+    // data set as the user had it.
+    void linesAsTheListShowsThem()
+    {
+        ClientDataSet ds;
+        ds.setFieldDefs({{u"RECDATE"_s, FieldType::Date}, {u"KINGAKU"_s, FieldType::Float},
+                         {u"KARICODE"_s, FieldType::Integer}});
+        ds.createDataSet();
+        const struct { QDate d; double amount; int code; } rows[] = {{QDate(2024, 3, 1), 77100, 107},
+                                                                     {QDate(2024, 3, 2), -500, 108}};
+        for (const auto &r : rows) {
+            ds.append();
+            ds[u"RECDATE"_s].setAsDate(r.d);
+            ds[u"KINGAKU"_s].setAsFloat(r.amount);
+            ds[u"KARICODE"_s].setAsInteger(r.code);
+            ds.post();
+        }
+        ds[u"RECDATE"_s].OnGetText = [](Field &f, QString &text, bool) { text = f.asDate().toString(u"yy.MM.dd"_s); };
+        ds[u"KINGAKU"_s].OnGetText = [](Field &f, QString &text, bool) {
+            text = QLocale(QLocale::English).toString(qint64(f.asFloat()));
+        };
+        ds[u"KARICODE"_s].OnGetText = [](Field &f, QString &text, bool) {
+            text = f.asInteger() == 107 ? u"食費"_s : u"7"_s;
+        };
+        DataSource source(&ds);
+        TMyDBGrid grid;
+        grid.setDataSource(&source);
+        grid.setColumns({{u"RECDATE"_s, u"日付 ↑"_s}, {u"KINGAKU"_s, u"金額"_s}, {u"KARICODE"_s, u"費目"_s}});
+        ds.append();   // the new-entry row, nothing typed into it
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"shown.xlsx"_s);
+        TDBGridExcelExport ex;
+        ex.DBGrid = &grid;
+        QString why;
+        QVERIFY2(ex.execute(file, &why), qPrintable(why));
+        QCOMPARE(ds.state(), DataSetState::Insert);
+
+        const QString sheet = WorkbookXml(file, u"xl/worksheets/sheet1.xml"_s);
+        QVERIFY2(sheet.contains(u"<v>77100</v>"_s) && sheet.contains(u"<v>-500</v>"_s), qPrintable(sheet));
+        QVERIFY(!sheet.contains(u"r=\"A4\""_s));   // no row for the new entry
+        QString skip;
+        const QList<QStringList> read = ReadWorkbooks({file}, &skip).value(u"shown"_s);
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        QCOMPARE(read.size(), 3);
+        QCOMPARE(read.value(0), (QStringList{u"日付"_s, u"金額"_s, u"費目"_s}));
+        QCOMPARE(read.value(1), (QStringList{u"2024/03/01"_s, u"77,100"_s, u"食費"_s}));
+        QCOMPARE(read.value(2), (QStringList{u"2024/03/02"_s, u"-500"_s, u"7"_s}));
+        // The date cells are dates: the sheet holds their serial numbers.
+        QVERIFY(sheet.contains(u"<v>45352</v>"_s));
+    }
+
+    // A disk that fills up and a folder that cannot take the file: the user
+    // reads a Japanese message (the library's reason only after it), the older
+    // workbook stays as it was and nothing else is left; the next export
+    // replaces it.
+    void failedExportKeepsOlderWorkbook_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("disk fills up") << true;
+        QTest::newRow("folder cannot take the file") << false;
+    }
+    void failedExportKeepsOlderWorkbook()
+    {
+        QFETCH(bool, fullDisk);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"明細.xlsx"_s);
+        QVERIFY(TestEnv::writeFile(file, "older workbook"));
+        QVERIFY(TestEnv::writeFile(dir.filePath(u"plain"_s), "x"));
+        const QString target = fullDisk ? file : dir.filePath(u"plain/明細.xlsx"_s);
+        TMyDBGrid grid;
+        grid.setDataSource(m_source);
+        TDBGridExcelExport ex;
+        ex.DBGrid = &grid;
+        {
+            DialogQueue dialogs;
+            dialogs.saveFile(target).answer(mrOk, u"表計算ファイル「%1」を書けませんでした。"_s.arg(target));
+            std::unique_ptr<FileSizeLimit> limit;
+            if (fullDisk)
+                limit = std::make_unique<FileSizeLimit>(1024);
+            QVERIFY(!RunExcelExport(ex, u"明細"_s));
+            limit.reset();
+            QVERIFY2(dialogs.done(), qPrintable(dialogs.failures().join(u'\n')));
+            // The message opens in Japanese; an English reason may only follow.
+            QVERIFY(dialogs.shownTexts().last().startsWith(u"表計算ファイル「"_s));
+        }
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("older workbook"));
+        old.close();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u"plain"_s, u"明細.xlsx"_s}));
+        {
+            DialogQueue dialogs;
+            dialogs.saveFile(file);
+            QVERIFY(RunExcelExport(ex, u"明細"_s));
+            QVERIFY(dialogs.done());
+        }
+        QVERIFY(WorkbookXml(file, u"xl/worksheets/sheet1.xml"_s).contains(u"<v>-72000</v>"_s));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u"plain"_s, u"明細.xlsx"_s}));
     }
 };
 

@@ -1,0 +1,54 @@
+#include "printing/PrintProgress.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QPushButton>
+
+#include "platform/db/Abort.h"
+
+using namespace Qt::StringLiterals;
+
+int TPrintProgress::ShowAfterMs = 400;
+
+TPrintProgress::TPrintProgress(const QString &caption, QWidget *parent) : m_caption(caption), m_parent(parent)
+{
+    m_timer.start();
+}
+
+TPrintProgress::~TPrintProgress() = default;
+
+bool TPrintProgress::wasCanceled() const
+{
+    return m_dialog && m_dialog->wasCanceled();
+}
+
+void TPrintProgress::step(qint64 done, qint64 total)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    const qint64 now = m_timer.elapsed();
+    if (!m_dialog) {
+        if (now < ShowAfterMs || done >= total)
+            return;
+        QWidget *parent = m_parent ? m_parent.data() : QApplication::activeWindow();
+        m_dialog = std::make_unique<QProgressDialog>(m_caption, u"キャンセル"_s, 0, 1000, parent);
+        m_dialog->setObjectName(u"PrintProgress"_s);
+        m_dialog->setWindowTitle(m_caption);
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+        m_dialog->setMinimumDuration(0);
+        m_dialog->setAutoClose(false);
+        m_dialog->setAutoReset(false);
+        m_dialog->setMinimumWidth(360);
+        m_dialog->show();
+    } else if (now - m_lastPaint < 30 && done < total && !m_dialog->wasCanceled()) {
+        return;   // some thirty looks a second keep the window painted and the button alive
+    }
+    m_lastPaint = now;
+    m_dialog->setLabelText(total > 1 ? u"%1\n%2 / %3"_s.arg(m_caption).arg(done).arg(total) : m_caption);
+    m_dialog->setValue(total > 0 ? int(qMin<qint64>(1000, done * 1000 / total)) : 0);
+    // The user's click on キャンセル is an input event: the dialog is modal, so
+    // nothing else of the program takes input meanwhile.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (m_dialog->wasCanceled())
+        throw EAbort();
+}
