@@ -218,7 +218,8 @@ QList<ExchangeRecord> ExchangeRecords(const ExchangeFile &file, QChar delimiter,
     for (int i = std::max(0, from); i < count && (maxRecords < 0 || records.size() < maxRecords);) {
         ExchangeRecord record{i, 1, file.lines.at(i)};
         bool open = false;
-        if (!quote.isNull()) {
+        // Only a line holding the quote character can leave a field open.
+        if (!quote.isNull() && record.text.contains(quote)) {
             SplitLine(record.text, delimiter, quote, &open);
             QString joined = record.text;
             for (int n = 1; open && n < kMaxRecordLines && i + n < count; ++n) {
