@@ -881,10 +881,12 @@ void TMainForm::ShowBookPages()
         OfferDueReservations(this);
     if (m_rescue) {
         m_rescue = false;
-        if (m_rescueFrame) {
+        // Hidden, not deleted: the book usually comes back from one of the
+        // rescue page's own buttons, whose handler and button are still on
+        // the stack, and any dialog it shows after would run the deletion.
+        // The page is shown again should the book be lost once more.
+        if (m_rescueFrame)
             m_rescueFrame->hide();
-            m_rescueFrame->deleteLater();
-        }
         m_currentFrame = nullptr;
     }
     if (m_viewStyle == 1) {

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -122,7 +123,24 @@ TFormHenkan::TFormHenkan(QWidget *parent) : QDialog(parent)
 
     connect(FrBtnDir, &QPushButton::clicked, this, &TFormHenkan::FrBtnDirClick);
     connect(FrBtnExec, &QPushButton::clicked, this, &TFormHenkan::FrBtnExecClick);
-    connect(FrBtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(FrBtnCancel, &QPushButton::clicked, this, &TFormHenkan::FrBtnCancelClick);
+}
+
+void TFormHenkan::FrBtnCancelClick()
+{
+    // While the old tables are read the button ends the reading; the
+    // conversion itself then ends the dialog.
+    if (m_reading)
+        m_reading->Cancel();
+    else if (!m_running)
+        done(mrCancel);
+}
+
+void TFormHenkan::reject()
+{
+    // Escape and the window's close button are a キャンセル too; once the
+    // book is being made they wait for the end.
+    FrBtnCancelClick();
 }
 
 QString TFormHenkan::NewFolder() const
@@ -151,6 +169,7 @@ void TFormHenkan::FrBtnDirClick()
 
 void TFormHenkan::FrBtnExecClick()
 {
+    m_running = true;
     FrBtnExec->setEnabled(false);
     FrBtnCancel->setEnabled(false);
     FrBtnDir->setEnabled(false);
@@ -165,14 +184,29 @@ int TFormHenkan::Execute()
     const QString folder = NewFolder();
 
     // Everything old is read first: a damaged or missing table stops here,
-    // before anything is made.
+    // before anything is made. The reading can be ended with キャンセル.
     Ver1Data old;
-    try {
-        WaitCursor wait;
-        old = Ver1Data::read(OldFolder);
-    } catch (const EVer1DataError &e) {
-        MessageDlg(e.message() + QStringLiteral("\r変換を中止しました。"), MsgDlgType::Error, mbOK);
-        return mrNo;
+    {
+        Ver1ReadWatch watch;
+        watch.OnTable = [this](const QString &fileName, int done, int count) {
+            BvLbName->setText(QStringLiteral(" %1  を読み込み中です。").arg(fileName));
+            ProgressBar1->setValue(done * 100 / count);
+        };
+        m_reading = &watch;
+        FrBtnCancel->setEnabled(true);
+        const auto readingDone = qScopeGuard([this] {
+            m_reading = nullptr;
+            FrBtnCancel->setEnabled(false);
+        });
+        try {
+            old = Ver1Data::read(OldFolder, &watch);
+        } catch (const EVer1ReadCanceled &) {
+            MessageDlg(QStringLiteral("変換を中止しました。"), MsgDlgType::Information, mbOK);
+            return mrNo;
+        } catch (const EVer1DataError &e) {
+            MessageDlg(e.message() + QStringLiteral("\r変換を中止しました。"), MsgDlgType::Error, mbOK);
+            return mrNo;
+        }
     }
 
     TKouzaHenkanList mapping;

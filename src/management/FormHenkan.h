@@ -7,6 +7,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QWidget;
+class Ver1ReadWatch;
 
 // "データ変換": makes a new book from the template and fills it from a first
 // version's data folder (see THenkan). The opener sets OldFolder and the name
@@ -45,6 +46,14 @@ public:
     void FrBtnDirClick();
     // "開始": the whole conversion; ends the dialog with its result.
     void FrBtnExecClick();
+    // "キャンセル": ends the dialog before the start, and the reading of the
+    // old tables after it (which then ends the dialog with No).
+    void FrBtnCancelClick();
+    void reject() override;
     // The conversion itself: mrOk or mrNo.
     int Execute();
+
+private:
+    Ver1ReadWatch *m_reading = nullptr; // while the old tables are read
+    bool m_running = false;             // from 開始 to the end
 };

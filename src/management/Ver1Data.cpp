@@ -57,7 +57,7 @@ QString Ver1Data::MissingFile(const QString &folder)
     return QString();
 }
 
-Ver1Data Ver1Data::read(const QString &folder)
+Ver1Data Ver1Data::read(const QString &folder, Ver1ReadWatch *watch)
 {
     const QString missing = MissingFile(folder);
     if (!missing.isEmpty())
@@ -69,19 +69,26 @@ Ver1Data Ver1Data::read(const QString &folder)
                                     QStringLiteral("購入者")};
     Ver1Data d;
     d.folder = folder;
-    d.deruBunrui = Ver1Table::read(folder, RequiredFiles.at(0), {bunrui});
-    d.deruData = Ver1Table::read(folder, RequiredFiles.at(1), dataFields);
-    d.deruYosan = Ver1Table::read(folder, RequiredFiles.at(2), {bunrui, date, amount});
-    d.iriBunrui = Ver1Table::read(folder, RequiredFiles.at(3), {bunrui});
-    d.iriData = Ver1Table::read(folder, RequiredFiles.at(4), dataFields);
-    d.iriYosan = Ver1Table::read(folder, RequiredFiles.at(5), {bunrui, date, amount});
-    d.kondate = Ver1Table::read(folder, RequiredFiles.at(6), {date, QStringLiteral("献立")});
-    d.person = Ver1Table::read(folder, RequiredFiles.at(7), {QStringLiteral("購入者")});
-    d.zei = Ver1Table::read(folder, RequiredFiles.at(8), {QStringLiteral("適用開始日"), QStringLiteral("税率")});
-    d.shop = Ver1Table::read(folder, RequiredFiles.at(9), {bunrui, QStringLiteral("店名")});
+    int done = 0;
+    auto table = [&](int file, const QStringList &required) {
+        if (watch && watch->OnTable)
+            watch->OnTable(RequiredFiles.at(file), done, int(RequiredFiles.size()));
+        ++done;
+        return Ver1Table::read(folder, RequiredFiles.at(file), required, watch);
+    };
+    d.deruBunrui = table(0, {bunrui});
+    d.deruData = table(1, dataFields);
+    d.deruYosan = table(2, {bunrui, date, amount});
+    d.iriBunrui = table(3, {bunrui});
+    d.iriData = table(4, dataFields);
+    d.iriYosan = table(5, {bunrui, date, amount});
+    d.kondate = table(6, {date, QStringLiteral("献立")});
+    d.person = table(7, {QStringLiteral("購入者")});
+    d.zei = table(8, {QStringLiteral("適用開始日"), QStringLiteral("税率")});
+    d.shop = table(9, {bunrui, QStringLiteral("店名")});
     // "詳細品名" came with a later release of the first version; without it
     // every item is one-level.
-    d.hinmei = Ver1Table::read(folder, RequiredFiles.at(10), {bunrui, QStringLiteral("品名")});
+    d.hinmei = table(10, {bunrui, QStringLiteral("品名")});
     readSettings(d);
     return d;
 }

@@ -21,8 +21,9 @@ public:
     static QString MissingFile(const QString &folder);
 
     // Reads every table and the settings; throws EVer1DataError naming the
-    // first file that is missing or cannot be read.
-    static Ver1Data read(const QString &folder);
+    // first file that is missing or cannot be read (EVer1ReadCanceled when
+    // watch is cancelled).
+    static Ver1Data read(const QString &folder, Ver1ReadWatch *watch = nullptr);
 
     QString folder;
     Ver1Table zei;        // "消費税率.db"

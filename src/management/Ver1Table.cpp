@@ -1,173 +1,171 @@
 #include "management/Ver1Table.h"
 
-#include <memory>
-
+#include <QDataStream>
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-
-extern "C" {
-#include <paradox.h>
-}
+#include <QProcess>
 
 #include "data/Utils.h"
+#include "management/Ver1TableHeader.h"
+#include "management/Ver1TableStream.h"
+#include "platform/system/Folders.h"
 #include "platform/system/ShiftJis.h"
 
 namespace {
-
-// Paradox counts dates in days from 1 January of the year 1; the library's
-// day numbers count from the Julian epoch.
-constexpr long ParadoxDateOffset = 1721425;
-
-struct PxErrors
-{
-    QString last;
-};
-
-void pxError(pxdoc_t *, int, const char *msg, void *data)
-{
-    static_cast<PxErrors *>(data)->last = QString::fromLocal8Bit(msg);
-}
-
-struct PxDocCloser
-{
-    bool opened = false;
-    void operator()(pxdoc_t *doc) const
-    {
-        if (!doc)
-            return;
-        if (opened)
-            PX_close(doc);
-        PX_delete(doc);
-    }
-};
 
 QString damagedText(const QString &fileName)
 {
     return fileName + QStringLiteral(" が壊れているため読み込めません。");
 }
 
-QVariant fieldValue(pxdoc_t *doc, const pxfield_t &field, char *data)
+// Runs the reader on path and gives its whole output; throws when the user
+// cancels through watch or the reader cannot be run.
+QByteArray runReader(const QString &path, const QString &fileName, Ver1ReadWatch *watch)
 {
-    switch (field.px_ftype) {
-    case pxfAlpha: {
-        char *s = nullptr;
-        if (PX_get_data_alpha(doc, data, field.px_flen, &s) <= 0 || !s)
-            return QVariant();
-        // The library copies the bytes as stored (no target encoding is set):
-        // Shift-JIS, which is decoded here.
-        const QByteArray bytes(s);
-        doc->free(doc, s);
-        return fromShiftJis(bytes);
+    if (watch && watch->Canceled())
+        throw EVer1ReadCanceled();
+    const QString program = Ver1Table::ReaderProgram();
+    QProcess reader;
+    reader.setProgram(program);
+    reader.setArguments({path});
+    reader.setStandardErrorFile(QProcess::nullDevice());
+    QEventLoop loop;
+    bool canceled = false;
+    QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
+    if (watch) {
+        QObject::connect(watch, &Ver1ReadWatch::canceled, &loop, [&] {
+            canceled = true;
+            loop.quit();
+        });
     }
-    case pxfDate: {
-        long v = 0;
-        if (PX_get_data_long(doc, data, field.px_flen, &v) <= 0 || v == 0)
-            return QVariant();
-        int y = 0, m = 0, d = 0;
-        PX_SdnToGregorian(v + ParadoxDateOffset, &y, &m, &d);
-        return QDate(y, m, d);
+    reader.start(QIODevice::ReadOnly);
+    if (!reader.waitForStarted()) {
+        throw EVer1DataError(fileName + QStringLiteral(" を読み込むプログラム ") + QString::fromLatin1(Ver1TableStream::ProgramName)
+                             + QStringLiteral(" を起動できません。\n") + reader.errorString());
     }
-    case pxfShort: {
-        short v = 0;
-        if (PX_get_data_short(doc, data, field.px_flen, &v) <= 0)
-            return QVariant();
-        return int(v);
+    // The window goes on painting and hearing its キャンセル while the reader works.
+    if (reader.state() != QProcess::NotRunning)
+        loop.exec();
+    if (canceled) {
+        reader.kill();
+        reader.waitForFinished();
+        throw EVer1ReadCanceled();
     }
-    case pxfLong:
-    case pxfAutoInc: {
-        long v = 0;
-        if (PX_get_data_long(doc, data, field.px_flen, &v) <= 0)
-            return QVariant();
-        return int(v);
-    }
-    case pxfCurrency:
-    case pxfNumber: {
-        double v = 0;
-        if (PX_get_data_double(doc, data, field.px_flen, &v) <= 0)
-            return QVariant();
-        return v;
-    }
-    case pxfLogical: {
-        char v = 0;
-        if (PX_get_data_byte(doc, data, field.px_flen, &v) <= 0)
-            return QVariant();
-        return v != 0;
-    }
-    default:
-        // Memos, pictures and the like: the conversion reads none of them.
-        return QVariant();
-    }
+    if (reader.state() != QProcess::NotRunning)
+        reader.waitForFinished();
+    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+        throw EVer1DataError(damagedText(fileName));
+    return reader.readAllStandardOutput();
 }
 
 } // namespace
 
-Ver1Table Ver1Table::read(const QString &folder, const QString &fileName, const QStringList &required)
+QString Ver1Table::ReaderProgram()
+{
+    const QString given = qEnvironmentVariable("POMU_VER1TABLE_READER");
+    if (!given.isEmpty())
+        return given;
+    return QDir(Folders::programFolder()).filePath(QString::fromLatin1(Ver1TableStream::ProgramName));
+}
+
+Ver1Table Ver1Table::read(const QString &folder, const QString &fileName, const QStringList &required,
+                          Ver1ReadWatch *watch)
 {
     const QString path = JoinPath(folder, fileName);
     const QFileInfo info(path);
     if (!info.isFile())
         throw EVer1DataError(fileName + QStringLiteral(" がありません。"));
-    if (!info.isReadable())
+    QFile file(path);
+    if (!info.isReadable() || !file.open(QIODevice::ReadOnly))
         throw EVer1DataError(fileName + QStringLiteral(" を読み込めません。"));
-
-    static const bool booted = [] {
-        PX_boot();
-        return true;
-    }();
-    Q_UNUSED(booted);
-
-    PxErrors errors;
-    PxDocCloser closer;
-    std::unique_ptr<pxdoc_t, PxDocCloser &> doc(PX_new3(pxError, nullptr, nullptr, nullptr, &errors), closer);
-    if (!doc)
+    // The reader is handed only a table whose header and blocks hold together.
+    switch (Ver1TableHeader::read(file).fault) {
+    case Ver1TableHeader::Fault::None:
+        break;
+    case Ver1TableHeader::Fault::Protected:
+        throw EVer1DataError(fileName + QStringLiteral(" はパスワードで保護されているか壊れているため読み込めません。"));
+    case Ver1TableHeader::Fault::Damaged:
         throw EVer1DataError(damagedText(fileName));
-    if (PX_open_file(doc.get(), QFile::encodeName(path).constData()) < 0)
-        throw EVer1DataError(damagedText(fileName));
-    closer.opened = true;
+    }
+    file.close();
 
-    const pxhead_t *head = doc->px_head;
-    // A table cut short still opens (the header is whole) but misses blocks
-    // the header counts: such a table is refused before any row is read.
-    const qint64 expected = qint64(head->px_headersize)
-                            + qint64(head->px_fileblocks) * qint64(head->px_maxtablesize) * 1024;
-    if (head->px_numrecords < 0 || head->px_numfields <= 0 || info.size() < expected)
+    const QByteArray bytes = runReader(path, fileName, watch);
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    quint32 fieldCount = 0;
+    in >> magic >> fieldCount;
+    if (magic != Ver1TableStream::Magic || fieldCount == 0 || fieldCount > 255)
         throw EVer1DataError(damagedText(fileName));
 
     Ver1Table table;
     table.m_fileName = fileName;
-    const int fieldCount = PX_get_num_fields(doc.get());
-    QList<int> offsets;
-    int offset = 0;
-    for (int i = 0; i < fieldCount; ++i) {
-        const pxfield_t *f = PX_get_field(doc.get(), i);
-        table.m_fields << fromShiftJis(QByteArray(f->px_fname));
-        offsets << offset;
-        offset += f->px_flen;
+    for (quint32 i = 0; i < fieldCount; ++i) {
+        QByteArray name;
+        in >> name;
+        table.m_fields << fromShiftJis(name);
     }
     for (const QString &name : required) {
         if (!table.hasField(name))
             throw EVer1DataError(fileName + QStringLiteral(" に項目「") + name + QStringLiteral("」がありません。"));
     }
-
-    const int recordSize = PX_get_recordsize(doc.get());
-    QByteArray buffer(recordSize, '\0');
-    const int count = PX_get_num_records(doc.get());
-    table.m_rows.reserve(count);
-    for (int r = 0; r < count; ++r) {
-        int deleted = 0;
-        pxdatablockinfo_t block;
-        if (!PX_get_record2(doc.get(), r, buffer.data(), &deleted, &block))
-            throw EVer1DataError(damagedText(fileName));
-        if (deleted)
-            continue;
+    quint32 rowCount = 0;
+    in >> rowCount;
+    // Every value takes at least its kind's byte.
+    if (in.status() != QDataStream::Ok || qint64(rowCount) * fieldCount > bytes.size())
+        throw EVer1DataError(damagedText(fileName));
+    table.m_rows.reserve(rowCount);
+    for (quint32 r = 0; r < rowCount && in.status() == QDataStream::Ok; ++r) {
         QVariantList row;
         row.reserve(fieldCount);
-        for (int i = 0; i < fieldCount; ++i) {
-            const pxfield_t *f = PX_get_field(doc.get(), i);
-            row << fieldValue(doc.get(), *f, buffer.data() + offsets.at(i));
+        for (quint32 i = 0; i < fieldCount; ++i) {
+            quint8 kind = Ver1TableStream::Empty;
+            in >> kind;
+            switch (kind) {
+            case Ver1TableStream::Empty:
+                row << QVariant();
+                break;
+            case Ver1TableStream::Text: {
+                QByteArray text;
+                in >> text;
+                row << fromShiftJis(text);
+                break;
+            }
+            case Ver1TableStream::Date: {
+                QDate d;
+                in >> d;
+                row << (d.isValid() ? QVariant(d) : QVariant());
+                break;
+            }
+            case Ver1TableStream::Integer: {
+                qint32 v = 0;
+                in >> v;
+                row << int(v);
+                break;
+            }
+            case Ver1TableStream::Number: {
+                double v = 0;
+                in >> v;
+                row << v;
+                break;
+            }
+            case Ver1TableStream::Logical: {
+                bool v = false;
+                in >> v;
+                row << v;
+                break;
+            }
+            default:
+                throw EVer1DataError(damagedText(fileName));
+            }
         }
         table.m_rows << row;
     }
+    in >> magic;
+    if (in.status() != QDataStream::Ok || magic != Ver1TableStream::Magic || !in.atEnd())
+        throw EVer1DataError(damagedText(fileName));
     return table;
 }
 

@@ -513,6 +513,26 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
+    // The book usually comes back from a button of the rescue page itself,
+    // whose handler goes on (and may show dialogs, running events) after the
+    // pages are back: the page must outlive that.
+    void rescuePageOutlivesTheBookItBringsBack()
+    {
+        DialogQueue dialogs;
+        TMainForm *w = openWindow();
+        const QPointer<QWidget> rescue = w->currentFrame();
+        QVERIFY(w->inRescueLayout() && rescue);
+        QString folder = makeBook("家計簿");
+        QVERIFY(DatMod->OpenBook("家計簿", folder));
+        QTRY_VERIFY(!w->inRescueLayout());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(rescue);
+        QVERIFY(!rescue->isVisible());
+        QCOMPARE(w->currentPageNo(), int(pgDeru));
+        QVERIFY(w->close());
+        QVERIFY(dialogs.done());
+    }
+
     void roundAmount_data()
     {
         QTest::addColumn<int>("mode");

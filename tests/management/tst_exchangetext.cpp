@@ -62,6 +62,38 @@ private slots:
         QCOMPARE(SplitLine(line.text(), u',', u'"'), fields);
     }
 
+    // A quoted field may run over line breaks, as spreadsheets and the export
+    // write names that have them; the breaks come back as they were.
+    void recordsOverSeveralLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("quote");
+        QTest::addColumn<QStringList>("records"); // first line:line count:text
+        QTest::newRow("line feed in a name")
+            << u"1,\"一行目\n二行目\",2\r\n3,\"c\",4\r\n"_s << u"\""_s
+            << QStringList{u"0:2:1,\"一行目\n二行目\",2"_s, u"2:1:3,\"c\",4"_s};
+        QTest::newRow("CR LF and a lone CR kept")
+            << u"\"x\r\ny\"\r\n\"a\rb\",1\r\nz"_s << u"\""_s
+            << QStringList{u"0:2:\"x\r\ny\""_s, u"2:2:\"a\rb\",1"_s, u"4:1:z"_s};
+        QTest::newRow("quote never closed stands alone")
+            << u"1,\"open\r\n2,ok\r\n"_s << u"\""_s << QStringList{u"0:1:1,\"open"_s, u"1:1:2,ok"_s};
+        QTest::newRow("apostrophe as quote") << u"'a\nb',1\n2\n"_s << u"'"_s
+                                             << QStringList{u"0:2:'a\nb',1"_s, u"2:1:2"_s};
+        QTest::newRow("no quote: every line") << u"\"a\nb\"\n"_s << QString()
+                                              << QStringList{u"0:1:\"a"_s, u"1:1:b\""_s};
+    }
+    void recordsOverSeveralLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, quote);
+        QFETCH(QStringList, records);
+        const ExchangeFile file = decodeExchangeText(toShiftJis(text), TextEncoding::ShiftJis);
+        QStringList got;
+        for (const ExchangeRecord &r : ExchangeRecords(file, u',', quote.isEmpty() ? QChar() : quote.at(0)))
+            got << u"%1:%2:"_s.arg(r.line).arg(r.lineCount) + r.text;
+        QCOMPARE(got, records);
+    }
+
     void amounts_data()
     {
         QTest::addColumn<QString>("text");
@@ -110,8 +142,18 @@ private slots:
         QTest::newRow("mdy") << u"01/05/2014"_s << u"mm/dd/yyyy"_s << QDate(2014, 1, 5);
         QTest::newRow("mdyy") << u"01/05/14"_s << u"mm/dd/yy"_s << QDate(2014, 1, 5);
         QTest::newRow("impossible") << u"2014/02/30"_s << u"yyyy/mm/dd"_s << QDate();
-        QTest::newRow("dashes") << u"2014-01-05"_s << u"yyyy/mm/dd"_s << QDate();
         QTest::newRow("letters") << u"abc"_s << u"yyyy/mm/dd"_s << QDate();
+        // As banks and card companies write them: other separators in the
+        // format's order, and 年月日, which say their own order.
+        QTest::newRow("dashes") << u"2014-01-05"_s << u"yyyy/mm/dd"_s << QDate(2014, 1, 5);
+        QTest::newRow("dots, one digit") << u"2014.1.5"_s << u"yyyy/mm/dd"_s << QDate(2014, 1, 5);
+        QTest::newRow("dashes month first") << u"01-05-2014"_s << u"mm/dd/yyyy"_s << QDate(2014, 1, 5);
+        QTest::newRow("kanji") << u"2014年1月5日"_s << u"yyyy/mm/dd"_s << QDate(2014, 1, 5);
+        QTest::newRow("kanji, month-first format") << u"2014年01月05日"_s << u"mm/dd/yyyy"_s << QDate(2014, 1, 5);
+        QTest::newRow("kanji, two-digit year") << u"14年1月5日"_s << u"yy/mm/dd"_s << QDate(2014, 1, 5);
+        QTest::newRow("kanji impossible") << u"2014年2月30日"_s << u"yyyy/mm/dd"_s << QDate();
+        QTest::newRow("kanji without day") << u"2014年1月"_s << u"yyyy/mm/dd"_s << QDate();
+        QTest::newRow("separators mixed with letters") << u"2014-01-05x"_s << u"yyyy/mm/dd"_s << QDate();
     }
     void dates()
     {

@@ -5,8 +5,11 @@
 #include "DialogQueue.h"
 #include "ImportFixture.h"
 #include "data/DatMod.h"
+#include "controls/ColorBtn.h"
 #include "data/ModalForm.h"
+#include "management/FormLockDate.h"
 #include "management/imexport/ExportEntries.h"
+#include "management/imexport/FormImExport.h"
 #include "management/imexport/FormSelectAite.h"
 #include "management/imexport/FormSelectHimoku.h"
 #include "management/imexport/FormZeiSelect.h"
@@ -14,7 +17,9 @@
 #include "platform/system/ShiftJis.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -37,6 +42,14 @@ void addLine(Database &db, int dataNo, int receipt, const QString &date, int kar
                          reckind};
     for (int i = 0; i < v.size(); ++i)
         st.bind(i + 1, v.at(i));
+    st.exec();
+}
+
+void execWith(Database &db, const QString &sql, const QVariantList &params)
+{
+    Statement st(db, sql);
+    for (int i = 0; i < params.size(); ++i)
+        st.bind(i + 1, params.at(i));
     st.exec();
 }
 
@@ -192,6 +205,103 @@ private slots:
         b.close();
     }
 
+    // Names holding line breaks go out quoted and come back whole, and the
+    // lines after them are read as before.
+    void namesWithLineBreaksComeBack()
+    {
+        Database &a = db();
+        const QString item = u"一行目\n二行目"_s;
+        const QString shop = u"店\r\n名, \"本店\""_s;
+        const QString person = u"父\r母"_s;
+        execWith(a, u"INSERT INTO HinmeiMast (CODE, NAME, QUANTITY, GAKU, ZEIATUKAI) VALUES (150, ?, 1, 0, 3)"_s, {item});
+        execWith(a, u"INSERT INTO ShopMast (CODE, NAME) VALUES (150, ?)"_s, {shop});
+        execWith(a, u"INSERT INTO Person (CODE, NAME, VISIBLE) VALUES (150, ?, 1)"_s, {person});
+        addLine(a, 1, 0, u"2026-01-05"_s, Food, Cash, 1500, 150);
+        addLine(a, 2, 0, u"2026-01-06"_s, Goods, Cash, 300);
+        a.exec(u"UPDATE Master SET SHOPCODE = 150, PERSONCODE = 150 WHERE DATANO = 2"_s);
+        addLine(a, 3, 0, u"2026-01-07"_s, Food, Cash, 700, 2);
+        const QString path = env->path(u"breaks.pep"_s);
+        QCOMPARE(ExportEntries(a, ExportOptions{}, path), 3);
+
+        const QString folderB = makeBook(u"B"_s, true, false);
+        Database b;
+        b.open(folderB + u"/PomuZenitData.db"_s);
+        {
+            TImportRun run(b);
+            QVERIFY(run.LoadFile(path));
+            QVERIFY(run.PrepareOwnFormat());
+            run.ReadRows();
+            run.CheckDirections();
+            QVERIFY2(run.ReadingList.isEmpty(), qPrintable(run.ReadingList.value(0).text));
+            QCOMPARE(run.SaveRows(), 3);
+        }
+        Statement st(b, u"SELECT M.KINGAKU, IFNULL(H.NAME, ''), IFNULL(S.NAME, ''), IFNULL(P.NAME, '') FROM Master M "
+                        "LEFT JOIN HinmeiMast H ON H.CODE = M.HINMEICODE LEFT JOIN ShopMast S ON S.CODE = M.SHOPCODE "
+                        "AND M.SHOPCODE > 0 LEFT JOIN Person P ON P.CODE = M.PERSONCODE AND M.PERSONCODE > 0 "
+                        "WHERE M.DATANO > 0 ORDER BY M.DATANO"_s);
+        QList<QStringList> rows;
+        while (st.next())
+            rows << QStringList{st.textValue(0), st.textValue(1), st.textValue(2), st.textValue(3)};
+        QCOMPARE(rows, (QList<QStringList>{{u"1500.0"_s, item, u""_s, u""_s},
+                                           {u"300.0"_s, u""_s, shop, person},
+                                           {u"700.0"_s, u"消費税"_s, u""_s, u""_s}}));
+        b.close();
+    }
+
+    // A name the file cannot hold as it is (a character Shift-JIS lacks; a
+    // line break with no quote character) is shown before anything is
+    // written: いいえ writes nothing, はい writes it replaced.
+    void exportAsksBeforeChangingNames_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<QString>("quote");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("emoji, own format") << true << u"\""_s << u"ケーキ🎂"_s << u"ケーキ🎂"_s << u"ケーキ?"_s;
+        // The minus sign has no Shift-JIS form of its own: it comes back as the full-width hyphen-minus.
+        QTest::newRow("minus sign, csv") << false << u"\""_s << u"−5%引き"_s << u"−5%引き"_s << u"－5%引き"_s;
+        QTest::newRow("line break, no quote") << false << QString() << u"一行目\r\n二行目"_s << u"一行目↵二行目"_s
+                                              << u"一行目 二行目"_s;
+        QTest::newRow("line break, quoted") << false << u"'"_s << u"一行目\n二行目"_s << QString()
+                                            << u"一行目\n二行目"_s;
+    }
+    void exportAsksBeforeChangingNames()
+    {
+        QFETCH(bool, own);
+        QFETCH(QString, quote);
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(QString, written);
+        execWith(db(), u"INSERT INTO HinmeiMast (CODE, NAME, QUANTITY, GAKU, ZEIATUKAI) VALUES (150, ?, 1, 0, 3)"_s, {name});
+        addLine(db(), 1, 0, u"2026-01-05"_s, Food, Cash, 1500, 150);
+        addLine(db(), 2, 0, u"2026-01-06"_s, Food, Cash, 200);
+        ExportOptions options;
+        options.ownFormat = own;
+        options.quote = quote.isEmpty() ? QChar() : quote.at(0);
+        const QString path = env->path(own ? u"n.pep"_s : u"n.csv"_s);
+        TFormImExport dialog(db());
+        const QString question = u"データNo 1（2026/01/05）品名「"_s + shown + u"」→「"_s + written + u"」"_s;
+        if (!shown.isEmpty()) {
+            DialogQueue dialogs;
+            dialogs.answer(mrNo, question);
+            QCOMPARE(dialog.ExportEntries(options, path), -1);
+            QVERIFY(dialogs.done());
+            QVERIFY(!QFile::exists(path));
+        }
+        DialogQueue dialogs;
+        if (!shown.isEmpty())
+            dialogs.answer(mrYes, question);
+        dialogs.answer(mrOk, u"2 レコード　出力しました。"_s);
+        QCOMPARE(dialog.ExportEntries(options, path), 2);
+        QVERIFY(dialogs.done());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = fromShiftJis(f.readAll());
+        const QString q = quote.isEmpty() ? QString() : quote;
+        QVERIFY2(text.contains(q + written + q + u","_s), qPrintable(text));
+    }
+
     void exportForms_data()
     {
         QTest::addColumn<bool>("own");
@@ -266,7 +376,8 @@ private slots:
             texts << p.text;
         QCOMPARE(texts, (QStringList{
                             u"5行目　エラー！！ 項目数が違います。"_s,
-                            u"6行目　エラー！！ 不正なデータ："_s + badDate,
+                            u"6行目　エラー！！ 不正なデータ："_s + badDate +
+                                u"　→ 日付の「2026/02/30」は日付として読めません（日付の形式 yyyy/mm/dd）。"_s,
                             u"3行目　貸借を入れ替え、金額の±を反転しました。"_s,
                             u"4行目　エラー！！ 支出費目からの出金、もしくは、収入費目への出金はできません。"_s}));
         QVERIFY(run.ErrorsPresent);
@@ -405,6 +516,56 @@ private slots:
         QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Himoku WHERE NAME = '幽霊費'"_s), 0);
         QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = '幻の品'"_s), 0);
         QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = 'パン'"_s), 1);
+    }
+
+    // Lines dated on or before the book's lock date are refused, counted and
+    // never written, in either format.
+    void lockedLinesAreNotImported_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::newRow("own format") << true;
+        QTest::newRow("statement") << false;
+    }
+    void lockedLinesAreNotImported()
+    {
+        QFETCH(bool, own);
+        {
+            // As the user sets it: the lock-date dialog of the management page.
+            TFormLockDate lock;
+            QTest::mouseClick(lock.CBLockDate, Qt::LeftButton);
+            lock.DTPLockDate->setDate(QDate(2010, 12, 31));
+            QTest::mouseClick(lock.ShapeBtnOK, Qt::LeftButton);
+        }
+        QCOMPARE(CurLockDate, QDate(2010, 12, 31));
+        QString text;
+        for (const QString &date : {u"2010/12/30"_s, u"2010/12/31"_s, u"2011/01/01"_s})
+            text += own ? u"1,0,0,1,"_s + date + u",\"食費\",\"現金\",500,1,1,\"\",\"\",\"\",,1,1,2,False\r\n"_s
+                        : date + u",食費,現金,500\r\n"_s;
+        TImportRun run(db());
+        QVERIFY(run.LoadFile(file(own ? u"l.pep"_s : u"l.csv"_s,
+                                  toShiftJis((own ? u"RuzuVizuraStlye_1\r\n"_s : QString()) + text))));
+        if (own) {
+            QVERIFY(run.PrepareOwnFormat());
+        } else {
+            twoCategoryMap(run, 4);
+        }
+        run.ReadRows();
+        QStringList listed;
+        for (const auto &p : run.ReadingList)
+            listed << p.text;
+        const int first = own ? 2 : 1;
+        QCOMPARE(listed, (QStringList{u"%1行目　エラー！！ ロックされた日付のデータは入力できません。"_s.arg(first),
+                                      u"%1行目　エラー！！ ロックされた日付のデータは入力できません。"_s.arg(first + 1),
+                                      u"ロックされた日付（2010/12/31）以前のデータ 2 行は読み込みません。"_s}));
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"2行　読み飛ばします。"_s);
+        if (!own) {
+            run.ValidateRows();
+            QVERIFY(run.ConvertRows());
+        }
+        QCOMPARE(run.SaveRows(), 1);
+        QVERIFY(dialogs.done());
+        QCOMPARE(masterRows(u"RECDATE"_s), (QList<QVariantList>{{u"2011-01-01"_s}}));
     }
 
     void slipGroupsAndDecomposition_data()

@@ -146,6 +146,171 @@ private slots:
         QCOMPARE(scalarInt(db(), u"SELECT ZEIATUKAI FROM Master WHERE KARICODE = 107"_s), 1);
     }
 
+    // キャンセル on the rows read goes back to the matching as the user left
+    // it: the commonest first mistake, a forgotten thousands separator, is
+    // mended there without matching every column again.
+    void wayBackKeepsTheMatching()
+    {
+        TFormImport form(db(), file(u"bank.csv"_s, toShiftJis(kStatement)), true);
+        QVERIFY(form.Prepare());
+        form.show();
+        TFrameFieldMatch &page = *form.FrameFieldMatch;
+        page.RGrpFieldName->button(1)->click();
+        page.SetTarget(0, u"日付"_s);
+        page.SetTarget(1, u"費目"_s);
+        page.SetTarget(2, u"金額"_s);
+        QTest::mouseClick(page.ClrBtnOK, Qt::LeftButton);
+        QVERIFY(!form.ShowingMatching());
+        QCOMPARE(form.Import.FailedCount(form.Import.ImportClt), 3); // "1,200" is no amount without the separator
+        QTest::mouseClick(form.Review->BtnCancel, Qt::LeftButton);
+        QVERIFY(form.ShowingMatching());
+        QCOMPARE((QStringList{page.Target(0), page.Target(1), page.Target(2), page.Target(3)}),
+                 (QStringList{u"日付"_s, u"費目"_s, u"金額"_s, u"未使用"_s}));
+        QCOMPARE(page.VlLstField->item(1, 0)->text(), u"摘要"_s);
+        page.CmbBoxThousand->setCurrentIndex(1);
+        QTest::mouseClick(page.ClrBtnOK, Qt::LeftButton);
+        QVERIFY(!form.ShowingMatching());
+        QCOMPARE(form.Import.FailedCount(form.Import.ImportClt), 0);
+        QCOMPARE(form.Review->Memo1->item(form.Review->Memo1->count() - 1)->text(), u"エラーはありません。"_s);
+    }
+
+    // A refused row keeps its whole line and says which column and why; the
+    // date forms of Japanese statements are read.
+    void refusedRowsSayColumnAndReason()
+    {
+        const QString text = u"利用日,利用店名,利用金額\r\n"
+                             u"2024/1/5,食費,1200\r\n"
+                             u"2024-01-06,食費,800\r\n"
+                             u"2024年1月7日,日用品,300\r\n"
+                             u"1月4日,食費,500\r\n"
+                             u"2024/1/8,食費,12OO\r\n"_s;
+        TFormImport form(db(), file(u"card.csv"_s, toShiftJis(text)), true);
+        QVERIFY(form.Prepare());
+        form.show();
+        TFrameFieldMatch &page = *form.FrameFieldMatch;
+        page.RGrpFieldName->button(1)->click();
+        page.SetTarget(0, u"日付"_s);
+        page.SetTarget(1, u"費目"_s);
+        page.SetTarget(2, u"金額"_s);
+        QTest::mouseClick(page.ClrBtnOK, Qt::LeftButton);
+        QVERIFY(!form.ShowingMatching());
+        QStringList listed;
+        for (int i = 0; i < form.Review->Memo1->count(); ++i)
+            listed << form.Review->Memo1->item(i)->text();
+        QCOMPARE(listed, (QStringList{
+                             u"5行目　エラー！！ 不正なデータ：1月4日,食費,500　→ 列「利用日」（日付）の「1月4日」は"
+                             u"日付として読めません（日付の形式 yyyy/mm/dd）。"_s,
+                             u"6行目　エラー！！ 不正なデータ：2024/1/8,食費,12OO　→ 列「利用金額」（金額）の「12OO」は"
+                             u"金額として読めません（数字の桁区切り、通貨記号の設定も確かめてください）。"_s}));
+        QList<QDate> dates;
+        for (const auto &row : form.Import.ImportClt)
+            if (row.good())
+                dates << row[fRECDATE].toDate();
+        QCOMPARE(dates, (QList<QDate>{QDate(2024, 1, 5), QDate(2024, 1, 6), QDate(2024, 1, 7)}));
+    }
+
+    // A bank statement with separate withdrawal and deposit columns, mapped
+    // as a user would (the withdrawals as the amount): the deposits' empty
+    // amounts are counted and shown in both reviews, never under
+    // "エラーはありません。".
+    void emptyAmountsAreShownBeforeSaving()
+    {
+        const QString text = u"取引日,摘要,お支払金額,お預り金額,残高\r\n"
+                             u"2024/1/5,食費,\"1,200\",,98800\r\n"
+                             u"2024/1/10,給与,,\"250,000\",348800\r\n"
+                             u"2024/1/12,日用品,\"3,400\",,345400\r\n"
+                             u"2024/1/25,給与,,\"1,000\",346400\r\n"_s;
+        TFormImport form(db(), file(u"bank.csv"_s, toShiftJis(text)), true);
+        QVERIFY(form.Prepare());
+        form.show();
+        TFrameFieldMatch &page = *form.FrameFieldMatch;
+        page.RGrpFieldName->button(1)->click();
+        page.CmbBoxThousand->setCurrentIndex(1);
+        page.SetTarget(0, u"日付"_s);
+        page.SetTarget(1, u"費目"_s);
+        page.SetTarget(2, u"金額"_s);
+        QTest::mouseClick(page.ClrBtnOK, Qt::LeftButton);
+        const QString note = u"注意！！ 金額が空欄です。このまま保存すると 0 円の行になります。"_s;
+        auto shown = [&] {
+            QStringList texts;
+            for (int i = 0; i < form.Review->Memo1->count(); ++i)
+                texts << form.Review->Memo1->item(i)->text();
+            return texts;
+        };
+        const QString count = u"金額が空欄の行が 2 行あります。このまま保存すると 0 円の行になります。"_s;
+        QCOMPARE(form.Review->LbInfo->text(), count);
+        QCOMPARE(shown(), (QStringList{u"3行目　"_s + note, u"5行目　"_s + note}));
+        acceptZei();
+        acceptAite(u"普通預金"_s);
+        QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+        QVERIFY(form.ShowingConverted());
+        QCOMPARE(form.Review->LbInfo->text(), count);
+        QVERIFY(!shown().contains(u"エラーはありません。"_s));
+        QCOMPARE(shown().filter(note).size(), 2);
+        // Saved, the user leaves them out (for a second import of the deposits).
+        DialogQueue dialogs;
+        dialogs.answer(mrNo, u"金額が空欄の行が 2 行あります。"_s);
+        dialogs.answer(mrOk, u"2 行のデータをインポートしました。"_s);
+        QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+        QVERIFY(dialogs.done());
+        QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 2);
+        QCOMPARE(scalarInt(db(), u"SELECT SUM(KINGAKU) FROM Master WHERE DATANO > 0 AND KASICODE = 123"_s), 4600);
+    }
+
+    // The conversion of a long statement shows its progress with キャンセル;
+    // a cancel leaves the rows read on screen and the book as it was, and
+    // 次へ converts them afterwards.
+    void conversionShowsProgressAndCancels()
+    {
+        QString text = u"取引日,摘要,金額\r\n"_s;
+        for (int i = 0; i < 3000; ++i)
+            text += u"2024/%1/%2,%3,%4\r\n"_s.arg(1 + i % 12).arg(1 + i % 28).arg(i % 2 ? u"食費"_s : u"日用品"_s).arg(100 + i);
+        TFormImport form(db(), file(u"long.csv"_s, toShiftJis(text)), true);
+        QVERIFY(form.Prepare());
+        form.show();
+        TFrameFieldMatch &page = *form.FrameFieldMatch;
+        page.RGrpFieldName->button(1)->click();
+        page.SetTarget(0, u"日付"_s);
+        page.SetTarget(1, u"費目"_s);
+        page.SetTarget(2, u"金額"_s);
+        QTest::mouseClick(page.ClrBtnOK, Qt::LeftButton);
+        QVERIFY(!form.ShowingMatching());
+        const QStringList before = snapshot(db());
+
+        // The user presses キャンセル once the conversion's progress is up.
+        bool progressShown = false;
+        QTimer press;
+        connect(&press, &QTimer::timeout, this, [&] {
+            if (!form.Progress->isVisible() || form.Progress->LbCaption->text() != u"データ変換中"_s)
+                return;
+            progressShown = true;
+            press.stop();
+            QTest::mouseClick(form.Progress->BtnCancel, Qt::LeftButton);
+        });
+        press.start(0);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"インポートがキャンセルされました。"_s);
+            acceptZei();
+            acceptAite(u"普通預金"_s);
+            QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+            QVERIFY(dialogs.done());
+        }
+        press.stop();
+        QVERIFY(progressShown);
+        QVERIFY(!form.ShowingConverted() && !form.ShowingMatching());
+        QVERIFY(form.Import.InterClt.isEmpty());
+        QCOMPARE(form.Review->Model->rowCount(), 3000);
+        QCOMPARE(snapshot(db()), before);
+
+        acceptZei();
+        acceptAite(u"普通預金"_s);
+        QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+        QVERIFY(form.ShowingConverted());
+        QCOMPARE(form.Import.InterClt.size(), 3000);
+        QVERIFY(!form.Progress->isVisible());
+    }
+
     void matchingRefusals_data()
     {
         QTest::addColumn<QStringList>("targets");

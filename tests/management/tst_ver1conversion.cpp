@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include "BookFixture.h"
@@ -293,6 +295,22 @@ private slots:
         QTest::newRow("truncated table") << u"truncate 支出データ.db"_s << u"支出データ.db が壊れているため読み込めません。"_s;
         QTest::newRow("wrong header") << u"header 品名.db"_s << u"品名.db が壊れているため読み込めません。"_s;
         QTest::newRow("missing field") << u"field 支出データ.db"_s << u"支出データ.db に項目「金額」がありません。"_s;
+        // Headers the Paradox library once followed for ever (the key bytes,
+        // a block linked to itself) or read past (sizes and counts that do not
+        // fit the file): each is refused by name before the library sees it.
+        const QString locked = u" はパスワードで保護されているか壊れているため読み込めません。"_s;
+        const QString broken = u" が壊れているため読み込めません。"_s;
+        QTest::newRow("key byte 40") << u"bytes 支出データ.db 40 00"_s << u"支出データ.db"_s + locked;
+        QTest::newRow("second key") << u"bytes 収入データ.db 92 01"_s << u"収入データ.db"_s + locked;
+        QTest::newRow("block linked to itself") << u"block 品名.db 0 0100"_s << u"品名.db"_s + broken;
+        QTest::newRow("records of a block") << u"block 支出予算.db 4 ff7f"_s << u"支出予算.db"_s + broken;
+        QTest::newRow("blocks beyond the file") << u"bytes 店名.db 12 ffff"_s << u"店名.db"_s + broken;
+        QTest::newRow("first block beyond") << u"bytes 収入予算.db 14 0900"_s << u"収入予算.db"_s + broken;
+        QTest::newRow("records beyond the blocks") << u"bytes 消費税率.db 6 ffffff00"_s << u"消費税率.db"_s + broken;
+        QTest::newRow("record size") << u"bytes 購入者.db 0 0100"_s << u"購入者.db"_s + broken;
+        QTest::newRow("field count") << u"bytes 献立.db 33 ff00"_s << u"献立.db"_s + broken;
+        QTest::newRow("field type") << u"bytes 支出分類名.db 120 07"_s << u"支出分類名.db"_s + broken;
+        QTest::newRow("header beyond the file") << u"bytes 収入分類名.db 2 ffff"_s << u"収入分類名.db"_s + broken;
         QTest::newRow("name cancelled") << u"cancel name"_s << QString();
         QTest::newRow("mapping cancelled") << u"cancel mapping"_s << QString();
     }
@@ -306,7 +324,7 @@ private slots:
 
         const QString oldFolder = env->path(u"ver1"_s);
         QVERIFY(Ver1Fixture::writeFolder(oldFolder, Ver1Fixture::standardData()));
-        const QString file = QDir(oldFolder).filePath(damage.section(u' ', 1));
+        const QString file = QDir(oldFolder).filePath(damage.section(u' ', 1, 1));
         if (damage.startsWith(u"remove"_s)) {
             QVERIFY(QFile::remove(file));
         } else if (damage.startsWith(u"truncate"_s)) {
@@ -315,6 +333,17 @@ private slots:
             QFile f(file);
             QVERIFY(f.open(QIODevice::ReadWrite));
             f.write(QByteArray(64, '\xff'));
+        } else if (damage.startsWith(u"bytes"_s) || damage.startsWith(u"block"_s)) {
+            // "bytes FILE OFFSET HEX" writes at OFFSET of the file, "block ..."
+            // at OFFSET of the first data block (after the header).
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const QByteArray head = f.read(4);
+            QCOMPARE(head.size(), 4);
+            const int headerSize = quint8(head.at(2)) | quint8(head.at(3)) << 8;
+            const int offset = damage.section(u' ', 2, 2).toInt() + (damage.startsWith(u"block"_s) ? headerSize : 0);
+            QVERIFY(f.seek(offset));
+            f.write(QByteArray::fromHex(damage.section(u' ', 3, 3).toLatin1()));
         } else if (damage.startsWith(u"field"_s)) {
             QVERIFY(Ver1Fixture::writeTable(
                 oldFolder, {u"支出データ.db"_s, {{u"分類名"_s, 'A', 40}, {u"日付"_s, 'D'}}, {{u"食費"_s, QDate(2023, 1, 1)}}}));
@@ -355,6 +384,59 @@ private slots:
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->BookName, u"家計簿1"_s);
         QCOMPARE(dm->DataFolder, before);
+    }
+
+    // The old tables are read by a program of their own, which キャンセル
+    // ends: the dialog says so, the reader is gone and nothing is made.
+    void readingEndsOnCancel()
+    {
+        const QString oldFolder = env->path(u"ver1"_s);
+        QVERIFY(Ver1Fixture::writeFolder(oldFolder, Ver1Fixture::standardData()));
+        // A reader that never finishes, as the library did on some tables.
+        const QString pidFile = env->path(u"reader.pid"_s);
+        const QString reader = env->path(u"reader.sh"_s);
+        QVERIFY(TestEnv::writeFile(reader, "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 600\n"));
+        QVERIFY(QFile::setPermissions(reader, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray realReader = qgetenv("POMU_VER1TABLE_READER");
+        qputenv("POMU_VER1TABLE_READER", QFile::encodeName(reader));
+        const auto restore = qScopeGuard([&] { qputenv("POMU_VER1TABLE_READER", realReader); });
+
+        DialogQueue dialogs;
+        dialogs.input(u"旧家計簿"_s);
+        dialogs.answer(mrOk, u"変換を中止しました。"_s);
+        ModalForms::push([oldFolder](QDialog &d) {
+            auto &f = dynamic_cast<TFormOldDataInport &>(d);
+            f.LbEditOther->setText(oldFolder);
+            f.FrBtnNextClick();
+            return f.result();
+        });
+        QString shownWhileReading;
+        ModalForms::push([&](QDialog &d) {
+            auto &h = dynamic_cast<TFormHenkan &>(d);
+            h.show();
+            // The user presses キャンセル once the reader is running.
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &h, [&] {
+                if (!h.FrBtnCancel->isEnabled() || !QFile::exists(pidFile))
+                    return;
+                poll.stop();
+                shownWhileReading = h.BvLbName->text();
+                QTest::mouseClick(h.FrBtnCancel, Qt::LeftButton);
+            });
+            poll.start(5);
+            h.FrBtnExecClick();
+            return h.result();
+        });
+        QCOMPARE(ImportVer1Data(), int(mrNo));
+        QVERIFY(dialogs.done());
+        QCOMPARE(shownWhileReading, u" 支出分類名.db  を読み込み中です。"_s);
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        const QString readerPid = QString::fromLatin1(pid.readAll().trimmed());
+        QVERIFY(!readerPid.isEmpty());
+        QVERIFY2(!QFileInfo::exists(u"/proc/"_s + readerPid), "the reader still runs");
+        QVERIFY(!QFileInfo::exists(place() + u"/旧家計簿"_s));
+        QVERIFY(!IsRegisteredBook(u"旧家計簿"_s));
     }
 
     // A book already in the new book's folder: refused, it stays as it was;

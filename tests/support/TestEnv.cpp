@@ -17,6 +17,8 @@ void TestEnv::applyDefaults()
             qputenv("POMU_TEMPLATE", POMU_TEST_TEMPLATE);
         if (qEnvironmentVariableIsEmpty("POMU_SOURCE_DIR"))
             qputenv("POMU_SOURCE_DIR", POMU_TEST_SOURCE_DIR);
+        if (qEnvironmentVariableIsEmpty("POMU_VER1TABLE_READER"))
+            qputenv("POMU_VER1TABLE_READER", POMU_TEST_VER1TABLE_READER);
         if (!QFileInfo::exists(qEnvironmentVariable("POMU_TEMPLATE")))
             qWarning("the new-book template %s is missing: build the project first",
                      qPrintable(qEnvironmentVariable("POMU_TEMPLATE")));

@@ -1,5 +1,7 @@
 #include "management/imexport/ExchangeText.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -117,14 +119,20 @@ ExchangeFile decodeExchangeText(const QByteArray &bytes, TextEncoding encoding)
         if (c == u'\r' || c == u'\n') {
             file.lines << current;
             current.clear();
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+                file.lineEnds << QStringLiteral("\r\n");
                 ++i;
+            } else {
+                file.lineEnds << QString(c);
+            }
         } else {
             current += c;
         }
     }
-    if (!current.isEmpty())
+    if (!current.isEmpty()) {
         file.lines << current;
+        file.lineEnds << QString();
+    }
     const QList<QByteArrayView> raw = byteLines(body);
     for (int i = 0; i < file.lines.size(); ++i) {
         if (file.lines.at(i).contains(QChar(0xFFFD)) ||
@@ -202,6 +210,33 @@ QStringList SplitLine(const QString &line, QChar delimiter, QChar quote, bool *b
     return fields;
 }
 
+QList<ExchangeRecord> ExchangeRecords(const ExchangeFile &file, QChar delimiter, QChar quote, int from,
+                                      int maxRecords)
+{
+    QList<ExchangeRecord> records;
+    const int count = int(file.lines.size());
+    for (int i = std::max(0, from); i < count && (maxRecords < 0 || records.size() < maxRecords);) {
+        ExchangeRecord record{i, 1, file.lines.at(i)};
+        bool open = false;
+        // Only a line holding the quote character can leave a field open.
+        if (!quote.isNull() && record.text.contains(quote)) {
+            SplitLine(record.text, delimiter, quote, &open);
+            QString joined = record.text;
+            for (int n = 1; open && n < kMaxRecordLines && i + n < count; ++n) {
+                joined += file.lineEnds.value(i + n - 1, QStringLiteral("\r\n")) + file.lines.at(i + n);
+                SplitLine(joined, delimiter, quote, &open);
+                if (!open) {
+                    record.text = joined;
+                    record.lineCount = n + 1;
+                }
+            }
+        }
+        records << record;
+        i += record.lineCount;
+    }
+    return records;
+}
+
 void DelimitedLine::append(const QString &text, bool quoted)
 {
     if (!m_delimiter.isNull() && m_count > 0)
@@ -252,7 +287,18 @@ std::optional<Currency> ParseAmount(QString text, const AmountFormat &format)
 
 QDate ParseExchangeDate(const QString &text, const QString &format)
 {
-    const QStringList parts = text.trimmed().split(u'/');
+    const QString trimmed = text.trimmed();
+    // 2024年1月5日: the marks say which number is which.
+    static const QRegularExpression kanji(QStringLiteral("^(\\d{1,4})\\s*年\\s*(\\d{1,2})\\s*月\\s*(\\d{1,2})\\s*日$"));
+    QStringList parts;
+    bool yearFirst = format.startsWith(u'y');
+    if (const QRegularExpressionMatch m = kanji.match(trimmed); m.hasMatch()) {
+        parts = {m.captured(1), m.captured(2), m.captured(3)};
+        yearFirst = true;
+    } else {
+        static const QRegularExpression separator(QStringLiteral("[/.-]"));
+        parts = trimmed.split(separator);
+    }
     if (parts.size() != 3)
         return {};
     int numbers[3];
@@ -265,7 +311,6 @@ QDate ParseExchangeDate(const QString &text, const QString &format)
         if (!ok || numbers[i] < 0)
             return {};
     }
-    const bool yearFirst = format.startsWith(u'y');
     int year = yearFirst ? numbers[0] : numbers[2];
     const int month = yearFirst ? numbers[1] : numbers[0];
     const int day = yearFirst ? numbers[2] : numbers[1];

@@ -26,6 +26,10 @@ inline const QStringList kTextEncodingItems{QStringLiteral("自動判別"), QStr
 struct ExchangeFile
 {
     QStringList lines;
+    // What ended each line ("\r\n", "\n" or "\r"; empty for a last line
+    // without an end), so that a quoted field running over several lines is
+    // read back with the line breaks it was written with.
+    QStringList lineEnds;
     TextEncoding encoding = TextEncoding::ShiftJis;
     QString error;
     // Lines (0-based) whose bytes do not fit the encoding they were read in:
@@ -53,6 +57,25 @@ ExchangeFile readExchangeFile(const QString &fileName, TextEncoding encoding = T
 // empty field. With quote 0 the line is cut at every delimiter and nothing else.
 // brokenQuote (when given) tells that a quoted field had no closing quote.
 QStringList SplitLine(const QString &line, QChar delimiter, QChar quote, bool *brokenQuote = nullptr);
+
+// One record of a delimited file: its first line (0-based), the number of
+// lines it takes and its text, the lines joined by the breaks they had.
+struct ExchangeRecord
+{
+    int line = 0;
+    int lineCount = 1;
+    QString text;
+};
+// A quoted field may hold line breaks: spreadsheets write a cell that has
+// them so, and the export writes names that have them so. A record therefore
+// runs on over the next lines while a quoted field is left open at the end of
+// a line. A quote still open at the end of the file, or after
+// kMaxRecordLines lines, is a broken field: its line stands alone and the
+// next line starts the next record. With quote 0 every line is a record.
+// Records from line `from` on; at most maxRecords of them when given.
+inline constexpr int kMaxRecordLines = 64;
+QList<ExchangeRecord> ExchangeRecords(const ExchangeFile &file, QChar delimiter, QChar quote, int from = 0,
+                                      int maxRecords = -1);
 
 // Writes fields: a field is enclosed in quote (inner quotes doubled) when quote
 // is not 0 and quoted is true; fields are joined by delimiter.
@@ -90,7 +113,10 @@ inline const QStringList kExchangeDateFormats{QStringLiteral("yyyy/mm/dd"), QStr
                                               QStringLiteral("mm/dd/yyyy"), QStringLiteral("mm/dd/yy")};
 // Three numbers separated by "/" in the order of format ("yyyy/mm/dd" and
 // "yy/mm/dd" year first, the others month first); a two-digit year falls in the
-// 50-year window around this century. An invalid QDate for anything else.
+// 50-year window around this century. Banks and card companies also write the
+// numbers with "-" or "." between them (2024-01-05), which is read in the same
+// order, and with 年, 月 and 日 after them (2024年1月5日), which says its own
+// order and is read so whatever the format. An invalid QDate for anything else.
 QDate ParseExchangeDate(const QString &text, const QString &format);
 QString FormatExchangeDate(const QDate &date, const QString &format);
 // A number in general form with up to 15 significant digits, a decimal point

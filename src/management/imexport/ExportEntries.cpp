@@ -4,21 +4,40 @@
 
 #include <QDate>
 #include <QHash>
-#include "platform/system/SafeSaveFile.h"
+#include <QSet>
 
 #include "data/Vocabulary.h"
 #include "management/imexport/ExchangeText.h"
 #include "platform/db/Database.h"
+#include "platform/system/SafeSaveFile.h"
 #include "platform/system/ShiftJis.h"
 
 namespace {
 
-QHash<int, QString> names(Database &db, const QString &table)
+// A master's names by code, each with the form the file can hold.
+struct Name
 {
-    QHash<int, QString> map;
+    QString name;
+    QString written;
+};
+
+QHash<int, Name> names(Database &db, const QString &table, bool quoted)
+{
+    QHash<int, Name> map;
     Statement st(db, QStringLiteral("SELECT CODE, NAME FROM \"%1\"").arg(table));
-    while (st.next())
-        map.insert(int(st.intValue(0)), st.textValue(1));
+    while (st.next()) {
+        const QString name = st.textValue(1);
+        QString written = name;
+        // Unquoted, a line break would end the line; a blank stands in for it.
+        if (!quoted) {
+            written.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            written.replace(u'\r', u' ');
+            written.replace(u'\n', u' ');
+        }
+        // What Shift-JIS does not have comes back as something else.
+        written = fromShiftJis(toShiftJis(written));
+        map.insert(int(st.intValue(0)), {name, written});
+    }
     return map;
 }
 
@@ -41,20 +60,19 @@ QString intText(const Statement &st, int column)
 
 } // namespace
 
-int ExportEntries(Database &db, const ExportOptions &options, const QString &fileName)
+ExportText PrepareExport(Database &db, const ExportOptions &options)
 {
-    const QHash<int, QString> himoku = names(db, QStringLiteral("Himoku"));
-    const QHash<int, QString> items = names(db, QStringLiteral("HinmeiMast"));
-    const QHash<int, QString> shops = names(db, QStringLiteral("ShopMast"));
-    const QHash<int, QString> persons = names(db, QStringLiteral("Person"));
-    auto name = [](const QHash<int, QString> &map, const Statement &st, int column) {
-        return st.isNull(column) ? QString() : map.value(int(st.intValue(column)));
-    };
-
     const QChar delimiter = options.ownFormat ? QChar(u',') : options.delimiter;
     const QChar quote = options.ownFormat ? QChar(u'"') : options.quote;
     const QString dateFormat = options.ownFormat ? QStringLiteral("yyyy/mm/dd") : options.dateFormat;
-    QString text;
+    const bool quoted = !quote.isNull();
+    const QHash<int, Name> himoku = names(db, QStringLiteral("Himoku"), quoted);
+    const QHash<int, Name> items = names(db, QStringLiteral("HinmeiMast"), quoted);
+    const QHash<int, Name> shops = names(db, QStringLiteral("ShopMast"), quoted);
+    const QHash<int, Name> persons = names(db, QStringLiteral("Person"), quoted);
+
+    ExportText out;
+    QString &text = out.text;
     const QString eol = QStringLiteral("\r\n");
     DelimitedLine line(delimiter, quote);
     if (options.ownFormat) {
@@ -70,26 +88,33 @@ int ExportEntries(Database &db, const ExportOptions &options, const QString &fil
     Statement st(db, QStringLiteral("SELECT DATANO, RECEIPTNO, LOOKUPNO, GYONO, RECDATE, KARICODE, KASICODE, KINGAKU, "
                                     "QUANTITY, ZEIATUKAI, HINMEICODE, SHOPCODE, PERSONCODE, KARISIDE, RECKIND, "
                                     "STYLE, ORIGIN, RESERVED FROM Master WHERE DATANO > 0 ORDER BY DATANO"));
-    int count = 0;
     while (st.next()) {
         line.clear();
-        const QString date = st.isNull(4) ? QString()
-                                          : FormatExchangeDate(QDate::fromString(st.textValue(4), Qt::ISODate),
-                                                               dateFormat);
+        const QDate recDate = st.isNull(4) ? QDate() : QDate::fromString(st.textValue(4), Qt::ISODate);
+        const QString date = st.isNull(4) ? QString() : FormatExchangeDate(recDate, dateFormat);
+        auto name = [&](const QHash<int, Name> &map, int column, const char16_t *field) {
+            if (st.isNull(column))
+                return QString();
+            const Name n = map.value(int(st.intValue(column)));
+            if (n.written != n.name)
+                out.changes.append({int(st.intValue(0)), recDate.toString(QStringLiteral("yyyy/MM/dd")),
+                                    QString::fromUtf16(field), n.name, n.written});
+            return n.written;
+        };
         if (options.ownFormat) {
             line.append(intText(st, 0), false);
             line.append(intText(st, 1), false);
             line.append(intText(st, 2), false);
             line.append(intText(st, 3), false);
             line.append(date, false);
-            line.append(name(himoku, st, 5), true);
-            line.append(name(himoku, st, 6), true);
+            line.append(name(himoku, 5, u"借方科目"), true);
+            line.append(name(himoku, 6, u"貸方科目"), true);
             line.append(numberText(st, 7), false);
             line.append(numberText(st, 8), false);
             line.append(intText(st, 9), false);
-            line.append(name(items, st, 10), true);
-            line.append(name(shops, st, 11), true);
-            line.append(name(persons, st, 12), true);
+            line.append(name(items, 10, u"品名"), true);
+            line.append(name(shops, 11, u"店名"), true);
+            line.append(name(persons, 12, u"使用者"), true);
             line.append(boolText(st, 13), false);
             line.append(intText(st, 14), false);
             line.append(intText(st, 15), false);
@@ -101,25 +126,65 @@ int ExportEntries(Database &db, const ExportOptions &options, const QString &fil
             line.append(intText(st, 1), true);
             line.append(intText(st, 3), true);
             line.append(date, true);
-            line.append(name(himoku, st, 5), true);
-            line.append(name(himoku, st, 6), true);
+            line.append(name(himoku, 5, u"借方科目"), true);
+            line.append(name(himoku, 6, u"貸方科目"), true);
             line.append(numberText(st, 7), true);
             line.append(numberText(st, 8), true);
             line.append(zei >= 0 && zei < 4 ? ZeiAtukaiNames[size_t(zei)].toString() : QString(), true);
-            line.append(name(items, st, 10), true);
-            line.append(name(shops, st, 11), true);
-            line.append(name(persons, st, 12), true);
+            line.append(name(items, 10, u"品名"), true);
+            line.append(name(shops, 11, u"店名"), true);
+            line.append(name(persons, 12, u"使用者"), true);
             line.append(!st.isNull(17) && st.intValue(17) ? QStringLiteral("予約") : QString(), true);
         }
         text += line.text() + eol;
-        ++count;
+        ++out.count;
     }
+    return out;
+}
 
+void WriteExport(const ExportText &prepared, const QString &fileName)
+{
     SafeSaveFile file(fileName);
     if (!file.open())
         throw std::runtime_error((QStringLiteral("ファイルを作成できません。\n") + file.errorString()).toStdString());
-    const QByteArray bytes = toShiftJis(text);
+    const QByteArray bytes = toShiftJis(prepared.text);
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error((QStringLiteral("ファイルに書き込めません。\n") + file.errorString()).toStdString());
-    return count;
+}
+
+QString ExportChangesQuestion(const QList<ExportChange> &changes)
+{
+    // One entry per line, however many of its names change.
+    constexpr int Shown = 15;
+    QString list;
+    QSet<int> lines;
+    for (const ExportChange &c : changes) {
+        const bool newLine = !lines.contains(c.dataNo);
+        lines.insert(c.dataNo);
+        if (lines.size() > Shown)
+            continue;
+        list += newLine ? QStringLiteral("\r　データNo %1（%2）").arg(c.dataNo).arg(c.date) : QStringLiteral("、");
+        // A line break inside a name is shown as a mark, so the list keeps one line per line.
+        QString shown = c.name;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("↵"));
+        shown.replace(u'\r', QStringLiteral("↵"));
+        shown.replace(u'\n', QStringLiteral("↵"));
+        list += c.field + QStringLiteral("「") + shown + QStringLiteral("」→「") + c.written + QStringLiteral("」");
+    }
+    if (lines.size() > Shown)
+        list += QStringLiteral("\r　ほか %1 行").arg(lines.size() - Shown);
+    return QStringLiteral("次の %1 行の名前は、このファイルにはそのまま書けません。\r"
+                          "Shift-JIS で書けない文字は「?」か似た文字に、囲い記号なしでは改行が空白に置き換わり、"
+                          "読み込み直すと別の名前になります。\r")
+               .arg(lines.size())
+           + list + QStringLiteral("\r\r置き換えて書き込みますか？（いいえ：書き込みません）");
+}
+
+int ExportEntries(Database &db, const ExportOptions &options, const QString &fileName, const ExportConfirm &confirm)
+{
+    const ExportText prepared = PrepareExport(db, options);
+    if (!prepared.changes.isEmpty() && !(confirm && confirm(prepared.changes)))
+        return -1;
+    WriteExport(prepared, fileName);
+    return prepared.count;
 }

@@ -115,6 +115,7 @@ void TFieldMatching::ApplyTo(TImportRun &run) const
     run.Amounts.currencySign = CurrencyChar(CmbBoxCurrencyString);
     run.ImportColumnMap = Slots();
     run.ExpectedCount = int(Keys.size());
+    run.ColumnNames = Keys;
     run.AmountColumnMode = run.SlotAssigned(10);
     run.SingleCategoryMode = run.SlotAssigned(5);
     run.TaxColumnsAssigned = run.SlotAssigned(12) || run.SlotAssigned(13) || run.SlotAssigned(14);

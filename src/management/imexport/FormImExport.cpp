@@ -200,20 +200,29 @@ int TFormImExport::ExportEntries(const ExportOptions &options, const QString &fi
     if (QFile::exists(fileName) &&
         MessageDlg(QStringLiteral("上書きしますか？"), MsgDlgType::Confirmation, mbYesNo) != mrYes)
         return -1;
-    int count = 0;
+    ExportText prepared;
     try {
         WaitCursor wait;
-        count = ::ExportEntries(m_db, options, fileName);
+        prepared = PrepareExport(m_db, options);
     } catch (const EDatabaseError &e) {
         MessageDlg(QStringLiteral("エクスポートできませんでした。\n") + e.message(), MsgDlgType::Error, mbOK);
         return -1;
+    }
+    // Names the file cannot hold are shown before anything is written; the
+    // user writes them replaced or not at all.
+    if (!prepared.changes.isEmpty()
+        && MessageDlg(ExportChangesQuestion(prepared.changes), MsgDlgType::Warning, mbYesNo) != mrYes)
+        return -1;
+    try {
+        WaitCursor wait;
+        WriteExport(prepared, fileName);
     } catch (const std::runtime_error &e) {
         // The file errors of the writer carry a Japanese text.
         MessageDlg(QString::fromStdString(e.what()), MsgDlgType::Error, mbOK);
         return -1;
     }
-    MessageDlg(QStringLiteral("%1 レコード　出力しました。").arg(count), MsgDlgType::Confirmation, mbOK);
-    return count;
+    MessageDlg(QStringLiteral("%1 レコード　出力しました。").arg(prepared.count), MsgDlgType::Confirmation, mbOK);
+    return prepared.count;
 }
 
 void TFormImExport::RunImportExport()

@@ -80,7 +80,7 @@ bool TFormImport::Prepare()
     if (!Import.OwnFormat) {
         Import.ResetSlots();
         Import.ExpectedCount = 0;
-        showMatching();
+        showMatching(true);
         return true;
     }
     if (!readOwnFormat())
@@ -122,7 +122,7 @@ void TFormImport::CmbBoxCharCodeChange()
     }
     showEncoding();
     if (!Import.OwnFormat) {
-        showMatching();
+        showMatching(true);
         return;
     }
     if (!readOwnFormat()) {
@@ -139,12 +139,16 @@ bool TFormImport::Run()
     return ModalForms::exec(*this) == QDialog::Accepted;
 }
 
-void TFormImport::showMatching()
+void TFormImport::showMatching(bool reread)
 {
     m_stage = Stage::Matching;
     CmbBoxCharCode->setEnabled(true);
     Pages->setCurrentWidget(FrameFieldMatch);
-    FrameFieldMatch->Refresh();
+    // Back from the rows read, the page is as the user left it: the way back
+    // is for mending one setting (a forgotten thousands separator), not for
+    // matching every column again.
+    if (reread)
+        FrameFieldMatch->Refresh();
 }
 
 void TFormImport::showRead()
@@ -218,9 +222,10 @@ void TFormImport::BtnSaveClick()
     if (!Import.TaxColumnsAssigned && !Import.SlotAssigned(1) && !TFormZei::Ask(Import))
         return;
     try {
-        if (!Import.ConvertRows())
+        if (!Import.ConvertRows(true, Progress))
             return;
     } catch (const ECanceledError &) {
+        // The rows read stay on screen as they were.
         showCanceled();
         return;
     }
@@ -260,7 +265,7 @@ void TFormImport::BtnCancelClick()
         showRead();
         return;
     }
-    showMatching();
+    showMatching(false);
 }
 
 void TFormImport::ClrBtnExcangeListClick()
@@ -281,7 +286,7 @@ void TFormImport::ClrBtnExcangeListClick()
         // looked up afresh. From the read rows the way back is the matching,
         // whose 次へ reads them again anyway.
         if (!readDelimited()) {
-            showMatching();
+            showMatching(false);
             return;
         }
         showRead();

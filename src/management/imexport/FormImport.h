@@ -54,7 +54,8 @@ private:
     enum class Stage { Matching, Read, Converted };
     void showRead();
     void showConverted();
-    void showMatching();
+    // The matching page; reread builds its columns from the file again.
+    void showMatching(bool reread);
     void save();
     bool readOwnFormat();
     bool readDelimited();

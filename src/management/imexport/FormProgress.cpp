@@ -13,6 +13,9 @@
 TFormProgress::TFormProgress(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("お持ちください！！"));
+    // While a step runs only its キャンセル is heard: a click on the import
+    // window would start another step inside this one.
+    setModal(true);
     auto *v = new QVBoxLayout(this);
     LbCaption = new QLabel(this);
     ProgressBar1 = new QProgressBar(this);

@@ -97,7 +97,19 @@ TFrameFieldMatch::TFrameFieldMatch(TImportRun &run, QWidget *parent) : QWidget(p
 
 void TFrameFieldMatch::Refresh()
 {
+    // The file read again (in another encoding) keeps the targets of its
+    // columns while it has as many of them.
+    QStringList targets;
+    for (int r = 0; r < VlLstField->rowCount(); ++r)
+        targets << Target(r);
     BuildFieldList();
+    if (targets.isEmpty() || targets.size() != VlLstField->rowCount())
+        return;
+    m_building = true;
+    for (int r = 0; r < targets.size(); ++r)
+        SetTarget(r, targets.at(r));
+    m_building = false;
+    FillPreview();
 }
 
 QString TFrameFieldMatch::Target(int row) const
@@ -120,8 +132,9 @@ void TFrameFieldMatch::BuildFieldList()
     m_building = true;
     VlLstField->setRowCount(0);
     const bool caption = RGrpFieldName->checkedId() == 1;
-    const QStringList first = SplitLine(m_run.File.lines.first(), KugiriChar(RGrpKugiri->checkedId()),
-                                        KakoiChar(RGrpKakoi->checkedId()));
+    const QChar delimiter = KugiriChar(RGrpKugiri->checkedId());
+    const QChar quote = KakoiChar(RGrpKakoi->checkedId());
+    const QStringList first = SplitLine(ExchangeRecords(m_run.File, delimiter, quote, 0, 1).value(0).text, delimiter, quote);
     if (first.size() > 2) {
         VlLstField->setRowCount(int(first.size()));
         for (int i = 0; i < first.size(); ++i) {
@@ -166,12 +179,14 @@ void TFrameFieldMatch::FillPreview()
     const bool caption = RGrpFieldName->checkedId() == 1;
     const QChar delimiter = KugiriChar(RGrpKugiri->checkedId());
     const QChar quote = KakoiChar(RGrpKakoi->checkedId());
+    // Records, not lines: a quoted cell may hold line breaks.
+    const QList<ExchangeRecord> records = ExchangeRecords(m_run.File, delimiter, quote, 0, 18 + (caption ? 1 : 0));
     for (int r = 2; r < 20; ++r) {
         const int source = r - 2 + (caption ? 1 : 0);
-        if (source >= m_run.File.lines.size())
+        if (source >= records.size())
             break;
         SoftGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(r - 1) + QStringLiteral("行目")));
-        const QStringList fields = SplitLine(m_run.File.lines.at(source), delimiter, quote);
+        const QStringList fields = SplitLine(records.at(source).text, delimiter, quote);
         if (fields.size() > columns) {
             if (columns > 0)
                 MessageDlg(QStringLiteral("フィールド数と、データ数が一致しません"), MsgDlgType::Error, mbOK);

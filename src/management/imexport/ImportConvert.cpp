@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <QDate>
+#include <QScopeGuard>
 
 #include "data/DateCalc.h"
 #include "data/HimokuCache.h"
@@ -41,33 +42,67 @@ struct TImportRun::MotoRecord
     QVariant item, shop, person, zei, kariZei, kasiZei;
 };
 
-bool TImportRun::ConvertRows(bool askSkip)
+bool TImportRun::ConvertRows(bool askSkip, IImportProgress *progress)
 {
     if (askSkip && ErrorsPresent) {
         const QString question = QString::number(FailedCount(ImportClt)) + QString::fromUtf16(kSkipRowsQuestion);
         if (MessageDlg(question, MsgDlgType::Confirmation, mbOKCancel) != mrOk)
             return false;
     }
+    if (AmountColumnMode && SingleCategoryMode && !askCounterpart())
+        return false;
+    // Refused or cancelled, the read rows stay as they were shown: with their
+    // errors (the skip question comes again) and nothing converted.
+    const bool readErrors = ErrorsPresent;
+    auto keepReadRows = qScopeGuard([&] {
+        ErrorsPresent = readErrors;
+        InterClt.clear();
+        ConversionList.clear();
+    });
     ErrorsPresent = false;
     ConversionList.clear();
-    if (AmountColumnMode) {
-        if (!ConvertAmountRows())
-            return false;
-    } else {
-        ConvertDebitCreditRows();
-    }
-    CompleteLines();
+    // Half the bar for the rows, half for completing the lines they make.
+    const int rows = int(ImportClt.size());
+    if (progress)
+        progress->Start(QStringLiteral("データ変換中"), 2 * rows);
+    struct Finish
+    {
+        IImportProgress *p;
+        ~Finish()
+        {
+            if (p)
+                p->Finish();
+        }
+    } finish{progress};
+    if (AmountColumnMode)
+        ConvertAmountRows(progress);
+    else
+        ConvertDebitCreditRows(progress);
+    CompleteLines(progress, rows);
+    for (const auto &line : InterClt)
+        if (line.good() && AmountEmpty(line, true))
+            addProblem(ConversionList, line, kEmptyAmountNote);
+    keepReadRows.dismiss();
     return true;
 }
 
-bool TImportRun::ConvertAmountRows()
+bool TImportRun::askCounterpart()
 {
-    if (SingleCategoryMode) {
-        QString name = AiteName;
-        if (!TFormSelectAite::Ask(HimokuConvert, name))
-            return false;
-        AiteName = name;
-    }
+    QString name = AiteName;
+    if (!TFormSelectAite::Ask(HimokuConvert, name))
+        return false;
+    AiteName = name;
+    return true;
+}
+
+void TImportRun::step(IImportProgress *progress, int i)
+{
+    if (progress && progress->Step(i))
+        throw ECanceledError();
+}
+
+void TImportRun::ConvertAmountRows(IImportProgress *progress)
+{
     // The counterpart account is looked up quietly: a name the book lacks
     // becomes a new account without a question. With two category columns
     // there is no counterpart, and a name carried in from a matching file
@@ -76,20 +111,17 @@ bool TImportRun::ConvertAmountRows()
     if (SingleCategoryMode) {
         const bool silent = HimokuConvert.Silent;
         HimokuConvert.Silent = true;
-        try {
-            AiteIndex = HimokuConvert.FindOrAsk(AiteName, 1u << 3 | 1u << 4 | 1u << 5 | 1u << 6 | 1u << 7);
-        } catch (...) {
-            HimokuConvert.Silent = silent;
-            throw;
-        }
-        HimokuConvert.Silent = silent;
+        const auto loud = qScopeGuard([&] { HimokuConvert.Silent = silent; });
+        AiteIndex = HimokuConvert.FindOrAsk(AiteName, 1u << 3 | 1u << 4 | 1u << 5 | 1u << 6 | 1u << 7);
     }
     InterClt.clear();
     InterClt.reserve(ImportClt.size());
-    for (const auto &row : ImportClt)
+    int i = 0;
+    for (const auto &row : ImportClt) {
+        step(progress, i++);
         if (row.good())
             convertAmountRow(row);
-    return true;
+    }
 }
 
 void TImportRun::convertAmountRow(const TImportRow &source)
@@ -137,7 +169,7 @@ void TImportRun::convertAmountRow(const TImportRow &source)
     InterClt.append(line);
 }
 
-void TImportRun::ConvertDebitCreditRows()
+void TImportRun::ConvertDebitCreditRows(IImportProgress *progress)
 {
     SyokutiIndex = HimokuConvert.SyokutiIndex();
     InterClt.clear();
@@ -158,7 +190,9 @@ void TImportRun::ConvertDebitCreditRows()
         debitTotal = Currency();
         creditTotal = Currency();
     };
+    int i = 0;
     for (const auto &row : ImportClt) {
+        step(progress, i++);
         if (!row.good())
             continue;
         MotoRecord r;
@@ -305,14 +339,18 @@ void TImportRun::setLineTax(TImportRow &line)
     line[fZEIATUKAI] = ZeiConvert.IndexOfTreatment(debitExpense ? HimokuConvert.ZeiOf(debit) : 0);
 }
 
-void TImportRun::CompleteLines()
+void TImportRun::CompleteLines(IImportProgress *progress, int stepFrom)
 {
     const bool slips = SlotAssigned(1);
     const bool lineNumbers = SlotAssigned(3);
     int runSlip = -2;
     int runCount = 0;
     int runLookup = 0;
+    const qint64 lines = std::max<qint64>(1, InterClt.size());
+    const qint64 span = std::max(1, stepFrom);
+    qint64 done = 0;
     for (auto &line : InterClt) {
+        step(progress, stepFrom + int(done++ * span / lines));
         line[fRECKIND] = 1;
         line[fSTYLE] = 1;
         line[fRESERVED] = false;

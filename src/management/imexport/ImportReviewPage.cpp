@@ -55,9 +55,20 @@ void TImportReviewPage::Show(const QString &title, const QList<TImportRow> *rows
     Memo1->clear();
     for (const auto &p : problems)
         Memo1->addItem(p.text);
+    // Rows whose amount is empty would become lines of 0 yen: counted above
+    // the list, and "エラーはありません。" never stands over them.
+    const int emptyAmounts = m_run.EmptyAmountCount(*rows, converted);
+    const QString emptyText = QStringLiteral("金額が空欄の行が %1 行あります。このまま保存すると 0 円の行になります。")
+                                  .arg(emptyAmounts);
     if (m_run.ErrorsPresent) {
-        LbInfo->setText(
-            QStringLiteral("インポートデータにエラーがあります。エラーデータ以外をインポートすることもできます。"));
+        QString text =
+            QStringLiteral("インポートデータにエラーがあります。エラーデータ以外をインポートすることもできます。");
+        if (emptyAmounts > 0)
+            text += u'\n' + emptyText;
+        LbInfo->setText(text);
+        LbInfo->setStyleSheet(QStringLiteral("color: red"));
+    } else if (emptyAmounts > 0) {
+        LbInfo->setText(emptyText);
         LbInfo->setStyleSheet(QStringLiteral("color: red"));
     } else {
         LbInfo->setText(goodText);

@@ -63,8 +63,14 @@ constexpr int kFillOrder[] = {fDATANO,   fRECEIPTNO, fLOOKUPNO,   fGYONO,      f
                               fHINMEICODE, fSHOPCODE, fPERSONCODE, fKARISIDE,  fRECKIND,    fSTYLE,
                               fORIGIN,   fRESERVED,  fZEIATUKAI,  fKARIZEIATU, fKASIZEIATU};
 
+// A text of a line that cannot be read for its field: which field, from which
+// column, and why, for the problem list.
 struct EBadField
 {
+    int field = -1;
+    int column = -1;
+    QString text;
+    QString reason;
 };
 
 int slotOf(int field)
@@ -88,7 +94,7 @@ QString ImportFieldCaption(int field)
 }
 
 TImportRun::TImportRun(Database &db)
-    : HimokuConvert(&db), HinmeiConvert(1, &db), ShopConvert(2, &db), PersonConvert(3, &db),
+    : LockDate(CurLockDate), HimokuConvert(&db), HinmeiConvert(1, &db), ShopConvert(2, &db), PersonConvert(3, &db),
       ReceiptConvert(4, nullptr), ZeiConvert(&db), m_db(db)
 {
     ResetSlots();
@@ -175,8 +181,9 @@ void TImportRun::fillRow(TImportRow &row, const QStringList &fields)
             continue;
         }
         const QString text = fields.at(column);
+        auto bad = [&](const QString &reason) { return EBadField{field, column, text, reason}; };
         if (text.contains(QChar(0xFFFD)))
-            throw EBadField(); // bytes that are no character of the file's encoding
+            throw bad(QStringLiteral("文字コードが合いません")); // bytes that are no character of the file's encoding
         const FieldType type = typeOf(field);
         if (type == FieldType::Convert) {
             int index = 0;
@@ -220,7 +227,7 @@ void TImportRun::fillRow(TImportRow &row, const QStringList &fields)
                 bool ok = false;
                 const int n = t.toInt(&ok);
                 if (!ok)
-                    throw EBadField();
+                    throw bad(QStringLiteral("True、False のどちらでもありません"));
                 row[field] = n != 0;
             }
             break;
@@ -229,14 +236,14 @@ void TImportRun::fillRow(TImportRow &row, const QStringList &fields)
             bool ok = false;
             const int n = text.trimmed().toInt(&ok);
             if (!ok)
-                throw EBadField();
+                throw bad(QStringLiteral("整数として読めません"));
             row[field] = n;
             break;
         }
         case FieldType::Amount: {
             const auto amount = ParseAmount(text, Amounts);
             if (!amount)
-                throw EBadField();
+                throw bad(QStringLiteral("金額として読めません（数字の桁区切り、通貨記号の設定も確かめてください）"));
             row[field] = QVariant::fromValue(*amount);
             break;
         }
@@ -244,14 +251,14 @@ void TImportRun::fillRow(TImportRow &row, const QStringList &fields)
             bool ok = false;
             const double d = text.trimmed().toDouble(&ok);
             if (!ok || !std::isfinite(d))
-                throw EBadField();
+                throw bad(QStringLiteral("数値として読めません"));
             row[field] = d;
             break;
         }
         case FieldType::Date: {
             const QDate d = ParseExchangeDate(text, DateFormat);
             if (!d.isValid())
-                throw EBadField();
+                throw bad(QStringLiteral("日付として読めません（日付の形式 ") + DateFormat + QStringLiteral("）"));
             row[field] = d;
             break;
         }
@@ -261,10 +268,46 @@ void TImportRun::fillRow(TImportRow &row, const QStringList &fields)
     }
 }
 
+QString TImportRun::badFieldText(const QString &line, int field, int column, const QString &text,
+                                 const QString &reason) const
+{
+    // The whole line as before, then where and why: the column (its caption
+    // on the matching page) with the field it feeds, the text and the reason.
+    QString message = QStringLiteral("エラー！！ 不正なデータ：") + line + QStringLiteral("　→ ");
+    if (field >= 0) {
+        if (OwnFormat) {
+            message += ImportFieldCaption(field);
+        } else {
+            const QString name = ColumnNames.value(column, QStringLiteral("フィールド") + QString::number(column));
+            message += QStringLiteral("列「") + name + QStringLiteral("」（") + ImportFieldCaption(field)
+                       + QStringLiteral("）");
+        }
+        message += QStringLiteral("の「") + text + QStringLiteral("」は");
+    }
+    return message + reason + QStringLiteral("。");
+}
+
+bool TImportRun::AmountEmpty(const TImportRow &row, bool converted) const
+{
+    if (converted || AmountColumnMode)
+        return row[fKINGAKU].isNull();
+    return row[fKariGaku].isNull() && row[fKasiGaku].isNull();
+}
+
+int TImportRun::EmptyAmountCount(const QList<TImportRow> &rows, bool converted) const
+{
+    int n = 0;
+    for (const auto &r : rows)
+        if (r.good() && AmountEmpty(r, converted))
+            ++n;
+    return n;
+}
+
 void TImportRun::ReadRows(IImportProgress *progress)
 {
     ReadingList.clear();
     ErrorsPresent = false;
+    LockedCount = 0;
     ImportClt.clear();
     const int lineCount = int(File.lines.size());
     if (progress)
@@ -280,18 +323,25 @@ void TImportRun::ReadRows(IImportProgress *progress)
     } finish{progress};
     ImportClt.reserve(lineCount);
     const QSet<int> badLines(File.badLines.cbegin(), File.badLines.cend());
-    for (int i = 0; i < lineCount; ++i) {
-        if (progress && progress->Step(i))
+    const bool skipFirst = OwnFormat || CaptionLine;
+    // A quoted name may hold line breaks, so a record may take several lines;
+    // a row keeps the number of its first line.
+    const QList<ExchangeRecord> records = ExchangeRecords(File, Delimiter, QuoteChar);
+    for (const ExchangeRecord &record : records) {
+        if (progress && progress->Step(record.line))
             throw ECanceledError();
-        if (i == 0 && (OwnFormat || CaptionLine))
+        if (record.line == 0 && skipFirst)
             continue;
-        const QString &line = File.lines.at(i);
+        const QString &line = record.text;
         bool broken = false;
         const QStringList fields = SplitLine(line, Delimiter, QuoteChar, &broken);
         TImportRow row;
-        row[fImportNo] = i + 1;
+        row[fImportNo] = record.line + 1;
         row[fSucsses] = false;
-        if (badLines.contains(i)) {
+        bool garbled = false;
+        for (int l = record.line; l < record.line + record.lineCount; ++l)
+            garbled = garbled || badLines.contains(l);
+        if (garbled) {
             // Read in the wrong encoding the names would be garbage, and the
             // converters would ask about them or make categories of them.
             failRow(ReadingList, row, QStringLiteral("エラー！！ 文字コードが合いません：") + line);
@@ -300,18 +350,32 @@ void TImportRun::ReadRows(IImportProgress *progress)
         } else {
             try {
                 if (broken)
-                    throw EBadField();
+                    throw EBadField{-1, -1, QString(),
+                                    QStringLiteral("囲い記号 ") + QString(QuoteChar) + QStringLiteral(" が閉じていません")};
                 fillRow(row, fields);
                 row[fSucsses] = true;
-            } catch (const EBadField &) {
-                failRow(ReadingList, row, QStringLiteral("エラー！！ 不正なデータ：") + line);
+            } catch (const EBadField &bad) {
+                failRow(ReadingList, row, badFieldText(line, bad.field, bad.column, bad.text, bad.reason));
             }
             // An own-format line without a date has nowhere to go in the journal.
             if (row.good() && OwnFormat && row[fRECDATE].isNull())
                 failRow(ReadingList, row, QStringLiteral("エラー！！ 日付が空欄です。"));
+            // Lines of the locked past are not added, as they could not be entered.
+            const QDate date = row[fRECDATE].toDate();
+            if (row.good() && LockDate.isValid() && date.isValid() && date <= LockDate) {
+                failRow(ReadingList, row, QStringLiteral("エラー！！ ロックされた日付のデータは入力できません。"));
+                ++LockedCount;
+            }
+            // An empty amount would be saved as 0 yen: the user is shown every such row.
+            if (row.good() && AmountEmpty(row, false))
+                addProblem(ReadingList, row, kEmptyAmountNote);
         }
         ImportClt.append(row);
     }
+    if (LockedCount > 0)
+        ReadingList.append({0, QStringLiteral("ロックされた日付（%1）以前のデータ %2 行は読み込みません。")
+                                   .arg(LockDate.toString(QStringLiteral("yyyy/MM/dd")))
+                                   .arg(LockedCount)});
 }
 
 void TImportRun::CheckDirections()

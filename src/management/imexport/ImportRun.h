@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -78,6 +79,11 @@ public:
     bool SingleCategoryMode = false;
     bool TaxColumnsAssigned = false;
     bool ErrorsPresent = false;
+    // Lines dated on or before it are refused: the book's lock date at the start of the run.
+    QDate LockDate;
+    int LockedCount = 0; // rows refused for it by the last reading
+    // The captions of the file's columns from the field matching (delimited text).
+    QStringList ColumnNames;
     QString AiteName;
     QStringList ZeiKeyWords;
     int AiteIndex = 0;
@@ -115,19 +121,27 @@ public:
     // Delimited text: the date and category checks.
     void ValidateRows(IImportProgress *progress = nullptr);
     int FailedCount(const QList<TImportRow> &rows) const;
+    // Good rows whose amount is empty (both amounts in debit and credit amount
+    // mode): saved, each would be a line of 0 yen.
+    int EmptyAmountCount(const QList<TImportRow> &rows, bool converted) const;
+    bool AmountEmpty(const TImportRow &row, bool converted) const;
 
     // ---- conversion into journal lines (delimited text) ------------------
-    // Both false when the user refused a step (the counterpart dialog).
-    bool ConvertRows(bool askSkip = true);
-    bool ConvertAmountRows();
-    void ConvertDebitCreditRows();
-    void CompleteLines();
+    // False when the user refused a step (the skip question, the counterpart
+    // dialog); throws ECanceledError when progress is cancelled. Either way
+    // the read rows stay as they were and nothing is converted.
+    bool ConvertRows(bool askSkip = true, IImportProgress *progress = nullptr);
+    void ConvertAmountRows(IImportProgress *progress = nullptr);
+    void ConvertDebitCreditRows(IImportProgress *progress = nullptr);
+    // Progress steps from stepFrom on, stepFrom of them over all the lines.
+    void CompleteLines(IImportProgress *progress = nullptr, int stepFrom = 0);
 
     // ---- save -----------------------------------------------------------
     // Writes the good rows of the rows shown (ImportClt for the own format,
-    // InterClt otherwise) after the question to skip failed rows; the number of
-    // lines written, or -1 when the user declined. Book errors propagate, and
-    // then nothing at all has been written.
+    // InterClt otherwise) after the question to skip failed rows and, when
+    // some amounts are empty, whether those rows are saved as 0 yen or left
+    // out; the number of lines written, or -1 when the user declined. Book
+    // errors propagate, and then nothing at all has been written.
     int SaveRows();
     const QList<TImportRow> &ShownRows() const { return OwnFormat ? ImportClt : InterClt; }
 
@@ -139,9 +153,13 @@ public:
 
 private:
     void fillRow(TImportRow &row, const QStringList &fields);
+    QString badFieldText(const QString &line, int field, int column, const QString &text,
+                         const QString &reason) const;
     void addProblem(QList<TImportProblem> &list, const TImportRow &row, const QString &message);
     void failRow(QList<TImportProblem> &list, TImportRow &row, const QString &message);
     // Conversion helpers.
+    bool askCounterpart();
+    static void step(IImportProgress *progress, int i);
     void convertAmountRow(const TImportRow &source);
     struct MotoRecord;
     void decomposeSlip(const QList<MotoRecord> &group, bool unbalanced, int &lineCounter);
@@ -153,3 +171,4 @@ private:
 
 // Message texts shared by the run and its window.
 inline constexpr char16_t kSkipRowsQuestion[] = u"行　読み飛ばします。\rよろしいですか？";
+inline const QString kEmptyAmountNote = QStringLiteral("注意！！ 金額が空欄です。このまま保存すると 0 円の行になります。");

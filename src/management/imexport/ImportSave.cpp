@@ -58,10 +58,26 @@ int TImportRun::SaveRows()
         if (MessageDlg(question, MsgDlgType::Confirmation, mbOKCancel) != mrOk)
             return -1;
     }
+    // Rows without an amount are the user's to decide: lines of 0 yen, or
+    // left out (the deposits of a statement whose withdrawals were taken as
+    // the amount are read in a second import with the other column).
+    const bool converted = !OwnFormat;
+    bool skipEmptyAmounts = false;
+    if (const int empty = EmptyAmountCount(rows, converted); empty > 0) {
+        const int answer = MessageDlg(QStringLiteral("金額が空欄の行が %1 行あります。\r"
+                                                     "0 円の行として保存しますか？\r"
+                                                     "（いいえ：これらの行は保存しません）")
+                                          .arg(empty),
+                                      MsgDlgType::Confirmation, mbYesNoCancel);
+        if (answer == mrCancel)
+            return -1;
+        skipEmptyAmounts = answer == mrNo;
+    }
+    auto written = [&](const TImportRow &r) { return r.good() && !(skipEmptyAmounts && AmountEmpty(r, converted)); };
     QSet<int> himoku, items, shops, persons, slips;
     int goodCount = 0;
     for (const auto &r : rows) {
-        if (!r.good())
+        if (!written(r))
             continue;
         ++goodCount;
         himoku << r.entry(fKARICODE) << r.entry(fKASICODE);
@@ -94,7 +110,7 @@ int TImportRun::SaveRows()
         int slipNo = 0;
         int slipCount = 0;
         for (const auto &r : rows) {
-            if (!r.good())
+            if (!written(r))
                 continue;
             int receipt = 0;
             const int source = std::max(0, r.entry(fRECEIPTNO));

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <iconv.h>
 
+#include <QList>
+
 namespace {
 
 // Converts with iconv, replacing what cannot be converted one unit at a time
