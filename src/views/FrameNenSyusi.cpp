@@ -360,6 +360,9 @@ void TFrameNenSyusi::InitPage()
     SelectTable(DeruHyou);
     RefreshContents();
     ArrangeTables();
+    // A grid starts with its first cell chosen; the page starts with none.
+    for (TCurrencyGrid *table : tables())
+        table->clearSelection();
     queueWarning();
 }
 
@@ -752,12 +755,13 @@ void TFrameNenSyusi::SelectCell(TCurrencyGrid *table, int col, int row)
 {
     if (table != m_selTable)
         SelectTable(table);
-    if (table != SyusiHyou)
-        SyusiHyou->setHotCell(col, 0);
-    // Choosing a cell in one table clears the others' selection.
+    // Choosing a cell in one table clears the others' selection; then the
+    // balance table's title of the column lights up.
     for (TCurrencyGrid *other : tables())
         if (other != table)
             other->clearSelection();
+    if (table != SyusiHyou)
+        SyusiHyou->setHotCell(col, 0);
     m_pendingTable = table;
     m_pendingCol = col;
     m_pendingRow = row;
