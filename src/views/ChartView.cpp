@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QBarLegendMarker>
+#include <QBarSet>
 #include <QChart>
 #include <QCoreApplication>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QMouseEvent>
 #include <QRubberBand>
+#include <QScopeGuard>
 #include <QValueAxis>
 
 #include "controls/FrameBtn.h"
@@ -101,10 +107,93 @@ void TChartView::setChart(QChart *chart)
             }
         });
     }
+    if (m_chart && m_chart->legend())
+        disconnect(m_chart->legend(), &QGraphicsWidget::geometryChanged, this, &TChartView::FitLegend);
     m_chart = chart;
     m_band->hide();
     setScene(own);
+    // The note belongs to the chart shown; each chart has its own legend.
+    delete m_legendNote;
+    m_legendNote = nullptr;
+    m_fitHidden.clear();
+    m_leftOut = 0;
+    connect(chart->legend(), &QGraphicsWidget::geometryChanged, this, &TChartView::FitLegend,
+            Qt::QueuedConnection);
     fitChart();
+}
+
+void TChartView::FitLegend()
+{
+    QLegend *legend = m_chart ? m_chart->legend() : nullptr;
+    if (!legend || m_fitting)
+        return;
+    m_fitting = true;
+    const auto done = qScopeGuard([this] { m_fitting = false; });
+    // The entries the page lists: those it shows and those left out here.
+    QList<QLegendMarker *> entries;
+    for (QLegendMarker *marker : legend->markers()) {
+        const bool leftOutHere = std::any_of(m_fitHidden.cbegin(), m_fitHidden.cend(),
+                                             [marker](const QPointer<QLegendMarker> &m) { return m == marker; });
+        if (marker->isVisible() || leftOutHere)
+            entries << marker;
+    }
+    if (legend->reverseMarkers())
+        std::reverse(entries.begin(), entries.end());
+    // One line of the legend: the text's height with the margins of an entry
+    // (the swatch is half as high as the text).
+    const QFontMetricsF metrics(legend->font());
+    const qreal line = metrics.height() + 10;
+    qreal left = 0, top = 0, right = 0, bottom = 0;
+    legend->getContentsMargins(&left, &top, &right, &bottom);
+    const qreal room = legend->geometry().height() - top - bottom;
+    const bool vertical = legend->alignment() & (Qt::AlignLeft | Qt::AlignRight);
+    const int fits = int(room / line);
+    QSet<QLegendMarker *> shown(entries.cbegin(), entries.cend());
+    if (legend->isVisible() && vertical && room > 0 && entries.size() > fits) {
+        // The note takes the room of two lines; the series with figures are
+        // listed first, in the legend's order.
+        const int keep = std::max(0, fits - 2);
+        QList<QLegendMarker *> order;
+        auto hasFigures = [](QLegendMarker *marker) {
+            auto *bar = qobject_cast<QBarLegendMarker *>(marker);
+            if (!bar || !bar->barset())
+                return true;
+            for (int i = 0; i < bar->barset()->count(); ++i)
+                if (bar->barset()->at(i) != 0)
+                    return true;
+            return false;
+        };
+        for (QLegendMarker *marker : std::as_const(entries))
+            if (hasFigures(marker))
+                order << marker;
+        for (QLegendMarker *marker : std::as_const(entries))
+            if (!hasFigures(marker))
+                order << marker;
+        shown = QSet<QLegendMarker *>(order.cbegin(), order.cbegin() + std::min<qsizetype>(keep, order.size()));
+    }
+    m_fitHidden.clear();
+    for (QLegendMarker *marker : std::as_const(entries)) {
+        const bool show = shown.contains(marker);
+        if (!show)
+            m_fitHidden << marker;
+        if (marker->isVisible() != show)
+            marker->setVisible(show);
+    }
+    m_leftOut = int(entries.size() - shown.size());
+    if (m_leftOut == 0) {
+        delete m_legendNote;
+        m_legendNote = nullptr;
+        return;
+    }
+    if (!m_legendNote) {
+        m_legendNote = new QGraphicsSimpleTextItem(m_chart);
+        m_legendNote->setZValue(legend->zValue() + 1);
+    }
+    m_legendNote->setFont(legend->font());
+    m_legendNote->setBrush(legend->labelColor());
+    m_legendNote->setText(u"ほか %1 項目"_s.arg(m_leftOut));
+    const QRectF area = legend->geometry();
+    m_legendNote->setPos(area.left() + left + 3, area.bottom() - bottom - line);
 }
 
 void TChartView::fitChart()
@@ -162,15 +251,44 @@ void TChartView::FitRange(double low, double high, double &min, double &max, int
     const double bottom = std::floor(low * 1.1 / step) * step;
     if (top <= bottom)
         top = bottom + step;
+    RoundRange(bottom, top, min, max, ticks);
+}
+
+void TChartView::RoundRange(double low, double high, double &min, double &max, int &ticks)
+{
     // Ticks on round figures, rounded from a new axis's tick count, worked
     // out on an axis of no chart so that a chart's axis changes once.
     QValueAxis rounding;
-    rounding.setRange(bottom, top);
+    rounding.setRange(low, high);
     rounding.setTickCount(DefaultTicks);
     rounding.applyNiceNumbers();
     min = rounding.min();
     max = rounding.max();
     ticks = rounding.tickCount();
+}
+
+void TChartView::SetRoundTicks(QValueAxis *axis, double min, double max)
+{
+    if (!axis || !(max > min))
+        return;
+    // The smallest round step that gives at most DefaultTicks intervals.
+    const double rough = (max - min) / DefaultTicks;
+    double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = power * 10.0;
+    for (double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        if (power * factor >= rough) {
+            step = power * factor;
+            break;
+        }
+    }
+    if (axis->tickType() != QValueAxis::TicksDynamic)
+        axis->setTickType(QValueAxis::TicksDynamic);
+    if (axis->tickAnchor() != 0.0)
+        axis->setTickAnchor(0.0);
+    if (axis->tickInterval() != step)
+        axis->setTickInterval(step);
+    if (axis->min() != min || axis->max() != max)
+        axis->setRange(min, max);
 }
 
 void TChartView::SetValueAxis(QValueAxis *axis, double min, double max, int ticks)
@@ -245,6 +363,7 @@ void TChartView::resizeEvent(QResizeEvent *event)
     QGraphicsView::resizeEvent(event);
     fitChart();
     placeButtons();
+    FitLegend();
 }
 
 void TChartView::placeButtons()

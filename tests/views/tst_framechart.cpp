@@ -130,6 +130,29 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
         return out;
     }
 
+    // The columns (point indexes) over which bars of a colour stand, from
+    // where the chart's scene draws them.
+    QList<int> columnsOf(TFrameChart *p, const QColor &colour)
+    {
+        QChart *chart = p->NenkanChart->chart();
+        const QRectF plot = chart->plotArea();
+        const int points = int(p->Series->Points.size());
+        QList<int> out;
+        for (QGraphicsItem *item : p->NenkanChart->scene()->items()) {
+            auto *rect = dynamic_cast<QGraphicsRectItem *>(item);
+            if (!rect || !rect->isVisible() || rect->brush().color() != colour)
+                continue;
+            const QRectF r = rect->mapRectToScene(rect->rect());
+            if (r.height() < 1 || r.width() < 1 || !plot.adjusted(-1, -1, 1, 1).contains(r))
+                continue;
+            const int column = int((r.center().x() - plot.left()) / (plot.width() / points));
+            if (!out.contains(column))
+                out << column;
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
     // The chart drawn offscreen: pixels of the colour wanted inside the plot.
     int pixelsOf(TFrameChart *p, const QColor &colour)
     {
@@ -248,16 +271,25 @@ private slots:
         closePlace();
     }
 
-    // The colour table as the platform's colours, the odd entries included,
-    // repeating after 28 rows.
+    // The colour table as the platform's colours, repeating after 28 rows;
+    // no two of the 28 look alike (the first table drew 日用品 and 衣服・美容,
+    // rows 1 and 9, in one green), so the categories of a chart are told
+    // apart by their colours.
     void colourTable()
     {
         QCOMPARE(TChartContents::SeriesColor(0), QColor(255, 0, 0));
+        QCOMPARE(TChartContents::SeriesColor(1), QColor(0, 255, 0));
         QCOMPARE(TChartContents::SeriesColor(5), QColor(0, 0, 255));
-        QCOMPARE(TChartContents::SeriesColor(9), QColor(0, 0xF8, 0x0F));
-        QCOMPARE(TChartContents::SeriesColor(22), QColor(0xF0, 0x0F, 0x08));
         QCOMPARE(TChartContents::SeriesColor(28), TChartContents::SeriesColor(0));
         QCOMPARE(TChartContents::SeriesColor(29), QColor(0, 255, 0));
+        for (int i = 0; i < 28; ++i) {
+            for (int j = i + 1; j < 28; ++j) {
+                const QColor a = TChartContents::SeriesColor(i), b = TChartContents::SeriesColor(j);
+                const int apart = std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                                  + std::abs(a.blue() - b.blue());
+                QVERIFY2(apart >= 127, qPrintable(u"%1 %2 and %3 %4"_s.arg(i).arg(a.name()).arg(j).arg(b.name())));
+            }
+        }
     }
 
     // 支出実績: a pair of sets per expense category, refunds in the negative
@@ -407,9 +439,21 @@ private slots:
         QBarSet *set = r.HorizSeries[0];
         QCOMPARE(set->label(), u"予算オーバー"_s);
         QCOMPARE(set->at(n - 1), 125.0);
-        QVERIFY(set->isBarSelected(n - 1));       // over budget: red
+        // Over budget red, as the legend names it; within budget blue.
+        const QColor red(255, 0, 0), blue(0, 0, 255);
+        QCOMPARE(set->color(), red);
+        QCOMPARE(set->selectedColor(), blue);
+        QVERIFY(!set->isBarSelected(n - 1));
         QCOMPARE(set->at(n - 2), 100.0);
-        QVERIFY(!set->isBarSelected(n - 2));      // exactly 100: blue
+        QVERIFY(set->isBarSelected(n - 2));       // exactly 100: blue
+        const QList<QLegendMarker *> markers = p->NenkanChart->chart()->legend()->markers();
+        QCOMPARE(markers.size(), 1);
+        QCOMPARE(markers[0]->label(), u"予算オーバー"_s);
+        QCOMPARE(markers[0]->brush().color(), red);
+        // The share axis stands on round figures: 125% at most, 0 to 150 by 50.
+        QCOMPARE(r.ValueAxis->min(), 0.0);
+        QCOMPARE(r.ValueAxis->max(), 150.0);
+        QCOMPARE(r.ValueAxis->tickCount(), 4);
         QCOMPARE(r.Points[n - 3], u"住居費 予算無し"_s);
         QCOMPARE(set->at(n - 3), 0.0);
         p->NenkanChartClickSeries(set, n - 1, QPoint(40, 60));
@@ -668,6 +712,98 @@ private slots:
         QCOMPARE(p->Series->BarSeries->count(), 18); // sixteen categories and two with refunds
         QVERIFY(barPlaces(p) != before);
         compareWithFresh(p, ccDeru, false);
+    }
+
+    // Every bar stands over its own month or year at once, after any switch:
+    // a year whose expenses all fall in December draws its bar over 12月,
+    // over its year in 年次, over 12月 again, and over December after
+    // another content.
+    void barsStandOverTheirColumn()
+    {
+        addLine(u"2027-12-10"_s, 12000, Food, Cash);
+        TFrameChart *p = openPage(ccDeru);
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        const QColor food(255, 0, 0);
+        p->ChangeMonth(2027, 1);
+        QCOMPARE(p->Series->Points.size(), 12);
+        QTRY_COMPARE(columnsOf(p, food), QList<int>{11});
+        QTest::mouseClick(p->FrBtnNenji, Qt::LeftButton);
+        QCOMPARE(p->Series->Points.size(), 10);
+        const int y2026 = int(p->Series->Points.indexOf(u"2026年"_s));
+        const int y2027 = int(p->Series->Points.indexOf(u"2027年"_s));
+        QVERIFY(y2026 >= 0 && y2027 == y2026 + 1);
+        QTRY_COMPARE(columnsOf(p, food), (QList<int>{y2026, y2027}));
+        QTest::mouseClick(p->FrBtnGetuji, Qt::LeftButton);
+        QCOMPARE(p->Series->Points.size(), 12);
+        QTRY_COMPARE(columnsOf(p, food), QList<int>{11});
+        compareWithFresh(p, ccDeru, false);
+        p->SetContent(ccSyusi);
+        p->SetContent(ccDeru);
+        QTRY_COMPARE(columnsOf(p, food), QList<int>{11});
+        QTest::mouseClick(p->FrBtnNenji, Qt::LeftButton);
+        p->SetContent(ccKouza);
+        p->SetContent(ccDeru);
+        QTRY_COMPARE(columnsOf(p, food), (QList<int>{y2026, y2027}));
+        compareWithFresh(p, ccDeru, false);
+        QTest::mouseClick(p->FrBtnGetuji, Qt::LeftButton);
+    }
+
+    // A legend with more entries than its height holds lists those that fit,
+    // the categories with figures first, and says how many it leaves out;
+    // given the room, it lists every entry again.
+    void legendCountsWhatItLeavesOut()
+    {
+        Statement st(db(), u"INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, VISIBLE, SYSTEM, TOKUBETU, AITECODE, "
+                           "YOSANWARN) VALUES (?, ?, ?, 2, 1, 0, 0, 100, 0)"_s);
+        for (int i = 0; i < 40; ++i) {
+            st.reset();
+            st.bind(1, 300 + i);
+            st.bind(2, 100 + i);
+            st.bind(3, u"追加費目%1"_s.arg(i));
+            st.exec();
+        }
+        LoadHimokuCaches(db());
+        TFrameChart *p = openPage(ccDeru);
+        p->resize(900, 600);
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        TChartView *view = p->NenkanChart;
+        auto listed = [&] {
+            QStringList names;
+            for (QLegendMarker *m : view->chart()->legend()->markers())
+                if (m->isVisible())
+                    names << m->label();
+            return names;
+        };
+        const int entries = int(p->Series->PosSeries.size());
+        QCOMPARE(entries, 16 + 40);
+        QTRY_VERIFY(view->LegendEntriesLeftOut() > 0);
+        QCOMPARE(int(listed().size()) + view->LegendEntriesLeftOut(), entries);
+        // The only categories with a bar are listed.
+        QVERIFY(listed().contains(u"食費"_s));
+        QVERIFY(listed().contains(u"日用品"_s));
+        QVERIFY(view->LegendNote());
+        QCOMPARE(view->LegendNote()->text(), u"ほか %1 項目"_s.arg(view->LegendEntriesLeftOut()));
+        QVERIFY(view->LegendNote()->isVisible());
+        QVERIFY(view->chart()->geometry().contains(view->LegendNote()->sceneBoundingRect()));
+        // Every listed entry stands inside the legend, above the note.
+        const QRectF legendArea = view->chart()->legend()->geometry();
+        QVERIFY(listed().size() * (QFontMetricsF(view->chart()->legend()->font()).height() + 4)
+                <= view->LegendNote()->sceneBoundingRect().top() - legendArea.top());
+
+        p->resize(900, 2400);
+        QTRY_COMPARE(view->LegendEntriesLeftOut(), 0);
+        QCOMPARE(int(listed().size()), entries);
+        QVERIFY(!view->LegendNote());
+        // Drawn again after a year without figures, the legend counts again.
+        p->resize(900, 600);
+        QTRY_VERIFY(view->LegendEntriesLeftOut() > 0);
+        p->ChangeMonth(2025, 1);
+        p->ChangeMonth(2026, 1);
+        QTRY_VERIFY(view->LegendEntriesLeftOut() > 0);
+        QCOMPARE(int(listed().size()) + view->LegendEntriesLeftOut(), entries);
+        QVERIFY(listed().contains(u"食費"_s));
     }
 
     // Each content drawn offscreen: not blank, and as many bars with a
