@@ -577,7 +577,14 @@ void TChartContents::Finish()
             if (valuesOf(set) != m_wanted[set])
                 changed << set;
         const bool onChartNow = BarSeries && m_chart->series().contains(BarSeries);
-        if (onChartNow && BarSeries->barSets() == onChart) {
+        // Another count of points (月次 and 年次, budget rows) lays the bars
+        // out anew: a series told of the new count through one set only kept
+        // the old places, drawing a year's bar over no column and December's
+        // over 10月.
+        const bool recount = std::any_of(onChart.cbegin(), onChart.cend(), [this](QBarSet *set) {
+            return set->count() != m_wanted.value(set).size();
+        });
+        if (onChartNow && BarSeries->barSets() == onChart && !recount) {
             PlaceAxes(horizontal);
             // A new range lays out every bar from the sets' values anyway:
             // then the sets need not tell of theirs. (The chart compares

@@ -715,38 +715,41 @@ private slots:
     }
 
     // Every bar stands over its own month or year at once, after any switch:
-    // a year whose expenses all fall in December draws its bar over 12月,
-    // over its year in 年次, over 12月 again, and over December after
-    // another content.
+    // a year whose expenses all fall in December (and the nine years before
+    // it none) draws its bars over 12月, over its year in 年次, over 12月
+    // again, and so after another content; the figures keep the value axis
+    // as it was, so only the count of points changes.
     void barsStandOverTheirColumn()
     {
-        addLine(u"2027-12-10"_s, 12000, Food, Cash);
+        addLine(u"2040-12-10"_s, 12000, Food, Cash);
+        addLine(u"2040-12-12"_s, 3000, Goods, Cash);
         TFrameChart *p = openPage(ccDeru);
         p->show();
         QVERIFY(QTest::qWaitForWindowExposed(p));
-        const QColor food(255, 0, 0);
-        p->ChangeMonth(2027, 1);
+        const QColor food(255, 0, 0), goods(0, 255, 0);
+        p->ChangeMonth(2040, 1);
         QCOMPARE(p->Series->Points.size(), 12);
         QTRY_COMPARE(columnsOf(p, food), QList<int>{11});
-        QTest::mouseClick(p->FrBtnNenji, Qt::LeftButton);
-        QCOMPARE(p->Series->Points.size(), 10);
-        const int y2026 = int(p->Series->Points.indexOf(u"2026年"_s));
-        const int y2027 = int(p->Series->Points.indexOf(u"2027年"_s));
-        QVERIFY(y2026 >= 0 && y2027 == y2026 + 1);
-        QTRY_COMPARE(columnsOf(p, food), (QList<int>{y2026, y2027}));
-        QTest::mouseClick(p->FrBtnGetuji, Qt::LeftButton);
-        QCOMPARE(p->Series->Points.size(), 12);
-        QTRY_COMPARE(columnsOf(p, food), QList<int>{11});
+        QCOMPARE(columnsOf(p, goods), QList<int>{11});
+        const double top = p->Series->ValueAxis->max();
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(p->FrBtnNenji, Qt::LeftButton);
+            QCOMPARE(p->Series->Points.size(), 10);
+            QCOMPARE(p->Series->Points.last(), u"2040年"_s);
+            QCOMPARE(p->Series->ValueAxis->max(), top);
+            QTRY_COMPARE(columnsOf(p, food), QList<int>{9});
+            QCOMPARE(columnsOf(p, goods), QList<int>{9});
+            QTest::mouseClick(p->FrBtnGetuji, Qt::LeftButton);
+            QCOMPARE(p->Series->Points.size(), 12);
+            QTRY_COMPARE(columnsOf(p, food), QList<int>{11});
+            QCOMPARE(columnsOf(p, goods), QList<int>{11});
+        }
         compareWithFresh(p, ccDeru, false);
-        p->SetContent(ccSyusi);
-        p->SetContent(ccDeru);
-        QTRY_COMPARE(columnsOf(p, food), QList<int>{11});
         QTest::mouseClick(p->FrBtnNenji, Qt::LeftButton);
         p->SetContent(ccKouza);
         p->SetContent(ccDeru);
-        QTRY_COMPARE(columnsOf(p, food), (QList<int>{y2026, y2027}));
+        QTRY_COMPARE(columnsOf(p, food), QList<int>{9});
         compareWithFresh(p, ccDeru, false);
-        QTest::mouseClick(p->FrBtnGetuji, Qt::LeftButton);
     }
 
     // A legend with more entries than its height holds lists those that fit,
