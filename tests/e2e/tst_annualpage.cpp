@@ -136,6 +136,14 @@ private slots:
         click(page->DeruHyou, 3, row);
         QCOMPARE(page->SyusiHyou->model()->hotCol(), 3);
         QCOMPARE(page->SyusiHyou->model()->hotRow(), 0);
+        // Its title lights up in the colour of a chosen cell; the others do not.
+        const QColor lit(0xAB, 0xDB, 0xFF);
+        const auto titleColour = [page](int col) {
+            const QImage shown = page->SyusiHyou->viewport()->grab().toImage();
+            return shown.pixelColor(page->SyusiHyou->cellRect(col, 0).topLeft() + QPoint(3, 3));
+        };
+        QCOMPARE(titleColour(3), lit);
+        QVERIFY(titleColour(4) != lit);
         for (TCurrencyGrid *t : {page->IriHyou, page->KouzaHyou})
             QVERIFY(!t->model()->hasDataSelection());
 
