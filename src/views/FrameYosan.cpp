@@ -8,6 +8,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QHBoxLayout>
@@ -257,6 +258,18 @@ void TFrameYosan::buildUi()
     };
     for (TCurrencyGrid *table : {YosanHyou, JissekiHyou, KakoHyou})
         drawColour(table);
+    // The rates are texts, which a grid draws at the top of a cell, beside
+    // amounts drawn at its bottom: the rate goes down to the amounts' line.
+    JissekiHyou->onDrawCellEX = [this](QPainter &painter, int col, int row, const QRect &rect, GridDrawState state,
+                                       bool &done) {
+        if (col != 2 || row < TYosanTables::TotalRow)
+            return;
+        const int co = JissekiHyou->model()->charOffset();
+        QRect line = rect;
+        line.setTop(rect.y() + rect.height() - QFontMetrics(painter.font()).height() - 2 * co + 1);
+        JissekiHyou->drawCellContent(painter, col, row, line, state);
+        done = true;
+    };
 
     for (TCurrencyGrid *table : {YosanHyou, JissekiHyou, KakoHyou}) {
         connect(table->model(), &SoftStringGridModel::layoutChanged, this, [this, table] { syncTopRow(table); });
