@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -139,10 +140,16 @@ void TChartView::FitLegend()
     }
     if (legend->reverseMarkers())
         std::reverse(entries.begin(), entries.end());
-    // One line of the legend: the text's height with the margins of an entry
-    // (the swatch is half as high as the text).
-    const QFontMetricsF metrics(legend->font());
-    const qreal line = metrics.height() + 10;
+    // One line of the legend: an entry as laid out (its text with margins),
+    // or before any is laid out the text's height with those margins.
+    qreal line = QFontMetricsF(legend->font()).height() + 12;
+    for (QGraphicsItem *group : legend->childItems())
+        for (QGraphicsItem *entry : group->childItems()) {
+            const bool hasText = std::any_of(entry->childItems().cbegin(), entry->childItems().cend(),
+                                             [](QGraphicsItem *i) { return i->type() == QGraphicsTextItem::Type; });
+            if (hasText && entry->isVisible() && entry->boundingRect().height() > 0)
+                line = std::max(line, entry->boundingRect().height());
+        }
     qreal left = 0, top = 0, right = 0, bottom = 0;
     legend->getContentsMargins(&left, &top, &right, &bottom);
     const qreal room = legend->geometry().height() - top - bottom;
