@@ -113,14 +113,33 @@ void TChartView::setChart(QChart *chart)
     m_chart = chart;
     m_band->hide();
     setScene(own);
-    // The note belongs to the chart shown; each chart has its own legend.
-    delete m_legendNote;
-    m_legendNote = nullptr;
-    m_fitHidden.clear();
-    m_leftOut = 0;
+    // Each chart has its legend and its note; the count is the shown one's.
+    QGraphicsSimpleTextItem *note = legendNote(false);
+    m_leftOut = note && note->isVisible() ? note->data(NoteCountKey).toInt() : 0;
     connect(chart->legend(), &QGraphicsWidget::geometryChanged, this, &TChartView::FitLegend,
             Qt::QueuedConnection);
     fitChart();
+}
+
+QGraphicsSimpleTextItem *TChartView::legendNote(bool create) const
+{
+    if (!m_chart)
+        return nullptr;
+    for (QGraphicsItem *item : m_chart->childItems())
+        if (item->data(NoteKey).toBool())
+            return static_cast<QGraphicsSimpleTextItem *>(item);
+    if (!create)
+        return nullptr;
+    auto *note = new QGraphicsSimpleTextItem(m_chart);
+    note->setData(NoteKey, true);
+    note->setZValue(m_chart->legend()->zValue() + 1);
+    return note;
+}
+
+QGraphicsSimpleTextItem *TChartView::LegendNote() const
+{
+    QGraphicsSimpleTextItem *note = legendNote(false);
+    return note && note->isVisible() ? note : nullptr;
 }
 
 void TChartView::FitLegend()
@@ -130,14 +149,12 @@ void TChartView::FitLegend()
         return;
     m_fitting = true;
     const auto done = qScopeGuard([this] { m_fitting = false; });
-    // The entries the page lists: those it shows and those left out here.
+    // The entries the page lists: those it shows and those left out here
+    // (a page hides the entries it does not list, such as negative sets).
     QList<QLegendMarker *> entries;
-    for (QLegendMarker *marker : legend->markers()) {
-        const bool leftOutHere = std::any_of(m_fitHidden.cbegin(), m_fitHidden.cend(),
-                                             [marker](const QPointer<QLegendMarker> &m) { return m == marker; });
-        if (marker->isVisible() || leftOutHere)
+    for (QLegendMarker *marker : legend->markers())
+        if (marker->isVisible() || marker->property(LeftOutProperty).toBool())
             entries << marker;
-    }
     if (legend->reverseMarkers())
         std::reverse(entries.begin(), entries.end());
     // One line of the legend: an entry as laid out (its text with margins),
@@ -178,29 +195,27 @@ void TChartView::FitLegend()
                 order << marker;
         shown = QSet<QLegendMarker *>(order.cbegin(), order.cbegin() + std::min<qsizetype>(keep, order.size()));
     }
-    m_fitHidden.clear();
     for (QLegendMarker *marker : std::as_const(entries)) {
         const bool show = shown.contains(marker);
-        if (!show)
-            m_fitHidden << marker;
+        if (marker->property(LeftOutProperty).toBool() == show)
+            marker->setProperty(LeftOutProperty, !show);
         if (marker->isVisible() != show)
             marker->setVisible(show);
     }
     m_leftOut = int(entries.size() - shown.size());
     if (m_leftOut == 0) {
-        delete m_legendNote;
-        m_legendNote = nullptr;
+        if (QGraphicsSimpleTextItem *note = legendNote(false))
+            note->hide();
         return;
     }
-    if (!m_legendNote) {
-        m_legendNote = new QGraphicsSimpleTextItem(m_chart);
-        m_legendNote->setZValue(legend->zValue() + 1);
-    }
-    m_legendNote->setFont(legend->font());
-    m_legendNote->setBrush(legend->labelColor());
-    m_legendNote->setText(u"ほか %1 項目"_s.arg(m_leftOut));
+    QGraphicsSimpleTextItem *note = legendNote(true);
+    note->setData(NoteCountKey, m_leftOut);
+    note->setFont(legend->font());
+    note->setBrush(legend->labelColor());
+    note->setText(u"ほか %1 項目"_s.arg(m_leftOut));
     const QRectF area = legend->geometry();
-    m_legendNote->setPos(area.left() + left + 3, area.bottom() - bottom - line);
+    note->setPos(area.left() + left + 3, area.bottom() - bottom - line);
+    note->show();
 }
 
 void TChartView::fitChart()

@@ -9,7 +9,6 @@
 
 class QGraphicsScene;
 class QGraphicsSimpleTextItem;
-class QLegendMarker;
 class QLabel;
 class QRubberBand;
 class QValueAxis;
@@ -88,9 +87,10 @@ public:
     // it leaves out; one that holds them all lists them all again. Runs
     // whenever the legend is laid out; a page calls it after a drawing.
     void FitLegend();
-    // How many entries the legend leaves out, and the note that says so.
+    // How many entries the legend leaves out, and the note that says so
+    // (nullptr while it lists them all).
     int LegendEntriesLeftOut() const { return m_leftOut; }
-    QGraphicsSimpleTextItem *LegendNote() const { return m_legendNote; }
+    QGraphicsSimpleTextItem *LegendNote() const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -102,10 +102,16 @@ private:
     void fitChart();
     void placeButtons();
 
+    // The note under a chart's legend, made on first need; it lives on the chart.
+    QGraphicsSimpleTextItem *legendNote(bool create) const;
+
     QPointer<QChart> m_chart;
-    // The entries FitLegend left out, to be listed again when they fit.
-    QList<QPointer<QLegendMarker>> m_fitHidden;
-    QGraphicsSimpleTextItem *m_legendNote = nullptr;
+    // A legend entry FitLegend left out carries this property, so that it is
+    // listed again when it fits, whichever chart the view shows meanwhile.
+    static constexpr const char *LeftOutProperty = "leftOutOfLegend";
+    // The keys by which the note is known among a chart's items.
+    static constexpr int NoteKey = 0x4c4e;
+    static constexpr int NoteCountKey = 0x4c4f;
     int m_leftOut = 0;
     bool m_fitting = false;
     QHash<const QChart *, QGraphicsScene *> m_scenes;

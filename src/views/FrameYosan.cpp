@@ -8,12 +8,12 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QPainter>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QTimer>

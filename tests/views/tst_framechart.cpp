@@ -807,6 +807,15 @@ private slots:
         QTRY_VERIFY(view->LegendEntriesLeftOut() > 0);
         QCOMPARE(int(listed().size()) + view->LegendEntriesLeftOut(), entries);
         QVERIFY(listed().contains(u"食費"_s));
+        // Another content and back, with the room changed meanwhile: the
+        // chart's own legend keeps what it left out and lists it again.
+        p->SetContent(ccKouza);
+        p->resize(900, 2400);
+        QTRY_COMPARE(view->LegendEntriesLeftOut(), 0);
+        p->SetContent(ccDeru);
+        QTRY_COMPARE(int(listed().size()), entries);
+        QCOMPARE(view->LegendEntriesLeftOut(), 0);
+        QVERIFY(!view->LegendNote());
     }
 
     // Each content drawn offscreen: not blank, and as many bars with a
