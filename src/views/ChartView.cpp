@@ -7,6 +7,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QCoreApplication>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
@@ -195,13 +196,21 @@ void TChartView::FitLegend()
                 order << marker;
         shown = QSet<QLegendMarker *>(order.cbegin(), order.cbegin() + std::min<qsizetype>(keep, order.size()));
     }
+    bool changed = false;
     for (QLegendMarker *marker : std::as_const(entries)) {
         const bool show = shown.contains(marker);
         if (marker->property(LeftOutProperty).toBool() == show)
             marker->setProperty(LeftOutProperty, !show);
-        if (marker->isVisible() != show)
+        if (marker->isVisible() != show) {
             marker->setVisible(show);
+            changed = true;
+        }
     }
+    // The legend does not lay its entries out again for a change of what it
+    // lists alone: shrunk, it left those listed below the hidden ones where
+    // they stood, under the note or past the chart's edge.
+    if (changed && legend->layout())
+        legend->layout()->invalidate();
     m_leftOut = int(entries.size() - shown.size());
     if (m_leftOut == 0) {
         if (QGraphicsSimpleTextItem *note = legendNote(false))

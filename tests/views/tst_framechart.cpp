@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -768,9 +769,11 @@ private slots:
         }
         LoadHimokuCaches(db());
         TFrameChart *p = openPage(ccDeru);
-        p->resize(900, 600);
+        // Shrunk from a size where every entry fits, as a user would.
+        p->resize(900, 2400);
         p->show();
         QVERIFY(QTest::qWaitForWindowExposed(p));
+        p->resize(900, 600);
         TChartView *view = p->NenkanChart;
         auto listed = [&] {
             QStringList names;
@@ -778,6 +781,27 @@ private slots:
                 if (m->isVisible())
                     names << m->label();
             return names;
+        };
+        // Where the legend draws an entry: the entry that holds its text.
+        auto entryRect = [&](const QString &name) {
+            for (QGraphicsItem *group : view->chart()->legend()->childItems())
+                for (QGraphicsItem *entry : group->childItems())
+                    for (QGraphicsItem *text : entry->childItems())
+                        if (text->type() == QGraphicsTextItem::Type && entry->isVisible()
+                            && static_cast<QGraphicsTextItem *>(text)->toPlainText() == name)
+                            return entry->sceneBoundingRect();
+            return QRectF();
+        };
+        // Every listed entry is drawn inside the legend, above the note.
+        auto drawnAboveTheNote = [&] {
+            const QRectF area = view->chart()->legend()->geometry();
+            const qreal noteTop = view->LegendNote() ? view->LegendNote()->sceneBoundingRect().top() : area.bottom();
+            for (const QString &name : listed()) {
+                const QRectF r = entryRect(name);
+                if (r.isEmpty() || r.top() < area.top() || r.bottom() > noteTop + 1)
+                    return false;
+            }
+            return true;
         };
         const int entries = int(p->Series->PosSeries.size());
         QCOMPARE(entries, 16 + 40);
@@ -790,10 +814,7 @@ private slots:
         QCOMPARE(view->LegendNote()->text(), u"ほか %1 項目"_s.arg(view->LegendEntriesLeftOut()));
         QVERIFY(view->LegendNote()->isVisible());
         QVERIFY(view->chart()->geometry().contains(view->LegendNote()->sceneBoundingRect()));
-        // Every listed entry stands inside the legend, above the note.
-        const QRectF legendArea = view->chart()->legend()->geometry();
-        QVERIFY(listed().size() * (QFontMetricsF(view->chart()->legend()->font()).height() + 4)
-                <= view->LegendNote()->sceneBoundingRect().top() - legendArea.top());
+        QTRY_VERIFY(drawnAboveTheNote());
 
         p->resize(900, 2400);
         QTRY_COMPARE(view->LegendEntriesLeftOut(), 0);
@@ -807,6 +828,7 @@ private slots:
         QTRY_VERIFY(view->LegendEntriesLeftOut() > 0);
         QCOMPARE(int(listed().size()) + view->LegendEntriesLeftOut(), entries);
         QVERIFY(listed().contains(u"食費"_s));
+        QTRY_VERIFY(drawnAboveTheNote());
         // Another content and back, with the room changed meanwhile: the
         // chart's own legend keeps what it left out and lists it again.
         p->SetContent(ccKouza);
