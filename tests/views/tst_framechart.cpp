@@ -317,6 +317,12 @@ private slots:
         QCOMPARE(values(s.PosSeries[1]), months({{1, 2000}}));
         QCOMPARE(values(s.NegSeries[1]), months({{2, -500}, {3, -200}}));
         QCOMPARE(s.ValueStore[1][1], Currency::fromInt(-500));
+        // No category vanishes on the white plot: the white of row 8 has an
+        // outline of another colour.
+        const QColor plot = p->NenkanChart->chart()->plotAreaBackgroundBrush().color();
+        QCOMPARE(s.PosSeries[8]->color(), plot);
+        for (QBarSet *set : s.PosSeries)
+            QVERIFY2(set->borderColor().lightness() < plot.lightness() - 40, qPrintable(set->label()));
         // The negative sets stay out of the legend.
         p->show();
         QVERIFY(QTest::qWaitForWindowExposed(p));
