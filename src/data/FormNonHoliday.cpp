@@ -55,6 +55,15 @@ void TFormNonHoliday::setOneYear(bool oneYear)
     Label1->setText(oneYear ? u"今年の休日設定がされていないようです。"_s : u"下記の年の休日設定がされていないようです。"_s);
     Label4->setVisible(!oneYear);
     FrBtnOnly->setVisible(!oneYear);
+    // Label3 is the first half of a sentence that Label4 ends. Without
+    // Label4 it gives the reason for Label2 and stands before it, so the
+    // question never ends in "…必要なため".
+    auto *v = static_cast<QVBoxLayout *>(layout());
+    v->removeWidget(Label2);
+    v->removeWidget(Label3);
+    const int at = v->indexOf(ListBox1) + 1;
+    v->insertWidget(at, oneYear ? Label3 : Label2);
+    v->insertWidget(at + 1, oneYear ? Label2 : Label3);
 }
 
 void TFormNonHoliday::addYear(int year)

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QThread>
 
 #include "data/FormatSettings.h"
@@ -68,20 +69,36 @@ namespace {
     throw Exception(QStringLiteral("式が正しくありません。"));
 }
 
-Currency toAmount(const QString &text)
+[[noreturn]] void tooLarge()
 {
-    bool ok = false;
-    const Currency c = Currency::fromString(text.trimmed(), &ok);
-    if (!ok)
-        badExpression();
-    return c;
+    throw Exception(QString::fromUtf16(kAmountTooLargeMessage));
 }
 
 Currency checkedRaw(__int128 raw)
 {
-    if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min())
-        badExpression();
+    constexpr __int128 limit = __int128(kAmountLimit + 1) * Currency::Scale;
+    if (raw >= limit || raw <= -limit)
+        tooLarge();
     return Currency::fromRaw(int64_t(raw));
+}
+
+Currency toAmount(const QString &input)
+{
+    QString text = input.trimmed();
+    text.remove(QLatin1Char(','));
+    // Leading zeros count toward no limit.
+    qsizetype digits = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
+    while (text.size() > digits + 1 && text.at(digits) == QLatin1Char('0') && text.at(digits + 1).isDigit())
+        text.remove(digits, 1);
+    bool ok = false;
+    const Currency c = Currency::fromString(text, &ok);
+    if (ok)
+        return checkedRaw(c.raw());
+    // A plain number that the money type cannot hold is too large, not malformed.
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]{15,}(\\.[0-9]*)?$"));
+    if (number.match(text).hasMatch())
+        tooLarge();
+    badExpression();
 }
 
 // num / den rounded to the nearest integer, halves to the even neighbour.

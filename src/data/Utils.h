@@ -27,12 +27,19 @@ QString KingakuToStr(Currency amount);
 // Position of the operator of an amount expression: the first "*"; else the
 // first "/"; else the earlier of the first "+" and the first "-". -1 for none.
 int FindFirstOperator(const QString &text);
+// The largest amount a typed amount or its result may be, either sign: fourteen
+// whole digits, so that sums of many such amounts still fit the book's money.
+inline constexpr int64_t kAmountLimit = 99'999'999'999'999;
+// The refusal of an amount beyond kAmountLimit, naming the limit.
+inline constexpr char16_t kAmountTooLargeMessage[] =
+    u"金額が大きすぎます。\n金額は -99,999,999,999,999 から 99,999,999,999,999 までです。";
 // An amount typed as a number or as number-operator-number. A leading operator
 // works on `current` ("*2" doubles it, "+500" adds 500); a leading sign followed
 // by an expression belongs to the first number ("-100+50" is -50). "*" and "/"
 // round to four decimals, halves to even. Throws Exception "式が正しくありません。"
 // for a text that is no such expression (a second operator, a letter, an empty
-// operand, an amount out of range) and "0で除算できません。" for a division by 0.
+// operand), kAmountTooLargeMessage for a number or result beyond kAmountLimit
+// and "0で除算できません。" for a division by 0.
 Currency EvalAmountText(const QString &text, Currency current);
 
 // True when the text is a 32-bit integer other than -1 (-1 is the conversion's

@@ -20,6 +20,7 @@
 #include "data/Utils.h"
 #include "main/AWKStr.h"
 #include "main/FrameMemoList.h"
+#include "main/MatchCORE.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WaitCursor.h"
@@ -61,10 +62,11 @@ TFormMemoSearch::TFormMemoSearch(TFrameMemoList *diary)
     MyDbGridMeisai->setSelectionMode(QAbstractItemView::SingleSelection);
     MyDbGridMeisai->setWordWrap(false);
     MyDbGridMeisai->setColumnWidth(0, 93);
-    MyDbGridMeisai->setColumnWidth(1, 454);
     MyDbGridMeisai->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The text column takes the width the date column leaves.
-    MyDbGridMeisai->horizontalHeader()->setStretchLastSection(true);
+    // The text column takes the width the date column leaves, never more: a
+    // wider column would let a click on a long text scroll the dates out of
+    // sight, with no scroll bar to bring them back.
+    MyDbGridMeisai->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     MyDbGridMeisai->verticalHeader()->setDefaultSectionSize(20);
     QPalette gp = MyDbGridMeisai->palette();
     gp.setColor(QPalette::Highlight, kSelected);
@@ -130,7 +132,10 @@ bool TFormMemoSearch::Accepts(const QString &memo) const
         int start = 0, length = 0;
         return AWKStr1->MatchNonEmpty(memo, start, length) > 0;
     }
-    return memo.contains(m_searchText, Qt::CaseSensitive);
+    // Canonically equal texts match: "が" typed finds "か" with a combining
+    // sound mark pasted from elsewhere, and the other way round.
+    return TComposedText(memo).text().contains(m_searchText.normalized(QString::NormalizationForm_C),
+                                               Qt::CaseSensitive);
 }
 
 QString TFormMemoSearch::PreviewText(const QString &memo)
@@ -219,9 +224,15 @@ void TFormMemoSearch::Jump(int row)
                 m_diary->SelectMemoText(block.blockNumber(), start, length);
                 return;
             }
-        } else if (const int at = int(line.indexOf(m_searchText)); at >= 0) {
-            m_diary->SelectMemoText(block.blockNumber(), at + 1, int(m_searchText.size()));
-            return;
+        } else {
+            const TComposedText composed(line);
+            const QString wanted = m_searchText.normalized(QString::NormalizationForm_C);
+            if (const int at = int(composed.text().indexOf(wanted)); at >= 0) {
+                int start = 0, length = 0;
+                composed.storedSpan(at, int(wanted.size()), start, length);
+                m_diary->SelectMemoText(block.blockNumber(), start + 1, length);
+                return;
+            }
         }
     }
 }

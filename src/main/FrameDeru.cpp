@@ -499,7 +499,10 @@ TFrameDeru::TFrameDeru(QWidget *parent)
     connect(MyDbGridMeisai, &QAbstractItemView::clicked, this,
             [cellClick](const QModelIndex &index) { cellClick(index.column()); });
     MyDbGridMeisai->onColEnter = [this, cellClick](int column) {
-        if (Updating)
+        // A column entered because a load gave the grid its first current
+        // line (a cell shown, a jump to a line) is not the user's choice: the
+        // page keeps the view it has, the monthly table or a list.
+        if (Updating || m_loading)
             return;
         FrSelecter->SetAssist(false);
         if (column >= 0 && !MyDbGridMeisai->isColumnHidden(column))

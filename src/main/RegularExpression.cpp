@@ -31,7 +31,8 @@ std::shared_ptr<TRE_DFA> TRegularExpression::Compile(const QString &pattern)
 
 void TRegularExpression::SetRegExp(const QString &value)
 {
-    const QString text = m_preProcessor.Run(value);
+    // Texts are matched in their composed form (NFC), so the pattern is too.
+    const QString text = m_preProcessor.Run(value.normalized(QString::NormalizationForm_C));
     for (int i = 0; i < m_cache.size(); ++i) {
         if (m_cache.at(i).text == text) {
             m_current = i;

@@ -27,10 +27,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Blue, green, red bytes from the high end, as the table was first written.
+// The first table drew entry 9 in the green of entry 1, 19 in the orange of 6,
+// 22 in the red of 0 and 27 in the silver of 18, so that two categories of one
+// chart could be told apart only by a click; those four have colours of their
+// own: tan, orchid, slate and sea green.
 constexpr std::array<quint32, 28> SeriesColors{
-    0x0000FF, 0x00FF00, 0x00FFFF, 0x808000, 0xFF00FF, 0xFF0000, 0x0080FF, 0x8000FF, 0xFFFFFF, 0x0FF800,
-    0x808080, 0x80FFFF, 0xFF0080, 0xFFFF00, 0x008000, 0x8080FF, 0x800000, 0x80FF80, 0xC0C0C0, 0x0080FF,
-    0xFF8000, 0x000080, 0x0C080FF0, 0x008080, 0xFF8080, 0x800080, 0x00FF80, 0xC0C0C0};
+    0x0000FF, 0x00FF00, 0x00FFFF, 0x808000, 0xFF00FF, 0xFF0000, 0x0080FF, 0x8000FF, 0xFFFFFF, 0x4080C0,
+    0x808080, 0x80FFFF, 0xFF0080, 0xFFFF00, 0x008000, 0x8080FF, 0x800000, 0x80FF80, 0xC0C0C0, 0xFF80FF,
+    0xFF8000, 0x000080, 0x804040, 0x008080, 0xFF8080, 0x800080, 0x00FF80, 0x80C040};
 
 constexpr quint32 Red = 0x0000FF;
 constexpr quint32 Blue = 0xFF0000;
@@ -75,8 +79,7 @@ TChartContents::~TChartContents()
 
 QColor TChartContents::BgrColor(quint32 value)
 {
-    // Only the three colour bytes: the table's one entry with a fourth byte
-    // draws in the colour its low bytes name.
+    // Only the three colour bytes.
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
@@ -90,7 +93,7 @@ QColor TChartContents::SeriesColor(int rowIndex)
 void TChartContents::ClearFigures()
 {
     m_wanted.clear();
-    m_overBudget.clear();
+    m_withinBudget.clear();
     m_linePoints.clear();
     m_lineWanted = false;
     ValueStore.clear();
@@ -346,8 +349,11 @@ void TChartContents::AddCategoryValues(const TNenSyukeiRec &row, int colourRow, 
     const QColor c = SeriesColor(colourRow);
     QBarSet *neg = NextSet(m_spareNeg, NegSeries);
     QBarSet *pos = NextSet(m_sparePos, PosSeries);
+    // A light colour (white, of the table's entry 8) would vanish on the
+    // white plot: its bars get a grey outline.
+    const QColor border = c.lightness() > 200 ? c.darker(200) : c.darker(130);
     for (QBarSet *set : {neg, pos}) {
-        SetLook(set, row.Name, c, c.darker(130));
+        SetLook(set, row.Name, c, border);
         m_storeRow.insert(set, a);
     }
     const int n = pointCount(data);
@@ -462,11 +468,11 @@ void TChartContents::DrawBudgetContent(int side, const TYosanJissekiData &data, 
         m_wanted.insert(actual, std::move(actuals));
     } else {
         QBarSet *set = NextSet(m_spareHoriz, HorizSeries);
-        SetLook(set, u"予算オーバー"_s, BgrColor(Blue));
-        // Within budget blue, over budget red: the bars past 100 are the
-        // selected ones of the set.
-        if (set->selectedColor() != BgrColor(Red))
-            set->setSelectedColor(BgrColor(Red));
+        // The set is red, as its legend entry names the bars over budget; the
+        // bars within budget are its selected ones, drawn blue.
+        SetLook(set, u"予算オーバー"_s, BgrColor(Red));
+        if (set->selectedColor() != BgrColor(Blue))
+            set->setSelectedColor(BgrColor(Blue));
         QList<qreal> shares(n);
         for (qsizetype r = n - 1, i = 0; r >= 0; --r, ++i) {
             const TYosanJissekiRec &row = rows[r];
@@ -478,8 +484,8 @@ void TChartContents::DrawBudgetContent(int side, const TYosanJissekiData &data, 
             const int64_t p = RoundHalfAway(double(row.ImaJisseki.raw()) / double(row.ImaYosan.raw()) * 100.0);
             shares[i] = double(p);
             labels << row.Name;
-            if (p > 100)
-                m_overBudget << int(i);
+            if (p <= 100)
+                m_withinBudget << int(i);
         }
         m_wanted.insert(set, std::move(shares));
     }
@@ -546,7 +552,10 @@ void TChartContents::Finish()
     FindRange(!onChart.isEmpty());
     double axisMin = 0, axisMax = 0;
     int axisTicks = TChartView::DefaultTicks;
-    if (m_kind == BarKind::Percent || Options.Hiritu) {
+    if (m_kind == BarKind::HorizontalShare) {
+        // Percentages on round ticks (0, 50, 100, 150), not the range cut in four.
+        TChartView::RoundRange(m_low, m_high > m_low ? m_high : m_low + 1, axisMin, axisMax, axisTicks);
+    } else if (m_kind == BarKind::Percent || Options.Hiritu) {
         axisMin = m_low;
         axisMax = m_high > m_low ? m_high : m_low + 1;
     } else if (Options.AxisKept) {
@@ -568,7 +577,14 @@ void TChartContents::Finish()
             if (valuesOf(set) != m_wanted[set])
                 changed << set;
         const bool onChartNow = BarSeries && m_chart->series().contains(BarSeries);
-        if (onChartNow && BarSeries->barSets() == onChart) {
+        // Another count of points (月次 and 年次, budget rows) lays the bars
+        // out anew: a series told of the new count through one set only kept
+        // the old places, drawing a year's bar over no column and December's
+        // over 10月.
+        const bool recount = std::any_of(onChart.cbegin(), onChart.cend(), [this](QBarSet *set) {
+            return set->count() != m_wanted.value(set).size();
+        });
+        if (onChartNow && BarSeries->barSets() == onChart && !recount) {
             PlaceAxes(horizontal);
             // A new range lays out every bar from the sets' values anyway:
             // then the sets need not tell of theirs. (The chart compares
@@ -635,9 +651,9 @@ void TChartContents::Finish()
         QBarSet *set = HorizSeries.first();
         QList<int> selected = set->selectedBars();
         std::sort(selected.begin(), selected.end());
-        if (selected != m_overBudget) {
+        if (selected != m_withinBudget) {
             set->deselectAllBars();
-            set->selectBars(m_overBudget);
+            set->selectBars(m_withinBudget);
         }
     }
 

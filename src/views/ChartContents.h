@@ -146,7 +146,7 @@ private:
     // What this drawing puts into the sets and the line; Finish compares it
     // with what they hold, so unchanged figures cost no new layout.
     QHash<QBarSet *, QList<qreal>> m_wanted;
-    QList<int> m_overBudget;
+    QList<int> m_withinBudget; // the share bars of 100 or less, drawn blue
     QList<QPointF> m_linePoints;
     QStringList m_pointLabels;    // the labels SetPoints was last given
     QStringList m_distinctPoints; // and the distinct texts it made of them

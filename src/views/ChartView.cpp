@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QBarLegendMarker>
+#include <QBarSet>
 #include <QChart>
 #include <QCoreApplication>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QMouseEvent>
 #include <QRubberBand>
+#include <QScopeGuard>
 #include <QValueAxis>
 
 #include "controls/FrameBtn.h"
@@ -101,10 +109,122 @@ void TChartView::setChart(QChart *chart)
             }
         });
     }
+    if (m_chart && m_chart->legend())
+        disconnect(m_chart->legend(), &QGraphicsWidget::geometryChanged, this, &TChartView::FitLegend);
     m_chart = chart;
     m_band->hide();
     setScene(own);
+    // Each chart has its legend and its note; the count is the shown one's.
+    QGraphicsSimpleTextItem *note = legendNote(false);
+    m_leftOut = note && note->isVisible() ? note->data(NoteCountKey).toInt() : 0;
+    connect(chart->legend(), &QGraphicsWidget::geometryChanged, this, &TChartView::FitLegend,
+            Qt::QueuedConnection);
     fitChart();
+}
+
+QGraphicsSimpleTextItem *TChartView::legendNote(bool create) const
+{
+    if (!m_chart)
+        return nullptr;
+    for (QGraphicsItem *item : m_chart->childItems())
+        if (item->data(NoteKey).toBool())
+            return static_cast<QGraphicsSimpleTextItem *>(item);
+    if (!create)
+        return nullptr;
+    auto *note = new QGraphicsSimpleTextItem(m_chart);
+    note->setData(NoteKey, true);
+    note->setZValue(m_chart->legend()->zValue() + 1);
+    return note;
+}
+
+QGraphicsSimpleTextItem *TChartView::LegendNote() const
+{
+    QGraphicsSimpleTextItem *note = legendNote(false);
+    return note && note->isVisible() ? note : nullptr;
+}
+
+void TChartView::FitLegend()
+{
+    QLegend *legend = m_chart ? m_chart->legend() : nullptr;
+    if (!legend || m_fitting)
+        return;
+    m_fitting = true;
+    const auto done = qScopeGuard([this] { m_fitting = false; });
+    // The entries the page lists: those it shows and those left out here
+    // (a page hides the entries it does not list, such as negative sets).
+    QList<QLegendMarker *> entries;
+    for (QLegendMarker *marker : legend->markers())
+        if (marker->isVisible() || marker->property(LeftOutProperty).toBool())
+            entries << marker;
+    if (legend->reverseMarkers())
+        std::reverse(entries.begin(), entries.end());
+    // One line of the legend: an entry as laid out (its text with margins),
+    // or before any is laid out the text's height with those margins.
+    qreal line = QFontMetricsF(legend->font()).height() + 12;
+    for (QGraphicsItem *group : legend->childItems())
+        for (QGraphicsItem *entry : group->childItems()) {
+            const bool hasText = std::any_of(entry->childItems().cbegin(), entry->childItems().cend(),
+                                             [](QGraphicsItem *i) { return i->type() == QGraphicsTextItem::Type; });
+            if (hasText && entry->isVisible() && entry->boundingRect().height() > 0)
+                line = std::max(line, entry->boundingRect().height());
+        }
+    qreal left = 0, top = 0, right = 0, bottom = 0;
+    legend->getContentsMargins(&left, &top, &right, &bottom);
+    const qreal room = legend->geometry().height() - top - bottom;
+    const bool vertical = legend->alignment() & (Qt::AlignLeft | Qt::AlignRight);
+    const int fits = int(room / line);
+    QSet<QLegendMarker *> shown(entries.cbegin(), entries.cend());
+    if (legend->isVisible() && vertical && room > 0 && entries.size() > fits) {
+        // The note takes the room of two lines; the series with figures are
+        // listed first, in the legend's order.
+        const int keep = std::max(0, fits - 2);
+        QList<QLegendMarker *> order;
+        auto hasFigures = [](QLegendMarker *marker) {
+            auto *bar = qobject_cast<QBarLegendMarker *>(marker);
+            if (!bar || !bar->barset())
+                return true;
+            for (int i = 0; i < bar->barset()->count(); ++i)
+                if (bar->barset()->at(i) != 0)
+                    return true;
+            return false;
+        };
+        for (QLegendMarker *marker : std::as_const(entries))
+            if (hasFigures(marker))
+                order << marker;
+        for (QLegendMarker *marker : std::as_const(entries))
+            if (!hasFigures(marker))
+                order << marker;
+        shown = QSet<QLegendMarker *>(order.cbegin(), order.cbegin() + std::min<qsizetype>(keep, order.size()));
+    }
+    bool changed = false;
+    for (QLegendMarker *marker : std::as_const(entries)) {
+        const bool show = shown.contains(marker);
+        if (marker->property(LeftOutProperty).toBool() == show)
+            marker->setProperty(LeftOutProperty, !show);
+        if (marker->isVisible() != show) {
+            marker->setVisible(show);
+            changed = true;
+        }
+    }
+    // The legend does not lay its entries out again for a change of what it
+    // lists alone: shrunk, it left those listed below the hidden ones where
+    // they stood, under the note or past the chart's edge.
+    if (changed && legend->layout())
+        legend->layout()->invalidate();
+    m_leftOut = int(entries.size() - shown.size());
+    if (m_leftOut == 0) {
+        if (QGraphicsSimpleTextItem *note = legendNote(false))
+            note->hide();
+        return;
+    }
+    QGraphicsSimpleTextItem *note = legendNote(true);
+    note->setData(NoteCountKey, m_leftOut);
+    note->setFont(legend->font());
+    note->setBrush(legend->labelColor());
+    note->setText(u"ほか %1 項目"_s.arg(m_leftOut));
+    const QRectF area = legend->geometry();
+    note->setPos(area.left() + left + 3, area.bottom() - bottom - line);
+    note->show();
 }
 
 void TChartView::fitChart()
@@ -162,15 +282,44 @@ void TChartView::FitRange(double low, double high, double &min, double &max, int
     const double bottom = std::floor(low * 1.1 / step) * step;
     if (top <= bottom)
         top = bottom + step;
+    RoundRange(bottom, top, min, max, ticks);
+}
+
+void TChartView::RoundRange(double low, double high, double &min, double &max, int &ticks)
+{
     // Ticks on round figures, rounded from a new axis's tick count, worked
     // out on an axis of no chart so that a chart's axis changes once.
     QValueAxis rounding;
-    rounding.setRange(bottom, top);
+    rounding.setRange(low, high);
     rounding.setTickCount(DefaultTicks);
     rounding.applyNiceNumbers();
     min = rounding.min();
     max = rounding.max();
     ticks = rounding.tickCount();
+}
+
+void TChartView::SetRoundTicks(QValueAxis *axis, double min, double max)
+{
+    if (!axis || !(max > min))
+        return;
+    // The smallest round step that gives at most DefaultTicks intervals.
+    const double rough = (max - min) / DefaultTicks;
+    double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = power * 10.0;
+    for (double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        if (power * factor >= rough) {
+            step = power * factor;
+            break;
+        }
+    }
+    if (axis->tickType() != QValueAxis::TicksDynamic)
+        axis->setTickType(QValueAxis::TicksDynamic);
+    if (axis->tickAnchor() != 0.0)
+        axis->setTickAnchor(0.0);
+    if (axis->tickInterval() != step)
+        axis->setTickInterval(step);
+    if (axis->min() != min || axis->max() != max)
+        axis->setRange(min, max);
 }
 
 void TChartView::SetValueAxis(QValueAxis *axis, double min, double max, int ticks)
@@ -245,6 +394,7 @@ void TChartView::resizeEvent(QResizeEvent *event)
     QGraphicsView::resizeEvent(event);
     fitChart();
     placeButtons();
+    FitLegend();
 }
 
 void TChartView::placeButtons()

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 class QGraphicsScene;
+class QGraphicsSimpleTextItem;
 class QLabel;
 class QRubberBand;
 class QValueAxis;
@@ -63,6 +64,13 @@ public:
     static void FitValueAxis(QValueAxis *axis, double low, double high, const TMySpeedButton *freeze = nullptr);
     // The range and tick count FitValueAxis puts on an axis.
     static void FitRange(double low, double high, double &min, double &max, int &ticks);
+    // A range widened to round ends, with a tick count that puts every tick
+    // on a round figure.
+    static void RoundRange(double low, double high, double &min, double &max, int &ticks);
+    // Puts exactly this range on an axis, with ticks at round values (1, 2,
+    // 2.5 or 5 times a power of ten, counted from 0) that need not meet its
+    // ends: a range fixed by the figures still reads in round steps.
+    static void SetRoundTicks(QValueAxis *axis, double min, double max);
     // Puts a range and tick count on an axis, each only where it differs: a
     // new range lays out every bar of the chart again.
     static void SetValueAxis(QValueAxis *axis, double min, double max, int ticks);
@@ -74,6 +82,16 @@ public:
     // The zoom as a drag leaves it (the mouse handlers forward here).
     void DragZoom(const QPoint &from, const QPoint &to);
 
+    // A legend with more entries than its height holds lists those that fit,
+    // the entries of series with figures first, and says under them how many
+    // it leaves out; one that holds them all lists them all again. Runs
+    // whenever the legend is laid out; a page calls it after a drawing.
+    void FitLegend();
+    // How many entries the legend leaves out, and the note that says so
+    // (nullptr while it lists them all).
+    int LegendEntriesLeftOut() const { return m_leftOut; }
+    QGraphicsSimpleTextItem *LegendNote() const;
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -84,7 +102,18 @@ private:
     void fitChart();
     void placeButtons();
 
+    // The note under a chart's legend, made on first need; it lives on the chart.
+    QGraphicsSimpleTextItem *legendNote(bool create) const;
+
     QPointer<QChart> m_chart;
+    // A legend entry FitLegend left out carries this property, so that it is
+    // listed again when it fits, whichever chart the view shows meanwhile.
+    static constexpr const char *LeftOutProperty = "leftOutOfLegend";
+    // The keys by which the note is known among a chart's items.
+    static constexpr int NoteKey = 0x4c4e;
+    static constexpr int NoteCountKey = 0x4c4f;
+    int m_leftOut = 0;
+    bool m_fitting = false;
     QHash<const QChart *, QGraphicsScene *> m_scenes;
     QRubberBand *m_band = nullptr;
     QPoint m_pressAt;

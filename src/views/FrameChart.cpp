@@ -445,6 +445,8 @@ void TFrameChart::Redraw()
         if (axis && axis->labelsFont() != m_font)
             axis->setLabelsFont(m_font);
     connectClicks();
+    // Entries that do not fit the legend are counted, not dropped unsaid.
+    NenkanChart->FitLegend();
 }
 
 void TFrameChart::connectClicks()

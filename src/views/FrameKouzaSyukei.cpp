@@ -105,6 +105,17 @@ void writeInt(const QString &key, int value)
         RegIni->WriteIntegerAndUpdate(SettingsSection, key, value);
 }
 
+// Floor (or Ceil) of amount × 1.1 / 1000, exactly.
+int64_t thousandsOfATenthMore(Currency amount, bool up)
+{
+    const __int128 num = __int128(amount.raw()) * 11;
+    const __int128 den = __int128(10) * 1000 * Currency::Scale;
+    __int128 q = num / den;
+    if (num % den != 0 && (num > 0) == up)
+        q += up ? 1 : -1;
+    return int64_t(q);
+}
+
 } // namespace
 
 TFrameKouzaSyukei::TFrameKouzaSyukei(QWidget *parent) : QWidget(parent)
@@ -1292,21 +1303,30 @@ void TFrameKouzaSyukei::DrawBalanceChart()
         ChartDays = Register->IsOpen() ? Register->ChartDays() : QList<TChartDay>();
         if (ChartDays.isEmpty()) {
             AxisX->setRange(QDateTime(QDate::currentDate().addDays(-1), QTime()), QDateTime(QDate::currentDate(), QTime()));
-            AxisY->setRange(0, 1000);
+            TChartView::SetRoundTicks(AxisY, 0, 1000);
             return;
         }
-        double low = 0, high = 0;
+        Currency low, high;
         QList<QPointF> points;
         points.reserve(ChartDays.size());
         for (const TChartDay &d : ChartDays) {
-            const double y = d.Balance.toDouble();
-            low = std::min(low, y);
-            high = std::max(high, y);
-            points << QPointF(double(QDateTime(d.Day, QTime()).toMSecsSinceEpoch()), y);
+            low = std::min(low, d.Balance);
+            high = std::max(high, d.Balance);
+            points << QPointF(double(QDateTime(d.Day, QTime()).toMSecsSinceEpoch()), d.Balance.toDouble());
         }
         Series1->replace(points);
         AxisX->setRange(QDateTime(ChartDays.first().Day, QTime()), QDateTime(ChartDays.last().Day, QTime()));
-        TChartView::FitValueAxis(AxisY, low, high, MySpBtnYFix);
+        if (!MySpBtnYFix->down()) {
+            // A tenth to spare beyond the highest and lowest balance (both
+            // counted from 0), in whole thousands: the line fills the chart.
+            // Worked out on the exact amounts: 1,040,000 × 1.1 is 1,144,000,
+            // where binary fractions would make it 1,145,000.
+            if (high == low)
+                TChartView::SetRoundTicks(AxisY, 0, 1000);
+            else
+                TChartView::SetRoundTicks(AxisY, double(thousandsOfATenthMore(low, false)) * 1000.0,
+                                          double(thousandsOfATenthMore(high, true)) * 1000.0);
+        }
         MoveDateLine(ChartDays.first().Balance, ChartDays.first().Day);
     } catch (const std::exception &) {
         // A chart that cannot be drawn is not shown; the register stays.

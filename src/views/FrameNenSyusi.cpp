@@ -264,6 +264,14 @@ void TFrameNenSyusi::buildUi()
     IriHyou->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DeruHyou->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PnlLeft->installEventFilter(this);
+    Split->installEventFilter(this);
+    // The title of the column chosen in another table lights up in the
+    // balance row's titles (its hot cell), in the colour of a chosen cell.
+    SyusiHyou->model()->onDrawColor = [this](int col, int row, GridDrawState, QColor &, QColor &, QColor &brush) {
+        const CurrencyGridModel *m = SyusiHyou->model();
+        if (row == 0 && col >= 1 && m->hotRow() == 0 && col == m->hotCol())
+            brush = HotSelColor;
+    };
     for (int i = 0; i < 4; ++i)
         PnlLeft->setStretchFactor(i, i == 0 ? 0 : 1);
 
@@ -360,6 +368,9 @@ void TFrameNenSyusi::InitPage()
     SelectTable(DeruHyou);
     RefreshContents();
     ArrangeTables();
+    // A grid starts with its first cell chosen; the page starts with none.
+    for (TCurrencyGrid *table : tables())
+        table->clearSelection();
     queueWarning();
 }
 
@@ -518,6 +529,7 @@ void TFrameNenSyusi::FillTables()
     d.GetSum(4, total);
     fillRow(SyusiHyou, 1, total);
     widenToFigures();
+    fitTablesWidth();
     for (TCurrencyGrid *g : tables()) {
         g->setStopDrawCell(false);
         g->viewport()->update();
@@ -752,12 +764,15 @@ void TFrameNenSyusi::SelectCell(TCurrencyGrid *table, int col, int row)
 {
     if (table != m_selTable)
         SelectTable(table);
-    if (table != SyusiHyou)
-        SyusiHyou->setHotCell(col, 0);
-    // Choosing a cell in one table clears the others' selection.
+    // Choosing a cell in one table clears the others' selection; then the
+    // balance table's title of the column lights up.
     for (TCurrencyGrid *other : tables())
         if (other != table)
             other->clearSelection();
+    if (table != SyusiHyou) {
+        SyusiHyou->setHotCell(col, 0);
+        SyusiHyou->viewport()->update();
+    }
     m_pendingTable = table;
     m_pendingCol = col;
     m_pendingRow = row;
@@ -1044,7 +1059,33 @@ void TFrameNenSyusi::ArrangeTables()
 void TFrameNenSyusi::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
+    fitTablesWidth();
     ArrangeTables();
+}
+
+void TFrameNenSyusi::fitTablesWidth()
+{
+    // The tables take the width their columns need, the total and every
+    // month, from the detail panel's width as long as the panel keeps its
+    // least width: a year of large figures shows whole at 1500 pixels. The
+    // panel's own width stays the one the user chose.
+    if (m_loading || !PnlMeisai->onRight() || Split->orientation() != Qt::Horizontal || m_detailWidth <= 0)
+        return;
+    const QList<int> sizes = Split->sizes();
+    if (sizes.size() < 2)
+        return;
+    // Not laid out yet: the splitter's own resize comes back here.
+    const int total = sizes[0] + sizes[1];
+    if (total <= m_detailWidth)
+        return;
+    const CurrencyGridModel *m = SyusiHyou->model();
+    int need = 2 * SyusiHyou->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    for (int c = 0; c < m->colCount(); ++c)
+        need += m->colWidth(c) + m->gridLineWidth();
+    const int leastDetail = std::min(m_detailWidth, DetailLeastWidth);
+    const int left = std::clamp(need, total - m_detailWidth, total - leastDetail);
+    if (left != sizes[0])
+        Split->setSizes({left, total - left});
 }
 
 bool TFrameNenSyusi::eventFilter(QObject *watched, QEvent *event)
@@ -1070,6 +1111,9 @@ bool TFrameNenSyusi::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    // The splitter shares out its new width after this event.
+    if (watched == Split && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &TFrameNenSyusi::fitTablesWidth, Qt::QueuedConnection);
     if (watched == PnlLeft && event->type() == QEvent::Resize) {
         auto *e = static_cast<QResizeEvent *>(event);
         if (e->size().height() != e->oldSize().height())
@@ -1077,9 +1121,14 @@ bool TFrameNenSyusi::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::FocusIn)
         for (TCurrencyGrid *g : tables())
-            if (watched == g)
+            if (watched == g) {
                 for (TCurrencyGrid *other : tables())
                     if (other != g)
                         other->clearSelection();
+                // The focus may come after the click that chose a cell.
+                if (g != SyusiHyou && g->model()->hasDataSelection())
+                    SyusiHyou->setHotCell(g->model()->col(), 0);
+                SyusiHyou->viewport()->update();
+            }
     return QFrame::eventFilter(watched, event);
 }

@@ -116,6 +116,9 @@ private:
     QList<TCurrencyGrid *> tables() const;
     void fillRow(TCurrencyGrid *grid, int row, const struct TNenSyukeiRec &rec);
     void widenToFigures();
+    void fitTablesWidth();
+    // The least width the detail panel keeps when the tables need more room.
+    static constexpr int DetailLeastWidth = 240;
     void queueWarning();
 
     bool m_loading = false;

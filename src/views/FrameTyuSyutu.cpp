@@ -744,6 +744,13 @@ void TFrameTyuSyutu::Execute()
 {
     if (!m_sql)
         return;
+    // A period that ends before it starts would list nothing, and an empty
+    // list would read as "no such lines".
+    if (DTPStart->checked() && DTPEnd->checked() && DTPStart->date() > DTPEnd->date()) {
+        MessageDlg(u"期間の開始日が終了日より後になっています。\n開始日か終了日を直してください。"_s,
+                   MsgDlgType::Warning, mbOK);
+        return;
+    }
     for (int r : m_sql->ModeResults())
         RunResult(r);
 }

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QTimer>
@@ -257,6 +258,18 @@ void TFrameYosan::buildUi()
     };
     for (TCurrencyGrid *table : {YosanHyou, JissekiHyou, KakoHyou})
         drawColour(table);
+    // The rates are texts, which a grid draws at the top of a cell, beside
+    // amounts drawn at its bottom: the rate goes down to the amounts' line.
+    JissekiHyou->onDrawCellEX = [this](QPainter &painter, int col, int row, const QRect &rect, GridDrawState state,
+                                       bool &done) {
+        if (col != 2 || row < TYosanTables::TotalRow)
+            return;
+        const int co = JissekiHyou->model()->charOffset();
+        QRect line = rect;
+        line.setTop(rect.y() + rect.height() - QFontMetrics(painter.font()).height() - 2 * co + 1);
+        JissekiHyou->drawCellContent(painter, col, row, line, state);
+        done = true;
+    };
 
     for (TCurrencyGrid *table : {YosanHyou, JissekiHyou, KakoHyou}) {
         connect(table->model(), &SoftStringGridModel::layoutChanged, this, [this, table] { syncTopRow(table); });
@@ -401,10 +414,15 @@ bool TFrameYosan::SetBudgetText(int row, const QString &text)
         YosanHyou->setCells(1, row, QString());
         m_refused = true;
         m_reopenPending = reopen;
+        m_refusedRow = reopen ? row : -1;
+        m_refusedText = reopen ? text : QString();
         MessageDlg(message, type, mbOK);
         if (!reopen)
             return false;
-        QTimer::singleShot(0, this, [this, row, text] {
+        QTimer::singleShot(0, this, [this, row, text, reopening = ++m_reopening] {
+            // A text given up meanwhile stays given up.
+            if (reopening != m_reopening)
+                return;
             m_reopenPending = false;
             if (!isVisible() || row >= YosanHyou->rowCount() || !YosanHyou->model()->allowEdit())
                 return;
@@ -426,6 +444,8 @@ bool TFrameYosan::SetBudgetText(int row, const QString &text)
     } catch (const Exception &e) {
         return refuse(e.message(), MsgDlgType::Error, true);
     }
+    m_refusedRow = -1;
+    m_refusedText.clear();
     YosanHyou->setValue(1, row, value);
     YosanHyou->setCells(1, row, QString());
     SaveBudgetRows({row});
@@ -827,10 +847,16 @@ bool TFrameYosan::eventFilter(QObject *watched, QEvent *event)
             return QFrame::eventFilter(watched, event);
         const int row = YosanHyou->model()->row();
         switch (key) {
+        case Qt::Key_Escape:
+            // The grid closes the editor without its text; a refused text
+            // given up so is forgotten with it.
+            m_refusedRow = -1;
+            m_refusedText.clear();
+            return QFrame::eventFilter(watched, event);
         case Qt::Key_Return:
         case Qt::Key_Enter:
             m_refused = false;
-            closeEditor();
+            closeEditor(true);
             if (!m_refused)
                 moveToNextRow(row);
             return true;
@@ -839,7 +865,7 @@ bool TFrameYosan::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
             m_refused = false;
-            closeEditor();
+            closeEditor(true);
             // The grid moves on with the key unless the text was refused.
             return m_refused;
         default: return QFrame::eventFilter(watched, event);
@@ -872,8 +898,14 @@ void TFrameYosan::moveToNextRow(int row)
         YosanHyou->selectCellAt(1, row + 1);
 }
 
-void TFrameYosan::closeEditor()
+void TFrameYosan::closeEditor(bool confirmed)
 {
+    // The user has been told why the text in the editor is refused: unless
+    // the text is confirmed again (Enter, an arrow key), leaving the editor
+    // or the page gives it up and keeps the stored budget, without telling
+    // again.
+    if (!confirmed && dropRefusedText())
+        return;
     // The window hides the page before it asks whether the page may be left,
     // so the editor may be hidden with it while it still holds the user's text.
     QLineEdit *editor = YosanHyou->inplaceEditor();
@@ -889,6 +921,28 @@ void TFrameYosan::closeEditor()
     // that an emptied editor clears the budget.
     if (row >= FirstRow && text != TYosanTables::PlainAmountText(YosanHyou->getValue(1, row)))
         SetBudgetText(row, text);
+}
+
+bool TFrameYosan::dropRefusedText()
+{
+    QLineEdit *editor = YosanHyou->inplaceEditor();
+    const bool refusedShown = m_refusedRow >= FirstRow && editor && !editor->isHidden()
+                              && YosanHyou->model()->row() == m_refusedRow && editor->text() == m_refusedText;
+    if (!m_reopenPending && !refusedShown)
+        return false;
+    ++m_reopening;
+    m_reopenPending = false;
+    if (editor && !editor->isHidden()) {
+        if (editor->isVisible())
+            YosanHyou->hideEditor(false);
+        else
+            editor->hide();
+    }
+    if (m_refusedRow >= FirstRow && m_refusedRow < YosanHyou->rowCount())
+        YosanHyou->setCells(1, m_refusedRow, QString());
+    m_refusedRow = -1;
+    m_refusedText.clear();
+    return true;
 }
 
 void TFrameYosan::clearSelections()

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QList>
 #include <QPair>
+#include <QString>
 
 #include "main/FrameInterface.h"
 #include "main/MainForm.h"
@@ -132,9 +133,15 @@ private:
     void syncTopRow(TCurrencyGrid *from);
     void gridResized(TCurrencyGrid *from);
     void showMonths();
-    void closeEditor();
+    // Takes the editor's text as the budget. A text already refused and left
+    // unchanged is given up instead, unless the user confirms it again.
+    void closeEditor(bool confirmed = false);
     void stepMonth(int year, int month, bool next, void (TFrameYosan::*change)(int, int));
     void clearSelections();
+    // Gives up a text the user was told is refused, still in the editor or
+    // about to go back into it: the cell shows its stored budget. False when
+    // the editor holds no such text.
+    bool dropRefusedText();
     void recompute();
     void SaveBudgetRows(const QList<int> &rows);
     void reloadWarnings();
@@ -148,4 +155,9 @@ private:
     bool m_editorHooked = false;
     // A refused text goes back into the editor once the refusing event is over.
     bool m_reopenPending = false;
+    // Counts the refusals, so that a text given up is not put back.
+    int m_reopening = 0;
+    // The last refused text and its row, while the user may still correct it.
+    int m_refusedRow = -1;
+    QString m_refusedText;
 };

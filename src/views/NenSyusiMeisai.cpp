@@ -358,6 +358,10 @@ void TNenSyusiMeisai::SelectKind(int kind, bool quantityVisible, bool kouzaVisib
                 c.visible = quantityVisible;
         DbGridMeisai->setColumns(cols);
     }
+    // The balance table lists nothing of its own: the list and its captions
+    // stay those of the table before it.
+    if (kind != 0)
+        m_captionKind = kind;
     if (kind != m_kind) {
         m_kind = kind;
         // Alternate column colours in the table's own shade.
@@ -403,9 +407,9 @@ void TNenSyusiMeisai::applyTitles()
             if (c.fieldName == QString::fromUtf16(d.field))
                 title = QString::fromUtf16(d.title);
         // The account captions stay through a sort.
-        if (m_kind == 3 && c.fieldName == u"HimokuName"_s)
+        if (m_captionKind == 3 && c.fieldName == u"HimokuName"_s)
             title = u"入金先"_s;
-        if (m_kind == 3 && c.fieldName == u"KouzaName"_s)
+        if (m_captionKind == 3 && c.fieldName == u"KouzaName"_s)
             title = u"出金元"_s;
         const bool sorted = c.fieldName == m_sortField;
         c.caption = sorted ? title + u"   "_s + (m_desc ? ArrowDesc : ArrowAsc) : title;

@@ -127,6 +127,9 @@ private:
     TNenSyusiMeisaiRequest m_request;
     bool m_haveRequest = false;
     int m_kind = 2;
+    // The kind whose captions the list shows: the last table other than the
+    // balance table.
+    int m_captionKind = 2;
     QString m_sortField = QStringLiteral("KINGAKU");
     bool m_desc = true;
     bool m_onRight = true;

@@ -142,7 +142,7 @@ bool TTyuSyutuSql::IsValueColumn(const QString &fieldName)
     return values.contains(fieldName, Qt::CaseInsensitive);
 }
 
-bool TTyuSyutuSql::JoinFor(const QString &sortColumn, QString &table, QString &condition)
+bool TTyuSyutuSql::JoinFor(const QString &sortColumn, QString &join)
 {
     struct Join
     {
@@ -155,8 +155,11 @@ bool TTyuSyutuSql::JoinFor(const QString &sortColumn, QString &table, QString &c
                                  {u"ParsonName", u"Person.db", u"PERSONCODE"}};
     for (const Join &j : joins) {
         if (sortColumn.compare(QString::fromUtf16(j.column), Qt::CaseInsensitive) == 0) {
-            table = u", "_s + QString::fromUtf16(j.table) + u" M"_s;
-            condition = u" AND (J.%1 = M.CODE)"_s.arg(QString::fromUtf16(j.field));
+            // An outer join: a line whose code has no master row (a book
+            // imported without the code-0 rows) is still listed and counted,
+            // under an empty name.
+            join = u" LEFT OUTER JOIN %1 M ON (J.%2 = M.CODE)"_s.arg(QString::fromUtf16(j.table),
+                                                                    QString::fromUtf16(j.field));
             return true;
         }
     }
@@ -192,8 +195,8 @@ void TTyuSyutuSql::AppendWhere(QStringList &lines, int result, int kind, bool &h
 QStringList TTyuSyutuSql::BuildDetailSql(int result) const
 {
     const TTyuSyutuResult &r = Results[result];
-    QString joinTable, joinCondition;
-    const bool join = JoinFor(r.sortColumn, joinTable, joinCondition) && r.orderExpression == u"M.NAME";
+    QString joinTable;
+    const bool join = JoinFor(r.sortColumn, joinTable) && r.orderExpression == u"M.NAME";
     QStringList lines;
     QString select;
     if (!Options.quantity)
@@ -217,10 +220,6 @@ QStringList TTyuSyutuSql::BuildDetailSql(int result) const
         lines << u"    (J.QUANTITY <> 0)"_s;
         hasCondition = true;
     }
-    if (join) {
-        lines << (hasCondition ? joinCondition : joinCondition.mid(5));
-        hasCondition = true;
-    }
     lines << u"ORDER BY "_s + r.orderExpression + (r.descending ? u" DESC"_s : QString());
     if (!hasCondition)
         lines[whereLine] = QString();
@@ -230,8 +229,8 @@ QStringList TTyuSyutuSql::BuildDetailSql(int result) const
 QStringList TTyuSyutuSql::BuildStatsSql(int result) const
 {
     const TTyuSyutuResult &r = Results[result];
-    QString joinTable, joinCondition;
-    const bool join = JoinFor(r.sortColumn, joinTable, joinCondition) && r.orderExpression == u"M.NAME";
+    QString joinTable;
+    const bool join = JoinFor(r.sortColumn, joinTable) && r.orderExpression == u"M.NAME";
     QString select;
     if (!Options.quantity)
         select = u"SELECT MAX(J.KINGAKU) AS MAXVALUE, MIN(J.KINGAKU) AS MINVALUE , AVG(J.KINGAKU) AS AVGVALUE, "
@@ -265,7 +264,7 @@ QStringList TTyuSyutuSql::BuildStatsSql(int result) const
     lines << u"   (J.KINGAKU > 0)"_s;
     if (Options.quantity)
         lines << u"AND"_s << u"   (J.QUANTITY <> 0)"_s;
-    lines << (join ? joinCondition : QString()) << grouping;
+    lines << grouping;
     lines << u"ORDER BY "_s + r.orderExpression + (r.descending ? u" DESC"_s : QString());
     return lines;
 }
@@ -297,9 +296,9 @@ Currency TTyuSyutuSql::QueryTotal(int result) const
 
 void TTyuSyutuSql::SortBy(int result, const QString &fieldName)
 {
-    QString table, condition;
+    QString join;
     const bool value = IsValueColumn(fieldName);
-    if (!value && !JoinFor(fieldName, table, condition))
+    if (!value && !JoinFor(fieldName, join))
         return; // a column that orders nothing (none such is shown)
     TTyuSyutuResult &r = Results[result];
     if (r.sortColumn.compare(fieldName, Qt::CaseInsensitive) == 0) {

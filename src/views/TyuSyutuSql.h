@@ -126,8 +126,8 @@ public:
     static QString DateLiteral(const QDate &date);
 
 private:
-    // The join of a name column: the master table and the condition.
-    static bool JoinFor(const QString &sortColumn, QString &table, QString &condition);
+    // The join of a name column's master table, to go after the FROM line's table.
+    static bool JoinFor(const QString &sortColumn, QString &join);
     // Lines 3 to 8 shared by the list and the statistics query.
     void AppendWhere(QStringList &lines, int result, int kind, bool &hasCondition) const;
 

@@ -301,6 +301,7 @@ private slots:
         addHolidays(db(), 2018, 15);
         QStringList listed;
         bool weekendShown = false;
+        bool reasonFirst = false;
         QString label;
         onNextModal([&](QWidget *w) {
             auto *form = qobject_cast<TFormNonHoliday *>(w);
@@ -309,6 +310,8 @@ private slots:
                 listed << form->ListBox1->item(i)->text();
             weekendShown = form->FrBtnOnly->isVisible() && form->Label4->isVisible();
             label = form->Label1->text();
+            // "…必要なため" leads on to the weekends-only hint under it.
+            QVERIFY(form->Label2->y() < form->Label3->y() && form->Label3->y() < form->Label4->y());
             QListWidgetItem *second = form->ListBox1->item(1);
             form->ListBox1->setCurrentItem(second);
             emit form->ListBox1->itemClicked(second);
@@ -325,10 +328,14 @@ private slots:
             auto *form = qobject_cast<TFormNonHoliday *>(w);
             weekendShown = form->FrBtnOnly->isVisible() || form->Label4->isVisible();
             label = form->Label1->text();
+            // Without the hint, "…必要なため" gives the reason before "事前に
+            // カレンダーの設定が必要です。": the note ends in a whole sentence.
+            reasonFirst = form->Label3->y() < form->Label2->y();
             form->FrCalender->click();
         });
         QCOMPARE(m_sql->CheckHolidayYears(2019, 2019, true, year), int(mrYes));
         QVERIFY(!weekendShown);
+        QVERIFY(reasonFirst);
         QCOMPARE(label, u"今年の休日設定がされていないようです。"_s);
         QCOMPARE(year, 2019);
     }

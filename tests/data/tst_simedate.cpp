@@ -2,7 +2,9 @@
 
 #include <QSet>
 
+#include "BookFixture.h"
 #include "data/BookSchema.h"
+#include "data/Holidays.h"
 #include "data/SimeDate.h"
 #include "platform/db/Database.h"
 #include "TestEnv.h"
@@ -315,6 +317,38 @@ private slots:
         QCOMPARE(SimebiToText(0), u"月末"_s);
         QCOMPARE(SimebiToText(31), u"月末"_s);
         QCOMPARE(SimebiToText(15), u"15日"_s);
+    }
+
+    // The book's calendar decides the shift of a closing date: a date is a
+    // holiday when any national-holiday row names it, so a personal row on it
+    // (a birthday, read first) never makes it a workday.
+    void closingShiftOnAHolidayWithAPersonalRow_data()
+    {
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::newRow("after holidays") << 2 << QDate(2024, 4, 7) << QDate(2024, 5, 7);
+        QTest::newRow("before holidays") << 1 << QDate(2024, 4, 7) << QDate(2024, 5, 2);
+    }
+    void closingShiftOnAHolidayWithAPersonalRow()
+    {
+        QFETCH(int, rule);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        TestEnv env;
+        Database db;
+        db.open(env.path(QStringLiteral("book.db")), QString(), true);
+        BookSchema::createEmptyBook(db);
+        BookFixture::addDay(db, 1, QDate(2024, 5, 3), u"憲法記念日"_s, DayKindNationalHoliday);
+        BookFixture::addDay(db, 2, QDate(2024, 5, 4), u"みどりの日"_s, DayKindNationalHoliday);
+        BookFixture::addDay(db, 3, QDate(2024, 5, 5), u"こどもの日"_s, DayKindNationalHoliday);
+        BookFixture::addDay(db, 4, QDate(2024, 5, 6), u"誕生日"_s, 6);
+        BookFixture::addDay(db, 5, QDate(2024, 5, 6), u"振替休日"_s, DayKindNationalHoliday);
+        int day = 0, shift = 0;
+        QDate s, e;
+        GetHimokuSimePeriod(sime(6, 0, rule), 2024, 5, 12, 0, TableHolidayTest(db), day, shift, s, e);
+        QCOMPARE(s, start);
+        QCOMPARE(e, end);
     }
 
     void historyFromTheBook()

@@ -140,7 +140,17 @@ private slots:
         QTest::newRow("full-width digits") << "１２" << "0" << "式が正しくありません。";
         QTest::newRow("divide by zero") << "5/0" << "0" << "0で除算できません。";
         QTest::newRow("divide by zero decimals") << "5/0.00" << "0" << "0で除算できません。";
-        QTest::newRow("overflow") << "900000000000000*900000000000000" << "0" << "式が正しくありません。";
+        // Beyond fourteen whole digits an amount is refused by name, typed or computed.
+        const QString tooLarge = QString::fromUtf16(kAmountTooLargeMessage);
+        QTest::newRow("overflow") << "900000000000000*900000000000000" << "0" << tooLarge;
+        QTest::newRow("fifteen digits") << "100000000000000" << "0" << tooLarge;
+        QTest::newRow("fifteen digits negative") << "-123456789012345" << "0" << tooLarge;
+        QTest::newRow("fourteen digits") << "99999999999999" << "0" << "99999999999999";
+        QTest::newRow("fourteen digits with separators") << "-99,999,999,999,999" << "0" << "-99999999999999";
+        QTest::newRow("leading zeros") << "0000000000000000012" << "0" << "12";
+        QTest::newRow("sum past the limit") << "99999999999999+1" << "0" << tooLarge;
+        QTest::newRow("product past the limit") << "*10" << "10000000000000" << tooLarge;
+        QTest::newRow("product at the limit") << "*9" << "11111111111111" << "99999999999999";
     }
     void evalAmountText()
     {

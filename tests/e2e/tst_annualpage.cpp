@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include "DialogQueue.h"
@@ -11,9 +12,12 @@
 #include "PreviewPrint.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
+#include "controls/MyDBGrid.h"
 #include "data/MyRegistryIniFile.h"
+#include "main/FrameDeru.h"
 #include "main/MainForm.h"
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "printing/ReportPreView.h"
 #include "views/FrameNenSyusi.h"
@@ -82,6 +86,79 @@ private slots:
         QTRY_COMPARE(window->currentPageNo(), int(pgDeru));
         // Leaving closed the list.
         QCOMPARE(page->PnlMeisai->query(), nullptr);
+        // The journal page shows the line in its monthly table, the view it was left in.
+        auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(pgDeru));
+        QVERIFY(deru);
+        QCOMPARE(deru->PnLeftStack->currentWidget(), deru->Hyou);
+        QCOMPARE(MeisaiClt(*DatMod)->fieldByName(u"DATANO"_s)->asInteger(), 9001);
+    }
+
+    // The four tables as the user meets them: none shows a chosen cell at
+    // first; a click in the expense table lights its column's title in the
+    // 収支 row; after the 資産合計 row, a click in the 収支 row keeps the
+    // account list with its captions (入金先, 出金元).
+    void selectionAcrossTables()
+    {
+        QVERIFY(start());
+        const QDate day = QDate::currentDate().addDays(-QDate::currentDate().day() + 1);
+        DatMod->MainDatabase.exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, "
+                                  "KASICODE, RESERVED, STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE, LOOKUPNO, "
+                                  "RECEIPTNO) VALUES (9001, 1, '%1', 1234, 0, 107, 100, 0, 1, 2, 0, 0, 0, 0, 0)"_s
+                                      .arg(day.toString(Qt::ISODate)));
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
+        QVERIFY(window->SelectPage(pgSyukei));
+        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(pgSyukei));
+        QVERIFY(page);
+        QTRY_VERIFY(dialogs.done());
+        const QList<TCurrencyGrid *> tables{page->SyusiHyou, page->IriHyou, page->DeruHyou, page->KouzaHyou};
+        QVERIFY(page->KouzaHyou->isVisible());
+        for (TCurrencyGrid *t : tables) {
+            QVERIFY2(!t->model()->hasDataSelection(),
+                     qPrintable(u"%1 %2,%3"_s.arg(t->objectName()).arg(t->model()->col()).arg(t->model()->row())));
+            QCOMPARE(t->model()->fixSelCol(), -1);
+        }
+        auto click = [](TCurrencyGrid *t, int col, int row) {
+            t->model()->scrollIntoView(col, row);
+            QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->cellRect(col, row).center());
+        };
+        auto caption = [page](const QString &field) {
+            for (const TMyDBGridColumn &c : page->PnlMeisai->DbGridMeisai->columns())
+                if (c.fieldName == field)
+                    return c.caption;
+            return QString();
+        };
+        int row = -1;
+        for (int r = 1; r < page->DeruHyou->rowCount(); ++r)
+            if (page->DeruHyou->objects(0, r).toInt() == 107)
+                row = r;
+        QVERIFY(row > 0);
+        click(page->DeruHyou, 3, row);
+        QCOMPARE(page->SyusiHyou->model()->hotCol(), 3);
+        QCOMPARE(page->SyusiHyou->model()->hotRow(), 0);
+        // Its title lights up in the colour of a chosen cell; the others do not.
+        const QColor lit(0xAB, 0xDB, 0xFF);
+        const auto titleColour = [page](int col) {
+            const QImage shown = page->SyusiHyou->viewport()->grab().toImage();
+            return shown.pixelColor(page->SyusiHyou->cellRect(col, 0).topLeft() + QPoint(3, 3));
+        };
+        QCOMPARE(titleColour(3), lit);
+        QVERIFY(titleColour(4) != lit);
+        for (TCurrencyGrid *t : {page->IriHyou, page->KouzaHyou})
+            QVERIFY(!t->model()->hasDataSelection());
+
+        click(page->KouzaHyou, 2, 0);
+        QTRY_VERIFY(page->PnlMeisai->query() && page->PnlMeisai->query()->isActive());
+        QCOMPARE(caption(u"HimokuName"_s), u"入金先"_s);
+        QCOMPARE(caption(u"KouzaName"_s), u"出金元"_s);
+        const int lines = page->PnlMeisai->lineCount();
+        click(page->SyusiHyou, 2, 1);
+        QTRY_COMPARE(page->PnlMeisai->detailKind(), 0);
+        QCOMPARE(page->PnlMeisai->lineCount(), lines);
+        QCOMPARE(caption(u"HimokuName"_s), u"入金先"_s);
+        QCOMPARE(caption(u"KouzaName"_s), u"出金元"_s);
+        QVERIFY(!page->KouzaHyou->model()->hasDataSelection());
+        QCOMPARE(page->KouzaHyou->model()->fixSelCol(), -1);
     }
 
     // 明細を印刷: the listed lines of the whole-year food cell as a grid

@@ -11,6 +11,7 @@
 #include "data/DatModEvents.h"
 #include "data/HimokuCache.h"
 #include "data/MyMemIniFile.h"
+#include "data/Utils.h"
 #include "data/Vocabulary.h"
 #include "views/FrameYosan.h"
 #include "views/YosanJissekiData.h"
@@ -244,7 +245,8 @@ private slots:
     }
 
     // Refused text: the message in Japanese, the budget as it was, and the
-    // typed text back in the editor to be corrected.
+    // typed text back in the editor to be corrected. Told once, the user gives
+    // the text up by Escape or by leaving the page, without a second message.
     void refusedTextKeepsTheUsersText_data()
     {
         QTest::addColumn<QString>("text");
@@ -252,6 +254,8 @@ private slots:
         QTest::newRow("letters") << "12a" << "式が正しくありません。";
         QTest::newRow("division by zero") << "100/0" << "0で除算できません。";
         QTest::newRow("two operators") << "1+2+3" << "式が正しくありません。";
+        QTest::newRow("too large") << "1000000000000000" << QString::fromUtf16(kAmountTooLargeMessage);
+        QTest::newRow("too large a product") << "*100000000000" << QString::fromUtf16(kAmountTooLargeMessage);
     }
     void refusedTextKeepsTheUsersText()
     {
@@ -261,33 +265,71 @@ private slots:
         QVERIFY(p);
         const int row = rowOf(p, Food);
         typeBudget(p, row, u"8000"_s);
-        {
+        auto refusedOnce = [&] {
             DialogQueue dialogs;
             dialogs.answer(mrOk, message);
             typeBudget(p, row, text);
             QVERIFY(dialogs.done());
-        }
+            QCOMPARE(p->YosanHyou->getValue(1, row), yen(8000));
+            QCOMPARE(storedBudgets(m_month), (QList<QPair<QString, double>>{{QString::number(Food), 8000.0}}));
+            QTRY_VERIFY(p->YosanHyou->isEditorOpen());
+            QCOMPARE(p->YosanHyou->inplaceEditor()->text(), text);
+            QCOMPARE(p->YosanHyou->model()->row(), row);
+        };
+        refusedOnce();
+        // Escape gives up the text: the cell shows the stored budget.
+        QTest::keyClick(p->YosanHyou->inplaceEditor(), Qt::Key_Escape);
+        QVERIFY(!p->YosanHyou->isEditorOpen());
+        QCOMPARE(p->YosanHyou->cells(1, row), QString());
         QCOMPARE(p->YosanHyou->getValue(1, row), yen(8000));
-        QCOMPARE(storedBudgets(m_month), (QList<QPair<QString, double>>{{QString::number(Food), 8000.0}}));
-        QTRY_VERIFY(p->YosanHyou->isEditorOpen());
-        QCOMPARE(p->YosanHyou->inplaceEditor()->text(), text);
-        QCOMPARE(p->YosanHyou->model()->row(), row);
-        // Leaving the page with the text still refused keeps the page.
+
+        // Refused again; leaving the page now gives the text up, no second
+        // message (the dialog queue fails on one).
+        refusedOnce();
         {
             DialogQueue dialogs;
-            dialogs.answer(mrOk, message);
+            QVERIFY(window->SelectPage(pgDeru));
+            QVERIFY(dialogs.done());
+        }
+        QCOMPARE(window->currentPageNo(), int(pgDeru));
+        QCOMPARE(storedBudgets(m_month), (QList<QPair<QString, double>>{{QString::number(Food), 8000.0}}));
+        p = openBudgetPage();
+        QVERIFY(p);
+        QVERIFY(!p->YosanHyou->isEditorOpen());
+        QCOMPARE(p->YosanHyou->getValue(1, rowOf(p, Food)), yen(8000));
+    }
+
+    // A text still in the editor when the page is left is taken as the
+    // budget; refused, it is told once and the page stays, with the text back
+    // in the editor; the next try leaves, giving the text up.
+    void leavingWithARefusedText()
+    {
+        TFrameYosan *p = openBudgetPage();
+        QVERIFY(p);
+        const int row = rowOf(p, Food);
+        p->YosanHyou->setFocus();
+        p->YosanHyou->selectCellAt(1, row);
+        QVERIFY(p->YosanHyou->showEditor(u"12a"_s, true));
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"式が正しくありません。"_s);
             QVERIFY(!window->SelectPage(pgDeru));
             QVERIFY(dialogs.done());
         }
         QCOMPARE(window->currentPageNo(), int(pgYosan));
-        // Escape gives up the text; the page can be left.
         QTRY_VERIFY(p->YosanHyou->isEditorOpen());
-        QTest::keyClick(p->YosanHyou->inplaceEditor(), Qt::Key_Escape);
-        QVERIFY(window->SelectPage(pgDeru));
+        QCOMPARE(p->YosanHyou->inplaceEditor()->text(), u"12a"_s);
+        {
+            DialogQueue dialogs;
+            QVERIFY(window->SelectPage(pgDeru));
+            QVERIFY(dialogs.done());
+        }
+        QVERIFY(storedBudgets(m_month).isEmpty());
     }
 
     // Closing the program mid-edit: a budget in the editor is saved first; a
     // refused one is shown, and the user is asked whether to close anyway.
+    // Asked once, the next close gives the text up.
     void closingMidEdit()
     {
         TFrameYosan *p = openBudgetPage();
@@ -311,7 +353,6 @@ private slots:
         QCOMPARE(p->YosanHyou->inplaceEditor()->text(), u"7000/0"_s);
         {
             DialogQueue dialogs;
-            dialogs.answer(mrOk, u"0で除算できません。"_s).answer(mrYes, TMainForm::ForceCloseText);
             QVERIFY(window->close());
             QVERIFY(dialogs.done());
         }

@@ -2,6 +2,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -491,6 +492,77 @@ private slots:
         QPointer<TFormMemoSearch> guard(s);
         QVERIFY(window->SelectPage(pgDeru));
         QTRY_VERIFY(!guard);
+    }
+
+    // Text pasted from other systems may hold "が" as "か" and a combining
+    // sound mark: canonically equal texts match both ways, in both modes, the
+    // jump selects the stored characters, and the stored text stays as it was.
+    void canonicallyEqualTextsMatch_data()
+    {
+        QTest::addColumn<bool>("fuzzy");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("selected");
+        const QString decomposed = u"\u304B\u3099\u3063\u3053\u3046"_s; // がっこう
+        QTest::newRow("fuzzy, stored decomposed") << true << u"今日は"_s + decomposed + u"へ"_s << u"がっこう"_s
+                                                  << decomposed;
+        QTest::newRow("plain, stored decomposed") << false << u"今日は"_s + decomposed + u"へ"_s << u"がっこう"_s
+                                                  << decomposed;
+        QTest::newRow("fuzzy, typed decomposed") << true << u"今日はがっこうへ"_s << decomposed << u"がっこう"_s;
+        QTest::newRow("plain, typed decomposed") << false << u"今日はがっこうへ"_s << decomposed << u"がっこう"_s;
+    }
+    void canonicallyEqualTextsMatch()
+    {
+        QFETCH(bool, fuzzy);
+        QFETCH(QString, kept);
+        QFETCH(QString, typed);
+        QFETCH(QString, selected);
+        TFrameMemoList *page = openDiary();
+        QVERIFY(page);
+        const QDate day(2025, 4, 1);
+        addDay(day, u"朝から\r\n"_s + kept);
+        addDay(QDate(2025, 5, 1), u"かっこうが鳴いた"_s);
+        page->FrSearch->Click();
+        TFormMemoSearch *s = page->searchWindow();
+        QVERIFY(s);
+        s->ChkBoxFuzzy->setChecked(fuzzy);
+        s->EditSearch->setText(typed);
+        s->Search();
+        QCOMPARE(s->hits().size(), 1);
+        QCOMPARE(s->hits().first().RECDATE, day);
+        s->Jump(0);
+        QCOMPARE(page->currentDate(), day);
+        QCOMPARE(page->DBMemo1->textCursor().selectedText(), selected);
+        QCOMPARE(stored(day), u"朝から\r\n"_s + kept);
+    }
+
+    // A click on a long text leaves the dates in sight: the text column
+    // takes the width the date column leaves, so the list cannot scroll sideways.
+    void longTextsKeepTheDatesInSight()
+    {
+        TFrameMemoList *page = openDiary();
+        QVERIFY(page);
+        addDay(QDate(2025, 4, 1), QString(200, u'長'));
+        addDay(QDate(2025, 4, 2), u"短い"_s);
+        page->FrSearch->Click();
+        TFormMemoSearch *s = page->searchWindow();
+        QVERIFY(s);
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        s->Search();
+        QTableWidget *list = s->MyDbGridMeisai;
+        QCOMPARE(list->rowCount(), 2);
+        const QRect cell = list->visualRect(list->model()->index(1, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 20, cell.center().y()));
+        QCOMPARE(page->currentDate(), QDate(2025, 4, 1));
+        QCOMPARE(list->horizontalScrollBar()->value(), 0);
+        QCOMPARE(list->columnViewportPosition(0), 0);
+        QVERIFY(list->columnViewportPosition(1) + list->columnWidth(1) <= list->viewport()->width());
+        // Also after the window is made narrower.
+        s->resize(s->width() - 120, s->height());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(1, 1)).center());
+        QCOMPARE(list->columnViewportPosition(0), 0);
+        QVERIFY(list->columnViewportPosition(1) + list->columnWidth(1) <= list->viewport()->width());
     }
 
     void previewIsCutByCharacters()

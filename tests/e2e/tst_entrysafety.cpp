@@ -12,6 +12,7 @@
 #include "controls/MySpeedButton.h"
 #include "data/HimokuCache.h"
 #include "data/MeisaiClientDataSet.h"
+#include "data/Utils.h"
 #include "main/FrameDeru.h"
 #include "main/MeisaiGrid.h"
 #include "main/ReceiptList.h"
@@ -241,7 +242,7 @@ private slots:
         QTest::newRow("division by 0") << u"100/0"_s << u"0で除算できません。"_s;
         QTest::newRow("dangling operator") << u"10-"_s << u"式が正しくありません。"_s;
         QTest::newRow("full-width digits") << u"１２００"_s << u"式が正しくありません。"_s;
-        QTest::newRow("10^15") << u"1000000000000000"_s << u"式が正しくありません。"_s;
+        QTest::newRow("10^15") << u"1000000000000000"_s << QString::fromUtf16(kAmountTooLargeMessage);
     }
     void refusedAmountSaysWhyAndKeepsTheText()
     {

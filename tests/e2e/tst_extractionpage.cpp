@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
@@ -21,6 +22,7 @@
 #include "JournalPageDriver.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
+#include "main/FrameDeru.h"
 #include "platform/db/Query.h"
 #include "views/FrameTyuSyutu.h"
 #include "views/MyDateTimePicker.h"
@@ -298,6 +300,34 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
+    // A period whose start lies after its end is refused with a message and
+    // the lines of the last run stay listed.
+    void reversedPeriodIsRefused()
+    {
+        TFrameTyuSyutu *p = openPage();
+        QVERIFY(p);
+        p->CmbDeruShop->setEditText(u"丸正"_s);
+        QTest::mouseClick(p->FrBtnExecute, Qt::LeftButton);
+        const QList<int> before = listed(p->ListQuery(TTyuSyutuSql::Deru));
+        QCOMPARE(before, (QList<int>{900001, 900002, 900003}));
+        p->DTPStart->setChecked(true);
+        p->DTPEnd->setChecked(true);
+        p->DTPStart->setDate(QDate(m_year, 8, 1));
+        p->DTPEnd->setDate(QDate(m_year, 2, 1));
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"期間の開始日が終了日より後になっています。\n開始日か終了日を直してください。"_s);
+            QTest::mouseClick(p->FrBtnExecute, Qt::LeftButton);
+            QVERIFY(dialogs.done());
+        }
+        QCOMPARE(listed(p->ListQuery(TTyuSyutuSql::Deru)), before);
+        // The same day at both ends is a period.
+        p->DTPEnd->setDate(QDate(m_year, 8, 1));
+        p->CmbDeruShop->setEditText(u"すべて"_s);
+        QTest::mouseClick(p->FrBtnExecute, Qt::LeftButton);
+        QCOMPARE(listed(p->ListQuery(TTyuSyutuSql::Deru)), (QList<int>{900005}));
+    }
+
     // The jump opens an expense line on the expense page; income lines are
     // offered too, now that their page exists.
     void jumpOpensTheEntry()
@@ -313,6 +343,12 @@ private slots:
         QVERIFY(p->ListQuery(TTyuSyutuSql::Deru)->locate(u"DATANO"_s, 900004));
         p->ActionEdit->trigger();
         QCOMPARE(window->currentPageNo(), int(pgDeru));
+        // The journal page shows the line in the view the user left it in:
+        // its monthly table, not the list of the line's first column.
+        auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(pgDeru));
+        QVERIFY(deru);
+        QCOMPARE(deru->PnLeftStack->currentWidget(), deru->Hyou);
+        QCOMPARE(MeisaiClt(*DatMod)->fieldByName(u"DATANO"_s)->asInteger(), 900004);
         // Coming back lists the same lines again, at the remembered line.
         p = openPage();
         QVERIFY(p);

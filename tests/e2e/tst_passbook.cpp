@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabBar>
+#include <QValueAxis>
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
@@ -10,6 +12,7 @@
 #include "printing/ExcelExport.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
+#include "main/FrameDeru.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "views/FrameKouzaSyukei.h"
@@ -91,8 +94,55 @@ private slots:
         QCOMPARE(page->CurrentRegisterRow(), page->Register->rowCount() - 1);
         QTRY_VERIFY(page->FrBtnEdit->isEnabled());
 
+        // The journal page was left showing its monthly table, and keeps it.
+        auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(pgDeru));
+        QVERIFY(deru);
+        QCOMPARE(deru->PnLeftStack->currentWidget(), deru->Hyou);
         page->FrBtnEdit->click();
         QCOMPARE(window->currentPageNo(), int(pgDeru));
+        QCOMPARE(deru->PnLeftStack->currentWidget(), deru->Hyou);
+        QCOMPARE(MeisaiClt(*DatMod)->fieldByName(u"DATANO"_s)->asInteger(), 500);
+    }
+
+    // The balance chart's value axis reaches a tenth past the highest and
+    // lowest balance (both counted from 0) in whole thousands, and no further;
+    // its ticks stand on round amounts.
+    void balanceChartAxis_data()
+    {
+        QTest::addColumn<int>("opening"); // 現金's opening balance; today 1,234 goes out
+        QTest::addColumn<double>("bottom");
+        QTest::addColumn<double>("top");
+        QTest::newRow("flat a million") << 1040000 << 0.0 << 1144000.0;
+        QTest::newRow("below zero only") << 0 << -2000.0 << 0.0;
+        QTest::newRow("across zero") << 500 << -1000.0 << 1000.0;
+        QTest::newRow("exact thousands") << 10000 << 0.0 << 11000.0;
+    }
+    void balanceChartAxis()
+    {
+        QFETCH(int, opening);
+        QFETCH(double, bottom);
+        QFETCH(double, top);
+        {
+            Database db;
+            db.open(folder + u"/PomuZenitData.db"_s);
+            db.exec(u"UPDATE Himoku SET SYOKIZAN = %1 WHERE CODE = 100"_s.arg(opening));
+        }
+        TFrameKouzaSyukei *page = openPage();
+        QVERIFY(page);
+        const int cashRow = cashRowOf(page);
+        QVERIFY(cashRow > 0);
+        page->SelectOverviewCell(page->HyouSisan, 1, cashRow);
+        QTRY_VERIFY(page->Register->IsOpen() && page->RegisterCode == 100);
+        QVERIFY(!page->ChartDays.isEmpty());
+        QCOMPARE(page->ChartDays.first().Balance, Currency::fromInt(opening));
+        QCOMPARE(page->AxisY->min(), bottom);
+        QCOMPARE(page->AxisY->max(), top);
+        QCOMPARE(page->AxisY->tickType(), QValueAxis::TicksDynamic);
+        QCOMPARE(page->AxisY->tickAnchor(), 0.0);
+        const double step = page->AxisY->tickInterval();
+        const double power = std::pow(10.0, std::floor(std::log10(step)));
+        QVERIFY2(QList<double>({1, 2, 2.5, 5}).contains(step / power), qPrintable(QString::number(step)));
+        QVERIFY((top - bottom) / step <= 5.0);
     }
 
     // 印刷 offers the spreadsheet exports: the register as shown (amounts as

@@ -221,6 +221,16 @@ private slots:
         QTest::newRow("multi-char fit before *") << u"カ゛*"_s << u"xか"_s << true << 1 << 1;
         QTest::newRow("multi-char fit before * repeats") << u"カ゛*"_s << u"ｶﾞﾞ"_s << true << 0 << 3;
         QTest::newRow("one-char fit before *") << u"a*b"_s << u"ＡaＢ"_s << true << 0 << 3;
+        // Canonically equal texts match; the span is the stored text's.
+        const QString ga = u"\u304B\u3099"_s; // が as か and a combining sound mark
+        QTest::newRow("がっこう, text decomposed") << u"がっこう"_s << u"今日は"_s + ga + u"っこうへ"_s << true << 3 << 5;
+        QTest::newRow("がっこう, text decomposed, plain") << u"がっこう"_s << ga + u"っこう"_s << false << 0 << 5;
+        QTest::newRow("ガッコウ, text decomposed") << u"ガッコウ"_s << u"x"_s + ga + u"っこう"_s << true << 1 << 5;
+        QTest::newRow("pattern decomposed") << ga + u"っこう"_s << u"今日はがっこう"_s << false << 3 << 4;
+        QTest::newRow("decomposed after the match") << u"こう"_s << u"がっこう"_s + ga << true << 2 << 2;
+        QTest::newRow("match ends in a sound mark") << u"か"_s << ga + u"か"_s << false << 2 << 1;
+        QTest::newRow("accent decomposed") << u"café"_s << u"cafe\u0301!"_s << false << 0 << 5;
+        QTest::newRow("Hangul letters") << u"\uD55C"_s << u"a\u1112\u1161\u11AB"_s << false << 1 << 3;
     }
 
     void fuzzy()

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -130,6 +131,29 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
         return out;
     }
 
+    // The columns (point indexes) over which bars of a colour stand, from
+    // where the chart's scene draws them.
+    QList<int> columnsOf(TFrameChart *p, const QColor &colour)
+    {
+        QChart *chart = p->NenkanChart->chart();
+        const QRectF plot = chart->plotArea();
+        const int points = int(p->Series->Points.size());
+        QList<int> out;
+        for (QGraphicsItem *item : p->NenkanChart->scene()->items()) {
+            auto *rect = dynamic_cast<QGraphicsRectItem *>(item);
+            if (!rect || !rect->isVisible() || rect->brush().color() != colour)
+                continue;
+            const QRectF r = rect->mapRectToScene(rect->rect());
+            if (r.height() < 1 || r.width() < 1 || !plot.adjusted(-1, -1, 1, 1).contains(r))
+                continue;
+            const int column = int((r.center().x() - plot.left()) / (plot.width() / points));
+            if (!out.contains(column))
+                out << column;
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
     // The chart drawn offscreen: pixels of the colour wanted inside the plot.
     int pixelsOf(TFrameChart *p, const QColor &colour)
     {
@@ -248,16 +272,25 @@ private slots:
         closePlace();
     }
 
-    // The colour table as the platform's colours, the odd entries included,
-    // repeating after 28 rows.
+    // The colour table as the platform's colours, repeating after 28 rows;
+    // no two of the 28 look alike (the first table drew 日用品 and 衣服・美容,
+    // rows 1 and 9, in one green), so the categories of a chart are told
+    // apart by their colours.
     void colourTable()
     {
         QCOMPARE(TChartContents::SeriesColor(0), QColor(255, 0, 0));
+        QCOMPARE(TChartContents::SeriesColor(1), QColor(0, 255, 0));
         QCOMPARE(TChartContents::SeriesColor(5), QColor(0, 0, 255));
-        QCOMPARE(TChartContents::SeriesColor(9), QColor(0, 0xF8, 0x0F));
-        QCOMPARE(TChartContents::SeriesColor(22), QColor(0xF0, 0x0F, 0x08));
         QCOMPARE(TChartContents::SeriesColor(28), TChartContents::SeriesColor(0));
         QCOMPARE(TChartContents::SeriesColor(29), QColor(0, 255, 0));
+        for (int i = 0; i < 28; ++i) {
+            for (int j = i + 1; j < 28; ++j) {
+                const QColor a = TChartContents::SeriesColor(i), b = TChartContents::SeriesColor(j);
+                const int apart = std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                                  + std::abs(a.blue() - b.blue());
+                QVERIFY2(apart >= 127, qPrintable(u"%1 %2 and %3 %4"_s.arg(i).arg(a.name()).arg(j).arg(b.name())));
+            }
+        }
     }
 
     // 支出実績: a pair of sets per expense category, refunds in the negative
@@ -284,6 +317,12 @@ private slots:
         QCOMPARE(values(s.PosSeries[1]), months({{1, 2000}}));
         QCOMPARE(values(s.NegSeries[1]), months({{2, -500}, {3, -200}}));
         QCOMPARE(s.ValueStore[1][1], Currency::fromInt(-500));
+        // No category vanishes on the white plot: the white of row 8 has an
+        // outline of another colour.
+        const QColor plot = p->NenkanChart->chart()->plotAreaBackgroundBrush().color();
+        QCOMPARE(s.PosSeries[8]->color(), plot);
+        for (QBarSet *set : s.PosSeries)
+            QVERIFY2(set->borderColor().lightness() < plot.lightness() - 40, qPrintable(set->label()));
         // The negative sets stay out of the legend.
         p->show();
         QVERIFY(QTest::qWaitForWindowExposed(p));
@@ -407,9 +446,21 @@ private slots:
         QBarSet *set = r.HorizSeries[0];
         QCOMPARE(set->label(), u"予算オーバー"_s);
         QCOMPARE(set->at(n - 1), 125.0);
-        QVERIFY(set->isBarSelected(n - 1));       // over budget: red
+        // Over budget red, as the legend names it; within budget blue.
+        const QColor red(255, 0, 0), blue(0, 0, 255);
+        QCOMPARE(set->color(), red);
+        QCOMPARE(set->selectedColor(), blue);
+        QVERIFY(!set->isBarSelected(n - 1));
         QCOMPARE(set->at(n - 2), 100.0);
-        QVERIFY(!set->isBarSelected(n - 2));      // exactly 100: blue
+        QVERIFY(set->isBarSelected(n - 2));       // exactly 100: blue
+        const QList<QLegendMarker *> markers = p->NenkanChart->chart()->legend()->markers();
+        QCOMPARE(markers.size(), 1);
+        QCOMPARE(markers[0]->label(), u"予算オーバー"_s);
+        QCOMPARE(markers[0]->brush().color(), red);
+        // The share axis stands on round figures: 125% at most, 0 to 150 by 50.
+        QCOMPARE(r.ValueAxis->min(), 0.0);
+        QCOMPARE(r.ValueAxis->max(), 150.0);
+        QCOMPARE(r.ValueAxis->tickCount(), 4);
         QCOMPARE(r.Points[n - 3], u"住居費 予算無し"_s);
         QCOMPARE(set->at(n - 3), 0.0);
         p->NenkanChartClickSeries(set, n - 1, QPoint(40, 60));
@@ -668,6 +719,131 @@ private slots:
         QCOMPARE(p->Series->BarSeries->count(), 18); // sixteen categories and two with refunds
         QVERIFY(barPlaces(p) != before);
         compareWithFresh(p, ccDeru, false);
+    }
+
+    // Every bar stands over its own month or year at once, after any switch:
+    // a year whose expenses all fall in December (and the nine years before
+    // it none) draws its bars over 12月, over its year in 年次, over 12月
+    // again, and so after another content; the figures keep the value axis
+    // as it was, so only the count of points changes.
+    void barsStandOverTheirColumn()
+    {
+        addLine(u"2040-12-10"_s, 12000, Food, Cash);
+        addLine(u"2040-12-12"_s, 3000, Goods, Cash);
+        TFrameChart *p = openPage(ccDeru);
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        const QColor food(255, 0, 0), goods(0, 255, 0);
+        p->ChangeMonth(2040, 1);
+        QCOMPARE(p->Series->Points.size(), 12);
+        QTRY_COMPARE(columnsOf(p, food), QList<int>{11});
+        QCOMPARE(columnsOf(p, goods), QList<int>{11});
+        const double top = p->Series->ValueAxis->max();
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(p->FrBtnNenji, Qt::LeftButton);
+            QCOMPARE(p->Series->Points.size(), 10);
+            QCOMPARE(p->Series->Points.last(), u"2040年"_s);
+            QCOMPARE(p->Series->ValueAxis->max(), top);
+            QTRY_COMPARE(columnsOf(p, food), QList<int>{9});
+            QCOMPARE(columnsOf(p, goods), QList<int>{9});
+            QTest::mouseClick(p->FrBtnGetuji, Qt::LeftButton);
+            QCOMPARE(p->Series->Points.size(), 12);
+            QTRY_COMPARE(columnsOf(p, food), QList<int>{11});
+            QCOMPARE(columnsOf(p, goods), QList<int>{11});
+        }
+        compareWithFresh(p, ccDeru, false);
+        QTest::mouseClick(p->FrBtnNenji, Qt::LeftButton);
+        p->SetContent(ccKouza);
+        p->SetContent(ccDeru);
+        QTRY_COMPARE(columnsOf(p, food), QList<int>{9});
+        compareWithFresh(p, ccDeru, false);
+    }
+
+    // A legend with more entries than its height holds lists those that fit,
+    // the categories with figures first, and says how many it leaves out;
+    // given the room, it lists every entry again.
+    void legendCountsWhatItLeavesOut()
+    {
+        Statement st(db(), u"INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, VISIBLE, SYSTEM, TOKUBETU, AITECODE, "
+                           "YOSANWARN) VALUES (?, ?, ?, 2, 1, 0, 0, 100, 0)"_s);
+        for (int i = 0; i < 40; ++i) {
+            st.reset();
+            st.bind(1, 300 + i);
+            st.bind(2, 100 + i);
+            st.bind(3, u"追加費目%1"_s.arg(i));
+            st.exec();
+        }
+        LoadHimokuCaches(db());
+        TFrameChart *p = openPage(ccDeru);
+        // Shrunk from a size where every entry fits, as a user would.
+        p->resize(900, 2400);
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        p->resize(900, 600);
+        TChartView *view = p->NenkanChart;
+        auto listed = [&] {
+            QStringList names;
+            for (QLegendMarker *m : view->chart()->legend()->markers())
+                if (m->isVisible())
+                    names << m->label();
+            return names;
+        };
+        // Where the legend draws an entry: the entry that holds its text.
+        auto entryRect = [&](const QString &name) {
+            for (QGraphicsItem *group : view->chart()->legend()->childItems())
+                for (QGraphicsItem *entry : group->childItems())
+                    for (QGraphicsItem *text : entry->childItems())
+                        if (text->type() == QGraphicsTextItem::Type && entry->isVisible()
+                            && static_cast<QGraphicsTextItem *>(text)->toPlainText() == name)
+                            return entry->sceneBoundingRect();
+            return QRectF();
+        };
+        // Every listed entry is drawn inside the legend, above the note.
+        auto drawnAboveTheNote = [&] {
+            const QRectF area = view->chart()->legend()->geometry();
+            const qreal noteTop = view->LegendNote() ? view->LegendNote()->sceneBoundingRect().top() : area.bottom();
+            for (const QString &name : listed()) {
+                const QRectF r = entryRect(name);
+                if (r.isEmpty() || r.top() < area.top() || r.bottom() > noteTop + 1)
+                    return false;
+            }
+            return true;
+        };
+        const int entries = int(p->Series->PosSeries.size());
+        QCOMPARE(entries, 16 + 40);
+        QTRY_VERIFY(view->LegendEntriesLeftOut() > 0);
+        QCOMPARE(int(listed().size()) + view->LegendEntriesLeftOut(), entries);
+        // The only categories with a bar are listed.
+        QVERIFY(listed().contains(u"食費"_s));
+        QVERIFY(listed().contains(u"日用品"_s));
+        QVERIFY(view->LegendNote());
+        QCOMPARE(view->LegendNote()->text(), u"ほか %1 項目"_s.arg(view->LegendEntriesLeftOut()));
+        QVERIFY(view->LegendNote()->isVisible());
+        QVERIFY(view->chart()->geometry().contains(view->LegendNote()->sceneBoundingRect()));
+        QTRY_VERIFY(drawnAboveTheNote());
+
+        p->resize(900, 2400);
+        QTRY_COMPARE(view->LegendEntriesLeftOut(), 0);
+        QCOMPARE(int(listed().size()), entries);
+        QVERIFY(!view->LegendNote());
+        // Drawn again after a year without figures, the legend counts again.
+        p->resize(900, 600);
+        QTRY_VERIFY(view->LegendEntriesLeftOut() > 0);
+        p->ChangeMonth(2025, 1);
+        p->ChangeMonth(2026, 1);
+        QTRY_VERIFY(view->LegendEntriesLeftOut() > 0);
+        QCOMPARE(int(listed().size()) + view->LegendEntriesLeftOut(), entries);
+        QVERIFY(listed().contains(u"食費"_s));
+        QTRY_VERIFY(drawnAboveTheNote());
+        // Another content and back, with the room changed meanwhile: the
+        // chart's own legend keeps what it left out and lists it again.
+        p->SetContent(ccKouza);
+        p->resize(900, 2400);
+        QTRY_COMPARE(view->LegendEntriesLeftOut(), 0);
+        p->SetContent(ccDeru);
+        QTRY_COMPARE(int(listed().size()), entries);
+        QCOMPARE(view->LegendEntriesLeftOut(), 0);
+        QVERIFY(!view->LegendNote());
     }
 
     // Each content drawn offscreen: not blank, and as many bars with a

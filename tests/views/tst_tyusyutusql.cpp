@@ -394,19 +394,16 @@ private slots:
                                           : column == u"Hinmei"   ? u"HINMEICODE"_s
                                           : column == u"ShopName" ? u"SHOPCODE"_s
                                                                   : u"PERSONCODE"_s;
-                const int code = m.value(codeField).toInt();
-                // The inner join lists no line without a master row of that name.
-                if (!m_names[t].contains(code))
-                    QTest::qFail("a line without a master row was listed", __FILE__, __LINE__);
-                return m_names[t].value(code);
+                // A line without a master row of that name sorts as an empty name.
+                return m_names[t].value(m.value(codeField).toInt());
             };
             for (qsizetype i = 1; i < rows.size(); ++i) {
                 const int order = compareValues(key(rows[i - 1]), key(rows[i]));
                 QVERIFY2(descending ? order >= 0 : order <= 0, qPrintable(column));
             }
-            if (!statistics && byName && column == u"ShopName")
-                QVERIFY(!dataNos(rows).contains(10)); // shop 999 has no master row
-            if (!statistics && !byName)
+            // Sorting by a name lists the same lines as any other order, shop
+            // 999 of line 10 without a master row among them.
+            if (!statistics)
                 QCOMPARE(rows.size(), 7 - (quantity ? 1 : 0)); // line 2 has no quantity
         }
     }
@@ -448,17 +445,49 @@ private slots:
         b.Options.byShop = true;
         b.ResetSort(true);
         b.BuildSql(false);
-        // Statistics count lines above 0 with an item that has a master row
-        // (the default order by item name is an inner join).
+        // Statistics count the lines above 0.
         double covered = 0;
         for (int n : listed)
-            if (lineOf(n)->amount > 0 && lineOf(n)->item >= 201)
+            if (lineOf(n)->amount > 0)
                 covered += lineOf(n)->amount;
         QCOMPARE(b.QueryTotal(deru), Currency::fromDouble(covered));
         double sumOfCounts = 0;
         for (const QVariantMap &m : runRows(m_db, b.Results[deru].sql))
             sumOfCounts += m.value(u"COUNTVALUE"_s).toInt();
         QVERIFY(sumOfCounts > 0);
+    }
+
+    // A line whose item, shop and person have no master row (a book imported
+    // without the code-0 rows) is listed under empty names when the list is
+    // sorted by a name, and counted under an empty item name by the statistics.
+    void linesWithoutMasterRows()
+    {
+        const int deru = TTyuSyutuSql::Deru;
+        m_db.exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KARICODE, KASICODE, KINGAKU, QUANTITY, HINMEICODE, "
+                  "SHOPCODE, PERSONCODE, RESERVED, KARISIDE, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
+                  "VALUES (11, 0, '2025-10-10', %1, %2, 700, 1, 998, 999, 999, 0, 1, 1, 1, 2, 0)"_s.arg(Food).arg(Cash));
+        const auto drop = qScopeGuard([this] { m_db.exec(u"DELETE FROM Master WHERE DATANO = 11"_s); });
+        for (const char *column : {"Hinmei", "ShopName", "ParsonName"}) {
+            TTyuSyutuSql b = make();
+            b.SortBy(deru, QString::fromLatin1(column));
+            const QList<int> listed = run(b, deru);
+            QCOMPARE(sorted(listed), (QList<int>{1, 2, 3, 6, 10, 11}));
+            // The empty name first (shop 999 of line 10 has no row either).
+            const QList<int> unnamed = qstrcmp(column, "ShopName") == 0 ? QList<int>{10, 11} : QList<int>{11};
+            QVERIFY(unnamed.contains(listed.first()));
+        }
+        TTyuSyutuSql b = make();
+        b.Options.takane = true;
+        b.ResetSort(true);
+        b.Mode = 1;
+        b.BuildSql(false);
+        QVariantMap unnamed;
+        for (const QVariantMap &m : runRows(m_db, b.Results[deru].sql))
+            if (m.value(u"HINMEICODE"_s).toInt() == 998)
+                unnamed = m;
+        QCOMPARE(unnamed.value(u"COUNTVALUE"_s).toInt(), 1);
+        QCOMPARE(unnamed.value(u"SUMVALUE"_s).toDouble(), 700.0);
+        QCOMPARE(b.QueryTotal(deru), Currency::fromInt(300 + 500 + 1000 + 150 + 120 + 700));
     }
 
     // Statistics per item: highest, lowest, average, count and sum, per unit
