@@ -268,7 +268,7 @@ QString BookCheckCaption()
     return QStringLiteral("家計簿のデータを点検しています");
 }
 
-QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key)
+QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key, const CipherSettings &cipher)
 {
     registerCountingVfs();
     WorkProgress bar(BookCheckCaption());
@@ -284,6 +284,8 @@ QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key)
         QString quoted = key;
         quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
         c.exec(QStringLiteral("PRAGMA key = '%1'").arg(quoted));
+        for (const QString &statement : cipher.pragmas())
+            c.exec(statement);
     }
     // The check reads every page once, holding only the path from a tree's
     // root to the page it is at; a page cache bigger than the processor's own

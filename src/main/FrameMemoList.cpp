@@ -29,6 +29,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/system/Exception.h"
+#include "platform/system/SafeSaveFile.h"
 #include "platform/system/ShiftJis.h"
 #include "printing/ReportDiary.h"
 #include "printing/ReportPreView.h"
@@ -598,9 +599,11 @@ bool TFrameMemoList::OpenFile(const QString &path)
 
 bool TFrameMemoList::SaveFileAs(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(DBMemo1->toPlainText().toUtf8()) < 0) {
-        MessageDlg(u"ファイルに書き込めません。\n%1"_s.arg(path), MsgDlgType::Error, mbOK);
+    // Made beside the target and renamed over it: a link is replaced, never
+    // written through, and a failed write keeps the older file.
+    QString why;
+    if (!WriteFileSafely(path, DBMemo1->toPlainText().toUtf8(), &why)) {
+        MessageDlg(u"ファイルに書き込めません。\n%1\n(%2)"_s.arg(path, why), MsgDlgType::Error, mbOK);
         return false;
     }
     return true;
