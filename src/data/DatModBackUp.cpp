@@ -91,8 +91,10 @@ QString writePartial(const QDir &dir, const QString &finalName, const TArchiveWr
     }
     if (!written || !QFileInfo::exists(partial)) {
         QFile::remove(partial);
+        // The user knows the archive by its own name, not by the temporary one.
+        why->replace(partial, dir.filePath(finalName));
         if (why->isEmpty())
-            *why = QStringLiteral("バックアップファイルを書けません。\r") + partial;
+            *why = QStringLiteral("バックアップファイルを書けません。\r") + dir.filePath(finalName);
         return QString();
     }
     return partial;
@@ -150,7 +152,10 @@ bool WriteBackUpGeneration(const QString &folder, const QString &bookName, int c
     }
     if (!written || !QFileInfo::exists(partial)) {
         QFile::remove(partial);
-        return fail(why.isEmpty() ? QStringLiteral("バックアップファイルを書けません。\r") + partial : why);
+        // The user knows the archive by its own name, not by the temporary one.
+        const QString first = dir.filePath(BackUpGenerationName(bookName, 1));
+        why.replace(partial, first);
+        return fail(why.isEmpty() ? QStringLiteral("バックアップファイルを書けません。\r") + first : why);
     }
 
     // A generation that cannot be deleted or moved is left as it is.

@@ -653,8 +653,11 @@ private slots:
         appendJournalRow(dm->MasterTbl, 9);
         DriveInfo::freeBytesOverride = [](const QString &) { return qint64(10000); };
         const auto roomAgain = qScopeGuard([] { DriveInfo::freeBytesOverride = nullptr; });
-        expectMessage(mrOk, "自動バックアップを作成できませんでした。\rディスクの空きが足りないため");
+        expectMessage(mrOk, "自動バックアップを作成できませんでした。\rディスクの空きが足りないため、バックアップファイルを"
+                            "書けませんでした。\r必要な空き: ");
         dm->CloseAndBackUp(true);
+        // Named by the generation it would have been, not its temporary name.
+        QVERIFY(DialogScript::shown().last().text.endsWith(first));
         QVERIFY(!dm->DataOpen && !dm->MainDatabase.isOpen());
         QCOMPARE(QDir(generations).entryList(QDir::Files | QDir::Hidden), QStringList{BackUpGenerationName("B", 1)});
         QCOMPARE(readAll(first), firstBytes);
