@@ -13,8 +13,10 @@
 // that the pages come from the disk at its streaming speed rather than one seek
 // at a time. Returns the check's rows (at most ten), "ok" alone
 // when the book is sound; an engine error throws EDatabaseError.
+// With whole, the engine's whole integrity check instead, which also finds an
+// index and its table apart (a restored archive is checked so).
 QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key,
-                               const CipherSettings &cipher = CipherSettings());
+                               const CipherSettings &cipher = CipherSettings(), bool whole = false);
 
 // The caption of the progress shown while the check runs.
 QString BookCheckCaption();

@@ -181,8 +181,12 @@ public:
     // Sets, changes or removes the data password of the open book: closes it
     // with the automatic generation, asks the current password (when it has
     // one) and the new one twice, and writes the book again under the new key
-    // (an empty one leaves it plain). The book stays closed; the caller logs
-    // in again, which asks nothing. False when cancelled or refused (said).
+    // (an empty one leaves it plain), recording it in the book's settings
+    // file. A new key also rewrites every copy the program keeps of the book
+    // (DataPassword.h). The book stays closed and its password is forgotten:
+    // the caller logs in again, which asks for the password the book has now.
+    // Refused while another process has the book open. False when cancelled
+    // or refused (said).
     bool ChangeDataPassword();
     // Reads the per-book settings into the program-wide values (the lock date
     // also into the journal data sets) and runs the after-open hooks.

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "data/BackUp.h"
+#include "data/BookCheck.h"
 #include "data/DataPassword.h"
 #include "data/DatModLock.h"
 #include "data/DatModSchema.h"
@@ -220,6 +221,7 @@ QString CheckRestoredBook(const QString &folder, const TPasswordQuestion &askPas
         Database db;
         db.setCipher(protection.cipher);
         db.open(path);
+        QString typed;
         if (!db.canRead()) {
             // Only a book recorded as protected (or, without a record, one that
             // looks encrypted) has a password to ask; any other is damaged.
@@ -229,7 +231,6 @@ QString CheckRestoredBook(const QString &folder, const TPasswordQuestion &askPas
                 return QStringLiteral("家計簿のデータベースを読めません。");
             }
             QString prompt = QStringLiteral("復元した家計簿のパスワードを入力してください。");
-            QString typed;
             do {
                 typed.clear();
                 if (!askPassword(prompt, typed)) {
@@ -243,12 +244,10 @@ QString CheckRestoredBook(const QString &folder, const TPasswordQuestion &askPas
             if (key)
                 *key = typed;
         }
-        // The whole check: the quick one passes a book whose indexes have lost
-        // or gained rows.
-        QStringList problems;
-        Statement check(db, QStringLiteral("PRAGMA integrity_check"));
-        while (check.next() && problems.size() < 10)
-            problems << check.textValue(0);
+        // The whole check, under a progress bar: the quick one passes a book
+        // whose indexes have lost or gained rows.
+        db.close();
+        const QStringList problems = CheckBookIntegrity(path, typed, protection.cipher, true);
         return problems == QStringList{QStringLiteral("ok")} ? QString() : problems.join(QLatin1Char('\r'));
     } catch (const EDatabaseError &e) {
         return e.message();

@@ -373,6 +373,46 @@ private slots:
         }
     }
 
+    // A kept copy that cannot be written again under the new password (a
+    // damaged archive, one under a password the user no longer has) would
+    // stay readable without it: the user is told, and it is removed; the
+    // other generations are written again as usual.
+    void keptCopyThatCannotFollowIsRemoved_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("damaged archive") << "damaged";
+        QTest::newRow("archive under another password") << "other password";
+    }
+    void keptCopyThatCannotFollowIsRemoved()
+    {
+        QFETCH(QString, kind);
+        const QString folder = makeBook("b");
+        QVERIFY(open(folder));
+        dm->CloseAndBackUp(true);
+        const QString generations = dm->AutoBackUpFolder();
+        const QString stray = generations + "/" + BackUpGenerationName("book", 7);
+        if (kind == "damaged") {
+            QVERIFY(TestEnv::writeFile(stray, "KirBackUpData and then nothing a restore could read"));
+        } else {
+            const QString other = env->path("other");
+            QDir().mkpath(other);
+            for (const QString &name : {"PomuZenitData.db", "PomuZenitData.ini"})
+                QVERIFY(QFile::copy(folder + "/" + name, other + "/" + name));
+            ProtectBookFolder(other, QString(), "forgotten");
+            QVERIFY(WriteBookArchive(stray, other, "book"));
+        }
+        // The change's own generation moves every older one up by one.
+        const QString moved = generations + "/" + BackUpGenerationName("book", 8);
+        QVERIFY(open(folder));
+        answerPasswords({"pw", "pw"});
+        expectMessage(mrOk, "次のバックアップは新しいパスワードで書き直せませんでした。\r"
+                            "パスワードなしで読めるまま残さないよう、削除します。\r" + moved);
+        QVERIFY(dm->ChangeDataPassword());
+        QVERIFY(!QFile::exists(moved));
+        QVERIFY(!QFile::exists(stray));
+        QCOMPARE(KeptArchivesOf(generations, "book").size(), 2);
+    }
+
     // While the book has a password its notepad is inside the encrypted
     // database; removing the password brings it back as the plain file.
     void notepadFollowsThePassword()
