@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -154,6 +157,41 @@ bool rekeyFolder(const QString &folder, const QString &oldKey, const QString &ne
     }
 }
 
+// Keeps the bar moving while one long statement of the engine runs (the
+// export into the new file, the checks of it): the engine calls back every
+// few thousand of its steps, and the bar shows how far the new file has grown
+// towards the old one's size. A book of twenty years takes seconds, in which
+// the window would otherwise stop repainting.
+class EngineProgress
+{
+public:
+    EngineProgress(WorkProgress &bar, const QString &growing, qint64 expected)
+        : m_bar(bar), m_growing(growing), m_expected(qMax<qint64>(1, expected))
+    {
+        m_sinceLook.start();
+    }
+    // Until the connection closes; the watcher must outlive it.
+    void watch(Database &db) { sqlite3_progress_handler(db.handle(), 20000, &EngineProgress::tick, this); }
+
+private:
+    static int tick(void *self)
+    {
+        auto *me = static_cast<EngineProgress *>(self);
+        if (me->m_sinceLook.elapsed() >= 30) {
+            me->m_sinceLook.restart();
+            // The export fills at most nine tenths; the checks after it hold there.
+            const qint64 grown = QFileInfo(me->m_growing).size();
+            me->m_bar.step(qMin(grown, me->m_expected) * 9 / 10, me->m_expected);
+        }
+        return 0;
+    }
+
+    WorkProgress &m_bar;
+    QString m_growing;
+    qint64 m_expected;
+    QElapsedTimer m_sinceLook;
+};
+
 } // namespace
 
 BookProtection ReadBookProtection(const QString &bookFolder)
@@ -219,12 +257,15 @@ void RewriteBookKey(const QString &path, const QString &oldKey, const QString &n
     QString stuck;
     if (!RemoveUnfinishedRekey(QFileInfo(path).absolutePath(), &stuck))
         throw EDatabaseError(QStringLiteral("前回のパスワード変更の残りを削除できません: ") + stuck);
+    WorkProgress bar(QStringLiteral("家計簿を新しいパスワードで書き直しています"));
+    EngineProgress progress(bar, fresh, QFileInfo(path).size());
     try {
         QList<QPair<QString, qint64>> before;
         {
             Database db;
             db.setCipher(oldCipher);
             db.open(path, oldKey);
+            progress.watch(db);
             if (!db.canRead())
                 throw EDatabaseError(QStringLiteral("パスワードが違うため、家計簿を読めません。"));
             before = tableRows(db);
@@ -248,6 +289,7 @@ void RewriteBookKey(const QString &path, const QString &oldKey, const QString &n
             Database check;
             check.setCipher(newCipher);
             check.open(fresh, newKey);
+            progress.watch(check);
             if (!check.canRead())
                 throw EDatabaseError(QStringLiteral("新しいパスワードで書いた家計簿を読めません。"));
             const QString verdict = check.scalar(QStringLiteral("PRAGMA quick_check")).toString();
