@@ -28,7 +28,8 @@ QString encryptedCopy(const BenchChild &child, const QString &key)
     for (const QString &name : QDir(child.book).entryList(QDir::Files))
         if (name.endsWith(u".db"_s) || name.endsWith(u".ini"_s))
             QFile::copy(child.book + u'/' + name, folder + u'/' + name);
-    RewriteBookKey(GenerateBook::databasePath(folder), QString(), key);
+    // As the password change does it: the settings file says the book is protected.
+    ProtectBookFolder(folder, QString(), key);
     return folder;
 }
 

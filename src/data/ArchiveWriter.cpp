@@ -57,8 +57,10 @@ public:
                 openNext();
             const qint64 n = m_file.read(chunk.data() + filled, qMin(want - filled, m_left));
             if (n <= 0)
-                throw EBackUpError((n < 0 ? m_file.errorString() : QStringLiteral("ファイルが途中で短くなりました"))
-                                   + QStringLiteral(": ") + m_file.fileName());
+                throw EBackUpError(QStringLiteral("バックアップするファイルを読めませんでした。\r") + m_file.fileName()
+                                   + QStringLiteral("\r(")
+                                   + (n < 0 ? m_file.errorString() : QStringLiteral("ファイルが途中で短くなりました"))
+                                   + QLatin1Char(')'));
             filled += n;
             m_left -= n;
         }
@@ -80,7 +82,8 @@ private:
         const ArchiveWriter::Source &s = m_sources.at(m_next++);
         m_file.setFileName(s.path);
         if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            throw EBackUpError(m_file.errorString() + QStringLiteral(": ") + s.path);
+            throw EBackUpError(QStringLiteral("バックアップするファイルを読めませんでした。\r") + s.path
+                               + QStringLiteral("\r(") + m_file.errorString() + QLatin1Char(')'));
         // The file is read once from start to end: let the system read ahead.
         posix_fadvise(m_file.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
         m_left = s.size;
@@ -209,7 +212,11 @@ public:
             auto *file = qobject_cast<QFileDevice *>(&m_out);
             const QString why = file && file->error() != QFileDevice::NoError ? file->errorString()
                                                                                : qt_error_string(systemError);
-            throw EBackUpError(why + QStringLiteral(": ") + m_name);
+            if (systemError == ENOSPC || systemError == EDQUOT || why == qt_error_string(ENOSPC))
+                throw EBackUpError(QStringLiteral("ディスクの空きが足りないため、バックアップファイルを書けませんでした。\r")
+                                   + m_name);
+            throw EBackUpError(QStringLiteral("バックアップファイルを書けませんでした。\r") + m_name
+                               + QStringLiteral("\r(") + why + QLatin1Char(')'));
         }
         m_written += bytes.size();
     }

@@ -28,6 +28,11 @@ constexpr qsizetype PrefixSize = MagicSize + 8;
 // Room left free on a medium so that the file system itself never runs dry.
 constexpr qint64 MediaReserve = 51200;
 constexpr int InflateBlock = 4096;
+// Bytes of a restored file unpacked and written at a time.
+constexpr qint64 RestoreBlock = 256 * 1024;
+// The longest entry name a folder takes: a file name is at most 255 bytes,
+// and a restored file is first written under "." + name + ".XXXXXX".
+constexpr qsizetype MaxEntryNameBytes = 255 - 8;
 
 QByteArray int64Bytes(qint64 value)
 {
@@ -41,7 +46,42 @@ qint64 readInt64(const QByteArray &bytes, qsizetype at)
     return qFromLittleEndian<qint64>(bytes.constData() + at);
 }
 
-QString overwriteArchiveText() { return QStringLiteral("上書きしてよろしいですか？"); }
+// The question before an archive replaces a file, naming the file it replaces:
+// a link is replaced itself, never the file it leads to.
+QString overwriteArchiveText(const QString &file)
+{
+    const QFileInfo info(file);
+    QString text = QStringLiteral("上書きしてよろしいですか？\r") + QDir::toNativeSeparators(info.absoluteFilePath());
+    if (info.isSymLink())
+        text += QStringLiteral("\r(このファイルはリンクです。リンク先の ") + info.symLinkTarget()
+            + QStringLiteral(" は変更されず、リンクがバックアップファイルに置き換わります。)");
+    return text;
+}
+
+bool fileOrLinkExists(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.exists() || info.isSymLink();
+}
+
+// Why a file could not be written, in words of ours: a full disk said as
+// such, any other reason with the system's text as the detail.
+QString writeError(const QString &what, int systemError, const QString &detail, const QString &file)
+{
+    if (systemError == ENOSPC || systemError == EDQUOT || detail == qt_error_string(ENOSPC))
+        return QStringLiteral("ディスクの空きが足りないため、") + what + QStringLiteral("を書けませんでした。\r") + file;
+    return what + QStringLiteral("を書けませんでした。\r") + file + QStringLiteral("\r(") + detail + QLatin1Char(')');
+}
+
+QString archiveWriteError(int systemError, const QString &detail, const QString &file)
+{
+    return writeError(QStringLiteral("バックアップファイル"), systemError, detail, file);
+}
+
+QString restoreWriteError(int systemError, const QString &detail, const QString &file)
+{
+    return writeError(QStringLiteral("復元するファイル"), systemError, detail, file);
+}
 
 QString mediaPrompt(int diskNo)
 {
@@ -99,21 +139,34 @@ public:
     // when the stream is damaged or cut short.
     bool fill(QByteArray &out, qint64 want)
     {
-        if (!m_ok)
-            return false;
         char block[InflateBlock];
         while (qint64(out.size()) < want && !m_ended) {
-            const qint64 room = std::min<qint64>(InflateBlock, want - out.size());
-            m_zs.next_out = reinterpret_cast<Bytef *>(block);
-            m_zs.avail_out = uInt(room);
+            const qint64 got = read(block, std::min<qint64>(InflateBlock, want - out.size()));
+            if (got < 0)
+                return false;
+            out.append(block, qsizetype(got));
+        }
+        return true;
+    }
+    // Inflates at most n bytes into out; the count made (0 once the stream
+    // has ended), or -1 when the stream is damaged or cut short.
+    qint64 read(char *out, qint64 n)
+    {
+        if (!m_ok)
+            return -1;
+        qint64 made = 0;
+        while (made < n && !m_ended) {
+            const uInt room = uInt(std::min<qint64>(n - made, qint64(1) << 30));
+            m_zs.next_out = reinterpret_cast<Bytef *>(out + made);
+            m_zs.avail_out = room;
             const int rc = inflate(&m_zs, Z_NO_FLUSH);
-            out.append(block, qsizetype(room - m_zs.avail_out));
+            made += room - m_zs.avail_out;
             if (rc == Z_STREAM_END)
                 m_ended = true;
             else if (rc != Z_OK)
-                return false; // damaged, or Z_BUF_ERROR: no input left before the end
+                return -1; // damaged, or Z_BUF_ERROR: no input left before the end
         }
-        return true;
+        return made;
     }
     // The stream ended and nothing follows it.
     bool complete() const { return m_ended && m_zs.avail_in == 0; }
@@ -124,26 +177,93 @@ private:
     bool m_ended = false;
 };
 
-// The length RleDecode gives, counted without making it; empty when a pair of
-// equal bytes lacks its count byte.
-std::optional<qint64> rleDecodedSize(const QByteArray &data)
+// The payload of an archive (list length, list text, the files' bytes) read
+// from the archive's data as it unpacks, a block at a time: what it unpacks
+// to never sits in memory whole, however far a small archive unpacks.
+class PayloadStream
 {
-    qint64 size = 0;
-    const qsizetype n = data.size();
-    qsizetype i = 0;
-    while (i < n) {
-        if (i + 1 < n && data[i + 1] == data[i]) {
-            if (i + 2 >= n)
-                return std::nullopt;
-            size += qint64(quint8(data[i + 2])) + 1;
-            i += 3;
-        } else {
-            ++size;
-            ++i;
-        }
+public:
+    PayloadStream(const QByteArray &data, const QString &compress) : m_data(data)
+    {
+        if (compress == QStringLiteral("2"))
+            m_inflater = std::make_unique<Inflater>(data);
+        else
+            m_rle = compress == QStringLiteral("1");
     }
-    return size;
-}
+
+    // Exactly n bytes into out; false when the data ends or is damaged first.
+    bool read(char *out, qint64 n)
+    {
+        if (m_inflater)
+            return m_inflater->read(out, n) == n;
+        if (!m_rle) {
+            if (n > m_data.size() - m_at)
+                return false;
+            std::memcpy(out, m_data.constData() + m_at, size_t(n));
+            m_at += n;
+            return true;
+        }
+        qint64 made = 0;
+        while (made < n) {
+            if (m_runLeft == 0 && !nextRun())
+                return false;
+            const qint64 take = std::min<qint64>(m_runLeft, n - made);
+            std::memset(out + made, m_runByte, size_t(take));
+            made += take;
+            m_runLeft -= take;
+        }
+        return true;
+    }
+    // Reads n bytes and forgets them.
+    bool skip(qint64 n)
+    {
+        char block[InflateBlock];
+        while (n > 0) {
+            const qint64 take = std::min<qint64>(n, InflateBlock);
+            if (!read(block, take))
+                return false;
+            n -= take;
+        }
+        return true;
+    }
+    // True when the payload ends here, with nothing after it.
+    bool atEnd()
+    {
+        if (m_inflater) {
+            char extra;
+            return m_inflater->read(&extra, 1) == 0 && m_inflater->complete();
+        }
+        return m_runLeft == 0 && m_at == m_data.size();
+    }
+
+private:
+    // The next run of the run-length code: a byte, or a pair of equal bytes
+    // and a count byte for a run of count + 1.
+    bool nextRun()
+    {
+        const qsizetype n = m_data.size();
+        if (m_at >= n)
+            return false;
+        m_runByte = m_data[m_at];
+        if (m_at + 1 < n && m_data[m_at + 1] == m_runByte) {
+            if (m_at + 2 >= n)
+                return false;
+            m_runLeft = qint64(quint8(m_data[m_at + 2])) + 1;
+            m_at += 3;
+        } else {
+            m_runLeft = 1;
+            ++m_at;
+        }
+        return true;
+    }
+
+    const QByteArray &m_data;
+    std::unique_ptr<Inflater> m_inflater;
+    bool m_rle = false;
+    qsizetype m_at = 0;
+    char m_runByte = 0;
+    qint64 m_runLeft = 0;
+};
 
 // The nearest folder of path that exists, for asking its drive's free room.
 QString existingFolderOf(const QString &path)
@@ -413,7 +533,7 @@ void TBackUp::commitArchiveFile(SafeSaveFile &file)
         const int systemError = errno;
         const QString error = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(systemError);
         file.cancelWriting();
-        throw EBackUpError(error + QStringLiteral(": ") + BackUpFileName);
+        throw EBackUpError(archiveWriteError(systemError, error, BackUpFileName));
     }
     if (RenameOldFile && QFileInfo::exists(BackUpFileName)) {
         const QFileInfo info(BackUpFileName);
@@ -422,8 +542,10 @@ void TBackUp::commitArchiveFile(SafeSaveFile &file)
         if (!QFile::rename(BackUpFileName, kept))
             throw EBackUpError(QStringLiteral("Cannot rename ") + BackUpFileName + QStringLiteral(" to ") + kept);
     }
-    if (!file.commit())
-        throw EBackUpError(file.errorString() + QStringLiteral(": ") + BackUpFileName);
+    if (!file.commit()) {
+        const int systemError = errno;
+        throw EBackUpError(archiveWriteError(systemError, file.errorString(), BackUpFileName));
+    }
 }
 
 static void writePrefix(SafeSaveFile &file, const QByteArray &header, const QString &name)
@@ -432,7 +554,7 @@ static void writePrefix(SafeSaveFile &file, const QByteArray &header, const QStr
         || file.write(header) != header.size()) {
         const int systemError = errno;
         const QString error = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(systemError);
-        throw EBackUpError(error + QStringLiteral(": ") + name);
+        throw EBackUpError(archiveWriteError(systemError, error, name));
     }
 }
 
@@ -442,31 +564,32 @@ static void writePrefix(SafeSaveFile &file, const QByteArray &header, const QStr
 // the medium is full, and OK makes it again.
 bool TBackUp::writeSingleFile(bool checkRoom)
 {
-    if (QFileInfo::exists(BackUpFileName) && CheckOverWrite
-        && !ask(MessageKind::Confirmation, Buttons::YesNo, overwriteArchiveText()))
+    if (fileOrLinkExists(BackUpFileName) && CheckOverWrite
+        && !ask(MessageKind::Confirmation, Buttons::YesNo, overwriteArchiveText(BackUpFileName)))
         return false;
     const QString folder = QFileInfo(BackUpFileName).absolutePath();
     const QByteArray header = headerText(1, false);
-    for (;;) {
-        // When the system cannot tell, the write itself finds out, and a failed
-        // write keeps the old archive.
-        const qint64 free = checkRoom ? freeBytes(folder) : -1;
-        SafeSaveFile file(BackUpFileName);
-        if (!file.open())
-            throw EBackUpError(file.errorString() + QStringLiteral(": ") + BackUpFileName);
-        writePrefix(file, header, BackUpFileName);
-        const qint64 size = streamData(file, BackUpFileName);
-        const qint64 overhead = MediaReserve + header.size() + m_listText.size() + 4;
-        if (free < 0 || free - overhead >= size) {
-            commitArchiveFile(file);
-            m_dataSize = m_written = size;
-            return true;
-        }
-        file.cancelWriting();
-        if (!ask(MessageKind::Error, Buttons::OkCancel,
-                 QStringLiteral("メディアがいっぱいです。\r他のメディアを入れて OK を押してください。")))
-            return false;
+    // When the system cannot tell, the write itself finds out, and a failed
+    // write keeps the old archive.
+    const qint64 free = checkRoom ? freeBytes(folder) : -1;
+    SafeSaveFile file(BackUpFileName);
+    if (!file.open())
+        throw EBackUpError(archiveWriteError(errno, file.errorString(), BackUpFileName));
+    writePrefix(file, header, BackUpFileName);
+    const qint64 size = streamData(file, BackUpFileName);
+    const qint64 overhead = MediaReserve + header.size() + m_listText.size() + 4;
+    if (free < 0 || free - overhead >= size) {
+        commitArchiveFile(file);
+        m_dataSize = m_written = size;
+        return true;
     }
+    // This medium stays in its drive: asking for another one would only ask
+    // again. The archive is not written, and the older one stays.
+    file.cancelWriting();
+    throw EBackUpError(QStringLiteral("ディスクの空きが足りないため、バックアップファイルを書けませんでした。\r"
+                                      "必要な空き: %1 バイト\r")
+                           .arg(size + overhead)
+                       + BackUpFileName);
 }
 
 bool TBackUp::writeVolumes()
@@ -498,8 +621,8 @@ bool TBackUp::writeVolume(int diskNo)
     // the medium between volumes (this is only reached for removable media).
     if (!NoMessage && !ask(MessageKind::Information, Buttons::OkCancel, mediaPrompt(diskNo)))
         return false;
-    if (QFileInfo::exists(BackUpFileName) && CheckOverWrite
-        && !ask(MessageKind::Confirmation, Buttons::YesNo, overwriteArchiveText()))
+    if (fileOrLinkExists(BackUpFileName) && CheckOverWrite
+        && !ask(MessageKind::Confirmation, Buttons::YesNo, overwriteArchiveText(BackUpFileName)))
         return false;
 
     const qint64 remaining = m_dataSize - m_written;
@@ -529,7 +652,7 @@ void TBackUp::writeArchiveFile(int diskNo, bool more, qint64 take)
 {
     SafeSaveFile file(BackUpFileName);
     if (!file.open())
-        throw EBackUpError(file.errorString() + QStringLiteral(": ") + BackUpFileName);
+        throw EBackUpError(archiveWriteError(errno, file.errorString(), BackUpFileName));
     writePrefix(file, headerText(diskNo, more), BackUpFileName);
     if (!m_spool->seek(m_written))
         throw EBackUpError(m_spool->errorString() + QStringLiteral(": ") + m_spool->fileName());
@@ -543,7 +666,7 @@ void TBackUp::writeArchiveFile(int diskNo, bool more, qint64 take)
             const QString error =
                 file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(systemError);
             file.cancelWriting();
-            throw EBackUpError(error + QStringLiteral(": ") + BackUpFileName);
+            throw EBackUpError(archiveWriteError(systemError, error, BackUpFileName));
         }
     }
     commitArchiveFile(file);
@@ -631,47 +754,23 @@ QString TBackUp::roomMessage(const QString &folder) const
     return QString();
 }
 
-// Decompresses the data and checks that every length in it fits, before anything is
-// written: a damaged or hostile archive must not write past its own bytes or outside
-// the restore folder, nor unpack into more than its list declares and the restore
-// folder's drive can hold.
+// Unpacks the data once without keeping it, checking that every length in it
+// fits, before anything is written: a damaged or hostile archive must not
+// write past its own bytes or outside the restore folder, nor unpack into more
+// than its list declares and the restore folder's drive can hold. The files
+// are unpacked again, a block at a time, as they are written.
 QString TBackUp::unpackPayload()
 {
-    std::unique_ptr<Inflater> inflater;
-    QByteArray unpacked;
-    // Unpacks at least want bytes (all there is when the data is shorter).
-    auto unpackTo = [&](qint64 want) {
-        if (!inflater)
-            return true;
-        return inflater->fill(unpacked, want);
-    };
-    if (m_compressHeader == QStringLiteral("1")) {
-        const std::optional<qint64> size = rleDecodedSize(m_data);
-        if (!size)
-            return WrongDiskMessage;
-        // Nothing but the list and the files is in the data, so what they
-        // unpack to is known before anything is made.
-        m_entriesTotal = std::max<qint64>(0, *size - 8 - MaxListSize);
-        const QString room = roomMessage(RestoreDir);
-        if (!room.isEmpty())
-            return room;
-        std::optional<QByteArray> decoded = RleDecode(m_data);
-        if (!decoded)
-            return WrongDiskMessage;
-        unpacked = std::move(*decoded);
-    } else if (m_compressHeader == QStringLiteral("2")) {
-        inflater = std::make_unique<Inflater>(m_data);
-    } else {
-        unpacked = m_data;
-    }
-    // The inflater reads the packed bytes in place: they stay until the end.
-
-    if (!unpackTo(8) || unpacked.size() < 8)
+    PayloadStream payload(m_data, m_compressHeader);
+    QByteArray lengthBytes(8, '\0');
+    if (!payload.read(lengthBytes.data(), 8))
         return WrongDiskMessage;
-    const qint64 listSize = readInt64(unpacked, 0);
-    if (listSize < 0 || listSize > MaxListSize || !unpackTo(8 + listSize) || listSize > unpacked.size() - 8)
+    const qint64 listSize = readInt64(lengthBytes, 0);
+    if (listSize < 0 || listSize > MaxListSize)
         return WrongDiskMessage;
-    m_listText = unpacked.mid(8, listSize);
+    m_listText = QByteArray(qsizetype(listSize), Qt::Uninitialized);
+    if (!payload.read(m_listText.data(), listSize))
+        return WrongDiskMessage;
     m_filesStart = 8 + listSize;
 
     QStringList lines = fromShiftJis(m_listText).split(QStringLiteral("\r\n"));
@@ -692,7 +791,10 @@ QString TBackUp::unpackPayload()
         for (const QChar c : sizeText)
             ok = ok && c.isDigit() && c.unicode() < 0x80;
         const qint64 size = ok ? sizeText.toLongLong(&ok) : 0;
-        if (!ok || !isBareFileName(name) || (AcceptEntryName && !AcceptEntryName(name)))
+        // A name the folder cannot take would fail only once the files before
+        // it were written.
+        if (!ok || !isBareFileName(name) || QFile::encodeName(name).size() > MaxEntryNameBytes
+            || (AcceptEntryName && !AcceptEntryName(name)))
             return WrongDiskMessage;
         total += size;
         if (total > (qint64(1) << 50))
@@ -700,21 +802,19 @@ QString TBackUp::unpackPayload()
         m_entries.append(Entry{name, size});
     }
     m_entriesTotal = total;
-    if (!inflater && total != unpacked.size() - m_filesStart)
+    // Stored data has the files' bytes as they are: their sizes must add up
+    // to what is left of it.
+    if (m_compressHeader != QStringLiteral("1") && m_compressHeader != QStringLiteral("2")
+        && total != m_data.size() - m_filesStart)
         return WrongDiskMessage;
     // The files must fit the drive they go to (the temporary folder's while
     // the restore folder is still to be chosen) before they are unpacked.
     const QString room = roomMessage(RestoreDir);
     if (!room.isEmpty())
         return room;
-    if (inflater) {
-        // One byte more than declared tells an archive that holds more than its list.
-        const qint64 expected = m_filesStart + total;
-        if (!unpackTo(expected + 1) || unpacked.size() != expected || !inflater->complete())
-            return WrongDiskMessage;
-    }
-    inflater.reset();
-    m_data = std::move(unpacked);
+    // Exactly the bytes the list declares, and nothing after them.
+    if (!payload.skip(total) || !payload.atEnd())
+        return WrongDiskMessage;
     return QString();
 }
 
@@ -776,21 +876,35 @@ bool TBackUp::WriteRestoredFiles()
         }
     }
 
-    qsizetype at = m_filesStart;
+    PayloadStream payload(m_data, m_compressHeader);
+    if (!payload.skip(m_filesStart))
+        throw EBackUpError(WrongDiskMessage);
+    QByteArray block(RestoreBlock, Qt::Uninitialized);
     qint64 done = 0;
     for (const Entry &entry : std::as_const(m_entries)) {
         progress(done++, m_entries.size());
         const QString target = dir + entry.name;
         SafeSaveFile file(target);
         if (!file.open())
-            throw EBackUpError(file.errorString() + QStringLiteral(": ") + target);
-        if (file.write(m_data.constData() + at, entry.size) != entry.size || !file.flush()) {
-            const int systemError = errno;
-            throw EBackUpError(qt_error_string(systemError) + QStringLiteral(": ") + target);
+            throw EBackUpError(restoreWriteError(errno, file.errorString(), target));
+        for (qint64 left = entry.size; left > 0;) {
+            const qint64 take = std::min<qint64>(left, RestoreBlock);
+            if (!payload.read(block.data(), take))
+                throw EBackUpError(WrongDiskMessage);
+            if (file.write(block.constData(), take) != take) {
+                const int systemError = errno;
+                throw EBackUpError(restoreWriteError(systemError, qt_error_string(systemError), target));
+            }
+            left -= take;
         }
-        if (!file.commit())
-            throw EBackUpError(file.errorString() + QStringLiteral(": ") + target);
-        at += entry.size;
+        if (!file.flush()) {
+            const int systemError = errno;
+            throw EBackUpError(restoreWriteError(systemError, qt_error_string(systemError), target));
+        }
+        if (!file.commit()) {
+            const int systemError = errno;
+            throw EBackUpError(restoreWriteError(systemError, file.errorString(), target));
+        }
     }
     progress(done, m_entries.size());
     return true;

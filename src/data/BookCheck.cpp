@@ -268,7 +268,8 @@ QString BookCheckCaption()
     return QStringLiteral("家計簿のデータを点検しています");
 }
 
-QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key)
+QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key, const CipherSettings &cipher,
+                               bool whole)
 {
     registerCountingVfs();
     WorkProgress bar(BookCheckCaption());
@@ -284,6 +285,8 @@ QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key)
         QString quoted = key;
         quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
         c.exec(QStringLiteral("PRAGMA key = '%1'").arg(quoted));
+        for (const QString &statement : cipher.pragmas())
+            c.exec(statement);
     }
     // The check reads every page once, holding only the path from a tree's
     // root to the page it is at; a page cache bigger than the processor's own
@@ -291,7 +294,8 @@ QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key)
     c.exec(QStringLiteral("PRAGMA cache_size = 64"));
     QStringList problems;
     sqlite3_stmt *st = nullptr;
-    const int prepared = sqlite3_prepare_v2(c.db, "PRAGMA quick_check", -1, &st, nullptr);
+    const int prepared =
+        sqlite3_prepare_v2(c.db, whole ? "PRAGMA integrity_check" : "PRAGMA quick_check", -1, &st, nullptr);
     if (prepared != SQLITE_OK)
         c.fail(prepared);
     int stepped = SQLITE_ROW;

@@ -2,10 +2,17 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 
 #include "data/BookCheck.h"
+#include "data/BookNotepad.h"
 #include "data/DataPassword.h"
 #include "data/DatModBackUp.h"
 #include "data/DatModEvents.h"
@@ -368,8 +375,56 @@ bool TDatMod::missingTable(Database &db, QString *fileName) const
     return false;
 }
 
+bool TDatMod::ReportEmptyBookFile(const QString &path)
+{
+    // The engine takes a file of no bytes for a new, empty database: its
+    // missing tables would send the user to correct a folder setting that is
+    // right, while the book itself is what was lost.
+    m_bookFileDamaged = QFileInfo(path).size() == 0;
+    if (m_bookFileDamaged)
+        MessageDlg(QStringLiteral("家計簿のデータベースが空です (0 バイト)。家計簿が壊れています。\r"
+                                  "バックアップから復元してください。\r")
+                       + path,
+                   MsgDlgType::Error, mbOK);
+    return m_bookFileDamaged;
+}
+
+bool TDatMod::CheckBookWritable(const QString &folder)
+{
+    // The engine makes its journal beside the book at every save, so the
+    // folder must take new files, and the book file must take writes. A
+    // test file tells both for any user, also one the permissions let
+    // through.
+    QByteArray probe = QFile::encodeName(JoinPath(folder, QStringLiteral(".Writetest.XXXXXX")));
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        const int error = errno;
+        MessageDlg(QStringLiteral("家計簿のフォルダに書き込めないため、家計簿を開けません。\r") + folder
+                       + QStringLiteral("\rフォルダの書き込み権限を確認してください。\r(")
+                       + QString::fromLocal8Bit(strerror(error)) + QLatin1Char(')'),
+                   MsgDlgType::Error, mbOK);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.constData());
+    const QString path = databasePath(folder);
+    const int book = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (book < 0 && errno != ENOENT) {
+        const int error = errno;
+        MessageDlg(QStringLiteral("家計簿のデータベースに書き込めないため、家計簿を開けません。\r") + path
+                       + QStringLiteral("\rファイルの書き込み権限を確認してください。\r(")
+                       + QString::fromLocal8Bit(strerror(error)) + QLatin1Char(')'),
+                   MsgDlgType::Error, mbOK);
+        return false;
+    }
+    if (book >= 0)
+        ::close(book);
+    return true;
+}
+
 bool TDatMod::CheckDataFolder(const QString &folder, bool skipTableCheck)
 {
+    m_bookFileDamaged = false;
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         MessageDlg(QStringLiteral("家計簿のデータフォルダが見つかりません。\r\n\r\n") + folder, MsgDlgType::Error, mbOK);
         return false;
@@ -382,6 +437,8 @@ bool TDatMod::CheckDataFolder(const QString &folder, bool skipTableCheck)
                    mbOK);
         return false;
     }
+    if (ReportEmptyBookFile(path))
+        return false;
     // The tables of a book with a data password can only be listed after the
     // log-in, which checks them then.
     try {
@@ -408,6 +465,9 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
 
     QString checked = folder;
     while (!CheckDataFolder(checked, skipTableCheck)) {
+        // A damaged book file is no folder setting to correct.
+        if (m_bookFileDamaged)
+            return false;
         if (MessageDlg(QStringLiteral("データフォルダの設定を修正しますか？"), MsgDlgType::Information,
                        mbYes | mbNo | mbHelp, 10018)
             != mrYes)
@@ -426,6 +486,11 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
         }
     }
 
+    // Said before anything of the book is opened, naming the folder: a book
+    // the program cannot write would take the user's typing and lose it.
+    if (!CheckBookWritable(checked))
+        return false;
+
     // Leaving the previous book: its data sets close and its folder is let go.
     if (DataOpen || MainDatabase.isOpen())
         CloseData(false);
@@ -438,6 +503,8 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
     BookName = name;
     ShortDataFolder = checked;
     IsUncFolder = checked.startsWith(QLatin1String("\\\\")) || checked.startsWith(QLatin1String("//"));
+    // A protected book is opened with the cipher settings it was keyed with.
+    MainDatabase.setCipher(ReadBookProtection(checked).cipher);
 
     try {
         openDatabase();
@@ -473,20 +540,24 @@ void TDatMod::openDatabase()
 
 // ---- log-in -----------------------------------------------------------------
 
+bool TDatMod::AskDataPassword(const QString &prompt, QString &password)
+{
+    if (OnAskPassword)
+        return OnAskPassword(prompt, password);
+    return InputQuery(QStringLiteral("パスワード"), prompt, password);
+}
+
 bool TDatMod::Session1Password()
 {
     QString typed;
-    bool ok;
-    if (OnAskPassword)
-        ok = OnAskPassword(PasswordPrompt, typed);
-    else
-        ok = InputQuery(QStringLiteral("パスワード"), PasswordPrompt, typed);
+    const bool ok = AskDataPassword(PasswordPrompt, typed);
     if (!ok) {
         PasswordCancelled = true;
         return false;
     }
     m_sessionKey = typed;
-    PasswordPrompt = QStringLiteral("パスワードが違います。もう一度 :");
+    // A file that a password does not open may as well be a damaged one.
+    PasswordPrompt = QStringLiteral("パスワードが違うか、家計簿が壊れています。もう一度 :");
     return true;
 }
 
@@ -501,11 +572,17 @@ bool TDatMod::ProbeAutoInc()
             if (MainDatabase.canRead())
                 m_sessionKey.clear();
         }
-        // Only a file that looks encrypted is asked for its password; any
-        // other file the engine cannot read is damaged, and reading it gives
-        // the engine's own error, said once.
-        if (!MainDatabase.canRead() && !BookFileLooksKeyed(databasePath(DataFolder)))
-            MainDatabase.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        // Only a book recorded as protected is asked for its password (one
+        // without a record, keyed before there was one, when its file looks
+        // encrypted); any other file the engine cannot read is damaged, and
+        // reading it gives the engine's own error, said once.
+        if (!MainDatabase.canRead()) {
+            const BookProtection protection = ReadBookProtection(DataFolder);
+            const bool protectedBook =
+                protection.known ? protection.isProtected : BookFileLooksKeyed(databasePath(DataFolder));
+            if (!protectedBook)
+                MainDatabase.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        }
         while (!MainDatabase.canRead()) {
             if (!Session1Password())
                 return false;
@@ -549,8 +626,30 @@ bool TDatMod::LoginAndOpen()
         FlushTables();
     else
         OpenData(false);
+    SettleBookProtection();
     ApplyBookSettings();
     return true;
+}
+
+void TDatMod::SettleBookProtection()
+{
+    // What the book is now is recorded for the next opening (a book keyed
+    // before the record existed gets it here), and its notepad is moved to
+    // where its protection wants it, finishing a move a crash cut short.
+    // Neither failing keeps the book from opening: the record and the move
+    // are tried again at the next opening.
+    const bool isProtected = BookProtected();
+    try {
+        const BookProtection recorded = ReadBookProtection(DataFolder);
+        if (!recorded.known || recorded.isProtected != isProtected
+            || (isProtected && !(recorded.cipher == MainDatabase.cipher())))
+            WriteBookProtection(DataFolder, isProtected, MainDatabase.cipher());
+        SettleBookNotepad(MainDatabase, DataFolder, isProtected);
+    } catch (const EDatabaseError &e) {
+        MessageDlg(QStringLiteral("メモ帳を移せませんでした。\r") + e.message(), MsgDlgType::Warning, mbOK);
+    } catch (const Exception &e) {
+        MessageDlg(e.message(), MsgDlgType::Warning, mbOK);
+    }
 }
 
 // ---- repair -----------------------------------------------------------------
@@ -602,8 +701,15 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         ~Downgrade() { lock.makeShared(); }
     } downgrade{lock};
 
+    // What a password change cut short left beside the book goes, now that
+    // no other process has the book open.
+    QString stuck;
+    if (!RemoveUnfinishedRekey(folder, &stuck))
+        MessageDlg(stuck + QStringLiteral("を削除できません。"), MsgDlgType::Information, mbOK);
+
     try {
         Database db;
+        db.setCipher(MainDatabase.cipher());
         db.open(databasePath(folder), m_sessionKey);
 
         auto quickCheck = [&db]() {
@@ -616,12 +722,12 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         // The engine's own journal brings a book through a crash whole, so the
         // check reads the whole file only when the last session did not close
         // the book; a twenty-year book then opens as fast as a new one.
-        const bool closedCleanly = lock.wasClosedCleanly();
+        const bool closedCleanly = lock.wasClosedCleanly(databasePath(folder));
         lock.markOpen();
         QStringList problems;
         try {
             problems = closedCleanly ? QStringList{QStringLiteral("ok")}
-                                     : CheckBookIntegrity(databasePath(folder), m_sessionKey);
+                                     : CheckBookIntegrity(databasePath(folder), m_sessionKey, MainDatabase.cipher());
         } catch (const EDatabaseError &e) {
             problems << e.message();
         }
@@ -790,14 +896,20 @@ void TDatMod::RefreshTables()
 
 void TDatMod::FlushTables()
 {
+    // Once the close has posted every pending edit, everything of the book is
+    // written; only the reopen is left to fail.
+    bool written = false;
     try {
         CloseData(false);
+        written = true;
         OpenData(false);
     } catch (const std::exception &e) {
         // Leave a usable book: reopen what can be reopened, so the per-book store
         // exists again, and let the error go on to the caller with the flag
         // still set. When even that fails, the book counts as closed.
         const QString why = errorText(e);
+        auto *engineError = dynamic_cast<const EDatabaseError *>(&e);
+        bool busy = engineError && engineError->isBusy();
         bool reopened = false;
         // Another process's commit holds the book for a moment: a busy answer
         // after the engine's own wait is worth a few more waits before the
@@ -807,9 +919,11 @@ void TDatMod::FlushTables()
                 OpenData(false);
                 reopened = true;
             } catch (const EDatabaseError &again) {
-                if (!again.isBusy())
+                busy = again.isBusy();
+                if (!busy)
                     break;
             } catch (const std::exception &) {
+                busy = false;
                 break;
             }
         }
@@ -818,7 +932,11 @@ void TDatMod::FlushTables()
         abandonBook(false);
         FolderReady = false;
         m_lock.release();
-        MessageDlg(QStringLiteral("家計簿を開き直せませんでした。家計簿を閉じます。\r") + why, MsgDlgType::Error, mbOK);
+        // Another process holds the book, which is there with everything
+        // written to it: the user must not enter that again.
+        MessageDlg((written && busy ? QStringLiteral("入力した内容は家計簿に保存されています。\r") : QString())
+                       + QStringLiteral("家計簿を開き直せませんでした。家計簿を閉じます。\r") + why,
+                   MsgDlgType::Error, mbOK);
         if (OnBookLost)
             OnBookLost();
         throw EAbort();
@@ -873,13 +991,18 @@ QString TDatMod::GetDataPlace()
     return JoinPath(Folders::documentsFolder(), QStringLiteral("PomuZenitDir"));
 }
 
+QString TDatMod::AutoBackUpFolder()
+{
+    const QString folder =
+        RegIni->ReadOrWriteString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), QString());
+    return folder.isEmpty() ? JoinPath(GetDataPlace(), QStringLiteral("AutoBackUp")) : folder;
+}
+
 bool TDatMod::WriteAutoBackUp()
 {
     if (BookName.isEmpty() || DataFolder.isEmpty())
         return true;
-    QString folder = RegIni->ReadOrWriteString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), QString());
-    if (folder.isEmpty())
-        folder = JoinPath(GetDataPlace(), QStringLiteral("AutoBackUp"));
+    const QString folder = AutoBackUpFolder();
     const int count = RegIni->ReadOrWriteInteger(QStringLiteral("BackUp"), QStringLiteral("AutoBackUpCount"), 10);
     const QString bookFolder = DataFolder;
     const QString name = BookName;
@@ -920,7 +1043,7 @@ void TDatMod::CloseAndBackUp(bool writeBackUp)
         if (BookDamaged)
             m_lock.markDamaged();
         else if (!closeError)
-            m_lock.markClosed();
+            m_lock.markClosed(databasePath(DataFolder));
     }
     m_lock.release();
     setCaption(QStringLiteral("オフライン"));

@@ -161,6 +161,17 @@ public:
     bool RepairDataFiles(const QString &folder);
     // The parent folder of new books.
     QString GetDataPlace();
+    // The folder of the automatic generations ("BackUp"/"BackUpPlace", else
+    // "AutoBackUp" in the place of new books).
+    QString AutoBackUpFolder();
+    // Whether the logged-in book has a data password.
+    bool BookProtected() const { return !m_sessionKey.isEmpty(); }
+    // Asks a data password with the prompt through the password hook (the
+    // platform's input box without one); false when cancelled.
+    bool AskDataPassword(const QString &prompt, QString &password);
+    // A password the user gave for the book about to be opened (a restored
+    // one, checked with it): the log-in tries it before asking.
+    void RememberDataPassword(const QString &password) { m_sessionKey = password; }
     // Makes sure the work folder exists and is writable (asking for another
     // place when the temporary folder is not usable).
     bool EnsureWorkFolders();
@@ -170,8 +181,12 @@ public:
     // Sets, changes or removes the data password of the open book: closes it
     // with the automatic generation, asks the current password (when it has
     // one) and the new one twice, and writes the book again under the new key
-    // (an empty one leaves it plain). The book stays closed; the caller logs
-    // in again, which asks nothing. False when cancelled or refused (said).
+    // (an empty one leaves it plain), recording it in the book's settings
+    // file. A new key also rewrites every copy the program keeps of the book
+    // (DataPassword.h). The book stays closed and its password is forgotten:
+    // the caller logs in again, which asks for the password the book has now.
+    // Refused while another process has the book open. False when cancelled
+    // or refused (said).
     bool ChangeDataPassword();
     // Reads the per-book settings into the program-wide values (the lock date
     // also into the journal data sets) and runs the after-open hooks.
@@ -221,6 +236,15 @@ private:
     bool Session1Password();
     // Checks the folder and the book database; shows the failure.
     bool CheckDataFolder(const QString &folder, bool skipTableCheck);
+    // Says that the book file at path has no bytes; true then (the file is
+    // damaged, and no folder setting mends that).
+    bool ReportEmptyBookFile(const QString &path);
+    // Whether the book folder takes new files and the book file writes;
+    // false after saying which, naming it.
+    bool CheckBookWritable(const QString &folder);
+    // After a log-in: records the book's protection in its settings file
+    // and puts its notepad where the protection wants it.
+    void SettleBookProtection();
     void CloseDataSets();
     // The data sets other than the tables that the close and reopen take care
     // of: the module's queries, the query module's and the registered ones.
@@ -241,6 +265,7 @@ private:
     QList<DataSet *> m_external;
     QString m_sessionKey;   // the data password while the book is logged in
     TDatModLock m_lock;
+    bool m_bookFileDamaged = false;
     bool m_ownsRegIni = false;
 };
 

@@ -6,12 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "data/BackUp.h"
+#include "data/BookCheck.h"
+#include "data/DataPassword.h"
 #include "data/DatModLock.h"
 #include "data/DatModSchema.h"
 #include "platform/db/Database.h"
 #include "data/WorkProgress.h"
+#include "platform/system/FileOps.h"
 
 namespace {
 
@@ -88,8 +92,10 @@ QString writePartial(const QDir &dir, const QString &finalName, const TArchiveWr
     }
     if (!written || !QFileInfo::exists(partial)) {
         QFile::remove(partial);
+        // The user knows the archive by its own name, not by the temporary one.
+        why->replace(partial, dir.filePath(finalName));
         if (why->isEmpty())
-            *why = QStringLiteral("バックアップファイルを書けません。\r") + partial;
+            *why = QStringLiteral("バックアップファイルを書けません。\r") + dir.filePath(finalName);
         return QString();
     }
     return partial;
@@ -147,7 +153,10 @@ bool WriteBackUpGeneration(const QString &folder, const QString &bookName, int c
     }
     if (!written || !QFileInfo::exists(partial)) {
         QFile::remove(partial);
-        return fail(why.isEmpty() ? QStringLiteral("バックアップファイルを書けません。\r") + partial : why);
+        // The user knows the archive by its own name, not by the temporary one.
+        const QString first = dir.filePath(BackUpGenerationName(bookName, 1));
+        why.replace(partial, first);
+        return fail(why.isEmpty() ? QStringLiteral("バックアップファイルを書けません。\r") + first : why);
     }
 
     // A generation that cannot be deleted or moved is left as it is.
@@ -202,19 +211,79 @@ bool RemoveEngineSideFiles(const QString &folder, QString *error)
     return true;
 }
 
-QString CheckRestoredBook(const QString &folder)
+QString CheckRestoredBook(const QString &folder, const TPasswordQuestion &askPassword, QString *key, bool *cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
+    const QString path = QDir(folder).filePath(DatModSchema::databaseFileName());
+    const BookProtection protection = ReadBookProtection(folder);
     try {
         Database db;
-        db.open(QDir(folder).filePath(DatModSchema::databaseFileName()));
-        if (!db.canRead())
-            return QString();
-        QStringList problems;
-        Statement check(db, QStringLiteral("PRAGMA quick_check"));
-        while (check.next() && problems.size() < 10)
-            problems << check.textValue(0);
+        db.setCipher(protection.cipher);
+        db.open(path);
+        QString typed;
+        if (!db.canRead()) {
+            // Only a book recorded as protected (or, without a record, one that
+            // looks encrypted) has a password to ask; any other is damaged.
+            const bool protectedBook = protection.known ? protection.isProtected : BookFileLooksKeyed(path);
+            if (!protectedBook || !askPassword) {
+                db.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+                return QStringLiteral("家計簿のデータベースを読めません。");
+            }
+            QString prompt = QStringLiteral("復元した家計簿のパスワードを入力してください。");
+            do {
+                typed.clear();
+                if (!askPassword(prompt, typed)) {
+                    if (cancelled)
+                        *cancelled = true;
+                    return QStringLiteral("キャンセルしました。");
+                }
+                prompt = QStringLiteral("パスワードが違うか、家計簿が壊れています。もう一度 :");
+                db.open(path, typed);
+            } while (!db.canRead());
+            if (key)
+                *key = typed;
+        }
+        // The whole check, under a progress bar: the quick one passes a book
+        // whose indexes have lost or gained rows.
+        db.close();
+        const QStringList problems = CheckBookIntegrity(path, typed, protection.cipher, true);
         return problems == QStringList{QStringLiteral("ok")} ? QString() : problems.join(QLatin1Char('\r'));
     } catch (const EDatabaseError &e) {
         return e.message();
     }
+}
+
+QStringList KeptArchivesOf(const QString &generationFolder, const QString &bookName)
+{
+    const QRegularExpression generation(QStringLiteral("^%1_\\d+\\.pbk$").arg(QRegularExpression::escape(bookName)),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QStringList archives;
+    const QDir dir(generationFolder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (generation.match(name).hasMatch() || name == DamagedBackUpName(bookName))
+            archives << dir.filePath(name);
+    return archives;
+}
+
+QStringList SafetyCopiesOf(const QString &bookFolder)
+{
+    const QFileInfo book(QDir::cleanPath(bookFolder));
+    const QRegularExpression copy(QStringLiteral("^%1\\d{14}$").arg(QRegularExpression::escape(book.fileName())));
+    QStringList copies;
+    const QDir parent = book.absoluteDir();
+    for (const QString &name : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if (copy.match(name).hasMatch())
+            copies << parent.filePath(name);
+    return copies;
+}
+
+
+void PruneSafetyCopies(const QString &bookFolder, int keep)
+{
+    // The copies are named by the time they were made, so the name order is
+    // their age.
+    QStringList copies = SafetyCopiesOf(bookFolder);
+    while (copies.size() > keep)
+        FileOps::remove(copies.takeFirst());
 }

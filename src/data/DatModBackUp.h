@@ -55,7 +55,24 @@ bool IsBookArchiveEntry(const QString &name);
 // stays.
 bool RemoveEngineSideFiles(const QString &folder, QString *error = nullptr);
 
-// Checks the restored book in folder: empty when the database opens and its
-// integrity check passes (a book with a data password, which cannot be read
-// without it, is checked at its log-in), else what is wrong with it.
-QString CheckRestoredBook(const QString &folder);
+// Asks a data password with the prompt; false when cancelled.
+using TPasswordQuestion = std::function<bool(const QString &prompt, QString &password)>;
+
+// Checks the restored book in folder with the engine's whole integrity check:
+// empty when the database opens and passes it, else what is wrong with it. A
+// book recorded as protected (without a record: one that looks encrypted) is
+// opened with the password askPassword gives, asked again while it does not
+// open; the password is handed back in *key. A cancelled question sets
+// *cancelled and counts as a failed check. Any other book the engine cannot
+// read is damaged.
+QString CheckRestoredBook(const QString &folder, const TPasswordQuestion &askPassword = {}, QString *key = nullptr,
+                          bool *cancelled = nullptr);
+
+// Every copy of a book the program keeps beside the book itself: the automatic
+// generations and the damaged book's archive in generationFolder, and the
+// safety copies of the book folder that restores left beside it (named after
+// the folder and the time they were made, oldest first).
+QStringList KeptArchivesOf(const QString &generationFolder, const QString &bookName);
+QStringList SafetyCopiesOf(const QString &bookFolder);
+// Removes the oldest safety copies of the book folder beyond the newest keep.
+void PruneSafetyCopies(const QString &bookFolder, int keep = 3);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -110,7 +111,6 @@ void TDatModLock::release()
 
 namespace {
 
-const char kClosedMark[] = "closed\n";
 
 void writeMark(int fd, const char *mark, size_t size)
 {
@@ -126,7 +126,7 @@ bool hasMark(int fd, const char *mark, size_t size)
 {
     if (fd < 0)
         return false;
-    char buffer[16] = {};
+    char buffer[128] = {};
     const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
     return n == ssize_t(size) && memcmp(buffer, mark, size) == 0;
 }
@@ -135,9 +135,20 @@ const char kDamagedMark[] = "damaged\n";
 
 } // namespace
 
-bool TDatModLock::wasClosedCleanly() const
+QByteArray TDatModLock::closedMark(const QString &databaseFile)
 {
-    return hasMark(m_fd, kClosedMark, sizeof kClosedMark - 1);
+    struct stat st;
+    if (::stat(QFile::encodeName(databaseFile).constData(), &st) != 0)
+        return QByteArray();
+    return QByteArrayLiteral("closed ") + QByteArray::number(qint64(st.st_size)) + ' '
+        + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' '
+        + QByteArray::number(quint64(st.st_ino)) + '\n';
+}
+
+bool TDatModLock::wasClosedCleanly(const QString &databaseFile) const
+{
+    const QByteArray mark = closedMark(databaseFile);
+    return !mark.isEmpty() && hasMark(m_fd, mark.constData(), size_t(mark.size()));
 }
 
 bool TDatModLock::wasDamaged() const
@@ -173,8 +184,10 @@ void TDatModLock::markOpen()
         writeMark(m_fd, "open\n", 5);
 }
 
-void TDatModLock::markClosed()
+void TDatModLock::markClosed(const QString &databaseFile)
 {
+    const QByteArray mark = closedMark(databaseFile);
+    // A file that cannot be looked at is checked at the next opening.
     if (m_exclusive)
-        writeMark(m_fd, kClosedMark, sizeof kClosedMark - 1);
+        writeMark(m_fd, mark.isEmpty() ? "open\n" : mark.constData(), mark.isEmpty() ? 5 : size_t(mark.size()));
 }

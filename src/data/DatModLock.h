@@ -45,11 +45,18 @@ public:
     // the next opening check it. A restore clears the mark of the folder it
     // wrote (clearMark), so the restored file is checked at its first opening
     // whatever the book it replaced said of itself.
-    bool wasClosedCleanly() const;
+    // The closed mark records the book file's size, modification time and
+    // file number as they were at the close: a file that changed while the
+    // book was closed (damage, a copy put in its place) counts as not closed
+    // cleanly, and is checked.
+    bool wasClosedCleanly(const QString &databaseFile) const;
     bool wasDamaged() const;
     void markOpen();
-    void markClosed();
+    void markClosed(const QString &databaseFile);
     void markDamaged();
+    // The text of the closed mark for a file as it is now; empty when the
+    // file cannot be looked at.
+    static QByteArray closedMark(const QString &databaseFile);
     // False when another process has the folder's book open.
     static bool clearMark(const QString &folder);
 

@@ -1,19 +1,66 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include "platform/db/Database.h"
 
 // The data password of a book is the key of its encrypted database file.
+
+// What a book's settings file says of its protection: whether the book has a
+// data password and the cipher settings its file was keyed with. The record is
+// written when a password is set, changed or removed, and at a log-in that
+// finds none (a book keyed before the record existed). known is false for a
+// book without a record; cipher then holds the settings every such book has.
+struct BookProtection
+{
+    bool known = false;
+    bool isProtected = false;
+    CipherSettings cipher;
+};
+BookProtection ReadBookProtection(const QString &bookFolder);
+// Writes the record into the book's settings file: through the open book's
+// store while it exists, else into the file itself. Raises Exception when the
+// file cannot be written.
+void WriteBookProtection(const QString &bookFolder, bool isProtected, const CipherSettings &cipher);
 
 // True when the file at path looks like an encrypted book: whole pages, no
 // plain database header and a random (not zeroed) start. A plain, zeroed,
 // truncated or odd-sized file is not one: reading it gives the engine's own
 // error, which is said as damage rather than asked as a password. Random
-// bytes in whole pages cannot be told from an encrypted book.
+// bytes in whole pages cannot be told from an encrypted book: only a book
+// without a protection record is judged by this.
 bool BookFileLooksKeyed(const QString &path);
 
 // Writes the book at path again under newKey (empty: a plain database),
-// reading it with oldKey. The new file is written beside the old one, checked
-// (it opens with the new key, passes the engine's check and holds the same
-// rows in every table) and only then put in the old one's place; on any
-// failure the book stays as it was and EDatabaseError is raised.
-void RewriteBookKey(const QString &path, const QString &oldKey, const QString &newKey);
+// reading it with oldKey and oldCipher and keying it with newCipher. The new
+// file is written beside the old one, checked (it opens with the new key,
+// passes the engine's check and holds the same rows in every table) and only
+// then put in the old one's place; on any failure the book stays as it was and
+// EDatabaseError is raised.
+void RewriteBookKey(const QString &path, const QString &oldKey, const QString &newKey,
+                    const CipherSettings &oldCipher = CipherSettings::version3(),
+                    const CipherSettings &newCipher = CipherSettings::version3());
+
+// Protects the book in folder with newKey (empty removes the protection): the
+// database written again under it, the notepad moved into the database or out
+// of it, the protection recorded in the settings file. The record says
+// "protected" for as long as the file may be encrypted, so that a move cut
+// short never leaves an encrypted book recorded as plain (which would be taken
+// for damage). Raises EDatabaseError when the database stays as it was, and
+// Exception when it has its new key but the rest (the notepad's move, the
+// record of a removal) is left to the next opening.
+void ProtectBookFolder(const QString &folder, const QString &oldKey, const QString &newKey);
+
+// Removes what a password change cut short left beside the book
+// ("PomuZenitData.db.new" and its journal). False with the file in *stuck when
+// one stays. Only while no other process has the book open.
+bool RemoveUnfinishedRekey(const QString &folder, QString *stuck = nullptr);
+
+// Writes every kept copy of the book again under newKey, each read with
+// oldKey or with no key, whichever opens it. A copy that cannot be written
+// again (under another password, damaged, no room) must not stay readable
+// without the new password: it is named to the user and then removed. The
+// names of the removed copies are returned.
+QStringList RekeyKeptCopies(const QString &generationFolder, const QString &bookName, const QString &bookFolder,
+                            const QString &oldKey, const QString &newKey);

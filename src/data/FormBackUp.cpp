@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -241,10 +242,18 @@ bool TFormBackUp::DoRestore()
         MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
         failed = true;
     }
+    QString restoredKey;
     if (!failed) {
-        // Success is said only of a book that opens and passes its check.
-        const QString problems = CheckRestoredBook(FileBackUp->RestoreDir);
-        if (!problems.isEmpty()) {
+        // Success is said only of a book that opens and passes its check; a
+        // protected one is opened with its password for it.
+        bool cancelled = false;
+        const QString problems = CheckRestoredBook(
+            FileBackUp->RestoreDir,
+            [](const QString &prompt, QString &password) { return DatMod->AskDataPassword(prompt, password); },
+            &restoredKey, &cancelled);
+        if (cancelled) {
+            failed = true;
+        } else if (!problems.isEmpty()) {
             MessageDlg(QStringLiteral("復元した家計簿のデータベースに問題があります。\r") + problems, MsgDlgType::Error,
                        mbOK);
             failed = true;
@@ -256,8 +265,19 @@ bool TFormBackUp::DoRestore()
         TDatModLock::clearMark(FileBackUp->RestoreDir);
 
     if (failed) {
-        if (!SafetyCopyFolder.isEmpty() && !FileBackUp->RestoreDir.isEmpty())
-            ShellCopyFiles(JoinPath(SafetyCopyFolder, QStringLiteral("*")), FileBackUp->RestoreDir);
+        if (!SafetyCopyFolder.isEmpty() && !FileBackUp->RestoreDir.isEmpty()) {
+            // The replaced book comes back as it was: a book file the restore
+            // wrote that it did not have goes once the copy is back.
+            if (ShellCopyFiles(JoinPath(SafetyCopyFolder, QStringLiteral("*")), FileBackUp->RestoreDir))
+                for (const QString &file : BookFileList(FileBackUp->RestoreDir))
+                    if (!QFileInfo::exists(JoinPath(SafetyCopyFolder, QFileInfo(file).fileName())))
+                        QFile::remove(file);
+        } else if (RestoredToNewFolder && !FileBackUp->RestoreDir.isEmpty()) {
+            // The folder was made for this restore: nothing half restored stays.
+            QDir(FileBackUp->RestoreDir).removeRecursively();
+        }
+        if (!SafetyCopyFolder.isEmpty())
+            PruneSafetyCopies(FileBackUp->RestoreDir);
         MessageDlg(QStringLiteral("キャンセルしました。"), MsgDlgType::Information, mbOK);
         if (wasOpen) {
             QString folder = formerFolder;
@@ -269,10 +289,16 @@ bool TFormBackUp::DoRestore()
 
     const QString name = FileBackUp->DataName;
     const QString restoreDir = FileBackUp->RestoreDir;
+    // A few safety copies are kept beside the book; older ones go.
+    if (!SafetyCopyFolder.isEmpty())
+        PruneSafetyCopies(restoreDir);
     RegisterBook(name, restoreDir, true);
     RegIni->WriteStringAndUpdate(BackUpSection, FileNameKey, FileBackUp->BackUpFileName);
     MessageDlg(QStringLiteral("終了しました。"), MsgDlgType::Information, mbOK);
     QString folder = restoreDir;
+    // The password typed for the check opens the book without asking again.
+    if (!restoredKey.isEmpty())
+        DatMod->RememberDataPassword(restoredKey);
     if (DatMod->OpenDataFolder(name, folder) && DatMod->FolderReady && DatMod->LoginAndOpen() && DataIni) {
         if (RestoredToNewFolder) {
             DataIni->deleteKey(BackUpSection, FileNameKey);

@@ -59,8 +59,10 @@ void upgradeShowaDay(Database &db)
     db.scalar(QStringLiteral("UPDATE DateMast SET NAME = 'みどりの日', AYEAR = 0, AMONTH = 5, ADAY = 4, AWEEK = 0, "
                              "YOBI = 0, TYPE = 1, STARTDAY = '2007-01-01', ENDDAY = NULL WHERE DATANO = ?"),
               {no});
+    // Only the rule still running on April 29 ends: the emperor's birthday
+    // of the same date ended in 1988 and must keep its end.
     db.exec(QStringLiteral("UPDATE DateMast SET ENDDAY = '2006-12-31' WHERE AMONTH = 4 AND ADAY = 29 "
-                           "AND NAME <> '昭和の日'"));
+                           "AND NAME <> '昭和の日' AND (ENDDAY IS NULL OR ENDDAY = '')"));
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM DateMast WHERE NAME = '昭和の日'")).toInt() == 0)
         db.scalar(QStringLiteral("INSERT INTO DateMast (DATANO, NAME, AYEAR, AMONTH, ADAY, AWEEK, YOBI, TYPE, "
                                  "STARTDAY, ENDDAY) VALUES (?, '昭和の日', 0, 4, 29, 0, 0, 1, '2007-01-01', NULL)"),

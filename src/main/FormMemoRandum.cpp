@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include "data/BookNotepad.h"
 #include "data/ControlUtils.h"
 #include "data/DatMod.h"
 #include "data/MyRegistryIniFile.h"
@@ -20,7 +21,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("FormMemoRandum");
-const QString kFileName = QStringLiteral("MemoRandum.txt");
 const QString kFilter = QStringLiteral("テキストファイル (*.txt *.TXT);;すべてのファイル (*)");
 
 QString documentsPath(const QString &name)
@@ -91,10 +91,10 @@ TFormMemoRandum::TFormMemoRandum(QWidget *owner) : QWidget(owner, Qt::Window)
 
     applyFont();
     restorePlacement();
-    const QString path = MemoFilePath();
-    if (!path.isEmpty() && QFileInfo::exists(path)) {
+    if (!MemoFilePath().isEmpty()) {
         QString text, message;
-        if (ReadTextFile(path, text, m_encoding, &message))
+        if (ReadBookNotepad(DatMod->MainDatabase, DatMod->BookProtected(), DatMod->DataFolder, text, m_encoding,
+                            &message))
             Memo1->setPlainText(text);
         else
             MessageDlg(message, MsgDlgType::Error, mbOK);
@@ -108,7 +108,7 @@ QString TFormMemoRandum::MemoFilePath()
 {
     if (!DatMod || !DatMod->DataOpen || DatMod->DataFolder.isEmpty())
         return QString();
-    return QDir(DatMod->DataFolder).filePath(kFileName);
+    return QDir(DatMod->DataFolder).filePath(NotepadFileName());
 }
 
 bool TFormMemoRandum::OpenFile(const QString &path)
@@ -136,10 +136,11 @@ bool TFormMemoRandum::SaveFileAs(const QString &path)
 
 bool TFormMemoRandum::SaveToBook(QString *message)
 {
-    const QString path = MemoFilePath();
-    if (path.isEmpty())
+    if (MemoFilePath().isEmpty())
         return true;
-    return WriteTextFile(path, Memo1->toPlainText(), m_encoding, message);
+    // A protected book keeps the text inside its encrypted database.
+    return WriteBookNotepad(DatMod->MainDatabase, DatMod->BookProtected(), DatMod->DataFolder, Memo1->toPlainText(),
+                            m_encoding, message);
 }
 
 void TFormMemoRandum::applyFont()

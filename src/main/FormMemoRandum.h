@@ -10,7 +10,8 @@ class QMenuBar;
 class QPlainTextEdit;
 
 // The book's notepad "メモ帳": free text kept in "MemoRandum.txt" in the book's
-// folder, written when the window closes.
+// folder, or inside the encrypted database of a book with a data password
+// (BookNotepad.h), written when the window closes.
 class TFormMemoRandum : public QWidget
 {
     Q_OBJECT
@@ -18,7 +19,8 @@ public:
     explicit TFormMemoRandum(QWidget *owner = nullptr);
     ~TFormMemoRandum() override;
 
-    // The book's notepad file.
+    // The book's notepad file (empty without an open book); a protected book
+    // keeps the text in its database instead.
     static QString MemoFilePath();
     // 開く and 名前を付けて保存 with a chosen path (the book's file is not touched).
     bool OpenFile(const QString &path);

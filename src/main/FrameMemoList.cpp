@@ -599,7 +599,8 @@ bool TFrameMemoList::OpenFile(const QString &path)
 
 bool TFrameMemoList::SaveFileAs(const QString &path)
 {
-    // Whole or not at all: a full disk leaves an older file of the name as it was.
+    // Made beside the target and renamed over it: a link is replaced, never
+    // written through, and a full disk leaves an older file of the name as it was.
     QString reason;
     if (!WriteFileSafely(path, DBMemo1->toPlainText().toUtf8(), &reason)) {
         MessageDlg(u"ファイルに書き込めません。\n%1\n\n（詳細）%2"_s.arg(path, reason), MsgDlgType::Error, mbOK);

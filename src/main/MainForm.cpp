@@ -1114,6 +1114,26 @@ void TMainForm::changeEvent(QEvent *event)
 
 // ---- shut-down -------------------------------------------------------------------
 
+int TMainForm::UnsavedJournalLines()
+{
+    // The journal pages keep the lines typed and not yet saved in the
+    // journal data set's change log: new, changed and deleted lines.
+    ClientDataSet *lines = DatMod ? DatMod->MeisaiClt : nullptr;
+    if (!lines || !lines->isActive() || lines->changeCount() == 0)
+        return 0;
+    ClientDataSet pending;
+    pending.cloneCursor(*lines);
+    pending.setStatusFilter({UpdateStatus::Modified, UpdateStatus::Inserted, UpdateStatus::Deleted});
+    return pending.recordCount();
+}
+
+QString TMainForm::ForceCloseQuestion(int unsavedLines)
+{
+    if (unsavedLines <= 0)
+        return ForceCloseText;
+    return QStringLiteral("保存されていない %1 行は失われます。\r").arg(unsavedLines) + ForceCloseText;
+}
+
 bool TMainForm::FormCloseQuery()
 {
     bool refused = false;
@@ -1126,7 +1146,7 @@ bool TMainForm::FormCloseQuery()
             refused = true;
         }
     }
-    if (refused && MessageDlg(ForceCloseText, MsgDlgType::Information, mbYesNo) != mrYes)
+    if (refused && MessageDlg(ForceCloseQuestion(UnsavedJournalLines()), MsgDlgType::Information, mbYesNo) != mrYes)
         return false;
 
     // From here the window must be able to close whatever fails: each step's

@@ -95,6 +95,10 @@ public:
     static const QString CaptionBase;     // "ぽむぬろ君v3 Zenit"
     static const QString OfflineText;     // "オフライン"
     static const QString ForceCloseText;  // "終了を強行しますか？"
+    // The journal lines typed and not saved, which a forced close drops.
+    static int UnsavedJournalLines();
+    // The question of a forced close, saying how many lines it drops.
+    static QString ForceCloseQuestion(int unsavedLines);
     static QString PageCaption(int pageNo);
 
     explicit TMainForm(QWidget *parent = nullptr);

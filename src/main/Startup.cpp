@@ -63,8 +63,26 @@ Startup::~Startup()
 bool Startup::claimInstance()
 {
     m_instance = std::make_unique<SingleInstance>(mutexName());
+    m_exitCode = 0;
     if (!m_instance->acquire()) {
+        // A copy that was asked to come to the front ends quietly; any other
+        // refusal is said, so a start never vanishes without a word.
+        const SingleInstance::Outcome outcome = m_instance->outcome();
+        QString text;
+        if (outcome == SingleInstance::Outcome::Unreachable)
+            text = applicationTitle()
+                + QStringLiteral(" はすでに起動していますが、呼び出せませんでした。\r"
+                                 "起動中のウィンドウを確かめるか、終了してからもう一度起動してください。");
+        else if (outcome == SingleInstance::Outcome::NoLock)
+            text = QStringLiteral("起動を確かめるためのファイルを作れないため、起動できません。\r")
+                + (m_instance->lockPath().isEmpty() ? QString() : m_instance->lockPath() + QStringLiteral("\r"))
+                + QLatin1Char('(') + m_instance->problem() + QLatin1Char(')');
         m_instance.reset();
+        if (!text.isEmpty()) {
+            m_exitCode = 1;
+            SetMessageCaption(applicationTitle());
+            MessageDlg(text, MsgDlgType::Error, mbOK);
+        }
         return false;
     }
     connect(m_instance.get(), &SingleInstance::activationRequested, this, &Startup::raiseMainWindow);
@@ -163,7 +181,7 @@ int Startup::run()
 int Startup::execute()
 {
     if (!claimInstance())
-        return 0;
+        return m_exitCode;
     prepareApplication();
     createModules();
     return run();

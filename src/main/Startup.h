@@ -31,9 +31,12 @@ public:
     ~Startup() override;
 
     // True for the first copy, which now holds the instance lock. False when
-    // another copy runs: it has been asked to come to the front, and this copy
-    // must end (exit code 0) without making any window.
+    // this copy must end without making any window: another copy runs and has
+    // been asked to come to the front (exit code 0), or the running copy could
+    // not be reached or the lock not be made, which is said (exit code 1).
     bool claimInstance();
+    // The exit code of a copy that claimInstance() turned away.
+    int exitCode() const { return m_exitCode; }
     // Formats of the whole run ("yy/MM/dd", two-digit-year window 50, no currency
     // symbol, 0 currency decimals) and the application title.
     void prepareApplication();
@@ -58,6 +61,7 @@ private:
     void raiseMainWindow();
 
     std::unique_ptr<SingleInstance> m_instance;
+    int m_exitCode = 0;
     // Freed in reverse order of creation: main window, query module, data module.
     std::unique_ptr<TDatMod> m_datMod;
     std::unique_ptr<TDatModSql> m_datModSql;

@@ -210,7 +210,8 @@ private slots:
         } catch (const EBackUpError &e) {
             message = e.message();
         }
-        QVERIFY2(message.endsWith(path), qPrintable(message));
+        QVERIFY2(message.startsWith(QStringLiteral("バックアップするファイルを読めませんでした。\r") + path + "\r"),
+                 qPrintable(message));
     }
 };
 

@@ -20,6 +20,11 @@ namespace {
 
 const QString MediaFull = QStringLiteral("メディアがいっぱいです。\r他のメディアを入れて OK を押してください。");
 const QString Overwrite = QStringLiteral("上書きしてよろしいですか？");
+// The overwrite question names the file it replaces.
+QString overwriteOf(const QString &file)
+{
+    return Overwrite + QStringLiteral("\r") + file;
+}
 const QString MakeRestoreDir = QStringLiteral("復元先のフォルダを作成しますか？");
 
 QByteArray le64(qint64 v)
@@ -345,6 +350,9 @@ private slots:
         QTest::newRow("engine wal") << volume(h0, payload("PomuZenitData.db-wal=3\r\n", "abc")) << wrong;
         QTest::newRow("engine shm") << volume(h0, payload("PomuZenitData.db-SHM=3\r\n", "abc")) << wrong;
         QTest::newRow("lock file") << volume(h0, payload("PomuZenitData.lck=3\r\n", "abc")) << wrong;
+        // Refused whole before the first file is written, not once that is done.
+        QTest::newRow("name longer than a folder takes")
+            << volume(h0, payload("a.txt=3\r\n" + QByteArray(300, 'n') + "=3\r\n", "abcdef")) << wrong;
         QTest::newRow("zlib holding more than listed")
             << volume(header("Kind", 1, false, 2), TBackUp::zlibCompress(good + QByteArray(100000, '\0'), 2))
             << wrong;
@@ -411,20 +419,26 @@ private slots:
     }
 
     // A small archive that unpacks into far more than it lists, or lists more
-    // than the restore folder's drive holds, is refused without unpacking it:
-    // run in a child whose memory is bounded well below the unpacked size, so
-    // unpacking it all would end the child.
+    // than the restore folder's drive holds, is refused without unpacking it;
+    // one that lists what it holds on a drive with room is restored, its file
+    // written as it unpacks. Run in a child whose memory is bounded well below
+    // the unpacked size, so unpacking it all in memory would end the child.
     void unpackingIsBounded_data()
     {
         QTest::addColumn<bool>("listed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("holds more than listed") << false << TBackUp::WrongDiskMessage;
-        QTest::newRow("lists more than the drive holds") << true << QStringLiteral("復元先のディスクの空きが足りません。");
+        QTest::addColumn<qint64>("free");
+        QTest::newRow("holds more than listed") << false << TBackUp::WrongDiskMessage << (qint64(64) << 20);
+        QTest::newRow("lists more than the drive holds") << true << QStringLiteral("復元先のディスクの空きが足りません。")
+                                                         << (qint64(64) << 20);
+        // The disk has room: the file is written as it unpacks, never held whole.
+        QTest::newRow("lists what it holds, the drive has room") << true << QString() << (qint64(1) << 40);
     }
     void unpackingIsBounded()
     {
         QFETCH(bool, listed);
         QFETCH(QString, message);
+        QFETCH(qint64, free);
         constexpr qint64 Unpacked = qint64(256) << 20;
         const QByteArray list = listed ? "a.txt=" + QByteArray::number(Unpacked) + "\r\n" : QByteArray("a.txt=3\r\n");
         // Deflated a piece at a time: the test itself never holds the unpacked bytes.
@@ -456,6 +470,7 @@ private slots:
         const QString path = env.path(QStringLiteral("bomb.pbk"));
         writeFile(path, volume(header("Kind", 1, false, 2), packed));
         packed.clear();
+        QDir().mkpath(env.path(QStringLiteral("out")));
 
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -473,15 +488,18 @@ private slots:
             TBackUp r;
             Dialogs dialogs;
             setUpRestore(r, dialogs, QStringLiteral("Kind"), path, env.path(QStringLiteral("out")));
-            useFixedDrive(r, qint64(64) << 20);
+            useFixedDrive(r, free);
             bool restored = true;
             try {
                 restored = r.Restore();
             } catch (...) {
                 ::_exit(3);
             }
+            const QFileInfo written(env.path(QStringLiteral("out/a.txt")));
+            if (message.isEmpty())
+                ::_exit(restored && dialogs.shown.isEmpty() && written.size() == Unpacked ? 0 : 1);
             const bool told = dialogs.shown.size() == 1 && dialogs.shown.first().startsWith(message);
-            ::_exit(!restored && told && !QFileInfo::exists(env.path(QStringLiteral("out/a.txt"))) ? 0 : 1);
+            ::_exit(!restored && told && !written.exists() ? 0 : 1);
         }
         int status = 0;
         QCOMPARE(::waitpid(pid, &status, 0), pid);
@@ -538,17 +556,17 @@ private slots:
         struct rlimit small = old;
         small.rlim_cur = 64 * 1024;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        bool threw = false;
+        QString why;
         try {
             b.BackUp();
         } catch (const EBackUpError &e) {
-            threw = e.message().endsWith(archive);
+            why = e.message();
         }
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
 
-        QVERIFY(threw);
-        QCOMPARE(dialogs.shown, QStringList{Overwrite});
+        QVERIFY2(why.startsWith(QStringLiteral("バックアップファイルを書けませんでした。\r") + archive), qPrintable(why));
+        QCOMPARE(dialogs.shown, QStringList{overwriteOf(archive)});
         QCOMPARE(readAll(archive), QByteArray("OLD ARCHIVE"));
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Book.pbk")});
     }
@@ -574,12 +592,13 @@ private slots:
         QVERIFY(b.BackUp());
         QCOMPARE(readAll(env.path(QStringLiteral("Book.~pbk"))), QByteArray("OLD"));
         QVERIFY(readAll(archive).startsWith("KirBackUpData"));
-        QCOMPARE(dialogs.shown, (QStringList{Overwrite, Overwrite}));
+        QCOMPARE(dialogs.shown, (QStringList{overwriteOf(archive), overwriteOf(archive)}));
     }
 
-    // A fixed drive cannot take the archive: the user is told the medium is full
-    // and may free room and try again; Cancel fails without touching the old archive,
-    // and no second volume ever replaces the first.
+    // A fixed drive cannot take the archive: no other medium can be put in, so
+    // the user is told once that the disk is full and the archive was not
+    // written, the old archive stays whole, and no second volume ever
+    // replaces the first.
     void fixedDriveTooSmall()
     {
         TestEnv env;
@@ -592,28 +611,21 @@ private slots:
         useFixedDrive(b, 51200 + 2000);
         b.BackUpFileName = archive;
         b.FileList() << env.path(QStringLiteral("big.db"));
-        dialogs.answers << true << true; // overwrite; OK after "freeing room" that did not help
-        QVERIFY(!b.BackUp());
-        QCOMPARE(dialogs.shown, (QStringList{Overwrite, MediaFull, MediaFull}));
-        QVERIFY(dialogs.kinds[0] == std::pair(TBackUp::MessageKind::Confirmation, TBackUp::Buttons::YesNo));
-        QVERIFY(dialogs.kinds[1] == std::pair(TBackUp::MessageKind::Error, TBackUp::Buttons::OkCancel));
+        dialogs.answers << true << true << true; // overwrite, then OK to anything
+        QString why;
+        try {
+            b.BackUp();
+        } catch (const EBackUpError &e) {
+            why = e.message();
+        }
+        QVERIFY2(why.startsWith(QStringLiteral("ディスクの空きが足りないため、バックアップファイルを書けませんでした。")),
+                 qPrintable(why));
+        QVERIFY(why.endsWith(archive));
+        QCOMPARE(dialogs.shown, QStringList{overwriteOf(archive)});
         QCOMPARE(readAll(archive), QByteArray("OLD"));
         QStringList files = QDir(env.root()).entryList(QDir::Files | QDir::Hidden);
         files.sort();
         QCOMPARE(files, (QStringList{QStringLiteral("Book.pbk"), QStringLiteral("big.db")}));
-
-        // Room freed while the question was open: the second look finds it.
-        qint64 free = 51200 + 2000;
-        b.freeBytes = [&free](const QString &) { return free; };
-        dialogs.shown.clear();
-        dialogs.answers << true << true;
-        dialogs.onShow = [&free](const QString &text) {
-            if (text == MediaFull)
-                free = qint64(1) << 30;
-        };
-        QVERIFY(b.BackUp());
-        QCOMPARE(dialogs.shown, (QStringList{Overwrite, MediaFull}));
-        QVERIFY(readAll(archive).contains("DISKNO=1\r\nCONTINUE=FALSE"));
     }
 
     // Without a handler of its own the component asks through the message dialogs.

@@ -14,6 +14,7 @@
 #include "TestEnv.h"
 #include "data/BackUp.h"
 #include "data/BookFolders.h"
+#include "data/DataPassword.h"
 #include "data/DatMod.h"
 #include "data/DatModBackUp.h"
 #include "data/DatModLock.h"
@@ -139,6 +140,58 @@ private:
         QVERIFY(f.seek(4096));
         QCOMPARE(f.write(QByteArray(size - 4096, char(0xAA))), size - 4096);
     }
+    // Flips one bit of an indexed value in the journal table's row, leaving
+    // the index as it was: every page reads, and only the whole check finds
+    // the row and its index entry apart.
+    static void flipIndexedValue(const QString &folder)
+    {
+        const QString path = folder + "/PomuZenitData.db";
+        {
+            Database db;
+            db.open(path);
+            db.exec("INSERT INTO Master (DATANO, RECDATE, KINGAKU) VALUES (777, '2099-12-31', 1)");
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qint64 pageSize = (quint8(bytes[16]) << 8) | quint8(bytes[17]);
+        bool flipped = false;
+        for (qsizetype at = bytes.indexOf("2099-12-31"); at >= 0 && !flipped; at = bytes.indexOf("2099-12-31", at + 1)) {
+            const qint64 page = at / pageSize;
+            const char kind = bytes[page * pageSize + (page == 0 ? 100 : 0)];
+            if (kind == 0x0D) { // a leaf page of a table, not of an index
+                bytes[at + 3] = char(bytes[at + 3] ^ 0x01);
+                flipped = true;
+            }
+        }
+        QVERIFY(flipped);
+        QVERIFY(f.seek(0));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    // A row the journal's date index lost: the index held no entry for it when
+    // it was written, and now says it covers every row.
+    static void dropIndexRow(const QString &folder)
+    {
+        Database db;
+        db.open(folder + "/PomuZenitData.db");
+        const QString full = db.scalar("SELECT sql FROM sqlite_master WHERE name = 'Master_RECDATE'").toString();
+        QVERIFY(!full.isEmpty());
+        db.exec("DROP INDEX Master_RECDATE");
+        db.exec(full + " WHERE DATANO <> 777");
+        db.exec("INSERT INTO Master (DATANO, RECDATE, KINGAKU) VALUES (777, '2099-12-31', 1)");
+        db.exec("PRAGMA writable_schema = ON");
+        Statement put(db, "UPDATE sqlite_master SET sql = ? WHERE name = 'Master_RECDATE'");
+        put.bind(1, full);
+        put.exec();
+        db.exec("PRAGMA writable_schema = OFF");
+    }
+    static QString checkOf(const QString &folder, const char *pragma)
+    {
+        Database db;
+        db.open(folder + "/PomuZenitData.db");
+        return db.scalar(QString("PRAGMA %1").arg(pragma)).toString();
+    }
+
     // A writer killed in the middle of a large transaction: its journal is left
     // hot beside a book file it had half written.
     static void killWriterMidTransaction(const QString &folder)
@@ -294,9 +347,18 @@ private slots:
     }
 
     // An archive whose book is damaged is not reported restored: the replaced
-    // book comes back from the safety copy.
+    // book comes back from the safety copy. Damage the quick check passes (an
+    // index apart from its table) is found too.
+    void damagedRestoredBookIsRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("unreadable pages") << "pages";
+        QTest::newRow("flipped bit in an indexed value") << "bit";
+        QTest::newRow("index lost a row") << "index";
+    }
     void damagedRestoredBookIsRefused()
     {
+        QFETCH(QString, damage);
         const QString folder = makeBook(u"家計簿1"_s);
         const QString archive = env->path("bad.pbk");
         {
@@ -304,7 +366,16 @@ private slots:
             QDir().mkpath(bad);
             for (const QString &file : {QString("PomuZenitData.ini"), QString("PomuZenitData.db")})
                 QVERIFY(QFile::copy(folder + "/" + file, bad + "/" + file));
-            damageBook(bad);
+            if (damage == "pages") {
+                damageBook(bad);
+            } else {
+                if (damage == "bit")
+                    flipIndexedValue(bad);
+                else
+                    dropIndexRow(bad);
+                QCOMPARE(checkOf(bad, "quick_check"), QStringLiteral("ok"));
+                QVERIFY(checkOf(bad, "integrity_check") != QStringLiteral("ok"));
+            }
             QVERIFY(WriteBookArchive(archive, bad, u"家計簿1"_s));
         }
         addMemo(folder, 5);
@@ -320,6 +391,104 @@ private slots:
         QVERIFY(!form.DoRestore());
         QVERIFY(dialogs.done());
         QCOMPARE(bookDump(folder), before);
+    }
+
+    // A restored protected book is checked with its password, asked once:
+    // the log-in after the restore asks nothing more. A cancelled question
+    // is a cancelled restore, and the replaced book comes back.
+    void protectedArchiveIsCheckedWithItsPassword_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("password given") << false;
+        QTest::newRow("question cancelled") << true;
+    }
+    void protectedArchiveIsCheckedWithItsPassword()
+    {
+        QFETCH(bool, cancel);
+        const QString folder = makeBook(u"家計簿1"_s);
+        const QString archive = env->path("p.pbk");
+        {
+            const QString protectedBook = env->path("protected");
+            QDir().mkpath(protectedBook);
+            for (const QString &file : {QString("PomuZenitData.ini"), QString("PomuZenitData.db")})
+                QVERIFY(QFile::copy(folder + "/" + file, protectedBook + "/" + file));
+            ProtectBookFolder(protectedBook, QString(), "pw");
+            QVERIFY(WriteBookArchive(archive, protectedBook, u"家計簿1"_s));
+        }
+        addMemo(folder, 5);
+        const QString before = bookDump(folder);
+        QStringList prompts;
+        dm->OnAskPassword = [&](const QString &prompt, QString &password) {
+            prompts << prompt;
+            password = prompts.size() == 1 ? "wrong" : "pw";
+            return !(cancel && prompts.size() == 2);
+        };
+        DialogQueue dialogs;
+        dialogs.answer(mrYes, u"現在の 家計簿1と置き換えていいですか？"_s).answer(mrYes, u"上書きしますか？"_s);
+        dialogs.answer(mrOk, cancel ? u"キャンセルしました。"_s : u"終了しました。"_s);
+        TFormBackUp form;
+        form.BackUpMode = false;
+        form.LbEditFileName->setText(archive);
+        QCOMPARE(form.DoRestore(), !cancel);
+        QVERIFY(dialogs.done());
+        QCOMPARE(prompts, (QStringList{u"復元した家計簿のパスワードを入力してください。"_s,
+                                       u"パスワードが違うか、家計簿が壊れています。もう一度 :"_s}));
+        if (cancel) {
+            QCOMPARE(bookDump(folder), before);
+            return;
+        }
+        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->BookProtected());
+    }
+
+    // Every restore over a book leaves a safety copy beside it; the last few
+    // are kept and older ones go.
+    void restoreKeepsTheLastFewSafetyCopies()
+    {
+        const QString folder = makeBook(u"家計簿1"_s);
+        const QString archive = archiveOf(u"家計簿1"_s, env->path("b.pbk"));
+        for (const QString &time : {"20200101000000", "20210101000000", "20220101000000", "20230101000000"})
+            QVERIFY(TestEnv::writeFile(folder + time + "/PomuZenitData.db", "old"));
+        DialogQueue dialogs;
+        dialogs.answer(mrYes, u"置き換えていいですか？"_s).answer(mrYes, u"上書きしますか？"_s).answer(mrOk, u"終了しました。"_s);
+        TFormBackUp form;
+        form.BackUpMode = false;
+        form.LbEditFileName->setText(archive);
+        QVERIFY(form.DoRestore());
+        QVERIFY(dialogs.done());
+        QCOMPARE(SafetyCopiesOf(folder),
+                 (QStringList{folder + "20220101000000", folder + "20230101000000", form.SafetyCopyFolder}));
+    }
+
+    // A manual backup whose target name is a link to a file elsewhere: the
+    // question names the file and says it is a link, the link is replaced by
+    // the archive (readable by the user alone), and the file elsewhere stays.
+    void backUpTargetThatIsALink()
+    {
+        makeBook(u"家計簿1"_s);
+        QVERIFY(openBook(u"家計簿1"_s));
+        const QString elsewhere = env->path("elsewhere/victim.txt");
+        QVERIFY(TestEnv::writeFile(elsewhere, "VICTIM"));
+        QFile::setPermissions(elsewhere, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                             | QFileDevice::ReadOther);
+        const QString target = env->path("out/book.pbk");
+        QDir().mkpath(env->path("out"));
+        QVERIFY(QFile::link(elsewhere, target));
+        DialogQueue dialogs;
+        dialogs.answer(mrYes, u"上書きしてよろしいですか？\r"_s + target + u"\r(このファイルはリンクです。リンク先の "_s + elsewhere)
+            .answer(mrOk, u"終了しました。"_s);
+        runForm(true, target);
+        QVERIFY(dialogs.done());
+        QVERIFY(dm->DataOpen);
+        const QFileInfo written(target);
+        QVERIFY(!written.isSymLink());
+        QCOMPARE(written.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                          | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+        QCOMPARE(archiveName(target), u"家計簿1"_s);
+        QFile victim(elsewhere);
+        QVERIFY(victim.open(QIODevice::ReadOnly));
+        QCOMPARE(victim.readAll(), QByteArray("VICTIM"));
     }
 
     // A damaged book writes its automatic backup apart: however many sessions

@@ -7,6 +7,7 @@
 #include "TestEnv.h"
 #include "data/BackUp.h"
 #include "data/DatMod.h"
+#include "data/DatModBackUp.h"
 #include "data/DatModLock.h"
 #include "data/DatModSchema.h"
 #include "data/HimokuCache.h"
@@ -16,6 +17,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/system/DriveInfo.h"
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/Dialogs.h"
 
@@ -69,6 +71,11 @@ private:
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.seek((root - 1) * pageSize + 20));
         file.write(QByteArray(200, char(0xff)));
+    }
+    static QByteArray readAll(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     static int masterRows(Database &db)
     {
@@ -423,7 +430,7 @@ private slots:
         QString f = folder;
         QVERIFY(dm->OpenBook("秘密", f));
         QVERIFY(dm->DataOpen);
-        QCOMPARE(prompts, (QStringList{"パスワードの入力 :", "パスワードが違います。もう一度 :"}));
+        QCOMPARE(prompts, (QStringList{"パスワードの入力 :", "パスワードが違うか、家計簿が壊れています。もう一度 :"}));
         QVERIFY(dm->HimokuTbl->locate("CODE", 100));
 
         // The flush keeps the password; the close forgets it.
@@ -524,7 +531,8 @@ private slots:
         QVERIFY(dm->OpenBook("C", f));
         QCOMPARE(mark(), QByteArray("open\n"));
         dm->CloseAndBackUp(false);
-        QCOMPARE(mark(), QByteArray("closed\n"));
+        QCOMPARE(mark(), TDatModLock::closedMark(folder + "/PomuZenitData.db"));
+        QVERIFY(mark().startsWith("closed "));
         QVERIFY(dm->OpenBook("C", f));
         QCOMPARE(mark(), QByteArray("open\n"));
 
@@ -542,6 +550,120 @@ private slots:
         dialogs.answer(mrOk, "家計簿のデータベースに問題があります。");
         QVERIFY(!dm->RepairDataFiles(folder));
         QVERIFY(dialogs.done());
+    }
+
+    // A book closed cleanly and then changed while closed (a damaged copy put
+    // in its place) is checked at its next opening, and the damage is told.
+    void bookChangedWhileClosedIsChecked()
+    {
+        const QString folder = makeBook("C");
+        registerBook("C", folder);
+        const QString path = folder + "/PomuZenitData.db";
+        QVERIFY(dm->OpenAtStartup());
+        dm->CloseAndBackUp(false);
+        const QString damaged = env->path("damaged.db");
+        QVERIFY(QFile::copy(path, damaged));
+        damageDateIndex(damaged);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(damaged, path));
+        expectMessage(mrOk, "家計簿のデータベースに問題があります。");
+        QVERIFY(dm->OpenAtStartup());
+    }
+
+    // A book file of no bytes is said as damage, once, without sending the
+    // user to correct the folder setting.
+    void emptyBookFileIsSaidAsDamage()
+    {
+        const QString folder = makeBook("B");
+        registerBook("B", folder);
+        QFile book(folder + "/PomuZenitData.db");
+        QVERIFY(book.resize(0));
+        expectMessage(mrOk, "家計簿のデータベースが空です (0 バイト)。家計簿が壊れています。");
+        QVERIFY(!dm->OpenAtStartup());
+        QVERIFY(!dm->DataOpen);
+    }
+
+    // A book folder that takes no new files, with the lock file of an earlier
+    // run left in it or without: the opening says so, naming the folder,
+    // before anything can be typed, and the book stays closed.
+    void unwritableFolderIsSaidAtOpening_data()
+    {
+        QTest::addColumn<bool>("lockFileLeft");
+        QTest::newRow("lock file of an earlier run") << true;
+        QTest::newRow("no lock file") << false;
+    }
+    void unwritableFolderIsSaidAtOpening()
+    {
+        QFETCH(bool, lockFileLeft);
+        const QString folder = makeBook("B");
+        registerBook("B", folder);
+        if (lockFileLeft) {
+            TDatModLock earlier;
+            QVERIFY(earlier.acquireShared(folder));
+        }
+        QCOMPARE(QFileInfo::exists(folder + "/" + TDatModLock::fileName()), lockFileLeft);
+        UnwritableFolder readOnly(folder);
+        if (!readOnly.ok())
+            QSKIP("no way to make a folder refuse new files here");
+        expectMessage(mrOk, "家計簿のフォルダに書き込めないため、家計簿を開けません。\r" + folder);
+        QVERIFY(!dm->OpenAtStartup());
+        QVERIFY(!dm->DataOpen);
+    }
+
+    // Another process holds the book just after a save, so the flush cannot
+    // open it again: the book is given up, and the message says the lines are
+    // in the book, so that nobody types them twice.
+    void bookHeldAfterASaveSaysTheLinesAreSaved()
+    {
+        const QString folder = makeBook("B");
+        registerBook("B", folder);
+        QVERIFY(dm->OpenAtStartup());
+        bool lost = false;
+        dm->OnBookLost = [&lost] { lost = true; };
+        appendJournalRow(dm->MasterTbl, 9);
+        Database::setDefaultBusyTimeout(0);
+        const auto waitAgain = qScopeGuard([] { Database::setDefaultBusyTimeout(5000); });
+        Database other;
+        other.open(folder + "/PomuZenitData.db");
+        other.exec("BEGIN EXCLUSIVE");
+        expectMessage(mrOk, "入力した内容は家計簿に保存されています。\r家計簿を開き直せませんでした。");
+        QVERIFY_THROWS_EXCEPTION(EAbort, CommitDataChanges());
+        other.exec("ROLLBACK");
+        QVERIFY(lost);
+        QVERIFY(!dm->DataOpen);
+        QCOMPARE(other.scalar("SELECT COUNT(*) FROM Master WHERE DATANO = 9").toInt(), 1);
+    }
+
+    // A full disk at the close: one message that the backup was not written,
+    // the close goes on, the book and the generations stay as they were.
+    void fullDiskAtCloseIsSaidOnce()
+    {
+        const QString folder = makeBook("B");
+        registerBook("B", folder);
+        const QString generations = env->path("generations");
+        RegIni->WriteStringAndUpdate("BackUp", "BackUpPlace", generations);
+        RegIni->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
+        QVERIFY(dm->OpenAtStartup());
+        dm->CloseAndBackUp(true);
+        const QString first = generations + "/" + BackUpGenerationName("B", 1);
+        const QByteArray firstBytes = readAll(first);
+        QVERIFY(!firstBytes.isEmpty());
+
+        QVERIFY(dm->OpenAtStartup());
+        appendJournalRow(dm->MasterTbl, 9);
+        DriveInfo::freeBytesOverride = [](const QString &) { return qint64(10000); };
+        const auto roomAgain = qScopeGuard([] { DriveInfo::freeBytesOverride = nullptr; });
+        expectMessage(mrOk, "自動バックアップを作成できませんでした。\rディスクの空きが足りないため、バックアップファイルを"
+                            "書けませんでした。\r必要な空き: ");
+        dm->CloseAndBackUp(true);
+        // Named by the generation it would have been, not its temporary name.
+        QVERIFY(DialogScript::shown().last().text.endsWith(first));
+        QVERIFY(!dm->DataOpen && !dm->MainDatabase.isOpen());
+        QCOMPARE(QDir(generations).entryList(QDir::Files | QDir::Hidden), QStringList{BackUpGenerationName("B", 1)});
+        QCOMPARE(readAll(first), firstBytes);
+        Database db;
+        db.open(folder + "/PomuZenitData.db");
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM Master WHERE DATANO = 9").toInt(), 1);
     }
 };
 

@@ -487,6 +487,27 @@ private slots:
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM Master WHERE KINGAKU = 40").toInt(), 1);
     }
 
+    // The book folder stopped taking new files after the book was opened
+    // (the engine writes its journal there): the save is refused with a
+    // message that names the folder, and the lines stay as the user left them.
+    void unwritableFolderRefusesTheSaveAndSaysWhy()
+    {
+        addLine(clt(), 40);
+        UnwritableFolder readOnly(folder);
+        if (!readOnly.ok())
+            QSKIP("no way to make a folder refuse new files here");
+        QString message;
+        try {
+            ApplyMeisaiUpdates();
+        } catch (const std::exception &e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(message.contains("家計簿のフォルダに書き込めないため、家計簿に書き込めませんでした。\r" + folder),
+                 qPrintable(message));
+        QCOMPARE(clt().changeCount(), 1);
+        QCOMPARE(clt()["DATANO"].asInteger(), 0);
+    }
+
     // The commit at the very end is refused (another process is reading the
     // book): the lines written inside the save stay pending, the user is told
     // why in Japanese, and the next save stores each line once.

@@ -233,6 +233,13 @@ private slots:
             QCOMPARE(db.scalar("SELECT COUNT(*) FROM DateMast WHERE NAME = '昭和の日' AND STARTDAY = '2007-01-01'")
                          .toInt(),
                      newHolidays ? 1 : 0);
+            // April 29 has one rule for every year: the emperor's birthday
+            // keeps its end in 1988, the open みどりの日 ends in 2006.
+            QCOMPARE(db.scalar("SELECT GROUP_CONCAT(NAME || ':' || COALESCE(ENDDAY, ''), ',') FROM (SELECT NAME, "
+                               "ENDDAY FROM DateMast WHERE AMONTH = 4 AND ADAY = 29 ORDER BY STARTDAY)")
+                         .toString(),
+                     newHolidays ? QStringLiteral("天皇誕生日:1988-12-31,みどりの日:2006-12-31,昭和の日:")
+                                 : QStringLiteral("天皇誕生日:1988-12-31,みどりの日:"));
         }
     }
 

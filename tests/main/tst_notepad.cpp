@@ -6,6 +6,7 @@
 #include "DialogQueue.h"
 #include "data/TextFile.h"
 #include "main/FormMemoRandum.h"
+#include "main/FrameMemoList.h"
 #include "platform/system/ShiftJis.h"
 
 using namespace Qt::StringLiterals;
@@ -95,6 +96,67 @@ private slots:
         QVERIFY(pad->close());
         QCOMPARE(fromShiftJis(bytesOf(file)), u"旧版のメモ\n追記"_s);
         QVERIFY(dialogs.done());
+    }
+
+    // The notepad of a book with a data password is kept inside the
+    // encrypted book: closing writes no plain file, and the text comes back
+    // with the next notepad.
+    void notepadOfAProtectedBook()
+    {
+        DialogQueue dialogs;
+        const QString file = book.dm->DataFolder + u"/MemoRandum.txt"_s;
+        QStringList typed{u"pw"_s, u"pw"_s, u"pw"_s};
+        book.dm->OnAskPassword = [&typed](const QString &, QString &password) {
+            password = typed.takeFirst();
+            return true;
+        };
+        QVERIFY(book.dm->ChangeDataPassword());
+        QVERIFY(book.dm->LoginAndOpen());
+        QVERIFY(typed.isEmpty());
+
+        auto *pad = new TFormMemoRandum;
+        pad->Memo1->setPlainText(u"暗証番号のメモ"_s);
+        QPointer<TFormMemoRandum> guard(pad);
+        QVERIFY(pad->close());
+        QTRY_VERIFY(!guard);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!bytesOf(book.dm->DataFolder + u"/PomuZenitData.db"_s).contains(u"暗証番号のメモ"_s.toUtf8()));
+        pad = new TFormMemoRandum;
+        QCOMPARE(pad->Memo1->toPlainText(), u"暗証番号のメモ"_s);
+        delete pad;
+        QVERIFY(dialogs.done());
+    }
+
+    // 名前を付けて保存 of the notepad and of the diary onto a name that is a
+    // link to a file elsewhere: the link is replaced by the text, readable by
+    // the user alone, and the file elsewhere stays as it was.
+    void saveAsOntoALinkReplacesTheLink_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("notepad") << u"notepad"_s;
+        QTest::newRow("diary") << u"diary"_s;
+    }
+    void saveAsOntoALinkReplacesTheLink()
+    {
+        QFETCH(QString, writer);
+        const QString elsewhere = book.env->path(u"elsewhere.txt"_s);
+        writeBytes(elsewhere, "VICTIM");
+        const QString link = book.env->path(u"覚書.txt"_s);
+        QVERIFY(QFile::link(elsewhere, link));
+        if (writer == u"notepad") {
+            TFormMemoRandum pad;
+            pad.Memo1->setPlainText(u"通帳の記帳"_s);
+            QVERIFY(pad.SaveFileAs(link));
+        } else {
+            TFrameMemoList diary;
+            diary.DBMemo1->setPlainText(u"通帳の記帳"_s);
+            QVERIFY(diary.SaveFileAs(link));
+        }
+        const QFileInfo written(link);
+        QVERIFY(!written.isSymLink());
+        QCOMPARE(written.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QCOMPARE(bytesOf(link), u"通帳の記帳"_s.toUtf8());
+        QCOMPARE(bytesOf(elsewhere), QByteArray("VICTIM"));
     }
 
     // A file that cannot be written: the error, then "終了していいですか？";

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QProcess>
 #include <QtTest>
 
@@ -102,7 +103,7 @@ private slots:
         QVERIFY(first.waitForStarted(10000));
         // The first copy holds the lock once it listens; wait for its socket.
         SingleInstance probe(Startup::mutexName());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir::tempPath() + QLatin1Char('/') + probe.serverName()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(probe.socketPath()), 20000);
         QProcess second;
         second.setProcessChannelMode(QProcess::ForwardedChannels);
         second.start(exe, {});
@@ -112,6 +113,61 @@ private slots:
         QCOMPARE(first.state(), QProcess::Running);
         first.kill();
         first.waitForFinished(10000);
+    }
+
+    // A copy that holds the lock without answering, or a lock that cannot be
+    // made: the start says why it ends, and ends with a failure status.
+    void refusedStartIsSaid_data()
+    {
+        QTest::addColumn<bool>("heldByAnother");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("copy does not answer") << true << QStringLiteral("すでに起動していますが、呼び出せませんでした。");
+        QTest::newRow("no folder for the lock") << false << QStringLiteral("起動を確かめるためのファイルを作れない");
+    }
+    void refusedStartIsSaid()
+    {
+        QFETCH(bool, heldByAnother);
+        QFETCH(QString, message);
+        TestEnv env;
+        std::unique_ptr<QLockFile> held;
+        if (heldByAnother) {
+            const SingleInstance probe(Startup::mutexName());
+            QVERIFY(probe.folder().startsWith(env.root()));
+            held = std::make_unique<QLockFile>(probe.lockPath());
+            QVERIFY(held->tryLock(0));
+        } else {
+            // No runtime folder, and a temporary location nothing can be made in.
+            qunsetenv("XDG_RUNTIME_DIR");
+            QVERIFY(TestEnv::writeFile(env.path("not-a-folder"), "x"));
+            qputenv("TMPDIR", env.path("not-a-folder").toUtf8());
+        }
+
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, message);
+        Startup startup;
+        QVERIFY(!startup.claimInstance());
+        QCOMPARE(startup.exitCode(), 1);
+        QVERIFY(dialogs.done());
+    }
+
+    // The lock and the socket are the user's runtime folder's, never the
+    // shared temporary folder's, and a copy started with another temporary
+    // folder still finds the first.
+    void instanceLivesInTheRuntimeFolder()
+    {
+        TestEnv env;
+        SingleInstance first(Startup::mutexName());
+        QVERIFY(first.acquire());
+        QVERIFY(QFileInfo::exists(QDir(env.path("runtime")).filePath(first.serverName() + ".lock")));
+        QVERIFY(QDir(env.path("tmp")).isEmpty());
+        QSignalSpy asked(&first, &SingleInstance::activationRequested);
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", env.path("other-tmp").toUtf8());
+        SingleInstance later(Startup::mutexName());
+        qputenv("TMPDIR", tmp);
+        QVERIFY(!later.acquire());
+        QCOMPARE(later.outcome(), SingleInstance::Outcome::Raised);
+        QTRY_COMPARE(asked.count(), 1);
     }
 
     void requestDuringStartUpIsDropped()

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include "BookFixture.h"
@@ -16,6 +17,7 @@
 #include "data/MyRegistryIniFile.h"
 #include "management/FormFirstUse.h"
 #include "management/FrameDataKanri.h"
+#include "management/PasswordDlg.h"
 
 using namespace Qt::StringLiterals;
 
@@ -134,6 +136,51 @@ private slots:
         page.FrBtnLogInClick();
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->BookName, u"A"_s);
+    }
+
+    // The password button: once a password is set, changed or removed the
+    // book is opened again with the log-in, which asks for the password the
+    // book has now (and nothing once it has none). Typed into the program's
+    // own password dialog, each answer followed by Enter.
+    void passwordButtonLogsInAgain()
+    {
+        const QString folder = makeBook(u"A"_s);
+        QString f = folder;
+        QVERIFY(dm->OpenBook(u"A"_s, f));
+        dm->OnAskPassword = &TPasswordDlg::Ask;
+        QStringList answers, prompts;
+        QTimer typist;
+        typist.setInterval(0);
+        connect(&typist, &QTimer::timeout, this, [&] {
+            if (!PasswordDlg || !PasswordDlg->isVisible() || answers.isEmpty())
+                return;
+            prompts << PasswordDlg->LbMesaage->text();
+            QTest::keyClicks(PasswordDlg->EditPassword, answers.takeFirst());
+            QTest::keyClick(PasswordDlg->EditPassword, Qt::Key_Return);
+        });
+        typist.start();
+        TFrameDataKanri page;
+        page.ApplicationEvents1Idle();
+        DialogQueue dialogs;
+
+        answers = {u"pw"_s, u"pw"_s, u"pw"_s};
+        page.FrBtnPassword->click();
+        QCOMPARE(prompts, (QStringList{u"新しいパスワードを入力してください。\n半角英数だけです。（空欄で解除）"_s,
+                                       u"もう一度新しいパスワードを入力してください。\n今回は * で隠します。"_s,
+                                       u"パスワードの入力 :"_s}));
+        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->BookProtected());
+
+        prompts.clear();
+        answers = {u"pw"_s, QString(), QString()};
+        page.FrBtnPassword->click();
+        QCOMPARE(prompts, (QStringList{u"現在のパスワードを入力してください。"_s,
+                                       u"新しいパスワードを入力してください。\n半角英数だけです。（空欄で解除）"_s,
+                                       u"もう一度新しいパスワードを入力してください。\n今回は * で隠します。"_s}));
+        QVERIFY(dm->DataOpen);
+        QVERIFY(!dm->BookProtected());
+        QVERIFY(answers.isEmpty());
+        QVERIFY(dialogs.done());
     }
 
     void welcomeNoteShowsOnce()

@@ -1,5 +1,10 @@
 #include "TestEnv.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +33,8 @@ void TestEnv::applyDefaults()
 }
 
 TestEnv::TestEnv()
-    : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME")), m_oldTmp(qgetenv("TMPDIR"))
+    : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME")), m_oldTmp(qgetenv("TMPDIR")),
+      m_oldRuntime(qgetenv("XDG_RUNTIME_DIR"))
 {
     QDir(m_dir.path()).mkpath(QStringLiteral("home"));
     QDir(m_dir.path()).mkpath(QStringLiteral("config"));
@@ -36,6 +42,12 @@ TestEnv::TestEnv()
     qputenv("HOME", m_dir.filePath(QStringLiteral("home")).toUtf8());
     qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
     qputenv("TMPDIR", m_dir.filePath(QStringLiteral("tmp")).toUtf8());
+    // The runtime folder holds the running copy's lock and socket: a test's
+    // copies must never meet the user's own.
+    QDir(m_dir.path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", m_dir.filePath(QStringLiteral("runtime")).toUtf8());
     QStandardPaths::setTestModeEnabled(false);
 }
 
@@ -44,6 +56,10 @@ TestEnv::~TestEnv()
     qputenv("HOME", m_oldHome);
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
     qputenv("TMPDIR", m_oldTmp);
+    if (m_oldRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
 }
 
 bool TestEnv::writeFile(const QString &path, const QByteArray &bytes)
@@ -53,4 +69,54 @@ bool TestEnv::writeFile(const QString &path, const QByteArray &bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+namespace {
+
+bool setImmutable(const QString &folder, bool on)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+bool refusesNewFiles(const QString &folder)
+{
+    QFile probe(folder + QStringLiteral("/.probe"));
+    if (probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        probe.close();
+        probe.remove();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+UnwritableFolder::UnwritableFolder(const QString &folder) : m_folder(folder)
+{
+    if (::geteuid() == 0) {
+        m_immutable = setImmutable(folder, true);
+        m_ok = m_immutable && refusesNewFiles(folder);
+        return;
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                      | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    m_ok = refusesNewFiles(folder);
+}
+
+UnwritableFolder::~UnwritableFolder()
+{
+    if (m_immutable)
+        setImmutable(m_folder, false);
+    else
+        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

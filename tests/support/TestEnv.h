@@ -3,8 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// Gives a test its own world: HOME, the configuration folder and the temporary
-// folder all point into one temporary directory that is removed afterwards, so no
+// Gives a test its own world: HOME, the configuration, temporary and runtime
+// folders all point into one temporary directory that is removed afterwards, so no
 // test reads or writes the developer's own settings or books.
 class TestEnv
 {
@@ -23,5 +23,24 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_oldHome, m_oldConfig, m_oldTmp;
+    QByteArray m_oldHome, m_oldConfig, m_oldTmp, m_oldRuntime;
+};
+
+// Makes a folder refuse new files while it lives, the way a folder without
+// write permission does for a normal user: by its mode, or for root (whom the
+// mode lets through) by the file system's immutable flag. ok() is false when
+// neither can be had here; the folder is writable again afterwards.
+class UnwritableFolder
+{
+public:
+    explicit UnwritableFolder(const QString &folder);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder &) = delete;
+    UnwritableFolder &operator=(const UnwritableFolder &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_folder;
+    bool m_ok = false;
+    bool m_immutable = false;
 };

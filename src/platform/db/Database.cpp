@@ -2,6 +2,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <unistd.h>
+
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/db/Currency.h"
@@ -257,6 +260,40 @@ QString Statement::textValue(int column) const
     return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
 }
 
+int CipherSettings::libraryMajorVersion()
+{
+    static const int major = [] {
+        sqlite3 *db = nullptr;
+        int version = 3;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, "PRAGMA cipher_version", -1, &st, nullptr) == SQLITE_OK
+                && sqlite3_step(st) == SQLITE_ROW)
+                version = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
+                              .section(QLatin1Char('.'), 0, 0)
+                              .toInt();
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return version > 0 ? version : 3;
+    }();
+    return major;
+}
+
+QStringList CipherSettings::pragmas(const QString &schema) const
+{
+    const QString at = QStringLiteral("PRAGMA \"%1\".").arg(schema);
+    QStringList statements;
+    if (libraryMajorVersion() >= 4 && *this == version3())
+        statements << at + QStringLiteral("cipher_compatibility = 3");
+    statements << at + QStringLiteral("cipher_page_size = %1").arg(pageSize)
+               << at + QStringLiteral("kdf_iter = %1").arg(kdfIter);
+    // Version 3 knows only these two algorithms and passes over the settings.
+    statements << at + QStringLiteral("cipher_hmac_algorithm = %1").arg(hmacAlgorithm)
+               << at + QStringLiteral("cipher_kdf_algorithm = %1").arg(kdfAlgorithm);
+    return statements;
+}
+
 Database::Database() = default;
 
 Database::~Database()
@@ -284,6 +321,8 @@ void Database::open(const QString &path, const QString &key, bool create)
             QString quoted = key;
             quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
             exec(QStringLiteral("PRAGMA key = '%1'").arg(quoted));
+            for (const QString &statement : m_cipher.pragmas())
+                exec(statement);
         }
         setBusyTimeout(busyTimeoutMs);
         // Only when the key is right can the journal mode be set; a wrong key is
@@ -342,7 +381,7 @@ void Database::exec(const QString &sql)
         const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(err);
         noteError(rc);
-        throw EDatabaseError(msg, rc);
+        throw error(rc, msg);
     }
 }
 
@@ -473,8 +512,25 @@ QStringList Database::tableNames()
 void Database::raise(int code) const
 {
     noteError(code);
-    throw EDatabaseError(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code)),
-                         code);
+    throw error(code, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code)));
+}
+
+EDatabaseError Database::error(int code, const QString &engineText) const
+{
+    // The engine makes its journal beside the book when it writes: a folder
+    // that takes no new files fails every save with "unable to open", which
+    // would read as if the open book were not there. Such a failure names the
+    // folder and what is wrong with it.
+    const int primary = code & 0xff;
+    if ((primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_IOERR) && !m_path.isEmpty()) {
+        const QString folder = QFileInfo(m_path).absolutePath();
+        if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+            return EDatabaseError::own(QStringLiteral("家計簿のフォルダに書き込めないため、家計簿に書き込めませんでした。\r")
+                                           + folder + QStringLiteral("\rフォルダの書き込み権限を確認してください。\r(")
+                                           + engineText + QLatin1Char(')'),
+                                       code);
+    }
+    return EDatabaseError(engineText, code);
 }
 
 Transaction::Transaction(Database &db, Database::TransactionMode mode) : m_db(db)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 struct sqlite3;
@@ -48,6 +49,30 @@ private:
 };
 
 class Database;
+
+// The cipher settings an encrypted book was keyed with. The library's defaults
+// are those of its version of the day (version 3: 1,024-byte pages, 64,000
+// PBKDF2-HMAC-SHA1 iterations, HMAC-SHA1 pages; version 4 changed all of them),
+// so a book is always opened with its own settings, never the defaults, and a
+// new key is always given the settings of version 3, which every version reads
+// when told so.
+struct CipherSettings
+{
+    int pageSize = 1024;
+    int kdfIter = 64000;
+    QString hmacAlgorithm = QStringLiteral("HMAC_SHA1");
+    QString kdfAlgorithm = QStringLiteral("PBKDF2_HMAC_SHA1");
+
+    // What every book keyed so far has.
+    static CipherSettings version3() { return CipherSettings(); }
+    bool operator==(const CipherSettings &other) const = default;
+    // The statements that apply the settings to a database after its key:
+    // "main" or an attached database's name. A library of version 4 or later
+    // is first set to its compatibility with version 3 for a book keyed so.
+    QStringList pragmas(const QString &schema = QStringLiteral("main")) const;
+    // The major version of the cipher library linked in (3, 4, ...).
+    static int libraryMajorVersion();
+};
 
 // One prepared statement. Parameters are bound by position (1-based) or by name
 // (":Code"); values come back as QVariant: integers as qlonglong, reals as double,
@@ -100,8 +125,12 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Opens (and with create, makes) the file. A non-empty key is given to the
-    // engine before anything is read, so an encrypted book opens with it.
+    // engine before anything is read, with the cipher settings, so an
+    // encrypted book opens with it whatever the library's defaults.
     void open(const QString &path, const QString &key = QString(), bool create = false);
+    // The cipher settings the next open() with a key uses (version 3's until set).
+    void setCipher(const CipherSettings &cipher) { m_cipher = cipher; }
+    CipherSettings cipher() const { return m_cipher; }
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
@@ -146,12 +175,15 @@ public:
 
     sqlite3 *handle() const { return m_db; }
     [[noreturn]] void raise(int code) const;
+    // The error to raise for an engine code and text on this connection.
+    EDatabaseError error(int code, const QString &engineText) const;
 
 private:
     void finishTransaction(bool committed);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    CipherSettings m_cipher;
     mutable bool m_damageSeen = false;
     std::vector<std::function<void()>> m_onCommit;
     std::vector<std::function<void()>> m_onRollback;

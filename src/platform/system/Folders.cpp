@@ -76,4 +76,14 @@ QString tempWorkFolder()
     return QString();
 }
 
+QString runtimeFolder()
+{
+    // Qt's own runtime location would make a folder of its own when the
+    // variable is missing and warn about it; the private work folder serves.
+    const QByteArray given = qgetenv("XDG_RUNTIME_DIR");
+    if (!given.isEmpty() && isPrivateFolder(given))
+        return QDir::cleanPath(QFile::decodeName(given));
+    return tempWorkFolder();
+}
+
 } // namespace Folders

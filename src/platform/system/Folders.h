@@ -26,5 +26,9 @@ QString systemTempFolder();
 // belongs to someone else (or is not a folder) is never used: a fresh private one
 // is made instead. Empty when nothing can be created.
 QString tempWorkFolder();
+// The user's runtime folder for sockets and locks of the running program:
+// XDG_RUNTIME_DIR when it is a private folder of this user, else the private
+// work folder under the temporary location. Empty when neither is usable.
+QString runtimeFolder();
 
 } // namespace Folders
