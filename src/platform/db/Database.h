@@ -147,10 +147,16 @@ public:
     sqlite3 *handle() const { return m_db; }
     [[noreturn]] void raise(int code) const;
 
+    // A number no other opening of a connection in this process had (0 while
+    // closed): what was kept from one connection is told apart from a
+    // connection opened since, even at the same address.
+    quint64 openingNumber() const { return m_openingNumber; }
+
 private:
     void finishTransaction(bool committed);
 
     sqlite3 *m_db = nullptr;
+    quint64 m_openingNumber = 0;
     QString m_path;
     mutable bool m_damageSeen = false;
     std::vector<std::function<void()>> m_onCommit;
