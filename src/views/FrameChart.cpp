@@ -598,6 +598,7 @@ void TFrameChart::JyoukenClick()
         return;
     PnlBarJyouken->setVisible(FrBtnJyouken->down());
     NenSyukeiData.JyoukenOn = FrBtnJyouken->down();
+    fillItemFilters();
     Redraw();
 }
 
@@ -632,6 +633,7 @@ void TFrameChart::fillFilterLists()
     SelectComboObjectText(CmbBoxKouza, NenSyukeiData.KouzaCode, NenSyukeiData.KouzaText);
     m_filling = false;
     m_itemFilterCode = -1;
+    fillItemFilters();
 }
 
 void TFrameChart::fillHimokuFilter(int listKind)
@@ -654,6 +656,11 @@ void TFrameChart::fillHimokuFilter(int listKind)
 void TFrameChart::fillItemFilters()
 {
     if (!DatModSql || !DatMod || !DatMod->DataOpen)
+        return;
+    // The lists of a hidden filter bar are filled when it is shown: a
+    // long-kept book names thousands of items, and every change of content
+    // would list them again for nobody.
+    if (PnlBarJyouken->isHidden())
         return;
     const int content = Content();
     const int kind = content == ccIri ? 1 : content == ccDeru ? 2 : 0;
