@@ -175,28 +175,32 @@ void TNenSyukeiData::Calculate(Database &db, int year, TNenSyukeiScope scope)
 
 void TNenSyukeiData::rebuildRows()
 {
-    auto build = [](const THimokuArray &cache) {
-        TNenSyukeiArray rows;
-        rows.reserve(cache.size());
-        for (const THimokuData &h : cache) {
-            TNenSyukeiRec r;
+    // The rows of the last computation are set back in place: a book of a
+    // few hundred categories would otherwise give up and take again half a
+    // megabyte at every computation, which costs more than the figures.
+    auto build = [](const THimokuArray &cache, TNenSyukeiArray &rows) {
+        if (rows.size() != cache.size())
+            rows.resize(cache.size());
+        for (qsizetype i = 0; i < cache.size(); ++i) {
+            const THimokuData &h = cache.at(i);
+            TNenSyukeiRec &r = rows[i];
+            r = TNenSyukeiRec();
             r.Code = h.Code;
             r.Name = h.Name;
             r.Karigata = h.Karigata;
             r.Bunrui = h.Bunrui;
             r.Syokizan = h.Syokizan;
-            rows << r;
         }
-        return rows;
     };
-    IriRows = build(IriHimokuArray);
-    DeruRows = build(DeruHimokuArray);
-    KouzaRows = build(KouzaHimokuArray);
-    SumRows.clear();
-    for (const QString &name : {u"収入合計"_s, u"支出合計"_s, u"口座"_s, u"収支合計"_s}) {
-        TNenSyukeiRec r;
-        r.Name = name;
-        SumRows << r;
+    build(IriHimokuArray, IriRows);
+    build(DeruHimokuArray, DeruRows);
+    build(KouzaHimokuArray, KouzaRows);
+    const QString sums[] = {u"収入合計"_s, u"支出合計"_s, u"口座"_s, u"収支合計"_s};
+    if (SumRows.size() != 4)
+        SumRows.resize(4);
+    for (int i = 0; i < 4; ++i) {
+        SumRows[i] = TNenSyukeiRec();
+        SumRows[i].Name = sums[i];
     }
 }
 
@@ -508,7 +512,10 @@ void TNenSyukeiData::sumJournal(Database &db)
         next.UpTo = upTo;
         next.ReadTo = lastEdge;
     } else {
-        next = m_carry;
+        // Taken over, not copied (a copy of a few years of days costs what
+        // reading them does); nothing is kept should a read fail.
+        next = std::move(m_carry);
+        m_carry = Carry();
         // An earlier year: the days between its start and the kept ones are
         // read, and taken off what lay before those.
         if (upTo < next.UpTo) {
@@ -519,6 +526,7 @@ void TNenSyukeiData::sumJournal(Database &db)
             readDays(st, earlier, nullptr);
             for (const auto &[day, raw] : std::as_const(earlier))
                 next.Sums[{day.Kari, day.Kasi}] -= raw;
+            earlier.reserve(earlier.size() + next.Daily.size());
             earlier.append(next.Daily);
             next.Daily = std::move(earlier);
             next.UpTo = upTo;
