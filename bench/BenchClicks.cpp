@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
 #include <QChart>
 #include <QComboBox>
@@ -203,6 +204,22 @@ void measure(const BenchChild &child)
     if (deru->Hyou->rowCount() <= 2 || !deru->periodStart().isValid())
         throw std::runtime_error("the expense page shows no month");
     const int firstRow = deru->Hyou->fixedRows();
+    if (!deru->Hyou->isVisible()) {
+        // A book with lines on today's first category opens with the list
+        // for the detail's column beside them; the user goes back to the
+        // table with its toolbar button, untimed.
+        QAction *table = deru->columnButton(1);
+        QAbstractButton *button = nullptr;
+        for (QObject *o : table ? table->associatedObjects() : QObjectList())
+            if (auto *b = qobject_cast<QAbstractButton *>(o); b && b->isVisible())
+                button = b;
+        if (!button)
+            throw std::runtime_error("the expense page offers no way back to its table");
+        click(button);
+        app.untilIdle(app.now());
+        if (!deru->Hyou->isVisible())
+            throw std::runtime_error("the expense page does not show its table");
+    }
     {
         // The 10th of the month in the first category's row.
         const Click &c = find("dayCell");
