@@ -57,6 +57,27 @@ QString BenchBooks::make(const QString &name, bool large, const GenerateBook::Op
     return folder;
 }
 
+QString BenchBooks::noLinesBook(const QString &largeFolder)
+{
+    const QString folder = largeFolder + u"-nolines"_s;
+    if (QFile::exists(GenerateBook::databasePath(folder)))
+        return folder;
+    const QString part = folder + u".part"_s;
+    copyBook(largeFolder, part);
+    {
+        Database db;
+        db.open(GenerateBook::databasePath(part));
+        // Row 0 of the journal stays: every book holds it.
+        db.exec(u"DELETE FROM Master WHERE DATANO <> 0"_s);
+        db.exec(u"VACUUM"_s);
+    }
+    std::printf("made %s: the large book without its journal lines\n", qPrintable(QDir(folder).dirName()));
+    std::fflush(stdout);
+    if (!QDir().rename(part, folder))
+        throw std::runtime_error(("cannot rename " + part + " to " + folder).toStdString());
+    return folder;
+}
+
 void BenchBooks::copyBook(const QString &from, const QString &to)
 {
     QDir(to).removeRecursively();

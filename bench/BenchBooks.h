@@ -14,6 +14,10 @@ public:
 
     QString emptyBook();
     QString largeBook(const GenerateBook::Options &options);
+    // The large book without its journal lines: its categories, items,
+    // shops, budgets, cards and diary as they are. What a click costs on it
+    // beside the empty book is what the master data costs, not the years.
+    QString noLinesBook(const QString &largeFolder);
 
     // Copies the files of a book folder into a new folder (replacing it).
     static void copyBook(const QString &from, const QString &to);

@@ -106,26 +106,40 @@ void writeBenchSettings(const BenchChild &child)
 }
 } // namespace
 
-double startProgram(const BenchChild &child)
+void prepareProgramSettings(const BenchChild &child)
 {
     if (benchProgram)
         throw std::runtime_error("the program runs already");
-    {
-        // The user's settings as a returning user has them: the book is the
-        // current one and the first-use note was seen.
-        TDatMod settings;
-        writeBenchSettings(child);
-        RegisterBook(u"ベンチマーク"_s, child.book, true);
-        RegIni->WriteBoolAndUpdate(u"MainForm"_s, u"v3FirstUseShow"_s, true);
-    }
-    QElapsedTimer timer;
-    timer.start();
+    // The user's settings as a returning user has them: the book is the
+    // current one and the first-use note was seen.
+    TDatMod settings;
+    writeBenchSettings(child);
+    RegisterBook(u"ベンチマーク"_s, child.book, true);
+    RegIni->WriteBoolAndUpdate(u"MainForm"_s, u"v3FirstUseShow"_s, true);
+    // The note of the 集計 page on the template's closing days was answered
+    // "do not show again" long ago.
+    RegIni->WriteBoolAndUpdate(u"FrameNenSyusi"_s, u"ShowSyukeiMessage"_s, false);
+}
+
+TMainForm *launchProgram()
+{
+    if (benchProgram)
+        throw std::runtime_error("the program runs already");
     benchProgram = std::make_unique<Startup>();
     benchProgram->prepareApplication();
     benchProgram->createModules();
     TMainForm *window = benchProgram->mainForm();
     window->resize(1280, 800);
     window->show();
+    return window;
+}
+
+double startProgram(const BenchChild &child)
+{
+    prepareProgramSettings(child);
+    QElapsedTimer timer;
+    timer.start();
+    TMainForm *window = launchProgram();
     for (;;) {
         QCoreApplication::processEvents();
         auto *page = qobject_cast<TFrameDeru *>(window->frameOf(pgDeru));

@@ -35,6 +35,9 @@ struct BenchPart
     QString name;                                         // its child mode
     std::function<void(const BenchChild &)> measure;      // in the child: report()s
     std::function<void(const Figures &empty, const Figures &large)> print; // in the parent
+    // A part that also measures the large book without its lines prints
+    // through this one instead.
+    std::function<void(const Figures &empty, const Figures &noLines, const Figures &large)> printWithNoLines = {};
 };
 
 // ---- helpers of the parts ------------------------------------------------------
@@ -67,6 +70,13 @@ TDatMod &openBenchBook(const BenchChild &child);
 void closeBenchBook(bool withBackUp);
 QString benchBackUpFolder(const BenchChild &child);
 
+// The settings a returning user has (the child's book is the current one,
+// the first-use note was seen), written before the program starts.
+void prepareProgramSettings(const BenchChild &child);
+// The program started as main() starts it (without the single-instance
+// lock) and its main window shown; the start's work runs in the show.
+class TMainForm;
+TMainForm *launchProgram();
 // The program started as main() starts it (without the single-instance lock)
 // on the child's book, registered as the current one; the milliseconds until
 // the main window shows the month on the expense page.
@@ -101,3 +111,4 @@ BenchPart benchPrint();
 BenchPart benchTransferMonth();
 BenchPart benchReport();
 BenchPart benchRecode();
+BenchPart benchClicks();

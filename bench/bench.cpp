@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "BenchBooks.h"
 #include "BenchChart.h"
 #include "BenchDiary.h"
+#include "BenchIdle.h"
 #include "BenchKouza.h"
 #include "BenchMemory.h"
 #include "BenchNenSyukei.h"
@@ -44,7 +46,7 @@ QList<BenchPart> parts()
 {
     return {benchOpen(),   benchMonth(),    benchSave(),      benchUncleanStart(), benchCloseBackUp(),
             benchMemory(), benchSelecter(), benchEncrypted(), benchExport(), benchReserve(), benchImport(),
-            benchPrint(),  benchTransferMonth(), benchReport(), benchRecode()};
+            benchPrint(),  benchTransferMonth(), benchReport(), benchRecode(), benchClicks()};
 }
 
 Figures runChild(const QString &part, const QString &book, bool emptyBook, const QString &work, const QString &home)
@@ -67,6 +69,11 @@ Figures runChild(const QString &part, const QString &book, bool emptyBook, const
     QStringList args{u"--child"_s, part, u"--book"_s, book, u"--work"_s, work};
     if (emptyBook)
         args << u"--empty-book"_s;
+    // The child's start is timed from here, as a start from exec.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    env.insert(u"POMU_BENCH_SPAWNED_NS"_s, QString::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec));
+    child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), args);
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         throw std::runtime_error(("the " + part + " measurement of " + book + " failed").toStdString());
@@ -128,11 +135,20 @@ int parent(const QString &cache, int runs, const GenerateBook::Options &options,
     for (const BenchPart &p : parts())
         if (only.isEmpty() || only.contains(p.name))
             chosen << p;
-    // Round by round, every part on the empty book then on the large one.
-    QMap<QString, QMap<QString, std::vector<double>>> emptyRuns, largeRuns;
+    bool wantNoLines = false;
+    for (const BenchPart &p : std::as_const(chosen))
+        wantNoLines = wantNoLines || bool(p.printWithNoLines);
+    const QString noLines = wantNoLines ? books.noLinesBook(large) : QString();
+    // Round by round, every part on the empty book then on the large one
+    // (and on the large one without lines, for the parts that want it).
+    QMap<QString, QMap<QString, std::vector<double>>> emptyRuns, noLinesRuns, largeRuns;
     for (int round = 0; round < runs; ++round) {
         for (const BenchPart &p : std::as_const(chosen)) {
-            for (const auto &[book, into] : {std::pair{empty, &emptyRuns}, std::pair{large, &largeRuns}}) {
+            QList<std::pair<QString, QMap<QString, QMap<QString, std::vector<double>>> *>> books{{empty, &emptyRuns}};
+            if (p.printWithNoLines)
+                books.append({noLines, &noLinesRuns});
+            books.append({large, &largeRuns});
+            for (const auto &[book, into] : books) {
                 const Figures f = runChild(p.name, book, book == empty, work, home);
                 for (auto it = f.begin(); it != f.end(); ++it)
                     (*into)[p.name][it.key()].push_back(it.value());
@@ -147,8 +163,12 @@ int parent(const QString &cache, int runs, const GenerateBook::Options &options,
     };
     std::printf("median of %d rounds (the books in turn, each part in its own process after a warm-up run)\n\n", runs);
     row(u"measure"_s, u"empty book"_s, u"large book"_s, u"ratio"_s, u"target"_s, u"result"_s);
-    for (const BenchPart &p : std::as_const(chosen))
-        p.print(medians(emptyRuns[p.name]), medians(largeRuns[p.name]));
+    for (const BenchPart &p : std::as_const(chosen)) {
+        if (p.printWithNoLines)
+            p.printWithNoLines(medians(emptyRuns[p.name]), medians(noLinesRuns[p.name]), medians(largeRuns[p.name]));
+        else
+            p.print(medians(emptyRuns[p.name]), medians(largeRuns[p.name]));
+    }
     // The pages' own figures on the large book, each beside the bare SQL of
     // the same work; they time and print themselves.
     const auto wanted = [&only](const char *name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
@@ -181,7 +201,7 @@ int main(int argc, char **argv)
     // parent only needs the event-free core.
     std::unique_ptr<QCoreApplication> app;
     if (child)
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<BenchApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
 

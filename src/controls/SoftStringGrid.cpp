@@ -302,16 +302,33 @@ void TSoftStringGrid::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+namespace {
+
+// Only the current cell, a chosen header cell and the frame look different
+// with the focus. The base class repaints the whole widget, which on a table
+// of a few hundred filled rows is most of what a click into it costs.
+void repaintFocusLook(TSoftStringGrid &grid)
+{
+    grid.update(QRegion(grid.rect()).subtracted(QRegion(grid.viewport()->geometry())));
+    const SoftStringGridModel &m = *grid.model();
+    if (m.hasDataSelection())
+        grid.repaintCell(m.col(), m.row());
+    if (m.fixSelCol() >= 0 && m.fixSelRow() >= 0)
+        grid.repaintCell(m.fixSelCol(), m.fixSelRow());
+}
+
+} // namespace
+
 void TSoftStringGrid::focusInEvent(QFocusEvent *event)
 {
-    QAbstractScrollArea::focusInEvent(event);
-    viewport()->update();
+    Q_UNUSED(event);
+    repaintFocusLook(*this);
 }
 
 void TSoftStringGrid::focusOutEvent(QFocusEvent *event)
 {
-    QAbstractScrollArea::focusOutEvent(event);
-    viewport()->update();
+    Q_UNUSED(event);
+    repaintFocusLook(*this);
 }
 
 bool TSoftStringGrid::focusNextPrevChild(bool next)

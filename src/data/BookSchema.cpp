@@ -68,6 +68,11 @@ QList<TableDef> buildTables()
                          f(u"RECEIPTNO"_s, u'I'), f(u"RECKIND"_s, u'S'), f(u"STYLE"_s, u'S'), f(u"ORIGIN"_s, u'S'),
                          f(u"ZEIATUKAI"_s, u'S')},
                         {u"DATANO"_s}, {u"RECEIPTNO"_s, u"LOOKUPNO"_s, u"RECDATE"_s});
+    // The scheduled lines (RESERVED True) in date order: the start-up looks
+    // for the ones that fell due, and without this index it walks every line
+    // of the date index up to today. A partial index, so that no query of
+    // the booked lines ("RESERVED = False") is ever planned through it.
+    tables.last().indexes.append(IndexDef{u"Master_RESERVED"_s, {u"RECDATE"_s}, u"RESERVED = 1"_s});
     tables << makeTable(u"Yosan"_s, u"Yosan.db"_s, u"YosanTbl"_s,
                         {f(u"DATANO"_s, u'I'), f(u"RECDATE"_s, u'D'), f(u"HIMOKUCODE"_s, u'S'), f(u"KINGAKU"_s, u'$'),
                          f(u"BUNRUI"_s, u'S')},
@@ -314,8 +319,17 @@ QStringList BookSchema::createStatements(const TableDef &table)
     QStringList out;
     out << u"CREATE TABLE \"%1\" (%2)"_s.arg(table.name, columns.join(u", "));
     for (const IndexDef &index : table.indexes)
-        out << u"CREATE INDEX \"%1\" ON \"%2\" (%3)"_s.arg(index.name, table.name, index.fields.join(u", "));
+        out << createIndexStatement(table, index);
     return out;
+}
+
+QString BookSchema::createIndexStatement(const TableDef &table, const IndexDef &index, bool ifMissing)
+{
+    QString sql = u"CREATE INDEX %1\"%2\" ON \"%3\" (%4)"_s.arg(ifMissing ? u"IF NOT EXISTS "_s : QString(), index.name,
+                                                               table.name, index.fields.join(u", "));
+    if (!index.where.isEmpty())
+        sql += u" WHERE "_s + index.where;
+    return sql;
 }
 
 void BookSchema::createEmptyBook(Database &db)

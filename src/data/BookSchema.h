@@ -26,6 +26,9 @@ struct IndexDef
 {
     QString name; // <Table>_<FIELD>
     QStringList fields;
+    // A partial index holds only the rows this condition selects, and only a
+    // query whose condition says the same uses it; empty for every row.
+    QString where = {};
 };
 
 struct TableDef
@@ -95,6 +98,9 @@ public:
 
     // CREATE TABLE and CREATE INDEX statements of one table.
     static QStringList createStatements(const TableDef &table);
+    // The CREATE INDEX statement of one index of a table; with ifMissing it
+    // leaves an index of that name alone.
+    static QString createIndexStatement(const TableDef &table, const IndexDef &index, bool ifMissing = false);
 
     // Writes the tables, indexes and seed rows of a new book into an empty database,
     // in one transaction: the book is whole or untouched. Throws EDatabaseError.

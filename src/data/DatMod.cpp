@@ -13,6 +13,7 @@
 
 #include "data/BookCheck.h"
 #include "data/BookNotepad.h"
+#include "data/BookSchema.h"
 #include "data/DataPassword.h"
 #include "data/DatModBackUp.h"
 #include "data/DatModEvents.h"
@@ -771,12 +772,11 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         // Indexes missing from the book (an older level, a lost one) are made
         // again, all or none.
         Transaction create(db, Database::TransactionMode::Immediate);
-        for (const DatModSchema::TableInfo &t : DatModSchema::tables()) {
+        for (const TableDef &t : BookSchema::tables()) {
             if (duplicates && t.name == QLatin1String("Himoku"))
                 continue;
-            for (int i = 0; i < t.indexNames.size(); ++i)
-                db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (%3)")
-                            .arg(t.indexNames[i], t.name, t.indexFields[i].join(QStringLiteral(", "))));
+            for (const IndexDef &index : t.indexes)
+                db.exec(BookSchema::createIndexStatement(t, index, true));
         }
         create.commit();
         return true;

@@ -337,12 +337,29 @@ void TChartView::DragZoom(const QPoint &from, const QPoint &to)
     if (!chart())
         return;
     if (to.x() < from.x() && to.y() < from.y()) {
+        startZoomAnimation();
         chart()->zoomReset();
         return;
     }
     const QRectF rect = QRectF(from, to).normalized().intersected(chart()->plotArea());
-    if (rect.width() > 2 && rect.height() > 2)
+    if (rect.width() > 2 && rect.height() > 2) {
+        startZoomAnimation();
         chart()->zoomIn(rect);
+    }
+}
+
+void TChartView::startZoomAnimation()
+{
+    if (m_zoomAnimated && m_chart && m_chart->animationOptions() != QChart::GridAxisAnimations)
+        m_chart->setAnimationOptions(QChart::GridAxisAnimations);
+}
+
+void TChartView::EndZoomAnimation(QChart *chart)
+{
+    // The axes' animation repaints the chart for a second after every change
+    // of range, which a drawing of new figures is.
+    if (chart && chart->animationOptions() != QChart::NoAnimation)
+        chart->setAnimationOptions(QChart::NoAnimation);
 }
 
 void TChartView::mousePressEvent(QMouseEvent *event)
@@ -372,6 +389,7 @@ void TChartView::mouseMoveEvent(QMouseEvent *event)
 void TChartView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton && m_chart) {
+        startZoomAnimation();
         m_chart->zoomOut();
         QGraphicsView::mouseReleaseEvent(event);
         return;

@@ -92,6 +92,12 @@ public:
     int LegendEntriesLeftOut() const { return m_leftOut; }
     QGraphicsSimpleTextItem *LegendNote() const;
 
+    // A zoom of the user (a drag, a right click) moves the axes to their new
+    // range in an animation on a view that asks for it; nothing else does.
+    void SetZoomAnimated(bool animated) { m_zoomAnimated = animated; }
+    // The chart draws at once again (a new drawing on it ends the zoom's animation).
+    static void EndZoomAnimation(QChart *chart);
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -118,4 +124,7 @@ private:
     QRubberBand *m_band = nullptr;
     QPoint m_pressAt;
     bool m_pressed = false;
+    bool m_zoomAnimated = false;
+
+    void startZoomAnimation();
 };

@@ -17,7 +17,6 @@ void lookOfThePage(QChart *chart)
     chart->setTitleBrush(QColor(0, 0, 0x80));
     chart->legend()->setAlignment(Qt::AlignRight);
     chart->legend()->setReverseMarkers(true);
-    chart->setAnimationOptions(QChart::GridAxisAnimations);
 }
 
 } // namespace
@@ -57,6 +56,9 @@ TChartContents &TContentCharts::Show(int content)
     // once it is shown, at the view's size.
     if (m_view && m_view->chart() != m_charts[content])
         m_view->setChart(m_charts[content]);
+    // A drawing shows at once: only the user's zoom moves the axes slowly.
+    if (m_view)
+        m_view->EndZoomAnimation(m_charts[content]);
     m_shown = content;
     return *m_contents[content];
 }

@@ -216,6 +216,7 @@ void TFrameChart::buildUi()
 
     NenkanChart = new TChartView(new QChart, this);
     NenkanChart->setObjectName(u"NenkanChart"_s);
+    NenkanChart->SetZoomAnimated(true);
     m_charts = std::make_unique<TContentCharts>(NenkanChart, Content());
     Series = &m_charts->Current();
     main->addWidget(NenkanChart, 1);
@@ -258,6 +259,7 @@ void TFrameChart::InitPage()
     m_filling = true;
     FillYearCombo(CmbYear, 8, 5);
     m_filling = false;
+    takeSheetSize();
     RefreshPage();
 }
 
@@ -267,8 +269,6 @@ void TFrameChart::RefreshPage()
     m_font = font();
     if (MainForm)
         MainForm->ApplyCommonFont(m_font);
-    // The window flushed the tables before showing the page.
-    NenSyukeiData.ForgetCarry();
     if (DataIni) {
         IncludeReservedFlag = DataIni->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false);
         const bool tokubetu = DataIni->ReadOrWriteBool(u"State"_s, u"TokubetuShow"_s, false);
@@ -297,6 +297,26 @@ void TFrameChart::RefreshPage()
     FilterLabels.last()->setVisible(KouzaUseFlag);
     fillFilterLists();
     Redraw();
+}
+
+void TFrameChart::takeSheetSize()
+{
+    // The window makes the page hidden, lets it draw and then shows it. A
+    // chart of a few thousand bars drawn at the size of a hidden page is laid
+    // out again when the page is shown at its own: the first drawing is made
+    // at that size instead.
+    QWidget *sheet = parentWidget();
+    if (!sheet || isVisible() || !layout())
+        return;
+    QRect area = sheet->contentsRect();
+    if (sheet->layout())
+        area = area.marginsRemoved(sheet->layout()->contentsMargins());
+    if (area.isEmpty())
+        return;
+    resize(area.size());
+    layout()->activate();
+    if (QChart *chart = NenkanChart->chart(); chart && chart->size() != QSizeF(NenkanChart->size()))
+        chart->resize(NenkanChart->size());
 }
 
 int TFrameChart::Content() const { return std::max(0, NayouButtons->checkedId()); }
@@ -403,13 +423,14 @@ void TFrameChart::Redraw()
             // category left chosen on a hidden bar would silently hide the others.
             o.ChartHimoku = NenSyukeiData.JyoukenOn ? ChartHimoku : 0;
             NenSyukeiData.IncludeReserved = IncludeReservedFlag;
-            NenSyukeiData.Calculate(CurYear);
+            // No balance is drawn: the year's lines are all it reads.
+            NenSyukeiData.Calculate(CurYear, TNenSyukeiScope::Movements);
             Series->DrawCategoryContent(content == ccIri ? 1 : 2, NenSyukeiData, o);
             break;
         case ccSyusi:
             fillHimokuFilter(0);
             NenSyukeiData.IncludeReserved = IncludeReservedFlag;
-            NenSyukeiData.Calculate(CurYear);
+            NenSyukeiData.Calculate(CurYear, TNenSyukeiScope::Movements);
             Series->DrawBalanceContent(NenSyukeiData, o);
             break;
         case ccKouza:
@@ -579,6 +600,7 @@ void TFrameChart::JyoukenClick()
         return;
     PnlBarJyouken->setVisible(FrBtnJyouken->down());
     NenSyukeiData.JyoukenOn = FrBtnJyouken->down();
+    fillItemFilters();
     Redraw();
 }
 
@@ -613,6 +635,7 @@ void TFrameChart::fillFilterLists()
     SelectComboObjectText(CmbBoxKouza, NenSyukeiData.KouzaCode, NenSyukeiData.KouzaText);
     m_filling = false;
     m_itemFilterCode = -1;
+    fillItemFilters();
 }
 
 void TFrameChart::fillHimokuFilter(int listKind)
@@ -635,6 +658,11 @@ void TFrameChart::fillHimokuFilter(int listKind)
 void TFrameChart::fillItemFilters()
 {
     if (!DatModSql || !DatMod || !DatMod->DataOpen)
+        return;
+    // The lists of a hidden filter bar are filled when it is shown: a
+    // long-kept book names thousands of items, and every change of content
+    // would list them again for nobody.
+    if (PnlBarJyouken->isHidden())
         return;
     const int content = Content();
     const int kind = content == ccIri ? 1 : content == ccDeru ? 2 : 0;

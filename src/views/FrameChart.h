@@ -113,6 +113,7 @@ private:
     void connectClicks();
     void IdleWork();
     void restoreYearMonth();
+    void takeSheetSize();
 
     bool m_filling = false;
     bool m_updatingButtons = false;

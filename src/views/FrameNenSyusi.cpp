@@ -402,9 +402,8 @@ bool TFrameNenSyusi::LeavePage()
 
 void TFrameNenSyusi::RefreshContents()
 {
-    // The window flushed the tables before showing the page; nothing kept from
-    // an earlier visit is trusted.
-    NenSyukeiData.ForgetCarry();
+    // The totals the calculator carried from an earlier visit serve as long
+    // as the book is unchanged; the calculator tells by itself.
     if (DataIni) {
         IncludeReservedFlag = DataIni->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false);
         const bool tokubetu = DataIni->ReadOrWriteBool(u"State"_s, u"TokubetuShow"_s, false);

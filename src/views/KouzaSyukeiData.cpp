@@ -204,48 +204,63 @@ void TKouzaSyukeiData::scan(Database &db)
         indexOf.insert(Items[i].Code, int(i));
     const int stretches = int(bounds.size()) + 1;
 
-    for (const bool debit : {true, false}) {
-        const QString side = debit ? u"KARICODE"_s : u"KASICODE"_s;
-        // Amounts are REAL in the book; each becomes its exact count of
-        // ten-thousandths before the engine sums it. Most lines of a long
-        // book lie before the first bound and only need one sum per code (a
-        // plain scan: "+RECDATE" keeps the engine off the date index there);
-        // the few later ones come through the date index, split by stretch.
-        const QString amount = u"SUM(CAST(ROUND(KINGAKU * 10000) AS INTEGER))"_s;
-        const QString first = bounds.isEmpty() ? QString() : bounds.first().toString(Qt::ISODate);
-        QList<QList<Currency>> sums(Items.size());
-        QList<Currency> undated(Items.size());
-        auto collect = [&](Statement &st, int fixedStretch) {
-            while (st.next()) {
-                const auto it = indexOf.constFind(int(st.intValue(0)));
-                if (it == indexOf.constEnd())
-                    continue;
-                const int s = fixedStretch >= -1 ? fixedStretch : int(st.intValue(2));
-                const Currency sum = Currency::fromRaw(st.intValue(1));
-                if (s < 0) {
-                    undated[*it] += sum;
-                    continue;
-                }
-                QList<Currency> &row = sums[*it];
-                if (row.isEmpty())
-                    row.resize(stretches);
-                row[s] += sum;
-            }
-        };
-        if (bounds.isEmpty()) {
-            Statement all(db, u"SELECT %1, %2 FROM Master WHERE %3 AND RECDATE IS NOT NULL GROUP BY 1"_s.arg(side, amount, where));
-            collect(all, 0);
-        } else {
-            Statement early(db, u"SELECT %1, %2 FROM Master WHERE %3 AND +RECDATE < ? GROUP BY 1"_s.arg(side, amount, where));
-            early.bind(1, first);
-            collect(early, 0);
-            Statement late(db, u"SELECT %1, %2, %3 FROM Master WHERE %4 AND RECDATE >= ? GROUP BY 1, 3"_s.arg(
-                                   side, amount, stretch, where));
-            late.bind(1, first);
-            collect(late, -2);
+    // One pass over the journal by code pair: a line moves the item of its
+    // debit code and the item of its credit code by the same amount, so the
+    // pair's sums serve both sides. Amounts are REAL in the book; each
+    // becomes its exact count of ten-thousandths before the engine sums it.
+    // Most lines of a long book lie before the first bound and only need one
+    // sum per pair (a plain scan: "+RECDATE" keeps the engine off the date
+    // index there); the few later ones come through the date index, split by
+    // stretch.
+    const QString amount = u"SUM(CAST(ROUND(KINGAKU * 10000) AS INTEGER))"_s;
+    const QString first = bounds.isEmpty() ? QString() : bounds.first().toString(Qt::ISODate);
+    // [0] the debit side, [1] the credit side.
+    QList<QList<Currency>> sidesSums[2] = {QList<QList<Currency>>(Items.size()), QList<QList<Currency>>(Items.size())};
+    QList<Currency> sidesUndated[2] = {QList<Currency>(Items.size()), QList<Currency>(Items.size())};
+    auto add = [&](int side, const Statement &st, int column, int s, Currency sum) {
+        if (st.isNull(column))
+            return;
+        const auto it = indexOf.constFind(int(st.intValue(column)));
+        if (it == indexOf.constEnd())
+            return;
+        if (s < 0) {
+            sidesUndated[side][*it] += sum;
+            return;
         }
-        Statement none(db, u"SELECT %1, %2 FROM Master WHERE %3 AND RECDATE IS NULL GROUP BY 1"_s.arg(side, amount, where));
-        collect(none, -1);
+        QList<Currency> &row = sidesSums[side][*it];
+        if (row.isEmpty())
+            row.resize(stretches);
+        row[s] += sum;
+    };
+    auto collect = [&](Statement &st, int fixedStretch) {
+        while (st.next()) {
+            const int s = fixedStretch >= -1 ? fixedStretch : int(st.intValue(3));
+            const Currency sum = Currency::fromRaw(st.intValue(2));
+            add(0, st, 0, s, sum);
+            add(1, st, 1, s, sum);
+        }
+    };
+    if (bounds.isEmpty()) {
+        Statement all(db, u"SELECT KARICODE, KASICODE, %1 FROM Master WHERE %2 AND RECDATE IS NOT NULL GROUP BY 1, 2"_s
+                              .arg(amount, where));
+        collect(all, 0);
+    } else {
+        Statement early(db, u"SELECT KARICODE, KASICODE, %1 FROM Master WHERE %2 AND +RECDATE < ? GROUP BY 1, 2"_s
+                                .arg(amount, where));
+        early.bind(1, first);
+        collect(early, 0);
+        Statement late(db, u"SELECT KARICODE, KASICODE, %1, %2 FROM Master WHERE %3 AND RECDATE >= ? GROUP BY 1, 2, 4"_s
+                               .arg(amount, stretch, where));
+        late.bind(1, first);
+        collect(late, -2);
+    }
+    Statement none(db, u"SELECT KARICODE, KASICODE, %1 FROM Master WHERE %2 AND RECDATE IS NULL GROUP BY 1, 2"_s
+                           .arg(amount, where));
+    collect(none, -1);
+
+    for (const bool debit : {true, false}) {
+        const QList<QList<Currency>> &sums = sidesSums[debit ? 0 : 1];
+        const QList<Currency> &undated = sidesUndated[debit ? 0 : 1];
         for (qsizetype ii = 0; ii < Items.size(); ++ii) {
             const QList<Currency> &row = sums[ii];
             if (row.isEmpty() && undated[ii] == Currency())

@@ -62,10 +62,11 @@ using TBunruiInfoArray = QList<TBunruiInfo>;
 // The balances of every visible account (or income and expense category) and
 // account class, computed from the journal in one go.
 //
-// The journal is not walked line by line: one grouped query per side (debit,
-// credit) joins the journal with a small table of each item's period dates
-// and sums the amounts into the buckets the page shows (before the fiscal
-// year, before the month, inside it, after it, up to each totals date, all).
+// The journal is not walked line by line: one grouped pass sums the amounts
+// per pair of debit and credit codes into the stretches between the dates the
+// page shows (before the fiscal year, before the month, inside it, after it,
+// up to each totals date, all), and each pair's sums count for the item of
+// its debit code and for the item of its credit code.
 // Amounts are summed as exact ten-thousandths, so no sum drifts however many
 // lines it adds. Hidden categories and accounts are not in the item table, so
 // their side of a line counts nowhere.

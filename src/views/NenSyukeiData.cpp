@@ -146,12 +146,13 @@ int TNenSyukeiData::FindPeriodIndex(const PeriodArray &periods, int colCount, co
     return -1;
 }
 
-void TNenSyukeiData::Calculate(int year)
+void TNenSyukeiData::Calculate(int year, TNenSyukeiScope scope)
 {
     if (Database *db = dataModuleBook()) {
-        Calculate(*db, year);
+        Calculate(*db, year, scope);
         return;
     }
+    Scope = scope;
     SetYear(uint16_t(year));
     rebuildRows();
     buildTitles(year);
@@ -159,10 +160,11 @@ void TNenSyukeiData::Calculate(int year)
     finish();
 }
 
-void TNenSyukeiData::Calculate(Database &db, int year)
+void TNenSyukeiData::Calculate(Database &db, int year, TNenSyukeiScope scope)
 {
     // A book on a network share needs no refresh first: the figures come from
     // one query sent now, which sees what other users have committed.
+    Scope = scope;
     SetYear(uint16_t(year));
     rebuildRows();
     buildTitles(year);
@@ -173,28 +175,32 @@ void TNenSyukeiData::Calculate(Database &db, int year)
 
 void TNenSyukeiData::rebuildRows()
 {
-    auto build = [](const THimokuArray &cache) {
-        TNenSyukeiArray rows;
-        rows.reserve(cache.size());
-        for (const THimokuData &h : cache) {
-            TNenSyukeiRec r;
+    // The rows of the last computation are set back in place: a book of a
+    // few hundred categories would otherwise give up and take again half a
+    // megabyte at every computation, which costs more than the figures.
+    auto build = [](const THimokuArray &cache, TNenSyukeiArray &rows) {
+        if (rows.size() != cache.size())
+            rows.resize(cache.size());
+        for (qsizetype i = 0; i < cache.size(); ++i) {
+            const THimokuData &h = cache.at(i);
+            TNenSyukeiRec &r = rows[i];
+            r = TNenSyukeiRec();
             r.Code = h.Code;
             r.Name = h.Name;
             r.Karigata = h.Karigata;
             r.Bunrui = h.Bunrui;
             r.Syokizan = h.Syokizan;
-            rows << r;
         }
-        return rows;
     };
-    IriRows = build(IriHimokuArray);
-    DeruRows = build(DeruHimokuArray);
-    KouzaRows = build(KouzaHimokuArray);
-    SumRows.clear();
-    for (const QString &name : {u"収入合計"_s, u"支出合計"_s, u"口座"_s, u"収支合計"_s}) {
-        TNenSyukeiRec r;
-        r.Name = name;
-        SumRows << r;
+    build(IriHimokuArray, IriRows);
+    build(DeruHimokuArray, DeruRows);
+    build(KouzaHimokuArray, KouzaRows);
+    const QString sums[] = {u"収入合計"_s, u"支出合計"_s, u"口座"_s, u"収支合計"_s};
+    if (SumRows.size() != 4)
+        SumRows.resize(4);
+    for (int i = 0; i < 4; ++i) {
+        SumRows[i] = TNenSyukeiRec();
+        SumRows[i].Name = sums[i];
     }
 }
 
@@ -293,12 +299,17 @@ void TNenSyukeiData::sumJournal(Database &db)
     QList<QDate> edges;
     const TNenSyukeiArray *rows[GroupCount] = {&IriRows, &DeruRows, &KouzaRows};
     const PeriodArray *spans[GroupCount][2] = {};
+    // The movements alone need neither the accounts nor the year before.
+    const bool movements = Scope == TNenSyukeiScope::Movements;
     for (int g = 0; g < GroupCount; ++g) {
-        if (rows[g]->isEmpty())
+        if (rows[g]->isEmpty() || (movements && g == 2))
             continue;
         spans[g][SpanShown] = &rows[g]->first().Periods;
-        spans[g][SpanZen] = &rows[g]->first().ZenPeriods;
+        if (!movements)
+            spans[g][SpanZen] = &rows[g]->first().ZenPeriods;
         for (const PeriodArray *p : spans[g]) {
+            if (!p)
+                continue;
             for (int i = 1; i < ColCount; ++i) {
                 if (!(*p)[i].StartDate.isValid() || !(*p)[i].EndDate.isValid())
                     continue;
@@ -349,48 +360,6 @@ void TNenSyukeiData::sumJournal(Database &db)
     }
     const QString more = conditions.isEmpty() ? QString() : u" AND "_s + conditions.join(u" AND "_s);
 
-    // The carried totals still serve when nothing was written since, and the
-    // span starts at most a year or so after them.
-    const QDate firstEdge = edges.first();
-    const qint64 dataVersion = db.scalar(u"PRAGMA data_version"_s).toLongLong();
-    const qint64 changes = sqlite3_total_changes(db.handle());
-    const QString key = value + more;
-    const bool carried = m_carry.Valid && m_carry.Handle == db.handle() && m_carry.Path == db.path() &&
-                         m_carry.DataVersion == dataVersion && m_carry.Changes == changes && m_carry.Key == key &&
-                         m_carry.UpTo <= firstEdge && firstEdge < m_carry.UpTo.addMonths(15);
-    // A new carry ends a month before the first month of each span, so that
-    // another closing day or the calendar months of the same year, or the next
-    // year, still find it.
-    QDate upTo = m_carry.UpTo;
-    QDate dailyUpTo = m_carry.DailyUpTo;
-    if (!carried) {
-        QDate shownFirst = edges.last();
-        for (int g = 0; g < GroupCount; ++g)
-            if (spans[g][SpanShown] && (*spans[g][SpanShown])[1].StartDate.isValid())
-                shownFirst = std::min(shownFirst, (*spans[g][SpanShown])[1].StartDate);
-        upTo = QDate(firstEdge.year(), firstEdge.month(), 1).addMonths(-1);
-        dailyUpTo = std::max(upTo, QDate(shownFirst.year(), shownFirst.month(), 1).addMonths(-1));
-        m_carry = Carry();
-    }
-
-    // From upTo (with a carry: from dailyUpTo) on, through the date index, the
-    // engine sums per day and code pair; each day then falls into its bucket
-    // here, by the edges (ISO date texts sort as dates). A CASE over the edges
-    // in the statement would cost the engine more than the grouping itself.
-    // Without a carry, the lines before upTo follow one by one with no day:
-    // they are most of a long book, and sorting them into groups costs the
-    // engine several times what adding them up here does. The unary + keeps
-    // the engine off the date index for them, which it reads faster in table
-    // order.
-    QString sql = u"SELECT RECDATE, KARICODE, KASICODE, SUM(%1) FROM Master WHERE RECDATE >= ?1 AND RECDATE < ?2%2 "
-                  "GROUP BY 1, 2, 3"_s.arg(value, more);
-    if (!carried)
-        sql += u" UNION ALL SELECT NULL, KARICODE, KASICODE, %1 FROM Master WHERE +RECDATE < ?1%2"_s.arg(value, more);
-    QStringList edgeTexts;
-    for (const QDate &e : std::as_const(edges))
-        edgeTexts << isoText(e);
-    const QString dailyUpToText = isoText(dailyUpTo);
-
     const QHash<int, int> iri = indexByCode(IriHimokuArray);
     const QHash<int, int> deru = indexByCode(DeruHimokuArray);
     const QHash<int, int> kouza = indexByCode(KouzaHimokuArray);
@@ -438,58 +407,152 @@ void TNenSyukeiData::sumJournal(Database &db)
         }
     };
 
-    Carry fresh;
-    Statement st(db, sql);
-    st.bind(1, isoText(carried ? dailyUpTo : upTo));
-    st.bind(2, edgeTexts.last());
-    QString lastDay;
-    int lastBucket = -1;
-    qint64 lastJulian = 0;
-    while (st.next()) {
-        if (st.isNull(3))
-            continue;
-        const int kari = st.isNull(1) ? NoCode : int(st.intValue(1));
-        const int kasi = st.isNull(2) ? NoCode : int(st.intValue(2));
-        if (st.isNull(0)) {
-            fresh.Sums[{kari, kasi}] += st.intValue(3);
-            continue;
+    // What is kept from the last computations still serves when nothing was
+    // written since (the same opening of the book, no write by it, no commit
+    // by another) and the conditions are the same.
+    const QDate firstEdge = edges.first();
+    const QDate lastEdge = edges.last();
+    const qint64 dataVersion = db.scalar(u"PRAGMA data_version"_s).toLongLong();
+    const qint64 changes = sqlite3_total_changes(db.handle());
+    const QString key = value + more;
+    const bool usable = m_carry.Valid && m_carry.Opening == db.openingNumber() && m_carry.Path == db.path() &&
+                        m_carry.DataVersion == dataVersion && m_carry.Changes == changes && m_carry.Key == key;
+    if (movements) {
+        // The shown span alone: nothing before it counts. Read from what is
+        // kept when that covers it, else through the date index (and then
+        // nothing is kept from it).
+        if (usable && m_carry.UpTo <= firstEdge && lastEdge <= m_carry.ReadTo) {
+            std::vector<qint64> edgeDays;
+            edgeDays.reserve(edges.size());
+            for (const QDate &e : std::as_const(edges))
+                edgeDays.push_back(e.toJulianDay());
+            for (const auto &[day, raw] : std::as_const(m_carry.Daily)) {
+                const auto past = std::upper_bound(edgeDays.begin(), edgeDays.end(), day.Day) - edgeDays.begin();
+                if (past > 0 && past < buckets)
+                    addPair(int(past), day.Kari, day.Kasi, Currency::fromRaw(raw));
+            }
+            return;
         }
-        // Rows come by day; the bucket is found once per day.
-        const QString day = st.textValue(0);
-        if (day != lastDay) {
-            lastDay = day;
-            lastBucket = int(std::upper_bound(edgeTexts.cbegin(), edgeTexts.cend(), day) - edgeTexts.cbegin());
-            lastJulian = QDate::fromString(day, Qt::ISODate).toJulianDay();
-        }
-        if (lastBucket >= buckets)
-            continue;
-        if (!carried && day < dailyUpToText)
-            fresh.Daily.append({CarryDay{lastJulian, kari, kasi}, st.intValue(3)});
-        addPair(lastBucket, kari, kasi, Currency::fromRaw(st.intValue(3)));
-    }
-    // Kept only once the whole statement has been read.
-    if (!carried) {
-        fresh.Valid = true;
-        fresh.Handle = db.handle();
-        fresh.Path = db.path();
-        fresh.DataVersion = dataVersion;
-        fresh.Changes = changes;
-        fresh.Key = key;
-        fresh.UpTo = upTo;
-        fresh.DailyUpTo = dailyUpTo;
-        m_carry = std::move(fresh);
-    } else {
-        // The days kept between upTo and dailyUpTo fall into the buckets of
-        // this computation's edges.
-        std::vector<qint64> edgeDays;
-        edgeDays.reserve(edges.size());
+        Statement st(db, u"SELECT RECDATE, KARICODE, KASICODE, SUM(%1) FROM Master WHERE RECDATE >= ?1 AND "
+                         "RECDATE < ?2%2 GROUP BY 1, 2, 3"_s.arg(value, more));
+        QStringList edgeTexts;
         for (const QDate &e : std::as_const(edges))
-            edgeDays.push_back(e.toJulianDay());
-        for (const auto &[day, raw] : std::as_const(m_carry.Daily)) {
-            const auto past = std::upper_bound(edgeDays.begin(), edgeDays.end(), day.Day) - edgeDays.begin();
-            if (past < buckets)
-                addPair(int(past), day.Kari, day.Kasi, Currency::fromRaw(raw));
+            edgeTexts << isoText(e);
+        st.bind(1, edgeTexts.first());
+        st.bind(2, edgeTexts.last());
+        QString lastDay;
+        int lastBucket = -1;
+        while (st.next()) {
+            if (st.isNull(3))
+                continue;
+            const QString day = st.textValue(0);
+            if (day != lastDay) {
+                lastDay = day;
+                lastBucket = int(std::upper_bound(edgeTexts.cbegin(), edgeTexts.cend(), day) - edgeTexts.cbegin());
+            }
+            if (lastBucket >= buckets)
+                continue;
+            addPair(lastBucket, st.isNull(1) ? NoCode : int(st.intValue(1)), st.isNull(2) ? NoCode : int(st.intValue(2)),
+                    Currency::fromRaw(st.intValue(3)));
         }
+        return;
+    }
+
+    // The daily sums start a month before the first month of the spans, so
+    // that another closing day or calendar months of the same year find them.
+    const QDate upTo = QDate(firstEdge.year(), firstEdge.month(), 1).addMonths(-1);
+
+    // The journal's sums per day and code pair between two dates, through the
+    // date index.
+    const QString daily = u"SELECT RECDATE, KARICODE, KASICODE, SUM(%1) FROM Master WHERE RECDATE >= ?1 AND "
+                          "RECDATE < ?2%2 GROUP BY 1, 2, 3"_s.arg(value, more);
+    auto readDays = [&](Statement &st, QList<std::pair<CarryDay, qint64>> &days,
+                        QHash<QPair<int, int>, qint64> *before) {
+        QString lastDay;
+        qint64 lastJulian = 0;
+        while (st.next()) {
+            if (st.isNull(3))
+                continue;
+            const int kari = st.isNull(1) ? NoCode : int(st.intValue(1));
+            const int kasi = st.isNull(2) ? NoCode : int(st.intValue(2));
+            if (st.isNull(0)) {
+                (*before)[{kari, kasi}] += st.intValue(3);
+                continue;
+            }
+            const QString day = st.textValue(0);
+            if (day != lastDay) {
+                lastDay = day;
+                lastJulian = QDate::fromString(day, Qt::ISODate).toJulianDay();
+            }
+            days.append({CarryDay{lastJulian, kari, kasi}, st.intValue(3)});
+        }
+    };
+
+    // Years far from the kept days are read afresh: through the date index
+    // they would cost more than the plain scan of a fresh start.
+    const bool near = usable && upTo >= m_carry.UpTo.addYears(-3) && lastEdge <= m_carry.ReadTo.addYears(3);
+    Carry next;
+    if (!near) {
+        // Every day from upTo on, and the lines before it one by one with no
+        // day: they are most of a long book, and sorting them into groups
+        // costs the engine several times what adding them up here does. The
+        // unary + keeps the engine off the date index for them, which it
+        // reads faster in table order.
+        Statement st(db, daily + u" UNION ALL SELECT NULL, KARICODE, KASICODE, %1 FROM Master WHERE "
+                                 "+RECDATE < ?1%2"_s.arg(value, more));
+        st.bind(1, isoText(upTo));
+        st.bind(2, isoText(lastEdge));
+        readDays(st, next.Daily, &next.Sums);
+        next.Valid = true;
+        next.Opening = db.openingNumber();
+        next.Path = db.path();
+        next.DataVersion = dataVersion;
+        next.Changes = changes;
+        next.Key = key;
+        next.UpTo = upTo;
+        next.ReadTo = lastEdge;
+    } else {
+        // Taken over, not copied (a copy of a few years of days costs what
+        // reading them does); nothing is kept should a read fail.
+        next = std::move(m_carry);
+        m_carry = Carry();
+        // An earlier year: the days between its start and the kept ones are
+        // read, and taken off what lay before those.
+        if (upTo < next.UpTo) {
+            QList<std::pair<CarryDay, qint64>> earlier;
+            Statement st(db, daily);
+            st.bind(1, isoText(upTo));
+            st.bind(2, isoText(next.UpTo));
+            readDays(st, earlier, nullptr);
+            for (const auto &[day, raw] : std::as_const(earlier))
+                next.Sums[{day.Kari, day.Kasi}] -= raw;
+            earlier.reserve(earlier.size() + next.Daily.size());
+            earlier.append(next.Daily);
+            next.Daily = std::move(earlier);
+            next.UpTo = upTo;
+        }
+        // A later year: the days after the kept ones are read.
+        if (next.ReadTo < lastEdge) {
+            Statement st(db, daily);
+            st.bind(1, isoText(next.ReadTo));
+            st.bind(2, isoText(lastEdge));
+            readDays(st, next.Daily, nullptr);
+            next.ReadTo = lastEdge;
+        }
+    }
+    // Kept only once every statement has been read.
+    m_carry = std::move(next);
+
+    // Each kept day falls into its bucket by the edges; the days before the
+    // first edge and the totals before the kept days make bucket 0.
+    std::vector<qint64> edgeDays;
+    edgeDays.reserve(edges.size());
+    for (const QDate &e : std::as_const(edges))
+        edgeDays.push_back(e.toJulianDay());
+    for (const auto &[day, raw] : std::as_const(m_carry.Daily)) {
+        const auto past = std::upper_bound(edgeDays.begin(), edgeDays.end(), day.Day) - edgeDays.begin();
+        if (past < buckets)
+            addPair(int(past), day.Kari, day.Kasi, Currency::fromRaw(raw));
     }
     for (auto it = m_carry.Sums.cbegin(); it != m_carry.Sums.cend(); ++it)
         addPair(0, it.key().first, it.key().second, Currency::fromRaw(it.value()));

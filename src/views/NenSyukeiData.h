@@ -45,6 +45,13 @@ struct TNenSyukeiRec
 };
 using TNenSyukeiArray = QList<TNenSyukeiRec>;
 
+// What a computation covers. Whole: every figure of the rows. Movements: the
+// income and expense categories' amounts inside the shown span and their sums
+// (all that the chart's income, expense and balance contents draw): the
+// journal is read for the shown span alone, and the accounts, what lies
+// before the span and the year before stay at zero.
+enum class TNenSyukeiScope { Whole, Movements };
+
 // Annual totals of every visible income category, expense category and account
 // for the twelve months of a fiscal year (or ten fiscal years), the same figures
 // one year earlier, whole-span totals, running totals, four summary rows and
@@ -95,8 +102,10 @@ public:
     // Recomputes everything for the fiscal year from the data module's book
     // (with no book open, the rows are rebuilt with zero amounts). Engine errors
     // propagate.
-    void Calculate(int year);
-    void Calculate(Database &db, int year);
+    void Calculate(int year, TNenSyukeiScope scope = TNenSyukeiScope::Whole);
+    void Calculate(Database &db, int year, TNenSyukeiScope scope = TNenSyukeiScope::Whole);
+    // What the last computation covered.
+    TNenSyukeiScope Scope = TNenSyukeiScope::Whole;
 
     // Monthly (13) or yearly (11) columns; nothing is recomputed.
     void SetGetuji(bool value);
@@ -119,8 +128,10 @@ public:
                                const QDate &date);
 
     // Forgets the totals carried into the span that are kept between
-    // computations. A page calls it each time it is shown: the window has
-    // flushed the tables then, and the book may have been replaced.
+    // computations. They need no forgetting when the book changes: a write
+    // of this connection or a commit of another, a flush that opened the
+    // book again, another book, each makes the next computation read them
+    // afresh.
     void ForgetCarry();
 
     // The first day a period 0 covers.
@@ -141,23 +152,26 @@ public:
     };
 
 private:
-    // Totals per (debit, credit) code pair of every line before UpTo (the
-    // first day of a month), and per day and pair from UpTo to DailyUpTo, for
-    // the computation that asked for them. Most of a long book lies before the
-    // span, and the year before is read again by every computation of the same
-    // year; a later computation with the same conditions on the same,
-    // unchanged connection (no write by it, no commit by another) reads only
-    // from DailyUpTo on.
+    // What the computations read of the journal, kept for the next ones:
+    // totals per (debit, credit) code pair of every line before UpTo (the
+    // first day of a month), and per day and pair from UpTo to ReadTo. Most
+    // of a long book lies before the spans, and a year is read again by
+    // every computation near it. A later computation with the same
+    // conditions on the same, unchanged connection (the same opening, no
+    // write by it, no commit by another) reads only the days it lacks: none
+    // for the same year, a year for the year before or after. Pages that are
+    // shown again keep it: a visit after other pages reads nothing before
+    // the span.
     struct Carry
     {
         bool Valid = false;
-        const void *Handle = nullptr;
+        quint64 Opening = 0; // the connection's opening number
         QString Path;
         qint64 DataVersion = -1;
         qint64 Changes = -1;
         QString Key;
         QDate UpTo;
-        QDate DailyUpTo;
+        QDate ReadTo;
         QHash<QPair<int, int>, qint64> Sums;
         QList<std::pair<CarryDay, qint64>> Daily;
     };

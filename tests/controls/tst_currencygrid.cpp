@@ -451,6 +451,44 @@ private slots:
         QVERIFY(m->cellRect(5, 6).adjusted(-1, -1, 2, 2).contains(spy.painted.boundingRect()));
     }
 
+    // The focus coming to the table or leaving it repaints the current cell,
+    // the one cell that shows it, not every cell of the table.
+    void focusRepaintsTheCurrentCell()
+    {
+        QWidget window;
+        auto *other = new QLineEdit(&window);
+        auto *grid = new TCurrencyGrid(&window);
+        other->setGeometry(0, 0, 100, 24);
+        grid->setGeometry(0, 30, 700, 400);
+        CurrencyGridModel *m = grid->model();
+        m->setColCount(40);
+        m->setRowCount(300);
+        m->setFixedCols(2);
+        m->setFixedRows(2);
+        for (int r = 2; r < 300; ++r)
+            for (int c = 2; c < 40; ++c)
+                m->setValue(c, r, yen(r));
+        m->chooseCell(5, 6);
+        window.resize(720, 440);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        (void)QTest::qWaitForWindowActive(&window);
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QTRY_VERIFY(!m->isChanged(5, 6)); // painted once
+        const QRect current = m->cellRect(5, 6).adjusted(-1, -1, 2, 2);
+        for (QWidget *to : {static_cast<QWidget *>(grid), static_cast<QWidget *>(other)}) {
+            PaintSpy spy;
+            grid->viewport()->installEventFilter(&spy);
+            to->setFocus();
+            QTRY_VERIFY(to->hasFocus());
+            QTRY_VERIFY(spy.count > 0);
+            QVERIFY2(current.contains(spy.painted.boundingRect()), qPrintable(to->metaObject()->className()));
+            grid->viewport()->removeEventFilter(&spy);
+        }
+    }
+
     void editorNeedsAllowEdit()
     {
         TCurrencyGrid grid;

@@ -146,6 +146,7 @@ private slots:
         QCOMPARE(found,
                  QStringList({u"HinmeiList.HinmeiList_HIMOKUCODE(HIMOKUCODE)"_s, u"Master.Master_LOOKUPNO(LOOKUPNO)"_s,
                               u"Master.Master_RECDATE(RECDATE)"_s, u"Master.Master_RECEIPTNO(RECEIPTNO)"_s,
+                              u"Master.Master_RESERVED(RECDATE)"_s,
                               u"Memo.Memo_RECDATE(RECDATE)"_s, u"ShopList.ShopList_HIMOKUCODE(HIMOKUCODE)"_s,
                               u"Yosan.Yosan_RECDATE(RECDATE)"_s}));
     }

@@ -4,6 +4,7 @@
 #include "data/MeisaiSave.h"
 #include "data/ReserveCard.h"
 #include "platform/db/Database.h"
+#include "platform/db/LocalSql.h"
 
 using namespace Qt::StringLiterals;
 
@@ -207,6 +208,72 @@ private slots:
         QVERIFY(LockedReservedMessage(locked).contains(u"2 件"_s));
         QCOMPARE(CountLockedReserved(book.dm->MainDatabase, QDate()).Count, 0);
         QVERIFY(LockedReservedMessage(TLockedReserved()).isEmpty());
+    }
+
+    // The start-up's search for due scheduled lines goes through the index of
+    // the scheduled lines, not through years of the date index; no query of
+    // the booked lines is ever planned through that index.
+    void dueLinesReadTheScheduledIndex_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("scheduledIndex");
+        const QDate today(2026, 3, 10);
+        QTest::newRow("due lines") << DueEntriesSql(today, QDate()).join(u'\n') << true;
+        QTest::newRow("due lines after the lock date") << DueEntriesSql(today, QDate(2026, 2, 28)).join(u'\n')
+                                                       << true;
+        QTest::newRow("a month's booked lines")
+            << u"SELECT * FROM \"Master.db\" D WHERE (RECDATE >= \"03/01/2026\") AND (RECDATE <= \"03/31/2026\") "
+               "AND (RESERVED = FALSE)"_s
+            << false;
+        QTest::newRow("a month's booked sums")
+            << u"SELECT RECDATE, KARICODE, SUM(KINGAKU) FROM \"Master.db\" WHERE (RECDATE >= \"03/01/2026\") "
+               "AND (RECDATE <= \"03/31/2026\") AND (RESERVED = FALSE) GROUP BY RECDATE, KARICODE"_s
+            << false;
+    }
+    void dueLinesReadTheScheduledIndex()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, scheduledIndex);
+        book.open();
+        Statement plan(book.dm->MainDatabase, u"EXPLAIN QUERY PLAN "_s + LocalSql::translate(sql));
+        QString text;
+        while (plan.next())
+            text += plan.textValue(plan.columnCount() - 1) + u'\n';
+        QVERIFY2(text.contains(u"Master_RESERVED"_s) == scheduledIndex, qPrintable(text));
+        if (!scheduledIndex)
+            QVERIFY2(text.contains(u"Master_RECDATE"_s), qPrintable(text));
+    }
+
+    // A book made before that index existed gets it when it is opened, and
+    // offers the same due lines.
+    void aBookMadeBeforeGetsTheScheduledIndex()
+    {
+        book.open();
+        addScheduled(QDate(2026, 2, 27), 1);
+        addScheduled(QDate(2026, 3, 11), 1);
+        addScheduled(QDate(2026, 3, 1), 1, false);
+        const QString folder = book.dm->DataFolder;
+        book.dm->CloseData(false);
+        auto indexes = [&folder] {
+            Database db;
+            db.open(folder + u"/PomuZenitData.db"_s);
+            return db.scalar(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'Master_RESERVED'"_s)
+                .toInt();
+        };
+        {
+            Database db;
+            db.open(folder + u"/PomuZenitData.db"_s);
+            db.exec(u"DROP INDEX Master_RESERVED"_s);
+        }
+        QCOMPARE(indexes(), 0);
+        QString f = folder;
+        QVERIFY(book.dm->OpenBook(u"家計簿"_s, f));
+        QCOMPARE(indexes(), 1);
+        Statement due(book.dm->MainDatabase, LocalSql::translate(DueEntriesSql(QDate(2026, 3, 10), QDate()).join(u'\n')));
+        QStringList dates;
+        while (due.next())
+            dates << due.textValue(2); // RECDATE
+        QCOMPARE(dates, QStringList{u"2026-02-27"_s});
     }
 
     void newCardNames()

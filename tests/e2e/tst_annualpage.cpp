@@ -1,3 +1,7 @@
+#include <cstring>
+
+#include <sqlcipher/sqlite3.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -25,6 +29,46 @@
 #include "views/NenSyukeiData.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Counts the rows read by whole-table scans of the journal on a connection
+// while it lives.
+class JournalScans
+{
+public:
+    explicit JournalScans(Database &db) : m_db(db)
+    {
+        sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE, &JournalScans::profiled, this);
+    }
+    ~JournalScans() { sqlite3_trace_v2(m_db.handle(), 0, nullptr, nullptr); }
+    int steps() const { return m_steps; }
+
+private:
+    static int profiled(unsigned, void *self, void *statement, void *)
+    {
+        auto *st = static_cast<sqlite3_stmt *>(statement);
+        const char *sql = sqlite3_sql(st);
+        if (sql && std::strstr(sql, "Master"))
+            static_cast<JournalScans *>(self)->m_steps += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+        return 0;
+    }
+    Database &m_db;
+    int m_steps = 0;
+};
+
+void addFoodLine(Database &db, int dataNo, const QDate &date, int amount)
+{
+    Statement st(db, u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, RESERVED, "
+                     "STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE, LOOKUPNO, RECEIPTNO) "
+                     "VALUES (?, 1, ?, ?, 0, 107, 100, 0, 1, 2, 0, 0, 0, 0, 0)"_s);
+    st.bind(1, dataNo);
+    st.bind(2, date);
+    st.bind(3, amount);
+    st.exec();
+}
+
+} // namespace
 
 // The 集計 page in the running program: picked from its tab on a book made
 // from the template, a cell clicked, and a listed line opened on its journal
@@ -159,6 +203,62 @@ private slots:
         QCOMPARE(caption(u"KouzaName"_s), u"出金元"_s);
         QVERIFY(!page->KouzaHyou->model()->hasDataSelection());
         QCOMPARE(page->KouzaHyou->model()->fixSelCol(), -1);
+    }
+
+    // A visit after other pages, with the book as it was, reads only the
+    // shown years: the balances carried into them are kept from the visit
+    // before. A line written since, by another program or by this one (after
+    // which the window opens the book again), counts at the next visit.
+    void laterVisitsKeepTheCarriedBalances()
+    {
+        RegIni->WriteBoolAndUpdate(u"FrameNenSyusi"_s, u"ShowSyukeiMessage"_s, false);
+        const QDate january(QDate::currentDate().year(), 1, 1);
+        {
+            Database other;
+            other.open(folder + u"/PomuZenitData.db"_s);
+            addFoodLine(other, 9001, january.addYears(-5), 1000);
+        }
+        QVERIFY(start());
+        QVERIFY(window->SelectPage(pgSyukei));
+        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(pgSyukei));
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible());
+        // 累計: the first column shows the balances carried into the year.
+        QTest::mouseClick(page->FrBtnRuikei, Qt::LeftButton);
+        QVERIFY(page->FrBtnRuikei->down());
+        const auto carried = [page] {
+            for (int r = 1; r < page->KouzaHyou->rowCount(); ++r)
+                if (page->KouzaHyou->objects(0, r).toInt() == 100)
+                    return page->KouzaHyou->getValue(1, r);
+            return Currency::fromInt(-999999);
+        };
+        const Currency first = carried();
+
+        QVERIFY(window->SelectPage(pgDeru));
+        {
+            JournalScans scans(DatMod->MainDatabase);
+            QVERIFY(window->SelectPage(pgSyukei));
+            QTRY_VERIFY(page->isVisible());
+            QCOMPARE(scans.steps(), 0);
+        }
+        QCOMPARE(carried(), first);
+
+        QVERIFY(window->SelectPage(pgDeru));
+        {
+            Database other;
+            other.open(folder + u"/PomuZenitData.db"_s);
+            addFoodLine(other, 9002, january.addYears(-4), 500);
+        }
+        QVERIFY(window->SelectPage(pgSyukei));
+        QCOMPARE(carried(), first - Currency::fromInt(500));
+
+        // As the data operations write: straight into the book, the book
+        // marked changed, and the window flushes it when the page changes.
+        QVERIFY(window->SelectPage(pgDeru));
+        addFoodLine(DatMod->MainDatabase, 9003, january.addYears(-3), 300);
+        DatMod->DataChanged = true;
+        QVERIFY(window->SelectPage(pgSyukei));
+        QCOMPARE(carried(), first - Currency::fromInt(800));
     }
 
     // 明細を印刷: the listed lines of the whole-year food cell as a grid

@@ -1,5 +1,7 @@
 #include <QAbstractBarSeries>
 #include <QBarSet>
+#include <QGraphicsObject>
+#include <QAbstractAnimation>
 #include <QChart>
 #include <QLabel>
 #include <QValueAxis>
@@ -15,6 +17,22 @@
 #include "views/NenSyukeiData.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The chart's animations that run now; Qt Charts keeps them on the items of
+// the chart's scene.
+int runningAnimations(TChartView *view)
+{
+    int running = 0;
+    for (QGraphicsItem *item : view->scene()->items())
+        if (QGraphicsObject *object = item->toGraphicsObject())
+            for (const QAbstractAnimation *a : object->findChildren<QAbstractAnimation *>())
+                running += a->state() == QAbstractAnimation::Running ? 1 : 0;
+    return running;
+}
+
+} // namespace
 
 // The グラフ page in the running program: picked from its tab on a book made
 // from the template, a bar clicked with the mouse shows its amount.
@@ -71,6 +89,55 @@ private slots:
         QVERIFY(view->LabelTimer.isActive());
         // A click is no zoom.
         QVERIFY(!view->chart()->isZoomed());
+    }
+
+    // A content clicked shows its drawing at once: no animation runs after
+    // the click, however the figures differ from what the chart showed. The
+    // user's own zoom moves the axes in an animation, and the next drawing
+    // is at once again.
+    void drawingsShowAtOnce()
+    {
+        QVERIFY(start());
+        const QDate today = QDate::currentDate();
+        {
+            Statement st(DatMod->MainDatabase,
+                         u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, "
+                         "RESERVED, STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE, LOOKUPNO, RECEIPTNO) "
+                         "VALUES (9001, 1, ?, 123456, 0, 107, 100, 0, 1, 2, 0, 0, 0, 0, 0)"_s);
+            st.bind(1, QDate(today.year(), today.month(), 1));
+            st.exec();
+        }
+        QVERIFY(window->SelectPage(pgChart));
+        auto *page = qobject_cast<TFrameChart *>(window->frameOf(pgChart));
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible());
+        TChartView *view = page->NenkanChart;
+        QTRY_VERIFY(view->chart()->plotArea().height() > 50);
+        for (int content : {int(ccIri), int(ccKouza), int(ccSyusi), int(ccDeruYosan), int(ccDeru)}) {
+            QTest::mouseClick(page->NayouButtons->button(content), Qt::LeftButton);
+            QCOMPARE(page->Content(), content);
+            QCoreApplication::processEvents();
+            QVERIFY2(runningAnimations(view) == 0, qPrintable(QString::number(content)));
+        }
+        page->YearEntered(QString::number(today.year() - 1));
+        QCOMPARE(int(CurYear), today.year() - 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(runningAnimations(view), 0);
+
+        const QRectF plot = view->chart()->plotArea();
+        const auto at = [&](double x, double y) {
+            return view->mapFromScene(view->chart()->mapToScene(plot.topLeft() + QPointF(plot.width() * x,
+                                                                                        plot.height() * y)));
+        };
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at(0.2, 0.2));
+        QTest::mouseMove(view->viewport(), at(0.5, 0.5));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at(0.6, 0.7));
+        QVERIFY(view->chart()->isZoomed());
+        QTRY_VERIFY(runningAnimations(view) > 0);
+
+        QTest::mouseClick(page->NayouButtons->button(ccIri), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(runningAnimations(view), 0);
     }
 
     // A drag over the plot area from top left to bottom right zooms the chart

@@ -366,6 +366,29 @@ private slots:
         QCOMPARE(p->Series->PosSeries.size(), 16);
     }
 
+    // The item and shop lists of the filter bar are there when the bar is
+    // shown, on any content, the calculator's chosen item chosen in them,
+    // though every drawing before was made with the bar hidden.
+    void filterListsWhenTheBarIsShown()
+    {
+        db().exec(u"INSERT INTO HinmeiMast (CODE, NAME, QUANTITY, GAKU, ZEIATUKAI) VALUES (9001, 'おにぎり', 1, 0, 0)"_s);
+        db().exec(u"INSERT INTO HinmeiList (DATANO, HIMOKUCODE, OYACODE, KOCODE, VISIBLE) VALUES (9001, %1, 9001, 0, 1)"_s
+                      .arg(Food));
+        NenSyukeiData.HinmeiCode = 9001;
+        NenSyukeiData.HinmeiText = u"おにぎり"_s;
+        TFrameChart *p = openPage(ccKouza);
+        p->SetContent(ccIri);
+        p->SetContent(ccDeru);
+        p->SetContent(ccKouza);
+        p->FrBtnJyouken->SetDown(true);
+        p->JyoukenClick();
+        QVERIFY(p->PnlBarJyouken->isVisibleTo(p));
+        QVERIFY(p->CmbBoxHinmei->count() > 1);
+        QCOMPARE(p->CmbBoxHinmei->currentText(), NenSyukeiData.HinmeiText);
+        QVERIFY(p->CmbBoxShop->count() >= 1);
+        QCOMPARE(p->CmbBoxShop->currentText(), u"すべて"_s);
+    }
+
     // 収入と支出 side by side with the balance line; 比率 drops the line.
     void incomeAgainstExpense()
     {

@@ -328,6 +328,13 @@ private slots:
         QVERIFY(same(2025, true, true));
         QVERIFY(same(2026, true, false));
         QVERIFY(same(2026, true, true));
+        // Years back one by one, a jump far back and forward again.
+        QVERIFY(same(2025, false, true));
+        QVERIFY(same(2024, true, true));
+        QVERIFY(same(2021, true, true));
+        QVERIFY(same(2014, true, true));
+        QVERIFY(same(2025, true, true));
+        QVERIFY(same(2026, true, true));
         QCOMPARE(row(m_data.KouzaRows, Cash).Ruikei[0], yen("9300"));
         addLine(u"2020-05-05"_s, u"1000"_s, Food, Cash);
         m_data.Calculate(db(), 2026);
@@ -336,6 +343,94 @@ private slots:
         addLine(u"2020-05-06"_s, u"50"_s, Food, Cash, 1);
         m_data.Calculate(db(), 2026);
         QCOMPARE(row(m_data.KouzaRows, Cash).Ruikei[0], yen("8250"));
+    }
+
+    // A connection opened again on the book (the window does so after a
+    // save) is never taken for the one the totals were carried from, even at
+    // the same address: a line written in between is counted.
+    void carriedTotalsOfAnEarlierOpening()
+    {
+        addExampleLines();
+        Database reader;
+        reader.open(db().path());
+        m_data.Calculate(reader, 2026);
+        const Currency cash = row(m_data.KouzaRows, Cash).Ruikei[0];
+        reader.close();
+        addLine(u"2020-05-05"_s, u"1000"_s, Food, Cash);
+        reader.open(db().path());
+        m_data.Calculate(reader, 2026);
+        QCOMPARE(row(m_data.KouzaRows, Cash).Ruikei[0], cash - yen("1000"));
+    }
+
+    // The chart's income, expense and balance contents ask for the movements
+    // of the shown span alone: every figure they draw is the whole
+    // computation's, whatever the closing days, months or filters.
+    void movementsAreThoseOfTheWholeComputation_data()
+    {
+        QTest::addColumn<bool>("getudo");
+        QTest::addColumn<bool>("getuji");
+        QTest::addColumn<int>("expenseClosing");
+        QTest::addColumn<bool>("reserved");
+        QTest::addColumn<int>("person");
+        QTest::newRow("accounting months") << true << true << 31 << false << 0;
+        QTest::newRow("closing on the 25th") << true << true << 25 << false << 0;
+        QTest::newRow("calendar months") << false << true << 25 << false << 0;
+        QTest::newRow("scheduled lines too") << true << true << 31 << true << 0;
+        QTest::newRow("a person's lines") << true << true << 31 << false << 7;
+        QTest::newRow("ten years") << true << false << 25 << false << 0;
+    }
+    void movementsAreThoseOfTheWholeComputation()
+    {
+        QFETCH(bool, getudo);
+        QFETCH(bool, getuji);
+        QFETCH(int, expenseClosing);
+        QFETCH(bool, reserved);
+        QFETCH(int, person);
+        addExampleLines();
+        // Lines on the edges of the span and of its closing periods.
+        addLine(u"2025-12-25"_s, u"11"_s, Food, Cash);
+        addLine(u"2025-12-26"_s, u"13"_s, Food, Cash, 0, 0, 7);
+        addLine(u"2025-12-31"_s, u"17"_s, Bank, Salary, 0, 0, 7);
+        addLine(u"2026-12-25"_s, u"19"_s, Food, Cash);
+        addLine(u"2026-12-26"_s, u"23"_s, Goods, Cash, 1);
+        addLine(u"2026-12-31"_s, u"29"_s, Bank, Salary);
+        addLine(u"2026-06-01"_s, u"31"_s, Goods, Cash, 0, 0, 7);
+        setGroupClosing(2, expenseClosing);
+        auto configure = [&](TNenSyukeiData &d) {
+            d.Getudo = getudo;
+            d.SetGetuji(getuji);
+            d.IncludeReserved = reserved;
+            d.JyoukenOn = person != 0;
+            d.PersonCode = person;
+        };
+        TNenSyukeiData whole;
+        configure(whole);
+        whole.Calculate(db(), 2026);
+        configure(m_data);
+        m_data.Calculate(db(), 2026, TNenSyukeiScope::Movements);
+        const int cc = whole.ColCount;
+        auto sameFigures = [cc](const TNenSyukeiRec &a, const TNenSyukeiRec &b) {
+            for (int i = 1; i <= cc; ++i)
+                if (a.Kingaku[i] != b.Kingaku[i] || a.Ruikei[i] != b.Ruikei[i])
+                    return false;
+            return true;
+        };
+        int nonZero = 0;
+        for (int kind = 1; kind <= 2; ++kind) {
+            QCOMPARE(m_data.RowCount(kind), whole.RowCount(kind));
+            for (int i = 0; i < whole.RowCount(kind); ++i) {
+                QVERIFY2(sameFigures(m_data.Rows(kind).at(i), whole.Rows(kind).at(i)),
+                         qPrintable(whole.Rows(kind).at(i).Name));
+                nonZero += whole.Rows(kind).at(i).Kingaku[cc].isZero() ? 0 : 1;
+            }
+        }
+        QVERIFY(nonZero > 0);
+        for (int sum : {1, 2, 4}) {
+            TNenSyukeiRec a, b;
+            m_data.GetSum(sum, a);
+            whole.GetSum(sum, b);
+            QVERIFY2(sameFigures(a, b), qPrintable(b.Name));
+        }
     }
 
     // Quantities: a transfer adds its quantity to the debit account only.

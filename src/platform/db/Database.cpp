@@ -1,5 +1,7 @@
 #include "platform/db/Database.h"
 
+#include <atomic>
+
 #include <sqlcipher/sqlite3.h>
 
 #include <unistd.h>
@@ -316,6 +318,8 @@ void Database::open(const QString &path, const QString &key, bool create)
     }
     m_db = db;
     m_path = path;
+    static std::atomic<quint64> openings{0};
+    m_openingNumber = ++openings;
     try {
         if (!key.isEmpty()) {
             QString quoted = key;
@@ -345,6 +349,7 @@ void Database::close()
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    m_openingNumber = 0;
     m_damageSeen = false;
 }
 

@@ -178,10 +178,16 @@ public:
     // The error to raise for an engine code and text on this connection.
     EDatabaseError error(int code, const QString &engineText) const;
 
+    // A number no other opening of a connection in this process had (0 while
+    // closed): what was kept from one connection is told apart from a
+    // connection opened since, even at the same address.
+    quint64 openingNumber() const { return m_openingNumber; }
+
 private:
     void finishTransaction(bool committed);
 
     sqlite3 *m_db = nullptr;
+    quint64 m_openingNumber = 0;
     QString m_path;
     CipherSettings m_cipher;
     mutable bool m_damageSeen = false;

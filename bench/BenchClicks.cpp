@@ -1,0 +1,472 @@
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <stdexcept>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QChart>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+
+#include "BenchBare.h"
+#include "BenchIdle.h"
+#include "BenchParts.h"
+#include "controls/ColorPageControl.h"
+#include "controls/ColorTabBar.h"
+#include "controls/ColorUpDown.h"
+#include "controls/CurrencyGrid.h"
+#include "controls/FrameBtn.h"
+#include "controls/MySpeedButton.h"
+#include "data/DatMod.h"
+#include "data/HimokuCache.h"
+#include "data/Vocabulary.h"
+#include "main/FormMemoSearch.h"
+#include "main/FrameDeru.h"
+#include "main/FrameMemoList.h"
+#include "main/FrameReserve.h"
+#include "main/MainForm.h"
+#include "views/ChartContents.h"
+#include "views/FrameChart.h"
+#include "views/NenSyukeiData.h"
+#include "views/FrameKouzaSyukei.h"
+#include "views/FrameNenSyusi.h"
+#include "views/FrameTyuSyutu.h"
+#include "views/FrameYosan.h"
+#include "views/MyDateTimePicker.h"
+
+using namespace Qt::StringLiterals;
+
+// The clicks a user makes most, each timed as the user meets it: from the
+// click, through the handler and everything the event loop does because of
+// it (deferred work, layout, painting the window, any animation) until the
+// program is idle again (BenchIdle.h), in the state a user reaches it in: a
+// page's first visit, a visit after other pages, a change of month, year or
+// content. The same road runs on the empty book and on the large one; next to
+// them the bare SQL of what the click shows on the large book (BenchBare.h),
+// timed right after the click, from the state it left. A click on the large
+// book may take what it takes on the empty one plus twice that bare SQL.
+//
+// Before the clicks: the program's start, from the moment the parent started
+// this process (exec) and from the program's own code, until it is idle with
+// the expense page's month shown, when the first click is answered at once.
+namespace {
+
+struct Click
+{
+    const char *key;
+    const char *label;
+};
+
+// In the order a user goes.
+const Click Clicks[] = {
+    {"dayCell", "支出 a day and category cell"},
+    {"monthBack", "支出 the month before (◀)"},
+    {"chartTab", "グラフ tab, first visit (支出実績)"},
+    {"chart0", "グラフ 収入実績"},
+    {"chart1", "グラフ 支出実績"},
+    {"chart2", "グラフ 収入と支出"},
+    {"chart3", "グラフ 口座推移"},
+    {"chart4", "グラフ 収入予算と実績"},
+    {"chart5", "グラフ 支出予算と実績"},
+    {"chartYear", "グラフ the year before (支出予算と実績)"},
+    {"syukeiTab", "集計 tab, first visit"},
+    {"syukeiYear", "集計 the year before"},
+    {"tutyoTab", "通帳 tab, first visit"},
+    {"yosanTab", "予算 tab, first visit"},
+    {"yosanMonth", "予算 the month before (◀)"},
+    {"nikkiTab", "日記 tab"},
+    {"nikkiSearch", "日記 search"},
+    {"tyusyutuTab", "抽出 tab"},
+    {"tyusyutuRun", "抽出 with a category (実行)"},
+    {"reserveTab", "予約 tab"},
+    {"syukeiAgain", "集計 tab, after other pages"},
+    {"tutyoAgain", "通帳 tab, after other pages"},
+    {"chartAgain", "グラフ tab, after other pages"},
+    {"deruAgain", "支出 tab, after other pages"},
+};
+
+qint64 monotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+BenchApplication &application()
+{
+    BenchApplication *app = BenchApplication::instance();
+    if (!app)
+        throw std::runtime_error("the clicks need the benchmark's application");
+    return *app;
+}
+
+template <class Page> Page *page(TMainForm *window, int pageNo)
+{
+    auto *p = dynamic_cast<Page *>(window->frameOf(pageNo));
+    if (!p || !p->isVisible())
+        throw std::runtime_error(("page " + QString::number(pageNo) + " is not shown").toStdString());
+    return p;
+}
+
+// A left click in the middle of a widget, or at a point of it.
+void click(QWidget *w, QPoint at = QPoint())
+{
+    if (!w || !w->isVisible() || !w->isEnabled())
+        throw std::runtime_error(("cannot click " + (w ? w->objectName() : u"nothing"_s)).toStdString());
+    QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
+}
+
+void clickTab(TMainForm *window, int pageNo)
+{
+    QTabBar *bar = window->MainPageControl->tabBar();
+    click(bar, bar->tabRect(pageNo).center());
+}
+
+void report(const Click &c, double value)
+{
+    ::report(c.key, value);
+}
+
+void reportBare(const Click &c, const BareTime &t)
+{
+    ::report((QByteArray(c.key) + "_bare").constData(), t.ms);
+    ::report((QByteArray(c.key) + "_plan").constData(), t.indexWon ? 1 : 0);
+}
+
+// One drawing of what the chart shows: the same figures drawn afresh on the
+// content's emptied chart and painted, untouched by any calculator. A chart
+// click may take the bare SQL of its figures twice over plus this.
+void reportDrawing(const Click &c, TFrameChart *chart)
+{
+    BenchApplication &app = *BenchApplication::instance();
+    TChartOptions o;
+    o.Hiritu = chart->Hiritu();
+    o.IncludeReserved = IncludeReservedFlag;
+    o.Suryou = NenSyukeiData.Suryou;
+    o.YearText = chart->CmbYear->currentText();
+    o.MonthText = chart->EditMonth->text();
+    TChartContents &series = *chart->Series;
+    series.FreeSeries();
+    app.untilIdle(app.now());
+    const int content = chart->Content();
+    ::report((QByteArray(c.key) + "_draw").constData(), app.clickUntilIdle([&] {
+        switch (content) {
+        case ccIri:
+        case ccDeru: series.DrawCategoryContent(content == ccIri ? 1 : 2, NenSyukeiData, o); break;
+        case ccSyusi: series.DrawBalanceContent(NenSyukeiData, o); break;
+        case ccKouza: series.DrawAccountContent(NenSyukeiData, o); break;
+        default: series.DrawBudgetContent(content == ccIriYosan ? 0 : 1, chart->ChartYosan, o); break;
+        }
+    }));
+}
+
+const Click &find(const char *key)
+{
+    for (const Click &c : Clicks)
+        if (qstrcmp(c.key, key) == 0)
+            return c;
+    throw std::runtime_error(std::string("no click ") + key);
+}
+
+// The busiest expense category of the book, for the extraction.
+int busiestExpenseCategory(Database &db)
+{
+    return db.scalar(u"SELECT KARICODE FROM Master WHERE KARICODE IN (SELECT CODE FROM Himoku WHERE BUNRUI = 2) "
+                     "GROUP BY KARICODE ORDER BY COUNT(*) DESC LIMIT 1"_s)
+        .toInt();
+}
+
+void measure(const BenchChild &child)
+{
+    BenchApplication &app = application();
+    const qint64 spawned = qgetenv("POMU_BENCH_SPAWNED_NS").toLongLong();
+
+    // ---- the start -------------------------------------------------------------
+    prepareProgramSettings(child);
+    const qint64 begin = app.now();
+    const qint64 beginMonotonic = monotonicNs();
+    TMainForm *window = launchProgram();
+    const double started = app.untilIdle(begin);
+    ::report("start", started);
+    if (spawned > 0)
+        ::report("exec", double(beginMonotonic - spawned) / 1e6 + started);
+    if (!DatMod || !DatMod->DataOpen)
+        throw std::runtime_error("the program did not open the book");
+    Database &db = DatMod->MainDatabase;
+
+    // ---- the journal page ---------------------------------------------------------
+    auto *deru = page<TFrameDeru>(window, pgDeru);
+    if (deru->Hyou->rowCount() <= 2 || !deru->periodStart().isValid())
+        throw std::runtime_error("the expense page shows no month");
+    const int firstRow = deru->Hyou->fixedRows();
+    if (!deru->Hyou->isVisible()) {
+        // A book with lines on today's first category opens with the list
+        // for the detail's column beside them; the user goes back to the
+        // table with its toolbar button, untimed.
+        QAction *table = deru->columnButton(1);
+        QAbstractButton *button = nullptr;
+        for (QObject *o : table ? table->associatedObjects() : QObjectList())
+            if (auto *b = qobject_cast<QAbstractButton *>(o); b && b->isVisible())
+                button = b;
+        if (!button)
+            throw std::runtime_error("the expense page offers no way back to its table");
+        click(button);
+        app.untilIdle(app.now());
+        if (!deru->Hyou->isVisible())
+            throw std::runtime_error("the expense page does not show its table");
+    }
+    {
+        // The 10th of the month in the first category's row.
+        const Click &c = find("dayCell");
+        const int col = deru->Hyou->fixedCols() + 9;
+        deru->Hyou->model()->scrollIntoView(col, firstRow);
+        const QRect cell = deru->Hyou->cellRect(col, firstRow);
+        report(c, app.clickUntilIdle([&] { click(deru->Hyou->viewport(), cell.center()); }));
+        if (deru->Calender->date() != deru->periodStart().addDays(9))
+            throw std::runtime_error("the click on a day cell did not choose the day");
+        reportBare(c, Bare::journalDay(db, deru->Calender->date(), deru->curCode(), true));
+    }
+    {
+        const Click &c = find("monthBack");
+        const QDate before = deru->periodStart();
+        report(c, app.clickUntilIdle([&] { click(deru->MySpdBtnPriMonth); }));
+        if (deru->periodStart() >= before)
+            throw std::runtime_error("the month did not change");
+        reportBare(c, Bare::journalMonth(db, deru->periodStart(), deru->periodEnd(), true, deru->Calender->date(),
+                                         deru->curCode()));
+    }
+
+    // ---- the chart page ------------------------------------------------------------
+    {
+        const Click &c = find("chartTab");
+        report(c, app.clickUntilIdle([&] { clickTab(window, pgChart); }));
+        auto *chart = page<TFrameChart>(window, pgChart);
+        if (chart->Content() != ccDeru)
+            throw std::runtime_error("the chart page did not open on 支出実績");
+        reportBare(c, Bare::year(db, CurYear, Bare::Side::Expense));
+        reportDrawing(c, chart);
+        const char *keys[] = {"chart0", "chart1", "chart2", "chart3", "chart4", "chart5"};
+        for (int content = ccIri; content <= ccDeruYosan; ++content) {
+            const Click &cc = find(keys[content]);
+            report(cc, app.clickUntilIdle([&] { click(chart->NayouButtons->button(content)); }));
+            if (chart->Content() != content)
+                throw std::runtime_error("the content did not change");
+            reportDrawing(cc, chart);
+            switch (content) {
+            case ccIri: reportBare(cc, Bare::year(db, CurYear, Bare::Side::Income)); break;
+            case ccDeru: reportBare(cc, Bare::year(db, CurYear, Bare::Side::Expense)); break;
+            case ccSyusi: reportBare(cc, Bare::year(db, CurYear, Bare::Side::Pair)); break;
+            case ccKouza: reportBare(cc, Bare::yearWithCarry(db, CurYear)); break;
+            default: reportBare(cc, Bare::budgetMonth(db, QDate(CurYear, CurMonth, 1), content == ccDeruYosan)); break;
+            }
+        }
+        const Click &cy = find("chartYear");
+        const int year = CurYear - 1;
+        report(cy, app.clickUntilIdle([&] { chart->YearEntered(QString::number(year)); }));
+        if (CurYear != year)
+            throw std::runtime_error("the chart's year did not change");
+        reportDrawing(cy, chart);
+        reportBare(cy, Bare::budgetMonth(db, QDate(CurYear, CurMonth, 1), true));
+        // Back to this year and 支出実績 for the later visit, untimed.
+        chart->YearEntered(QString::number(year + 1));
+        chart->SetContent(ccDeru);
+        app.untilIdle(app.now());
+    }
+
+    // ---- the annual table ------------------------------------------------------------
+    {
+        const Click &c = find("syukeiTab");
+        report(c, app.clickUntilIdle([&] { clickTab(window, pgSyukei); }));
+        auto *syukei = page<TFrameNenSyusi>(window, pgSyukei);
+        reportBare(c, Bare::yearWithCarry(db, CurYear));
+        const Click &cy = find("syukeiYear");
+        const int year = CurYear - 1;
+        const int index = syukei->CmbBoxYear->findText(QString::number(year));
+        if (index < 0)
+            throw std::runtime_error("the annual page lists no year before");
+        report(cy, app.clickUntilIdle([&] { syukei->CmbBoxYear->setCurrentIndex(index); }));
+        if (CurYear != year)
+            throw std::runtime_error("the annual page's year did not change");
+        reportBare(cy, Bare::year(db, CurYear, Bare::Side::Pair));
+        syukei->CmbBoxYear->setCurrentIndex(syukei->CmbBoxYear->findText(QString::number(year + 1)));
+        app.untilIdle(app.now());
+    }
+
+    // ---- the passbook ------------------------------------------------------------------
+    const auto passbookBare = [&](TFrameKouzaSyukei *tutyo) {
+        const TRegisterSubject &s = tutyo->Register->Subject();
+        const QDate today = QDate::currentDate();
+        const QDate first(today.year(), today.month(), 1);
+        return Bare::balances(db, first, first.addMonths(1).addDays(-1), s.start, s.end, s.filterCodes);
+    };
+    if (window->MainPageControl->isTabVisible(pgTutyo)) {
+        const Click &c = find("tutyoTab");
+        report(c, app.clickUntilIdle([&] { clickTab(window, pgTutyo); }));
+        auto *tutyo = page<TFrameKouzaSyukei>(window, pgTutyo);
+        if (!tutyo->Register->IsOpen())
+            throw std::runtime_error("the passbook opened no register");
+        reportBare(c, passbookBare(tutyo));
+    }
+
+    // ---- the budget page ------------------------------------------------------------------
+    {
+        const Click &c = find("yosanTab");
+        report(c, app.clickUntilIdle([&] { clickTab(window, pgYosan); }));
+        auto *yosan = page<TFrameYosan>(window, pgYosan);
+        const auto months = [&] {
+            return std::pair{QDate(yosan->KakoYear, yosan->KakoMonth, 1), QDate(CurYear, CurMonth, 1)};
+        };
+        reportBare(c, Bare::budgetMonths(db, months().first, months().second));
+        const Click &cm = find("yosanMonth");
+        const int before = CurMonth;
+        report(cm, app.clickUntilIdle([&] { click(yosan->UpDown_Ima->downButton()); }));
+        if (CurMonth == before)
+            throw std::runtime_error("the budget month did not change");
+        reportBare(cm, Bare::budgetMonths(db, months().first, months().second));
+    }
+
+    // ---- the diary ----------------------------------------------------------------------
+    {
+        const Click &c = find("nikkiTab");
+        report(c, app.clickUntilIdle([&] { clickTab(window, pgNikki); }));
+        auto *nikki = page<TFrameMemoList>(window, pgNikki);
+        {
+            const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+            reportBare(c, Bare::diaryMonth(db, first.addDays(-6), first.addMonths(1).addDays(6)));
+        }
+        // The search window, opened untimed; the search is the click timed.
+        click(nikki->FrSearch);
+        app.untilIdle(app.now());
+        TFormMemoSearch *search = nikki->searchWindow();
+        if (!search || !search->isVisible())
+            throw std::runtime_error("the diary search did not open");
+        const QString word = u"買い物"_s;
+        search->EditSearch->setText(word);
+        const Click &cs = find("nikkiSearch");
+        report(cs, app.clickUntilIdle([&] { click(search->FrBtnPrePayed); }));
+        reportBare(cs, Bare::diarySearch(db, word));
+        search->close();
+        app.untilIdle(app.now());
+    }
+
+    // ---- the extraction ------------------------------------------------------------------
+    {
+        const Click &c = find("tyusyutuTab");
+        report(c, app.clickUntilIdle([&] { clickTab(window, pgTyusyutu); }));
+        auto *tyusyutu = page<TFrameTyuSyutu>(window, pgTyusyutu);
+        reportBare(c, Bare::nameLists(db));
+        // The busiest expense category, picked from the category box's list
+        // (filled when it drops down); on the empty book the first one.
+        int category = busiestExpenseCategory(db);
+        if (category == 0 && !DeruHimokuArray.isEmpty())
+            category = DeruHimokuArray.first().Code;
+        const QString name = FindHimokuName(category, &AllHimokuArray);
+        tyusyutu->CmbDeruHimoku->showPopup();
+        app.untilIdle(app.now());
+        tyusyutu->CmbDeruHimoku->hidePopup();
+        const int index = tyusyutu->CmbDeruHimoku->findText(name);
+        if (index < 0)
+            throw std::runtime_error("the extraction page does not list the category");
+        tyusyutu->CmbDeruHimoku->setCurrentIndex(index);
+        app.untilIdle(app.now());
+        const Click &cr = find("tyusyutuRun");
+        report(cr, app.clickUntilIdle([&] { click(tyusyutu->FrBtnExecute); }));
+        reportBare(cr, Bare::extraction(db, tyusyutu->DTPStart->date(), tyusyutu->DTPEnd->date(), category));
+    }
+
+    // ---- the scheduled entries ------------------------------------------------------------
+    {
+        const Click &c = find("reserveTab");
+        report(c, app.clickUntilIdle([&] { clickTab(window, pgReserve); }));
+        auto *reserve = page<TFrameReserve>(window, pgReserve);
+        reportBare(c, Bare::reserveCard(db, reserve->CardNo));
+    }
+
+    // ---- later visits ------------------------------------------------------------------------
+    {
+        const Click &c = find("syukeiAgain");
+        report(c, app.clickUntilIdle([&] { clickTab(window, pgSyukei); }));
+        page<TFrameNenSyusi>(window, pgSyukei);
+        reportBare(c, Bare::year(db, CurYear, Bare::Side::Pair));
+    }
+    if (window->MainPageControl->isTabVisible(pgTutyo)) {
+        const Click &c = find("tutyoAgain");
+        report(c, app.clickUntilIdle([&] { clickTab(window, pgTutyo); }));
+        reportBare(c, passbookBare(page<TFrameKouzaSyukei>(window, pgTutyo)));
+    }
+    {
+        const Click &c = find("chartAgain");
+        report(c, app.clickUntilIdle([&] { clickTab(window, pgChart); }));
+        reportDrawing(c, page<TFrameChart>(window, pgChart));
+        reportBare(c, Bare::year(db, CurYear, Bare::Side::Expense));
+    }
+    {
+        const Click &c = find("deruAgain");
+        report(c, app.clickUntilIdle([&] { clickTab(window, pgDeru); }));
+        auto *again = page<TFrameDeru>(window, pgDeru);
+        reportBare(c, Bare::journalMonth(db, again->periodStart(), again->periodEnd(), true, again->Calender->date(),
+                                         again->curCode()));
+    }
+    stopProgram();
+}
+
+QString plan(double indexWon)
+{
+    return indexWon >= 0.5 ? u"index"_s : u"scan"_s;
+}
+
+void print(const Figures &e, const Figures &n, const Figures &l)
+{
+    std::printf("\nclicks until the program is idle again, painting included (median ms), on the empty book, the large "
+                "book without its lines and the large book; the bare SQL of what the click shows on the large book, "
+                "the faster plan of the date index and a plain scan\n");
+    std::printf("%-40s %8s %8s %8s %8s %6s %8s %7s  %-8s %8s %8s  %s\n", "click", "empty", "nolines", "large",
+                "bare SQL", "plan", "limit", "ratio", "result", "drawing", "limit", "result");
+    const auto cell = [](const Figures &f, const QString &key) {
+        return f.contains(key) ? QString::number(f[key], 'f', 1) : u"-"_s;
+    };
+    const auto start = [&](const char *key, const char *label) {
+        const QString k = QString::fromLatin1(key);
+        if (!l.contains(k))
+            return;
+        const double r = l[k] / e[k];
+        std::printf("%-40s %8s %8s %8s %8s %6s %8s %7.2f  %-8s\n", label, qPrintable(cell(e, k)), qPrintable(cell(n, k)),
+                    qPrintable(cell(l, k)), "", "", "x 1.2", r, qPrintable(verdict(r <= 1.2)));
+    };
+    start("exec", "start, exec until idle");
+    start("start", "start, program's code until idle");
+    for (const Click &c : Clicks) {
+        const QString key = QString::fromLatin1(c.key);
+        if (!l.contains(key))
+            continue;
+        const double bare = l[key + u"_bare"_s];
+        const double limit = e[key] + 2 * bare;
+        const QString ratio = bare > 0 ? QString::number((l[key] - e[key]) / bare, 'f', 2) : QString();
+        QString drawing;
+        if (l.contains(key + u"_draw"_s)) {
+            const double draw = l[key + u"_draw"_s];
+            const double chartLimit = 2 * bare + draw;
+            drawing = u"%1 %2  %3"_s.arg(QString::number(draw, 'f', 1), 8)
+                          .arg(QString::number(chartLimit, 'f', 1), 8)
+                          .arg(verdict(l[key] <= chartLimit));
+        }
+        std::printf("%-40s %8s %8s %8s %8.1f %6s %8.1f %7s  %-8s %s\n", qPrintable(QString::fromUtf8(c.label)),
+                    qPrintable(cell(e, key)), qPrintable(cell(n, key)), qPrintable(cell(l, key)), bare,
+                    qPrintable(plan(l[key + u"_plan"_s])), limit, qPrintable(ratio), qPrintable(verdict(l[key] <= limit)),
+                    qPrintable(drawing));
+    }
+    std::printf("(limit: the empty book's click + 2 x the bare SQL; ratio: (large - empty) / bare SQL, at most 2; for the "
+                "charts also: 2 x the bare SQL + one drawing of the same figures on the large book)\n");
+}
+
+} // namespace
+
+BenchPart benchClicks()
+{
+    return {u"clicks"_s, measure, [](const Figures &e, const Figures &l) { print(e, Figures(), l); }, print};
+}
