@@ -17,6 +17,7 @@
 
 #include "data/DatMod.h"
 #include "data/HimokuCache.h"
+#include "data/Vocabulary.h"
 #include "management/DataOpJournalPage.h"
 #include "management/DataOpListPage.h"
 #include "management/DataOpMasterPage.h"
@@ -182,6 +183,10 @@ void TFormDataOperation::ShowOperationPage(QAbstractButton *sender)
 
 void TFormDataOperation::ApplicationEvents1Idle()
 {
+    // Idle moments come while a bar of the pages' long work pumps the
+    // window's events; the book is not to be read again then.
+    if (!DatMod || DatMod->MainDatabase.working())
+        return;
     if (TabMaster->MasterRequery)
         TabMaster->RunMasterQuery();
     if (TabMain->JournalRequery)
@@ -236,6 +241,20 @@ void TFormDataOperation::ShowSortColumn(QStandardItemModel *model, const QString
 void TFormDataOperation::DBGridMainDrawColumnCell(QStandardItem *item, CellKind kind, const QVariant &value,
                                                   bool reserved)
 {
+    const QColor colour = CellColour(kind, value, reserved);
+    // No colour: the grid's own text colour, also after a cell was redrawn.
+    item->setData(colour.isValid() ? QVariant(QBrush(colour)) : QVariant(), Qt::ForegroundRole);
+}
+
+QString TFormDataOperation::LockedLinesText(int count)
+{
+    return u"編集ロックされた日付（%1 以前）のデータ %2 件は変更しません。"_s
+        .arg(CurLockDate.toString(u"yyyy/MM/dd"_s))
+        .arg(count);
+}
+
+QColor TFormDataOperation::CellColour(CellKind kind, const QVariant &value, bool reserved)
+{
     QColor colour;
     if (reserved) {
         colour = QColor(128, 128, 128);
@@ -249,8 +268,7 @@ void TFormDataOperation::DBGridMainDrawColumnCell(QStandardItem *item, CellKind 
         else if (d.isValid() && d.dayOfWeek() == 6)
             colour = Qt::blue;
     }
-    // No colour: the grid's own text colour, also after a cell was redrawn.
-    item->setData(colour.isValid() ? QVariant(QBrush(colour)) : QVariant(), Qt::ForegroundRole);
+    return colour;
 }
 
 void TFormDataOperation::SetUnfocusedSelection(QTableView *grid)

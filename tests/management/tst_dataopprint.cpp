@@ -230,11 +230,14 @@ private slots:
     void weekdayHolidayIsRed()
     {
         showJournal();
-        QStandardItemModel *model = form->TabMain->Model;
+        QAbstractItemModel *model = form->TabMain->Model;
+        const auto colour = [model](int row) {
+            return model->data(model->index(row, 1), Qt::ForegroundRole).value<QBrush>().color();
+        };
         QCOMPARE(model->rowCount(), 3);
-        QCOMPARE(model->item(0, 1)->foreground().color(), QColor(Qt::red));
-        QVERIFY(model->item(1, 1)->foreground().color() != QColor(Qt::red));
-        QCOMPARE(model->item(2, 1)->foreground().color(), QColor(Qt::blue));
+        QCOMPARE(colour(0), QColor(Qt::red));
+        QVERIFY(colour(1) != QColor(Qt::red));
+        QCOMPARE(colour(2), QColor(Qt::blue));
 
         // On paper too, with only the holiday's line listed (nothing else red).
         form->TabMain->ChkStart->setChecked(true);
@@ -249,7 +252,7 @@ private slots:
 
         setHolidays({});
         form->TabMain->RefreshJournal();
-        QVERIFY(model->item(0, 1)->foreground().color() != QColor(Qt::red));
+        QVERIFY(colour(0) != QColor(Qt::red));
         QVERIFY(printShown(dir.filePath(u"weekday.pdf"_s)));
         QCOMPARE(redPixels(dir.filePath(u"weekday.pdf"_s)), 0);
     }
