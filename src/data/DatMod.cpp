@@ -357,17 +357,6 @@ bool TDatMod::OpenAtStartup()
 
 // ---- pointing at a folder -----------------------------------------------------
 
-bool TDatMod::missingTable(Database &db, QString *fileName) const
-{
-    for (const DatModSchema::TableInfo &t : DatModSchema::tables()) {
-        if (!db.tableExists(t.name)) {
-            *fileName = t.fileName;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool TDatMod::CheckDataFolder(const QString &folder, bool skipTableCheck)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
@@ -382,21 +371,7 @@ bool TDatMod::CheckDataFolder(const QString &folder, bool skipTableCheck)
                    mbOK);
         return false;
     }
-    // The tables of a book with a data password can only be listed after the
-    // log-in, which checks them then.
-    try {
-        Database probe;
-        probe.open(path);
-        if (probe.canRead()) {
-            QString missing;
-            if (missingTable(probe, &missing)) {
-                MessageDlg(QStringLiteral("テーブルが見つかりません。\r") + missing, MsgDlgType::Error, mbOK);
-                return false;
-            }
-        }
-    } catch (const EDatabaseError &) {
-        // The log-in reports what the engine says about the file.
-    }
+    // A table the book lacks is made again by the log-in, which names it.
     return true;
 }
 
@@ -512,11 +487,9 @@ bool TDatMod::ProbeAutoInc()
             MainDatabase.close();
             MainDatabase.open(databasePath(DataFolder), m_sessionKey);
         }
-        QString missing;
-        if (missingTable(MainDatabase, &missing)) {
-            MessageDlg(QStringLiteral("テーブルが見つかりません。\r") + missing, MsgDlgType::Error, mbOK);
+        // A table lost to an older mistake is made again, empty, and named.
+        if (!MendBookTables(MainDatabase))
             return false;
-        }
         MainDatabase.scalar(LocalSql::translate(QStringLiteral("SELECT COUNT(*) FROM \"AutoInc.db\"")));
         return true;
     } catch (const EAbort &) {
@@ -539,6 +512,7 @@ bool TDatMod::LoginAndOpen()
     PasswordPrompt = QStringLiteral("パスワードの入力 :");
     if (!ProbeAutoInc())
         return false;
+    WarnForeignSchemaObjects(MainDatabase);
     SchemaUpgradeFailed = false;
     RepairDataFiles(DataFolder);
     if (SchemaUpgradeFailed) {

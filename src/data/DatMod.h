@@ -232,7 +232,6 @@ private:
     bool CheckDuplicateHimokuCodes(Database &db);
     void setCaption(const QString &text);
     QString databasePath(const QString &folder) const;
-    bool missingTable(Database &db, QString *fileName) const;
 
     std::vector<std::unique_ptr<Table>> m_tables;
     std::vector<std::unique_ptr<Query>> m_queries;
