@@ -101,3 +101,4 @@ BenchPart benchPrint();
 BenchPart benchTransferMonth();
 BenchPart benchReport();
 BenchPart benchRecode();
+BenchPart benchDataOps();

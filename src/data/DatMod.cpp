@@ -790,6 +790,9 @@ void TDatMod::FlushTables()
         if (reopened)
             throw;
         abandonBook(false);
+        // The files as they are now are kept beside the backups, never in
+        // place of a generation that could bring the book back.
+        WriteAutoBackUp(true);
         FolderReady = false;
         m_lock.release();
         MessageDlg(QStringLiteral("家計簿を開き直せませんでした。家計簿を閉じます。\r") + why, MsgDlgType::Error, mbOK);
@@ -847,7 +850,7 @@ QString TDatMod::GetDataPlace()
     return JoinPath(Folders::documentsFolder(), QStringLiteral("PomuZenitDir"));
 }
 
-bool TDatMod::WriteAutoBackUp()
+bool TDatMod::WriteAutoBackUp(bool asDamaged)
 {
     if (BookName.isEmpty() || DataFolder.isEmpty())
         return true;
@@ -863,7 +866,7 @@ bool TDatMod::WriteAutoBackUp()
     };
     // A damaged book's archive may still save a day's work, but it must never
     // cost the generations that can bring the book back.
-    const bool ok = BookDamaged ? WriteDamagedBackUp(folder, name, writer, &error)
+    const bool ok = BookDamaged || asDamaged ? WriteDamagedBackUp(folder, name, writer, &error)
                                 : WriteBackUpGeneration(folder, name, count, writer, &error);
     if (!ok)
         MessageDlg(QStringLiteral("自動バックアップを作成できませんでした。\r") + error, MsgDlgType::Warning, mbOK);

@@ -177,9 +177,9 @@ public:
     // also into the journal data sets) and runs the after-open hooks.
     void ApplyBookSettings();
     // Writes the automatic backup generation of the closed book (a damaged
-    // book's archive apart from the generations); false (and the user told)
-    // when it failed.
-    bool WriteAutoBackUp();
+    // book's archive apart from the generations, as also with asDamaged);
+    // false (and the user told) when it failed.
+    bool WriteAutoBackUp(bool asDamaged = false);
     // The table flush: when something changed, closes and reopens every data
     // set of the book and recreates the per-book store. See CommitDataChanges.
     void FlushTables();

@@ -339,9 +339,12 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
                 showResult(*st, progress);
                 continue;
             }
+            // Every row the statement changed, a trigger's included; a table
+            // made or dropped changes none.
+            const int before = sqlite3_total_changes(book().handle());
             st->exec();
             if (writes)
-                changed += book().changes();
+                changed += sqlite3_total_changes(book().handle()) - before;
         }
         if (inTransaction) {
             QStringList lines;

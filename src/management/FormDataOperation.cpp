@@ -22,6 +22,7 @@
 #include "management/DataOpListPage.h"
 #include "management/DataOpMasterPage.h"
 #include "management/DataOpSqlPage.h"
+#include "platform/db/Abort.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/IdleHook.h"
@@ -116,13 +117,26 @@ TFormDataOperation::TFormDataOperation(QWidget *owner) : QWidget(owner ? owner->
 TFormDataOperation::~TFormDataOperation()
 {
     CloseQueries();
-    try {
-        CommitDataChanges();
-    } catch (const EDatabaseError &e) {
-        ShowEngineError(u"家計簿データを読み直せませんでした。"_s, e);
-    }
+    // Nothing may leave a destructor: an escaping error ends the program.
+    flushBook();
     if (FormDataOperation == this)
         FormDataOperation = nullptr;
+}
+
+bool TFormDataOperation::flushBook()
+{
+    try {
+        CommitDataChanges();
+        return true;
+    } catch (const EAbort &) {
+        // The book could not be opened again: the user was told, and it
+        // counts as closed.
+    } catch (const EDatabaseError &e) {
+        ShowEngineError(u"家計簿データを読み直せませんでした。"_s, e);
+    } catch (const std::exception &e) {
+        ShowExceptionBox(QString::fromUtf8(e.what()));
+    }
+    return DatMod && DatMod->DataOpen;
 }
 
 void TFormDataOperation::fitToOwnerWindow()
@@ -155,10 +169,10 @@ void TFormDataOperation::CloseQueries()
 void TFormDataOperation::ShowOperationPage(QAbstractButton *sender)
 {
     CloseQueries();
-    try {
-        CommitDataChanges();
-    } catch (const EDatabaseError &e) {
-        ShowEngineError(u"家計簿データを読み直せませんでした。"_s, e);
+    // A book that could not be opened again is closed: so is the dialog.
+    if (!flushBook()) {
+        close();
+        return;
     }
     if (sender == FrBtnMaster) {
         TabMain->JournalSortField = u"RECDATE"_s;

@@ -108,6 +108,9 @@ protected:
 
 private:
     void fitToOwnerWindow();
+    // The book flushed so the rest of the program sees the changes; false
+    // (told) when it could not be opened again and counts as closed.
+    bool flushBook();
     QWidget *m_host = nullptr;
 };
 

@@ -20,6 +20,7 @@
 #include "management/SaveInTransaction.h"
 #include "data/Vocabulary.h"
 #include "management/SettingsBatch.h"
+#include "platform/db/Abort.h"
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
@@ -337,7 +338,12 @@ bool TFormTaxSet::SaveRates()
     }
     loadRates();
     DatMod->DataChanged = true;
-    CommitDataChanges();
+    try {
+        CommitDataChanges();
+    } catch (const EAbort &) {
+        // The book could not be opened again: told, and closed; the rates
+        // were written before.
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "controls/FrameBtn.h"
 #include "data/DatModLock.h"
 #include "management/DataOpSqlPage.h"
 #include "management/FormDataOperation.h"
@@ -40,20 +41,21 @@ private slots:
     }
     void cleanup() { dropWorld(); }
 
-    // The book cannot be opened again when the dialog ends (here its key was
-    // changed behind the program): the user is told, the book counts as
-    // closed, and the program goes on on the management page, the book's
+    // The book cannot be opened again when the dialog ends (here a table of
+    // it went behind the program's back): the user is told, the book counts
+    // as closed, and the program goes on on the management page, the book's
     // lock let go.
     void failedReopenClosesTheBookAndGoesOn()
     {
         openDataOperations();
-        DatMod->MainDatabase.rekey(u"not the user's"_s);
+        DatMod->MainDatabase.exec(u"DROP TABLE ShopList"_s);
         DatMod->DataChanged = true;
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"家計簿を開き直せませんでした。家計簿を閉じます。"_s);
         QTest::mouseClick(FormDataOperation->FrBtnEnd, Qt::LeftButton);
         QTRY_VERIFY(!FormDataOperation);
-        QVERIFY(dialogs.done());
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
         QVERIFY(!DatMod->DataOpen);
         QVERIFY(window->inRescueLayout());
         QVERIFY(qobject_cast<TFrameDataKanri *>(window->currentFrame()));
@@ -62,6 +64,10 @@ private slots:
         TDatModLock other;
         QVERIFY(other.acquireShared(folder));
         QVERIFY(other.tryExclusive());
+        // The files as they were are kept beside the backup generations.
+        const QString backups = RegIni->readString(u"CurrentFolders"_s, u"DataPlace"_s, QString()) + u"/AutoBackUp"_s;
+        QVERIFY2(QFile::exists(backups + u"/家計簿_damaged.pbk"_s), qPrintable(QDir(backups).entryList().join(u' ')));
+        QVERIFY(!QFile::exists(backups + u"/家計簿_1.pbk"_s));
     }
 };
 

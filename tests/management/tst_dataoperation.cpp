@@ -229,6 +229,64 @@ private slots:
                      1);
     }
 
+    // A journal longer than a block: the first lines show at once, the rest
+    // is read once the window is up (the count then shown), the navigator
+    // goes to the last line, and a change acts on every line of the listing,
+    // read into the grid or not.
+    void longJournalReadAsShown()
+    {
+        db().exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450) "
+                  "INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, RESERVED, "
+                  "STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE) "
+                  "SELECT i, 1, date('2020-01-01', '+' || i || ' days'), 100, 1, 107, 100, 0, 1, 2, 0, 0, 0 FROM n"_s);
+        TDataOpJournalPage &p = journal();
+        p.FillCombos();
+        p.RefreshJournal();
+        QCOMPARE(p.Model->rowCount(), TDataOpJournalModel::BlockSize);
+        QCOMPARE(p.BvlLbMainCount->text(), u"データ数：　200件以上"_s);
+
+        choose(p.CmbHimokuMoto, Food);
+        choose(p.CmbHimokuAto, Goods);
+        p.RGTaisyo->button(0)->click();
+        DialogQueue dialogs;
+        dialogs.answer(mrYes, u"450 件あります。"_s);
+        p.FrBtnHimokuExecute->click();
+        QVERIFY(dialogs.done());
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM Master WHERE KARICODE = ?"_s, {Goods}), 450);
+
+        form->show();
+        QTRY_COMPARE(p.BvlLbMainCount->text(), u"データ数：　450件"_s);
+        QCOMPARE(p.Model->rowCount(), 450);
+        p.DBNavigator1->BtnLast->click();
+        QCOMPARE(p.DBGridMain->currentIndex().row(), 449);
+        QCOMPARE(shown(p.Model, 449, 0), u"450"_s);
+        QCOMPARE(shown(p.Model, 449, 2), QString::number(Goods) + u": 日用品"_s);
+    }
+
+    // The navigator's delete removes the current line from the book after
+    // its question; a line on or before the lock date stays, with a word.
+    void navigatorDeletesALine()
+    {
+        addLine(1, u"2026-01-10"_s, Food, Cash);
+        addLine(2, u"2026-02-10"_s, Food, Cash);
+        addLine(3, u"2026-03-10"_s, Food, Cash);
+        CurLockDate = QDate(2026, 1, 31);
+        TDataOpJournalPage &p = journal();
+        p.RefreshJournal();
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"レコードを削除してもよいですか？"_s);
+        dialogs.answer(mrOk, u"ロックされた日付のデータは削除できません。"_s);
+        p.DBNavigator1->BtnDelete->click();
+        p.DBNavigator1->BtnNext->click();
+        dialogs.answer(mrOk, u"レコードを削除してもよいですか？"_s);
+        p.DBNavigator1->BtnDelete->click();
+        QVERIFY(dialogs.done());
+        QCOMPARE(listed(), (QList<int>{1, 3}));
+        QCOMPARE(codes(u"KARICODE"_s), u"1:107 3:107"_s);
+        QCOMPARE(p.DBGridMain->currentIndex().row(), 1);
+        QVERIFY(dm->DataChanged);
+    }
+
     // Names typed into the conditions are matched as they stand: quotes, "%"
     // and "_" find their own names and nothing else.
     void nameConditions_data()
@@ -467,6 +525,34 @@ private slots:
         QCOMPARE(scalar(u"SELECT DATANO FROM ShopList WHERE HIMOKUCODE = ?"_s, {Food}), 1);
         QCOMPARE(scalar(u"SELECT VISIBLE FROM ShopList WHERE HIMOKUCODE = ?"_s, {Food}), 1);
         QCOMPARE(scalar(u"SELECT OYACODE FROM ShopList WHERE HIMOKUCODE = ?"_s, {Goods}), 101);
+    }
+
+    // Merging names leaves the lines on or before the lock date as they are,
+    // says how many, and keeps a name those lines still use.
+    void mergeLeavesLockedLines()
+    {
+        addName(u"HinmeiMast"_s, 101, u"コーヒー"_s);
+        addName(u"HinmeiMast"_s, 102, u"コーヒー豆"_s);
+        addName(u"HinmeiMast"_s, 103, u"アイスコーヒー"_s);
+        addLine(1, u"2010-12-31"_s, Food, Cash, 100, 102);
+        addLine(2, u"2011-01-01"_s, Food, Cash, 100, 102);
+        addLine(3, u"2011-01-02"_s, Food, Cash, 100, 103);
+        CurLockDate = QDate(2010, 12, 31);
+        form->ShowOperationPage(form->FrBtnHinmei);
+        TDataOpMasterPage &p = master();
+        p.RGLikeIndex->button(2)->click();
+        p.LbEditName->setText(u"コーヒー"_s);
+        p.RunMasterQuery();
+        p.IntEditTougou->setText(u"101"_s);
+        DialogQueue dialogs;
+        dialogs.answer(mrYesToAll, u"102: コーヒー豆 を処理してよろしいですか？"_s);
+        dialogs.answer(mrOk, u"編集ロックされた日付（2010/12/31 以前）のデータ 1 件は変更しません。\r"
+                             "それらの行で使われている品名は削除しません。"_s);
+        p.FrBtnTougou->click();
+        QVERIFY(dialogs.done());
+        QCOMPARE(codes(u"HINMEICODE"_s), u"1:102 2:101 3:101"_s);
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE CODE IN (102, 103)"_s), 1);
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE CODE = 102"_s), 1);
     }
 
     // Duplicate choices: the lowest-numbered row of a group stays, visible

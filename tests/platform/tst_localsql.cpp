@@ -180,6 +180,13 @@ private slots:
         QCOMPARE(parts.size(), 2);
         QCOMPARE(parts.at(0), u"UPDATE \"Himoku\" SET NAME = 'a;b'"_s);
         QCOMPARE(parts.at(1), u"DELETE FROM \"Himoku\" WHERE CODE > 100"_s);
+        // A trigger's body is one statement with its own ";"s.
+        const QStringList trigger = LocalSql::statements(
+            u"create temp trigger t after insert on Master begin delete from Memo; "
+            "select case when 1 then 2 end; end; DELETE FROM Memo"_s);
+        QCOMPARE(trigger.size(), 2);
+        QVERIFY(trigger.at(0).endsWith(u"end; end"_s));
+        QCOMPARE(trigger.at(1), u"DELETE FROM Memo"_s);
     }
     // A query that adds several columns in one text adds all of them, or none
     // when one fails.

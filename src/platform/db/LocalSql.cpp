@@ -543,14 +543,31 @@ QString translateStatement(const QString &sql)
     return joinTokens(tokens);
 }
 
-// Splits a text at the ";" that end statements (outside quotes and comments).
+// Splits a text at the ";" that end statements (outside quotes and comments,
+// and outside the BEGIN ... END body of a CREATE TRIGGER, whose own
+// statements end with ";" too).
 QStringList splitStatements(const QString &sql)
 {
     QStringList parts;
     const QList<Token> tokens = tokenize(sql);
     int start = 0;
+    bool trigger = false; // the statement at start creates a trigger
+    int depth = 0;        // BEGIN and CASE not yet closed by END in its body
     for (int i = 0; i <= tokens.size(); ++i) {
-        if (i == tokens.size() || (tokens[i].kind == Kind::Punct && tokens[i].text == u";")) {
+        if (i < tokens.size() && tokens[i].kind == Kind::Word) {
+            if (i == nextSig(tokens, start - 1)) {
+                int k = nextSig(tokens, i);
+                if (k >= 0 && (isWord(tokens[k], u"TEMP") || isWord(tokens[k], u"TEMPORARY")))
+                    k = nextSig(tokens, k);
+                trigger = isWord(tokens[i], u"CREATE") && k >= 0 && isWord(tokens[k], u"TRIGGER");
+                depth = 0;
+            } else if (trigger && (isWord(tokens[i], u"BEGIN") || isWord(tokens[i], u"CASE"))) {
+                ++depth;
+            } else if (trigger && isWord(tokens[i], u"END") && depth > 0) {
+                --depth;
+            }
+        }
+        if (i == tokens.size() || (depth == 0 && tokens[i].kind == Kind::Punct && tokens[i].text == u";")) {
             const QString part = joinTokens(tokens, start, i);
             if (!part.trimmed().isEmpty())
                 parts.append(part);
