@@ -23,6 +23,7 @@
 #include "main/FrameDeru.h"
 #include "main/MeisaiGrid.h"
 #include "management/FormCltView.h"
+#include "management/FontColourDialog.h"
 #include "management/FormDecimals.h"
 #include "management/FormLockDate.h"
 #include "management/FormOtherOption.h"
@@ -453,6 +454,53 @@ private slots:
             return int(mrCancel);
         });
         QCOMPARE(RegIni->readInteger(u"BackUp"_s, u"AutoBackUpCount"_s, -1), 0);
+    }
+
+    // The text colour is chosen beside the font, by the keys in its list,
+    // kept with OK of both dialogs, and offered as chosen the next time;
+    // キャンセル of the font dialog keeps the colour before it.
+    void textColourChosenWithTheFont()
+    {
+        TFrameDataKanri page;
+        const QColor red(255, 0, 0);
+        auto pickColour = [](int key, int result) {
+            ModalForms::push([key, result](QDialog &d) {
+                auto &dialog = dynamic_cast<TFontColourDialog &>(d);
+                dialog.CmbColour->setFocus();
+                // From the top of the list, down to the wanted colour.
+                QTest::keyClick(dialog.CmbColour, Qt::Key_Home);
+                for (int i = 0; i < key; ++i)
+                    QTest::keyClick(dialog.CmbColour, Qt::Key_Down);
+                return result;
+            });
+        };
+        runButton<TFormOtherOption>(page.FrBtnOther, [&](TFormOtherOption &f) {
+            f.show();
+            pickColour(9, QDialog::Accepted); // 赤
+            QTest::mouseClick(f.FrBtnFont, Qt::LeftButton);
+            QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
+            return f.result();
+        });
+        QFont font;
+        QColor colour;
+        LoadFontFromRegistry(u"MainForm"_s, font, colour);
+        QCOMPARE(colour, red);
+
+        runButton<TFormOtherOption>(page.FrBtnOther, [&](TFormOtherOption &f) {
+            f.show();
+            ModalForms::push([&](QDialog &d) {
+                auto &dialog = dynamic_cast<TFontColourDialog &>(d);
+                [&] { QCOMPARE(dialog.CmbColour->currentText(), u"赤"_s); }();
+                return int(QDialog::Accepted);
+            });
+            QTest::mouseClick(f.FrBtnFont, Qt::LeftButton);
+            pickColour(4, QDialog::Rejected); // 紺, then キャンセル
+            QTest::mouseClick(f.FrBtnFont, Qt::LeftButton);
+            QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
+            return f.result();
+        });
+        LoadFontFromRegistry(u"MainForm"_s, font, colour);
+        QCOMPARE(colour, red);
     }
 
     void everyButtonOfTheOpenBook()
