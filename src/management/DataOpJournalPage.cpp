@@ -295,12 +295,10 @@ void TDataOpJournalPage::FillCombos()
     if (!DatModSql)
         return;
     const QSignalBlocker b1(CmbKari), b2(CmbKasi);
-    DatModSql->FillHimokuCodeCombo(CmbKari, 0, true, 0);
-    DatModSql->FillHimokuCodeCombo(CmbKasi, 0, true, 0);
+    TFormDataOperation::FillCategoryCombos(
+        0, {{CmbKari, true}, {CmbKasi, true}, {CmbHimokuMoto, false}, {CmbHimokuAto, false}});
     CmbKari->setCurrentIndex(0);
     CmbKasi->setCurrentIndex(0);
-    DatModSql->FillHimokuCodeCombo(CmbHimokuMoto, 0, false, 0);
-    DatModSql->FillHimokuCodeCombo(CmbHimokuAto, 0, false, 0);
     CmbHimokuMoto->setCurrentIndex(-1);
     CmbHimokuAto->setCurrentIndex(-1);
 }

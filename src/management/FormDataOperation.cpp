@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDate>
 #include <QFont>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "data/DatMod.h"
+#include "data/DatModSql.h"
 #include "data/HimokuCache.h"
 #include "data/Vocabulary.h"
 #include "management/DataOpJournalPage.h"
@@ -258,6 +260,28 @@ void TFormDataOperation::DBGridMainDrawColumnCell(QStandardItem *item, CellKind 
     const QColor colour = CellColour(kind, value, reserved);
     // No colour: the grid's own text colour, also after a cell was redrawn.
     item->setData(colour.isValid() ? QVariant(QBrush(colour)) : QVariant(), Qt::ForegroundRole);
+}
+
+void TFormDataOperation::FillCategoryCombos(int listKind, const QList<std::pair<QComboBox *, bool>> &combos)
+{
+    if (!DatModSql)
+        return;
+    // Read once for all the boxes: a book of many categories opens the
+    // window as soon as a small one.
+    TListItems items;
+    DatModSql->BuildHimokuSql(listKind, 0);
+    DatModSql->ReadListItems(items, {}, true);
+    for (const auto &[combo, withAll] : combos) {
+        // Sized by a typical name, not by measuring every one of them.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(16);
+        const QSignalBlocker block(combo);
+        combo->clear();
+        if (withAll)
+            combo->addItem(u"すべて"_s, 0);
+        for (const TListItem &item : std::as_const(items))
+            combo->addItem(item.Text, item.Code);
+    }
 }
 
 QString TFormDataOperation::LockedLinesText(int count)

@@ -12,6 +12,7 @@ class QStackedWidget;
 class QStandardItem;
 class QStandardItemModel;
 class QVariant;
+class QComboBox;
 class QTableView;
 class TDataOpJournalPage;
 class TDataOpListPage;
@@ -101,6 +102,9 @@ public:
     // The selected line of the journal or SQL result grid while another
     // control has the focus: a pale green, so the line stays in sight.
     static void SetUnfocusedSelection(QTableView *grid);
+    // Category combo boxes of one list kind, filled from one reading of the
+    // list ("code: name"), each with "すべて" first when its flag is set.
+    static void FillCategoryCombos(int listKind, const QList<std::pair<QComboBox *, bool>> &combos);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
