@@ -112,3 +112,4 @@ BenchPart benchTransferMonth();
 BenchPart benchReport();
 BenchPart benchRecode();
 BenchPart benchClicks();
+BenchPart benchDataOps();

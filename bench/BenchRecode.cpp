@@ -129,7 +129,9 @@ double pageRecode(TDatMod &dm, const Recode &r, int *lines)
         page.ChkEnd->setChecked(true);
         page.DTPEnd->setDate(r.end);
         page.RefreshJournal();
-        *lines = int(page.Lines().size());
+        if (!page.CompleteListing())
+            throw std::runtime_error("the listing was not read to its end");
+        *lines = page.Model->rowCount();
         page.FrBtnHimokuCodeClick(0);
         choose(page.CmbHimokuMoto, r.from);
         choose(page.CmbHimokuAto, r.to);

@@ -46,7 +46,8 @@ QList<BenchPart> parts()
 {
     return {benchOpen(),   benchMonth(),    benchSave(),      benchUncleanStart(), benchCloseBackUp(),
             benchMemory(), benchSelecter(), benchEncrypted(), benchExport(), benchReserve(), benchImport(),
-            benchPrint(),  benchTransferMonth(), benchReport(), benchRecode(), benchClicks()};
+            benchPrint(),  benchTransferMonth(), benchReport(), benchRecode(), benchClicks(),
+            benchDataOps()};
 }
 
 Figures runChild(const QString &part, const QString &book, bool emptyBook, const QString &work, const QString &home)

@@ -4,6 +4,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "controls/ColorValue.h"
 
@@ -88,6 +90,13 @@ void TFrameBtn::paintEvent(QPaintEvent *)
     }
     p.fillRect(r, fill);
     DrawCaption(p);
+    // Only a button given the keyboard focus (a dialog's option) shows it.
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(3, 3, -3, -3);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
 }
 
 void TFrameBtn::MouseEnter()

@@ -15,8 +15,11 @@
 #include <sqlcipher/sqlite3.h>
 #include <unistd.h>
 
+#include "data/BookSchema.h"
+#include "data/RecordNumbers.h"
 #include "data/WorkProgress.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 
@@ -306,4 +309,112 @@ QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key, 
         c.fail(stepped);
     bar.step(1000, 1000);
     return problems;
+}
+
+namespace {
+
+// After the counter table was made again: each counter past the highest
+// number its table holds, so no new row takes a number in use.
+void raiseCounters(Database &db)
+{
+    for (const TableDef &t : BookSchema::tables()) {
+        QString key = t.keyFields.size() == 1 ? t.keyFields.first() : QString();
+        if (key.isEmpty() && t.field(QStringLiteral("DATANO")))
+            key = QStringLiteral("DATANO");
+        if (key.isEmpty() || t.field(key)->type == QLatin1Char('A'))
+            continue;
+        const int highest = db.scalar(QStringLiteral("SELECT MAX(\"%1\") FROM \"%2\"").arg(key, t.name)).toInt();
+        if (highest > 0) {
+            qlonglong counter = 0;
+            const QVariant stored =
+                db.scalar(QStringLiteral("SELECT MAXNO FROM AutoInc WHERE NAME = ?"), {t.counterName()});
+            counter = stored.toLongLong();
+            if (highest > counter)
+                RecordNumbers::SetDataNo(db, t.fileName, highest);
+        }
+    }
+    // Slips are numbered by a counter of their own.
+    const int slips = db.scalar(QStringLiteral("SELECT MAX(RECEIPTNO) FROM Master")).toInt();
+    if (slips > 0)
+        RecordNumbers::SetDataNo(db, QStringLiteral("receiptno"), slips);
+}
+
+} // namespace
+
+QStringList RecreateMissingTables(Database &db)
+{
+    QList<const TableDef *> missing;
+    for (const TableDef &t : BookSchema::tables())
+        if (!db.tableExists(t.name))
+            missing << &t;
+    if (missing.isEmpty())
+        return {};
+    QStringList made;
+    bool counters = false;
+    Transaction transaction(db, Database::TransactionMode::Immediate);
+    for (const TableDef *t : std::as_const(missing)) {
+        for (const QString &sql : BookSchema::createStatements(*t))
+            db.exec(sql);
+        BookSchema::seedTable(db, t->name);
+        made << t->fileName;
+        counters = counters || t->name == QLatin1String("AutoInc");
+    }
+    if (counters)
+        raiseCounters(db);
+    transaction.commit();
+    return made;
+}
+
+QStringList ForeignSchemaObjects(Database &db)
+{
+    QStringList found;
+    Statement st(db, QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') "
+                                    "ORDER BY type, name"));
+    while (st.next())
+        found << (st.textValue(0) == QLatin1String("trigger") ? QStringLiteral("トリガー「%1」")
+                                                               : QStringLiteral("ビュー「%1」"))
+                     .arg(st.textValue(1));
+    return found;
+}
+
+bool MendBookTables(Database &db)
+{
+    QStringList made;
+    try {
+        made = RecreateMissingTables(db);
+    } catch (const EDatabaseError &e) {
+        MessageDlg(QStringLiteral("家計簿のテーブルが足りず、作り直すこともできませんでした。\r") + e.message(),
+                   MsgDlgType::Error, mbOK);
+        return false;
+    } catch (const ERecordNumberError &e) {
+        MessageDlg(QStringLiteral("家計簿のテーブルが足りず、作り直すこともできませんでした。\r") + e.message(),
+                   MsgDlgType::Error, mbOK);
+        return false;
+    }
+    if (!made.isEmpty())
+        MessageDlg(QStringLiteral("家計簿に次のテーブルがなかったため、空のテーブルを作り直しました。\r\r") +
+                       made.join(QLatin1Char('\r')) +
+                       QStringLiteral("\r\rこのテーブルにあったデータは失われています。"
+                                      "必要なら、バックアップから家計簿を復元してください。"),
+                   MsgDlgType::Warning, mbOK);
+    return true;
+}
+
+void WarnForeignSchemaObjects(Database &db)
+{
+    QStringList found;
+    try {
+        found = ForeignSchemaObjects(db);
+    } catch (const EDatabaseError &) {
+        // A book that cannot list its own layout says so when its tables open.
+        return;
+    }
+    if (found.isEmpty())
+        return;
+    MessageDlg(QStringLiteral("この家計簿には、このプログラムが作ったものではない次のトリガーまたはビューがあります。\r\r") +
+                   found.join(QLatin1Char('\r')) +
+                   QStringLiteral("\r\rトリガーは家計簿を保存するたびに、知らないうちにデータを変えてしまうおそれが"
+                                  "あります。心当たりがなければ、管理の「データを一括修正」の SQL ページで "
+                                  "DROP TRIGGER（ビューは DROP VIEW）を実行して削除してください。"),
+               MsgDlgType::Warning, mbOK);
 }

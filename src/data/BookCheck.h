@@ -20,3 +20,23 @@ QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key,
 
 // The caption of the progress shown while the check runs.
 QString BookCheckCaption();
+
+// The program's own tables a book lacks (lost to an older mistake or to a
+// statement of another program) are made again from the template's layout:
+// empty but for the rows every book holds (row 0 of the journal and of the
+// name tables, the system categories and items, the tax rates), and with the
+// record counters set past every number in use when the counter table was
+// the one lost. All in one transaction. The file names of the tables made
+// ("ShopList.db"); throws EDatabaseError.
+QStringList RecreateMissingTables(Database &db);
+
+// Triggers and views in the book. The program makes none: each one is
+// someone else's, and a trigger changes the book behind the program's back
+// on every save. One line each, "トリガー「x」" or "ビュー「x」".
+QStringList ForeignSchemaObjects(Database &db);
+
+// What the opening of a book says of both: the tables made again (the book
+// then opens), and the triggers and views found (named, with how to remove
+// them). False, after a message, when a lost table could not be made again.
+bool MendBookTables(Database &db);
+void WarnForeignSchemaObjects(Database &db);

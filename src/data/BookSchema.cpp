@@ -149,54 +149,69 @@ QVariantList himokuRow(int code, int pos, const QString &name, const QString &me
             0 /*SIMEADDDAY*/};
 }
 
-void seed(Database &db)
+// The rows of a new book; with only, those of that one table.
+void seed(Database &db, const QString &only = QString())
 {
-    const TableDef &himoku = *BookSchema::table(u"Himoku"_s);
-    // The three group rows carry the closing day of their page (0: month end) and
-    // are hidden, so the category lists never show them as categories. Row 3 is
-    // part of a new book too: the category caches need all three groups.
-    insertRow(db, himoku, himokuRow(1, 0, u"収入"_s, QString(), 1, 0, -1, -1, false, -1, 3, false));
-    insertRow(db, himoku, himokuRow(2, 0, u"支出"_s, QString(), 2, 0, -1, -1, false, -1, 3, false));
-    insertRow(db, himoku, himokuRow(3, 0, u"口座"_s, QString(), 3, 0, -1, -1, false, -1, 3, false));
-    // The input-only categories and the sundry account are hidden system rows.
-    insertRow(db, himoku,
-              himokuRow(11, -1, u"口座フリー入力用"_s, u"口座フリー入力用"_s, 0, -1, -1, -1, false, 100, 3, false));
-    insertRow(db, himoku, himokuRow(12, -1, u"金券入力用"_s, u"金券入力用"_s, 0, -1, -1, -1, false, 100, 3, false));
-    insertRow(db, himoku,
-              himokuRow(13, -1, u"レシート入力用"_s, u"レシート入力用"_s, 0, -1, -1, -1, false, 100, 3, false));
-    insertRow(db, himoku, himokuRow(99, -1, u"諸口"_s, QString(), 0, 31, -1, -1, false, 100, 3, false));
-    // Cash: the first account and the default counter-account of everything.
-    insertRow(db, himoku, himokuRow(100, 1, u"現金"_s, QString(), 3, 31, 0, 31, true, 100, 0, true));
+    const auto want = [&only](const QString &table) { return only.isEmpty() || only == table; };
+    if (want(u"Himoku"_s)) {
+        const TableDef &himoku = *BookSchema::table(u"Himoku"_s);
+        // The three group rows carry the closing day of their page (0: month end) and
+        // are hidden, so the category lists never show them as categories. Row 3 is
+        // part of a new book too: the category caches need all three groups.
+        insertRow(db, himoku, himokuRow(1, 0, u"収入"_s, QString(), 1, 0, -1, -1, false, -1, 3, false));
+        insertRow(db, himoku, himokuRow(2, 0, u"支出"_s, QString(), 2, 0, -1, -1, false, -1, 3, false));
+        insertRow(db, himoku, himokuRow(3, 0, u"口座"_s, QString(), 3, 0, -1, -1, false, -1, 3, false));
+        // The input-only categories and the sundry account are hidden system rows.
+        insertRow(db, himoku,
+                  himokuRow(11, -1, u"口座フリー入力用"_s, u"口座フリー入力用"_s, 0, -1, -1, -1, false, 100, 3, false));
+        insertRow(db, himoku, himokuRow(12, -1, u"金券入力用"_s, u"金券入力用"_s, 0, -1, -1, -1, false, 100, 3, false));
+        insertRow(db, himoku,
+                  himokuRow(13, -1, u"レシート入力用"_s, u"レシート入力用"_s, 0, -1, -1, -1, false, 100, 3, false));
+        insertRow(db, himoku, himokuRow(99, -1, u"諸口"_s, QString(), 0, 31, -1, -1, false, 100, 3, false));
+        // Cash: the first account and the default counter-account of everything.
+        insertRow(db, himoku, himokuRow(100, 1, u"現金"_s, QString(), 3, 31, 0, 31, true, 100, 0, true));
+    }
 
     // Row 0 of the item, shop and person masters stands for "none" (code 0 in a
     // journal line); the system items follow.
-    const TableDef &hinmei = *BookSchema::table(u"HinmeiMast"_s);
-    insertRow(db, hinmei, {0, QString(), 1.0, 0.0, 0});
-    const QStringList systemItems = {u"消費税計算"_s, u"消費税"_s, u"自動引落"_s, u"繰越残高"_s, u"残高調整"_s};
-    for (int i = 0; i < systemItems.size(); ++i)
-        insertRow(db, hinmei, {i + 1, systemItems.at(i), 1.0, 0.0, 0});
-    insertRow(db, *BookSchema::table(u"ShopMast"_s), {0, QString()});
-    insertRow(db, *BookSchema::table(u"Person"_s), {0, QString(), false});
+    if (want(u"HinmeiMast"_s)) {
+        const TableDef &hinmei = *BookSchema::table(u"HinmeiMast"_s);
+        insertRow(db, hinmei, {0, QString(), 1.0, 0.0, 0});
+        const QStringList systemItems = {u"消費税計算"_s, u"消費税"_s, u"自動引落"_s, u"繰越残高"_s, u"残高調整"_s};
+        for (int i = 0; i < systemItems.size(); ++i)
+            insertRow(db, hinmei, {i + 1, systemItems.at(i), 1.0, 0.0, 0});
+    }
+    if (want(u"ShopMast"_s))
+        insertRow(db, *BookSchema::table(u"ShopMast"_s), {0, QString()});
+    if (want(u"Person"_s))
+        insertRow(db, *BookSchema::table(u"Person"_s), {0, QString(), false});
 
-    BookSchema::insertJournalRowZero(db);
+    if (want(u"Master"_s))
+        BookSchema::insertJournalRowZero(db);
 
-    const TableDef &number = *BookSchema::table(u"Number"_s);
-    for (int code = 0; code <= 2; ++code)
-        insertRow(db, number, {code});
+    if (want(u"Number"_s)) {
+        const TableDef &number = *BookSchema::table(u"Number"_s);
+        for (int code = 0; code <= 2; ++code)
+            insertRow(db, number, {code});
+    }
 
     // The consumption-tax rates since the tax began.
-    const TableDef &zei = *BookSchema::table(u"ZeiList"_s);
-    insertRow(db, zei, {1, u"1989-04-01"_s, 3.0});
-    insertRow(db, zei, {2, u"1997-04-01"_s, 5.0});
-    insertRow(db, zei, {3, u"2014-04-01"_s, 8.0});
-    insertRow(db, zei, {4, u"2019-10-01"_s, 10.0});
+    if (want(u"ZeiList"_s)) {
+        const TableDef &zei = *BookSchema::table(u"ZeiList"_s);
+        insertRow(db, zei, {1, u"1989-04-01"_s, 3.0});
+        insertRow(db, zei, {2, u"1997-04-01"_s, 5.0});
+        insertRow(db, zei, {3, u"2014-04-01"_s, 8.0});
+        insertRow(db, zei, {4, u"2019-10-01"_s, 10.0});
+    }
 
     // User categories are numbered from 101, user items, shops and persons above
     // 100; every other counter starts at 1 when first used.
-    const TableDef &autoInc = *BookSchema::table(u"AutoInc"_s);
-    for (const QString &name : {u"himoku.db"_s, u"hinmeimast.db"_s, u"shopmast.db"_s, u"person.db"_s})
-        insertRow(db, autoInc, {name, 100});
-    insertRow(db, autoInc, {u"zeilist.db"_s, 4});
+    if (want(u"AutoInc"_s)) {
+        const TableDef &autoInc = *BookSchema::table(u"AutoInc"_s);
+        for (const QString &name : {u"himoku.db"_s, u"hinmeimast.db"_s, u"shopmast.db"_s, u"person.db"_s})
+            insertRow(db, autoInc, {name, 100});
+        insertRow(db, autoInc, {u"zeilist.db"_s, 4});
+    }
 }
 
 } // namespace
@@ -330,6 +345,11 @@ QString BookSchema::createIndexStatement(const TableDef &table, const IndexDef &
     if (!index.where.isEmpty())
         sql += u" WHERE "_s + index.where;
     return sql;
+}
+
+void BookSchema::seedTable(Database &db, const QString &table)
+{
+    seed(db, table);
 }
 
 void BookSchema::createEmptyBook(Database &db)

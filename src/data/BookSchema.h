@@ -101,6 +101,10 @@ public:
     // The CREATE INDEX statement of one index of a table; with ifMissing it
     // leaves an index of that name alone.
     static QString createIndexStatement(const TableDef &table, const IndexDef &index, bool ifMissing = false);
+    // The rows a new book's table starts with (the system rows of the
+    // categories and items, row 0 of the journal and the masters, the tax
+    // rates, the counters' floors), for a table made again on its own.
+    static void seedTable(Database &db, const QString &table);
 
     // Writes the tables, indexes and seed rows of a new book into an empty database,
     // in one transaction: the book is whole or untouched. Throws EDatabaseError.

@@ -365,17 +365,6 @@ bool TDatMod::OpenAtStartup()
 
 // ---- pointing at a folder -----------------------------------------------------
 
-bool TDatMod::missingTable(Database &db, QString *fileName) const
-{
-    for (const DatModSchema::TableInfo &t : DatModSchema::tables()) {
-        if (!db.tableExists(t.name)) {
-            *fileName = t.fileName;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool TDatMod::ReportEmptyBookFile(const QString &path)
 {
     // The engine takes a file of no bytes for a new, empty database: its
@@ -440,21 +429,7 @@ bool TDatMod::CheckDataFolder(const QString &folder, bool skipTableCheck)
     }
     if (ReportEmptyBookFile(path))
         return false;
-    // The tables of a book with a data password can only be listed after the
-    // log-in, which checks them then.
-    try {
-        Database probe;
-        probe.open(path);
-        if (probe.canRead()) {
-            QString missing;
-            if (missingTable(probe, &missing)) {
-                MessageDlg(QStringLiteral("テーブルが見つかりません。\r") + missing, MsgDlgType::Error, mbOK);
-                return false;
-            }
-        }
-    } catch (const EDatabaseError &) {
-        // The log-in reports what the engine says about the file.
-    }
+    // A table the book lacks is made again by the log-in, which names it.
     return true;
 }
 
@@ -590,11 +565,9 @@ bool TDatMod::ProbeAutoInc()
             MainDatabase.close();
             MainDatabase.open(databasePath(DataFolder), m_sessionKey);
         }
-        QString missing;
-        if (missingTable(MainDatabase, &missing)) {
-            MessageDlg(QStringLiteral("テーブルが見つかりません。\r") + missing, MsgDlgType::Error, mbOK);
+        // A table lost to an older mistake is made again, empty, and named.
+        if (!MendBookTables(MainDatabase))
             return false;
-        }
         MainDatabase.scalar(LocalSql::translate(QStringLiteral("SELECT COUNT(*) FROM \"AutoInc.db\"")));
         return true;
     } catch (const EAbort &) {
@@ -617,6 +590,7 @@ bool TDatMod::LoginAndOpen()
     PasswordPrompt = QStringLiteral("パスワードの入力 :");
     if (!ProbeAutoInc())
         return false;
+    WarnForeignSchemaObjects(MainDatabase);
     SchemaUpgradeFailed = false;
     RepairDataFiles(DataFolder);
     if (SchemaUpgradeFailed) {
@@ -930,6 +904,9 @@ void TDatMod::FlushTables()
         if (reopened)
             throw;
         abandonBook(false);
+        // The files as they are now are kept beside the backups, never in
+        // place of a generation that could bring the book back.
+        WriteAutoBackUp(true);
         FolderReady = false;
         m_lock.release();
         // Another process holds the book, which is there with everything
@@ -998,7 +975,7 @@ QString TDatMod::AutoBackUpFolder()
     return folder.isEmpty() ? JoinPath(GetDataPlace(), QStringLiteral("AutoBackUp")) : folder;
 }
 
-bool TDatMod::WriteAutoBackUp()
+bool TDatMod::WriteAutoBackUp(bool asDamaged)
 {
     if (BookName.isEmpty() || DataFolder.isEmpty())
         return true;
@@ -1012,7 +989,7 @@ bool TDatMod::WriteAutoBackUp()
     };
     // A damaged book's archive may still save a day's work, but it must never
     // cost the generations that can bring the book back.
-    const bool ok = BookDamaged ? WriteDamagedBackUp(folder, name, writer, &error)
+    const bool ok = BookDamaged || asDamaged ? WriteDamagedBackUp(folder, name, writer, &error)
                                 : WriteBackUpGeneration(folder, name, count, writer, &error);
     if (!ok)
         MessageDlg(QStringLiteral("自動バックアップを作成できませんでした。\r") + error, MsgDlgType::Warning, mbOK);

@@ -192,9 +192,9 @@ public:
     // also into the journal data sets) and runs the after-open hooks.
     void ApplyBookSettings();
     // Writes the automatic backup generation of the closed book (a damaged
-    // book's archive apart from the generations); false (and the user told)
-    // when it failed.
-    bool WriteAutoBackUp();
+    // book's archive apart from the generations, as also with asDamaged);
+    // false (and the user told) when it failed.
+    bool WriteAutoBackUp(bool asDamaged = false);
     // The table flush: when something changed, closes and reopens every data
     // set of the book and recreates the per-book store. See CommitDataChanges.
     void FlushTables();
@@ -256,7 +256,6 @@ private:
     bool CheckDuplicateHimokuCodes(Database &db);
     void setCaption(const QString &text);
     QString databasePath(const QString &folder) const;
-    bool missingTable(Database &db, QString *fileName) const;
 
     std::vector<std::unique_ptr<Table>> m_tables;
     std::vector<std::unique_ptr<Query>> m_queries;

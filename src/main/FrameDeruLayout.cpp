@@ -125,6 +125,9 @@ void TFrameDeru::ApplyCommonFonts()
     SetGridFont(MyDbGridMeisai, font);
     if (ReceiptList->MyDbGridReceipt)
         SetGridFont(ReceiptList->MyDbGridReceipt, font);
+    for (QWidget *w : {static_cast<QWidget *>(Memo), static_cast<QWidget *>(MyDbGridMeisai),
+                       static_cast<QWidget *>(ReceiptList->MyDbGridReceipt)})
+        MainForm->ApplyCommonTextColour(w);
 }
 
 bool TFrameDeru::OpenDiaryFile(const QString &path)

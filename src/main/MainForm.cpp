@@ -1019,6 +1019,21 @@ void TMainForm::ApplyCommonGridFont(TMyDBGrid *grid)
     grid->setFont(font);
     if (QWidget *header = grid->horizontalHeader())
         header->setFont(font);
+    ApplyCommonTextColour(grid);
+}
+
+void TMainForm::ApplyCommonTextColour(QWidget *widget)
+{
+    if (!widget)
+        return;
+    QFont font = this->font();
+    QColor colour = palette().color(QPalette::Text);
+    if (RegIni)
+        LoadFontFromRegistry(QStringLiteral("MainForm"), font, colour);
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Text, colour);
+    p.setColor(QPalette::WindowText, colour);
+    widget->setPalette(p);
 }
 
 // ---- placement, resize ------------------------------------------------------------

@@ -156,6 +156,9 @@ public:
     // The window's font, then the one stored in "MainForm".
     void ApplyCommonFont(QFont &font);
     void ApplyCommonGridFont(TMyDBGrid *grid);
+    // The colour of the common font ("その他の変更") as the text colour of a
+    // page's control.
+    void ApplyCommonTextColour(QWidget *widget);
     // Shows the calculator (when there is one) and the notepad (with a book open).
     void ShowCalculator();
     void ShowNotepad();

@@ -18,8 +18,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "data/DatMod.h"
@@ -28,6 +29,7 @@
 #include "data/Utils.h"
 #include "data/Vocabulary.h"
 #include "management/DataOpCodePanel.h"
+#include "management/DataOpProgress.h"
 #include "management/FormDataOperation.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
@@ -39,12 +41,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kAll = u"すべて"_s;
-
-// Grid columns: field name (the sort key) and title.
-const QStringList kFields = {u"DATANO"_s,   u"RECDATE"_s, u"KariName"_s, u"KasiName"_s,   u"QUANTITY"_s,
-                             u"KINGAKU"_s,  u"Hinmei"_s,  u"ShopName"_s, u"ParsonName"_s, u"RESERVED"_s};
-const QStringList kLabels = {u"データＮｏ"_s, u"日付"_s, u"入金先（借方）"_s, u"出金元（貸方）"_s, u"数量"_s,
-                             u"金額"_s,       u"品名"_s, u"店名"_s,           u"使用者"_s,       u"予約"_s};
 
 struct MasterOfKind
 {
@@ -75,26 +71,6 @@ QString nameOf(const QString &table, int code)
 }
 
 void info(const QString &text) { MessageDlg(text, MsgDlgType::Information, mbOK); }
-
-// A cell that shows its text but gives its typed value to whoever reads the
-// grid's data (the print and the spreadsheet export), so a date there keeps
-// its day colours and an amount its sign and number format.
-class TypedItem : public QStandardItem
-{
-public:
-    TypedItem(const QString &text, const QVariant &value) : QStandardItem(text), m_value(value) {}
-    QVariant data(int role) const override { return role == Qt::EditRole ? m_value : QStandardItem::data(role); }
-
-private:
-    QVariant m_value;
-};
-
-QString withCode(int code, const QString &name, bool showCodes)
-{
-    if (!showCodes)
-        return name;
-    return QString::number(code) + u": "_s + name;
-}
 
 } // namespace
 
@@ -184,7 +160,7 @@ TDataOpJournalPage::TDataOpJournalPage(QWidget *parent) : QWidget(parent)
     v->addWidget(PnlHuriJyouken);
 
     // The lines.
-    Model = new QStandardItemModel(0, kFields.size(), this);
+    Model = new TDataOpJournalModel(book(), this);
     DBGridMain = new QTableView(this);
     DBGridMain->setModel(Model);
     TFormDataOperation::SetUnfocusedSelection(DBGridMain);
@@ -198,9 +174,18 @@ TDataOpJournalPage::TDataOpJournalPage(QWidget *parent) : QWidget(parent)
         DBGridMain->setColumnWidth(c, 150);
     v->addWidget(DBGridMain, 1);
     auto *under = new QHBoxLayout;
+    DBNavigator1 = new TMyDBNavigator(this);
+    DBNavigator1->setObjectName(u"DBNavigator1"_s);
+    DBNavigator1->showEditButtons(true);
+    for (QToolButton *b : {DBNavigator1->BtnEdit, DBNavigator1->BtnPost, DBNavigator1->BtnCancel})
+        b->hide();
+    DBNavigator1->setRows(this);
+    // A move past the first block reads the rest of the listing first.
+    DBNavigator1->beforeMove = [this] { return Model->complete() || CompleteListing(); };
     BvlLbMainCount = new QLabel(this);
     ChkBoxShowCode = new QCheckBox(u"コードを表示"_s, this);
     ChkBoxShowCode->setChecked(true);
+    under->addWidget(DBNavigator1);
     under->addWidget(BvlLbMainCount);
     under->addWidget(ChkBoxShowCode);
     under->addStretch();
@@ -287,8 +272,11 @@ TDataOpJournalPage::TDataOpJournalPage(QWidget *parent) : QWidget(parent)
     connect(RBPickUp, &QRadioButton::toggled, this, [this] { requery(); });
     connect(ChkBoxShowCode, &QCheckBox::toggled, this, [this](bool on) {
         ShowCodes = on;
-        showLines();
+        Model->setShowCodes(on);
     });
+    connect(Model, &TDataOpJournalModel::countChanged, this, &TDataOpJournalPage::showCount);
+    connect(DBGridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, DBNavigator1,
+            &TMyDBNavigator::updateButtons);
     connect(DBGridMain->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TDataOpJournalPage::DBGridMainTitleClick);
     connect(ConvertButtons, &QButtonGroup::idClicked, this, &TDataOpJournalPage::FrBtnHimokuCodeClick);
@@ -299,7 +287,7 @@ TDataOpJournalPage::TDataOpJournalPage(QWidget *parent) : QWidget(parent)
     connect(FrBtnKingakuExecute, &QPushButton::clicked, this, &TDataOpJournalPage::FrBtnKingakuExecuteClick);
 
     FillCombos();
-    TFormDataOperation::ShowSortColumn(Model, kLabels, 1, false);
+    Model->setSortColumn(1, false);
 }
 
 void TDataOpJournalPage::FillCombos()
@@ -307,12 +295,10 @@ void TDataOpJournalPage::FillCombos()
     if (!DatModSql)
         return;
     const QSignalBlocker b1(CmbKari), b2(CmbKasi);
-    DatModSql->FillHimokuCodeCombo(CmbKari, 0, true, 0);
-    DatModSql->FillHimokuCodeCombo(CmbKasi, 0, true, 0);
+    TFormDataOperation::FillCategoryCombos(
+        0, {{CmbKari, true}, {CmbKasi, true}, {CmbHimokuMoto, false}, {CmbHimokuAto, false}});
     CmbKari->setCurrentIndex(0);
     CmbKasi->setCurrentIndex(0);
-    DatModSql->FillHimokuCodeCombo(CmbHimokuMoto, 0, false, 0);
-    DatModSql->FillHimokuCodeCombo(CmbHimokuAto, 0, false, 0);
     CmbHimokuMoto->setCurrentIndex(-1);
     CmbHimokuAto->setCurrentIndex(-1);
 }
@@ -390,33 +376,26 @@ void TDataOpJournalPage::BuildJournalConditions()
     m_built = true;
 }
 
-QString TDataOpJournalPage::BuildJournalSql() const
+QString TDataOpJournalPage::BuildJournalSql(QVariantList *params) const
 {
-    QStringList sql;
-    sql << u"SELECT L.DATANO,L.RECDATE,L.KARICODE,L.KASICODE,L.QUANTITY,L.KINGAKU,L.HINMEICODE,L.SHOPCODE,"
-           "L.PERSONCODE,L.RESERVED,KR.NAME,KS.NAME,HM.NAME,SH.NAME,PS.NAME"_s;
-    sql << u"FROM Master L"_s
-        << u"LEFT JOIN Himoku KR ON KR.CODE = L.KARICODE"_s
-        << u"LEFT JOIN Himoku KS ON KS.CODE = L.KASICODE"_s
-        << u"LEFT JOIN HinmeiMast HM ON HM.CODE = L.HINMEICODE"_s
-        << u"LEFT JOIN ShopMast SH ON SH.CODE = L.SHOPCODE"_s
-        << u"LEFT JOIN Person PS ON PS.CODE = L.PERSONCODE"_s;
-    sql << u"WHERE (L.DATANO > 0)"_s;
+    QString where = u"(L.DATANO > 0)"_s;
     if (FrBtnTyu->isChecked() && !JournalConditions.isEmpty()) {
         QString conditions = JournalConditions.join(u"\n"_s);
-        sql << u"AND ("_s + conditions.replace(u"    AND "_s, u" AND "_s) + u")"_s;
+        where += u"\nAND ("_s + conditions.replace(u"    AND "_s, u" AND "_s) + u")"_s;
+        *params = JournalParams;
     }
+    return where;
+}
+
+QString TDataOpJournalPage::JournalOrder() const
+{
     static const QHash<QString, QPair<QString, QString>> byName = {
         {u"KariName"_s, {u"L.KARICODE"_s, u"KR.NAME"_s}}, {u"KasiName"_s, {u"L.KASICODE"_s, u"KS.NAME"_s}},
         {u"Hinmei"_s, {u"L.HINMEICODE"_s, u"HM.NAME"_s}}, {u"ShopName"_s, {u"L.SHOPCODE"_s, u"SH.NAME"_s}},
         {u"ParsonName"_s, {u"L.PERSONCODE"_s, u"PS.NAME"_s}}};
-    QString order;
     if (byName.contains(JournalSortField))
-        order = ShowCodes ? byName.value(JournalSortField).first : byName.value(JournalSortField).second;
-    else
-        order = u"L."_s + JournalSortField;
-    sql << u"ORDER BY "_s + order + (JournalSortDesc ? u" DESC"_s : QString()) + u", L.DATANO"_s;
-    return sql.join(u"\n"_s);
+        return ShowCodes ? byName.value(JournalSortField).first : byName.value(JournalSortField).second;
+    return u"L."_s + JournalSortField;
 }
 
 void TDataOpJournalPage::RefreshJournal()
@@ -434,82 +413,117 @@ void TDataOpJournalPage::RunJournalQuery()
     WaitCursor wait;
     if (!m_built)
         BuildJournalConditions();
-    m_lines.clear();
+    QVariantList params;
+    const QString where = BuildJournalSql(&params);
+    const int listing = ++m_listing;
+    Model->setSortColumn(int(TDataOpJournalModel::fieldNames().indexOf(JournalSortField)), JournalSortDesc);
     try {
-        Statement st(book(), BuildJournalSql());
-        const QVariantList params = FrBtnTyu->isChecked() ? JournalParams : QVariantList();
-        for (int i = 0; i < params.size(); ++i)
-            st.bind(i + 1, params.at(i));
-        while (st.next()) {
-            Line l;
-            l.dataNo = int(st.intValue(0));
-            l.date = QDate::fromString(st.textValue(1), Qt::ISODate);
-            l.kari = int(st.intValue(2));
-            l.kasi = int(st.intValue(3));
-            l.quantity = st.doubleValue(4);
-            l.amount = st.doubleValue(5);
-            l.hinmei = int(st.intValue(6));
-            l.shop = int(st.intValue(7));
-            l.person = int(st.intValue(8));
-            l.reserved = st.intValue(9) != 0;
-            l.kariName = st.textValue(10);
-            l.kasiName = st.textValue(11);
-            l.hinmeiName = st.textValue(12);
-            l.shopName = st.textValue(13);
-            l.personName = st.textValue(14);
-            m_lines << l;
-        }
+        Model->setListing(where, params, JournalOrder(), JournalSortDesc);
     } catch (const EDatabaseError &e) {
-        m_lines.clear();
-        showLines();
+        Model->clear();
         TFormDataOperation::ShowEngineError(u"家計簿データを抽出できませんでした。"_s, e);
         return;
     }
-    showLines();
+    if (Model->rowCount() > 0)
+        DBGridMain->setCurrentIndex(Model->index(0, 0));
+    DBNavigator1->updateButtons();
+    // The first lines are up; the count and the rest follow once the window
+    // has shown them.
+    if (!Model->complete())
+        QTimer::singleShot(0, this, [this, listing] {
+            if (listing == m_listing && !Model->complete() && isVisible())
+                CompleteListing();
+        });
+}
+
+bool TDataOpJournalPage::CompleteListing()
+{
+    if (Model->complete())
+        return true;
+    try {
+        return Model->fetchAll();
+    } catch (const EDatabaseError &e) {
+        TFormDataOperation::ShowEngineError(u"家計簿データを読めませんでした。"_s, e);
+        return false;
+    }
+}
+
+void TDataOpJournalPage::showCount()
+{
+    if (!Model->isOpen())
+        BvlLbMainCount->clear();
+    else if (Model->complete())
+        BvlLbMainCount->setText(u"データ数：　%1件"_s.arg(Model->rowCount()));
+    else
+        BvlLbMainCount->setText(u"データ数：　%1件以上"_s.arg(Model->rowCount()));
+    DBNavigator1->updateButtons();
 }
 
 void TDataOpJournalPage::CloseQuery()
 {
-    m_lines.clear();
-    Model->setRowCount(0);
+    ++m_listing;
+    Model->clear();
 }
 
-void TDataOpJournalPage::showLines()
+bool TDataOpJournalPage::rowsActive() const
 {
-    Model->setRowCount(0);
-    Model->setRowCount(m_lines.size());
-    const QLocale ja(QLocale::Japanese, QLocale::Japan);
-    for (int r = 0; r < m_lines.size(); ++r) {
-        const Line &l = m_lines.at(r);
-        const QStringList texts = {QString::number(l.dataNo),
-                                   ja.toString(l.date, u"yy.MM.dd (ddd)"_s),
-                                   withCode(l.kari, l.kariName, ShowCodes),
-                                   withCode(l.kasi, l.kasiName, ShowCodes),
-                                   QString::number(l.quantity),
-                                   Currency::fromDouble(l.amount).toString(0, true),
-                                   l.hinmei ? withCode(l.hinmei, l.hinmeiName, ShowCodes) : QString(),
-                                   l.shop ? withCode(l.shop, l.shopName, ShowCodes) : QString(),
-                                   l.person ? withCode(l.person, l.personName, ShowCodes) : QString(),
-                                   l.reserved ? u"未"_s : u"済"_s};
-        for (int c = 0; c < texts.size(); ++c) {
-            QStandardItem *item = c == 1   ? new TypedItem(texts.at(c), l.date)
-                                  : c == 5 ? new TypedItem(texts.at(c), l.amount)
-                                           : new QStandardItem(texts.at(c));
-            if (c == 0 || c == 4 || c == 5)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            using Kind = TFormDataOperation::CellKind;
-            TFormDataOperation::DBGridMainDrawColumnCell(item, c == 1 ? Kind::Date : c == 5 ? Kind::Money : Kind::Plain,
-                                                         c == 1 ? QVariant(l.date) : QVariant(l.amount), l.reserved);
-            Model->setItem(r, c, item);
-        }
+    return Model->isOpen();
+}
+
+int TDataOpJournalPage::rowsCount() const
+{
+    return Model->rowCount();
+}
+
+int TDataOpJournalPage::rowsCurrent() const
+{
+    const QModelIndex current = DBGridMain->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TDataOpJournalPage::rowsSetCurrent(int row)
+{
+    if (row < 0 || row >= Model->rowCount())
+        return;
+    const int column = qMax(0, DBGridMain->currentIndex().column());
+    DBGridMain->setCurrentIndex(Model->index(row, column));
+    DBGridMain->scrollTo(Model->index(row, column));
+}
+
+bool TDataOpJournalPage::rowsCanModify() const
+{
+    return rowsCurrent() >= 0;
+}
+
+void TDataOpJournalPage::rowsDelete()
+{
+    const int row = rowsCurrent();
+    if (row < 0)
+        return;
+    const Line l = Model->line(row);
+    if (CurLockDate.isValid() && l.date.isValid() && l.date <= CurLockDate) {
+        info(u"ロックされた日付のデータは削除できません。"_s);
+        return;
     }
-    BvlLbMainCount->setText(u"データ数：　%1件"_s.arg(m_lines.size()));
-    TFormDataOperation::ShowSortColumn(Model, kLabels, kFields.indexOf(JournalSortField), JournalSortDesc);
+    try {
+        Transaction tr(book(), Database::TransactionMode::Immediate);
+        Statement st(book(), u"DELETE FROM Master WHERE DATANO = ? AND DATANO > 0"_s);
+        st.bind(1, l.dataNo);
+        st.exec();
+        tr.commit();
+    } catch (const EDatabaseError &e) {
+        TFormDataOperation::ShowEngineError(u"データを削除できませんでした。データは変更されていません。"_s, e);
+        return;
+    }
+    DatMod->DataChanged = true;
+    Model->removeLine(row);
+    if (Model->rowCount() > 0)
+        rowsSetCurrent(qMin(row, Model->rowCount() - 1));
 }
 
 void TDataOpJournalPage::DBGridMainTitleClick(int column)
 {
-    const QString field = kFields.value(column);
+    const QString field = TDataOpJournalModel::fieldNames().value(column);
     if (field.isEmpty())
         return;
     JournalSortDesc = field == JournalSortField ? !JournalSortDesc : false;
@@ -541,51 +555,83 @@ void TDataOpJournalPage::EditMotoCodeValueSet()
     m_codePanel->SettleCodes([&table](int code) { return nameOf(table, code); });
 }
 
-void TDataOpJournalPage::applyToLines(const QVector<int> &candidates, const QStringList &statements,
-                                      const std::function<QVariantList(int)> &paramsFor)
+void TDataOpJournalPage::applyToListing(const QString &match, const QVariantList &matchValues,
+                                        const QList<Change> &changes)
 {
-    if (candidates.isEmpty()) {
-        info(u"対象レコードはありません。"_s);
+    QVariantList params;
+    const QString where = BuildJournalSql(&params) + (match.isEmpty() ? QString() : u"\nAND ("_s + match + u")"_s);
+    params << matchValues;
+    // A line is locked on or before the lock date; without one, no date is
+    // before the empty text.
+    const QString lock = CurLockDate.isValid() ? CurLockDate.toString(Qt::ISODate) : QString();
+    const QString unlocked = u"NOT (L.RECDATE IS NOT NULL AND L.RECDATE <= ?)"_s;
+    int count = 0, locked = 0;
+    try {
+        TDataOpProgress progress(book(), u"対象のデータを数えています"_s);
+        Statement st(book(), u"SELECT COUNT(*), COALESCE(SUM(L.RECDATE IS NOT NULL AND L.RECDATE <= ?), 0) "
+                             "FROM Master L WHERE "_s + where);
+        st.bind(1, lock);
+        for (int i = 0; i < params.size(); ++i)
+            st.bind(i + 2, params.at(i));
+        if (st.next()) {
+            count = int(st.intValue(0));
+            locked = int(st.intValue(1));
+        }
+    } catch (const EDatabaseError &e) {
+        if (!e.isInterrupt())
+            TFormDataOperation::ShowEngineError(u"一括変換できませんでした。データは変更されていません。"_s, e);
         return;
     }
-    QVector<int> targets;
-    int locked = 0;
-    for (int i : candidates) {
-        if (CurLockDate.isValid() && m_lines.at(i).date.isValid() && m_lines.at(i).date <= CurLockDate)
-            ++locked;
-        else
-            targets << m_lines.at(i).dataNo;
+    if (count == 0) {
+        info(u"対象レコードはありません。"_s);
+        return;
     }
     if (locked > 0)
-        info(u"締め日（%1）以前のデータ %2 件は締められているので変更しません。"_s
-                 .arg(CurLockDate.toString(u"yyyy/MM/dd"_s))
-                 .arg(locked));
-    if (targets.isEmpty()) {
+        info(TFormDataOperation::LockedLinesText(locked));
+    if (count == locked) {
         info(u"対象レコードはありません。"_s);
         return;
     }
-    if (!TFormDataOperation::ConfirmBulkChange(targets.size()))
+    if (!TFormDataOperation::ConfirmBulkChange(count - locked))
         return;
-    const int keep = DBGridMain->currentIndex().isValid() ? m_lines.value(DBGridMain->currentIndex().row()).dataNo : 0;
+    const int keep = Model->line(rowsCurrent()).dataNo;
     {
         WaitCursor wait;
+        TDataOpProgress progress(book(), u"一括変換しています"_s);
         try {
             Transaction tr(book(), Database::TransactionMode::Immediate);
-            std::vector<std::unique_ptr<Statement>> prepared;
-            for (const QString &text : statements)
-                prepared.push_back(std::make_unique<Statement>(book(), text));
-            for (int no : targets) {
-                const QVariantList params = paramsFor(no);
-                for (auto &st : prepared) {
-                    st->reset();
-                    for (int i = 0; i < params.size(); ++i)
-                        st->bind(i + 1, params.at(i));
-                    st->exec();
-                }
+            // The lines are chosen once, before any of them changes: a
+            // change of one side must not take a line out of the listing
+            // before the other side's change.
+            book().exec(u"CREATE TEMP TABLE IF NOT EXISTS pz_targets (DATANO INTEGER PRIMARY KEY)"_s);
+            book().exec(u"DELETE FROM temp.pz_targets"_s);
+            {
+                Statement pick(book(), u"INSERT INTO temp.pz_targets SELECT L.DATANO FROM Master L WHERE "_s + where +
+                                           u"\nAND "_s + unlocked);
+                int p = 1;
+                for (const QVariant &v : std::as_const(params))
+                    pick.bind(p++, v);
+                pick.bind(p, lock);
+                pick.exec();
             }
+            for (const Change &c : changes) {
+                Statement st(book(), u"UPDATE Master SET "_s + c.set +
+                                         u" WHERE DATANO IN (SELECT DATANO FROM temp.pz_targets)"_s +
+                                         (c.match.isEmpty() ? QString() : u" AND ("_s + c.match + u")"_s));
+                int p = 1;
+                for (const QVariant &v : c.setValues)
+                    st.bind(p++, v);
+                for (const QVariant &v : c.matchValues)
+                    st.bind(p++, v);
+                st.exec();
+            }
+            book().exec(u"DELETE FROM temp.pz_targets"_s);
             tr.commit();
         } catch (const EDatabaseError &e) {
-            TFormDataOperation::ShowEngineError(u"一括変換できませんでした。データは変更されていません。"_s, e);
+            if (e.isInterrupt())
+                info(u"キャンセルしました。データは変更されていません。"_s);
+            else
+                TFormDataOperation::ShowEngineError(u"一括変換できませんでした。データは変更されていません。"_s, e);
             return;
         }
     }
@@ -593,9 +639,9 @@ void TDataOpJournalPage::applyToLines(const QVector<int> &candidates, const QStr
     // at the next flush.
     DatMod->DataChanged = true;
     RunJournalQuery();
-    for (int r = 0; r < m_lines.size(); ++r)
-        if (m_lines.at(r).dataNo == keep)
-            DBGridMain->selectRow(r);
+    const int row = Model->rowOfDataNo(keep);
+    if (row >= 0)
+        DBGridMain->selectRow(row);
 }
 
 void TDataOpJournalPage::FrBtnHimokuExecuteClick()
@@ -614,16 +660,20 @@ void TDataOpJournalPage::FrBtnHimokuExecuteClick()
         info(u"支出費目は入金先（借方）だけに適用されます。"_s);
     if (!debit && !credit)
         return;
-    QVector<int> rows;
-    for (int r = 0; r < m_lines.size(); ++r)
-        if ((debit && m_lines.at(r).kari == from) || (credit && m_lines.at(r).kasi == from))
-            rows << r;
-    QStringList statements;
-    if (debit)
-        statements << u"UPDATE Master SET KARICODE = ?1 WHERE DATANO = ?2 AND KARICODE = ?3"_s;
-    if (credit)
-        statements << u"UPDATE Master SET KASICODE = ?1 WHERE DATANO = ?2 AND KASICODE = ?3"_s;
-    applyToLines(rows, statements, [=](int no) { return QVariantList{to, no, from}; });
+    QStringList sides;
+    QVariantList sideValues;
+    QList<Change> changes;
+    if (debit) {
+        sides << u"L.KARICODE = ?"_s;
+        sideValues << from;
+        changes << Change{u"KARICODE = ?"_s, {to}, u"KARICODE = ?"_s, {from}};
+    }
+    if (credit) {
+        sides << u"L.KASICODE = ?"_s;
+        sideValues << from;
+        changes << Change{u"KASICODE = ?"_s, {to}, u"KASICODE = ?"_s, {from}};
+    }
+    applyToListing(sides.join(u" OR "_s), sideValues, changes);
 }
 
 void TDataOpJournalPage::FrBtnHinmeiExecuteClick()
@@ -648,16 +698,11 @@ void TDataOpJournalPage::FrBtnHinmeiExecuteClick()
         info(u"該当する変換後コードは存在しません。"_s);
         return;
     }
-    QVector<int> rows;
-    for (int r = 0; r < m_lines.size(); ++r) {
-        const Line &l = m_lines.at(r);
-        const int code = ConvertKind == 1 ? l.hinmei : ConvertKind == 2 ? l.shop : l.person;
-        if (all || code == from)
-            rows << r;
-    }
-    const QString sql = all ? u"UPDATE Master SET %1 = ? WHERE DATANO = ?"_s.arg(m.field)
-                            : u"UPDATE Master SET %1 = ? WHERE DATANO = ? AND %1 = ?"_s.arg(m.field);
-    applyToLines(rows, {sql}, [=](int no) { return all ? QVariantList{to, no} : QVariantList{to, no, from}; });
+    const QString set = m.field + u" = ?"_s;
+    if (all)
+        applyToListing(QString(), {}, {Change{set, {to}, QString(), {}}});
+    else
+        applyToListing(u"L."_s + m.field + u" = ?"_s, {from}, {Change{set, {to}, m.field + u" = ?"_s, {from}}});
 }
 
 void TDataOpJournalPage::FrBtnKingakuExecuteClick()
@@ -679,9 +724,5 @@ void TDataOpJournalPage::FrBtnKingakuExecuteClick()
         FltEditKingaku->setFocus();
         return;
     }
-    QVector<int> rows;
-    for (int r = 0; r < m_lines.size(); ++r)
-        rows << r;
-    const QString sql = u"UPDATE Master SET %1 = ? WHERE DATANO = ?"_s.arg(amount ? u"KINGAKU"_s : u"QUANTITY"_s);
-    applyToLines(rows, {sql}, [=](int no) { return QVariantList{value, no}; });
+    applyToListing(QString(), {}, {Change{(amount ? u"KINGAKU"_s : u"QUANTITY"_s) + u" = ?"_s, {value}, QString(), {}}});
 }

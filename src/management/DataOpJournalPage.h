@@ -7,6 +7,9 @@
 #include <QVector>
 #include <QWidget>
 
+#include "controls/MyDBNavigator.h"
+#include "management/DataOpJournalModel.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -16,7 +19,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
-class QStandardItemModel;
 class QTableView;
 class TCodeConvertPanel;
 
@@ -24,8 +26,12 @@ class TCodeConvertPanel;
 // names and period, shows them with their names, and changes all of them at
 // once (category or account codes, item, shop or person codes, amount or
 // quantity). Every change asks once with the number of lines and is written
-// in one transaction; lines on or before the lock date are left as they are.
-class TDataOpJournalPage : public QWidget
+// in one transaction under a bar with キャンセル; lines on or before the lock
+// date are counted, told and left as they are. The grid reads its lines as
+// they are shown (TDataOpJournalModel), so the page opens on a twenty-year
+// book as fast as on a new one; a change acts on every line of the listing,
+// shown or not yet read.
+class TDataOpJournalPage : public QWidget, public TNavigatorRows
 {
     Q_OBJECT
 public:
@@ -50,9 +56,10 @@ public:
 
     // ---- result ----
     QTableView *DBGridMain = nullptr;
-    QStandardItemModel *Model = nullptr;
+    TDataOpJournalModel *Model = nullptr;
     QLabel *BvlLbMainCount = nullptr;
     QCheckBox *ChkBoxShowCode = nullptr;
+    TMyDBNavigator *DBNavigator1 = nullptr; // first, prior, next, last, delete
 
     // ---- conversion ----
     QButtonGroup *ConvertButtons = nullptr; // ids are ConvertKind 0..5
@@ -84,24 +91,19 @@ public:
     QStringList JournalConditions;
     QVariantList JournalParams;
 
-    // One shown line.
-    struct Line
-    {
-        int dataNo = 0;
-        QDate date;
-        int kari = 0, kasi = 0, hinmei = 0, shop = 0, person = 0;
-        double quantity = 0;
-        double amount = 0;
-        bool reserved = false;
-        QString kariName, kasiName, hinmeiName, shopName, personName;
-    };
-    const QVector<Line> &Lines() const { return m_lines; }
+    using Line = TDataOpJournalModel::Line;
 
     void RefreshJournal();
     void BuildJournalConditions();
-    // The statement for the current conditions and order.
-    QString BuildJournalSql() const;
+    // The listing's conditions on the journal (as L) with their bound
+    // values, and its order (an expression over L and the name tables).
+    QString BuildJournalSql(QVariantList *params) const;
+    QString JournalOrder() const;
     void RunJournalQuery();
+    // Reads the numbers of every line of the listing (a bar with キャンセル
+    // when it takes a moment): the count is then known, and every row can
+    // be shown. False when cancelled or refused (told).
+    bool CompleteListing();
     void CloseQuery();
     // Fills the category lists from the book.
     void FillCombos();
@@ -117,16 +119,36 @@ public:
     // -1 when no entry of the list is chosen.
     static int ComboCode(const QComboBox *combo);
 
+    // The record navigator's rows: the listing's lines. Delete removes the
+    // current line from the book (not a line on or before the lock date).
+    bool rowsActive() const override;
+    int rowsCount() const override;
+    int rowsCurrent() const override;
+    void rowsSetCurrent(int row) override;
+    bool rowsCanModify() const override;
+    bool rowsEditing() const override { return false; }
+    void rowsDelete() override;
+    void rowsEdit() override {}
+    void rowsPost() override {}
+    void rowsCancel() override {}
+
 private:
-    void showLines();
     void requery() { JournalRequery = true; }
-    // Runs the statements for each line of candidates (indexes of the shown
-    // lines) with paramsFor(DATANO), all in one transaction, after the one
-    // question with their number. Lines on or before the lock date are
-    // counted, told and left alone.
-    void applyToLines(const QVector<int> &candidates, const QStringList &statements,
-                      const std::function<QVariantList(int)> &paramsFor);
+    void showCount();
+    // The lines of the listing that match (a condition on L, with its
+    // values) get the statements, each with the values of set and a last
+    // condition "AND (<match>)" on the line itself, all in one transaction
+    // after the one question with their number. Lines on or before the lock
+    // date are counted, told and left alone.
+    struct Change
+    {
+        QString set;           // "KARICODE = ?"
+        QVariantList setValues;
+        QString match;         // "KARICODE = ?", or empty for every line
+        QVariantList matchValues;
+    };
+    void applyToListing(const QString &match, const QVariantList &matchValues, const QList<Change> &changes);
     bool m_built = false;
+    int m_listing = 0; // counts the listings run, so a late completion finds its own
     TCodeConvertPanel *m_codePanel = nullptr;
-    QVector<Line> m_lines;
 };

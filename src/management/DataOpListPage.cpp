@@ -191,11 +191,9 @@ void TDataOpListPage::FillCombos()
     if (!DatModSql)
         return;
     const QSignalBlocker b(CbBoxListHimoku);
-    DatModSql->FillHimokuCodeCombo(CbBoxListHimoku, 4, true, 0);
+    TFormDataOperation::FillCategoryCombos(
+        4, {{CbBoxListHimoku, true}, {CmbListHimokuMoto, true}, {CmbListHimokuAto, false}, {CmbListCopy, false}});
     CbBoxListHimoku->setCurrentIndex(0);
-    DatModSql->FillHimokuCodeCombo(CmbListHimokuMoto, 4, true, 0);
-    DatModSql->FillHimokuCodeCombo(CmbListHimokuAto, 4, false, 0);
-    DatModSql->FillHimokuCodeCombo(CmbListCopy, 4, false, 0);
     for (QComboBox *c : {CmbListHimokuMoto, CmbListHimokuAto, CmbListCopy})
         c->setCurrentIndex(-1);
 }

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "data/RecordNumbers.h"
 #include "data/Vocabulary.h"
 #include "management/FormDataOperation.h"
+#include "management/PickListDelegate.h"
 #include "management/InputStringDlg.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
@@ -65,14 +67,26 @@ TDataOpMasterPage::TDataOpMasterPage(QWidget *parent) : QWidget(parent)
     DBGridMast->verticalHeader()->setDefaultSectionSize(22);
     left->addWidget(DBGridMast, 1);
     auto *under = new QHBoxLayout;
+    MyDBNavigator1 = new TMyDBNavigator(this);
+    MyDBNavigator1->setObjectName(u"MyDBNavigator1"_s);
+    MyDBNavigator1->setRows(this);
+    // A move leaves the line being edited written, as leaving a record does.
+    MyDBNavigator1->beforeMove = [this] { return PostRow(); };
     BvlLbMastCount = new QLabel(this);
+    BvlCanEdit = new QLabel(u"編集不可"_s, this);
     BtnDelete = new QPushButton(u"削除"_s, this);
+    BtnCancel = new QPushButton(u"取消"_s, this);
     BtnInsert = new QPushButton(u"追加"_s, this);
+    BtnPost = new QPushButton(u"登録"_s, this);
     FrBtnAllDelete = new QPushButton(u"未使用コード一括削除"_s, this);
+    under->addWidget(MyDBNavigator1);
     under->addWidget(BvlLbMastCount);
+    under->addWidget(BvlCanEdit);
     under->addStretch();
     under->addWidget(BtnDelete);
+    under->addWidget(BtnCancel);
     under->addWidget(BtnInsert);
+    under->addWidget(BtnPost);
     under->addWidget(FrBtnAllDelete);
     left->addLayout(under);
     body->addLayout(left, 1);
@@ -121,6 +135,16 @@ TDataOpMasterPage::TDataOpMasterPage(QWidget *parent) : QWidget(parent)
     connect(FrAllMaster, &QPushButton::clicked, LbEditName, &QLineEdit::clear);
     connect(BtnInsert, &QPushButton::clicked, this, &TDataOpMasterPage::DataSetInsert1Execute);
     connect(BtnDelete, &QPushButton::clicked, this, &TDataOpMasterPage::DeleteCurrent);
+    connect(BtnPost, &QPushButton::clicked, this, &TDataOpMasterPage::PostRow);
+    connect(BtnCancel, &QPushButton::clicked, this, &TDataOpMasterPage::CancelRow);
+    // Leaving an edited line writes it.
+    connect(DBGridMast->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                if (!m_filling && m_editRow >= 0 && previous.isValid() && previous.row() == m_editRow &&
+                    current.row() != m_editRow)
+                    PostRow();
+                updateButtons();
+            });
     connect(FrBtnAllDelete, &QPushButton::clicked, this, &TDataOpMasterPage::FrBtnAllDeleteClick);
     connect(IntEditTougou, &QLineEdit::editingFinished, this, &TDataOpMasterPage::IntEditTougouValueSet);
     connect(FrBtnTougou, &QPushButton::clicked, this, &TDataOpMasterPage::FrBtnTougouClick);
@@ -128,6 +152,29 @@ TDataOpMasterPage::TDataOpMasterPage(QWidget *parent) : QWidget(parent)
     connect(DBGridMast->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TDataOpMasterPage::DBGridMastTitleClick);
     SetMasterKind(0);
+    updateButtons();
+}
+
+void TDataOpMasterPage::updateButtons()
+{
+    // A cell's editor may hold typed text the line does not know of yet:
+    // 登録 and 取消 stay there for it while the list has lines.
+    BtnPost->setEnabled(!m_rows.isEmpty());
+    BtnCancel->setEnabled(!m_rows.isEmpty());
+    MyDBNavigator1->updateButtons();
+}
+
+int TDataOpMasterPage::rowsCurrent() const
+{
+    const QModelIndex current = DBGridMast->currentIndex();
+    return current.isValid() && current.row() < m_rows.size() ? current.row() : -1;
+}
+
+void TDataOpMasterPage::rowsSetCurrent(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    DBGridMast->setCurrentIndex(Model->index(row, qMax(0, DBGridMast->currentIndex().column())));
 }
 
 QString TDataOpMasterPage::TableName() const
@@ -187,6 +234,10 @@ void TDataOpMasterPage::RunMasterQuery()
     MasterRequery = false;
     if (!DatMod || !book().isOpen())
         return;
+    // What was typed into a line is written before the list is read again.
+    CommitOpenEditor(DBGridMast);
+    PostRow();
+    CancelRow();
     const QString text = LbEditName->text();
     const bool searching = !text.isEmpty() && text != kAll;
     GrpBoxTougou->setEnabled(searching);
@@ -228,6 +279,8 @@ void TDataOpMasterPage::RunMasterQuery()
     }
 
     m_filling = true;
+    m_editRow = -1;
+    m_pending.clear();
     const QStringList labels = labelsOf(MasterKind);
     Model->clear();
     Model->setColumnCount(labels.size());
@@ -252,14 +305,27 @@ void TDataOpMasterPage::RunMasterQuery()
     TFormDataOperation::ShowSortColumn(Model, labels, fieldsOf(MasterKind).indexOf(SortField), SortDesc);
     DBGridMast->setColumnWidth(1, 240);
     BvlLbMastCount->setText(u"データ数：　%1件"_s.arg(m_rows.size()));
+    // The names are edited in the grid and written by line.
+    BvlCanEdit->setText(u"編集可能"_s);
+    BvlCanEdit->setStyleSheet(u"QLabel { background: rgb(209, 255, 206); }"_s);
+    if (!m_rows.isEmpty())
+        DBGridMast->setCurrentIndex(Model->index(0, 1));
+    updateButtons();
 }
 
 void TDataOpMasterPage::CloseQuery()
 {
+    CommitOpenEditor(DBGridMast);
+    PostRow();
     m_filling = true;
+    m_editRow = -1;
+    m_pending.clear();
     m_rows.clear();
     Model->setRowCount(0);
     m_filling = false;
+    BvlCanEdit->setText(u"編集不可"_s);
+    BvlCanEdit->setStyleSheet(QString());
+    updateButtons();
 }
 
 void TDataOpMasterPage::DBGridMastTitleClick(int column)
@@ -322,7 +388,13 @@ void TDataOpMasterPage::cellEdited(QStandardItem *item)
 {
     if (m_filling || item->row() >= m_rows.size())
         return;
-    Row &row = m_rows[item->row()];
+    const int rowIndex = item->row();
+    // Typed into another line: that one is written first.
+    if (m_editRow >= 0 && m_editRow != rowIndex && !PostRow()) {
+        showRow(rowIndex);
+        return;
+    }
+    const Row &row = m_editRow == rowIndex ? m_edited : m_rows.at(rowIndex);
     const int column = item->column();
     const QString text = item->text().trimmed();
     QString field;
@@ -368,20 +440,77 @@ void TDataOpMasterPage::cellEdited(QStandardItem *item)
     if (!refusal.isEmpty()) {
         MessageDlg(refusal, MsgDlgType::Warning, mbOK);
     } else if (!field.isEmpty()) {
-        try {
-            Statement st(book(), u"UPDATE %1 SET %2 = ? WHERE CODE = ?"_s.arg(TableName(), field));
-            st.bind(1, value);
-            st.bind(2, row.code);
-            st.exec();
-            row = changed;
-            DatMod->DataChanged = true;
-        } catch (const EDatabaseError &e) {
-            TFormDataOperation::ShowEngineError(KindWord() + u"を変更できませんでした。"_s, e);
+        if (m_editRow != rowIndex) {
+            m_editRow = rowIndex;
+            m_pending.clear();
         }
+        m_edited = changed;
+        m_pending.insert(field, value);
     }
+    showRow(rowIndex);
+    updateButtons();
+}
+
+void TDataOpMasterPage::showRow(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const Row &r = row == m_editRow ? m_edited : m_rows.at(row);
+    const bool filling = m_filling;
     m_filling = true;
-    item->setText(cellText(MasterKind, row, column));
-    m_filling = false;
+    for (int c = 1; c < Model->columnCount(); ++c)
+        if (QStandardItem *item = Model->item(row, c))
+            item->setText(cellText(MasterKind, r, c));
+    m_filling = filling;
+}
+
+bool TDataOpMasterPage::PostRow()
+{
+    // A cell still open hands its text on first (登録 clicked while typing).
+    if (!m_filling)
+        CommitOpenEditor(DBGridMast);
+    if (m_editRow < 0)
+        return true;
+    const int row = m_editRow;
+    if (!m_pending.isEmpty()) {
+        QStringList sets;
+        for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+            sets << it.key() + u" = ?"_s;
+        try {
+            Transaction tr(book(), Database::TransactionMode::Immediate);
+            Statement st(book(), u"UPDATE %1 SET %2 WHERE CODE = ?"_s.arg(TableName(), sets.join(u", "_s)));
+            int p = 1;
+            for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+                st.bind(p++, it.value());
+            st.bind(p, m_rows.at(row).code);
+            st.exec();
+            tr.commit();
+        } catch (const EDatabaseError &e) {
+            // What was typed stays, to be written again or given up.
+            TFormDataOperation::ShowEngineError(KindWord() + u"を変更できませんでした。"_s, e);
+            return false;
+        }
+        DatMod->DataChanged = true;
+        m_rows[row] = m_edited;
+    }
+    m_editRow = -1;
+    m_pending.clear();
+    showRow(row);
+    updateButtons();
+    return true;
+}
+
+void TDataOpMasterPage::CancelRow()
+{
+    // An open cell editor is closed without handing its text on.
+    const QModelIndex current = DBGridMast->currentIndex();
+    if (QWidget *editor = current.isValid() ? DBGridMast->indexWidget(current) : nullptr)
+        emit DBGridMast->itemDelegateForIndex(current)->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    const int row = m_editRow;
+    m_editRow = -1;
+    m_pending.clear();
+    showRow(row);
+    updateButtons();
 }
 
 void TDataOpMasterPage::DataSetInsert1Execute()
@@ -449,6 +578,12 @@ void TDataOpMasterPage::DeleteCurrent()
     const QModelIndex current = DBGridMast->currentIndex();
     if (!current.isValid() || current.row() >= m_rows.size())
         return;
+    // A line being edited is given up, not written, before it goes; another
+    // one is written first.
+    if (m_editRow == current.row())
+        CancelRow();
+    else if (!PostRow())
+        return;
     const int code = m_rows.at(current.row()).code;
     try {
         if (usedByJournal(code)) {
@@ -475,6 +610,8 @@ void TDataOpMasterPage::DeleteCurrent()
 
 void TDataOpMasterPage::FrBtnAllDeleteClick()
 {
+    if (!PostRow())
+        return;
     if (MessageDlg(u"表示されているデータの内、\r家計簿データで使用していない "_s + KindWord() +
                        u" を自動的に削除します。\r実行しますか？"_s,
                    MsgDlgType::Information, mbYesNo) != mrYes)
@@ -534,6 +671,8 @@ void TDataOpMasterPage::IntEditTougouValueSet()
 
 void TDataOpMasterPage::FrBtnTougouClick()
 {
+    if (!PostRow())
+        return;
     IntEditTougouValueSet();
     const int target = IntEditTougou->text().toInt();
     if (target <= 100)
@@ -560,13 +699,33 @@ void TDataOpMasterPage::FrBtnTougouClick()
     }
     if (merged.isEmpty())
         return;
+    // Journal lines on or before the lock date keep their names, as in every
+    // other change of the journal: they are counted and told, and a name they
+    // still use stays in the table.
+    const QString lock = CurLockDate.isValid() ? CurLockDate.toString(Qt::ISODate) : QString();
+    QStringList codes;
+    for (int code : std::as_const(merged))
+        codes << QString::number(code);
+    try {
+        const int locked = count(u"SELECT COUNT(*) FROM Master WHERE (DATANO > 0) AND (%1 IN (%2)) "
+                                 "AND RECDATE IS NOT NULL AND RECDATE <= ?"_s.arg(FieldName(), codes.join(u',')),
+                                 {lock});
+        if (locked > 0)
+            info(TFormDataOperation::LockedLinesText(locked) + u"\rそれらの行で使われている"_s + KindWord() +
+                 u"は削除しません。"_s);
+    } catch (const EDatabaseError &e) {
+        TFormDataOperation::ShowEngineError(u"統合できませんでした。データは変更されていません。"_s, e);
+        return;
+    }
     try {
         WaitCursor wait;
         Transaction tr(book(), Database::TransactionMode::Immediate);
         for (int code : std::as_const(merged)) {
-            Statement st(book(), u"UPDATE Master SET %1 = ? WHERE (DATANO > 0) AND (%1 = ?)"_s.arg(FieldName()));
+            Statement st(book(), u"UPDATE Master SET %1 = ? WHERE (DATANO > 0) AND (%1 = ?) "
+                                 "AND NOT (RECDATE IS NOT NULL AND RECDATE <= ?)"_s.arg(FieldName()));
             st.bind(1, target);
             st.bind(2, code);
+            st.bind(3, lock);
             st.exec();
             if (!ListTable().isEmpty())
                 for (const QString &f : {u"OYACODE"_s, u"KOCODE"_s}) {
@@ -578,10 +737,10 @@ void TDataOpMasterPage::FrBtnTougouClick()
         }
         if (!ListTable().isEmpty())
             DeleteDuplicateListRows(book(), ListTable());
-        // A merged name still used by a scheduled entry stays: the entries
-        // are not rewritten here.
+        // A merged name still used by a scheduled entry, or by a locked
+        // journal line, stays: those are not rewritten here.
         for (int code : std::as_const(merged))
-            if (!usedByReserve(code))
+            if (!usedByReserve(code) && !usedByJournal(code))
                 deleteRow(book(), code);
         tr.commit();
         DatMod->DataChanged = true;

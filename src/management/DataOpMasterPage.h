@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QVector>
 #include <QWidget>
+
+#include "controls/MyDBNavigator.h"
 
 class Database;
 class QButtonGroup;
@@ -18,8 +21,13 @@ class QTableView;
 // name, edit names and item values in the grid, add through "新規作成", delete a name nothing uses,
 // delete every unused name of the search result, and merge the names found into
 // one code. Bulk deletes and the merge are each one transaction; aborting them
-// writes nothing.
-class TDataOpMasterPage : public QWidget
+// writes nothing. The merge leaves journal lines on or before the lock date as
+// they are, and says how many.
+//
+// A cell typed into is checked at once and kept for its line: 登録, a move to
+// another line (the navigator's too) or the end of the listing writes the
+// line in one transaction; 取消 puts it back.
+class TDataOpMasterPage : public QWidget, public TNavigatorRows
 {
     Q_OBJECT
 public:
@@ -29,8 +37,12 @@ public:
     QTableView *DBGridMast = nullptr;
     QStandardItemModel *Model = nullptr;
     QLabel *BvlLbMastCount = nullptr;
+    QLabel *BvlCanEdit = nullptr;       // 編集可能
+    TMyDBNavigator *MyDBNavigator1 = nullptr; // first, prior, next, last
     QPushButton *BtnDelete = nullptr;   // 削除
+    QPushButton *BtnCancel = nullptr;   // 取消
     QPushButton *BtnInsert = nullptr;   // 追加
+    QPushButton *BtnPost = nullptr;     // 登録
     QPushButton *FrBtnAllDelete = nullptr;
     QLineEdit *LbEditName = nullptr;
     QButtonGroup *RGLikeIndex = nullptr; // 0 しない, 1 ～から始まる, 2 ～を含む
@@ -73,6 +85,22 @@ public:
     void cellEdited(QStandardItem *item);
     // Selects the row of code; false when it is not shown.
     bool SelectCode(int code);
+    // 登録: writes the line being edited (false when the book refused it:
+    // the typed values stay). 取消: the line shows the book's values again.
+    bool PostRow();
+    void CancelRow();
+    bool Editing() const { return m_editRow >= 0; }
+
+    bool rowsActive() const override { return true; }
+    int rowsCount() const override { return int(m_rows.size()); }
+    int rowsCurrent() const override;
+    void rowsSetCurrent(int row) override;
+    bool rowsCanModify() const override { return rowsCurrent() >= 0; }
+    bool rowsEditing() const override { return Editing(); }
+    void rowsDelete() override { DeleteCurrent(); }
+    void rowsEdit() override {}
+    void rowsPost() override { PostRow(); }
+    void rowsCancel() override { CancelRow(); }
 
     // The kind's table, journal field and word ("品名", "店名", "使用者").
     QString TableName() const;
@@ -92,6 +120,11 @@ private:
     bool usedByList(int code) const;
     // Deletes the code's row and its choices (the caller's transaction).
     void deleteRow(Database &db, int code) const;
+    void showRow(int row);
+    void updateButtons();
     QVector<Row> m_rows;
     bool m_filling = false;
+    int m_editRow = -1;
+    Row m_edited;                       // the line being edited, as typed
+    QHash<QString, QVariant> m_pending; // its changed fields
 };

@@ -17,8 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -26,11 +26,13 @@
 
 #include "data/DatMod.h"
 #include "data/TextFile.h"
+#include "management/DataOpProgress.h"
 #include "management/FormDataOperation.h"
 #include "management/PickListDelegate.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/Table.h"
+#include "platform/db/UserSqlGuard.h"
 #include "platform/system/Folders.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WaitCursor.h"
@@ -47,25 +49,12 @@ const QString kFileName = u"SQL.txt"_s;
 
 QString quoted(const QString &name) { return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"'; }
 
-// Statements that reach past the open book (another database file, its key,
-// the engine's settings) are not run from this page.
-bool reachesOutside(const QString &sql)
+// What the book's folders that got their backup before a statement wrote to
+// them in this run of the program.
+QSet<QString> &backedUpBooks()
 {
-    static const QRegularExpression outside(u"^\\s*(ATTACH|DETACH|VACUUM|PRAGMA)\\b"_s,
-                                            QRegularExpression::CaseInsensitiveOption);
-    for (const QString &one : LocalSql::statements(sql))
-        if (outside.match(one).hasMatch())
-            return true;
-    return false;
-}
-
-bool refusedOutside(const QString &sql)
-{
-    if (!reachesOutside(sql))
-        return false;
-    MessageDlg(u"このページでは開いている家計簿のデータだけを操作できます。\rATTACH、DETACH、VACUUM、PRAGMA は実行できません。"_s,
-               MsgDlgType::Warning, mbOK);
-    return true;
+    static QSet<QString> books;
+    return books;
 }
 
 } // namespace
@@ -133,7 +122,7 @@ TDataOpSqlPage::TDataOpSqlPage(QWidget *parent) : QWidget(parent)
     auto *bl = new QVBoxLayout(bottom);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->addWidget(new QLabel(u"結果セット"_s));
-    Model = new QStandardItemModel(this);
+    Model = new TDataOpSqlResult(book(), this);
     MyDBGridSql = new QTableView(bottom);
     MyDBGridSql->setModel(Model);
     TFormDataOperation::SetUnfocusedSelection(MyDBGridSql);
@@ -161,7 +150,7 @@ TDataOpSqlPage::TDataOpSqlPage(QWidget *parent) : QWidget(parent)
     connect(FrBtnDataSet, &QPushButton::clicked, this, &TDataOpSqlPage::RunWithResult);
     connect(SpeedButton1, &QPushButton::clicked, this, &TDataOpSqlPage::SpeedButton1Click);
     connect(CmbBoxTblList, &QComboBox::activated, this, &TDataOpSqlPage::CmbBoxTblListChange);
-    connect(Model, &QStandardItemModel::itemChanged, this, &TDataOpSqlPage::cellEdited);
+    connect(Model, &TDataOpSqlResult::cellTyped, this, &TDataOpSqlPage::cellEdited);
     // Leaving an edited line posts it, as moving off a record does.
     connect(MyDBGridSql->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
@@ -226,9 +215,9 @@ void TDataOpSqlPage::showEditState()
                                           : QAbstractItemView::NoEditTriggers);
 }
 
-QString TDataOpSqlPage::statementText() const
+QStringList TDataOpSqlPage::statementTexts() const
 {
-    return LocalSql::translate(MemoSQL->toPlainText().trimmed());
+    return LocalSql::statements(MemoSQL->toPlainText().trimmed());
 }
 
 void TDataOpSqlPage::CloseQuery()
@@ -241,76 +230,168 @@ void TDataOpSqlPage::CloseQuery()
     Model->clear();
     m_filling = false;
     m_open = false;
-    m_kinds.clear();
     m_live = LiveResult();
     BvlLbSQLCount->clear();
     showEditState();
 }
 
+bool TDataOpSqlPage::BackedUpThisRun(const QString &bookFolder)
+{
+    return backedUpBooks().contains(bookFolder);
+}
+
+bool TDataOpSqlPage::backUpBeforeFirstWrite()
+{
+    const QString folder = DatMod->DataFolder;
+    if (backedUpBooks().contains(folder))
+        return true;
+    if (!DatMod->WriteAutoBackUp()) {
+        MessageDlg(u"自動バックアップを作成できなかったため、SQL文を実行しませんでした。\r"
+                   "データは変更されていません。"_s,
+                   MsgDlgType::Error, mbOK);
+        return false;
+    }
+    backedUpBooks().insert(folder);
+    return true;
+}
+
 bool TDataOpSqlPage::RunWithoutResult()
 {
     CloseQuery();
-    const QString sql = statementText();
-    if (sql.isEmpty() || !DatMod || !book().isOpen() || refusedOutside(sql))
+    if (!DatMod || !book().isOpen())
         return false;
-    WaitCursor wait;
-    try {
-        // One transaction: a statement the engine refuses part way leaves the
-        // book as it was.
-        Transaction tr(book(), Database::TransactionMode::Immediate);
-        for (const QString &one : LocalSql::statements(sql)) {
-            Statement st(book(), one);
-            st.exec();
-        }
-        tr.commit();
-    } catch (const EDatabaseError &e) {
-        TFormDataOperation::ShowEngineError(kFailed, e);
+    const QStringList statements = statementTexts();
+    if (statements.isEmpty())
         return false;
-    }
-    DatMod->DataChanged = true;
-    return true;
+    return runStatements(statements, false);
 }
 
 bool TDataOpSqlPage::RunWithResult()
 {
     CloseQuery();
-    const QString sql = statementText();
-    if (sql.isEmpty() || !DatMod || !book().isOpen() || refusedOutside(sql))
+    if (!DatMod || !book().isOpen())
         return false;
-    WaitCursor wait;
-    QStringList headers;
-    QList<QStringList> rows;
-    QList<QVariantList> rowValues;
-    QList<QChar> declared;
-    bool writes = false;
-    try {
-        Statement st(book(), sql);
-        writes = !sqlite3_stmt_readonly(st.handle());
-        if (ChkBoxRequestLive->isChecked() && !writes)
-            findLiveTable(st);
-        for (int c = 0; c < st.columnCount(); ++c) {
-            headers << st.columnName(c);
-            declared << LocalSql::typeLetter(QString::fromUtf8(sqlite3_column_decltype(st.handle(), c)));
-        }
-        while (st.next()) {
-            QStringList row;
-            QVariantList values;
-            for (int c = 0; c < st.columnCount(); ++c) {
-                row << st.textValue(c);
-                values << st.value(c);
-            }
-            rows << row;
-            rowValues << values;
-        }
-    } catch (const EDatabaseError &e) {
-        m_live = LiveResult();
-        TFormDataOperation::ShowEngineError(kFailed, e);
+    const QStringList statements = statementTexts();
+    if (statements.isEmpty())
+        return false;
+    if (statements.size() > 1) {
+        MessageDlg(u"結果セット『あり』で実行できるSQL文は一つだけです。"_s, MsgDlgType::Warning, mbOK);
         return false;
     }
-    // A statement that writes (run with this button all the same) makes the
-    // rest of the program read the book again.
-    if (writes)
-        DatMod->DataChanged = true;
+    return runStatements(statements, true);
+}
+
+bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResult)
+{
+    WaitCursor wait;
+    bool inTransaction = false;
+    bool backedUpNow = false;
+    int changed = 0;
+    QStringList tableChanges;
+    const auto refuse = [&](const QString &why) {
+        if (inTransaction)
+            book().rollback();
+        Model->clear();
+        MessageDlg(why + u"\rデータは変更されていません。"_s, MsgDlgType::Warning, mbOK);
+        return false;
+    };
+    try {
+        TDataOpProgress progress(book(), u"SQL文を実行しています"_s);
+        for (const QString &text : statements) {
+            if (LocalSql::leadingWord(text) == u"VACUUM")
+                return refuse(u"VACUUM は実行できません。"_s);
+            // The engine itself names each action of the statement while it
+            // prepares it, and the guard refuses the ones the page must not
+            // run: nothing of a refused statement is done.
+            std::unique_ptr<Statement> st;
+            QString refusal;
+            {
+                UserSqlGuard guard(book());
+                try {
+                    st = std::make_unique<Statement>(book(), text);
+                } catch (const EDatabaseError &) {
+                    if (guard.refusal().isEmpty())
+                        throw;
+                }
+                refusal = guard.refusal();
+                tableChanges << guard.tableChanges();
+            }
+            // Refused once the guard is gone: it would refuse the rollback too.
+            if (!refusal.isEmpty()) {
+                st.reset();
+                return refuse(refusal);
+            }
+            const bool writes = !sqlite3_stmt_readonly(st->handle());
+            if (writes && !inTransaction) {
+                if (!BackedUpThisRun(DatMod->DataFolder)) {
+                    if (!backUpBeforeFirstWrite()) {
+                        Model->clear();
+                        return false;
+                    }
+                    backedUpNow = true;
+                }
+                // Everything from the first write on is one transaction that
+                // the user commits or rolls back below.
+                book().begin(Database::TransactionMode::Immediate);
+                inTransaction = true;
+            }
+            if (withResult && !writes) {
+                showResult(*st, progress);
+                continue;
+            }
+            // Every row the statement changed, a trigger's included; a table
+            // made or dropped changes none.
+            const int before = sqlite3_total_changes(book().handle());
+            st->exec();
+            if (writes)
+                changed += sqlite3_total_changes(book().handle()) - before;
+        }
+        if (inTransaction) {
+            QStringList lines;
+            if (changed > 0 || tableChanges.isEmpty())
+                lines << u"%1 件のデータを変更します。"_s.arg(changed);
+            lines << tableChanges;
+            if (backedUpNow)
+                lines << u"（実行前の家計簿は自動バックアップに保存しました。）"_s;
+            const QString question = lines.join(u"\r"_s) +
+                                     u"\r\r確定してよろしいですか？\rキャンセルすると、この変更は取り消されます。"_s;
+            if (MessageDlg(question, MsgDlgType::Confirmation, mbOKCancel) != mrOk) {
+                book().rollback();
+                return false;
+            }
+            book().commit();
+            inTransaction = false;
+            // The rest of the program reads the book again at the next flush.
+            DatMod->DataChanged = true;
+        }
+    } catch (const EDatabaseError &e) {
+        if (inTransaction && book().inTransaction())
+            book().rollback();
+        m_live = LiveResult();
+        Model->clear();
+        showEditState();
+        if (e.isInterrupt())
+            MessageDlg(u"SQL文の実行をキャンセルしました。データは変更されていません。"_s, MsgDlgType::Information, mbOK);
+        else
+            TFormDataOperation::ShowEngineError(kFailed, e);
+        return false;
+    }
+    showCount();
+    showEditState();
+    return true;
+}
+
+void TDataOpSqlPage::showResult(Statement &st, TDataOpProgress &progress)
+{
+    if (ChkBoxRequestLive->isChecked())
+        findLiveTable(st);
+    QStringList headers;
+    QList<QChar> declared;
+    for (int c = 0; c < st.columnCount(); ++c) {
+        headers << st.columnName(c);
+        declared << LocalSql::typeLetter(QString::fromUtf8(sqlite3_column_decltype(st.handle(), c)));
+    }
+    Model->begin(headers);
     // A result has no types of its own. A column taken as it stands from a
     // table's column carries that column's declared type, whatever the query
     // calls it: RECDATE is a date and KINGAKU an amount in any SELECT, a join
@@ -318,51 +399,45 @@ bool TDataOpSqlPage::RunWithResult()
     // none: it is a date when every value it holds is a date as the book
     // writes dates (2024-01-31), and never an amount, since a computed number
     // is as often a count or a code as a sum of money.
+    static const QRegularExpression isoDate(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
+    QVector<int> dates(headers.size(), 0); // 0 no value yet, 1 dates so far, -1 not dates
+    qint64 rows = 0;
+    while (st.next()) {
+        Model->addRow(st.handle());
+        for (int c = 0; c < headers.size(); ++c) {
+            if (!declared.at(c).isNull() || dates.at(c) < 0 || st.isNull(c))
+                continue;
+            const QString text = st.textValue(c);
+            const bool date = sqlite3_column_type(st.handle(), c) == SQLITE_TEXT && isoDate.match(text).hasMatch() &&
+                              QDate::fromString(text, Qt::ISODate).isValid();
+            dates[c] = date ? 1 : -1;
+        }
+        if ((++rows & 0x3ff) == 0 && progress.step())
+            throw EDatabaseError(u"interrupted"_s, SQLITE_INTERRUPT);
+    }
     using Kind = TFormDataOperation::CellKind;
+    QList<Kind> kinds;
     for (int c = 0; c < headers.size(); ++c) {
         const QChar type = declared.at(c);
-        Kind kind = type == u'D' ? Kind::Date : type == u'$' ? Kind::Money : Kind::Plain;
-        if (type.isNull()) {
-            static const QRegularExpression isoDate(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
-            bool dates = !rowValues.isEmpty();
-            bool any = false;
-            for (const QVariantList &values : std::as_const(rowValues)) {
-                const QVariant &v = values.at(c);
-                if (v.isNull())
-                    continue;
-                any = true;
-                const QString text = v.toString();
-                if (v.typeId() != QMetaType::QString || !isoDate.match(text).hasMatch() ||
-                    !QDate::fromString(text, Qt::ISODate).isValid()) {
-                    dates = false;
-                    break;
-                }
-            }
-            if (dates && any)
-                kind = Kind::Date;
-        }
-        m_kinds << kind;
+        kinds << (type == u'D' ? Kind::Date : type == u'$' ? Kind::Money : dates.at(c) > 0 ? Kind::Date : Kind::Plain);
     }
-    m_live.texts = rows;
-    m_live.values = rowValues;
     m_open = true;
     m_filling = true;
-    Model->setColumnCount(headers.size());
-    Model->setHorizontalHeaderLabels(headers);
-    Model->setRowCount(rows.size());
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows.at(r).size(); ++c)
-            Model->setItem(r, c, new QStandardItem);
-        showRow(r);
-    }
+    Model->finish(kinds);
+    Model->setEditable(m_live.editable);
     m_filling = false;
-    if (!rows.isEmpty())
+    if (Model->rowCount() > 0)
         MyDBGridSql->setCurrentIndex(Model->index(0, 0));
     MyDBGridSql->setStyleSheet(m_live.editable ? u"QTableView { background: white; }"_s
                                                : u"QTableView { background: rgb(247, 247, 230); }"_s);
-    BvlLbSQLCount->setText(u"データ数：　%1件"_s.arg(rows.size()));
-    showEditState();
-    return true;
+}
+
+void TDataOpSqlPage::showCount()
+{
+    if (m_open)
+        BvlLbSQLCount->setText(u"データ数：　%1件"_s.arg(Model->rowCount()));
+    else
+        BvlLbSQLCount->clear();
 }
 
 void TDataOpSqlPage::findLiveTable(const Statement &st)
@@ -473,24 +548,10 @@ QVariant typedValue(const QString &typed, QChar type, int size, QString &refusal
 
 } // namespace
 
-void TDataOpSqlPage::showRow(int row)
-{
-    const bool filling = m_filling;
-    m_filling = true;
-    const QStringList &texts = m_live.texts.at(row);
-    const QVariantList &values = m_live.values.at(row);
-    for (int c = 0; c < texts.size(); ++c) {
-        QStandardItem *item = Model->item(row, c);
-        item->setText(texts.at(c));
-        TFormDataOperation::DBGridMainDrawColumnCell(item, m_kinds.value(c), values.at(c));
-    }
-    m_filling = filling;
-}
-
 void TDataOpSqlPage::beginEdit(int row)
 {
     m_editRow = row;
-    m_pending = m_live.values.at(row);
+    m_pending = Model->rowValues(row);
     m_pendingTexts.clear();
     MyDBNavigator2->updateButtons();
 }
@@ -540,21 +601,17 @@ void TDataOpSqlPage::rowsSetCurrent(int row)
     MyDBGridSql->setCurrentIndex(Model->index(row, column));
 }
 
-void TDataOpSqlPage::cellEdited(QStandardItem *item)
+void TDataOpSqlPage::cellEdited(int row, int column, const QString &text)
 {
-    const int row = item->row();
-    const int column = item->column();
-    if (m_filling || !m_live.editable || row >= m_live.values.size() || column >= m_live.columns.size())
+    if (m_filling || !m_live.editable || row >= Model->rowCount() || column >= m_live.columns.size())
         return;
     QString refusal;
-    const QVariant value = typedValue(item->text(), m_live.types.value(column), m_live.sizes.value(column), refusal);
+    const QVariant value = typedValue(text, m_live.types.value(column), m_live.sizes.value(column), refusal);
     if (!refusal.isEmpty()) {
         // Put back; a line not being edited does not start its edit.
         MessageDlg(m_live.columns.at(column) + u": "_s + refusal, MsgDlgType::Warning, mbOK);
-        m_filling = true;
-        item->setText(m_editRow == row ? m_pendingTexts.value(column, m_live.texts.at(row).at(column))
-                                       : m_live.texts.at(row).at(column));
-        m_filling = false;
+        if (m_editRow == row)
+            Model->setTyped(row, m_pendingTexts);
         return;
     }
     if (m_editRow != row) {
@@ -563,7 +620,8 @@ void TDataOpSqlPage::cellEdited(QStandardItem *item)
         beginEdit(row);
     }
     m_pending[column] = value;
-    m_pendingTexts.insert(column, item->text());
+    m_pendingTexts.insert(column, text);
+    Model->setTyped(row, m_pendingTexts);
 }
 
 bool TDataOpSqlPage::PostRow()
@@ -590,8 +648,9 @@ bool TDataOpSqlPage::PostRow()
             int p = 1;
             for (int c : changed)
                 st.bind(p++, pending.at(c));
+            const QVariantList stored = Model->rowValues(row);
             for (int k : std::as_const(m_live.keyColumns))
-                st.bind(p++, m_live.values.at(row).at(k));
+                st.bind(p++, stored.at(k));
             st.exec();
             QStringList texts;
             QVariantList values;
@@ -599,22 +658,21 @@ bool TDataOpSqlPage::PostRow()
                 missing = true;
             } else {
                 tr.commit();
-                m_live.texts[row] = texts;
-                m_live.values[row] = values;
                 written = true;
                 DatMod->DataChanged = true;
+                Model->replaceRow(row, values);
             }
         } catch (const EDatabaseError &e) {
             TFormDataOperation::ShowEngineError(u"データを書き込めませんでした。データは変更されていません。"_s, e);
         }
     }
+    // Written or not, the line shows what the book holds.
+    Model->clearTyped();
     // Told once the transaction is rolled back, not while it holds the book.
     if (missing) {
         rowNotFound(row);
         return false;
     }
-    // Written or not, the line shows what the book holds.
-    showRow(row);
     MyDBNavigator2->updateButtons();
     return written;
 }
@@ -626,11 +684,10 @@ void TDataOpSqlPage::CancelRow()
     if (QWidget *editor = current.isValid() ? MyDBGridSql->indexWidget(current) : nullptr)
         emit MyDBGridSql->itemDelegateForIndex(current)->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     if (m_editRow >= 0) {
-        const int row = m_editRow;
         m_editRow = -1;
         m_pending.clear();
         m_pendingTexts.clear();
-        showRow(row);
+        Model->clearTyped();
     }
     MyDBNavigator2->updateButtons();
 }
@@ -660,8 +717,9 @@ bool TDataOpSqlPage::DeleteRow()
     try {
         Transaction tr(book(), Database::TransactionMode::Immediate);
         Statement st(book(), u"DELETE FROM %1 WHERE %2"_s.arg(quoted(m_live.table), keyCondition()));
+        const QVariantList stored = Model->rowValues(row);
         for (int i = 0; i < m_live.keyColumns.size(); ++i)
-            st.bind(i + 1, m_live.values.at(row).at(m_live.keyColumns.at(i)));
+            st.bind(i + 1, stored.at(m_live.keyColumns.at(i)));
         st.exec();
         missing = book().changes() != 1;
         if (!missing)
@@ -683,10 +741,12 @@ void TDataOpSqlPage::dropRow(int row)
 {
     const int column = qMax(0, MyDBGridSql->currentIndex().column());
     m_filling = true;
-    Model->removeRow(row);
+    try {
+        Model->dropRow(row);
+    } catch (const EDatabaseError &e) {
+        TFormDataOperation::ShowEngineError(u"結果セットを更新できませんでした。"_s, e);
+    }
     m_filling = false;
-    m_live.values.removeAt(row);
-    m_live.texts.removeAt(row);
     // The line after it becomes the current one (the one before at the end).
     if (Model->rowCount() > 0)
         MyDBGridSql->setCurrentIndex(Model->index(qMin(row, Model->rowCount() - 1), column));

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "controls/MyDBNavigator.h"
+#include "management/DataOpSqlResult.h"
 #include "management/FormDataOperation.h"
 
 class QAction;
@@ -13,22 +14,33 @@ class Statement;
 class QCheckBox;
 class QComboBox;
 class QMenuBar;
-class QStandardItem;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
 
 // The free SQL page of the data operations: a statement typed (or made from
 // the table list) runs on the open book, with or without a result shown.
-// A failing statement changes nothing and is told in Japanese, the engine's
-// text under it as detail. With 編集可能モードで実行する。 a result read from one
-// table whose key it shows can be edited in the grid and with the navigator:
-// each typed cell is checked against the column's type at once; the line is
-// written, by key, in its own transaction when it is posted (the navigator's
-// post, another line chosen, the result closed), and a line is deleted the
-// same way.
+//
+// What a statement may do is decided by the engine as it prepares it
+// (UserSqlGuard), whatever the text around it: nothing outside the open
+// book, no key or engine setting, none of the program's tables dropped or
+// altered, no trigger or view; such a statement is refused in Japanese and
+// never run. A statement that writes runs inside a transaction: the user is
+// told how many rows it changes (and which tables it makes, drops or alters)
+// and the change is committed only on OK, rolled back on キャンセル. Before
+// the first statement that writes to a book in this run of the program, an
+// automatic backup generation of the book is written. A long statement runs
+// under a bar with キャンセル, which interrupts the engine. A failing
+// statement changes nothing and is told in Japanese, the engine's text under
+// it as detail.
+//
+// A result is kept by TDataOpSqlResult and read as it is shown. With
+// 編集可能モードで実行する。 a result read from one table whose key it shows can
+// be edited in the grid and with the navigator: each typed cell is checked
+// against the column's type at once; the line is written, by key, in its own
+// transaction when it is posted (the navigator's post, another line chosen,
+// the result closed), and a line is deleted the same way.
 class TDataOpSqlPage : public QWidget, public TNavigatorRows
 {
     Q_OBJECT
@@ -53,7 +65,7 @@ public:
     QPushButton *SpeedButton1 = nullptr;   // 生データ表示
     QComboBox *CmbBoxTblList = nullptr;
     QTableView *MyDBGridSql = nullptr;
-    QStandardItemModel *Model = nullptr;
+    TDataOpSqlResult *Model = nullptr;
     QLabel *BvlLbSQLCount = nullptr;
     QLabel *BvlCanEditSQL = nullptr;
     TMyDBNavigator *MyDBNavigator2 = nullptr;
@@ -68,7 +80,7 @@ public:
     bool CanModify() const { return m_live.editable; }
     // A result cell typed into: kept for its line's post, or refused and put
     // back.
-    void cellEdited(QStandardItem *item);
+    void cellEdited(int row, int column, const QString &text);
     // The line being edited, if any: written (false when refused: the line
     // then shows the book's values again), or given up.
     bool PostRow();
@@ -95,6 +107,10 @@ public:
     bool OpenSqlFile(const QString &path);
     bool SaveSqlFile(const QString &path);
 
+    // Whether a statement that writes was run on this book since the program
+    // started (its backup generation is then written).
+    static bool BackedUpThisRun(const QString &bookFolder);
+
 private:
     // The table behind an editable result and how to find its rows again.
     struct LiveResult
@@ -105,11 +121,16 @@ private:
         QList<QChar> types;         // their type letters
         QList<int> sizes;           // text lengths (0: no limit)
         QList<int> keyColumns;      // result columns of the table's key
-        QList<QVariantList> values; // each row's values as read or written
-        QList<QStringList> texts;   // and as the book shows them
     };
     void findLiveTable(const Statement &st);
-    void showRow(int row);
+    // Runs the statements (each checked by the engine as it is prepared);
+    // with a result, the one statement's rows are shown.
+    bool runStatements(const QStringList &statements, bool withResult);
+    // The rows of a statement that only reads, into the result.
+    void showResult(Statement &st, class TDataOpProgress &progress);
+    // The backup generation before the first write of this run; false when
+    // it could not be written (told).
+    bool backUpBeforeFirstWrite();
     void beginEdit(int row);
     void dropRow(int row);
     void rowNotFound(int row);
@@ -118,18 +139,18 @@ private:
     QString keyCondition() const;
     enum class EditCommand { Cut, Copy, Paste, SelectAll, Undo, Delete };
     void runEditCommand(EditCommand command);
-    QList<TFormDataOperation::CellKind> m_kinds; // each result column's
     bool m_open = false;
     int m_editRow = -1;
     QVariantList m_pending;              // the edited line's values
     QHash<int, QString> m_pendingTexts;  // and the texts typed, by column
     void showEditState();
+    void showCount();
     QString fileStartPath() const;
     LiveResult m_live;
     bool m_filling = false;
     bool m_shiftJis = false; // the last file read was Shift-JIS
     QString m_folder;
 
-    // The memo's text in the engine's dialect; empty when there is none.
-    QString statementText() const;
+    // The memo's statements in the engine's dialect; empty when there is none.
+    QStringList statementTexts() const;
 };

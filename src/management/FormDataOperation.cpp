@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDate>
 #include <QFont>
 #include <QHBoxLayout>
@@ -16,11 +17,14 @@
 #include <QVBoxLayout>
 
 #include "data/DatMod.h"
+#include "data/DatModSql.h"
 #include "data/HimokuCache.h"
+#include "data/Vocabulary.h"
 #include "management/DataOpJournalPage.h"
 #include "management/DataOpListPage.h"
 #include "management/DataOpMasterPage.h"
 #include "management/DataOpSqlPage.h"
+#include "platform/db/Abort.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/IdleHook.h"
@@ -115,13 +119,26 @@ TFormDataOperation::TFormDataOperation(QWidget *owner) : QWidget(owner ? owner->
 TFormDataOperation::~TFormDataOperation()
 {
     CloseQueries();
-    try {
-        CommitDataChanges();
-    } catch (const EDatabaseError &e) {
-        ShowEngineError(u"家計簿データを読み直せませんでした。"_s, e);
-    }
+    // Nothing may leave a destructor: an escaping error ends the program.
+    flushBook();
     if (FormDataOperation == this)
         FormDataOperation = nullptr;
+}
+
+bool TFormDataOperation::flushBook()
+{
+    try {
+        CommitDataChanges();
+        return true;
+    } catch (const EAbort &) {
+        // The book could not be opened again: the user was told, and it
+        // counts as closed.
+    } catch (const EDatabaseError &e) {
+        ShowEngineError(u"家計簿データを読み直せませんでした。"_s, e);
+    } catch (const std::exception &e) {
+        ShowExceptionBox(QString::fromUtf8(e.what()));
+    }
+    return DatMod && DatMod->DataOpen;
 }
 
 void TFormDataOperation::fitToOwnerWindow()
@@ -154,10 +171,10 @@ void TFormDataOperation::CloseQueries()
 void TFormDataOperation::ShowOperationPage(QAbstractButton *sender)
 {
     CloseQueries();
-    try {
-        CommitDataChanges();
-    } catch (const EDatabaseError &e) {
-        ShowEngineError(u"家計簿データを読み直せませんでした。"_s, e);
+    // A book that could not be opened again is closed: so is the dialog.
+    if (!flushBook()) {
+        close();
+        return;
     }
     if (sender == FrBtnMaster) {
         TabMain->JournalSortField = u"RECDATE"_s;
@@ -182,6 +199,10 @@ void TFormDataOperation::ShowOperationPage(QAbstractButton *sender)
 
 void TFormDataOperation::ApplicationEvents1Idle()
 {
+    // Idle moments come while a bar of the pages' long work pumps the
+    // window's events; the book is not to be read again then.
+    if (!DatMod || DatMod->MainDatabase.working())
+        return;
     if (TabMaster->MasterRequery)
         TabMaster->RunMasterQuery();
     if (TabMain->JournalRequery)
@@ -236,6 +257,42 @@ void TFormDataOperation::ShowSortColumn(QStandardItemModel *model, const QString
 void TFormDataOperation::DBGridMainDrawColumnCell(QStandardItem *item, CellKind kind, const QVariant &value,
                                                   bool reserved)
 {
+    const QColor colour = CellColour(kind, value, reserved);
+    // No colour: the grid's own text colour, also after a cell was redrawn.
+    item->setData(colour.isValid() ? QVariant(QBrush(colour)) : QVariant(), Qt::ForegroundRole);
+}
+
+void TFormDataOperation::FillCategoryCombos(int listKind, const QList<std::pair<QComboBox *, bool>> &combos)
+{
+    if (!DatModSql)
+        return;
+    // Read once for all the boxes: a book of many categories opens the
+    // window as soon as a small one.
+    TListItems items;
+    DatModSql->BuildHimokuSql(listKind, 0);
+    DatModSql->ReadListItems(items, {}, true);
+    for (const auto &[combo, withAll] : combos) {
+        // Sized by a typical name, not by measuring every one of them.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(16);
+        const QSignalBlocker block(combo);
+        combo->clear();
+        if (withAll)
+            combo->addItem(u"すべて"_s, 0);
+        for (const TListItem &item : std::as_const(items))
+            combo->addItem(item.Text, item.Code);
+    }
+}
+
+QString TFormDataOperation::LockedLinesText(int count)
+{
+    return u"編集ロックされた日付（%1 以前）のデータ %2 件は変更しません。"_s
+        .arg(CurLockDate.toString(u"yyyy/MM/dd"_s))
+        .arg(count);
+}
+
+QColor TFormDataOperation::CellColour(CellKind kind, const QVariant &value, bool reserved)
+{
     QColor colour;
     if (reserved) {
         colour = QColor(128, 128, 128);
@@ -249,8 +306,7 @@ void TFormDataOperation::DBGridMainDrawColumnCell(QStandardItem *item, CellKind 
         else if (d.isValid() && d.dayOfWeek() == 6)
             colour = Qt::blue;
     }
-    // No colour: the grid's own text colour, also after a cell was redrawn.
-    item->setData(colour.isValid() ? QVariant(QBrush(colour)) : QVariant(), Qt::ForegroundRole);
+    return colour;
 }
 
 void TFormDataOperation::SetUnfocusedSelection(QTableView *grid)

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class EDatabaseError;
+class QColor;
 class QAbstractButton;
 class QButtonGroup;
 class QMenu;
@@ -11,6 +12,7 @@ class QStackedWidget;
 class QStandardItem;
 class QStandardItemModel;
 class QVariant;
+class QComboBox;
 class QTableView;
 class TDataOpJournalPage;
 class TDataOpListPage;
@@ -64,6 +66,9 @@ public:
         QString title;
     };
     PrintTarget ShownPrintTarget() const;
+    // Every row of the shown grid in its model, for a print or a workbook;
+    // false when the reading was cancelled.
+    bool CompleteShownGrid();
     // 明細を印刷: the shown grid as a report in the print preview.
     void MenuPrintMeisaiClick();
     // 明細をエクセルへ: the shown grid into a new workbook.
@@ -89,9 +94,17 @@ public:
     // journal line not yet booked (reserved) grey.
     static void DBGridMainDrawColumnCell(QStandardItem *item, CellKind kind, const QVariant &value,
                                          bool reserved = false);
+    // That colour; invalid for the grid's own text colour.
+    static QColor CellColour(CellKind kind, const QVariant &value, bool reserved = false);
+    // What the user is told of lines a bulk change leaves alone because they
+    // lie on or before the lock date.
+    static QString LockedLinesText(int count);
     // The selected line of the journal or SQL result grid while another
     // control has the focus: a pale green, so the line stays in sight.
     static void SetUnfocusedSelection(QTableView *grid);
+    // Category combo boxes of one list kind, filled from one reading of the
+    // list ("code: name"), each with "すべて" first when its flag is set.
+    static void FillCategoryCombos(int listKind, const QList<std::pair<QComboBox *, bool>> &combos);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -99,6 +112,9 @@ protected:
 
 private:
     void fitToOwnerWindow();
+    // The book flushed so the rest of the program sees the changes; false
+    // (told) when it could not be opened again and counts as closed.
+    bool flushBook();
     QWidget *m_host = nullptr;
 };
 

@@ -27,10 +27,17 @@ TFormDataOperation::PrintTarget TFormDataOperation::ShownPrintTarget() const
     return {};
 }
 
+bool TFormDataOperation::CompleteShownGrid()
+{
+    // The journal's grid reads its lines as they are shown: a print or a
+    // workbook takes every line of the listing, so the rest is read first.
+    return Pages->currentWidget() != TabMain || TabMain->CompleteListing();
+}
+
 void TFormDataOperation::MenuPrintMeisaiClick()
 {
     const PrintTarget target = ShownPrintTarget();
-    if (!target.grid || FormLrpPreView)
+    if (!target.grid || FormLrpPreView || !CompleteShownGrid())
         return;
     if (!target.grid->model() || target.grid->model()->rowCount() == 0) {
         MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
@@ -53,7 +60,7 @@ void TFormDataOperation::MenuPrintMeisaiClick()
 void TFormDataOperation::MenuPrintMeiseiExcelClick()
 {
     const PrintTarget target = ShownPrintTarget();
-    if (!target.grid)
+    if (!target.grid || !CompleteShownGrid())
         return;
     TTableViewExcelExport ex;
     ex.View = target.grid;

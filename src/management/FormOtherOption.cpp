@@ -1,8 +1,7 @@
 #include "management/FormOtherOption.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
-#include <QFontDialog>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +17,7 @@
 #include "data/ModalForm.h"
 #include "data/MyRegistryIniFile.h"
 #include "data/Utils.h"
+#include "management/FontColourDialog.h"
 #include "management/SettingsBatch.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
@@ -31,14 +31,22 @@ namespace {
 
 const QString kMainForm = QStringLiteral("MainForm");
 
-TFrameBtn *optionButton(const QString &caption, QWidget *parent, bool checkable)
+// A frame button that latches down in its group (group 0: a plain button;
+// allowAllUp: a single button that goes down and up again). Unlike the
+// program's other speed buttons, the dialog's take the keyboard focus: Tab
+// reaches them and the space bar or Enter presses them.
+TFrameBtn *optionButton(const QString &caption, QWidget *parent, int group, bool allowAllUp = false)
 {
     auto *b = new TFrameBtn(parent);
     b->setText(caption);
-    b->setCheckable(checkable);
+    b->setGroupIndex(group);
+    b->setAllowAllUp(allowAllUp);
+    b->setFocusPolicy(Qt::StrongFocus);
     b->setMinimumSize(120, 28);
     return b;
 }
+
+enum OptionGroup { NoGroup = 0, HintGroup = 1, StyleGroup = 2, KakikataGroup = 3 };
 
 QGroupBox *item(const QString &caption, QWidget *parent)
 {
@@ -73,19 +81,15 @@ TFormOtherOption::TFormOtherOption(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("その他の設定"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    FrBtnFont = optionButton(QStringLiteral("フォントの変更"), this, false);
-    FrBtnNoHint = optionButton(QStringLiteral("ヒントを表示しない"), this, true);
-    FrBtnStylePage = optionButton(QStringLiteral("ページ選択"), this, true);
-    FrBtnStyleMenu = optionButton(QStringLiteral("メニュー"), this, true);
+    FrBtnFont = optionButton(QStringLiteral("フォントの変更"), this, NoGroup);
+    FrBtnNoHint = optionButton(QStringLiteral("ヒントを表示しない"), this, HintGroup, true);
+    FrBtnStylePage = optionButton(QStringLiteral("ページ選択"), this, StyleGroup);
+    FrBtnStyleMenu = optionButton(QStringLiteral("メニュー"), this, StyleGroup);
     CkBxTabImage = new QCheckBox(QStringLiteral("ページのタブに画像を表示する"), this);
-    FrBtnKakikataRead = optionButton(QStringLiteral("閲覧"), this, true);
-    FrBtnKakikataAuto = optionButton(QStringLiteral("自動"), this, true);
-    for (auto pair : {std::pair{FrBtnStylePage, FrBtnStyleMenu}, std::pair{FrBtnKakikataRead, FrBtnKakikataAuto}}) {
-        auto *g = new QButtonGroup(this);
-        g->setExclusive(true);
-        g->addButton(pair.first);
-        g->addButton(pair.second);
-    }
+    FrBtnKakikataRead = optionButton(QStringLiteral("閲覧"), this, KakikataGroup);
+    FrBtnKakikataAuto = optionButton(QStringLiteral("自動"), this, KakikataGroup);
+    for (TFrameBtn *b : {FrBtnFont, FrBtnNoHint, FrBtnStylePage, FrBtnStyleMenu, FrBtnKakikataRead, FrBtnKakikataAuto})
+        b->installEventFilter(this);
     JvDEDefaultDataPlace = new QLineEdit(this);
     JvDEDefaultDataPlace->setObjectName(QStringLiteral("JvDEDefaultDataPlace"));
     JvDEAutoBackUpPlace = new QLineEdit(this);
@@ -141,20 +145,22 @@ TFormOtherOption::TFormOtherOption(QWidget *parent) : QDialog(parent)
     // Opening reads (and seeds) the stored values.
     FontDialogFont = font->font();
     FontDialogColor = palette().color(QPalette::WindowText);
+    // A pair's buttons latch against each other only once both are in their
+    // group box; the stored choices are put down after that.
     if (RegIni) {
-        FrBtnNoHint->setChecked(RegIni->ReadOrWriteBool(kMainForm, QStringLiteral("NoShowHint"), false));
+        FrBtnNoHint->SetDown(RegIni->ReadOrWriteBool(kMainForm, QStringLiteral("NoShowHint"), false));
         RegIni->LoadFont(kMainForm, FontDialogFont, FontDialogColor);
         SpinEdit1->setValue(RegIni->ReadOrWriteInteger(QStringLiteral("BackUp"), QStringLiteral("AutoBackUpCount"), 10));
         JvDEAutoBackUpPlace->setText(
             RegIni->ReadOrWriteString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), QString()));
         const bool page = RegIni->ReadOrWriteInteger(kMainForm, QStringLiteral("ViewStyle"), 0) == 0;
-        (page ? FrBtnStylePage : FrBtnStyleMenu)->setChecked(true);
+        (page ? FrBtnStylePage : FrBtnStyleMenu)->SetDown(true);
         CkBxTabImage->setChecked(RegIni->ReadOrWriteBool(kMainForm, QStringLiteral("ShowTabImage"), true));
         const bool read = RegIni->ReadOrWriteInteger(kMainForm, QStringLiteral("KakikatAuto"), 0) == 0;
-        (read ? FrBtnKakikataRead : FrBtnKakikataAuto)->setChecked(true);
+        (read ? FrBtnKakikataRead : FrBtnKakikataAuto)->SetDown(true);
     } else {
-        FrBtnStylePage->setChecked(true);
-        FrBtnKakikataRead->setChecked(true);
+        FrBtnStylePage->SetDown(true);
+        FrBtnKakikataRead->SetDown(true);
     }
     if (DatMod)
         JvDEDefaultDataPlace->setText(DatMod->GetDataPlace());
@@ -163,7 +169,8 @@ TFormOtherOption::TFormOtherOption(QWidget *parent) : QDialog(parent)
     FrBtnStylePageClick();
 
     connect(FrBtnFont, &QAbstractButton::clicked, this, &TFormOtherOption::FrBtnFontClick);
-    connect(FrBtnStylePage, &QAbstractButton::toggled, this, &TFormOtherOption::FrBtnStylePageClick);
+    for (TFrameBtn *b : {FrBtnStylePage, FrBtnStyleMenu})
+        connect(b, &TMySpeedButton::downChanged, this, &TFormOtherOption::FrBtnStylePageClick);
     connect(ShapeBtnOK, &QAbstractButton::clicked, this, &TFormOtherOption::ShapeBtnOKClick);
     connect(ShapeBtnCancel, &QAbstractButton::clicked, this, &QDialog::reject);
     FormOtherOption = this;
@@ -175,24 +182,42 @@ TFormOtherOption::~TFormOtherOption()
         FormOtherOption = nullptr;
 }
 
+bool TFormOtherOption::eventFilter(QObject *watched, QEvent *event)
+{
+    // The space bar and Enter press a focused option button as a click does:
+    // a latching one goes down (a single one toggles), then it fires.
+    auto *button = qobject_cast<TFrameBtn *>(watched);
+    if (button && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (button->groupIndex() != 0)
+                button->SetDown(!button->down());
+            button->Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TFormOtherOption::FrBtnFontClick()
 {
-    QFontDialog dialog(FontDialogFont, this);
-    dialog.setWindowTitle(QStringLiteral("フォントの変更"));
-    if (ModalForms::exec(dialog) == QDialog::Accepted)
+    TFontColourDialog dialog(FontDialogFont, FontDialogColor, this);
+    if (ModalForms::exec(dialog) == QDialog::Accepted) {
         FontDialogFont = dialog.selectedFont();
+        FontDialogColor = dialog.selectedColour();
+    }
 }
 
 void TFormOtherOption::FrBtnStylePageClick()
 {
-    CkBxTabImage->setEnabled(FrBtnStylePage->isChecked());
+    CkBxTabImage->setEnabled(FrBtnStylePage->down());
 }
 
 void TFormOtherOption::ShapeBtnOKClick()
 {
     if (!RegIni || !DatMod)
         return;
-    const bool noHint = FrBtnNoHint->isChecked();
+    const bool noHint = FrBtnNoHint->down();
     TSettingsBatch batch(*RegIni);
     batch.setBool(kMainForm, QStringLiteral("NoShowHint"), noHint);
     batch.setInteger(QStringLiteral("BackUp"), QStringLiteral("AutoBackUpCount"), SpinEdit1->value());
@@ -208,11 +233,11 @@ void TFormOtherOption::ShapeBtnOKClick()
     const QString wantedBackUp = backUp == DefaultBackUpPlace(effectivePlace) ? QString() : backUp;
     if (wantedBackUp != RegIni->readString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), QString()))
         batch.setString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), wantedBackUp);
-    const int style = FrBtnStylePage->isChecked() ? 0 : 1;
+    const int style = FrBtnStylePage->down() ? 0 : 1;
     const bool tabImages = CkBxTabImage->isChecked();
     batch.setInteger(kMainForm, QStringLiteral("ViewStyle"), style);
     batch.setBool(kMainForm, QStringLiteral("ShowTabImage"), tabImages);
-    batch.setInteger(kMainForm, QStringLiteral("KakikatAuto"), FrBtnKakikataRead->isChecked() ? 0 : 1);
+    batch.setInteger(kMainForm, QStringLiteral("KakikatAuto"), FrBtnKakikataRead->down() ? 0 : 1);
     if (!batch.commit())
         return;
     try {

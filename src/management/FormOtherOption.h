@@ -28,12 +28,13 @@ public:
     static std::function<int()> RunningViewStyle;
     static std::function<bool()> RunningTabImages;
 
-    TFrameBtn *FrBtnFont = nullptr;
-    TFrameBtn *FrBtnNoHint = nullptr;        // checkable
-    TFrameBtn *FrBtnStylePage = nullptr;     // exclusive with FrBtnStyleMenu
+    // The choices are the buttons' latched state (down()), by mouse or keys.
+    TFrameBtn *FrBtnFont = nullptr;          // the font and its colour
+    TFrameBtn *FrBtnNoHint = nullptr;        // goes down and up again
+    TFrameBtn *FrBtnStylePage = nullptr;     // one of the two is down
     TFrameBtn *FrBtnStyleMenu = nullptr;
     QCheckBox *CkBxTabImage = nullptr;
-    TFrameBtn *FrBtnKakikataRead = nullptr;  // exclusive with FrBtnKakikataAuto
+    TFrameBtn *FrBtnKakikataRead = nullptr;  // one of the two is down
     TFrameBtn *FrBtnKakikataAuto = nullptr;
     QLineEdit *JvDEDefaultDataPlace = nullptr;
     QLineEdit *JvDEAutoBackUpPlace = nullptr;
@@ -50,6 +51,9 @@ public:
 
     // The automatic backup's folder when none is chosen: under the data place.
     static QString DefaultBackUpPlace(const QString &dataPlace);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 extern TFormOtherOption *FormOtherOption;

@@ -20,9 +20,12 @@
 #include "management/SaveInTransaction.h"
 #include "data/Vocabulary.h"
 #include "management/SettingsBatch.h"
+#include "platform/db/Abort.h"
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
+
+using namespace Qt::StringLiterals;
 
 TFormTaxSet *FormTaxSet = nullptr;
 
@@ -128,7 +131,9 @@ TFormTaxSet::TFormTaxSet(QWidget *parent) : QDialog(parent)
             m_loading = true;
             DBGrid1->setCurrentCell(previous, 0);
             m_loading = false;
-            SpBtnPostClick();
+            // A refused row keeps the cursor, and what was typed into it.
+            if (!SpBtnPostClick())
+                return;
             m_loading = true;
             DBGrid1->setCurrentCell(keep, 0);
             m_loading = false;
@@ -212,8 +217,8 @@ bool TFormTaxSet::hasChanges() const
 
 void TFormTaxSet::SpBtnInsertClick()
 {
-    if (m_editDirty)
-        SpBtnPostClick();
+    if (m_editDirty && !SpBtnPostClick())
+        return;
     Rate r;
     r.startDate = QDate::currentDate();
     r.percent = m_rates.isEmpty() ? 0 : m_rates.last().percent;
@@ -238,13 +243,23 @@ void TFormTaxSet::SpBtnDeleteClick()
     showRow(qMin(row, int(m_rates.size()) - 1));
 }
 
-void TFormTaxSet::SpBtnPostClick()
+bool TFormTaxSet::SpBtnPostClick()
 {
     const int row = DBGrid1->currentRow();
     if (row < 0 || row >= m_rates.size())
-        return;
-    Rate &r = m_rates[row];
+        return true;
     const QDate date = EditStartDate->date();
+    // One rate applies from a day: a second row for the same day would leave
+    // it to chance which of the two the pages use.
+    for (int i = 0; i < m_rates.size(); ++i)
+        if (i != row && m_rates.at(i).startDate == date) {
+            MessageDlg(u"%1 から適用する税率はすでに登録されています。\r適用開始日を変えるか、その行の税率を修正してください。"_s
+                           .arg(date.toString(u"yyyy/MM/dd"_s)),
+                       MsgDlgType::Warning, mbOK);
+            EditStartDate->setFocus();
+            return false;
+        }
+    Rate &r = m_rates[row];
     const double percent = EditPercent->value();
     if (r.startDate != date || r.percent != percent || r.rowId == 0) {
         r.startDate = date;
@@ -262,6 +277,7 @@ void TFormTaxSet::SpBtnPostClick()
             showRow(i);
             break;
         }
+    return true;
 }
 
 void TFormTaxSet::SpBtnCancelClick()
@@ -285,8 +301,8 @@ void TFormTaxSet::RGroundOffClick(int mode)
 
 bool TFormTaxSet::SaveRates()
 {
-    if (m_editDirty)
-        SpBtnPostClick();
+    if (m_editDirty && !SpBtnPostClick())
+        return false;
     if (!hasChanges() || !DatMod || !DatMod->DataOpen)
         return true;
     Database &db = DatMod->MainDatabase;
@@ -322,7 +338,12 @@ bool TFormTaxSet::SaveRates()
     }
     loadRates();
     DatMod->DataChanged = true;
-    CommitDataChanges();
+    try {
+        CommitDataChanges();
+    } catch (const EAbort &) {
+        // The book could not be opened again: told, and closed; the rates
+        // were written before.
+    }
     return true;
 }
 

@@ -50,8 +50,9 @@ public:
 
     void SpBtnInsertClick();
     void SpBtnDeleteClick();
-    // Puts the edit boxes into the selected row.
-    void SpBtnPostClick();
+    // Puts the edit boxes into the selected row; false (told) when another
+    // row already starts on that day.
+    bool SpBtnPostClick();
     void SpBtnCancelClick();
     // Stores the rounding at once ("State"/"TaxCalc") and makes it the program's.
     void RGroundOffClick(int mode);

@@ -287,6 +287,8 @@ private slots:
             db.open(folder + "/PomuZenitData.db");
             db.exec("CREATE TRIGGER block BEFORE UPDATE ON HinmeiMast BEGIN SELECT RAISE(ABORT, 'blocked'); END");
         }
+        // The opening names the trigger first: the program did not make it.
+        DialogScript::push(Answer{Kind::Message, int(mrOk), QString(), "block"});
         DialogScript::push(Answer{Kind::Message, int(mrOk), QString(), "昭和の日"});
         DialogScript::push(Answer{Kind::Message, int(mrOk), QString(), "家計簿の形式を新しくできませんでした。家計簿は元のままです。"});
         QString f = folder;

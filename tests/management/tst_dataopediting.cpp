@@ -263,7 +263,10 @@ private slots:
         QCOMPARE(p.MyDBGridSql->currentIndex().row(), p.Model->rowCount() - 1);
         QVERIFY(!nav->BtnNext->isEnabled());
         p.MemoSQL->setPlainText(u"UPDATE Master SET KINGAKU = 1 WHERE DATANO = 0"_s);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"1 件のデータを変更します。"_s);
         QVERIFY(p.RunWithoutResult());
+        QVERIFY(dialogs.done());
         QCOMPARE(p.BvlCanEditSQL->text(), u"編集不可"_s);
         for (QToolButton *b : {nav->BtnFirst, nav->BtnNext, nav->BtnDelete, nav->BtnEdit})
             QVERIFY(!b->isEnabled());
@@ -299,11 +302,11 @@ private slots:
         p.MemoSQL->setPlainText(u"SELECT DATANO, KINGAKU, RECDATE, KARICODE\nFROM \"Master.DB\"\nWHERE DATANO > 0"_s);
         QVERIFY(p.RunWithResult());
         QVERIFY(p.CanModify());
-        const QString shown = p.Model->item(0, column)->text();
+        const QString shown = p.Model->index(0, column).data().toString();
         DialogQueue dialogs;
         if (!refusal.isEmpty())
             dialogs.answer(mrOk, refusal);
-        p.Model->item(0, column)->setText(typed);
+        p.Model->setData(p.Model->index(0, column), typed);
         // A typed value refused at once starts no edit of the line.
         QCOMPARE(p.Editing(), refusal.isEmpty() || refusal.startsWith(u"データを書き込め"_s));
         p.MyDBNavigator2->BtnPost->click();
@@ -311,7 +314,7 @@ private slots:
         QVERIFY(!p.Editing());
         QCOMPARE(journal(), after);
         if (!refusal.isEmpty()) {
-            QCOMPARE(p.Model->item(0, column)->text(), shown);
+            QCOMPARE(p.Model->index(0, column).data().toString(), shown);
             QVERIFY(!dm->DataChanged);
         }
     }
@@ -323,14 +326,14 @@ private slots:
         p.ChkBoxRequestLive->setChecked(true);
         p.MemoSQL->setPlainText(u"SELECT DATANO, KINGAKU FROM Master WHERE DATANO > 0"_s);
         QVERIFY(p.RunWithResult());
-        p.Model->item(0, 0)->setText(u"9"_s);
-        p.Model->item(0, 1)->setText(u"50"_s);
+        p.Model->setData(p.Model->index(0, 0), u"9"_s);
+        p.Model->setData(p.Model->index(0, 1), u"50"_s);
         QCOMPARE(journal(), u"1:100.0:2026-01-05:107 2:200.0:2026-01-06:108"_s);
         // Moving to the next line posts the edited one.
         p.MyDBNavigator2->BtnNext->click();
         QCOMPARE(journal(), u"2:200.0:2026-01-06:108 9:50.0:2026-01-05:107"_s);
-        QCOMPARE(p.Model->item(0, 1)->text(), u"50.0"_s);
-        p.Model->item(0, 1)->setText(u"60"_s);
+        QCOMPARE(p.Model->index(0, 1).data().toString(), u"50.0"_s);
+        p.Model->setData(p.Model->index(0, 1), u"60"_s);
         p.MyDBNavigator2->BtnPost->click();
         QCOMPARE(journal(), u"2:200.0:2026-01-06:108 9:60.0:2026-01-05:107"_s);
     }
@@ -375,7 +378,7 @@ private slots:
             QVERIFY(p.Editing());
             QVERIFY(!nav->BtnEdit->isEnabled());
             QVERIFY(nav->BtnPost->isEnabled() && nav->BtnCancel->isEnabled());
-            p.Model->item(1, 1)->setText(u"-75"_s);
+            p.Model->setData(p.Model->index(1, 1), u"-75"_s);
             QCOMPARE(journal(), u"1:100.0:2026-01-05:107 2:200.0:2026-01-06:108"_s);
         }
         if (action == u"post")
@@ -389,9 +392,9 @@ private slots:
         QCOMPARE(journal(), after);
         QStringList shown;
         for (int r = 0; r < p.Model->rowCount(); ++r)
-            shown << p.Model->item(r, 0)->text();
+            shown << p.Model->index(r, 0).data().toString();
         if (p.Model->rowCount() > 1)
-            shown << p.Model->item(1, 1)->text();
+            shown << p.Model->index(1, 1).data().toString();
         QCOMPARE(shown, grid);
         // The edited line stays current; after a delete the one before it.
         QCOMPARE(p.MyDBGridSql->currentIndex().row(), p.Model->rowCount() - 1);
@@ -441,7 +444,7 @@ private slots:
             dialogs.answer(mrOk, message);
             p.MyDBNavigator2->BtnDelete->click();
         } else {
-            p.Model->item(0, 1)->setText(u"-5"_s);
+            p.Model->setData(p.Model->index(0, 1), u"-5"_s);
             dialogs.answer(mrOk, message);
             p.MyDBNavigator2->BtnPost->click();
         }
@@ -452,7 +455,7 @@ private slots:
         QVERIFY(!dm->DataChanged);
         QStringList shown;
         for (int r = 0; r < p.Model->rowCount(); ++r)
-            shown << p.Model->item(r, 0)->text() << p.Model->item(r, 1)->text();
+            shown << p.Model->index(r, 0).data().toString() << p.Model->index(r, 1).data().toString();
         QCOMPARE(shown, grid);
         QVERIFY(!p.Editing());
     }

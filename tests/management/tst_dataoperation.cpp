@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QtTest>
 
 #include "BookFixture.h"
@@ -29,6 +30,7 @@
 #include "management/FormDataOperation.h"
 #include "management/FrameDataKanri.h"
 #include "management/InputStringDlg.h"
+#include "management/PickListDelegate.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 
@@ -95,6 +97,41 @@ class TestDataOperation : public QObject, public DataOpPlace
         combo->setCurrentIndex(i);
     }
     TDataOpJournalPage &journal() { return *form->TabMain; }
+    // The numbers of the lines the journal grid lists, every one of them.
+    QList<int> listed()
+    {
+        TDataOpJournalPage &p = journal();
+        if (!p.CompleteListing())
+            return {};
+        QList<int> out;
+        for (int r = 0; r < p.Model->rowCount(); ++r)
+            out << p.Model->line(r).dataNo;
+        return out;
+    }
+    static QString shown(QAbstractItemModel *model, int row, int column)
+    {
+        return model->index(row, column).data().toString();
+    }
+    // Types into a grid cell as a user does: its editor opened on the cell,
+    // the text typed over what it held, Enter to close it unless left open.
+    static void typeInto(QTableView *grid, int row, int column, const QString &text, bool close = true)
+    {
+        const QModelIndex cell = grid->model()->index(row, column);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(cell));
+        QVERIFY(editor);
+        editor->selectAll();
+        // Japanese text comes from the input method, committed at once.
+        QInputMethodEvent typed;
+        typed.setCommitString(text);
+        QCoreApplication::sendEvent(editor, &typed);
+        if (close) {
+            // The grid closes its editor and takes the text a moment later.
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_VERIFY(!grid->indexWidget(cell));
+        }
+    }
     TDataOpMasterPage &master() { return *form->TabMaster; }
 
 private slots:
@@ -140,7 +177,8 @@ private slots:
             << u"1:100 2:100 3:100 4:100 5:102"_s;
         QTest::newRow("January locked")
             << Food << Goods << 2 << QDate(2026, 1, 31) << int(mrYes)
-            << QStringList{expenseNote, u"以前のデータ 1 件は締められているので変更しません。"_s, u"1 件あります。"_s}
+            << QStringList{expenseNote, u"編集ロックされた日付（2026/01/31 以前）のデータ 1 件は変更しません。"_s,
+                           u"1 件あります。"_s}
             << u"1:107 2:108 3:107 4:108 5:100"_s << kasiBefore;
         QTest::newRow("answered no") << Food << Goods << 2 << QDate() << int(mrNo)
                                      << QStringList{expenseNote, u"2 件あります。"_s} << kariBefore << kasiBefore;
@@ -169,7 +207,7 @@ private slots:
         p.ChkEnd->setChecked(true);
         p.DTPEnd->setDate(QDate(2026, 12, 31));
         p.RefreshJournal();
-        QCOMPARE(p.Lines().size(), 4);
+        QCOMPARE(p.Model->rowCount(), 4);
         QCOMPARE(p.BvlLbMainCount->text(), u"データ数：　4件"_s);
         choose(p.CmbHimokuMoto, from);
         choose(p.CmbHimokuAto, to);
@@ -189,6 +227,64 @@ private slots:
             QCOMPARE(scalar(u"SELECT COUNT(*) FROM Master WHERE KARICODE = ? AND RECDATE BETWEEN "
                             "'2026-01-01' AND '2026-01-31'"_s, {Goods}),
                      1);
+    }
+
+    // A journal longer than a block: the first lines show at once, the rest
+    // is read once the window is up (the count then shown), the navigator
+    // goes to the last line, and a change acts on every line of the listing,
+    // read into the grid or not.
+    void longJournalReadAsShown()
+    {
+        db().exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450) "
+                  "INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, RESERVED, "
+                  "STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE) "
+                  "SELECT i, 1, date('2020-01-01', '+' || i || ' days'), 100, 1, 107, 100, 0, 1, 2, 0, 0, 0 FROM n"_s);
+        TDataOpJournalPage &p = journal();
+        p.FillCombos();
+        p.RefreshJournal();
+        QCOMPARE(p.Model->rowCount(), TDataOpJournalModel::BlockSize);
+        QCOMPARE(p.BvlLbMainCount->text(), u"データ数：　200件以上"_s);
+
+        choose(p.CmbHimokuMoto, Food);
+        choose(p.CmbHimokuAto, Goods);
+        p.RGTaisyo->button(0)->click();
+        DialogQueue dialogs;
+        dialogs.answer(mrYes, u"450 件あります。"_s);
+        p.FrBtnHimokuExecute->click();
+        QVERIFY(dialogs.done());
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM Master WHERE KARICODE = ?"_s, {Goods}), 450);
+
+        form->show();
+        QTRY_COMPARE(p.BvlLbMainCount->text(), u"データ数：　450件"_s);
+        QCOMPARE(p.Model->rowCount(), 450);
+        p.DBNavigator1->BtnLast->click();
+        QCOMPARE(p.DBGridMain->currentIndex().row(), 449);
+        QCOMPARE(shown(p.Model, 449, 0), u"450"_s);
+        QCOMPARE(shown(p.Model, 449, 2), QString::number(Goods) + u": 日用品"_s);
+    }
+
+    // The navigator's delete removes the current line from the book after
+    // its question; a line on or before the lock date stays, with a word.
+    void navigatorDeletesALine()
+    {
+        addLine(1, u"2026-01-10"_s, Food, Cash);
+        addLine(2, u"2026-02-10"_s, Food, Cash);
+        addLine(3, u"2026-03-10"_s, Food, Cash);
+        CurLockDate = QDate(2026, 1, 31);
+        TDataOpJournalPage &p = journal();
+        p.RefreshJournal();
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"レコードを削除してもよいですか？"_s);
+        dialogs.answer(mrOk, u"ロックされた日付のデータは削除できません。"_s);
+        p.DBNavigator1->BtnDelete->click();
+        p.DBNavigator1->BtnNext->click();
+        dialogs.answer(mrOk, u"レコードを削除してもよいですか？"_s);
+        p.DBNavigator1->BtnDelete->click();
+        QVERIFY(dialogs.done());
+        QCOMPARE(listed(), (QList<int>{1, 3}));
+        QCOMPARE(codes(u"KARICODE"_s), u"1:107 3:107"_s);
+        QCOMPARE(p.DBGridMain->currentIndex().row(), 1);
+        QVERIFY(dm->DataChanged);
     }
 
     // Names typed into the conditions are matched as they stand: quotes, "%"
@@ -226,16 +322,13 @@ private slots:
         p.RGLikeKouza->button(like)->setChecked(true);
         (exclude ? p.RadioButton5 : p.RBPickUp)->setChecked(true);
         p.RefreshJournal();
-        QList<int> got;
-        for (const auto &l : p.Lines())
-            got << l.dataNo;
-        QCOMPARE(got, shown);
+        QCOMPARE(listed(), shown);
         QCOMPARE(scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 6);
         // The names are shown with their codes, or alone.
         if (!shown.isEmpty() && shown.first() == 1) {
-            QCOMPARE(p.Model->item(0, 6)->text(), u"101: O\"Brien"_s);
+            QCOMPARE(this->shown(p.Model, 0, 6), u"101: O\"Brien"_s);
             p.ChkBoxShowCode->setChecked(false);
-            QCOMPARE(p.Model->item(0, 6)->text(), u"O\"Brien"_s);
+            QCOMPARE(this->shown(p.Model, 0, 6), u"O\"Brien"_s);
         }
     }
 
@@ -246,14 +339,14 @@ private slots:
         addLine(2, u"2026-01-01"_s, Goods, Cash, 100);
         TDataOpJournalPage &p = journal();
         p.RefreshJournal();
-        QCOMPARE(p.Lines().first().dataNo, 2);
+        QCOMPARE(listed(), (QList<int>{2, 1}));
         p.DBGridMainTitleClick(5);
         QCOMPARE(p.Model->headerData(5, Qt::Horizontal).toString(), u"金額 ↑"_s);
         QCOMPARE(p.Model->headerData(1, Qt::Horizontal).toString(), u"日付"_s);
-        QCOMPARE(p.Lines().first().dataNo, 2);
+        QCOMPARE(listed(), (QList<int>{2, 1}));
         p.DBGridMainTitleClick(5);
         QCOMPARE(p.Model->headerData(5, Qt::Horizontal).toString(), u"金額 ↓"_s);
-        QCOMPARE(p.Lines().first().dataNo, 1);
+        QCOMPARE(listed(), (QList<int>{1, 2}));
     }
 
     // Item, shop and person codes: the from-code must exist, the to-code too;
@@ -299,7 +392,7 @@ private slots:
         p.FillCombos();
         choose(p.CmbKari, Food);
         p.RefreshJournal();
-        QCOMPARE(p.Lines().size(), 1);
+        QCOMPARE(p.Model->rowCount(), 1);
         p.FrBtnHimokuCodeClick(4);
         DialogQueue dialogs;
         p.FltEditKingaku->setText(u"12a"_s);
@@ -311,7 +404,7 @@ private slots:
         p.FrBtnKingakuExecuteClick();
         QVERIFY(dialogs.done());
         QCOMPARE(codes(u"KINGAKU"_s), u"1:1500 2:200"_s);
-        QCOMPARE(p.Model->item(0, 5)->text(), u"1,500"_s);
+        QCOMPARE(shown(p.Model, 0, 5), u"1,500"_s);
     }
 
     // The delete guard: a name the journal or a scheduled entry uses stays;
@@ -432,6 +525,34 @@ private slots:
         QCOMPARE(scalar(u"SELECT DATANO FROM ShopList WHERE HIMOKUCODE = ?"_s, {Food}), 1);
         QCOMPARE(scalar(u"SELECT VISIBLE FROM ShopList WHERE HIMOKUCODE = ?"_s, {Food}), 1);
         QCOMPARE(scalar(u"SELECT OYACODE FROM ShopList WHERE HIMOKUCODE = ?"_s, {Goods}), 101);
+    }
+
+    // Merging names leaves the lines on or before the lock date as they are,
+    // says how many, and keeps a name those lines still use.
+    void mergeLeavesLockedLines()
+    {
+        addName(u"HinmeiMast"_s, 101, u"コーヒー"_s);
+        addName(u"HinmeiMast"_s, 102, u"コーヒー豆"_s);
+        addName(u"HinmeiMast"_s, 103, u"アイスコーヒー"_s);
+        addLine(1, u"2010-12-31"_s, Food, Cash, 100, 102);
+        addLine(2, u"2011-01-01"_s, Food, Cash, 100, 102);
+        addLine(3, u"2011-01-02"_s, Food, Cash, 100, 103);
+        CurLockDate = QDate(2010, 12, 31);
+        form->ShowOperationPage(form->FrBtnHinmei);
+        TDataOpMasterPage &p = master();
+        p.RGLikeIndex->button(2)->click();
+        p.LbEditName->setText(u"コーヒー"_s);
+        p.RunMasterQuery();
+        p.IntEditTougou->setText(u"101"_s);
+        DialogQueue dialogs;
+        dialogs.answer(mrYesToAll, u"102: コーヒー豆 を処理してよろしいですか？"_s);
+        dialogs.answer(mrOk, u"編集ロックされた日付（2010/12/31 以前）のデータ 1 件は変更しません。\r"
+                             "それらの行で使われている品名は削除しません。"_s);
+        p.FrBtnTougou->click();
+        QVERIFY(dialogs.done());
+        QCOMPARE(codes(u"HINMEICODE"_s), u"1:102 2:101 3:101"_s);
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE CODE IN (102, 103)"_s), 1);
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE CODE = 102"_s), 1);
     }
 
     // Duplicate choices: the lowest-numbered row of a group stays, visible
@@ -557,19 +678,41 @@ private slots:
         QCOMPARE(scalar(u"SELECT COUNT(*) FROM Person"_s), 5);
     }
 
-    // Renaming in the grid writes the name; an empty one is refused.
+    // Renaming in the grid: the line is written by 登録 (clicked with the
+    // cell still open) and not before; 取消 puts a typed name back; an empty
+    // name is refused at once; a move to another line with the navigator
+    // writes the line.
     void renameInGrid()
     {
         addName(u"ShopMast"_s, 101, u"八百屋"_s);
+        addName(u"ShopMast"_s, 102, u"魚屋"_s);
         form->ShowOperationPage(form->FrBtnShop);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         TDataOpMasterPage &p = master();
-        p.Model->item(0, 1)->setText(u"八百屋'本店"_s);
+        QCOMPARE(p.BvlCanEdit->text(), u"編集可能"_s);
+        typeInto(p.DBGridMast, 0, 1, u"八百屋'本店"_s);
+        QVERIFY(p.Editing());
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM ShopMast WHERE NAME = ?"_s, {u"八百屋"_s}), 1);
+        QTest::mouseClick(p.BtnCancel, Qt::LeftButton);
+        QCOMPARE(shown(p.Model, 0, 1), u"八百屋"_s);
+        QVERIFY(!p.Editing());
+        typeInto(p.DBGridMast, 0, 1, u"八百屋'本店"_s, false);
+        QTest::mouseClick(p.BtnPost, Qt::LeftButton);
         QCOMPARE(scalar(u"SELECT COUNT(*) FROM ShopMast WHERE NAME = ?"_s, {u"八百屋'本店"_s}), 1);
+        QVERIFY(!p.Editing());
+
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"店名を入力してください。"_s);
-        p.Model->item(0, 1)->setText(u" "_s);
+        typeInto(p.DBGridMast, 0, 1, u" "_s);
         QVERIFY(dialogs.done());
-        QCOMPARE(p.Model->item(0, 1)->text(), u"八百屋'本店"_s);
+        QCOMPARE(shown(p.Model, 0, 1), u"八百屋'本店"_s);
+        QVERIFY(!p.Editing());
+
+        typeInto(p.DBGridMast, 1, 1, u"鮮魚店"_s);
+        p.MyDBNavigator1->BtnFirst->click();
+        QCOMPARE(p.DBGridMast->currentIndex().row(), 0);
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM ShopMast WHERE NAME = ?"_s, {u"鮮魚店"_s}), 1);
         QCOMPARE(scalar(u"SELECT COUNT(*) FROM ShopMast WHERE NAME = ?"_s, {u"八百屋'本店"_s}), 1);
     }
 
@@ -605,7 +748,8 @@ private slots:
         DialogQueue dialogs;
         if (!refusal.isEmpty())
             dialogs.answer(mrOk, refusal);
-        p.Model->item(0, column)->setText(typed);
+        typeInto(p.DBGridMast, 0, column, typed);
+        p.BtnPost->click();
         QVERIFY(dialogs.done());
         QCOMPARE(db().scalar(u"SELECT %1 FROM HinmeiMast WHERE NAME = ?"_s.arg(field), {u"米"_s}).toString(), stored);
     }
@@ -633,7 +777,9 @@ private slots:
         QCOMPARE(p.BvlLbSQLCount->text(), u"データ数：　3件"_s);
 
         p.MemoSQL->setPlainText(u"UPDATE \"Master.DB\" SET KINGAKU = 5 WHERE KARICODE = 108"_s);
+        dialogs.answer(mrOk, u"1 件のデータを変更します。"_s);
         QVERIFY(p.RunWithoutResult());
+        QVERIFY(dialogs.done());
         QCOMPARE(codes(u"KINGAKU"_s), u"1:100 2:5"_s);
         QCOMPARE(p.BvlLbSQLCount->text(), QString());
 

@@ -225,16 +225,52 @@ private slots:
         QCOMPARE(SheetCell(rows, 5, 1), QString());
     }
 
+    // A journal longer than the grid reads at once: the print and the
+    // workbook take every line of the listing, the ones not yet shown too.
+    void everyLineOfALongJournal()
+    {
+        db().exec(u"WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 640) "
+                  "INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, RESERVED, "
+                  "STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE) "
+                  "SELECT i, 1, date('2025-06-01', '+' || i || ' days'), i, 1, 107, 100, 0, 1, 2, 0, 0, 0 FROM n"_s);
+        showJournal();
+        QAbstractItemModel *model = form->TabMain->Model;
+        QVERIFY(model->rowCount() < 640);
+        SetOpenExportedWorkbook(false);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"long.xlsx"_s);
+        DialogQueue dialogs;
+        dialogs.saveFile(file);
+        menu("MenuPrintMeiseiExcel")->trigger();
+        QVERIFY(dialogs.done());
+        QCOMPARE(model->rowCount(), 640);
+        const QString sheet = WorkbookXml(file, u"xl/worksheets/sheet1.xml"_s);
+        // The last line, its amount a value, is in the workbook's last row.
+        QVERIFY(sheet.contains(u"<row r=\"641\""_s));
+        QVERIFY(sheet.contains(u"<v>640</v>"_s));
+
+        // Printed from a fresh listing: as many pages as all the lines take.
+        showJournal();
+        QVERIFY(model->rowCount() < 640);
+        const QString pdf = dir.filePath(u"long.pdf"_s);
+        QVERIFY(printShown(pdf));
+        QVERIFY2(PdfReader::text(pdf).contains(u"640"_s), "the last line's number is printed");
+        QCOMPARE(model->rowCount(), 640);
+    }
+
     // A holiday of the book's calendar on a weekday is red like a Sunday, in
     // the grid and in the print; an ordinary weekday is not.
     void weekdayHolidayIsRed()
     {
         showJournal();
-        QStandardItemModel *model = form->TabMain->Model;
+        QAbstractItemModel *model = form->TabMain->Model;
+        const auto colour = [model](int row) {
+            return model->data(model->index(row, 1), Qt::ForegroundRole).value<QBrush>().color();
+        };
         QCOMPARE(model->rowCount(), 3);
-        QCOMPARE(model->item(0, 1)->foreground().color(), QColor(Qt::red));
-        QVERIFY(model->item(1, 1)->foreground().color() != QColor(Qt::red));
-        QCOMPARE(model->item(2, 1)->foreground().color(), QColor(Qt::blue));
+        QCOMPARE(colour(0), QColor(Qt::red));
+        QVERIFY(colour(1) != QColor(Qt::red));
+        QCOMPARE(colour(2), QColor(Qt::blue));
 
         // On paper too, with only the holiday's line listed (nothing else red).
         form->TabMain->ChkStart->setChecked(true);
@@ -249,7 +285,7 @@ private slots:
 
         setHolidays({});
         form->TabMain->RefreshJournal();
-        QVERIFY(model->item(0, 1)->foreground().color() != QColor(Qt::red));
+        QVERIFY(colour(0) != QColor(Qt::red));
         QVERIFY(printShown(dir.filePath(u"weekday.pdf"_s)));
         QCOMPARE(redPixels(dir.filePath(u"weekday.pdf"_s)), 0);
     }

@@ -23,6 +23,7 @@
 #include "main/FrameDeru.h"
 #include "main/MeisaiGrid.h"
 #include "management/FormCltView.h"
+#include "management/FontColourDialog.h"
 #include "management/FormDecimals.h"
 #include "management/FormLockDate.h"
 #include "management/FormOtherOption.h"
@@ -248,6 +249,31 @@ private slots:
         QCOMPARE(onDisk(u"State"_s, u"TaxCalc"_s), u"1"_s);
     }
 
+    // One rate from a day: a second row for a start date already there is
+    // refused when posted and at the close, and nothing of it is written.
+    void taxRateOfAStartDateOnce()
+    {
+        TFrameDataKanri page;
+        DialogQueue dialogs;
+        runButton<TFormTaxSet>(page.FrTaxSet, [&dialogs](TFormTaxSet &f) {
+            f.show();
+            QTest::mouseClick(f.SpBtnInsert, Qt::LeftButton);
+            f.EditStartDate->setDate(QDate(2019, 10, 1));
+            f.EditPercent->setValue(12);
+            dialogs.answer(mrOk, u"2019/10/01 から適用する税率はすでに登録されています。"_s);
+            QTest::mouseClick(f.SpBtnPost, Qt::LeftButton);
+            [&] { QCOMPARE(f.EditStartDate->date(), QDate(2019, 10, 1)); }();
+            dialogs.answer(mrOk, u"すでに登録されています。"_s);
+            dialogs.answer(mrYes, u"変更した税率を保存せずに閉じますか？"_s);
+            f.close();
+            return f.result();
+        });
+        QVERIFY(dialogs.done());
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList WHERE STARTDATE = '2019-10-01'"_s).toInt(), 1);
+        QCOMPARE(db().scalar(u"SELECT PERCENT FROM ZeiList WHERE STARTDATE = '2019-10-01'"_s).toDouble(), 10.0);
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList"_s).toInt(), 4);
+    }
+
     void taxDialogClosedWithoutChangesWritesNothing()
     {
         TFrameDataKanri page;
@@ -350,19 +376,39 @@ private slots:
             DialogQueue dialogs;
             dialogs.answer(mrOk, u"表示スタイルの変更は次回起動時から有効です。"_s);
             runButton<TFormOtherOption>(page.FrBtnOther, [&](TFormOtherOption &f) {
+                f.show();
                 [&] {
-                    QVERIFY(!f.FrBtnNoHint->isChecked());
+                    QVERIFY(QTest::qWaitForWindowExposed(&f));
+                    QVERIFY(!f.FrBtnNoHint->down());
+                    QVERIFY(f.FrBtnStylePage->down());
+                    QVERIFY(f.FrBtnKakikataRead->down());
                     QCOMPARE(f.SpinEdit1->value(), 10);
                     QCOMPARE(f.SpinEdit1->maximum(), 20);
                     QVERIFY(f.CkBxTabImage->isEnabled());
                 }();
-                f.FrBtnNoHint->setChecked(true);
+                // By mouse: the hint switch goes down, the menu style takes
+                // the place of the page style, and a second click on a
+                // chosen style keeps it.
+                QTest::mouseClick(f.FrBtnNoHint, Qt::LeftButton);
+                QTest::mouseClick(f.FrBtnStyleMenu, Qt::LeftButton);
+                QTest::mouseClick(f.FrBtnStyleMenu, Qt::LeftButton);
+                [&] {
+                    QVERIFY(f.FrBtnNoHint->down());
+                    QVERIFY(f.FrBtnStyleMenu->down());
+                    QVERIFY(!f.FrBtnStylePage->down());
+                    QVERIFY(!f.CkBxTabImage->isEnabled());
+                }();
+                // By keyboard: the choice mode's other button, reached by
+                // the focus, pressed with the space bar.
+                f.FrBtnKakikataAuto->setFocus();
+                QTest::keyClick(f.FrBtnKakikataAuto, Qt::Key_Space);
+                [&] {
+                    QVERIFY(f.FrBtnKakikataAuto->down());
+                    QVERIFY(!f.FrBtnKakikataRead->down());
+                }();
                 f.SpinEdit1->setValue(0);
                 f.JvDEAutoBackUpPlace->setText(backUpFolder);
-                f.FrBtnStyleMenu->setChecked(true);
-                [&] { QVERIFY(!f.CkBxTabImage->isEnabled()); }();
-                f.FrBtnKakikataAuto->setChecked(true);
-                f.ShapeBtnOKClick();
+                QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
                 return f.result();
             });
             QVERIFY(dialogs.done());
@@ -386,9 +432,19 @@ private slots:
         // Going back to the default backup folder stores the default (empty),
         // so the backups follow the data place again; cancel stores nothing.
         runButton<TFormOtherOption>(page.FrBtnOther, [&](TFormOtherOption &f) {
+            f.show();
+            // The stored choices come back as the buttons' state; the hint
+            // switch goes up again with the Enter key.
+            [&] {
+                QVERIFY(f.FrBtnNoHint->down());
+                QVERIFY(f.FrBtnStyleMenu->down());
+                QVERIFY(f.FrBtnKakikataAuto->down());
+            }();
             f.JvDEAutoBackUpPlace->setText(TFormOtherOption::DefaultBackUpPlace(f.JvDEDefaultDataPlace->text()));
-            f.FrBtnNoHint->setChecked(false);
-            f.ShapeBtnOKClick();
+            f.FrBtnNoHint->setFocus();
+            QTest::keyClick(f.FrBtnNoHint, Qt::Key_Return);
+            [&] { QVERIFY(!f.FrBtnNoHint->down()); }();
+            QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
             return f.result();
         });
         QCOMPARE(RegIni->readString(u"BackUp"_s, u"BackUpPlace"_s, u"<none>"_s), QString());
@@ -398,6 +454,53 @@ private slots:
             return int(mrCancel);
         });
         QCOMPARE(RegIni->readInteger(u"BackUp"_s, u"AutoBackUpCount"_s, -1), 0);
+    }
+
+    // The text colour is chosen beside the font, by the keys in its list,
+    // kept with OK of both dialogs, and offered as chosen the next time;
+    // キャンセル of the font dialog keeps the colour before it.
+    void textColourChosenWithTheFont()
+    {
+        TFrameDataKanri page;
+        const QColor red(255, 0, 0);
+        auto pickColour = [](int key, int result) {
+            ModalForms::push([key, result](QDialog &d) {
+                auto &dialog = dynamic_cast<TFontColourDialog &>(d);
+                dialog.CmbColour->setFocus();
+                // From the top of the list, down to the wanted colour.
+                QTest::keyClick(dialog.CmbColour, Qt::Key_Home);
+                for (int i = 0; i < key; ++i)
+                    QTest::keyClick(dialog.CmbColour, Qt::Key_Down);
+                return result;
+            });
+        };
+        runButton<TFormOtherOption>(page.FrBtnOther, [&](TFormOtherOption &f) {
+            f.show();
+            pickColour(9, QDialog::Accepted); // 赤
+            QTest::mouseClick(f.FrBtnFont, Qt::LeftButton);
+            QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
+            return f.result();
+        });
+        QFont font;
+        QColor colour;
+        LoadFontFromRegistry(u"MainForm"_s, font, colour);
+        QCOMPARE(colour, red);
+
+        runButton<TFormOtherOption>(page.FrBtnOther, [&](TFormOtherOption &f) {
+            f.show();
+            ModalForms::push([&](QDialog &d) {
+                auto &dialog = dynamic_cast<TFontColourDialog &>(d);
+                [&] { QCOMPARE(dialog.CmbColour->currentText(), u"赤"_s); }();
+                return int(QDialog::Accepted);
+            });
+            QTest::mouseClick(f.FrBtnFont, Qt::LeftButton);
+            pickColour(4, QDialog::Rejected); // 紺, then キャンセル
+            QTest::mouseClick(f.FrBtnFont, Qt::LeftButton);
+            QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
+            return f.result();
+        });
+        LoadFontFromRegistry(u"MainForm"_s, font, colour);
+        QCOMPARE(colour, red);
     }
 
     void everyButtonOfTheOpenBook()

@@ -71,6 +71,26 @@ private slots:
         QTest::newRow("Japanese names and stray full-width signs")
             << u"SELECT 分類名 FROM \"支出データ.db\" WHERE 分類名 = （1）"_s
             << u"SELECT 分類名 FROM \"支出データ\" WHERE 分類名 = （1）"_s;
+        // Only table names are renamed: what the user stores stays as typed.
+        QTest::newRow("file name in a single-quoted string")
+            << u"UPDATE Memo SET MEMO = 'backup.db' WHERE MEMO <> 'Master.DB'"_s
+            << u"UPDATE Memo SET MEMO = 'backup.db' WHERE MEMO <> 'Master.DB'"_s;
+        QTest::newRow("file name in a double-quoted string")
+            << u"UPDATE \"Memo.db\" SET MEMO = \"Master.DB\" WHERE MEMO = \"Person\""_s
+            << u"UPDATE \"Memo\" SET MEMO = 'Master.DB' WHERE MEMO = 'Person'"_s;
+        QTest::newRow("strings in a list of values")
+            << u"INSERT INTO \"Memo.db\" (DATANO, MEMO) VALUES (1, \"a.db\"), (2, 'b.DB')"_s
+            << u"INSERT INTO \"Memo\" (DATANO, MEMO) VALUES (1, 'a.db'), (2, 'b.DB')"_s;
+        QTest::newRow("table names in comments")
+            << u"SELECT 1 /* FROM \"Master.db\" */ -- Himoku.db\n"_s
+            << u"SELECT 1 /* FROM \"Master.db\" */ -- Himoku.db\n"_s;
+        QTest::newRow("quoted identifier that is no table")
+            << u"SELECT `x.db`, [y.DB] FROM `Master.db` M"_s << u"SELECT `x.db`, [y.DB] FROM \"Master\" M"_s;
+        QTest::newRow("qualified column and a FROM list past a subquery")
+            << u"SELECT \"Master.db\".DATANO FROM \"Master.db\", (SELECT 1, 2) X, \"HinmeiMast.db\" H"_s
+            << u"SELECT \"Master\".DATANO FROM \"Master\", (SELECT 1, 2) X, \"HinmeiMast\" H"_s;
+        QTest::newRow("drop if exists")
+            << u"DROP TABLE IF EXISTS \"Memo2.db\""_s << u"DROP TABLE IF EXISTS \"Memo2\""_s;
         QTest::newRow("parameters and comments untouched")
             << u"SELECT * FROM ReserveList.DB WHERE RECEIPTNO = :ReceiptNo -- \"x\" TRUE"_s
             << u"SELECT * FROM \"ReserveList\" WHERE RECEIPTNO = :ReceiptNo -- \"x\" TRUE"_s;
@@ -160,6 +180,13 @@ private slots:
         QCOMPARE(parts.size(), 2);
         QCOMPARE(parts.at(0), u"UPDATE \"Himoku\" SET NAME = 'a;b'"_s);
         QCOMPARE(parts.at(1), u"DELETE FROM \"Himoku\" WHERE CODE > 100"_s);
+        // A trigger's body is one statement with its own ";"s.
+        const QStringList trigger = LocalSql::statements(
+            u"create temp trigger t after insert on Master begin delete from Memo; "
+            "select case when 1 then 2 end; end; DELETE FROM Memo"_s);
+        QCOMPARE(trigger.size(), 2);
+        QVERIFY(trigger.at(0).endsWith(u"end; end"_s));
+        QCOMPARE(trigger.at(1), u"DELETE FROM Memo"_s);
     }
     // A query that adds several columns in one text adds all of them, or none
     // when one fails.

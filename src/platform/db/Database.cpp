@@ -81,6 +81,11 @@ bool EDatabaseError::isDamage() const
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+bool EDatabaseError::isInterrupt() const
+{
+    return (m_code & 0xff) == SQLITE_INTERRUPT;
+}
+
 bool EDatabaseError::endsTransaction() const
 {
     switch (m_code & 0xff) {
@@ -100,6 +105,7 @@ Statement::Statement(Database &db, const QString &sql) : m_db(db)
 {
     if (!db.isOpen())
         throw EDatabaseError(QStringLiteral("データベースが開かれていません"));
+    db.checkNotWorking();
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
@@ -191,6 +197,7 @@ QString Statement::parameterName(int index) const
 
 bool Statement::next()
 {
+    m_db.checkNotWorking();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -300,6 +307,7 @@ Database::Database() = default;
 
 Database::~Database()
 {
+    m_working = false;
     close();
 }
 
@@ -320,6 +328,11 @@ void Database::open(const QString &path, const QString &key, bool create)
     m_path = path;
     static std::atomic<quint64> openings{0};
     m_openingNumber = ++openings;
+    // What was set on the last connection holds for this one.
+    if (m_progress)
+        sqlite3_progress_handler(m_db, m_progressSteps, &Database::progressCallback, this);
+    if (m_authorizer)
+        sqlite3_set_authorizer(m_db, &Database::authorizerCallback, this);
     try {
         if (!key.isEmpty()) {
             QString quoted = key;
@@ -343,6 +356,7 @@ void Database::open(const QString &path, const QString &key, bool create)
 
 void Database::close()
 {
+    checkNotWorking();
     if (m_db) {
         // Whatever was waiting on a transaction of this connection ends with it.
         finishTransaction(false);
@@ -380,6 +394,7 @@ void Database::exec(const QString &sql)
 {
     if (!m_db)
         throw EDatabaseError(QStringLiteral("データベースが開かれていません"));
+    checkNotWorking();
     char *err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
@@ -459,6 +474,63 @@ void Database::finishTransaction(bool committed)
     m_onRollback.clear();
     for (auto &f : run)
         f();
+}
+
+void Database::setProgressHandler(std::function<bool()> handler, int steps)
+{
+    m_progress = std::move(handler);
+    m_progressSteps = steps;
+    if (m_db)
+        sqlite3_progress_handler(m_db, m_progress ? steps : 0, m_progress ? &Database::progressCallback : nullptr,
+                                 this);
+}
+
+int Database::progressCallback(void *self)
+{
+    auto *db = static_cast<Database *>(self);
+    if (!db->m_progress || db->m_working)
+        return 0;
+    db->m_working = true;
+    bool stop = false;
+    try {
+        stop = db->m_progress();
+    } catch (...) {
+        // Nothing may unwind through the engine: an error of the handler
+        // stops the statement instead.
+        stop = true;
+    }
+    db->m_working = false;
+    return stop ? 1 : 0;
+}
+
+void Database::setAuthorizer(Authorizer authorizer)
+{
+    m_authorizer = std::move(authorizer);
+    if (m_db)
+        sqlite3_set_authorizer(m_db, m_authorizer ? &Database::authorizerCallback : nullptr,
+                               m_authorizer ? this : nullptr);
+}
+
+int Database::authorizerCallback(void *self, int action, const char *a, const char *b, const char *database,
+                                 const char *inner)
+{
+    auto *db = static_cast<Database *>(self);
+    if (!db->m_authorizer)
+        return SQLITE_OK;
+    const auto text = [](const char *p) { return p ? QString::fromUtf8(p) : QString(); };
+    try {
+        return db->m_authorizer(action, text(a), text(b), text(database), text(inner));
+    } catch (...) {
+        return SQLITE_DENY;
+    }
+}
+
+void Database::checkNotWorking() const
+{
+    // Called back from inside a statement's run (the progress handler pumps
+    // the window's events): the engine must not be entered again then.
+    if (m_working)
+        throw EDatabaseError(QStringLiteral("家計簿は処理中です。処理が終わってからもう一度実行してください。"));
 }
 
 void Database::noteError(int code) const

@@ -34,6 +34,8 @@ public:
     bool isBusy() const;
     // The book file itself is damaged (SQLITE_CORRUPT, SQLITE_NOTADB).
     bool isDamage() const;
+    // The statement was stopped by the progress handler (SQLITE_INTERRUPT).
+    bool isInterrupt() const;
     // An error after which the engine may have rolled the whole transaction
     // back by itself (full disk, I/O error, damage, no memory, read-only
     // file): nothing of the transaction may be trusted or written further.
@@ -170,6 +172,26 @@ public:
     // Records an error's kind (damage) before it is raised.
     void noteError(int code) const;
 
+    // Long work of the engine (a listing of a whole journal, a statement a
+    // user typed): while a handler is set, the engine calls it every so many
+    // of its steps inside a statement's run, and a true answer interrupts the
+    // statement, which then fails with SQLITE_INTERRUPT (isInterrupt). While
+    // the handler runs, the connection must not be used: any statement made,
+    // stepped or run then is refused with an error (working()).
+    void setProgressHandler(std::function<bool()> handler, int steps = 20000);
+    bool working() const { return m_working; }
+
+    // Consulted by the engine for every action of a statement while it is
+    // prepared (sqlite3_set_authorizer): the action code and its two
+    // arguments, the database name and the trigger or view, if any. Answers
+    // SQLITE_OK, SQLITE_DENY (the prepare fails) or SQLITE_IGNORE. An empty
+    // function removes it.
+    using Authorizer = std::function<int(int action, const QString &first, const QString &second,
+                                         const QString &database, const QString &inner)>;
+    void setAuthorizer(Authorizer authorizer);
+    // Throws when the connection is inside its progress handler.
+    void checkNotWorking() const;
+
     bool tableExists(const QString &table);
     QStringList tableNames();
 
@@ -191,6 +213,13 @@ private:
     QString m_path;
     CipherSettings m_cipher;
     mutable bool m_damageSeen = false;
+    bool m_working = false;
+    std::function<bool()> m_progress;
+    int m_progressSteps = 20000;
+    Authorizer m_authorizer;
+    static int progressCallback(void *self);
+    static int authorizerCallback(void *self, int action, const char *a, const char *b, const char *db,
+                                  const char *inner);
     std::vector<std::function<void()>> m_onCommit;
     std::vector<std::function<void()>> m_onRollback;
 };

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum class Kind { Space, Word, Number, String, Identifier, Param, Punct, Comment };
+enum class Kind { Space, Word, Number, String, Quoted, Identifier, Param, Punct, Comment };
 
 struct Token
 {
@@ -86,17 +86,12 @@ QList<Token> tokenize(const QString &sql)
                 }
                 value += sql.at(i++);
             }
-            const Kind kind = c == u'\'' ? Kind::String : Kind::Identifier;
-            Token t{kind, sql.mid(start, i - start), value};
-            // Local SQL writes strings in double quotes; only a table file name
-            // (or one of the book's tables) in double quotes is a name.
-            if (hasTableExtension(value))
-                t.table = true;
-            else if (c == u'"' && LocalSql::bookTables().contains(value, Qt::CaseInsensitive))
-                t.table = true;
-            else if (c == u'"')
-                t.kind = Kind::String;
-            tokens.append(t);
+            // Single quotes are always a string. Local SQL writes strings in
+            // double quotes too, and names its tables in them: which of the two
+            // a double-quoted text is depends on where it stands, and is
+            // settled once the whole statement is read (classifyQuotedNames).
+            const Kind kind = c == u'\'' ? Kind::String : c == u'"' ? Kind::Quoted : Kind::Identifier;
+            tokens.append({kind, sql.mid(start, i - start), value});
         } else if (c == u'[') {
             const qsizetype end = sql.indexOf(u']', i + 1);
             i = end < 0 ? n : int(end) + 1;
@@ -382,9 +377,95 @@ QStringList splitAlterTable(const QList<Token> &tokens)
     return actions;
 }
 
+// Whether the ',' at i separates the tables of a FROM clause (and not the
+// columns of a SELECT, the values of a list or the assignments of a SET).
+bool inFromList(const QList<Token> &tokens, int i)
+{
+    int depth = 0;
+    for (--i; i >= 0; --i) {
+        const Token &t = tokens[i];
+        if (t.kind == Kind::Punct && t.text == u")") {
+            ++depth;
+        } else if (t.kind == Kind::Punct && t.text == u"(") {
+            if (depth == 0)
+                return false;
+            --depth;
+        } else if (depth == 0 && t.kind == Kind::Word) {
+            if (isWord(t, u"FROM") || isWord(t, u"JOIN"))
+                return true;
+            static const QSet<QString> clauses = {u"SELECT"_s, u"WHERE"_s,  u"GROUP"_s,  u"ORDER"_s,     u"HAVING"_s,
+                                                  u"SET"_s,    u"VALUES"_s, u"ON"_s,     u"USING"_s,     u"LIMIT"_s,
+                                                  u"UNION"_s,  u"EXCEPT"_s, u"INTERSECT"_s, u"RETURNING"_s, u"BY"_s};
+            if (clauses.contains(t.text.toUpper()))
+                return false;
+        }
+    }
+    return false;
+}
+
+// Whether the name at i stands where a table is named: after FROM, JOIN,
+// UPDATE, INTO or TABLE (IF EXISTS too), between the tables of a FROM list,
+// after ON of CREATE INDEX, after TO of ALTER TABLE ... RENAME, or as the
+// qualifier of a column ("Master.db".DATANO).
+bool tablePosition(const QList<Token> &tokens, int i)
+{
+    const int after = nextSig(tokens, i);
+    if (after >= 0 && tokens[after].kind == Kind::Punct && tokens[after].text == u".")
+        return true;
+    int before = prevSig(tokens, i);
+    if (before < 0)
+        return false;
+    if (isWord(tokens[before], u"EXISTS")) {
+        int k = prevSig(tokens, before);
+        if (k >= 0 && isWord(tokens[k], u"NOT"))
+            k = prevSig(tokens, k);
+        if (k < 0 || !isWord(tokens[k], u"IF"))
+            return false;
+        before = prevSig(tokens, k);
+        if (before < 0)
+            return false;
+    }
+    const Token &b = tokens[before];
+    if (isWord(b, u"FROM") || isWord(b, u"JOIN") || isWord(b, u"UPDATE") || isWord(b, u"INTO") ||
+        isWord(b, u"TABLE"))
+        return true;
+    if (b.kind == Kind::Punct && b.text == u",")
+        return inFromList(tokens, before);
+    const int first = nextSig(tokens, -1);
+    const int second = first < 0 ? -1 : nextSig(tokens, first);
+    if (isWord(b, u"ON") && first >= 0 && isWord(tokens[first], u"CREATE"))
+        for (int k = second; k >= 0 && k < before; k = nextSig(tokens, k))
+            if (isWord(tokens[k], u"INDEX"))
+                return true;
+    if (isWord(b, u"TO") && first >= 0 && isWord(tokens[first], u"ALTER"))
+        return true;
+    return false;
+}
+
+// Double-quoted texts are tables where a table is named and strings
+// elsewhere; a name in backquotes or brackets is an identifier, a table only
+// where a table is named. A text in single quotes and a comment are never
+// looked into.
+void classifyQuotedNames(QList<Token> &tokens)
+{
+    for (int i = 0; i < tokens.size(); ++i) {
+        Token &t = tokens[i];
+        if (t.kind == Kind::Quoted) {
+            if (tablePosition(tokens, i))
+                t.table = true;
+            else
+                t.kind = Kind::String;
+        } else if (t.kind == Kind::Identifier && tablePosition(tokens, i) &&
+                   (hasTableExtension(t.value) || LocalSql::bookTables().contains(t.value, Qt::CaseInsensitive))) {
+            t.table = true;
+        }
+    }
+}
+
 QString translateStatement(const QString &sql)
 {
     QList<Token> tokens = tokenize(sql);
+    classifyQuotedNames(tokens);
 
     for (Token &t : tokens) {
         if (t.table) {
@@ -395,22 +476,9 @@ QString translateStatement(const QString &sql)
     }
     // Second pass over the classified tokens, in order: names, then literals, then
     // operators that depend on the literals beside them.
-    for (int i = 0; i < tokens.size(); ++i) {
-        Token &t = tokens[i];
-        if (t.kind == Kind::String && t.text.startsWith(u'"')) {
-            // A double-quoted name after FROM, JOIN, UPDATE, INTO or TABLE is a table
-            // even without its file extension.
-            const int before = prevSig(tokens, i);
-            if (before >= 0 && (isWord(tokens[before], u"FROM") || isWord(tokens[before], u"JOIN") ||
-                                isWord(tokens[before], u"UPDATE") || isWord(tokens[before], u"INTO") ||
-                                isWord(tokens[before], u"TABLE"))) {
-                t.kind = Kind::Identifier;
-                t.text = quoteIdentifier(LocalSql::tableName(t.value));
-                continue;
-            }
+    for (Token &t : tokens)
+        if (t.kind == Kind::String && t.text.startsWith(u'"'))
             t.text = quoteString(t.value);
-        }
-    }
     for (int i = 0; i < tokens.size(); ++i) {
         Token &t = tokens[i];
         if (t.kind == Kind::String && comparedWithDateColumn(tokens, i)) {
@@ -475,14 +543,31 @@ QString translateStatement(const QString &sql)
     return joinTokens(tokens);
 }
 
-// Splits a text at the ";" that end statements (outside quotes and comments).
+// Splits a text at the ";" that end statements (outside quotes and comments,
+// and outside the BEGIN ... END body of a CREATE TRIGGER, whose own
+// statements end with ";" too).
 QStringList splitStatements(const QString &sql)
 {
     QStringList parts;
     const QList<Token> tokens = tokenize(sql);
     int start = 0;
+    bool trigger = false; // the statement at start creates a trigger
+    int depth = 0;        // BEGIN and CASE not yet closed by END in its body
     for (int i = 0; i <= tokens.size(); ++i) {
-        if (i == tokens.size() || (tokens[i].kind == Kind::Punct && tokens[i].text == u";")) {
+        if (i < tokens.size() && tokens[i].kind == Kind::Word) {
+            if (i == nextSig(tokens, start - 1)) {
+                int k = nextSig(tokens, i);
+                if (k >= 0 && (isWord(tokens[k], u"TEMP") || isWord(tokens[k], u"TEMPORARY")))
+                    k = nextSig(tokens, k);
+                trigger = isWord(tokens[i], u"CREATE") && k >= 0 && isWord(tokens[k], u"TRIGGER");
+                depth = 0;
+            } else if (trigger && (isWord(tokens[i], u"BEGIN") || isWord(tokens[i], u"CASE"))) {
+                ++depth;
+            } else if (trigger && isWord(tokens[i], u"END") && depth > 0) {
+                --depth;
+            }
+        }
+        if (i == tokens.size() || (depth == 0 && tokens[i].kind == Kind::Punct && tokens[i].text == u";")) {
             const QString part = joinTokens(tokens, start, i);
             if (!part.trimmed().isEmpty())
                 parts.append(part);
@@ -511,6 +596,17 @@ QStringList LocalSql::statements(const QString &sql)
     for (const QString &part : splitStatements(translate(sql)))
         out.append(part.trimmed());
     return out;
+}
+
+QString LocalSql::leadingWord(const QString &sql)
+{
+    const QList<Token> tokens = tokenize(sql);
+    for (int i = nextSig(tokens, -1); i >= 0; i = nextSig(tokens, i)) {
+        if (isWord(tokens[i], u"EXPLAIN") || isWord(tokens[i], u"QUERY") || isWord(tokens[i], u"PLAN"))
+            continue;
+        return tokens[i].kind == Kind::Word ? tokens[i].text.toUpper() : QString();
+    }
+    return QString();
 }
 
 const QStringList &LocalSql::bookTables()

@@ -31,6 +31,11 @@ public:
     // the book's tables gives its base name (Memo2.db -> Memo2).
     static QString tableName(const QString &fileName);
 
+    // The first word of a statement, in upper case, past comments and a
+    // leading EXPLAIN or EXPLAIN QUERY PLAN ("VACUUM" for "/* x */ explain
+    // vacuum"); empty when there is none.
+    static QString leadingWord(const QString &sql);
+
     // The book's tables by their stored names (Master, Himoku, ...).
     static const QStringList &bookTables();
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QString>
+
+class Database;
+class QProgressDialog;
+
+// Work of the data operations that the engine may take a while over: a
+// listing of a long journal, a bulk change over twenty years, a statement
+// typed on the SQL page. While it lives, the engine calls back every so many
+// of its steps; once the work has taken a moment a bar comes up with
+// キャンセル, and every call back repaints the window (some thirty times a
+// second), so the program never looks hung. キャンセル interrupts the
+// statement the engine is running (it fails with SQLITE_INTERRUPT and its
+// transaction is rolled back by the caller) and stops the caller's own loop
+// at its next step().
+//
+// The bar is application modal: while it is up the user can do nothing but
+// watch or cancel, and the connection refuses to be used from the events it
+// pumps (Database::working), so nothing reaches the engine in the middle of a
+// statement.
+class TDataOpProgress
+{
+public:
+    TDataOpProgress(Database &db, const QString &caption);
+    ~TDataOpProgress();
+    TDataOpProgress(const TDataOpProgress &) = delete;
+    TDataOpProgress &operator=(const TDataOpProgress &) = delete;
+
+    // For a loop of the caller's own between statements: done of total (a
+    // total of 0 shows a moving bar). True once キャンセル was pressed.
+    bool step(qint64 done = 0, qint64 total = 0);
+    bool cancelled() const { return m_cancelled; }
+    // Whether the bar has come up.
+    bool shown() const { return m_dialog != nullptr; }
+
+    // Milliseconds of work before the bar comes up (tests set 0).
+    static int showAfterMs();
+    static void setShowAfterMs(int ms);
+    // The bar's caption while one is up (for tests): its dialog's object name.
+    static QString dialogObjectName();
+
+private:
+    bool tick();
+
+    Database &m_db;
+    QString m_caption;
+    QElapsedTimer m_timer;
+    qint64 m_lastPaint = -1;
+    qint64 m_done = 0;
+    qint64 m_total = 0;
+    bool m_cancelled = false;
+    std::unique_ptr<QProgressDialog> m_dialog;
+    TDataOpProgress *m_previous = nullptr;
+};
