@@ -118,6 +118,49 @@ bool checkLineCodes(DataSet &ds)
     return true;
 }
 
+// The codes a changed line names must be the book's: a code it does not
+// have (a line pasted from another book, a master row gone since) is told
+// and the save stops, so that no line is stored naming nothing.
+bool checkKnownCodes(ClientDataSet &ds, bool tableMode)
+{
+    QStringList unknown;
+    std::set<int> masters[3];
+    const char *const masterFields[3] = {"HINMEICODE", "SHOPCODE", "PERSONCODE"};
+    for (ds.first(); !ds.eof(); ds.next()) {
+        if (ds.updateStatus() == UpdateStatus::Unmodified || (tableMode && foreignInTable(intOf(ds, "STYLE"))))
+            continue;
+        for (const char *name : {"KARICODE", "KASICODE"}) {
+            const int code = bookableCode(intOf(ds, name));
+            const QString text = QStringLiteral("費目・口座のコード %1").arg(code);
+            if (code > 0 && FindHimokuIndex(code, &AllHimokuArray) < 0 && !unknown.contains(text))
+                unknown << text;
+        }
+        for (int i = 0; i < 3; ++i)
+            if (const int code = intOf(ds, masterFields[i]); code > 0)
+                masters[i].insert(code);
+    }
+    const char *const tables[3] = {"HinmeiMast", "ShopMast", "Person"};
+    const char *const words[3] = {"品名", "店名", "使用者"};
+    for (int i = 0; i < 3; ++i) {
+        if (masters[i].empty())
+            continue;
+        QStringList codes;
+        for (int code : masters[i])
+            codes << QString::number(code);
+        Statement st(DatMod->MainDatabase, QStringLiteral("SELECT CODE FROM \"%1\" WHERE CODE IN (%2)")
+                                               .arg(QLatin1String(tables[i]), codes.join(QLatin1Char(','))));
+        std::set<int> found;
+        while (st.next())
+            found.insert(int(st.intValue(0)));
+        for (int code : masters[i])
+            if (!found.count(code))
+                unknown << QStringLiteral("%1のコード %2").arg(QString::fromUtf8(words[i])).arg(code);
+    }
+    if (unknown.isEmpty())
+        return true;
+    return refuse(QStringLiteral("この家計簿にないコードの明細があるので保存できません。\r") + unknown.join(QStringLiteral("、")));
+}
+
 // Restores the pending edit and the positions the save moved, whatever way it ends.
 struct BusyGuard
 {
@@ -246,6 +289,8 @@ bool ValidateMeisaiLines()
             return false;
         ds.next();
     }
+    if (!checkKnownCodes(ds, table))
+        return false;
     for (ds.first(); !ds.eof(); ds.next())
         if (isLockedChange(ds))
             return false;
