@@ -56,8 +56,30 @@ const QStringList &LineCategoryFields()
     return fields;
 }
 
+QStringList PastedCategoryFields(const TPasteTarget &target, const TPasteSource &source)
+{
+    QStringList used;
+    for (const TPasteColumn &c : target.columns)
+        if (c.pastable && LineCategoryFields().contains(c.field))
+            used << c.field;
+    if (target.layoutKind == 2) {
+        if (source.layoutKind == 2) {
+            used << QStringLiteral("AiteCode");
+            if (target.moveMode)
+                used << QStringLiteral("SelfCode");
+        } else {
+            const bool income = source.pageKind == 1;
+            used << (income ? QStringLiteral("KASICODE") : QStringLiteral("KARICODE"));
+            if (target.moveMode)
+                used << (income ? QStringLiteral("KARICODE") : QStringLiteral("KASICODE"));
+        }
+    }
+    used.removeDuplicates();
+    return used;
+}
+
 void FitLineToBook(QVariantHash &line, const TLineClipOrigin &origin, const TLineNameFinder &finder,
-                   QStringList &missingCategories, QStringList &newNames)
+                   const QStringList &usedFields, QStringList &missingCategories, QStringList &newNames)
 {
     auto note = [](QStringList &list, const QString &text) {
         if (!list.contains(text))
@@ -75,11 +97,15 @@ void FitLineToBook(QVariantHash &line, const TLineClipOrigin &origin, const TLin
             line.insert(field, code);
             continue;
         }
-        // Nothing of that name here: the line is not pasted, and the user is told which.
+        line.insert(field, QVariant());
+        // Nothing of that name here where the paste writes it: the line is
+        // not pasted, and the user is told which. A field the target does
+        // not take (the page's own category) does not matter.
+        if (!usedFields.contains(field))
+            continue;
         const QString what = kind == 3 ? QStringLiteral("口座") : QStringLiteral("費目");
         note(missingCategories, what + QStringLiteral("「") + (name.isEmpty() ? v.toString() : name)
                                     + QStringLiteral("」"));
-        line.insert(field, QVariant());
     }
     const std::pair<const char *, const char *> names[] = {{"HINMEICODE", "HinmeiName"},
                                                            {"SHOPCODE", "ShopName"},

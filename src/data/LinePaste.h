@@ -87,14 +87,20 @@ struct TLineNameFinder
     std::function<int(const QString &codeField, const QString &name)> master;
 };
 
+// The category and account fields of a copied line that a paste into the
+// target writes (its shown columns, and what its receipt and payment
+// columns are made of).
+QStringList PastedCategoryFields(const TPasteTarget &target, const TPasteSource &source);
+
 // Fits a line copied in another book to this one: its category and account
 // codes become this book's of the same name and kind, its item, shop and
 // person codes this book's of the same name, -1 for a name it does not have
 // yet (the save registers it, as for a typed name). A category or account
-// this book does not have is added to missingCategories ("費目「…」",
-// "口座「…」"), a new name to newNames ("品名「…」", …), each once.
+// this book does not have, among the fields the paste writes (usedFields),
+// is added to missingCategories ("費目「…」", "口座「…」"), a new name to
+// newNames ("品名「…」", …), each once.
 void FitLineToBook(QVariantHash &line, const TLineClipOrigin &origin, const TLineNameFinder &finder,
-                   QStringList &missingCategories, QStringList &newNames);
+                   const QStringList &usedFields, QStringList &missingCategories, QStringList &newNames);
 
 // The values a pasted line gets from a copied one (line: its fields by name).
 TPastePlan PlanPastedLine(const TPasteTarget &target, const TPasteSource &source, const QVariantHash &line,

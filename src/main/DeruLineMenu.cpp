@@ -394,8 +394,11 @@ void TDeruLineMenu::PasteLines(bool append)
     // The clipboard's lines as values; lines copied in another book take this
     // book's codes of their names, and nothing is pasted when a category or
     // account is not here or the user does not want the new names.
+    const TPasteTarget target = m_host.pasteTarget();
+    const TPasteSource source{clip->CltSyuSiIdo, clip->CltLayoutKind};
     QList<QVariantHash> copied;
     const bool otherBook = LineClipOrigin().book != DatMod->DataFolder;
+    const QStringList usedFields = PastedCategoryFields(target, source);
     QStringList missing, newNames;
     for (int rec = 1; rec <= count; ++rec) {
         clip->setRecNo(rec);
@@ -403,7 +406,7 @@ void TDeruLineMenu::PasteLines(bool append)
         for (int i = 0; i < clip->fieldCount(); ++i)
             line.insert(clip->field(i)->fieldName(), clip->field(i)->value());
         if (otherBook)
-            FitLineToBook(line, LineClipOrigin(), openBookFinder(), missing, newNames);
+            FitLineToBook(line, LineClipOrigin(), openBookFinder(), usedFields, missing, newNames);
         copied << line;
     }
     if (!missing.isEmpty()) {
@@ -418,8 +421,6 @@ void TDeruLineMenu::PasteLines(bool append)
                       MsgDlgType::Confirmation, mbYesNo)
                != mrYes)
         return;
-    const TPasteTarget target = m_host.pasteTarget();
-    const TPasteSource source{clip->CltSyuSiIdo, clip->CltLayoutKind};
     const int savePoint = m->savePoint();
     const bool atEnd = append || m->isEmpty() || m->eof();
     {

@@ -1390,6 +1390,7 @@ void TFrameDeru::applyModeCaptions()
     fillMonthCombos();
     Memo->setVisible(table);
     LbMemo->setVisible(table);
+    PnlKondate->setVisible(table);
     PnlSlipInfo->setVisible(!table);
     SlipPanel->PnlGoukei->setVisible(!table);
     LbMeisaiGoukei->setVisible(table);

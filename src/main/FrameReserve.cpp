@@ -465,9 +465,11 @@ void TFrameReserve::buildControls()
     connect(DBEditHinmei, &QLineEdit::editingFinished, this, [this] { typedName(DBEditHinmei, "HINMEICODE"); });
     connect(DBEditShop, &QLineEdit::editingFinished, this, [this] { typedName(DBEditShop, "SHOPCODE"); });
     connect(DBEditPerson, &QLineEdit::editingFinished, this, [this] { typedName(DBEditPerson, "PERSONCODE"); });
-    for (QLineEdit *e : {DBEditHinmei, DBEditShop, DBEditPerson})
+    // What is typed into a card box narrows the choices beside it, as in a
+    // journal line; the text stays in the box it was typed into.
+    for (QLineEdit *e : {DBEditHimoku, DBEditAite, DBEditHinmei, DBEditShop, DBEditPerson})
         connect(e, &QLineEdit::textEdited, this, [this](const QString &text) {
-            FrSelecter->SetAssistText(text);
+            FrSelecter->NarrowByTypedText(text.trimmed());
         });
     // Typed text is part of the card from the first key: 保存 takes it.
     for (QLineEdit *e : {DBEditHimoku, DBEditAite, DBEditHinmei, DBEditShop, DBEditPerson, DBEditKingaku})

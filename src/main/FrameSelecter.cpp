@@ -637,6 +637,18 @@ void TFrameSelecter::SetAssistText(const QString &text)
     }
 }
 
+void TFrameSelecter::NarrowByTypedText(const QString &text)
+{
+    m_settingText = true;
+    EditAssist->clear();
+    m_settingText = false;
+    ItemAssist = false;
+    if (AssistText != text) {
+        AssistText = text;
+        reload(false);
+    }
+}
+
 int TFrameSelecter::EffectiveWriteMode() const
 {
     if (FilteredList && (WriteMode == 1 || WriteMode == 2))

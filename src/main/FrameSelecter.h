@@ -62,6 +62,10 @@ public:
     void SetWriteMode(int mode);
     // The filter box's text; the list is rebuilt at once.
     void SetAssistText(const QString &text);
+    // Narrows the list to what is being typed in the owner's own box: the
+    // filter box stays the user's own and is emptied, the text stays where
+    // it was typed.
+    void NarrowByTypedText(const QString &text);
     // Switches the typed filter off (clears it, the whole list comes back)
     // or on with the text the owner put into AssistText.
     void SetAssist(bool on);

@@ -23,11 +23,11 @@ class TestPasteBooks : public QObject, public JournalPageDriver
     TFrameDeru *page = nullptr;
     QString otherFolder;
 
-    void showToday()
+    void showToday(const QString &category = u"食費"_s)
     {
-        const int food = GetHimokuCodeByName(u"食費"_s, 2);
-        QVERIFY(food > 0);
-        clickCell(page, page->columnOfDate(QDate::currentDate()), page->rowOfCode(food));
+        const int code = GetHimokuCodeByName(category, 2);
+        QVERIFY(code > 0);
+        clickCell(page, page->columnOfDate(QDate::currentDate()), page->rowOfCode(code));
         QTRY_VERIFY(!page->cellLoadPending());
     }
 
@@ -122,6 +122,9 @@ private slots:
         first.exec(u"CREATE TEMP TABLE card AS SELECT * FROM Himoku WHERE CODE = 125"_s);
         first.exec(u"UPDATE card SET CODE = 900, NAME = 'Aカード', POS = 90"_s);
         first.exec(u"INSERT INTO Himoku SELECT * FROM card"_s);
+        first.exec(u"CREATE TEMP TABLE own AS SELECT * FROM Himoku WHERE CODE = 107"_s);
+        first.exec(u"UPDATE own SET CODE = 901, NAME = 'A費目', POS = 91"_s);
+        first.exec(u"INSERT INTO Himoku SELECT * FROM own"_s);
         first.close();
         page = start();
         QVERIFY(page);
@@ -181,6 +184,28 @@ private slots:
         QVERIFY(dialogs.done());
         QCOMPARE(MeisaiClt(*DatMod)->recordCount(), 0);
         QVERIFY(!MeisaiClt(*DatMod)->isEditing());
+    }
+
+    // A line of a category the other book does not have, pasted into a day
+    // of a category there, takes the page's own category: the missing one is
+    // not what the paste writes, so nothing is refused.
+    void pageCategoryNeedsNoMatch()
+    {
+        DialogQueue dialogs;
+        showToday(u"A費目"_s);
+        addLine(u"ノート"_s, u"500"_s, u"文具店"_s, QString());
+        page->DataSetApplyUpdates1->trigger();
+        QTRY_COMPARE(storedLines(folder), QStringList{u"ノート/文具店/500/現金/A費目"_s});
+        copyAll();
+
+        openOtherBook();
+        dialogs.answer(mrYes, u"品名「ノート」"_s);
+        pasteIntoToday();
+        QCOMPARE(MeisaiClt(*DatMod)->recordCount(), 1);
+        page->DataSetApplyUpdates1->trigger();
+        QTRY_COMPARE(MeisaiClt(*DatMod)->changeCount(), 0);
+        QVERIFY(dialogs.done());
+        QCOMPARE(storedLines(otherFolder), QStringList{u"ノート/文具店/500/現金/食費"_s});
     }
 };
 

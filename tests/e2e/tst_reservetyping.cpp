@@ -46,11 +46,16 @@ private slots:
         dropWorld();
     }
 
+    // 食費 typed into 費目 is taken; げんきん into 出金口座 is refused with the
+    // text kept, 現金 taken; 家 typed into 品名 narrows the items and stays in
+    // 品名; 保存 writes the card and its three months of lines.
     void typedCardIsSaved()
     {
         DialogQueue dialogs;
         TFrameReserve *page = openPage();
         QVERIFY(page);
+        QVERIFY(AddHinmeiListItem(food, -1, u"家賃"_s, 3, 1.0, Currency()));
+        QVERIFY(AddHinmeiListItem(food, -1, u"電気代"_s, 3, 1.0, Currency()));
         typeName(page->DBEditHimoku, u"食費"_s);
         QCOMPARE(page->ReserveCardClt()->fieldByName(u"KARICODE"_s)->asInteger(), food);
         QTRY_VERIFY(page->DBEditAite->hasFocus());
@@ -64,9 +69,20 @@ private slots:
         typeName(page->DBEditAite, u"現金"_s);
         QCOMPARE(page->ReserveCardClt()->fieldByName(u"KASICODE"_s)->asInteger(), cash);
 
+        // Typing narrows the item choices; the text stays in 品名 and the
+        // selector's own filter box is left alone.
+        QTest::mouseClick(page->DBEditHinmei, Qt::LeftButton);
+        QTRY_VERIFY(page->DBEditHinmei->hasFocus());
+        QTRY_COMPARE(page->FrSelecter->choiceCount(), 2);
+        QInputMethodEvent commit;
+        commit.setCommitString(u"家"_s);
+        QApplication::sendEvent(page->DBEditHinmei, &commit);
+        QCOMPARE(page->FrSelecter->choiceCount(), 1);
+        QCOMPARE(page->FrSelecter->GetChoiceName(), u"家賃"_s);
+        QVERIFY(page->FrSelecter->EditAssist->text().isEmpty());
+        QCOMPARE(page->DBEditHinmei->text(), u"家"_s);
         typeName(page->DBEditHinmei, u"家賃"_s);
         QCOMPARE(page->DBEditHinmei->text(), u"家賃"_s);
-        QVERIFY(page->FrSelecter->EditAssist->text().isEmpty());
         page->DBEditKingaku->setFocus();
         page->DBEditKingaku->selectAll();
         QTest::keyClicks(page->DBEditKingaku, u"80000"_s);
