@@ -118,9 +118,23 @@ bool checkLineCodes(DataSet &ds)
     return true;
 }
 
+// A code the line is to get: every code of a new line, and of a changed one
+// those that differ from what the book holds (a line read with a code its
+// book no longer has is not refused for an unrelated change); 0 otherwise.
+int newCodeOf(ClientDataSet &ds, const char *name)
+{
+    Field *f = ds.fieldByName(QLatin1String(name));
+    if (ds.updateStatus() != UpdateStatus::Inserted) {
+        const QVariant old = f->oldValue();
+        if (old.isValid() && !old.isNull() && old.toInt() == f->asInteger())
+            return 0;
+    }
+    return f->asInteger();
+}
+
 // The codes a changed line names must be the book's: a code it does not
-// have (a line pasted from another book, a master row gone since) is told
-// and the save stops, so that no line is stored naming nothing.
+// have (a line pasted from another book) is told and the save stops, so
+// that no line is stored naming nothing.
 bool checkKnownCodes(ClientDataSet &ds, bool tableMode)
 {
     QStringList unknown;
@@ -130,13 +144,13 @@ bool checkKnownCodes(ClientDataSet &ds, bool tableMode)
         if (ds.updateStatus() == UpdateStatus::Unmodified || (tableMode && foreignInTable(intOf(ds, "STYLE"))))
             continue;
         for (const char *name : {"KARICODE", "KASICODE"}) {
-            const int code = bookableCode(intOf(ds, name));
+            const int code = bookableCode(newCodeOf(ds, name));
             const QString text = QStringLiteral("費目・口座のコード %1").arg(code);
             if (code > 0 && FindHimokuIndex(code, &AllHimokuArray) < 0 && !unknown.contains(text))
                 unknown << text;
         }
         for (int i = 0; i < 3; ++i)
-            if (const int code = intOf(ds, masterFields[i]); code > 0)
+            if (const int code = newCodeOf(ds, masterFields[i]); code > 0)
                 masters[i].insert(code);
     }
     const char *const tables[3] = {"HinmeiMast", "ShopMast", "Person"};
