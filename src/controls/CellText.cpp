@@ -1,36 +1,87 @@
 #include "controls/CellText.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QValidator>
 
-QString OneLineText(const QString &text)
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+bool isLineControl(QChar c)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const QChar::Category cat = c.category();
-        if (cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph)
-            continue;
-        out.append(c);
-    }
-    return out;
+    const QChar::Category cat = c.category();
+    return cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph;
 }
 
-void KeepOneLine(QLineEdit *edit)
+// Refuses what cannot stand in the box and tells why, after the edit has put
+// its text back: the message is not shown from inside the edit's own change.
+class OneLineValidator : public QValidator
+{
+public:
+    OneLineValidator(QLineEdit *edit, int maxLength, std::function<void(const QString &)> tell)
+        : QValidator(edit), m_edit(edit), m_maxLength(maxLength), m_tell(std::move(tell))
+    {
+    }
+
+    State validate(QString &input, int &pos) const override
+    {
+        // A copied line comes with its end; that end is no part of the line.
+        qsizetype end = input.size();
+        while (end > 0 && (input.at(end - 1) == QLatin1Char('\n') || input.at(end - 1) == QLatin1Char('\r')))
+            --end;
+        if (end < input.size() && pos >= end) {
+            input.truncate(end);
+            pos = int(end);
+        }
+        const QString why = OneLineRefusal(input, m_maxLength);
+        if (why.isEmpty())
+            return Acceptable;
+        // Only what the user typed or pasted is told; a text the program puts
+        // into a box it does not have the focus of is its own.
+        if (m_edit && m_edit->hasFocus()) {
+            QPointer<QLineEdit> edit = m_edit;
+            auto tell = m_tell;
+            QTimer::singleShot(0, qApp, [edit, tell, why] {
+                if (tell)
+                    tell(why);
+                else
+                    MessageDlg(why, MsgDlgType::Error, mbOK);
+                if (edit && edit->isVisible())
+                    edit->setFocus();
+            });
+        }
+        return Invalid;
+    }
+
+private:
+    QPointer<QLineEdit> m_edit;
+    int m_maxLength;
+    std::function<void(const QString &)> m_tell;
+};
+
+} // namespace
+
+QString OneLineRefusal(const QString &text, int maxLength)
+{
+    for (const QChar c : text)
+        if (isLineControl(c))
+            return QStringLiteral("改行やタブなどの制御文字を含む文字列は入力できません。");
+    if (maxLength > 0 && text.size() > maxLength)
+        return QStringLiteral("%1文字までしか入力できません。（%2文字あります。）").arg(maxLength).arg(text.size());
+    return QString();
+}
+
+void KeepOneLine(QLineEdit *edit, int maxLength, std::function<void(const QString &why)> tell)
 {
     if (!edit)
         return;
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
-        const QString clean = OneLineText(text);
-        if (clean == text)
-            return;
-        // The cursor stays after the same characters it stood after.
-        const int pos = edit->cursorPosition();
-        const int removedBefore = int(text.left(pos).size() - OneLineText(text.left(pos)).size());
-        const bool modified = edit->isModified();
-        edit->setText(clean);
-        edit->setModified(modified);
-        edit->setCursorPosition(qMax(0, pos - removedBefore));
-    });
+    // The edit's own limit would cut a longer paste without a word.
+    if (maxLength > 0)
+        edit->setMaxLength(32767);
+    edit->setValidator(new OneLineValidator(edit, maxLength, std::move(tell)));
 }
 
 QString FitAmountText(const QString &text, int width, const std::function<int(const QString &)> &advance)

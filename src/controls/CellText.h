@@ -8,13 +8,19 @@ class QLineEdit;
 
 // Text rules shared by the grids and edit boxes.
 
-// A one-line text: control characters (line breaks, tabs, …) and the Unicode
-// line and paragraph separators are taken out, so a pasted block of lines
-// cannot end up inside a name.
-QString OneLineText(const QString &text);
+// Why a text cannot stand in a one-line box of at most maxLength characters
+// (0: no limit): it holds a line break, a tab or another control character
+// (the Unicode line and paragraph separators included), or it is too long.
+// Empty when it can.
+QString OneLineRefusal(const QString &text, int maxLength);
 
-// Keeps a line edit to one line whatever is typed or pasted into it.
-void KeepOneLine(QLineEdit *edit);
+// Keeps a line edit to one line of at most maxLength characters (0: as many as
+// the edit takes). Text typed or pasted that OneLineRefusal refuses is not
+// taken: the edit keeps what it had and `tell` shows why (a message dialog
+// when empty), so a block of lines or a run of binary bytes never becomes a
+// name without a word. A line break that only ends the pasted text is no part
+// of the line and is dropped.
+void KeepOneLine(QLineEdit *edit, int maxLength = 0, std::function<void(const QString &why)> tell = {});
 
 // The text an amount cell shows: the whole amount when it fits in width
 // pixels (advance measures a text), otherwise a run of '#' that fits, so a

@@ -106,6 +106,20 @@ public:
         return m_grid->createCellEditor(parent, index);
     }
 
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        // The text being committed, or refused and left to correct, is the
+        // user's: the row's change of state while it is tried does not put
+        // the field's old text back into the editor.
+        if (m_grid->holdsTypedText(editor))
+            return;
+        QStyledItemDelegate::setEditorData(editor, index);
+        // A pick list's text is chosen or typed whole: a key typed into the
+        // cell replaces the shown choice rather than being added to it.
+        if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->lineEdit())
+            combo->lineEdit()->selectAll();
+    }
+
 private:
     TMyDBGrid *m_grid;
 };
@@ -237,7 +251,9 @@ void TMyDBGrid::commitData(QWidget *editor)
     if (m_refusing)
         return;
     m_refusedEditor = nullptr;
+    m_committing = editor;
     QTableView::commitData(editor);
+    m_committing = nullptr;
     const QString error = m_model->lastError();
     if (error.isEmpty())
         return;
@@ -261,6 +277,23 @@ void TMyDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint 
         return;
     }
     QTableView::closeEditor(editor, hint);
+}
+
+void TMyDBGrid::tellEditorRefusal(const QString &why)
+{
+    // The message takes the focus from the editor, which would commit and
+    // close it; the editor stays open with what it held.
+    if (m_refusing) {
+        MessageDlg(why, MsgDlgType::Error, mbOK);
+        return;
+    }
+    m_refusing = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_refusing};
+    MessageDlg(why, MsgDlgType::Error, mbOK);
 }
 
 void TMyDBGrid::returnToRefusedEditor()
@@ -471,17 +504,26 @@ QWidget *TMyDBGrid::createCellEditor(QWidget *parent, const QModelIndex &index)
     if (!col.pickList.isEmpty()) {
         auto *combo = new QComboBox(parent);
         combo->setEditable(true);
+        // What is typed is the cell's text, never a new entry of the list.
+        combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItems(col.pickList);
         editor = combo;
     } else {
         auto *line = new QLineEdit(parent);
         line->setFrame(false);
         Field *f = columnField(index.column());
-        if (f && f->dataType() == FieldType::String && f->size() > 0)
-            line->setMaxLength(f->size());
-        // Every cell is one line; a memo field is edited elsewhere.
-        if (!f || f->dataType() != FieldType::Memo)
-            KeepOneLine(line);
+        // Every cell is one line of what its field holds; a memo field is
+        // edited elsewhere. Text that does not fit is refused, never cut.
+        if (!f || f->dataType() != FieldType::Memo) {
+            const int size = f && f->dataType() == FieldType::String ? f->size() : 0;
+            QPointer<TMyDBGrid> grid = this;
+            KeepOneLine(line, size, [grid](const QString &why) {
+                if (grid)
+                    grid->tellEditorRefusal(why);
+                else
+                    MessageDlg(why, MsgDlgType::Error, mbOK);
+            });
+        }
         editor = line;
     }
     QPalette pal = editor->palette();
@@ -676,6 +718,16 @@ void TMyDBGrid::keyPressEvent(QKeyEvent *event)
     DataSet *ds = dataSet();
     if (event->key() == Qt::Key_Shift || !ds || !ds->isActive()) {
         QTableView::keyPressEvent(event);
+        return;
+    }
+    // Alt+Down (or F4) on a pick-list cell drops its list down.
+    if (((event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) || event->key() == Qt::Key_F4)
+        && currentIndex().isValid() && !column(currentIndex().column()).pickList.isEmpty()) {
+        if (state() != QAbstractItemView::EditingState)
+            edit(currentIndex(), QAbstractItemView::EditKeyPressed, event);
+        if (auto *combo = qobject_cast<QComboBox *>(m_editor.data()))
+            combo->showPopup();
+        event->accept();
         return;
     }
     const bool upDown = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;

@@ -188,6 +188,15 @@ public:
     // The open editor's text was refused by the field: the message was shown
     // and the editor stays open on its cell with the text to correct.
     bool editorRefused() const { return !m_refusedEditor.isNull(); }
+    // Shows why text typed or pasted into the editor was not taken; the
+    // editor stays open with what it held.
+    void tellEditorRefusal(const QString &why);
+    // The editor holds text the user typed that is being committed or was
+    // refused: it is not refreshed from the field meanwhile.
+    bool holdsTypedText(const QWidget *editor) const
+    {
+        return editor && (editor == m_committing || editor == m_refusedEditor);
+    }
 
 protected slots:
     void commitData(QWidget *editor) override;
@@ -218,6 +227,7 @@ private:
     bool inputMethodKey(QKeyEvent *event);
     QPointer<QWidget> m_editor;
     QPointer<QWidget> m_refusedEditor;
+    QPointer<QWidget> m_committing;
     bool m_refusing = false;
     // Puts the cursor back on the refused editor's cell and the focus into it.
     void returnToRefusedEditor();

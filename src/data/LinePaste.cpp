@@ -43,6 +43,86 @@ bool isEmptyAmount(const QVariant &v)
 
 } // namespace
 
+TLineClipOrigin &LineClipOrigin()
+{
+    static TLineClipOrigin origin;
+    return origin;
+}
+
+const QStringList &LineCategoryFields()
+{
+    static const QStringList fields{QStringLiteral("KARICODE"), QStringLiteral("KASICODE"), QStringLiteral("AiteCode"),
+                                    QStringLiteral("SelfCode")};
+    return fields;
+}
+
+QStringList PastedCategoryFields(const TPasteTarget &target, const TPasteSource &source)
+{
+    QStringList used;
+    for (const TPasteColumn &c : target.columns)
+        if (c.pastable && LineCategoryFields().contains(c.field))
+            used << c.field;
+    if (target.layoutKind == 2) {
+        if (source.layoutKind == 2) {
+            used << QStringLiteral("AiteCode");
+            if (target.moveMode)
+                used << QStringLiteral("SelfCode");
+        } else {
+            const bool income = source.pageKind == 1;
+            used << (income ? QStringLiteral("KASICODE") : QStringLiteral("KARICODE"));
+            if (target.moveMode)
+                used << (income ? QStringLiteral("KARICODE") : QStringLiteral("KASICODE"));
+        }
+    }
+    used.removeDuplicates();
+    return used;
+}
+
+void FitLineToBook(QVariantHash &line, const TLineClipOrigin &origin, const TLineNameFinder &finder,
+                   const QStringList &usedFields, QStringList &missingCategories, QStringList &newNames)
+{
+    auto note = [](QStringList &list, const QString &text) {
+        if (!list.contains(text))
+            list << text;
+    };
+    for (const QString &field : LineCategoryFields()) {
+        const QVariant v = line.value(field);
+        if (!v.isValid() || v.isNull() || v.toInt() <= 0)
+            continue;
+        const auto found = origin.categories.constFind(v.toInt());
+        const QString name = found == origin.categories.constEnd() ? QString() : found->first;
+        const int kind = found == origin.categories.constEnd() ? 0 : found->second;
+        const int code = name.isEmpty() ? -1 : finder.category(name, kind);
+        if (code > 0) {
+            line.insert(field, code);
+            continue;
+        }
+        line.insert(field, QVariant());
+        // Nothing of that name here where the paste writes it: the line is
+        // not pasted, and the user is told which. A field the target does
+        // not take (the page's own category) does not matter.
+        if (!usedFields.contains(field))
+            continue;
+        const QString what = kind == 3 ? QStringLiteral("口座") : QStringLiteral("費目");
+        note(missingCategories, what + QStringLiteral("「") + (name.isEmpty() ? v.toString() : name)
+                                    + QStringLiteral("」"));
+    }
+    const std::pair<const char *, const char *> names[] = {{"HINMEICODE", "HinmeiName"},
+                                                           {"SHOPCODE", "ShopName"},
+                                                           {"PERSONCODE", "PersonName"}};
+    for (const auto &[codeField, nameField] : names) {
+        const QString name = line.value(QLatin1String(nameField)).toString().trimmed();
+        const int code = name.isEmpty() ? 0 : finder.master(QLatin1String(codeField), name);
+        line.insert(QLatin1String(codeField), code);
+        if (code == -1) {
+            const QString what = QLatin1String(codeField) == u"HINMEICODE" ? QStringLiteral("品名")
+                                 : QLatin1String(codeField) == u"SHOPCODE" ? QStringLiteral("店名")
+                                                                            : QStringLiteral("使用者");
+            note(newNames, what + QStringLiteral("「") + name + QStringLiteral("」"));
+        }
+    }
+}
+
 QVariant TPastePlan::valueOf(const QString &field, bool *has) const
 {
     for (const TPasteAssignment &a : values)

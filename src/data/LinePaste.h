@@ -2,7 +2,10 @@
 
 #include <functional>
 
+#include <QHash>
 #include <QList>
+#include <QPair>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <QVariantHash>
@@ -57,6 +60,47 @@ struct TPastePlan
 
 // The category kind of a code: 1 income, 2 expense, 3 account, 0 unknown or hidden.
 using THimokuKindOf = std::function<int(int code)>;
+
+// Where the lines of the line clipboard were copied. Codes are the book's
+// own: a line pasted into another book takes its categories, accounts,
+// items, shops and persons there by name.
+struct TLineClipOrigin
+{
+    QString book; // the folder of the book the lines were copied in
+    // Name and kind (1 income, 2 expense, 3 account) of every category or
+    // account code the copied lines name, as that book has them.
+    QHash<int, QPair<QString, int>> categories;
+};
+// The origin of what the line clipboard holds (one clipboard for the run).
+TLineClipOrigin &LineClipOrigin();
+
+// The code fields of a line that name a category or an account.
+const QStringList &LineCategoryFields();
+
+// How a book finds what a line from another book names: a category or
+// account by name and kind (-1 when it has none); an item, shop or person
+// by name in the master of its code field HINMEICODE, SHOPCODE or PERSONCODE
+// (0 for an empty name, -1 when it has none).
+struct TLineNameFinder
+{
+    std::function<int(const QString &name, int kind)> category;
+    std::function<int(const QString &codeField, const QString &name)> master;
+};
+
+// The category and account fields of a copied line that a paste into the
+// target writes (its shown columns, and what its receipt and payment
+// columns are made of).
+QStringList PastedCategoryFields(const TPasteTarget &target, const TPasteSource &source);
+
+// Fits a line copied in another book to this one: its category and account
+// codes become this book's of the same name and kind, its item, shop and
+// person codes this book's of the same name, -1 for a name it does not have
+// yet (the save registers it, as for a typed name). A category or account
+// this book does not have, among the fields the paste writes (usedFields),
+// is added to missingCategories ("費目「…」", "口座「…」"), a new name to
+// newNames ("品名「…」", …), each once.
+void FitLineToBook(QVariantHash &line, const TLineClipOrigin &origin, const TLineNameFinder &finder,
+                   const QStringList &usedFields, QStringList &missingCategories, QStringList &newNames);
 
 // The values a pasted line gets from a copied one (line: its fields by name).
 TPastePlan PlanPastedLine(const TPasteTarget &target, const TPasteSource &source, const QVariantHash &line,

@@ -118,6 +118,63 @@ bool checkLineCodes(DataSet &ds)
     return true;
 }
 
+// A code the line is to get: every code of a new line, and of a changed one
+// those that differ from what the book holds (a line read with a code its
+// book no longer has is not refused for an unrelated change); 0 otherwise.
+int newCodeOf(ClientDataSet &ds, const char *name)
+{
+    Field *f = ds.fieldByName(QLatin1String(name));
+    if (ds.updateStatus() != UpdateStatus::Inserted) {
+        const QVariant old = f->oldValue();
+        if (old.isValid() && !old.isNull() && old.toInt() == f->asInteger())
+            return 0;
+    }
+    return f->asInteger();
+}
+
+// The codes a changed line names must be the book's: a code it does not
+// have (a line pasted from another book) is told and the save stops, so
+// that no line is stored naming nothing.
+bool checkKnownCodes(ClientDataSet &ds, bool tableMode)
+{
+    QStringList unknown;
+    std::set<int> masters[3];
+    const char *const masterFields[3] = {"HINMEICODE", "SHOPCODE", "PERSONCODE"};
+    for (ds.first(); !ds.eof(); ds.next()) {
+        if (ds.updateStatus() == UpdateStatus::Unmodified || (tableMode && foreignInTable(intOf(ds, "STYLE"))))
+            continue;
+        for (const char *name : {"KARICODE", "KASICODE"}) {
+            const int code = bookableCode(newCodeOf(ds, name));
+            const QString text = QStringLiteral("費目・口座のコード %1").arg(code);
+            if (code > 0 && FindHimokuIndex(code, &AllHimokuArray) < 0 && !unknown.contains(text))
+                unknown << text;
+        }
+        for (int i = 0; i < 3; ++i)
+            if (const int code = newCodeOf(ds, masterFields[i]); code > 0)
+                masters[i].insert(code);
+    }
+    const char *const tables[3] = {"HinmeiMast", "ShopMast", "Person"};
+    const char *const words[3] = {"品名", "店名", "使用者"};
+    for (int i = 0; i < 3; ++i) {
+        if (masters[i].empty())
+            continue;
+        QStringList codes;
+        for (int code : masters[i])
+            codes << QString::number(code);
+        Statement st(DatMod->MainDatabase, QStringLiteral("SELECT CODE FROM \"%1\" WHERE CODE IN (%2)")
+                                               .arg(QLatin1String(tables[i]), codes.join(QLatin1Char(','))));
+        std::set<int> found;
+        while (st.next())
+            found.insert(int(st.intValue(0)));
+        for (int code : masters[i])
+            if (!found.count(code))
+                unknown << QStringLiteral("%1のコード %2").arg(QString::fromUtf8(words[i])).arg(code);
+    }
+    if (unknown.isEmpty())
+        return true;
+    return refuse(QStringLiteral("この家計簿にないコードの明細があるので保存できません。\r") + unknown.join(QStringLiteral("、")));
+}
+
 // Restores the pending edit and the positions the save moved, whatever way it ends.
 struct BusyGuard
 {
@@ -246,6 +303,8 @@ bool ValidateMeisaiLines()
             return false;
         ds.next();
     }
+    if (!checkKnownCodes(ds, table))
+        return false;
     for (ds.first(); !ds.eof(); ds.next())
         if (isLockedChange(ds))
             return false;

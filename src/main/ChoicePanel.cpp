@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "controls/CellText.h"
 #include "data/DatMod.h"
+#include "data/FormatSettings.h"
 #include "data/HimokuCache.h"
 #include "data/MasterCodes.h"
 #include "data/Vocabulary.h"
@@ -32,6 +34,7 @@ TChoicePanel::TChoicePanel(TFrameSelecter *selecter, QWidget *parent) : QWidget(
     layout->addWidget(new QLabel(u"選択肢の追加"_s, this), 0, 0);
     EditTuika = new QLineEdit(this);
     EditTuika->setMinimumWidth(60);
+    KeepOneLine(EditTuika, kItemNameLength);
     layout->addWidget(EditTuika, 0, 1, 1, 4);
     FrBtnAppendList = new QToolButton(this);
     FrBtnAppendList->setText(u"登録"_s);
@@ -77,8 +80,29 @@ void TChoicePanel::SetKind(int kind)
     for (QWidget *w : std::as_const(m_itemOnly))
         w->setEnabled(kind == 9);
     EditTuika->clear();
+    resetValues();
+}
+
+void TChoicePanel::resetValues()
+{
     EditGaku->setText(u"0"_s);
     EditQuantity->setText(u"0"_s);
+    CmbZeiAtukai->setCurrentIndex(3);
+}
+
+void TChoicePanel::ShowChoice(int code, const QString &name)
+{
+    EditTuika->setText(name);
+    resetValues();
+    if (m_kind != 9 || !DatMod || code <= 0)
+        return;
+    const THinmeiValues item = ReadHinmeiRec(*DatMod->HinmeiMstTbl, code);
+    if (item.code < 0)
+        return;
+    EditGaku->setText(item.amount.toString(Formats().currencyDecimals));
+    EditQuantity->setText(QString::number(item.quantity, 'g', 15));
+    if (item.zeiAtukai >= 0 && item.zeiAtukai < CmbZeiAtukai->count())
+        CmbZeiAtukai->setCurrentIndex(item.zeiAtukai);
 }
 
 bool TChoicePanel::AppendChoice()
@@ -87,6 +111,11 @@ bool TChoicePanel::AppendChoice()
     if (name.isEmpty() || m_kind < 9 || m_kind > 12)
         return false;
     const int category = m_sel->ListCode;
+    // A person's name is shorter than an item's or a shop's.
+    if (m_kind == 12 && name.size() > kPersonNameLength) {
+        MessageDlg(OneLineRefusal(name, kPersonNameLength), MsgDlgType::Error, mbOK);
+        return false;
+    }
     if (m_kind != 12 && category <= 0) {
         MessageDlg(u"費目が記入されていないので登録できません。"_s, MsgDlgType::Information, mbOK);
         return false;

@@ -21,6 +21,11 @@ public:
     // Shows the panel for a selector kind; the price, quantity and tax boxes
     // are for items only. The boxes are cleared.
     void SetKind(int kind);
+    // A choice made in the list: its name stands ready in the name box and,
+    // for an item, the item's own price, quantity and tax treatment in
+    // theirs (the defaults when the item is not found), so that the next 登録
+    // never registers a name with the values of an earlier one.
+    void ShowChoice(int code, const QString &name);
     // 登録: true when the choice was registered and the list stands on it.
     bool AppendChoice();
     // 削除 of the list's current choice.
@@ -37,6 +42,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void resetValues();
+
     TFrameSelecter *m_sel;
     int m_kind = 0;
     QList<QWidget *> m_itemOnly;

@@ -12,12 +12,14 @@
 #include "data/DatModEvents.h"
 #include "data/HimokuCache.h"
 #include "data/LinePaste.h"
+#include "data/MasterCodes.h"
 #include "data/MeisaiClientDataSet.h"
 #include "data/MeisaiDefaults.h"
 #include "main/FrameDeru.h"
 #include "main/MeisaiGrid.h"
 #include "platform/db/Abort.h"
 #include "platform/db/Field.h"
+#include "platform/db/Table.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
 
@@ -68,6 +70,35 @@ QString nameCode(const QString &field)
     if (field == u"PersonName")
         return QStringLiteral("PERSONCODE");
     return QString();
+}
+
+// The categories and accounts of the open book, hidden ones included.
+const THimokuData *categoryOf(int code)
+{
+    for (const THimokuData &h : std::as_const(AllHimokuArray))
+        if (h.Code == code)
+            return &h;
+    return nullptr;
+}
+
+// How the open book finds by name what a line from another book names.
+TLineNameFinder openBookFinder()
+{
+    TLineNameFinder finder;
+    finder.category = [](const QString &name, int kind) {
+        // The group rows 収入, 支出 and 口座 are no place a line is booked to.
+        for (const THimokuData &h : std::as_const(AllHimokuArray))
+            if (h.Code > 3 && h.Kind == kind && h.Name == name)
+                return int(h.Code);
+        return -1;
+    };
+    finder.master = [](const QString &codeField, const QString &name) {
+        Table *table = codeField == u"HINMEICODE" ? DatMod->HinmeiMstTbl
+                       : codeField == u"SHOPCODE"  ? DatMod->ShopMstTbl
+                                                   : DatMod->PersonTbl;
+        return MasterNameToCode(*table, name);
+    };
+    return finder;
 }
 
 bool isEmptyValue(const Field &field, const QVariant &v)
@@ -317,6 +348,17 @@ void TDeruLineMenu::CopyLines(bool cut)
     }
     // The clipboard is never saved: its rows are plain values, not changes.
     clip->mergeChangeLog();
+    // The codes are this book's: the names behind them go with the lines.
+    TLineClipOrigin &origin = LineClipOrigin();
+    origin.book = DatMod->DataFolder;
+    origin.categories.clear();
+    for (int rec = 1; rec <= clip->recordCount(); ++rec) {
+        clip->setRecNo(rec);
+        for (const QString &name : LineCategoryFields())
+            if (Field *f = clip->findField(name); f && !f->isNull() && f->asInteger() > 0)
+                if (const THimokuData *h = categoryOf(f->asInteger()))
+                    origin.categories.insert(h->Code, {h->Name, int(h->Kind)});
+    }
     m->CltSavePoint = savePoint;
     grid->clearSelection();
     m_host.totals();
@@ -349,18 +391,43 @@ void TDeruLineMenu::PasteLines(bool append)
     // A line that may not be changed is not pushed down by lines put before it.
     if (!append && !m->isEmpty() && !m->eof() && m->IsReadOnlyRecord())
         return;
+    // The clipboard's lines as values; lines copied in another book take this
+    // book's codes of their names, and nothing is pasted when a category or
+    // account is not here or the user does not want the new names.
     const TPasteTarget target = m_host.pasteTarget();
     const TPasteSource source{clip->CltSyuSiIdo, clip->CltLayoutKind};
+    QList<QVariantHash> copied;
+    const bool otherBook = LineClipOrigin().book != DatMod->DataFolder;
+    const QStringList usedFields = PastedCategoryFields(target, source);
+    QStringList missing, newNames;
+    for (int rec = 1; rec <= count; ++rec) {
+        clip->setRecNo(rec);
+        QVariantHash line;
+        for (int i = 0; i < clip->fieldCount(); ++i)
+            line.insert(clip->field(i)->fieldName(), clip->field(i)->value());
+        if (otherBook)
+            FitLineToBook(line, LineClipOrigin(), openBookFinder(), usedFields, missing, newNames);
+        copied << line;
+    }
+    if (!missing.isEmpty()) {
+        MessageDlg(QStringLiteral("別の家計簿でコピーした明細です。次の費目・口座がこの家計簿にないので貼り付けられません。\r")
+                       + missing.join(QStringLiteral("、")),
+                   MsgDlgType::Error, mbOK);
+        return;
+    }
+    if (!newNames.isEmpty()
+        && MessageDlg(QStringLiteral("別の家計簿でコピーした明細です。次の名前はこの家計簿にないので、保存のときに新しく登録します。\r")
+                          + newNames.join(QStringLiteral("、")) + QStringLiteral("\r貼り付けていいですか？"),
+                      MsgDlgType::Confirmation, mbYesNo)
+               != mrYes)
+        return;
     const int savePoint = m->savePoint();
     const bool atEnd = append || m->isEmpty() || m->eof();
     {
         LineOperation op(*m);
         try {
             for (int n = 0; n < count; ++n) {
-                clip->setRecNo(atEnd ? n + 1 : count - n);
-                QVariantHash line;
-                for (int i = 0; i < clip->fieldCount(); ++i)
-                    line.insert(clip->field(i)->fieldName(), clip->field(i)->value());
+                const QVariantHash &line = copied.at(atEnd ? n : count - 1 - n);
                 const TPastePlan plan = PlanPastedLine(target, source, line, GetHimokuKind);
                 op.suspend();
                 if (atEnd) {

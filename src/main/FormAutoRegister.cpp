@@ -179,6 +179,10 @@ void TFormAutoRegister::bindReservedTexts()
             field.setAsBoolean(false);
         else if (t == KeepText)
             field.setAsBoolean(true);
+        else
+            // Anything else is refused, with the text left to correct: a
+            // line the user meant to keep scheduled is never booked instead.
+            throw EDataSetError(u"「%1」か「%2」を選んでください。"_s.arg(BookText, KeepText));
     };
     m_textsBound = true;
 }

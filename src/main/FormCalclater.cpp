@@ -25,6 +25,7 @@
 #include "data/FormatSettings.h"
 #include "data/DataSetActions.h"
 #include "data/MeisaiClientDataSet.h"
+#include "data/MeisaiDefaults.h"
 #include "data/MyRegistryIniFile.h"
 #include "data/Utils.h"
 #include "platform/db/Abort.h"
@@ -518,20 +519,47 @@ void TFormCalclater::PasteTarget()
     Field *f = targetField();
     if (!f)
         return;
-    // A journal line another page or input owns, or a locked one, is left alone.
-    TMeisaiClientDataSet *m = MeisaiState(ds);
-    if (m && m->CltSyuSiIdo >= 1 && m->CltSyuSiIdo <= 3 && !ds->isEmpty() && m->IsReadOnlyRecord())
-        return;
+    // What is pasted is the number on the display, taken as the cell takes a
+    // typed one: a display that is no amount changes nothing and says why.
+    const bool text = f->dataType() == FieldType::String || f->dataType() == FieldType::Memo;
+    Currency amount;
+    if (!text) {
+        if (m_a->DisplayText == u"Over") {
+            MessageDlg(QStringLiteral("電卓の値が表示できる桁を超えています（Over）。\r貼り付けできません。"),
+                       MsgDlgType::Error, mbOK);
+            return;
+        }
+        bool ok = false;
+        amount = Currency::fromString(m_a->DisplayText, &ok);
+        if (!ok) {
+            MessageDlg(QStringLiteral("式が正しくありません。"), MsgDlgType::Error, mbOK);
+            return;
+        }
+        amount = RoundAmount(amount);
+    }
     try {
-        if (ds->isEmpty())
+        // A journal line another page or input owns, or a locked one, is
+        // refused with the message typing into it gives.
+        TMeisaiClientDataSet *m = MeisaiState(ds);
+        if (ds->isEmpty()) {
             ds->append();
-        else
+        } else if (m && m->CltSyuSiIdo >= 1 && m->CltSyuSiIdo <= 3) {
+            if (!m->IsLockedRecord() && m->IsForeignRecord() && m->CltDataStyle != 1) {
+                MessageDlg(QStringLiteral("この明細は別の入力方法で作られたので、ここでは変更できません。"),
+                           MsgDlgType::Information, mbOK);
+                return;
+            }
+            if (!CanEditMeisaiLine(*ds, f, QDate()))
+                return;
+        } else {
             ds->edit();
-        if (f->dataType() == FieldType::String || f->dataType() == FieldType::Memo)
+        }
+        if (text)
             f->setAsString(m_a->DisplayText);
         else
-            f->setAsCurrency(RoundAmount(Currency::fromDouble(m_a->Value)));
+            f->setAsCurrency(amount);
     } catch (const EAbort &) {
+        // The refusal was shown where it was raised.
     } catch (const std::exception &e) {
         ShowExceptionBox(QString::fromUtf8(e.what()));
     }

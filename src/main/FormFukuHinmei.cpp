@@ -11,9 +11,11 @@
 #include <QStyle>
 #include <QListWidget>
 #include <QPointer>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/CellText.h"
 #include "data/DatMod.h"
 #include "data/MasterCodes.h"
 #include "data/MyRegistryIniFile.h"
@@ -100,6 +102,7 @@ TFormFukuHinmei::TFormFukuHinmei(QWidget *parent) : QWidget(parent, Qt::Tool)
     EditTuika->setToolTip(u"新規選択肢を記入します。"_s);
     EditTuika->setMinimumWidth(50);
     EditTuika->installEventFilter(this);
+    KeepOneLine(EditTuika, kItemNameLength);
     row->addWidget(EditTuika, 1);
     SpBtnPost = new QToolButton(bottom);
     SpBtnPost->setText(u"登録"_s);
@@ -129,13 +132,38 @@ TFormFukuHinmei::TFormFukuHinmei(QWidget *parent) : QWidget(parent, Qt::Tool)
 
     const int width = fontMetrics().horizontalAdvance(u"アイスクリーム缶詰"_s) + 2 * 5 + 32;
     const QString section = u"HinmeiForm"_s;
-    const int top = readSetting(section, u"Top"_s, 100);
-    const int left = readSetting(section, u"Left"_s, 150);
+    // Without a stored placement the window is placed when it is first shown
+    // (PlaceBeside): the fixed default would lie over the selector's buttons.
+    m_placed = RegIni && RegIni->valueExists(section, u"Left"_s) && RegIni->valueExists(section, u"Top"_s);
+    const int top = m_placed ? readSetting(section, u"Top"_s, 100) : 100;
+    const int left = m_placed ? readSetting(section, u"Left"_s, 150) : 150;
     // Never narrower than a long item name and the boxes need.
-    const int w = std::max(width, readSetting(section, u"Width"_s, 170));
-    const int h = readSetting(section, u"Height"_s, 300);
+    const int w = std::max(width, m_placed ? readSetting(section, u"Width"_s, 170) : 170);
+    const int h = m_placed ? readSetting(section, u"Height"_s, 300) : 300;
     // A placement stored on a larger screen still leaves the window reachable.
     setGeometry(std::max(0, left), std::max(0, top), std::clamp(w, 120, 4000), std::clamp(h, 100, 4000));
+}
+
+void TFormFukuHinmei::PlaceBeside(const QWidget *selecter)
+{
+    if (m_placed || !selecter)
+        return;
+    m_placed = true;
+    // Right of the selector, level with its tiles; left of it when the
+    // screen has no room on the right; kept on the screen either way.
+    const QRect sel(selecter->mapToGlobal(QPoint(0, 0)), selecter->size());
+    const auto *tiles = qobject_cast<const TFrameSelecter *>(selecter);
+    const int top = tiles ? tiles->DBCtlGridSelecter->mapToGlobal(QPoint(0, 0)).y() : sel.top();
+    const QScreen *screen = selecter->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 4000, 4000);
+    const QRect frame = frameGeometry();
+    int x = sel.right() + 1;
+    if (x + frame.width() > room.right() + 1 && sel.left() - frame.width() >= room.left())
+        x = sel.left() - frame.width();
+    x = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - frame.width()));
+    const int y = std::clamp(top, room.top(), std::max(room.top(), room.bottom() + 1 - frame.height()));
+    // A window's position is its frame's.
+    move(x, y);
 }
 
 TFormFukuHinmei::~TFormFukuHinmei()
@@ -147,7 +175,7 @@ TFormFukuHinmei::~TFormFukuHinmei()
 
 void TFormFukuHinmei::SavePlacement() const
 {
-    if (!RegIni)
+    if (!RegIni || !m_placed)
         return;
     const QRect g = geometry();
     const QString section = u"HinmeiForm"_s;

@@ -35,7 +35,14 @@ public:
     QString currentName() const;
     int rowCount() const;
     bool LocateName(const QString &name);
+    // Writes the placement, once the window has one (a stored placement, or
+    // where it was first shown); a window never placed leaves none behind.
     void SavePlacement() const;
+    // Without a stored placement the window first opens beside the
+    // selector's tiles, never over the selector's own buttons; afterwards it
+    // stays where the user puts it.
+    void PlaceBeside(const QWidget *selecter);
+    bool placed() const { return m_placed; }
 
     int SubKind = 0;
     int SubCategory = -1;
@@ -61,6 +68,7 @@ protected:
 private:
     void applyTileSize();
     int m_tileWidth = 150;
+    bool m_placed = false;
 };
 
 // The one sub-list window, made over the main window on first use.

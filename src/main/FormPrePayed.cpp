@@ -1,5 +1,7 @@
 #include "main/FormPrePayed.h"
 
+#include <cstdlib>
+
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QEvent>
@@ -8,10 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/CellText.h"
 #include "data/DatMod.h"
 #include "data/DatModEvents.h"
 #include "data/FormatSettings.h"
@@ -26,6 +30,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/Table.h"
+#include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -184,10 +189,22 @@ void TFormPrePayed::buildUi()
     form->addRow(QString(), new QLabel(QStringLiteral("（サービス額は収入扱いにします。）"), this));
     body->addLayout(form, 1);
     main->addLayout(body, 1);
+    // Names are one line of what their masters hold; more is refused, not cut.
+    KeepOneLine(EditHinmei, kItemNameLength);
+    KeepOneLine(EditShop, kShopNameLength);
+    KeepOneLine(EditPerson, kPersonNameLength);
+    KeepOneLine(EditTuika, kItemNameLength);
 
     for (QLineEdit *e : {FltEditGakumen, FltEditPayed})
-        connect(e, &QLineEdit::editingFinished, this, [this] { RecalcAmounts(); });
-    connect(IntEditQuant, &QSpinBox::valueChanged, this, [this] { RecalcAmounts(); });
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            // The refusal's message takes the focus: the box is not told twice.
+            if (m_telling)
+                return;
+            m_telling = true;
+            RecalcAmounts(e);
+            m_telling = false;
+        });
+    connect(IntEditQuant, &QSpinBox::valueChanged, this, [this] { RecalcAmounts(FltEditGakumen); });
     connect(MkEditRecDate, &QLineEdit::editingFinished, this, [this] { MkEditRecDateExit(); });
     connect(SpBtnApply, &QToolButton::clicked, this, [this] { SpBtnApplyClick(); });
     connect(SpBtnUndo, &QToolButton::clicked, this, &QDialog::reject);
@@ -293,25 +310,79 @@ void TFormPrePayed::CmbBoxPrePayedChange()
     ShowList(kind);
 }
 
-Currency TFormPrePayed::amountOf(QLineEdit *edit) const
+namespace {
+
+// The largest whole amount a journal cell takes (fourteen digits).
+const Currency kLargestAmount = Currency::fromInt(99'999'999'999'999);
+
+QString largestAmountMessage(const QString &what)
 {
-    try {
-        return EvalAmountText(edit->text().trimmed(), Currency());
-    } catch (const std::exception &) {
-        // A text that is no amount counts as nothing; the box shows the 0.
-        return Currency();
-    }
+    return QStringLiteral("%1が大きすぎます。\r金額は %2 までです。").arg(what, KingakuToStr(kLargestAmount));
 }
 
-void TFormPrePayed::RecalcAmounts()
+} // namespace
+
+bool TFormPrePayed::readAmount(QLineEdit *edit, Currency &amount, bool tell) const
 {
-    const Currency face = RoundAmount(amountOf(FltEditGakumen));
-    const Currency paid = RoundAmount(amountOf(FltEditPayed));
+    QString text = edit->text().trimmed();
+    text.remove(QLatin1Char(','));
+    amount = Currency();
+    if (text.isEmpty())
+        return true;
+    QString message;
+    try {
+        amount = RoundAmount(EvalAmountText(text, Currency()));
+        if (amount > kLargestAmount || amount < -kLargestAmount)
+            message = largestAmountMessage(edit == FltEditGakumen ? QStringLiteral("額面") : QStringLiteral("支払い金額"));
+    } catch (const Exception &e) {
+        // A number with more digits than an amount has is told by its limit.
+        static const QRegularExpression digits(QStringLiteral("^[-+]?\\d+(\\.\\d*)?$"));
+        message = digits.match(text).hasMatch()
+                      ? largestAmountMessage(edit == FltEditGakumen ? QStringLiteral("額面") : QStringLiteral("支払い金額"))
+                      : e.message();
+    }
+    if (message.isEmpty())
+        return true;
+    amount = Currency();
+    // Leaving the box again with the same text is not told twice.
+    if (tell && m_told.value(edit) != edit->text()) {
+        m_told.insert(edit, edit->text());
+        MessageDlg(message, MsgDlgType::Error, mbOK);
+        edit->setFocus();
+        edit->selectAll();
+    }
+    return false;
+}
+
+bool TFormPrePayed::RecalcAmounts(QLineEdit *told)
+{
+    Currency face, paid;
+    const bool faceOk = readAmount(FltEditGakumen, face, told == nullptr || told == FltEditGakumen);
+    const bool paidOk = faceOk && readAmount(FltEditPayed, paid, told == nullptr || told == FltEditPayed);
+    if (!faceOk || !paidOk) {
+        // Nothing can be worked out from a box that holds no amount; its text
+        // stays as typed.
+        m_premium = Currency();
+        BvLbMasiGaku->clear();
+        return false;
+    }
     FltEditGakumen->setText(face.isZero() && FltEditGakumen->text().isEmpty() ? QString() : KingakuToStr(face));
     FltEditPayed->setText(paid.isZero() && FltEditPayed->text().isEmpty() ? QString() : KingakuToStr(paid));
     const int quantity = qMax(1, IntEditQuant->value());
+    // Face value times quantity stays within what an amount can hold.
+    if (!face.isZero() && (kLargestAmount.raw() / Currency::Scale) / quantity < std::abs(face.toInt())) {
+        m_premium = Currency();
+        BvLbMasiGaku->clear();
+        const QString product = FltEditGakumen->text() + u'×' + QString::number(quantity);
+        if ((told == nullptr || told == FltEditGakumen) && m_told.value(FltEditGakumen) != product) {
+            m_told.insert(FltEditGakumen, product);
+            MessageDlg(largestAmountMessage(QStringLiteral("額面×数量")), MsgDlgType::Error, mbOK);
+        }
+        return false;
+    }
     m_premium = face * quantity - paid;
     BvLbMasiGaku->setText(KingakuToStr(m_premium));
+    return true;
 }
 
 void TFormPrePayed::ShowList(int kind)
@@ -380,9 +451,13 @@ void TFormPrePayed::FrBtnAppendListClick()
     if (name.isEmpty() || !DatMod || !DatMod->DataOpen)
         return;
     switch (m_listKind) {
-    case lkHinmei:
-        AddHinmeiListSubItem(kVoucherCategory, m_voucherItem, -1, name, 0, 1.0, RoundAmount(amountOf(EditGaku)));
+    case lkHinmei: {
+        // A price that is no number registers the ticket at 0.
+        Currency price;
+        readAmount(EditGaku, price, false);
+        AddHinmeiListSubItem(kVoucherCategory, m_voucherItem, -1, name, 0, 1.0, price);
         break;
+    }
     case lkShop:
         AddShopListSubItem(kVoucherCategory, m_voucherShop, -1, name);
         break;
@@ -491,9 +566,12 @@ void TFormPrePayed::MkEditRecDateExit()
 
 bool TFormPrePayed::SpBtnApplyClick()
 {
-    RecalcAmounts();
-    const Currency face = RoundAmount(amountOf(FltEditGakumen));
-    const Currency paid = RoundAmount(amountOf(FltEditPayed));
+    m_told.clear();
+    if (!RecalcAmounts())
+        return false;
+    Currency face, paid;
+    readAmount(FltEditGakumen, face, false);
+    readAmount(FltEditPayed, paid, false);
     const int quantity = qMax(1, IntEditQuant->value());
     if (face.isZero()) {
         MessageDlg(QStringLiteral("額面が 0 です。"), MsgDlgType::Error, mbOK);

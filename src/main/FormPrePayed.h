@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QHash>
 
 #include "platform/db/Currency.h"
 
@@ -40,7 +41,10 @@ public:
     // Chooses row `row` of the shown list.
     void ChooseListRow(int row);
     // The amounts after the face value, amount paid or quantity changed.
-    void RecalcAmounts();
+    // False when a box holds no amount (or the purchase is beyond the largest
+    // amount); the reason is told for the box `told` (every box for nullptr)
+    // and the typed text stays for the user to correct.
+    bool RecalcAmounts(QLineEdit *told = nullptr);
     // The date typed into the date box: kept when it is a date of the month.
     void MkEditRecDateExit();
     // The add panel of the item, shop and person lists: adds the typed name
@@ -100,7 +104,9 @@ private:
     void CmbBoxPrePayedChange();
     void calcPeriod();
     void reloadList(const QString &locateName = QString());
-    Currency amountOf(QLineEdit *edit) const;
+    // The amount typed into a box, read as a journal cell reads it; false
+    // when it is none, with the reason shown when tell is set.
+    bool readAmount(QLineEdit *edit, Currency &amount, bool tell) const;
 
     int m_voucher = -1;
     QString m_voucherName;
@@ -119,4 +125,7 @@ private:
     QDate m_end;
     int m_listKind = 1;
     QList<int> m_listCodes;
+    bool m_telling = false;
+    // The text each amount box was last refused for.
+    mutable QHash<QLineEdit *, QString> m_told;
 };

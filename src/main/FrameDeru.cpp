@@ -285,6 +285,7 @@ TFrameDeru::TFrameDeru(QWidget *parent)
         SelecterChoose(sender, code, shift, key, all, mode, date, name);
     };
     FrSelecter->OnPanelSizeChange = [this] { SaveSelecterPanelSize(); };
+    FrSelecter->OnHeaderRelease = [this] { SaveSelecterHeaderSize(); };
     PnLeftStack->addWidget(FrSelecter);
     leftLayout->addWidget(PnLeftStack, 1);
 
@@ -411,20 +412,31 @@ TFrameDeru::TFrameDeru(QWidget *parent)
     Split->addWidget(PnlMeisai);
     Split->setStretchFactor(0, 3);
     Split->setStretchFactor(1, 2);
-    main->addWidget(Split, 1);
 
-    // Bottom: the diary line of the shown day.
-    auto *kondate = new QHBoxLayout;
+    // Bottom: the diary line of the shown day, as high as the user drags it.
+    SplitKondate = new QSplitter(Qt::Vertical, this);
+    SplitKondate->setObjectName(QStringLiteral("SplitKondate"));
+    SplitKondate->setHandleWidth(3);
+    SplitKondate->addWidget(Split);
+    PnlKondate = new QWidget(SplitKondate);
+    PnlKondate->setObjectName(QStringLiteral("PnlKondate"));
+    SplitKondate->addWidget(PnlKondate);
+    SplitKondate->setStretchFactor(0, 1);
+    SplitKondate->setStretchFactor(1, 0);
+    SplitKondate->setCollapsible(0, false);
+    SplitKondate->setCollapsible(1, false);
+    main->addWidget(SplitKondate, 1);
+    auto *kondate = new QHBoxLayout(PnlKondate);
+    kondate->setContentsMargins(0, 0, 0, 0);
     LbMemo = new QLabel(QStringLiteral("日記"), this);
     MySpdBtnPopMenuMemo = makeSpeedButton(QStringLiteral("▼"), this);
     MySpdBtnPopMenuMemo->setMinimumSize(QSize(18, 18));
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setFixedHeight(Memo->fontMetrics().height() * 3);
+    Memo->setMinimumHeight(Memo->fontMetrics().height() + 8);
     kondate->addWidget(LbMemo);
     kondate->addWidget(MySpdBtnPopMenuMemo, 0, Qt::AlignTop);
     kondate->addWidget(Memo, 1);
-    main->addLayout(kondate);
 
     // The monthly table.
     SoftStringGridModel *hm = Hyou->model();
@@ -706,6 +718,7 @@ void TFrameDeru::InitPage()
     if (FrameKind == 3)
         FrBtnPrePayed->setText(QStringLiteral("金券"));
     LoadSelecterPanelSize();
+    PlaceDiaryStrip();
     CurDate = QDate::currentDate();
     RefreshPage();
     SetHelpContexts();
@@ -1380,6 +1393,7 @@ void TFrameDeru::applyModeCaptions()
     fillMonthCombos();
     Memo->setVisible(table);
     LbMemo->setVisible(table);
+    PnlKondate->setVisible(table);
     PnlSlipInfo->setVisible(!table);
     SlipPanel->PnlGoukei->setVisible(!table);
     LbMeisaiGoukei->setVisible(table);

@@ -188,6 +188,12 @@ public:
     // section whenever the user resizes the tiles and read when the page opens.
     void SaveSelecterPanelSize();
     void LoadSelecterPanelSize();
+    // The selector header's own sizes (its section width and the tile
+    // height), stored when the user releases the header.
+    void SaveSelecterHeaderSize();
+    // The diary strip's height, kept as the user drags its splitter.
+    void StoreDiaryStripHeight();
+    void PlaceDiaryStrip();
     static QString DetailSizeKey(int mode, bool right);
     bool DetailPanelAtRight() const;
     int DetailPanelSize() const;
@@ -222,6 +228,10 @@ public:
     // Alt in the detail grid: filters the selector by the current cell's text,
     // or back to the whole list when it is filtered.
     void ToggleSelecterAssist();
+    // The text the selector is filtered by: in the category column of a line
+    // without a category, the line's item name (itemAssist set: the list
+    // shows that item's categories); otherwise the current cell's text.
+    QString GetSelecterText(bool &itemAssist) const;
     // The selector's choice: written by the write mode into the current line,
     // a new line, every line, or the slip.
     void SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardModifiers shift, int key, bool allLines,
@@ -348,6 +358,9 @@ public:
     // The slip header panels and slip totals (shown in the slip modes).
     TSlipPanel *SlipPanel = nullptr;
     QSplitter *Split = nullptr;
+    // The diary strip under the table and the detail panel, and the splitter between.
+    QSplitter *SplitKondate = nullptr;
+    QWidget *PnlKondate = nullptr;
     QWidget *PnlMeisai = nullptr;
     QLabel *LbMeisaiCaption = nullptr;
     QToolBar *TlBarDBNav = nullptr;

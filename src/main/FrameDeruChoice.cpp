@@ -8,9 +8,11 @@
 #include <QChildEvent>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include "controls/CurrencyGrid.h"
+#include "controls/FrameBtn.h"
 #include "controls/MyCalendar.h"
 #include "data/DatMod.h"
 #include "data/HimokuCache.h"
@@ -192,7 +194,25 @@ void TFrameDeru::ToggleSelecterAssist()
 {
     if (!Attached || !TFrameSelecter::KindHasList(SelKind))
         return;
-    FrSelecter->ToggleAssist(MyDbGridMeisai->currentCellText());
+    bool itemAssist = false;
+    const QString text = GetSelecterText(itemAssist);
+    FrSelecter->ToggleAssist(text, itemAssist);
+}
+
+QString TFrameDeru::GetSelecterText(bool &itemAssist) const
+{
+    itemAssist = false;
+    TMeisaiClientDataSet *m = meisai();
+    if (SelKind == 7 && m && m->isActive() && !m->isEmpty()) {
+        const Field *category = m->findField(SelRec.EditField);
+        const Field *item = m->findField(u"HinmeiName"_s);
+        if (category && item && (category->isNull() || category->asInteger() <= 0)
+            && !item->asString().trimmed().isEmpty()) {
+            itemAssist = true;
+            return item->asString().trimmed();
+        }
+    }
+    return MyDbGridMeisai->currentCellText();
 }
 
 int TFrameDeru::selecterListCode() const
@@ -244,7 +264,7 @@ void TFrameDeru::SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardMo
                                 bool allLines, int writeMode, const QDate &date, const QString &name)
 {
     Q_UNUSED(sender);
-    FrSelecter->PnlTuika->EditTuika->setText(name);
+    FrSelecter->PnlTuika->ShowChoice(code, name);
     if (writeMode == 0 || SelKind < 3)
         return;
     TMeisaiClientDataSet *m = meisai();
@@ -262,9 +282,18 @@ void TFrameDeru::SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardMo
         else if (InputMode == 7 && SelKind == 23)
             all = true;
     }
+    // No slip to write into: the user is offered one, named by the new-slip
+    // button ("新規レシートを作りますか？"); the choice is then made in the
+    // new slip.
+    const bool noSlip = slipField ? !slip || !slip->isActive() || slip->isEmpty() : !m || !m->isActive();
+    if (noSlip) {
+        if (InputMode != 1
+            && MessageDlg(SlipPanel->SpBtnNewReceipt->text() + u"を作りますか？"_s, MsgDlgType::Information, mbYesNo)
+                   == mrYes)
+            SlipPanel->SpBtnNewReceiptClick();
+        return;
+    }
     if (slipField) {
-        if (!slip || !slip->isActive() || slip->isEmpty())
-            return;
         Field *f = slip->findField(SelRec.EditField);
         if (!f)
             return;
@@ -296,11 +325,6 @@ void TFrameDeru::SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardMo
             FocusBackFromChoice();
         return;
     }
-    if (!m || !m->isActive()) {
-        if (InputMode != 1)
-            MessageDlg(u"伝票が選ばれていません。先に伝票を作るか選んでください。"_s, MsgDlgType::Information, mbOK);
-        return;
-    }
     Field *field = m->findField(SelRec.EditField);
     if (!field)
         return;
@@ -326,6 +350,13 @@ void TFrameDeru::SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardMo
     CalcDetailTotals();
     if (!shift.testFlag(Qt::ControlModifier))
         FocusBackFromChoice();
+    // Once the choice is written the list follows the line the cursor went
+    // to (its category's items or shops), unless the left Ctrl key is still
+    // held on the tiles to choose again from the same list.
+    QTimer::singleShot(0, this, [this] {
+        if (Attached)
+            SelecterFollowLine();
+    });
 }
 
 void TFrameDeru::MoveAfterChoice(int mode)

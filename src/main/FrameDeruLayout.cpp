@@ -75,18 +75,48 @@ void TFrameDeru::SaveSelecterPanelSize()
     RegIni->WriteIntegerAndUpdate(SettingsSection, QStringLiteral("FrSelecterPanelHeight"), FrSelecter->RowHeight);
 }
 
+void TFrameDeru::SaveSelecterHeaderSize()
+{
+    if (SettingsSection.isEmpty() || !RegIni)
+        return;
+    RegIni->WriteIntegerAndUpdate(SettingsSection, QStringLiteral("SelecterPanelWidth"), FrSelecter->GetPanelWidth());
+    RegIni->WriteIntegerAndUpdate(SettingsSection, QStringLiteral("SelecterPanelHeight"), FrSelecter->RowHeight);
+}
+
 void TFrameDeru::LoadSelecterPanelSize()
 {
     if (SettingsSection.isEmpty() || !RegIni)
         return;
-    const int width =
+    int width =
         RegIni->ReadOrWriteInteger(SettingsSection, QStringLiteral("FrSelecterPanelWidth"), FrSelecter->GetPanelWidth());
     int height =
         RegIni->ReadOrWriteInteger(SettingsSection, QStringLiteral("FrSelecterPanelHeight"), FrSelecter->RowHeight);
+    // The header's own sizes, as the user last released it, come last.
+    width = RegIni->ReadOrWriteInteger(SettingsSection, QStringLiteral("SelecterPanelWidth"), width);
+    height = RegIni->ReadOrWriteInteger(SettingsSection, QStringLiteral("SelecterPanelHeight"), height);
     // A tile never lower than a line of its text.
     height = std::max(height, FrSelecter->fontMetrics().height() + 1);
     FrSelecter->SetPanelWidth(width);
     FrSelecter->SetRowHeight(height);
+}
+
+void TFrameDeru::StoreDiaryStripHeight()
+{
+    if (SettingsSection.isEmpty() || !RegIni || PnlKondate->isHidden() || PnlKondate->height() <= 0)
+        return;
+    RegIni->WriteIntegerAndUpdate(SettingsSection, QStringLiteral("PnlTuikaHeight"), PnlKondate->height());
+}
+
+void TFrameDeru::PlaceDiaryStrip()
+{
+    const int def = Memo->fontMetrics().height() * 3 + 6;
+    const int height = SettingsSection.isEmpty() || !RegIni
+                           ? def
+                           : RegIni->ReadOrWriteInteger(SettingsSection, QStringLiteral("PnlTuikaHeight"), def);
+    // What the splitter has beyond the strip goes to the table and the lines.
+    const int room = SplitKondate->height() - SplitKondate->handleWidth();
+    const int strip = std::max(height, PnlKondate->minimumSizeHint().height());
+    SplitKondate->setSizes({room > strip ? room - strip : strip * 4, strip});
 }
 
 void TFrameDeru::PlaceDetailPanel(int align)
@@ -185,4 +215,5 @@ void TFrameDeru::InstallMemoMenu()
         PopMenuMemo->popup(MySpdBtnPopMenuMemo->mapToGlobal(QPoint(0, MySpdBtnPopMenuMemo->height())));
     });
     connect(Split, &QSplitter::splitterMoved, this, [this] { StoreDetailPanelSize(); });
+    connect(SplitKondate, &QSplitter::splitterMoved, this, [this] { StoreDiaryStripHeight(); });
 }

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/CellText.h"
 #include "controls/MyDBGrid.h"
 #include "controls/MyDBNavigator.h"
 #include "controls/ShapeBtn.h"
@@ -156,13 +157,19 @@ void TFrameReserve::buildControls()
         e->installEventFilter(this);
         return e;
     };
+    // The category and the account are chosen in the selector or typed by
+    // name, as in a journal line.
     LbHimoku = new QLabel(u"費 目"_s, GBoxInfo);
-    DBEditHimoku = edit(u"DBEditHimoku"_s, true);
+    DBEditHimoku = edit(u"DBEditHimoku"_s, false);
     LbAite = new QLabel(u"出金口座"_s, GBoxInfo);
-    DBEditAite = edit(u"DBEditAite"_s, true);
+    DBEditAite = edit(u"DBEditAite"_s, false);
     DBEditHinmei = edit(u"DBEditHinmei"_s, false);
     DBEditShop = edit(u"DBEditShop"_s, false);
     DBEditPerson = edit(u"DBEditPerson"_s, false);
+    // A name is one line of what its master holds; more is refused, not cut.
+    KeepOneLine(DBEditHinmei, kItemNameLength);
+    KeepOneLine(DBEditShop, kShopNameLength);
+    KeepOneLine(DBEditPerson, kPersonNameLength);
     int row = 0;
     g->addWidget(LbHimoku, row, 0);
     g->addWidget(DBEditHimoku, row++, 1, 1, 3);
@@ -299,6 +306,11 @@ void TFrameReserve::buildControls()
     BvLbGoukei->setMinimumWidth(100);
     BvLbGoukei->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     listBar->addWidget(BvLbGoukei);
+    LbPending = new QLabel(u"未保存の明細があります"_s, this);
+    LbPending->setObjectName(u"LbPending"_s);
+    LbPending->setStyleSheet(u"color: #C00000;"_s);
+    LbPending->hide();
+    listBar->addWidget(LbPending);
     listBar->addStretch();
     // 印刷 prints the card's lines as a report or writes them to a workbook.
     FrBtnPrint = new TFrameBtn(this);
@@ -433,20 +445,7 @@ void TFrameReserve::buildControls()
             RdFixed->setChecked(true);
         writeCardValue("MONTHLY", false);
     });
-    connect(DBEditKingaku, &QLineEdit::editingFinished, this, [this] {
-        if (!DBEditKingaku->isModified())
-            return;
-        QString t = DBEditKingaku->text();
-        t.remove(u',');
-        bool ok = false;
-        const qlonglong yen = t.isEmpty() ? 0 : t.toLongLong(&ok);
-        if (!t.isEmpty() && !ok) {
-            MessageDlg(u"金額が正しくありません。"_s, MsgDlgType::Error, mbOK);
-            return;
-        }
-        writeCardValue("KINGAKU", QVariant::fromValue(Currency::fromInt(yen)));
-        DBEditKingaku->setModified(false);
-    });
+    connect(DBEditKingaku, &QLineEdit::editingFinished, this, [this] { typedAmount(); });
     connect(DBCmbBoxPostDate, &QComboBox::activated, this, [this](int i) { writeCardValue("POSTDATE", i); });
     connect(DBCmbBoxZeiAtukai, &QComboBox::activated, this, [this](int i) { writeCardValue("ZEIATUKAI", i); });
     connect(DBRGHolidayShift, &QButtonGroup::idClicked, this, [this](int id) { writeCardValue("HOLIDAYSHIFT", id); });
@@ -461,13 +460,20 @@ void TFrameReserve::buildControls()
     connect(DBCBoxNoVisible, &QCheckBox::clicked, this, [this](bool hide) { writeCardValue("VISIBLE", !hide); });
     connect(DBEditCardName, &QLineEdit::textEdited, this,
             [this](const QString &text) { writeCardValue("NAME", text); });
+    for (QLineEdit *e : {DBEditHimoku, DBEditAite})
+        connect(e, &QLineEdit::editingFinished, this, [this, e] { typedCategory(e); });
     connect(DBEditHinmei, &QLineEdit::editingFinished, this, [this] { typedName(DBEditHinmei, "HINMEICODE"); });
     connect(DBEditShop, &QLineEdit::editingFinished, this, [this] { typedName(DBEditShop, "SHOPCODE"); });
     connect(DBEditPerson, &QLineEdit::editingFinished, this, [this] { typedName(DBEditPerson, "PERSONCODE"); });
-    for (QLineEdit *e : {DBEditHinmei, DBEditShop, DBEditPerson})
+    // What is typed into a card box narrows the choices beside it, as in a
+    // journal line; the text stays in the box it was typed into.
+    for (QLineEdit *e : {DBEditHimoku, DBEditAite, DBEditHinmei, DBEditShop, DBEditPerson})
         connect(e, &QLineEdit::textEdited, this, [this](const QString &text) {
-            FrSelecter->SetAssistText(text);
+            FrSelecter->NarrowByTypedText(text.trimmed());
         });
+    // Typed text is part of the card from the first key: 保存 takes it.
+    for (QLineEdit *e : {DBEditHimoku, DBEditAite, DBEditHinmei, DBEditShop, DBEditPerson, DBEditKingaku})
+        connect(e, &QLineEdit::textEdited, this, [this] { updateActions(); });
     updateActions();
 }
 
@@ -574,7 +580,7 @@ void TFrameReserve::DetachJournal()
 
 bool TFrameReserve::CardChanged() const
 {
-    return m_card && m_card->isActive() && (m_card->isEditing() || m_card->changeCount() > 0);
+    return m_card && m_card->isActive() && (m_card->isEditing() || m_card->changeCount() > 0 || TypedTextPending());
 }
 
 bool TFrameReserve::LinesChanged() const
@@ -854,6 +860,89 @@ void TFrameReserve::typedName(QLineEdit *edit, const char *codeField)
     edit->setModified(false);
 }
 
+bool TFrameReserve::typedAmount()
+{
+    if (m_loading || m_telling || !DBEditKingaku->isModified())
+        return true;
+    QString t = DBEditKingaku->text();
+    t.remove(u',');
+    bool ok = false;
+    const qlonglong yen = t.isEmpty() ? 0 : t.toLongLong(&ok);
+    if (!t.isEmpty() && !ok) {
+        m_telling = true;
+        MessageDlg(u"金額が正しくありません。"_s, MsgDlgType::Error, mbOK);
+        m_telling = false;
+        DBEditKingaku->setFocus();
+        return false;
+    }
+    writeCardValue("KINGAKU", QVariant::fromValue(Currency::fromInt(yen)));
+    DBEditKingaku->setModified(false);
+    return true;
+}
+
+bool TFrameReserve::TypedTextPending() const
+{
+    for (const QLineEdit *e : {DBEditHimoku, DBEditAite, DBEditHinmei, DBEditShop, DBEditPerson, DBEditKingaku})
+        if (e->isModified())
+            return true;
+    return false;
+}
+
+bool TFrameReserve::commitTypedText()
+{
+    if (!typedCategory(DBEditHimoku) || !typedCategory(DBEditAite) || !typedAmount())
+        return false;
+    typedName(DBEditHinmei, "HINMEICODE");
+    typedName(DBEditShop, "SHOPCODE");
+    typedName(DBEditPerson, "PERSONCODE");
+    return true;
+}
+
+bool TFrameReserve::typedCategory(QLineEdit *edit)
+{
+    if (m_loading || m_telling || !edit->isModified() || !m_card || !m_card->isActive() || m_card->isEmpty())
+        return true;
+    const bool himoku = edit == DBEditHimoku;
+    const QString field = himoku == (CardKind == 1) ? u"KASICODE"_s : u"KARICODE"_s;
+    const QString name = edit->text().trimmed();
+    // The lists the selector offers for the edit, visible rows only.
+    QList<const THimokuArray *> lists;
+    if (himoku)
+        lists << (CardKind == 1 ? &IriHimokuArray : CardKind == 2 ? &DeruHimokuArray : &KouzaHimokuArray);
+    else if (m_useSyusiHimoku && CardKind == 1)
+        lists << &DeruHimokuArray << &KouzaHimokuArray;
+    else if (m_useSyusiHimoku && CardKind == 2)
+        lists << &IriHimokuArray << &KouzaHimokuArray;
+    else
+        lists << &KouzaHimokuArray;
+    int code = name.isEmpty() ? 0 : -1;
+    for (const THimokuArray *list : std::as_const(lists)) {
+        if (code >= 0)
+            break;
+        const int found = FindHimokuCodeByName(name, list);
+        if (found > 3 && FindHimokuIndex(found, &VisibleHimokuArray) >= 0)
+            code = found;
+    }
+    if (code < 0) {
+        // The typed name stays for the user to correct.
+        m_telling = true;
+        MessageDlg(u"「%1」という%2はありません。\r一覧から選ぶか、登録されている名前を入力してください。"_s.arg(
+                       name, (himoku ? LbHimoku : LbAite)->text().remove(u' ')),
+                   MsgDlgType::Error, mbOK);
+        m_telling = false;
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
+    writeCardValue(qPrintable(field), code);
+    edit->setText(code > 0 ? HimokuCodeToName(code) : QString());
+    edit->setModified(false);
+    // The selector's lists of the card follow its category.
+    if (himoku && m_lastEdit == edit)
+        showCardList(edit);
+    return true;
+}
+
 bool TFrameReserve::checkMonths(QDate &start, QDate &end)
 {
     start = QDate(DBCmbBoxStartYear->currentText().toInt(), DBCmbBoxStartMonth->currentIndex() + 1, 1);
@@ -928,6 +1017,9 @@ bool TFrameReserve::SaveCard()
 {
     if (!m_card || !m_card->isActive() || m_card->isEmpty())
         return true;
+    // What is still being typed goes into the card first, or the save stops on its refusal.
+    if (!commitTypedText())
+        return false;
     if (m_card->isEditing())
         m_card->post();
     auto f = [this](const char *name) { return m_card->fieldByName(QLatin1String(name)); };
@@ -966,8 +1058,10 @@ bool TFrameReserve::SaveCard()
     m_loading = true;
     FillCardTabs(no);
     m_loading = false;
-    if (changed)
-        MakeList();
+    // The lines of the saved card are saved with it; a refusal of theirs was
+    // told and leaves them marked unsaved under 保存.
+    if (changed && MakeList() > 0)
+        SaveLines();
     updateActions();
     return true;
 }
@@ -1325,6 +1419,8 @@ void TFrameReserve::updateActions()
     const bool changes = open && (m->changeCount() > 0 || m->isEditing());
     DataSetApplyUpdates1->setEnabled(changes);
     DataSetCancelUpdates1->setEnabled(changes);
+    // Lines not yet in the book say so (generated ones included).
+    LbPending->setVisible(changes);
     DataSetPost1->setEnabled(open && m->isEditing());
     DataSetCancel1->setEnabled(open && m->isEditing());
     DataSetInsert1->setEnabled(open && CardNo > 0);
@@ -1403,9 +1499,12 @@ bool TFrameReserve::eventFilter(QObject *watched, QEvent *event)
     if (edit && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // Enter walks the card; passing the amount edit changes nothing.
+            // Enter walks the card; passing the amount edit changes nothing. A
+            // name the card cannot take keeps the cursor where it was typed.
             if (edit == DBEditHinmei || edit == DBEditShop || edit == DBEditPerson)
                 typedName(edit, edit == DBEditHinmei ? "HINMEICODE" : edit == DBEditShop ? "SHOPCODE" : "PERSONCODE");
+            if ((edit == DBEditHimoku || edit == DBEditAite) && !typedCategory(edit))
+                return true;
             focusNextChild();
             return true;
         }

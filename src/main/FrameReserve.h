@@ -93,7 +93,10 @@ public:
     // chosen by the user; with no line the user is told there is nothing.
     void ExportLines();
 
+    // The card has changes, typed text not yet taken included.
     bool CardChanged() const;
+    // Text typed into a card edit and not yet taken into the card.
+    bool TypedTextPending() const;
     bool LinesChanged() const;
 
     int CardKind = 2;
@@ -142,6 +145,7 @@ public:
     QAction *DataSetCancelUpdates1 = nullptr; // 全取消
     TMyDBNavigator *DBNavigator = nullptr;
     QLabel *BvLbGoukei = nullptr;
+    QLabel *LbPending = nullptr; // shown while the lines have unsaved changes
     TFrameBtn *FrBtnPrint = nullptr;
     TMeisaiGrid *MyDbGridMeisai = nullptr;
     // The line menu ("Menu" on the list bar and the grid's context menu).
@@ -158,6 +162,13 @@ private:
     void fillCardFields();
     void writeCardValue(const char *field, const QVariant &value);
     void typedName(QLineEdit *edit, const char *codeField);
+    // A category or account typed by name into the card; false when the card
+    // has no such choice (the user was told, the text stays).
+    bool typedCategory(QLineEdit *edit);
+    // The amount typed into the card; false when it is no amount (told).
+    bool typedAmount();
+    // Every typed text into the card; false when one was refused.
+    bool commitTypedText();
     void showCardList(QLineEdit *edit);
     void cardChoose(int code, const QString &name);
     void updateActions();
@@ -175,4 +186,5 @@ private:
     bool m_tabChanging = false;
     bool m_useSyusiHimoku = false;
     bool m_initialised = false;
+    bool m_telling = false;
 };

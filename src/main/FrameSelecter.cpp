@@ -132,7 +132,7 @@ bool TFrameSelecter::KindHasList(int kind)
 }
 
 QStringList TFrameSelecter::BuildListSql(int kind, int code, int pageKind, const QString &filterText,
-                                         bool showCodes)
+                                         bool showCodes, bool itemAssist)
 {
     const QString filter = filterText.trimmed();
     const bool filtered = !filter.isEmpty();
@@ -152,6 +152,27 @@ QStringList TFrameSelecter::BuildListSql(int kind, int code, int pageKind, const
     };
     switch (kind) {
     case 7:
+        if (filtered && itemAssist) {
+            // The categories an item of that name is registered under (as a
+            // choice or a sub-choice) or has been booked to on this page's side.
+            const QString items = u"IN (SELECT HM.CODE FROM \"HinmeiMast.db\" HM WHERE (HM.NAME LIKE %1))"_s.arg(nameLike);
+            s << u"SELECT HK.CODE, HK.Name,HK.POS"_s << u"FROM \"Himoku.db\" HK"_s << u"WHERE (HK.VISIBLE = TRUE)"_s;
+            if (pageKind == 3)
+                s << intLine(u" AND (HK.BUNRUI > "_s, 2) << intLine(u" AND (HK.CODE <> "_s, c);
+            else
+                s << intLine(u" AND (HK.BUNRUI = "_s, pageKind);
+            s << u"AND"_s << u"("_s << u" (HK.CODE IN (SELECT L.HIMOKUCODE"_s << u"              FROM \"HinmeiList.DB\" L"_s
+              << u"              WHERE (L.OYACODE"_s << items << u"                    )"_s << u"\t\t\t OR"_s
+              << u"                    (L.KOCODE"_s << items << u"                    )"_s << u" )           )"_s;
+            if (pageKind == 2 || pageKind == 3)
+                s << u"OR"_s << u" (HK.CODE IN (SELECT M.KARICODE"_s << u"              FROM \"Master.DB\" M"_s
+                  << u"              WHERE M.HINMEICODE"_s << items << u" )           )"_s;
+            if (pageKind == 1 || pageKind == 3)
+                s << u"OR"_s << u" (HK.CODE IN (SELECT M.KASICODE"_s << u"              FROM \"Master.DB\" M"_s
+                  << u"              WHERE M.HINMEICODE"_s << items << u" )           )"_s;
+            s << u")"_s << u"ORDER BY HK.POS"_s;
+            break;
+        }
         s << u"SELECT H.CODE, H.Name,H.POS"_s << u"FROM \"Himoku.db\" H"_s << u"WHERE (H.VISIBLE = true)"_s;
         if (pageKind == 3)
             s << intLine(u" AND (H.BUNRUI > "_s, 2) << intLine(u" AND (H.CODE <> "_s, c);
@@ -317,6 +338,8 @@ TFrameSelecter::TFrameSelecter(QWidget *parent) : QFrame(parent)
     connect(EditAssist, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (m_settingText)
             return;
+        // Text typed into the box is a name of the list itself.
+        ItemAssist = false;
         AssistText = text;
         reload(false);
     });
@@ -365,6 +388,8 @@ TFrameSelecter::TFrameSelecter(QWidget *parent) : QFrame(parent)
     HeadCtlSelecter->OnRelease = [this] {
         if (OnPanelSizeChange)
             OnPanelSizeChange();
+        if (OnHeaderRelease)
+            OnHeaderRelease();
     };
     outer->addWidget(HeadCtlSelecter);
 
@@ -436,11 +461,17 @@ Query *TFrameSelecter::query() const
 
 void TFrameSelecter::ShowList(int kind, int code, int pageKind, bool force)
 {
+    // Tiles Ctrl-clicked with the left Ctrl key held: the list stays while
+    // the page moves on, so the next tile is still where it was.
+    if (kind == SelectorKind && !CalendarShown && DBCtlGridSelecter->hasFocus() && !m_rightCtrlDown
+        && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier))
+        return;
     if (kind != SelectorKind) {
         m_settingText = true;
         EditAssist->clear();
         m_settingText = false;
         AssistText.clear();
+        ItemAssist = false;
     }
     SelectorKind = uint8_t(kind);
     ListCode = kind == 11 ? 13 : code;
@@ -532,7 +563,7 @@ void TFrameSelecter::ShowDate(const QDate &date)
 void TFrameSelecter::reload(bool force)
 {
     const QString filter = AssistText.trimmed();
-    const QStringList sql = BuildListSql(SelectorKind, ListCode, PageKind, filter, ShowCodes);
+    const QStringList sql = BuildListSql(SelectorKind, ListCode, PageKind, filter, ShowCodes, ItemAssist);
     FilteredList = false;
     if (sql.isEmpty())
         return;
@@ -606,6 +637,18 @@ void TFrameSelecter::SetAssistText(const QString &text)
     }
 }
 
+void TFrameSelecter::NarrowByTypedText(const QString &text)
+{
+    m_settingText = true;
+    EditAssist->clear();
+    m_settingText = false;
+    ItemAssist = false;
+    if (AssistText != text) {
+        AssistText = text;
+        reload(false);
+    }
+}
+
 int TFrameSelecter::EffectiveWriteMode() const
 {
     if (FilteredList && (WriteMode == 1 || WriteMode == 2))
@@ -631,6 +674,7 @@ void TFrameSelecter::SetAssist(bool on)
         EditAssist->clear();
         m_settingText = false;
         AssistText.clear();
+        ItemAssist = false;
         if (wasFiltered && !CalendarShown)
             reload(false);
         FilteredList = false;
@@ -644,7 +688,7 @@ void TFrameSelecter::SetAssist(bool on)
     updateButtons();
 }
 
-void TFrameSelecter::ToggleAssist(const QString &cellText)
+void TFrameSelecter::ToggleAssist(const QString &cellText, bool itemAssist)
 {
     if (CalendarShown)
         return;
@@ -656,6 +700,7 @@ void TFrameSelecter::ToggleAssist(const QString &cellText)
     if (text.isEmpty())
         return;
     AssistText = text;
+    ItemAssist = itemAssist && SelectorKind == 7;
     SetAssist(true);
 }
 
@@ -720,6 +765,7 @@ void TFrameSelecter::ShowSubList()
     w->Reload(SelectorKind, ListCode, GetChoiceCode());
     w->OwnerSelecter = this;
     w->setWindowTitle(GetChoiceName());
+    w->PlaceBeside(this);
     w->show();
     w->raise();
 }
@@ -799,7 +845,8 @@ bool TFrameSelecter::ChangeRowCount(int zone)
     if (zone < 0) {
         rows = std::max(1, rows - 1);
     } else if (zone > 0) {
-        if (h / rows < 10)
+        // The row that would make the tiles lower than the least height is not added.
+        if (h / (rows + 1) < MinRowHeight)
             return false;
         ++rows;
     }
@@ -814,13 +861,15 @@ bool TFrameSelecter::ChangeRowCount(int zone)
         RowHeight = high;
     else
         RowHeight = zone > 0 ? low : high;
+    RowHeight = std::max(int(MinRowHeight), RowHeight);
     applyTileSize();
     return true;
 }
 
 void TFrameSelecter::SetRowHeight(int height)
 {
-    RowHeight = std::max(1, height);
+    // A stored height from before the least was kept comes back at the least.
+    RowHeight = std::max(int(MinRowHeight), height);
     applyTileSize();
 }
 
@@ -889,8 +938,17 @@ bool TFrameSelecter::eventFilter(QObject *watched, QEvent *event)
             Choose(me->modifiers(), 0);
             return true;
         }
+    } else if (watched == DBCtlGridSelecter && event->type() == QEvent::FocusOut) {
+        m_rightCtrlDown = false;
+    } else if (watched == DBCtlGridSelecter && event->type() == QEvent::KeyRelease) {
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Control)
+            m_rightCtrlDown = false;
     } else if (watched == DBCtlGridSelecter && event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
+        // Only the left Ctrl key keeps the list; the right one is told by its X keysym.
+        constexpr quint32 rightControlKeysym = 0xffe4;
+        if (ke->key() == Qt::Key_Control)
+            m_rightCtrlDown = ke->nativeVirtualKey() == rightControlKeysym;
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
             if (WriteMode == 0)
                 MessageDlg(u"閲覧モードです。"_s, MsgDlgType::Information, mbOK);

@@ -49,8 +49,11 @@ public:
     ~TFrameSelecter() override;
 
     // The SQL lines of a list kind; empty for a kind without a list. filter
-    // is the typed text (empty: the plain list).
-    static QStringList BuildListSql(int kind, int code, int pageKind, const QString &filter, bool showCodes);
+    // is the typed text (empty: the plain list). With itemAssist the filter of
+    // the category list (kind 7) is an item name: the list holds the
+    // categories the item is registered under or has been booked to.
+    static QStringList BuildListSql(int kind, int code, int pageKind, const QString &filter, bool showCodes,
+                                    bool itemAssist = false);
     static bool KindHasList(int kind);
 
     // Shows the list of a kind for a category (or the account to leave out).
@@ -59,13 +62,18 @@ public:
     void SetWriteMode(int mode);
     // The filter box's text; the list is rebuilt at once.
     void SetAssistText(const QString &text);
+    // Narrows the list to what is being typed in the owner's own box: the
+    // filter box stays the user's own and is emptied, the text stays where
+    // it was typed.
+    void NarrowByTypedText(const QString &text);
     // Switches the typed filter off (clears it, the whole list comes back)
     // or on with the text the owner put into AssistText.
     void SetAssist(bool on);
     // Alt in a line list: a narrowed list comes back whole, otherwise the list
-    // narrows to the text of the line's cell. Nothing over the calendar, and
-    // an empty cell has nothing to narrow by.
-    void ToggleAssist(const QString &cellText);
+    // narrows to the text of the line's cell (an item name for a category
+    // list when itemAssist is set). Nothing over the calendar, and an empty
+    // cell has nothing to narrow by.
+    void ToggleAssist(const QString &cellText, bool itemAssist = false);
     // Reports a code typed into a slip field as if it had been chosen.
     void ChooseCode(int code, const QString &name, const QDate &date);
     // A choice from the item or shop sub-list window of this selector.
@@ -99,12 +107,15 @@ public:
     // Code (-1 when the row has none) and name of a row of the list.
     int choiceCodeAt(int row) const;
     QString choiceNameAt(int row) const;
-    // The tile size: at least 2 pixels wide; rows and columns at least 1.
+    // The lowest a tile may be made, in pixels.
+    static constexpr int MinRowHeight = 10;
+    // The tile size: at least 2 pixels wide and MinRowHeight high; rows and
+    // columns at least 1.
     void SetPanelWidth(int width);
     int GetPanelWidth() const { return m_tileWidth; }
     void SetRowHeight(int height);
     // A press on the header: -1 one tile row fewer, +1 one more (refused
-    // when the tiles would be lower than 10 pixels), 0 neither. False when
+    // when the tiles would be lower than MinRowHeight), 0 neither. False when
     // the row could not be added.
     bool ChangeRowCount(int zone);
     int tileColumns() const;
@@ -119,6 +130,9 @@ public:
     int ListCode = -1;
     uint8_t PageKind = 2;
     QString AssistText;
+    // The assist text is an item name and the category list shows the
+    // categories of that item.
+    bool ItemAssist = false;
     bool FilteredList = false;
     bool CalendarShown = false;
     bool ShowCodes = false;
@@ -132,6 +146,8 @@ public:
         OnCalcDateGetudo;
     // The tile sizes changed by the user (the owner stores them).
     std::function<void()> OnPanelSizeChange;
+    // The mouse released over the header (the owner stores the header's sizes).
+    std::function<void()> OnHeaderRelease;
 
     QLabel *BvlLbTitle = nullptr;
     QButtonGroup *RGKakiKata = nullptr;
@@ -160,6 +176,9 @@ private:
     Query *query() const;
 
     TSelecterModel *m_model = nullptr;
+    // The right Ctrl key is held in the tiles: unlike the left one it does not
+    // keep the list (see ShowList).
+    bool m_rightCtrlDown = false;
     int m_tileWidth = 150;
     int m_openCount = 0;
     bool m_settingText = false;

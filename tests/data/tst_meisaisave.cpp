@@ -39,6 +39,7 @@ public:
         db.exec("INSERT INTO Himoku (CODE,NAME,BUNRUI,VISIBLE) VALUES (101,'現金',3,1)");
         db.exec("INSERT INTO Himoku (CODE,NAME,BUNRUI,VISIBLE) VALUES (201,'食費',2,1)");
         db.exec("INSERT INTO Himoku (CODE,NAME,BUNRUI,VISIBLE) VALUES (301,'給与',1,1)");
+        db.exec("INSERT INTO Himoku (CODE,NAME,BUNRUI,VISIBLE) VALUES (150,'カード',9,1)");
         db.exec("INSERT INTO HinmeiMast (CODE,NAME,QUANTITY,GAKU,ZEIATUKAI) VALUES (101,'りんご',1,0,3)");
         db.exec("UPDATE AutoInc SET MAXNO = 101 WHERE NAME = 'hinmeimast.db'");
         db.close();
@@ -173,6 +174,42 @@ private slots:
         QCOMPARE(bookState(db()), before);
         QCOMPARE(clt().changeCount(), 1);
         QCOMPARE(clt().CltBusyState, 0);
+    }
+
+    // A changed line naming a code the book does not have (a category, an
+    // item, a shop or a person of another book) is refused with the code, and
+    // nothing of the save is stored.
+    void unknownCodesAreRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("category") << "KARICODE" << 555 << "費目・口座のコード 555";
+        QTest::newRow("account") << "KASICODE" << 556 << "費目・口座のコード 556";
+        QTest::newRow("item") << "HINMEICODE" << 612 << "品名のコード 612";
+        QTest::newRow("shop") << "SHOPCODE" << 613 << "店名のコード 613";
+        QTest::newRow("person") << "PERSONCODE" << 614 << "使用者のコード 614";
+    }
+    void unknownCodesAreRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        clt().CltSyuSiIdo = 2;
+        addLine(clt(), 500);
+        addLine(clt(), 700);
+        clt().edit();
+        clt()[field].setValue(code);
+        clt().post();
+        const QString before = bookState(db());
+        const int changes = clt().changeCount();
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, message);
+        QVERIFY(!ApplyMeisaiUpdates());
+        QVERIFY(dialogs.done());
+        QVERIFY(dialogs.shownTexts().value(0).contains("この家計簿にないコード"));
+        QCOMPARE(bookState(db()), before);
+        QCOMPARE(clt().changeCount(), changes);
     }
 
     void transferChecks_data()

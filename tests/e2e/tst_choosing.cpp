@@ -397,22 +397,23 @@ private slots:
         press(2);
         QCOMPARE(sel->tileRows(), std::max(1, rows - 1));
 
-        // One row at least; rows stop being added before tiles get lower than 10 pixels.
+        // One row at least; rows stop being added before tiles get lower
+        // than 10 pixels, and no tile height below 10 is stored.
         for (int i = 0; i < 60; ++i)
             press(plus);
         QCOMPARE(sel->tileRows(), 1);
         const int h = sel->DBCtlGridSelecter->viewport()->height();
-        int before = 1;
-        for (int i = 0; i < 200 && h / sel->tileRows() >= 10; ++i) {
-            before = sel->tileRows();
+        for (int i = 0; i < 200 && h / (sel->tileRows() + 1) >= 10; ++i) {
+            const int before = sel->tileRows();
             press(minus);
             QVERIFY(sel->tileRows() > before);
         }
         const int most = sel->tileRows();
-        QVERIFY(h / most < 10);
-        QVERIFY(h / before >= 10);
+        QVERIFY(h / most >= 10);
+        QVERIFY(sel->RowHeight >= 10);
         press(minus);
         QCOMPARE(sel->tileRows(), most);
+        QVERIFY(RegIni->readInteger(u"FrameDeru"_s, u"FrSelecterPanelHeight"_s, -1) >= 10);
         // Back to tiles higher than a line of text (lower ones are raised to it at the start).
         for (int i = 0; i < 60 && sel->RowHeight <= 2 * sel->fontMetrics().height(); ++i)
             press(plus);

@@ -403,22 +403,61 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
-    // Lines and tabs pasted into a one-line field do not end up in the name.
-    void pastedLinesBecomeOneLine()
+    // Text pasted into a line's name that holds line breaks, tabs or binary
+    // bytes, or is longer than the name can be, is refused with the reason:
+    // the cell keeps what was typed and nothing of the paste is registered.
+    // A line copied with its line end goes in as the line.
+    void pastedTextIsRefusedOrTaken_data()
     {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("message");
+        QString lines;
+        for (int i = 0; i < 10000; ++i)
+            lines += u"パン%1\n"_s.arg(i);
+        QString bytes;
+        for (int b = 0; b < 41; ++b)
+            bytes += QChar(b);
+        QTest::newRow("ten thousand lines") << lines << u"牛"_s << u"制御文字"_s;
+        QTest::newRow("binary bytes") << bytes << u"牛"_s << u"制御文字"_s;
+        QTest::newRow("tabs") << u"パン\t牛乳"_s << u"牛"_s << u"制御文字"_s;
+        QTest::newRow("too long") << QString(40, QChar(0x3042)) << u"牛"_s << u"40文字まで"_s;
+        QTest::newRow("one line with its end") << u"乳\r\n"_s << u"牛乳"_s << QString();
+    }
+    void pastedTextIsRefusedOrTaken()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QFETCH(QString, message);
         DialogQueue dialogs;
         showFoodDay(QDate::currentDate());
         newLine(page);
-        QLineEdit *editor = openEditor(u"HinmeiName"_s, QString());
+        QLineEdit *editor = openEditor(u"HinmeiName"_s, u"牛"_s);
         QVERIFY(editor);
-        QGuiApplication::clipboard()->setText(u"パン\r\n牛乳\tバター\n"_s);
-        editor->paste();
-        QCOMPARE(editor->text(), u"パン牛乳バター"_s);
+        QGuiApplication::clipboard()->setText(pasted);
+        if (!message.isEmpty())
+            dialogs.answer(mrOk, message);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(dialogs.pending(), 0);
+        QVERIFY(grid()->editorMode());
+        QCOMPARE(editor->text(), kept);
         QTest::keyClick(editor, Qt::Key_Tab);
-        QTRY_COMPARE(lines()->fieldByName(u"HinmeiName"_s)->asString(), u"パン牛乳バター"_s);
-        lines()->checkBrowseMode();
+        QTRY_COMPARE(lines()->fieldByName(u"HinmeiName"_s)->asString(), kept);
+        QVERIFY(page->SaveJournal());
+        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = ?"_s, {kept}).toInt(), 1);
+        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME LIKE 'パン%' OR NAME LIKE '%あああ%'"_s)
+                     .toInt(),
+                 0);
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(dialogs.done());
+    }
 
-        // The same in a slip's header box.
+    // The same in a slip's header box: a block of lines is refused and the
+    // box keeps the shop typed.
+    void pastedLinesRefusedInTheSlipHeader()
+    {
+        DialogQueue dialogs;
+        showFoodDay(QDate::currentDate());
         QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
@@ -426,11 +465,14 @@ private slots:
         TSlipFieldEdit *shop = page->SlipPanel->DBEditShop;
         shop->setFocus();
         shop->selectAll();
+        typeText(shop, u"駅前"_s);
         QGuiApplication::clipboard()->setText(u"駅前\nスーパー\t"_s);
-        shop->paste();
-        QCOMPARE(shop->text(), u"駅前スーパー"_s);
+        dialogs.answer(mrOk, u"制御文字"_s);
+        QTest::keyClick(shop, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(dialogs.pending(), 0);
+        QCOMPARE(shop->text(), u"駅前"_s);
         QTest::keyClick(shop, Qt::Key_Return);
-        QCOMPARE(ReceiptClt(*DatMod)->fieldByName(u"ShopName"_s)->asString(), u"駅前スーパー"_s);
+        QCOMPARE(ReceiptClt(*DatMod)->fieldByName(u"ShopName"_s)->asString(), u"駅前"_s);
         QGuiApplication::clipboard()->clear();
         QVERIFY(dialogs.done());
     }

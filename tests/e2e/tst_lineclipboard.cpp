@@ -359,7 +359,8 @@ private slots:
     }
 
     // 読込 takes the current line's amount into the calculator; 貼付 writes the
-    // calculator's value into the line being made, and leaves a locked line alone.
+    // calculator's value into the line being made, and leaves a locked line
+    // alone with the lock message.
     void calculatorReadsAndWritesTheAmount()
     {
         DialogQueue dialogs;
@@ -384,6 +385,7 @@ private slots:
         CopyLockDate(*DatMod, CurLockDate);
         openCell(today.addDays(-1));
         goToLine(1, u"KINGAKU"_s);
+        dialogs.answer(mrOk, u"ロックされた日付のデータは入力できません。"_s);
         calc->DataSetPaste1->trigger();
         QVERIFY(!lines()->isEditing());
         QCOMPARE(lines()->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(100));

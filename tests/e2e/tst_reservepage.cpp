@@ -69,12 +69,11 @@ private slots:
         QVERIFY(item > 0);
         QCOMPARE(HinmeiCodeToName(item), u"家賃"_s);
 
-        // Generated and pending; the line list's save writes them.
+        // Generated and saved with the card.
         TMeisaiClientDataSet *lines = DatMod->MeisaiClt;
         QCOMPARE(lines->recordCount(), 3);
-        QCOMPARE(count(u"RECEIPTNO = %1"_s.arg(no)), 0);
+        QCOMPARE(lines->changeCount(), 0);
         QCOMPARE(page->BvLbGoukei->text(), u"240,000"_s);
-        QVERIFY(page->SaveLines());
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         QCOMPARE(count(u"RECEIPTNO = %1 AND KINGAKU = 80000 AND HINMEICODE = %2"_s.arg(no).arg(item)), 3);
         QCOMPARE(count(u"RECEIPTNO = %1 AND RESERVED = 1"_s.arg(no)),

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QLineEdit>
+
+class TSpinButton;
+
+// An edit box for a whole number with a built-in spin button. The value can
+// wrap around its range (Loop), telling the owner by overStepped or
+// underStepped, and the buttons can be told not to repeat (AutoSpin).
+// MinValue equal to MaxValue means no range.
+//
+// Only digits are taken: a minus sign or a decimal point would show a
+// number the box reads as another (a value below zero is set through
+// SetValue only), and a text that is no number when the box is left is
+// replaced by the value it reads as, so the box never shows one value while
+// holding another.
+class TMySpinEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TMySpinEdit(QWidget *parent = nullptr);
+
+    // The text as a number; MinValue when it is no number.
+    int GetValue() const;
+    // The value through the range check, written as text.
+    void SetValue(int value);
+    int minValue() const { return m_minValue; }
+    void setMinValue(int value) { m_minValue = value; }
+    int maxValue() const { return m_maxValue; }
+    void setMaxValue(int value) { m_maxValue = value; }
+    int increment() const { return m_increment; }
+    void setIncrement(int value) { m_increment = value; }
+    bool editorEnabled() const { return m_editorEnabled; }
+    void setEditorEnabled(bool value) { m_editorEnabled = value; }
+    bool loop() const { return m_loop; }
+    void setLoop(bool value) { m_loop = value; }
+    bool autoSpin() const;
+    void setAutoSpin(bool value);
+    // A spin button is being held and repeating.
+    bool spining() const;
+
+    // The range check: the value itself without a range; beyond the range
+    // the nearest end, or with Loop the other end after overStepped or
+    // underStepped.
+    int CheckValue(int value);
+    virtual bool IsValidChar(QChar c) const;
+    virtual void UpClick();
+    virtual void DownClick();
+
+    TSpinButton *button() const { return m_button; }
+
+signals:
+    void overStepped();  // OnOver
+    void underStepped(); // OnUnder
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool textIsNumber(int *value) const;
+    void placeButton();
+
+    TSpinButton *m_button;
+    int m_minValue = 0;
+    int m_maxValue = 0;
+    int m_increment = 1;
+    bool m_editorEnabled = true;
+    bool m_loop = false;
+};

@@ -1,0 +1,133 @@
+#include <QtTest>
+
+#include "DialogQueue.h"
+#include "JournalPageDriver.h"
+#include "controls/ShapeBtn.h"
+#include "data/DatModEvents.h"
+#include "data/HimokuCache.h"
+#include "main/FormCalclater.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+
+using namespace Qt::StringLiterals;
+
+// The calculator's 貼付 into the expense page's lines, as a user presses it:
+// the calculator's keys, a click on a saved line's amount, 貼付, 登録, 保存.
+// What it puts into a line passes the checks typing passes.
+class TestCalcPaste : public QObject, public JournalPageDriver
+{
+    Q_OBJECT
+
+    TFrameDeru *page = nullptr;
+    TFormCalclater *calc = nullptr;
+    int food = 0;
+
+    void press(const char *button)
+    {
+        auto *b = calc->findChild<TShapeBtn *>(QLatin1String(button));
+        QVERIFY2(b, button);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // The calculator's keys for a text of digits and operators.
+    void keys(const QString &text)
+    {
+        for (QChar c : text) {
+            switch (c.unicode()) {
+            case '*': press("Bkake"); break;
+            case '=': press("Bequal"); break;
+            default: press(QByteArray("B").append(char(c.unicode())).constData()); break;
+            }
+        }
+    }
+
+    void clickAmountOfLine(int row)
+    {
+        TMeisaiGrid *grid = page->MyDbGridMeisai;
+        const QModelIndex index = grid->dataModel()->index(row, gridColumn(page, u"KINGAKU"_s));
+        QVERIFY(index.isValid());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        QTRY_COMPARE(grid->currentIndex(), index);
+    }
+
+    int storedAmount(const QString &item)
+    {
+        return DatMod->MainDatabase
+            .scalar(u"SELECT M.KINGAKU FROM Master M JOIN HinmeiMast H ON H.CODE = M.HINMEICODE WHERE H.NAME = ?"_s,
+                    {item})
+            .toInt();
+    }
+
+private slots:
+    void init()
+    {
+        makeBook();
+        page = start();
+        QVERIFY(page);
+        QTRY_VERIFY(page->attached());
+        food = GetHimokuCodeByName(u"食費"_s, 2);
+        calc = qobject_cast<TFormCalclater *>(window->calculator());
+        QVERIFY(calc);
+        calc->show();
+    }
+    void cleanup()
+    {
+        CurLockDate = QDate();
+        calc = nullptr;
+        page = nullptr;
+        dropWorld();
+    }
+
+    // 9999999999 × 9999999999 shows Over: 貼付 says so and changes nothing,
+    // 登録 and 保存 leave the saved 300; a number is pasted and saved. Into a
+    // line of a locked day 貼付 gives the lock message and the line stays.
+    void pasteTakesWhatTypingTakes()
+    {
+        DialogQueue dialogs;
+        const QDate today = QDate::currentDate();
+        clickCell(page, page->columnOfDate(today), page->rowOfCode(food));
+        QTRY_VERIFY(!page->cellLoadPending());
+        newLine(page);
+        typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
+        typeInto(page, u"KINGAKU"_s, u"300"_s, Qt::Key_Return);
+        page->DataSetApplyUpdates1->trigger();
+        QTRY_COMPARE(storedAmount(u"パン"_s), 300);
+
+        keys(u"9999999999*9999999999="_s);
+        QCOMPARE(calc->registerA().DisplayText, u"Over"_s);
+        clickAmountOfLine(0);
+        dialogs.answer(mrOk, u"Over"_s);
+        press("Bpaste");
+        QVERIFY(dialogs.done());
+        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        QVERIFY(!lines->isEditing());
+        QCOMPARE(lines->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(300));
+        press("ShpBtnPost");
+        page->DataSetApplyUpdates1->trigger();
+        QCOMPARE(storedAmount(u"パン"_s), 300);
+
+        keys(u"1234="_s);
+        clickAmountOfLine(0);
+        press("Bpaste");
+        QCOMPARE(lines->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(1234));
+        press("ShpBtnPost");
+        page->DataSetApplyUpdates1->trigger();
+        QTRY_COMPARE(storedAmount(u"パン"_s), 1234);
+
+        CurLockDate = today;
+        CopyLockDate(*DatMod, CurLockDate);
+        QVERIFY(page->LoadCell(food, -1, false, today));
+        QTRY_VERIFY(!page->cellLoadPending());
+        keys(u"5="_s);
+        clickAmountOfLine(0);
+        dialogs.answer(mrOk, u"ロックされた日付"_s);
+        press("Bpaste");
+        QVERIFY(dialogs.done());
+        QVERIFY(!lines->isEditing());
+        QCOMPARE(lines->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(1234));
+        QCOMPARE(storedAmount(u"パン"_s), 1234);
+    }
+};
+
+QTEST_MAIN(TestCalcPaste)
+#include "tst_calcpaste.moc"

@@ -1,0 +1,161 @@
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "DialogQueue.h"
+#include "ReservePageDriver.h"
+#include "controls/MyDBGrid.h"
+#include "controls/ShapeBtn.h"
+#include "data/ModalForm.h"
+#include "main/FormAutoRegister.h"
+#include "platform/db/DataSetModel.h"
+
+using namespace Qt::StringLiterals;
+
+// The start-up dialog of due scheduled lines as the user works it: the 記入
+// cell of a line is set back to 記入しない by typing it or from its list, a
+// text that is neither is refused, and 保存 books only what is left on 記入する.
+class TestDuePosting : public QObject, private ReservePageDriver
+{
+    Q_OBJECT
+
+    static int reservedColumn(TMyDBGrid *grid)
+    {
+        for (int i = 0; i < grid->columnCount(); ++i)
+            if (grid->column(i).fieldName == u"RESERVED")
+                return i;
+        return -1;
+    }
+
+    // A click on the 記入 cell of a line, as the user makes it.
+    static void clickCell(TMyDBGrid *grid, int row)
+    {
+        const QModelIndex index = grid->dataModel()->index(row, reservedColumn(grid));
+        QVERIFY(index.isValid());
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        QTRY_COMPARE(grid->currentIndex(), index);
+    }
+
+    // Text typed into the focused widget, one character a key, as a
+    // keyboard without an input method sends it.
+    static void commitText(QWidget *, const QString &text)
+    {
+        for (QChar c : text) {
+            QWidget *to = QApplication::focusWidget();
+            QVERIFY(to);
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(to, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(QApplication::focusWidget(), &release);
+        }
+    }
+
+    static QComboBox *openEditor(TMyDBGrid *grid)
+    {
+        // The cell's editor is the one shown (a closed one may not be gone yet).
+        auto shown = [grid]() -> QComboBox * {
+            for (QComboBox *box : grid->findChildren<QComboBox *>())
+                if (box->isVisible())
+                    return box;
+            return nullptr;
+        };
+        QTest::qWaitFor([&] { return grid->editorMode() && shown(); });
+        return grid->editorMode() ? shown() : nullptr;
+    }
+
+    // The user's part in the dialog: the second line set back by typing, a
+    // text that is neither refused, the third set back from the list, 保存.
+    void workDialog(TFormAutoRegister &form, DialogQueue &dialogs, QStringList &shown)
+    {
+        form.show();
+        (void)QTest::qWaitForWindowActive(&form);
+        TMyDBGrid *grid = form.MyDbGridMeisai;
+        grid->setFocus();
+        const int col = reservedColumn(grid);
+
+        clickCell(grid, 1);
+        commitText(grid, u"記入しない"_s);
+        QComboBox *box = openEditor(grid);
+        QVERIFY(box);
+        QCOMPARE(box->currentText(), u"記入しない"_s);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!grid->editorMode());
+        shown << grid->dataModel()->index(1, col).data().toString();
+
+        // Something else typed is refused, with the text kept to correct.
+        clickCell(grid, 0);
+        commitText(grid, u"あとで"_s);
+        box = openEditor(grid);
+        QVERIFY(box);
+        QCOMPARE(box->currentText(), u"あとで"_s);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_COMPARE(dialogs.pending(), 0);
+        QVERIFY(grid->editorMode());
+        QCOMPARE(box->currentText(), u"あとで"_s);
+        box->lineEdit()->selectAll();
+        commitText(box->lineEdit(), u"記入する"_s);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!grid->editorMode());
+        shown << grid->dataModel()->index(0, col).data().toString();
+
+        // From the list: Alt+Down drops it down, the first item and Enter take 記入しない.
+        clickCell(grid, 2);
+        QTest::keyClick(grid, Qt::Key_Down, Qt::AltModifier);
+        box = openEditor(grid);
+        QVERIFY(box);
+        QTRY_VERIFY(box->view()->isVisible());
+        QCOMPARE(box->count(), 2);
+        box->view()->setCurrentIndex(box->model()->index(0, 0));
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(box->currentText(), u"記入しない"_s);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!grid->editorMode());
+        shown << grid->dataModel()->index(2, col).data().toString();
+
+        QTest::mouseClick(form.BtnSave, Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        makeBook();
+        readCodes();
+    }
+    void cleanup()
+    {
+        ModalForms::clear();
+        dropWorld();
+    }
+
+    // Three due lines: the second is kept scheduled by typing 記入しない, the
+    // third from the list; 保存 books only the first.
+    void linesSetBackByKeys()
+    {
+        const QDate today = QDate::currentDate();
+        addScheduled(today, 1, 2000);
+        addScheduled(today, 2, 300);
+        addScheduled(today, 3, 50);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"記入しない"_s);
+        QStringList shown;
+        ModalForms::push([&](QDialog &d) {
+            auto &form = dynamic_cast<TFormAutoRegister &>(d);
+            workDialog(form, dialogs, shown);
+            return form.result();
+        });
+        QVERIFY(start());
+        QVERIFY(dialogs.done());
+        QCOMPARE(ModalForms::pending(), 0);
+        QCOMPARE(shown, (QStringList{u"記入しない"_s, u"記入する"_s, u"記入しない"_s}));
+        QCOMPARE(count(u"KINGAKU = 2000 AND RESERVED = 0"_s), 1);
+        QCOMPARE(count(u"KINGAKU = 300 AND RESERVED = 1"_s), 1);
+        QCOMPARE(count(u"KINGAKU = 50 AND RESERVED = 1"_s), 1);
+    }
+};
+
+QTEST_MAIN(TestDuePosting)
+#include "tst_dueposting.moc"

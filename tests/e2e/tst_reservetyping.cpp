@@ -1,0 +1,111 @@
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "DialogQueue.h"
+#include "ReservePageDriver.h"
+#include "controls/ShapeBtn.h"
+#include "data/MasterCodes.h"
+#include "data/ModalForm.h"
+#include "data/ReserveCard.h"
+#include "main/FrameReserve.h"
+#include "main/FrameSelecter.h"
+
+using namespace Qt::StringLiterals;
+
+// The scheduled-entry card typed into as a journal line is: names typed into
+// 費目 and 出金口座 are taken (and a name that is none refused), a name typed
+// into 品名 stays there, and the card's 保存 writes the card with its lines.
+class TestReserveTyping : public QObject, private ReservePageDriver
+{
+    Q_OBJECT
+
+    // Text committed by the input method into a box, then Enter.
+    static void typeName(QLineEdit *box, const QString &text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_VERIFY(box->hasFocus());
+        box->selectAll();
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(box, &commit);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+private slots:
+    void init()
+    {
+        makeBook();
+        readCodes();
+    }
+    void cleanup()
+    {
+        ModalForms::clear();
+        dropWorld();
+    }
+
+    // 食費 typed into 費目 is taken; げんきん into 出金口座 is refused with the
+    // text kept, 現金 taken; 家 typed into 品名 narrows the items and stays in
+    // 品名; 保存 writes the card and its three months of lines.
+    void typedCardIsSaved()
+    {
+        DialogQueue dialogs;
+        TFrameReserve *page = openPage();
+        QVERIFY(page);
+        QVERIFY(AddHinmeiListItem(food, -1, u"家賃"_s, 3, 1.0, Currency()));
+        QVERIFY(AddHinmeiListItem(food, -1, u"電気代"_s, 3, 1.0, Currency()));
+        typeName(page->DBEditHimoku, u"食費"_s);
+        QCOMPARE(page->ReserveCardClt()->fieldByName(u"KARICODE"_s)->asInteger(), food);
+        QTRY_VERIFY(page->DBEditAite->hasFocus());
+
+        dialogs.answer(mrOk, u"「げんきん」という出金口座はありません"_s);
+        typeName(page->DBEditAite, u"げんきん"_s);
+        QVERIFY(dialogs.done());
+        QCOMPARE(page->DBEditAite->text(), u"げんきん"_s);
+        QVERIFY(page->DBEditAite->hasFocus());
+        QVERIFY(page->ReserveCardClt()->fieldByName(u"KASICODE"_s)->asInteger() <= 0);
+        typeName(page->DBEditAite, u"現金"_s);
+        QCOMPARE(page->ReserveCardClt()->fieldByName(u"KASICODE"_s)->asInteger(), cash);
+
+        // Typing narrows the item choices; the text stays in 品名 and the
+        // selector's own filter box is left alone.
+        QTest::mouseClick(page->DBEditHinmei, Qt::LeftButton);
+        QTRY_VERIFY(page->DBEditHinmei->hasFocus());
+        QTRY_COMPARE(page->FrSelecter->choiceCount(), 2);
+        QInputMethodEvent commit;
+        commit.setCommitString(u"家"_s);
+        QApplication::sendEvent(page->DBEditHinmei, &commit);
+        QCOMPARE(page->FrSelecter->choiceCount(), 1);
+        QCOMPARE(page->FrSelecter->GetChoiceName(), u"家賃"_s);
+        QVERIFY(page->FrSelecter->EditAssist->text().isEmpty());
+        QCOMPARE(page->DBEditHinmei->text(), u"家"_s);
+        typeName(page->DBEditHinmei, u"家賃"_s);
+        QCOMPARE(page->DBEditHinmei->text(), u"家賃"_s);
+        page->DBEditKingaku->setFocus();
+        page->DBEditKingaku->selectAll();
+        QTest::keyClicks(page->DBEditKingaku, u"80000"_s);
+        pick(page->DBCmbBoxPostDate, u"25"_s);
+        const QDate prev = QDate::currentDate().addMonths(-1), next = QDate::currentDate().addMonths(1);
+        pick(page->DBCmbBoxStartYear, QString::number(prev.year()));
+        pick(page->DBCmbBoxStartMonth, QString::number(prev.month()));
+        pick(page->DBCmbBoxEndYear, QString::number(next.year()));
+        pick(page->DBCmbBoxEndMonth, QString::number(next.month()));
+
+        // 保存 writes the card and the lines it makes; nothing is left pending.
+        QTest::mouseClick(page->ShpBtnCardPost, Qt::LeftButton);
+        const int no = page->CardNo;
+        QVERIFY(no > 0);
+        QCOMPARE(cardValue(no, u"KARICODE"_s).toInt(), food);
+        QCOMPARE(cardValue(no, u"KASICODE"_s).toInt(), cash);
+        QCOMPARE(HinmeiCodeToName(cardValue(no, u"HINMEICODE"_s).toInt()), u"家賃"_s);
+        QCOMPARE(count(u"RECEIPTNO = %1 AND KINGAKU = 80000"_s.arg(no)), 3);
+        QVERIFY(!page->LinesChanged());
+        QVERIFY(page->LbPending->isHidden());
+        QVERIFY(dialogs.done());
+    }
+};
+
+QTEST_MAIN(TestReserveTyping)
+#include "tst_reservetyping.moc"

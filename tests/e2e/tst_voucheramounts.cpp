@@ -1,0 +1,116 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include "DialogQueue.h"
+#include "JournalPageDriver.h"
+#include "controls/FrameBtn.h"
+#include "data/HimokuCache.h"
+#include "main/FormPrePayed.h"
+#include "main/FrameKouza.h"
+#include "platform/db/Database.h"
+
+using namespace Qt::StringLiterals;
+
+// The amounts typed into 金券購入 on the transfer page, as a user types and
+// leaves the boxes: what is no amount is refused as a journal cell refuses
+// it, the typed text kept, and nothing is registered until it is mended.
+class TestVoucherAmounts : public QObject, public JournalPageDriver
+{
+    Q_OBJECT
+
+    // Types into a box and leaves it with Tab.
+    static void typeAndLeave(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+
+private slots:
+    void init() { makeBook(); }
+    void cleanup() { dropWorld(); }
+
+    void typedAmountsAreChecked_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters") << u"abc"_s << u"式が正しくありません。"_s;
+        QTest::newRow("twenty digits") << u"99999999999999999999"_s << u"99,999,999,999,999"_s;
+        QTest::newRow("expression") << u"10*"_s << u"式が正しくありません。"_s;
+    }
+
+    // 額面 with text that is no amount: leaving it tells why and keeps the
+    // text; 登録 is refused the same way; mended, the purchase is booked as
+    // typed. A face value that makes the purchase larger than an amount can
+    // be is refused naming the limit.
+    void typedAmountsAreChecked()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        DialogQueue dialogs;
+        QVERIFY(start());
+        window->ShowPage(pgKouza);
+        auto *page = qobject_cast<TFrameKouza *>(window->frameOf(pgKouza));
+        QVERIFY(page);
+        QTRY_VERIFY(page->attached());
+        const int voucher = GetHimokuCodeByName(u"電子マネー"_s, 3);
+        QTest::mouseClick(page->FrBtnPrePayed, Qt::LeftButton);
+        QTRY_COMPARE(page->inputMode(), 8);
+
+        bool filled = false;
+        QStringList seen;
+        QTimer fill;
+        fill.setInterval(10);
+        QObject::connect(&fill, &QTimer::timeout, this, [&] {
+            TFormPrePayed *form = page->voucherDialog();
+            if (!form || !form->isVisible() || filled)
+                return;
+            filled = true;
+            form->activateWindow();
+            (void)QTest::qWaitForWindowActive(form);
+            dialogs.answer(mrOk, message);
+            typeAndLeave(form->FltEditGakumen, typed);
+            seen << form->FltEditGakumen->text() << form->BvLbMasiGaku->text();
+            typeAndLeave(form->FltEditPayed, u"10000"_s);
+            dialogs.answer(mrOk, message);
+            QTest::mouseClick(form->SpBtnApply, Qt::LeftButton);
+            seen << form->FltEditGakumen->text() << QString::number(form->isVisible());
+
+            // Large enough for an amount, too large times the quantity.
+            form->IntEditQuant->setValue(100);
+            dialogs.answer(mrOk, u"額面×数量が大きすぎます"_s);
+            typeAndLeave(form->FltEditGakumen, u"9999999999999"_s);
+            seen << form->BvLbMasiGaku->text();
+
+            typeAndLeave(form->FltEditGakumen, u"1000"_s);
+            form->IntEditQuant->setValue(11);
+            seen << form->BvLbMasiGaku->text();
+            QTest::mouseClick(form->SpBtnApply, Qt::LeftButton);
+        });
+        fill.start();
+        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        fill.stop();
+        QVERIFY(filled);
+        QCOMPARE(seen, (QStringList{typed, QString(), typed, u"1"_s, QString(), u"1,000"_s}));
+        QVERIFY(page->SaveJournal());
+        QVERIFY(dialogs.done());
+        Statement st(DatMod->MainDatabase,
+                     u"SELECT KARICODE, KASICODE, KINGAKU FROM Master WHERE DATANO > 0 ORDER BY KINGAKU DESC"_s);
+        QVERIFY(st.next());
+        QCOMPARE(int(st.intValue(0)), voucher);
+        QCOMPARE(int(st.intValue(1)), 100);
+        QCOMPARE(st.doubleValue(2), 10000.0);
+        QVERIFY(st.next());
+        QCOMPARE(st.doubleValue(2), 1000.0);
+        QVERIFY(!st.next());
+    }
+};
+
+QTEST_MAIN(TestVoucherAmounts)
+#include "tst_voucheramounts.moc"
