@@ -20,7 +20,8 @@ public:
     // The typed text is a whole date (year, month, day in digits) that does not exist.
     static bool IsImpossibleDateText(const QString &text);
     // Refuses such a typed text with the message and shows the date again;
-    // false when the text was no impossible date.
+    // false when the text was no impossible date. A whole date typed outside
+    // the box's range is refused the same way, the message naming the range.
     bool RefuseImpossibleDate();
 
 protected:
@@ -29,5 +30,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    static bool isPartialDateText(const QString &text);
+    bool isOutOfRangeText(const QString &text) const;
     bool m_refusing = false;
+    // The last key completed the year and Qt moved on to the month.
+    bool m_yearCompleted = false;
 };
