@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -39,13 +40,56 @@ bool TDayEdit::IsImpossibleDateText(const QString &text)
     return readTypedDate(text, year, month, day) && !QDate(year, month, day).isValid();
 }
 
-bool TDayEdit::isOutOfRangeText(const QString &text) const
+bool TDayEdit::isOutOfRangeText(const QString &text, const QDate &first, const QDate &last)
 {
     int year = 0, month = 0, day = 0;
     if (!readTypedDate(text, year, month, day))
         return false;
     const QDate date(year, month, day);
-    return date.isValid() && (date < minimumDate() || date > maximumDate());
+    return date.isValid() && (date < first || date > last);
+}
+
+void TDayEdit::setAllowedRange(const QDate &first, const QDate &last)
+{
+    m_first = first;
+    m_last = last;
+    if (calendarPopup() && calendarWidget())
+        calendarWidget()->installEventFilter(this);
+}
+
+QDate TDayEdit::firstAllowed() const
+{
+    return m_first.isValid() ? m_first : minimumDate();
+}
+
+QDate TDayEdit::lastAllowed() const
+{
+    return m_last.isValid() ? m_last : maximumDate();
+}
+
+bool TDayEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    // The popup gives its calendar the box's own range each time it opens:
+    // the allowed one is put back over it, so no day outside can be picked.
+    if (event->type() == QEvent::Show && calendarWidget() && watched == calendarWidget() && m_first.isValid())
+        calendarWidget()->setDateRange(firstAllowed(), lastAllowed());
+    return QDateEdit::eventFilter(watched, event);
+}
+
+void TDayEdit::stepBy(int steps)
+{
+    const QDate from = date();
+    QDate to;
+    switch (currentSection()) {
+    case YearSection: to = from.addYears(steps); break;
+    case MonthSection: to = from.addMonths(steps); break;
+    default: to = from.addDays(steps); break;
+    }
+    if (to.isValid() && (to < firstAllowed() || to > lastAllowed())) {
+        MessageDlg(DateRangeMessage(firstAllowed(), lastAllowed()), MsgDlgType::Error, mbOK);
+        return;
+    }
+    QDateEdit::stepBy(steps);
 }
 
 bool TDayEdit::isPartialDateText(const QString &text)
@@ -66,7 +110,7 @@ QValidator::State TDayEdit::validate(QString &text, int &pos) const
     // refused with a message rather than changed (Qt's own check would turn
     // it into another day, or drop the keys of the year).
     if (readTypedDate(text, year, month, day) && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
-        (!QDate(year, month, day).isValid() || isOutOfRangeText(text))) {
+        (!QDate(year, month, day).isValid() || isOutOfRangeText(text, minimumDate(), maximumDate()))) {
         text = QStringLiteral("%1/%2/%3")
                    .arg(year, 4, 10, QLatin1Char('0'))
                    .arg(month, 2, 10, QLatin1Char('0'))
@@ -90,7 +134,7 @@ bool TDayEdit::RefuseImpossibleDate()
     const bool impossible = readTypedDate(typed, year, month, day)
                                 ? !QDate(year, month, day).isValid()
                                 : typed.trimmed() != date().toString(displayFormat());
-    if (m_refusing || (!impossible && !isOutOfRangeText(typed)))
+    if (m_refusing || (!impossible && !isOutOfRangeText(typed, firstAllowed(), lastAllowed())))
         return false;
     m_refusing = true;
     struct Done
@@ -101,7 +145,7 @@ bool TDayEdit::RefuseImpossibleDate()
     // The date is shown again before the message: the message takes the
     // focus, and leaving the box takes its text as the date.
     lineEdit()->setText(date().toString(displayFormat()));
-    MessageDlg(impossible ? QString::fromUtf16(kInvalidDateMessage) : DateRangeMessage(minimumDate(), maximumDate()),
+    MessageDlg(impossible ? QString::fromUtf16(kInvalidDateMessage) : DateRangeMessage(firstAllowed(), lastAllowed()),
                MsgDlgType::Error, mbOK);
     return true;
 }
@@ -121,16 +165,20 @@ void TDayEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    const bool digit = typed.size() == 1 && typed.at(0).isDigit();
+    // A digit typed over the whole text (Ctrl+A) is the first of a new date:
+    // it starts at the year, where Qt would put it into the last section.
+    if (digit && edit->hasSelectedText() && edit->selectedText() == edit->text())
+        setCurrentSection(YearSection);
     // A digit typed into a whole year starts the year afresh, as Qt does for
     // the month and the day (it would drop the key: a fifth digit is no year).
-    if (typed.size() == 1 && typed.at(0).isDigit() && currentSection() == YearSection && !edit->hasSelectedText()
-        && displayFormat().startsWith(QLatin1String("yyyy"))) {
+    if (digit && currentSection() == YearSection && displayFormat().startsWith(QLatin1String("yyyy"))) {
         const QString text = edit->text();
         int end = 0;
         while (end < text.size() && text.at(end).isDigit())
             ++end;
         // Typed over the selected year, the digit replaces it.
-        if (end >= 4 && edit->cursorPosition() <= end)
+        if (!edit->hasSelectedText() && end >= 4 && edit->cursorPosition() <= end)
             edit->setSelection(0, end);
         QDateEdit::keyPressEvent(event);
         m_yearCompleted = currentSection() == MonthSection;

@@ -177,7 +177,7 @@ TFrameDeru::TFrameDeru(QWidget *parent)
     Calender->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     Calender->setCalendarPopup(true);
     Calender->setAttribute(Qt::WA_InputMethodEnabled, false);
-    Calender->setDateRange(FirstBookDate(), LastBookDate());
+    Calender->setAllowedRange(FirstBookDate(), LastBookDate());
     nav->addWidget(Calender);
     CmbHimoku = new QComboBox(this);
     CmbHimoku->setObjectName(QStringLiteral("CmbHimoku"));
@@ -607,7 +607,15 @@ TFrameDeru::TFrameDeru(QWidget *parent)
     });
 
     // Moves of the table mode: the controls set the cell to load at the next idle moment.
-    connect(Calender, &QDateEdit::dateChanged, this, [this] { setPendingCellFromControls(); });
+    connect(Calender, &QDateEdit::dateChanged, this, [this](const QDate &date) {
+        // However the box got it, a date the book cannot hold is never loaded.
+        if (refuseOutsideBook(date)) {
+            const QSignalBlocker block(Calender);
+            Calender->setDate(CurDate);
+            return;
+        }
+        setPendingCellFromControls();
+    });
     connect(CmbHimoku, &QComboBox::currentIndexChanged, this, [this] { setPendingCellFromControls(); });
     connect(MySpdBtnPriMonth, &QAbstractButton::clicked, this, [this] { stepMonth(-1); });
     connect(MySpdBtnNextMonth, &QAbstractButton::clicked, this, [this] { stepMonth(1); });
