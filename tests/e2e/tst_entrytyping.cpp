@@ -346,6 +346,9 @@ private slots:
         QCOMPARE(slip->BbLbKari->isVisible(), twoSides);
         QCOMPARE(slip->LbZeiGoukei->isVisible(), taxShown);
         QCOMPARE(slip->BbLbZeiKarigou->isVisible(), taxShown);
+        // The table's cell totals give way to the slip's.
+        QVERIFY(!page->BbLbKarigou->isVisible());
+        QVERIFY(!page->BbLbKasigou->isVisible());
         QVERIFY(dialogs.done());
     }
 
