@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -112,6 +114,35 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         if (!window->SelectPage(pageNo == pgKouza ? pgIri : pgKouza))
             return nullptr;
         return showPage<TFrameDeru>(pageNo);
+    }
+
+    // F12 on the grid raises the real refusal box, which is closed with Enter
+    // held a moment: its repeats and its release then reach the grid.
+    static void closeRefusalWithEnter(QWidget *grid, const QString &message)
+    {
+        QString shown;
+        DialogScript::setRefuseUnscripted(false);
+        QTimer::singleShot(0, grid, [&shown] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                if (auto *m = qobject_cast<QMessageBox *>(box))
+                    shown = m->text();
+                QTest::keyPress(box, Qt::Key_Return);
+            }
+        });
+        QTest::keyClick(grid, Qt::Key_F12);
+        DialogScript::setRefuseUnscripted(true);
+        QCOMPARE(shown, message);
+        for (int i = 0; i < 3; ++i) {
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s, true);
+            QApplication::sendEvent(grid, &repeat);
+        }
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, u"\r"_s, false);
+        QApplication::sendEvent(grid, &release);
+        // A window manager gives the page's window back its activation when
+        // the box is gone (the offscreen platform does not): its shortcuts
+        // (F12) work only in the active window.
+        grid->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(grid->window()));
     }
 
     static QPoint cellCenter(TFrameDeru *page, int row, const QString &field)
@@ -433,7 +464,8 @@ private slots:
         QFETCH(QStringList, saved);
         QFETCH(QStringList, refused);
         QFETCH(QString, message);
-        DialogQueue dialogs;
+        // The real refusal box is shown between the two scripted parts.
+        std::optional<DialogQueue> dialogs(std::in_place);
         QVERIFY(start());
         // The account columns are there with account management on.
         DataIni->WriteBoolAndUpdate(u"State"_s, u"KouzaUse"_s, true);
@@ -475,9 +507,10 @@ private slots:
         typeLine(refused);
         QTRY_COMPARE(lines()->fieldByName(u"HinmeiName"_s)->asString(), savedItem);
 
-        dialogs.answer(mrOk, message);
-        QTest::keyClick(page->MyDbGridMeisai, Qt::Key_F12);
-        QTRY_COMPARE(dialogs.pending(), 0);
+        QVERIFY(dialogs->done());
+        dialogs.reset();
+        closeRefusalWithEnter(page->MyDbGridMeisai, message);
+        dialogs.emplace();
         QCOMPARE(lines()->fieldByName(u"HinmeiName"_s)->asString(), refusedItem);
         QCOMPARE(page->MyDbGridMeisai->currentIndex().row(), lines()->recNo() - 1);
 
@@ -491,7 +524,7 @@ private slots:
                        {savedItem}),
                  1);
         QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 1);
-        QVERIFY(dialogs.done());
+        QVERIFY(dialogs->done());
     }
 
     // Typing into a locked day is refused with the lock message, which names
@@ -796,24 +829,7 @@ private slots:
             QVERIFY(dialogs.done());
         }
         TMeisaiGrid *grid = page->MyDbGridMeisai;
-        QString shown;
-        DialogScript::setRefuseUnscripted(false);
-        QTimer::singleShot(0, this, [&] {
-            if (QWidget *box = QApplication::activeModalWidget()) {
-                if (auto *m = qobject_cast<QMessageBox *>(box))
-                    shown = m->text();
-                QTest::keyPress(box, Qt::Key_Return);
-            }
-        });
-        QTest::keyClick(grid, Qt::Key_F12);
-        DialogScript::setRefuseUnscripted(true);
-        QCOMPARE(shown, u"出金元と入金先が同じです。"_s);
-        for (int i = 0; i < 3; ++i) {
-            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s, true);
-            QApplication::sendEvent(grid, &repeat);
-        }
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, u"\r"_s, false);
-        QApplication::sendEvent(grid, &release);
+        closeRefusalWithEnter(grid, u"出金元と入金先が同じです。"_s);
         QCOMPARE(lines()->fieldByName(u"HinmeiName"_s)->asString(), u"自分へ"_s);
         QCOMPARE(grid->currentIndex().row(), lines()->recNo() - 1);
         QCOMPARE(lines()->recordCount(), 2);
