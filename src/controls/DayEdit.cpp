@@ -1,5 +1,8 @@
 #include "controls/DayEdit.h"
 
+#include <utility>
+
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -37,14 +40,77 @@ bool TDayEdit::IsImpossibleDateText(const QString &text)
     return readTypedDate(text, year, month, day) && !QDate(year, month, day).isValid();
 }
 
+bool TDayEdit::isOutOfRangeText(const QString &text, const QDate &first, const QDate &last)
+{
+    int year = 0, month = 0, day = 0;
+    if (!readTypedDate(text, year, month, day))
+        return false;
+    const QDate date(year, month, day);
+    return date.isValid() && (date < first || date > last);
+}
+
+void TDayEdit::setAllowedRange(const QDate &first, const QDate &last)
+{
+    m_first = first;
+    m_last = last;
+    if (calendarPopup() && calendarWidget())
+        calendarWidget()->installEventFilter(this);
+}
+
+QDate TDayEdit::firstAllowed() const
+{
+    return m_first.isValid() ? m_first : minimumDate();
+}
+
+QDate TDayEdit::lastAllowed() const
+{
+    return m_last.isValid() ? m_last : maximumDate();
+}
+
+bool TDayEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    // The popup gives its calendar the box's own range each time it opens:
+    // the allowed one is put back over it, so no day outside can be picked.
+    if (event->type() == QEvent::Show && calendarWidget() && watched == calendarWidget() && m_first.isValid())
+        calendarWidget()->setDateRange(firstAllowed(), lastAllowed());
+    return QDateEdit::eventFilter(watched, event);
+}
+
+void TDayEdit::stepBy(int steps)
+{
+    const QDate from = date();
+    QDate to;
+    switch (currentSection()) {
+    case YearSection: to = from.addYears(steps); break;
+    case MonthSection: to = from.addMonths(steps); break;
+    default: to = from.addDays(steps); break;
+    }
+    if (to.isValid() && (to < firstAllowed() || to > lastAllowed())) {
+        MessageDlg(DateRangeMessage(firstAllowed(), lastAllowed()), MsgDlgType::Error, mbOK);
+        return;
+    }
+    QDateEdit::stepBy(steps);
+}
+
+bool TDayEdit::isPartialDateText(const QString &text)
+{
+    // A year of one to three digits being typed over the section, a year with
+    // the month and day still to come, or the first keys of a whole date typed
+    // over the selected box.
+    static const QRegularExpression partial(
+        QStringLiteral("^\\s*(\\d{0,3}(\\D\\d{0,2}(\\D\\d{0,2})?)?|\\d{4}(\\D(\\d{0,2}(\\D\\d{0,1})?)?)?)\\s*$"));
+    return partial.match(text).hasMatch();
+}
+
 QValidator::State TDayEdit::validate(QString &text, int &pos) const
 {
     int year = 0, month = 0, day = 0;
-    // A month and day that could be typed but make no date (02/30, 04/31):
-    // kept on screen as typed, to be refused with a message rather than
-    // changed (Qt's own check would turn it into another day).
+    // A month and day that could be typed but make no date (02/30, 04/31),
+    // or a whole date outside the box's years: kept on screen as typed, to be
+    // refused with a message rather than changed (Qt's own check would turn
+    // it into another day, or drop the keys of the year).
     if (readTypedDate(text, year, month, day) && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
-        !QDate(year, month, day).isValid()) {
+        (!QDate(year, month, day).isValid() || isOutOfRangeText(text, minimumDate(), maximumDate()))) {
         text = QStringLiteral("%1/%2/%3")
                    .arg(year, 4, 10, QLatin1Char('0'))
                    .arg(month, 2, 10, QLatin1Char('0'))
@@ -52,12 +118,23 @@ QValidator::State TDayEdit::validate(QString &text, int &pos) const
         pos = int(text.size());
         return QValidator::Intermediate;
     }
-    return QDateEdit::validate(text, pos);
+    const QValidator::State state = QDateEdit::validate(text, pos);
+    // Qt drops the keys of a year typed over the one shown (its first digit
+    // alone is no year it accepts): kept as typed until the year is whole.
+    if (state == QValidator::Invalid && isPartialDateText(text))
+        return QValidator::Intermediate;
+    return state;
 }
 
 bool TDayEdit::RefuseImpossibleDate()
 {
-    if (m_refusing || !IsImpossibleDateText(lineEdit()->text()))
+    const QString typed = lineEdit()->text();
+    int year = 0, month = 0, day = 0;
+    // A date left half typed is no date either.
+    const bool impossible = readTypedDate(typed, year, month, day)
+                                ? !QDate(year, month, day).isValid()
+                                : typed.trimmed() != date().toString(displayFormat());
+    if (m_refusing || (!impossible && !isOutOfRangeText(typed, firstAllowed(), lastAllowed())))
         return false;
     m_refusing = true;
     struct Done
@@ -68,7 +145,8 @@ bool TDayEdit::RefuseImpossibleDate()
     // The date is shown again before the message: the message takes the
     // focus, and leaving the box takes its text as the date.
     lineEdit()->setText(date().toString(displayFormat()));
-    MessageDlg(QString::fromUtf16(kInvalidDateMessage), MsgDlgType::Error, mbOK);
+    MessageDlg(impossible ? QString::fromUtf16(kInvalidDateMessage) : DateRangeMessage(firstAllowed(), lastAllowed()),
+               MsgDlgType::Error, mbOK);
     return true;
 }
 
@@ -76,6 +154,34 @@ void TDayEdit::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && RefuseImpossibleDate()) {
         event->accept();
+        return;
+    }
+    QLineEdit *edit = lineEdit();
+    const QString typed = event->text();
+    // The separator typed after a whole year: Qt has gone on to the month by
+    // itself, and would take the separator as a step past the month.
+    const bool afterYear = std::exchange(m_yearCompleted, false);
+    if (afterYear && typed == QLatin1String("/") && currentSection() == MonthSection) {
+        event->accept();
+        return;
+    }
+    const bool digit = typed.size() == 1 && typed.at(0).isDigit();
+    // A digit typed over the whole text (Ctrl+A) is the first of a new date:
+    // it starts at the year, where Qt would put it into the last section.
+    if (digit && edit->hasSelectedText() && edit->selectedText() == edit->text())
+        setCurrentSection(YearSection);
+    // A digit typed into a whole year starts the year afresh, as Qt does for
+    // the month and the day (it would drop the key: a fifth digit is no year).
+    if (digit && currentSection() == YearSection && displayFormat().startsWith(QLatin1String("yyyy"))) {
+        const QString text = edit->text();
+        int end = 0;
+        while (end < text.size() && text.at(end).isDigit())
+            ++end;
+        // Typed over the selected year, the digit replaces it.
+        if (!edit->hasSelectedText() && end >= 4 && edit->cursorPosition() <= end)
+            edit->setSelection(0, end);
+        QDateEdit::keyPressEvent(event);
+        m_yearCompleted = currentSection() == MonthSection;
         return;
     }
     QDateEdit::keyPressEvent(event);

@@ -20,14 +20,30 @@ public:
     // The typed text is a whole date (year, month, day in digits) that does not exist.
     static bool IsImpossibleDateText(const QString &text);
     // Refuses such a typed text with the message and shows the date again;
-    // false when the text was no impossible date.
+    // false when the text was no impossible date. A whole date typed outside
+    // the box's range is refused the same way, the message naming the range.
     bool RefuseImpossibleDate();
+    // The dates the box takes, narrower than Qt's own range: a year is typed
+    // in whole (Qt would drop the keys of a year outside its range) and only
+    // then refused, the message naming these dates; the arrow keys and the
+    // popup calendar keep within them too.
+    void setAllowedRange(const QDate &first, const QDate &last);
+    QDate firstAllowed() const;
+    QDate lastAllowed() const;
 
 protected:
     QValidator::State validate(QString &text, int &pos) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void stepBy(int steps) override;
 
 private:
+    static bool isPartialDateText(const QString &text);
+    static bool isOutOfRangeText(const QString &text, const QDate &first, const QDate &last);
+    QDate m_first;
+    QDate m_last;
     bool m_refusing = false;
+    // The last key completed the year and Qt moved on to the month.
+    bool m_yearCompleted = false;
 };

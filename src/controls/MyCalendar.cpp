@@ -155,9 +155,21 @@ void TMyCalendar::setShowButtom(bool on)
 void TMyCalendar::AddHoliday(const QDate &date)
 {
     if (date.isValid() && !m_holidays.contains(date)) {
-        m_holidays << date;
+        m_holidays.insert(date);
         update();
     }
+}
+
+void TMyCalendar::SetHolidays(const QList<QDate> &dates)
+{
+    QSet<QDate> holidays;
+    for (const QDate &d : dates)
+        if (d.isValid())
+            holidays.insert(d);
+    if (holidays == m_holidays)
+        return;
+    m_holidays = holidays;
+    update();
 }
 
 void TMyCalendar::UpdateCalendar()

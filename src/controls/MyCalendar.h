@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 class QToolButton;
@@ -69,6 +70,10 @@ public:
     // Selects a date; a date outside the shown period moves the calendar to its month.
     void SetDate(const QDate &date);
     void AddHoliday(const QDate &date);
+    // The holidays of another book (or the same, read again) replace them all.
+    void SetHolidays(const QList<QDate> &dates);
+    // Whether a date is drawn as a holiday.
+    bool isHoliday(const QDate &date) const { return m_holidays.contains(date); }
     // The prior and next buttons.
     void StepMonth(bool next);
 
@@ -109,7 +114,7 @@ private:
     QDate m_start;
     QDate m_end;
     QDate m_first;
-    QList<QDate> m_holidays;
+    QSet<QDate> m_holidays;
     QToolButton *m_prior;
     QToolButton *m_next;
 };

@@ -252,11 +252,19 @@ void TMyDBGrid::commitData(QWidget *editor)
         return;
     m_refusedEditor = nullptr;
     m_committing = editor;
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    const QString typed = line ? line->text() : QString();
     QTableView::commitData(editor);
     m_committing = nullptr;
     const QString error = m_model->lastError();
-    if (error.isEmpty())
+    // A rule that refused with its own message (a date before the lock date,
+    // a date the book cannot hold) keeps the text as well as one that failed.
+    if (error.isEmpty() && !m_model->lastRefused())
         return;
+    // Putting a saved line into edit state refreshes the row, and with it the
+    // open editor: the refused text is given back for the user to correct.
+    if (line && line->text() != typed)
+        line->setText(typed);
     m_refusedEditor = editor;
     m_refusing = true;
     struct Done
@@ -264,14 +272,18 @@ void TMyDBGrid::commitData(QWidget *editor)
         bool &flag;
         ~Done() { flag = false; }
     } done{m_refusing};
-    MessageDlg(error, MsgDlgType::Error, mbOK);
+    if (!error.isEmpty())
+        MessageDlg(error, MsgDlgType::Error, mbOK);
 }
 
 void TMyDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (m_refusing)
         return;
-    if (editor && editor == m_refusedEditor) {
+    if (editor && editor == m_refusedEditor && hint == QAbstractItemDelegate::RevertModelCache) {
+        // Escape takes the refused text back: the cell keeps what it had.
+        m_refusedEditor = nullptr;
+    } else if (editor && editor == m_refusedEditor) {
         // The refused text stays for the user to correct.
         QTimer::singleShot(0, this, [this] { returnToRefusedEditor(); });
         return;

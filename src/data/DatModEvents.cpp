@@ -127,6 +127,13 @@ void amountSetText(Field &field, const QString &text)
     QString typed = text.trimmed();
     typed.remove(QLatin1Char(','));
     if (typed.isEmpty()) {
+        // The in and out amounts of a transfer line are one amount on two
+        // sides: an empty cell passed through on the way (Tab, a click on
+        // 保存) must not turn the typed side into a 0 on the other.
+        const bool sideAmount =
+            field.fieldName() == QLatin1String("KariGaku") || field.fieldName() == QLatin1String("KasiGaku");
+        if (sideAmount && field.asCurrency().isZero())
+            return;
         // An amount left empty is no amount: 0, never an empty field.
         field.setAsCurrency(Currency());
         return;
@@ -144,7 +151,12 @@ void recDateSetText(Field &field, const QString &text)
 
 void lockDateValidate(Field &field)
 {
-    if (field.isNull() || !CurLockDate.isValid())
+    if (field.isNull())
+        return;
+    // Typed, picked or pasted: a date the book cannot hold never gets in.
+    if (!IsBookDate(field.asDate()))
+        refuse(BookDateRangeMessage(), MsgDlgType::Error);
+    if (!CurLockDate.isValid())
         return;
     if (field.asDate() <= CurLockDate)
         refuse(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information);
@@ -857,4 +869,37 @@ void SetHimokuDefaults(DataSet &ds, int bunrui)
         }
         set("ZEIATUKAI", bunrui == 2 ? 1 : 0);
     }
+}
+
+QDate FirstBookDate()
+{
+    return QDate(1980, 1, 1);
+}
+
+QDate LastBookDate()
+{
+    return QDate(2079, 12, 31);
+}
+
+bool IsBookDate(const QDate &date)
+{
+    return date.isValid() && date >= FirstBookDate() && date <= LastBookDate();
+}
+
+QString BookDateRangeMessage()
+{
+    return DateRangeMessage(FirstBookDate(), LastBookDate());
+}
+
+QString DateRangeMessage(const QDate &first, const QDate &last)
+{
+    const QString format = QStringLiteral("yyyy/MM/dd");
+    return QStringLiteral("日付は %1 から %2 までの範囲で入力してください。")
+        .arg(first.toString(format), last.toString(format));
+}
+
+QString LockedDayMessage(const QDate &lockDate)
+{
+    return QString::fromUtf16(kLockedDateMessage) + QStringLiteral("\r（%1 までの日付はロックされています。）")
+                                                        .arg(lockDate.toString(QStringLiteral("yyyy/MM/dd")));
 }

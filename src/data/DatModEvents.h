@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 
 class DataSet;
 class TDatMod;
@@ -37,3 +38,16 @@ inline constexpr char16_t kLockedDateMessage[] = u"ロックされた日付の�
 // current line and the scroll hooks are left as they were.
 bool SlipLinesUnlocked(TMeisaiClientDataSet &lines, const QDate &newDate = QDate());
 inline constexpr char16_t kInvalidDateMessage[] = u"無効な日付です。";
+
+// The dates a book can hold: the years its two-digit years and its slips'
+// month codes name (1980 to 2079). A date outside them would be stored as
+// another century and shown as one.
+QDate FirstBookDate();
+QDate LastBookDate();
+bool IsBookDate(const QDate &date);
+// The refusal of a date outside them, naming the range; and of a date
+// outside any other range.
+QString BookDateRangeMessage();
+QString DateRangeMessage(const QDate &first, const QDate &last);
+// The refusal of an entry on a locked day, naming the lock date.
+QString LockedDayMessage(const QDate &lockDate);

@@ -186,6 +186,9 @@ struct ControlsGuard
     ClientDataSet &ds;
     Bookmark mark;
     explicit ControlsGuard(ClientDataSet &d) : ds(d), mark(d.bookmark()) { ds.disableControls(); }
+    // A refused line is where the cursor ends, for the user to correct: not
+    // the line the save began on, which a delete would then remove instead.
+    void stayOn(const Bookmark &line) { mark = line; }
     ~ControlsGuard()
     {
         if (ds.isActive())
@@ -461,8 +464,13 @@ bool ApplyMeisaiUpdates()
     bool completed = false;
     {
         ControlsGuard controls(ds);
-        if (!ValidateMeisaiLines())
+        if (!ValidateMeisaiLines()) {
+            // The checks stop on the line they refuse (past the last one when
+            // the refused line is a deleted one).
+            if (!ds.eof())
+                controls.stayOn(ds.bookmark());
             return false;
+        }
         if (!hasPendingChanges(ds)) {
             // Only steps that cancel out (a new line deleted again): nothing to
             // write, and nothing may stay behind to be saved again.
@@ -488,7 +496,9 @@ bool ApplyMeisaiUpdates()
         try {
             Transaction transaction(db, Database::TransactionMode::Immediate);
             if (!NumberMeisaiLines()) {
+                const Bookmark refused = ds.bookmark();
                 rollBack();
+                controls.stayOn(refused);
                 return false;
             }
             if (direct) {
@@ -541,6 +551,11 @@ bool ApplyMeisaiUpdates()
                     }
                 }
                 transaction.commit();
+                // A line inserted and deleted again before the save leaves its
+                // steps in the log, with nothing of it to write: once the rest is
+                // written they must not keep the page showing unsaved changes.
+                if (errors == 0 && !hasPendingChanges(ds))
+                    ds.mergeChangeLog();
             }
         } catch (...) {
             rollBack();

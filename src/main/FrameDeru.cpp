@@ -31,6 +31,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/DayEdit.h"
 #include "controls/FrameBtn.h"
+#include "controls/MyCalendar.h"
 #include "controls/MySpeedButton.h"
 #include "data/DatMod.h"
 #include "data/ControlUtils.h"
@@ -176,6 +177,7 @@ TFrameDeru::TFrameDeru(QWidget *parent)
     Calender->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     Calender->setCalendarPopup(true);
     Calender->setAttribute(Qt::WA_InputMethodEnabled, false);
+    Calender->setAllowedRange(FirstBookDate(), LastBookDate());
     nav->addWidget(Calender);
     CmbHimoku = new QComboBox(this);
     CmbHimoku->setObjectName(QStringLiteral("CmbHimoku"));
@@ -510,6 +512,20 @@ TFrameDeru::TFrameDeru(QWidget *parent)
     };
     connect(MyDbGridMeisai, &QAbstractItemView::clicked, this,
             [cellClick](const QModelIndex &index) { cellClick(index.column()); });
+    MyDbGridMeisai->onTypingRefused = [this](int) {
+        if (TMeisaiClientDataSet *m = meisai(); Attached && m && m->IsLockedRecord())
+            RefuseLockedEntry();
+    };
+    MyDbGridMeisai->onClickBelowLines = [this, cellClick](int column) {
+        if (!Attached)
+            return;
+        if (InputMode != 1 && !slipListHasRows()) {
+            cellClick(column);
+            return;
+        }
+        StartLineAt(column);
+        cellClick(column);
+    };
     MyDbGridMeisai->onColEnter = [this, cellClick](int column) {
         // A column entered because a load gave the grid its first current
         // line (a cell shown, a jump to a line) is not the user's choice: the
@@ -527,6 +543,11 @@ TFrameDeru::TFrameDeru(QWidget *parent)
     MyDbGridMeisai->onTypeIntoEmpty = [this] {
         if (Attached)
             GoToNextLine();
+    };
+    // A cell being typed is a change 保存 takes in first.
+    MyDbGridMeisai->onEditorOpenOrClose = [this] {
+        if (Attached)
+            updateActions();
     };
     MyDbGridMeisai->onDrawColumnCell = [this](QPainter &painter, const QRect &rect, int dataCol, int column,
                                               GridDrawState state) {
@@ -601,7 +622,15 @@ TFrameDeru::TFrameDeru(QWidget *parent)
     });
 
     // Moves of the table mode: the controls set the cell to load at the next idle moment.
-    connect(Calender, &QDateEdit::dateChanged, this, [this] { setPendingCellFromControls(); });
+    connect(Calender, &QDateEdit::dateChanged, this, [this](const QDate &date) {
+        // However the box got it, a date the book cannot hold is never loaded.
+        if (refuseOutsideBook(date)) {
+            const QSignalBlocker block(Calender);
+            Calender->setDate(CurDate);
+            return;
+        }
+        setPendingCellFromControls();
+    });
     connect(CmbHimoku, &QComboBox::currentIndexChanged, this, [this] { setPendingCellFromControls(); });
     connect(MySpdBtnPriMonth, &QAbstractButton::clicked, this, [this] { stepMonth(-1); });
     connect(MySpdBtnNextMonth, &QAbstractButton::clicked, this, [this] { stepMonth(1); });
@@ -717,6 +746,9 @@ void TFrameDeru::InitPage()
     FrBtnPrePayed->setVisible(FrameKind == 3);
     if (FrameKind == 3)
         FrBtnPrePayed->setText(QStringLiteral("金券"));
+    // Income comes in by bank transfer where expenses come by card bill.
+    if (FrameKind == 1)
+        FrBtnCredit->setText(QStringLiteral("口座振込"));
     LoadSelecterPanelSize();
     PlaceDiaryStrip();
     CurDate = QDate::currentDate();
@@ -746,6 +778,14 @@ void TFrameDeru::RefreshPage()
     ApplyExtraControls(SpBtnControl->down());
     SpBtnReserve->SetDown(IncludeReservedFlag);
     SpBtnTokubetu->SetDown(TokubetuShowFlag);
+    {
+        // The national holidays are red on the selector's calendar as in the table.
+        QList<QDate> holidays;
+        holidays.reserve(HoliDayList.size());
+        for (const THoliDayRec &h : std::as_const(HoliDayList))
+            holidays << h.Date;
+        FrSelecter->MyCalendar->SetHolidays(holidays);
+    }
     CategoryList = withoutGroupRows(FrameKind == 1 ? IriHimokuArray : FrameKind == 2 ? DeruHimokuArray : KouzaHimokuArray);
     readBookOptions();
     AttachDataSets();
@@ -877,7 +917,9 @@ void TFrameDeru::AttachDataSets()
     if (InputMode != 1) {
         ReceiptList->AttachHooks();
         InstallAutoWithdrawal();
-        m->OnNeedCalcSum = [this](DataSet &) { SlipPanel->CalcDetailTotals(); };
+        // The slip's totals, and the actions: a header change (the card, a
+        // withdrawal date) marks the slip's first line, so 保存 follows it.
+        m->OnNeedCalcSum = [this](DataSet &) { CalcDetailTotals(); };
     }
     if (MeisaiCltSrc->dataSet() != m)
         MeisaiCltSrc->setDataSet(m);
@@ -1057,7 +1099,11 @@ bool TFrameDeru::ConfirmOutOfPeriodLines()
             if (style && !style->isNull() && style->asInteger() == 6)
                 continue; // automatic withdrawals fall where the account's rules put them
             Field *date = m->findField(QStringLiteral("RECDATE"));
-            const QDate d = date && !date->isNull() ? date->asDate() : QDate();
+            // A line without a date lies in no month: the save's own check
+            // says the date is missing (and a blank line goes).
+            if (!date || date->isNull())
+                continue;
+            const QDate d = date->asDate();
             outside = !d.isValid() || d < start || d > end;
         }
     }
@@ -1279,6 +1325,10 @@ void TFrameDeru::SetUpInputMode(int mode)
         ToolBar1->addAction(a);
     }
     applyDetailColumns();
+    // The slip panels take their captions and totals from the list's page
+    // kind: it must be this page's before the first switch into a slip mode.
+    if (Attached && ReceiptList->FrameKind != FrameKind)
+        ReceiptList->SetPageKind(FrameKind);
     if (!SettingsSection.isEmpty())
         PlaceDetailPanel(RegIni->readInteger(SettingsSection, QStringLiteral("PnlMeisaiAlign"), 4));
     applyModeCaptions();
@@ -1362,7 +1412,8 @@ void TFrameDeru::applyDetailColumns()
             TMyDBGridColumn q;
             q.fieldName = QStringLiteral("QUANTITY");
             Field *f = m ? m->findField(QStringLiteral("QUANTITY")) : nullptr;
-            q.caption = f && !f->displayLabel().isEmpty() ? f->displayLabel() : QStringLiteral("数量");
+            // A field without a label of its own answers its name, which is no title.
+            q.caption = f && f->displayLabel() != f->fieldName() ? f->displayLabel() : QStringLiteral("数量");
             q.color = Qt::white;
             q.alignment = Qt::AlignRight | Qt::AlignVCenter;
             q.width = widthFor(q.fieldName, fm.horizontalAdvance(QStringLiteral("12345")) + 10);
@@ -1491,8 +1542,13 @@ void TFrameDeru::fillMonthCombos()
 
 bool TFrameDeru::ChangeSlipMonth(int year, int month)
 {
-    if (year < 1980 || year > 2079 || month < 1 || month > 12) {
+    if (month < 1 || month > 12) {
         fillMonthCombos();
+        return false;
+    }
+    if (year < FirstBookDate().year() || year > LastBookDate().year()) {
+        fillMonthCombos();
+        MessageDlg(BookDateRangeMessage(), MsgDlgType::Information, mbOK);
         return false;
     }
     if (year == ShownYear && month == ShownMonth)
@@ -1842,8 +1898,15 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     }
     if (code == -1 || rowOfCode(code) < 0)
         code = CmbHimoku->count() > 0 ? CmbHimoku->itemData(0).toInt() : 0;
+    const QDate newDate = date.isValid() ? date : QDate::currentDate();
+    if (code != CurCode || newDate != CurDate) {
+        // The values over the columns were typed for the cell left: shown
+        // over another day's lines they would read as figures of those.
+        OldData.ResetValues();
+        OldData.RebuildSections();
+    }
     CurCode = code;
-    CurDate = date.isValid() ? date : QDate::currentDate();
+    CurDate = newDate;
     if (Calender->date() != CurDate) {
         const QSignalBlocker block(Calender);
         Calender->setDate(CurDate);
@@ -2010,9 +2073,20 @@ void TFrameDeru::setPendingCellFromControls()
     scheduleIdleWork();
 }
 
+bool TFrameDeru::refuseOutsideBook(const QDate &date)
+{
+    if (IsBookDate(date))
+        return false;
+    MessageDlg(BookDateRangeMessage(), MsgDlgType::Information, mbOK);
+    return true;
+}
+
 void TFrameDeru::stepMonth(int months)
 {
-    Calender->setDate(Calender->date().addMonths(months));
+    const QDate target = Calender->date().addMonths(months);
+    if (refuseOutsideBook(target))
+        return;
+    Calender->setDate(target);
     CellLoadPending = InputMode == 1 && Attached;
     scheduleIdleWork();
 }
@@ -2194,12 +2268,16 @@ bool TFrameDeru::hyouKeyDown(QKeyEvent *event)
     }
     const int col = Hyou->model()->col();
     if (event->key() == Qt::Key_Left && col == firstDataCol()) {
+        if (refuseOutsideBook(CurDate.addDays(-1)))
+            return true;
         Calender->setDate(CurDate.addDays(-1));
         CellLoadPending = true;
         scheduleIdleWork();
         return true;
     }
     if (event->key() == Qt::Key_Right && col == Hyou->colCount() - 1) {
+        if (refuseOutsideBook(CurDate.addDays(1)))
+            return true;
         Calender->setDate(CurDate.addDays(1));
         CellLoadPending = true;
         scheduleIdleWork();

@@ -149,6 +149,11 @@ public:
     void CancelAllChanges();
     // Appends a line past the last one (the grid's read-only state cleared).
     void GoToNextLine();
+    // A click below the last line: a new line past the last one (or the new
+    // line being made, when it is the last), its cell of the column current.
+    void StartLineAt(int column);
+    // Typing into a locked day or line: says so, naming the lock date.
+    void RefuseLockedEntry();
     // With Ctrl the first (last used) column, else the previous (next) one.
     void GoToPriorColumn(bool ctrl);
     void GoToNextColumn(bool ctrl);
@@ -420,6 +425,8 @@ protected:
     void updateActions();
     void modeButtonClicked(int mode);
     void stepMonth(int months);
+    // Says so and gives true for a date the book cannot hold.
+    bool refuseOutsideBook(const QDate &date);
     void toggleReserve();
     void cmbYearChange();
     void stepSlipMonth(bool next);

@@ -676,5 +676,11 @@ void TFrameDeru::SetUpChoiceWiring()
             continue;
         box->setProperty("slipField", QString::fromLatin1(field));
         box->installEventFilter(watch);
+        // A date typed into the header shows on the calendar of its column.
+        connect(box, &TSlipFieldEdit::committed, this, [this](Field *f) {
+            if (Attached && f && isCalendarKind(SelKind) && SelRec.SlipField && FrSelecter->CalendarShown
+                && SelRec.EditField.compare(f->fieldName(), Qt::CaseInsensitive) == 0)
+                RefreshSelecter();
+        });
     }
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "controls/CurrencyGrid.h"
+#include "data/DatModEvents.h"
 #include "data/MeisaiClientDataSet.h"
 #include "data/MeisaiDefaults.h"
 #include "data/Utils.h"
@@ -111,7 +112,7 @@ void TFrameDeru::updateActions()
 {
     TMeisaiClientDataSet *m = meisai();
     const bool open = m && m->isActive();
-    DataSetApplyUpdates1->setEnabled(open && (m->changeCount() > 0 || m->isEditing()));
+    DataSetApplyUpdates1->setEnabled(open && (m->changeCount() > 0 || m->isEditing() || MyDbGridMeisai->editorMode()));
     DataSetCancelUpdates1->setEnabled(open && m->changeCount() > 0);
     DataSetUndo1->setEnabled(open && m->changeCount() > 0);
     DataSetDelete1->setEnabled(open && !m->isEmpty() && !m->IsReadOnlyRecord());
@@ -133,8 +134,10 @@ void TFrameDeru::GoToNextLine()
         m->next();
     } else {
         // The lines of a locked day can be gone through, but nothing is added to it.
-        if (m->CltDataStyle == 1 && m->IsLockedRecord())
+        if (m->CltDataStyle == 1 && m->IsLockedRecord()) {
+            RefuseLockedEntry();
             return;
+        }
         MyDbGridMeisai->setReadOnly(false);
         MyDbGridMeisai->clearSelection();
         AppendMeisaiLine(*m);
@@ -143,6 +146,32 @@ void TFrameDeru::GoToNextLine()
     const int targetCol = AppendLeft && !YokoMove && m->state() == DataSetState::Insert ? 0 : column;
     const QModelIndex index = MyDbGridMeisai->dataModel()->index(
         m->state() == DataSetState::Insert ? MyDbGridMeisai->dataModel()->rowCount() - 1 : row, targetCol);
+    if (index.isValid())
+        MyDbGridMeisai->setCurrentIndex(index);
+    MyDbGridMeisai->setFocus();
+}
+
+void TFrameDeru::RefuseLockedEntry()
+{
+    MessageDlg(LockedDayMessage(CurLockDate), MsgDlgType::Information, mbOK);
+}
+
+void TFrameDeru::StartLineAt(int column)
+{
+    TMeisaiClientDataSet *m = meisai();
+    if (!m || !m->isActive())
+        return;
+    const bool makingLast = m->state() == DataSetState::Insert && m->recNo() >= m->recordCount();
+    if (!makingLast) {
+        m->checkBrowseMode();
+        if (!m->isEmpty())
+            m->last();
+        GoToNextLine();
+        if (m->state() != DataSetState::Insert)
+            return; // nothing may be added here (a locked day said so)
+    }
+    const QModelIndex index =
+        MyDbGridMeisai->dataModel()->index(MyDbGridMeisai->dataModel()->rowCount() - 1, column);
     if (index.isValid())
         MyDbGridMeisai->setCurrentIndex(index);
     MyDbGridMeisai->setFocus();

@@ -429,6 +429,11 @@ void TFrameKouza::CalcSlipTotals()
 
 void TFrameKouza::BuildColumnList(int mode)
 {
+    // The cell's money in and out belong to the table: a slip shows its own
+    // totals, and the cell's figures left beside them would read as the slip's.
+    for (QWidget *w : {BbLbKari, BbLbKasi, BbLbKasigou})
+        if (w)
+            w->setVisible(mode == 1);
     AmountStyle = mode == 7 ? 1 : 2;
     ColumnList.clear();
     auto add = [this](uint8_t kind, const QString &caption, const QString &view, const QString &edit,

@@ -4,6 +4,7 @@
 #include <QChildEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 #include "platform/db/DataSetModel.h"
 
@@ -81,11 +82,44 @@ void TMeisaiGrid::keyPressEvent(QKeyEvent *event)
     TMyDBGrid::keyPressEvent(event);
 }
 
+void TMeisaiGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int column = columnAt(pos.x());
+    const int rows = dataModel()->rowCount();
+    const int bottom = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+    if (onClickBelowLines && event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
+        && column >= 0 && !isColumnHidden(column) && pos.y() >= bottom) {
+        // A cell being typed is taken first, as any click elsewhere would.
+        if (editorMode() && !postEditor())
+            return;
+        setFocus(Qt::MouseFocusReason);
+        onClickBelowLines(column);
+        event->accept();
+        return;
+    }
+    TMyDBGrid::mousePressEvent(event);
+}
+
+bool TMeisaiGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool wasEditing = editorMode();
+    const bool opened = TMyDBGrid::edit(index, trigger, event);
+    if (!opened && trigger == AnyKeyPressed && index.isValid() && onTypingRefused && !wasEditing
+        && !column(index.column()).readOnly && readOnlyRow && readOnlyRow(index.row()))
+        onTypingRefused(index.row());
+    if (editorMode() != wasEditing && onEditorOpenOrClose)
+        onEditorOpenOrClose();
+    return opened;
+}
+
 void TMeisaiGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     // A refused text keeps its editor open: Enter does not walk on from it.
     const bool refused = editorRefused();
     TMyDBGrid::closeEditor(editor, hint);
+    if (onEditorOpenOrClose)
+        onEditorOpenOrClose();
     if (!refused && hint == QAbstractItemDelegate::SubmitModelCache && onEditorEnter)
         onEditorEnter();
 }

@@ -15,6 +15,7 @@ class TMeisaiGrid : public TMyDBGrid
     Q_OBJECT
 public:
     explicit TMeisaiGrid(QWidget *parent = nullptr);
+    using TMyDBGrid::edit;
 
     // A key pressed in the grid itself (not in its editor); true: handled.
     std::function<bool(QKeyEvent *event)> onKeyDown;
@@ -26,6 +27,16 @@ public:
     // The editor or the grid's own editing began on an empty grid: the page
     // appends the first line so that the text has a line to go into.
     std::function<void()> onTypeIntoEmpty;
+    // The in-place editor was opened or closed: what it holds is not yet in
+    // the line, but a save takes it first.
+    std::function<void()> onEditorOpenOrClose;
+    // A plain left click on the empty room below the last line (or into a
+    // grid without lines), under a column: the page starts a new line there,
+    // so the typing that follows never lands in the line above.
+    std::function<void(int column)> onClickBelowLines;
+    // A key typed on a cell whose line may not be changed (the column itself
+    // may be): the page says why.
+    std::function<void(int row)> onTypingRefused;
 
     // Writes the in-place editor's text into its field and closes it; false
     // when no editor was open.
@@ -39,5 +50,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 };

@@ -203,8 +203,9 @@ private slots:
         }
         QVERIFY(refused);
         QVERIFY(!lines->isEditing());
-        // Down appends nothing on a locked day either.
+        // Down appends nothing on a locked day either, and says why.
         grid->setFocus();
+        dialogs.answer(mrOk, u"ロックされた日付のデータは入力できません。"_s);
         QTest::keyClick(grid, Qt::Key_Down);
         QCOMPARE(lines->recordCount(), 1);
         QVERIFY(lines->state() != DataSetState::Insert);

@@ -265,9 +265,12 @@ private slots:
         st.bind(1, day);
         QVERIFY(st.next());
         QCOMPARE(st.textValue(0), u"晴れ"_s);
-        // New lines are refused on the locked day.
+        // New lines are refused on the locked day, naming the lock date.
         QVERIFY(MeisaiClt(*book.dm)->IsLockedRecord());
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"2026/06/10 までの日付はロックされています"_s);
         p->GoToNextLine();
+        QVERIFY(dialogs.done());
         QCOMPARE(MeisaiClt(*book.dm)->recordCount(), 0);
         QVERIFY(MeisaiClt(*book.dm)->state() != DataSetState::Insert);
         CurLockDate = QDate();
@@ -301,7 +304,10 @@ private slots:
         p->GoToNextLine();
         QCOMPARE(lines.recNo(), 2);
         p->GoToNextLine();
-        p->GoToNextLine();   // past the last line: nothing is added
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"ロックされた日付のデータは入力できません。"_s);
+        p->GoToNextLine();   // past the last line: nothing is added, and it says why
+        QVERIFY(dialogs.done());
         QCOMPARE(lines.recNo(), 3);
         QCOMPARE(lines.recordCount(), 3);
         lines.first();

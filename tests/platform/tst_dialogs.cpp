@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include "DialogQueue.h"
@@ -27,6 +28,23 @@ public:
         return QObject::event(e);
     }
 };
+// A window behind the dialogs that counts the key events it is given.
+class KeyCounter : public QWidget
+{
+public:
+    int presses = 0;
+    int releases = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *) override { ++presses; }
+    void keyReleaseEvent(QKeyEvent *) override { ++releases; }
+};
+
+void sendKey(QWidget *to, QEvent::Type type, int key, bool autoRepeat)
+{
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(to, &event);
+}
 } // namespace
 
 // Message dialogs with their buttons and captions, the scripted answers tests
@@ -183,6 +201,51 @@ private slots:
         QCOMPARE(got, result);
         if (buttons & mbHelp)
             QVERIFY(helpLeftItOpen);
+    }
+
+    // The key that closes a dialog stays in it: its repeats while held and its
+    // release never reach the window behind; the next press of it does.
+    void closingKeyStaysInTheDialog_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("plainMessage");
+        QTest::newRow("Enter on a message dialog") << int(Qt::Key_Return) << false;
+        QTest::newRow("Escape on a message dialog") << int(Qt::Key_Escape) << false;
+        QTest::newRow("Enter on a plain message") << int(Qt::Key_Return) << true;
+    }
+    void closingKeyStaysInTheDialog()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, plainMessage);
+        KeyCounter behind;
+        behind.show();
+        behind.setFocus();
+        DialogScript::setRefuseUnscripted(false);
+        bool closedOnPress = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            QTest::keyPress(box, Qt::Key(key));
+            closedOnPress = !box->isVisible();
+        });
+        if (plainMessage)
+            ShowMessage(QStringLiteral("閉じるキー"));
+        else
+            MessageDlg(QStringLiteral("閉じるキー"), MsgDlgType::Error, mbOK);
+        DialogScript::setRefuseUnscripted(true);
+        QVERIFY(closedOnPress);
+        // The key is still down: repeats, then its release.
+        sendKey(&behind, QEvent::KeyRelease, key, true);
+        sendKey(&behind, QEvent::KeyPress, key, true);
+        sendKey(&behind, QEvent::KeyRelease, key, false);
+        QCOMPARE(behind.presses, 0);
+        QCOMPARE(behind.releases, 0);
+        // Pressed again, it is the window's.
+        sendKey(&behind, QEvent::KeyPress, key, false);
+        sendKey(&behind, QEvent::KeyRelease, key, false);
+        QCOMPARE(behind.presses, 1);
+        QCOMPARE(behind.releases, 1);
     }
 
     // Exceptions that leave an event handler: EAbort says nothing, anything else

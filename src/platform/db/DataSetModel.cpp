@@ -174,6 +174,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (!field || !ds || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     m_lastError.clear();
+    m_lastRefused = false;
     try {
         if (ds->recNo() != index.row() + 1)
             ds->setRecNo(index.row() + 1);
@@ -182,6 +183,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         ds->edit();
         field->setText(value.toString());
     } catch (const EAbort &) {
+        m_lastRefused = true;
         return false;
     } catch (const EDataSetError &e) {
         m_lastError = e.message();

@@ -37,6 +37,9 @@ public:
     // The model row of the data set's current record (-1 when none).
     int currentRow() const;
     QString lastError() const { return m_lastError; }
+    // The last setData was refused by a field rule that told the user itself
+    // (a silent abort): nothing was written, and the message was shown.
+    bool lastRefused() const { return m_lastRefused; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -60,4 +63,5 @@ private:
     QList<int> m_columns;           // field indexes
     int m_rowCount = 0;
     QString m_lastError;
+    bool m_lastRefused = false;
 };

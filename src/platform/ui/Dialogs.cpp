@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/ui/ClosingKeyGuard.h"
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/SaveFileDialogAskedByCaller.h"
 
@@ -133,7 +134,10 @@ int MessageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons, int 
             QMessageBox::information(&box, applicationTitle(), NoHelpText());
         });
     }
-    box.exec();
+    {
+        const ClosingKeyGuard closingKey(&box);
+        box.exec();
+    }
     QAbstractButton *clicked = box.clickedButton();
     if (!clicked || clicked == helpButton)
         return esc ? results.value(esc) : mrCancel;
@@ -148,6 +152,7 @@ void ShowMessage(const QString &text)
         return;
     QMessageBox box(QMessageBox::NoIcon, caption, displayText(text), QMessageBox::NoButton, dialogParent());
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    const ClosingKeyGuard closingKey(&box);
     box.exec();
 }
 
@@ -166,7 +171,12 @@ bool InputQuery(const QString &caption, const QString &prompt, QString &value)
     dialog.setTextValue(value);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("キャンセル"));
-    if (dialog.exec() != QDialog::Accepted)
+    int accepted = 0;
+    {
+        const ClosingKeyGuard closingKey(&dialog);
+        accepted = dialog.exec();
+    }
+    if (accepted != QDialog::Accepted)
         return false;
     value = dialog.textValue();
     return true;
@@ -237,6 +247,7 @@ void ShowExceptionBox(const QString &text)
         return;
     QMessageBox box(QMessageBox::Critical, caption, displayText(text), QMessageBox::NoButton, dialogParent());
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    const ClosingKeyGuard closingKey(&box);
     box.exec();
 }
 
