@@ -183,20 +183,18 @@ private slots:
         QVERIFY(dialogs.done());
         lines()->first();
         QCOMPARE(lines()->fieldByName(field)->asString(), value);
-        // A refused amount stays in the cell to correct: a save tries it
-        // again, says why once more and stops, and the book keeps its line;
+        // A refused amount or date stays in the cell to correct: a save tries
+        // it again, says why once more and stops, and the book keeps its line;
         // corrected back to what the line holds, the save goes through.
-        if (field == u"KINGAKU") {
-            QCOMPARE(editor->text(), typed);
-            dialogs.answer(mrOk, message);
-            QVERIFY(!page->SaveLines());
-            QVERIFY(dialogs.done());
-            QCOMPARE(editor->text(), typed);
-            QCOMPARE(book(), before);
-            editor->selectAll();
-            QTest::keyClicks(editor, value);
-            QTest::keyClick(editor, Qt::Key_Return);
-        }
+        QCOMPARE(editor->text(), typed);
+        dialogs.answer(mrOk, message);
+        QVERIFY(!page->SaveLines());
+        QVERIFY(dialogs.done());
+        QCOMPARE(editor->text(), typed);
+        QCOMPARE(book(), before);
+        editor->selectAll();
+        QTest::keyClicks(editor, value);
+        QTest::keyClick(editor, Qt::Key_Return);
         QVERIFY(page->SaveLines());
         QCOMPARE(book(), before);
         QVERIFY(window->close());
