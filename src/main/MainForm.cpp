@@ -514,6 +514,15 @@ void TMainForm::installDataModuleHooks()
                 if (m_rescue && bookIsOpen())
                     ShowBookPages();
             });
+        // A book opened again under a shown page (a conversion, the data
+        // operations' reopen) would leave the page showing what it read of
+        // the book before: it reads the book again once the opening is done.
+        else if (m_firstShown)
+            QTimer::singleShot(0, this, [this] {
+                if (!m_rescue && bookIsOpen() && m_currentFrame)
+                    if (IFrameInterface *f = frameInterface(m_currentFrame))
+                        f->RefreshPage();
+            });
     };
     DatMod->OnBookLost = [this] { ShowRescueLayout(); };
 }

@@ -7,6 +7,7 @@
 #include "management/DataOpSqlPage.h"
 #include "management/FormDataOperation.h"
 #include "management/FrameDataKanri.h"
+#include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +69,29 @@ private slots:
         const QString backups = RegIni->readString(u"CurrentFolders"_s, u"DataPlace"_s, QString()) + u"/AutoBackUp"_s;
         QVERIFY2(QFile::exists(backups + u"/家計簿_damaged.pbk"_s), qPrintable(QDir(backups).entryList().join(u' ')));
         QVERIFY(!QFile::exists(backups + u"/家計簿_1.pbk"_s));
+    }
+
+    // A book closed and opened again under the shown page, as a conversion
+    // started from the rescue page or the data operations' reopen do, is what
+    // the page shows afterwards, not what it read before.
+    void shownPageFollowsTheBookOpenedUnderIt()
+    {
+        auto *page = qobject_cast<TFrameDeru *>(window->currentFrame());
+        QVERIFY(page);
+        QVERIFY(!page->categoryList().isEmpty());
+        const int code = page->categoryList().first().Code;
+        DatMod->CloseAndBackUp(false);
+        {
+            Database book;
+            book.open(folder + u"/PomuZenitData.db"_s);
+            Statement(book, u"UPDATE Himoku SET NAME = '変換した費目' WHERE CODE = %1"_s.arg(code)).exec();
+            book.close();
+        }
+        QString pointed = folder;
+        QVERIFY(DatMod->OpenDataFolder(u"家計簿"_s, pointed, true));
+        QVERIFY(DatMod->LoginAndOpen());
+        QCOMPARE(window->currentFrame(), page);
+        QTRY_COMPARE(page->categoryList().first().Name, u"変換した費目"_s);
     }
 };
 
