@@ -7,6 +7,7 @@ include(GNUInstallDirs)
 set(POMU_APP_ID jp.kirafu.pomuzenit)
 
 install(TARGETS pomuzenit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS pomu-ver1table RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pomuzenit)
 install(FILES ${CMAKE_BINARY_DIR}/src/NewPomuZenit.pbk
         DESTINATION ${CMAKE_INSTALL_DATADIR}/pomuzenit)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/${POMU_APP_ID}.desktop

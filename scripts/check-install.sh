@@ -25,7 +25,7 @@ app_id=jp.kirafu.pomuzenit
 # The installed tree.
 DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >/dev/null
 stage="$work/stage/usr"
-for f in bin/pomuzenit share/pomuzenit/NewPomuZenit.pbk \
+for f in bin/pomuzenit libexec/pomuzenit/pomu-ver1table share/pomuzenit/NewPomuZenit.pbk \
          share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
          share/icons/hicolor/scalable/apps/$app_id.svg \
          share/icons/hicolor/16x16/apps/$app_id.png share/icons/hicolor/256x256/apps/$app_id.png; do
@@ -54,6 +54,8 @@ dpkg --root="$root" --force-depends --force-script-chrootless -i "$deb" >"$work/
   || { cat "$work/dpkg.log" >&2; fail "dpkg could not install the package"; }
 dpkg --root="$root" -s pomuzenit | grep -q '^Status: install ok installed' || fail "the package did not install"
 [ -x "$root/usr/bin/pomuzenit" ] || fail "the installed program is missing"
+# The first-version conversion runs its reader from beside the program's folder.
+[ -x "$root/usr/bin/../libexec/pomuzenit/pomu-ver1table" ] || fail "the installed first-version reader is missing"
 
 # Started by a normal user on a new home, from the installed place.
 id pomutester >/dev/null 2>&1 || useradd --create-home --shell /bin/bash pomutester

@@ -13,6 +13,10 @@
 #include "platform/system/Folders.h"
 #include "platform/system/ShiftJis.h"
 
+#ifndef POMU_INSTALLED_HELPERS
+#define POMU_INSTALLED_HELPERS "../libexec/pomuzenit"
+#endif
+
 namespace {
 
 QString damagedText(const QString &fileName)
@@ -67,7 +71,14 @@ QString Ver1Table::ReaderProgram()
     const QString given = qEnvironmentVariable("POMU_VER1TABLE_READER");
     if (!given.isEmpty())
         return given;
-    return QDir(Folders::programFolder()).filePath(QString::fromLatin1(Ver1TableStream::ProgramName));
+    // Beside the program in the build tree; among its helpers once installed.
+    const QDir program(Folders::programFolder());
+    const QString name = QString::fromLatin1(Ver1TableStream::ProgramName);
+    const QString beside = program.filePath(name);
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    const QString installed = QDir::cleanPath(program.filePath(QStringLiteral(POMU_INSTALLED_HELPERS "/") + name));
+    return QFileInfo(installed).isExecutable() ? installed : beside;
 }
 
 Ver1Table Ver1Table::read(const QString &folder, const QString &fileName, const QStringList &required,
