@@ -143,10 +143,11 @@ struct JournalPageDriver
             editor->insert(text);
     }
 
-    // Types text into a column of the current line through its in-place
-    // editor and leaves it with key.
-    static void typeInto(TFrameDeru *page, const QString &field, const QString &text, Qt::Key key)
+    // Opens the in-place editor of a column of the current line, its text
+    // selected as a click into the cell leaves it.
+    static void openCellEditor(TFrameDeru *page, const QString &field, QLineEdit *&editor)
     {
+        editor = nullptr;
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         const int col = gridColumn(page, field);
         QVERIFY2(col >= 0, qPrintable(field));
@@ -158,10 +159,21 @@ struct JournalPageDriver
         grid->setCurrentIndex(index);
         grid->edit(index);
         QTRY_VERIFY(grid->editorMode());
-        auto *editor = qobject_cast<QLineEdit *>(grid->inplaceEditor());
+        editor = qobject_cast<QLineEdit *>(grid->inplaceEditor());
         QVERIFY(editor);
         editor->setFocus();
         editor->selectAll();
+    }
+
+    // Types text into a column of the current line through its in-place
+    // editor and leaves it with key.
+    static void typeInto(TFrameDeru *page, const QString &field, const QString &text, Qt::Key key)
+    {
+        TMeisaiGrid *grid = page->MyDbGridMeisai;
+        QLineEdit *editor = nullptr;
+        openCellEditor(page, field, editor);
+        QVERIFY(editor);
+        const int col = gridColumn(page, field);
         typeText(editor, text);
         QTest::keyClick(editor, key);
         // The key either closes the editor or moves it to the next column.

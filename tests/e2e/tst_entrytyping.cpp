@@ -91,18 +91,9 @@ class TestEntryTyping : public QObject, public JournalPageDriver
     // Empties a cell of the current line through its editor and leaves it with key.
     static void clearInto(TFrameDeru *page, const QString &field, Qt::Key key)
     {
-        TMeisaiGrid *grid = page->MyDbGridMeisai;
-        const QModelIndex index = grid->dataModel()->index(grid->currentIndex().row(), gridColumn(page, field));
-        QVERIFY(index.isValid());
-        grid->postEditor();
-        grid->setFocus();
-        grid->setCurrentIndex(index);
-        grid->edit(index);
-        QTRY_VERIFY(grid->editorMode());
-        auto *editor = qobject_cast<QLineEdit *>(grid->inplaceEditor());
+        QLineEdit *editor = nullptr;
+        openCellEditor(page, field, editor);
         QVERIFY(editor);
-        editor->setFocus();
-        editor->selectAll();
         QTest::keyClick(editor, Qt::Key_Delete);
         QCOMPARE(editor->text(), QString());
         QTest::keyClick(editor, key);

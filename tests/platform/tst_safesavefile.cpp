@@ -1,9 +1,8 @@
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QtTest>
 
+#include "FileSizeLimit.h"
 #include "platform/system/SafeSaveFile.h"
 
 namespace {
@@ -26,30 +25,6 @@ QStringList leftovers(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
-
-// A file-size limit makes every write past it fail as a full disk would,
-// without a file system of our own.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 
