@@ -143,6 +143,14 @@ struct JournalPageDriver
             editor->insert(text);
     }
 
+    // A field of the detail's line at row (from 0), as the page holds it.
+    static QString lineText(int row, const char *field)
+    {
+        TMeisaiClientDataSet *m = MeisaiClt(*DatMod);
+        m->setRecNo(row + 1);
+        return m->fieldByName(QString::fromLatin1(field))->asString();
+    }
+
     // Opens the in-place editor of a column of the current line, its text
     // selected as a click into the cell leaves it.
     static void openCellEditor(TFrameDeru *page, const QString &field, QLineEdit *&editor)

@@ -97,13 +97,6 @@ class TestChoosing : public QObject, public JournalPageDriver
         QTRY_COMPARE(grid->currentIndex().column(), col);
     }
 
-    static QString lineText(int row, const char *field)
-    {
-        TMeisaiClientDataSet *m = MeisaiClt(*DatMod);
-        m->setRecNo(row + 1);
-        return m->fieldByName(QString::fromLatin1(field))->asString();
-    }
-
 private slots:
     void init() { makeBook(); }
     void cleanup()

@@ -103,13 +103,6 @@ class TestSelecterParts : public QObject, public JournalPageDriver
         QTest::mouseClick(view->viewport(), button, {}, r.center());
     }
 
-    static QString lineText(int row, const char *field)
-    {
-        TMeisaiClientDataSet *m = MeisaiClt(*DatMod);
-        m->setRecNo(row + 1);
-        return m->fieldByName(QString::fromLatin1(field))->asString();
-    }
-
     static int listRows(const QString &table, int category)
     {
         return DatMod->MainDatabase

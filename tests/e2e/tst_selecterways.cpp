@@ -96,13 +96,6 @@ class TestSelecterWays : public QObject, public JournalPageDriver
         QTRY_VERIFY(MeisaiClt(*DatMod)->isActive());
     }
 
-    static QString lineText(int row, const char *field)
-    {
-        TMeisaiClientDataSet *m = MeisaiClt(*DatMod);
-        m->setRecNo(row + 1);
-        return m->fieldByName(QString::fromLatin1(field))->asString();
-    }
-
 private slots:
     void init() { makeBook(); }
     void cleanup()
