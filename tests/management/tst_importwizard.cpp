@@ -82,10 +82,11 @@ class TestImportWizard : public QObject, private BookFixture::BookPlace
         TestEnv::writeFile(path, bytes);
         return path;
     }
-    void matchStatement(TFrameFieldMatch &page)
+    void matchStatement(TFrameFieldMatch &page, bool thousandsSeparator = true)
     {
         page.RGrpFieldName->button(1)->click();
-        page.CmbBoxThousand->setCurrentIndex(1);
+        if (thousandsSeparator)
+            page.CmbBoxThousand->setCurrentIndex(1);
         page.SetTarget(0, u"日付"_s);
         page.SetTarget(1, u"費目"_s);
         page.SetTarget(2, u"金額"_s);
@@ -155,10 +156,7 @@ private slots:
         QVERIFY(form.Prepare());
         form.show();
         TFrameFieldMatch &page = *form.FrameFieldMatch;
-        page.RGrpFieldName->button(1)->click();
-        page.SetTarget(0, u"日付"_s);
-        page.SetTarget(1, u"費目"_s);
-        page.SetTarget(2, u"金額"_s);
+        matchStatement(page, false);
         QTest::mouseClick(page.ClrBtnOK, Qt::LeftButton);
         QVERIFY(!form.ShowingMatching());
         QCOMPARE(form.Import.FailedCount(form.Import.ImportClt), 3); // "1,200" is no amount without the separator
@@ -188,10 +186,7 @@ private slots:
         QVERIFY(form.Prepare());
         form.show();
         TFrameFieldMatch &page = *form.FrameFieldMatch;
-        page.RGrpFieldName->button(1)->click();
-        page.SetTarget(0, u"日付"_s);
-        page.SetTarget(1, u"費目"_s);
-        page.SetTarget(2, u"金額"_s);
+        matchStatement(page, false);
         QTest::mouseClick(page.ClrBtnOK, Qt::LeftButton);
         QVERIFY(!form.ShowingMatching());
         QStringList listed;
@@ -224,11 +219,7 @@ private slots:
         QVERIFY(form.Prepare());
         form.show();
         TFrameFieldMatch &page = *form.FrameFieldMatch;
-        page.RGrpFieldName->button(1)->click();
-        page.CmbBoxThousand->setCurrentIndex(1);
-        page.SetTarget(0, u"日付"_s);
-        page.SetTarget(1, u"費目"_s);
-        page.SetTarget(2, u"金額"_s);
+        matchStatement(page);
         QTest::mouseClick(page.ClrBtnOK, Qt::LeftButton);
         const QString note = u"注意！！ 金額が空欄です。このまま保存すると 0 円の行になります。"_s;
         auto shown = [&] {
@@ -269,10 +260,7 @@ private slots:
         QVERIFY(form.Prepare());
         form.show();
         TFrameFieldMatch &page = *form.FrameFieldMatch;
-        page.RGrpFieldName->button(1)->click();
-        page.SetTarget(0, u"日付"_s);
-        page.SetTarget(1, u"費目"_s);
-        page.SetTarget(2, u"金額"_s);
+        matchStatement(page, false);
         QTest::mouseClick(page.ClrBtnOK, Qt::LeftButton);
         QVERIFY(!form.ShowingMatching());
         const QStringList before = snapshot(db());
