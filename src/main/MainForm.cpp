@@ -517,9 +517,11 @@ void TMainForm::installDataModuleHooks()
         // A book opened again under a shown page (a conversion, the data
         // operations' reopen) would leave the page showing what it read of
         // the book before: it reads the book again once the opening is done.
-        else if (m_firstShown)
-            QTimer::singleShot(0, this, [this] {
-                if (!m_rescue && bookIsOpen() && m_currentFrame)
+        // Only a page shown before the opening: at the start-up no page is
+        // shown yet, and the first page reads the book when it is made.
+        else if (m_firstShown && m_currentFrame)
+            QTimer::singleShot(0, this, [this, shown = QPointer<QWidget>(m_currentFrame)] {
+                if (!m_rescue && bookIsOpen() && shown && shown == m_currentFrame)
                     if (IFrameInterface *f = frameInterface(m_currentFrame))
                         f->RefreshPage();
             });

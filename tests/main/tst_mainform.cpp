@@ -177,6 +177,37 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
+    // The start-up opens the book before any page is shown: the first page
+    // reads it when it is made, and nothing makes it read the book again
+    // once the opening's deferred work has run. A book opened again under a
+    // shown page is read again by that page.
+    void startReadsTheFirstPageOnce()
+    {
+        DialogQueue dialogs;
+        // The expense page is the one the start-up shows; the next window
+        // gets its own page back.
+        TMainForm::UnregisterPageFrame(pgDeru);
+        TMainForm::RegisterPageFrame<TestPage>(pgDeru);
+        const auto standardPage = qScopeGuard([] { TMainForm::UnregisterPageFrame(pgDeru); });
+        const QString folder = makeBook("家計簿");
+        TMainForm *w = openWindow();
+        QVERIFY(qobject_cast<TestPage *>(w->currentFrame()));
+        QCOMPARE(w->currentPageNo(), int(pgDeru));
+        // Posted after whatever the opening left to run at the next turn.
+        bool settled = false;
+        QTimer::singleShot(0, w, [&settled] { settled = true; });
+        QTRY_VERIFY(settled);
+        QCOMPARE(TestPage::inits, 1);
+        QCOMPARE(TestPage::refreshes, 0);
+
+        DatMod->CloseAndBackUp(false);
+        QString pointed = folder;
+        QVERIFY(DatMod->OpenBook("家計簿", pointed));
+        QTRY_COMPARE(TestPage::refreshes, 1);
+        QCOMPARE(TestPage::inits, 1);
+        QVERIFY(dialogs.done());
+    }
+
     // A page whose opening fails is gone entirely: nothing of it is left for
     // the window's end to touch, and the next showing makes it anew.
     void pageThatFailsToOpenLeavesNothingBehind()
