@@ -52,6 +52,14 @@ QString isoText(const QDate &date)
     return date.toString(Qt::ISODate);
 }
 
+// The date of the current row as the engine holds it, without making a
+// string of it: a year's walk meets each day's text a hundred times.
+QByteArrayView dayText(const Statement &st)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st.handle(), 0));
+    return QByteArrayView(text, text ? sqlite3_column_bytes(st.handle(), 0) : 0);
+}
+
 // A cache's codes by their row index, for the walk over the grouped rows.
 QHash<int, int> indexByCode(const THimokuArray &cache)
 {
@@ -433,22 +441,25 @@ void TNenSyukeiData::sumJournal(Database &db)
             }
             return;
         }
-        Statement st(db, u"SELECT RECDATE, KARICODE, KASICODE, SUM(%1) FROM Master WHERE RECDATE >= ?1 AND "
-                         "RECDATE < ?2%2 GROUP BY 1, 2, 3"_s.arg(value, more));
+        // Line by line: a day's lines seldom share a code pair, so grouping
+        // them would only make the engine sort the span first.
+        Statement st(db, u"SELECT RECDATE, KARICODE, KASICODE, %1 FROM Master WHERE RECDATE >= ?1 AND "
+                         "RECDATE < ?2%2 ORDER BY RECDATE"_s.arg(value, more));
         QStringList edgeTexts;
         for (const QDate &e : std::as_const(edges))
             edgeTexts << isoText(e);
         st.bind(1, edgeTexts.first());
         st.bind(2, edgeTexts.last());
-        QString lastDay;
+        QByteArray lastDay;
         int lastBucket = -1;
         while (st.next()) {
             if (st.isNull(3))
                 continue;
-            const QString day = st.textValue(0);
+            const QByteArrayView day = dayText(st);
             if (day != lastDay) {
-                lastDay = day;
-                lastBucket = int(std::upper_bound(edgeTexts.cbegin(), edgeTexts.cend(), day) - edgeTexts.cbegin());
+                lastDay = day.toByteArray();
+                lastBucket = int(std::upper_bound(edgeTexts.cbegin(), edgeTexts.cend(), QString::fromLatin1(lastDay)) -
+                                 edgeTexts.cbegin());
             }
             if (lastBucket >= buckets)
                 continue;
@@ -462,15 +473,27 @@ void TNenSyukeiData::sumJournal(Database &db)
     // that another closing day or calendar months of the same year find them.
     const QDate upTo = QDate(firstEdge.year(), firstEdge.month(), 1).addMonths(-1);
 
-    // The journal's sums per day and code pair between two dates, through the
-    // date index.
-    const QString daily = u"SELECT RECDATE, KARICODE, KASICODE, SUM(%1) FROM Master WHERE RECDATE >= ?1 AND "
-                          "RECDATE < ?2%2 GROUP BY 1, 2, 3"_s.arg(value, more);
+    // The journal's lines between two dates, through the date index, which
+    // gives them in date order. They are added up per day and code pair here:
+    // the engine would sort a year of lines into groups first, which costs it
+    // about as much again as reading them. A day met twice (lines out of date
+    // order) gives two entries of its pairs, which every reader adds up alike.
+    const QString daily = u"SELECT RECDATE, KARICODE, KASICODE, %1 FROM Master WHERE RECDATE >= ?1 AND "
+                          "RECDATE < ?2%2"_s.arg(value, more);
+    const QString dailyInOrder = daily + u" ORDER BY RECDATE"_s;
     auto readDays = [&](Statement &st, QList<std::pair<CarryDay, qint64>> &days,
                         QHash<QPair<int, int>, qint64> *before) {
-        QString lastDay;
+        // The day being read, its pairs in the order first met.
+        QByteArray lastDay;
         qint64 lastJulian = 0;
+        std::vector<std::pair<QPair<int, int>, qint64>> dayPairs;
+        auto endDay = [&] {
+            for (const auto &[pair, raw] : dayPairs)
+                days.append({CarryDay{lastJulian, pair.first, pair.second}, raw});
+            dayPairs.clear();
+        };
         while (st.next()) {
+            // A line without an amount adds nothing, as SUM leaves it out.
             if (st.isNull(3))
                 continue;
             const int kari = st.isNull(1) ? NoCode : int(st.intValue(1));
@@ -479,13 +502,23 @@ void TNenSyukeiData::sumJournal(Database &db)
                 (*before)[{kari, kasi}] += st.intValue(3);
                 continue;
             }
-            const QString day = st.textValue(0);
+            const QByteArrayView day = dayText(st);
             if (day != lastDay) {
-                lastDay = day;
-                lastJulian = QDate::fromString(day, Qt::ISODate).toJulianDay();
+                endDay();
+                lastDay = day.toByteArray();
+                lastJulian = QDate::fromString(QString::fromLatin1(lastDay), Qt::ISODate).toJulianDay();
             }
-            days.append({CarryDay{lastJulian, kari, kasi}, st.intValue(3)});
+            // A day holds a few dozen pairs at most: a walk over them is
+            // cheaper than hashing every line.
+            const QPair<int, int> pair{kari, kasi};
+            const auto known = std::find_if(dayPairs.begin(), dayPairs.end(),
+                                            [&pair](const auto &p) { return p.first == pair; });
+            if (known == dayPairs.end())
+                dayPairs.emplace_back(pair, st.intValue(3));
+            else
+                known->second += st.intValue(3);
         }
+        endDay();
     };
 
     // Years far from the kept days are read afresh: through the date index
@@ -520,7 +553,7 @@ void TNenSyukeiData::sumJournal(Database &db)
         // read, and taken off what lay before those.
         if (upTo < next.UpTo) {
             QList<std::pair<CarryDay, qint64>> earlier;
-            Statement st(db, daily);
+            Statement st(db, dailyInOrder);
             st.bind(1, isoText(upTo));
             st.bind(2, isoText(next.UpTo));
             readDays(st, earlier, nullptr);
@@ -533,7 +566,7 @@ void TNenSyukeiData::sumJournal(Database &db)
         }
         // A later year: the days after the kept ones are read.
         if (next.ReadTo < lastEdge) {
-            Statement st(db, daily);
+            Statement st(db, dailyInOrder);
             st.bind(1, isoText(next.ReadTo));
             st.bind(2, isoText(lastEdge));
             readDays(st, next.Daily, nullptr);
