@@ -423,55 +423,19 @@ void TNenSyukeiData::sumJournal(Database &db)
     const qint64 dataVersion = db.scalar(u"PRAGMA data_version"_s).toLongLong();
     const qint64 changes = sqlite3_total_changes(db.handle());
     const QString key = value + more;
-    const bool usable = m_carry.Valid && m_carry.Opening == db.openingNumber() && m_carry.Path == db.path() &&
-                        m_carry.DataVersion == dataVersion && m_carry.Changes == changes && m_carry.Key == key;
-    if (movements) {
-        // The shown span alone: nothing before it counts. Read from what is
-        // kept when that covers it, else through the date index (and then
-        // nothing is kept from it).
-        if (usable && m_carry.UpTo <= firstEdge && lastEdge <= m_carry.ReadTo) {
-            std::vector<qint64> edgeDays;
-            edgeDays.reserve(edges.size());
-            for (const QDate &e : std::as_const(edges))
-                edgeDays.push_back(e.toJulianDay());
-            for (const auto &[day, raw] : std::as_const(m_carry.Daily)) {
-                const auto past = std::upper_bound(edgeDays.begin(), edgeDays.end(), day.Day) - edgeDays.begin();
-                if (past > 0 && past < buckets)
-                    addPair(int(past), day.Kari, day.Kasi, Currency::fromRaw(raw));
-            }
-            return;
-        }
-        // Line by line: a day's lines seldom share a code pair, so grouping
-        // them would only make the engine sort the span first.
-        Statement st(db, u"SELECT RECDATE, KARICODE, KASICODE, %1 FROM Master WHERE RECDATE >= ?1 AND "
-                         "RECDATE < ?2%2 ORDER BY RECDATE"_s.arg(value, more));
-        QStringList edgeTexts;
-        for (const QDate &e : std::as_const(edges))
-            edgeTexts << isoText(e);
-        st.bind(1, edgeTexts.first());
-        st.bind(2, edgeTexts.last());
-        QByteArray lastDay;
-        int lastBucket = -1;
-        while (st.next()) {
-            if (st.isNull(3))
-                continue;
-            const QByteArrayView day = dayText(st);
-            if (day != lastDay) {
-                lastDay = day.toByteArray();
-                lastBucket = int(std::upper_bound(edgeTexts.cbegin(), edgeTexts.cend(), QString::fromLatin1(lastDay)) -
-                                 edgeTexts.cbegin());
-            }
-            if (lastBucket >= buckets)
-                continue;
-            addPair(lastBucket, st.isNull(1) ? NoCode : int(st.intValue(1)), st.isNull(2) ? NoCode : int(st.intValue(2)),
-                    Currency::fromRaw(st.intValue(3)));
-        }
-        return;
-    }
-
-    // The daily sums start a month before the first month of the spans, so
-    // that another closing day or calendar months of the same year find them.
-    const QDate upTo = QDate(firstEdge.year(), firstEdge.month(), 1).addMonths(-1);
+    auto usableNow = [&](const Carry &kept) {
+        return kept.Valid && kept.Opening == db.openingNumber() && kept.Path == db.path() &&
+               kept.DataVersion == dataVersion && kept.Changes == changes && kept.Key == key;
+    };
+    auto stamp = [&](Carry &kept) {
+        kept.Valid = true;
+        kept.Opening = db.openingNumber();
+        kept.Path = db.path();
+        kept.DataVersion = dataVersion;
+        kept.Changes = changes;
+        kept.Key = key;
+    };
+    const bool usable = usableNow(m_carry);
 
     // The journal's lines between two dates, through the date index, which
     // gives them in date order. They are added up per day and code pair here:
@@ -521,6 +485,48 @@ void TNenSyukeiData::sumJournal(Database &db)
         endDay();
     };
 
+    // Each kept day falls into its bucket by the edges. Bucket 0 holds the
+    // days before the first edge, which the movements leave out.
+    auto addDays = [&](const QList<std::pair<CarryDay, qint64>> &days, int firstBucket) {
+        std::vector<qint64> edgeDays;
+        edgeDays.reserve(edges.size());
+        for (const QDate &e : std::as_const(edges))
+            edgeDays.push_back(e.toJulianDay());
+        for (const auto &[day, raw] : days) {
+            const auto past = std::upper_bound(edgeDays.begin(), edgeDays.end(), day.Day) - edgeDays.begin();
+            if (past >= firstBucket && past < buckets)
+                addPair(int(past), day.Kari, day.Kasi, Currency::fromRaw(raw));
+        }
+    };
+
+    if (movements) {
+        // The shown span alone: nothing before it counts. Read from what is
+        // kept when that covers it, else through the date index; the span's
+        // days are then kept for the next contents of the same span (the
+        // chart draws income, then expense, of one year).
+        if (usable && m_carry.UpTo <= firstEdge && lastEdge <= m_carry.ReadTo) {
+            addDays(m_carry.Daily, 1);
+            return;
+        }
+        if (!usableNow(m_span) || firstEdge < m_span.UpTo || m_span.ReadTo < lastEdge) {
+            Carry span;
+            Statement st(db, dailyInOrder);
+            st.bind(1, isoText(firstEdge));
+            st.bind(2, isoText(lastEdge));
+            readDays(st, span.Daily, nullptr);
+            stamp(span);
+            span.UpTo = firstEdge;
+            span.ReadTo = lastEdge;
+            // Kept only once the statement has been read.
+            m_span = std::move(span);
+        }
+        addDays(m_span.Daily, 1);
+        return;
+    }
+
+    // The daily sums start a month before the first month of the spans, so
+    // that another closing day or calendar months of the same year find them.
+    const QDate upTo = QDate(firstEdge.year(), firstEdge.month(), 1).addMonths(-1);
     // Years far from the kept days are read afresh: through the date index
     // they would cost more than the plain scan of a fresh start.
     const bool near = usable && upTo >= m_carry.UpTo.addYears(-3) && lastEdge <= m_carry.ReadTo.addYears(3);
@@ -536,12 +542,7 @@ void TNenSyukeiData::sumJournal(Database &db)
         st.bind(1, isoText(upTo));
         st.bind(2, isoText(lastEdge));
         readDays(st, next.Daily, &next.Sums);
-        next.Valid = true;
-        next.Opening = db.openingNumber();
-        next.Path = db.path();
-        next.DataVersion = dataVersion;
-        next.Changes = changes;
-        next.Key = key;
+        stamp(next);
         next.UpTo = upTo;
         next.ReadTo = lastEdge;
     } else {
@@ -576,17 +577,9 @@ void TNenSyukeiData::sumJournal(Database &db)
     // Kept only once every statement has been read.
     m_carry = std::move(next);
 
-    // Each kept day falls into its bucket by the edges; the days before the
-    // first edge and the totals before the kept days make bucket 0.
-    std::vector<qint64> edgeDays;
-    edgeDays.reserve(edges.size());
-    for (const QDate &e : std::as_const(edges))
-        edgeDays.push_back(e.toJulianDay());
-    for (const auto &[day, raw] : std::as_const(m_carry.Daily)) {
-        const auto past = std::upper_bound(edgeDays.begin(), edgeDays.end(), day.Day) - edgeDays.begin();
-        if (past < buckets)
-            addPair(int(past), day.Kari, day.Kasi, Currency::fromRaw(raw));
-    }
+    // The days before the first edge and the totals before the kept days
+    // make bucket 0.
+    addDays(m_carry.Daily, 0);
     for (auto it = m_carry.Sums.cbegin(); it != m_carry.Sums.cend(); ++it)
         addPair(0, it.key().first, it.key().second, Currency::fromRaw(it.value()));
 }
@@ -594,6 +587,7 @@ void TNenSyukeiData::sumJournal(Database &db)
 void TNenSyukeiData::ForgetCarry()
 {
     m_carry = Carry();
+    m_span = Carry();
 }
 
 void TNenSyukeiData::finish()

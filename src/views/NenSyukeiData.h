@@ -176,6 +176,9 @@ private:
         QList<std::pair<CarryDay, qint64>> Daily;
     };
     Carry m_carry;
+    // The days of the last span read for its movements alone (no totals
+    // before it), on the same terms as the carry.
+    Carry m_span;
 
     void rebuildRows();
     void buildTitles(int year);

@@ -433,6 +433,36 @@ private slots:
         }
     }
 
+    // The span's days are kept for the next content of the same year; a line
+    // written since, another filter or another year is read afresh.
+    void keptMovementsFollowTheBook()
+    {
+        addExampleLines();
+        auto food = [this] {
+            m_data.Calculate(db(), 2026, TNenSyukeiScope::Movements);
+            return row(m_data.DeruRows, Food).Kingaku[m_data.ColCount];
+        };
+        const Currency before = food();
+        QCOMPARE(before, food());
+        addLine(u"2026-07-07"_s, u"77"_s, Food, Cash);
+        QCOMPARE(food(), before + yen("77"));
+        addLine(u"2026-07-08"_s, u"5"_s, Food, Cash, 1);
+        QCOMPARE(food(), before + yen("77"));
+        m_data.IncludeReserved = true;
+        // The example's scheduled 999 and the 5 above.
+        QCOMPARE(food(), before + yen("1081"));
+        m_data.Calculate(db(), 2025, TNenSyukeiScope::Movements);
+        QCOMPARE(row(m_data.DeruRows, Food).Kingaku[m_data.ColCount], yen("700"));
+        // Written by another connection: its commit is seen too.
+        {
+            Database other;
+            other.open(db().path());
+            Statement(other, u"UPDATE Master SET KINGAKU = 1700 WHERE RECDATE = '2025-03-10'"_s).exec();
+        }
+        m_data.Calculate(db(), 2025, TNenSyukeiScope::Movements);
+        QCOMPARE(row(m_data.DeruRows, Food).Kingaku[m_data.ColCount], yen("1700"));
+    }
+
     // Quantities: a transfer adds its quantity to the debit account only.
     void quantities()
     {
