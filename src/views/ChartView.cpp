@@ -7,6 +7,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QCoreApplication>
+#include <QGraphicsItemGroup>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -153,14 +154,45 @@ void TChartView::FitLegend()
     // The entries the page lists: those it shows and those left out here
     // (a page hides the entries it does not list, such as negative sets).
     QList<QLegendMarker *> entries;
-    for (QLegendMarker *marker : legend->markers())
-        if (marker->isVisible() || marker->property(LeftOutProperty).toBool())
-            entries << marker;
-    if (legend->reverseMarkers())
-        std::reverse(entries.begin(), entries.end());
+    const auto findEntries = [&] {
+        entries.clear();
+        for (QLegendMarker *marker : legend->markers())
+            if (marker->isVisible() || marker->property(LeftOutProperty).toBool())
+                entries << marker;
+        if (legend->reverseMarkers())
+            std::reverse(entries.begin(), entries.end());
+    };
+    findEntries();
     // One line of the legend: an entry as laid out (its text with margins),
     // or before any is laid out the text's height with those margins.
     qreal line = QFontMetricsF(legend->font()).height() + 12;
+    const bool vertical = legend->alignment() & (Qt::AlignLeft | Qt::AlignRight);
+    // A series put on the chart hides the group of the legend's entries
+    // until the legend is laid out again, and that layout would lay out
+    // every entry it lists: each costs a text layout, a few hundred of them
+    // several times the rest of the chart, and most would be hidden right
+    // after. When more entries are listed than the chart's height could
+    // hold, the chart is laid out first with them hidden, which measures the
+    // legend (at the side of the chart its height does not depend on its
+    // entries), and only those that fit are listed before the next layout.
+    QGraphicsItem *entryGroup = nullptr;
+    for (QGraphicsItem *item : legend->childItems())
+        if (item->type() == QGraphicsItemGroup::Type)
+            entryGroup = item;
+    if (entryGroup && !entryGroup->isVisible() && legend->isVisible() && vertical && m_chart->layout() &&
+        !m_chart->size().isEmpty()) {
+        entryGroup->show();
+        findEntries();
+        if (entries.size() > int(m_chart->size().height() / line)) {
+            for (QLegendMarker *marker : std::as_const(entries))
+                if (marker->isVisible())
+                    marker->setVisible(false);
+            m_chart->layout()->activate();
+        } else {
+            entryGroup->hide();
+            findEntries();
+        }
+    }
     for (QGraphicsItem *group : legend->childItems())
         for (QGraphicsItem *entry : group->childItems()) {
             const bool hasText = std::any_of(entry->childItems().cbegin(), entry->childItems().cend(),
@@ -171,7 +203,6 @@ void TChartView::FitLegend()
     qreal left = 0, top = 0, right = 0, bottom = 0;
     legend->getContentsMargins(&left, &top, &right, &bottom);
     const qreal room = legend->geometry().height() - top - bottom;
-    const bool vertical = legend->alignment() & (Qt::AlignLeft | Qt::AlignRight);
     const int fits = int(room / line);
     QSet<QLegendMarker *> shown(entries.cbegin(), entries.cend());
     if (legend->isVisible() && vertical && room > 0 && entries.size() > fits) {

@@ -229,6 +229,58 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
         QTRY_COMPARE(barPlaces(p), barPlaces(fresh.get()));
     }
 
+    // More expense categories without figures, for a legend longer than the chart.
+    void addExpenseCategories(int count)
+    {
+        Statement st(db(), u"INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, VISIBLE, SYSTEM, TOKUBETU, AITECODE, "
+                           "YOSANWARN) VALUES (?, ?, ?, 2, 1, 0, 0, 100, 0)"_s);
+        for (int i = 0; i < count; ++i) {
+            st.reset();
+            st.bind(1, 300 + i);
+            st.bind(2, 100 + i);
+            st.bind(3, u"追加費目%1"_s.arg(i));
+            st.exec();
+        }
+        LoadHimokuCaches(db());
+    }
+
+    QStringList listedEntries(TChartView *view)
+    {
+        QStringList names;
+        for (QLegendMarker *m : view->chart()->legend()->markers())
+            if (m->isVisible())
+                names << m->label();
+        return names;
+    }
+
+    // The legend's entry items by their text, each with whether it is listed.
+    QList<QPair<QGraphicsItem *, QString>> entryItems(TChartView *view)
+    {
+        QList<QPair<QGraphicsItem *, QString>> out;
+        for (QGraphicsItem *group : view->chart()->legend()->childItems())
+            for (QGraphicsItem *entry : group->childItems())
+                for (QGraphicsItem *text : entry->childItems())
+                    if (text->type() == QGraphicsTextItem::Type)
+                        out << qMakePair(entry, static_cast<QGraphicsTextItem *>(text)->toPlainText());
+        return out;
+    }
+
+    // Every listed entry is drawn inside the legend, above the note.
+    bool entriesAboveTheNote(TChartView *view)
+    {
+        const QRectF area = view->chart()->legend()->geometry();
+        const qreal noteTop = view->LegendNote() ? view->LegendNote()->sceneBoundingRect().top() : area.bottom();
+        for (const QString &name : listedEntries(view)) {
+            QRectF r;
+            for (const auto &[entry, text] : entryItems(view))
+                if (entry->isVisible() && text == name)
+                    r = entry->sceneBoundingRect();
+            if (r.isEmpty() || r.top() < area.top() || r.bottom() > noteTop + 1)
+                return false;
+        }
+        return true;
+    }
+
 private slots:
     void init()
     {
@@ -787,16 +839,7 @@ private slots:
     // given the room, it lists every entry again.
     void legendCountsWhatItLeavesOut()
     {
-        Statement st(db(), u"INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, VISIBLE, SYSTEM, TOKUBETU, AITECODE, "
-                           "YOSANWARN) VALUES (?, ?, ?, 2, 1, 0, 0, 100, 0)"_s);
-        for (int i = 0; i < 40; ++i) {
-            st.reset();
-            st.bind(1, 300 + i);
-            st.bind(2, 100 + i);
-            st.bind(3, u"追加費目%1"_s.arg(i));
-            st.exec();
-        }
-        LoadHimokuCaches(db());
+        addExpenseCategories(40);
         TFrameChart *p = openPage(ccDeru);
         // Shrunk from a size where every entry fits, as a user would.
         p->resize(900, 2400);
@@ -804,34 +847,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(p));
         p->resize(900, 600);
         TChartView *view = p->NenkanChart;
-        auto listed = [&] {
-            QStringList names;
-            for (QLegendMarker *m : view->chart()->legend()->markers())
-                if (m->isVisible())
-                    names << m->label();
-            return names;
-        };
-        // Where the legend draws an entry: the entry that holds its text.
-        auto entryRect = [&](const QString &name) {
-            for (QGraphicsItem *group : view->chart()->legend()->childItems())
-                for (QGraphicsItem *entry : group->childItems())
-                    for (QGraphicsItem *text : entry->childItems())
-                        if (text->type() == QGraphicsTextItem::Type && entry->isVisible()
-                            && static_cast<QGraphicsTextItem *>(text)->toPlainText() == name)
-                            return entry->sceneBoundingRect();
-            return QRectF();
-        };
-        // Every listed entry is drawn inside the legend, above the note.
-        auto drawnAboveTheNote = [&] {
-            const QRectF area = view->chart()->legend()->geometry();
-            const qreal noteTop = view->LegendNote() ? view->LegendNote()->sceneBoundingRect().top() : area.bottom();
-            for (const QString &name : listed()) {
-                const QRectF r = entryRect(name);
-                if (r.isEmpty() || r.top() < area.top() || r.bottom() > noteTop + 1)
-                    return false;
-            }
-            return true;
-        };
+        auto listed = [&] { return listedEntries(view); };
+        auto drawnAboveTheNote = [&] { return entriesAboveTheNote(view); };
         const int entries = int(p->Series->PosSeries.size());
         QCOMPARE(entries, 16 + 40);
         QTRY_VERIFY(view->LegendEntriesLeftOut() > 0);
@@ -867,6 +884,37 @@ private slots:
         QTRY_COMPARE(int(listed().size()), entries);
         QCOMPARE(view->LegendEntriesLeftOut(), 0);
         QVERIFY(!view->LegendNote());
+    }
+
+    // A content drawn for the first time on a page in sight lists at once
+    // what its legend holds, the same entries as a legend fitted again after
+    // a change of size, and never lays out the entries it leaves out.
+    void firstDrawingListsWhatFits()
+    {
+        addExpenseCategories(40);
+        TFrameChart *p = openPage(ccIri);
+        p->resize(900, 600);
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        TChartView *view = p->NenkanChart;
+        p->SetContent(ccDeru);
+        const int entries = int(p->Series->PosSeries.size());
+        QCOMPARE(entries, 16 + 40);
+        QVERIFY(view->LegendEntriesLeftOut() > 0);
+        QCOMPARE(int(listedEntries(view).size()) + view->LegendEntriesLeftOut(), entries);
+        QVERIFY(listedEntries(view).contains(u"食費"_s));
+        QTRY_VERIFY(entriesAboveTheNote(view));
+        const QStringList listed = listedEntries(view);
+        for (const auto &[entry, text] : entryItems(view))
+            if (!listed.contains(text))
+                QVERIFY2(entry->boundingRect().isEmpty(), qPrintable(text));
+        QCOMPARE(view->LegendNote()->text(), u"ほか %1 項目"_s.arg(view->LegendEntriesLeftOut()));
+
+        p->resize(900, 2400);
+        QTRY_COMPARE(view->LegendEntriesLeftOut(), 0);
+        p->resize(900, 600);
+        QTRY_COMPARE(listedEntries(view), listed);
+        QTRY_VERIFY(entriesAboveTheNote(view));
     }
 
     // Each content drawn offscreen: not blank, and as many bars with a
