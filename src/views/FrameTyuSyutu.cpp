@@ -136,6 +136,34 @@ QString labelOf(const QString &field)
     return labels.value(field.toUpper(), field);
 }
 
+// The page's list and statistics queries: a query that can also add up a
+// column over every row it read, also those its filter hides (the book's line
+// 0), as the totals query over the same text adds them: in double precision,
+// rounded once.
+class ResultQuery : public Query
+{
+public:
+    using Query::Query;
+    Currency columnTotal(const QString &column) const
+    {
+        const Field *field = findField(column);
+        const std::shared_ptr<RowStore> rows = store();
+        if (!field || !rows)
+            return Currency();
+        const int f = field->index();
+        double sum = 0;
+        for (const std::shared_ptr<MemoryRow> &row : rows->rows) {
+            if (f >= row->values.size())
+                continue;
+            const QVariant &v = row->values.at(f);
+            if (!v.isValid() || v.isNull())
+                continue;
+            sum += v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>().toDouble() : v.toDouble();
+        }
+        return Currency::fromDouble(sum);
+    }
+};
+
 void showAmount(QLabel *label, const QString &caption, Currency amount)
 {
     label->setText(caption + u"  "_s + KingakuToStr(amount));
@@ -151,8 +179,8 @@ TFrameTyuSyutu::TFrameTyuSyutu(QWidget *parent) : QFrame(parent)
     if (DatMod) {
         m_sql = std::make_unique<TTyuSyutuSql>(DatMod->MainDatabase);
         for (int r = 0; r < 3; ++r) {
-            m_list[r] = new Query(DatMod->MainDatabase);
-            m_stats[r] = new Query(DatMod->MainDatabase);
+            m_list[r] = new ResultQuery(DatMod->MainDatabase);
+            m_stats[r] = new ResultQuery(DatMod->MainDatabase);
             for (Query *q : {m_list[r], m_stats[r]})
                 q->AfterOpen = [this](DataSet &d) { setUpFields(static_cast<Query *>(&d)); };
         }
@@ -770,7 +798,10 @@ void TFrameTyuSyutu::RunResult(int result)
         q->close();
         q->SQL = r.sql;
         q->open();
-        total = m_sql->QueryTotal(result);
+        // The rows just read already hold the amounts of the total: adding
+        // them up spares a second pass over the period's journal lines.
+        const QString column = m_sql->TotalColumn();
+        total = column.isEmpty() ? m_sql->QueryTotal(result) : static_cast<ResultQuery *>(q)->columnTotal(column);
     } catch (const EDatabaseError &e) {
         q->enableControls();
         throw Exception(u"抽出できませんでした。\n\n"_s + e.message());

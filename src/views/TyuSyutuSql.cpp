@@ -292,6 +292,13 @@ Currency TTyuSyutuSql::QueryTotal(int result) const
     return Currency::fromDouble(st.doubleValue(0));
 }
 
+QString TTyuSyutuSql::TotalColumn() const
+{
+    if (Options.quantity)
+        return QString();
+    return Options.takane ? u"SUMVALUE"_s : u"KINGAKU"_s;
+}
+
 // ---- sorting ---------------------------------------------------------------------------
 
 void TTyuSyutuSql::SortBy(int result, const QString &fieldName)

@@ -108,6 +108,11 @@ public:
     QStringList BuildTotalSql(int result) const;
     // Runs the totals query of the result's text.
     Currency QueryTotal(int result) const;
+    // The column whose values, added up over every row the result's text
+    // reads, make its total: KINGAKU of the list, SUMVALUE of the statistics.
+    // Empty while per-unit values are shown (the total stays the raw amounts,
+    // which the rows then do not carry: QueryTotal reads them).
+    QString TotalColumn() const;
 
     // A click on a grid column of the result: its field name orders the rows
     // when it is a value column, any other column orders by its name (M.NAME);

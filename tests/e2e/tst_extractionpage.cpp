@@ -258,6 +258,73 @@ private slots:
         QCOMPARE(p->Sql()->Results[TTyuSyutuSql::Deru].total, Currency::fromInt(300 + 200 + 900 + 70));
     }
 
+    // The total under a grid is the sum of the lines the run covers, however
+    // they are sorted or grouped, and follows a line added to the book.
+    void totalsFollowTheRun_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("statistics");
+        QTest::addColumn<bool>("byShop");
+        QTest::addColumn<bool>("byAmount");
+        QTest::addColumn<bool>("wholePeriod");
+        QTest::addColumn<int>("expected");
+        // This year's expense lines: 300 + 200 + 500 + 900 + 70.
+        QTest::newRow("list by date") << int(TTyuSyutuSql::Deru) << false << false << false << false << 1970;
+        QTest::newRow("list by amount, highest first")
+            << int(TTyuSyutuSql::Deru) << false << false << true << false << 1970;
+        QTest::newRow("statistics per item") << int(TTyuSyutuSql::Deru) << true << false << false << false << 1970;
+        QTest::newRow("statistics per item and shop")
+            << int(TTyuSyutuSql::Deru) << true << true << false << false << 1970;
+        QTest::newRow("income") << int(TTyuSyutuSql::Iri) << false << false << false << false << 1000;
+        // Every line of every year, the salary and last year's line too.
+        QTest::newRow("transfers, whole period")
+            << int(TTyuSyutuSql::Kouza) << false << false << false << true << 3370;
+    }
+    void totalsFollowTheRun()
+    {
+        QFETCH(int, result);
+        QFETCH(bool, statistics);
+        QFETCH(bool, byShop);
+        QFETCH(bool, byAmount);
+        QFETCH(bool, wholePeriod);
+        QFETCH(int, expected);
+        TFrameTyuSyutu *p = openPage();
+        QVERIFY(p);
+        if (result == TTyuSyutuSql::Kouza)
+            QTest::mouseClick(p->FrBtnHuri, Qt::LeftButton);
+        if (wholePeriod) {
+            p->DTPStart->setChecked(false);
+            p->DTPEnd->setChecked(false);
+        }
+        p->ChkBoxTakane->setChecked(statistics);
+        p->ChkBoxShop->setChecked(byShop);
+        QTest::mouseClick(p->FrBtnExecute, Qt::LeftButton);
+        if (byAmount) {
+            int amount = -1;
+            for (int c = 0; c < p->Grid(result)->columnCount(); ++c)
+                if (p->Grid(result)->column(c).fieldName == u"KINGAKU")
+                    amount = c;
+            QVERIFY(amount >= 0);
+            p->SortByColumn(result, amount);
+            p->SortByColumn(result, amount);
+            Query *q = p->ListQuery(result);
+            q->first();
+            QCOMPARE(q->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(900));
+        }
+        QCOMPARE(p->Sql()->Results[result].total, Currency::fromInt(expected));
+        QLabel *label = result == TTyuSyutuSql::Iri    ? p->BvlLbIriGoukei
+                        : result == TTyuSyutuSql::Deru ? p->BvlLbDeruGoukei
+                                                       : p->BvlLbKouzaGoukei;
+        QVERIFY2(label->text().contains(QLocale(QLocale::Japanese).toString(expected)), qPrintable(label->text()));
+
+        // A line added to the book counts at the next run.
+        const int kari = result == TTyuSyutuSql::Iri ? Cash : Food;
+        const int kasi = result == TTyuSyutuSql::Iri ? Salary : Cash;
+        addLine(900100, QDate(m_year, 3, 3), kari, kasi, 45, 1, Milk, Shop, result == TTyuSyutuSql::Iri ? 1 : 2);
+        QTest::mouseClick(p->FrBtnExecute, Qt::LeftButton);
+        QCOMPARE(p->Sql()->Results[result].total, Currency::fromInt(expected + 45));
+    }
+
     // Switching the mode empties the SQL texts; the next run builds them again.
     void modeSwitchRebuildsOnRun()
     {
