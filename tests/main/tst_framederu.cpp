@@ -131,6 +131,26 @@ private slots:
         QVERIFY(p->columnList().last().Caption == u"予約"_s);
     }
 
+    // Row totals, day totals and the grand total over two categories and two days.
+    void totalsOverRowsAndDays()
+    {
+        const int other = book.addHimoku(u"雑費"_s, 2, 0);
+        LoadHimokuCaches(db());
+        TFrameDeru *p = openPage();
+        addLine(QDate(2026, 1, 5), book.food, book.bank, 100);
+        addLine(QDate(2026, 1, 5), other, book.bank, 20);
+        addLine(QDate(2026, 1, 6), other, book.bank, 3);
+        QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 1, 5)));
+        const int food = p->rowOfCode(book.food), second = p->rowOfCode(other);
+        const int day5 = p->columnOfDate(QDate(2026, 1, 5)), day6 = day5 + 1;
+        QCOMPARE(p->Hyou->getValue(1, food), Currency::fromInt(100));
+        QCOMPARE(p->Hyou->getValue(1, second), Currency::fromInt(23));
+        QCOMPARE(p->Hyou->getValue(day5, 1), Currency::fromInt(120));
+        QCOMPARE(p->Hyou->getValue(day6, 1), Currency::fromInt(3));
+        QCOMPARE(p->Hyou->getValue(day6 + 1, 1), Currency());
+        QCOMPARE(p->Hyou->getValue(1, 1), Currency::fromInt(123));
+    }
+
     // A date outside the shown period moves the table to its own period.
     void dateOutsideMovesThePeriod()
     {
