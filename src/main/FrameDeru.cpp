@@ -1786,23 +1786,23 @@ void TFrameDeru::CalcTableTotals(bool fullRedraw)
     const int cols = Hyou->colCount();
     const int n = int(CategoryList.size());
     Currency warnSum;
+    QList<Currency> colSums(qMax(cols, first)); // one pass; column 1 gets the grand total
     for (int i = 0; i < n; ++i) {
         const int row = kFixedRows + i;
         Currency sum;
-        for (int c = first; c < cols; ++c)
-            sum += Hyou->getValue(c, row);
+        for (int c = first; c < cols; ++c) {
+            const Currency v = Hyou->getValue(c, row);
+            sum += v;
+            colSums[c] += v;
+        }
         Hyou->setValue(1, row, sum);
+        colSums[1] += sum;
         if (CategoryList[i].YosanWarn)
             warnSum += sum;
     }
-    for (int c = 1; c < cols; ++c) {
-        if (ShowYosanRitu && c == 2)
-            continue;
-        Currency sum;
-        for (int i = 0; i < n; ++i)
-            sum += Hyou->getValue(c, kFixedRows + i);
-        Hyou->setValue(c, 1, sum);
-    }
+    for (int c = 1; c < cols; ++c)
+        if (c == 1 || c >= first)
+            Hyou->setValue(c, 1, colSums[c]);
     if (ShowYosanRitu && YosanWarn) {
         // The budgets by code: the warning object follows the whole cache, group rows included.
         QHash<int, Currency> budgets;

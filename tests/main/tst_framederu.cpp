@@ -131,6 +131,26 @@ private slots:
         QVERIFY(p->columnList().last().Caption == u"予約"_s);
     }
 
+    // Row totals, day totals and the grand total over two categories and two days.
+    void totalsOverRowsAndDays()
+    {
+        const int other = book.addHimoku(u"雑費"_s, 2, 0);
+        LoadHimokuCaches(db());
+        TFrameDeru *p = openPage();
+        addLine(QDate(2026, 1, 5), book.food, book.bank, 100);
+        addLine(QDate(2026, 1, 5), other, book.bank, 20);
+        addLine(QDate(2026, 1, 6), other, book.bank, 3);
+        QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 1, 5)));
+        const int food = p->rowOfCode(book.food), second = p->rowOfCode(other);
+        const int day5 = p->columnOfDate(QDate(2026, 1, 5)), day6 = day5 + 1;
+        QCOMPARE(p->Hyou->getValue(1, food), Currency::fromInt(100));
+        QCOMPARE(p->Hyou->getValue(1, second), Currency::fromInt(23));
+        QCOMPARE(p->Hyou->getValue(day5, 1), Currency::fromInt(120));
+        QCOMPARE(p->Hyou->getValue(day6, 1), Currency::fromInt(3));
+        QCOMPARE(p->Hyou->getValue(day6 + 1, 1), Currency());
+        QCOMPARE(p->Hyou->getValue(1, 1), Currency::fromInt(123));
+    }
+
     // A date outside the shown period moves the table to its own period.
     void dateOutsideMovesThePeriod()
     {
@@ -146,8 +166,9 @@ private slots:
         QCOMPARE(p->Hyou->getValue(p->Hyou->colCount() - 1, p->rowOfCode(book.food)), Currency::fromInt(800));
     }
 
-    // The month's sums are one grouped query that the engine answers through
-    // the date index, not by reading the whole journal.
+    // The month's sums come from one query that the engine answers through
+    // the date index, not by reading the whole journal; lines of one day and
+    // category add up into one sum.
     void monthSumsUseTheDateIndex()
     {
         for (bool reserved : {false, true}) {
@@ -162,13 +183,39 @@ private slots:
         }
         addLine(QDate(2026, 1, 5), book.food, book.bank, 100);
         addLine(QDate(2026, 1, 5), book.food, book.bank, 250);
+        addLine(QDate(2026, 1, 5), book.card, book.bank, 40);
+        addLine(QDate(2026, 1, 1), book.food, book.bank, 7);
+        addLine(QDate(2026, 1, 31), book.food, book.bank, 9);
+        addLine(QDate(2026, 1, 31), book.food, book.bank, 1000, 1);
+        addLine(QDate(2025, 12, 31), book.food, book.bank, 2);
         addLine(QDate(2026, 2, 1), book.food, book.bank, 1);
-        const QList<TDayCodeSum> sums =
-            ReadMonthSums(db(), QDate(2026, 1, 1), QDate(2026, 1, 31), u"KARICODE"_s, false);
-        QCOMPARE(sums.size(), 1);
-        QCOMPARE(sums[0].Date, QDate(2026, 1, 5));
-        QCOMPARE(sums[0].Code, book.food);
-        QCOMPARE(sums[0].Amount, Currency::fromInt(350));
+        struct Sum
+        {
+            QDate date;
+            int code;
+            int amount;
+        };
+        const auto check = [&](bool reserved, const QList<Sum> &expected) {
+            const QList<TDayCodeSum> sums =
+                ReadMonthSums(db(), QDate(2026, 1, 1), QDate(2026, 1, 31), u"KARICODE"_s, reserved);
+            QCOMPARE(sums.size(), expected.size());
+            for (qsizetype i = 0; i < sums.size(); ++i) {
+                QCOMPARE(sums[i].Date, expected[i].date);
+                QCOMPARE(sums[i].Code, expected[i].code);
+                QCOMPARE(sums[i].Amount, Currency::fromInt(expected[i].amount));
+            }
+        };
+        const int lower = qMin(book.food, book.card), higher = qMax(book.food, book.card);
+        const auto on5th = [&](int code) { return Sum{QDate(2026, 1, 5), code, code == book.food ? 350 : 40}; };
+        check(false, {{QDate(2026, 1, 1), book.food, 7}, on5th(lower), on5th(higher), {QDate(2026, 1, 31), book.food, 9}});
+        check(true, {{QDate(2026, 1, 1), book.food, 7}, on5th(lower), on5th(higher),
+                     {QDate(2026, 1, 31), book.food, 1009}});
+        // The income side reads the other code of the same lines.
+        const QList<TDayCodeSum> income =
+            ReadMonthSums(db(), QDate(2026, 1, 5), QDate(2026, 1, 5), u"KASICODE"_s, false);
+        QCOMPARE(income.size(), 1);
+        QCOMPARE(income[0].Code, book.bank);
+        QCOMPARE(income[0].Amount, Currency::fromInt(390));
     }
 
     // Day headers: "m/d ddd", Sundays and holidays red, Saturdays blue.
