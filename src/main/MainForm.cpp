@@ -586,9 +586,13 @@ void TMainForm::applyTabImages()
 {
     if (!m_showTabImages || !m_seasonImages)
         return;
+    // Every cell of a journal page asks again; a tab whose picture is the
+    // same keeps it, since setting one repaints the whole tab strip and page.
     for (int i = 0; i < PageCount; ++i) {
         const int index = tabImageIndex(i);
-        MainPageControl->setTabIcon(i, index >= 0 ? m_seasonImages->at(index) : QIcon());
+        const QIcon icon = index >= 0 ? m_seasonImages->at(index) : QIcon();
+        if (MainPageControl->tabIcon(i).cacheKey() != icon.cacheKey())
+            MainPageControl->setTabIcon(i, icon);
     }
 }
 

@@ -642,6 +642,17 @@ private slots:
         QCOMPARE(w.seasonImages(), &w.ImageListApple);
         w.SetSeasonImages(QDate(2024, 12, 1));
         QCOMPARE(w.seasonImages(), &w.ImageListSnow);
+        // The tabs show the season's pictures, each set once: the same
+        // season asked again keeps the very picture.
+        const qint64 snow = w.MainPageControl->tabIcon(pgDeru).cacheKey();
+        QVERIFY(!w.MainPageControl->tabIcon(pgDeru).isNull());
+        w.SetSeasonImages(QDate(2024, 3, 1));
+        const qint64 spring = w.MainPageControl->tabIcon(pgDeru).cacheKey();
+        QVERIFY(spring != snow);
+        w.SetSeasonImages(QDate(2024, 4, 1));
+        QCOMPARE(w.MainPageControl->tabIcon(pgDeru).cacheKey(), spring);
+        w.SetSeasonImages(QDate(2025, 1, 1));
+        QCOMPARE(w.MainPageControl->tabIcon(pgDeru).cacheKey(), snow);
         QCOMPARE(TMainForm::SpaceOutCaption(QStringLiteral("収入")), QStringLiteral(" 収 入 "));
     }
 };
