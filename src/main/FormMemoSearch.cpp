@@ -181,7 +181,7 @@ void TFormMemoSearch::Search()
             return;
         }
     }
-    MyDbGridMeisai->hitModel()->setHits(hits);
+    MyDbGridMeisai->setHits(hits);
 }
 
 void TFormMemoSearch::Jump(int row)

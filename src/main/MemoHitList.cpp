@@ -1,6 +1,9 @@
 #include "main/MemoHitList.h"
 
+#include <QApplication>
 #include <QBrush>
+#include <QPainter>
+#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -75,9 +78,69 @@ Qt::ItemFlags TMemoHitModel::flags(const QModelIndex &index) const
     return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
+void TMemoHitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const bool plain = !(opt.features & (QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator
+                                         | QStyleOptionViewItem::HasDecoration))
+                       && !(opt.state & QStyle::State_Editing) && !opt.text.isEmpty();
+    if (!plain) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QWidget *widget = opt.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(opt.direction);
+    textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+    QTextLayout layout(opt.text, opt.font);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(textRect.width());
+    line.setPosition(QPointF(0, 0));
+    const bool fits = line.isValid() && line.textLength() == opt.text.size() && !layout.createLine().isValid()
+                      && line.naturalTextWidth() <= textRect.width();
+    layout.endLayout();
+    if (!fits) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The cell without its text (background, selection, focus), then the text
+    // where the style puts it, in the pen the style picks.
+    opt.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(opt.rect);
+    painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                   : QPalette::Text));
+    const QSize size(textRect.width(), int(line.height()));
+    const QRect placed = QStyle::alignedRect(opt.direction, opt.displayAlignment & Qt::AlignVertical_Mask, size,
+                                             textRect);
+    layout.draw(painter, QPointF(textRect.x(), placed.y()));
+    painter->restore();
+}
+
 TMemoHitList::TMemoHitList(QWidget *parent)
     : QTableView(parent)
     , m_model(new TMemoHitModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new TMemoHitDelegate(this));
+}
+
+void TMemoHitList::setHits(const QList<TMemoHit> &hits)
+{
+    m_model->setHits(hits);
+    executeDelayedItemsLayout();
+    // The first pass sets the scroll bar's range; the second shows or hides
+    // the bar for it and gives the rows the width that leaves.
+    updateGeometries();
 }

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QList>
 #include <QLocale>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 // One day the diary search found: its row number, its date and the list's
@@ -42,6 +43,18 @@ private:
     QList<TMemoHit> m_hits;
 };
 
+// Draws a cell as the standard delegate does, laying its text out once: a
+// text that fits its cell is shaped for the one line drawn, instead of once
+// to measure the cell, once to see whether to elide and once more to draw.
+// A text that does not fit (elided with "…") is left to the standard way.
+class TMemoHitDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
 // The list of found days.
 class TMemoHitList : public QTableView
 {
@@ -51,6 +64,11 @@ public:
 
     TMemoHitModel *hitModel() const { return m_model; }
     int rowCount() const { return m_model->rowCount(); }
+    // Shows these days, the list laid out for them at once: the row headers'
+    // width and the scroll bar are settled before the list is next drawn, so
+    // a search that fills an empty list does not draw the headers and the
+    // frame once more when the scroll bar appears.
+    void setHits(const QList<TMemoHit> &hits);
 
 private:
     TMemoHitModel *m_model;

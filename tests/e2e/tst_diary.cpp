@@ -530,6 +530,40 @@ private slots:
         QCOMPARE(cells(), QStringList{});
     }
 
+    // The list draws its cells exactly as the standard delegate would: short
+    // and elided texts, weekend colours, the selected row, with and without
+    // the focus.
+    void listDrawsAsTheStandardDelegate()
+    {
+        TFrameMemoList *page = openDiary();
+        QVERIFY(page);
+        addDay(QDate(2025, 4, 5), u"土曜の買い物 abc"_s);
+        addDay(QDate(2025, 4, 6), QString(120, u'長'));
+        addDay(QDate(2025, 4, 7), u"月曜\r\nつづき"_s);
+        addDay(QDate(2025, 4, 8), u"a"_s);
+        page->FrSearch->Click();
+        TFormMemoSearch *s = page->searchWindow();
+        QVERIFY(s);
+        s->Search();
+        TMemoHitList *list = s->MyDbGridMeisai;
+        QCOMPARE(list->rowCount(), 4);
+        QStyledItemDelegate standard;
+        QAbstractItemDelegate *own = list->itemDelegate();
+        auto compare = [&] {
+            const QImage mine = list->viewport()->grab().toImage();
+            list->setItemDelegate(&standard);
+            const QImage theirs = list->viewport()->grab().toImage();
+            list->setItemDelegate(own);
+            return mine == theirs;
+        };
+        QVERIFY(compare());
+        list->selectRow(1);
+        QVERIFY(compare());
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(2, 1));
+        QVERIFY(compare());
+    }
+
     // Text pasted from other systems may hold "が" as "か" and a combining
     // sound mark: canonically equal texts match both ways, in both modes, the
     // jump selects the stored characters, and the stored text stays as it was.
