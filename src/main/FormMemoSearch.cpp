@@ -131,8 +131,7 @@ bool TFormMemoSearch::Accepts(const QString &memo) const
     }
     // Canonically equal texts match: "が" typed finds "か" with a combining
     // sound mark pasted from elsewhere, and the other way round.
-    return TComposedText(memo).text().contains(m_searchText.normalized(QString::NormalizationForm_C),
-                                               Qt::CaseSensitive);
+    return TComposedText(memo).text().contains(m_composedSearchText, Qt::CaseSensitive);
 }
 
 QString TFormMemoSearch::PreviewText(const QString &memo)
@@ -157,6 +156,7 @@ void TFormMemoSearch::Search()
 {
     m_pending = false;
     m_searchText = EditSearch->text();
+    m_composedSearchText = m_searchText.normalized(QString::NormalizationForm_C);
     try {
         AWKStr1->SetRegExp(EscapeRegExp(m_searchText));
     } catch (const ERegExpParser &e) {
@@ -203,7 +203,7 @@ void TFormMemoSearch::Jump(int row)
             }
         } else {
             const TComposedText composed(line);
-            const QString wanted = m_searchText.normalized(QString::NormalizationForm_C);
+            const QString &wanted = m_composedSearchText;
             if (const int at = int(composed.text().indexOf(wanted)); at >= 0) {
                 int start = 0, length = 0;
                 composed.storedSpan(at, int(wanted.size()), start, length);

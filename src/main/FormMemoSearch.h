@@ -56,6 +56,8 @@ protected:
 private:
     TFrameMemoList *m_diary;
     QString m_searchText;
+    // The search text composed, as every day's text is compared composed.
+    QString m_composedSearchText;
     bool m_fuzzy = false;
     bool m_pending = false;
 };
