@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QHeaderView>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -139,6 +140,10 @@ TMemoHitList::TMemoHitList(QWidget *parent)
 void TMemoHitList::setHits(const QList<TMemoHit> &hits)
 {
     m_model->setHits(hits);
+    // The text column narrows when the scroll bar appears. The whole list is
+    // drawn anew after the reset anyway, so the column's resize must not ask
+    // for a further full drawing of it once this one is done.
+    const QSignalBlocker quiet(horizontalHeader());
     executeDelayedItemsLayout();
     // The first pass sets the scroll bar's range; the second shows or hides
     // the bar for it and gives the rows the width that leaves.

@@ -564,6 +564,33 @@ private slots:
         QVERIFY(compare());
     }
 
+    // A search that fills the list (the scroll bar appears, the text column
+    // narrows) leaves on screen what a fresh drawing of the list shows.
+    void listOnScreenAfterASearch()
+    {
+        TFrameMemoList *page = openDiary();
+        QVERIFY(page);
+        for (int d = 1; d <= 40; ++d)
+            addDay(QDate(2025, 3, 1).addDays(d), u"買い物 %1"_s.arg(d));
+        page->FrSearch->Click();
+        TFormMemoSearch *s = page->searchWindow();
+        QVERIFY(s);
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        TMemoHitList *list = s->MyDbGridMeisai;
+        QCOMPARE(list->rowCount(), 0);
+        s->EditSearch->setText(u"買い物"_s);
+        QTest::mouseClick(s->FrBtnPrePayed, Qt::LeftButton);
+        QCOMPARE(list->rowCount(), 40);
+        QVERIFY(list->verticalScrollBar()->isVisible());
+        const QRect area(list->mapTo(s, QPoint(0, 0)), list->size());
+        auto onScreen = [&] {
+            return s->screen()->grabWindow(s->winId(), area.x(), area.y(), area.width(), area.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        QTRY_COMPARE(onScreen(), list->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+
     // Text pasted from other systems may hold "が" as "か" and a combining
     // sound mark: canonically equal texts match both ways, in both modes, the
     // jump selects the stored characters, and the stored text stays as it was.
