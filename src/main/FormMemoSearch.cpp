@@ -7,10 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QTableWidget>
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -54,9 +52,8 @@ TFormMemoSearch::TFormMemoSearch(TFrameMemoList *diary)
     LbHint = new QLabel(u"表をクリックすると該当する日付にジャンプします。"_s, this);
     outer->addWidget(LbHint);
 
-    MyDbGridMeisai = new QTableWidget(0, 2, this);
+    MyDbGridMeisai = new TMemoHitList(this);
     MyDbGridMeisai->setObjectName(u"MyDbGridMeisai"_s);
-    MyDbGridMeisai->setHorizontalHeaderLabels({u"日付"_s, u"内容"_s});
     MyDbGridMeisai->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MyDbGridMeisai->setSelectionBehavior(QAbstractItemView::SelectRows);
     MyDbGridMeisai->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -74,7 +71,7 @@ TFormMemoSearch::TFormMemoSearch(TFrameMemoList *diary)
     MyDbGridMeisai->setPalette(gp);
     if (MainForm)
         MyDbGridMeisai->setFont(MainForm->font());
-    connect(MyDbGridMeisai, &QTableWidget::cellClicked, this, [this](int row, int) { Jump(row); });
+    connect(MyDbGridMeisai, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { Jump(index.row()); });
     outer->addWidget(MyDbGridMeisai, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -134,8 +131,7 @@ bool TFormMemoSearch::Accepts(const QString &memo) const
     }
     // Canonically equal texts match: "が" typed finds "か" with a combining
     // sound mark pasted from elsewhere, and the other way round.
-    return TComposedText(memo).text().contains(m_searchText.normalized(QString::NormalizationForm_C),
-                                               Qt::CaseSensitive);
+    return TComposedText(memo).text().contains(m_composedSearchText, Qt::CaseSensitive);
 }
 
 QString TFormMemoSearch::PreviewText(const QString &memo)
@@ -160,6 +156,7 @@ void TFormMemoSearch::Search()
 {
     m_pending = false;
     m_searchText = EditSearch->text();
+    m_composedSearchText = m_searchText.normalized(QString::NormalizationForm_C);
     try {
         AWKStr1->SetRegExp(EscapeRegExp(m_searchText));
     } catch (const ERegExpParser &e) {
@@ -184,35 +181,15 @@ void TFormMemoSearch::Search()
             return;
         }
     }
-    m_hits = hits;
-    fillGrid();
-}
-
-void TFormMemoSearch::fillGrid()
-{
-    MyDbGridMeisai->setUpdatesEnabled(false);
-    MyDbGridMeisai->clearContents();
-    MyDbGridMeisai->setRowCount(int(m_hits.size()));
-    const QLocale japanese(QLocale::Japanese);
-    for (int i = 0; i < m_hits.size(); ++i) {
-        const Hit &hit = m_hits.at(i);
-        auto *date = new QTableWidgetItem(
-            hit.RECDATE.toString(u"yy.MM.dd "_s) + japanese.dayName(hit.RECDATE.dayOfWeek(), QLocale::ShortFormat));
-        if (hit.RECDATE.dayOfWeek() == 7)
-            date->setForeground(Qt::red);
-        else if (hit.RECDATE.dayOfWeek() == 6)
-            date->setForeground(Qt::blue);
-        MyDbGridMeisai->setItem(i, 0, date);
-        MyDbGridMeisai->setItem(i, 1, new QTableWidgetItem(QString(hit.MEMOString).replace(u'\n', u' ').remove(u'\r')));
-    }
-    MyDbGridMeisai->setUpdatesEnabled(true);
+    MyDbGridMeisai->setHits(hits);
 }
 
 void TFormMemoSearch::Jump(int row)
 {
-    if (row < 0 || row >= m_hits.size() || !m_hits.at(row).RECDATE.isValid() || !m_diary)
+    const QList<Hit> &found = hits();
+    if (row < 0 || row >= found.size() || !found.at(row).RECDATE.isValid() || !m_diary)
         return;
-    m_diary->ShowDate(m_hits.at(row).RECDATE);
+    m_diary->ShowDate(found.at(row).RECDATE);
     if (m_searchText.isEmpty())
         return;
     const QTextDocument *doc = m_diary->DBMemo1->document();
@@ -226,7 +203,7 @@ void TFormMemoSearch::Jump(int row)
             }
         } else {
             const TComposedText composed(line);
-            const QString wanted = m_searchText.normalized(QString::NormalizationForm_C);
+            const QString &wanted = m_composedSearchText;
             if (const int at = int(composed.text().indexOf(wanted)); at >= 0) {
                 int start = 0, length = 0;
                 composed.storedSpan(at, int(wanted.size()), start, length);

@@ -4,10 +4,11 @@
 #include <QList>
 #include <QWidget>
 
+#include "main/MemoHitList.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QTableWidget;
 class TAWKStr;
 class TFrameBtn;
 class TFrameMemoList;
@@ -31,17 +32,12 @@ public:
     QLineEdit *EditSearch = nullptr;
     TFrameBtn *FrBtnPrePayed = nullptr;
     QCheckBox *ChkBoxFuzzy = nullptr;
-    QTableWidget *MyDbGridMeisai = nullptr;
+    TMemoHitList *MyDbGridMeisai = nullptr;
     QLabel *LbHint = nullptr;
     TAWKStr *AWKStr1 = nullptr;
 
-    struct Hit
-    {
-        int DATANO = 0;
-        QDate RECDATE;
-        QString MEMOString;
-    };
-    const QList<Hit> &hits() const { return m_hits; }
+    using Hit = TMemoHit;
+    const QList<Hit> &hits() const { return MyDbGridMeisai->hitModel()->hits(); }
 
     // Runs the search with the text and mode as they stand.
     void Search();
@@ -58,11 +54,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void fillGrid();
-
     TFrameMemoList *m_diary;
-    QList<Hit> m_hits;
     QString m_searchText;
+    // The search text composed, as every day's text is compared composed.
+    QString m_composedSearchText;
     bool m_fuzzy = false;
     bool m_pending = false;
 };

@@ -494,6 +494,103 @@ private slots:
         QTRY_VERIFY(!guard);
     }
 
+    // The list's cells: the date with its weekday (Saturdays blue, Sundays
+    // red), the text on one line; a later search replaces them all.
+    void listShowsTheFoundDays()
+    {
+        TFrameMemoList *page = openDiary();
+        QVERIFY(page);
+        addDay(QDate(2025, 4, 5), u"土曜の\r\n買い物"_s);
+        addDay(QDate(2025, 4, 6), u"日曜の買い物"_s);
+        addDay(QDate(2025, 4, 7), u"  月曜\n"_s);
+        page->FrSearch->Click();
+        TFormMemoSearch *s = page->searchWindow();
+        QVERIFY(s);
+        const QAbstractItemModel *m = s->MyDbGridMeisai->model();
+        auto cells = [m] {
+            QStringList out;
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QVariant fore = m->index(r, 0).data(Qt::ForegroundRole);
+                out << m->index(r, 0).data().toString() + u'|'
+                           + (fore.isValid() ? fore.value<QBrush>().color().name() : u"-"_s) + u'|'
+                           + m->index(r, 1).data().toString();
+            }
+            return out;
+        };
+        s->Search();
+        QCOMPARE(cells(), (QStringList{u"25.04.07 月|-|月曜"_s, u"25.04.06 日|#ff0000|日曜の買い物"_s,
+                                       u"25.04.05 土|#0000ff|土曜の 買い物"_s}));
+        QCOMPARE(m->headerData(2, Qt::Vertical).toInt(), 3);
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), u"内容"_s);
+        s->EditSearch->setText(u"土曜"_s);
+        s->Search();
+        QCOMPARE(cells(), QStringList{u"25.04.05 土|#0000ff|土曜の 買い物"_s});
+        s->EditSearch->setText(u"火曜"_s);
+        s->Search();
+        QCOMPARE(cells(), QStringList{});
+    }
+
+    // The list draws its cells exactly as the standard delegate would: short
+    // and elided texts, weekend colours, the selected row, with and without
+    // the focus.
+    void listDrawsAsTheStandardDelegate()
+    {
+        TFrameMemoList *page = openDiary();
+        QVERIFY(page);
+        addDay(QDate(2025, 4, 5), u"土曜の買い物 abc"_s);
+        addDay(QDate(2025, 4, 6), QString(120, u'長'));
+        addDay(QDate(2025, 4, 7), u"月曜\r\nつづき"_s);
+        addDay(QDate(2025, 4, 8), u"a"_s);
+        page->FrSearch->Click();
+        TFormMemoSearch *s = page->searchWindow();
+        QVERIFY(s);
+        s->Search();
+        TMemoHitList *list = s->MyDbGridMeisai;
+        QCOMPARE(list->rowCount(), 4);
+        QStyledItemDelegate standard;
+        QAbstractItemDelegate *own = list->itemDelegate();
+        auto compare = [&] {
+            const QImage mine = list->viewport()->grab().toImage();
+            list->setItemDelegate(&standard);
+            const QImage theirs = list->viewport()->grab().toImage();
+            list->setItemDelegate(own);
+            return mine == theirs;
+        };
+        QVERIFY(compare());
+        list->selectRow(1);
+        QVERIFY(compare());
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(2, 1));
+        QVERIFY(compare());
+    }
+
+    // A search that fills the list (the scroll bar appears, the text column
+    // narrows) leaves on screen what a fresh drawing of the list shows.
+    void listOnScreenAfterASearch()
+    {
+        TFrameMemoList *page = openDiary();
+        QVERIFY(page);
+        for (int d = 1; d <= 40; ++d)
+            addDay(QDate(2025, 3, 1).addDays(d), u"買い物 %1"_s.arg(d));
+        page->FrSearch->Click();
+        TFormMemoSearch *s = page->searchWindow();
+        QVERIFY(s);
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        TMemoHitList *list = s->MyDbGridMeisai;
+        QCOMPARE(list->rowCount(), 0);
+        s->EditSearch->setText(u"買い物"_s);
+        QTest::mouseClick(s->FrBtnPrePayed, Qt::LeftButton);
+        QCOMPARE(list->rowCount(), 40);
+        QVERIFY(list->verticalScrollBar()->isVisible());
+        const QRect area(list->mapTo(s, QPoint(0, 0)), list->size());
+        auto onScreen = [&] {
+            return s->screen()->grabWindow(s->winId(), area.x(), area.y(), area.width(), area.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        QTRY_COMPARE(onScreen(), list->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+
     // Text pasted from other systems may hold "が" as "か" and a combining
     // sound mark: canonically equal texts match both ways, in both modes, the
     // jump selects the stored characters, and the stored text stays as it was.
@@ -549,7 +646,7 @@ private slots:
         QVERIFY(s);
         QVERIFY(QTest::qWaitForWindowExposed(s));
         s->Search();
-        QTableWidget *list = s->MyDbGridMeisai;
+        TMemoHitList *list = s->MyDbGridMeisai;
         QCOMPARE(list->rowCount(), 2);
         const QRect cell = list->visualRect(list->model()->index(1, 1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 20, cell.center().y()));
