@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <malloc.h>
+
 #include <QElapsedTimer>
 #include <QStringList>
 
@@ -57,6 +59,12 @@ class BareClock
 {
 public:
     explicit BareClock(Database &db) : m_db(db) {}
+    // The values drained above leave the allocator hundreds of thousands of
+    // small freed blocks; it would sort them back together at the program's
+    // next larger allocation, inside the next click's time. They are given
+    // back here, untimed: the program's clicks pay for their own garbage, not
+    // for the benchmark's.
+    ~BareClock() { malloc_trim(0); }
 
     void statement(const QString &sql, const QVariantList &params = {}, const QString &index = DateIndex,
                    const QString &table = u"Master M"_s)
