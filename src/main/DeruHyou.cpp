@@ -1,12 +1,9 @@
 #include "main/DeruHyou.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include <QHash>
-
-#include <sqlcipher/sqlite3.h>
 
 #include "platform/db/LocalSql.h"
 #include "platform/db/Database.h"
@@ -42,26 +39,24 @@ QList<TDayCodeSum> ReadMonthSums(Database &db, const QDate &start, const QDate &
     Statement st(db, MonthSumsSql(codeField, includeReserved));
     st.bind(QStringLiteral(":StartDate"), start);
     st.bind(QStringLiteral(":EndDate"), end);
-    sqlite3_stmt *h = st.handle();
     // Keyed by day of the period and code; the lines come in date order from
     // the index, so a date's text is turned into a day only when it changes.
     QHash<std::pair<qint64, int>, qsizetype> slot;
     QByteArray lastText;
     qint64 day = -1;
     while (st.next()) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(h, 0));
-        const int length = sqlite3_column_bytes(h, 0);
-        if (!text)
+        if (st.isNull(0))
             continue;
-        if (day < 0 || lastText.size() != length || memcmp(lastText.constData(), text, size_t(length)) != 0) {
-            lastText = QByteArray(text, length);
+        const QByteArrayView text = st.textView(0);
+        if (day < 0 || text != lastText) {
+            lastText = text.toByteArray();
             const QDate date = QDate::fromString(QLatin1StringView(lastText), Qt::ISODate);
             day = date.isValid() ? start.daysTo(date) : -1;
             if (day < 0)
                 continue;
         }
-        const auto key = std::pair<qint64, int>(day, sqlite3_column_int(h, 1));
-        const Currency amount = Currency::fromDouble(sqlite3_column_double(h, 2));
+        const auto key = std::pair<qint64, int>(day, int(st.intValue(1)));
+        const Currency amount = Currency::fromDouble(st.doubleValue(2));
         const auto it = slot.constFind(key);
         if (it != slot.constEnd()) {
             sums[*it].Amount += amount;

@@ -52,14 +52,6 @@ QString isoText(const QDate &date)
     return date.toString(Qt::ISODate);
 }
 
-// The date of the current row as the engine holds it, without making a
-// string of it: a year's walk meets each day's text a hundred times.
-QByteArrayView dayText(const Statement &st)
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st.handle(), 0));
-    return QByteArrayView(text, text ? sqlite3_column_bytes(st.handle(), 0) : 0);
-}
-
 // A cache's codes by their row index, for the walk over the grouped rows.
 QHash<int, int> indexByCode(const THimokuArray &cache)
 {
@@ -466,7 +458,7 @@ void TNenSyukeiData::sumJournal(Database &db)
                 (*before)[{kari, kasi}] += st.intValue(3);
                 continue;
             }
-            const QByteArrayView day = dayText(st);
+            const QByteArrayView day = st.textView(0);
             if (day != lastDay) {
                 endDay();
                 lastDay = day.toByteArray();

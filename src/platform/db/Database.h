@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -105,6 +106,10 @@ public:
     qlonglong intValue(int column) const;
     double doubleValue(int column) const;
     QString textValue(int column) const;
+    // The column's text as the engine holds it (UTF-8), valid until the next
+    // step: a walk over many rows that compares a value with the last one
+    // makes no string of it. A NULL gives an empty view.
+    QByteArrayView textView(int column) const;
 
     sqlite3_stmt *handle() const { return m_stmt; }
 
