@@ -31,7 +31,7 @@
 #include "data/HimokuCache.h"
 #include "data/MyMemIniFile.h"
 #include "data/Vocabulary.h"
-#include "main/MainForm.h"
+#include "pagekit/PageHost.h"
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/IdleHook.h"
@@ -267,8 +267,8 @@ void TFrameChart::RefreshPage()
 {
     NenkanChart->SetHintShown(true);
     m_font = font();
-    if (MainForm)
-        MainForm->ApplyCommonFont(m_font);
+    if (PageHost::current())
+        PageHost::current()->ApplyCommonFont(m_font);
     if (DataIni) {
         IncludeReservedFlag = DataIni->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false);
         const bool tokubetu = DataIni->ReadOrWriteBool(u"State"_s, u"TokubetuShow"_s, false);

@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-#include "main/FrameInterface.h"
+#include "pagekit/FrameInterface.h"
 #include "views/ChartContents.h"
 #include "views/ChartView.h"
 #include "views/ContentCharts.h"

@@ -49,8 +49,8 @@
 #include "views/ChartView.h"
 #include "views/FormZandaka.h"
 #include "views/KouzaRegisterDelegate.h"
-#include "views/ReportPrints.h"
-#include "views/TablePrints.h"
+#include "views/KouzaSyukeiPrints.h"
+#include "printing/TablePrintShow.h"
 
 using namespace Qt::StringLiterals;
 

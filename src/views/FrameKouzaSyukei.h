@@ -6,7 +6,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "main/FrameInterface.h"
+#include "pagekit/FrameInterface.h"
 #include "platform/db/Currency.h"
 #include "views/KouzaRegister.h"
 #include "views/KouzaSyukeiData.h"

@@ -40,8 +40,8 @@
 #include "views/NenSyukeiData.h"
 #include "views/NenSyukeiSwitches.h"
 #include "views/NenSyusiMeisai.h"
-#include "views/ReportPrints.h"
-#include "views/TablePrints.h"
+#include "views/NenSyusiPrints.h"
+#include "printing/TablePrintShow.h"
 
 using namespace Qt::StringLiterals;
 

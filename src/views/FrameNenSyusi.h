@@ -4,7 +4,7 @@
 #include <QFrame>
 #include <QList>
 
-#include "main/FrameInterface.h"
+#include "pagekit/FrameInterface.h"
 #include "views/NenSyukeiSwitches.h"
 #include "views/NenSyusiMeisai.h"
 

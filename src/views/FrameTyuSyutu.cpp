@@ -1,5 +1,5 @@
 #include "views/FrameTyuSyutu.h"
-#include "views/ReportPrints.h"
+#include "views/TyuSyutuPrints.h"
 
 #include <QMenu>
 #include <QAction>
@@ -28,7 +28,9 @@
 #include "data/MyMemIniFile.h"
 #include "data/Utils.h"
 #include "data/Vocabulary.h"
-#include "main/MainForm.h"
+#include "pagekit/PageHost.h"
+#include "pagekit/PageNo.h"
+#include "pagekit/PagePalette.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -667,8 +669,8 @@ bool TFrameTyuSyutu::LeavePage()
 void TFrameTyuSyutu::RefreshSettings()
 {
     for (TMyDBGrid *g : {DBGridIri, DBGridDeru, DBGridKouza})
-        if (MainForm)
-            MainForm->ApplyCommonGridFont(g);
+        if (PageHost::current())
+            PageHost::current()->ApplyCommonGridFont(g);
     if (DataIni) {
         IncludeReservedFlag = DataIni->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false);
         const char *sections[] = {"Iri", "Deru", "Kouza"};
@@ -925,7 +927,7 @@ void TFrameTyuSyutu::gridFocused(int result)
 
 bool TFrameTyuSyutu::CanJump() const
 {
-    if (!m_sql || ChkBoxTakane->isChecked() || m_focusedResult < 0 || !MainForm)
+    if (!m_sql || ChkBoxTakane->isChecked() || m_focusedResult < 0 || !PageHost::current())
         return false;
     if (!m_sql->ModeResults().contains(m_focusedResult))
         return false;
@@ -939,7 +941,7 @@ bool TFrameTyuSyutu::CanJump() const
         return false;
     const int origin = int(st.intValue(0));
     const int page = origin == 1 ? pgIri : origin == 2 ? pgDeru : origin == 3 ? pgKouza : -1;
-    return page >= 0 && TMainForm::HasPageFrame(page);
+    return page >= 0 && PageHost::current() && PageHost::current()->hasPage(page);
 }
 
 void TFrameTyuSyutu::updateJump()
@@ -959,5 +961,5 @@ void TFrameTyuSyutu::JumpToLine()
     if (!CanJump())
         return;
     const int dataNo = m_list[m_focusedResult]->fieldByName(u"DATANO"_s)->asInteger();
-    MainForm->JumpToDataNo(dataNo);
+    PageHost::current()->JumpToDataNo(dataNo);
 }

@@ -5,7 +5,7 @@
 #include <QFrame>
 #include <QHash>
 
-#include "main/FrameInterface.h"
+#include "pagekit/FrameInterface.h"
 #include "views/TyuSyutuSql.h"
 
 class DataSource;

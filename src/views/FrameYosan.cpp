@@ -2,7 +2,7 @@
 
 #include <QMenu>
 #include "printing/ExcelExport.h"
-#include "views/ReportPrints.h"
+#include "views/YosanPrints.h"
 
 #include <algorithm>
 
@@ -719,8 +719,8 @@ void TFrameYosan::ToggleTokubetu()
 void TFrameYosan::ApplyFont()
 {
     QFont font = this->font();
-    if (MainForm)
-        MainForm->ApplyCommonFont(font);
+    if (PageHost::current())
+        PageHost::current()->ApplyCommonFont(font);
     for (TCurrencyGrid *table : {SyusiHyou, YosanHyou, JissekiHyou, KakoHyou})
         if (table->font() != font)
             table->setFont(font);

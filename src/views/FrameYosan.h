@@ -8,8 +8,11 @@
 #include <QPair>
 #include <QString>
 
-#include "main/FrameInterface.h"
-#include "main/MainForm.h"
+#include "pagekit/FrameInterface.h"
+#include "pagekit/PageHost.h"
+#include "pagekit/PageNo.h"
+#include "pagekit/PagePalette.h"
+#include "pagekit/PageWidgets.h"
 #include "platform/db/Currency.h"
 
 class Database;

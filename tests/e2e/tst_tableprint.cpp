@@ -26,7 +26,8 @@
 #include "views/FrameChart.h"
 #include "views/FrameKouzaSyukei.h"
 #include "views/FrameNenSyusi.h"
-#include "views/TablePrints.h"
+#include "views/KouzaSyukeiPrints.h"
+#include "views/NenSyusiPrints.h"
 
 using namespace Qt::StringLiterals;
 
