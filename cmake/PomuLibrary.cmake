@@ -5,6 +5,13 @@ function(pomu_library name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${dir}/*.cpp ${dir}/*.h ${dir}/*.c)
+  # Remembered for the floor check (PomuFloors.cmake).
+  set_property(GLOBAL APPEND PROPERTY POMU_FLOOR_LIBS ${name})
+  file(RELATIVE_PATH room ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  if(IS_ABSOLUTE "${dir}")
+    file(RELATIVE_PATH room ${PROJECT_SOURCE_DIR}/src ${dir})
+  endif()
+  set_property(GLOBAL PROPERTY POMU_FLOOR_DIR_${name} ${room})
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ex}")
   endforeach()

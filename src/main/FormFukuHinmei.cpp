@@ -20,7 +20,7 @@
 #include "data/MasterCodes.h"
 #include "data/MyRegistryIniFile.h"
 #include "main/FrameSelecter.h"
-#include "main/MainForm.h"
+#include "pagekit/PageHost.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -43,11 +43,11 @@ int readSetting(const QString &section, const QString &key, int def)
 TFormFukuHinmei *FormFukuHinmei()
 {
     if (!g_window) {
-        QWidget *parent = MainForm;
-        g_window = new TFormFukuHinmei(parent);
+        PageHost *host = PageHost::current();
+        g_window = new TFormFukuHinmei(host ? host->hostWidget() : nullptr);
         // A page change leaves no sub-list of another page's column behind.
-        if (MainForm)
-            QObject::connect(MainForm, &TMainForm::pageShown, g_window, [] { HideFormFukuHinmei(); });
+        if (host)
+            host->onPageShown(g_window, [] { HideFormFukuHinmei(); });
     }
     return g_window;
 }

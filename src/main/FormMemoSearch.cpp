@@ -1,4 +1,5 @@
 #include "main/FormMemoSearch.h"
+#include "pagekit/PageHost.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,8 +70,8 @@ TFormMemoSearch::TFormMemoSearch(TFrameMemoList *diary)
     gp.setColor(QPalette::Highlight, kSelected);
     gp.setColor(QPalette::HighlightedText, Qt::black);
     MyDbGridMeisai->setPalette(gp);
-    if (MainForm)
-        MyDbGridMeisai->setFont(MainForm->font());
+    if (PageHost::current())
+        MyDbGridMeisai->setFont(PageHost::current()->hostWidget()->font());
     connect(MyDbGridMeisai, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { Jump(index.row()); });
     outer->addWidget(MyDbGridMeisai, 1);
 

@@ -46,7 +46,6 @@
 #include "data/Vocabulary.h"
 #include "main/DeruHyou.h"
 #include "main/DeruLineMenu.h"
-#include "main/FormCalclater.h"
 #include "main/MeisaiGrid.h"
 #include "main/ReceiptList.h"
 #include "main/SlipPanel.h"
@@ -616,9 +615,9 @@ TFrameDeru::TFrameDeru(QWidget *parent)
     });
     connect(ActionJump, &QAction::triggered, this, [this] {
         TMeisaiClientDataSet *m = meisai();
-        if (!m || !m->isActive() || m->isEmpty() || !m->IsForeignRecord() || !MainForm)
+        if (!m || !m->isActive() || m->isEmpty() || !m->IsForeignRecord() || !PageHost::current())
             return;
-        MainForm->JumpToDataNo(int(m->fieldByName(QStringLiteral("DATANO"))->asInteger()));
+        PageHost::current()->JumpToDataNo(int(m->fieldByName(QStringLiteral("DATANO"))->asInteger()));
     });
 
     // Moves of the table mode: the controls set the cell to load at the next idle moment.
@@ -639,8 +638,8 @@ TFrameDeru::TFrameDeru(QWidget *parent)
     connect(TrackBarDate, &QSlider::valueChanged, this, [this](int value) { trackBarDateChange(value); });
     connect(SpBtnControl, &QAbstractButton::clicked, this, [this] {
         ApplyExtraControls(SpBtnControl->down());
-        if (MainForm)
-            MainForm->SetAllBtnShow(SpBtnControl->down());
+        if (PageHost::current())
+            PageHost::current()->SetAllBtnShow(SpBtnControl->down());
     });
     connect(SpBtnMeisaiPnl, &QAbstractButton::clicked, this,
             [this] { PlaceDetailPanel(Split->orientation() == Qt::Horizontal ? 2 : 4); });
@@ -766,15 +765,15 @@ void TFrameDeru::RefreshPage()
     }
     WaitCursor wait;
     ApplyCommonFonts();
-    if (MainForm && MainForm->ShownDate.isValid())
-        CurDate = MainForm->ShownDate;
-    if (MainForm && MainForm->ShownYear > 0)
-        ShownYear = MainForm->ShownYear;
-    if (MainForm && MainForm->ShownMonth > 0)
-        ShownMonth = MainForm->ShownMonth;
+    if (PageHost::current() && PageHost::current()->shownDate().isValid())
+        CurDate = PageHost::current()->shownDate();
+    if (PageHost::current() && PageHost::current()->shownYear() > 0)
+        ShownYear = PageHost::current()->shownYear();
+    if (PageHost::current() && PageHost::current()->shownMonth() > 0)
+        ShownMonth = PageHost::current()->shownMonth();
     if (!CurDate.isValid())
         CurDate = QDate::currentDate();
-    SpBtnControl->SetDown(MainForm ? MainForm->AllBtnShow : true);
+    SpBtnControl->SetDown(PageHost::current() ? PageHost::current()->allButtonsShown() : true);
     ApplyExtraControls(SpBtnControl->down());
     SpBtnReserve->SetDown(IncludeReservedFlag);
     SpBtnTokubetu->SetDown(TokubetuShowFlag);
@@ -926,8 +925,8 @@ void TFrameDeru::AttachDataSets()
     if (MyDbGridMeisai->dataSource() != MeisaiCltSrc)
         MyDbGridMeisai->setDataSource(MeisaiCltSrc);
     // The calculator's 読込 and 貼付 work on the lines' amount.
-    if (MainForm)
-        TFormCalclater::Bind(MainForm->calculator(), m, FrameKind == 3 ? QStringLiteral("KasiGaku") : QStringLiteral("KINGAKU"));
+    if (PageHost::current())
+        PageHost::current()->BindCalculator(m, FrameKind == 3 ? QStringLiteral("KasiGaku") : QStringLiteral("KINGAKU"));
 }
 
 void TFrameDeru::DetachDataSets()
@@ -1169,8 +1168,8 @@ void TFrameDeru::InsertLine()
 
 void TFrameDeru::JumpToLine(int dataNo)
 {
-    if (MainForm) {
-        MainForm->JumpToDataNo(dataNo);
+    if (PageHost::current()) {
+        PageHost::current()->JumpToDataNo(dataNo);
         return;
     }
     // Without the main window (a page of its own) the line is shown here.
@@ -1826,8 +1825,8 @@ void TFrameDeru::CalcTableTotals(bool fullRedraw)
         Hyou->viewport()->update();
     if (FrameKind == 2 && YosanWarn) {
         m_pace = YosanWarn->Pace(warnSum, PeriodStart, PeriodEnd, QDate::currentDate());
-        if (MainForm)
-            MainForm->SetTabImagesByRate(m_pace);
+        if (PageHost::current())
+            PageHost::current()->SetTabImagesByRate(m_pace);
     }
 }
 
@@ -1922,8 +1921,8 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
         PeriodDays = PeriodStart.isValid() ? int(PeriodStart.daysTo(PeriodEnd)) + 1 : 0;
     }
     LbSyori->setText(PeriodCaption());
-    if (MainForm)
-        MainForm->SetSeasonImages(CurDate);
+    if (PageHost::current())
+        PageHost::current()->SetSeasonImages(CurDate);
     if (periodChanged && YosanWarn)
         YosanWarn->LoadBudget(DatMod->MainDatabase, ShownYear, ShownMonth, GetGroupSimeShift(FrameKind));
     SelectCategoryInCombo(CurCode);
@@ -2221,14 +2220,12 @@ void TFrameDeru::SaveDayMemo()
 
 void TFrameDeru::PublishShownMonth()
 {
-    if (!MainForm)
+    PageHost *host = PageHost::current();
+    if (!host)
         return;
-    if (CurDate.isValid())
-        MainForm->ShownDate = CurDate;
-    if (ShownYear > 0 && ShownMonth > 0) {
-        MainForm->ShownYear = ShownYear;
-        MainForm->ShownMonth = ShownMonth;
-    }
+    const bool month = ShownYear > 0 && ShownMonth > 0;
+    host->setShown(CurDate.isValid() ? CurDate : host->shownDate(), month ? ShownYear : host->shownYear(),
+                   month ? ShownMonth : host->shownMonth());
 }
 
 // ---- toggles, keys, jumps --------------------------------------------------------------------

@@ -11,8 +11,11 @@
 #include "controls/DayEdit.h"
 #include "controls/SoftStringGridModel.h"
 #include "data/HimokuCache.h"
-#include "main/FrameInterface.h"
-#include "main/MainForm.h"
+#include "pagekit/FrameInterface.h"
+#include "pagekit/PageHost.h"
+#include "pagekit/PageNo.h"
+#include "pagekit/PagePalette.h"
+#include "pagekit/PageWidgets.h"
 #include "main/OldDataClass.h"
 #include "platform/db/Currency.h"
 

@@ -13,7 +13,7 @@
 #include "data/MyRegistryIniFile.h"
 #include "data/TextFile.h"
 #include "main/FrameSelecter.h"
-#include "main/MainForm.h"
+#include "pagekit/PageHost.h"
 #include "main/MeisaiGrid.h"
 #include "main/ReceiptList.h"
 #include "platform/ui/Dialogs.h"
@@ -128,8 +128,8 @@ void TFrameDeru::PlaceDetailPanel(int align)
     Split->setOrientation(bottom ? Qt::Vertical : Qt::Horizontal);
     SpBtnMeisaiPnl->setText(bottom ? QStringLiteral("↑") : QStringLiteral("↓"));
     int def = DetailPanelSize();
-    if (bottom && MainForm)
-        def = MainForm->height() / 4;
+    if (bottom && PageHost::current())
+        def = PageHost::current()->hostWidget()->height() / 4;
     if (def <= 0)
         def = bottom ? 200 : 400;
     const int size = SettingsSection.isEmpty() || !RegIni
@@ -146,10 +146,10 @@ void TFrameDeru::PlaceDetailPanel(int align)
 
 void TFrameDeru::ApplyCommonFonts()
 {
-    if (!MainForm)
+    if (!PageHost::current())
         return;
     QFont font = Memo->font();
-    MainForm->ApplyCommonFont(font);
+    PageHost::current()->ApplyCommonFont(font);
     Memo->setFont(font);
     Hyou->setFont(font);
     SetGridFont(MyDbGridMeisai, font);
@@ -157,7 +157,7 @@ void TFrameDeru::ApplyCommonFonts()
         SetGridFont(ReceiptList->MyDbGridReceipt, font);
     for (QWidget *w : {static_cast<QWidget *>(Memo), static_cast<QWidget *>(MyDbGridMeisai),
                        static_cast<QWidget *>(ReceiptList->MyDbGridReceipt)})
-        MainForm->ApplyCommonTextColour(w);
+        PageHost::current()->ApplyCommonTextColour(w);
 }
 
 bool TFrameDeru::OpenDiaryFile(const QString &path)

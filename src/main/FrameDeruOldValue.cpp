@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 
 #include "data/DatMod.h"
+#include "pagekit/PageHost.h"
 #include "data/MeisaiClientDataSet.h"
 #include "data/MeisaiDefaults.h"
 #include "main/FrameDeru.h"
@@ -32,8 +33,8 @@ void TFrameDeru::SetUpOldValueHeader()
 void TFrameDeru::HdCtrOldValueMouseDown(int section, const QPoint &pos)
 {
     if (FrSelecter->WriteMode == 0) {
-        if (MainForm)
-            MainForm->ShowItemHint(HdCtrOldValue, pos.x(), pos.y(), u"* 閲覧モードです *"_s);
+        if (PageHost::current())
+            PageHost::current()->ShowItemHint(HdCtrOldValue, pos.x(), pos.y(), u"* 閲覧モードです *"_s);
         return;
     }
     TMeisaiClientDataSet *m = meisai();

@@ -3,7 +3,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/CurrencyGridModel.h"
 #include "controls/FrameBtn.h"
-#include "main/MainForm.h"
+#include "pagekit/PagePalette.h"
 #include "main/MeisaiGrid.h"
 
 TFrameIri::TFrameIri(QWidget *parent)

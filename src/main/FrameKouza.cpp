@@ -15,7 +15,7 @@
 #include "data/Vocabulary.h"
 #include "main/DeruHyou.h"
 #include "main/FormPrePayed.h"
-#include "main/MainForm.h"
+#include "pagekit/PagePalette.h"
 #include "main/MeisaiGrid.h"
 #include "main/ReceiptList.h"
 #include "main/SlipPanel.h"

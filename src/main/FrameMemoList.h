@@ -5,8 +5,8 @@
 #include <QList>
 #include <QPointer>
 
-#include "main/FrameInterface.h"
-#include "main/MainForm.h"
+#include "pagekit/FrameInterface.h"
+#include "pagekit/PageNo.h"
 #include "main/MemoPanelGrid.h"
 
 class QAction;

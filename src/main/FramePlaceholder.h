@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-#include "main/FrameInterface.h"
+#include "pagekit/FrameInterface.h"
 
 class QLabel;
 

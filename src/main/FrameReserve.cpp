@@ -1,4 +1,6 @@
 #include "main/FrameReserve.h"
+#include "pagekit/PageHost.h"
+#include "pagekit/PagePalette.h"
 
 #include <algorithm>
 
@@ -504,8 +506,8 @@ void TFrameReserve::InitPage()
 
 void TFrameReserve::RefreshPage()
 {
-    if (MainForm)
-        MainForm->ApplyCommonGridFont(MyDbGridMeisai);
+    if (PageHost::current())
+        PageHost::current()->ApplyCommonGridFont(MyDbGridMeisai);
     AttachJournal();
     if (CmbBoxSyusiIdo->currentIndex() < 0)
         CmbBoxSyusiIdo->setCurrentIndex(CardKind - 1);

@@ -5,8 +5,8 @@
 #include <QFrame>
 #include <QString>
 
-#include "main/FrameInterface.h"
-#include "main/MainForm.h"
+#include "pagekit/FrameInterface.h"
+#include "pagekit/PageNo.h"
 
 class DataSource;
 class QAction;

@@ -28,7 +28,7 @@
 #include "main/SelecterHeader.h"
 #include "data/Utils.h"
 #include "data/Vocabulary.h"
-#include "main/MainForm.h"
+#include "pagekit/PageHost.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
@@ -435,9 +435,9 @@ TFrameSelecter::TFrameSelecter(QWidget *parent) : QFrame(parent)
         if (!isCalendarKind(SelectorKind) || button != Qt::LeftButton)
             return;
         if (WriteMode == 0) {
-            if (MainForm) {
+            if (PageHost::current()) {
                 const QPoint at = MyCalendar->mapFromGlobal(QCursor::pos());
-                MainForm->ShowItemHint(MyCalendar, at.x(), at.y(), u"* 閲覧モードです *"_s);
+                PageHost::current()->ShowItemHint(MyCalendar, at.x(), at.y(), u"* 閲覧モードです *"_s);
             }
             return;
         }
@@ -932,8 +932,8 @@ bool TFrameSelecter::eventFilter(QObject *watched, QEvent *event)
         }
         if (me->button() == Qt::LeftButton && index.isValid()) {
             DBCtlGridSelecter->setCurrentIndex(index);
-            if (WriteMode == 0 && MainForm)
-                MainForm->ShowItemHint(DBCtlGridSelecter, me->position().toPoint().x(),
+            if (WriteMode == 0 && PageHost::current())
+                PageHost::current()->ShowItemHint(DBCtlGridSelecter, me->position().toPoint().x(),
                                        me->position().toPoint().y(), u"* 閲覧モードです *"_s);
             Choose(me->modifiers(), 0);
             return true;

@@ -1,4 +1,5 @@
 #include "main/MainForm.h"
+#include "main/FormCalclater.h"
 #include "main/FormFukuHinmei.h"
 
 #include <array>
@@ -30,7 +31,7 @@
 #include "data/MyMemIniFile.h"
 #include "data/MyRegistryIniFile.h"
 #include "data/Vocabulary.h"
-#include "main/FrameInterface.h"
+#include "pagekit/FrameInterface.h"
 #include "main/FramePlaceholder.h"
 #include "main/PageFrames.h"
 #include "management/FormOtherOption.h"
@@ -42,12 +43,14 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/IdleHook.h"
 
-TMainForm *MainForm = nullptr;
+TMainFormRef MainForm;
 
-QColor PaletteColor1, PaletteColor2, PaletteColor3, PaletteColor4, PaletteColor5, PaletteColor6, PaletteColor7,
-    PaletteColor8, PaletteColor9, PaletteColor10, PaletteColor11, PaletteColor12, PaletteColor13, PaletteColor14,
-    PaletteColor15, PaletteColor16, PaletteColor17, PaletteColor18, PaletteColor19, PaletteColor20, PaletteColor21,
-    PaletteColor22, PaletteColor23;
+TMainFormRef &TMainFormRef::operator=(TMainForm *window)
+{
+    m_window = window;
+    PageHost::setCurrent(window);
+    return *this;
+}
 
 const QString TMainForm::CaptionBase = QStringLiteral("ぽむぬろ君v3 Zenit");
 const QString TMainForm::OfflineText = QStringLiteral("オフライン");
@@ -216,50 +219,6 @@ QString TMainForm::SpaceOutCaption(const QString &caption)
         out += QLatin1Char(' ');
     }
     return out;
-}
-
-void SetPaletteColors(int colorDepth)
-{
-    const bool low = colorDepth <= 8;
-    const QColor face = QApplication::palette().color(QPalette::Button);
-    const QColor window = QApplication::palette().color(QPalette::Base);
-    auto pick = [&](int r, int g, int b, const QColor &lowColour) { return low ? lowColour : QColor(r, g, b); };
-    PaletteColor1 = pick(255, 217, 217, face);
-    PaletteColor2 = pick(253, 248, 247, window);
-    PaletteColor3 = pick(238, 235, 227, face);
-    PaletteColor4 = pick(255, 218, 200, face);
-    PaletteColor5 = pick(200, 217, 254, face);
-    PaletteColor6 = pick(251, 249, 240, window);
-    PaletteColor7 = pick(247, 252, 244, window);
-    PaletteColor8 = pick(254, 243, 222, face);
-    PaletteColor9 = pick(213, 213, 215, face);
-    PaletteColor10 = pick(255, 128, 128, face);
-    PaletteColor11 = pick(210, 215, 225, face);
-    PaletteColor12 = QColor(254, 249, 245);
-    PaletteColor13 = pick(242, 244, 253, window);
-    PaletteColor14 = pick(255, 242, 238, window);
-    PaletteColor15 = pick(188, 236, 215, face);
-    PaletteColor16 = pick(216, 218, 233, face);
-    PaletteColor17 = pick(255, 191, 207, face);
-    PaletteColor18 = pick(164, 187, 255, face);
-    PaletteColor19 = pick(160, 235, 192, face);
-    PaletteColor20 = QColor(252, 224, 235);
-    PaletteColor21 = QColor(216, 224, 250);
-    PaletteColor22 = QColor(223, 242, 228);
-    PaletteColor23 = pick(245, 242, 231, window);
-}
-
-void ClearParentBackground(QWidget *control)
-{
-    if (control)
-        control->setAutoFillBackground(true);
-}
-
-void VCenterOnBevel(QWidget *control, QWidget *bevel, int offset)
-{
-    if (!control || !bevel)
-        return;
-    control->move(control->x(), bevel->y() + (bevel->height() - control->height() + offset) / 2);
 }
 
 // ---- creation ----------------------------------------------------------------
@@ -1006,6 +965,23 @@ void TMainForm::TimerTimer()
         return;
     ST_Hinmei->hide();
     emit hintTimerTick();
+}
+
+void TMainForm::setShown(const QDate &date, int year, int month)
+{
+    ShownDate = date;
+    ShownYear = year;
+    ShownMonth = month;
+}
+
+QMetaObject::Connection TMainForm::onPageShown(QObject *context, std::function<void()> f)
+{
+    return connect(this, &TMainForm::pageShown, context, [f = std::move(f)] { f(); });
+}
+
+void TMainForm::BindCalculator(DataSet *dataSet, const QString &fieldName)
+{
+    TFormCalclater::Bind(m_calculator, dataSet, fieldName);
 }
 
 void TMainForm::SetAllBtnShow(bool value)

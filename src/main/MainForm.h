@@ -12,10 +12,14 @@
 #include <QRect>
 #include <QTimer>
 
+#include "pagekit/FrameInterface.h"
+#include "pagekit/PageHost.h"
+#include "pagekit/PageNo.h"
+#include "pagekit/PagePalette.h"
+#include "pagekit/PageWidgets.h"
 #include "platform/db/Currency.h"
 #include "platform/ui/WaitCursor.h"
 
-class IFrameInterface;
 class QActionGroup;
 class QFont;
 class QLabel;
@@ -24,33 +28,6 @@ class QToolBar;
 class TColorPageControl;
 class TFrameBtn;
 class TMyDBGrid;
-
-// Page numbers of the main window (the tags of the page actions).
-enum TPageNo {
-    pgIri = 0, pgDeru, pgKouza, pgYosan, pgTutyo, pgSyukei, pgNikki, pgTyusyutu, pgChart, pgReserve, pgKanri,
-    PageCount
-};
-
-// A page that has something to commit when the program closes (the journal,
-// diary and scheduled-entry pages) implements this beside IFrameInterface. The
-// window asks only such a page at shut-down; false, or an exception, is a
-// refusal and the user is asked whether to close anyway.
-class IFrameCloseCommit
-{
-public:
-    virtual ~IFrameCloseCommit() = default;
-    // Commit pending edits and let go of the shared data sets; false keeps them.
-    virtual bool CommitForClose() = 0;
-};
-
-// A journal page that can show one journal entry (the jump to an entry).
-class IJournalEntryTarget
-{
-public:
-    virtual ~IJournalEntryTarget() = default;
-    virtual void ShowJournalEntry(int dataNo, int himokuCode, bool warn, int style, int origin, int lookupNo,
-                                  int receiptNo, const QDate &recDate) = 0;
-};
 
 // The program's one window: eleven pages on a page control (or on a tool bar in
 // the alternative view), the calculator, notepad and help buttons at the top
@@ -62,7 +39,7 @@ public:
 // or TMainForm::RegisterPageFrame<TFrameDeru>(pgDeru). The widget a factory
 // returns must also derive from IFrameInterface. Pages with no registered class
 // get a TFramePlaceholder showing the page's caption.
-class TMainForm : public QMainWindow
+class TMainForm : public QMainWindow, public PageHost
 {
     Q_OBJECT
 public:
@@ -146,19 +123,19 @@ public:
     bool SelectPage(int pageNo);
     // Shows a journal entry on its page; false when it was not found or the
     // current page could not be left.
-    Q_INVOKABLE bool JumpToDataNo(int dataNo);
+    Q_INVOKABLE bool JumpToDataNo(int dataNo) override;
     // The floating item hint over control, its left at x - a third of its width
     // and its bottom at y; hidden again by the timer.
-    void ShowItemHint(QWidget *control, int x, int y, const QString &text);
-    void SetAllBtnShow(bool value);
-    void SetSeasonImages(const QDate &date);
-    void SetTabImagesByRate(double percentage);
+    void ShowItemHint(QWidget *control, int x, int y, const QString &text) override;
+    void SetAllBtnShow(bool value) override;
+    void SetSeasonImages(const QDate &date) override;
+    void SetTabImagesByRate(double percentage) override;
     // The window's font, then the one stored in "MainForm".
-    void ApplyCommonFont(QFont &font);
-    void ApplyCommonGridFont(TMyDBGrid *grid);
+    void ApplyCommonFont(QFont &font) override;
+    void ApplyCommonGridFont(TMyDBGrid *grid) override;
     // The colour of the common font ("その他の変更") as the text colour of a
     // page's control.
-    void ApplyCommonTextColour(QWidget *widget);
+    void ApplyCommonTextColour(QWidget *widget) override;
     // Shows the calculator (when there is one) and the notepad (with a book open).
     void ShowCalculator();
     void ShowNotepad();
@@ -176,6 +153,18 @@ public:
     // The shut-down questions and work; false keeps the program running.
     bool FormCloseQuery();
 
+    // ---- the pages' host ----------------------------------------------------
+
+    QWidget *hostWidget() override { return this; }
+    QDate shownDate() const override { return ShownDate; }
+    int shownYear() const override { return ShownYear; }
+    int shownMonth() const override { return ShownMonth; }
+    void setShown(const QDate &date, int year, int month) override;
+    bool allButtonsShown() const override { return AllBtnShow; }
+    bool hasPage(int pageNo) const override { return HasPageFrame(pageNo); }
+    QMetaObject::Connection onPageShown(QObject *context, std::function<void()> f) override;
+    void BindCalculator(DataSet *dataSet, const QString &fieldName) override;
+
     // ---- state for callers and tests ----------------------------------------
 
     int currentPageNo() const { return m_currentPage; }
@@ -188,7 +177,7 @@ public:
     int tabImageIndex(int pageNo) const;
     const QList<QIcon> *seasonImages() const { return m_seasonImages; }
     QRect normalPlacement() const { return m_normalPlacement; }
-    QWidget *calculator() const { return m_calculator; }
+    QWidget *calculator() const override { return m_calculator; }
     QWidget *notepad() const { return m_notepad; }
     int pageMargin() const { return m_margin; }
 
@@ -265,33 +254,18 @@ private:
 };
 
 // The program's main window, made by the start-up and alive until it closes.
-extern TMainForm *MainForm;
-
-// Page colours, set once by the main window; every page takes its background
-// and grid colours from them.
-extern QColor PaletteColor1, PaletteColor2, PaletteColor3, PaletteColor4, PaletteColor5, PaletteColor6,
-    PaletteColor7, PaletteColor8, PaletteColor9, PaletteColor10, PaletteColor11, PaletteColor12, PaletteColor13,
-    PaletteColor14, PaletteColor15, PaletteColor16, PaletteColor17, PaletteColor18, PaletteColor19,
-    PaletteColor20, PaletteColor21, PaletteColor22, PaletteColor23;
-// Sets them for a screen's colour depth (8 bits or less: system colours).
-void SetPaletteColors(int colorDepth);
-
-// Creates a form owned by the main window unless var already holds one; false
-// (and var empty) when making it failed.
-template <class T> bool EnsureForm(QPointer<T> &var)
+// Setting it makes it the pages' host as well, so a page never needs to know
+// the window's class.
+class TMainFormRef
 {
-    if (var)
-        return true;
-    WaitCursor wait;
-    try {
-        var = new T(MainForm);
-        return true;
-    } catch (...) {
-        var = nullptr;
-        return false;
-    }
-}
-// Turns off parent-background painting: the control fills its own background.
-void ClearParentBackground(QWidget *control);
-// top := bevel top + (bevel height - control height + offset) div 2.
-void VCenterOnBevel(QWidget *control, QWidget *bevel, int offset);
+public:
+    TMainFormRef &operator=(TMainForm *window);
+    operator TMainForm *() const { return m_window; }
+    TMainForm *operator->() const { return m_window; }
+    TMainForm *get() const { return m_window; }
+
+private:
+    TMainForm *m_window = nullptr;
+};
+extern TMainFormRef MainForm;
+

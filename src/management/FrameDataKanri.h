@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "main/FrameInterface.h"
+#include "pagekit/FrameInterface.h"
 
 class QAbstractButton;
 class QLabel;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDate>
+
 // What the main window asks of every page frame. A frame is created on first
 // use and kept; the window calls these in place of knowing the page's class, so
-// pages of every folder plug in the same way.
+// pages of every room plug in the same way.
 class IFrameInterface
 {
 public:
@@ -18,4 +20,25 @@ public:
     virtual bool LeavePage() = 0;
     // The page number, 0 to 10.
     virtual int PageNo() = 0;
+};
+
+// A page that has something to commit when the program closes (the journal,
+// diary and scheduled-entry pages) implements this beside IFrameInterface. The
+// window asks only such a page at shut-down; false, or an exception, is a
+// refusal and the user is asked whether to close anyway.
+class IFrameCloseCommit
+{
+public:
+    virtual ~IFrameCloseCommit() = default;
+    // Commit pending edits and let go of the shared data sets; false keeps them.
+    virtual bool CommitForClose() = 0;
+};
+
+// A journal page that can show one journal entry (the jump to an entry).
+class IJournalEntryTarget
+{
+public:
+    virtual ~IJournalEntryTarget() = default;
+    virtual void ShowJournalEntry(int dataNo, int himokuCode, bool warn, int style, int origin, int lookupNo,
+                                  int receiptNo, const QDate &recDate) = 0;
 };

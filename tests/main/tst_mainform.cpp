@@ -19,7 +19,7 @@
 #include "data/MyRegistryIniFile.h"
 #include "data/Utils.h"
 #include "data/Vocabulary.h"
-#include "main/FrameInterface.h"
+#include "pagekit/FrameInterface.h"
 #include "main/FramePlaceholder.h"
 #include "main/FormCalclater.h"
 #include "main/FormMemoRandum.h"

@@ -1,0 +1,25 @@
+# The floors of the house: which room (a folder of src/ and its library) may use
+# which. The build writes each library's folder and the libraries it links into
+# one file; the floor check reads it with the sources, so a new include of a
+# room above, or a link back that makes a cycle, fails the suite at once.
+function(pomu_write_floors out)
+  get_property(libs GLOBAL PROPERTY POMU_FLOOR_LIBS)
+  set(text "set(POMU_LIBS \"${libs}\")\n")
+  foreach(lib IN LISTS libs)
+    get_property(dir GLOBAL PROPERTY POMU_FLOOR_DIR_${lib})
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${lib} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(links ${lib} LINK_LIBRARIES)
+    endif()
+    set(deps "")
+    foreach(l IN LISTS links)
+      if(l IN_LIST libs)
+        list(APPEND deps ${l})
+      endif()
+    endforeach()
+    string(APPEND text "set(POMU_DIR_${lib} \"${dir}\")\nset(POMU_DEPS_${lib} \"${deps}\")\n")
+  endforeach()
+  file(WRITE ${out} "${text}")
+endfunction()

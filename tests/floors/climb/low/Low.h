@@ -1,0 +1,3 @@
+#pragma once
+// A low room reaching up: the floor check must refuse it.
+#include "high/High.h"

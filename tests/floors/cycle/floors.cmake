@@ -1,0 +1,7 @@
+set(POMU_LIBS "pz_a;pz_b;pz_c")
+set(POMU_DIR_pz_a "a")
+set(POMU_DEPS_pz_a "pz_b")
+set(POMU_DIR_pz_b "b")
+set(POMU_DEPS_pz_b "pz_c")
+set(POMU_DIR_pz_c "c")
+set(POMU_DEPS_pz_c "pz_a")
