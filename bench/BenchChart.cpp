@@ -20,11 +20,11 @@
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"
-#include "views/ChartContents.h"
-#include "views/ChartView.h"
-#include "views/ContentCharts.h"
-#include "views/NenSyukeiData.h"
-#include "views/YosanJissekiData.h"
+#include "chart/ChartContents.h"
+#include "chart/ChartView.h"
+#include "chart/ContentCharts.h"
+#include "annual/NenSyukeiData.h"
+#include "budget/YosanJissekiData.h"
 
 using namespace Qt::StringLiterals;
 

@@ -12,7 +12,7 @@
 #include "BenchParts.h"
 #include "controls/CurrencyGrid.h"
 #include "data/DatModBackUp.h"
-#include "main/FrameDeru.h"
+#include "journal/FrameDeru.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,8 +8,8 @@
 #include "data/DatMod.h"
 #include "data/DatModSql.h"
 #include "data/HimokuCache.h"
-#include "management/DataOpJournalPage.h"
-#include "management/FormDataOperation.h"
+#include "books/DataOpJournalPage.h"
+#include "books/FormDataOperation.h"
 
 using namespace Qt::StringLiterals;
 

@@ -13,7 +13,7 @@
 #include "BenchBooks.h"
 #include "GenerateBook.h"
 #include "data/Utils.h"
-#include "main/AWKStr.h"
+#include "pattern/AWKStr.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

@@ -9,7 +9,7 @@
 #include "data/DataPassword.h"
 #include "data/DatMod.h"
 #include "data/Vocabulary.h"
-#include "main/FrameDeru.h"
+#include "journal/FrameDeru.h"
 
 using namespace Qt::StringLiterals;
 

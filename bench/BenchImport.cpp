@@ -11,7 +11,7 @@
 #include <QLocale>
 
 #include "GenerateBook.h"
-#include "management/imexport/ImportRun.h"
+#include "imexport/ImportRun.h"
 #include "platform/db/Database.h"
 #include "platform/system/ShiftJis.h"
 

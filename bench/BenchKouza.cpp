@@ -13,8 +13,8 @@
 #include "data/Vocabulary.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
-#include "views/KouzaRegister.h"
-#include "views/KouzaSyukeiData.h"
+#include "passbook/KouzaRegister.h"
+#include "passbook/KouzaSyukeiData.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,8 +9,8 @@
 #include "controls/CurrencyGrid.h"
 #include "data/DatMod.h"
 #include "data/Vocabulary.h"
-#include "main/DeruHyou.h"
-#include "main/FrameDeru.h"
+#include "journal/DeruHyou.h"
+#include "journal/FrameDeru.h"
 
 using namespace Qt::StringLiterals;
 

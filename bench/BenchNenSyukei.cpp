@@ -15,7 +15,7 @@
 #include "data/Vocabulary.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
-#include "views/NenSyukeiData.h"
+#include "annual/NenSyukeiData.h"
 
 using namespace Qt::StringLiterals;
 

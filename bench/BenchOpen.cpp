@@ -6,7 +6,7 @@
 #include "GenerateBook.h"
 #include "controls/CurrencyGrid.h"
 #include "data/DatMod.h"
-#include "main/FrameDeru.h"
+#include "journal/FrameDeru.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

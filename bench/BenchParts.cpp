@@ -17,9 +17,9 @@
 #include "data/BookFolders.h"
 #include "data/DatMod.h"
 #include "data/MyRegistryIniFile.h"
-#include "main/FrameDeru.h"
-#include "main/MainForm.h"
-#include "main/Startup.h"
+#include "journal/FrameDeru.h"
+#include "app/MainForm.h"
+#include "app/Startup.h"
 
 using namespace Qt::StringLiterals;
 

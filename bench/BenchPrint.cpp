@@ -13,8 +13,8 @@
 #include "controls/CurrencyGrid.h"
 #include "data/DatMod.h"
 #include "data/Vocabulary.h"
-#include "main/DeruPrintMenu.h"
-#include "main/FrameDeru.h"
+#include "journal/DeruPrintMenu.h"
+#include "journal/FrameDeru.h"
 #include "printing/PrintPreViewHyou.h"
 
 using namespace Qt::StringLiterals;

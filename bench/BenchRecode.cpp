@@ -17,7 +17,7 @@
 #include "data/DatModSql.h"
 #include "data/HimokuCache.h"
 #include "data/Vocabulary.h"
-#include "management/DataOpJournalPage.h"
+#include "books/DataOpJournalPage.h"
 #include "platform/db/Database.h"
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/Dialogs.h"

@@ -6,7 +6,7 @@
 #include "data/MeisaiClientDataSet.h"
 #include "data/ReserveCard.h"
 #include "data/Vocabulary.h"
-#include "main/FormAutoRegister.h"
+#include "journal/FormAutoRegister.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 

@@ -8,7 +8,7 @@
 #include "data/DatMod.h"
 #include "data/DatModEvents.h"
 #include "data/MeisaiClientDataSet.h"
-#include "main/FrameDeru.h"
+#include "journal/FrameDeru.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"

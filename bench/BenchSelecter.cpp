@@ -2,7 +2,7 @@
 
 #include "BenchParts.h"
 #include "data/DatMod.h"
-#include "main/FrameSelecter.h"
+#include "chooser/FrameSelecter.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 

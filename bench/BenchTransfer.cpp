@@ -8,8 +8,8 @@
 #include "controls/CurrencyGrid.h"
 #include "data/DatMod.h"
 #include "data/Vocabulary.h"
-#include "main/DeruHyou.h"
-#include "main/FrameKouza.h"
+#include "journal/DeruHyou.h"
+#include "journal/FrameKouza.h"
 
 using namespace Qt::StringLiterals;
 

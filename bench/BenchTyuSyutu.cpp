@@ -13,7 +13,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/Query.h"
-#include "views/TyuSyutuSql.h"
+#include "extraction/TyuSyutuSql.h"
 
 using namespace Qt::StringLiterals;
 

@@ -22,8 +22,8 @@
 #include "data/Vocabulary.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
-#include "views/YosanJissekiData.h"
-#include "views/YosanTables.h"
+#include "budget/YosanJissekiData.h"
+#include "budget/YosanTables.h"
 
 using namespace Qt::StringLiterals;
 

@@ -25,7 +25,7 @@
 #include "BenchTyuSyutu.h"
 #include "BenchYosan.h"
 #include "GenerateBook.h"
-#include "main/DeruHyou.h"
+#include "journal/DeruHyou.h"
 #include "platform/db/Database.h"
 #include "platform/ui/DialogScript.h"
 

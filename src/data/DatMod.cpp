@@ -822,7 +822,11 @@ void TDatMod::abandonBook(bool removePasswords)
                 ds->tag = 1;
                 ds->close();
             }
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            // The book is being let go because it failed or went away: a data
+            // set that cannot cancel or close over it anymore must not keep the
+            // others open, nor stop the road to the rescue layout.
+            qWarning("abandoning a book: a data set did not close: %s", e.what());
         }
     }
     MainDatabase.close();
@@ -833,7 +837,11 @@ void TDatMod::abandonBook(bool removePasswords)
         DataIni = nullptr;
         try {
             store->UpdateFile();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            // The book's settings live beside the book; when its folder is gone
+            // or unwritable they cannot be kept, and the user has been told of
+            // the book's loss already.
+            qWarning("abandoning a book: its settings were not written: %s", e.what());
         }
     }
     DataOpen = false;

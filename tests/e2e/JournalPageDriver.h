@@ -20,10 +20,10 @@
 #include "data/MeisaiClientDataSet.h"
 #include "data/MyRegistryIniFile.h"
 #include "data/Vocabulary.h"
-#include "main/FrameDeru.h"
-#include "main/MainForm.h"
-#include "main/MeisaiGrid.h"
-#include "main/SlipPanel.h"
+#include "journal/FrameDeru.h"
+#include "app/MainForm.h"
+#include "journal/MeisaiGrid.h"
+#include "journal/SlipPanel.h"
 #include "platform/db/DataSetModel.h"
 
 // The program as a user meets it, for the tests that drive the expense page:

@@ -7,8 +7,8 @@
 #include "JournalPageDriver.h"
 #include "data/Holidays.h"
 #include "data/RecordNumbers.h"
-#include "main/FrameReserve.h"
-#include "main/FrameSelecter.h"
+#include "reserve/FrameReserve.h"
+#include "chooser/FrameSelecter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 

@@ -9,11 +9,11 @@
 #include "data/HimokuCache.h"
 #include "data/ModalForm.h"
 #include "data/MyMemIniFile.h"
-#include "main/FormPrePayed.h"
-#include "main/FrameIri.h"
-#include "main/FrameKouza.h"
-#include "management/FormHimokuSettei.h"
-#include "management/HimokuSonota.h"
+#include "journal/FormPrePayed.h"
+#include "journal/FrameIri.h"
+#include "journal/FrameKouza.h"
+#include "books/FormHimokuSettei.h"
+#include "books/HimokuSonota.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

@@ -18,15 +18,15 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "data/MyRegistryIniFile.h"
-#include "main/FrameDeru.h"
-#include "main/MainForm.h"
+#include "journal/FrameDeru.h"
+#include "app/MainForm.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "printing/ReportPreView.h"
-#include "views/FrameNenSyusi.h"
-#include "views/NenSyusiMeisai.h"
-#include "views/NenSyukeiData.h"
+#include "annual/FrameNenSyusi.h"
+#include "annual/NenSyusiMeisai.h"
+#include "annual/NenSyukeiData.h"
 
 using namespace Qt::StringLiterals;
 

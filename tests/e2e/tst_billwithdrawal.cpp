@@ -5,7 +5,7 @@
 #include "controls/FrameBtn.h"
 #include "data/HimokuCache.h"
 #include "data/MeisaiSave.h"
-#include "main/ReceiptList.h"
+#include "journal/ReceiptList.h"
 #include "platform/db/Abort.h"
 #include "platform/db/Database.h"
 

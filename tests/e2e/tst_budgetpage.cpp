@@ -13,10 +13,10 @@
 #include "data/MyMemIniFile.h"
 #include "data/Utils.h"
 #include "data/Vocabulary.h"
-#include "views/FrameYosan.h"
-#include "views/YosanJissekiData.h"
-#include "views/YosanTables.h"
-#include "views/YosanWarn.h"
+#include "budget/FrameYosan.h"
+#include "budget/YosanJissekiData.h"
+#include "budget/YosanTables.h"
+#include "data/YosanWarn.h"
 
 using namespace Qt::StringLiterals;
 

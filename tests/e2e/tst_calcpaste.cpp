@@ -5,7 +5,7 @@
 #include "controls/ShapeBtn.h"
 #include "data/DatModEvents.h"
 #include "data/HimokuCache.h"
-#include "main/FormCalclater.h"
+#include "app/FormCalclater.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 

@@ -10,11 +10,11 @@
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
 #include "data/Vocabulary.h"
-#include "main/MainForm.h"
+#include "app/MainForm.h"
 #include "platform/db/Database.h"
-#include "views/ChartView.h"
-#include "views/FrameChart.h"
-#include "views/NenSyukeiData.h"
+#include "chart/ChartView.h"
+#include "chart/FrameChart.h"
+#include "annual/NenSyukeiData.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,9 +4,9 @@
 #include "JournalPageDriver.h"
 #include "controls/FrameBtn.h"
 #include "data/DatModLock.h"
-#include "management/DataOpSqlPage.h"
-#include "management/FormDataOperation.h"
-#include "management/FrameDataKanri.h"
+#include "books/DataOpSqlPage.h"
+#include "books/FormDataOperation.h"
+#include "books/FrameDataKanri.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

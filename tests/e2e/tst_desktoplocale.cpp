@@ -13,8 +13,8 @@
 #include "JournalPageDriver.h"
 #include "data/HimokuCache.h"
 #include "data/ModalForm.h"
-#include "main/Startup.h"
-#include "management/FormFirstUse.h"
+#include "app/Startup.h"
+#include "books/FormFirstUse.h"
 #include "platform/db/Field.h"
 
 using namespace Qt::StringLiterals;

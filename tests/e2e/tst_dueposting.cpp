@@ -9,7 +9,7 @@
 #include "controls/MyDBGrid.h"
 #include "controls/ShapeBtn.h"
 #include "data/ModalForm.h"
-#include "main/FormAutoRegister.h"
+#include "journal/FormAutoRegister.h"
 #include "platform/db/DataSetModel.h"
 
 using namespace Qt::StringLiterals;

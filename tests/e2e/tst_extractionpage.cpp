@@ -22,10 +22,10 @@
 #include "JournalPageDriver.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
-#include "main/FrameDeru.h"
+#include "journal/FrameDeru.h"
 #include "platform/db/Query.h"
-#include "views/FrameTyuSyutu.h"
-#include "views/MyDateTimePicker.h"
+#include "extraction/FrameTyuSyutu.h"
+#include "controls/MyDateTimePicker.h"
 
 using namespace Qt::StringLiterals;
 

@@ -13,12 +13,12 @@
 #include "data/FormStartData.h"
 #include "data/ModalForm.h"
 #include "data/MyRegistryIniFile.h"
-#include "management/FormFirstUse.h"
-#include "management/FormHenkan.h"
-#include "management/FormHenkanKouza.h"
-#include "management/FormOldDataInport.h"
-#include "management/ImportVer1Data.h"
-#include "../management/Ver1Fixture.h"
+#include "books/FormFirstUse.h"
+#include "imexport/FormHenkan.h"
+#include "imexport/FormHenkanKouza.h"
+#include "imexport/FormOldDataInport.h"
+#include "imexport/ImportVer1Data.h"
+#include "../books/Ver1Fixture.h"
 #include "platform/db/Table.h"
 
 using namespace Qt::StringLiterals;

@@ -14,8 +14,8 @@
 #include "controls/MySpeedButton.h"
 #include "data/DataSetActions.h"
 #include "data/HimokuCache.h"
-#include "main/DeruLineMenu.h"
-#include "main/FormCalclater.h"
+#include "journal/DeruLineMenu.h"
+#include "app/FormCalclater.h"
 #include "platform/db/Field.h"
 #include "platform/system/ShiftJis.h"
 

@@ -3,9 +3,9 @@
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
 #include "data/HimokuCache.h"
-#include "main/DeruLineMenu.h"
-#include "main/FrameIri.h"
-#include "main/FrameKouza.h"
+#include "journal/DeruLineMenu.h"
+#include "journal/FrameIri.h"
+#include "journal/FrameKouza.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 

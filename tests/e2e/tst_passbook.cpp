@@ -12,10 +12,10 @@
 #include "printing/ExcelExport.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
-#include "main/FrameDeru.h"
+#include "journal/FrameDeru.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
-#include "views/FrameKouzaSyukei.h"
+#include "passbook/FrameKouzaSyukei.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,8 +6,8 @@
 #include "data/FormSelectData.h"
 #include "data/HimokuCache.h"
 #include "data/ModalForm.h"
-#include "main/DeruLineMenu.h"
-#include "management/FrameDataKanri.h"
+#include "journal/DeruLineMenu.h"
+#include "books/FrameDataKanri.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 

@@ -15,8 +15,8 @@
 #include "printing/ReportBudget.h"
 #include "printing/ReportPreView.h"
 #include "controls/FrameBtn.h"
-#include "views/FrameYosan.h"
-#include "views/YosanJissekiData.h"
+#include "budget/FrameYosan.h"
+#include "budget/YosanJissekiData.h"
 
 using namespace Qt::StringLiterals;
 

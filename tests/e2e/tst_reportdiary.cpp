@@ -10,7 +10,7 @@
 #include "PreviewPrint.h"
 #include "controls/BevelLabel.h"
 #include "data/HimokuCache.h"
-#include "main/FrameMemoList.h"
+#include "diary/FrameMemoList.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "printing/ReportDiary.h"

@@ -16,10 +16,10 @@
 #include "controls/MyDBNavigator.h"
 #include "data/DatModEvents.h"
 #include "data/ModalForm.h"
-#include "main/DeruLineMenu.h"
-#include "main/FrameSelecter.h"
-#include "main/SelecterHeader.h"
-#include "main/MeisaiGrid.h"
+#include "journal/DeruLineMenu.h"
+#include "chooser/FrameSelecter.h"
+#include "chooser/SelecterHeader.h"
+#include "journal/MeisaiGrid.h"
 
 using namespace Qt::StringLiterals;
 

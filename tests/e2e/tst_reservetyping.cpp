@@ -10,8 +10,8 @@
 #include "data/MasterCodes.h"
 #include "data/ModalForm.h"
 #include "data/ReserveCard.h"
-#include "main/FrameReserve.h"
-#include "main/FrameSelecter.h"
+#include "reserve/FrameReserve.h"
+#include "chooser/FrameSelecter.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,8 +4,8 @@
 #include "JournalPageDriver.h"
 #include "data/HimokuCache.h"
 #include "data/MeisaiClientDataSet.h"
-#include "main/FrameDeru.h"
-#include "main/MeisaiGrid.h"
+#include "journal/FrameDeru.h"
+#include "journal/MeisaiGrid.h"
 #include "platform/ui/Application.h"
 
 using namespace Qt::StringLiterals;

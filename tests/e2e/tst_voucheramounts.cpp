@@ -9,8 +9,8 @@
 #include "JournalPageDriver.h"
 #include "controls/FrameBtn.h"
 #include "data/HimokuCache.h"
-#include "main/FormPrePayed.h"
-#include "main/FrameKouza.h"
+#include "journal/FormPrePayed.h"
+#include "journal/FrameKouza.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

@@ -1,0 +1,93 @@
+#include "books/DataOpProgress.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+#include "platform/db/Database.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int showAfter = 400;
+// The innermost bar: a second one (a listing read for a print) takes the
+// engine's call back over and gives it back when it ends.
+TDataOpProgress *current = nullptr;
+
+} // namespace
+
+int TDataOpProgress::showAfterMs()
+{
+    return showAfter;
+}
+
+void TDataOpProgress::setShowAfterMs(int ms)
+{
+    showAfter = ms;
+}
+
+QString TDataOpProgress::dialogObjectName()
+{
+    return u"DataOpProgress"_s;
+}
+
+TDataOpProgress::TDataOpProgress(Database &db, const QString &caption) : m_db(db), m_caption(caption)
+{
+    m_timer.start();
+    m_previous = current;
+    current = this;
+    m_db.setProgressHandler([this] { return tick(); });
+}
+
+TDataOpProgress::~TDataOpProgress()
+{
+    current = m_previous;
+    if (m_previous)
+        m_db.setProgressHandler([outer = m_previous] { return outer->tick(); });
+    else
+        m_db.setProgressHandler({});
+}
+
+bool TDataOpProgress::step(qint64 done, qint64 total)
+{
+    m_done = done;
+    m_total = total;
+    return tick();
+}
+
+bool TDataOpProgress::tick()
+{
+    if (m_cancelled)
+        return true;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return false;
+    const qint64 now = m_timer.elapsed();
+    if (!m_dialog) {
+        if (now < showAfter)
+            return false;
+        m_dialog = std::make_unique<QProgressDialog>(m_caption, u"キャンセル"_s, 0, 0, QApplication::activeWindow());
+        m_dialog->setObjectName(dialogObjectName());
+        m_dialog->setWindowTitle(m_caption);
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+        m_dialog->setMinimumDuration(0);
+        m_dialog->setAutoClose(false);
+        m_dialog->setAutoReset(false);
+        m_dialog->setMinimumWidth(360);
+        QObject::connect(m_dialog.get(), &QProgressDialog::canceled, [this] { m_cancelled = true; });
+        m_dialog->show();
+    } else if (now - m_lastPaint < 30) {
+        return m_cancelled;
+    }
+    m_lastPaint = now;
+    if (m_total > 0) {
+        m_dialog->setMaximum(1000);
+        m_dialog->setValue(int(qBound(qint64(0), m_done * 1000 / m_total, qint64(999))));
+    } else {
+        m_dialog->setMaximum(0);
+        m_dialog->setValue(0);
+    }
+    // The bar is modal: the events pumped here repaint the window and bring
+    // the click on キャンセル, and nothing else can be pressed.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return m_cancelled;
+}

@@ -1,0 +1,523 @@
+#include "journal/FrameKouza.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+#include "controls/CurrencyGrid.h"
+#include "controls/CurrencyGridModel.h"
+#include "controls/FrameBtn.h"
+#include "data/DatMod.h"
+#include "data/DatModEvents.h"
+#include "data/HimokuCache.h"
+#include "data/MeisaiClientDataSet.h"
+#include "data/MyMemIniFile.h"
+#include "data/Utils.h"
+#include "data/Vocabulary.h"
+#include "journal/DeruHyou.h"
+#include "journal/FormPrePayed.h"
+#include "pagekit/PagePalette.h"
+#include "journal/MeisaiGrid.h"
+#include "journal/ReceiptList.h"
+#include "journal/SlipPanel.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/LocalSql.h"
+
+namespace {
+
+qint64 dayKey(const QDate &d)
+{
+    return d.toJulianDay();
+}
+
+} // namespace
+
+TFrameKouza::TFrameKouza(QWidget *parent)
+    : TFrameDeru(parent)
+{
+    setObjectName(QStringLiteral("FrameKouza"));
+    FrameKind = 3;
+    PeriodCode = 3;
+    // The transfer colours: green headers and even rows, white odd rows.
+    if (PaletteColor15.isValid())
+        Hyou->model()->setFixedColor(PaletteColor15);
+    if (PaletteColor7.isValid())
+        Hyou->model()->setRowEvenColor(PaletteColor7);
+    Hyou->model()->setRowOddColor(Qt::white);
+    Hyou->model()->setStack(true);
+
+    // The detail totals show the money in and out under the account's words.
+    BbLbKari = new QLabel(QStringLiteral("入金額"), PnlMeisai);
+    BbLbKari->setObjectName(QStringLiteral("BbLbKari"));
+    BbLbKasi = new QLabel(QStringLiteral("出金額"), PnlMeisai);
+    BbLbKasi->setObjectName(QStringLiteral("BbLbKasi"));
+    BbLbKasigou->setObjectName(QStringLiteral("BbLbKasigou"));
+    BbLbKasigou->setMinimumWidth(BbLbKarigou->minimumWidth());
+    BbLbKasigou->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    BbLbKasigou->setFrameShape(QFrame::Panel);
+    BbLbKasigou->setFrameShadow(QFrame::Sunken);
+    for (QBoxLayout *box : PnlMeisai->findChildren<QBoxLayout *>()) {
+        const int at = box->indexOf(BbLbKarigou);
+        if (at < 0)
+            continue;
+        box->insertWidget(at, BbLbKari);
+        box->insertWidget(box->indexOf(BbLbKasigou), BbLbKasi);
+        break;
+    }
+    LbMeisaiGoukei->hide();
+    BbLbKasigou->show();
+
+    // The new slip of the voucher mode is a purchase, entered in its own dialog.
+    connect(SlipPanel, &TSlipPanel::newSlipStarted, this, [this] {
+        if (InputMode == 8)
+            OpenVoucherPurchase();
+    });
+    connect(ReceiptList, &TReceiptList::slipListLoaded, this, [this] {
+        if (InputMode == 3 || InputMode == 8)
+            CalcSlipTotals();
+    });
+}
+
+TFrameKouza::~TFrameKouza() = default;
+
+void TFrameKouza::SetHelpContexts()
+{
+    TFrameDeru::SetHelpContexts();
+    for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(FrBtnNormal),
+                       static_cast<QWidget *>(FrBtnCredit), static_cast<QWidget *>(FrBtnFree)})
+        w->setProperty("helpContext", 10078);
+    Hyou->setProperty("helpContext", 10080);
+    MyDbGridMeisai->setProperty("helpContext", 10081);
+    FrBtnPrePayed->setProperty("helpContext", 10083);
+    Calender->setProperty("helpContext", 10129);
+}
+
+void TFrameKouza::SetShowKouzaOnly(bool on)
+{
+    if (DataIni)
+        DataIni->WriteBoolAndUpdate(BookSection.isEmpty() ? QStringLiteral("Kouza") : BookSection,
+                           QStringLiteral("ShowKouzaOnly"), on);
+    ShowKouzaOnly = on;
+    if (!attached())
+        return;
+    SetTableFixedCounts();
+    // The lines counted change with the layout: the cell is read anew.
+    LoadCell(CurCode, -1, true, CurDate);
+}
+
+void TFrameKouza::SetTableFixedCounts()
+{
+    const int rows = ShowKouzaOnly ? 1 : 3;
+    Hyou->setFixedRows(rows);
+    Hyou->setFixedCols(3);
+    Hyou->model()->setNoSelectRows(rows);
+    Hyou->model()->setNoSelectCols(3);
+}
+
+bool TFrameKouza::rowIsAsset(int row) const
+{
+    const int i = row - Hyou->fixedRows();
+    return i >= 0 && i < CategoryList.size() && CategoryList[i].Karigata;
+}
+
+bool TFrameKouza::countsLine(int kari, int kasi) const
+{
+    if (!ShowKouzaOnly)
+        return true;
+    auto ok = [this](int code) { return code == 99 || rowOfCode(code) >= 0; };
+    return ok(kari) && ok(kasi);
+}
+
+void TFrameKouza::FillTableRows()
+{
+    const int first = Hyou->fixedRows();
+    for (int i = 0; i < CategoryList.size(); ++i) {
+        const THimokuData &h = CategoryList[i];
+        Hyou->setCells(0, first + i, (h.Karigata ? QStringLiteral("+) ") : QStringLiteral("-) ")) + h.Name);
+        Hyou->setObjects(0, first + i, h.Code);
+        Hyou->setCellAlignment(0, first + i, CellAlignment::taLeftJustify);
+    }
+}
+
+void TFrameKouza::FillTableAmounts()
+{
+    // The table now stands for the book as saved: the detail's lines are counted anew.
+    m_countedValid = false;
+    for (Currency &c : RowAmounts)
+        c = Currency();
+    if (!DatMod || !DatMod->DataOpen || !PeriodStart.isValid())
+        return;
+    Database &db = DatMod->MainDatabase;
+    const QString booked = IncludeReservedFlag ? QString() : QStringLiteral(" AND ") + BookedLinesCondition();
+    const int first = firstDataCol();
+    {
+        Statement st(db, LocalSql::translate(
+                             QStringLiteral("SELECT RECDATE, KARICODE, KASICODE, SUM(KINGAKU) FROM \"Master.DB\" "
+                                            "WHERE (RECDATE BETWEEN :StartDate AND :EndDate)%1 "
+                                            "GROUP BY RECDATE, KARICODE, KASICODE")
+                                 .arg(booked)));
+        st.bind(QStringLiteral(":StartDate"), PeriodStart);
+        st.bind(QStringLiteral(":EndDate"), PeriodEnd);
+        while (st.next()) {
+            const QDate d = QDate::fromString(st.textValue(0), Qt::ISODate);
+            const int kari = int(st.intValue(1));
+            const int kasi = int(st.intValue(2));
+            if (!d.isValid() || !countsLine(kari, kasi))
+                continue;
+            const Currency amount = Currency::fromDouble(st.doubleValue(3));
+            const int col = first + int(PeriodStart.daysTo(d));
+            if (const int row = rowOfCode(kari); row >= 0)
+                Hyou->setValue(col, row, Hyou->getValue(col, row) + amount);
+            if (const int row = rowOfCode(kasi); row >= 0)
+                Hyou->setStackValue(col, row, Hyou->getStackValue(col, row) + amount);
+        }
+    }
+    if (ShowKouzaOnly)
+        return;
+    // Each account's change before the month, for its month-end balance.
+    for (const char *side : {"KARICODE", "KASICODE"}) {
+        const bool kari = qstrcmp(side, "KARICODE") == 0;
+        Statement st(db, LocalSql::translate(QStringLiteral("SELECT %1, SUM(KINGAKU) FROM \"Master.DB\" "
+                                                            "WHERE (RECDATE < :StartDate)%2 GROUP BY %1")
+                                                 .arg(QLatin1String(side), booked)));
+        st.bind(QStringLiteral(":StartDate"), PeriodStart);
+        while (st.next()) {
+            const int row = rowOfCode(int(st.intValue(0)));
+            if (row < 0 || row >= RowAmounts.size())
+                continue;
+            const Currency amount = Currency::fromDouble(st.doubleValue(1));
+            RowAmounts[row] += kari ? amount : -amount;
+        }
+    }
+}
+
+void TFrameKouza::RefillTableFromMeisai()
+{
+    TMeisaiClientDataSet *m = DatMod ? MeisaiClt(*DatMod) : nullptr;
+    if (!m || !m->isActive() || InputMode != 1)
+        return;
+    Field *amount = m->findField(QStringLiteral("KINGAKU"));
+    Field *kari = m->findField(QStringLiteral("KARICODE"));
+    Field *kasi = m->findField(QStringLiteral("KASICODE"));
+    Field *day = m->findField(QStringLiteral("RECDATE"));
+    Field *reserved = m->findField(QStringLiteral("RESERVED"));
+    if (!amount || !kari || !kasi || !day)
+        return;
+    // What the loaded lines put into the table now. The table was built from
+    // the saved book, so only the difference to what these lines put there
+    // before goes in: the other days' cells (whose lines the detail does not
+    // hold, in move mode too) keep their amounts.
+    QHash<CellKey, QPair<Currency, Currency>> now;
+    QVector<QVariant> values;
+    for (int rec = 1; rec <= m->recordCount(); ++rec) {
+        if (!m->fetchRecord(rec, values))
+            continue;
+        DataSet::RecordScope scope(*m, &values);
+        if (!IncludeReservedFlag && reserved && !reserved->isNull() && reserved->asBoolean())
+            continue;
+        const QDate d = day->isNull() ? QDate() : day->asDate();
+        if (!d.isValid() || d < PeriodStart || d > PeriodEnd)
+            continue;
+        const int k = kari->isNull() ? 0 : int(kari->asInteger());
+        const int s = kasi->isNull() ? 0 : int(kasi->asInteger());
+        if (!countsLine(k, s))
+            continue;
+        const Currency a = amount->asCurrency();
+        if (rowOfCode(k) >= 0)
+            now[CellKey(dayKey(d), k)].first += a;
+        if (rowOfCode(s) >= 0)
+            now[CellKey(dayKey(d), s)].second += a;
+    }
+    const QString loadedFor = m->commandText();
+    if (m_countedValid && loadedFor == m_countedFor) {
+        QSet<CellKey> keys;
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            keys.insert(it.key());
+        for (auto it = m_counted.cbegin(); it != m_counted.cend(); ++it)
+            keys.insert(it.key());
+        bool changed = false;
+        for (const CellKey &key : std::as_const(keys)) {
+            const QPair<Currency, Currency> was = m_counted.value(key);
+            const QPair<Currency, Currency> is = now.value(key);
+            if (was == is)
+                continue;
+            const int col = columnOfDate(QDate::fromJulianDay(key.first));
+            const int row = rowOfCode(key.second);
+            if (col < 0 || row < 0)
+                continue;
+            Hyou->setValue(col, row, Hyou->getValue(col, row) + is.first - was.first);
+            Hyou->setStackValue(col, row, Hyou->getStackValue(col, row) + is.second - was.second);
+            changed = true;
+        }
+        if (changed) {
+            TableTotalsPending = true;
+            scheduleIdleWork();
+        }
+    }
+    m_counted = now;
+    m_countedFor = loadedFor;
+    m_countedValid = true;
+    const int col = columnOfDate(CurDate);
+    const int row = rowOfCode(CurCode);
+    BbLbKarigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getValue(col, row) : Currency()));
+    BbLbKasigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getStackValue(col, row) : Currency()));
+}
+
+void TFrameKouza::CalcTableTotals(bool fullRedraw)
+{
+    TableTotalsPending = false;
+    const int fr = Hyou->fixedRows();
+    const int first = firstDataCol();
+    const int cols = Hyou->colCount();
+    const int n = int(CategoryList.size());
+    Hyou->setRowStack(0, false);
+    if (!ShowKouzaOnly) {
+        Hyou->setCells(0, 0, QStringLiteral("月度末残"));
+        Hyou->setCells(0, 1, QString());
+        Hyou->setCells(0, 2, QStringLiteral("全財産合計"));
+        Hyou->setCellAlignment(0, 2, CellAlignment::taCenter);
+        Hyou->setStackValue(0, 2, Currency());
+        Hyou->setRowStack(1, false);
+        Hyou->setRowStack(2, true);
+    } else {
+        Hyou->setCells(0, 0, QString());
+    }
+    Hyou->setCells(1, 0, QStringLiteral("月増減"));
+    Hyou->setCells(2, 0, QStringLiteral("月収支"));
+    Hyou->setCellAlignment(1, 0, CellAlignment::taCenter);
+    Hyou->setCellAlignment(2, 0, CellAlignment::taCenter);
+
+    Currency assets;
+    for (int i = 0; i < n; ++i) {
+        const int row = fr + i;
+        Currency in, out;
+        for (int c = first; c < cols; ++c) {
+            in += Hyou->getValue(c, row);
+            out += Hyou->getStackValue(c, row);
+        }
+        Hyou->setValue(2, row, in);
+        Hyou->setStackValue(2, row, out);
+        const THimokuData &h = CategoryList[i];
+        const Currency before = row < RowAmounts.size() ? RowAmounts[row] : Currency();
+        if (h.Karigata) {
+            Hyou->setValue(1, row, in - out);
+            Hyou->setStackValue(1, row, Currency());
+            if (!ShowKouzaOnly) {
+                const Currency balance = in - out + before + h.Syokizan;
+                Hyou->setStackValue(0, row, balance);
+                assets += balance;
+            }
+        } else {
+            Hyou->setValue(1, row, Currency());
+            Hyou->setStackValue(1, row, out - in);
+            if (!ShowKouzaOnly) {
+                // A debt grows with what is paid out of it and falls with repayments.
+                const Currency balance = out - in - before + h.Syokizan;
+                Hyou->setStackValue(0, row, balance);
+                assets -= balance;
+            }
+        }
+    }
+    if (!ShowKouzaOnly) {
+        Hyou->setStackValue(0, 2, assets);
+        for (int c = 2; c < cols; ++c) {
+            Currency in, out;
+            for (int i = 0; i < n; ++i) {
+                in += Hyou->getValue(c, fr + i);
+                out += Hyou->getStackValue(c, fr + i);
+            }
+            Hyou->setValue(c, 2, in);
+            Hyou->setStackValue(c, 2, out);
+            Hyou->setValue(c, 1, in - out);
+        }
+        Hyou->setValue(1, 2, Hyou->getValue(2, 1));
+    }
+    if (fullRedraw)
+        Hyou->invalidateChangedCells();
+    else
+        Hyou->viewport()->update();
+}
+
+void TFrameKouza::CalcPeriod(int code)
+{
+    TFrameDeru::CalcPeriod(code);
+    if (InputMode != 7)
+        ShowCategoryCaptions(code);
+}
+
+void TFrameKouza::ShowCategoryCaptions(int code)
+{
+    if (InputMode == 7)
+        return;
+    THimokuData h;
+    const int kind = FindHimokuData(code, &KouzaHimokuArray, h) ? h.Bunrui : 0;
+    QString in = QStringLiteral("入金額"), out = QStringLiteral("出金額");
+    if (kind == 8) {
+        in = QStringLiteral("購入額");
+        out = QStringLiteral("使用額");
+    } else if (kind == 9 || kind == 11 || kind == 13) {
+        in = QStringLiteral("返済額");
+        out = QStringLiteral("利用額");
+    }
+    BbLbKari->setText(in);
+    BbLbKasi->setText(out);
+    QList<TMyDBGridColumn> columns = MyDbGridMeisai->columns();
+    bool renamed = false;
+    for (TMyDBGridColumn &c : columns) {
+        const QString caption = c.fieldName == u"KariGaku" ? in : c.fieldName == u"KasiGaku" ? out : c.caption;
+        if (caption != c.caption) {
+            c.caption = caption;
+            renamed = true;
+        }
+    }
+    if (renamed)
+        MyDbGridMeisai->setColumns(columns);
+    if (InputMode == 1) {
+        LbMeisaiCaption->setText(CmbHimoku->currentText() + QStringLiteral(" の明細"));
+        // The cell's money in and out, as the table shows them.
+        const int col = columnOfDate(CurDate);
+        const int row = rowOfCode(CurCode);
+        BbLbKarigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getValue(col, row) : Currency()));
+        BbLbKasigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getStackValue(col, row) : Currency()));
+    }
+}
+
+void TFrameKouza::CalcSlipTotals()
+{
+    TMeisaiClientDataSet *r = DatMod ? ReceiptClt(*DatMod) : nullptr;
+    if (!r || !r->isActive() || r->isEmpty())
+        return;
+    Field *no = r->findField(QStringLiteral("RECEIPTNO"));
+    Field *credit = r->findField(QStringLiteral("CreditCode"));
+    Field *kariGaku = r->findField(QStringLiteral("KariGaku"));
+    Field *kasiGaku = r->findField(QStringLiteral("KasiGaku"));
+    if (!no || !credit || !kariGaku || !kasiGaku)
+        return;
+    Statement st(DatMod->MainDatabase,
+                 LocalSql::translate(QStringLiteral("SELECT KARICODE, KASICODE, KINGAKU, RESERVED FROM \"Master.DB\" "
+                                                    "WHERE RECEIPTNO = :ReceiptNo")));
+    // The sums are the list's display, not a change of the book.
+    const bool changed = DatMod->DataChanged;
+    const Bookmark mark = r->bookmark();
+    r->disableControls();
+    for (r->first(); !r->eof(); r->next()) {
+        const int receiptNo = no->isNull() ? 0 : int(no->asInteger());
+        const int account = credit->isNull() ? 0 : int(credit->asInteger());
+        Currency in, out;
+        if (receiptNo > 0) {
+            st.reset();
+            st.bind(QStringLiteral(":ReceiptNo"), receiptNo);
+            while (st.next()) {
+                if (!IncludeReservedFlag && st.intValue(3) != 0)
+                    continue;
+                const Currency a = Currency::fromDouble(st.doubleValue(2));
+                if (int(st.intValue(0)) == account)
+                    in += a;
+                if (int(st.intValue(1)) == account)
+                    out += a;
+            }
+        }
+        r->edit();
+        kariGaku->setAsCurrency(in);
+        kasiGaku->setAsCurrency(out);
+        r->post();
+    }
+    r->gotoBookmark(mark);
+    r->enableControls();
+    DatMod->DataChanged = changed;
+}
+
+void TFrameKouza::BuildColumnList(int mode)
+{
+    // The cell's money in and out belong to the table: a slip shows its own
+    // totals, and the cell's figures left beside them would read as the slip's.
+    for (QWidget *w : {BbLbKari, BbLbKasi, BbLbKasigou})
+        if (w)
+            w->setVisible(mode == 1);
+    AmountStyle = mode == 7 ? 1 : 2;
+    ColumnList.clear();
+    auto add = [this](uint8_t kind, const QString &caption, const QString &view, const QString &edit,
+                      bool slip = false) { ColumnList << TToolBtnRec{kind, caption, view, edit, slip}; };
+    auto common = [&] {
+        add(10, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));
+        add(12, QStringLiteral("使用者"), QStringLiteral("PersonName"), QStringLiteral("PERSONCODE"));
+        if (IncludeReservedFlag)
+            add(22, QStringLiteral("予約"), QStringLiteral("RESERVED"), QStringLiteral("RESERVED"));
+    };
+    const uint8_t other = UseSyusiHimoku ? 15 : 13;
+    switch (mode) {
+    case 1:
+        add(1, QStringLiteral("月間集計表"), QString(), QString());
+        if (MoveMode) {
+            add(4, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
+            add(7, QStringLiteral("口座"), QStringLiteral("SelfCode"), QStringLiteral("SelfCode"));
+        }
+        add(UseSyusiHimoku && !ShowKouzaOnly ? 15 : 13, QStringLiteral("相手口座"), QStringLiteral("AiteCode"),
+            QStringLiteral("AiteCode"));
+        add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
+        add(0, QStringLiteral("入金額"), QStringLiteral("KariGaku"), QStringLiteral("KariGaku"));
+        add(0, QStringLiteral("出金額"), QStringLiteral("KasiGaku"), QStringLiteral("KasiGaku"));
+        common();
+        break;
+    case 3:
+        add(2, QStringLiteral("伝票"), QString(), QString());
+        add(19, QStringLiteral("クレジット名"), QStringLiteral("CreditCode"), QString(), true);
+        add(5, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
+        add(other, QStringLiteral("費目･口座"), QStringLiteral("AiteCode"), QStringLiteral("AiteCode"));
+        add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
+        add(0, QStringLiteral("入金額"), QStringLiteral("KariGaku"), QStringLiteral("KariGaku"));
+        add(0, QStringLiteral("出金額"), QStringLiteral("KasiGaku"), QStringLiteral("KasiGaku"));
+        common();
+        break;
+    case 7:
+        add(2, QStringLiteral("伝票"), QString(), QString());
+        add(5, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
+        add(UseSyusiHimoku ? 16 : 13, QStringLiteral("入金先"), QStringLiteral("KARICODE"), QStringLiteral("KARICODE"));
+        add(UseSyusiHimoku ? 17 : 13, QStringLiteral("出金元"), QStringLiteral("KASICODE"), QStringLiteral("KASICODE"));
+        add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
+        add(0, QStringLiteral("移動額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
+        common();
+        break;
+    case 8:
+        add(2, QStringLiteral("金券"), QString(), QString());
+        add(23, QStringLiteral("金券名"), QStringLiteral("CreditCode"), QString(), true);
+        add(4, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
+        add(other, QStringLiteral("費目･口座"), QStringLiteral("AiteCode"), QStringLiteral("AiteCode"));
+        add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
+        add(0, QStringLiteral("購入額"), QStringLiteral("KariGaku"), QStringLiteral("KariGaku"));
+        add(0, QStringLiteral("使用額"), QStringLiteral("KasiGaku"), QStringLiteral("KasiGaku"));
+        common();
+        break;
+    default:
+        break;
+    }
+}
+
+bool TFrameKouza::OpenVoucherPurchase()
+{
+    TMeisaiClientDataSet *r = DatMod ? ReceiptClt(*DatMod) : nullptr;
+    if (!r || !r->isActive() || r->isEmpty())
+        return false;
+    TFormPrePayed dialog(this);
+    m_voucher = &dialog;
+    const int current = r->fieldByName(QStringLiteral("CreditCode"))->isNull()
+                            ? -1
+                            : int(r->fieldByName(QStringLiteral("CreditCode"))->asInteger());
+    dialog.SetVoucher(current);
+    dialog.SetAccountingMonth(ShownYear, ShownMonth);
+    const QDate date = r->fieldByName(QStringLiteral("RecDate"))->isNull()
+                           ? MeisaiClt(*DatMod)->CltDate
+                           : r->fieldByName(QStringLiteral("RecDate"))->asDate();
+    dialog.SetPurchaseDate(date.isValid() ? date : dialog.periodStart());
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    m_voucher = nullptr;
+    if (ok) {
+        // The purchase lines wait in the change log for the page's save.
+        SlipPanel->CalcDetailTotals();
+        updateActions();
+    } else {
+        // The empty slip the list appended for the purchase goes again.
+        LoadSlipMonth(ShownYear, ShownMonth, -1, -1, true);
+    }
+    return ok;
+}

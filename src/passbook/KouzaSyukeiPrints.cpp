@@ -1,0 +1,86 @@
+#include "passbook/KouzaSyukeiPrints.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <memory>
+
+#include "controls/CurrencyGrid.h"
+#include "controls/FrameBtn.h"
+#include "controls/MyDBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "printing/PrintPreViewHyou.h"
+#include "printing/ReportBalanceSheet.h"
+#include "printing/ReportBudget.h"
+#include "printing/ReportGrid.h"
+#include "printing/ReportPreView.h"
+#include "printing/ReportPrint.h"
+#include "printing/TablePrintShow.h"
+#include "passbook/FrameKouzaSyukei.h"
+#include "controls/MyDateTimePicker.h"
+
+using namespace Qt::StringLiterals;
+
+void PrintSisanGaiyoReport(TFrameKouzaSyukei *page)
+{
+    if (FormLrpPreView)
+        return;
+    TFormLrpPreView preview(page, lpSisanGaiyo);
+    TBalanceSheetSource source;
+    source.HyouSisan = page->HyouSisan;
+    source.HyouFusai = page->HyouFusai;
+    source.View = page->View;
+    source.SyukeiBi = page->RBtnGaiyoSyukeiBi->isChecked();
+    source.GaiyoSimeBi = page->DTPGaiyoSimeBi->date();
+    source.AllGakuCaption = page->FrBtnAllGaku->text();
+    preview.BuildSisanGaiyoReport(source);
+    ExecReportPreview(preview);
+}
+
+void PrintTutyoReport(TFrameKouzaSyukei *page)
+{
+    if (FormLrpPreView)
+        return;
+    if (!page->Register->IsOpen() || page->Register->Rows().isEmpty()) {
+        MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
+        return;
+    }
+    TFormLrpPreView preview(page, lpTutyo);
+    if (TFrameAutoLightRep *report =
+            preview.BuildGridReport(page->DBGridMeisai, TKouzaRegister::ColZanGaku, TKouzaRegister::ColHinmei)) {
+        const QString title = page->LbKouzaName->text();
+        report->ItTitle->SetText(title);
+        report->ItBottomTitle->SetText(title);
+        report->ItSubTitle->SetText(QStringLiteral("通帳"));
+        report->ItNenGetudo->SetText(page->MonthlyRegister
+                                         ? QString::asprintf("%d年 %d月分", page->RegisterNendo, page->RegisterGetudo)
+                                         : QString::asprintf("%d年分", page->RegisterNendo));
+        report->ItKikan->SetText(page->RegisterStart.toString(QStringLiteral("yyyy年M月d日 ～ "))
+                                 + page->RegisterEnd.toString(QStringLiteral("yyyy年M月d日")));
+    }
+    // The register stays still while its pages print.
+    page->DBGridMeisai->setEnabled(false);
+    ExecReportPreview(preview);
+    page->DBGridMeisai->setEnabled(true);
+}
+
+TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(TFrameKouzaSyukei *page, bool split)
+{
+    auto *preview = new TFormPrintPreViewHyou(page);
+    preview->SetOnCalcRowHeight([](TFormPrintPreViewHyou *, int &rowHeight, int &) { rowHeight *= 3; });
+    preview->TopRatio = 0.05;
+    preview->SetPaperOrientation(nkOrLandScape);
+    preview->SaveSection = u"PreViewHyouFrameKouzaSyukei"_s;
+    UsePrintFont(preview, page->HyouSyousai->font());
+    preview->SetHyouTitle(page->CmbYear->currentText() + page->LbNendo->text() + u" "_s + page->CmbMonth->currentText() +
+                          page->LbGetu->text());
+    preview->SetSubTitle(page->CmBoxGetudo->currentText());
+    preview->SetGrid1(page->HyouSyousai, 0, page->HyouSyousai->colCount() - 1);
+    preview->SetGrid2(nullptr, 0, 0);
+    preview->SetGrid3(nullptr, 0, 0);
+    preview->SetPageCount(split ? 2 : 1);
+    return preview;
+}

@@ -1,0 +1,284 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "BookFixture.h"
+#include "DataOpFixture.h"
+#include "DialogQueue.h"
+#include "TestEnv.h"
+#include "data/DataPassword.h"
+#include "books/DataOpProgress.h"
+#include "books/DataOpSqlPage.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Dialogs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRefused = u"データは変更されていません。"_s;
+
+// Presses キャンセル on the bar of the data operations once it is up: the
+// statement under it runs until then.
+void cancelTheBarWhenShown()
+{
+    auto *timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *bar = qobject_cast<QProgressDialog *>(w);
+            if (bar && bar->objectName() == TDataOpProgress::dialogObjectName() && bar->isVisible()) {
+                if (auto *cancel = bar->findChild<QPushButton *>())
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                timer->deleteLater();
+                timer->stop();
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+// The SQL page of the data operations on a book made from the shipped
+// template: what a typed statement may do, what the user is asked before it
+// is committed, and what the book holds after each answer.
+class TestDataOpSql : public QObject, public DataOpPlace
+{
+    Q_OBJECT
+
+    TDataOpSqlPage &page()
+    {
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"このページでは直接SQL文を発行して高度な操作を行います。"_s);
+        form->ShowOperationPage(form->FrBtnSQL);
+        return *form->TabSQL;
+    }
+    QString value(const QString &sql) { return db().scalar(sql).toString(); }
+    void addDiary(const QString &date, const QString &text)
+    {
+        Statement st(db(), u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES ((SELECT COALESCE(MAX(DATANO), 0) + 1 "
+                           "FROM Memo), ?, ?)"_s);
+        st.bind(1, date);
+        st.bind(2, text);
+        st.exec();
+    }
+    QString backUpFolder() const
+    {
+        return RegIni->readString(u"CurrentFolders"_s, u"DataPlace"_s, QString()) + u"/AutoBackUp"_s;
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(openDataOpBook());
+        RegIni->WriteStringAndUpdate(u"CurrentFolders"_s, u"DataPlace"_s, env->path(u"place"_s));
+        openDataOpForm();
+        addDiary(u"2026-01-01"_s, u"元日"_s);
+        addDiary(u"2026-01-02"_s, u"初売り"_s);
+        addDiary(u"2026-01-03"_s, u"三日"_s);
+    }
+    void cleanup()
+    {
+        TDataOpProgress::setShowAfterMs(400);
+        closeDataOpBook();
+    }
+
+    // Each statement as typed: refused with a Japanese reason and nothing
+    // run, or run in a transaction after the question with what it changes,
+    // committed on OK and rolled back on キャンセル. The book is read back.
+    void statements_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("withResult");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("after");
+
+        const QString diary = u"SELECT group_concat(MEMO, '/') FROM Memo"_s;
+        const QString all = u"元日/初売り/三日"_s;
+        const QString tables = u"SELECT group_concat(name, '/') FROM (SELECT name FROM sqlite_master "
+                               "WHERE type IN ('table', 'trigger', 'view') AND name IN ('ShopList', 'Note', 'M2', "
+                               "'wipe', 'v') ORDER BY name)"_s;
+
+        QTest::newRow("delete the diary, OK") << u"DELETE FROM Memo"_s << false << u"3 件のデータを変更します。"_s
+                                              << int(mrOk) << diary << QString();
+        QTest::newRow("delete the diary, cancel") << u"DELETE FROM Memo"_s << false << u"3 件のデータを変更します。"_s
+                                                  << int(mrCancel) << diary << all;
+        QTest::newRow("quoted file name stored as typed")
+            << u"UPDATE \"Memo.db\" SET MEMO = 'backup.db' WHERE RECDATE = '2026-01-02'"_s << false
+            << u"1 件のデータを変更します。"_s << int(mrOk) << diary << u"元日/backup.db/三日"_s;
+        QTest::newRow("drop a table of the book")
+            << u"DROP TABLE ShopList"_s << false << u"家計簿のテーブル「ShopList」は削除できません。"_s << 0 << tables
+            << u"ShopList"_s;
+        QTest::newRow("drop it with a result, in odd case")
+            << u"  dRoP\n table \"ShopList.db\""_s << true << u"家計簿のテーブル「ShopList」は削除できません。"_s << 0
+            << tables << u"ShopList"_s;
+        QTest::newRow("rename a table of the book")
+            << u"ALTER TABLE Master RENAME TO M2"_s << false << u"家計簿のテーブル「Master」の名前や構成は変更できません。"_s
+            << 0 << tables << u"ShopList"_s;
+        QTest::newRow("a table of the user's, OK")
+            << u"CREATE TABLE Note (X TEXT)"_s << false << u"テーブル「Note」を作成します。"_s << int(mrOk) << tables
+            << u"Note/ShopList"_s;
+        QTest::newRow("a table of the user's, cancel")
+            << u"CREATE TABLE Note (X TEXT)"_s << false << u"テーブル「Note」を作成します。"_s << int(mrCancel) << tables
+            << u"ShopList"_s;
+        QTest::newRow("a table made and dropped again")
+            << u"CREATE TABLE Note (X TEXT); DROP TABLE Note"_s << false
+            << u"テーブル「Note」を作成します。\rテーブル「Note」を削除します。"_s << int(mrOk) << tables << u"ShopList"_s;
+        QTest::newRow("a trigger that empties the diary")
+            << u"CREATE TRIGGER wipe AFTER INSERT ON Master BEGIN DELETE FROM Memo; END"_s << true
+            << u"トリガーは作成できません。"_s << 0 << tables << u"ShopList"_s;
+        QTest::newRow("a temporary view") << u"create temp view v as select 1"_s << false
+                                          << u"ビューは作成できません。"_s << 0 << tables << u"ShopList"_s;
+        QTest::newRow("writable schema after EXPLAIN")
+            << u"eXpLaIn   PRAGMA writable_schema = ON"_s << true << u"PRAGMA writable_schema は実行できません。"_s << 0
+            << u"PRAGMA writable_schema"_s << u"0"_s;
+        QTest::newRow("the key after a comment")
+            << u"/* x */ EXPLAIN PRAGMA rekey = 'zz'"_s << true << u"PRAGMA rekey は実行できません。"_s << 0 << diary
+            << all;
+        QTest::newRow("a transaction of the user's")
+            << u"BEGIN; DELETE FROM Memo; COMMIT"_s << false << u"BEGIN、COMMIT、ROLLBACK、SAVEPOINT は実行できません。"_s
+            << 0 << diary << all;
+        QTest::newRow("a write before a refused statement")
+            << u"DELETE FROM Memo;\n-- then\n ATTACH DATABASE 'other.db' AS o"_s << false
+            << u"ほかのデータベースファイルを開く文（ATTACH、DETACH）は実行できません。"_s << 0 << diary << all;
+        QTest::newRow("vacuum") << u"explain VACUUM"_s << false << u"VACUUM は実行できません。"_s << 0 << diary << all;
+        QTest::newRow("the book's layout may be read") << u"PRAGMA table_info(\"Memo.db\")"_s << true << QString()
+                                                       << 0 << diary << all;
+    }
+    void statements()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, withResult);
+        QFETCH(QString, asked);
+        QFETCH(int, answer);
+        QFETCH(QString, check);
+        QFETCH(QString, after);
+        TDataOpSqlPage &p = page();
+        p.MemoSQL->setPlainText(statement);
+        dm->DataChanged = false;
+        DialogQueue dialogs;
+        if (!asked.isEmpty())
+            dialogs.answer(answer ? answer : int(mrOk), asked);
+        (withResult ? p.FrBtnDataSet : p.FrBtnNoDataSet)->click();
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
+        if (!asked.isEmpty() && !answer)
+            QVERIFY(dialogs.shownTexts().constLast().endsWith(kRefused));
+        QCOMPARE(value(check), after);
+        QCOMPARE(dm->DataChanged, answer == mrOk);
+        QVERIFY(!db().inTransaction());
+        // Nothing reached another file.
+        QVERIFY(!QFile::exists(env->path(u"other.db"_s)));
+        // The book opens again as it is.
+        form.reset();
+        dm->DataChanged = true;
+        CommitDataChanges();
+        QVERIFY(dm->DataOpen);
+    }
+
+    // The first statement that writes writes an automatic backup generation
+    // of the book first, even when it is then cancelled; later ones do not.
+    void backUpBeforeTheFirstWrite()
+    {
+        TDataOpSqlPage &p = page();
+        const QString first = backUpFolder() + u"/家計簿_1.pbk"_s;
+        QVERIFY(!QFile::exists(first));
+        p.MemoSQL->setPlainText(u"SELECT COUNT(*) FROM Memo"_s);
+        QVERIFY(p.RunWithResult());
+        QVERIFY(!QFile::exists(first));
+        DialogQueue dialogs;
+        dialogs.answer(mrCancel, u"（実行前の家計簿は自動バックアップに保存しました。）"_s);
+        p.MemoSQL->setPlainText(u"DELETE FROM Memo WHERE RECDATE = '2026-01-01'"_s);
+        QVERIFY(!p.RunWithoutResult());
+        QVERIFY(QFile::exists(first));
+        dialogs.answer(mrOk, u"1 件のデータを変更します。"_s);
+        QVERIFY(p.RunWithoutResult());
+        QVERIFY(dialogs.done());
+        QVERIFY(!dialogs.shownTexts().constLast().contains(u"自動バックアップ"_s));
+        QVERIFY(!QFile::exists(backUpFolder() + u"/家計簿_2.pbk"_s));
+        QCOMPARE(value(u"SELECT COUNT(*) FROM Memo"_s), u"2"_s);
+    }
+
+    // A statement that would run for ever: the bar comes up, キャンセル stops
+    // the engine, the book is as it was and the page can run the next one.
+    void slowStatementCancelled_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("withResult");
+        QTest::newRow("a count without end")
+            << u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT COUNT(*) FROM c"_s << true;
+        QTest::newRow("a result without end")
+            << u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c"_s << true;
+        QTest::newRow("lines without end")
+            << u"INSERT INTO Memo (DATANO, RECDATE, MEMO) SELECT x, '2030-01-01', 'x' FROM "
+               "(WITH RECURSIVE c(x) AS (SELECT 100 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)"_s
+            << false;
+    }
+    void slowStatementCancelled()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, withResult);
+        TDataOpSqlPage &p = page();
+        TDataOpProgress::setShowAfterMs(0);
+        p.MemoSQL->setPlainText(statement);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"SQL文の実行をキャンセルしました。データは変更されていません。"_s);
+        cancelTheBarWhenShown();
+        QVERIFY(!(withResult ? p.RunWithResult() : p.RunWithoutResult()));
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
+        QVERIFY(!db().inTransaction());
+        QCOMPARE(value(u"SELECT COUNT(*) FROM Memo"_s), u"3"_s);
+        QCOMPARE(p.Model->rowCount(), 0);
+        p.MemoSQL->setPlainText(u"SELECT MEMO FROM Memo ORDER BY RECDATE"_s);
+        QVERIFY(p.RunWithResult());
+        QCOMPARE(p.Model->rowCount(), 3);
+        QCOMPARE(p.BvlLbSQLCount->text(), u"データ数：　3件"_s);
+    }
+
+    // On a book protected by the program's data password: the engine asks
+    // the page's check before it acts on a key pragma, even one that is only
+    // prepared under EXPLAIN, so the book keeps the user's password.
+    void keyPragmaIsRefusedBeforeTheEngineActs()
+    {
+        form.reset();
+        dm->CloseAndBackUp(false);
+        QString folder = makeBook(u"保護"_s);
+        QVERIFY(!folder.isEmpty());
+        RewriteBookKey(folder + u"/PomuZenitData.db"_s, QString(), u"secret1"_s);
+        dm->OnAskPassword = [](const QString &, QString &typed) {
+            typed = u"secret1"_s;
+            return true;
+        };
+        QVERIFY(dm->OpenBook(u"保護"_s, folder));
+        openDataOpForm();
+        TDataOpSqlPage &p = page();
+        DialogQueue dialogs;
+        for (const QString &statement : {u"EXPLAIN PRAGMA rekey = 'zz'"_s, u"PRAGMA rekey = 'zz'"_s,
+                                         u"explain pragma hexrekey = '0102'"_s}) {
+            dialogs.answer(mrOk, u"は実行できません。"_s);
+            p.MemoSQL->setPlainText(statement);
+            QVERIFY(!p.RunWithResult());
+        }
+        QVERIFY(dialogs.done());
+        form.reset();
+        dm->CloseAndBackUp(false);
+        // Only the user's password opens the book.
+        for (const auto &[key, opens] : {std::pair{u"zz"_s, false}, std::pair{u"secret1"_s, true}}) {
+            Database check;
+            check.open(folder + u"/PomuZenitData.db"_s, key);
+            QCOMPARE(check.canRead(), opens);
+        }
+    }
+};
+
+QTEST_MAIN(TestDataOpSql)
+#include "tst_dataopsql.moc"
