@@ -17,13 +17,17 @@ class TCurrencyGrid;
 class TFrameBtn;
 class TShapeBtn;
 
-// Page 5 (集計) of the main window: the annual income and expense table. For
-// the year in the year box, four money tables one above the other: the balance
-// row (収支), income, expense and (with account management on) accounts, each
-// with its group total first, twelve months or ten fiscal years, whole-span
-// total, running totals or year-on-year ratios; a click lists the lines behind a
-// cell in the detail panel. The figures, switches and filters live in the
-// shared calculator NenSyukeiData, so the chart page shows the same mode.
+// The 集計 (annual totals) page: for one year, every category's income and
+// expenses per month (or per year over ten years), with the balance of the
+// two, the accounts, the span's total, running totals or the ratio to the
+// year before. The user switches between accounting and calendar months,
+// amounts and quantities, special categories and conditions, clicks a cell to
+// list the lines behind it, and prints or exports the table and the lines.
+//
+// Four money tables stand one above the other: the balance row (収支), income,
+// expense and (with account management on) accounts, each with its group
+// total first. The figures, switches and filters live in the shared
+// calculator NenSyukeiData, so the chart page shows the same mode.
 class TFrameNenSyusi : public QFrame, public IFrameInterface, public TNenSyukeiControls
 {
     Q_OBJECT

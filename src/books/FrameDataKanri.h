@@ -10,11 +10,17 @@ class QAbstractButton;
 class QLabel;
 class TFrameBtn;
 
-// Page 10, "管理": what concerns a whole book: log-in and log-out, the settings
-// dialogs of the open book, backup and restore, opening, creating and listing
-// books, the other options, and the rescue layout the main window shows alone
-// when no book could be opened at start-up (the rescue label and the close
-// button shown, the log-in button hidden).
+// The 管理 (management) page: buttons under four headings. The open book: its
+// categories and accounts, password, holiday calendar, fiscal closing month,
+// consumption tax, the lock of past data, decimals, account management on or
+// off, bulk corrections, import and export. Keeping a book elsewhere: backup
+// and restore. Using several books: open another, create one, edit the list,
+// read the first version's data. Other display settings. The buttons at the
+// top log the book in and out.
+//
+// When no book could be opened at start-up, the main window shows this page
+// alone in its rescue layout (the rescue label and the close button shown,
+// the log-in button hidden).
 class TFrameDataKanri : public QWidget, public IFrameInterface
 {
     Q_OBJECT

@@ -23,15 +23,16 @@ class TCurrencyGrid;
 class TFrameBtn;
 class TMySpeedButton;
 
-// The budget page (予算): the monthly budget of every income or expense
-// category against the actual of the same month, a past month's budget and
-// actual beside it for comparison, and a summary of the month's income against
-// expense. The figures come from the budget and actuals calculator
-// (YosanJissekiData); the page writes budgets into "Yosan.db", each edit and
-// each copy in one transaction.
+// The 予算 (budget) page: for one month, every income and expense category's
+// budget beside what was actually booked, a past month's budget and actuals
+// beside them for comparison, and the month's income against expenses. The
+// user types budgets into the table, copies a month's budget or its actuals
+// into the budget, and prints the table or sends it to a workbook.
 //
-// The current month is the program-wide CurYear/CurMonth, so the other pages
-// show the month chosen here.
+// The figures come from the budget and actuals calculator (YosanJissekiData);
+// the page writes budgets into "Yosan.db", each edit and each copy in one
+// transaction. The current month is the program-wide CurYear/CurMonth, so the
+// other pages show the month chosen here.
 class TFrameYosan : public QFrame, public IFrameInterface, public IFrameCloseCommit
 {
     Q_OBJECT

@@ -29,13 +29,17 @@ class TColorUpDown;
 class TFrameBtn;
 class TShapeBtn;
 
-// Page 8 (グラフ) of the main window: one chart of the year in the year box,
-// in one of six contents (income or expense by category, income against
-// expense, accounts, income or expense budget against actual). The first four
-// read the annual totals calculator and share its switches and filters with
-// the 集計 page; the budget contents read the budget calculator for the month
-// in the month box. A click on a bar or point shows its value for three
-// seconds.
+// The グラフ (chart) page: one chart of the year in the year box, in one of six
+// contents (income or expense by category, income against expense, accounts,
+// income or expense budget against actual), as amounts or shares. The user
+// picks the content and how it is drawn, the same switches as on the 集計
+// page (monthly or yearly, accounting or calendar months, quantities, special
+// categories), clicks a bar or point to see its value for three seconds, and
+// prints the chart.
+//
+// The first four contents read the annual totals calculator and share its
+// switches and filters with the 集計 page; the budget contents read the
+// budget calculator for the month in the month box.
 class TFrameChart : public QFrame, public IFrameInterface, public TNenSyukeiControls
 {
     Q_OBJECT

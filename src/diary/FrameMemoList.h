@@ -18,10 +18,14 @@ class TColorUpDown;
 class TFormMemoSearch;
 class TFrameBtn;
 
-// The diary page (日記): one free text per day, shown a month, a week or a
-// day at a time as a grid of day panels. The current day's text is edited in
-// place and written to "Memo.db" when another day is chosen, the view changes
-// or the page is left. Days on or before the book's lock date are read-only.
+// The 日記 (diary) page: a free text for each day, shown a month, a week or a
+// day at a time as a grid of day panels. The user writes in a day's panel,
+// moves between days and months, searches every day's text (日記検索), reads
+// or saves a text file, and prints.
+//
+// The current day's text is edited in place and written to "Memo.db" when
+// another day is chosen, the view changes or the page is left. Days on or
+// before the book's lock date are read-only.
 class TFrameMemoList : public QFrame, public IFrameInterface, public IFrameCloseCommit
 {
     Q_OBJECT

@@ -25,10 +25,14 @@ class TMyDBGrid;
 class TMyDateTimePicker;
 class TMySpeedButton;
 
-// The extraction page (抽出): journal lines found by period, category, item,
-// shop, person and account, either listed with their totals (income beside
-// expense, or transfers) or summarised per item with the highest, lowest and
-// average price. Successive runs start anew, add to the result or narrow it.
+// The 抽出 (extraction) page: the user sets a period and, for income, expenses
+// and transfers, the categories, items, shops, persons and accounts to pick
+// or leave out, and starts the extraction. The lines found are listed with
+// their totals, or summed up per item with the highest, lowest and average
+// price (高値安値検索). A further run starts anew, adds to the result or narrows
+// it; a found line jumps to its page, and each list prints or goes to a
+// workbook.
+//
 // The SQL comes from TTyuSyutuSql; its text is shown, read-only, under each grid.
 class TFrameTyuSyutu : public QFrame, public IFrameInterface
 {

@@ -68,11 +68,14 @@ struct TDayInfoRec
     bool Holiday = false;
 };
 
-// The journal entry page of expenses, and the base of the income and transfer
-// pages: the monthly table of one accounting month (days across, categories
-// down) on the left, the lines of the clicked day and category in the detail
-// grid on the right, the diary line below. In the slip input modes the left
-// side holds the slip list instead.
+// The 支出 (expenses) page. On the left, the month's table: expense categories
+// down, the days of the accounting month across, each cell what was spent that
+// day in that category. A click on a cell lists its lines in the detail grid
+// on the right, where the user types or picks from the selector beside it the
+// item, amount, shop, person and tax treatment of each line and saves; the
+// day's diary line sits below. The 入力方法 buttons turn the left side into a
+// slip list, to enter a whole receipt at once. The same page, with other rows
+// and slip modes, is the 収入 and 振替 page.
 //
 // Subclasses set FrameKind (1 income, 3 transfer) and PeriodCode in their
 // constructor and override the virtual steps below; everything else (period,

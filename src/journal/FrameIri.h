@@ -2,9 +2,13 @@
 
 #include "journal/FrameDeru.h"
 
-// The income page: the journal page with income categories as the table's rows.
+// The 収入 (income) page: the expense page's layout with the income categories
+// down the month's table. The user books pay and other income per day and
+// category, with the account it went into; the slip mode enters a bank
+// transfer received with its lines.
+//
 // Each line credits the row's category (KASICODE) and debits an account
-// (KARICODE); the slip mode is the entry of bank transfers received.
+// (KARICODE).
 class TFrameIri : public TFrameDeru
 {
     Q_OBJECT

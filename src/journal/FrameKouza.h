@@ -7,11 +7,15 @@
 
 #include "journal/FormPrePayed.h"
 
-// The transfer page: the household's accounts down the monthly table, with the
-// money into each account (the cell's value) and out of it (the cell's second,
-// "stack" value) per day, the month's change, and with "ShowKouzaOnly" off the
-// month-end balances and the total assets. Its slip modes are card bills, free
+// The 振替 (transfers) page: the household's accounts down the month's table,
+// with each day's money into and out of every account, the month's change
+// and, unless only accounts are shown, the month-end balances and the total
+// assets. The user books moves between their own accounts (cash drawn from
+// the bank, a card repaid) and, in the slip modes, card bills, free
 // transfers and voucher purchases.
+//
+// A cell's value is the money into the account, its second ("stack") value
+// the money out of it; "ShowKouzaOnly" hides the balance rows.
 class TFrameKouza : public TFrameDeru
 {
     Q_OBJECT

@@ -40,10 +40,14 @@ struct TCellInfo
 };
 using TCellInfoArray = QList<TCellInfo>;
 
-// The 通帳 page: on the left the asset overview, the income and expense
-// overview or the account detail of the open book; on the right the passbook
-// register of what was picked there, its totals and a chart of the daily
-// balance. The balance adjustment is opened from here.
+// The 通帳 (passbook) page. On the left, the open book's assets overview
+// (資産概要), income and expense overview (収支概要) or account details
+// (口座詳細); a click there shows on the right that account's or category's
+// passbook: its lines with the money in, the money out and the balance after
+// each, the totals of the period (calendar month, accounting month or a
+// condition), and a chart of the daily balance. From here the user adjusts a
+// balance to the real one (残高調整), jumps to the page a line was entered on,
+// and prints.
 //
 // Work that follows a click or a typed value is deferred to the idle moment
 // (pending flags), so a quick run of clicks costs one recomputation.

@@ -29,11 +29,13 @@ class TMyDBGrid;
 class TReserveCardClt;
 class TShapeBtn;
 
-// "予約": scheduled entries. Each card says what to book every month (codes,
-// amount or twelve monthly amounts, posting day, holiday rule, months); the
-// page generates one journal line per month from it into the journal, and
-// lists the card's lines below, scheduled ("未") until the start-up books them
-// or booked ("済").
+// The 予約 (scheduled entries) page: the user keeps cards of what is booked
+// every month (rent, a subscription, a loan's repayment): codes, one amount
+// or twelve monthly amounts, posting day and its holiday rule, and the months
+// it runs. The page generates one journal line per month from a card and
+// lists them under it, scheduled ("未") until the start-up books them, or
+// booked ("済"); they are the book's own lines, and deleting one here deletes
+// it from the book.
 //
 // The card is edited in its own data set (ReserveCardClt) through the
 // controls and the embedded selector; the lines are the shared journal lines
