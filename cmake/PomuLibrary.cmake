@@ -30,15 +30,16 @@ function(pomu_library name dir)
 endfunction()
 
 # One test program per tests/<folder>/tst_<name>.cpp, linked against the given
-# libraries and the shared test support; run offscreen so no display is needed.
+# libraries, the shared test support and the test defaults (tests/CMakeLists.txt);
+# run offscreen so no display is needed.
 function(pomu_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_*.cpp)
   foreach(t IN LISTS tests)
     get_filename_component(base ${t} NAME_WE)
     set(target ${folder}_${base})
-    add_executable(${target} ${t} ${CMAKE_CURRENT_SOURCE_DIR}/TestDefaults.cpp)
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} pz_testsupport Qt6::Test)
+    add_executable(${target} ${t})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} pz_testdefaults pz_testsupport Qt6::Test)
     target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter)
     target_precompile_headers(${target} REUSE_FROM pz_db)
     # QFINDTESTDATA resolves a test's own source path against the folder the
