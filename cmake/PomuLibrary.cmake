@@ -58,6 +58,7 @@ function(pomu_tests folder)
       add_dependencies(${target} pomu_template)
     endif()
     add_test(NAME ${target} COMMAND ${target})
+    set_property(GLOBAL APPEND PROPERTY POMU_TEST_TARGETS ${target})
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POMU_TEMPLATE=${CMAKE_BINARY_DIR}/src/NewPomuZenit.pbk;POMU_SOURCE_DIR=${PROJECT_SOURCE_DIR};POMU_VER1TABLE_READER=$<TARGET_FILE:pomu-ver1table>"
       TIMEOUT 300)

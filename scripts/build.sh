@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $BUILD_DIR) with Ninja.
+# Configures and builds into build/ (or $BUILD_DIR) with Ninja, on $JOBS cores
+# (all it may run on when unset).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
