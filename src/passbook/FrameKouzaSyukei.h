@@ -61,9 +61,9 @@ public:
     // IFrameInterface
     void RefreshPage() override;
     void InitPage() override;
-    int ReleaseOrder() override { return 2; }
+    TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Tail; }
     bool LeavePage() override;
-    int PageNo() override { return 4; }
+    TPageNo PageNo() override { return TPageNo::Tutyo; }
 
     // ---- the computation and its state ----------------------------------
     TKouzaSyukeiData Data;

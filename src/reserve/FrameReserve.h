@@ -52,9 +52,9 @@ public:
     // ---- IFrameInterface --------------------------------------------------
     void InitPage() override;
     void RefreshPage() override;
-    int ReleaseOrder() override { return 2; }
+    TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Tail; }
     bool LeavePage() override;
-    int PageNo() override { return pgReserve; }
+    TPageNo PageNo() override { return TPageNo::Reserve; }
     bool CommitForClose() override { return LeavePage(); }
 
     // ---- operations -------------------------------------------------------

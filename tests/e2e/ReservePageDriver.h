@@ -59,9 +59,9 @@ struct ReservePageDriver : JournalPageDriver
         for (int y = year - 1; y <= year + 1; ++y)
             if (!YearHasHolidays(db(), y))
                 GenerateYearInBook(db(), y, [this] { return RecordNumbers::GetNewDataNo(db(), QStringLiteral("DateList.db")); });
-        if (!window->SelectPage(pgReserve))
+        if (!window->SelectPage(TPageNo::Reserve))
             return nullptr;
-        return qobject_cast<TFrameReserve *>(window->frameOf(pgReserve));
+        return qobject_cast<TFrameReserve *>(window->frameOf(TPageNo::Reserve));
     }
 
     static void choose(TFrameReserve *page, QLineEdit *edit, const QString &name)

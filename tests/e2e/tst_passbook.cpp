@@ -41,9 +41,9 @@ class TestPassbook : public QObject, public JournalPageDriver
 
     TFrameKouzaSyukei *openPage()
     {
-        if (!start() || !window->SelectPage(pgTutyo))
+        if (!start() || !window->SelectPage(TPageNo::Tutyo))
             return nullptr;
-        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(pgTutyo));
+        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo));
         return page && page->isVisible() ? page : nullptr;
     }
 
@@ -95,11 +95,11 @@ private slots:
         QTRY_VERIFY(page->FrBtnEdit->isEnabled());
 
         // The journal page was left showing its monthly table, and keeps it.
-        auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(pgDeru));
+        auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
         QVERIFY(deru);
         QCOMPARE(deru->PnLeftStack->currentWidget(), deru->Hyou);
         page->FrBtnEdit->click();
-        QCOMPARE(window->currentPageNo(), int(pgDeru));
+        QCOMPARE(window->currentPageNo(), int(TPageNo::Deru));
         QCOMPARE(deru->PnLeftStack->currentWidget(), deru->Hyou);
         QCOMPARE(MeisaiClt(*DatMod)->fieldByName(u"DATANO"_s)->asInteger(), 500);
     }

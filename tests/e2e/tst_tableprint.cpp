@@ -283,8 +283,8 @@ private slots:
     void chartPrintsInsideTheBody()
     {
         QVERIFY(start());
-        QVERIFY(window->SelectPage(pgTutyo));
-        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(pgTutyo));
+        QVERIFY(window->SelectPage(TPageNo::Tutyo));
+        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo));
         QVERIFY(page);
         QTRY_VERIFY(page->NenkanChart && page->NenkanChart->isVisible());
         QTemporaryDir dir;
@@ -336,8 +336,8 @@ private slots:
     void chartPage()
     {
         QVERIFY(start());
-        QVERIFY(window->SelectPage(pgChart));
-        auto *page = qobject_cast<TFrameChart *>(window->frameOf(pgChart));
+        QVERIFY(window->SelectPage(TPageNo::Chart));
+        auto *page = qobject_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
         QVERIFY(page);
         QVERIFY(page->FrBtnPrint->isVisibleTo(page));
         bool seen = false;
@@ -372,8 +372,8 @@ private slots:
     void passbookDetail()
     {
         QVERIFY(start());
-        QVERIFY(window->SelectPage(pgTutyo));
-        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(pgTutyo));
+        QVERIFY(window->SelectPage(TPageNo::Tutyo));
+        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo));
         QVERIFY(page);
         page->SetView(2);
         QTRY_VERIFY(page->HyouSyousai->colCount() > 1);
@@ -481,8 +481,8 @@ private slots:
     void passbookBalanceSheet()
     {
         QVERIFY(start());
-        QVERIFY(window->SelectPage(pgTutyo));
-        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(pgTutyo));
+        QVERIFY(window->SelectPage(TPageNo::Tutyo));
+        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo));
         QVERIFY(page);
         page->SetView(0);
         QTRY_VERIFY(page->HyouSisan->rowCount() > 2);
@@ -516,8 +516,8 @@ private slots:
     void passbookRegister()
     {
         QVERIFY(start());
-        QVERIFY(window->SelectPage(pgTutyo));
-        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(pgTutyo));
+        QVERIFY(window->SelectPage(TPageNo::Tutyo));
+        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo));
         QVERIFY(page);
         page->SetView(0);
         QTRY_VERIFY(page->HyouSisan->rowCount() > 2);
@@ -559,8 +559,8 @@ private slots:
         QVERIFY(start());
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
-        QVERIFY(window->SelectPage(pgSyukei));
-        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(pgSyukei));
+        QVERIFY(window->SelectPage(TPageNo::Syukei));
+        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(TPageNo::Syukei));
         QVERIFY(page);
         QTRY_VERIFY(dialogs.done());
         QTemporaryDir dir;
