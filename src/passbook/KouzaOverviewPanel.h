@@ -5,11 +5,11 @@
 #include <QList>
 #include <QWidget>
 
+#include "controls/CurrencyGrid.h"
 #include "platform/db/Currency.h"
 
 class QRadioButton;
 class QDateEdit;
-class TCurrencyGrid;
 class TFrameBtn;
 class TKouzaSyukeiData;
 
