@@ -8,8 +8,8 @@
 #include "controls/CurrencyGrid.h"
 #include "platform/db/Currency.h"
 
-class QRadioButton;
 class QDateEdit;
+class QRadioButton;
 class TFrameBtn;
 class TKouzaSyukeiData;
 
