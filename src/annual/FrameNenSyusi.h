@@ -52,9 +52,9 @@ public:
     // ---- IFrameInterface ----------------------------------------------------
     void RefreshPage() override;
     void InitPage() override;
-    int ReleaseOrder() override { return 2; }
+    TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Tail; }
     bool LeavePage() override;
-    int PageNo() override { return 5; }
+    TPageNo PageNo() override { return TPageNo::Syukei; }
 
     // ---- the page's routines ---------------------------------------------------
     // The page's own refresh (switches from the book settings, filter lists,

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TFramePlaceholder::TFramePlaceholder(int pageNo, const QString &caption, QWidget *parent)
+TFramePlaceholder::TFramePlaceholder(TPageNo pageNo, const QString &caption, QWidget *parent)
     : QFrame(parent), m_pageNo(pageNo), m_label(new QLabel(caption, this))
 {
     m_label->setObjectName(QStringLiteral("LbCaption"));

@@ -12,19 +12,19 @@ class TFramePlaceholder : public QFrame, public IFrameInterface
 {
     Q_OBJECT
 public:
-    TFramePlaceholder(int pageNo, const QString &caption, QWidget *parent = nullptr);
+    TFramePlaceholder(TPageNo pageNo, const QString &caption, QWidget *parent = nullptr);
 
     void RefreshPage() override { ++refreshCount; }
     void InitPage() override { ++initCount; }
-    int ReleaseOrder() override { return 2; }
+    TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Tail; }
     bool LeavePage() override { return true; }
-    int PageNo() override { return m_pageNo; }
+    TPageNo PageNo() override { return m_pageNo; }
 
     QString caption() const;
     int initCount = 0;
     int refreshCount = 0;
 
 private:
-    int m_pageNo;
+    TPageNo m_pageNo;
     QLabel *m_label;
 };

@@ -95,9 +95,9 @@ struct Registered
     TMainForm::FrameFactory factory;
 };
 
-QMap<int, Registered> &frameRegistry()
+QMap<TPageNo, Registered> &frameRegistry()
 {
-    static QMap<int, Registered> registry;
+    static QMap<TPageNo, Registered> registry;
     return registry;
 }
 
@@ -165,28 +165,28 @@ QIcon drawTabImage(const QColor &colour, int index)
 
 // ---- registry ----------------------------------------------------------------
 
-void TMainForm::RegisterPageFrame(int pageNo, const QString &className, FrameFactory factory)
+void TMainForm::RegisterPageFrame(TPageNo pageNo, const QString &className, FrameFactory factory)
 {
-    if (pageNo < 0 || pageNo >= PageCount)
+    if (!IsPageIndex(PageIndex(pageNo)))
         return;
     frameRegistry().insert(pageNo, Registered{className, std::move(factory)});
 }
 
-void TMainForm::UnregisterPageFrame(int pageNo)
+void TMainForm::UnregisterPageFrame(TPageNo pageNo)
 {
     frameRegistry().remove(pageNo);
 }
 
-bool TMainForm::HasPageFrame(int pageNo)
+bool TMainForm::HasPageFrame(TPageNo pageNo)
 {
     return frameRegistry().contains(pageNo);
 }
 
-QString TMainForm::PageCaption(int pageNo)
+QString TMainForm::PageCaption(TPageNo pageNo)
 {
-    if (pageNo < 0 || pageNo >= PageCount)
+    if (!IsPageIndex(PageIndex(pageNo)))
         return QString();
-    return Pages[size_t(pageNo)].caption.toString();
+    return Pages[size_t(PageIndex(pageNo))].caption.toString();
 }
 
 // ---- rules -------------------------------------------------------------------
@@ -241,7 +241,7 @@ TMainForm::TMainForm(QWidget *parent)
     m_showTabImages = readBool(QStringLiteral("ShowTabImage"), true);
     if (!m_showTabImages) {
         for (int i = 0; i < PageCount; ++i)
-            MainPageControl->setTabText(i, SpaceOutCaption(PageCaption(i)));
+            MainPageControl->setTabText(i, SpaceOutCaption(PageCaption(PageAt(i))));
     }
     SetPaletteColors(screen() ? screen()->depth() : 32);
     Formats().twoDigitYearWindow = 50;
@@ -342,7 +342,7 @@ void TMainForm::buildUi()
             pal.setColor(QPalette::Window, sheetColour);
             sheet->setPalette(pal);
             sheet->setAutoFillBackground(true);
-            MainPageControl->addTab(sheet, PageCaption(i));
+            MainPageControl->addTab(sheet, PageCaption(PageAt(i)));
             TabSheets.append(sheet);
         }
     }
@@ -415,7 +415,7 @@ void TMainForm::buildActions()
         m_pageGroup->addAction(a);
         ActionToolBar1->addAction(a);
         PageActions.append(a);
-        connect(a, &QAction::triggered, this, [this, i] { pageActionTriggered(i); });
+        connect(a, &QAction::triggered, this, [this, i] { pageActionTriggered(PageAt(i)); });
     }
     ActionToolBar1->addSeparator();
     ActCalc = new QAction(QStringLiteral("電卓(&C)"), this);
@@ -504,7 +504,7 @@ void TMainForm::SetTitleCaption()
 void TMainForm::OrderPageTabs()
 {
     for (int i = 0; i < PageCount; ++i) {
-        const bool visible = i != pgKouza || KouzaUseFlag;
+        const bool visible = PageAt(i) != TPageNo::Kouza || KouzaUseFlag;
         MainPageControl->setTabVisible(i, visible);
         PageActions[i]->setVisible(visible);
     }
@@ -518,25 +518,26 @@ void TMainForm::OrderPageTabs()
     layoutTopMenu();
 }
 
-int TMainForm::tabPosition(int pageNo) const
+int TMainForm::tabPosition(TPageNo pageNo) const
 {
-    if (pageNo < 0 || pageNo >= PageCount || !MainPageControl->isTabVisible(pageNo))
+    const int tab = PageIndex(pageNo);
+    if (!IsPageIndex(tab) || !MainPageControl->isTabVisible(tab))
         return -1;
     int pos = 0;
-    for (int i = 0; i < pageNo; ++i)
+    for (int i = 0; i < tab; ++i)
         if (MainPageControl->isTabVisible(i))
             ++pos;
     return pos;
 }
 
-int TMainForm::tabImageIndex(int pageNo) const
+int TMainForm::tabImageIndex(TPageNo pageNo) const
 {
-    if (!m_showTabImages || pageNo < 0 || pageNo >= PageCount)
+    if (!m_showTabImages || !IsPageIndex(PageIndex(pageNo)))
         return -1;
     const int pos = tabPosition(pageNo);
     if (pos < 0)
         return -1;
-    if (pageNo == MainPageControl->currentIndex() && m_shownTab >= 0)
+    if (PageIndex(pageNo) == MainPageControl->currentIndex() && m_shownTab >= 0)
         return 4;
     return m_rateImages[pos % 2];
 }
@@ -548,7 +549,7 @@ void TMainForm::applyTabImages()
     // Every cell of a journal page asks again; a tab whose picture is the
     // same keeps it, since setting one repaints the whole tab strip and page.
     for (int i = 0; i < PageCount; ++i) {
-        const int index = tabImageIndex(i);
+        const int index = tabImageIndex(PageAt(i));
         const QIcon icon = index >= 0 ? m_seasonImages->at(index) : QIcon();
         if (MainPageControl->tabIcon(i).cacheKey() != icon.cacheKey())
             MainPageControl->setTabIcon(i, icon);
@@ -579,9 +580,10 @@ void TMainForm::SetTabImagesByRate(double percentage)
 
 // ---- pages ---------------------------------------------------------------------
 
-QWidget *TMainForm::frameOf(int pageNo) const
+QWidget *TMainForm::frameOf(TPageNo pageNo) const
 {
-    return pageNo >= 0 && pageNo < PageCount ? m_frames[pageNo] : nullptr;
+    const int index = PageIndex(pageNo);
+    return IsPageIndex(index) ? m_frames[index] : nullptr;
 }
 
 bool TMainForm::CanLeavePage()
@@ -617,66 +619,69 @@ void TMainForm::tabChanged(int index)
     }
     m_shownTab = index;
     applyTabImages();
-    ShowPage(index);
+    ShowPage(PageAt(index));
 }
 
-void TMainForm::pageActionTriggered(int pageNo)
+void TMainForm::pageActionTriggered(TPageNo pageNo)
 {
-    if (pageNo == m_currentPage) {
-        PageActions[pageNo]->setChecked(true);
+    if (PageIndex(pageNo) == m_currentPage) {
+        PageActions[PageIndex(pageNo)]->setChecked(true);
         return;
     }
     if (!CanLeavePage()) {
-        if (m_currentPage >= 0)
+        if (IsPageIndex(m_currentPage))
             PageActions[m_currentPage]->setChecked(true);
         return;
     }
     ShowPage(pageNo);
 }
 
-bool TMainForm::SelectPage(int pageNo)
+bool TMainForm::SelectPage(TPageNo pageNo)
 {
-    if (pageNo < 0 || pageNo >= PageCount || m_rescue)
+    const int index = PageIndex(pageNo);
+    if (!IsPageIndex(index) || m_rescue)
         return false;
-    if (pageNo == m_currentPage)
+    if (index == m_currentPage)
         return true;
     if (m_viewStyle == 0) {
-        if (!MainPageControl->isTabVisible(pageNo))
+        if (!MainPageControl->isTabVisible(index))
             return false;
-        MainPageControl->setCurrentIndex(pageNo);
+        MainPageControl->setCurrentIndex(index);
     } else {
-        if (!PageActions[pageNo]->isVisible())
+        if (!PageActions[index]->isVisible())
             return false;
         pageActionTriggered(pageNo);
     }
-    return m_currentPage == pageNo;
+    return m_currentPage == index;
 }
 
-void TMainForm::ShowPage(int pageNo)
+void TMainForm::ShowPage(TPageNo pageNo)
 {
-    if (pageNo < 0 || pageNo >= PageCount)
+    const int index = PageIndex(pageNo);
+    if (!IsPageIndex(index))
         return;
     m_pendingFree = true;
     CommitDataChanges();
     QWidget *parent = m_toolBarHost;
     if (m_viewStyle == 0) {
-        if (MainPageControl->currentIndex() != pageNo) {
+        if (MainPageControl->currentIndex() != index) {
             QSignalBlocker block(MainPageControl);
-            MainPageControl->setCurrentIndex(pageNo);
+            MainPageControl->setCurrentIndex(index);
         }
-        m_shownTab = pageNo;
+        m_shownTab = index;
         applyTabImages();
-        parent = TabSheets[pageNo];
+        parent = TabSheets[index];
     }
     ShowFrame(pageNo, parent);
     if (m_viewStyle == 1)
-        PageActions[pageNo]->setChecked(true);
+        PageActions[index]->setChecked(true);
     emit pageShown(pageNo);
 }
 
-void TMainForm::ShowFrame(int pageNo, QWidget *parent)
+void TMainForm::ShowFrame(TPageNo pageNo, QWidget *parent)
 {
-    QWidget *frame = m_frames[pageNo];
+    const int index = PageIndex(pageNo);
+    QWidget *frame = m_frames[index];
     if (frame) {
         if (m_freeable.removeOne(frame))
             m_freeable.append(frame);
@@ -685,7 +690,7 @@ void TMainForm::ShowFrame(int pageNo, QWidget *parent)
         frame->show();
         frame->raise();
         m_currentFrame = frame;
-        m_currentPage = pageNo;
+        m_currentPage = index;
         if (IFrameInterface *f = frameInterface(frame))
             f->RefreshPage();
         return;
@@ -704,7 +709,7 @@ void TMainForm::ShowFrame(int pageNo, QWidget *parent)
     IFrameInterface *iface = frameInterface(frame);
     if (!iface) {
         delete frame;
-        throw Exception(QStringLiteral("Page %1 frame does not implement IFrameInterface").arg(pageNo));
+        throw Exception(QStringLiteral("Page %1 frame does not implement IFrameInterface").arg(index));
     }
     ClearParentBackground(frame);
     frame->hide();
@@ -713,11 +718,11 @@ void TMainForm::ShowFrame(int pageNo, QWidget *parent)
         m_toolBarHost->addWidget(frame);
     else
         parent->layout()->addWidget(frame);
-    m_frames[pageNo] = frame;
+    m_frames[index] = frame;
     // A frame that goes away takes its place with it: the next showing makes it anew.
-    connect(frame, &QObject::destroyed, this, [this, pageNo, frame] {
-        if (m_frames[pageNo] == frame)
-            m_frames[pageNo] = nullptr;
+    connect(frame, &QObject::destroyed, this, [this, index, frame] {
+        if (m_frames[index] == frame)
+            m_frames[index] = nullptr;
         m_created.removeAll(frame);
         m_freeable.removeAll(frame);
     });
@@ -728,8 +733,8 @@ void TMainForm::ShowFrame(int pageNo, QWidget *parent)
         // left in place, its destroyed handler would outlive this window's
         // lists, and the next showing would find a half-made page.
         disconnect(frame, nullptr, this, nullptr);
-        if (m_frames[pageNo] == frame)
-            m_frames[pageNo] = nullptr;
+        if (m_frames[index] == frame)
+            m_frames[index] = nullptr;
         delete frame;
         throw;
     }
@@ -739,12 +744,12 @@ void TMainForm::ShowFrame(int pageNo, QWidget *parent)
     frame->raise();
     m_created.append(frame);
     switch (iface->ReleaseOrder()) {
-    case 1: m_freeable.prepend(frame); break;
-    case 2: m_freeable.append(frame); break;
-    default: break;
+    case TReleaseOrder::Head: m_freeable.prepend(frame); break;
+    case TReleaseOrder::Tail: m_freeable.append(frame); break;
+    case TReleaseOrder::Never: break;
     }
     m_currentFrame = frame;
-    m_currentPage = pageNo;
+    m_currentPage = index;
 }
 
 void TMainForm::IdleWork()
@@ -781,19 +786,19 @@ bool TMainForm::JumpToDataNo(int dataNo)
     const int lookupNo = master->fieldByName(QStringLiteral("LOOKUPNO"))->asInteger();
     if (!CanLeavePage())
         return false;
-    int page;
+    TPageNo page;
     int code;
     switch (origin) {
-    case 1: page = pgIri; code = kasiCode; break;
-    case 2: page = pgDeru; code = kariCode; break;
-    case 3: page = pgKouza; code = GetHimokuBu1(kariCode) == 3 ? kariCode : kasiCode; break;
+    case 1: page = TPageNo::Iri; code = kasiCode; break;
+    case 2: page = TPageNo::Deru; code = kariCode; break;
+    case 3: page = TPageNo::Kouza; code = GetHimokuBu1(kariCode) == 3 ? kariCode : kasiCode; break;
     default: return false;
     }
     // Leaving was granted above; the page is shown without asking again.
     ShowPage(page);
     if (auto *target = dynamic_cast<IJournalEntryTarget *>(m_currentFrame.data()))
         target->ShowJournalEntry(dataNo, code, true, style, origin, lookupNo, receiptNo, recDate);
-    return m_currentPage == page;
+    return m_currentPage == PageIndex(page);
 }
 
 // ---- first showing, rescue layout ---------------------------------------------
@@ -872,7 +877,7 @@ void TMainForm::ShowBookPages()
     }
     SetTitleCaption();
     OrderPageTabs();
-    ShowPage(pgDeru);
+    ShowPage(TPageNo::Deru);
 }
 
 void TMainForm::ShowRescueLayout()
@@ -883,7 +888,7 @@ void TMainForm::ShowRescueLayout()
     m_toolBarHost->hide();
     if (!m_rescueFrame) {
         QWidget *frame = RescueFrameFactory ? RescueFrameFactory(m_central)
-                                            : new TFramePlaceholder(pgKanri, PageCaption(pgKanri), m_central);
+                                            : new TFramePlaceholder(TPageNo::Kanri, PageCaption(TPageNo::Kanri), m_central);
         frame->setObjectName(frame->metaObject()->className() + QStringLiteral("A"));
         m_central->layout()->addWidget(frame);
         if (IFrameInterface *f = frameInterface(frame))

@@ -35,8 +35,8 @@ class TMyDBGrid;
 //
 // Pages plug in by number through the frame registry, so the window never
 // knows their classes:
-//     TMainForm::RegisterPageFrame(pgDeru, "TFrameDeru", [](QWidget *p) { return new TFrameDeru(p); });
-// or TMainForm::RegisterPageFrame<TFrameDeru>(pgDeru). The widget a factory
+//     TMainForm::RegisterPageFrame(TPageNo::Deru, "TFrameDeru", [](QWidget *p) { return new TFrameDeru(p); });
+// or TMainForm::RegisterPageFrame<TFrameDeru>(TPageNo::Deru). The widget a factory
 // returns must also derive from IFrameInterface. Pages with no registered class
 // get a TFramePlaceholder showing the page's caption.
 class TMainForm : public QMainWindow, public PageHost
@@ -47,15 +47,15 @@ public:
 
     // ---- plug-ins of other parts (set before the window is first shown) ----
 
-    static void RegisterPageFrame(int pageNo, const QString &className, FrameFactory factory);
-    template <class T> static void RegisterPageFrame(int pageNo)
+    static void RegisterPageFrame(TPageNo pageNo, const QString &className, FrameFactory factory);
+    template <class T> static void RegisterPageFrame(TPageNo pageNo)
     {
         RegisterPageFrame(pageNo, QString::fromLatin1(T::staticMetaObject.className()),
                           [](QWidget *parent) { return new T(parent); });
     }
     // Forgets a page's class: the page shows its placeholder again (tests).
-    static void UnregisterPageFrame(int pageNo);
-    static bool HasPageFrame(int pageNo);
+    static void UnregisterPageFrame(TPageNo pageNo);
+    static bool HasPageFrame(TPageNo pageNo);
     // The management page in its rescue layout, made on the window itself when
     // no book could be opened; unset: a placeholder with the caption 管理.
     static FrameFactory RescueFrameFactory;
@@ -76,7 +76,7 @@ public:
     static int UnsavedJournalLines();
     // The question of a forced close, saying how many lines it drops.
     static QString ForceCloseQuestion(int unsavedLines);
-    static QString PageCaption(int pageNo);
+    static QString PageCaption(TPageNo pageNo);
 
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
@@ -117,10 +117,10 @@ public:
     // Asks the current page whether it may be left; false without a book.
     bool CanLeavePage();
     // Flushes the tables and shows the page's frame (made on first use).
-    void ShowPage(int pageNo);
+    void ShowPage(TPageNo pageNo);
     // Switches to a page the way a click on its tab (or action) does: asks the
     // current page first. False when the page kept the window.
-    bool SelectPage(int pageNo);
+    bool SelectPage(TPageNo pageNo);
     // Shows a journal entry on its page; false when it was not found or the
     // current page could not be left.
     Q_INVOKABLE bool JumpToDataNo(int dataNo) override;
@@ -161,20 +161,21 @@ public:
     int shownMonth() const override { return ShownMonth; }
     void setShown(const QDate &date, int year, int month) override;
     bool allButtonsShown() const override { return AllBtnShow; }
-    bool hasPage(int pageNo) const override { return HasPageFrame(pageNo); }
+    bool hasPage(TPageNo pageNo) const override { return HasPageFrame(pageNo); }
     QMetaObject::Connection onPageShown(QObject *context, std::function<void()> f) override;
     void BindCalculator(DataSet *dataSet, const QString &fieldName) override;
 
     // ---- state for callers and tests ----------------------------------------
 
+    // The shown page's number (its tab index); -1 while none is shown.
     int currentPageNo() const { return m_currentPage; }
     QWidget *currentFrame() const { return m_currentFrame; }
-    QWidget *frameOf(int pageNo) const;
+    QWidget *frameOf(TPageNo pageNo) const;
     QList<QWidget *> createdFrames() const { return m_created; }
     QList<QWidget *> freeableFrames() const { return m_freeable; }
     int viewStyle() const { return m_viewStyle; }
     bool inRescueLayout() const { return m_rescue; }
-    int tabImageIndex(int pageNo) const;
+    int tabImageIndex(TPageNo pageNo) const;
     const QList<QIcon> *seasonImages() const { return m_seasonImages; }
     QRect normalPlacement() const { return m_normalPlacement; }
     QWidget *calculator() const override { return m_calculator; }
@@ -182,7 +183,7 @@ public:
     int pageMargin() const { return m_margin; }
 
     // The visible position of a page's tab (-1 when hidden).
-    int tabPosition(int pageNo) const;
+    int tabPosition(TPageNo pageNo) const;
     // The idle work: hides the frames not shown.
     void IdleWork();
 
@@ -199,7 +200,7 @@ signals:
     // Each tick of the hint timer: pages hide their own pop-up labels.
     void hintTimerTick();
     // A page was shown (after the flush).
-    void pageShown(int pageNo);
+    void pageShown(TPageNo pageNo);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -216,10 +217,10 @@ private:
     void LoadPlacement();
     void SavePlacement();
     void rememberPlacement();
-    void ShowFrame(int pageNo, QWidget *parent);
+    void ShowFrame(TPageNo pageNo, QWidget *parent);
     void installDataModuleHooks();
     void tabChanged(int index);
-    void pageActionTriggered(int pageNo);
+    void pageActionTriggered(TPageNo pageNo);
     void applyTabImages();
     void layoutTopMenu();
     void applyMargin();

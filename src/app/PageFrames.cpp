@@ -19,7 +19,7 @@
 
 namespace {
 
-template <class T> void registerPage(int pageNo)
+template <class T> void registerPage(TPageNo pageNo)
 {
     if (!TMainForm::HasPageFrame(pageNo))
         TMainForm::RegisterPageFrame<T>(pageNo);
@@ -29,17 +29,17 @@ template <class T> void registerPage(int pageNo)
 
 void RegisterStandardPages()
 {
-    registerPage<TFrameIri>(pgIri);
-    registerPage<TFrameDeru>(pgDeru);
-    registerPage<TFrameKouza>(pgKouza);
-    registerPage<TFrameYosan>(pgYosan);
-    registerPage<TFrameMemoList>(pgNikki);
-    registerPage<TFrameTyuSyutu>(pgTyusyutu);
-    registerPage<TFrameKouzaSyukei>(pgTutyo);
-    registerPage<TFrameDataKanri>(pgKanri);
-    registerPage<TFrameNenSyusi>(pgSyukei);
-    registerPage<TFrameChart>(pgChart);
-    registerPage<TFrameReserve>(pgReserve);
+    registerPage<TFrameIri>(TPageNo::Iri);
+    registerPage<TFrameDeru>(TPageNo::Deru);
+    registerPage<TFrameKouza>(TPageNo::Kouza);
+    registerPage<TFrameYosan>(TPageNo::Yosan);
+    registerPage<TFrameMemoList>(TPageNo::Nikki);
+    registerPage<TFrameTyuSyutu>(TPageNo::Tyusyutu);
+    registerPage<TFrameKouzaSyukei>(TPageNo::Tutyo);
+    registerPage<TFrameDataKanri>(TPageNo::Kanri);
+    registerPage<TFrameNenSyusi>(TPageNo::Syukei);
+    registerPage<TFrameChart>(TPageNo::Chart);
+    registerPage<TFrameReserve>(TPageNo::Reserve);
     if (!TMainForm::OfferDueReservations)
         TMainForm::OfferDueReservations = [](QWidget *owner) { ::OfferDueReservations(owner); };
     if (!TNenSyusiMeisai::JumpToDataNo)

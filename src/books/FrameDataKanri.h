@@ -31,9 +31,9 @@ public:
     // ---- IFrameInterface ----
     void RefreshPage() override {}
     void InitPage() override;
-    int ReleaseOrder() override { return 1; }
+    TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Head; }
     bool LeavePage() override { return true; }
-    int PageNo() override { return 10; }
+    TPageNo PageNo() override { return TPageNo::Kanri; }
 
     // The page made in its rescue layout, for the main window to show alone.
     static TFrameDataKanri *CreateRescueFrame(QWidget *parent);

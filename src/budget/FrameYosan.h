@@ -46,11 +46,11 @@ public:
 
     void RefreshPage() override;
     void InitPage() override;
-    int ReleaseOrder() override { return 1; }
+    TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Head; }
     // Budget edits are written at once; only a budget still in its editor is
     // confirmed first, and a refused one keeps the page.
     bool LeavePage() override;
-    int PageNo() override { return 3; }
+    TPageNo PageNo() override { return TPageNo::Yosan; }
     bool CommitForClose() override { return LeavePage(); }
 
     // ---- components ---------------------------------------------------------

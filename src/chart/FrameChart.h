@@ -72,9 +72,9 @@ public:
     // ---- IFrameInterface ----------------------------------------------------
     void InitPage() override;
     void RefreshPage() override;
-    int ReleaseOrder() override { return 1; }
+    TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Head; }
     bool LeavePage() override { return true; }
-    int PageNo() override { return 8; }
+    TPageNo PageNo() override { return TPageNo::Chart; }
 
     // ---- the page's routines ---------------------------------------------------
     int Content() const;

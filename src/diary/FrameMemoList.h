@@ -38,9 +38,9 @@ public:
     // ---- IFrameInterface --------------------------------------------------
     void InitPage() override;
     void RefreshPage() override { LoadDays(); }
-    int ReleaseOrder() override { return 1; }
+    TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Head; }
     bool LeavePage() override;
-    int PageNo() override { return pgNikki; }
+    TPageNo PageNo() override { return TPageNo::Nikki; }
     bool CommitForClose() override;
 
     // ---- components -------------------------------------------------------

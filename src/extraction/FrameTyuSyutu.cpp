@@ -940,8 +940,10 @@ bool TFrameTyuSyutu::CanJump() const
     if (!st.next())
         return false;
     const int origin = int(st.intValue(0));
-    const int page = origin == 1 ? pgIri : origin == 2 ? pgDeru : origin == 3 ? pgKouza : -1;
-    return page >= 0 && PageHost::current() && PageHost::current()->hasPage(page);
+    if (origin < 1 || origin > 3)
+        return false;
+    const TPageNo page = origin == 1 ? TPageNo::Iri : origin == 2 ? TPageNo::Deru : TPageNo::Kouza;
+    return PageHost::current() && PageHost::current()->hasPage(page);
 }
 
 void TFrameTyuSyutu::updateJump()

@@ -45,9 +45,9 @@ public:
 
     void RefreshPage() override;
     void InitPage() override;
-    int ReleaseOrder() override { return 2; }
+    TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Tail; }
     bool LeavePage() override;
-    int PageNo() override { return 7; }
+    TPageNo PageNo() override { return TPageNo::Tyusyutu; }
 
     // ---- components -----------------------------------------------------------
 

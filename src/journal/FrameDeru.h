@@ -93,9 +93,9 @@ public:
     void RefreshPage() override;
     void InitPage() override;
     // The expense page is never freed; the others in least-recently-used order.
-    int ReleaseOrder() override { return FrameKind == 2 ? 0 : 2; }
+    TReleaseOrder ReleaseOrder() override { return FrameKind == 2 ? TReleaseOrder::Never : TReleaseOrder::Tail; }
     bool LeavePage() override;
-    int PageNo() override { return 1; }
+    TPageNo PageNo() override { return TPageNo::Deru; }
     bool CommitForClose() override;
     void ShowJournalEntry(int dataNo, int himokuCode, bool warn, int style, int origin, int lookupNo, int receiptNo,
                           const QDate &recDate) override;

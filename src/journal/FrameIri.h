@@ -16,7 +16,7 @@ public:
     explicit TFrameIri(QWidget *parent = nullptr);
     ~TFrameIri() override;
 
-    int PageNo() override { return 0; }
+    TPageNo PageNo() override { return TPageNo::Iri; }
     void SetHelpContexts() override;
     void BuildColumnList(int mode) override;
 };

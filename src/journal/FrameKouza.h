@@ -23,7 +23,7 @@ public:
     explicit TFrameKouza(QWidget *parent = nullptr);
     ~TFrameKouza() override;
 
-    int PageNo() override { return 2; }
+    TPageNo PageNo() override { return TPageNo::Kouza; }
     void SetHelpContexts() override;
     void SetTableFixedCounts() override;
     void FillTableRows() override;

@@ -2,6 +2,16 @@
 
 #include <QDate>
 
+#include "pagekit/PageNo.h"
+
+// Where a page's frame goes in the window's freeable list when it is left: the
+// window frees the frames at the head first when it needs room again.
+enum class TReleaseOrder : int {
+    Never = 0, // kept for the whole session
+    Head = 1,  // freed before the others
+    Tail = 2,  // freed last
+};
+
 // What the main window asks of every page frame. A frame is created on first
 // use and kept; the window calls these in place of knowing the page's class, so
 // pages of every room plug in the same way.
@@ -14,12 +24,11 @@ public:
     virtual void RefreshPage() = 0;
     // Once, right after the frame was created, named, hidden and parented.
     virtual void InitPage() = 0;
-    // How the frame enters the freeable list: 0 never, 1 at the head, 2 at the tail.
-    virtual int ReleaseOrder() = 0;
+    // How the frame enters the freeable list.
+    virtual TReleaseOrder ReleaseOrder() = 0;
     // Before the window leaves the page: commit or check pending edits; false keeps it.
     virtual bool LeavePage() = 0;
-    // The page number, 0 to 10.
-    virtual int PageNo() = 0;
+    virtual TPageNo PageNo() = 0;
 };
 
 // A page that has something to commit when the program closes (the journal,

@@ -6,6 +6,8 @@
 #include <QMetaObject>
 #include <QString>
 
+#include "pagekit/PageNo.h"
+
 class QFont;
 class QObject;
 class QWidget;
@@ -57,7 +59,7 @@ public:
     // current page could not be left.
     virtual bool JumpToDataNo(int dataNo) = 0;
     // Whether the page of that number exists in this program.
-    virtual bool hasPage(int pageNo) const = 0;
+    virtual bool hasPage(TPageNo pageNo) const = 0;
     // Calls f after each page change, while context lives.
     virtual QMetaObject::Connection onPageShown(QObject *context, std::function<void()> f) = 0;
 };

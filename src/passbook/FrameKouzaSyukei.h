@@ -1,44 +1,24 @@
 #pragma once
 
-#include <cstdint>
-
 #include <QDate>
 #include <QList>
 #include <QWidget>
 
 #include "pagekit/FrameInterface.h"
 #include "platform/db/Currency.h"
+#include "passbook/KouzaDetailPanel.h"
+#include "passbook/KouzaOverviewPanel.h"
 #include "passbook/KouzaRegister.h"
+#include "passbook/KouzaRegisterPanel.h"
 #include "passbook/KouzaSyukeiData.h"
 
 class QAction;
-class QButtonGroup;
-class QChart;
 class QComboBox;
-class QDateEdit;
-class QDateTimeAxis;
-class QGraphicsSimpleTextItem;
-class QLabel;
-class QLineSeries;
-class QRadioButton;
 class QSplitter;
 class QStackedWidget;
-class QTabBar;
-class QTableView;
-class QValueAxis;
-class TBevelLabel;
-class TChartView;
 class TCurrencyGrid;
 class TFrameBtn;
 class TMySpeedButton;
-
-// What a row of an overview table stands for.
-struct TCellInfo
-{
-    uint8_t Kind = 0;  // 0 account class, 1 account, 5 income or expense category
-    int32_t Index = 0; // into the class list (kind 0) or the item list
-};
-using TCellInfoArray = QList<TCellInfo>;
 
 // The 通帳 (passbook) page. On the left, the open book's assets overview
 // (資産概要), income and expense overview (収支概要) or account details
@@ -48,6 +28,13 @@ using TCellInfoArray = QList<TCellInfo>;
 // condition), and a chart of the daily balance. From here the user adjusts a
 // balance to the real one (残高調整), jumps to the page a line was entered on,
 // and prints.
+//
+// The page is the controller of three panels: the overviews
+// (TKouzaOverviewPanel), the account detail (TKouzaDetailPanel), which share
+// the left half, and the register with its chart (TKouzaRegisterPanel) on the
+// right. The panels build and fill their controls; the page keeps the state
+// (which view, which register, what is pending), the bar above the left half,
+// and what every click does.
 //
 // Work that follows a click or a typed value is deferred to the idle moment
 // (pending flags), so a quick run of clicks costs one recomputation.
@@ -61,9 +48,9 @@ public:
     // IFrameInterface
     void RefreshPage() override;
     void InitPage() override;
-    int ReleaseOrder() override { return 2; }
+    TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Tail; }
     bool LeavePage() override;
-    int PageNo() override { return 4; }
+    TPageNo PageNo() override { return TPageNo::Tutyo; }
 
     // ---- the computation and its state ----------------------------------
     TKouzaSyukeiData Data;
@@ -87,9 +74,10 @@ public:
     int PendingKind = 0, PendingIndex = -1, PendingBunruiIndex = -1, PendingMajorClass = 0;
     bool SelectFirst = true;
     bool DateInPeriod = false;
-    TCellInfoArray SisanCells, FusaiCells;
 
     // ---- controls ---------------------------------------------------------
+    // The bar over the left half: the view, the month mode, conditions, the
+    // balance adjustment and whether scheduled lines count.
     TFrameBtn *FrBtnGaiyo = nullptr;
     TFrameBtn *FrBtnSyusi = nullptr;
     TFrameBtn *FrBtnSyousai = nullptr;
@@ -104,53 +92,12 @@ public:
     TFrameBtn *FrBtnZandaka = nullptr;
     TFrameBtn *ShpBtnSettei = nullptr;
     TMySpeedButton *SpBtnReserve = nullptr;
-    QStackedWidget *LeftStack = nullptr;
-    QWidget *PnlGaiyo = nullptr;
-    QRadioButton *RBtnGaiyoSyukeiBi = nullptr;
-    QRadioButton *RBtnAllData = nullptr;
-    QDateEdit *DTPGaiyoSimeBi = nullptr;
-    TFrameBtn *FrBtnAllGaku = nullptr;
-    TCurrencyGrid *HyouSisan = nullptr;
-    TCurrencyGrid *HyouFusai = nullptr;
-    QWidget *ClrTabCntHyou = nullptr;
-    QTabBar *TabHyou = nullptr;
-    QComboBox *CmbYear = nullptr;
-    QLabel *LbNendo = nullptr;
-    QComboBox *CmbMonth = nullptr;
-    QLabel *LbGetu = nullptr;
-    QLabel *LbSyukei = nullptr;
-    QDateEdit *DTPDateSearch = nullptr;
-    TCurrencyGrid *HyouSyousai = nullptr;
     QSplitter *Split = nullptr;
     QWidget *PnlLeft = nullptr;
-    QWidget *PnlMeisai = nullptr;
-    QLabel *LbKouzaName = nullptr;
-    QLabel *LbGetudo = nullptr;
-    TFrameBtn *FrBtnGekkan = nullptr;
-    TFrameBtn *FrBtnNenkan = nullptr;
-    TFrameBtn *FrBtnEdit = nullptr;
-    TFrameBtn *FrBtnPrint = nullptr;
-    TMySpeedButton *MySpBtnChart = nullptr;
-    TMySpeedButton *MySpBtnYFix = nullptr;
-    TMySpeedButton *SpBtnMeisaiPnl = nullptr;
-    QTableView *DBGridMeisai = nullptr;
-    QWidget *PnlKingaku = nullptr;
-    QLabel *LbKari = nullptr;
-    QLabel *LbKasi = nullptr;
-    TBevelLabel *BvlbKuriGaku = nullptr;
-    TBevelLabel *BvlbIriGaku = nullptr;
-    TBevelLabel *BvlbDeruGaku = nullptr;
-    TBevelLabel *BvlbSaGaku = nullptr;
-    TBevelLabel *BvlbZanGaku = nullptr;
-    QSplitter *Splitter1 = nullptr;
-    QWidget *PnlChart = nullptr;
-    TChartView *NenkanChart = nullptr;
-    QLineSeries *Series1 = nullptr;
-    QLineSeries *Series2 = nullptr;
-    QDateTimeAxis *AxisX = nullptr;
-    QValueAxis *AxisY = nullptr;
-    QGraphicsSimpleTextItem *DateLineLabel = nullptr;
-    QList<TChartDay> ChartDays;
+    QStackedWidget *LeftStack = nullptr;
+    TKouzaOverviewPanel *PnlGaiyo = nullptr;
+    TKouzaDetailPanel *ClrTabCntHyou = nullptr;
+    TKouzaRegisterPanel *PnlMeisai = nullptr;
 
     // ---- operations ---------------------------------------------------------
     // Recomputes the balances for the current view and fills its table(s);
@@ -190,22 +137,21 @@ protected:
 
 private:
     void buildUi();
-    QWidget *buildRegisterPanel();
+    void connectViewBar();
+    void connectOverview();
+    void connectDetail();
+    void connectRegister();
     void fillOverview();
-    void fillOverviewTable(TCurrencyGrid *grid, TCellInfoArray &cells, bool side, Currency &total);
     void fillDetail();
-    void fillDetailTabs();
     void fillConditionCombos();
     QString buildConditionSql();
     bool recalcData();
     void openRegister(const TRegisterSubject &subject, const QString &title);
-    void showTotals();
     void afterRecalcRegister();
     void updateZandakaAction();
     void chartClicked(const QPointF &point);
     void registerRowChanged();
     void loadLayout();
-    void saveRegisterColumns();
     Database *book() const;
     void schedule();
 

@@ -30,12 +30,12 @@ void PrintSisanGaiyoReport(TFrameKouzaSyukei *page)
         return;
     TFormLrpPreView preview(page, lpSisanGaiyo);
     TBalanceSheetSource source;
-    source.HyouSisan = page->HyouSisan;
-    source.HyouFusai = page->HyouFusai;
+    source.HyouSisan = page->PnlGaiyo->HyouSisan;
+    source.HyouFusai = page->PnlGaiyo->HyouFusai;
     source.View = page->View;
-    source.SyukeiBi = page->RBtnGaiyoSyukeiBi->isChecked();
-    source.GaiyoSimeBi = page->DTPGaiyoSimeBi->date();
-    source.AllGakuCaption = page->FrBtnAllGaku->text();
+    source.SyukeiBi = page->PnlGaiyo->RBtnGaiyoSyukeiBi->isChecked();
+    source.GaiyoSimeBi = page->PnlGaiyo->DTPGaiyoSimeBi->date();
+    source.AllGakuCaption = page->PnlGaiyo->FrBtnAllGaku->text();
     preview.BuildSisanGaiyoReport(source);
     ExecReportPreview(preview);
 }
@@ -50,8 +50,8 @@ void PrintTutyoReport(TFrameKouzaSyukei *page)
     }
     TFormLrpPreView preview(page, lpTutyo);
     if (TFrameAutoLightRep *report =
-            preview.BuildGridReport(page->DBGridMeisai, TKouzaRegister::ColZanGaku, TKouzaRegister::ColHinmei)) {
-        const QString title = page->LbKouzaName->text();
+            preview.BuildGridReport(page->PnlMeisai->DBGridMeisai, TKouzaRegister::ColZanGaku, TKouzaRegister::ColHinmei)) {
+        const QString title = page->PnlMeisai->LbKouzaName->text();
         report->ItTitle->SetText(title);
         report->ItBottomTitle->SetText(title);
         report->ItSubTitle->SetText(QStringLiteral("通帳"));
@@ -62,9 +62,9 @@ void PrintTutyoReport(TFrameKouzaSyukei *page)
                                  + page->RegisterEnd.toString(QStringLiteral("yyyy年M月d日")));
     }
     // The register stays still while its pages print.
-    page->DBGridMeisai->setEnabled(false);
+    page->PnlMeisai->DBGridMeisai->setEnabled(false);
     ExecReportPreview(preview);
-    page->DBGridMeisai->setEnabled(true);
+    page->PnlMeisai->DBGridMeisai->setEnabled(true);
 }
 
 TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(TFrameKouzaSyukei *page, bool split)
@@ -74,11 +74,10 @@ TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(TFrameKouzaSyukei *page, bool s
     preview->TopRatio = 0.05;
     preview->SetPaperOrientation(nkOrLandScape);
     preview->SaveSection = u"PreViewHyouFrameKouzaSyukei"_s;
-    UsePrintFont(preview, page->HyouSyousai->font());
-    preview->SetHyouTitle(page->CmbYear->currentText() + page->LbNendo->text() + u" "_s + page->CmbMonth->currentText() +
-                          page->LbGetu->text());
+    UsePrintFont(preview, page->ClrTabCntHyou->HyouSyousai->font());
+    preview->SetHyouTitle(page->ClrTabCntHyou->PeriodHeader());
     preview->SetSubTitle(page->CmBoxGetudo->currentText());
-    preview->SetGrid1(page->HyouSyousai, 0, page->HyouSyousai->colCount() - 1);
+    preview->SetGrid1(page->ClrTabCntHyou->HyouSyousai, 0, page->ClrTabCntHyou->HyouSyousai->colCount() - 1);
     preview->SetGrid2(nullptr, 0, 0);
     preview->SetGrid3(nullptr, 0, 0);
     preview->SetPageCount(split ? 2 : 1);

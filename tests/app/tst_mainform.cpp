@@ -37,9 +37,9 @@ public:
     explicit TestPage(QWidget *parent) : QFrame(parent) {}
     void RefreshPage() override { ++refreshes; }
     void InitPage() override { ++inits; }
-    int ReleaseOrder() override { return 2; }
+    TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Tail; }
     bool LeavePage() override { return mayLeave; }
-    int PageNo() override { return pgYosan; }
+    TPageNo PageNo() override { return TPageNo::Yosan; }
     bool CommitForClose() override
     {
         ++commits;
@@ -66,9 +66,9 @@ public:
         ++inits;
         throw EDatabaseError(QStringLiteral("database disk image is malformed"), 11);
     }
-    int ReleaseOrder() override { return 2; }
+    TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Tail; }
     bool LeavePage() override { return true; }
-    int PageNo() override { return pgYosan; }
+    TPageNo PageNo() override { return TPageNo::Yosan; }
     static inline QPointer<FailingPage> made;
     static inline int inits = 0;
 };
@@ -120,7 +120,7 @@ private slots:
     }
     void cleanup()
     {
-        TMainForm::UnregisterPageFrame(pgYosan);
+        TMainForm::UnregisterPageFrame(TPageNo::Yosan);
         window.reset();
         dm.reset();
         env.reset();
@@ -131,13 +131,13 @@ private slots:
     void everyPageCanBeShown()
     {
         DialogQueue dialogs;
-        TMainForm::RegisterPageFrame<TestPage>(pgYosan);
+        TMainForm::RegisterPageFrame<TestPage>(TPageNo::Yosan);
         makeBook("家計簿");
         TMainForm *w = openWindow();
         QVERIFY(DatMod->DataOpen);
         QVERIFY(!w->inRescueLayout());
-        QCOMPARE(w->currentPageNo(), int(pgDeru));
-        QCOMPARE(w->MainPageControl->currentIndex(), int(pgDeru));
+        QCOMPARE(w->currentPageNo(), int(TPageNo::Deru));
+        QCOMPARE(w->MainPageControl->currentIndex(), int(TPageNo::Deru));
         QCOMPARE(w->windowTitle(), QStringLiteral("ぽむぬろ君v3 Zenit  [家計簿]"));
 
         const QStringList captions{"収入", "支出", "振替", "予算", "通帳", "集計",
@@ -148,7 +148,7 @@ private slots:
             QTabBar *bar = w->MainPageControl->tabBar();
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
             QCOMPARE(w->currentPageNo(), page);
-            QWidget *frame = w->frameOf(page);
+            QWidget *frame = w->frameOf(PageAt(page));
             QVERIFY(frame);
             QTRY_VERIFY(frame->isVisible());
             QCOMPARE(frame->parentWidget(), w->TabSheets[page]);
@@ -157,23 +157,23 @@ private slots:
                 QCOMPARE(placeholder->caption(), captions[page]);
                 QCOMPARE(placeholder->initCount, 1);
             } else {
-                QVERIFY(TMainForm::HasPageFrame(page));
+                QVERIFY(TMainForm::HasPageFrame(PageAt(page)));
                 QVERIFY(frame->objectName().endsWith('A'));
             }
         }
         QCOMPARE(w->createdFrames().size(), int(PageCount));
         // Back to an existing page: the same frame, refreshed, not made again.
-        QWidget *yosan = w->frameOf(pgYosan);
+        QWidget *yosan = w->frameOf(TPageNo::Yosan);
         QCOMPARE(TestPage::refreshes, 0);
-        QVERIFY(w->SelectPage(pgYosan));
-        QCOMPARE(w->frameOf(pgYosan), yosan);
+        QVERIFY(w->SelectPage(TPageNo::Yosan));
+        QCOMPARE(w->frameOf(TPageNo::Yosan), yosan);
         QCOMPARE(TestPage::inits, 1);
         QCOMPARE(TestPage::refreshes, 1);
         QCOMPARE(w->freeableFrames().last(), yosan);
         QCOMPARE(w->createdFrames().size(), int(PageCount));
         // The idle work hides the frames not on show.
         w->IdleWork();
-        QVERIFY(!w->frameOf(pgIri)->isVisibleTo(w->TabSheets[pgIri]));
+        QVERIFY(!w->frameOf(TPageNo::Iri)->isVisibleTo(w->TabSheets[TPageNo::Iri]));
         QVERIFY(dialogs.done());
     }
 
@@ -186,13 +186,13 @@ private slots:
         DialogQueue dialogs;
         // The expense page is the one the start-up shows; the next window
         // gets its own page back.
-        TMainForm::UnregisterPageFrame(pgDeru);
-        TMainForm::RegisterPageFrame<TestPage>(pgDeru);
-        const auto standardPage = qScopeGuard([] { TMainForm::UnregisterPageFrame(pgDeru); });
+        TMainForm::UnregisterPageFrame(TPageNo::Deru);
+        TMainForm::RegisterPageFrame<TestPage>(TPageNo::Deru);
+        const auto standardPage = qScopeGuard([] { TMainForm::UnregisterPageFrame(TPageNo::Deru); });
         const QString folder = makeBook("家計簿");
         TMainForm *w = openWindow();
         QVERIFY(qobject_cast<TestPage *>(w->currentFrame()));
-        QCOMPARE(w->currentPageNo(), int(pgDeru));
+        QCOMPARE(w->currentPageNo(), int(TPageNo::Deru));
         // Posted after whatever the opening left to run at the next turn.
         bool settled = false;
         QTimer::singleShot(0, w, [&settled] { settled = true; });
@@ -213,21 +213,21 @@ private slots:
     void pageThatFailsToOpenLeavesNothingBehind()
     {
         DialogQueue dialogs;
-        TMainForm::RegisterPageFrame<FailingPage>(pgYosan);
+        TMainForm::RegisterPageFrame<FailingPage>(TPageNo::Yosan);
         makeBook("家計簿");
         TMainForm *w = openWindow();
         FailingPage::inits = 0;
         for (int attempt = 1; attempt <= 2; ++attempt) {
             bool failed = false;
             try {
-                w->ShowPage(pgYosan);
+                w->ShowPage(TPageNo::Yosan);
             } catch (const EDatabaseError &) {
                 failed = true;
             }
             QVERIFY(failed);
             QCOMPARE(FailingPage::inits, attempt);
             QVERIFY(FailingPage::made.isNull());
-            QVERIFY(!w->frameOf(pgYosan));
+            QVERIFY(!w->frameOf(TPageNo::Yosan));
             QVERIFY(!w->createdFrames().contains(nullptr));
         }
         window.reset();
@@ -241,25 +241,25 @@ private slots:
     void refusingPageKeepsWindowAndFlushFollowsSwitch()
     {
         DialogQueue dialogs;
-        TMainForm::RegisterPageFrame<TestPage>(pgYosan);
+        TMainForm::RegisterPageFrame<TestPage>(TPageNo::Yosan);
         makeBook("家計簿");
         TMainForm *w = openWindow();
-        QVERIFY(w->SelectPage(pgYosan));
-        QCOMPARE(w->frameOf(pgYosan)->objectName(), QStringLiteral("TestPageA"));
+        QVERIFY(w->SelectPage(TPageNo::Yosan));
+        QCOMPARE(w->frameOf(TPageNo::Yosan)->objectName(), QStringLiteral("TestPageA"));
 
         TestPage::mayLeave = false;
         QTabBar *bar = w->MainPageControl->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pgTutyo).center());
-        QCOMPARE(w->currentPageNo(), int(pgYosan));
-        QCOMPARE(w->MainPageControl->currentIndex(), int(pgYosan));
-        QVERIFY(!w->SelectPage(pgIri));
-        QCOMPARE(w->currentPageNo(), int(pgYosan));
-        QVERIFY(!w->frameOf(pgIri));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(TPageNo::Tutyo).center());
+        QCOMPARE(w->currentPageNo(), int(TPageNo::Yosan));
+        QCOMPARE(w->MainPageControl->currentIndex(), int(TPageNo::Yosan));
+        QVERIFY(!w->SelectPage(TPageNo::Iri));
+        QCOMPARE(w->currentPageNo(), int(TPageNo::Yosan));
+        QVERIFY(!w->frameOf(TPageNo::Iri));
 
         // Something was written: the switch flushes it.
         TestPage::mayLeave = true;
         DatMod->DataChanged = true;
-        QVERIFY(w->SelectPage(pgTutyo));
+        QVERIFY(w->SelectPage(TPageNo::Tutyo));
         QVERIFY(!DatMod->DataChanged);
         QVERIFY(DataIni);
         QVERIFY(dialogs.done());
@@ -269,11 +269,11 @@ private slots:
     // the open book; a commit that fails or throws asks first.
     void closeAsksOnFailedCommitThenWritesPlacementAndBackUp()
     {
-        TMainForm::RegisterPageFrame<TestPage>(pgYosan);
+        TMainForm::RegisterPageFrame<TestPage>(TPageNo::Yosan);
         makeBook("家計簿");
         RegIni->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 2);
         TMainForm *w = openWindow();
-        QVERIFY(w->SelectPage(pgYosan));
+        QVERIFY(w->SelectPage(TPageNo::Yosan));
 
         {
             DialogQueue dialogs;
@@ -347,28 +347,28 @@ private slots:
     void toolBarView()
     {
         DialogQueue dialogs;
-        TMainForm::RegisterPageFrame<TestPage>(pgYosan);
+        TMainForm::RegisterPageFrame<TestPage>(TPageNo::Yosan);
         makeBook("家計簿");
         RegIni->WriteIntegerAndUpdate("MainForm", "ViewStyle", 1);
         TMainForm *w = openWindow();
         QVERIFY(w->ActionToolBar1->isVisible());
         QVERIFY(!w->MainPageControl->isVisible());
-        QCOMPARE(w->currentPageNo(), int(pgDeru));
-        QVERIFY(w->PageActions[pgDeru]->isChecked());
-        QVERIFY(w->frameOf(pgDeru)->isVisible());
+        QCOMPARE(w->currentPageNo(), int(TPageNo::Deru));
+        QVERIFY(w->PageActions[TPageNo::Deru]->isChecked());
+        QVERIFY(w->frameOf(TPageNo::Deru)->isVisible());
 
-        w->PageActions[pgYosan]->trigger();
-        QCOMPARE(w->currentPageNo(), int(pgYosan));
-        QVERIFY(w->frameOf(pgYosan)->isVisible());
+        w->PageActions[TPageNo::Yosan]->trigger();
+        QCOMPARE(w->currentPageNo(), int(TPageNo::Yosan));
+        QVERIFY(w->frameOf(TPageNo::Yosan)->isVisible());
         TestPage::mayLeave = false;
-        w->PageActions[pgIri]->trigger();
-        QCOMPARE(w->currentPageNo(), int(pgYosan));
-        QVERIFY(w->PageActions[pgYosan]->isChecked());
+        w->PageActions[TPageNo::Iri]->trigger();
+        QCOMPARE(w->currentPageNo(), int(TPageNo::Yosan));
+        QVERIFY(w->PageActions[TPageNo::Yosan]->isChecked());
         TestPage::mayLeave = true;
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         QTest::keyClick(w, Qt::Key_T, Qt::AltModifier);
-        QTRY_COMPARE(w->currentPageNo(), int(pgTutyo));
+        QTRY_COMPARE(w->currentPageNo(), int(TPageNo::Tutyo));
         QVERIFY(dialogs.done());
     }
 
@@ -415,15 +415,15 @@ private slots:
 
         w->FrBtnHelp->SetDown(true);
         dialogs.answer(mrOk, NoHelpText());
-        QTest::mouseClick(w->TabSheets[pgDeru], Qt::LeftButton);
+        QTest::mouseClick(w->TabSheets[TPageNo::Deru], Qt::LeftButton);
         QVERIFY(!w->FrBtnHelp->down());
 
         QSignalSpy ticks(w, &TMainForm::hintTimerTick);
-        w->ShowItemHint(w->frameOf(pgDeru), 100, 80, QStringLiteral("キャベツ"));
+        w->ShowItemHint(w->frameOf(TPageNo::Deru), 100, 80, QStringLiteral("キャベツ"));
         QVERIFY(w->ST_Hinmei->isVisible());
         QCOMPARE(w->ST_Hinmei->text(), QStringLiteral("キャベツ"));
         QCOMPARE(w->ST_Hinmei->geometry().bottom() + 1,
-                 w->frameOf(pgDeru)->mapTo(w, QPoint(100, 80)).y());
+                 w->frameOf(TPageNo::Deru)->mapTo(w, QPoint(100, 80)).y());
         QTRY_VERIFY_WITH_TIMEOUT(!w->ST_Hinmei->isVisible(), 5000);
         QVERIFY(ticks.count() >= 1);
 
@@ -469,11 +469,11 @@ private slots:
         append(501, 1);
         append(502, 4);
         QVERIFY(w->JumpToDataNo(501));
-        QCOMPARE(w->currentPageNo(), int(pgIri));
-        QCOMPARE(w->MainPageControl->currentIndex(), int(pgIri));
+        QCOMPARE(w->currentPageNo(), int(TPageNo::Iri));
+        QCOMPARE(w->MainPageControl->currentIndex(), int(TPageNo::Iri));
         QVERIFY(!w->JumpToDataNo(502));
         QVERIFY(!w->JumpToDataNo(999));
-        QCOMPARE(w->currentPageNo(), int(pgIri));
+        QCOMPARE(w->currentPageNo(), int(TPageNo::Iri));
         QVERIFY(dialogs.done());
     }
 
@@ -485,22 +485,22 @@ private slots:
         makeBook("家計簿", "[State]\nKouzaUse=0\n");
         TMainForm *w = openWindow();
         QVERIFY(!KouzaUseFlag);
-        QVERIFY(!w->MainPageControl->isTabVisible(pgKouza));
-        QVERIFY(!w->PageActions[pgKouza]->isVisible());
-        QCOMPARE(w->tabPosition(pgKouza), -1);
-        QCOMPARE(w->tabPosition(pgYosan), 2);
-        QCOMPARE(w->tabPosition(pgKanri), 9);
-        QVERIFY(!w->SelectPage(pgKouza));
-        QVERIFY(w->SelectPage(pgKanri));
-        QCOMPARE(w->currentPageNo(), int(pgKanri));
-        QCOMPARE(w->MainPageControl->currentIndex(), int(pgKanri));
+        QVERIFY(!w->MainPageControl->isTabVisible(TPageNo::Kouza));
+        QVERIFY(!w->PageActions[TPageNo::Kouza]->isVisible());
+        QCOMPARE(w->tabPosition(TPageNo::Kouza), -1);
+        QCOMPARE(w->tabPosition(TPageNo::Yosan), 2);
+        QCOMPARE(w->tabPosition(TPageNo::Kanri), 9);
+        QVERIFY(!w->SelectPage(TPageNo::Kouza));
+        QVERIFY(w->SelectPage(TPageNo::Kanri));
+        QCOMPARE(w->currentPageNo(), int(TPageNo::Kanri));
+        QCOMPARE(w->MainPageControl->currentIndex(), int(TPageNo::Kanri));
         // Positions, not page numbers, decide the odd and even images.
         w->SetTabImagesByRate(92);
-        QCOMPARE(w->tabImageIndex(pgIri), 0);    // position 0
-        QCOMPARE(w->tabImageIndex(pgDeru), 1);   // position 1
-        QCOMPARE(w->tabImageIndex(pgYosan), 0);  // position 2
-        QCOMPARE(w->tabImageIndex(pgKanri), 4);  // the active tab
-        QCOMPARE(w->tabImageIndex(pgKouza), -1);
+        QCOMPARE(w->tabImageIndex(TPageNo::Iri), 0);    // position 0
+        QCOMPARE(w->tabImageIndex(TPageNo::Deru), 1);   // position 1
+        QCOMPARE(w->tabImageIndex(TPageNo::Yosan), 0);  // position 2
+        QCOMPARE(w->tabImageIndex(TPageNo::Kanri), 4);  // the active tab
+        QCOMPARE(w->tabImageIndex(TPageNo::Kouza), -1);
         QVERIFY(dialogs.done());
     }
 
@@ -538,7 +538,7 @@ private slots:
         QVERIFY(DatMod->OpenBook("家計簿", folder));
         QTRY_VERIFY(!w->inRescueLayout());
         QVERIFY(w->MainPageControl->isVisible());
-        QCOMPARE(w->currentPageNo(), int(pgDeru));
+        QCOMPARE(w->currentPageNo(), int(TPageNo::Deru));
         QVERIFY(w->windowTitle().endsWith(QStringLiteral("[家計簿]")));
         QVERIFY(w->close());
         QVERIFY(dialogs.done());
@@ -559,7 +559,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(rescue);
         QVERIFY(!rescue->isVisible());
-        QCOMPARE(w->currentPageNo(), int(pgDeru));
+        QCOMPARE(w->currentPageNo(), int(TPageNo::Deru));
         QVERIFY(w->close());
         QVERIFY(dialogs.done());
     }
@@ -644,15 +644,15 @@ private slots:
         QCOMPARE(w.seasonImages(), &w.ImageListSnow);
         // The tabs show the season's pictures, each set once: the same
         // season asked again keeps the very picture.
-        const qint64 snow = w.MainPageControl->tabIcon(pgDeru).cacheKey();
-        QVERIFY(!w.MainPageControl->tabIcon(pgDeru).isNull());
+        const qint64 snow = w.MainPageControl->tabIcon(TPageNo::Deru).cacheKey();
+        QVERIFY(!w.MainPageControl->tabIcon(TPageNo::Deru).isNull());
         w.SetSeasonImages(QDate(2024, 3, 1));
-        const qint64 spring = w.MainPageControl->tabIcon(pgDeru).cacheKey();
+        const qint64 spring = w.MainPageControl->tabIcon(TPageNo::Deru).cacheKey();
         QVERIFY(spring != snow);
         w.SetSeasonImages(QDate(2024, 4, 1));
-        QCOMPARE(w.MainPageControl->tabIcon(pgDeru).cacheKey(), spring);
+        QCOMPARE(w.MainPageControl->tabIcon(TPageNo::Deru).cacheKey(), spring);
         w.SetSeasonImages(QDate(2025, 1, 1));
-        QCOMPARE(w.MainPageControl->tabIcon(pgDeru).cacheKey(), snow);
+        QCOMPARE(w.MainPageControl->tabIcon(TPageNo::Deru).cacheKey(), snow);
         QCOMPARE(TMainForm::SpaceOutCaption(QStringLiteral("収入")), QStringLiteral(" 収 入 "));
     }
 };

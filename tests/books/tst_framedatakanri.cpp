@@ -38,8 +38,8 @@ private slots:
         QCOMPARE(FrameDataKanri, page);
         page->InitPage();
         IFrameInterface *frame = page;
-        QCOMPARE(frame->PageNo(), 10);
-        QCOMPARE(frame->ReleaseOrder(), 1);
+        QCOMPARE(frame->PageNo(), TPageNo::Kanri);
+        QCOMPARE(frame->ReleaseOrder(), TReleaseOrder::Head);
         QVERIFY(frame->LeavePage());
         QVERIFY(page->LbRescure->isHidden());
         QVERIFY(page->FrBtnClose->isHidden());

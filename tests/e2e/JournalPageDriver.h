@@ -77,7 +77,7 @@ struct JournalPageDriver
         (void)QTest::qWaitForWindowActive(window.get());
         if (!DatMod || !DatMod->DataOpen)
             return nullptr;
-        return qobject_cast<TFrameDeru *>(window->frameOf(pgDeru));
+        return qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
     }
 
     // Closes the program (the book is closed and backed up as at its end).

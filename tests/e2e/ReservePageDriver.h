@@ -8,6 +8,8 @@
 #include "data/Holidays.h"
 #include "data/RecordNumbers.h"
 #include "reserve/FrameReserve.h"
+#include "reserve/ReserveCardEditor.h"
+#include "reserve/ReserveLinePanel.h"
 #include "chooser/FrameSelecter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -59,9 +61,9 @@ struct ReservePageDriver : JournalPageDriver
         for (int y = year - 1; y <= year + 1; ++y)
             if (!YearHasHolidays(db(), y))
                 GenerateYearInBook(db(), y, [this] { return RecordNumbers::GetNewDataNo(db(), QStringLiteral("DateList.db")); });
-        if (!window->SelectPage(pgReserve))
+        if (!window->SelectPage(TPageNo::Reserve))
             return nullptr;
-        return qobject_cast<TFrameReserve *>(window->frameOf(pgReserve));
+        return qobject_cast<TFrameReserve *>(window->frameOf(TPageNo::Reserve));
     }
 
     static void choose(TFrameReserve *page, QLineEdit *edit, const QString &name)
@@ -85,21 +87,21 @@ struct ReservePageDriver : JournalPageDriver
     // amount, posting day and months around today.
     void fillCard(TFrameReserve *page, const QString &item, const QString &amount, int day)
     {
-        choose(page, page->DBEditHimoku, QStringLiteral("食費"));
-        choose(page, page->DBEditAite, QStringLiteral("現金"));
-        page->DBEditHinmei->setFocus();
-        page->DBEditHinmei->insert(item);   // committed by the input method
-        QTest::keyClick(page->DBEditHinmei, Qt::Key_Return);
-        page->DBEditKingaku->setFocus();
-        page->DBEditKingaku->selectAll();
-        QTest::keyClicks(page->DBEditKingaku, amount);
-        QTest::keyClick(page->DBEditKingaku, Qt::Key_Return);
-        pick(page->DBCmbBoxPostDate, QString::number(day));
+        choose(page, page->CardEditor->DBEditHimoku, QStringLiteral("食費"));
+        choose(page, page->CardEditor->DBEditAite, QStringLiteral("現金"));
+        page->CardEditor->DBEditHinmei->setFocus();
+        page->CardEditor->DBEditHinmei->insert(item);   // committed by the input method
+        QTest::keyClick(page->CardEditor->DBEditHinmei, Qt::Key_Return);
+        page->CardEditor->DBEditKingaku->setFocus();
+        page->CardEditor->DBEditKingaku->selectAll();
+        QTest::keyClicks(page->CardEditor->DBEditKingaku, amount);
+        QTest::keyClick(page->CardEditor->DBEditKingaku, Qt::Key_Return);
+        pick(page->CardEditor->DBCmbBoxPostDate, QString::number(day));
         const QDate prev = QDate::currentDate().addMonths(-1), next = QDate::currentDate().addMonths(1);
-        pick(page->DBCmbBoxStartYear, QString::number(prev.year()));
-        pick(page->DBCmbBoxStartMonth, QString::number(prev.month()));
-        pick(page->DBCmbBoxEndYear, QString::number(next.year()));
-        pick(page->DBCmbBoxEndMonth, QString::number(next.month()));
+        pick(page->CardEditor->DBCmbBoxStartYear, QString::number(prev.year()));
+        pick(page->CardEditor->DBCmbBoxStartMonth, QString::number(prev.month()));
+        pick(page->CardEditor->DBCmbBoxEndYear, QString::number(next.year()));
+        pick(page->CardEditor->DBCmbBoxEndMonth, QString::number(next.month()));
     }
 
     QVariant cardValue(int receiptNo, const QString &field)

@@ -25,7 +25,7 @@ class TestAccountPages : public QObject, public JournalPageDriver
 {
     Q_OBJECT
 
-    template <class Page> Page *showPage(int pageNo)
+    template <class Page> Page *showPage(TPageNo pageNo)
     {
         window->ShowPage(pageNo);
         auto *page = qobject_cast<Page *>(window->frameOf(pageNo));
@@ -86,7 +86,7 @@ private slots:
     {
         DialogQueue dialogs;
         QVERIFY(start());
-        auto *page = showPage<TFrameIri>(pgIri);
+        auto *page = showPage<TFrameIri>(TPageNo::Iri);
         QVERIFY(page);
         QCOMPARE(page->frameKind(), 1);
         const int salary = GetHimokuCodeByName(u"給与"_s, 1);
@@ -127,7 +127,7 @@ private slots:
     {
         DialogQueue dialogs;
         QVERIFY(start());
-        auto *page = showPage<TFrameKouza>(pgKouza);
+        auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
         QCOMPARE(page->frameKind(), 3);
         const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
@@ -210,7 +210,7 @@ private slots:
     {
         DialogQueue dialogs;
         QVERIFY(start());
-        auto *page = showPage<TFrameKouza>(pgKouza);
+        auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
         QVERIFY(page->showKouzaOnly());
         QCOMPARE(page->Hyou->fixedRows(), 1);
@@ -262,7 +262,7 @@ private slots:
     {
         DialogQueue dialogs;
         QVERIFY(start());
-        auto *page = showPage<TFrameKouza>(pgKouza);
+        auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
         const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
         const QDate fifth = page->periodStart().addDays(4);
@@ -301,7 +301,7 @@ private slots:
     {
         DialogQueue dialogs;
         QVERIFY(start());
-        auto *page = showPage<TFrameKouza>(pgKouza);
+        auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
         const int voucher = GetHimokuCodeByName(u"電子マネー"_s, 3);
         const int salary = GetHimokuCodeByName(u"給与"_s, 1);

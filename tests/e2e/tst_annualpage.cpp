@@ -105,8 +105,8 @@ private slots:
         // The template's card closes on the 15th: the page warns once shown.
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
-        QVERIFY(window->SelectPage(pgSyukei));
-        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(pgSyukei));
+        QVERIFY(window->SelectPage(TPageNo::Syukei));
+        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(TPageNo::Syukei));
         QVERIFY(page);
         QTRY_VERIFY(dialogs.done());
         QVERIFY(page->isVisible());
@@ -127,11 +127,11 @@ private slots:
         QVERIFY(page->PnlMeisai->FrBtnEdit->isEnabled());
 
         QTest::mouseClick(page->PnlMeisai->FrBtnEdit, Qt::LeftButton);
-        QTRY_COMPARE(window->currentPageNo(), int(pgDeru));
+        QTRY_COMPARE(window->currentPageNo(), int(TPageNo::Deru));
         // Leaving closed the list.
         QCOMPARE(page->PnlMeisai->query(), nullptr);
         // The journal page shows the line in its monthly table, the view it was left in.
-        auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(pgDeru));
+        auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
         QVERIFY(deru);
         QCOMPARE(deru->PnLeftStack->currentWidget(), deru->Hyou);
         QCOMPARE(MeisaiClt(*DatMod)->fieldByName(u"DATANO"_s)->asInteger(), 9001);
@@ -151,8 +151,8 @@ private slots:
                                       .arg(day.toString(Qt::ISODate)));
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
-        QVERIFY(window->SelectPage(pgSyukei));
-        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(pgSyukei));
+        QVERIFY(window->SelectPage(TPageNo::Syukei));
+        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(TPageNo::Syukei));
         QVERIFY(page);
         QTRY_VERIFY(dialogs.done());
         const QList<TCurrencyGrid *> tables{page->SyusiHyou, page->IriHyou, page->DeruHyou, page->KouzaHyou};
@@ -219,8 +219,8 @@ private slots:
             addFoodLine(other, 9001, january.addYears(-5), 1000);
         }
         QVERIFY(start());
-        QVERIFY(window->SelectPage(pgSyukei));
-        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(pgSyukei));
+        QVERIFY(window->SelectPage(TPageNo::Syukei));
+        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(TPageNo::Syukei));
         QVERIFY(page);
         QTRY_VERIFY(page->isVisible());
         // 累計: the first column shows the balances carried into the year.
@@ -234,30 +234,30 @@ private slots:
         };
         const Currency first = carried();
 
-        QVERIFY(window->SelectPage(pgDeru));
+        QVERIFY(window->SelectPage(TPageNo::Deru));
         {
             JournalScans scans(DatMod->MainDatabase);
-            QVERIFY(window->SelectPage(pgSyukei));
+            QVERIFY(window->SelectPage(TPageNo::Syukei));
             QTRY_VERIFY(page->isVisible());
             QCOMPARE(scans.steps(), 0);
         }
         QCOMPARE(carried(), first);
 
-        QVERIFY(window->SelectPage(pgDeru));
+        QVERIFY(window->SelectPage(TPageNo::Deru));
         {
             Database other;
             other.open(folder + u"/PomuZenitData.db"_s);
             addFoodLine(other, 9002, january.addYears(-4), 500);
         }
-        QVERIFY(window->SelectPage(pgSyukei));
+        QVERIFY(window->SelectPage(TPageNo::Syukei));
         QCOMPARE(carried(), first - Currency::fromInt(500));
 
         // As the data operations write: straight into the book, the book
         // marked changed, and the window flushes it when the page changes.
-        QVERIFY(window->SelectPage(pgDeru));
+        QVERIFY(window->SelectPage(TPageNo::Deru));
         addFoodLine(DatMod->MainDatabase, 9003, january.addYears(-3), 300);
         DatMod->DataChanged = true;
-        QVERIFY(window->SelectPage(pgSyukei));
+        QVERIFY(window->SelectPage(TPageNo::Syukei));
         QCOMPARE(carried(), first - Currency::fromInt(800));
     }
 
@@ -277,8 +277,8 @@ private slots:
         }
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
-        QVERIFY(window->SelectPage(pgSyukei));
-        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(pgSyukei));
+        QVERIFY(window->SelectPage(TPageNo::Syukei));
+        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(TPageNo::Syukei));
         QVERIFY(page);
         QTRY_VERIFY(dialogs.done());
         int row = -1;
@@ -320,8 +320,8 @@ private slots:
         }
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
-        QVERIFY(window->SelectPage(pgSyukei));
-        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(pgSyukei));
+        QVERIFY(window->SelectPage(TPageNo::Syukei));
+        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(TPageNo::Syukei));
         QVERIFY(page);
         QTRY_VERIFY(dialogs.done());
         const int titleWidth = page->DeruHyou->model()->colWidth(0);
@@ -356,8 +356,8 @@ private slots:
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
-            QVERIFY(window->SelectPage(pgSyukei));
-            page = qobject_cast<TFrameNenSyusi *>(window->frameOf(pgSyukei));
+            QVERIFY(window->SelectPage(TPageNo::Syukei));
+            page = qobject_cast<TFrameNenSyusi *>(window->frameOf(TPageNo::Syukei));
             QVERIFY(page);
             QTRY_VERIFY(dialogs.done());
         }

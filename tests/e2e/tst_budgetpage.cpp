@@ -68,9 +68,9 @@ class TestBudgetPage : public QObject, public JournalPageDriver
 
     TFrameYosan *openBudgetPage()
     {
-        if (!window->SelectPage(pgYosan))
+        if (!window->SelectPage(TPageNo::Yosan))
             return nullptr;
-        return qobject_cast<TFrameYosan *>(window->frameOf(pgYosan));
+        return qobject_cast<TFrameYosan *>(window->frameOf(TPageNo::Yosan));
     }
 
     int rowOf(TFrameYosan *p, int code)
@@ -111,7 +111,7 @@ private slots:
         TFrameYosan *p = openBudgetPage();
         QVERIFY(p);
         QVERIFY(p->isVisible());
-        QCOMPARE(window->currentPageNo(), int(pgYosan));
+        QCOMPARE(window->currentPageNo(), int(TPageNo::Yosan));
         QCOMPARE(p->Edit_ImaNen->text().toInt(), m_month.year());
         QCOMPARE(p->Edit_ImaTuki->text().toInt(), m_month.month());
         QCOMPARE(p->YosanHyou->cells(0, 0), u"支　出"_s);
@@ -288,10 +288,10 @@ private slots:
         refusedOnce();
         {
             DialogQueue dialogs;
-            QVERIFY(window->SelectPage(pgDeru));
+            QVERIFY(window->SelectPage(TPageNo::Deru));
             QVERIFY(dialogs.done());
         }
-        QCOMPARE(window->currentPageNo(), int(pgDeru));
+        QCOMPARE(window->currentPageNo(), int(TPageNo::Deru));
         QCOMPARE(storedBudgets(m_month), (QList<QPair<QString, double>>{{QString::number(Food), 8000.0}}));
         p = openBudgetPage();
         QVERIFY(p);
@@ -313,15 +313,15 @@ private slots:
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, u"式が正しくありません。"_s);
-            QVERIFY(!window->SelectPage(pgDeru));
+            QVERIFY(!window->SelectPage(TPageNo::Deru));
             QVERIFY(dialogs.done());
         }
-        QCOMPARE(window->currentPageNo(), int(pgYosan));
+        QCOMPARE(window->currentPageNo(), int(TPageNo::Yosan));
         QTRY_VERIFY(p->YosanHyou->isEditorOpen());
         QCOMPARE(p->YosanHyou->inplaceEditor()->text(), u"12a"_s);
         {
             DialogQueue dialogs;
-            QVERIFY(window->SelectPage(pgDeru));
+            QVERIFY(window->SelectPage(TPageNo::Deru));
             QVERIFY(dialogs.done());
         }
         QVERIFY(storedBudgets(m_month).isEmpty());
@@ -525,9 +525,9 @@ private slots:
             typeBudget(p, rowOf(p, Food), c.budget);
             // The expense page's budgets are current before it is shown again.
             QCOMPARE(DeruYosanWarn.TotalBudget(), yen(c.budget.toLongLong()));
-            QVERIFY(window->SelectPage(pgDeru));
+            QVERIFY(window->SelectPage(TPageNo::Deru));
             QCOMPARE(m_deru->Hyou->getValue(2, m_deru->rowOfCode(Food)), yen(c.rate));
-            QCOMPARE(window->tabImageIndex(pgYosan), c.image);
+            QCOMPARE(window->tabImageIndex(TPageNo::Yosan), c.image);
         }
     }
 };

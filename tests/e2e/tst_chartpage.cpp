@@ -64,8 +64,8 @@ private slots:
             st.bind(1, QDate(today.year(), today.month(), 1));
             st.exec();
         }
-        QVERIFY(window->SelectPage(pgChart));
-        auto *page = qobject_cast<TFrameChart *>(window->frameOf(pgChart));
+        QVERIFY(window->SelectPage(TPageNo::Chart));
+        auto *page = qobject_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
         QVERIFY(page);
         QTRY_VERIFY(page->isVisible());
         QCOMPARE(page->Content(), int(ccDeru));
@@ -107,8 +107,8 @@ private slots:
             st.bind(1, QDate(today.year(), today.month(), 1));
             st.exec();
         }
-        QVERIFY(window->SelectPage(pgChart));
-        auto *page = qobject_cast<TFrameChart *>(window->frameOf(pgChart));
+        QVERIFY(window->SelectPage(TPageNo::Chart));
+        auto *page = qobject_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
         QVERIFY(page);
         QTRY_VERIFY(page->isVisible());
         TChartView *view = page->NenkanChart;
@@ -146,8 +146,8 @@ private slots:
     void dragZoomsTheChartShown()
     {
         QVERIFY(start());
-        QVERIFY(window->SelectPage(pgChart));
-        auto *page = qobject_cast<TFrameChart *>(window->frameOf(pgChart));
+        QVERIFY(window->SelectPage(TPageNo::Chart));
+        auto *page = qobject_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
         QVERIFY(page);
         QTRY_VERIFY(page->isVisible());
         TChartView *view = page->NenkanChart;

@@ -22,7 +22,7 @@ class TestDataOperations : public QObject, public JournalPageDriver
     // 管理 → データを一括修正, after its warning.
     void openDataOperations()
     {
-        QVERIFY(window->SelectPage(pgKanri));
+        QVERIFY(window->SelectPage(TPageNo::Kanri));
         kanri = qobject_cast<TFrameDataKanri *>(window->currentFrame());
         QVERIFY(kanri);
         kanri->ApplicationEvents1Idle();

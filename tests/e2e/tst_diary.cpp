@@ -35,9 +35,9 @@ class TestDiary : public QObject, private JournalPageDriver
     {
         if (!start())
             return nullptr;
-        if (!window->SelectPage(pgNikki))
+        if (!window->SelectPage(TPageNo::Nikki))
             return nullptr;
-        return qobject_cast<TFrameMemoList *>(window->frameOf(pgNikki));
+        return qobject_cast<TFrameMemoList *>(window->frameOf(TPageNo::Nikki));
     }
 
     QString stored(const QDate &date)
@@ -96,10 +96,10 @@ private slots:
         // Clearing the text and leaving the page deletes the row.
         page->DBMemo1->selectAll();
         page->DBMemo1->textCursor().removeSelectedText();
-        QVERIFY(window->SelectPage(pgDeru));
+        QVERIFY(window->SelectPage(TPageNo::Deru));
         QCOMPARE(storedRows(), before);
         // Closing the program in the middle of typing keeps what was typed.
-        QVERIFY(window->SelectPage(pgNikki));
+        QVERIFY(window->SelectPage(TPageNo::Nikki));
         page->ShowDate(day);
         type(page->DBMemo1, u"閉じる前に"_s);
         stop();
@@ -490,7 +490,7 @@ private slots:
         QCOMPARE(dates(), (QList<QDate>{QDate(2025, 9, 1), QDate(2025, 8, 1)}));
         // Leaving the page closes the search window.
         QPointer<TFormMemoSearch> guard(s);
-        QVERIFY(window->SelectPage(pgDeru));
+        QVERIFY(window->SelectPage(TPageNo::Deru));
         QTRY_VERIFY(!guard);
     }
 

@@ -41,7 +41,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
     Q_OBJECT
 
     // A page shown as the user gets there: its tab, the page left first.
-    template <class Page> Page *showPage(int pageNo)
+    template <class Page> Page *showPage(TPageNo pageNo)
     {
         if (!window->SelectPage(pageNo))
             return nullptr;
@@ -100,9 +100,9 @@ class TestEntryTyping : public QObject, public JournalPageDriver
     }
 
     // A page shown afresh, as after a visit to another page: it reads the book's options again.
-    TFrameDeru *showPageAfresh(int pageNo)
+    TFrameDeru *showPageAfresh(TPageNo pageNo)
     {
-        if (!window->SelectPage(pageNo == pgKouza ? pgIri : pgKouza))
+        if (!window->SelectPage(pageNo == TPageNo::Kouza ? TPageNo::Iri : TPageNo::Kouza))
             return nullptr;
         return showPage<TFrameDeru>(pageNo);
     }
@@ -152,7 +152,7 @@ private slots:
     {
         DialogQueue dialogs;
         QVERIFY(start());
-        auto *page = showPage<TFrameKouza>(pgKouza);
+        auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
         const int cash = GetHimokuCodeByName(u"現金"_s, 3);
         const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
@@ -225,7 +225,7 @@ private slots:
     {
         DialogQueue dialogs;
         QVERIFY(start());
-        auto *page = showPage<TFrameIri>(pgIri);
+        auto *page = showPage<TFrameIri>(TPageNo::Iri);
         QVERIFY(page);
         const int salary = GetHimokuCodeByName(u"給与"_s, 1);
         loadCell(page, salary, QDate::currentDate());
@@ -259,15 +259,15 @@ private slots:
     void firstClickIntoANewSlipTakesTheTyping_data()
     {
         QTest::addColumn<int>("pageNo");
-        QTest::newRow("expense bill") << int(pgDeru);
-        QTest::newRow("income transfer slip") << int(pgIri);
+        QTest::newRow("expense bill") << int(TPageNo::Deru);
+        QTest::newRow("income transfer slip") << int(TPageNo::Iri);
     }
     void firstClickIntoANewSlipTakesTheTyping()
     {
         QFETCH(int, pageNo);
         DialogQueue dialogs;
         QVERIFY(start());
-        auto *page = showPage<TFrameDeru>(pageNo);
+        auto *page = showPage<TFrameDeru>(PageAt(pageNo));
         QVERIFY(page);
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
@@ -293,7 +293,7 @@ private slots:
     {
         DialogQueue dialogs;
         QVERIFY(start());
-        auto *page = showPage<TFrameIri>(pgIri);
+        auto *page = showPage<TFrameIri>(TPageNo::Iri);
         QVERIFY(page);
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
@@ -329,13 +329,13 @@ private slots:
         QTest::addColumn<bool>("payShown");
         QTest::addColumn<bool>("twoSides");
         QTest::addColumn<bool>("taxShown");
-        QTest::newRow("expense bill") << int(pgDeru) << 3 << u"請求書"_s << u"請求書入力"_s << u"クレジット名"_s
+        QTest::newRow("expense bill") << int(TPageNo::Deru) << 3 << u"請求書"_s << u"請求書入力"_s << u"クレジット名"_s
                                       << true << false << true;
-        QTest::newRow("income transfer") << int(pgIri) << 3 << u"口座振込"_s << u"口座振込入力"_s << u"振込口座"_s
+        QTest::newRow("income transfer") << int(TPageNo::Iri) << 3 << u"口座振込"_s << u"口座振込入力"_s << u"振込口座"_s
                                          << false << false << false;
-        QTest::newRow("transfer voucher") << int(pgKouza) << 8 << u"金券"_s << u"金券入力"_s << u"金券名"_s
+        QTest::newRow("transfer voucher") << int(TPageNo::Kouza) << 8 << u"金券"_s << u"金券入力"_s << u"金券名"_s
                                           << false << true << false;
-        QTest::newRow("transfer free slip") << int(pgKouza) << 7 << u"フリー"_s << u"自由入力"_s << QString()
+        QTest::newRow("transfer free slip") << int(TPageNo::Kouza) << 7 << u"フリー"_s << u"自由入力"_s << QString()
                                             << false << false << false;
     }
     void firstSwitchIntoASlipModeShowsThePagesOwnForm()
@@ -350,7 +350,7 @@ private slots:
         QFETCH(bool, taxShown);
         DialogQueue dialogs;
         QVERIFY(start());
-        auto *page = showPage<TFrameDeru>(pageNo);
+        auto *page = showPage<TFrameDeru>(PageAt(pageNo));
         QVERIFY(page);
         TFrameBtn *modeButton = mode == 3 ? page->FrBtnCredit : mode == 7 ? page->FrBtnFree : page->FrBtnPrePayed;
         QCOMPARE(modeButton->text(), button);
@@ -381,13 +381,13 @@ private slots:
         QTest::addColumn<int>("pageNo");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QStringList>("titles");
-        QTest::newRow("expense") << int(pgDeru) << u"Deru"_s
+        QTest::newRow("expense") << int(TPageNo::Deru) << u"Deru"_s
                                  << QStringList{u"品名"_s, u"数量"_s, u"金額"_s, u"店名"_s, u"使用者"_s,
                                                 u"出金口座"_s, u"税扱"_s, u"予約"_s};
-        QTest::newRow("income") << int(pgIri) << u"Iri"_s
+        QTest::newRow("income") << int(TPageNo::Iri) << u"Iri"_s
                                 << QStringList{u"品名"_s, u"数量"_s, u"金額"_s, u"店名"_s, u"使用者"_s,
                                                u"振込先"_s, u"予約"_s};
-        QTest::newRow("transfer") << int(pgKouza) << u"Kouza"_s
+        QTest::newRow("transfer") << int(TPageNo::Kouza) << u"Kouza"_s
                                   << QStringList{u"相手口座"_s, u"品名"_s, u"数量"_s, u"入金額"_s, u"出金額"_s,
                                                  u"店名"_s, u"使用者"_s, u"予約"_s};
     }
@@ -401,7 +401,7 @@ private slots:
         DataIni->WriteBoolAndUpdate(section, u"UseQuantity"_s, true);
         DataIni->WriteBoolAndUpdate(u"State"_s, u"KouzaUse"_s, true);
         KouzaUseFlag = true;
-        auto *page = showPage<TFrameDeru>(pageNo);
+        auto *page = showPage<TFrameDeru>(PageAt(pageNo));
         QVERIFY(page);
         QTest::mouseClick(page->SpBtnReserve, Qt::LeftButton);
         QTRY_VERIFY(IncludeReservedFlag);
@@ -424,23 +424,23 @@ private slots:
         QTest::addColumn<QStringList>("saved");  // field, text, field, text, ...
         QTest::addColumn<QStringList>("refused");
         QTest::addColumn<QString>("message");
-        QTest::newRow("expense table") << int(pgDeru) << 1 << u"食費"_s
+        QTest::newRow("expense table") << int(TPageNo::Deru) << 1 << u"食費"_s
                                        << QStringList{u"HinmeiName"_s, u"パン"_s, u"KINGAKU"_s, u"300"_s}
                                        << QStringList{u"HinmeiName"_s, u"自分へ"_s, u"KINGAKU"_s, u"500"_s,
                                                       u"KASICODE"_s, QString()}
                                        << u"出金口座が未定です。"_s;
-        QTest::newRow("income table") << int(pgIri) << 1 << u"給与"_s
+        QTest::newRow("income table") << int(TPageNo::Iri) << 1 << u"給与"_s
                                       << QStringList{u"HinmeiName"_s, u"給料"_s, u"KINGAKU"_s, u"300"_s}
                                       << QStringList{u"HinmeiName"_s, u"自分へ"_s, u"KINGAKU"_s, u"500"_s,
                                                      u"KARICODE"_s, QString()}
                                       << u"入金口座が未定です。"_s;
-        QTest::newRow("transfer table") << int(pgKouza) << 1 << u"現金"_s
+        QTest::newRow("transfer table") << int(TPageNo::Kouza) << 1 << u"現金"_s
                                         << QStringList{u"AiteCode"_s, u"普通預金"_s, u"HinmeiName"_s, u"引き出し"_s,
                                                        u"KariGaku"_s, u"10000"_s}
                                         << QStringList{u"AiteCode"_s, u"現金"_s, u"HinmeiName"_s, u"自分へ"_s,
                                                        u"KariGaku"_s, u"5000"_s}
                                         << u"出金元と入金先が同じです。"_s;
-        QTest::newRow("expense receipt") << int(pgDeru) << 2 << QString()
+        QTest::newRow("expense receipt") << int(TPageNo::Deru) << 2 << QString()
                                          << QStringList{u"KARICODE"_s, u"食費"_s, u"HinmeiName"_s, u"パン"_s,
                                                         u"KINGAKU"_s, u"300"_s}
                                          << QStringList{u"KARICODE"_s, u"食費"_s, u"HinmeiName"_s, u"自分へ"_s,
@@ -461,7 +461,7 @@ private slots:
         // The account columns are there with account management on.
         DataIni->WriteBoolAndUpdate(u"State"_s, u"KouzaUse"_s, true);
         KouzaUseFlag = true;
-        TFrameDeru *page = showPageAfresh(pageNo);
+        TFrameDeru *page = showPageAfresh(PageAt(pageNo));
         QVERIFY(page);
         if (mode == 1) {
             const int code = GetHimokuCodeByName(cell, page->frameKind() == 3 ? 3 : page->frameKind());
@@ -723,7 +723,7 @@ private slots:
         QVERIFY(page->DataSetUndo1->isEnabled());
         QVERIFY(page->DataSetCancelUpdates1->isEnabled());
 
-        QVERIFY(window->SelectPage(pgIri));
+        QVERIFY(window->SelectPage(TPageNo::Iri));
         QVERIFY(!page->attached());
         QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT RECDATE FROM Master WHERE STYLE = 6"_s).toString(),
                  target.toString(Qt::ISODate));
@@ -800,7 +800,7 @@ private slots:
     void enterClosingARefusalNeverReachesTheGrid()
     {
         QVERIFY(start());
-        auto *page = showPage<TFrameKouza>(pgKouza);
+        auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
         const int cash = GetHimokuCodeByName(u"現金"_s, 3);
         loadCell(page, cash, QDate::currentDate());

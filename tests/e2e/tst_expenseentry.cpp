@@ -102,7 +102,7 @@ private slots:
         TFrameDeru *page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        QCOMPARE(window->currentPageNo(), int(pgDeru));
+        QCOMPARE(window->currentPageNo(), int(TPageNo::Deru));
 
         // The current month with month-end closing.
         const QDate today = QDate::currentDate();

@@ -80,9 +80,9 @@ class TestExtractionPage : public QObject, public JournalPageDriver
 
     TFrameTyuSyutu *openPage()
     {
-        if (!window->SelectPage(pgTyusyutu))
+        if (!window->SelectPage(TPageNo::Tyusyutu))
             return nullptr;
-        return qobject_cast<TFrameTyuSyutu *>(window->frameOf(pgTyusyutu));
+        return qobject_cast<TFrameTyuSyutu *>(window->frameOf(TPageNo::Tyusyutu));
     }
 
 private slots:
@@ -409,10 +409,10 @@ private slots:
         QTRY_VERIFY(p->ActionEdit->isEnabled());
         QVERIFY(p->ListQuery(TTyuSyutuSql::Deru)->locate(u"DATANO"_s, 900004));
         p->ActionEdit->trigger();
-        QCOMPARE(window->currentPageNo(), int(pgDeru));
+        QCOMPARE(window->currentPageNo(), int(TPageNo::Deru));
         // The journal page shows the line in the view the user left it in:
         // its monthly table, not the list of the line's first column.
-        auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(pgDeru));
+        auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
         QVERIFY(deru);
         QCOMPARE(deru->PnLeftStack->currentWidget(), deru->Hyou);
         QCOMPARE(MeisaiClt(*DatMod)->fieldByName(u"DATANO"_s)->asInteger(), 900004);

@@ -19,7 +19,7 @@ class TestPageClipboard : public QObject, public JournalPageDriver
 {
     Q_OBJECT
 
-    TFrameDeru *showPage(int pageNo)
+    TFrameDeru *showPage(TPageNo pageNo)
     {
         window->ShowPage(pageNo);
         auto *page = qobject_cast<TFrameDeru *>(window->frameOf(pageNo));
@@ -38,7 +38,7 @@ class TestPageClipboard : public QObject, public JournalPageDriver
         page->MyDbGridMeisai->setFocus();
     }
 
-    static int pageNoOf(int kind) { return kind == 1 ? pgIri : kind == 2 ? pgDeru : pgKouza; }
+    static TPageNo pageNoOf(int kind) { return kind == 1 ? TPageNo::Iri : kind == 2 ? TPageNo::Deru : TPageNo::Kouza; }
 
     static int code(const QString &name, int kind) { return GetHimokuCodeByName(name, kind); }
 

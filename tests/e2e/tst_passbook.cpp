@@ -41,16 +41,16 @@ class TestPassbook : public QObject, public JournalPageDriver
 
     TFrameKouzaSyukei *openPage()
     {
-        if (!start() || !window->SelectPage(pgTutyo))
+        if (!start() || !window->SelectPage(TPageNo::Tutyo))
             return nullptr;
-        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(pgTutyo));
+        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo));
         return page && page->isVisible() ? page : nullptr;
     }
 
     static int cashRowOf(TFrameKouzaSyukei *page)
     {
-        for (int r = 2; r < page->HyouSisan->rowCount(); ++r)
-            if (page->HyouSisan->cells(0, r) == u"  現金"_s)
+        for (int r = 2; r < page->PnlGaiyo->HyouSisan->rowCount(); ++r)
+            if (page->PnlGaiyo->HyouSisan->cells(0, r) == u"  現金"_s)
                 return r;
         return -1;
     }
@@ -87,19 +87,19 @@ private slots:
         QVERIFY(page);
         const int cashRow = cashRowOf(page);
         QVERIFY(cashRow > 0);
-        QCOMPARE(page->HyouSisan->getValue(1, cashRow), Currency::fromInt(-1234));
-        page->SelectOverviewCell(page->HyouSisan, 1, cashRow);
+        QCOMPARE(page->PnlGaiyo->HyouSisan->getValue(1, cashRow), Currency::fromInt(-1234));
+        page->SelectOverviewCell(page->PnlGaiyo->HyouSisan, 1, cashRow);
         QTRY_VERIFY(page->Register->IsOpen() && page->RegisterCode == 100);
         QCOMPARE(page->Register->Rows().last().DataNo, 500);
         QCOMPARE(page->CurrentRegisterRow(), page->Register->rowCount() - 1);
-        QTRY_VERIFY(page->FrBtnEdit->isEnabled());
+        QTRY_VERIFY(page->PnlMeisai->FrBtnEdit->isEnabled());
 
         // The journal page was left showing its monthly table, and keeps it.
-        auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(pgDeru));
+        auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
         QVERIFY(deru);
         QCOMPARE(deru->PnLeftStack->currentWidget(), deru->Hyou);
-        page->FrBtnEdit->click();
-        QCOMPARE(window->currentPageNo(), int(pgDeru));
+        page->PnlMeisai->FrBtnEdit->click();
+        QCOMPARE(window->currentPageNo(), int(TPageNo::Deru));
         QCOMPARE(deru->PnLeftStack->currentWidget(), deru->Hyou);
         QCOMPARE(MeisaiClt(*DatMod)->fieldByName(u"DATANO"_s)->asInteger(), 500);
     }
@@ -131,15 +131,15 @@ private slots:
         QVERIFY(page);
         const int cashRow = cashRowOf(page);
         QVERIFY(cashRow > 0);
-        page->SelectOverviewCell(page->HyouSisan, 1, cashRow);
+        page->SelectOverviewCell(page->PnlGaiyo->HyouSisan, 1, cashRow);
         QTRY_VERIFY(page->Register->IsOpen() && page->RegisterCode == 100);
-        QVERIFY(!page->ChartDays.isEmpty());
-        QCOMPARE(page->ChartDays.first().Balance, Currency::fromInt(opening));
-        QCOMPARE(page->AxisY->min(), bottom);
-        QCOMPARE(page->AxisY->max(), top);
-        QCOMPARE(page->AxisY->tickType(), QValueAxis::TicksDynamic);
-        QCOMPARE(page->AxisY->tickAnchor(), 0.0);
-        const double step = page->AxisY->tickInterval();
+        QVERIFY(!page->PnlMeisai->ChartDays.isEmpty());
+        QCOMPARE(page->PnlMeisai->ChartDays.first().Balance, Currency::fromInt(opening));
+        QCOMPARE(page->PnlMeisai->AxisY->min(), bottom);
+        QCOMPARE(page->PnlMeisai->AxisY->max(), top);
+        QCOMPARE(page->PnlMeisai->AxisY->tickType(), QValueAxis::TicksDynamic);
+        QCOMPARE(page->PnlMeisai->AxisY->tickAnchor(), 0.0);
+        const double step = page->PnlMeisai->AxisY->tickInterval();
         const double power = std::pow(10.0, std::floor(std::log10(step)));
         QVERIFY2(QList<double>({1, 2, 2.5, 5}).contains(step / power), qPrintable(QString::number(step)));
         QVERIFY((top - bottom) / step <= 5.0);
@@ -154,17 +154,17 @@ private slots:
         SetOpenExportedWorkbook(false);
         TFrameKouzaSyukei *page = openPage();
         QVERIFY(page);
-        QVERIFY(page->FrBtnPrint->isVisible());
+        QVERIFY(page->PnlMeisai->FrBtnPrint->isVisible());
         const int cashRow = cashRowOf(page);
         QVERIFY(cashRow > 0);
-        page->SelectOverviewCell(page->HyouSisan, 1, cashRow);
+        page->SelectOverviewCell(page->PnlGaiyo->HyouSisan, 1, cashRow);
         QTRY_VERIFY(page->Register->IsOpen() && page->RegisterCode == 100);
         QTemporaryDir dir;
         const QString meisai = dir.filePath(u"meisai.xlsx"_s);
         const QString gaiyo = dir.filePath(u"gaiyo.xlsx"_s);
         const QString syousai = dir.filePath(u"syousai.xlsx"_s);
         QVERIFY(exportTo(page, "MenuPrintMeisaiExcel", meisai));
-        const QString meisaiTitle = page->LbKouzaName->text();
+        const QString meisaiTitle = page->PnlMeisai->LbKouzaName->text();
         const int registerRows = page->Register->rowCount();
         const QString balance = page->Register->data(
             page->Register->index(registerRows - 1, TKouzaRegister::ColZanGaku)).toString();
@@ -174,26 +174,26 @@ private slots:
         QVERIFY(WorkbookXml(meisai, u"xl/workbook.xml"_s).contains(meisaiTitle));
 
         QVERIFY(exportTo(page, "MenuPrintHyouExcel", gaiyo));
-        QVERIFY(page->RBtnGaiyoSyukeiBi->isChecked());
-        const QString gaiyoHeader = page->DTPGaiyoSimeBi->date().toString(u"yyyy年M月d日現在　　"_s)
-            + page->FrBtnAllGaku->text();
-        const int sisanCols = page->HyouSisan->colCount();
-        const QString cashShown = page->HyouSisan->displayText(1, cashRow);
-        const QString fusaiTitle = page->HyouFusai->displayText(0, 0);
+        QVERIFY(page->PnlGaiyo->RBtnGaiyoSyukeiBi->isChecked());
+        const QString gaiyoHeader = page->PnlGaiyo->DTPGaiyoSimeBi->date().toString(u"yyyy年M月d日現在　　"_s)
+            + page->PnlGaiyo->FrBtnAllGaku->text();
+        const int sisanCols = page->PnlGaiyo->HyouSisan->colCount();
+        const QString cashShown = page->PnlGaiyo->HyouSisan->displayText(1, cashRow);
+        const QString fusaiTitle = page->PnlGaiyo->HyouFusai->displayText(0, 0);
         QVERIFY(WorkbookXml(gaiyo, u"xl/workbook.xml"_s).contains(u"資産概要"_s));
 
         page->SetView(2);
-        QTRY_VERIFY(page->HyouSyousai->colCount() > 1);
+        QTRY_VERIFY(page->ClrTabCntHyou->HyouSyousai->colCount() > 1);
         int cashCol = -1;
-        for (int c = 1; c < page->HyouSyousai->colCount(); ++c)
-            if (page->HyouSyousai->cells(c, 0) == u"現金"_s)
+        for (int c = 1; c < page->ClrTabCntHyou->HyouSyousai->colCount(); ++c)
+            if (page->ClrTabCntHyou->HyouSyousai->cells(c, 0) == u"現金"_s)
                 cashCol = c;
         QVERIFY(cashCol > 0);
-        QCOMPARE(page->HyouSyousai->getValue(cashCol, 5), Currency::fromInt(1234));
+        QCOMPARE(page->ClrTabCntHyou->HyouSyousai->getValue(cashCol, 5), Currency::fromInt(1234));
         QVERIFY(exportTo(page, "MenuPrintHyouExcel", syousai));
-        const QString syousaiShown = page->HyouSyousai->displayText(cashCol, 5);
-        const QString periodStart = page->CmbYear->currentText() + page->LbNendo->text();
-        QVERIFY(WorkbookXml(syousai, u"xl/workbook.xml"_s).contains(page->TabHyou->tabText(page->TabHyou->currentIndex())));
+        const QString syousaiShown = page->ClrTabCntHyou->HyouSyousai->displayText(cashCol, 5);
+        const QString periodStart = page->ClrTabCntHyou->CmbYear->currentText() + page->ClrTabCntHyou->LbNendo->text();
+        QVERIFY(WorkbookXml(syousai, u"xl/workbook.xml"_s).contains(page->ClrTabCntHyou->TabHyou->tabText(page->ClrTabCntHyou->TabHyou->currentIndex())));
 
         // With the register closed there is nothing to export: the user is
         // told, no dialog is offered and no file is made.

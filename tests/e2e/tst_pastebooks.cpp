@@ -57,8 +57,8 @@ class TestPasteBooks : public QObject, public JournalPageDriver
     // 他の家計簿を開く on the management page, the other book chosen.
     void openOtherBook()
     {
-        QVERIFY(window->SelectPage(pgKanri));
-        auto *kanri = qobject_cast<TFrameDataKanri *>(window->frameOf(pgKanri));
+        QVERIFY(window->SelectPage(TPageNo::Kanri));
+        auto *kanri = qobject_cast<TFrameDataKanri *>(window->frameOf(TPageNo::Kanri));
         QVERIFY(kanri);
         ModalForms::push([](QDialog &d) {
             auto &c = dynamic_cast<TFormSelectData &>(d);
@@ -69,8 +69,8 @@ class TestPasteBooks : public QObject, public JournalPageDriver
         QTest::mouseClick(kanri->FrBtnOtherOpen, Qt::LeftButton);
         QCOMPARE(ModalForms::pending(), 0);
         QTRY_COMPARE(DatMod->DataFolder, otherFolder);
-        QVERIFY(window->SelectPage(pgDeru));
-        page = qobject_cast<TFrameDeru *>(window->frameOf(pgDeru));
+        QVERIFY(window->SelectPage(TPageNo::Deru));
+        page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
     }

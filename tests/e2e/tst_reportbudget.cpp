@@ -45,8 +45,8 @@ private slots:
                      "2, 0)"_s);
         st.bind(1, month);
         st.exec();
-        QVERIFY(window->SelectPage(pgYosan));
-        auto *p = qobject_cast<TFrameYosan *>(window->frameOf(pgYosan));
+        QVERIFY(window->SelectPage(TPageNo::Yosan));
+        auto *p = qobject_cast<TFrameYosan *>(window->frameOf(TPageNo::Yosan));
         QVERIFY(p);
         p->RefreshPage();
         TBudgetSource source;
@@ -83,8 +83,8 @@ private slots:
     // printed to PDF with the shown month, and the page back on the expense side.
     void throughThePrintMenu()
     {
-        QVERIFY(window->SelectPage(pgYosan));
-        auto *p = qobject_cast<TFrameYosan *>(window->frameOf(pgYosan));
+        QVERIFY(window->SelectPage(TPageNo::Yosan));
+        auto *p = qobject_cast<TFrameYosan *>(window->frameOf(TPageNo::Yosan));
         QVERIFY(p);
         p->RefreshPage();
         p->SetSide(1);

@@ -26,9 +26,9 @@ class TestReportDiary : public QObject, private JournalPageDriver
 
     TFrameMemoList *openDiary()
     {
-        if (!start() || !window->SelectPage(pgNikki))
+        if (!start() || !window->SelectPage(TPageNo::Nikki))
             return nullptr;
-        return qobject_cast<TFrameMemoList *>(window->frameOf(pgNikki));
+        return qobject_cast<TFrameMemoList *>(window->frameOf(TPageNo::Nikki));
     }
 
     void addDay(const QDate &date, const QString &text)

@@ -44,14 +44,14 @@ class TestReserveLines : public QObject, private ReservePageDriver
         QVERIFY(page);
         fillCard(page, u"保険"_s, u"3000"_s, 5);
         QVERIFY(page->SaveCard());
-        QVERIFY(page->SaveLines());
-        no = page->CardNo;
+        QVERIFY(page->LinePanel->SaveLines());
+        no = page->Shown.CardNo;
         QCOMPARE(lines()->recordCount(), 3);
     }
 
     int column(const QString &field)
     {
-        const QList<TMyDBGridColumn> cols = page->MyDbGridMeisai->columns();
+        const QList<TMyDBGridColumn> cols = page->LinePanel->MyDbGridMeisai->columns();
         for (int i = 0; i < cols.size(); ++i)
             if (cols[i].fieldName == field)
                 return i;
@@ -61,7 +61,7 @@ class TestReserveLines : public QObject, private ReservePageDriver
     // Opens the editor of a column on the current line and types text.
     QLineEdit *openEditor(const QString &field, const QString &text)
     {
-        TMeisaiGrid *grid = page->MyDbGridMeisai;
+        TMeisaiGrid *grid = page->LinePanel->MyDbGridMeisai;
         const int col = column(field);
         const int row = grid->currentIndex().isValid() ? grid->currentIndex().row() : qMax(0, lines()->recNo() - 1);
         const QModelIndex index = grid->dataModel()->index(row, col);
@@ -87,7 +87,7 @@ class TestReserveLines : public QObject, private ReservePageDriver
         if (!editor)
             return false;
         QTest::keyClick(editor, Qt::Key_Return);
-        return QTest::qWaitFor([this] { return !page->MyDbGridMeisai->editorMode(); });
+        return QTest::qWaitFor([this] { return !page->LinePanel->MyDbGridMeisai->editorMode(); });
     }
 
     Currency amountAt(int recNo)
@@ -114,14 +114,14 @@ private slots:
     void typedLineTakesTheCard()
     {
         savedCard();
-        QVERIFY(page->DataSetInsert1->isEnabled());
-        page->DataSetInsert1->trigger();
+        QVERIFY(page->LinePanel->DataSetInsert1->isEnabled());
+        page->LinePanel->DataSetInsert1->trigger();
         QCOMPARE(lines()->state(), DataSetState::Insert);
         const QDate day = QDate::currentDate().addMonths(2);
         QVERIFY(typeInto(u"RECDATE"_s, day.toString(u"yyyy/MM/dd"_s)));
         QVERIFY(typeInto(u"KINGAKU"_s, u"4500"_s));
-        QVERIFY(page->DataSetApplyUpdates1->isEnabled());
-        page->DataSetApplyUpdates1->trigger();
+        QVERIFY(page->LinePanel->DataSetApplyUpdates1->isEnabled());
+        page->LinePanel->DataSetApplyUpdates1->trigger();
         QCOMPARE(lines()->changeCount(), 0);
         QCOMPARE(count(u"RECEIPTNO = %1 AND KINGAKU = 4500 AND RECDATE = '%2' AND RESERVED = 1 AND STYLE = 4 "
                        "AND ORIGIN = 4 AND KARICODE = %3 AND KASICODE = %4"_s.arg(no)
@@ -129,7 +129,7 @@ private slots:
                            .arg(food)
                            .arg(cash)),
                  1);
-        QCOMPARE(page->BvLbGoukei->text(), u"13,500"_s);
+        QCOMPARE(page->LinePanel->BvLbGoukei->text(), u"13,500"_s);
     }
 
     // The selector's tile size changed from its header is kept in this
@@ -188,14 +188,14 @@ private slots:
         // corrected back to what the line holds, the save goes through.
         QCOMPARE(editor->text(), typed);
         dialogs.answer(mrOk, message);
-        QVERIFY(!page->SaveLines());
+        QVERIFY(!page->LinePanel->SaveLines());
         QVERIFY(dialogs.done());
         QCOMPARE(editor->text(), typed);
         QCOMPARE(book(), before);
         editor->selectAll();
         QTest::keyClicks(editor, value);
         QTest::keyClick(editor, Qt::Key_Return);
-        QVERIFY(page->SaveLines());
+        QVERIFY(page->LinePanel->SaveLines());
         QCOMPARE(book(), before);
         QVERIFY(window->close());
     }
@@ -221,22 +221,22 @@ private slots:
     void undoTakesBackTheLastChange()
     {
         savedCard();
-        QVERIFY(!page->DataSetUndo1->isEnabled());
+        QVERIFY(!page->LinePanel->DataSetUndo1->isEnabled());
         lines()->first();
         QVERIFY(typeInto(u"KINGAKU"_s, u"100"_s));
         lines()->last();
-        page->DataSetDelete1->trigger();
+        page->LinePanel->DataSetDelete1->trigger();
         QCOMPARE(lines()->recordCount(), 2);
-        QCOMPARE(page->BvLbGoukei->text(), u"3,100"_s);
-        QVERIFY(page->DataSetUndo1->isEnabled());
-        page->DataSetUndo1->trigger();
+        QCOMPARE(page->LinePanel->BvLbGoukei->text(), u"3,100"_s);
+        QVERIFY(page->LinePanel->DataSetUndo1->isEnabled());
+        page->LinePanel->DataSetUndo1->trigger();
         QCOMPARE(lines()->recordCount(), 3);
-        QCOMPARE(page->BvLbGoukei->text(), u"6,100"_s);
-        page->DataSetUndo1->trigger();
+        QCOMPARE(page->LinePanel->BvLbGoukei->text(), u"6,100"_s);
+        page->LinePanel->DataSetUndo1->trigger();
         QCOMPARE(amountAt(1), Currency::fromInt(3000));
-        QCOMPARE(page->BvLbGoukei->text(), u"9,000"_s);
+        QCOMPARE(page->LinePanel->BvLbGoukei->text(), u"9,000"_s);
         QCOMPARE(lines()->changeCount(), 0);
-        QVERIFY(!page->DataSetUndo1->isEnabled());
+        QVERIFY(!page->LinePanel->DataSetUndo1->isEnabled());
     }
 
     // 明細を印刷: the card's lines as a grid report titled with the card's
@@ -244,18 +244,18 @@ private slots:
     void printsTheCardsLines()
     {
         savedCard();
-        QTRY_VERIFY(page->MyDbGridMeisai->model() && page->MyDbGridMeisai->model()->rowCount() == 3);
+        QTRY_VERIFY(page->LinePanel->MyDbGridMeisai->model() && page->LinePanel->MyDbGridMeisai->model()->rowCount() == 3);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"reserve.pdf"_s);
         const PreviewPrint shown = PrintThroughPreview(page->findChild<QAction *>(u"MenuPrintMeisei"_s), file);
         QVERIFY(shown.printed);
         QVERIFY(!FormLrpPreView);
         QVERIFY2(shown.caption.startsWith(u"予約"_s), qPrintable(shown.caption));
-        QVERIFY(page->MyDbGridMeisai->isEnabled());
+        QVERIFY(page->LinePanel->MyDbGridMeisai->isEnabled());
         const QString text = PdfPageText(file, 1);
-        QVERIFY2(text.contains(u"自動記帳: "_s + page->DBEditCardName->text()), qPrintable(text));
+        QVERIFY2(text.contains(u"自動記帳: "_s + page->CardEditor->DBEditCardName->text()), qPrintable(text));
         QVERIFY(text.contains(u"予約"_s));
-        QVERIFY(text.contains(u"合計金額 : "_s + page->BvLbGoukei->text()));
+        QVERIFY(text.contains(u"合計金額 : "_s + page->LinePanel->BvLbGoukei->text()));
         QCOMPARE(text.count(u"3,000"_s), 3);
         QVERIFY(PdfPageHasInk(file, 1));
     }
@@ -267,7 +267,7 @@ private slots:
     {
         SetOpenExportedWorkbook(false);
         savedCard();
-        QTRY_VERIFY(page->MyDbGridMeisai->model() && page->MyDbGridMeisai->model()->rowCount() == 3);
+        QTRY_VERIFY(page->LinePanel->MyDbGridMeisai->model() && page->LinePanel->MyDbGridMeisai->model()->rowCount() == 3);
         lines()->first();
         const QDate first = lines()->fieldByName(u"RECDATE"_s)->asDate();
         lines()->last();
@@ -286,7 +286,7 @@ private slots:
 
         // A new card has no lines yet.
         page->NewCard();
-        QTRY_VERIFY(page->CardNo == 0 && lines()->isEmpty());
+        QTRY_VERIFY(page->Shown.CardNo == 0 && lines()->isEmpty());
         dialogs.answer(mrOk, u"出力するデータがありません。"_s);
         page->findChild<QAction *>(u"MenuPrintMeiseiExcel"_s)->trigger();
         QVERIFY(dialogs.done());
@@ -312,10 +312,10 @@ private slots:
     {
         savedCard();
         TFrameSelecter *sel = page->FrSelecter;
-        page->DBEditHimoku->setFocus();   // the card's category list
+        page->CardEditor->DBEditHimoku->setFocus();   // the card's category list
         QTRY_VERIFY(sel->choiceCount() > 1);
         const int all = sel->choiceCount();
-        TMeisaiGrid *grid = page->MyDbGridMeisai;
+        TMeisaiGrid *grid = page->LinePanel->MyDbGridMeisai;
         grid->setFocus();
         grid->setCurrentIndex(grid->dataModel()->index(0, column(u"KARICODE"_s)));
         QTest::keyClick(grid, Qt::Key_Alt);
@@ -351,9 +351,9 @@ private slots:
     void lineMenuCutsAndPastes()
     {
         savedCard();
-        TDeruLineMenu *menu = page->LineMenu;
+        TDeruLineMenu *menu = page->LinePanel->LineMenu;
         QCOMPARE(menu->BtnEdit->text(), u"Menu"_s);
-        TMeisaiGrid *grid = page->MyDbGridMeisai;
+        TMeisaiGrid *grid = page->LinePanel->MyDbGridMeisai;
         grid->setFocus();
         grid->setCurrentIndex(grid->dataModel()->index(0, column(u"KINGAKU"_s)));
         emit menu->PopActBndMeisai->aboutToShow();
@@ -364,19 +364,19 @@ private slots:
         grid->toggleRowSelected(1);
         DialogQueue dialogs;
         dialogs.answer(mrYes, u"選択中のレコードをすべて削除してよろしいですか？"_s);
-        page->DataSetDelete1->trigger();
+        page->LinePanel->DataSetDelete1->trigger();
         QVERIFY(dialogs.done());
         QCOMPARE(lines()->recordCount(), 1);
         QCOMPARE(CopyClt(*DatMod)->recordCount(), 2);
 
         menu->PasteLines(true);
         QCOMPARE(lines()->recordCount(), 3);
-        QCOMPARE(page->BvLbGoukei->text(), u"9,000"_s);
+        QCOMPARE(page->LinePanel->BvLbGoukei->text(), u"9,000"_s);
         menu->PasteLines(true);
         QCOMPARE(lines()->recordCount(), 5);
         menu->UndoLineOperation();
         QCOMPARE(lines()->recordCount(), 3);
-        QVERIFY(page->SaveLines());
+        QVERIFY(page->LinePanel->SaveLines());
         QCOMPARE(count(u"RECEIPTNO = %1 AND KARICODE = %2 AND KASICODE = %3 AND KINGAKU = 3000"_s.arg(no)
                            .arg(food)
                            .arg(cash)),
@@ -389,8 +389,8 @@ private slots:
     void navigatorAndKeys()
     {
         savedCard();
-        TMyDBNavigator *nav = page->DBNavigator;
-        TMeisaiGrid *grid = page->MyDbGridMeisai;
+        TMyDBNavigator *nav = page->LinePanel->DBNavigator;
+        TMeisaiGrid *grid = page->LinePanel->MyDbGridMeisai;
         lines()->first();
         QVERIFY(!nav->BtnFirst->isEnabled());
         QVERIFY(nav->BtnNext->isEnabled());

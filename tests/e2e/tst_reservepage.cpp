@@ -56,9 +56,9 @@ private slots:
         QCOMPARE(page->CTabCnt->count(), 1);
         QCOMPARE(page->CTabCnt->tabText(0), u"新規予約1"_s);
         fillCard(page, u"家賃"_s, u"80000"_s, 25);
-        QVERIFY(page->ShpBtnCardPost->isEnabled());
+        QVERIFY(page->CardEditor->ShpBtnCardPost->isEnabled());
         QVERIFY(page->SaveCard());
-        const int no = page->CardNo;
+        const int no = page->Shown.CardNo;
         QVERIFY(no > 0);
         QCOMPARE(page->CTabCnt->tabText(page->CTabCnt->currentIndex()), u"新規予約1"_s);
         QVERIFY(cardValue(no, u"DATANO"_s).toInt() > 0);
@@ -73,7 +73,7 @@ private slots:
         TMeisaiClientDataSet *lines = DatMod->MeisaiClt;
         QCOMPARE(lines->recordCount(), 3);
         QCOMPARE(lines->changeCount(), 0);
-        QCOMPARE(page->BvLbGoukei->text(), u"240,000"_s);
+        QCOMPARE(page->LinePanel->BvLbGoukei->text(), u"240,000"_s);
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         QCOMPARE(count(u"RECEIPTNO = %1 AND KINGAKU = 80000 AND HINMEICODE = %2"_s.arg(no).arg(item)), 3);
         QCOMPARE(count(u"RECEIPTNO = %1 AND RESERVED = 1"_s.arg(no)),
@@ -85,12 +85,12 @@ private slots:
         QCOMPARE(page->MakeList(), 0);
 
         page->NewCard();
-        QCOMPARE(page->CardNo, 0);
+        QCOMPARE(page->Shown.CardNo, 0);
         QCOMPARE(page->CTabCnt->count(), 2);
         QCOMPARE(page->CTabCnt->tabText(page->CTabCnt->currentIndex()), u"新規予約2"_s);
         // An empty new card is dropped when the user moves on.
         page->CTabCnt->setCurrentIndex(0);
-        QCOMPARE(page->CardNo, no);
+        QCOMPARE(page->Shown.CardNo, no);
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ReserveList"_s).toInt(), 1);
 
         // A filled card left for another tab is saved with its lines, and
@@ -98,9 +98,9 @@ private slots:
         page->NewCard();
         fillCard(page, u"駐車場"_s, u"12000"_s, 1);
         page->CTabCnt->setCurrentIndex(0);
-        QCOMPARE(page->CardNo, no);
+        QCOMPARE(page->Shown.CardNo, no);
         QCOMPARE(page->CTabCnt->tabData(page->CTabCnt->currentIndex()).toInt(), no);
-        QCOMPARE(page->DBEditKingaku->text(), u"80000"_s);
+        QCOMPARE(page->CardEditor->DBEditKingaku->text(), u"80000"_s);
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ReserveList"_s).toInt(), 2);
         QCOMPARE(count(u"KINGAKU = 12000"_s), 3);
     }
@@ -113,8 +113,8 @@ private slots:
         QVERIFY(page);
         fillCard(page, u"電気代"_s, u"1000"_s, 10);
         QVERIFY(page->SaveCard());
-        QVERIFY(page->SaveLines());
-        const int no = page->CardNo;
+        QVERIFY(page->LinePanel->SaveLines());
+        const int no = page->Shown.CardNo;
 
         ModalForms::push([](QDialog &d) {
             auto &form = dynamic_cast<TFormReseveMonthly &>(d);
@@ -127,12 +127,12 @@ private slots:
             form.SpBtnlClose->click();
             return form.result();
         });
-        page->ClrBtnMonthGaku->click();
-        QVERIFY(page->RdMonthly->isChecked());
+        page->CardEditor->ClrBtnMonthGaku->click();
+        QVERIFY(page->CardEditor->RdMonthly->isChecked());
         // Passing through the amount edit with Enter changes nothing.
-        page->DBEditKingaku->setFocus();
-        QTest::keyClick(page->DBEditKingaku, Qt::Key_Return);
-        QVERIFY(page->RdMonthly->isChecked());
+        page->CardEditor->DBEditKingaku->setFocus();
+        QTest::keyClick(page->CardEditor->DBEditKingaku, Qt::Key_Return);
+        QVERIFY(page->CardEditor->RdMonthly->isChecked());
         QVERIFY(page->SaveCard());
         QCOMPARE(cardValue(no, u"MONTHLY"_s).toInt(), 1);
         QCOMPARE(cardValue(no, u"M2GAKU"_s).toInt(), 200);
@@ -149,7 +149,7 @@ private slots:
             form.SpBtnlClose->click();
             return form.result();
         });
-        page->ClrBtnMonthGaku->click();
+        page->CardEditor->ClrBtnMonthGaku->click();
         QCOMPARE(afterLetters, u"200"_s);
         QCOMPARE(page->ReserveCardClt()->fieldByName(u"M2GAKU"_s)->asCurrency(), Currency::fromInt(999));
         page->CancelCard();
@@ -157,10 +157,10 @@ private slots:
         QCOMPARE(cardValue(no, u"M2GAKU"_s).toInt(), 200);
 
         // Typing an amount is what makes the card a fixed one.
-        QVERIFY(page->RdMonthly->isChecked());
-        page->DBEditKingaku->setFocus();
-        QTest::keyClick(page->DBEditKingaku, Qt::Key_5);
-        QVERIFY(page->RdFixed->isChecked());
+        QVERIFY(page->CardEditor->RdMonthly->isChecked());
+        page->CardEditor->DBEditKingaku->setFocus();
+        QTest::keyClick(page->CardEditor->DBEditKingaku, Qt::Key_5);
+        QVERIFY(page->CardEditor->RdFixed->isChecked());
         QVERIFY(!page->ReserveCardClt()->fieldByName(u"MONTHLY"_s)->asBoolean());
     }
 
@@ -172,8 +172,8 @@ private slots:
         QVERIFY(page);
         fillCard(page, u"保険"_s, u"3000"_s, 5);
         QVERIFY(page->SaveCard());
-        QVERIFY(page->SaveLines());
-        const int no = page->CardNo;
+        QVERIFY(page->LinePanel->SaveLines());
+        const int no = page->Shown.CardNo;
         TMeisaiClientDataSet *lines = DatMod->MeisaiClt;
         lines->last();
         lines->edit();
@@ -187,10 +187,10 @@ private slots:
         lines->fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(1111));
         lines->post();
         pick(page->CmbBoxSyusiIdo, u" 収 入"_s);
-        QCOMPARE(page->CardKind, 1);
+        QCOMPARE(page->Shown.CardKind, 1);
         QCOMPARE(count(u"RECEIPTNO = %1 AND KINGAKU = 1111"_s.arg(no)), 1);
         pick(page->CmbBoxSyusiIdo, u" 支 出"_s);
-        QCOMPARE(page->CardNo, no);
+        QCOMPARE(page->Shown.CardNo, no);
 
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"カード情報のみ削除"_s);
@@ -198,7 +198,7 @@ private slots:
         QVERIFY(dialogs.done());
         QCOMPARE(cardValue(no, u"RECKIND"_s).toInt(), 0);
         QCOMPARE(count(u"RECEIPTNO = %1"_s.arg(no)), 3);
-        QCOMPARE(page->CardNo, 0);
+        QCOMPARE(page->Shown.CardNo, 0);
         QCOMPARE(page->CTabCnt->count(), 1);
     }
 

@@ -56,53 +56,53 @@ private slots:
         QVERIFY(page);
         QVERIFY(AddHinmeiListItem(food, -1, u"家賃"_s, 3, 1.0, Currency()));
         QVERIFY(AddHinmeiListItem(food, -1, u"電気代"_s, 3, 1.0, Currency()));
-        typeName(page->DBEditHimoku, u"食費"_s);
+        typeName(page->CardEditor->DBEditHimoku, u"食費"_s);
         QCOMPARE(page->ReserveCardClt()->fieldByName(u"KARICODE"_s)->asInteger(), food);
-        QTRY_VERIFY(page->DBEditAite->hasFocus());
+        QTRY_VERIFY(page->CardEditor->DBEditAite->hasFocus());
 
         dialogs.answer(mrOk, u"「げんきん」という出金口座はありません"_s);
-        typeName(page->DBEditAite, u"げんきん"_s);
+        typeName(page->CardEditor->DBEditAite, u"げんきん"_s);
         QVERIFY(dialogs.done());
-        QCOMPARE(page->DBEditAite->text(), u"げんきん"_s);
-        QVERIFY(page->DBEditAite->hasFocus());
+        QCOMPARE(page->CardEditor->DBEditAite->text(), u"げんきん"_s);
+        QVERIFY(page->CardEditor->DBEditAite->hasFocus());
         QVERIFY(page->ReserveCardClt()->fieldByName(u"KASICODE"_s)->asInteger() <= 0);
-        typeName(page->DBEditAite, u"現金"_s);
+        typeName(page->CardEditor->DBEditAite, u"現金"_s);
         QCOMPARE(page->ReserveCardClt()->fieldByName(u"KASICODE"_s)->asInteger(), cash);
 
         // Typing narrows the item choices; the text stays in 品名 and the
         // selector's own filter box is left alone.
-        QTest::mouseClick(page->DBEditHinmei, Qt::LeftButton);
-        QTRY_VERIFY(page->DBEditHinmei->hasFocus());
+        QTest::mouseClick(page->CardEditor->DBEditHinmei, Qt::LeftButton);
+        QTRY_VERIFY(page->CardEditor->DBEditHinmei->hasFocus());
         QTRY_COMPARE(page->FrSelecter->choiceCount(), 2);
         QInputMethodEvent commit;
         commit.setCommitString(u"家"_s);
-        QApplication::sendEvent(page->DBEditHinmei, &commit);
+        QApplication::sendEvent(page->CardEditor->DBEditHinmei, &commit);
         QCOMPARE(page->FrSelecter->choiceCount(), 1);
         QCOMPARE(page->FrSelecter->GetChoiceName(), u"家賃"_s);
         QVERIFY(page->FrSelecter->EditAssist->text().isEmpty());
-        QCOMPARE(page->DBEditHinmei->text(), u"家"_s);
-        typeName(page->DBEditHinmei, u"家賃"_s);
-        QCOMPARE(page->DBEditHinmei->text(), u"家賃"_s);
-        page->DBEditKingaku->setFocus();
-        page->DBEditKingaku->selectAll();
-        QTest::keyClicks(page->DBEditKingaku, u"80000"_s);
-        pick(page->DBCmbBoxPostDate, u"25"_s);
+        QCOMPARE(page->CardEditor->DBEditHinmei->text(), u"家"_s);
+        typeName(page->CardEditor->DBEditHinmei, u"家賃"_s);
+        QCOMPARE(page->CardEditor->DBEditHinmei->text(), u"家賃"_s);
+        page->CardEditor->DBEditKingaku->setFocus();
+        page->CardEditor->DBEditKingaku->selectAll();
+        QTest::keyClicks(page->CardEditor->DBEditKingaku, u"80000"_s);
+        pick(page->CardEditor->DBCmbBoxPostDate, u"25"_s);
         const QDate prev = QDate::currentDate().addMonths(-1), next = QDate::currentDate().addMonths(1);
-        pick(page->DBCmbBoxStartYear, QString::number(prev.year()));
-        pick(page->DBCmbBoxStartMonth, QString::number(prev.month()));
-        pick(page->DBCmbBoxEndYear, QString::number(next.year()));
-        pick(page->DBCmbBoxEndMonth, QString::number(next.month()));
+        pick(page->CardEditor->DBCmbBoxStartYear, QString::number(prev.year()));
+        pick(page->CardEditor->DBCmbBoxStartMonth, QString::number(prev.month()));
+        pick(page->CardEditor->DBCmbBoxEndYear, QString::number(next.year()));
+        pick(page->CardEditor->DBCmbBoxEndMonth, QString::number(next.month()));
 
         // 保存 writes the card and the lines it makes; nothing is left pending.
-        QTest::mouseClick(page->ShpBtnCardPost, Qt::LeftButton);
-        const int no = page->CardNo;
+        QTest::mouseClick(page->CardEditor->ShpBtnCardPost, Qt::LeftButton);
+        const int no = page->Shown.CardNo;
         QVERIFY(no > 0);
         QCOMPARE(cardValue(no, u"KARICODE"_s).toInt(), food);
         QCOMPARE(cardValue(no, u"KASICODE"_s).toInt(), cash);
         QCOMPARE(HinmeiCodeToName(cardValue(no, u"HINMEICODE"_s).toInt()), u"家賃"_s);
         QCOMPARE(count(u"RECEIPTNO = %1 AND KINGAKU = 80000"_s.arg(no)), 3);
         QVERIFY(!page->LinesChanged());
-        QVERIFY(page->LbPending->isHidden());
+        QVERIFY(page->LinePanel->LbPending->isHidden());
         QVERIFY(dialogs.done());
     }
 };

@@ -283,15 +283,15 @@ private slots:
     void chartPrintsInsideTheBody()
     {
         QVERIFY(start());
-        QVERIFY(window->SelectPage(pgTutyo));
-        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(pgTutyo));
+        QVERIFY(window->SelectPage(TPageNo::Tutyo));
+        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo));
         QVERIFY(page);
-        QTRY_VERIFY(page->NenkanChart && page->NenkanChart->isVisible());
+        QTRY_VERIFY(page->PnlMeisai->NenkanChart && page->PnlMeisai->NenkanChart->isVisible());
         QTemporaryDir dir;
         const QString file = dir.filePath(u"chart.pdf"_s);
         {
             TFormPrintPreViewChart preview(page);
-            preview.Chart = page->NenkanChart;
+            preview.Chart = page->PnlMeisai->NenkanChart;
             QVERIFY(printShown(&preview, file));
         }
         // Defaults of the chart section: margins 10/30/10/10 mm, footer 8 mm.
@@ -322,7 +322,7 @@ private slots:
         bool seen = false;
         whenModal<TFormPrintPreViewChart>(
             [page](TFormPrintPreViewChart *preview) {
-                QCOMPARE(preview->Chart.data(), static_cast<QWidget *>(page->NenkanChart));
+                QCOMPARE(preview->Chart.data(), static_cast<QWidget *>(page->PnlMeisai->NenkanChart));
                 preview->close();
             },
             &seen);
@@ -336,8 +336,8 @@ private slots:
     void chartPage()
     {
         QVERIFY(start());
-        QVERIFY(window->SelectPage(pgChart));
-        auto *page = qobject_cast<TFrameChart *>(window->frameOf(pgChart));
+        QVERIFY(window->SelectPage(TPageNo::Chart));
+        auto *page = qobject_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
         QVERIFY(page);
         QVERIFY(page->FrBtnPrint->isVisibleTo(page));
         bool seen = false;
@@ -372,11 +372,11 @@ private slots:
     void passbookDetail()
     {
         QVERIFY(start());
-        QVERIFY(window->SelectPage(pgTutyo));
-        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(pgTutyo));
+        QVERIFY(window->SelectPage(TPageNo::Tutyo));
+        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo));
         QVERIFY(page);
         page->SetView(2);
-        QTRY_VERIFY(page->HyouSyousai->colCount() > 1);
+        QTRY_VERIFY(page->ClrTabCntHyou->HyouSyousai->colCount() > 1);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"syousai.pdf"_s);
         std::unique_ptr<TFormPrintPreViewHyou> preview(NewKouzaSyukeiHyouPreview(page, false));
@@ -384,16 +384,16 @@ private slots:
         const int rowHeight = preview->RowHeight, fontHeight = preview->FontHeight;
         QVERIFY(rowHeight >= 3 * fontHeight);
         const QString all = PdfReader::text(file);
-        QVERIFY2(all.contains(page->CmbYear->currentText() + page->LbNendo->text()), qPrintable(all));
+        QVERIFY2(all.contains(page->ClrTabCntHyou->CmbYear->currentText() + page->ClrTabCntHyou->LbNendo->text()), qPrintable(all));
         QVERIFY(all.contains(u"現金"_s));
         QVERIFY(all.contains(u"1,234"_s));
         // The menu offers the table prints here and not in the overview.
-        QMenu *menu = page->FrBtnPrint->findChild<QMenu *>();
-        QTest::mouseClick(page->FrBtnPrint, Qt::LeftButton);
+        QMenu *menu = page->PnlMeisai->FrBtnPrint->findChild<QMenu *>();
+        QTest::mouseClick(page->PnlMeisai->FrBtnPrint, Qt::LeftButton);
         QVERIFY(page->findChild<QAction *>(u"MenuPrintHyou2Part"_s)->isVisible());
         menu->close();
         page->SetView(0);
-        QTest::mouseClick(page->FrBtnPrint, Qt::LeftButton);
+        QTest::mouseClick(page->PnlMeisai->FrBtnPrint, Qt::LeftButton);
         QVERIFY(!page->findChild<QAction *>(u"MenuPrintHyou2Part"_s)->isVisible());
         menu->close();
     }
@@ -481,11 +481,11 @@ private slots:
     void passbookBalanceSheet()
     {
         QVERIFY(start());
-        QVERIFY(window->SelectPage(pgTutyo));
-        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(pgTutyo));
+        QVERIFY(window->SelectPage(TPageNo::Tutyo));
+        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo));
         QVERIFY(page);
         page->SetView(0);
-        QTRY_VERIFY(page->HyouSisan->rowCount() > 2);
+        QTRY_VERIFY(page->PnlGaiyo->HyouSisan->rowCount() > 2);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"balance.pdf"_s);
         bool seen = false, printed = false;
@@ -505,9 +505,9 @@ private slots:
         QCOMPARE(PdfPageCount(file), 1);
         const QString text = PdfPageText(file, 1);
         QVERIFY2(text.contains(u"わが家のバランスシート"_s), qPrintable(text));
-        for (int r = 1; r < page->HyouSisan->rowCount(); ++r)
-            QVERIFY2(text.contains(page->HyouSisan->displayText(0, r).trimmed()), qPrintable(page->HyouSisan->displayText(0, r)));
-        QVERIFY(text.contains(page->HyouSisan->displayText(1, 1).trimmed()));
+        for (int r = 1; r < page->PnlGaiyo->HyouSisan->rowCount(); ++r)
+            QVERIFY2(text.contains(page->PnlGaiyo->HyouSisan->displayText(0, r).trimmed()), qPrintable(page->PnlGaiyo->HyouSisan->displayText(0, r)));
+        QVERIFY(text.contains(page->PnlGaiyo->HyouSisan->displayText(1, 1).trimmed()));
         QVERIFY(PdfPageHasInk(file, 1));
     }
 
@@ -516,24 +516,24 @@ private slots:
     void passbookRegister()
     {
         QVERIFY(start());
-        QVERIFY(window->SelectPage(pgTutyo));
-        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(pgTutyo));
+        QVERIFY(window->SelectPage(TPageNo::Tutyo));
+        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo));
         QVERIFY(page);
         page->SetView(0);
-        QTRY_VERIFY(page->HyouSisan->rowCount() > 2);
+        QTRY_VERIFY(page->PnlGaiyo->HyouSisan->rowCount() > 2);
         int cashRow = -1;
-        for (int r = 2; r < page->HyouSisan->rowCount(); ++r)
-            if (page->HyouSisan->cells(0, r).trimmed() == u"現金"_s)
+        for (int r = 2; r < page->PnlGaiyo->HyouSisan->rowCount(); ++r)
+            if (page->PnlGaiyo->HyouSisan->cells(0, r).trimmed() == u"現金"_s)
                 cashRow = r;
         QVERIFY(cashRow > 0);
-        page->SelectOverviewCell(page->HyouSisan, 1, cashRow);
+        page->SelectOverviewCell(page->PnlGaiyo->HyouSisan, 1, cashRow);
         QTRY_VERIFY(page->Register->IsOpen() && page->Register->Rows().size() >= 2);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"register.pdf"_s);
         bool seen = false, printed = false, gridLocked = false;
         whenModal<TFormLrpPreView>(
             [&](TFormLrpPreView *preview) {
-                gridLocked = !page->DBGridMeisai->isEnabled();
+                gridLocked = !page->PnlMeisai->DBGridMeisai->isEnabled();
                 printed = printShown(preview, file);
                 preview->reject();
             },
@@ -542,9 +542,9 @@ private slots:
         QVERIFY(seen);
         QVERIFY(printed);
         QVERIFY(gridLocked);
-        QVERIFY(page->DBGridMeisai->isEnabled());
+        QVERIFY(page->PnlMeisai->DBGridMeisai->isEnabled());
         const QString text = PdfPageText(file, 1);
-        QVERIFY2(text.contains(page->LbKouzaName->text()), qPrintable(text));
+        QVERIFY2(text.contains(page->PnlMeisai->LbKouzaName->text()), qPrintable(text));
         QVERIFY(text.contains(u"通帳"_s));
         QVERIFY(text.contains(u"1,000"_s));
         QVERIFY(text.contains(u"234"_s));
@@ -559,8 +559,8 @@ private slots:
         QVERIFY(start());
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
-        QVERIFY(window->SelectPage(pgSyukei));
-        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(pgSyukei));
+        QVERIFY(window->SelectPage(TPageNo::Syukei));
+        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(TPageNo::Syukei));
         QVERIFY(page);
         QTRY_VERIFY(dialogs.done());
         QTemporaryDir dir;

@@ -55,8 +55,8 @@ private slots:
         QFETCH(QString, message);
         DialogQueue dialogs;
         QVERIFY(start());
-        window->ShowPage(pgKouza);
-        auto *page = qobject_cast<TFrameKouza *>(window->frameOf(pgKouza));
+        window->ShowPage(TPageNo::Kouza);
+        auto *page = qobject_cast<TFrameKouza *>(window->frameOf(TPageNo::Kouza));
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
         const int voucher = GetHimokuCodeByName(u"電子マネー"_s, 3);

@@ -455,32 +455,32 @@ private slots:
     {
         TFrameKouzaSyukei page;
         page.resize(1200, 700);
-        page.DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
+        page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
         page.CmBoxGetudo->setCurrentIndex(0);
         page.Data.GetudoMode = false;
         page.show();
         page.InitPage();
-        QCOMPARE(page.FrBtnAllGaku->text(), u"全財産合計　393,800 円"_s);
-        QCOMPARE(page.HyouSisan->getValue(1, 1), yen(393800 + 0)); // no liability left on Feb 15
+        QCOMPARE(page.PnlGaiyo->FrBtnAllGaku->text(), u"全財産合計　393,800 円"_s);
+        QCOMPARE(page.PnlGaiyo->HyouSisan->getValue(1, 1), yen(393800 + 0)); // no liability left on Feb 15
         // Find the bank's row and click it.
         int bankRow = -1;
-        for (int r = 2; r < page.HyouSisan->rowCount(); ++r)
-            if (page.HyouSisan->cells(0, r) == u"  普通預金"_s)
+        for (int r = 2; r < page.PnlGaiyo->HyouSisan->rowCount(); ++r)
+            if (page.PnlGaiyo->HyouSisan->cells(0, r) == u"  普通預金"_s)
                 bankRow = r;
         QVERIFY(bankRow > 0);
-        QCOMPARE(page.HyouSisan->getValue(1, bankRow), yen(372000));
-        page.SelectOverviewCell(page.HyouSisan, 1, bankRow);
+        QCOMPARE(page.PnlGaiyo->HyouSisan->getValue(1, bankRow), yen(372000));
+        page.SelectOverviewCell(page.PnlGaiyo->HyouSisan, 1, bankRow);
         QTRY_VERIFY(page.Register->IsOpen() && page.RegisterCode == Bank);
-        QCOMPARE(page.LbKouzaName->text(), u"普通預金 の明細"_s);
+        QCOMPARE(page.PnlMeisai->LbKouzaName->text(), u"普通預金 の明細"_s);
         QVERIFY(page.ActZanTyousei->isEnabled());
         QVERIFY(!page.ShpBtnSettei->isVisible());
         // In the overview 印刷 offers the balance sheet (表を印刷), the register,
         // the chart and the two spreadsheet exports; the split table print
         // belongs to the detail view.
-        QVERIFY(page.FrBtnPrint->isVisible());
-        QMenu *printMenu = page.FrBtnPrint->findChild<QMenu *>();
+        QVERIFY(page.PnlMeisai->FrBtnPrint->isVisible());
+        QMenu *printMenu = page.PnlMeisai->FrBtnPrint->findChild<QMenu *>();
         QVERIFY(printMenu);
-        QTest::mouseClick(page.FrBtnPrint, Qt::LeftButton);
+        QTest::mouseClick(page.PnlMeisai->FrBtnPrint, Qt::LeftButton);
         QStringList entries;
         for (const QAction *a : printMenu->actions())
             if (a->isVisible())
@@ -488,7 +488,7 @@ private slots:
         printMenu->close();
         QCOMPARE(entries, (QStringList{u"表を印刷"_s, u"明細を印刷"_s, u"グラフを印刷"_s, u"表をエクセルへ"_s,
                                        u"明細をエクセルへ"_s}));
-        QCOMPARE(page.Series1->count(), 29);
+        QCOMPARE(page.PnlMeisai->Series1->count(), 29);
 
         // The adjustment from the page: booked, then shown at once.
         ModalForms::push([](QDialog &d) {
@@ -505,14 +505,14 @@ private slots:
         QTRY_COMPARE(page.Register->EndBalance(), yen(371000));
         QCOMPARE(page.Register->Rows().last().HinmeiCode, 5);
         QCOMPARE(page.RegisterCode, int(Bank));
-        QCOMPARE(page.FrBtnAllGaku->text(), u"全財産合計　392,800 円"_s);
+        QCOMPARE(page.PnlGaiyo->FrBtnAllGaku->text(), u"全財産合計　392,800 円"_s);
 
         // The detail lists the accounts of the chosen kind, never the group rows.
         page.SetView(2);
-        QVERIFY(page.TabHyou->count() >= 2 && page.TabHyou->height() > 0);
+        QVERIFY(page.ClrTabCntHyou->TabHyou->count() >= 2 && page.ClrTabCntHyou->TabHyou->height() > 0);
         QStringList columns;
-        for (int c = 1; c < page.HyouSyousai->colCount(); ++c)
-            columns << page.HyouSyousai->cells(c, 0);
+        for (int c = 1; c < page.ClrTabCntHyou->HyouSyousai->colCount(); ++c)
+            columns << page.ClrTabCntHyou->HyouSyousai->cells(c, 0);
         // The template's 諸口 is a hidden system row: the first account is 現金.
         QCOMPARE(columns.first(), u"現金"_s);
         QVERIFY(!columns.contains(u"口座"_s));
@@ -520,7 +520,7 @@ private slots:
         QTRY_VERIFY(page.Register->IsOpen());
 
         page.SetView(0);
-        page.RBtnAllData->setChecked(true);
+        page.PnlGaiyo->RBtnAllData->setChecked(true);
         QVERIFY(!page.Register->IsOpen());
         QVERIFY(!page.ActZanTyousei->isEnabled());
     }
@@ -532,7 +532,7 @@ private slots:
         LoadHimokuCaches(db());
         TFrameKouzaSyukei page;
         page.resize(1200, 700);
-        page.DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
+        page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
         page.show();
         page.InitPage();
         page.SetView(1);

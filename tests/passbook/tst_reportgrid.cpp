@@ -82,17 +82,17 @@ private slots:
     {
         TFrameKouzaSyukei page;
         page.resize(1200, 700);
-        page.DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
+        page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
         page.CmBoxGetudo->setCurrentIndex(0);
         page.Data.GetudoMode = false;
         page.show();
         page.InitPage();
         int cashRow = -1;
-        for (int r = 2; r < page.HyouSisan->rowCount(); ++r)
-            if (page.HyouSisan->cells(0, r) == u"  現金"_s)
+        for (int r = 2; r < page.PnlGaiyo->HyouSisan->rowCount(); ++r)
+            if (page.PnlGaiyo->HyouSisan->cells(0, r) == u"  現金"_s)
                 cashRow = r;
         QVERIFY(cashRow > 0);
-        page.SelectOverviewCell(page.HyouSisan, 1, cashRow);
+        page.SelectOverviewCell(page.PnlGaiyo->HyouSisan, 1, cashRow);
         QTRY_VERIFY(page.Register->IsOpen() && page.RegisterCode == Cash);
         const QList<TRegisterRow> rows = page.Register->Rows();
         QVERIFY(rows.size() >= 150);
@@ -100,10 +100,10 @@ private slots:
         TFrameAutoLightRep report;
         report.BalanceField = TKouzaRegister::ColZanGaku;
         report.CarryLabelField = TKouzaRegister::ColHinmei;
-        QFont font = page.DBGridMeisai->font();
+        QFont font = page.PnlMeisai->DBGridMeisai->font();
         font.setPixelSize(12);
-        page.DBGridMeisai->setFont(font);
-        report.SetDBGrid(page.DBGridMeisai);
+        page.PnlMeisai->DBGridMeisai->setFont(font);
+        report.SetDBGrid(page.PnlMeisai->DBGridMeisai);
         QCOMPARE(report.RowsPerPage(), 62);   // (1123 - 40 - 40 - 16 - 54) div 15 - 2
         report.ItTitle->SetText(u"現金 の明細"_s);
         report.ItNenGetudo->SetText(u"2026年2月"_s);
@@ -161,19 +161,19 @@ private slots:
     {
         TFrameKouzaSyukei page;
         page.resize(1200, 700);
-        page.DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
+        page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
         page.CmBoxGetudo->setCurrentIndex(0);
         page.Data.GetudoMode = false;
         page.show();
         page.InitPage();
         QCOMPARE(page.View, 0);
         TBalanceSheetSource source;
-        source.HyouSisan = page.HyouSisan;
-        source.HyouFusai = page.HyouFusai;
+        source.HyouSisan = page.PnlGaiyo->HyouSisan;
+        source.HyouFusai = page.PnlGaiyo->HyouFusai;
         source.View = page.View;
-        source.SyukeiBi = page.RBtnGaiyoSyukeiBi->isChecked();
-        source.GaiyoSimeBi = page.DTPGaiyoSimeBi->date();
-        source.AllGakuCaption = page.FrBtnAllGaku->text();
+        source.SyukeiBi = page.PnlGaiyo->RBtnGaiyoSyukeiBi->isChecked();
+        source.GaiyoSimeBi = page.PnlGaiyo->DTPGaiyoSimeBi->date();
+        source.AllGakuCaption = page.PnlGaiyo->FrBtnAllGaku->text();
         TFrameLrpSisanGaiyo report;
         report.SetSource(source);
         QTemporaryDir dir;
@@ -185,11 +185,11 @@ private slots:
         QVERIFY2(text.contains(u"わが家のバランスシート"_s), qPrintable(text));
         for (const QString &head : {u"資産の部"_s, u"負債の部"_s, u"資本の部"_s, u"わが家の資本"_s, u"(自己資本比率)"_s})
             QVERIFY2(text.contains(head), qPrintable(head));
-        for (TCurrencyGrid *table : {page.HyouSisan, page.HyouFusai})
+        for (TCurrencyGrid *table : {page.PnlGaiyo->HyouSisan, page.PnlGaiyo->HyouFusai})
             for (int r = 1; r < table->rowCount(); ++r)
                 QVERIFY2(text.contains(table->displayText(0, r).trimmed()), qPrintable(table->displayText(0, r)));
-        const Currency assets = page.HyouSisan->getValue(1, 1);
-        const Currency liabilities = page.HyouFusai->getValue(1, 1);
+        const Currency assets = page.PnlGaiyo->HyouSisan->getValue(1, 1);
+        const Currency liabilities = page.PnlGaiyo->HyouFusai->getValue(1, 1);
         QVERIFY(text.contains(KingakuToStr(assets)));
         QVERIFY(text.contains(KingakuToStr(assets - liabilities)));
         QVERIFY(text.contains(TFrameLrpSisanGaiyo::RatioText(assets, liabilities)));

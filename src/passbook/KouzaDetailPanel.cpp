@@ -1,0 +1,197 @@
+#include "passbook/KouzaDetailPanel.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "controls/CurrencyGrid.h"
+#include "data/HimokuCache.h"
+#include "data/SimeDate.h"
+#include "data/Vocabulary.h"
+#include "passbook/KouzaSyukeiData.h"
+#include "passbook/KouzaSyukeiLook.h"
+
+using namespace Qt::StringLiterals;
+using namespace KouzaSyukeiLook;
+
+namespace {
+
+QString dayText(int day)
+{
+    if (day == 0 || day == 31)
+        return u"月末"_s;
+    if (day == -1)
+        return u"―"_s;
+    return QString::number(day) + u"日"_s;
+}
+
+} // namespace
+
+TKouzaDetailPanel::TKouzaDetailPanel(QWidget *parent) : QWidget(parent)
+{
+    auto *d = new QVBoxLayout(this);
+    d->setContentsMargins(0, 0, 0, 0);
+    TabHyou = new QTabBar(this);
+    TabHyou->setExpanding(false);
+    d->addWidget(TabHyou);
+    auto *head = new QHBoxLayout;
+    CmbYear = new QComboBox(this);
+    CmbYear->setEditable(true);
+    LbNendo = new QLabel(u"年度"_s, this);
+    CmbMonth = new QComboBox(this);
+    LbGetu = new QLabel(u"月分"_s, this);
+    LbSyukei = new QLabel(u"検索"_s, this);
+    DTPDateSearch = new QDateEdit(QDate::currentDate(), this);
+    DTPDateSearch->setCalendarPopup(true);
+    DTPDateSearch->setDisplayFormat(u"yyyy/MM/dd"_s);
+    for (QWidget *w : std::initializer_list<QWidget *>{CmbYear, LbNendo, CmbMonth, LbGetu, LbSyukei, DTPDateSearch})
+        head->addWidget(w);
+    head->addStretch(1);
+    d->addLayout(head);
+    HyouSyousai = new TCurrencyGrid(this);
+    HyouSyousai->setObjectName(u"HyouSyousai"_s);
+    HyouSyousai->model()->setAllowEdit(false);
+    HyouSyousai->model()->setCursorNoEdit(true);
+    HyouSyousai->model()->setHotSelColor(HotSel);
+    HyouSyousai->model()->setSelColor(Sel);
+    HyouSyousai->model()->setSize(2, 10);
+    HyouSyousai->setFixedRows(1);
+    HyouSyousai->setFixedCols(1);
+    HyouSyousai->model()->onSelectCell = [this](int col, int, bool &) { emit columnClicked(col); };
+    d->addWidget(HyouSyousai, 1);
+}
+
+void TKouzaDetailPanel::FillYearsAndMonths(int nendo, int getudo)
+{
+    CmbYear->clear();
+    const int thisYear = QDate::currentDate().year();
+    for (int y = thisYear - 8; y <= thisYear + 5; ++y)
+        CmbYear->addItem(QString::number(y), y);
+    CmbMonth->clear();
+    for (int i = 0; i < 12; ++i) {
+        const int m = (CurSimeTuki % 12) + 1 + i;
+        const int month = (m - 1) % 12 + 1;
+        CmbMonth->addItem(QString::number(month), month);
+    }
+    CmbYear->setCurrentText(QString::number(nendo));
+    CmbMonth->setCurrentIndex(qMax(0, CmbMonth->findData(getudo)));
+}
+
+void TKouzaDetailPanel::ShowYearMonth(int nendo, int getudo)
+{
+    const QSignalBlocker b1(CmbYear), b2(CmbMonth);
+    CmbYear->setCurrentText(QString::number(nendo));
+    const int at = CmbMonth->findData(getudo);
+    if (at >= 0)
+        CmbMonth->setCurrentIndex(at);
+}
+
+void TKouzaDetailPanel::SetPeriodWords(bool getudoMode)
+{
+    LbNendo->setText(getudoMode ? u"年度"_s : u"年"_s);
+    LbGetu->setText(getudoMode ? u"月分"_s : u"月"_s);
+    LbSyukei->setText(getudoMode ? u"検索"_s : u"集計日"_s);
+}
+
+QString TKouzaDetailPanel::PeriodHeader() const
+{
+    return CmbYear->currentText() + LbNendo->text() + u" "_s + CmbMonth->currentText() + LbGetu->text();
+}
+
+void TKouzaDetailPanel::FillTabs()
+{
+    const QSignalBlocker block(TabHyou);
+    const int old = TabHyou->currentIndex() >= 0 ? TabHyou->tabData(TabHyou->currentIndex()).toInt() : 0;
+    while (TabHyou->count())
+        TabHyou->removeTab(0);
+    TabHyou->addTab(u"全部"_s);
+    TabHyou->setTabData(0, 0);
+    QList<int> kinds;
+    for (const THimokuData &h : KouzaHimokuArray)
+        if (!kinds.contains(h.Bu2))
+            kinds << h.Bu2;
+    for (int kind : kinds) {
+        const int at = TabHyou->addTab(Bunrui2Table[size_t(kind)].name.toString());
+        TabHyou->setTabData(at, kind);
+    }
+    int select = 0;
+    for (int i = 0; i < TabHyou->count(); ++i)
+        if (TabHyou->tabData(i).toInt() == old)
+            select = i;
+    TabHyou->setCurrentIndex(select);
+    // The bar was laid out empty while its page was hidden; give it the
+    // height of its tabs.
+    TabHyou->setFixedHeight(TabHyou->sizeHint().height());
+}
+
+void TKouzaDetailPanel::Fill(const TKouzaSyukeiData &data)
+{
+    const bool getudo = data.GetudoMode;
+    const int kind = TabHyou->currentIndex() >= 0 ? TabHyou->tabData(TabHyou->currentIndex()).toInt() : 0;
+    const int group = kind > 0 && kind < int(Bunrui2Table.size()) ? Bunrui2Table[size_t(kind)].group : 0;
+    HyouSyousai->model()->setFixedColor(group == 1 ? QColor(255, 217, 217)
+                                        : group == 2 ? QColor(200, 217, 254)
+                                                     : QColor(188, 236, 215));
+    QList<int> columns;
+    for (int i = 0; i < data.Items.size(); ++i)
+        if (kind == 0 || data.Items[i].Bu2 == kind)
+            columns << i;
+    HyouSyousai->setStopDrawCell(true);
+    const int rows = 1 + (getudo ? 9 : 11);
+    HyouSyousai->model()->setSize(qMax(2, 1 + int(columns.size())), rows);
+    HyouSyousai->clearAll();
+    if (columns.isEmpty()) {
+        HyouSyousai->setObjects(1, 0, -1);
+        HyouSyousai->setStopDrawCell(false);
+        HyouSyousai->viewport()->update();
+        return;
+    }
+    const bool loans = kind == 9;
+    const QStringList titles{QString(),
+                             u"締 め 日"_s,
+                             u"振込み日"_s,
+                             getudo ? u"前月度残高"_s : u"前月　残高"_s,
+                             loans ? u"当月返済額"_s : u"当月入金額"_s,
+                             loans ? u"当月借入額"_s : u"当月出金額"_s,
+                             u"当月増減額"_s,
+                             getudo ? u"月度末残高"_s : u"月末　残高"_s,
+                             u"翌月以降"_s,
+                             u"全　　部"_s,
+                             u"集計日残高"_s,
+                             u"集計日以降"_s};
+    for (int r = 0; r < rows; ++r) {
+        HyouSyousai->setCells(0, r, titles[r]);
+        HyouSyousai->setCellAlignment(0, r, CellAlignment::taCenter);
+    }
+    for (int c = 0; c < columns.size(); ++c) {
+        const int col = c + 1;
+        const TKouzaData &k = data.Items[columns[c]];
+        HyouSyousai->setCells(col, 0, k.Name);
+        HyouSyousai->setObjects(col, 0, columns[c]);
+        HyouSyousai->setCells(col, 1, dayText(k.SimeBi));
+        HyouSyousai->setCells(col, 2, k.Bu2 == 6 ? dayText(k.FurikomiBi) : u"―"_s);
+        for (int r = 0; r < 3; ++r)
+            HyouSyousai->setCellAlignment(col, r, CellAlignment::taCenter);
+        HyouSyousai->setValue(col, 3, k.ZengetuZan);
+        HyouSyousai->setValue(col, 4, k.NyukinGaku);
+        HyouSyousai->setValue(col, 5, k.SyukkinGaku);
+        HyouSyousai->setValue(col, 6, k.Karigata ? k.NyukinGaku - k.SyukkinGaku : k.SyukkinGaku - k.NyukinGaku);
+        HyouSyousai->setValue(col, 7, k.GetumatuZan);
+        HyouSyousai->setValue(col, 8, k.YokugetuGaku);
+        HyouSyousai->setValue(col, 9, k.ZenbuZan);
+        if (!getudo) {
+            HyouSyousai->setValue(col, 10, k.KensakuZan);
+            HyouSyousai->setValue(col, 11, k.ZenbuZan - k.KensakuZan);
+        }
+    }
+    const QFontMetrics fm(HyouSyousai->font());
+    HyouSyousai->model()->setColWidth(0, fm.horizontalAdvance(u"クレジット残高"_s) + 8);
+    for (int c = 1; c < HyouSyousai->colCount(); ++c)
+        HyouSyousai->model()->setColWidth(c, fm.horizontalAdvance(u"123456789012"_s) + 8);
+    HyouSyousai->setStopDrawCell(false);
+    HyouSyousai->viewport()->update();
+}

@@ -1,0 +1,143 @@
+#include "passbook/KouzaOverviewPanel.h"
+
+#include <QDate>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "controls/CurrencyGrid.h"
+#include "controls/FrameBtn.h"
+#include "data/Utils.h"
+#include "passbook/KouzaSyukeiData.h"
+#include "passbook/KouzaSyukeiLook.h"
+
+using namespace Qt::StringLiterals;
+using namespace KouzaSyukeiLook;
+
+TKouzaOverviewPanel::TKouzaOverviewPanel(QWidget *parent) : QWidget(parent)
+{
+    auto *g = new QVBoxLayout(this);
+    g->setContentsMargins(0, 0, 0, 0);
+    auto *dates = new QHBoxLayout;
+    RBtnGaiyoSyukeiBi = new QRadioButton(u"集計日"_s, this);
+    RBtnAllData = new QRadioButton(u"入力済み全データ"_s, this);
+    RBtnGaiyoSyukeiBi->setChecked(true);
+    DTPGaiyoSimeBi = new QDateEdit(QDate::currentDate(), this);
+    DTPGaiyoSimeBi->setCalendarPopup(true);
+    DTPGaiyoSimeBi->setDisplayFormat(u"yyyy/MM/dd"_s);
+    dates->addWidget(RBtnGaiyoSyukeiBi);
+    dates->addWidget(DTPGaiyoSimeBi);
+    dates->addWidget(RBtnAllData);
+    dates->addStretch(1);
+    g->addLayout(dates);
+    FrBtnAllGaku = makeButton(u"全財産合計"_s, this, 5);
+    FrBtnAllGaku->setAllowAllUp(true);
+    FrBtnAllGaku->setMinimumWidth(260);
+    auto *allRow = new QHBoxLayout;
+    allRow->addStretch(1);
+    allRow->addWidget(FrBtnAllGaku);
+    allRow->addStretch(1);
+    g->addLayout(allRow);
+    auto *tables = new QHBoxLayout;
+    auto makeTable = [this](const QString &name, const QColor &fixed, const QColor &hot, const QColor &odd) {
+        auto *t = new TCurrencyGrid(this);
+        t->setObjectName(name);
+        t->setToolTip(u"表をクリックすると明細が右に表示されます。"_s);
+        t->model()->setAllowEdit(false);
+        t->model()->setCursorNoEdit(true);
+        t->model()->setFixedColor(fixed);
+        t->setHotTrackColor(hot);
+        t->model()->setRowOddColor(odd);
+        t->model()->setRowEvenColor(Qt::white);
+        t->model()->setHotSelColor(HotSel);
+        t->model()->setSelColor(Sel);
+        t->model()->setSize(2, 3);
+        t->setFixedRows(2);
+        t->setFixedCols(1);
+        t->model()->setNoSelectRows(2);
+        t->model()->setNoSelectCols(1);
+        return t;
+    };
+    HyouSisan = makeTable(u"HyouSisan"_s, SisanFixed, SisanHot, SisanOdd);
+    HyouFusai = makeTable(u"HyouFusai"_s, FusaiFixed, FusaiHot, FusaiOdd);
+    for (TCurrencyGrid *t : {HyouSisan, HyouFusai}) {
+        t->model()->onSelectCell = [this, t](int col, int row, bool &) { emit cellClicked(t, col, row); };
+        t->model()->onFixSelect = [this, t](int col, int row, bool &) { emit cellClicked(t, col, row); };
+        tables->addWidget(t, 1);
+    }
+    g->addLayout(tables, 1);
+}
+
+void TKouzaOverviewPanel::Fill(const TKouzaSyukeiData &data, int view)
+{
+    Currency left, right;
+    fillTable(data, view, HyouSisan, SisanCells, view == 0, left);
+    fillTable(data, view, HyouFusai, FusaiCells, view != 0, right);
+    HyouSisan->setCells(0, 0, view == 0 ? u"資産"_s : u"収入"_s);
+    HyouFusai->setCells(0, 0, view == 0 ? u"負債"_s : u"支出"_s);
+    FrBtnAllGaku->setText((view == 0 ? u"全財産合計　"_s : u"年度内収支　"_s) + KingakuToStr(left - right) + u" 円"_s);
+}
+
+void TKouzaOverviewPanel::fillTable(const TKouzaSyukeiData &data, int view, TCurrencyGrid *grid, TCellInfoArray &cells,
+                                    bool side, Currency &total)
+{
+    const bool assets = view == 0;
+    int classes = 0;
+    for (const TBunruiInfo &c : data.Classes)
+        if (c.Karigata == side && c.Count > 0)
+            ++classes;
+    int items = 0;
+    for (const TKouzaData &k : data.Items)
+        if (k.Karigata == side)
+            ++items;
+    classes = qMax(classes, 1);
+    items = qMax(items, 1);
+    const int fixedRows = 2;
+    const int rows = fixedRows + (assets ? classes + items : items);
+    grid->setStopDrawCell(true);
+    grid->model()->setSize(2, rows);
+    grid->clearAll();
+    cells.clear();
+    cells.resize(rows - fixedRows);
+    const bool onDate = RBtnGaiyoSyukeiBi->isChecked();
+    int row = fixedRows;
+    total = Currency();
+    for (int ci = 0; ci < data.Classes.size(); ++ci) {
+        const TBunruiInfo &c = data.Classes[ci];
+        if (c.Karigata != side || c.Count == 0)
+            continue;
+        if (assets) {
+            grid->setCells(0, row, c.Name);
+            grid->setCellAlignment(0, row, CellAlignment::taLeftJustify);
+            grid->setValue(1, row, onDate ? c.GaiyoZan : c.ZenbuZan);
+            cells[row - fixedRows] = {0, ci};
+            ++row;
+        }
+        for (int ii = 0; ii < data.Items.size(); ++ii) {
+            const TKouzaData &k = data.Items[ii];
+            if (k.Bunrui != c.Bunrui)
+                continue;
+            grid->setCells(0, row, u"  "_s + k.Name);
+            grid->setCellAlignment(0, row, CellAlignment::taLeftJustify);
+            const Currency v = onDate ? k.GaiyoZan : k.ZenbuZan;
+            grid->setValue(1, row, v);
+            total += v;
+            cells[row - fixedRows] = {uint8_t(assets ? 1 : 5), ii};
+            ++row;
+        }
+    }
+    // Rows reserved but unused stay empty; a click on one closes the register.
+    for (int r = row; r < rows; ++r)
+        cells[r - fixedRows] = {255, -1};
+    grid->setCells(0, 1, u"合計"_s);
+    grid->setCells(1, 0, u"合計"_s);
+    grid->setValue(1, 1, total);
+    for (auto [c, r] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 0}})
+        grid->setCellAlignment(c, r, CellAlignment::taCenter);
+    const QFontMetrics fm(grid->font());
+    grid->model()->setColWidth(0, fm.horizontalAdvance(u"クレジット残高　　"_s));
+    grid->model()->setColWidth(1, fm.horizontalAdvance(u"123,456,789,012"_s));
+    grid->setStopDrawCell(false);
+    grid->viewport()->update();
+}

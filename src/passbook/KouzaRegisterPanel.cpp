@@ -1,0 +1,292 @@
+#include "passbook/KouzaRegisterPanel.h"
+
+#include <QAction>
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QGraphicsSimpleTextItem>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableView>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include "chart/ChartView.h"
+#include "controls/BevelLabel.h"
+#include "controls/FrameBtn.h"
+#include "controls/MySpeedButton.h"
+#include "data/Utils.h"
+#include "data/Vocabulary.h"
+#include "passbook/KouzaRegister.h"
+#include "passbook/KouzaRegisterDelegate.h"
+#include "passbook/KouzaSyukeiLook.h"
+
+using namespace Qt::StringLiterals;
+using namespace KouzaSyukeiLook;
+
+namespace {
+
+// Floor (or Ceil) of amount × 1.1 / 1000, exactly.
+int64_t thousandsOfATenthMore(Currency amount, bool up)
+{
+    const __int128 num = __int128(amount.raw()) * 11;
+    const __int128 den = __int128(10) * 1000 * Currency::Scale;
+    __int128 q = num / den;
+    if (num % den != 0 && (num > 0) == up)
+        q += up ? 1 : -1;
+    return int64_t(q);
+}
+
+} // namespace
+
+TKouzaRegisterPanel::TKouzaRegisterPanel(TKouzaRegister *model, QWidget *parent) : QWidget(parent)
+{
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto *titles = new QHBoxLayout;
+    LbKouzaName = new QLabel(this);
+    QFont titleFont = LbKouzaName->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    LbKouzaName->setFont(titleFont);
+    LbGetudo = new QLabel(this);
+    titles->addWidget(LbKouzaName);
+    titles->addWidget(LbGetudo);
+    titles->addStretch(1);
+    v->addLayout(titles);
+    auto *top = new QHBoxLayout;
+    top->addStretch(1);
+    FrBtnGekkan = makeButton(u"月間"_s, this, 6);
+    FrBtnNenkan = makeButton(u"年間"_s, this, 6);
+    FrBtnGekkan->SetDown(true);
+    FrBtnEdit = makeButton(u"ジャンプ"_s, this);
+    FrBtnEdit->setEnabled(false);
+    // 印刷 holds the table, register and chart prints and the spreadsheet exports of the tables and of the register.
+    FrBtnPrint = makeButton(u"印刷"_s, this);
+    FrBtnPrint->setObjectName(u"FrBtnPrint"_s);
+    PrintMenu = new QMenu(FrBtnPrint);
+    // 表を印刷 prints the detail table in the detail view and the balance sheet
+    // in the overviews; the split print belongs to the detail view only.
+    auto action = [this](const QString &caption, const QString &name) {
+        QAction *a = PrintMenu->addAction(caption);
+        a->setObjectName(name);
+        return a;
+    };
+    MenuPrintHyou = action(u"表を印刷"_s, u"MenuPrintHyou"_s);
+    MenuPrintHyou2Part = action(u"表を印刷(2分割)"_s, u"MenuPrintHyou2Part"_s);
+    MenuPrintMeisai = action(u"明細を印刷"_s, u"MenuPrintMeisai"_s);
+    MenuPrintChart = action(u"グラフを印刷"_s, u"MenuPrintChart"_s);
+    MenuPrintHyouExcel = action(u"表をエクセルへ"_s, u"MenuPrintHyouExcel"_s);
+    MenuPrintMeisaiExcel = action(u"明細をエクセルへ"_s, u"MenuPrintMeisaiExcel"_s);
+    MySpBtnChart = makeToggle(u"グラフ"_s, this, 7);
+    SpBtnMeisaiPnl = makeToggle(u"↓"_s, this, 8);
+    for (QWidget *w : std::initializer_list<QWidget *>{FrBtnGekkan, FrBtnNenkan, MySpBtnChart, FrBtnEdit, FrBtnPrint,
+                                                       SpBtnMeisaiPnl})
+        top->addWidget(w);
+    v->addLayout(top);
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    auto *gridPart = new QWidget(Splitter1);
+    auto *gv = new QVBoxLayout(gridPart);
+    gv->setContentsMargins(0, 0, 0, 0);
+    DBGridMeisai = new QTableView(gridPart);
+    DBGridMeisai->setObjectName(u"DBGridMeisai"_s);
+    DBGridMeisai->setModel(model);
+    DBGridMeisai->setItemDelegate(new TKouzaRegisterDelegate(model, DBGridMeisai));
+    DBGridMeisai->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridMeisai->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridMeisai->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridMeisai->verticalHeader()->hide();
+    DBGridMeisai->verticalHeader()->setDefaultSectionSize(DBGridMeisai->fontMetrics().height() + 6);
+    DBGridMeisai->setAlternatingRowColors(false);
+    gv->addWidget(DBGridMeisai, 1);
+
+    PnlKingaku = new QWidget(gridPart);
+    auto *k = new QHBoxLayout(PnlKingaku);
+    k->setContentsMargins(0, 2, 0, 2);
+    auto box = [this, k](QLabel *label) {
+        k->addWidget(label);
+        auto *b = new TBevelLabel(PnlKingaku);
+        b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        b->setMinimumWidth(90);
+        k->addWidget(b);
+        return b;
+    };
+    BvlbKuriGaku = box(new QLabel(u"繰越残高"_s, PnlKingaku));
+    LbKari = new QLabel(u"入金"_s, PnlKingaku);
+    BvlbIriGaku = box(LbKari);
+    LbKasi = new QLabel(u"出金"_s, PnlKingaku);
+    BvlbDeruGaku = box(LbKasi);
+    BvlbSaGaku = box(new QLabel(u"差額"_s, PnlKingaku));
+    BvlbZanGaku = box(new QLabel(u"残額"_s, PnlKingaku));
+    gv->addWidget(PnlKingaku);
+    Splitter1->addWidget(gridPart);
+
+    PnlChart = new QWidget(Splitter1);
+    auto *cv = new QVBoxLayout(PnlChart);
+    cv->setContentsMargins(0, 0, 0, 0);
+    auto *chart = new QChart;
+    chart->setBackgroundBrush(QColor(251, 249, 240));
+    chart->legend()->hide();
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    Series1 = new QLineSeries(chart);
+    Series1->setName(u"残高"_s);
+    Series2 = new QLineSeries(chart);
+    chart->addSeries(Series1);
+    chart->addSeries(Series2);
+    AxisX = new QDateTimeAxis(chart);
+    AxisX->setFormat(u"yy/M/d"_s);
+    AxisX->setTickCount(6);
+    AxisY = new QValueAxis(chart);
+    AxisY->setLabelFormat(u"%.0f"_s);
+    chart->addAxis(AxisX, Qt::AlignBottom);
+    chart->addAxis(AxisY, Qt::AlignLeft);
+    for (QLineSeries *s : {Series1, Series2}) {
+        s->attachAxis(AxisX);
+        s->attachAxis(AxisY);
+    }
+    Series2->setPen(QPen(QColor(200, 60, 60), 1, Qt::DashLine));
+    DateLineLabel = new QGraphicsSimpleTextItem(chart);
+    NenkanChart = new TChartView(chart, PnlChart);
+    NenkanChart->setObjectName(u"NenkanChart"_s);
+    NenkanChart->setMinimumHeight(120);
+    cv->addWidget(NenkanChart, 1);
+    MySpBtnYFix = NenkanChart->MySpBtnYFix;
+    MySpBtnYFix->show();
+    Splitter1->addWidget(PnlChart);
+    Splitter1->setStretchFactor(0, 3);
+    Splitter1->setStretchFactor(1, 2);
+    v->addWidget(Splitter1, 1);
+}
+
+void TKouzaRegisterPanel::ShowTotals(const TKouzaRegister &reg)
+{
+    const TRegisterSubject &s = reg.Subject();
+    BvlbKuriGaku->setText(KingakuToStr(s.startBalance));
+    BvlbIriGaku->setText(KingakuToStr(reg.NyukinTotal()));
+    BvlbDeruGaku->setText(KingakuToStr(reg.SyukkinTotal()));
+    LbKari->setText(s.growsOnDebit ? u"入金(+)"_s : u"入金(-)"_s);
+    LbKasi->setText(s.growsOnDebit ? u"出金(-)"_s : u"出金(+)"_s);
+    BvlbSaGaku->setText(KingakuToStr(reg.Difference()));
+    BvlbZanGaku->setText(KingakuToStr(reg.EndBalance()));
+}
+
+void TKouzaRegisterPanel::ClearTotals()
+{
+    for (TBevelLabel *b : {BvlbKuriGaku, BvlbIriGaku, BvlbDeruGaku, BvlbSaGaku, BvlbZanGaku})
+        b->clear();
+}
+
+void TKouzaRegisterPanel::LoadColumnWidths()
+{
+    const QFontMetrics fm(DBGridMeisai->font());
+    const char *const samples[TKouzaRegister::ColumnCount] = {"99.29.22 (金)", "水道、光熱費", "水道、光熱費",
+                                                              "アイスクリーム缶詰あ", "税", "12,345,678",
+                                                              "12,345,678", "9,012,345,678", "セブンイレブン",
+                                                              "共同社"};
+    for (int c = 0; c < TKouzaRegister::ColumnCount; ++c) {
+        const int def = fm.horizontalAdvance(QString::fromUtf8(samples[c])) + 8;
+        DBGridMeisai->setColumnWidth(
+            c, readInt(u"Tutyou"_s + QString::fromLatin1(TKouzaRegister::FieldNames[c]), def));
+    }
+}
+
+void TKouzaRegisterPanel::SaveColumnWidths()
+{
+    for (int c = 0; c < TKouzaRegister::ColumnCount; ++c)
+        if (!DBGridMeisai->isColumnHidden(c))
+            writeInt(u"Tutyou"_s + QString::fromLatin1(TKouzaRegister::FieldNames[c]), DBGridMeisai->columnWidth(c));
+}
+
+void TKouzaRegisterPanel::SelectRow(const TKouzaRegister &reg, int row)
+{
+    DBGridMeisai->selectRow(row);
+    DBGridMeisai->scrollTo(reg.index(row, 0));
+}
+
+int TKouzaRegisterPanel::CurrentRow() const
+{
+    const QModelIndex current = DBGridMeisai->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+// ---- the chart ---------------------------------------------------------------------
+
+void TKouzaRegisterPanel::DrawBalanceChart(const TKouzaRegister &reg, const QString &title, int bu1, int view)
+{
+    QChart *chart = NenkanChart->chart();
+    try {
+        chart->setTitle(title.isEmpty() ? QString()
+                                                  : title + (IncludeReservedFlag ? u"　予約を含む"_s : QString()));
+        QColor colour = bu1 == 1 || bu1 == 3 ? QColor(200, 217, 254)
+                        : bu1 == 2 || bu1 == 4 ? QColor(255, 217, 217)
+                        : view == 1                            ? QColor(255, 218, 200)
+                                                               : QColor(188, 236, 215);
+        Series1->clear();
+        Series2->clear();
+        DateLineLabel->setText(QString());
+        const QColor line(qMax(0, colour.red() - 17 * 4), qMax(0, colour.green() - 17 * 4),
+                          qMax(0, colour.blue() - 17 * 4));
+        Series1->setPen(QPen(line, 2));
+        chart->setPlotAreaBackgroundBrush(colour.lighter(112));
+        chart->setPlotAreaBackgroundVisible(true);
+        ChartDays = reg.IsOpen() ? reg.ChartDays() : QList<TChartDay>();
+        if (ChartDays.isEmpty()) {
+            AxisX->setRange(QDateTime(QDate::currentDate().addDays(-1), QTime()), QDateTime(QDate::currentDate(), QTime()));
+            TChartView::SetRoundTicks(AxisY, 0, 1000);
+            return;
+        }
+        Currency low, high;
+        QList<QPointF> points;
+        points.reserve(ChartDays.size());
+        for (const TChartDay &d : ChartDays) {
+            low = std::min(low, d.Balance);
+            high = std::max(high, d.Balance);
+            points << QPointF(double(QDateTime(d.Day, QTime()).toMSecsSinceEpoch()), d.Balance.toDouble());
+        }
+        Series1->replace(points);
+        AxisX->setRange(QDateTime(ChartDays.first().Day, QTime()), QDateTime(ChartDays.last().Day, QTime()));
+        if (!MySpBtnYFix->down()) {
+            // A tenth to spare beyond the highest and lowest balance (both
+            // counted from 0), in whole thousands: the line fills the chart.
+            // Worked out on the exact amounts: 1,040,000 × 1.1 is 1,144,000,
+            // where binary fractions would make it 1,145,000.
+            if (high == low)
+                TChartView::SetRoundTicks(AxisY, 0, 1000);
+            else
+                TChartView::SetRoundTicks(AxisY, double(thousandsOfATenthMore(low, false)) * 1000.0,
+                                          double(thousandsOfATenthMore(high, true)) * 1000.0);
+        }
+        MoveDateLine(ChartDays.first().Balance, ChartDays.first().Day);
+    } catch (const std::exception &) {
+        // A chart that cannot be drawn is not shown; the register stays.
+        PnlChart->hide();
+    }
+}
+
+void TKouzaRegisterPanel::MoveDateLine(Currency balance, const QDate &date)
+{
+    if (!PnlChart->isVisible() || ChartDays.isEmpty())
+        return;
+    const QDate day0 = ChartDays.first().Day;
+    if (date.isValid() && date < day0)
+        return;
+    const qint64 i = date.isValid() ? day0.daysTo(date) : 0;
+    if (i < 0 || i >= ChartDays.size())
+        return;
+    const TChartDay &d = ChartDays[i];
+    const double x = double(QDateTime(d.Day, QTime()).toMSecsSinceEpoch());
+    Series2->clear();
+    Series2->append(x, AxisY->min());
+    Series2->append(x, d.Balance.toDouble());
+    DateLineLabel->setText(d.Day.toString(u"yy/M/d"_s) + u"  "_s + KingakuToStr(d.Balance));
+    const QPointF at = NenkanChart->chart()->mapToPosition(QPointF(x, AxisY->max()), Series1);
+    // Beside the line, on the side where the label fits in the plot.
+    const QRectF plot = NenkanChart->chart()->plotArea();
+    const qreal width = DateLineLabel->boundingRect().width();
+    DateLineLabel->setPos(at.x() + 4 + width > plot.right() ? at.x() - 4 - width : at.x() + 4, at.y());
+    Q_UNUSED(balance);
+}

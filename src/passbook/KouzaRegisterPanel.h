@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QWidget>
+
+#include "passbook/KouzaRegister.h"
+#include "platform/db/Currency.h"
+
+class QAction;
+class QDateTimeAxis;
+class QGraphicsSimpleTextItem;
+class QLabel;
+class QLineSeries;
+class QMenu;
+class QSplitter;
+class QTableView;
+class QValueAxis;
+class TBevelLabel;
+class TChartView;
+class TFrameBtn;
+class TMySpeedButton;
+
+// The right half of the passbook page: the register of the account or
+// category chosen on the left (the lines with the money in, the money out and
+// the balance after each), its title and period, the totals bar under it and
+// the chart of the daily balance below, with the buttons of the register
+// (月間/年間, グラフ, ジャンプ, 印刷 and the panel's side).
+//
+// The panel shows the register model it is given and draws its chart; which
+// register is open, and what the buttons and the print menu do, is the page's.
+class TKouzaRegisterPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    TKouzaRegisterPanel(TKouzaRegister *model, QWidget *parent = nullptr);
+
+    // The totals bar of an open register: brought forward, in, out, the
+    // difference and the balance at the end, the in and out captions turned
+    // for a subject that grows on the credit side.
+    void ShowTotals(const TKouzaRegister &reg);
+    void ClearTotals();
+    // The register's column widths as the user left them (or to fit a sample).
+    void LoadColumnWidths();
+    void SaveColumnWidths();
+    // Makes a row current and scrolls it into view.
+    void SelectRow(const TKouzaRegister &reg, int row);
+    // The current row; -1 when none.
+    int CurrentRow() const;
+
+    // The daily balance of the open register (empty when closed), titled and
+    // coloured by the subject's class (bu1) and the view, the date line on its
+    // first day. A chart that cannot be drawn hides its panel.
+    void DrawBalanceChart(const TKouzaRegister &reg, const QString &title, int bu1, int view);
+    // The dashed line and its label at a day of the chart.
+    void MoveDateLine(Currency balance, const QDate &date);
+
+    QLabel *LbKouzaName = nullptr;
+    QLabel *LbGetudo = nullptr;
+    TFrameBtn *FrBtnGekkan = nullptr;
+    TFrameBtn *FrBtnNenkan = nullptr;
+    TFrameBtn *FrBtnEdit = nullptr;
+    TFrameBtn *FrBtnPrint = nullptr;
+    QMenu *PrintMenu = nullptr;
+    QAction *MenuPrintHyou = nullptr;
+    QAction *MenuPrintHyou2Part = nullptr;
+    QAction *MenuPrintMeisai = nullptr;
+    QAction *MenuPrintChart = nullptr;
+    QAction *MenuPrintHyouExcel = nullptr;
+    QAction *MenuPrintMeisaiExcel = nullptr;
+    TMySpeedButton *MySpBtnChart = nullptr;
+    TMySpeedButton *MySpBtnYFix = nullptr;
+    TMySpeedButton *SpBtnMeisaiPnl = nullptr;
+    QTableView *DBGridMeisai = nullptr;
+    QWidget *PnlKingaku = nullptr;
+    QLabel *LbKari = nullptr;
+    QLabel *LbKasi = nullptr;
+    TBevelLabel *BvlbKuriGaku = nullptr;
+    TBevelLabel *BvlbIriGaku = nullptr;
+    TBevelLabel *BvlbDeruGaku = nullptr;
+    TBevelLabel *BvlbSaGaku = nullptr;
+    TBevelLabel *BvlbZanGaku = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    QWidget *PnlChart = nullptr;
+    TChartView *NenkanChart = nullptr;
+    QLineSeries *Series1 = nullptr;
+    QLineSeries *Series2 = nullptr;
+    QDateTimeAxis *AxisX = nullptr;
+    QValueAxis *AxisY = nullptr;
+    QGraphicsSimpleTextItem *DateLineLabel = nullptr;
+    QList<TChartDay> ChartDays;
+};

@@ -1,0 +1,48 @@
+#include "passbook/KouzaSyukeiLook.h"
+
+#include <QSize>
+
+#include "controls/FrameBtn.h"
+#include "data/MyRegistryIniFile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace KouzaSyukeiLook {
+
+QString settingsSection()
+{
+    return u"FrameKouzaSyukei"_s;
+}
+
+int readInt(const QString &key, int def)
+{
+    return RegIni ? RegIni->ReadOrWriteInteger(settingsSection(), key, def) : def;
+}
+
+void writeInt(const QString &key, int value)
+{
+    if (RegIni)
+        RegIni->WriteIntegerAndUpdate(settingsSection(), key, value);
+}
+
+TFrameBtn *makeButton(const QString &caption, QWidget *parent, int group)
+{
+    auto *b = new TFrameBtn(parent);
+    b->setText(caption);
+    if (group)
+        b->setGroupIndex(group);
+    b->setMinimumSize(QSize(72, 26));
+    return b;
+}
+
+TMySpeedButton *makeToggle(const QString &caption, QWidget *parent, int group)
+{
+    auto *b = new TFrameBtn(parent);
+    b->setText(caption);
+    b->setGroupIndex(group);
+    b->setAllowAllUp(true);
+    b->setMinimumSize(QSize(48, 26));
+    return b;
+}
+
+} // namespace KouzaSyukeiLook

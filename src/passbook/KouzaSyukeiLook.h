@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QWidget;
+class TFrameBtn;
+class TMySpeedButton;
+
+// What the passbook page's panels share: the table colours, the look of its
+// buttons and the settings section its layout is kept in.
+namespace KouzaSyukeiLook {
+
+inline const QColor SisanFixed(200, 217, 254), SisanHot(164, 187, 255), SisanOdd(242, 244, 253);
+inline const QColor FusaiFixed(255, 217, 217), FusaiHot(255, 191, 207), FusaiOdd(253, 248, 247);
+inline const QColor HotSel(171, 219, 255), Sel(209, 228, 220);
+
+// The section of the per-user settings that keeps the page's layout.
+QString settingsSection();
+int readInt(const QString &key, int def);
+void writeInt(const QString &key, int value);
+
+// A push button of the page's bars; with a group it is one of a set of which
+// one stays down.
+TFrameBtn *makeButton(const QString &caption, QWidget *parent, int group = 0);
+// A button that stays down until clicked again.
+TMySpeedButton *makeToggle(const QString &caption, QWidget *parent, int group);
+
+} // namespace KouzaSyukeiLook
