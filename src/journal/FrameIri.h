@@ -18,5 +18,5 @@ public:
 
     int PageNo() override { return 0; }
     void SetHelpContexts() override;
-    void BuildColumnList(int mode) override;
+    void BuildColumnList(TInputMode mode) override;
 };

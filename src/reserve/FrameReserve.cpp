@@ -1467,7 +1467,7 @@ void TFrameReserve::showCardList(QLineEdit *edit)
     if (CardKind != 3 && m_card && m_card->isActive() && !m_card->isEmpty())
         code = m_card->fieldByName(CardKind == 1 ? u"KASICODE"_s : u"KARICODE"_s)->asInteger();
     FrSelecter->AssistText.clear();
-    FrSelecter->ShowList(kind, code, CardKind, false);
+    FrSelecter->ShowList(kind, code, frameKindOf(CardKind), false);
 }
 
 void TFrameReserve::cardChoose(int code, const QString &name)
