@@ -17,6 +17,7 @@
 
 #include "controls/CellText.h"
 #include "data/DatMod.h"
+#include "data/MeisaiDefaults.h"
 #include "data/MasterCodes.h"
 #include "data/MyRegistryIniFile.h"
 #include "chooser/FrameSelecter.h"
@@ -383,7 +384,7 @@ bool TFormFukuHinmei::eventFilter(QObject *watched, QEvent *event)
             return false;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (OwnerSelecter->WriteMode != 0) {
+            if (OwnerSelecter->WriteMode != wmView) {
                 OwnerSelecter->ChooseFromSubList(currentCode(), currentName(), ke->modifiers(), 13);
                 return true;
             }

@@ -23,6 +23,7 @@
 
 #include "controls/MyCalendar.h"
 #include "data/DatMod.h"
+#include "data/MeisaiDefaults.h"
 #include "chooser/ChoicePanel.h"
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/SelecterHeader.h"
@@ -131,7 +132,7 @@ bool TFrameSelecter::KindHasList(int kind)
     return kind == 7 || (kind >= 9 && kind <= 19) || (kind >= 21 && kind <= 23);
 }
 
-QStringList TFrameSelecter::BuildListSql(int kind, int code, int pageKind, const QString &filterText,
+QStringList TFrameSelecter::BuildListSql(int kind, int code, TFrameKind pageKind, const QString &filterText,
                                          bool showCodes, bool itemAssist)
 {
     const QString filter = filterText.trimmed();
@@ -157,27 +158,27 @@ QStringList TFrameSelecter::BuildListSql(int kind, int code, int pageKind, const
             // choice or a sub-choice) or has been booked to on this page's side.
             const QString items = u"IN (SELECT HM.CODE FROM \"HinmeiMast.db\" HM WHERE (HM.NAME LIKE %1))"_s.arg(nameLike);
             s << u"SELECT HK.CODE, HK.Name,HK.POS"_s << u"FROM \"Himoku.db\" HK"_s << u"WHERE (HK.VISIBLE = TRUE)"_s;
-            if (pageKind == 3)
+            if (pageKind == TFrameKind::Transfer)
                 s << intLine(u" AND (HK.BUNRUI > "_s, 2) << intLine(u" AND (HK.CODE <> "_s, c);
             else
-                s << intLine(u" AND (HK.BUNRUI = "_s, pageKind);
+                s << intLine(u" AND (HK.BUNRUI = "_s, numberOf(pageKind));
             s << u"AND"_s << u"("_s << u" (HK.CODE IN (SELECT L.HIMOKUCODE"_s << u"              FROM \"HinmeiList.DB\" L"_s
               << u"              WHERE (L.OYACODE"_s << items << u"                    )"_s << u"\t\t\t OR"_s
               << u"                    (L.KOCODE"_s << items << u"                    )"_s << u" )           )"_s;
-            if (pageKind == 2 || pageKind == 3)
+            if (pageKind == TFrameKind::Expense || pageKind == TFrameKind::Transfer)
                 s << u"OR"_s << u" (HK.CODE IN (SELECT M.KARICODE"_s << u"              FROM \"Master.DB\" M"_s
                   << u"              WHERE M.HINMEICODE"_s << items << u" )           )"_s;
-            if (pageKind == 1 || pageKind == 3)
+            if (pageKind == TFrameKind::Income || pageKind == TFrameKind::Transfer)
                 s << u"OR"_s << u" (HK.CODE IN (SELECT M.KASICODE"_s << u"              FROM \"Master.DB\" M"_s
                   << u"              WHERE M.HINMEICODE"_s << items << u" )           )"_s;
             s << u")"_s << u"ORDER BY HK.POS"_s;
             break;
         }
         s << u"SELECT H.CODE, H.Name,H.POS"_s << u"FROM \"Himoku.db\" H"_s << u"WHERE (H.VISIBLE = true)"_s;
-        if (pageKind == 3)
+        if (pageKind == TFrameKind::Transfer)
             s << intLine(u" AND (H.BUNRUI > "_s, 2) << intLine(u" AND (H.CODE <> "_s, c);
         else
-            s << intLine(u" AND (H.BUNRUI = "_s, pageKind);
+            s << intLine(u" AND (H.BUNRUI = "_s, numberOf(pageKind));
         hFilter();
         s << u"ORDER BY H.POS"_s;
         break;
@@ -211,9 +212,9 @@ QStringList TFrameSelecter::BuildListSql(int kind, int code, int pageKind, const
                     s << u"              WHERE M.%1 = %2"_s.arg(column).arg(c);
                 s << u" )           )"_s;
             };
-            if (pageKind == 1 || pageKind == 3)
+            if (pageKind == TFrameKind::Income || pageKind == TFrameKind::Transfer)
                 used(u"KASICODE"_s);
-            if (pageKind == 2 || pageKind == 3)
+            if (pageKind == TFrameKind::Expense || pageKind == TFrameKind::Transfer)
                 used(u"KARICODE"_s);
             s << u" )"_s << u"ORDER BY H.NAME"_s;
         }
@@ -434,7 +435,7 @@ TFrameSelecter::TFrameSelecter(QWidget *parent) : QFrame(parent)
     MyCalendar->OnDateMouseDown = [this](Qt::MouseButton button) {
         if (!isCalendarKind(SelectorKind) || button != Qt::LeftButton)
             return;
-        if (WriteMode == 0) {
+        if (WriteMode == wmView) {
             if (PageHost::current()) {
                 const QPoint at = MyCalendar->mapFromGlobal(QCursor::pos());
                 PageHost::current()->ShowItemHint(MyCalendar, at.x(), at.y(), u"* 閲覧モードです *"_s);
@@ -459,7 +460,7 @@ Query *TFrameSelecter::query() const
     return DatMod ? DatMod->SelecterSql : nullptr;
 }
 
-void TFrameSelecter::ShowList(int kind, int code, int pageKind, bool force)
+void TFrameSelecter::ShowList(int kind, int code, TFrameKind pageKind, bool force)
 {
     // Tiles Ctrl-clicked with the left Ctrl key held: the list stays while
     // the page moves on, so the next tile is still where it was.
@@ -475,7 +476,7 @@ void TFrameSelecter::ShowList(int kind, int code, int pageKind, bool force)
     }
     SelectorKind = uint8_t(kind);
     ListCode = kind == 11 ? 13 : code;
-    PageKind = uint8_t(pageKind);
+    PageKind = pageKind;
     SpBtnAll->setChecked(false);
     hideCalendar();
     if (kind < 9 || kind > 11)
@@ -533,7 +534,7 @@ void TFrameSelecter::ShowCalendar(int kind, int year, int month, int closingMont
     cal->setWarnOutRange(kind == 4 || kind == 5);
     cal->SimeStartDate = periodStart;
     cal->SimeEndDate = periodEnd;
-    cal->AllowSelect = WriteMode != 0;
+    cal->AllowSelect = WriteMode != wmView;
     cal->setSimeTuki(closingMonth);
     cal->setNendoShift(yearShift);
     cal->setGetudoShift(monthShift);
@@ -651,8 +652,8 @@ void TFrameSelecter::NarrowByTypedText(const QString &text)
 
 int TFrameSelecter::EffectiveWriteMode() const
 {
-    if (FilteredList && (WriteMode == 1 || WriteMode == 2))
-        return 4;
+    if (FilteredList && (WriteMode == wmAuto || WriteMode == wmAdd))
+        return wmNewLine;
     return WriteMode;
 }
 
@@ -932,7 +933,7 @@ bool TFrameSelecter::eventFilter(QObject *watched, QEvent *event)
         }
         if (me->button() == Qt::LeftButton && index.isValid()) {
             DBCtlGridSelecter->setCurrentIndex(index);
-            if (WriteMode == 0 && PageHost::current())
+            if (WriteMode == wmView && PageHost::current())
                 PageHost::current()->ShowItemHint(DBCtlGridSelecter, me->position().toPoint().x(),
                                        me->position().toPoint().y(), u"* 閲覧モードです *"_s);
             Choose(me->modifiers(), 0);
@@ -950,7 +951,7 @@ bool TFrameSelecter::eventFilter(QObject *watched, QEvent *event)
         if (ke->key() == Qt::Key_Control)
             m_rightCtrlDown = ke->nativeVirtualKey() == rightControlKeysym;
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            if (WriteMode == 0)
+            if (WriteMode == wmView)
                 MessageDlg(u"閲覧モードです。"_s, MsgDlgType::Information, mbOK);
             else
                 Choose(ke->modifiers(), 13);
@@ -962,7 +963,7 @@ bool TFrameSelecter::eventFilter(QObject *watched, QEvent *event)
         if (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Shift || k == Qt::Key_Control
             || k == Qt::Key_Alt)
             return false;
-        if (WriteMode == 0) {
+        if (WriteMode == wmView) {
             MessageDlg(u"閲覧モードです。"_s, MsgDlgType::Information, mbOK);
             return true;
         }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "pagekit/JournalKinds.h"
+
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -52,12 +54,12 @@ public:
     // is the typed text (empty: the plain list). With itemAssist the filter of
     // the category list (kind 7) is an item name: the list holds the
     // categories the item is registered under or has been booked to.
-    static QStringList BuildListSql(int kind, int code, int pageKind, const QString &filter, bool showCodes,
+    static QStringList BuildListSql(int kind, int code, TFrameKind pageKind, const QString &filter, bool showCodes,
                                     bool itemAssist = false);
     static bool KindHasList(int kind);
 
     // Shows the list of a kind for a category (or the account to leave out).
-    void ShowList(int kind, int code, int pageKind, bool force);
+    void ShowList(int kind, int code, TFrameKind pageKind, bool force);
     void CloseList();
     void SetWriteMode(int mode);
     // The filter box's text; the list is rebuilt at once.
@@ -128,7 +130,7 @@ public:
     uint8_t SelectorKind = 7;
     uint8_t WriteMode = 0;
     int ListCode = -1;
-    uint8_t PageKind = 2;
+    TFrameKind PageKind = TFrameKind::Expense;
     QString AssistText;
     // The assist text is an item name and the category list shows the
     // categories of that item.

@@ -126,7 +126,7 @@ TLineMenuHost TDeruLineMenu::journalHost(TFrameDeru *page)
     host.afterPaste = [page] { page->meisaiAfterScroll(); };
     host.pasteTarget = [page] {
         TPasteTarget target;
-        target.pageKind = page->FrameKind;
+        target.pageKind = numberOf(page->FrameKind);
         TMeisaiClientDataSet *m = page->meisai();
         target.layoutKind = m ? m->CltLayoutKind : 1;
         target.moveMode = page->MoveMode;

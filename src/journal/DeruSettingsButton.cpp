@@ -35,7 +35,7 @@ void TFrameDeru::OpenCategorySettings()
     // The dialog may rename, hide or reorder what the page shows: the page lets
     // go of its lines and takes everything afresh afterwards.
     DetachDataSets();
-    OpenHimokuSettei(this, FrameKind);
+    OpenHimokuSettei(this, numberOf(FrameKind));
     ReceiptAiteCode = -1;
     RefreshPage();
     if (!ColumnList.isEmpty())

@@ -12,10 +12,15 @@
 #include "controls/SoftStringGridModel.h"
 #include "data/HimokuCache.h"
 #include "pagekit/FrameInterface.h"
+#include "pagekit/JournalKinds.h"
 #include "pagekit/PageHost.h"
 #include "pagekit/PageNo.h"
 #include "pagekit/PagePalette.h"
 #include "pagekit/PageWidgets.h"
+#include "journal/DeruDetailGrid.h"
+#include "journal/DeruMonthTable.h"
+#include "journal/DeruPeriodNavigator.h"
+#include "journal/DeruSlipSide.h"
 #include "journal/OldDataClass.h"
 #include "platform/db/Currency.h"
 
@@ -26,6 +31,7 @@ class QAction;
 class QActionGroup;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -36,6 +42,7 @@ class QSplitter;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
+class QVBoxLayout;
 class TColorUpDown;
 class TCurrencyGrid;
 class TDeruLineMenu;
@@ -49,25 +56,6 @@ class TReceiptList;
 class TSlipPanel;
 class TYosanWarn;
 
-// One column of a journal page: the list its tool button opens, its caption and
-// the field it shows and the one a choice writes. Fields are named; SlipField
-// says they belong to the slip list (ReceiptClt) rather than to the lines.
-struct TToolBtnRec
-{
-    uint8_t Kind = 0;      // 0 no button, 1 the monthly table, 2 the slip list, 3.. a choice list
-    QString Caption;
-    QString ViewField;     // empty: no detail column
-    QString EditField;     // empty: the column is read-only
-    bool SlipField = false;
-};
-
-// A day column of the monthly table.
-struct TDayInfoRec
-{
-    QDate Date;
-    bool Holiday = false;
-};
-
 // The 支出 (expenses) page. On the left, the month's table: expense categories
 // down, the days of the accounting month across, each cell what was spent that
 // day in that category. A click on a cell lists its lines in the detail grid
@@ -77,10 +65,16 @@ struct TDayInfoRec
 // slip list, to enter a whole receipt at once. The same page, with other rows
 // and slip modes, is the 収入 and 振替 page.
 //
-// Subclasses set FrameKind (1 income, 3 transfer) and PeriodCode in their
-// constructor and override the virtual steps below; everything else (period,
-// loading a cell, committing, the detail grid and its keys, the idle work) is
-// shared.
+// The page is made of four parts, each with its own state and controls:
+// the period navigator (the shown month, the day and category controls, the
+// slip modes' month combos), the monthly table (its model and view), the
+// detail grid with its keys, and the slip side (slip list, header, totals).
+// The page builds its panels one by one, wires the parts together and keeps
+// what belongs to no one part: the input mode, the loaded cell, the save and
+// the idle work.
+//
+// Subclasses set FrameKind (income, transfer) and PeriodCode in their
+// constructor and override the virtual steps below; everything else is shared.
 class TFrameDeru : public QFrame, public IFrameInterface, public IFrameCloseCommit, public IJournalEntryTarget
 {
     Q_OBJECT
@@ -93,7 +87,7 @@ public:
     void RefreshPage() override;
     void InitPage() override;
     // The expense page is never freed; the others in least-recently-used order.
-    TReleaseOrder ReleaseOrder() override { return FrameKind == 2 ? TReleaseOrder::Never : TReleaseOrder::Tail; }
+    TReleaseOrder ReleaseOrder() override { return FrameKind == TFrameKind::Expense ? TReleaseOrder::Never : TReleaseOrder::Tail; }
     bool LeavePage() override;
     TPageNo PageNo() override { return TPageNo::Deru; }
     bool CommitForClose() override;
@@ -117,7 +111,7 @@ public:
     // Fixed rows and columns of the monthly table.
     virtual void SetTableFixedCounts();
     // The column list of an input mode.
-    virtual void BuildColumnList(int mode);
+    virtual void BuildColumnList(TInputMode mode);
     virtual void SetHelpContexts();
     // The detail header caption: the category's name + " の明細".
     virtual void ShowCategoryCaptions(int code);
@@ -137,8 +131,8 @@ public:
     void FillDayHeaders();
     // The save action: true when there was nothing to save or it was saved.
     bool SaveJournal();
-    void ChangeInputMode(int mode);
-    void SetUpInputMode(int mode);
+    void ChangeInputMode(TInputMode mode);
+    void SetUpInputMode(TInputMode mode);
     void LoadDayMemo();
     void SaveDayMemo();
     void PublishShownMonth();
@@ -205,7 +199,7 @@ public:
     // The diary strip's height, kept as the user drags its splitter.
     void StoreDiaryStripHeight();
     void PlaceDiaryStrip();
-    static QString DetailSizeKey(int mode, bool right);
+    static QString DetailSizeKey(TInputMode mode, bool right);
     bool DetailPanelAtRight() const;
     int DetailPanelSize() const;
     // The main window's common font on the diary, the table and both grids.
@@ -215,8 +209,6 @@ public:
     bool OpenDiaryFile(const QString &path);
     bool SaveDiaryFileAs(const QString &path);
     void RestoreGridIme();
-    // Shared by the three journal pages; off at program start.
-    static bool LastGridImeOpen;
 
     // The 設定 button (DeruSettingsButton.cpp): saves the page, opens the
     // category settings on the page's kind and shows the page afresh.
@@ -309,21 +301,22 @@ public:
 
     // ---- state for callers and tests -------------------------------------------
 
-    int frameKind() const { return FrameKind; }
-    int inputMode() const { return InputMode; }
+    int frameKind() const { return numberOf(FrameKind); }
+    TFrameKind kind() const { return FrameKind; }
+    int inputMode() const { return numberOf(InputMode); }
     int curCode() const { return CurCode; }
     QDate curDate() const { return CurDate; }
-    int shownYear() const { return ShownYear; }
-    int shownMonth() const { return ShownMonth; }
-    QDate periodStart() const { return PeriodStart; }
-    QDate periodEnd() const { return PeriodEnd; }
+    int shownYear() const { return Navigator->ShownYear; }
+    int shownMonth() const { return Navigator->ShownMonth; }
+    QDate periodStart() const { return Navigator->PeriodStart; }
+    QDate periodEnd() const { return Navigator->PeriodEnd; }
     QString settingsSection() const { return SettingsSection; }
-    int periodDays() const { return PeriodDays; }
+    int periodDays() const { return Navigator->PeriodDays; }
     bool attached() const { return Attached; }
     bool cellLoadPending() const { return CellLoadPending; }
     const THimokuArray &categoryList() const { return CategoryList; }
     const QList<TToolBtnRec> &columnList() const { return ColumnList; }
-    const QList<TDayInfoRec> &dayInfo() const { return DayInfo; }
+    const QList<TDayInfoRec> &dayInfo() const { return MonthTable->DayInfo; }
     double budgetPace() const { return m_pace; }
     // How often the after-scroll work (grid guard, actions) has run.
     int afterScrollRuns() const { return m_afterScrollRuns; }
@@ -334,7 +327,19 @@ public:
     // The colour of a day header's text (red Sundays and holidays, blue Saturdays).
     QColor dayHeaderColor(int col) const;
 
+    // ---- the page's parts --------------------------------------------------------
+
+    // The shown month and the controls that move through it.
+    TDeruPeriodNavigator *navigator() const { return Navigator; }
+    // The monthly table (its view is Hyou).
+    TDeruMonthTable *table() const { return MonthTable; }
+    // The slip list, the slip header and its totals.
+    TDeruSlipSide *slipSide() const { return Slips; }
+    // The detail grid and its keys (its view is MyDbGridMeisai).
+    TDeruDetailGrid *detailGrid() const { return Lines; }
+
     // ---- components ------------------------------------------------------------
+    // The parts' controls are listed here as the page lays them out and wires them.
 
     QLabel *LbSyori = nullptr;
     TDayEdit *Calender = nullptr;
@@ -409,6 +414,25 @@ public:
 
 protected:
     friend class TDeruLineMenu;
+    TDeruPeriodNavigator *Navigator = nullptr;
+    TDeruMonthTable *MonthTable = nullptr;
+    TDeruSlipSide *Slips = nullptr;
+    TDeruDetailGrid *Lines = nullptr;
+
+    // One builder per panel, in the order the focus walks through them, then
+    // the wiring between the parts.
+    void buildTopBar(QVBoxLayout *main);
+    void buildLeftPanel();
+    void buildDetailPanel();
+    void buildLineActions();
+    QHBoxLayout *buildTotals();
+    void buildDiaryStrip(QVBoxLayout *main);
+    void wireTable();
+    void wireDetailGrid();
+    void wireLineActions();
+    void wirePeriodControls();
+    void wireSlipSide();
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     // The slip list of the shown fiscal month (slip modes); the slip list's
@@ -425,11 +449,9 @@ protected:
     void applyDetailColumns();
     void setButtonsForMode();
     bool hyouSelectCell(int col, int row);
-    bool meisaiGridKeyDown(QKeyEvent *event);
     void meisaiAfterScroll();
-    bool rowReadOnly(int row);
     void updateActions();
-    void modeButtonClicked(int mode);
+    void modeButtonClicked(TInputMode mode);
     void stepMonth(int months);
     // Says so and gives true for a date the book cannot hold.
     bool refuseOutsideBook(const QDate &date);
@@ -439,7 +461,6 @@ protected:
     void fillMonthCombos();
     void toggleTokubetu();
     bool hyouKeyDown(QKeyEvent *event);
-    void drawMeisaiCell(QPainter &painter, const QRect &rect, int dataCol, int column, GridDrawState state);
     void setPendingCellFromControls();
     void scheduleIdleWork();
     void buildTaxButton();
@@ -448,31 +469,22 @@ protected:
     QString buildMeisaiSql() const;
     // The category (or card) whose choices the selector shows for the current line.
     int selecterListCode() const;
-    QString sideField() const { return FrameKind == 1 ? QStringLiteral("KASICODE") : QStringLiteral("KARICODE"); }
+    QString sideField() const
+    {
+        return FrameKind == TFrameKind::Income ? QStringLiteral("KASICODE") : QStringLiteral("KARICODE");
+    }
 
-    uint8_t FrameKind = 2;
-    uint8_t InputMode = 1;
+    TFrameKind FrameKind = TFrameKind::Expense;
+    TInputMode InputMode = TInputMode::Table;
     QString SettingsSection;
     QString BookSection;
     int PeriodCode = 2;
     THimokuArray CategoryList;
     int CurCode = 0;
     QDate CurDate;
-    int ShownYear = 0;
-    int ShownMonth = 0;
-    QDate PeriodStart;
-    QDate PeriodEnd;
-    int PeriodDays = 0;
-    int SimeBi = 31;
-    int SimeShift = 0;
     int ReceiptAiteCode = -1;
-    bool UseQuantity = false;
     bool UseSyusiHimoku = false;
-    bool CodeInput = false;
-    bool YokoMove = false;
-    bool AppendLeft = false;
     bool ZeiAutoData = true;
-    bool ShowYosanRitu = false;
     bool ShowKouzaOnly = false;
     TYosanWarn *YosanWarn = nullptr;
     QList<TToolBtnRec> ColumnList;
@@ -486,34 +498,29 @@ protected:
         TToolBtnRec Account;
         bool Tax = false;
     };
-    // Lists the columns of modes 1, 2 and 7 (monthly table, receipts, slips),
+    // Lists the columns of the table, receipt and free slip modes,
     // the same on the income and expense pages but for `side`; false for any
     // other mode, which each page lists itself.
-    bool BuildSharedColumns(int mode, const TColumnSide &side);
+    bool BuildSharedColumns(TInputMode mode, const TColumnSide &side);
     bool MoveMode = false;
     bool Attached = false;
     bool Updating = false;
     bool CellLoadPending = false;
     bool SlipLinesPending = false;
     bool TableTotalsPending = false;
-    bool YearComboPending = false;
     bool SelecterRefreshPending = false;
     bool SelectionTotalPending = false;
-    int UsedColumnCount = 0;
-    QList<Currency> RowAmounts;
-    QList<TDayInfoRec> DayInfo;
     int SelKind = 0;
     TToolBtnRec SelRec;
     bool SelOnFirstColumn = false;
 
 private:
+    QWidget *PnlLeft = nullptr;
     QPointer<QActionGroup> m_columnButtons;
     bool m_trackBarBusy = false;
     // A book-wide switch behind a toggle ("State" section of the book).
     void toggleBookState(TMySpeedButton *button, bool &flag, const QString &key, bool reloadCategories);
     void trackBarDateChange(int col);
-    bool slipListOpen() const;
-    bool slipListHasRows() const;
     bool m_initialized = false;
     bool m_loading = false;
     bool m_hyouSelecting = false;

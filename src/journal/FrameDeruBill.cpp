@@ -17,7 +17,7 @@
 
 void TFrameDeru::SlipPeriod(QDate &start, QDate &end) const
 {
-    if (InputMode != 3 && InputMode != 8)
+    if (InputMode != TInputMode::Bill && InputMode != TInputMode::Voucher)
         return;
     TMeisaiClientDataSet *r = DatMod ? ReceiptClt(*DatMod) : nullptr;
     if (!r || !r->isActive() || r->isEmpty() || !DatMod->DataOpen)
@@ -28,8 +28,8 @@ void TFrameDeru::SlipPeriod(QDate &start, QDate &end) const
         return;
     int simeBi = 31, shift = 0;
     QDate s, e;
-    GetHimokuSimePeriod(DatMod->MainDatabase, code, ShownYear, ShownMonth, CurSimeTuki, CurShiftNendo, simeBi, shift,
-                        s, e);
+    GetHimokuSimePeriod(DatMod->MainDatabase, code, Navigator->ShownYear, Navigator->ShownMonth, CurSimeTuki,
+                        CurShiftNendo, simeBi, shift, s, e);
     if (s.isValid() && e.isValid()) {
         start = s;
         end = e;
@@ -39,7 +39,7 @@ void TFrameDeru::SlipPeriod(QDate &start, QDate &end) const
 void TFrameDeru::InstallAutoWithdrawal()
 {
     TMeisaiClientDataSet *m = meisai();
-    if (!m || FrameKind != 2 || InputMode != 3)
+    if (!m || FrameKind != TFrameKind::Expense || InputMode != TInputMode::Bill)
         return;
     auto withdrawal = std::make_shared<TAutoWithdrawal>();
     // The slip numbering stays the first step of the apply hook.

@@ -217,7 +217,7 @@ QString TFrameDeru::GetSelecterText(bool &itemAssist) const
 
 int TFrameDeru::selecterListCode() const
 {
-    if (InputMode == 1)
+    if (InputMode == TInputMode::Table)
         return CurCode;
     TMeisaiClientDataSet *m = meisai();
     if (SelKind == 21)
@@ -236,7 +236,7 @@ void TFrameDeru::RefreshSelecter()
         ShowSelecterCalendar();
         return;
     }
-    FrSelecter->ShowCodes = CodeInput;
+    FrSelecter->ShowCodes = Lines->CodeInput;
     FrSelecter->ShowList(SelKind, selecterListCode(), FrameKind, false);
 }
 
@@ -248,7 +248,7 @@ void TFrameDeru::SelecterFollowLine()
         return;
     if (FrSelecter->CalendarShown) {
         // A slip's lines may lie on different days of its month.
-        if (InputMode == 3 || InputMode == 7 || InputMode == 8)
+        if (InputMode == TInputMode::Bill || InputMode == TInputMode::Free || InputMode == TInputMode::Voucher)
             if (Field *f = m->findField(SelRec.EditField); f && !f->isNull())
                 FrSelecter->ShowDate(f->asDate());
         return;
@@ -265,7 +265,7 @@ void TFrameDeru::SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardMo
 {
     Q_UNUSED(sender);
     FrSelecter->PnlTuika->ShowChoice(code, name);
-    if (writeMode == 0 || SelKind < 3)
+    if (writeMode == wmView || SelKind < 3)
         return;
     TMeisaiClientDataSet *m = meisai();
     const bool slipField = SelRec.SlipField;
@@ -273,13 +273,13 @@ void TFrameDeru::SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardMo
     TMeisaiClientDataSet *slip = DatMod ? DatMod->ReceiptClt : nullptr;
     bool all = allLines;
     if (!all && !slipField) {
-        if (InputMode == 2 && (SelKind == 10 || SelKind == 11))
+        if (InputMode == TInputMode::Receipt && (SelKind == 10 || SelKind == 11))
             all = true;
-        else if (InputMode == 3 && (SelKind == 13 || SelKind == 19) && FrameKind != 3)
+        else if (InputMode == TInputMode::Bill && (SelKind == 13 || SelKind == 19) && FrameKind != TFrameKind::Transfer)
             all = true;
-        else if (InputMode == 3 && SelKind == 19)
+        else if (InputMode == TInputMode::Bill && SelKind == 19)
             all = true;
-        else if (InputMode == 7 && SelKind == 23)
+        else if (InputMode == TInputMode::Free && SelKind == 23)
             all = true;
     }
     // No slip to write into: the user is offered one, named by the new-slip
@@ -287,7 +287,7 @@ void TFrameDeru::SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardMo
     // new slip.
     const bool noSlip = slipField ? !slip || !slip->isActive() || slip->isEmpty() : !m || !m->isActive();
     if (noSlip) {
-        if (InputMode != 1
+        if (InputMode != TInputMode::Table
             && MessageDlg(SlipPanel->SpBtnNewReceipt->text() + u"を作りますか？"_s, MsgDlgType::Information, mbYesNo)
                    == mrYes)
             SlipPanel->SpBtnNewReceiptClick();
@@ -328,7 +328,7 @@ void TFrameDeru::SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardMo
     Field *field = m->findField(SelRec.EditField);
     if (!field)
         return;
-    if (InputMode == 2 && (SelKind == 10 || SelKind == 11))
+    if (InputMode == TInputMode::Receipt && (SelKind == 10 || SelKind == 11))
         m->CltShopCODE = code;
     if (isCalendarKind(SelKind)) {
         if (!date.isValid())
@@ -343,10 +343,10 @@ void TFrameDeru::SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardMo
         mode = wmChange;
     if (radio == wmAuto && mode == wmAuto && m->isEditing())
         mode = wmChange;
-    SetMeisaiFieldValue(field, mode == 5 ? int(wmNewLine) : mode, SelOnFirstColumn, all, code, UseQuantity,
-                        FrameKind != 3, name, date, -1);
+    SetMeisaiFieldValue(field, mode == 5 ? int(wmNewLine) : mode, SelOnFirstColumn, all, code, Lines->UseQuantity,
+                        FrameKind != TFrameKind::Transfer, name, date, -1);
     if (!all)
-        MoveAfterChoice(YokoMove ? writeMode : mode);
+        MoveAfterChoice(Lines->YokoMove ? writeMode : mode);
     CalcDetailTotals();
     if (!shift.testFlag(Qt::ControlModifier))
         FocusBackFromChoice();
@@ -372,11 +372,11 @@ void TFrameDeru::MoveAfterChoice(int mode)
         if (index.isValid())
             MyDbGridMeisai->setCurrentIndex(index);
     };
-    if (YokoMove) {
+    if (Lines->YokoMove) {
         if (mode != wmAuto)
             return;
         const QModelIndex cur = MyDbGridMeisai->currentIndex();
-        if (cur.isValid() && cur.column() < UsedColumnCount - 1) {
+        if (cur.isValid() && cur.column() < Lines->usedColumnCount() - 1) {
             MyDbGridMeisai->setCurrentIndex(cur.sibling(cur.row(), cur.column() + 1));
         } else {
             GoToNextLine();
@@ -508,9 +508,9 @@ void TFrameDeru::AttachChoiceHooks()
     }
     FrSelecter->OnCalcDateRange = [this](int year, int month, int &simeBi, QDate &start, QDate &end) {
         int code = -1;
-        if (SelKind == 3 || ((SelKind == 5 || SelKind == 6) && InputMode != 3))
+        if (SelKind == 3 || ((SelKind == 5 || SelKind == 6) && InputMode != TInputMode::Bill))
             code = PeriodCode;
-        else if ((SelKind == 5 || SelKind == 6) && InputMode == 3 && DatMod && DatMod->ReceiptClt)
+        else if ((SelKind == 5 || SelKind == 6) && InputMode == TInputMode::Bill && DatMod && DatMod->ReceiptClt)
             code = DatMod->ReceiptClt->CltCreditCODE;
         if (code < 0 || !DatMod)
             return;
@@ -529,9 +529,9 @@ void TFrameDeru::AttachChoiceHooks()
         if (!DatMod || SelKind == 20)
             return;
         int code = -1;
-        if (SelKind == 3 || ((SelKind == 5 || SelKind == 6) && InputMode != 3))
+        if (SelKind == 3 || ((SelKind == 5 || SelKind == 6) && InputMode != TInputMode::Bill))
             code = PeriodCode;
-        else if ((SelKind == 5 || SelKind == 6) && InputMode == 3 && DatMod->ReceiptClt)
+        else if ((SelKind == 5 || SelKind == 6) && InputMode == TInputMode::Bill && DatMod->ReceiptClt)
             code = DatMod->ReceiptClt->CltCreditCODE;
         int day = 0, shift = 0, days = 0;
         FindHimokuSimeMonth(DatMod->MainDatabase, code, CurSimeTuki, CurShiftNendo, date, year, month, day, shift,
@@ -553,14 +553,15 @@ void TFrameDeru::ShowSelecterCalendar()
         if (Field *f = m->findField(SelRec.EditField); f && !f->isNull())
             date = f->asDate();
     }
-    int year = ShownYear, month = ShownMonth;
+    int year = Navigator->ShownYear, month = Navigator->ShownMonth;
     if (SelKind == 20) {
-        const QDate shown = date.isValid() ? date : (PeriodEnd.isValid() ? PeriodEnd : QDate::currentDate());
+        const QDate shown =
+            date.isValid() ? date : (Navigator->PeriodEnd.isValid() ? Navigator->PeriodEnd : QDate::currentDate());
         year = shown.year();
         month = shown.month();
     }
-    FrSelecter->ShowCalendar(SelKind, year, month, CurSimeTuki, CurShiftNendo, SimeBi, SimeShift, PeriodStart,
-                             PeriodEnd, date);
+    FrSelecter->ShowCalendar(SelKind, year, month, CurSimeTuki, CurShiftNendo, Navigator->SimeBi, Navigator->SimeShift,
+                             Navigator->PeriodStart, Navigator->PeriodEnd, date);
 }
 
 namespace {
@@ -634,17 +635,17 @@ void TFrameDeru::SetUpChoiceWiring()
 {
     connect(SlipPanel, &TSlipPanel::newSlipStarted, this, [this] {
         int kind = 0;
-        if (InputMode == 2)
+        if (InputMode == TInputMode::Receipt)
             kind = 3;
-        else if (InputMode == 3)
-            kind = FrameKind == 1 ? 14 : 19;
-        else if (InputMode == 7)
+        else if (InputMode == TInputMode::Bill)
+            kind = FrameKind == TFrameKind::Income ? 14 : 19;
+        else if (InputMode == TInputMode::Free)
             kind = 5;
         if (kind)
             PressColumnButtonByKind(kind);
     });
     auto *watch = new FocusInWatch(this, [this](QObject *box) {
-        if (Attached && InputMode != 1)
+        if (Attached && InputMode != TInputMode::Table)
             if (auto *edit = qobject_cast<TSlipFieldEdit *>(box))
                 PressColumnButtonByField(edit->property("slipField").toString(), true);
     });

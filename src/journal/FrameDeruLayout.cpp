@@ -24,13 +24,13 @@
 
 namespace {
 
-QString modeWord(int mode)
+QString modeWord(TInputMode mode)
 {
     switch (mode) {
-    case 2: return QStringLiteral("Receipt");
-    case 3: return QStringLiteral("Bill");
-    case 7: return QStringLiteral("Free");
-    case 8: return QStringLiteral("PrePayed");
+    case TInputMode::Receipt: return QStringLiteral("Receipt");
+    case TInputMode::Bill: return QStringLiteral("Bill");
+    case TInputMode::Free: return QStringLiteral("Free");
+    case TInputMode::Voucher: return QStringLiteral("PrePayed");
     default: return QStringLiteral("Normal");
     }
 }
@@ -39,7 +39,7 @@ const QString kTextFilter = QStringLiteral("テキストファイル (*.txt *.TX
 
 } // namespace
 
-QString TFrameDeru::DetailSizeKey(int mode, bool right)
+QString TFrameDeru::DetailSizeKey(TInputMode mode, bool right)
 {
     return modeWord(mode) + (right ? QStringLiteral("PnlMeisaiWidth") : QStringLiteral("PnlMeisaiHeight"));
 }

@@ -23,7 +23,7 @@ void TFrameDeru::CalcDetailTotals()
     TMeisaiClientDataSet *m = meisai();
     if (!m || !m->isActive())
         return;
-    if (InputMode != 1) {
+    if (InputMode != TInputMode::Table) {
         SlipPanel->CalcDetailTotals();
         updateActions();
         return;
@@ -35,7 +35,7 @@ void TFrameDeru::CalcDetailTotals()
         BbLbZeiKarigou->hide();
         return;
     }
-    if (FrameKind == 3) {
+    if (FrameKind == TFrameKind::Transfer) {
         // An account's cell has money in and out: the page recounts its table.
         RefillTableFromMeisai();
         updateActions();
@@ -67,7 +67,7 @@ void TFrameDeru::CalcDetailTotals()
     }
     BbLbKarigou->setText(KingakuToStr(sum));
     LbMeisaiGoukei->setText(QStringLiteral("明細の合計"));
-    if (FrameKind == 2) {
+    if (FrameKind == TFrameKind::Expense) {
         BbLbZeiKarigou->setText(KingakuToStr(tax));
         LbZeiGoukei->show();
         BbLbZeiKarigou->show();
@@ -94,20 +94,6 @@ void TFrameDeru::meisaiAfterScroll()
         SelecterFollowLine();
 }
 
-bool TFrameDeru::rowReadOnly(int row)
-{
-    TMeisaiClientDataSet *m = meisai();
-    if (!m || !m->isActive())
-        return true;
-    if (m->isEmpty() || row >= m->recordCount() || (m->isEditing() && row + 1 == m->recNo()))
-        return m->IsLockedRecord();
-    QVector<QVariant> values;
-    if (!m->fetchRecord(row + 1, values))
-        return m->IsReadOnlyRecord();
-    DataSet::RecordScope scope(*m, &values);
-    return m->IsReadOnlyRecord();
-}
-
 void TFrameDeru::updateActions()
 {
     TMeisaiClientDataSet *m = meisai();
@@ -117,144 +103,40 @@ void TFrameDeru::updateActions()
     DataSetUndo1->setEnabled(open && m->changeCount() > 0);
     DataSetDelete1->setEnabled(open && !m->isEmpty() && !m->IsReadOnlyRecord());
     DataSetInsert1->setEnabled(open && !m->IsLockedRecord());
-    ActionMove->setEnabled(MoveMode || (open && InputMode == 1 && !m->isEmpty() && m->changeCount() == 0));
+    ActionMove->setEnabled(MoveMode ||
+                           (open && InputMode == TInputMode::Table && !m->isEmpty() && m->changeCount() == 0));
     ActionMove->setChecked(MoveMode);
     ActionJump->setEnabled(open && !m->isEmpty() && m->IsForeignRecord());
 }
 
+// The moves of the cursor are the detail grid's; the page passes them on.
+
 void TFrameDeru::GoToNextLine()
 {
-    TMeisaiClientDataSet *m = meisai();
-    if (!m || !m->isActive())
-        return;
-    const int column = qMax(0, MyDbGridMeisai->currentIndex().column());
-    if (m->state() == DataSetState::Insert)
-        m->checkBrowseMode();
-    if (!m->isEmpty() && m->recNo() < m->recordCount()) {
-        m->next();
-    } else {
-        // The lines of a locked day can be gone through, but nothing is added to it.
-        if (m->CltDataStyle == 1 && m->IsLockedRecord()) {
-            RefuseLockedEntry();
-            return;
-        }
-        MyDbGridMeisai->setReadOnly(false);
-        MyDbGridMeisai->clearSelection();
-        AppendMeisaiLine(*m);
-    }
-    const int row = qMax(0, m->recNo() - 1 + (m->state() == DataSetState::Insert && m->recNo() < 1 ? 1 : 0));
-    const int targetCol = AppendLeft && !YokoMove && m->state() == DataSetState::Insert ? 0 : column;
-    const QModelIndex index = MyDbGridMeisai->dataModel()->index(
-        m->state() == DataSetState::Insert ? MyDbGridMeisai->dataModel()->rowCount() - 1 : row, targetCol);
-    if (index.isValid())
-        MyDbGridMeisai->setCurrentIndex(index);
-    MyDbGridMeisai->setFocus();
+    Lines->GoToNextLine();
 }
 
 void TFrameDeru::RefuseLockedEntry()
 {
-    MessageDlg(LockedDayMessage(CurLockDate), MsgDlgType::Information, mbOK);
+    TDeruDetailGrid::RefuseLockedEntry();
 }
 
 void TFrameDeru::StartLineAt(int column)
 {
-    TMeisaiClientDataSet *m = meisai();
-    if (!m || !m->isActive())
-        return;
-    const bool makingLast = m->state() == DataSetState::Insert && m->recNo() >= m->recordCount();
-    if (!makingLast) {
-        m->checkBrowseMode();
-        if (!m->isEmpty())
-            m->last();
-        GoToNextLine();
-        if (m->state() != DataSetState::Insert)
-            return; // nothing may be added here (a locked day said so)
-    }
-    const QModelIndex index =
-        MyDbGridMeisai->dataModel()->index(MyDbGridMeisai->dataModel()->rowCount() - 1, column);
-    if (index.isValid())
-        MyDbGridMeisai->setCurrentIndex(index);
-    MyDbGridMeisai->setFocus();
+    Lines->StartLineAt(column);
 }
 
 void TFrameDeru::EnterKey()
 {
-    TMeisaiClientDataSet *m = meisai();
-    if (!m || !m->isActive())
-        return;
-    if (!YokoMove) {
-        GoToNextLine();
-        return;
-    }
-    m->checkBrowseMode();
-    const QModelIndex cur = MyDbGridMeisai->currentIndex();
-    if (cur.column() >= UsedColumnCount - 1) {
-        MyDbGridMeisai->setCurrentIndex(cur.sibling(cur.row(), 0));
-        GoToNextLine();
-    } else {
-        MyDbGridMeisai->setCurrentIndex(cur.sibling(cur.row(), cur.column() + 1));
-    }
+    Lines->EnterKey();
 }
 
 void TFrameDeru::GoToPriorColumn(bool ctrl)
 {
-    MyDbGridMeisai->postEditor();
-    if (MyDbGridMeisai->editorRefused())
-        return;
-    const QModelIndex cur = MyDbGridMeisai->currentIndex();
-    if (!cur.isValid())
-        return;
-    const int col = ctrl ? 0 : cur.column() - 1;
-    if (col >= 0)
-        MyDbGridMeisai->setCurrentIndex(cur.sibling(cur.row(), col));
+    Lines->GoToPriorColumn(ctrl);
 }
 
 void TFrameDeru::GoToNextColumn(bool ctrl)
 {
-    MyDbGridMeisai->postEditor();
-    if (MyDbGridMeisai->editorRefused())
-        return;
-    const QModelIndex cur = MyDbGridMeisai->currentIndex();
-    if (!cur.isValid())
-        return;
-    const int last = UsedColumnCount - 1;
-    const int col = ctrl ? last : cur.column() + 1;
-    if (col <= last && col != cur.column())
-        MyDbGridMeisai->setCurrentIndex(cur.sibling(cur.row(), col));
-}
-
-bool TFrameDeru::meisaiGridKeyDown(QKeyEvent *event)
-{
-    TMeisaiClientDataSet *m = meisai();
-    const int key = event->key();
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (MyDbGridMeisai->editorMode())
-            return false;
-        if ((mods & Qt::ControlModifier) && m && m->isActive())
-            ApplyOldValueToCurrentColumn();
-        if (!m || !m->isActive()) {
-            if (MyDbGridMeisai->readOnly())
-                MessageDlg(QStringLiteral("他のページや入力方法で入力されたデータは\r変更できません。"),
-                           MsgDlgType::Information, mbOK);
-            return true;
-        }
-        EnterKey();
-        return true;
-    }
-    if (key == Qt::Key_Alt) {
-        if (!event->isAutoRepeat())
-            ToggleSelecterAssist();
-        return true;
-    }
-    if (key == Qt::Key_Down && !(mods & (Qt::ShiftModifier | Qt::ControlModifier))) {
-        if (!m || !m->isActive())
-            return false;
-        if (m->state() == DataSetState::Insert && m->recNo() >= m->recordCount())
-            return false;
-        MyDbGridMeisai->clearSelection();
-        GoToNextLine();
-        return true;
-    }
-    return false;
+    Lines->GoToNextColumn(ctrl);
 }

@@ -32,7 +32,7 @@ void TFrameDeru::SetUpOldValueHeader()
 
 void TFrameDeru::HdCtrOldValueMouseDown(int section, const QPoint &pos)
 {
-    if (FrSelecter->WriteMode == 0) {
+    if (FrSelecter->WriteMode == wmView) {
         if (PageHost::current())
             PageHost::current()->ShowItemHint(HdCtrOldValue, pos.x(), pos.y(), u"* 閲覧モードです *"_s);
         return;
@@ -60,9 +60,9 @@ bool TFrameDeru::EditLineIfAllowed()
     TMeisaiClientDataSet *m = meisai();
     if (!m || !m->isActive())
         return false;
-    if (InputMode == 1 && !m->isEmpty()) {
-        const int style = int(m->fieldByName(u"STYLE"_s)->asInteger());
-        if (style == 2 || style == 3 || style == 8) {
+    if (InputMode == TInputMode::Table && !m->isEmpty()) {
+        const TInputMode style = inputModeOf(int(m->fieldByName(u"STYLE"_s)->asInteger()));
+        if (style == TInputMode::Receipt || style == TInputMode::Bill || style == TInputMode::Voucher) {
             MessageDlg(u"レシート、もしくは、クレジット入力されたデータは\r通常入力では変更できません。"_s,
                        MsgDlgType::Information, mbOK);
             return false;
@@ -95,17 +95,17 @@ void TFrameDeru::ApplyOldValue(int section, int mode)
         }
     const bool onFirst = column == first;
     switch (mode) {
-    case 1:
+    case wmAuto:
         if (onFirst)
             AppendMeisaiLine(*m);
         else if (!EditLineIfAllowed())
             return;
         break;
-    case 2:
+    case wmAdd:
         AppendMeisaiLine(*m);
         break;
-    case 3:
-    case 4:
+    case wmChange:
+    case wmNewLine:
         if (!EditLineIfAllowed())
             return;
         break;
@@ -121,8 +121,8 @@ void TFrameDeru::ApplyOldValue(int section, int mode)
             m->cancel();
         throw;
     }
-    if ((mode == 1 && !onFirst) || mode == 4)
-        MoveAfterChoice(4);
+    if ((mode == wmAuto && !onFirst) || mode == wmNewLine)
+        MoveAfterChoice(wmNewLine);
     else if (mode == 5)
         GoToNextLine();
 }

@@ -168,9 +168,9 @@ bool TFrameDeru::IsTaxExempt()
     const int zei = intOf(*m, "ZEIATUKAI", 3);
     if (item == kTaxItem || item == kTaxItem2 || zei == 0 || zei == 1)
         return true;
-    if (InputMode == 1 && intOf(*m, "RECEIPTNO") > 0)
+    if (InputMode == TInputMode::Table && intOf(*m, "RECEIPTNO") > 0)
         return true;
-    return FrameKind == 2 && intOf(*m, "ORIGIN") != 2;
+    return FrameKind == TFrameKind::Expense && intOf(*m, "ORIGIN") != 2;
 }
 
 bool TFrameDeru::CheckLinesForTax()
@@ -234,7 +234,7 @@ void TFrameDeru::ShpBtnTaxClick()
     m->checkBrowseMode();
     if (!CheckLinesForTax())
         return;
-    if (InputMode == 1)
+    if (InputMode == TInputMode::Table)
         MakeTableTaxLine(CurDate);
     else
         MakeSlipTaxLines();
@@ -243,7 +243,7 @@ void TFrameDeru::ShpBtnTaxClick()
     // The totals and the grid's guard follow the new lines once.
     if (m->AfterScroll)
         m->AfterScroll(*m);
-    if (InputMode == 1)
+    if (InputMode == TInputMode::Table)
         CalcDetailTotals();
     else
         SlipPanel->CalcDetailTotals();
@@ -269,7 +269,8 @@ void TFrameDeru::MakeTableTaxLine(const QDate &date)
         if (style == 2 || style == 3 || style == 7 || style == 8)
             continue;
         const int item = intOf(*m, "HINMEICODE");
-        if (item != kTaxItem && item != kTaxItem2 && intOf(*m, "ORIGIN") == FrameKind && intOf(*m, "RECEIPTNO") <= 0)
+        if (item != kTaxItem && item != kTaxItem2 && intOf(*m, "ORIGIN") == numberOf(FrameKind) &&
+            intOf(*m, "RECEIPTNO") <= 0)
             common.note(*m);
         if (!IsTaxExempt())
             base += fieldOf(*m, "KINGAKU")->asCurrency();
@@ -324,7 +325,7 @@ void TFrameDeru::MakeSlipTaxLines()
     TCommon common;
     for (m->first(); !m->eof(); m->next()) {
         const int item = intOf(*m, "HINMEICODE");
-        if (item != kTaxItem && item != kTaxItem2 && intOf(*m, "ORIGIN") == FrameKind)
+        if (item != kTaxItem && item != kTaxItem2 && intOf(*m, "ORIGIN") == numberOf(FrameKind))
             common.note(*m);
         if (IsTaxExempt())
             continue;
@@ -361,8 +362,9 @@ void TFrameDeru::MakeSlipTaxLines()
             continue;
         openTaxLine(*m, found, g.Date, g.Code);
         if (ZeiAutoData && common.seen) {
-            takeCommonShopPerson(*m, common, InputMode != 2);
-            if (InputMode != 3 && common.sameKasi && common.kasi > 0 && intOf(*m, "KASICODE") != common.kasi) {
+            takeCommonShopPerson(*m, common, InputMode != TInputMode::Receipt);
+            if (InputMode != TInputMode::Bill && common.sameKasi && common.kasi > 0 &&
+                intOf(*m, "KASICODE") != common.kasi) {
                 if (!unifyAccount)
                     unifyAccount = MessageDlg(QStringLiteral("消費税の出金口座も ")
                                                   + FindHimokuName(common.kasi, &KouzaHimokuArray)

@@ -10,7 +10,7 @@ TFrameIri::TFrameIri(QWidget *parent)
     : TFrameDeru(parent)
 {
     setObjectName(QStringLiteral("FrameIri"));
-    FrameKind = 1;
+    FrameKind = TFrameKind::Income;
     PeriodCode = 1;
     // The income colours: blue headers and rows, where the expense page is red.
     if (PaletteColor5.isValid())
@@ -31,7 +31,7 @@ void TFrameIri::SetHelpContexts()
     FrBtnCredit->setProperty("helpContext", 10056);
 }
 
-void TFrameIri::BuildColumnList(int mode)
+void TFrameIri::BuildColumnList(TInputMode mode)
 {
     AmountStyle = 1;
     ColumnList.clear();
@@ -43,7 +43,7 @@ void TFrameIri::BuildColumnList(int mode)
     auto add = [this](uint8_t kind, const QString &caption, const QString &view, const QString &edit,
                       bool slip = false) { ColumnList << TToolBtnRec{kind, caption, view, edit, slip}; };
     switch (mode) {
-    case 3:
+    case TInputMode::Bill:
         add(2, QStringLiteral("伝票"), QString(), QString());
         add(14, QStringLiteral("口座名"), QStringLiteral("CreditCode"), QString(), true);
         add(5, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));

@@ -18,5 +18,5 @@ public:
 
     TPageNo PageNo() override { return TPageNo::Iri; }
     void SetHelpContexts() override;
-    void BuildColumnList(int mode) override;
+    void BuildColumnList(TInputMode mode) override;
 };

@@ -36,7 +36,7 @@ TFrameKouza::TFrameKouza(QWidget *parent)
     : TFrameDeru(parent)
 {
     setObjectName(QStringLiteral("FrameKouza"));
-    FrameKind = 3;
+    FrameKind = TFrameKind::Transfer;
     PeriodCode = 3;
     // The transfer colours: green headers and even rows, white odd rows.
     if (PaletteColor15.isValid())
@@ -69,11 +69,11 @@ TFrameKouza::TFrameKouza(QWidget *parent)
 
     // The new slip of the voucher mode is a purchase, entered in its own dialog.
     connect(SlipPanel, &TSlipPanel::newSlipStarted, this, [this] {
-        if (InputMode == 8)
+        if (InputMode == TInputMode::Voucher)
             OpenVoucherPurchase();
     });
     connect(ReceiptList, &TReceiptList::slipListLoaded, this, [this] {
-        if (InputMode == 3 || InputMode == 8)
+        if (InputMode == TInputMode::Bill || InputMode == TInputMode::Voucher)
             CalcSlipTotals();
     });
 }
@@ -143,9 +143,9 @@ void TFrameKouza::FillTableAmounts()
 {
     // The table now stands for the book as saved: the detail's lines are counted anew.
     m_countedValid = false;
-    for (Currency &c : RowAmounts)
+    for (Currency &c : MonthTable->RowAmounts)
         c = Currency();
-    if (!DatMod || !DatMod->DataOpen || !PeriodStart.isValid())
+    if (!DatMod || !DatMod->DataOpen || !Navigator->PeriodStart.isValid())
         return;
     Database &db = DatMod->MainDatabase;
     const QString booked = IncludeReservedFlag ? QString() : QStringLiteral(" AND ") + BookedLinesCondition();
@@ -156,8 +156,8 @@ void TFrameKouza::FillTableAmounts()
                                             "WHERE (RECDATE BETWEEN :StartDate AND :EndDate)%1 "
                                             "GROUP BY RECDATE, KARICODE, KASICODE")
                                  .arg(booked)));
-        st.bind(QStringLiteral(":StartDate"), PeriodStart);
-        st.bind(QStringLiteral(":EndDate"), PeriodEnd);
+        st.bind(QStringLiteral(":StartDate"), Navigator->PeriodStart);
+        st.bind(QStringLiteral(":EndDate"), Navigator->PeriodEnd);
         while (st.next()) {
             const QDate d = QDate::fromString(st.textValue(0), Qt::ISODate);
             const int kari = int(st.intValue(1));
@@ -165,7 +165,7 @@ void TFrameKouza::FillTableAmounts()
             if (!d.isValid() || !countsLine(kari, kasi))
                 continue;
             const Currency amount = Currency::fromDouble(st.doubleValue(3));
-            const int col = first + int(PeriodStart.daysTo(d));
+            const int col = first + int(Navigator->PeriodStart.daysTo(d));
             if (const int row = rowOfCode(kari); row >= 0)
                 Hyou->setValue(col, row, Hyou->getValue(col, row) + amount);
             if (const int row = rowOfCode(kasi); row >= 0)
@@ -180,13 +180,13 @@ void TFrameKouza::FillTableAmounts()
         Statement st(db, LocalSql::translate(QStringLiteral("SELECT %1, SUM(KINGAKU) FROM \"Master.DB\" "
                                                             "WHERE (RECDATE < :StartDate)%2 GROUP BY %1")
                                                  .arg(QLatin1String(side), booked)));
-        st.bind(QStringLiteral(":StartDate"), PeriodStart);
+        st.bind(QStringLiteral(":StartDate"), Navigator->PeriodStart);
         while (st.next()) {
             const int row = rowOfCode(int(st.intValue(0)));
-            if (row < 0 || row >= RowAmounts.size())
+            if (row < 0 || row >= MonthTable->RowAmounts.size())
                 continue;
             const Currency amount = Currency::fromDouble(st.doubleValue(1));
-            RowAmounts[row] += kari ? amount : -amount;
+            MonthTable->RowAmounts[row] += kari ? amount : -amount;
         }
     }
 }
@@ -194,7 +194,7 @@ void TFrameKouza::FillTableAmounts()
 void TFrameKouza::RefillTableFromMeisai()
 {
     TMeisaiClientDataSet *m = DatMod ? MeisaiClt(*DatMod) : nullptr;
-    if (!m || !m->isActive() || InputMode != 1)
+    if (!m || !m->isActive() || InputMode != TInputMode::Table)
         return;
     Field *amount = m->findField(QStringLiteral("KINGAKU"));
     Field *kari = m->findField(QStringLiteral("KARICODE"));
@@ -216,7 +216,7 @@ void TFrameKouza::RefillTableFromMeisai()
         if (!IncludeReservedFlag && reserved && !reserved->isNull() && reserved->asBoolean())
             continue;
         const QDate d = day->isNull() ? QDate() : day->asDate();
-        if (!d.isValid() || d < PeriodStart || d > PeriodEnd)
+        if (!d.isValid() || d < Navigator->PeriodStart || d > Navigator->PeriodEnd)
             continue;
         const int k = kari->isNull() ? 0 : int(kari->asInteger());
         const int s = kasi->isNull() ? 0 : int(kasi->asInteger());
@@ -298,7 +298,7 @@ void TFrameKouza::CalcTableTotals(bool fullRedraw)
         Hyou->setValue(2, row, in);
         Hyou->setStackValue(2, row, out);
         const THimokuData &h = CategoryList[i];
-        const Currency before = row < RowAmounts.size() ? RowAmounts[row] : Currency();
+        const Currency before = row < MonthTable->RowAmounts.size() ? MonthTable->RowAmounts[row] : Currency();
         if (h.Karigata) {
             Hyou->setValue(1, row, in - out);
             Hyou->setStackValue(1, row, Currency());
@@ -341,13 +341,13 @@ void TFrameKouza::CalcTableTotals(bool fullRedraw)
 void TFrameKouza::CalcPeriod(int code)
 {
     TFrameDeru::CalcPeriod(code);
-    if (InputMode != 7)
+    if (InputMode != TInputMode::Free)
         ShowCategoryCaptions(code);
 }
 
 void TFrameKouza::ShowCategoryCaptions(int code)
 {
-    if (InputMode == 7)
+    if (InputMode == TInputMode::Free)
         return;
     THimokuData h;
     const int kind = FindHimokuData(code, &KouzaHimokuArray, h) ? h.Bunrui : 0;
@@ -372,7 +372,7 @@ void TFrameKouza::ShowCategoryCaptions(int code)
     }
     if (renamed)
         MyDbGridMeisai->setColumns(columns);
-    if (InputMode == 1) {
+    if (InputMode == TInputMode::Table) {
         LbMeisaiCaption->setText(CmbHimoku->currentText() + QStringLiteral(" の明細"));
         // The cell's money in and out, as the table shows them.
         const int col = columnOfDate(CurDate);
@@ -427,14 +427,14 @@ void TFrameKouza::CalcSlipTotals()
     DatMod->DataChanged = changed;
 }
 
-void TFrameKouza::BuildColumnList(int mode)
+void TFrameKouza::BuildColumnList(TInputMode mode)
 {
     // The cell's money in and out belong to the table: a slip shows its own
     // totals, and the cell's figures left beside them would read as the slip's.
     for (QWidget *w : {BbLbKari, BbLbKasi, BbLbKasigou})
         if (w)
-            w->setVisible(mode == 1);
-    AmountStyle = mode == 7 ? 1 : 2;
+            w->setVisible(mode == TInputMode::Table);
+    AmountStyle = mode == TInputMode::Free ? 1 : 2;
     ColumnList.clear();
     auto add = [this](uint8_t kind, const QString &caption, const QString &view, const QString &edit,
                       bool slip = false) { ColumnList << TToolBtnRec{kind, caption, view, edit, slip}; };
@@ -446,7 +446,7 @@ void TFrameKouza::BuildColumnList(int mode)
     };
     const uint8_t other = UseSyusiHimoku ? 15 : 13;
     switch (mode) {
-    case 1:
+    case TInputMode::Table:
         add(1, QStringLiteral("月間集計表"), QString(), QString());
         if (MoveMode) {
             add(4, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
@@ -459,7 +459,7 @@ void TFrameKouza::BuildColumnList(int mode)
         add(0, QStringLiteral("出金額"), QStringLiteral("KasiGaku"), QStringLiteral("KasiGaku"));
         common();
         break;
-    case 3:
+    case TInputMode::Bill:
         add(2, QStringLiteral("伝票"), QString(), QString());
         add(19, QStringLiteral("クレジット名"), QStringLiteral("CreditCode"), QString(), true);
         add(5, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
@@ -469,7 +469,7 @@ void TFrameKouza::BuildColumnList(int mode)
         add(0, QStringLiteral("出金額"), QStringLiteral("KasiGaku"), QStringLiteral("KasiGaku"));
         common();
         break;
-    case 7:
+    case TInputMode::Free:
         add(2, QStringLiteral("伝票"), QString(), QString());
         add(5, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
         add(UseSyusiHimoku ? 16 : 13, QStringLiteral("入金先"), QStringLiteral("KARICODE"), QStringLiteral("KARICODE"));
@@ -478,7 +478,7 @@ void TFrameKouza::BuildColumnList(int mode)
         add(0, QStringLiteral("移動額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
         common();
         break;
-    case 8:
+    case TInputMode::Voucher:
         add(2, QStringLiteral("金券"), QString(), QString());
         add(23, QStringLiteral("金券名"), QStringLiteral("CreditCode"), QString(), true);
         add(4, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
@@ -504,7 +504,7 @@ bool TFrameKouza::OpenVoucherPurchase()
                             ? -1
                             : int(r->fieldByName(QStringLiteral("CreditCode"))->asInteger());
     dialog.SetVoucher(current);
-    dialog.SetAccountingMonth(ShownYear, ShownMonth);
+    dialog.SetAccountingMonth(Navigator->ShownYear, Navigator->ShownMonth);
     const QDate date = r->fieldByName(QStringLiteral("RecDate"))->isNull()
                            ? MeisaiClt(*DatMod)->CltDate
                            : r->fieldByName(QStringLiteral("RecDate"))->asDate();
@@ -517,7 +517,7 @@ bool TFrameKouza::OpenVoucherPurchase()
         updateActions();
     } else {
         // The empty slip the list appended for the purchase goes again.
-        LoadSlipMonth(ShownYear, ShownMonth, -1, -1, true);
+        LoadSlipMonth(Navigator->ShownYear, Navigator->ShownMonth, -1, -1, true);
     }
     return ok;
 }

@@ -32,7 +32,7 @@ public:
     void CalcTableTotals(bool fullRedraw) override;
     void CalcPeriod(int code) override;
     void CalcSlipTotals() override;
-    void BuildColumnList(int mode) override;
+    void BuildColumnList(TInputMode mode) override;
     void ShowCategoryCaptions(int code) override;
 
     // Opens the voucher purchase for the new slip the slip list appended and

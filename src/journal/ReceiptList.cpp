@@ -183,7 +183,7 @@ bool TReceiptList::eventFilter(QObject *watched, QEvent *event)
         FitFillerColumn();
     if (watched == MyDbGridReceipt->viewport() && event->type() == QEvent::MouseButtonRelease) {
         TMeisaiClientDataSet *r = slips();
-        if ((!r || !r->isActive() || r->isEmpty()) && InputMode != 1)
+        if ((!r || !r->isActive() || r->isEmpty()) && InputMode != TInputMode::Table)
             emit emptyListClicked();
     }
     return QWidget::eventFilter(watched, event);
@@ -221,38 +221,38 @@ bool TReceiptList::saveJournal()
     return SaveJournal ? SaveJournal() : ApplyMeisaiUpdates();
 }
 
-void TReceiptList::SetPageKind(uint8_t frameKind)
+void TReceiptList::SetPageKind(TFrameKind frameKind)
 {
     FrameKind = frameKind;
-    PeriodCode = frameKind;
+    PeriodCode = numberOf(frameKind);
     for (TMeisaiClientDataSet *ds : {slips(), lines()}) {
         if (!ds)
             continue;
-        ds->CltSyuSiIdo = frameKind;
-        ds->CltOrigin = frameKind;
+        ds->CltSyuSiIdo = uint8_t(numberOf(frameKind));
+        ds->CltOrigin = uint8_t(numberOf(frameKind));
     }
     SetUpSlipColumns(InputMode);
 }
 
-void TReceiptList::SetInputMode(uint8_t mode)
+void TReceiptList::SetInputMode(TInputMode mode)
 {
     InputMode = mode;
     for (TMeisaiClientDataSet *ds : {slips(), lines()})
         if (ds)
-            ds->CltDataStyle = mode;
+            ds->CltDataStyle = uint8_t(numberOf(mode));
     QString word;
     switch (mode) {
-    case 2: word = QStringLiteral("レシート"); break;
-    case 3: word = FrameKind == 1 ? QStringLiteral("伝票") : QStringLiteral("請求書"); break;
-    case 8: word = QStringLiteral("金券"); break;
+    case TInputMode::Receipt: word = QStringLiteral("レシート"); break;
+    case TInputMode::Bill: word = FrameKind == TFrameKind::Income ? QStringLiteral("伝票") : QStringLiteral("請求書"); break;
+    case TInputMode::Voucher: word = QStringLiteral("金券"); break;
     default: word = QStringLiteral("伝票"); break;
     }
     LbList->setText(word + QStringLiteral("一覧"));
-    FrBtnGetudo->setVisible(mode == 3 || mode == 7 || mode == 8);
+    FrBtnGetudo->setVisible(mode == TInputMode::Bill || mode == TInputMode::Free || mode == TInputMode::Voucher);
     SetUpSlipColumns(mode);
 }
 
-void TReceiptList::SetUpSlipColumns(uint8_t mode)
+void TReceiptList::SetUpSlipColumns(TInputMode mode)
 {
     // The stored columns in their order; the mode decides which show and how
     // the account and amount columns are titled.
@@ -272,14 +272,14 @@ void TReceiptList::SetUpSlipColumns(uint8_t mode)
     QStringList shown;
     QHash<QString, QString> titles;
     switch (mode) {
-    case 2:
+    case TInputMode::Receipt:
         shown = {QStringLiteral("RecDate"), QStringLiteral("ShopName"), QStringLiteral("KINGAKU")};
         break;
-    case 3:
-        if (FrameKind == 1) {
+    case TInputMode::Bill:
+        if (FrameKind == TFrameKind::Income) {
             shown = {QStringLiteral("CreditCode"), QStringLiteral("KINGAKU")};
             titles[QStringLiteral("CreditCode")] = QStringLiteral("口座名");
-        } else if (FrameKind == 2) {
+        } else if (FrameKind == TFrameKind::Expense) {
             shown = {QStringLiteral("CreditCode"), QStringLiteral("PayKouza"), QStringLiteral("PayDate"),
                      QStringLiteral("KINGAKU")};
             titles[QStringLiteral("CreditCode")] = QStringLiteral("クレジット名");
@@ -291,10 +291,10 @@ void TReceiptList::SetUpSlipColumns(uint8_t mode)
             titles[QStringLiteral("KasiGaku")] = QStringLiteral("使用額");
         }
         break;
-    case 7:
+    case TInputMode::Free:
         shown = {QStringLiteral("RECEIPTNO"), QStringLiteral("KINGAKU")};
         break;
-    case 8:
+    case TInputMode::Voucher:
         shown = {QStringLiteral("CreditCode"), QStringLiteral("KariGaku"), QStringLiteral("KasiGaku")};
         titles[QStringLiteral("CreditCode")] = QStringLiteral("金券");
         titles[QStringLiteral("KariGaku")] = QStringLiteral("購入額");
@@ -375,26 +375,26 @@ QString TReceiptList::BuildSlipListSql() const
     const int monthTo = ShownMonth >= 12 ? EncodeMonthCode(ShownYear + 1, 1) : EncodeMonthCode(ShownYear, ShownMonth + 1);
     const QString months = QStringLiteral(" AND (LOOKUPNO >= %1) AND (LOOKUPNO < %2)").arg(monthFrom).arg(monthTo);
     switch (InputMode) {
-    case 2:
+    case TInputMode::Receipt:
         sql << QStringLiteral("SELECT RECDATE,RECEIPTNO,SHOPCODE, SUM(KINGAKU) AS KINGAKU,RECEIPTNO AS ORIGIN")
             << QStringLiteral("FROM \"Master\"") << QStringLiteral("WHERE")
             << QStringLiteral("  (RECDATE >= '%1') AND (RECDATE <= '%2')").arg(isoDate(PeriodStart), isoDate(PeriodEnd))
-            << QStringLiteral(" AND (ORIGIN = %1)").arg(FrameKind) << QStringLiteral(" AND (STYLE = 2)")
+            << QStringLiteral(" AND (ORIGIN = %1)").arg(numberOf(FrameKind)) << QStringLiteral(" AND (STYLE = 2)")
             << reservedCondition() << QStringLiteral("GROUP BY RECDATE,RECEIPTNO,SHOPCODE")
             // The list runs by date; a slip number breaks ties so the order is stable.
             << QStringLiteral("ORDER BY RECDATE,RECEIPTNO");
         break;
-    case 3:
-    case 8: {
-        const QString credit = FrameKind == 1 ? QStringLiteral("KARICODE") : FrameKind == 2 ? QStringLiteral("KASICODE")
+    case TInputMode::Bill:
+    case TInputMode::Voucher: {
+        const QString credit = FrameKind == TFrameKind::Income ? QStringLiteral("KARICODE") : FrameKind == TFrameKind::Expense ? QStringLiteral("KASICODE")
                                                                                          : QStringLiteral("RECEIPTNO");
-        const QString origin = FrameKind == 3 ? QStringLiteral("RECEIPTNO AS ORIGIN") : QStringLiteral("ORIGIN");
+        const QString origin = FrameKind == TFrameKind::Transfer ? QStringLiteral("RECEIPTNO AS ORIGIN") : QStringLiteral("ORIGIN");
         sql << QStringLiteral("SELECT RECEIPTNO,LOOKUPNO,%1 AS CREDITCODE, SUM(KINGAKU) AS KINGAKU,%2").arg(credit, origin)
-            << QStringLiteral("FROM \"Master\"") << QStringLiteral("WHERE") << QStringLiteral("(STYLE = %1)").arg(InputMode)
-            << (FrameKind == 3 ? QStringLiteral(" AND ((ORIGIN = 2) OR (ORIGIN = 3))")
-                               : QStringLiteral(" AND (ORIGIN = %1)").arg(FrameKind))
+            << QStringLiteral("FROM \"Master\"") << QStringLiteral("WHERE") << QStringLiteral("(STYLE = %1)").arg(numberOf(InputMode))
+            << (FrameKind == TFrameKind::Transfer ? QStringLiteral(" AND ((ORIGIN = 2) OR (ORIGIN = 3))")
+                               : QStringLiteral(" AND (ORIGIN = %1)").arg(numberOf(FrameKind)))
             << reservedCondition() << months
-            << (FrameKind == 3 ? QStringLiteral("GROUP BY RECEIPTNO,LOOKUPNO")
+            << (FrameKind == TFrameKind::Transfer ? QStringLiteral("GROUP BY RECEIPTNO,LOOKUPNO")
                                : QStringLiteral("GROUP BY RECEIPTNO,LOOKUPNO,%1,ORIGIN").arg(credit))
             // These slips carry no date in the list: they run by their number.
             << QStringLiteral("ORDER BY RECEIPTNO");
@@ -402,8 +402,8 @@ QString TReceiptList::BuildSlipListSql() const
     }
     default:
         sql << QStringLiteral("SELECT RECEIPTNO,LOOKUPNO,RECEIPTNO AS CREDITCODE, SUM(KINGAKU) AS KINGAKU,ORIGIN")
-            << QStringLiteral("FROM \"Master\"") << QStringLiteral("WHERE") << QStringLiteral("(STYLE = %1)").arg(InputMode)
-            << QStringLiteral(" AND (ORIGIN = %1)").arg(FrameKind) << reservedCondition() << months
+            << QStringLiteral("FROM \"Master\"") << QStringLiteral("WHERE") << QStringLiteral("(STYLE = %1)").arg(numberOf(InputMode))
+            << QStringLiteral(" AND (ORIGIN = %1)").arg(numberOf(FrameKind)) << reservedCondition() << months
             << QStringLiteral("GROUP BY RECEIPTNO,LOOKUPNO,ORIGIN") << QStringLiteral("ORDER BY RECEIPTNO");
         break;
     }
@@ -417,8 +417,8 @@ QString TReceiptList::BuildSlipLinesSql() const
     QStringList sql;
     sql << QStringLiteral("SELECT *") << QStringLiteral("FROM \"Master\" D")
         << QStringLiteral("WHERE                  (RECEIPTNO = %1)").arg(m ? m->CltReceiptNo : -1);
-    if (FrameKind != 3)
-        sql << QStringLiteral("and (STYLE = %1)").arg(InputMode) << QStringLiteral("and (ORIGIN = %1)").arg(FrameKind);
+    if (FrameKind != TFrameKind::Transfer)
+        sql << QStringLiteral("and (STYLE = %1)").arg(numberOf(InputMode)) << QStringLiteral("and (ORIGIN = %1)").arg(numberOf(FrameKind));
     if (!IncludeReservedFlag)
         sql << QStringLiteral("AND (COALESCE(RESERVED,0) = 0)");
     sql << QStringLiteral("ORDER BY GYONO");
@@ -446,7 +446,7 @@ void TReceiptList::LoadSlipList()
         r->cancelUpdates();
         r->close();
     }
-    if (InputMode == 2)
+    if (InputMode == TInputMode::Receipt)
         CalcPeriod(PeriodCode);
     r->setFilter(QStringLiteral("RECEIPTNO <> 0"));
     r->setFiltered(true);
@@ -495,7 +495,7 @@ void TReceiptList::FillSlipRowInfo()
     };
     QHash<int, Withdrawal> withdrawals;
     QHash<int, std::pair<int, bool>> ownLines;  // transfer page: the slip's own line
-    if (InputMode != 2) {
+    if (InputMode != TInputMode::Receipt) {
         QStringList numbers;
         for (r->first(); !r->eof(); r->next())
             if (r->fieldByName(QStringLiteral("RECEIPTNO"))->asInteger() > 0)
@@ -504,7 +504,7 @@ void TReceiptList::FillSlipRowInfo()
             Statement w(db, QStringLiteral("SELECT RECEIPTNO,RECDATE,KARICODE,KASICODE,KARISIDE,STYLE FROM \"Master\" "
                                            "WHERE RECEIPTNO IN (%1) AND (STYLE = 6 OR STYLE = %2) ORDER BY DATANO")
                                 .arg(numbers.join(QLatin1Char(',')))
-                                .arg(InputMode));
+                                .arg(numberOf(InputMode)));
             while (w.next()) {
                 const int no = int(w.intValue(0));
                 if (w.intValue(5) == 6) {
@@ -524,9 +524,9 @@ void TReceiptList::FillSlipRowInfo()
         r->edit();
         // Free slips and the transfer page's slips list their number in the
         // account column; a slip number is no account, so it is not taken.
-        if (InputMode == 7 || FrameKind == 3)
+        if (InputMode == TInputMode::Free || FrameKind == TFrameKind::Transfer)
             r->fieldByName(QStringLiteral("CreditCode"))->clear();
-        if (InputMode == 2) {
+        if (InputMode == TInputMode::Receipt) {
             r->fieldByName(QStringLiteral("ShopName"))
                 ->setAsString(FieldCodeToName(*DatMod->ShopMstTbl, *r->fieldByName(QStringLiteral("ShopCode"))));
         } else {
@@ -536,7 +536,7 @@ void TReceiptList::FillSlipRowInfo()
                 r->fieldByName(QStringLiteral("PayDate"))->setAsDate(w.date);
                 r->fieldByName(QStringLiteral("CreditCode"))->setAsInteger(w.kariSide ? w.kari : w.kasi);
                 r->fieldByName(QStringLiteral("PayKouza"))->setAsInteger(w.kariSide ? w.kasi : w.kari);
-            } else if (FrameKind == 3 && ownLines.contains(no)) {
+            } else if (FrameKind == TFrameKind::Transfer && ownLines.contains(no)) {
                 r->fieldByName(QStringLiteral("CreditCode"))->setAsInteger(ownLines[no].first);
             }
         }
@@ -623,9 +623,9 @@ void TReceiptList::LoadSlipLines()
         m->CltRecAiteCODE = ReceiptAiteCode;
         m->CltReceiptNo = receiptNo;
         Field *shop = r->fieldByName(QStringLiteral("ShopCode"));
-        m->CltShopCODE = InputMode == 2 && !shop->isNull() ? int(shop->asInteger()) : -1;
+        m->CltShopCODE = InputMode == TInputMode::Receipt && !shop->isNull() ? int(shop->asInteger()) : -1;
         Field *lookup = r->fieldByName(QStringLiteral("LookupNo"));
-        m->CltLookupNo = receiptNo == -1 || InputMode == 2 || lookup->isNull() ? -1 : int(lookup->asInteger());
+        m->CltLookupNo = receiptNo == -1 || InputMode == TInputMode::Receipt || lookup->isNull() ? -1 : int(lookup->asInteger());
         PublishSlipHeader();
         if (m->isActive()) {
             m->cancelUpdates();
@@ -650,7 +650,7 @@ void TReceiptList::LoadSlipLines()
             m->open();
             PrepareMeisaiLines();
         }
-        CalcPeriod(InputMode == 3 || InputMode == 8 ? (m->CltCreditCODE > 0 ? m->CltCreditCODE : PeriodCode)
+        CalcPeriod(InputMode == TInputMode::Bill || InputMode == TInputMode::Voucher ? (m->CltCreditCODE > 0 ? m->CltCreditCODE : PeriodCode)
                                                     : PeriodCode);
     } else {
         m->CltReceiptNo = -1;
@@ -670,8 +670,8 @@ void TReceiptList::AssignSlipNumbers()
     TMeisaiClientDataSet *r = slips();
     if (!m || !r)
         return;
-    const int mode = m->CltDataStyle;
-    if (mode != 2 && mode != 3 && mode != 7 && mode != 8)
+    const TInputMode mode = inputModeOf(m->CltDataStyle);
+    if (mode != TInputMode::Receipt && mode != TInputMode::Bill && mode != TInputMode::Free && mode != TInputMode::Voucher)
         return;
     const bool haveRow = r->isActive() && !r->isEmpty();
     auto writeRow = [r, haveRow](const char *name, int value) {
@@ -692,7 +692,7 @@ void TReceiptList::AssignSlipNumbers()
         m->CltReceiptNo = RecordNumbers::GetNewDataNo(DatMod->MainDatabase, QStringLiteral("receiptno"));
         writeRow("RECEIPTNO", m->CltReceiptNo);
     }
-    if ((mode == 3 || mode == 7 || mode == 8) && m->CltLookupNo == -1) {
+    if ((mode == TInputMode::Bill || mode == TInputMode::Free || mode == TInputMode::Voucher) && m->CltLookupNo == -1) {
         m->CltLookupNo = EncodeMonthCode(ShownYear, ShownMonth);
         writeRow("LookupNo", m->CltLookupNo);
     }
@@ -806,7 +806,7 @@ void TReceiptList::DataSetGetudoExecute()
     const int dataNo = int(m->fieldByName(QStringLiteral("DATANO"))->asInteger());
     const int receiptNo = currentReceiptNo();
     TFormGetudoChange form(this);
-    form.SetupDialog(receiptNo, year, month, InputMode == 3 && (FrameKind == 2 || FrameKind == 3));
+    form.SetupDialog(receiptNo, year, month, InputMode == TInputMode::Bill && (FrameKind == TFrameKind::Expense || FrameKind == TFrameKind::Transfer));
     const int result = ModalForms::exec(form);
     if (result != QDialog::Accepted && result != int(mrOk))
         return;

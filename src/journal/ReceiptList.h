@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "controls/SoftStringGridModel.h"
+#include "pagekit/JournalKinds.h"
 
 class DataSource;
 class QLabel;
@@ -46,8 +47,8 @@ public:
     DataSource *ReceiptListSrc = nullptr;
 
     // ---- the page's state the list works with -----------------------------
-    uint8_t FrameKind = 2;        // 1 income, 2 expense, 3 transfer
-    uint8_t InputMode = 2;        // 2, 3, 7 or 8 (1 leaves the list closed)
+    TFrameKind FrameKind = TFrameKind::Expense;
+    TInputMode InputMode = TInputMode::Receipt; // a slip mode (table entry leaves the list closed)
     int PeriodCode = 2;           // category whose closing day bounds a receipt month
     int ReceiptAiteCode = 100;    // counter-account of new slips' lines
     uint16_t ShownYear = 0;       // fiscal year and month shown
@@ -77,9 +78,9 @@ public:
 
     // ---- operations -------------------------------------------------------
     // The page kind (income, expense, transfer).
-    void SetPageKind(uint8_t frameKind);
+    void SetPageKind(TFrameKind frameKind);
     // The input mode: column set-up and the list caption; closes nothing.
-    void SetInputMode(uint8_t mode);
+    void SetInputMode(TInputMode mode);
     // Shows a month: nothing unless force or another year/month; an impossible
     // year or month leaves everything as it was (false). Loads the list and,
     // when receiptNo is found and dataNo given, the slip's lines at once; the
@@ -90,7 +91,7 @@ public:
     // Loads the current slip's lines (only while SlipLinesPending, which it clears).
     void LoadSlipLines();
     // Shown columns and titles for the mode.
-    void SetUpSlipColumns(uint8_t mode);
+    void SetUpSlipColumns(TInputMode mode);
     // The column without a field, after the shown ones, gets the width they
     // leave in the list (a plain column's width when they leave none).
     void FitFillerColumn();

@@ -323,22 +323,23 @@ void TSlipPanel::buildUi()
     ApplyModeCaptions(InputMode);
 }
 
-void TSlipPanel::ApplyModeCaptions(uint8_t mode)
+void TSlipPanel::ApplyModeCaptions(TInputMode mode)
 {
     InputMode = mode;
-    const int kind = m_list ? m_list->FrameKind : 2;
-    const bool slipMode = mode == 2 || mode == 3 || mode == 7 || mode == 8;
+    const TFrameKind kind = m_list ? m_list->FrameKind : TFrameKind::Expense;
+    const bool slipMode = mode == TInputMode::Receipt || mode == TInputMode::Bill || mode == TInputMode::Free
+                          || mode == TInputMode::Voucher;
     PnlReceiptListInfo->setVisible(slipMode);
-    PnlReceiptInfo->setVisible(mode == 2);
-    PnlCreditInfo->setVisible(mode == 3 || mode == 8);
+    PnlReceiptInfo->setVisible(mode == TInputMode::Receipt);
+    PnlCreditInfo->setVisible(mode == TInputMode::Bill || mode == TInputMode::Voucher);
     LbShop->setText(QStringLiteral("店名"));
     switch (mode) {
-    case 2:
+    case TInputMode::Receipt:
         SpBtnNewReceipt->setText(QStringLiteral("新規レシート"));
         LbReceiptTitle->setText(QStringLiteral("レシート入力"));
         break;
-    case 3:
-        if (kind == 1) {
+    case TInputMode::Bill:
+        if (kind == TFrameKind::Income) {
             SpBtnNewReceipt->setText(QStringLiteral("新規伝票"));
             LbReceiptTitle->setText(QStringLiteral("口座振込入力"));
             LbCredit->setText(QStringLiteral("振込口座"));
@@ -348,11 +349,11 @@ void TSlipPanel::ApplyModeCaptions(uint8_t mode)
             LbCredit->setText(QStringLiteral("クレジット名"));
         }
         break;
-    case 7:
+    case TInputMode::Free:
         SpBtnNewReceipt->setText(QStringLiteral("新規伝票"));
         LbReceiptTitle->setText(QStringLiteral("自由入力"));
         break;
-    case 8:
+    case TInputMode::Voucher:
         SpBtnNewReceipt->setText(QStringLiteral("金券購入"));
         LbReceiptTitle->setText(QStringLiteral("金券入力"));
         LbShop->setText(QStringLiteral("金券名"));
@@ -362,17 +363,17 @@ void TSlipPanel::ApplyModeCaptions(uint8_t mode)
         break;
     }
     // Payment day and account belong to the expense page's bills only.
-    const bool pay = mode == 3 && kind == 2;
+    const bool pay = mode == TInputMode::Bill && kind == TFrameKind::Expense;
     for (QWidget *w : std::initializer_list<QWidget *>{LbPayDate, DBEditPayDate, LbPayKouza, DBEditPayKouza})
         w->setVisible(pay);
     // Total labels by page kind: one amount on the income and expense pages
     // (and in the transfer page's free slips), both sides on the transfer page.
-    const bool twoSides = kind == 3 && mode != 7;
+    const bool twoSides = kind == TFrameKind::Transfer && mode != TInputMode::Free;
     BbLbKari->setVisible(twoSides);
     BbLbKasi->setVisible(twoSides);
     BbLbKasigou->setVisible(twoSides);
-    LbZeiGoukei->setVisible(kind == 2);
-    BbLbZeiKarigou->setVisible(kind == 2);
+    LbZeiGoukei->setVisible(kind == TFrameKind::Expense);
+    BbLbZeiKarigou->setVisible(kind == TFrameKind::Expense);
     LbMeisaiGoukei->setText(QStringLiteral("明細の合計"));
 }
 
@@ -417,7 +418,7 @@ bool TSlipPanel::SpBtnNewReceiptClick()
         ~Put() { flag = value; }
     } put{m_list->AutoLoadLines, autoLoad};
     r->append();
-    if (InputMode == 2 && r->fieldByName(QStringLiteral("RecDate"))->isNull())
+    if (InputMode == TInputMode::Receipt && r->fieldByName(QStringLiteral("RecDate"))->isNull())
         r->fieldByName(QStringLiteral("RecDate"))->setAsDate(date);
     {
         // The new slip's row holds only its header until its first save.
@@ -511,14 +512,14 @@ void TSlipPanel::setLabelAmount(QLabel *label, const Currency &amount)
 TSlipSums TSlipPanel::CalcDetailTotals()
 {
     TMeisaiClientDataSet *m = m_list ? m_list->lines() : nullptr;
-    const int kind = m_list ? m_list->FrameKind : 2;
+    const TFrameKind kind = m_list ? m_list->FrameKind : TFrameKind::Expense;
     const bool selection = m_detailGrid && m_detailGrid->getMultiSelectMode() && m_detailGrid->selectedCount() > 0;
     TSlipSums sums;
     if (selection)
         sums = SumSelectedLines();
     else if (m)
-        sums = SumAllLines(*m, InputMode == 1);
-    if (kind == 3 && InputMode != 7) {
+        sums = SumAllLines(*m, InputMode == TInputMode::Table);
+    if (kind == TFrameKind::Transfer && InputMode != TInputMode::Free) {
         setLabelAmount(BbLbKarigou, sums.KariGaku);
         setLabelAmount(BbLbKasigou, sums.KasiGaku);
     } else {
@@ -532,12 +533,12 @@ TSlipSums TSlipPanel::CalcDetailTotals()
         return sums;
     }
     LbMeisaiGoukei->setText(QStringLiteral("明細の合計"));
-    if (kind == 2) {
+    if (kind == TFrameKind::Expense) {
         setLabelAmount(BbLbZeiKarigou, sums.Zei);
         LbZeiGoukei->show();
         BbLbZeiKarigou->show();
     }
-    if (InputMode == 1) {
+    if (InputMode == TInputMode::Table) {
         emit tableCellTotal(sums.Kingaku);
     } else if (TMeisaiClientDataSet *r = m_list ? m_list->slips() : nullptr; r && r->isActive() && !r->isEmpty()) {
         // The slip row shows the lines' sums; its next post stores them. Only
@@ -628,7 +629,7 @@ bool TSlipPanel::CopySlipFieldToLines(Field &field)
             if (m->findField(QStringLiteral("SelfCode")))
                 writeEveryLine(*m, "SelfCode", code, QString(), QDate());
         }
-        if (m_list->FrameKind == 2 && InputMode == 3) {
+        if (m_list->FrameKind == TFrameKind::Expense && InputMode == TInputMode::Bill) {
             const int payKouza = FindHimokuAiteCode(code, &KouzaHimokuArray);
             if (payKouza > 0) {
                 Database &db = DatMod->MainDatabase;
@@ -663,10 +664,10 @@ bool TSlipPanel::CopySlipFieldToLines(Field &field)
 void TSlipPanel::headerEnterKey(TSlipFieldEdit *box)
 {
     QWidget *next = nullptr;
-    const int kind = m_list ? m_list->FrameKind : 2;
+    const TFrameKind kind = m_list ? m_list->FrameKind : TFrameKind::Expense;
     if (box == DBEditDate)
         next = DBEditShop;
-    else if (box == DBEditCredit && kind == 2)
+    else if (box == DBEditCredit && kind == TFrameKind::Expense)
         next = DBEditPayDate;
     else if (box == DBEditPayDate)
         next = DBEditPayKouza;

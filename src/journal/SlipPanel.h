@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "controls/MyDBGrid.h"
+#include "pagekit/JournalKinds.h"
 #include "platform/db/Currency.h"
 
 class DataSet;
@@ -112,7 +113,7 @@ public:
 
     // ---- operations -------------------------------------------------------
     // Panels, captions and visible total labels of the mode for the list's page kind.
-    void ApplyModeCaptions(uint8_t mode);
+    void ApplyModeCaptions(TInputMode mode);
     // Starts a new slip: save, open the list, a date within the period and
     // after the lock date, a new row, its (empty) lines. False when the save
     // refused (nothing changes).
@@ -143,7 +144,7 @@ public:
     void CommitHeader();
 
     // Input mode the totals and captions follow (set by ApplyModeCaptions).
-    uint8_t InputMode = 2;
+    TInputMode InputMode = TInputMode::Receipt;
 
 signals:
     // A new slip row was appended and its empty lines loaded.

@@ -489,7 +489,7 @@ void TReserveCardEditor::ShowCardList(QLineEdit *edit)
     if (m_state.CardKind != 3 && m_card && m_card->isActive() && !m_card->isEmpty())
         code = m_card->fieldByName(m_state.CardKind == 1 ? u"KASICODE"_s : u"KARICODE"_s)->asInteger();
     m_selecter->AssistText.clear();
-    m_selecter->ShowList(kind, code, m_state.CardKind, false);
+    m_selecter->ShowList(kind, code, frameKindOf(m_state.CardKind), false);
 }
 
 void TReserveCardEditor::ChooseFromSelector(int code, const QString &name)

@@ -29,7 +29,7 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
         card = GetHimokuCodeByName(u"クレジットカード"_s, 3);
         food = GetHimokuCodeByName(u"食費"_s, 2);
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
-        if (!QTest::qWaitFor([page] { return page->ReceiptList->InputMode == 3; }))
+        if (!QTest::qWaitFor([page] { return page->ReceiptList->InputMode == TInputMode::Bill; }))
             return nullptr;
         QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         if (!QTest::qWaitFor([] { return ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() >= 1; }))

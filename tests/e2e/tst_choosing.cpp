@@ -283,13 +283,13 @@ private slots:
         TFrameSelecter *sel = page->FrSelecter;
         openColumn(9);
         const int opened = sel->listOpenCount();
-        sel->ShowList(9, food, 2, false);
+        sel->ShowList(9, food, TFrameKind::Expense, false);
         QCOMPARE(sel->listOpenCount(), opened);
-        sel->ShowList(9, food, 2, true);
+        sel->ShowList(9, food, TFrameKind::Expense, true);
         QCOMPARE(sel->listOpenCount(), opened + 1);
         // The receipt shops are those of category 13 whatever code is passed.
-        QCOMPARE(TFrameSelecter::BuildListSql(11, food, 2, QString(), false),
-                 TFrameSelecter::BuildListSql(10, 13, 2, QString(), false));
+        QCOMPARE(TFrameSelecter::BuildListSql(11, food, TFrameKind::Expense, QString(), false),
+                 TFrameSelecter::BuildListSql(10, 13, TFrameKind::Expense, QString(), false));
         // Tax treatments show their names.
         openColumn(18);
         QVERIFY(sel->LocateCode(1));

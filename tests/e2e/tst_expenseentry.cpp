@@ -89,7 +89,7 @@ private slots:
             QVERIFY2(all.contains(u"キャベツ"_s) && all.contains(u"八百屋"_s) && all.contains(u"1,234"_s), qPrintable(all));
         }
         auto *menu = page->findChild<QAction *>(u"MenuPrintHyouExcel"_s)->parent();
-        page->ChangeInputMode(2);
+        page->ChangeInputMode(TInputMode::Receipt);
         QTest::mouseClick(page->findChild<QAbstractButton *>(u"FrBtnPrint"_s), Qt::LeftButton);
         QVERIFY(!page->findChild<QAction *>(u"MenuPrintHyouExcel"_s)->isVisible());
         QVERIFY(page->findChild<QAction *>(u"MenuPrintMeiseiExcel"_s)->isVisible());

@@ -430,16 +430,16 @@ private slots:
     {
         page->SpBtnMeisaiPnl->click();
         QVERIFY(!page->DetailPanelAtRight());
-        page->ChangeInputMode(7);
+        page->ChangeInputMode(TInputMode::Free);
         page->Split->setSizes({400, 230});
         page->StoreDetailPanelSize();
         const int freeHeight = page->DetailPanelSize();
-        page->ChangeInputMode(1);
+        page->ChangeInputMode(TInputMode::Table);
         page->Split->setSizes({450, 180});
         page->StoreDetailPanelSize();
-        page->ChangeInputMode(7);
+        page->ChangeInputMode(TInputMode::Free);
         QCOMPARE(page->DetailPanelSize(), freeHeight);
-        page->ChangeInputMode(1);
+        page->ChangeInputMode(TInputMode::Table);
         openCell(QDate::currentDate());
         const int col = gridColumn(page, u"HinmeiName"_s);
         page->MyDbGridMeisai->horizontalHeader()->resizeSection(col, 171);
@@ -457,7 +457,7 @@ private slots:
         QVERIFY(!page->DetailPanelAtRight());
         QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"FreePnlMeisaiHeight"_s, 0), freeHeight);
         QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"PnlMeisaiAlign"_s, 0), 2);
-        page->ChangeInputMode(7);
+        page->ChangeInputMode(TInputMode::Free);
         QCOMPARE(page->DetailPanelSize(), freeHeight);
         QCOMPARE(page->MyDbGridMeisai->column(gridColumn(page, u"HinmeiName"_s)).width, 171);
         page->SpBtnMeisaiPnl->click();

@@ -653,7 +653,7 @@ private slots:
     // and pages, while amounts stay closed and are never remembered.
     void inputMethodPerColumnAndMemory()
     {
-        TFrameDeru::LastGridImeOpen = false;
+        TDeruDetailGrid::LastImeOpen = false;
         TFrameDeru *p = openPage();
         p->show();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 8, 3)));
@@ -691,12 +691,12 @@ private slots:
         grid->setFocus();
         imeKey(grid);
         QVERIFY(grid->inputMethodOpen());
-        QVERIFY(TFrameDeru::LastGridImeOpen);
+        QVERIFY(TDeruDetailGrid::LastImeOpen);
         enter(u"金額"_s);
         QVERIFY(!grid->inputMethodOpen());
         imeKey(grid); // switched here, not remembered
         QVERIFY(grid->inputMethodOpen());
-        QVERIFY(TFrameDeru::LastGridImeOpen);
+        QVERIFY(TDeruDetailGrid::LastImeOpen);
         enter(u"店名"_s);
         QVERIFY(grid->inputMethodOpen());
         // In the in-place editor the key switches the editor, and is remembered.
@@ -706,8 +706,8 @@ private slots:
         QVERIFY(editor->testAttribute(Qt::WA_InputMethodEnabled));
         imeKey(editor);
         QVERIFY(!editor->testAttribute(Qt::WA_InputMethodEnabled));
-        QVERIFY(!TFrameDeru::LastGridImeOpen);
-        TFrameDeru::LastGridImeOpen = true;
+        QVERIFY(!TDeruDetailGrid::LastImeOpen);
+        TDeruDetailGrid::LastImeOpen = true;
         // Another page of the run restores the shared state.
         page.reset();
         p = openPage();
@@ -717,7 +717,7 @@ private slots:
         grid = p->MyDbGridMeisai;
         enter(u"品名"_s);
         QVERIFY(grid->inputMethodOpen());
-        TFrameDeru::LastGridImeOpen = false;
+        TDeruDetailGrid::LastImeOpen = false;
     }
 
     // Move mode: the date and category columns appear, table clicks are

@@ -89,8 +89,8 @@ private slots:
         IncludeReservedFlag = false;
         MeisaiSaveState = TMeisaiSaveState();
         list = std::make_unique<TReceiptList>();
-        list->SetPageKind(2);
-        list->SetInputMode(2);
+        list->SetPageKind(TFrameKind::Expense);
+        list->SetInputMode(TInputMode::Receipt);
         list->ReceiptAiteCode = Cash;
         list->AttachHooks();
     }
@@ -136,7 +136,7 @@ private slots:
     // day and account of their withdrawal line when they have one.
     void billsByMonthCode()
     {
-        list->SetInputMode(3);
+        list->SetInputMode(TInputMode::Bill);
         const int may = EncodeMonthCode(2024, 5);
         line(10, 1, QDate(2024, 3, 2), 1000, 3, 0, may, 0, Food, Card);
         line(10, 2, QDate(2024, 3, 3), 500, 3, 0, may, 0, Food, Card);
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(slipValue(10, u"LookupNo"_s).toInt(), may);
         QVERIFY(!slipValue(11, u"PayDate"_s).isValid() || slipValue(11, u"PayDate"_s).isNull());
         QCOMPARE(slipValue(11, u"CreditCode"_s).toInt(), Card);
-        list->SetInputMode(7);
+        list->SetInputMode(TInputMode::Free);
         QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
         QCOMPARE(listedSlips(), QList<int>{13});
     }
@@ -162,8 +162,8 @@ private slots:
     // from its own line; a free slip has no account.
     void transferPageBillAccount()
     {
-        list->SetPageKind(3);
-        list->SetInputMode(3);
+        list->SetPageKind(TFrameKind::Transfer);
+        list->SetInputMode(TInputMode::Bill);
         const int may = EncodeMonthCode(2024, 5);
         line(60, 1, QDate(2024, 5, 2), 700, 3, 0, may, 0, Card, Bank, 3, true);
         line(61, 1, QDate(2024, 5, 2), 400, 3, 0, may, 0, Bank, Card, 3, false);
@@ -172,8 +172,8 @@ private slots:
         QCOMPARE(slipValue(60, u"CreditCode"_s).toInt(), Card);
         QCOMPARE(slipValue(61, u"CreditCode"_s).toInt(), Card);
         QVERIFY(slipValue(60, u"PayDate"_s).isNull());
-        list->SetPageKind(2);
-        list->SetInputMode(7);
+        list->SetPageKind(TFrameKind::Expense);
+        list->SetInputMode(TInputMode::Free);
         line(62, 1, QDate(2024, 5, 2), 400, 7, 0, may);
         QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
         QCOMPARE(listedSlips(), QList<int>{62});
@@ -194,7 +194,7 @@ private slots:
     void listQueriesUseTheIndexes()
     {
         QFETCH(int, mode);
-        list->SetInputMode(uint8_t(mode));
+        list->SetInputMode(inputModeOf(mode));
         list->ShownYear = 2024;
         list->ShownMonth = 5;
         list->CalcPeriod(2);
@@ -267,7 +267,7 @@ private slots:
     // The month change moves a bill to another month: the list follows it there.
     void monthChangeOfASlip()
     {
-        list->SetInputMode(3);
+        list->SetInputMode(TInputMode::Bill);
         line(41, 1, QDate(2024, 5, 3), 100, 3, 0, EncodeMonthCode(2024, 5), 0, Food, Card);
         line(41, 2, QDate(2024, 5, 3), 100, 3, 0, EncodeMonthCode(2024, 5), 0, Food, Card);
         QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
@@ -299,7 +299,7 @@ private slots:
     // slip shown with its lines, nothing being edited or waiting to be saved.
     void monthChangeButtonFollowsTheState()
     {
-        list->SetInputMode(3);
+        list->SetInputMode(TInputMode::Bill);
         line(42, 1, QDate(2024, 5, 3), 100, 3, 0, EncodeMonthCode(2024, 5), 0, Food, Card);
         QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
         QVERIFY(list->FrBtnGetudo->isEnabled());
@@ -343,7 +343,7 @@ private slots:
         line(1, 1, QDate(2024, 5, 10), 300, 2, 101);
         line(2, 1, QDate(2024, 5, 12), 100, 3, 0, EncodeMonthCode(2024, 5), 0, Food, Card);
         for (int mode : {2, 3}) {
-            list->SetInputMode(uint8_t(mode));
+            list->SetInputMode(inputModeOf(mode));
             QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
             QVERIFY(filler() >= 0);
             QCOMPARE(filler(), grid->columnCount() - 1);

@@ -43,8 +43,8 @@ class TestSlipPanel : public QObject, private BookFixture::BookPlace
 
     void setMode(uint8_t mode)
     {
-        list->SetInputMode(mode);
-        panel->ApplyModeCaptions(mode);
+        list->SetInputMode(inputModeOf(mode));
+        panel->ApplyModeCaptions(inputModeOf(mode));
     }
     void addLine(int amount, const QString &item = QString())
     {
@@ -100,7 +100,7 @@ private slots:
         MeisaiSaveState = TMeisaiSaveState();
         list = std::make_unique<TReceiptList>();
         panel = std::make_unique<TSlipPanel>(list.get());
-        list->SetPageKind(2);
+        list->SetPageKind(TFrameKind::Expense);
         setMode(2);
         list->ReceiptAiteCode = Cash;
         list->AttachHooks();
@@ -583,7 +583,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, title);
         QFETCH(QString, listCaption);
-        list->SetPageKind(uint8_t(kind));
+        list->SetPageKind(frameKindOf(kind));
         setMode(uint8_t(mode));
         QCOMPARE(panel->SpBtnNewReceipt->text(), button);
         QCOMPARE(panel->LbReceiptTitle->text(), title);
