@@ -42,6 +42,11 @@ function(pomu_tests folder)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} pz_testdefaults pz_testsupport Qt6::Test)
     target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter)
     target_precompile_headers(${target} REUSE_FROM pz_db)
+    # A test includes its own moc output, which leaves the generated moc
+    # collection empty: loading the precompiled Qt headers (several hundred MB)
+    # only to compile nothing cost more than the test's own compile.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     # QFINDTESTDATA resolves a test's own source path against the folder the
     # compiler ran in (the top of the build tree with Ninja), so the test finds
     # its data from any folder, not only under CTest.
