@@ -36,6 +36,13 @@ function(pomu_library name dir)
   endif()
 endfunction()
 
+# Test programs are linked by lld when the compiler can use it: it links them
+# several times faster than the default linker, and with --gdb-index it puts
+# one name index in each program in place of the name tables that split debug
+# information leaves in every object, which more than halves each program.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld POMU_HAVE_LLD)
+
 # One test program per tests/<folder>/tst_<name>.cpp, linked against the given
 # libraries, the shared test support and the test defaults (tests/CMakeLists.txt);
 # run offscreen so no display is needed.
@@ -48,7 +55,15 @@ function(pomu_tests folder)
     add_executable(${target} ${t})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} pz_testdefaults pz_testsupport Qt6::Test)
     target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter)
+    if(POMU_HAVE_LLD)
+      target_link_options(${target} PRIVATE -fuse-ld=lld -Wl,--gdb-index)
+    endif()
     target_precompile_headers(${target} REUSE_FROM pz_db)
+    # A test includes its own moc output, which leaves the generated moc
+    # collection empty: loading the precompiled Qt headers (several hundred MB)
+    # only to compile nothing cost more than the test's own compile.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     # QFINDTESTDATA resolves a test's own source path against the folder the
     # compiler ran in (the top of the build tree with Ninja), so the test finds
     # its data from any folder, not only under CTest.
