@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(w->createdFrames().size(), int(PageCount));
         // The idle work hides the frames not on show.
         w->IdleWork();
-        QVERIFY(!w->frameOf(TPageNo::Iri)->isVisibleTo(w->TabSheets[TPageNo::Iri]));
+        QVERIFY(!w->frameOf(TPageNo::Iri)->isVisibleTo(w->TabSheets[PageIndex(TPageNo::Iri)]));
         QVERIFY(dialogs.done());
     }
 
@@ -249,7 +249,7 @@ private slots:
 
         TestPage::mayLeave = false;
         QTabBar *bar = w->MainPageControl->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(TPageNo::Tutyo).center());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(PageIndex(TPageNo::Tutyo)).center());
         QCOMPARE(w->currentPageNo(), int(TPageNo::Yosan));
         QCOMPARE(w->MainPageControl->currentIndex(), int(TPageNo::Yosan));
         QVERIFY(!w->SelectPage(TPageNo::Iri));
@@ -354,16 +354,16 @@ private slots:
         QVERIFY(w->ActionToolBar1->isVisible());
         QVERIFY(!w->MainPageControl->isVisible());
         QCOMPARE(w->currentPageNo(), int(TPageNo::Deru));
-        QVERIFY(w->PageActions[TPageNo::Deru]->isChecked());
+        QVERIFY(w->PageActions[PageIndex(TPageNo::Deru)]->isChecked());
         QVERIFY(w->frameOf(TPageNo::Deru)->isVisible());
 
-        w->PageActions[TPageNo::Yosan]->trigger();
+        w->PageActions[PageIndex(TPageNo::Yosan)]->trigger();
         QCOMPARE(w->currentPageNo(), int(TPageNo::Yosan));
         QVERIFY(w->frameOf(TPageNo::Yosan)->isVisible());
         TestPage::mayLeave = false;
-        w->PageActions[TPageNo::Iri]->trigger();
+        w->PageActions[PageIndex(TPageNo::Iri)]->trigger();
         QCOMPARE(w->currentPageNo(), int(TPageNo::Yosan));
-        QVERIFY(w->PageActions[TPageNo::Yosan]->isChecked());
+        QVERIFY(w->PageActions[PageIndex(TPageNo::Yosan)]->isChecked());
         TestPage::mayLeave = true;
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -415,7 +415,7 @@ private slots:
 
         w->FrBtnHelp->SetDown(true);
         dialogs.answer(mrOk, NoHelpText());
-        QTest::mouseClick(w->TabSheets[TPageNo::Deru], Qt::LeftButton);
+        QTest::mouseClick(w->TabSheets[PageIndex(TPageNo::Deru)], Qt::LeftButton);
         QVERIFY(!w->FrBtnHelp->down());
 
         QSignalSpy ticks(w, &TMainForm::hintTimerTick);
@@ -485,8 +485,8 @@ private slots:
         makeBook("家計簿", "[State]\nKouzaUse=0\n");
         TMainForm *w = openWindow();
         QVERIFY(!KouzaUseFlag);
-        QVERIFY(!w->MainPageControl->isTabVisible(TPageNo::Kouza));
-        QVERIFY(!w->PageActions[TPageNo::Kouza]->isVisible());
+        QVERIFY(!w->MainPageControl->isTabVisible(PageIndex(TPageNo::Kouza)));
+        QVERIFY(!w->PageActions[PageIndex(TPageNo::Kouza)]->isVisible());
         QCOMPARE(w->tabPosition(TPageNo::Kouza), -1);
         QCOMPARE(w->tabPosition(TPageNo::Yosan), 2);
         QCOMPARE(w->tabPosition(TPageNo::Kanri), 9);
@@ -644,15 +644,15 @@ private slots:
         QCOMPARE(w.seasonImages(), &w.ImageListSnow);
         // The tabs show the season's pictures, each set once: the same
         // season asked again keeps the very picture.
-        const qint64 snow = w.MainPageControl->tabIcon(TPageNo::Deru).cacheKey();
-        QVERIFY(!w.MainPageControl->tabIcon(TPageNo::Deru).isNull());
+        const qint64 snow = w.MainPageControl->tabIcon(PageIndex(TPageNo::Deru)).cacheKey();
+        QVERIFY(!w.MainPageControl->tabIcon(PageIndex(TPageNo::Deru)).isNull());
         w.SetSeasonImages(QDate(2024, 3, 1));
-        const qint64 spring = w.MainPageControl->tabIcon(TPageNo::Deru).cacheKey();
+        const qint64 spring = w.MainPageControl->tabIcon(PageIndex(TPageNo::Deru)).cacheKey();
         QVERIFY(spring != snow);
         w.SetSeasonImages(QDate(2024, 4, 1));
-        QCOMPARE(w.MainPageControl->tabIcon(TPageNo::Deru).cacheKey(), spring);
+        QCOMPARE(w.MainPageControl->tabIcon(PageIndex(TPageNo::Deru)).cacheKey(), spring);
         w.SetSeasonImages(QDate(2025, 1, 1));
-        QCOMPARE(w.MainPageControl->tabIcon(TPageNo::Deru).cacheKey(), snow);
+        QCOMPARE(w.MainPageControl->tabIcon(PageIndex(TPageNo::Deru)).cacheKey(), snow);
         QCOMPARE(TMainForm::SpaceOutCaption(QStringLiteral("収入")), QStringLiteral(" 収 入 "));
     }
 };

@@ -390,7 +390,7 @@ private slots:
         QVERIFY(!lines()->isEditing());
         QCOMPARE(lines()->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(100));
         // Leaving the page unbinds it.
-        window->MainPageControl->setCurrentIndex(TPageNo::Yosan);
+        window->MainPageControl->setCurrentIndex(PageIndex(TPageNo::Yosan));
         QTRY_VERIFY(!calc->targetDataSet());
         calc->DataSetPaste1->trigger();
         QVERIFY(dialogs.done());
