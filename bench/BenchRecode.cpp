@@ -19,7 +19,7 @@
 #include "data/Vocabulary.h"
 #include "books/DataOpJournalPage.h"
 #include "platform/db/Database.h"
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;

@@ -27,7 +27,7 @@
 #include "GenerateBook.h"
 #include "journal/DeruHyou.h"
 #include "platform/db/Database.h"
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 
 using namespace Qt::StringLiterals;
 

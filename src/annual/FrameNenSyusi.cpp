@@ -36,7 +36,7 @@
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/IdleHook.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 #include "annual/NenSyukeiData.h"
 #include "annual/NenSyukeiSwitches.h"
 #include "annual/NenSyusiMeisai.h"

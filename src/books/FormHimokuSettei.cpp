@@ -34,7 +34,7 @@
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 TFormHimokuSettei *FormHimokuSettei = nullptr;
 

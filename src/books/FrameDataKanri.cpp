@@ -28,7 +28,7 @@
 #include "imexport/FormImExport.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/IdleHook.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 TFrameDataKanri *FrameDataKanri = nullptr;
 std::function<void()> TFrameDataKanri::TerminateProgram = [] { QCoreApplication::exit(0); };

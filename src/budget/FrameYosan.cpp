@@ -36,7 +36,7 @@
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 #include "budget/YosanJissekiData.h"
 #include "budget/YosanTables.h"
 #include "data/YosanWarn.h"

@@ -35,7 +35,7 @@
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/IdleHook.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 #include "printing/PrintPreViewChart.h"
 #include "chart/ChartView.h"
 #include "annual/NenSyukeiData.h"

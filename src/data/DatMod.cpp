@@ -34,7 +34,7 @@
 #include "platform/system/FileOps.h"
 #include "platform/system/Folders.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 TDatMod *DatMod = nullptr;
 QString WorkFolder;

@@ -9,7 +9,7 @@
 #include "platform/db/LocalSql.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 using namespace Qt::StringLiterals;
 

@@ -24,7 +24,7 @@
 #include "platform/system/Exception.h"
 #include "platform/system/FileOps.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "platform/db/Table.h"
 #include "platform/system/Folders.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 void InsertZeroDataRow(Table &table)
 {

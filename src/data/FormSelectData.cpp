@@ -15,7 +15,7 @@
 #include "data/ModalForm.h"
 #include "data/Utils.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 namespace {
 

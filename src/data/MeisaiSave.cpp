@@ -15,7 +15,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Provider.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 TMeisaiSaveState MeisaiSaveState;
 

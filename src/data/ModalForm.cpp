@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QList>
 
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 
 namespace {
 

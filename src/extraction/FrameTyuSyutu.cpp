@@ -37,7 +37,7 @@
 #include "platform/db/Query.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 #include "printing/ExcelExport.h"
 #include "controls/MyDateTimePicker.h"
 

@@ -22,7 +22,7 @@
 #include "imexport/Ver1Data.h"
 #include "platform/db/Abort.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 namespace {
 

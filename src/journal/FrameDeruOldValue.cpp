@@ -13,7 +13,7 @@
 #include "journal/OldValueHeader.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 using namespace Qt::StringLiterals;
 

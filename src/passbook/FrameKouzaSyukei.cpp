@@ -43,7 +43,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/IdleHook.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 #include "printing/ExcelExport.h"
 #include "printing/PrintPreViewChart.h"
 #include "chart/ChartView.h"

@@ -24,7 +24,7 @@
 #include "data/Utils.h"
 #include "platform/db/Abort.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 #include "printing/PageSetDlg.h"
 #include "printing/PdfDocument.h"
 #include "printing/PrintProgress.h"

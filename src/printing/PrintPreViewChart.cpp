@@ -8,7 +8,7 @@
 #include <QPixmap>
 
 #include "data/MyRegistryIniFile.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 #include "printing/PageSetDlg.h"
 #include "printing/PdfDocument.h"
 

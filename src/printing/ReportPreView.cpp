@@ -6,7 +6,7 @@
 
 #include "data/MyRegistryIniFile.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 #include "printing/PrintShift.h"
 #include "printing/ReportBalanceSheet.h"
 #include "printing/ReportBudget.h"

@@ -36,7 +36,7 @@
 #include "imexport/ImportReviewPage.h"
 #include "imexport/ImportRowsModel.h"
 #include "platform/system/ShiftJis.h"
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 
 using namespace Qt::StringLiterals;
 using ImportFixture::scalarInt;

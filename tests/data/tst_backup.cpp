@@ -12,7 +12,7 @@
 #include "data/DatModBackUp.h"
 #include "platform/system/DriveInfo.h"
 #include "platform/system/ShiftJis.h"
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 #include "platform/ui/Dialogs.h"
 #include "TestEnv.h"
 

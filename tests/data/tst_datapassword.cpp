@@ -17,7 +17,7 @@
 #include "data/MyRegistryIniFile.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 #include "platform/ui/Dialogs.h"
 
 using Answer = DialogScript::Answer;

@@ -18,7 +18,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/system/DriveInfo.h"
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 #include "platform/ui/Dialogs.h"
 
 using Answer = DialogScript::Answer;

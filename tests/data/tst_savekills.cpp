@@ -16,7 +16,7 @@
 #include "data/MyRegistryIniFile.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Database.h"
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 
 using namespace Qt::StringLiterals;
 

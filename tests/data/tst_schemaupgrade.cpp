@@ -10,7 +10,7 @@
 #include "data/MyRegistryIniFile.h"
 #include "data/SchemaUpgrade.h"
 #include "platform/db/Database.h"
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 #include "platform/ui/Dialogs.h"
 
 using Answer = DialogScript::Answer;

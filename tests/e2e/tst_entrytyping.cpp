@@ -10,7 +10,7 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 #include "JournalPageDriver.h"
 #include "controls/BevelLabel.h"
 #include "controls/FrameBtn.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "platform/ui/ClosingKeyGuard.h"
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 #include "platform/ui/SaveFileDialogAskedByCaller.h"
 
 namespace {

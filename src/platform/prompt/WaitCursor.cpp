@@ -1,4 +1,4 @@
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 
 #include <cstdio>
 
