@@ -7,7 +7,7 @@
 #include "data/RecordNumbers.h"
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/prompt/Messages.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "data/ArchiveWriter.h"
 #include "platform/system/DriveInfo.h"
 #include "platform/system/ShiftJis.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/prompt/Messages.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "data/RecordNumbers.h"
 #include "data/WorkProgress.h"
 #include "platform/db/Database.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/prompt/Messages.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/system/Exception.h"
 #include "platform/system/Folders.h"
 #include "platform/system/ShiftJis.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/prompt/Messages.h"
 
 const QString BookArchiveKind = QStringLiteral("ZenitBackUp_100 ");
 const QString TemplateArchiveName = QStringLiteral("NewPomuZenit.pbk");

@@ -33,7 +33,7 @@
 #include "platform/system/Exception.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/Folders.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
 
 TDatMod *DatMod = nullptr;
@@ -304,7 +304,7 @@ bool TDatMod::EnsureWorkFolders()
     }
     if (!ready) {
         const QString chosen =
-            SelectFolderDialog(nullptr, QStringLiteral("作業用フォルダの場所を指定してください。"), QString());
+            AskForFolder(QStringLiteral("作業用フォルダの場所を指定してください。"), QString());
         if (chosen.isEmpty())
             return false;
         folder = JoinPath(chosen, WorkFolderName);
@@ -449,7 +449,7 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
             != mrYes)
             return false;
         const QString picked =
-            SelectFolderDialog(nullptr, name + QStringLiteral("　のデータフォルダを指定してください。"), checked);
+            AskForFolder(name + QStringLiteral("　のデータフォルダを指定してください。"), checked);
         if (picked.isEmpty())
             return false;
         checked = picked;

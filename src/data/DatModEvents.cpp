@@ -14,7 +14,6 @@
 #include "data/MeisaiClientDataSet.h"
 #include "data/MeisaiDefaults.h"
 #include "data/MeisaiSave.h"
-#include "data/ReconcileErrorForm.h"
 #include "data/RecordNumbers.h"
 #include "data/Utils.h"
 #include "data/Vocabulary.h"
@@ -23,7 +22,9 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/system/Exception.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/prompt/Messages.h"
+
+std::function<ReconcileAction(ClientDataSet &, UpdateKind, const ReconcileError &)> AskJournalReconcile;
 
 namespace {
 
@@ -788,7 +789,9 @@ void InstallTableEvents(TDatMod &dm)
     if (dm.MeisaiClt) {
         installMeisaiEvents(dm, *dm.MeisaiClt);
         // A row the apply could not write is put to the user.
-        dm.MeisaiClt->OnReconcileError = HandleReconcileError;
+        dm.MeisaiClt->OnReconcileError = [](ClientDataSet &ds, UpdateKind kind, const ReconcileError &error) {
+            return AskJournalReconcile ? AskJournalReconcile(ds, kind, error) : ReconcileAction::Abort;
+        };
     }
     if (dm.ReceiptClt)
         installReceiptEvents(dm, *dm.ReceiptClt);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
+
 #include <QDate>
 #include <QString>
+
+#include "platform/db/ClientDataSet.h"
 
 class DataSet;
 class TDatMod;
@@ -12,8 +16,13 @@ class TMeisaiClientDataSet;
 // journal columns, the slip list and the closing-day query.
 //
 // The data module runs this itself when it is made; a second call does
-// nothing. MeisaiClt's reconcile handler is HandleReconcileError.
+// nothing. MeisaiClt's reconcile handler asks AskJournalReconcile.
 void InstallTableEvents(TDatMod &dm);
+
+// Puts a journal row the save could not write to the user and gives the
+// chosen action (the reconcile dialog, set by the program's dialogs at
+// start-up). Unset: the save is stopped (Abort).
+extern std::function<ReconcileAction(ClientDataSet &, UpdateKind, const ReconcileError &)> AskJournalReconcile;
 
 // The module's journal data sets.
 TMeisaiClientDataSet *MeisaiClt(TDatMod &dm);

@@ -1,19 +1,17 @@
 #include "data/DatModSql.h"
 
-#include <QComboBox>
-#include <QSignalBlocker>
-
-#include "data/FormCalender.h"
-#include "data/FormNonHoliday.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
 
 using namespace Qt::StringLiterals;
 
 TDatModSql *DatModSql = nullptr;
+
+std::function<int(const QList<int> &years, bool oneYear, int &chosenYear)> TDatModSql::AskMissingHolidays;
+std::function<void(Database &db, int year)> TDatModSql::ShowHolidayCalendar;
 
 namespace {
 
@@ -122,43 +120,19 @@ void TDatModSql::GetHimokuList(TListItems &strings, int listKind, const QString 
     ReadListItems(strings, {leadingItem}, false);
 }
 
-void TDatModSql::FillHimokuCombo(QComboBox *combo, int listKind, bool withAll, int subKind)
-{
-    WaitCursor wait;
-    BuildHimokuSql(listKind, subKind);
-    FillComboFromList(combo, withAll ? QStringList{kAll} : QStringList(), false);
-}
 
-void TDatModSql::FillHimokuCodeCombo(QComboBox *combo, int listKind, bool withAll, int subKind)
-{
-    WaitCursor wait;
-    BuildHimokuSql(listKind, subKind);
-    FillComboFromList(combo, withAll ? QStringList{kAll} : QStringList(), true);
-}
 
 void TDatModSql::BuildHinmeiSql(int bunrui, int himokuCode)
 {
     buildMasterListSql(*ListSql, u"HinmeiMast.db"_s, u"HinmeiList.db"_s, bunrui, himokuCode);
 }
 
-void TDatModSql::FillHinmeiCombo(QComboBox *combo, int bunrui, int himokuCode, bool withAll)
-{
-    WaitCursor wait;
-    BuildHinmeiSql(bunrui, himokuCode);
-    FillComboFromList(combo, withAll ? QStringList{kAll} : QStringList(), false);
-}
 
 void TDatModSql::BuildShopSql(int bunrui, int himokuCode)
 {
     buildMasterListSql(*ListSql, u"ShopMast.db"_s, u"ShopList.db"_s, bunrui, himokuCode);
 }
 
-void TDatModSql::FillShopCombo(QComboBox *combo, int bunrui, int himokuCode, bool withAll)
-{
-    WaitCursor wait;
-    BuildShopSql(bunrui, himokuCode);
-    FillComboFromList(combo, withAll ? QStringList{kAll} : QStringList(), false);
-}
 
 void TDatModSql::BuildPersonSql()
 {
@@ -168,12 +142,6 @@ void TDatModSql::BuildPersonSql()
     q.SQL << u"SELECT DISTINCT d.CODE, d.NAME"_s << u"FROM \"Person.db\" d"_s << u"WHERE d.VISIBLE = TRUE"_s;
 }
 
-void TDatModSql::FillPersonCombo(QComboBox *combo, bool withAll)
-{
-    WaitCursor wait;
-    BuildPersonSql();
-    FillComboFromList(combo, withAll ? QStringList{kAll} : QStringList(), false);
-}
 
 void TDatModSql::ReadListItems(TListItems &strings, const QStringList &leadingItems, bool withCode)
 {
@@ -201,26 +169,6 @@ void TDatModSql::ReadListItems(TListItems &strings, const QStringList &leadingIt
     strings = std::move(items);
 }
 
-void TDatModSql::FillComboFromList(QComboBox *combo, const QStringList &leadingItems, bool withCode)
-{
-    TListItems items;
-    ReadListItems(items, leadingItems, withCode);
-    const QString text = combo->currentText();
-    {
-        // Refilling is no choice of the user's: the box's handlers hear nothing.
-        const QSignalBlocker block(combo);
-        combo->clear();
-        for (const TListItem &item : std::as_const(items))
-            combo->addItem(item.Text, item.Code);
-        const int index = combo->findText(text);
-        if (combo->isEditable()) {
-            combo->setCurrentIndex(index);
-            combo->setEditText(text);
-        } else {
-            combo->setCurrentIndex(index);
-        }
-    }
-}
 
 int TDatModSql::CheckHolidayYears(int firstYear, int lastYear, bool oneYear, int &chosenYear)
 {
@@ -239,23 +187,16 @@ int TDatModSql::CheckHolidayYears(int firstYear, int lastYear, bool oneYear, int
     if (missing.isEmpty())
         return mrOk;
 
-    TFormNonHoliday form;
-    form.setOneYear(oneYear);
-    for (int year : std::as_const(missing))
-        form.addYear(year);
-    const int result = form.exec();
-    chosenYear = form.chosenYear();
-    return result;
+    if (!AskMissingHolidays)
+        return mrCancel;
+    return AskMissingHolidays(missing, oneYear, chosenYear);
 }
 
 int TDatModSql::CheckBookHolidays(int year)
 {
     int chosen = year;
     const int result = CheckHolidayYears(year, year, true, chosen);
-    if (result == mrYes) {
-        TFormCalender form(m_db);
-        form.FirstYear = form.LastYear = form.ShowYear = chosen;
-        form.exec();
-    }
+    if (result == mrYes && ShowHolidayCalendar)
+        ShowHolidayCalendar(m_db, chosen);
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QList>
@@ -9,7 +10,6 @@
 
 class Database;
 class Query;
-class QComboBox;
 
 // One entry of a name list: the text shown and the master code behind it (0 for
 // a leading entry such as "すべて").
@@ -20,14 +20,14 @@ struct TListItem
 };
 using TListItems = QList<TListItem>;
 
-// The query module: four local-SQL queries on the open book and the fillers of
-// the category, item, shop and person lists that the pages' filters and pickers
-// show, and the check that the holiday calendar of some years is set up.
+// The query module: four local-SQL queries on the open book and the category,
+// item, shop and person lists that the pages' filters and pickers show (their
+// combo boxes are filled by controls/ListCombos.h), and the check that the
+// holiday calendar of some years is set up.
 //
 // One instance, DatModSql, made at start-up right after the data module, on the
 // data module's database (which opens and closes with the book; the queries are
-// closed between uses). In a combo box each item carries its code as item data
-// (Qt::UserRole), so the code of a chosen entry is combo->currentData().toInt().
+// closed between uses).
 //
 // List kinds of the category lists (BuildHimokuSql):
 //   1 income, 2 expense, 3 accounts, 6 income and expense (visible rows);
@@ -56,27 +56,18 @@ public:
     void BuildHimokuSql(int listKind, int subKind);
     // The categories of a list kind after one leading entry (skipped when empty).
     void GetHimokuList(TListItems &strings, int listKind, const QString &leadingItem, int subKind);
-    // Refill a combo box with category names, or "code: name" texts; withAll puts
-    // "すべて" first. The box keeps the text it showed.
-    void FillHimokuCombo(QComboBox *combo, int listKind, bool withAll, int subKind);
-    void FillHimokuCodeCombo(QComboBox *combo, int listKind, bool withAll, int subKind);
 
     // The visible first- and second-level items (shops) registered for a category
     // (himokuCode not 0), else for the visible categories of a BUNRUI (not 0),
     // else for every visible category; by name.
     void BuildHinmeiSql(int bunrui, int himokuCode);
-    void FillHinmeiCombo(QComboBox *combo, int bunrui, int himokuCode, bool withAll);
     void BuildShopSql(int bunrui, int himokuCode);
-    void FillShopCombo(QComboBox *combo, int bunrui, int himokuCode, bool withAll);
     // The visible persons.
     void BuildPersonSql();
-    void FillPersonCombo(QComboBox *combo, bool withAll);
 
     // Runs ListSql: the non-empty leading items (code 0), then every row with a
     // name, as NAME or "CODE: NAME", with CODE as the code.
     void ReadListItems(TListItems &strings, const QStringList &leadingItems, bool withCode);
-    // Refills a combo box from ListSql, keeping its text.
-    void FillComboFromList(QComboBox *combo, const QStringList &leadingItems, bool withCode);
 
     // The years from firstYear to lastYear with fewer than 10 national holidays
     // in DateList. None: mrOk, nothing shown. Otherwise the missing-holiday dialog
@@ -89,6 +80,13 @@ public:
     // and on Yes the holiday calendar dialog for the chosen year. Returns the
     // check's answer. The data module runs it after opening a book.
     int CheckBookHolidays(int year);
+
+    // The missing-holiday dialog: lists the years and gives the user's answer
+    // as above. Set by the program's dialogs at start-up; unset, the check ends
+    // as a cancel.
+    static std::function<int(const QList<int> &years, bool oneYear, int &chosenYear)> AskMissingHolidays;
+    // The holiday calendar dialog on a book, showing and setting up the year.
+    static std::function<void(Database &db, int year)> ShowHolidayCalendar;
 
 private:
     Database &m_db;

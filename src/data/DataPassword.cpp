@@ -23,7 +23,7 @@
 #include "data/WorkProgress.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileOps.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
 
 namespace {

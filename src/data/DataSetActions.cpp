@@ -2,7 +2,7 @@
 
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/prompt/Messages.h"
 
 namespace {
 

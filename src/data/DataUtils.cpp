@@ -1,7 +1,5 @@
 #include "data/DataUtils.h"
 
-#include <QComboBox>
-
 #include "data/DatMod.h"
 #include "data/HimokuCache.h"
 #include "data/Holidays.h"
@@ -11,7 +9,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/prompt/Messages.h"
 
 namespace {
 
@@ -93,13 +91,6 @@ QDate GetFurikomiDate(int code, int nendo, int month)
                            CurShiftNendo, isHoliday);
 }
 
-int ComboToCode(QComboBox *combo, Table &masterTable)
-{
-    const int index = combo->currentIndex();
-    if (index >= 0 && combo->currentText() == combo->itemText(index) && combo->itemData(index).isValid())
-        return combo->itemData(index).toInt();
-    return GetOrAddMasterCode(masterTable, combo->currentText());
-}
 
 bool IsSameIriDeruSime()
 {

@@ -6,8 +6,6 @@
 
 class ClientDataSet;
 class DataSet;
-class QComboBox;
-class Table;
 
 // Small routines of the data layer that several pages share. The name of a
 // new book is asked by AskNewBookName (BookFolders.h).
@@ -26,12 +24,6 @@ bool ConfirmSaveChanges(ClientDataSet &dataSet);
 // closing month, moved by its holiday rule; an invalid date when the account
 // is not in the cache.
 QDate GetFurikomiDate(int code, int nendo, int month);
-
-// The code of the item chosen or typed in a combo box filled by the list
-// fillers: the chosen item's code while the text is that item's, else the code
-// of the typed name in the master table, which gets a new row for a new name
-// (0 for an empty text).
-int ComboToCode(QComboBox *combo, Table &masterTable);
 
 // Whether income and expense close alike (same closing day and shift, no
 // history), and whether every category and account does.

@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "controls/ListCombos.h"
 #include "data/DatModSql.h"
 #include "platform/ui/Dialogs.h"
 
@@ -73,7 +74,7 @@ void TFormSelecterHimoku::FillList()
 {
     if (!DatModSql)
         return;
-    DatModSql->FillHimokuCombo(CmbBoxHimoku, 4, false, 0);
+    FillHimokuCombo(*DatModSql, CmbBoxHimoku, 4, false, 0);
     removeFirstCode(CmbBoxHimoku, 12);
     if (m_listKind == 9)
         removeFirstCode(CmbBoxHimoku, 13);

@@ -10,7 +10,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/Table.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/prompt/Messages.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
 
 namespace {

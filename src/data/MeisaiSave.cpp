@@ -14,7 +14,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Provider.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
 
 TMeisaiSaveState MeisaiSaveState;

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "platform/prompt/FormScript.h"
+
 class QDialog;
 
 // Runs the program's own forms modally. Tests cannot click through a modal
@@ -21,13 +23,14 @@ class QDialog;
 class ModalForms
 {
 public:
-    using Handler = std::function<int(QDialog &form)>;
+    using Handler = FormScript::Handler;
 
     // Shows the form modally (or hands it to the next queued handler) and gives
     // its modal result.
     static int exec(QDialog &form);
 
-    static void push(const Handler &handler);
-    static int pending();
-    static void clear();
+    // The queue of FormScript.
+    static void push(const Handler &handler) { FormScript::push(handler); }
+    static int pending() { return FormScript::pending(); }
+    static void clear() { FormScript::clear(); }
 };

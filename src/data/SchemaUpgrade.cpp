@@ -7,7 +7,7 @@
 #include "data/RecordNumbers.h"
 #include "data/SchemaUpgradeFirst.h"
 #include "platform/db/Database.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/prompt/Messages.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/system/FileOps.h"
 #include "platform/system/Folders.h"
 #include "platform/system/ShiftJis.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/prompt/Messages.h"
 
 // ---- numbers, amounts, texts ----
 

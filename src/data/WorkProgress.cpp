@@ -1,7 +1,6 @@
 #include "data/WorkProgress.h"
 
-#include <QApplication>
-#include <QProgressDialog>
+std::function<std::unique_ptr<WorkProgressWindow>(const QString &caption)> WorkProgress::MakeWindow;
 
 WorkProgress::WorkProgress(const QString &caption) : m_caption(caption)
 {
@@ -12,25 +11,18 @@ WorkProgress::~WorkProgress() = default;
 
 void WorkProgress::step(qint64 done, qint64 total)
 {
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (!MakeWindow)
         return;
     const qint64 now = m_timer.elapsed();
-    if (!m_dialog) {
+    if (!m_window) {
         if (now < ShowAfterMs || done >= total)
             return;
-        m_dialog = std::make_unique<QProgressDialog>(m_caption, QString(), 0, 1000, QApplication::activeWindow());
-        m_dialog->setWindowTitle(m_caption);
-        m_dialog->setWindowModality(Qt::ApplicationModal);
-        m_dialog->setCancelButton(nullptr);
-        m_dialog->setMinimumDuration(0);
-        m_dialog->setAutoClose(false);
-        m_dialog->setAutoReset(false);
-        m_dialog->setMinimumWidth(360);
-        m_dialog->show();
+        m_window = MakeWindow(m_caption);
+        if (!m_window)
+            return;
     } else if (now - m_lastPaint < 30 && done < total) {
         return; // a repaint some thirty times a second is plenty
     }
     m_lastPaint = now;
-    m_dialog->setValue(total > 0 ? int(qMin<qint64>(1000, done * 1000 / total)) : 0);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_window->setValue(total > 0 ? int(qMin<qint64>(1000, done * 1000 / total)) : 0);
 }

@@ -1,4 +1,3 @@
-#include <QComboBox>
 #include <QDir>
 #include <QtTest>
 
@@ -8,7 +7,6 @@
 #include "data/BookFolders.h"
 #include "data/DataUtils.h"
 #include "data/DatMod.h"
-#include "data/FormNewData.h"
 #include "data/HimokuCache.h"
 #include "data/MyRegistryIniFile.h"
 #include "data/Vocabulary.h"
@@ -21,8 +19,8 @@
 using namespace Qt::StringLiterals;
 
 // The shared data utilities on an open book restored from the template: the
-// journal sum, the save prompt, a credit account's payment day, the combo's
-// code and the closing-day uniformity tests.
+// journal sum, the save prompt, a credit account's payment day and the
+// closing-day uniformity tests.
 class TestBooksUtils : public QObject, private BookFixture::BookPlace
 {
     Q_OBJECT
@@ -107,28 +105,6 @@ private slots:
         // 2024-03-31 is a Sunday: the day after.
         QCOMPARE(GetFurikomiDate(900, 2024, 2), QDate(2024, 4, 1));
         QVERIFY(!GetFurikomiDate(12345, 2024, 1).isValid());
-    }
-
-    void comboCodeFollowsTheTypedName()
-    {
-        QComboBox combo;
-        combo.setEditable(true);
-        combo.addItem(u"自分"_s, 101);
-        combo.addItem(u"家族"_s, 102);
-        Table person(db(), u"Person.DB"_s);
-        combo.setCurrentIndex(1);
-        QCOMPARE(ComboToCode(&combo, person), 102);
-        // Edited after choosing: the typed name counts, made when new.
-        combo.setEditText(u"自分"_s);
-        QCOMPARE(ComboToCode(&combo, person), 101);
-        combo.setEditText(u"友人"_s);
-        const int code = ComboToCode(&combo, person);
-        QVERIFY(code > 100); // user persons are numbered above the system range
-        QCOMPARE(db().scalar("SELECT NAME FROM Person WHERE CODE = ?", {code}).toString(), u"友人"_s);
-        QCOMPARE(db().scalar("SELECT VISIBLE FROM Person WHERE CODE = ?", {code}).toInt(), 0);
-        QCOMPARE(ComboToCode(&combo, person), code); // not made twice
-        combo.setEditText(QString());
-        QCOMPARE(ComboToCode(&combo, person), 0);
     }
 
     void closingDayUniformity()

@@ -11,14 +11,15 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "BookFixture.h"
+#include "TestEnv.h"
+#include "controls/ListCombos.h"
 #include "data/BookSchema.h"
 #include "data/DatModSql.h"
 #include "data/FormNonHoliday.h"
 #include "data/FormSelecterHimoku.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
-#include "BookFixture.h"
-#include "TestEnv.h"
 
 using namespace Qt::StringLiterals;
 
@@ -171,9 +172,9 @@ private slots:
         QFETCH(bool, withCode);
         QComboBox box;
         if (withCode)
-            m_sql->FillHimokuCodeCombo(&box, listKind, withAll, subKind);
+            FillHimokuCodeCombo(*m_sql, &box, listKind, withAll, subKind);
         else
-            m_sql->FillHimokuCombo(&box, listKind, withAll, subKind);
+            FillHimokuCombo(*m_sql, &box, listKind, withAll, subKind);
         QTEST(textsOf(box), "texts");
         QTEST(codesOf(box), "codes");
 
@@ -187,19 +188,19 @@ private slots:
     {
         QComboBox editable;
         editable.setEditable(true);
-        m_sql->FillHimokuCombo(&editable, 2, true, 0);
+        FillHimokuCombo(*m_sql, &editable, 2, true, 0);
         editable.setCurrentIndex(2);
         editable.setEditText(u"食費"_s);
         addHimoku(db(), 204, 0, u"教育"_s, 2);
-        m_sql->FillHimokuCombo(&editable, 2, true, 0);
+        FillHimokuCombo(*m_sql, &editable, 2, true, 0);
         QCOMPARE(editable.count(), 4);
         QCOMPARE(editable.currentText(), u"食費"_s);
         QCOMPARE(editable.currentData().toInt(), 201);
 
         QComboBox list;
-        m_sql->FillHimokuCombo(&list, 2, false, 0);
+        FillHimokuCombo(*m_sql, &list, 2, false, 0);
         list.setCurrentIndex(list.findText(u"住居"_s));
-        m_sql->FillHimokuCombo(&list, 6, false, 0);
+        FillHimokuCombo(*m_sql, &list, 6, false, 0);
         QCOMPARE(list.currentText(), u"住居"_s);
         QCOMPARE(list.currentData().toInt(), 202);
     }
@@ -234,9 +235,9 @@ private slots:
         addItem(db(), table, 206, u"旧品"_s, 203, 206, 0);
         QComboBox box;
         if (table == u"Hinmei")
-            m_sql->FillHinmeiCombo(&box, bunrui, himoku, false);
+            FillHinmeiCombo(*m_sql, &box, bunrui, himoku, false);
         else
-            m_sql->FillShopCombo(&box, bunrui, himoku, false);
+            FillShopCombo(*m_sql, &box, bunrui, himoku, false);
         QTEST(textsOf(box), "texts");
         const QStringList byCode{u"米"_s, u"パン"_s, u"家賃"_s, u"古い"_s, u"賞与明細"_s};
         for (int i = 0; i < box.count(); ++i)
@@ -247,7 +248,7 @@ private slots:
     {
         exec(db(), u"INSERT INTO Person (CODE, NAME, VISIBLE) VALUES (101, '父', 1), (102, '母', 0), (103, '子', 1)"_s);
         QComboBox box;
-        m_sql->FillPersonCombo(&box, true);
+        FillPersonCombo(*m_sql, &box, true);
         QCOMPARE(textsOf(box), (QStringList{u"すべて"_s, u"父"_s, u"子"_s}));
         QCOMPARE(codesOf(box), (QList<int>{0, 101, 103}));
     }

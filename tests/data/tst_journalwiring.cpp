@@ -11,7 +11,6 @@
 #include "data/MeisaiSave.h"
 #include "data/MyMemIniFile.h"
 #include "data/MyRegistryIniFile.h"
-#include "data/ReconcileErrorForm.h"
 #include "data/Vocabulary.h"
 #include "platform/db/Abort.h"
 #include "platform/db/Field.h"
