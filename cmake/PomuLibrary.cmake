@@ -1,8 +1,10 @@
 # Every folder of src/ is one static library made of all the sources found in it,
 # so adding a file pair needs no edit here. A folder with no sources yet becomes an
 # interface library, which lets the others name it before it has code.
+# WIDGET_FREE: a library that must not use Qt's widgets shares the precompiled
+# header of pz_db (pch_core.h); every other one that of pz_ui (pch.h).
 function(pomu_library name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGET_FREE" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${dir}/*.cpp ${dir}/*.h ${dir}/*.c)
   # Remembered for the floor check (PomuFloors.cmake).
@@ -26,8 +28,12 @@ function(pomu_library name dir)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-    if(NOT "${name}" STREQUAL "pz_db")
-      target_precompile_headers(${name} REUSE_FROM pz_db)
+    if(ARG_WIDGET_FREE)
+      if(NOT "${name}" STREQUAL "pz_db")
+        target_precompile_headers(${name} REUSE_FROM pz_db)
+      endif()
+    elseif(NOT "${name}" STREQUAL "pz_ui")
+      target_precompile_headers(${name} REUSE_FROM pz_ui)
     endif()
   else()
     add_library(${name} INTERFACE)
@@ -48,7 +54,7 @@ function(pomu_tests folder)
     add_executable(${target} ${t})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} pz_testdefaults pz_testsupport Qt6::Test)
     target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter)
-    target_precompile_headers(${target} REUSE_FROM pz_db)
+    target_precompile_headers(${target} REUSE_FROM pz_ui)
     # QFINDTESTDATA resolves a test's own source path against the folder the
     # compiler ran in (the top of the build tree with Ninja), so the test finds
     # its data from any folder, not only under CTest.

@@ -5,13 +5,13 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "data/BookStartup.h"
-#include "data/DatMod.h"
-#include "data/DatModSql.h"
-#include "data/FormCalender.h"
-#include "data/FormatSettings.h"
-#include "data/SchemaUpgrade.h"
-#include "data/Vocabulary.h"
+#include "dialogs/BookStartup.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSql.h"
+#include "dialogs/FormCalender.h"
+#include "engine/FormatSettings.h"
+#include "engine/SchemaUpgrade.h"
+#include "engine/Vocabulary.h"
 #include "dialogs/EngineDialogs.h"
 #include "app/MainForm.h"
 #include "platform/system/FileModes.h"

@@ -23,11 +23,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "data/DatMod.h"
-#include "data/DatModSql.h"
-#include "data/HimokuCache.h"
-#include "data/Utils.h"
-#include "data/Vocabulary.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSql.h"
+#include "engine/HimokuCache.h"
+#include "engine/Utils.h"
+#include "engine/Vocabulary.h"
 #include "books/DataOpCodePanel.h"
 #include "books/DataOpProgress.h"
 #include "books/FormDataOperation.h"

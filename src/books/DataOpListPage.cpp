@@ -16,9 +16,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "data/DatMod.h"
-#include "data/DatModSql.h"
-#include "data/RecordNumbers.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSql.h"
+#include "engine/RecordNumbers.h"
 #include "books/DataOpCodePanel.h"
 #include "books/DataOpJournalPage.h"
 #include "books/DataOpMasterPage.h"

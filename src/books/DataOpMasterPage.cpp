@@ -15,10 +15,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "data/DatMod.h"
-#include "data/MasterCodes.h"
-#include "data/RecordNumbers.h"
-#include "data/Vocabulary.h"
+#include "engine/DatMod.h"
+#include "engine/MasterCodes.h"
+#include "engine/RecordNumbers.h"
+#include "engine/Vocabulary.h"
 #include "books/FormDataOperation.h"
 #include "controls/PickListDelegate.h"
 #include "books/InputStringDlg.h"

@@ -24,8 +24,8 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include "data/DatMod.h"
-#include "data/TextFile.h"
+#include "engine/DatMod.h"
+#include "engine/TextFile.h"
 #include "books/DataOpProgress.h"
 #include "books/FormDataOperation.h"
 #include "controls/PickListDelegate.h"

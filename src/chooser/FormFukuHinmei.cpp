@@ -16,9 +16,9 @@
 #include <QVBoxLayout>
 
 #include "controls/CellText.h"
-#include "data/DatMod.h"
-#include "data/MasterCodes.h"
-#include "data/MyRegistryIniFile.h"
+#include "engine/DatMod.h"
+#include "engine/MasterCodes.h"
+#include "engine/MyRegistryIniFile.h"
 #include "chooser/FrameSelecter.h"
 #include "pagekit/PageHost.h"
 #include "platform/db/Currency.h"

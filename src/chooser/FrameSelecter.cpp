@@ -22,12 +22,12 @@
 #include <QVBoxLayout>
 
 #include "controls/MyCalendar.h"
-#include "data/DatMod.h"
+#include "engine/DatMod.h"
 #include "chooser/ChoicePanel.h"
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/SelecterHeader.h"
-#include "data/Utils.h"
-#include "data/Vocabulary.h"
+#include "engine/Utils.h"
+#include "engine/Vocabulary.h"
 #include "pagekit/PageHost.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

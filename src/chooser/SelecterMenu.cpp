@@ -6,9 +6,9 @@
 
 #include <QApplication>
 
-#include "data/DatMod.h"
-#include "data/FormSelecterHimoku.h"
-#include "data/MasterCodes.h"
+#include "engine/DatMod.h"
+#include "chooser/FormSelecterHimoku.h"
+#include "engine/MasterCodes.h"
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/FrameSelecter.h"
 #include "platform/db/Database.h"

@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
-#include "data/DatModSql.h"
-#include "data/MasterCodes.h"
+#include "engine/DatModSql.h"
+#include "engine/MasterCodes.h"
 #include "platform/prompt/WaitCursor.h"
 
 using namespace Qt::StringLiterals;

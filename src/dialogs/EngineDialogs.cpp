@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QProgressDialog>
 
-#include "data/DatModEvents.h"
-#include "data/DatModSql.h"
-#include "data/FormCalender.h"
-#include "data/FormNonHoliday.h"
-#include "data/ReconcileErrorForm.h"
-#include "data/WorkProgress.h"
+#include "engine/DatModEvents.h"
+#include "engine/DatModSql.h"
+#include "dialogs/FormCalender.h"
+#include "dialogs/FormNonHoliday.h"
+#include "dialogs/ReconcileErrorForm.h"
+#include "engine/WorkProgress.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 #include "controls/FrameBtn.h"
-#include "data/DatMod.h"
-#include "data/Utils.h"
+#include "engine/DatMod.h"
+#include "engine/Utils.h"
 #include "pattern/AWKStr.h"
 #include "diary/FrameMemoList.h"
 #include "pattern/MatchCORE.h"

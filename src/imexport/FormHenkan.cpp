@@ -11,12 +11,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "data/BookFolders.h"
-#include "data/DatMod.h"
-#include "data/ModalForm.h"
-#include "data/MyMemIniFile.h"
-#include "data/MyRegistryIniFile.h"
-#include "data/Utils.h"
+#include "engine/BookFolders.h"
+#include "engine/DatMod.h"
+#include "dialogs/ModalForm.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/MyRegistryIniFile.h"
+#include "engine/Utils.h"
 #include "imexport/FormHenkanKouza.h"
 #include "imexport/Henkan.h"
 #include "imexport/Ver1Data.h"

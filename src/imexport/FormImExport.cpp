@@ -16,7 +16,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "data/ModalForm.h"
+#include "dialogs/ModalForm.h"
 #include "imexport/ExchangeText.h"
 #include "imexport/FieldMatch.h"
 #include "imexport/FormImport.h"

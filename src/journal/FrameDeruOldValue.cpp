@@ -3,10 +3,10 @@
 
 #include <QBoxLayout>
 
-#include "data/DatMod.h"
+#include "engine/DatMod.h"
 #include "pagekit/PageHost.h"
-#include "data/MeisaiClientDataSet.h"
-#include "data/MeisaiDefaults.h"
+#include "engine/MeisaiClientDataSet.h"
+#include "engine/MeisaiDefaults.h"
 #include "journal/FrameDeru.h"
 #include "chooser/FrameSelecter.h"
 #include "journal/MeisaiGrid.h"

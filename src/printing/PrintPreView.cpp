@@ -19,9 +19,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "data/FormatSettings.h"
-#include "data/MyRegistryIniFile.h"
-#include "data/Utils.h"
+#include "engine/FormatSettings.h"
+#include "engine/MyRegistryIniFile.h"
+#include "engine/Utils.h"
 #include "platform/db/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/prompt/WaitCursor.h"

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "data/MyRegistryIniFile.h"
+#include "engine/MyRegistryIniFile.h"
 #include "platform/prompt/WaitCursor.h"
 #include "printing/PageSetDlg.h"
 #include "printing/PdfDocument.h"

@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-#include "data/MyRegistryIniFile.h"
+#include "engine/MyRegistryIniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/prompt/WaitCursor.h"
 #include "printing/PrintShift.h"

@@ -4,8 +4,8 @@
 #include <QtTest>
 
 #include "controls/ControlUtils.h"
-#include "data/FormatSettings.h"
-#include "data/Vocabulary.h"
+#include "engine/FormatSettings.h"
+#include "engine/Vocabulary.h"
 
 // The routines the pages' controls share: owner-drawn menu items, the year and
 // month combo boxes and the help context of a control.

@@ -3,7 +3,7 @@
 
 #include "BookFixture.h"
 #include "controls/ListCombos.h"
-#include "data/DatMod.h"
+#include "engine/DatMod.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 

@@ -13,11 +13,11 @@
 #include <QtTest>
 
 #include "TestEnv.h"
-#include "data/BookFolders.h"
-#include "data/BookSchema.h"
-#include "data/DatMod.h"
-#include "data/DatModSchema.h"
-#include "data/MyRegistryIniFile.h"
+#include "engine/BookFolders.h"
+#include "engine/BookSchema.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSchema.h"
+#include "engine/MyRegistryIniFile.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/FormScript.h"
 
