@@ -19,8 +19,6 @@ namespace {
 // rules generated has at least 15, a year only partly typed in has fewer.
 constexpr int kMinHolidaysPerYear = 10;
 
-const QString kAll = u"すべて"_s;
-
 // The lines of the item and shop queries: names of the masters' rows that are a
 // first or second level of a list row of the chosen categories.
 void buildMasterListSql(Query &q, const QString &master, const QString &list, int bunrui, int himokuCode)
