@@ -10,6 +10,7 @@
 #include "DialogQueue.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
+#include "dialogs/ModalForm.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"

@@ -13,6 +13,7 @@
 #include "controls/ColorBtn.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
+#include "dialogs/ModalForm.h"
 #include "engine/DatModEvents.h"
 #include "engine/FormatSettings.h"
 #include "engine/MeisaiClientDataSet.h"
