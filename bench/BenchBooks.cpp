@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QStringList>
 
-#include "data/BookFolders.h"
+#include "engine/BookFolders.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

@@ -14,9 +14,9 @@
 #include <QProcess>
 
 #include "GenerateBook.h"
-#include "data/FormatSettings.h"
-#include "data/HimokuCache.h"
-#include "data/Vocabulary.h"
+#include "engine/FormatSettings.h"
+#include "engine/HimokuCache.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"

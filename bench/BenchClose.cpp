@@ -11,7 +11,7 @@
 
 #include "BenchParts.h"
 #include "controls/CurrencyGrid.h"
-#include "data/DatModBackUp.h"
+#include "engine/DatModBackUp.h"
 #include "journal/FrameDeru.h"
 
 using namespace Qt::StringLiterals;

@@ -5,9 +5,9 @@
 #include <QTableView>
 
 #include "BenchParts.h"
-#include "data/DatMod.h"
-#include "data/DatModSql.h"
-#include "data/HimokuCache.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSql.h"
+#include "engine/HimokuCache.h"
 #include "books/DataOpJournalPage.h"
 #include "books/FormDataOperation.h"
 

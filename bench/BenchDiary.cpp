@@ -12,7 +12,7 @@
 
 #include "BenchBooks.h"
 #include "GenerateBook.h"
-#include "data/Utils.h"
+#include "engine/Utils.h"
 #include "pattern/AWKStr.h"
 #include "platform/db/Database.h"
 

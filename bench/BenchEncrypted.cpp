@@ -6,9 +6,9 @@
 
 #include "BenchParts.h"
 #include "GenerateBook.h"
-#include "data/DataPassword.h"
-#include "data/DatMod.h"
-#include "data/Vocabulary.h"
+#include "engine/DataPassword.h"
+#include "engine/DatMod.h"
+#include "engine/Vocabulary.h"
 #include "journal/FrameDeru.h"
 
 using namespace Qt::StringLiterals;

@@ -9,8 +9,8 @@
 #include <QElapsedTimer>
 
 #include "GenerateBook.h"
-#include "data/HimokuCache.h"
-#include "data/Vocabulary.h"
+#include "engine/HimokuCache.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 #include "passbook/KouzaRegister.h"

@@ -7,8 +7,8 @@
 
 #include "BenchParts.h"
 #include "controls/CurrencyGrid.h"
-#include "data/DatMod.h"
-#include "data/Vocabulary.h"
+#include "engine/DatMod.h"
+#include "engine/Vocabulary.h"
 #include "journal/DeruHyou.h"
 #include "journal/FrameDeru.h"
 

@@ -11,8 +11,8 @@
 #include <QHash>
 
 #include "GenerateBook.h"
-#include "data/HimokuCache.h"
-#include "data/Vocabulary.h"
+#include "engine/HimokuCache.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 #include "annual/NenSyukeiData.h"

@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include "controls/CurrencyGrid.h"
-#include "data/BookFolders.h"
-#include "data/DatMod.h"
-#include "data/MyRegistryIniFile.h"
+#include "engine/BookFolders.h"
+#include "engine/DatMod.h"
+#include "engine/MyRegistryIniFile.h"
 #include "journal/FrameDeru.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"

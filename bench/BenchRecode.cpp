@@ -13,13 +13,14 @@
 
 #include "BenchBooks.h"
 #include "BenchParts.h"
-#include "data/DatMod.h"
-#include "data/DatModSql.h"
-#include "data/HimokuCache.h"
-#include "data/Vocabulary.h"
 #include "books/DataOpJournalPage.h"
+#include "controls/ListCombos.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSql.h"
+#include "engine/HimokuCache.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -45,7 +46,7 @@ Recode chooseRecode(Database &db)
     LoadHimokuCaches(db);
     TDatModSql sql(db);
     QComboBox listed;
-    sql.FillHimokuCodeCombo(&listed, 0, false, 0);
+    FillHimokuCodeCombo(sql, &listed, 0, false, 0);
     QList<int> codes;
     for (int i = 0; i < listed.count(); ++i)
         codes << listed.itemText(i).section(u':', 0, 0).toInt();

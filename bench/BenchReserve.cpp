@@ -1,11 +1,11 @@
 #include <stdexcept>
 
 #include "BenchParts.h"
-#include "data/DatMod.h"
-#include "data/Holidays.h"
-#include "data/MeisaiClientDataSet.h"
-#include "data/ReserveCard.h"
-#include "data/Vocabulary.h"
+#include "engine/DatMod.h"
+#include "engine/Holidays.h"
+#include "engine/MeisaiClientDataSet.h"
+#include "engine/ReserveCard.h"
+#include "engine/Vocabulary.h"
 #include "journal/FormAutoRegister.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"

@@ -5,9 +5,9 @@
 
 #include "BenchBooks.h"
 #include "BenchParts.h"
-#include "data/DatMod.h"
-#include "data/DatModEvents.h"
-#include "data/MeisaiClientDataSet.h"
+#include "engine/DatMod.h"
+#include "engine/DatModEvents.h"
+#include "engine/MeisaiClientDataSet.h"
 #include "journal/FrameDeru.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"

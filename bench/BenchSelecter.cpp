@@ -1,7 +1,7 @@
 #include <stdexcept>
 
 #include "BenchParts.h"
-#include "data/DatMod.h"
+#include "engine/DatMod.h"
 #include "chooser/FrameSelecter.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"

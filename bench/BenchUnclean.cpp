@@ -2,8 +2,8 @@
 
 #include "BenchParts.h"
 #include "GenerateBook.h"
-#include "data/BookCheck.h"
-#include "data/DatModLock.h"
+#include "engine/BookCheck.h"
+#include "engine/DatModLock.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

@@ -10,9 +10,9 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "data/BookFolders.h"
-#include "data/DatModSchema.h"
-#include "data/Vocabulary.h"
+#include "engine/BookFolders.h"
+#include "engine/DatModSchema.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

@@ -25,9 +25,11 @@
 #include "BenchTyuSyutu.h"
 #include "BenchYosan.h"
 #include "GenerateBook.h"
+#include "dialogs/EngineDialogs.h"
 #include "journal/DeruHyou.h"
 #include "platform/db/Database.h"
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
+#include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 
@@ -201,10 +203,14 @@ int main(int argc, char **argv)
     // The children run the program's own code, which makes widgets; the
     // parent only needs the event-free core.
     std::unique_ptr<QCoreApplication> app;
-    if (child)
+    if (child) {
         app = std::make_unique<BenchApplication>(argc, argv);
-    else
+        // A child asks the user as the program does, in the program's windows.
+        InstallMessageWindows();
+        InstallEngineDialogs();
+    } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Measures the program's main roads on an empty and a large book."_s);

@@ -1,8 +1,10 @@
 # Every folder of src/ is one static library made of all the sources found in it,
 # so adding a file pair needs no edit here. A folder with no sources yet becomes an
 # interface library, which lets the others name it before it has code.
+# WIDGET_FREE: a library that must not use Qt's widgets shares the precompiled
+# header of pz_db (pch_core.h); every other one that of pz_ui (pch.h).
 function(pomu_library name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGET_FREE" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${dir}/*.cpp ${dir}/*.h ${dir}/*.c)
   # Remembered for the floor check (PomuFloors.cmake).
@@ -26,8 +28,12 @@ function(pomu_library name dir)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-    if(NOT "${name}" STREQUAL "pz_db")
-      target_precompile_headers(${name} REUSE_FROM pz_db)
+    if(ARG_WIDGET_FREE)
+      if(NOT "${name}" STREQUAL "pz_db")
+        target_precompile_headers(${name} REUSE_FROM pz_db)
+      endif()
+    elseif(NOT "${name}" STREQUAL "pz_ui")
+      target_precompile_headers(${name} REUSE_FROM pz_ui)
     endif()
   else()
     add_library(${name} INTERFACE)
@@ -60,7 +66,7 @@ function(pomu_tests folder)
     if(POMU_HAVE_LLD)
       target_link_options(${target} PRIVATE -fuse-ld=lld -Wl,--gdb-index -Wl,--compress-debug-sections=zlib)
     endif()
-    target_precompile_headers(${target} REUSE_FROM pz_db)
+    target_precompile_headers(${target} REUSE_FROM pz_ui)
     # A test includes its own moc output, which leaves the generated moc
     # collection empty: loading the precompiled Qt headers (several hundred MB)
     # only to compile nothing cost more than the test's own compile.

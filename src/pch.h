@@ -1,4 +1,5 @@
-// Precompiled for every library and test: the Qt headers nearly every file includes.
+// Precompiled for every library and test that may use widgets: the Qt headers
+// nearly every file includes.
 #pragma once
 #ifdef __cplusplus
 #include <QtCore>

@@ -1,6 +1,7 @@
 #include "annual/FrameNenSyusi.h"
 
 #include <QMenu>
+#include "controls/ListCombos.h"
 #include "printing/ExcelExport.h"
 
 #include <algorithm>
@@ -23,20 +24,20 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "controls/ShapeBtn.h"
-#include "data/ControlUtils.h"
-#include "data/DatMod.h"
-#include "data/DatModSql.h"
-#include "data/DataUtils.h"
-#include "data/HimokuCache.h"
-#include "data/MyMemIniFile.h"
-#include "data/MyRegistryIniFile.h"
-#include "data/Utils.h"
-#include "data/Vocabulary.h"
+#include "controls/ControlUtils.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSql.h"
+#include "engine/DataUtils.h"
+#include "engine/HimokuCache.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/MyRegistryIniFile.h"
+#include "engine/Utils.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/IdleHook.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 #include "annual/NenSyukeiData.h"
 #include "annual/NenSyukeiSwitches.h"
 #include "annual/NenSyusiMeisai.h"
@@ -676,9 +677,9 @@ void TFrameNenSyusi::fillFilterLists()
     if (!DatModSql || !DatMod || !DatMod->DataOpen)
         return;
     m_filling = true;
-    DatModSql->FillPersonCombo(CmbBoxPerson, true);
+    FillPersonCombo(*DatModSql, CmbBoxPerson, true);
     SelectComboObject(CmbBoxPerson, NenSyukeiData.PersonCode);
-    DatModSql->FillHimokuCombo(CmbBoxKouza, 3, true, 0);
+    FillHimokuCombo(*DatModSql, CmbBoxKouza, 3, true, 0);
     SelectComboObject(CmbBoxKouza, NenSyukeiData.KouzaCode);
     m_filling = false;
     fillHimokuFilter();
@@ -703,9 +704,9 @@ void TFrameNenSyusi::fillHimokuFilter()
     const int kind = tableKind(m_selTable);
     m_filling = true;
     if (kind == 1 || kind == 2)
-        DatModSql->FillHimokuCombo(CmbBoxHimoku, kind, true, 0);
+        FillHimokuCombo(*DatModSql, CmbBoxHimoku, kind, true, 0);
     else
-        DatModSql->FillHimokuCombo(CmbBoxHimoku, 0, true, 0);
+        FillHimokuCombo(*DatModSql, CmbBoxHimoku, 0, true, 0);
     SelectComboObject(CmbBoxHimoku, NenSyukeiData.HimokuCode);
     if (CmbBoxHimoku->currentIndex() < 0)
         CmbBoxHimoku->setCurrentIndex(0);
@@ -723,11 +724,11 @@ void TFrameNenSyusi::fillItemFilters()
     const int kind = tableKind(m_selTable);
     const int bunrui = kind == 1 || kind == 2 ? kind : 0;
     m_filling = true;
-    DatModSql->FillHinmeiCombo(CmbBoxHinmei, bunrui, himoku, true);
+    FillHinmeiCombo(*DatModSql, CmbBoxHinmei, bunrui, himoku, true);
     SelectComboObject(CmbBoxHinmei, NenSyukeiData.HinmeiCode);
     if (CmbBoxHinmei->currentIndex() < 0)
         CmbBoxHinmei->setCurrentIndex(0);
-    DatModSql->FillShopCombo(CmbBoxShop, bunrui, himoku, true);
+    FillShopCombo(*DatModSql, CmbBoxShop, bunrui, himoku, true);
     SelectComboObject(CmbBoxShop, NenSyukeiData.ShopCode);
     if (CmbBoxShop->currentIndex() < 0)
         CmbBoxShop->setCurrentIndex(0);

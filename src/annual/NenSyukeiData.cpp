@@ -8,11 +8,11 @@
 #include <QHash>
 #include <QStringList>
 
-#include "data/DatMod.h"
-#include "data/HimokuCache.h"
-#include "data/Holidays.h"
-#include "data/SimeDate.h"
-#include "data/Vocabulary.h"
+#include "engine/DatMod.h"
+#include "engine/HimokuCache.h"
+#include "engine/Holidays.h"
+#include "engine/SimeDate.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"
 

@@ -8,10 +8,10 @@
 #include <QWidget>
 
 #include "controls/FrameBtn.h"
-#include "data/DatMod.h"
-#include "data/HimokuCache.h"
-#include "data/MyMemIniFile.h"
-#include "data/Vocabulary.h"
+#include "engine/DatMod.h"
+#include "engine/HimokuCache.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/Vocabulary.h"
 #include "annual/NenSyukeiData.h"
 
 using namespace Qt::StringLiterals;

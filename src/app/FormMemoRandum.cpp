@@ -12,10 +12,10 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include "data/BookNotepad.h"
-#include "data/ControlUtils.h"
-#include "data/DatMod.h"
-#include "data/MyRegistryIniFile.h"
+#include "engine/BookNotepad.h"
+#include "controls/ControlUtils.h"
+#include "engine/DatMod.h"
+#include "engine/MyRegistryIniFile.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {

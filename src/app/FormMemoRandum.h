@@ -3,7 +3,7 @@
 #include <QRect>
 #include <QWidget>
 
-#include "data/TextFile.h"
+#include "engine/TextFile.h"
 
 class QAction;
 class QMenuBar;

@@ -18,7 +18,7 @@
 #include "pagekit/PagePalette.h"
 #include "pagekit/PageWidgets.h"
 #include "platform/db/Currency.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 class QActionGroup;
 class QFont;

@@ -5,13 +5,14 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "data/BookStartup.h"
-#include "data/DatMod.h"
-#include "data/DatModSql.h"
-#include "data/FormCalender.h"
-#include "data/FormatSettings.h"
-#include "data/SchemaUpgrade.h"
-#include "data/Vocabulary.h"
+#include "dialogs/BookStartup.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSql.h"
+#include "dialogs/FormCalender.h"
+#include "engine/FormatSettings.h"
+#include "engine/SchemaUpgrade.h"
+#include "engine/Vocabulary.h"
+#include "dialogs/EngineDialogs.h"
 #include "app/MainForm.h"
 #include "platform/system/FileModes.h"
 #include "imexport/ImportVer1Data.h"
@@ -130,6 +131,9 @@ void Startup::createModules()
     // Each fully made before the next: the data module opens the per-user
     // store, the query module works on its database, and the main window reads
     // both when it is first shown.
+    // The engine's questions beyond messages (progress, holidays, a refused
+    // journal row) are the program's dialogs.
+    InstallEngineDialogs();
     m_datMod = std::make_unique<TDatMod>();
     // The new-book wizard and the chooser of several books answer the data
     // module's start-up opening.
@@ -180,6 +184,9 @@ int Startup::run()
 
 int Startup::execute()
 {
+    // The questions of every part are shown in the program's own windows, from
+    // the first one on (a refused start already says why).
+    InstallMessageWindows();
     if (!claimInstance())
         return m_exitCode;
     prepareApplication();

@@ -23,18 +23,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "data/DatMod.h"
-#include "data/DatModSql.h"
-#include "data/HimokuCache.h"
-#include "data/Utils.h"
-#include "data/Vocabulary.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSql.h"
+#include "engine/HimokuCache.h"
+#include "engine/Utils.h"
+#include "engine/Vocabulary.h"
 #include "books/DataOpCodePanel.h"
 #include "books/DataOpProgress.h"
 #include "books/FormDataOperation.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 using namespace Qt::StringLiterals;
 

@@ -16,9 +16,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "data/DatMod.h"
-#include "data/DatModSql.h"
-#include "data/RecordNumbers.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSql.h"
+#include "engine/RecordNumbers.h"
 #include "books/DataOpCodePanel.h"
 #include "books/DataOpJournalPage.h"
 #include "books/DataOpMasterPage.h"
@@ -26,7 +26,7 @@
 #include "controls/PickListDelegate.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 using namespace Qt::StringLiterals;
 

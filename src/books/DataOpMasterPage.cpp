@@ -15,17 +15,17 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "data/DatMod.h"
-#include "data/MasterCodes.h"
-#include "data/RecordNumbers.h"
-#include "data/Vocabulary.h"
+#include "engine/DatMod.h"
+#include "engine/MasterCodes.h"
+#include "engine/RecordNumbers.h"
+#include "engine/Vocabulary.h"
 #include "books/FormDataOperation.h"
 #include "controls/PickListDelegate.h"
 #include "books/InputStringDlg.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 using namespace Qt::StringLiterals;
 

@@ -24,8 +24,8 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include "data/DatMod.h"
-#include "data/TextFile.h"
+#include "engine/DatMod.h"
+#include "engine/TextFile.h"
 #include "books/DataOpProgress.h"
 #include "books/FormDataOperation.h"
 #include "controls/PickListDelegate.h"
@@ -35,7 +35,7 @@
 #include "platform/db/UserSqlGuard.h"
 #include "platform/system/Folders.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 using namespace Qt::StringLiterals;
 

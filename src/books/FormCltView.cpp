@@ -9,9 +9,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "data/DatMod.h"
-#include "data/FormatSettings.h"
-#include "data/MeisaiClientDataSet.h"
+#include "engine/DatMod.h"
+#include "engine/FormatSettings.h"
+#include "engine/MeisaiClientDataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 

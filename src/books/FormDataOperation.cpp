@@ -16,10 +16,10 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-#include "data/DatMod.h"
-#include "data/DatModSql.h"
-#include "data/HimokuCache.h"
-#include "data/Vocabulary.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSql.h"
+#include "engine/HimokuCache.h"
+#include "engine/Vocabulary.h"
 #include "books/DataOpJournalPage.h"
 #include "books/DataOpListPage.h"
 #include "books/DataOpMasterPage.h"

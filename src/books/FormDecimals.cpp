@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 
 #include "controls/FrameBtn.h"
-#include "data/FormatSettings.h"
-#include "data/ModalForm.h"
+#include "engine/FormatSettings.h"
+#include "dialogs/ModalForm.h"
 #include "platform/ui/Dialogs.h"
-#include "data/MyMemIniFile.h"
+#include "engine/MyMemIniFile.h"
 #include "books/SettingsBatch.h"
 
 TFormDecimals *FormDecimals = nullptr;

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "controls/ColorBtn.h"
-#include "data/ModalForm.h"
-#include "data/MyRegistryIniFile.h"
+#include "dialogs/ModalForm.h"
+#include "engine/MyRegistryIniFile.h"
 #include "platform/ui/Dialogs.h"
 
 TFormFirstUse *FormFirstUse = nullptr;

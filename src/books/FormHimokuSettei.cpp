@@ -20,12 +20,12 @@
 
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
-#include "data/DatMod.h"
-#include "data/ControlUtils.h"
-#include "data/HimokuCache.h"
-#include "data/ModalForm.h"
-#include "data/Utils.h"
-#include "data/Vocabulary.h"
+#include "engine/DatMod.h"
+#include "controls/ControlUtils.h"
+#include "engine/HimokuCache.h"
+#include "dialogs/ModalForm.h"
+#include "engine/Utils.h"
+#include "engine/Vocabulary.h"
 #include "books/FormSimeTukiSet.h"
 #include "books/FormSimebiList.h"
 #include "books/HimokuListView.h"
@@ -34,7 +34,7 @@
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 TFormHimokuSettei *FormHimokuSettei = nullptr;
 

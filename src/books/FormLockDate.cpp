@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 
 #include "controls/ColorBtn.h"
-#include "data/DatMod.h"
-#include "data/DatModEvents.h"
-#include "data/ModalForm.h"
+#include "engine/DatMod.h"
+#include "engine/DatModEvents.h"
+#include "dialogs/ModalForm.h"
 #include "platform/ui/Dialogs.h"
-#include "data/MyMemIniFile.h"
-#include "data/Vocabulary.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/Vocabulary.h"
 #include "books/SettingsBatch.h"
 
 TFormLockDate *FormLockDate = nullptr;

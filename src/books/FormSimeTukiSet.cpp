@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "controls/ColorBtn.h"
-#include "data/ModalForm.h"
+#include "dialogs/ModalForm.h"
 #include "platform/ui/Dialogs.h"
-#include "data/MyMemIniFile.h"
-#include "data/Vocabulary.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/Vocabulary.h"
 #include "books/SettingsBatch.h"
 
 TFormSimeTukiSet *FormSimeTukiSet = nullptr;

@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 
 #include "controls/MySpeedButton.h"
-#include "data/ModalForm.h"
-#include "data/RecordNumbers.h"
+#include "dialogs/ModalForm.h"
+#include "engine/RecordNumbers.h"
 #include "books/SaveInTransaction.h"
-#include "data/SimeDate.h"
-#include "data/Vocabulary.h"
+#include "engine/SimeDate.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 

@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include "controls/MySpeedButton.h"
-#include "data/DatMod.h"
-#include "data/ModalForm.h"
-#include "data/MyMemIniFile.h"
-#include "data/RecordNumbers.h"
+#include "engine/DatMod.h"
+#include "dialogs/ModalForm.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/RecordNumbers.h"
 #include "books/SaveInTransaction.h"
-#include "data/Vocabulary.h"
+#include "engine/Vocabulary.h"
 #include "books/SettingsBatch.h"
 #include "platform/db/Abort.h"
 #include "platform/db/Database.h"

@@ -7,14 +7,14 @@
 #include <QVBoxLayout>
 
 #include "controls/FrameBtn.h"
-#include "data/DatMod.h"
-#include "data/FormBackUp.h"
-#include "data/FormCalender.h"
-#include "data/FormNewData.h"
-#include "data/FormSelectData.h"
-#include "data/ModalForm.h"
-#include "data/MyMemIniFile.h"
-#include "data/Vocabulary.h"
+#include "engine/DatMod.h"
+#include "books/FormBackUp.h"
+#include "dialogs/FormCalender.h"
+#include "dialogs/FormNewData.h"
+#include "dialogs/FormSelectData.h"
+#include "dialogs/ModalForm.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/Vocabulary.h"
 #include "books/FormCltView.h"
 #include "books/FormDataOperation.h"
 #include "books/FormDecimals.h"
@@ -28,7 +28,7 @@
 #include "imexport/FormImExport.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/IdleHook.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 TFrameDataKanri *FrameDataKanri = nullptr;
 std::function<void()> TFrameDataKanri::TerminateProgram = [] { QCoreApplication::exit(0); };

@@ -5,8 +5,8 @@
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 
-#include "data/Utils.h"
-#include "data/Vocabulary.h"
+#include "engine/Utils.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QSet>
 
-#include "data/RecordNumbers.h"
+#include "engine/RecordNumbers.h"
 #include "books/SaveInTransaction.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "data/HimokuCache.h"
-#include "data/MyMemIniFile.h"
+#include "engine/HimokuCache.h"
+#include "engine/MyMemIniFile.h"
 #include "books/SettingsBatch.h"
 #include "platform/db/Database.h"
 

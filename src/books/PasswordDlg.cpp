@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ColorBtn.h"
-#include "data/DatMod.h"
+#include "engine/DatMod.h"
 
 TPasswordDlg *PasswordDlg = nullptr;
 

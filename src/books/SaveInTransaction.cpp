@@ -1,6 +1,6 @@
 #include "books/SaveInTransaction.h"
 
-#include "data/RecordNumbers.h"
+#include "engine/RecordNumbers.h"
 #include "platform/db/Database.h"
 
 bool SaveInTransaction(Database &db, const std::function<void()> &work, QString *why)

@@ -5,10 +5,10 @@
 #include <QList>
 #include <QVariant>
 
-#include "data/DatMod.h"
-#include "data/HimokuCache.h"
-#include "data/SimeDate.h"
-#include "data/Vocabulary.h"
+#include "engine/DatMod.h"
+#include "engine/HimokuCache.h"
+#include "engine/SimeDate.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 #include "budget/YosanTables.h"
 
 #include "controls/CurrencyGridModel.h"
-#include "data/Utils.h"
+#include "engine/Utils.h"
 #include "budget/YosanJissekiData.h"
 
 using namespace Qt::StringLiterals;

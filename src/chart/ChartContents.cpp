@@ -17,7 +17,7 @@
 #include <QSet>
 #include <QValueAxis>
 
-#include "data/Utils.h"
+#include "engine/Utils.h"
 #include "chart/ChartView.h"
 #include "annual/NenSyukeiData.h"
 #include "budget/YosanJissekiData.h"

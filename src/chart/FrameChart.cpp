@@ -23,19 +23,20 @@
 
 #include "controls/ColorUpDown.h"
 #include "controls/FrameBtn.h"
+#include "controls/ListCombos.h"
 #include "controls/ShapeBtn.h"
-#include "data/ControlUtils.h"
-#include "data/DatMod.h"
-#include "data/DatModSql.h"
-#include "data/DateCalc.h"
-#include "data/HimokuCache.h"
-#include "data/MyMemIniFile.h"
-#include "data/Vocabulary.h"
+#include "controls/ControlUtils.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSql.h"
+#include "engine/DateCalc.h"
+#include "engine/HimokuCache.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/Vocabulary.h"
 #include "pagekit/PageHost.h"
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/IdleHook.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 #include "printing/PrintPreViewChart.h"
 #include "chart/ChartView.h"
 #include "annual/NenSyukeiData.h"
@@ -629,9 +630,9 @@ void TFrameChart::fillFilterLists()
     if (!DatModSql || !DatMod || !DatMod->DataOpen)
         return;
     m_filling = true;
-    DatModSql->FillPersonCombo(CmbBoxPerson, true);
+    FillPersonCombo(*DatModSql, CmbBoxPerson, true);
     SelectComboObjectText(CmbBoxPerson, NenSyukeiData.PersonCode, NenSyukeiData.PersonText);
-    DatModSql->FillHimokuCombo(CmbBoxKouza, 3, true, 0);
+    FillHimokuCombo(*DatModSql, CmbBoxKouza, 3, true, 0);
     SelectComboObjectText(CmbBoxKouza, NenSyukeiData.KouzaCode, NenSyukeiData.KouzaText);
     m_filling = false;
     m_itemFilterCode = -1;
@@ -645,7 +646,7 @@ void TFrameChart::fillHimokuFilter(int listKind)
         return;
     }
     m_filling = true;
-    DatModSql->FillHimokuCombo(CmbBoxHimoku, listKind, true, 0);
+    FillHimokuCombo(*DatModSql, CmbBoxHimoku, listKind, true, 0);
     // A stored category that this content does not list selects nothing and
     // draws nothing.
     const int index = CmbBoxHimoku->findData(NenSyukeiData.HimokuCode);
@@ -672,9 +673,9 @@ void TFrameChart::fillItemFilters()
     m_itemFilterCode = himoku;
     m_itemFilterKind = kind;
     m_filling = true;
-    DatModSql->FillHinmeiCombo(CmbBoxHinmei, kind, himoku, true);
+    FillHinmeiCombo(*DatModSql, CmbBoxHinmei, kind, himoku, true);
     SelectComboObjectText(CmbBoxHinmei, NenSyukeiData.HinmeiCode, NenSyukeiData.HinmeiText);
-    DatModSql->FillShopCombo(CmbBoxShop, kind, himoku, true);
+    FillShopCombo(*DatModSql, CmbBoxShop, kind, himoku, true);
     SelectComboObjectText(CmbBoxShop, NenSyukeiData.ShopCode, NenSyukeiData.ShopText);
     m_filling = false;
 }

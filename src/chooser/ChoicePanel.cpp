@@ -9,11 +9,11 @@
 #include <QToolButton>
 
 #include "controls/CellText.h"
-#include "data/DatMod.h"
-#include "data/FormatSettings.h"
-#include "data/HimokuCache.h"
-#include "data/MasterCodes.h"
-#include "data/Vocabulary.h"
+#include "engine/DatMod.h"
+#include "engine/FormatSettings.h"
+#include "engine/HimokuCache.h"
+#include "engine/MasterCodes.h"
+#include "engine/Vocabulary.h"
 #include "chooser/FrameSelecter.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Field.h"

@@ -16,10 +16,10 @@
 #include <QVBoxLayout>
 
 #include "controls/CellText.h"
-#include "data/DatMod.h"
-#include "data/MeisaiDefaults.h"
-#include "data/MasterCodes.h"
-#include "data/MyRegistryIniFile.h"
+#include "engine/DatMod.h"
+#include "engine/MeisaiDefaults.h"
+#include "engine/MasterCodes.h"
+#include "engine/MyRegistryIniFile.h"
 #include "chooser/FrameSelecter.h"
 #include "pagekit/PageHost.h"
 #include "platform/db/Currency.h"

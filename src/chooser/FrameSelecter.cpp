@@ -22,13 +22,13 @@
 #include <QVBoxLayout>
 
 #include "controls/MyCalendar.h"
-#include "data/DatMod.h"
-#include "data/MeisaiDefaults.h"
+#include "engine/DatMod.h"
+#include "engine/MeisaiDefaults.h"
 #include "chooser/ChoicePanel.h"
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/SelecterHeader.h"
-#include "data/Utils.h"
-#include "data/Vocabulary.h"
+#include "engine/Utils.h"
+#include "engine/Vocabulary.h"
 #include "pagekit/PageHost.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

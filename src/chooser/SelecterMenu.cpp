@@ -6,9 +6,9 @@
 
 #include <QApplication>
 
-#include "data/DatMod.h"
-#include "data/FormSelecterHimoku.h"
-#include "data/MasterCodes.h"
+#include "engine/DatMod.h"
+#include "chooser/FormSelecterHimoku.h"
+#include "engine/MasterCodes.h"
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/FrameSelecter.h"
 #include "platform/db/Database.h"
@@ -16,7 +16,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 using namespace Qt::StringLiterals;
 

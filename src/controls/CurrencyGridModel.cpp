@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "controls/ColorValue.h"
-#include "data/FormatSettings.h"
+#include "engine/FormatSettings.h"
 
 int CurrencyGridModel::currencyDecimals()
 {

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
-#include "data/DatModEvents.h"
+#include "engine/DatModEvents.h"
 #include "platform/ui/Dialogs.h"
 
 TDayEdit::TDayEdit(const QDate &date, QWidget *parent)

@@ -15,14 +15,14 @@
 #include <QVBoxLayout>
 
 #include "controls/FrameBtn.h"
-#include "data/DatMod.h"
-#include "data/Utils.h"
+#include "engine/DatMod.h"
+#include "engine/Utils.h"
 #include "pattern/AWKStr.h"
 #include "diary/FrameMemoList.h"
 #include "pattern/MatchCORE.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 using namespace Qt::StringLiterals;
 

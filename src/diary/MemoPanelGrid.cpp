@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 
-#include "data/HimokuCache.h"
+#include "engine/HimokuCache.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,5 @@
 #include "extraction/FrameTyuSyutu.h"
+#include "controls/ListCombos.h"
 #include "extraction/TyuSyutuPrints.h"
 
 #include <QMenu>
@@ -22,12 +23,12 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "controls/MySpeedButton.h"
-#include "data/DatMod.h"
-#include "data/DatModSql.h"
-#include "data/HimokuCache.h"
-#include "data/MyMemIniFile.h"
-#include "data/Utils.h"
-#include "data/Vocabulary.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSql.h"
+#include "engine/HimokuCache.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/Utils.h"
+#include "engine/Vocabulary.h"
 #include "pagekit/PageHost.h"
 #include "pagekit/PageNo.h"
 #include "pagekit/PagePalette.h"
@@ -37,7 +38,7 @@
 #include "platform/db/Query.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 #include "printing/ExcelExport.h"
 #include "controls/MyDateTimePicker.h"
 
@@ -891,15 +892,15 @@ void TFrameTyuSyutu::fillOnDropDown(QComboBox *combo)
         ~Reset() { flag = false; }
     } reset{m_building};
     if (combo == CmbIriHimoku)
-        DatModSql->FillHimokuCombo(combo, 1, true, 0);
+        FillHimokuCombo(*DatModSql, combo, 1, true, 0);
     else if (combo == CmbDeruHimoku)
-        DatModSql->FillHimokuCombo(combo, 2, true, 0);
+        FillHimokuCombo(*DatModSql, combo, 2, true, 0);
     else if (combo == CmbIriKouza || combo == CmbKari)
-        DatModSql->FillHimokuCombo(combo, 0, true, 1);
+        FillHimokuCombo(*DatModSql, combo, 0, true, 1);
     else if (combo == CmbDeruKouza || combo == CmbKasi)
-        DatModSql->FillHimokuCombo(combo, 0, true, 2);
+        FillHimokuCombo(*DatModSql, combo, 0, true, 2);
     else if (combo == CmbIriPerson || combo == CmbDeruPerson || combo == CmbPerson)
-        DatModSql->FillPersonCombo(combo, true);
+        FillPersonCombo(*DatModSql, combo, true);
     else {
         const bool iri = combo == CmbIriHinmei || combo == CmbIriShop;
         QComboBox *himoku = iri ? CmbIriHimoku : CmbDeruHimoku;
@@ -911,9 +912,9 @@ void TFrameTyuSyutu::fillOnDropDown(QComboBox *combo)
             return;
         m_filledCategory.insert(combo, code);
         if (combo == CmbIriHinmei || combo == CmbDeruHinmei)
-            DatModSql->FillHinmeiCombo(combo, iri ? 1 : 2, code, true);
+            FillHinmeiCombo(*DatModSql, combo, iri ? 1 : 2, code, true);
         else
-            DatModSql->FillShopCombo(combo, iri ? 1 : 2, code, true);
+            FillShopCombo(*DatModSql, combo, iri ? 1 : 2, code, true);
     }
 }
 

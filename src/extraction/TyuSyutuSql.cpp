@@ -1,6 +1,6 @@
 #include "extraction/TyuSyutuSql.h"
 
-#include "data/Utils.h"
+#include "engine/Utils.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 

@@ -6,8 +6,8 @@
 #include <QDate>
 #include <QVariant>
 
-#include "data/RecordNumbers.h"
-#include "data/Vocabulary.h"
+#include "engine/RecordNumbers.h"
+#include "engine/Vocabulary.h"
 #include "imexport/FormSelectHimoku.h"
 #include "imexport/FormZeiSelect.h"
 #include "platform/db/Database.h"

@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QSet>
 
-#include "data/Vocabulary.h"
+#include "engine/Vocabulary.h"
 #include "imexport/ExchangeText.h"
 #include "platform/db/Database.h"
 #include "platform/system/SafeSaveFile.h"

@@ -11,18 +11,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "data/BookFolders.h"
-#include "data/DatMod.h"
-#include "data/ModalForm.h"
-#include "data/MyMemIniFile.h"
-#include "data/MyRegistryIniFile.h"
-#include "data/Utils.h"
+#include "engine/BookFolders.h"
+#include "engine/DatMod.h"
+#include "dialogs/ModalForm.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/MyRegistryIniFile.h"
+#include "engine/Utils.h"
 #include "imexport/FormHenkanKouza.h"
 #include "imexport/Henkan.h"
 #include "imexport/Ver1Data.h"
 #include "platform/db/Abort.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "data/ModalForm.h"
+#include "dialogs/ModalForm.h"
 #include "imexport/ExchangeText.h"
 #include "imexport/FieldMatch.h"
 #include "imexport/FormImport.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SaveFileDialogAskedByCaller.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "data/ModalForm.h"
-#include "data/RecordNumbers.h"
+#include "dialogs/ModalForm.h"
+#include "engine/RecordNumbers.h"
 #include "imexport/FormMatchList.h"
 #include "imexport/FormProgress.h"
 #include "imexport/FieldMatch.h"
@@ -18,7 +18,7 @@
 #include "imexport/ImportRowsModel.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 namespace {
 

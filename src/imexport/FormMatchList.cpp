@@ -11,8 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "data/ModalForm.h"
-#include "data/Vocabulary.h"
+#include "dialogs/ModalForm.h"
+#include "engine/Vocabulary.h"
 #include "controls/PickListDelegate.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "data/ModalForm.h"
+#include "dialogs/ModalForm.h"
 #include "imexport/CodeConvert.h"
 #include "platform/ui/Dialogs.h"
 

@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "data/ModalForm.h"
+#include "dialogs/ModalForm.h"
 #include "imexport/CodeConvert.h"
 #include "platform/ui/Dialogs.h"
 

@@ -10,8 +10,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "data/ModalForm.h"
-#include "data/Vocabulary.h"
+#include "dialogs/ModalForm.h"
+#include "engine/Vocabulary.h"
 #include "imexport/ImportRun.h"
 
 TFormZei::TFormZei(TImportRun &run, QWidget *parent) : QDialog(parent), m_run(run)

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "data/ModalForm.h"
+#include "dialogs/ModalForm.h"
 #include "platform/ui/Dialogs.h"
 
 TFormZeiSelect::TFormZeiSelect(const QString &text, QWidget *parent) : QDialog(parent)

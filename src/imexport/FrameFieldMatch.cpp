@@ -16,7 +16,7 @@
 #include "imexport/ImportRun.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SaveFileDialogAskedByCaller.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 namespace {
 

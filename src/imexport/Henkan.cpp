@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "data/DatModEvents.h"
-#include "data/RecordNumbers.h"
+#include "engine/DatModEvents.h"
+#include "engine/RecordNumbers.h"
 #include "imexport/Ver1Data.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"

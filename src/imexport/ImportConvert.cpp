@@ -7,9 +7,9 @@
 #include <QDate>
 #include <QScopeGuard>
 
-#include "data/DateCalc.h"
-#include "data/HimokuCache.h"
-#include "data/Vocabulary.h"
+#include "engine/DateCalc.h"
+#include "engine/HimokuCache.h"
+#include "engine/Vocabulary.h"
 #include "imexport/FormSelectAite.h"
 #include "imexport/ImportRun.h"
 #include "platform/db/Currency.h"

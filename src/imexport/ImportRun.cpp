@@ -6,7 +6,7 @@
 #include <QDate>
 #include <QSet>
 
-#include "data/Vocabulary.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
 #include "platform/ui/Dialogs.h"
 

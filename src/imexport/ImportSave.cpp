@@ -6,9 +6,9 @@
 
 #include <QDate>
 
-#include "data/DatMod.h"
-#include "data/HimokuCache.h"
-#include "data/RecordNumbers.h"
+#include "engine/DatMod.h"
+#include "engine/HimokuCache.h"
+#include "engine/RecordNumbers.h"
 #include "imexport/ImportRun.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"

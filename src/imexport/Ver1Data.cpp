@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "data/Utils.h"
+#include "engine/Utils.h"
 #include "platform/system/ShiftJis.h"
 
 const QStringList Ver1Data::RequiredFiles = {

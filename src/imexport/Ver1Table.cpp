@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "data/Utils.h"
+#include "engine/Utils.h"
 #include "imexport/Ver1TableHeader.h"
 #include "imexport/Ver1TableStream.h"
 #include "platform/system/Folders.h"

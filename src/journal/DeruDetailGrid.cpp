@@ -3,13 +3,13 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "data/DatMod.h"
-#include "data/DatModEvents.h"
-#include "data/HimokuCache.h"
-#include "data/MeisaiClientDataSet.h"
-#include "data/MeisaiDefaults.h"
-#include "data/MyRegistryIniFile.h"
-#include "data/Vocabulary.h"
+#include "engine/DatMod.h"
+#include "engine/DatModEvents.h"
+#include "engine/HimokuCache.h"
+#include "engine/MeisaiClientDataSet.h"
+#include "engine/MeisaiDefaults.h"
+#include "engine/MyRegistryIniFile.h"
+#include "engine/Vocabulary.h"
 #include "journal/DeruLook.h"
 #include "journal/MeisaiGrid.h"
 #include "pagekit/JournalKinds.h"

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "data/LinePaste.h"
+#include "engine/LinePaste.h"
 
 class DataSource;
 class QAction;

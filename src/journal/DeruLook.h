@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "controls/MySpeedButton.h"
-#include "data/MyRegistryIniFile.h"
+#include "engine/MyRegistryIniFile.h"
 
 // The colours and small habits the parts of a journal page share, so that the
 // monthly table, the detail grid and the diary look alike on all three pages.

@@ -5,9 +5,9 @@
 #include <QLocale>
 
 #include "controls/CurrencyGrid.h"
-#include "data/DatModEvents.h"
-#include "data/MyRegistryIniFile.h"
-#include "data/YosanWarn.h"
+#include "engine/DatModEvents.h"
+#include "engine/MyRegistryIniFile.h"
+#include "engine/YosanWarn.h"
 #include "journal/DeruHyou.h"
 #include "journal/DeruLook.h"
 #include "journal/DeruPeriodNavigator.h"

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 
-#include "data/HimokuCache.h"
+#include "engine/HimokuCache.h"
 #include "platform/db/Currency.h"
 
 class QWidget;

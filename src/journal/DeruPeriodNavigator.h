@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-#include "data/HimokuCache.h"
+#include "engine/HimokuCache.h"
 
 class QComboBox;
 class QHBoxLayout;

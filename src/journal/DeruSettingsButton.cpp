@@ -3,8 +3,8 @@
 #include <QBoxLayout>
 
 #include "controls/FrameBtn.h"
-#include "data/DatMod.h"
-#include "data/MeisaiClientDataSet.h"
+#include "engine/DatMod.h"
+#include "engine/MeisaiClientDataSet.h"
 #include "journal/FrameDeru.h"
 #include "books/FormHimokuSettei.h"
 #include "platform/ui/Dialogs.h"

@@ -3,9 +3,9 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
-#include "data/DatMod.h"
-#include "data/DatModEvents.h"
-#include "data/MeisaiClientDataSet.h"
+#include "engine/DatMod.h"
+#include "engine/DatModEvents.h"
+#include "engine/MeisaiClientDataSet.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"

@@ -10,7 +10,7 @@
 
 #include "controls/DayEdit.h"
 #include "controls/SoftStringGridModel.h"
-#include "data/HimokuCache.h"
+#include "engine/HimokuCache.h"
 #include "pagekit/FrameInterface.h"
 #include "pagekit/JournalKinds.h"
 #include "pagekit/PageHost.h"

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "data/DatMod.h"
-#include "data/DatModEvents.h"
-#include "data/HimokuCache.h"
-#include "data/MeisaiClientDataSet.h"
-#include "data/MeisaiSave.h"
-#include "data/Vocabulary.h"
-#include "data/AutoWithdrawal.h"
+#include "engine/DatMod.h"
+#include "engine/DatModEvents.h"
+#include "engine/HimokuCache.h"
+#include "engine/MeisaiClientDataSet.h"
+#include "engine/MeisaiSave.h"
+#include "engine/Vocabulary.h"
+#include "engine/AutoWithdrawal.h"
 #include "journal/ReceiptList.h"
 #include "platform/db/Field.h"
 

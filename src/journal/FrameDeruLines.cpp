@@ -4,10 +4,10 @@
 #include <QLabel>
 
 #include "controls/CurrencyGrid.h"
-#include "data/DatModEvents.h"
-#include "data/MeisaiClientDataSet.h"
-#include "data/MeisaiDefaults.h"
-#include "data/Utils.h"
+#include "engine/DatModEvents.h"
+#include "engine/MeisaiClientDataSet.h"
+#include "engine/MeisaiDefaults.h"
+#include "engine/Utils.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/SlipPanel.h"
 #include "platform/db/DataSetModel.h"

@@ -6,18 +6,18 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "data/DatMod.h"
-#include "data/DatModEvents.h"
-#include "data/FormatSettings.h"
-#include "data/HimokuCache.h"
-#include "data/MasterCodes.h"
-#include "data/MeisaiClientDataSet.h"
-#include "data/MeisaiDefaults.h"
-#include "data/MeisaiSave.h"
-#include "data/Utils.h"
+#include "engine/DatMod.h"
+#include "engine/DatModEvents.h"
+#include "engine/FormatSettings.h"
+#include "engine/HimokuCache.h"
+#include "engine/MasterCodes.h"
+#include "engine/MeisaiClientDataSet.h"
+#include "engine/MeisaiDefaults.h"
+#include "engine/MeisaiSave.h"
+#include "engine/Utils.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/SlipPanel.h"
-#include "data/TaxLines.h"
+#include "engine/TaxLines.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
 

@@ -4,7 +4,7 @@
 #include <QScrollBar>
 
 #include "controls/MyDBGrid.h"
-#include "data/MeisaiDefaults.h"
+#include "engine/MeisaiDefaults.h"
 #include "journal/OldValueHeader.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

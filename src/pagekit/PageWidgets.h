@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "pagekit/PageHost.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 // Creates a form owned by the page host's window unless var already holds one;
 // false (and var empty) when making it failed.

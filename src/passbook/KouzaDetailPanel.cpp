@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "controls/CurrencyGrid.h"
-#include "data/HimokuCache.h"
-#include "data/SimeDate.h"
-#include "data/Vocabulary.h"
+#include "engine/HimokuCache.h"
+#include "engine/SimeDate.h"
+#include "engine/Vocabulary.h"
 #include "passbook/KouzaSyukeiData.h"
 #include "passbook/KouzaSyukeiLook.h"
 

@@ -8,7 +8,7 @@
 
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
-#include "data/Utils.h"
+#include "engine/Utils.h"
 #include "passbook/KouzaSyukeiData.h"
 #include "passbook/KouzaSyukeiLook.h"
 

@@ -8,8 +8,8 @@
 #include <QColor>
 #include <QStringList>
 
-#include "data/HimokuCache.h"
-#include "data/Utils.h"
+#include "engine/HimokuCache.h"
+#include "engine/Utils.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QTableView>
 
-#include "data/HimokuCache.h"
+#include "engine/HimokuCache.h"
 #include "passbook/KouzaRegister.h"
 
 namespace {

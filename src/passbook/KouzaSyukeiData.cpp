@@ -5,10 +5,10 @@
 #include <QHash>
 #include <QStringList>
 
-#include "data/DateCalc.h"
-#include "data/HimokuCache.h"
-#include "data/SimeDate.h"
-#include "data/Vocabulary.h"
+#include "engine/DateCalc.h"
+#include "engine/HimokuCache.h"
+#include "engine/SimeDate.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

@@ -3,7 +3,7 @@
 #include <QSize>
 
 #include "controls/FrameBtn.h"
-#include "data/MyRegistryIniFile.h"
+#include "engine/MyRegistryIniFile.h"
 
 using namespace Qt::StringLiterals;
 

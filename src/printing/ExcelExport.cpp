@@ -13,7 +13,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/CurrencyGridModel.h"
 #include "controls/MyDBGrid.h"
-#include "data/MyRegistryIniFile.h"
+#include "engine/MyRegistryIniFile.h"
 #include "platform/db/Abort.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

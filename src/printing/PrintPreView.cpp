@@ -19,12 +19,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "data/FormatSettings.h"
-#include "data/MyRegistryIniFile.h"
-#include "data/Utils.h"
+#include "engine/FormatSettings.h"
+#include "engine/MyRegistryIniFile.h"
+#include "engine/Utils.h"
 #include "platform/db/Abort.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 #include "printing/PageSetDlg.h"
 #include "printing/PdfDocument.h"
 #include "printing/PrintProgress.h"

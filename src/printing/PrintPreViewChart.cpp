@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "data/MyRegistryIniFile.h"
-#include "platform/ui/WaitCursor.h"
+#include "engine/MyRegistryIniFile.h"
+#include "platform/prompt/WaitCursor.h"
 #include "printing/PageSetDlg.h"
 #include "printing/PdfDocument.h"
 

@@ -8,7 +8,7 @@
 #include <QPainter>
 
 #include "controls/CurrencyGrid.h"
-#include "data/MyRegistryIniFile.h"
+#include "engine/MyRegistryIniFile.h"
 #include "printing/PageSetDlg.h"
 #include "printing/PdfDocument.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "controls/CurrencyGrid.h"
-#include "data/Utils.h"
+#include "engine/Utils.h"
 #include "printing/ReportPanels.h"
 #include "printing/ReportPrint.h"
 

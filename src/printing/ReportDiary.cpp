@@ -4,7 +4,7 @@
 
 #include <QLocale>
 
-#include "data/HimokuCache.h"
+#include "engine/HimokuCache.h"
 #include "printing/ReportPrint.h"
 
 using namespace Qt::StringLiterals;

@@ -8,7 +8,7 @@
 #include <QTableView>
 
 #include "controls/MyDBGrid.h"
-#include "data/HimokuCache.h"
+#include "engine/HimokuCache.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"

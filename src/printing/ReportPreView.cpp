@@ -4,9 +4,9 @@
 
 #include <QPainter>
 
-#include "data/MyRegistryIniFile.h"
+#include "engine/MyRegistryIniFile.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 #include "printing/PrintShift.h"
 #include "printing/ReportBalanceSheet.h"
 #include "printing/ReportBudget.h"

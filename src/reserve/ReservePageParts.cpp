@@ -1,7 +1,7 @@
 #include "reserve/ReservePageParts.h"
 
 #include "controls/ShapeBtn.h"
-#include "data/RecordNumbers.h"
+#include "engine/RecordNumbers.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;

@@ -1,9 +1,9 @@
 #include <QtTest>
 
 #include "controls/MyDBGrid.h"
-#include "data/BookSchema.h"
-#include "data/HimokuCache.h"
-#include "data/Vocabulary.h"
+#include "engine/BookSchema.h"
+#include "engine/HimokuCache.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/system/Exception.h"

@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QtTest>
 
-#include "../data/JournalBook.h"
+#include "../engine/JournalBook.h"
 #include "DialogQueue.h"
-#include "data/FormatSettings.h"
+#include "engine/FormatSettings.h"
 #include "app/CalcRegister.h"
 #include "app/FormCalclater.h"
 #include "platform/db/Database.h"

@@ -2,9 +2,9 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
-#include "../data/JournalBook.h"
+#include "../engine/JournalBook.h"
 #include "DialogQueue.h"
-#include "data/TextFile.h"
+#include "engine/TextFile.h"
 #include "app/FormMemoRandum.h"
 #include "diary/FrameMemoList.h"
 #include "platform/system/ShiftJis.h"

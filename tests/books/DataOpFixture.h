@@ -5,10 +5,10 @@
 #include <QtTest>
 
 #include "BookFixture.h"
-#include "data/DatMod.h"
-#include "data/DatModSql.h"
-#include "data/HimokuCache.h"
-#include "data/Vocabulary.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSql.h"
+#include "engine/HimokuCache.h"
+#include "engine/Vocabulary.h"
 #include "books/FormDataOperation.h"
 #include "platform/db/Database.h"
 

@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "BookFixture.h"
-#include "data/HimokuCache.h"
+#include "engine/HimokuCache.h"
 #include "platform/db/Database.h"
 
 namespace ImportFixture {

@@ -10,7 +10,7 @@
 #include "DataOpFixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
-#include "data/DataPassword.h"
+#include "engine/DataPassword.h"
 #include "books/DataOpProgress.h"
 #include "books/DataOpSqlPage.h"
 #include "platform/db/Database.h"

@@ -22,8 +22,8 @@
 #include "DialogQueue.h"
 #include "ImportFixture.h"
 #include "controls/FrameBtn.h"
-#include "data/DatMod.h"
-#include "data/ModalForm.h"
+#include "engine/DatMod.h"
+#include "dialogs/ModalForm.h"
 #include "books/FrameDataKanri.h"
 #include "imexport/FormImExport.h"
 #include "imexport/FormImport.h"
@@ -36,7 +36,7 @@
 #include "imexport/ImportReviewPage.h"
 #include "imexport/ImportRowsModel.h"
 #include "platform/system/ShiftJis.h"
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 
 using namespace Qt::StringLiterals;
 using ImportFixture::scalarInt;

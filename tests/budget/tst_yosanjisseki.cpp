@@ -4,9 +4,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include "data/BookSchema.h"
-#include "data/HimokuCache.h"
-#include "data/Vocabulary.h"
+#include "engine/BookSchema.h"
+#include "engine/HimokuCache.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 #include "budget/YosanJissekiData.h"
 #include "BookFixture.h"

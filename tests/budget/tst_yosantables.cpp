@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "controls/CurrencyGridModel.h"
-#include "data/FormatSettings.h"
+#include "engine/FormatSettings.h"
 #include "budget/YosanJissekiData.h"
 #include "budget/YosanTables.h"
 

@@ -8,7 +8,7 @@
 #include "controls/ColorTabControl.h"
 #include "controls/ColorValue.h"
 #include "controls/MyPanel.h"
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 
 // Colour values, the colour button, the boxed label and panel, the bevel and the
 // coloured tab and page controls.

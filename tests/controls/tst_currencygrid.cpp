@@ -9,7 +9,7 @@
 #include "controls/ColorValue.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/CurrencyGridModel.h"
-#include "data/FormatSettings.h"
+#include "engine/FormatSettings.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,8 +5,8 @@
 #include <QtTest>
 
 #include "JournalPageDriver.h"
-#include "data/Holidays.h"
-#include "data/RecordNumbers.h"
+#include "engine/Holidays.h"
+#include "engine/RecordNumbers.h"
 #include "reserve/FrameReserve.h"
 #include "reserve/ReserveCardEditor.h"
 #include "reserve/ReserveLinePanel.h"

@@ -17,7 +17,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
-#include "data/MyRegistryIniFile.h"
+#include "engine/MyRegistryIniFile.h"
 #include "journal/FrameDeru.h"
 #include "app/MainForm.h"
 #include "platform/db/Database.h"

@@ -8,15 +8,15 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
-#include "data/DatModEvents.h"
-#include "data/HimokuCache.h"
-#include "data/MyMemIniFile.h"
-#include "data/Utils.h"
-#include "data/Vocabulary.h"
+#include "engine/DatModEvents.h"
+#include "engine/HimokuCache.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/Utils.h"
+#include "engine/Vocabulary.h"
 #include "budget/FrameYosan.h"
 #include "budget/YosanJissekiData.h"
 #include "budget/YosanTables.h"
-#include "data/YosanWarn.h"
+#include "engine/YosanWarn.h"
 
 using namespace Qt::StringLiterals;
 

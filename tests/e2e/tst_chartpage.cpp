@@ -9,7 +9,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
-#include "data/Vocabulary.h"
+#include "engine/Vocabulary.h"
 #include "app/MainForm.h"
 #include "platform/db/Database.h"
 #include "chart/ChartView.h"

@@ -3,7 +3,7 @@
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
 #include "controls/FrameBtn.h"
-#include "data/DatModLock.h"
+#include "engine/DatModLock.h"
 #include "books/DataOpSqlPage.h"
 #include "books/FormDataOperation.h"
 #include "books/FrameDataKanri.h"

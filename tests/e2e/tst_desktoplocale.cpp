@@ -11,8 +11,8 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
-#include "data/HimokuCache.h"
-#include "data/ModalForm.h"
+#include "engine/HimokuCache.h"
+#include "dialogs/ModalForm.h"
 #include "app/Startup.h"
 #include "books/FormFirstUse.h"
 #include "platform/db/Field.h"

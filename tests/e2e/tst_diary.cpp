@@ -12,7 +12,7 @@
 #include "controls/BevelLabel.h"
 #include "controls/ColorUpDown.h"
 #include "controls/FrameBtn.h"
-#include "data/HimokuCache.h"
+#include "engine/HimokuCache.h"
 #include "diary/FormMemoSearch.h"
 #include "diary/FrameMemoList.h"
 #include "diary/MemoPanelGrid.h"

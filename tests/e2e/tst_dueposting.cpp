@@ -8,7 +8,7 @@
 #include "ReservePageDriver.h"
 #include "controls/MyDBGrid.h"
 #include "controls/ShapeBtn.h"
-#include "data/ModalForm.h"
+#include "dialogs/ModalForm.h"
 #include "journal/FormAutoRegister.h"
 #include "platform/db/DataSetModel.h"
 

@@ -2,7 +2,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
-#include "data/HimokuCache.h"
+#include "engine/HimokuCache.h"
 #include "journal/DeruLineMenu.h"
 #include "journal/FrameIri.h"
 #include "journal/FrameKouza.h"

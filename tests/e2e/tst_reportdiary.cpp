@@ -9,7 +9,7 @@
 #include "PdfReader.h"
 #include "PreviewPrint.h"
 #include "controls/BevelLabel.h"
-#include "data/HimokuCache.h"
+#include "engine/HimokuCache.h"
 #include "diary/FrameMemoList.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"

@@ -7,9 +7,9 @@
 #include "DialogQueue.h"
 #include "ReservePageDriver.h"
 #include "controls/ShapeBtn.h"
-#include "data/MasterCodes.h"
-#include "data/ModalForm.h"
-#include "data/ReserveCard.h"
+#include "engine/MasterCodes.h"
+#include "dialogs/ModalForm.h"
+#include "engine/ReserveCard.h"
 #include "reserve/FrameReserve.h"
 #include "chooser/FrameSelecter.h"
 

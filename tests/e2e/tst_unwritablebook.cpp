@@ -2,8 +2,8 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
-#include "data/HimokuCache.h"
-#include "data/MeisaiClientDataSet.h"
+#include "engine/HimokuCache.h"
+#include "engine/MeisaiClientDataSet.h"
 #include "journal/FrameDeru.h"
 #include "journal/MeisaiGrid.h"
 #include "platform/ui/Application.h"

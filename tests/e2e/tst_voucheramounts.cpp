@@ -8,7 +8,7 @@
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
 #include "controls/FrameBtn.h"
-#include "data/HimokuCache.h"
+#include "engine/HimokuCache.h"
 #include "journal/FormPrePayed.h"
 #include "journal/FrameKouza.h"
 #include "platform/db/Database.h"

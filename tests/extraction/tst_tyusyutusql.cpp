@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "BookFixture.h"
-#include "data/BookFolders.h"
+#include "engine/BookFolders.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "extraction/TyuSyutuSql.h"

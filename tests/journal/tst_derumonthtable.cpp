@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "controls/CurrencyGrid.h"
-#include "data/HimokuCache.h"
+#include "engine/HimokuCache.h"
 #include "journal/DeruHyou.h"
 #include "journal/DeruMonthTable.h"
 #include "journal/DeruPeriodNavigator.h"

@@ -7,15 +7,15 @@
 #include <QStackedWidget>
 #include <QtTest>
 
-#include "../data/JournalBook.h"
+#include "../engine/JournalBook.h"
 #include "DialogQueue.h"
 #include "controls/ColorUpDown.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
-#include "data/HimokuCache.h"
-#include "data/MyMemIniFile.h"
-#include "data/MyRegistryIniFile.h"
-#include "data/Vocabulary.h"
+#include "engine/HimokuCache.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/MyRegistryIniFile.h"
+#include "engine/Vocabulary.h"
 #include "journal/DeruHyou.h"
 #include "journal/FrameDeru.h"
 #include "journal/MeisaiGrid.h"
@@ -23,7 +23,7 @@
 #include <QAction>
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Database.h"
-#include "data/YosanWarn.h"
+#include "engine/YosanWarn.h"
 
 using namespace Qt::StringLiterals;
 

@@ -14,9 +14,9 @@
 #include "controls/FrameBtn.h"
 #include <QRadioButton>
 #include <QDateEdit>
-#include "data/HimokuCache.h"
-#include "data/Utils.h"
-#include "data/Vocabulary.h"
+#include "engine/HimokuCache.h"
+#include "engine/Utils.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 #include "printing/ReportBalanceSheet.h"
 #include "printing/ReportGrid.h"

@@ -11,7 +11,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/IdleHook.h"
 #include "platform/ui/InputMethod.h"
-#include "platform/ui/WaitCursor.h"
+#include "platform/prompt/WaitCursor.h"
 
 namespace {
 // An object whose event handler throws what it is told to.

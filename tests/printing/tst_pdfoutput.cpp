@@ -12,7 +12,7 @@
 #include "FileSizeLimit.h"
 #include "PdfReader.h"
 #include "TestEnv.h"
-#include "data/MyRegistryIniFile.h"
+#include "engine/MyRegistryIniFile.h"
 #include "printing/PrintProgress.h"
 #include "printing/ReportGrid.h"
 #include "printing/ReportPreView.h"

@@ -14,7 +14,7 @@
 #include "TestEnv.h"
 #include "controls/FloatSpinEdit.h"
 #include "controls/FrameBtn.h"
-#include "data/MyRegistryIniFile.h"
+#include "engine/MyRegistryIniFile.h"
 #include "platform/system/Exception.h"
 #include "printing/PageSetDlg.h"
 #include "printing/PrintPreView.h"

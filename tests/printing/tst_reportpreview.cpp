@@ -12,7 +12,7 @@
 #include "TestEnv.h"
 #include "controls/FloatSpinEdit.h"
 #include "controls/FrameBtn.h"
-#include "data/MyRegistryIniFile.h"
+#include "engine/MyRegistryIniFile.h"
 #include "printing/PrintShift.h"
 #include "printing/ReportGrid.h"
 #include "printing/ReportPreView.h"

@@ -13,13 +13,13 @@
 #include <QtTest>
 
 #include "TestEnv.h"
-#include "data/BookFolders.h"
-#include "data/BookSchema.h"
-#include "data/DatMod.h"
-#include "data/DatModSchema.h"
-#include "data/ModalForm.h"
-#include "data/MyRegistryIniFile.h"
+#include "engine/BookFolders.h"
+#include "engine/BookSchema.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSchema.h"
+#include "engine/MyRegistryIniFile.h"
 #include "platform/db/Database.h"
+#include "platform/prompt/FormScript.h"
 
 namespace BookFixture {
 
@@ -162,7 +162,7 @@ struct BookPlace
     void openPlace(const std::function<void(TDatMod &)> &install = {})
     {
         env = std::make_unique<TestEnv>();
-        ModalForms::clear();
+        FormScript::clear();
         dm = std::make_unique<TDatMod>();
         if (install)
             install(*dm);
@@ -175,7 +175,7 @@ struct BookPlace
         if (dm->DataOpen)
             dm->CloseAndBackUp(false);
         dm.reset();
-        QCOMPARE(ModalForms::pending(), 0);
+        QCOMPARE(FormScript::pending(), 0);
         env.reset();
     }
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 #include "platform/ui/Dialogs.h"
 
 // Scripted answers for every dialog the code under test shows. Make one at the

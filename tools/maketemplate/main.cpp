@@ -23,10 +23,10 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include "data/BackUp.h"
-#include "data/BookSchema.h"
-#include "data/Holidays.h"
-#include "data/MyMemIniFile.h"
+#include "engine/BackUp.h"
+#include "engine/BookSchema.h"
+#include "engine/Holidays.h"
+#include "engine/MyMemIniFile.h"
 #include "platform/db/Database.h"
 
 namespace {

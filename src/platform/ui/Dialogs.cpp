@@ -7,21 +7,10 @@
 #include <QPushButton>
 
 #include "platform/ui/ClosingKeyGuard.h"
-#include "platform/ui/DialogScript.h"
+#include "platform/prompt/DialogScript.h"
 #include "platform/ui/SaveFileDialogAskedByCaller.h"
 
 namespace {
-
-QString captionOf(MsgDlgType type)
-{
-    switch (type) {
-    case MsgDlgType::Warning: return QStringLiteral("警告");
-    case MsgDlgType::Error: return QStringLiteral("エラー");
-    case MsgDlgType::Information: return QStringLiteral("情報");
-    case MsgDlgType::Confirmation: return QStringLiteral("確認");
-    }
-    return QString();
-}
 
 QMessageBox::Icon iconOf(MsgDlgType type)
 {
@@ -32,17 +21,6 @@ QMessageBox::Icon iconOf(MsgDlgType type)
     case MsgDlgType::Confirmation: return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
-}
-
-QString &messageCaption()
-{
-    static QString caption;
-    return caption;
-}
-
-QString applicationTitle()
-{
-    return messageCaption().isEmpty() ? QGuiApplication::applicationDisplayName() : messageCaption();
 }
 
 struct ButtonSpec
@@ -79,28 +57,8 @@ QString displayText(const QString &text)
     return out;
 }
 
-} // namespace
-
-QString NoHelpText()
+int messageWindow(MsgDlgType type, const QString &caption, const QString &text, MsgDlgButtons buttons)
 {
-    return QStringLiteral("ヘルプファイルはインストールされていません。");
-}
-
-void SetMessageCaption(const QString &caption)
-{
-    messageCaption() = caption;
-}
-
-int MessageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons, int helpContext)
-{
-    Q_UNUSED(helpContext);
-    if (buttons == 0)
-        buttons = mbOK;
-    const QString caption = captionOf(type);
-    DialogScript::Answer answer;
-    if (DialogScript::answerFor(DialogScript::Kind::Message, caption, text, &answer))
-        return answer.result;
-
     QMessageBox box(iconOf(type), caption, displayText(text), QMessageBox::NoButton, dialogParent());
     QHash<QAbstractButton *, int> results;
     QPushButton *helpButton = nullptr;
@@ -131,7 +89,7 @@ int MessageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons, int 
         // The help button must not close the dialog.
         helpButton->disconnect();
         QObject::connect(helpButton, &QPushButton::clicked, &box, [&box] {
-            QMessageBox::information(&box, applicationTitle(), NoHelpText());
+            QMessageBox::information(&box, MessageCaption(), NoHelpText());
         });
     }
     {
@@ -144,27 +102,16 @@ int MessageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons, int 
     return results.value(clicked, mrCancel);
 }
 
-void ShowMessage(const QString &text)
+void plainWindow(const QString &caption, const QString &text)
 {
-    const QString caption = applicationTitle();
-    DialogScript::Answer answer;
-    if (DialogScript::answerFor(DialogScript::Kind::Message, caption, text, &answer))
-        return;
     QMessageBox box(QMessageBox::NoIcon, caption, displayText(text), QMessageBox::NoButton, dialogParent());
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     const ClosingKeyGuard closingKey(&box);
     box.exec();
 }
 
-bool InputQuery(const QString &caption, const QString &prompt, QString &value)
+bool inputWindow(const QString &caption, const QString &prompt, QString &value)
 {
-    DialogScript::Answer answer;
-    if (DialogScript::answerFor(DialogScript::Kind::Input, caption, prompt, &answer)) {
-        if (answer.result != mrOk)
-            return false;
-        value = answer.text;
-        return true;
-    }
     QInputDialog dialog(dialogParent());
     dialog.setWindowTitle(caption);
     dialog.setLabelText(displayText(prompt));
@@ -182,20 +129,11 @@ bool InputQuery(const QString &caption, const QString &prompt, QString &value)
     return true;
 }
 
-QString InputBox(const QString &caption, const QString &prompt, const QString &def)
+// The file dialog itself, once no script answered it.
+QString fileWindow(DialogScript::Kind kind, QWidget *parent, const QString &title,
+                   const QString &startPath, const QString &filter, const QString &suffix,
+                   bool confirmOverwrite = true)
 {
-    QString value = def;
-    return InputQuery(caption, prompt, value) ? value : def;
-}
-
-namespace {
-QString runFileDialog(DialogScript::Kind kind, QWidget *parent, const QString &title,
-                      const QString &startPath, const QString &filter, const QString &suffix,
-                      bool confirmOverwrite = true)
-{
-    DialogScript::Answer answer;
-    if (DialogScript::answerFor(kind, title, title, &answer))
-        return answer.result == mrOk ? answer.text : QString();
     QFileDialog dialog(parent ? parent : dialogParent(), title, startPath, filter);
     switch (kind) {
     case DialogScript::Kind::SaveFile:
@@ -216,7 +154,38 @@ QString runFileDialog(DialogScript::Kind kind, QWidget *parent, const QString &t
         return QString();
     return dialog.selectedFiles().constFirst();
 }
+
+QString runFileDialog(DialogScript::Kind kind, QWidget *parent, const QString &title,
+                      const QString &startPath, const QString &filter, const QString &suffix,
+                      bool confirmOverwrite = true)
+{
+    DialogScript::Answer answer;
+    if (DialogScript::answerFor(kind, title, title, &answer))
+        return answer.result == mrOk ? answer.text : QString();
+    return fileWindow(kind, parent, title, startPath, filter, suffix, confirmOverwrite);
+}
+
+void errorBoxWindow(const QString &caption, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, caption, displayText(text), QMessageBox::NoButton, dialogParent());
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    const ClosingKeyGuard closingKey(&box);
+    box.exec();
+}
 } // namespace
+
+void InstallMessageWindows()
+{
+    MessageWindows w;
+    w.message = messageWindow;
+    w.plain = plainWindow;
+    w.input = inputWindow;
+    w.folder = [](const QString &title, const QString &startFolder) {
+        return fileWindow(DialogScript::Kind::Folder, nullptr, title, startFolder, QString(), QString());
+    };
+    w.errorBox = errorBoxWindow;
+    SetMessageWindows(w);
+}
 
 QString OpenFileDialog(QWidget *parent, const QString &title, const QString &startPath, const QString &filter)
 {
@@ -238,20 +207,4 @@ QString SaveFileDialogAskedByCaller(QWidget *parent, const QString &title, const
 QString SelectFolderDialog(QWidget *parent, const QString &title, const QString &startFolder)
 {
     return runFileDialog(DialogScript::Kind::Folder, parent, title, startFolder, QString(), QString());
-}
-
-void ShowExceptionBox(const QString &text)
-{
-    const QString caption = applicationTitle();
-    if (DialogScript::answerErrorBox(caption, text))
-        return;
-    QMessageBox box(QMessageBox::Critical, caption, displayText(text), QMessageBox::NoButton, dialogParent());
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    const ClosingKeyGuard closingKey(&box);
-    box.exec();
-}
-
-void ShowHelp(int helpContext)
-{
-    MessageDlg(NoHelpText(), MsgDlgType::Information, mbOK, helpContext);
 }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+
+#include <QDate>
+#include <QString>
+
+#include "platform/db/ClientDataSet.h"
+
+class DataSet;
+class TDatMod;
+class TMeisaiClientDataSet;
+
+// The row events and field rules of the data module: change flag and numbering
+// of every table, the journal line events, the display and parse rules of the
+// journal columns, the slip list and the closing-day query.
+//
+// The data module runs this itself when it is made; a second call does
+// nothing. MeisaiClt's reconcile handler asks AskJournalReconcile.
+void InstallTableEvents(TDatMod &dm);
+
+// Puts a journal row the save could not write to the user and gives the
+// chosen action (the reconcile dialog, set by the program's dialogs at
+// start-up). Unset: the save is stopped (Abort).
+extern std::function<ReconcileAction(ClientDataSet &, UpdateKind, const ReconcileError &)> AskJournalReconcile;
+
+// The module's journal data sets.
+TMeisaiClientDataSet *MeisaiClt(TDatMod &dm);
+TMeisaiClientDataSet *ReceiptClt(TDatMod &dm);
+TMeisaiClientDataSet *CopyClt(TDatMod &dm);
+
+// Copies the lock date into CltLockDate of MeisaiClt and ReceiptClt; called
+// when a book opens and when the lock date changes.
+void CopyLockDate(TDatMod &dm, const QDate &lockDate);
+
+// The default values of a new Master-shaped row.
+void SetMeisaiDefaults(DataSet &dataSet);
+// The default values of a new category row; bunrui 0 or a class.
+void SetHimokuDefaults(DataSet &dataSet, int bunrui = 0);
+
+// Texts of the rules.
+inline constexpr char16_t kLockedDateMessage[] = u"ロックされた日付のデータは入力できません。";
+
+// Whether every line of a slip may take a header change: none of them lies on
+// or before the lock date, nor does newDate when one is given. Looked at before
+// anything is written, so that a header change reaches all lines or none; the
+// current line and the scroll hooks are left as they were.
+bool SlipLinesUnlocked(TMeisaiClientDataSet &lines, const QDate &newDate = QDate());
+inline constexpr char16_t kInvalidDateMessage[] = u"無効な日付です。";
+
+// The dates a book can hold: the years its two-digit years and its slips'
+// month codes name (1980 to 2079). A date outside them would be stored as
+// another century and shown as one.
+QDate FirstBookDate();
+QDate LastBookDate();
+bool IsBookDate(const QDate &date);
+// The refusal of a date outside them, naming the range; and of a date
+// outside any other range.
+QString BookDateRangeMessage();
+QString DateRangeMessage(const QDate &first, const QDate &last);
+// The refusal of an entry on a locked day, naming the lock date.
+QString LockedDayMessage(const QDate &lockDate);

@@ -1,0 +1,123 @@
+#include <QtTest>
+
+#include "BookFixture.h"
+#include "DialogQueue.h"
+#include "engine/BookCheck.h"
+#include "engine/BookSchema.h"
+#include "engine/DatMod.h"
+#include "engine/MasterCodes.h"
+#include "engine/RecordNumbers.h"
+#include "platform/db/Database.h"
+
+using namespace Qt::StringLiterals;
+
+// The opening of a book from the shipped template whose layout was changed
+// behind the program's back: a lost table of the program's is made again,
+// empty but for the rows every book holds, and named; a trigger or a view
+// the program did not make is named each time the book opens.
+class TestBookLayout : public QObject, public BookFixture::BookPlace
+{
+    Q_OBJECT
+
+    QString folder;
+
+    // Changes the closed book's file as another program would.
+    void alter(const QString &sql)
+    {
+        Database db;
+        db.open(folder + u"/PomuZenitData.db"_s);
+        db.exec(sql);
+    }
+    bool open()
+    {
+        QString f = folder;
+        return dm->OpenBook(u"家計簿"_s, f);
+    }
+    int scalar(const QString &sql) { return dm->MainDatabase.scalar(sql).toInt(); }
+
+private slots:
+    void init()
+    {
+        openPlace();
+        folder = makeBook(u"家計簿"_s);
+        QVERIFY(!folder.isEmpty());
+        dm->OnCheckHolidays = [] {};
+    }
+    void cleanup() { closePlace(); }
+
+    // Each table the program keeps, lost: the book opens, the message names
+    // the table, and the table is there again with the rows a new book's has.
+    void lostTableIsMadeAgain_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("count");
+        QTest::newRow("shop choices") << u"ShopList"_s << u"ShopList.db"_s << u"SELECT COUNT(*) FROM ShopList"_s << 0;
+        QTest::newRow("diary") << u"Memo"_s << u"Memo.db"_s << u"SELECT COUNT(*) FROM Memo"_s << 0;
+        QTest::newRow("journal keeps its row 0")
+            << u"Master"_s << u"Master.DB"_s << u"SELECT COUNT(*) FROM Master WHERE DATANO = 0"_s << 1;
+        QTest::newRow("items keep the system items")
+            << u"HinmeiMast"_s << u"HinmeiMast.db"_s << u"SELECT COUNT(*) FROM HinmeiMast WHERE CODE <= 5"_s << 6;
+    }
+    void lostTableIsMadeAgain()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, file);
+        QFETCH(QString, rows);
+        QFETCH(int, count);
+        alter(u"DROP TABLE \"%1\""_s.arg(table));
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"家計簿に次のテーブルがなかったため、空のテーブルを作り直しました。\r\r"_s + file);
+        QVERIFY(open());
+        QVERIFY(dialogs.done());
+        QVERIFY(dm->DataOpen);
+        QCOMPARE(scalar(rows), count);
+        // Its indexes came with it.
+        QCOMPARE(dm->MainDatabase
+                     .scalar(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"_s, {table})
+                     .toInt(),
+                 int(BookSchema::table(table)->indexes.size()));
+        // The next opening has nothing to say.
+        dm->CloseAndBackUp(false);
+        QVERIFY(open());
+    }
+
+    // The counters lost with their table start past every number in use: a
+    // new name gets a code no row has.
+    void lostCountersStartPastTheNumbersInUse()
+    {
+        QVERIFY(open());
+        const int shop = GetOrAddMasterCode(dm->MainDatabase, u"ShopMast.db"_s, u"八百屋"_s, true);
+        QVERIFY(shop > 100);
+        dm->CloseAndBackUp(false);
+        alter(u"DROP TABLE AutoInc"_s);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"AutoInc.db"_s);
+        QVERIFY(open());
+        QVERIFY(dialogs.done());
+        QCOMPARE(RecordNumbers::GetNewDataNo(dm->MainDatabase, u"ShopMast.db"_s), shop + 1);
+    }
+
+    // A trigger another program left (one that empties the diary on every
+    // save of a line) and a view are named at each opening; the book opens.
+    void foreignTriggersAndViewsAreNamed()
+    {
+        alter(u"CREATE TRIGGER wipe AFTER INSERT ON Master BEGIN DELETE FROM Memo; END"_s);
+        alter(u"CREATE VIEW lines AS SELECT * FROM Master"_s);
+        for (int opening = 0; opening < 2; ++opening) {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"トリガー「wipe」\rビュー「lines」"_s);
+            QVERIFY(open());
+            QVERIFY(dialogs.done());
+            QVERIFY(dm->DataOpen);
+            dm->CloseAndBackUp(false);
+        }
+        alter(u"DROP TRIGGER wipe"_s);
+        alter(u"DROP VIEW lines"_s);
+        QVERIFY(open());
+    }
+};
+
+QTEST_MAIN(TestBookLayout)
+#include "tst_booklayout.moc"

@@ -1,0 +1,554 @@
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <sqlcipher/sqlite3.h>
+
+#include "BookFixture.h"
+#include "TestEnv.h"
+#include "engine/BackUp.h"
+#include "engine/BookFolders.h"
+#include "engine/BookNotepad.h"
+#include "engine/DataPassword.h"
+#include "engine/DatMod.h"
+#include "engine/DatModBackUp.h"
+#include "engine/DatModLock.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/MyRegistryIniFile.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "platform/prompt/DialogScript.h"
+#include "platform/ui/Dialogs.h"
+
+using Answer = DialogScript::Answer;
+using Kind = DialogScript::Kind;
+
+// The data password of a book made from the shipped template: set, changed and
+// removed through the data module, the log-in, and a damaged or busy book told
+// from a protected one.
+class TestDataPassword : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<TDatMod> dm;
+    QStringList prompts;
+    QStringList typed;
+
+    QString makeBook(const QString &name)
+    {
+        const QString folder = env->path("books/" + name);
+        QDir().mkpath(folder);
+        if (!CreateBookFromTemplate(folder))
+            return QString();
+        // Lines with texts of their own, to look for in the file.
+        Database db;
+        db.open(folder + "/PomuZenitData.db");
+        db.exec("INSERT INTO Master (DATANO, RECDATE, KINGAKU) VALUES (901, '2024-05-01', 1200)");
+        db.exec("INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (901, '2024-05-01', 'himitsu-no-memo')");
+        return folder;
+    }
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void expectMessage(int result, const QString &text)
+    {
+        DialogScript::push(Answer{Kind::Message, result, QString(), text});
+    }
+    void answerPasswords(const QStringList &answers)
+    {
+        typed = answers;
+        prompts.clear();
+    }
+    bool open(const QString &folder)
+    {
+        QString f = folder;
+        return dm->OpenBook("book", f);
+    }
+    int journalRows() const
+    {
+        return dm->MainDatabase.scalar("SELECT COUNT(*) FROM Master WHERE DATANO = 901").toInt();
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        dm = std::make_unique<TDatMod>();
+        RegIni->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
+        dm->OnAskPassword = [this](const QString &prompt, QString &password) {
+            prompts << prompt + (dm->PasswordMasked ? "" : " [shown]");
+            if (typed.isEmpty())
+                return false;
+            password = typed.takeFirst();
+            return password != "<cancel>";
+        };
+        DialogScript::start();
+    }
+    void cleanup()
+    {
+        const QStringList failures = DialogScript::failures();
+        const int pending = DialogScript::pending();
+        DialogScript::stop();
+        if (dm->DataOpen)
+            dm->CloseAndBackUp(false);
+        dm.reset();
+        env.reset();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join("\n")));
+        QCOMPARE(pending, 0);
+    }
+
+    // Set, change and remove: the prompts of each, the file at rest (no plain
+    // header, no readable text while protected), the lines kept, and the
+    // next log-in asking only for the password the book now has.
+    void setChangeRemove_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("set") << QString() << QStringLiteral("abc123");
+        QTest::newRow("change") << QStringLiteral("old1") << QStringLiteral("new2");
+        QTest::newRow("remove") << QStringLiteral("old1") << QString();
+    }
+    void setChangeRemove()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const QString folder = makeBook("b");
+        const QString file = folder + "/PomuZenitData.db";
+        if (!before.isEmpty())
+            RewriteBookKey(file, QString(), before);
+
+        answerPasswords(before.isEmpty() ? QStringList() : QStringList{before});
+        QVERIFY(open(folder));
+        QCOMPARE(journalRows(), 1);
+
+        QStringList answers;
+        if (!before.isEmpty())
+            answers << before;
+        answers << after << after;
+        answerPasswords(answers);
+        QVERIFY(dm->ChangeDataPassword());
+        QStringList expected;
+        if (!before.isEmpty())
+            expected << "現在のパスワードを入力してください。";
+        expected << "新しいパスワードを入力してください。\r半角英数だけです。（空欄で解除） [shown]"
+                 << "もう一度新しいパスワードを入力してください。\r今回は * で隠します。";
+        QCOMPARE(prompts, expected);
+        QVERIFY(!dm->DataOpen);
+        QVERIFY(!QFile::exists(file + ".new"));
+
+        const QByteArray bytes = fileBytes(file);
+        QCOMPARE(bytes.startsWith("SQLite format 3"), after.isEmpty());
+        QCOMPARE(bytes.contains("himitsu-no-memo"), after.isEmpty());
+        QCOMPARE(BookFileLooksKeyed(file), !after.isEmpty());
+        // The settings file says what the book is now.
+        const BookProtection recorded = ReadBookProtection(folder);
+        QVERIFY(recorded.known);
+        QCOMPARE(recorded.isProtected, !after.isEmpty());
+
+        // The book is opened again with the log-in, which asks for the
+        // password it has now (and nothing when it has none).
+        answerPasswords(after.isEmpty() ? QStringList() : QStringList{after});
+        QVERIFY(dm->LoginAndOpen());
+        QCOMPARE(prompts, after.isEmpty() ? QStringList() : QStringList{"パスワードの入力 :"});
+        QCOMPARE(journalRows(), 1);
+        dm->CloseAndBackUp(false);
+
+        // After a log-out the password is asked, only when there is one.
+        answerPasswords(after.isEmpty() ? QStringList() : QStringList{after});
+        QVERIFY(open(folder));
+        QCOMPARE(prompts.size(), after.isEmpty() ? 0 : 1);
+        QCOMPARE(journalRows(), 1);
+    }
+
+    // Refusals change nothing: a wrong current password then cancel, a cancel
+    // at either new entry, and two entries that differ.
+    void refusedChangesKeepTheBook_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong current, cancel") << QStringList{"nope", "<cancel>"} << QString();
+        QTest::newRow("cancel first entry") << QStringList{"key1", "<cancel>"} << QString();
+        QTest::newRow("cancel second entry") << QStringList{"key1", "new", "<cancel>"} << QString();
+        QTest::newRow("entries differ") << QStringList{"key1", "new", "neW"}
+                                        << QStringLiteral("新しいパスワードが間違っています。\rもう一度最初から初めてください。");
+    }
+    void refusedChangesKeepTheBook()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(QString, message);
+        const QString folder = makeBook("b");
+        const QString file = folder + "/PomuZenitData.db";
+        RewriteBookKey(file, QString(), "key1");
+        answerPasswords({"key1"});
+        QVERIFY(open(folder));
+        const QByteArray before = fileBytes(file);
+
+        answerPasswords(answers);
+        if (!message.isEmpty())
+            expectMessage(mrOk, message);
+        QVERIFY(!dm->ChangeDataPassword());
+        QCOMPARE(fileBytes(file), before);
+        answerPasswords({"key1"});
+        QVERIFY(open(folder));
+        QCOMPARE(journalRows(), 1);
+    }
+
+    // The log-in: the right password opens at once, a wrong one is asked
+    // again with the changed prompt, a cancel ends the loop and says nothing.
+    void logIn_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("right") << QStringList{"pw"} << true << 1;
+        QTest::newRow("wrong, then right") << QStringList{"bad", "pw"} << true << 2;
+        QTest::newRow("wrong, then cancel") << QStringList{"bad", "<cancel>"} << false << 2;
+        QTest::newRow("cancel") << QStringList{"<cancel>"} << false << 1;
+    }
+    void logIn()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, opens);
+        QFETCH(int, asked);
+        const QString folder = makeBook("b");
+        RewriteBookKey(folder + "/PomuZenitData.db", QString(), "pw");
+        answerPasswords(answers);
+        QCOMPARE(open(folder), opens);
+        QCOMPARE(prompts.size(), asked);
+        QCOMPARE(prompts.first(), QStringLiteral("パスワードの入力 :"));
+        if (asked > 1)
+            QCOMPARE(prompts.at(1), QStringLiteral("パスワードが違うか、家計簿が壊れています。もう一度 :"));
+        QCOMPARE(dm->DataOpen, opens);
+        QCOMPARE(dm->PasswordCancelled, !opens);
+    }
+
+    // A damaged book is said once with its message and asks no password:
+    // also random bytes in whole pages, which look like an encrypted book,
+    // once the book's settings file says it has no password.
+    void damagedBookIsNotAskedAPassword_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("truncated") << "truncated";
+        QTest::newRow("zeroed") << "zeroed";
+        QTest::newRow("random bytes") << "random";
+        QTest::newRow("random bytes in whole pages, recorded plain") << "random pages";
+    }
+    void damagedBookIsNotAskedAPassword()
+    {
+        QFETCH(QString, damage);
+        const QString folder = makeBook("b");
+        const QString file = folder + "/PomuZenitData.db";
+        if (damage == "random pages") {
+            // The log-in records that the book has no password.
+            QVERIFY(open(folder));
+            dm->CloseAndBackUp(false);
+            QVERIFY(ReadBookProtection(folder).known);
+        }
+        QByteArray bytes = fileBytes(file);
+        if (damage == "truncated")
+            bytes = bytes.left(bytes.size() / 3 + 100);
+        else if (damage == "zeroed")
+            bytes.fill('\0');
+        else {
+            QRandomGenerator rng(20);
+            for (char &c : bytes)
+                c = char(rng.bounded(256));
+            if (damage == "random")
+                bytes.chop(300);
+            QCOMPARE(bytes.size() % 512 == 0, damage == "random pages");
+        }
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+
+        answerPasswords({"anything"});
+        expectMessage(mrOk, "家計簿のデータベースが壊れています。");
+        QVERIFY(!open(folder));
+        QVERIFY(prompts.isEmpty());
+        QVERIFY(!dm->DataOpen);
+    }
+
+    // Another process writing the book: said as busy, once, no password.
+    void busyBookIsNotAskedAPassword()
+    {
+        const QString folder = makeBook("b");
+        Database::setDefaultBusyTimeout(0);
+        Database other;
+        other.open(folder + "/PomuZenitData.db");
+        other.exec("BEGIN EXCLUSIVE");
+        answerPasswords({"anything"});
+        expectMessage(mrOk, "使用中");
+        QVERIFY(!open(folder));
+        other.exec("ROLLBACK");
+        Database::setDefaultBusyTimeout(5000);
+        QVERIFY(prompts.isEmpty());
+        QVERIFY(!dm->DataOpen);
+    }
+
+    // Every copy the program keeps of a book, after a password is set or
+    // changed: the automatic generations (the one the change itself writes
+    // too), the damaged book's archive and a restore's safety copy hold the
+    // book only under the new password, and no plain notepad beside it.
+    void keptCopiesFollowThePassword_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("set") << QString() << QStringLiteral("abc123");
+        QTest::newRow("change") << QStringLiteral("old1") << QStringLiteral("new2");
+    }
+    void keptCopiesFollowThePassword()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        RegIni->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
+        const QString folder = makeBook("b");
+        QVERIFY(TestEnv::writeFile(folder + "/MemoRandum.txt", "himitsu-no-notepad"));
+        // A few sessions, then a restore's safety copy and a damaged book's
+        // archive: all of them plain.
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(open(folder));
+            dm->CloseAndBackUp(true);
+        }
+        const QString safety = folder + "20240101000000";
+        QDir().mkpath(safety);
+        for (const QString &name : {"PomuZenitData.db", "PomuZenitData.ini", "MemoRandum.txt"})
+            QVERIFY(QFile::copy(folder + "/" + name, safety + "/" + name));
+        const QString generations = dm->AutoBackUpFolder();
+        QVERIFY(WriteBookArchive(generations + "/" + DamagedBackUpName("book"), folder, "book"));
+        if (!before.isEmpty()) {
+            QVERIFY(open(folder));
+            answerPasswords({before, before});
+            QVERIFY(dm->ChangeDataPassword());
+            answerPasswords({before});
+            QVERIFY(dm->LoginAndOpen());
+            dm->CloseAndBackUp(true);
+        }
+
+        answerPasswords(before.isEmpty() ? QStringList() : QStringList{before});
+        QVERIFY(open(folder));
+        answerPasswords(before.isEmpty() ? QStringList{after, after} : QStringList{before, after, after});
+        QVERIFY(dm->ChangeDataPassword());
+
+        const QStringList archives = KeptArchivesOf(generations, "book");
+        QCOMPARE(archives.size(), 4); // three generations and the damaged one
+        QStringList kept = SafetyCopiesOf(folder);
+        QCOMPARE(kept, QStringList{safety});
+        for (const QString &archive : archives) {
+            const QString scratch = env->path("scratch/" + QFileInfo(archive).fileName());
+            TBackUp r;
+            r.NoMessage = true;
+            r.CheckOverWrite = false;
+            r.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return false; };
+            r.BackUpFileName = archive;
+            r.DataKind = BookArchiveKind;
+            r.RestoreDir = scratch;
+            QDir().mkpath(scratch);
+            QVERIFY2(r.Restore(), qPrintable(archive));
+            kept << scratch;
+        }
+        for (const QString &copy : std::as_const(kept)) {
+            const QString db = copy + "/PomuZenitData.db";
+            QVERIFY2(!QFile::exists(copy + "/MemoRandum.txt"), qPrintable(copy));
+            for (const QString &name : QDir(copy).entryList(QDir::Files))
+                QVERIFY2(!fileBytes(copy + "/" + name).contains("himitsu"), qPrintable(copy + "/" + name));
+            QVERIFY(!fileBytes(db).startsWith("SQLite format 3"));
+            QStringList wrongKeys{QString()};
+            if (!before.isEmpty())
+                wrongKeys << before;
+            for (const QString &other : std::as_const(wrongKeys)) {
+                Database wrong;
+                wrong.open(db, other);
+                QVERIFY2(!wrong.canRead(), qPrintable(copy));
+            }
+            Database right;
+            right.open(db, after);
+            QVERIFY2(right.canRead(), qPrintable(copy));
+            QCOMPARE(right.scalar("SELECT MEMO FROM MemoRandum").toString(), QStringLiteral("himitsu-no-notepad"));
+            QCOMPARE(right.scalar("SELECT COUNT(*) FROM Memo WHERE MEMO = 'himitsu-no-memo'").toInt(), 1);
+        }
+    }
+
+    // A kept copy that cannot be written again under the new password (a
+    // damaged archive, one under a password the user no longer has) would
+    // stay readable without it: the user is told, and it is removed; the
+    // other generations are written again as usual.
+    void keptCopyThatCannotFollowIsRemoved_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("damaged archive") << "damaged";
+        QTest::newRow("archive under another password") << "other password";
+    }
+    void keptCopyThatCannotFollowIsRemoved()
+    {
+        QFETCH(QString, kind);
+        const QString folder = makeBook("b");
+        QVERIFY(open(folder));
+        dm->CloseAndBackUp(true);
+        const QString generations = dm->AutoBackUpFolder();
+        const QString stray = generations + "/" + BackUpGenerationName("book", 7);
+        if (kind == "damaged") {
+            QVERIFY(TestEnv::writeFile(stray, "KirBackUpData and then nothing a restore could read"));
+        } else {
+            const QString other = env->path("other");
+            QDir().mkpath(other);
+            for (const QString &name : {"PomuZenitData.db", "PomuZenitData.ini"})
+                QVERIFY(QFile::copy(folder + "/" + name, other + "/" + name));
+            ProtectBookFolder(other, QString(), "forgotten");
+            QVERIFY(WriteBookArchive(stray, other, "book"));
+        }
+        // The change's own generation moves every older one up by one.
+        const QString moved = generations + "/" + BackUpGenerationName("book", 8);
+        QVERIFY(open(folder));
+        answerPasswords({"pw", "pw"});
+        expectMessage(mrOk, "次のバックアップは新しいパスワードで書き直せませんでした。\r"
+                            "パスワードなしで読めるまま残さないよう、削除します。\r" + moved);
+        QVERIFY(dm->ChangeDataPassword());
+        QVERIFY(!QFile::exists(moved));
+        QVERIFY(!QFile::exists(stray));
+        QCOMPARE(KeptArchivesOf(generations, "book").size(), 2);
+    }
+
+    // While the book has a password its notepad is inside the encrypted
+    // database; removing the password brings it back as the plain file.
+    void notepadFollowsThePassword()
+    {
+        const QString folder = makeBook("b");
+        QVERIFY(TestEnv::writeFile(folder + "/MemoRandum.txt", "himitsu-no-notepad"));
+        QVERIFY(open(folder));
+        answerPasswords({"pw", "pw"});
+        QVERIFY(dm->ChangeDataPassword());
+        QVERIFY(!QFile::exists(folder + "/MemoRandum.txt"));
+        answerPasswords({"pw"});
+        QVERIFY(dm->LoginAndOpen());
+        QVERIFY(NotepadInDatabase(dm->MainDatabase));
+        answerPasswords({"pw", "", ""});
+        QVERIFY(dm->ChangeDataPassword());
+        QCOMPARE(fileBytes(folder + "/MemoRandum.txt"), QByteArray("himitsu-no-notepad"));
+        QVERIFY(dm->LoginAndOpen());
+        QVERIFY(!dm->MainDatabase.tableExists("MemoRandum"));
+    }
+
+    // A protected book opens with the settings it was keyed with, whatever
+    // the cipher library's defaults are: a new key is given them explicitly
+    // (so even a library of other defaults keys a book every version reads),
+    // they are recorded in the settings file, and a book keyed before there
+    // was a record gets the ones every such book has.
+    void cipherSettingsOfTheBook_data()
+    {
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("keyed by the change") << true;
+        QTest::newRow("keyed before the record") << false;
+    }
+    void cipherSettingsOfTheBook()
+    {
+        QFETCH(bool, recorded);
+        const QString folder = makeBook("b");
+        const QString file = folder + "/PomuZenitData.db";
+        if (!recorded)
+            RewriteBookKey(file, QString(), "pw");
+        // Another version's defaults, as a distribution may ship them.
+        Database defaults;
+        defaults.open(env->path("defaults.db"), QString(), true);
+        defaults.exec("PRAGMA cipher_default_page_size = 4096");
+        defaults.exec("PRAGMA cipher_default_kdf_iter = 4000");
+        const auto libraryDefaults = [&defaults] {
+            defaults.exec("PRAGMA cipher_default_page_size = 1024");
+            defaults.exec("PRAGMA cipher_default_kdf_iter = 64000");
+        };
+        auto backToDefaults = qScopeGuard(libraryDefaults);
+        if (recorded) {
+            QVERIFY(open(folder));
+            answerPasswords({"pw", "pw"});
+            QVERIFY(dm->ChangeDataPassword());
+            TMyMemIniFile ini(TMyMemIniFile::fileIn(folder));
+            QCOMPARE(ini.readString("DataPassword", "CipherPageSize", ""), QStringLiteral("1024"));
+            QCOMPARE(ini.readString("DataPassword", "CipherKdfIter", ""), QStringLiteral("64000"));
+            QCOMPARE(ini.readString("DataPassword", "CipherHmacAlgorithm", ""), QStringLiteral("HMAC_SHA1"));
+            QCOMPARE(ini.readString("DataPassword", "CipherKdfAlgorithm", ""), QStringLiteral("PBKDF2_HMAC_SHA1"));
+        } else {
+            QVERIFY(!ReadBookProtection(folder).known);
+        }
+        answerPasswords({"pw"});
+        QVERIFY(open(folder));
+        QCOMPARE(prompts, QStringList{"パスワードの入力 :"});
+        QCOMPARE(journalRows(), 1);
+        dm->CloseAndBackUp(false);
+
+        // With the library's own defaults and nothing but the key, the file
+        // opens: it was keyed with the settings every version reads.
+        libraryDefaults();
+        backToDefaults.dismiss();
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
+        const int keyed = sqlite3_exec(raw, "PRAGMA key = 'pw'; SELECT count(*) FROM sqlite_master;", nullptr,
+                                       nullptr, nullptr);
+        sqlite3_close(raw);
+        QCOMPARE(keyed, SQLITE_OK);
+    }
+
+    // What a password change killed part-way leaves beside the book (the new
+    // file and its journal) is gone after the next opening, and the book
+    // opens as it was.
+    void killedChangeLeavesNothingBehind()
+    {
+        const QString folder = makeBook("b");
+        const QString file = folder + "/PomuZenitData.db";
+        QVERIFY(QFile::copy(file, file + ".new"));
+        QVERIFY(TestEnv::writeFile(file + ".new-journal", QByteArray(4096, 'j')));
+        QVERIFY(open(folder));
+        QVERIFY(!QFile::exists(file + ".new"));
+        QVERIFY(!QFile::exists(file + ".new-journal"));
+        QCOMPARE(journalRows(), 1);
+    }
+
+    // The book is written anew by a change: while another process has it
+    // open the change is refused, and the book stays as it was.
+    void changeRefusedWhileAnotherProcessHasTheBook()
+    {
+        const QString folder = makeBook("b");
+        const QString file = folder + "/PomuZenitData.db";
+        QVERIFY(open(folder));
+        TDatModLock other;
+        QVERIFY(other.acquireShared(folder));
+        answerPasswords({"pw", "pw"});
+        expectMessage(mrOk, "家計簿はほかのプログラムが使用中のため、パスワードを変更できません。");
+        QVERIFY(!dm->ChangeDataPassword());
+        QVERIFY(fileBytes(file).startsWith("SQLite format 3"));
+    }
+
+    // The archive carries the encrypted file as it is: restored elsewhere it
+    // is still encrypted and opens with its password.
+    void protectedBookBackUpRestores()
+    {
+        const QString folder = makeBook("b");
+        const QString file = folder + "/PomuZenitData.db";
+        RewriteBookKey(file, QString(), "pw");
+        TBackUp b;
+        b.NoMessage = true;
+        b.BackUpFileName = env->path("archive/b.pbk");
+        QDir().mkpath(env->path("archive"));
+        b.FileList() << file << folder + "/PomuZenitData.ini";
+        b.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return true; };
+        QVERIFY(b.BackUp());
+
+        TBackUp r;
+        r.NoMessage = true;
+        r.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return true; };
+        r.BackUpFileName = b.BackUpFileName;
+        r.RestoreDir = env->path("restored");
+        QVERIFY(r.Restore());
+        QCOMPARE(fileBytes(r.RestoreDir + "/PomuZenitData.db"), fileBytes(file));
+
+        answerPasswords({"pw"});
+        QVERIFY(open(r.RestoreDir));
+        QCOMPARE(journalRows(), 1);
+    }
+};
+
+QTEST_MAIN(TestDataPassword)
+#include "tst_datapassword.moc"
