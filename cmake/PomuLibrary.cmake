@@ -28,6 +28,9 @@ function(pomu_library name dir)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    if(POMU_UNITY)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${POMU_UNITY_BATCH})
+    endif()
     if(ARG_WIDGET_FREE)
       if(NOT "${name}" STREQUAL "pz_db")
         target_precompile_headers(${name} REUSE_FROM pz_db)
@@ -60,18 +63,27 @@ function(pomu_tests folder)
   foreach(t IN LISTS tests)
     get_filename_component(base ${t} NAME_WE)
     set(target ${folder}_${base})
-    add_executable(${target} ${t})
+    # Each test includes its own moc output (tst_name.moc). It is made by moc
+    # without include paths: its test classes need nothing from the headers,
+    # and moc following them (several hundred Qt headers) cost more than the
+    # test's own compile; AUTOMOC, which always follows them, stays off.
+    set(moc_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+    add_custom_command(OUTPUT ${moc_dir}/${base}.moc
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${moc_dir}
+      COMMAND Qt6::moc ${t} -o ${moc_dir}/${base}.moc
+      DEPENDS ${t} Qt6::moc
+      COMMENT "moc ${folder}/${base}.cpp"
+      VERBATIM)
+    add_executable(${target} ${t} ${moc_dir}/${base}.moc)
+    set_source_files_properties(${moc_dir}/${base}.moc PROPERTIES HEADER_FILE_ONLY ON)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    target_include_directories(${target} PRIVATE ${moc_dir})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} pz_testdefaults pz_testsupport Qt6::Test)
     target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter)
     if(POMU_HAVE_LLD)
       target_link_options(${target} PRIVATE -fuse-ld=lld -Wl,--gdb-index -Wl,--compress-debug-sections=zlib)
     endif()
     target_precompile_headers(${target} REUSE_FROM pz_ui)
-    # A test includes its own moc output, which leaves the generated moc
-    # collection empty: loading the precompiled Qt headers (several hundred MB)
-    # only to compile nothing cost more than the test's own compile.
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
-      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     # QFINDTESTDATA resolves a test's own source path against the folder the
     # compiler ran in (the top of the build tree with Ninja), so the test finds
     # its data from any folder, not only under CTest.

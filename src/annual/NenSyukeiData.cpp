@@ -22,7 +22,7 @@ TNenSyukeiData NenSyukeiData;
 
 namespace {
 
-const QString AllText = u"すべて"_s;
+const QString AllChoiceText = u"すべて"_s;
 
 // The three groups whose closing settings give the periods of their rows, and
 // the two spans (the shown fiscal year and the one before).
@@ -66,11 +66,11 @@ QHash<int, int> indexByCode(const THimokuArray &cache)
 
 TNenSyukeiData::TNenSyukeiData()
 {
-    HinmeiText = AllText;
-    PersonText = AllText;
-    ShopText = AllText;
-    KouzaText = AllText;
-    HimokuText = AllText;
+    HinmeiText = AllChoiceText;
+    PersonText = AllChoiceText;
+    ShopText = AllChoiceText;
+    KouzaText = AllChoiceText;
+    HimokuText = AllChoiceText;
 }
 
 const QDate &TNenSyukeiData::EarliestDate()

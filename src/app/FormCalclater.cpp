@@ -37,7 +37,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("FormCalclater");
+const QString kCalculatorSection = QStringLiteral("FormCalclater");
 const QColor kDefaultFormColor(0xFF, 0x60, 0xBF);
 const QColor kGreen(0x00, 0xFF, 0x00);
 const QColor kOrange(0xFF, 0x80, 0x00);
@@ -651,9 +651,9 @@ void TFormCalclater::closeEvent(QCloseEvent *event)
 void TFormCalclater::RestorePosition()
 {
     adjustSize();
-    if (RegIni && RegIni->sectionExists(kSection)) {
-        move(RegIni->readInteger(kSection, QStringLiteral("Left"), 150),
-             RegIni->readInteger(kSection, QStringLiteral("Top"), 100));
+    if (RegIni && RegIni->sectionExists(kCalculatorSection)) {
+        move(RegIni->readInteger(kCalculatorSection, QStringLiteral("Left"), 150),
+             RegIni->readInteger(kCalculatorSection, QStringLiteral("Top"), 100));
         return;
     }
     if (QScreen *s = screen())
@@ -664,8 +664,8 @@ void TFormCalclater::SavePosition()
 {
     if (!RegIni)
         return;
-    RegIni->WriteIntegerAndUpdate(kSection, QStringLiteral("Top"), y());
-    RegIni->WriteIntegerAndUpdate(kSection, QStringLiteral("Left"), x());
+    RegIni->WriteIntegerAndUpdate(kCalculatorSection, QStringLiteral("Top"), y());
+    RegIni->WriteIntegerAndUpdate(kCalculatorSection, QStringLiteral("Left"), x());
 }
 
 void TFormCalclater::mousePressEvent(QMouseEvent *event)

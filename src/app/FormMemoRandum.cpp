@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("FormMemoRandum");
+const QString kNotepadSection = QStringLiteral("FormMemoRandum");
 const QString kFilter = QStringLiteral("テキストファイル (*.txt *.TXT);;すべてのファイル (*)");
 
 QString documentsPath(const QString &name)
@@ -149,7 +149,7 @@ void TFormMemoRandum::applyFont()
         return;
     QFont font = Memo1->font();
     QColor color = Memo1->palette().color(QPalette::Text);
-    LoadFontFromRegistry(kSection, font, color);
+    LoadFontFromRegistry(kNotepadSection, font, color);
     Memo1->setFont(font);
     QPalette p = Memo1->palette();
     p.setColor(QPalette::Text, color);
@@ -164,25 +164,25 @@ void TFormMemoRandum::ChooseFont()
         return;
     Memo1->setFont(font);
     if (RegIni)
-        SaveFontToRegistry(kSection, font, Memo1->palette().color(QPalette::Text));
+        SaveFontToRegistry(kNotepadSection, font, Memo1->palette().color(QPalette::Text));
 }
 
 void TFormMemoRandum::restorePlacement()
 {
     m_placing = true;
-    if (RegIni && RegIni->sectionExists(kSection)) {
-        const QRect r(RegIni->readInteger(kSection, QStringLiteral("Left"), 150),
-                      RegIni->readInteger(kSection, QStringLiteral("Top"), 100),
-                      RegIni->readInteger(kSection, QStringLiteral("Width"), 800),
-                      RegIni->readInteger(kSection, QStringLiteral("Height"), 560));
+    if (RegIni && RegIni->sectionExists(kNotepadSection)) {
+        const QRect r(RegIni->readInteger(kNotepadSection, QStringLiteral("Left"), 150),
+                      RegIni->readInteger(kNotepadSection, QStringLiteral("Top"), 100),
+                      RegIni->readInteger(kNotepadSection, QStringLiteral("Width"), 800),
+                      RegIni->readInteger(kNotepadSection, QStringLiteral("Height"), 560));
         setGeometry(r);
         m_normal = r;
-        if (RegIni->readBool(kSection, QStringLiteral("Maximized"), false))
+        if (RegIni->readBool(kNotepadSection, QStringLiteral("Maximized"), false))
             setWindowState(windowState() | Qt::WindowMaximized);
     } else {
         resize(800, 560);
         if (RegIni)
-            RegIni->WriteBoolAndUpdate(kSection, QStringLiteral("Maximized"), false);
+            RegIni->WriteBoolAndUpdate(kNotepadSection, QStringLiteral("Maximized"), false);
         if (QScreen *s = screen())
             move(s->availableGeometry().center() - rect().center());
         m_normal = geometry();
@@ -215,11 +215,11 @@ void TFormMemoRandum::SavePlacement()
     // A maximised or minimised window keeps the place it had in its normal state.
     const bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     const QRect r = normal ? geometry() : m_normal;
-    RegIni->WriteIntegerAndUpdate(kSection, QStringLiteral("Top"), r.top());
-    RegIni->WriteIntegerAndUpdate(kSection, QStringLiteral("Left"), r.left());
-    RegIni->WriteIntegerAndUpdate(kSection, QStringLiteral("Width"), r.width());
-    RegIni->WriteIntegerAndUpdate(kSection, QStringLiteral("Height"), r.height());
-    RegIni->WriteBoolAndUpdate(kSection, QStringLiteral("Maximized"), bool(windowState() & Qt::WindowMaximized));
+    RegIni->WriteIntegerAndUpdate(kNotepadSection, QStringLiteral("Top"), r.top());
+    RegIni->WriteIntegerAndUpdate(kNotepadSection, QStringLiteral("Left"), r.left());
+    RegIni->WriteIntegerAndUpdate(kNotepadSection, QStringLiteral("Width"), r.width());
+    RegIni->WriteIntegerAndUpdate(kNotepadSection, QStringLiteral("Height"), r.height());
+    RegIni->WriteBoolAndUpdate(kNotepadSection, QStringLiteral("Maximized"), bool(windowState() & Qt::WindowMaximized));
 }
 
 void TFormMemoRandum::showEvent(QShowEvent *event)

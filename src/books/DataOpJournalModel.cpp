@@ -15,7 +15,7 @@ namespace {
 
 // Blocks kept besides the one asked for: a screenful or two of a tall grid
 // and the rows a print is at.
-constexpr int KeptBlocks = 16;
+constexpr int KeptJournalBlocks = 16;
 
 const QString kColumns = u"L.DATANO,L.RECDATE,L.KARICODE,L.KASICODE,L.QUANTITY,L.KINGAKU,L.HINMEICODE,L.SHOPCODE,"
                          "L.PERSONCODE,L.RESERVED,KR.NAME,KS.NAME,HM.NAME,SH.NAME,PS.NAME"_s;
@@ -213,7 +213,7 @@ const QVector<TDataOpJournalModel::Line> &TDataOpJournalModel::block(int b) cons
         l.dataNo = m_numbers.at(r);
         lines << l;
     }
-    if (m_recent.size() >= KeptBlocks)
+    if (m_recent.size() >= KeptJournalBlocks)
         m_blocks.remove(m_recent.takeFirst());
     m_recent << b;
     return *m_blocks.insert(b, lines);

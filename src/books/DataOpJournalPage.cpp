@@ -28,6 +28,7 @@
 #include "engine/HimokuCache.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "books/DataOpShared.h"
 #include "books/DataOpCodePanel.h"
 #include "books/DataOpProgress.h"
 #include "books/FormDataOperation.h"
@@ -40,7 +41,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAll = u"すべて"_s;
+using DataOp::book;
+using DataOp::info;
+
 
 struct MasterOfKind
 {
@@ -60,8 +63,6 @@ MasterOfKind masterOf(int kind)
     }
 }
 
-Database &book() { return DatMod->MainDatabase; }
-
 QString nameOf(const QString &table, int code)
 {
     if (code <= 0)
@@ -69,8 +70,6 @@ QString nameOf(const QString &table, int code)
     const QVariant v = book().scalar(u"SELECT NAME FROM %1 WHERE CODE = ?"_s.arg(table), {code});
     return v.isValid() ? v.toString() : QString();
 }
-
-void info(const QString &text) { MessageDlg(text, MsgDlgType::Information, mbOK); }
 
 } // namespace
 
@@ -107,7 +106,7 @@ TDataOpJournalPage::TDataOpJournalPage(QWidget *parent) : QWidget(parent)
     EditShop = new QLineEdit(PnlHuriJyouken);
     CmbPerson = new QComboBox(PnlHuriJyouken);
     CmbPerson->setEditable(true);
-    CmbPerson->setEditText(kAll);
+    CmbPerson->setEditText(DataOp::AllChoice);
     g->addWidget(new QLabel(u"入金先（借方）"_s), 0, 0);
     g->addWidget(CmbKari, 0, 1);
     g->addWidget(new QLabel(u"出金元（貸方）"_s), 1, 0);
@@ -308,7 +307,7 @@ int TDataOpJournalPage::ComboCode(const QComboBox *combo)
     if (combo->currentIndex() < 0)
         return -1;
     const QString text = combo->itemText(combo->currentIndex());
-    if (text == kAll)
+    if (text == DataOp::AllChoice)
         return 0;
     bool ok = false;
     const int code = text.section(u':', 0, 0).trimmed().toInt(&ok);
@@ -351,7 +350,7 @@ void TDataOpJournalPage::BuildJournalConditions()
     }
     const int like = RGLikeKouza->checkedId();
     const auto nameCondition = [&](const QString &text, const QString &field, const QString &table) {
-        if (text.isEmpty() || text == kAll)
+        if (text.isEmpty() || text == DataOp::AllChoice)
             return;
         if (like == 0) {
             // A name that is not registered matches no line.

@@ -19,6 +19,7 @@
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/RecordNumbers.h"
+#include "books/DataOpShared.h"
 #include "books/DataOpCodePanel.h"
 #include "books/DataOpJournalPage.h"
 #include "books/DataOpMasterPage.h"
@@ -32,13 +33,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAll = u"すべて"_s;
+using DataOp::book;
+using DataOp::info;
+
 const QStringList kFields = {u"DATANO"_s,  u"HIMOKUCODE"_s, u"HimokuName"_s, u"OYACODE"_s,
                              u"OyaName"_s, u"KOCODE"_s,     u"KoName"_s,     u"VISIBLE"_s};
-
-Database &book() { return DatMod->MainDatabase; }
-
-void info(const QString &text) { MessageDlg(text, MsgDlgType::Information, mbOK); }
 
 } // namespace
 
@@ -231,7 +230,7 @@ void TDataOpListPage::RunListQuery()
     }
     const int like = RGListLikeIndex->checkedId();
     const auto nameCondition = [&](const QString &text, const QString &alias) {
-        if (text.isEmpty() || text == kAll)
+        if (text.isEmpty() || text == DataOp::AllChoice)
             return;
         if (like == 0) {
             where << u"(%1.NAME = ?)"_s.arg(alias);

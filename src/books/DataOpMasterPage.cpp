@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "books/DataOpShared.h"
 #include "engine/DatMod.h"
 #include "engine/MasterCodes.h"
 #include "engine/RecordNumbers.h"
@@ -31,17 +32,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAll = u"すべて"_s;
-const QStringList kZeiNames = {u"対象外"_s, u"内税"_s, u"外税"_s, u"無指定"_s};
+using DataOp::book;
+using DataOp::info;
 
-Database &book() { return DatMod->MainDatabase; }
+const QStringList kZeiNames = {u"対象外"_s, u"内税"_s, u"外税"_s, u"無指定"_s};
 
 QString fileName(int kind)
 {
     return kind == 0 ? u"HinmeiMast.db"_s : kind == 1 ? u"ShopMast.db"_s : u"Person.DB"_s;
 }
-
-void info(const QString &text) { MessageDlg(text, MsgDlgType::Information, mbOK); }
 
 int count(const QString &sql, const QVariantList &params) { return book().scalar(sql, params).toInt(); }
 
@@ -239,7 +238,7 @@ void TDataOpMasterPage::RunMasterQuery()
     PostRow();
     CancelRow();
     const QString text = LbEditName->text();
-    const bool searching = !text.isEmpty() && text != kAll;
+    const bool searching = !text.isEmpty() && text != DataOp::AllChoice;
     GrpBoxTougou->setEnabled(searching);
 
     QString sql = u"SELECT %1 FROM %2 WHERE (CODE > 100)"_s.arg(fieldsOf(MasterKind).join(u','), TableName());

@@ -26,6 +26,7 @@
 
 #include "engine/DatMod.h"
 #include "engine/TextFile.h"
+#include "books/DataOpShared.h"
 #include "books/DataOpProgress.h"
 #include "books/FormDataOperation.h"
 #include "controls/PickListDelegate.h"
@@ -41,7 +42,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Database &book() { return DatMod->MainDatabase; }
+using DataOp::book;
+using DataOp::info;
 
 const QString kFailed = u"SQL文を実行できませんでした。データは変更されていません。"_s;
 const QString kFilter = u"テキストファイル (*.txt *.TXT);;すべてのファイル (*)"_s;

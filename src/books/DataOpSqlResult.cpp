@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int KeptBlocks = 16;
+constexpr int KeptResultBlocks = 16;
 
 QString resultTable()
 {
@@ -148,7 +148,7 @@ const QVector<TDataOpSqlResult::Row> &TDataOpSqlResult::block(int b) const
     rows.reserve(to - from);
     for (int r = from; r < to; ++r)
         rows << byId.value(m_rowIds.at(r));
-    if (m_recent.size() >= KeptBlocks)
+    if (m_recent.size() >= KeptResultBlocks)
         m_blocks.remove(m_recent.takeFirst());
     m_recent << b;
     return *m_blocks.insert(b, rows);

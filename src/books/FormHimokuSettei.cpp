@@ -83,14 +83,6 @@ int simebiIndex(const QVariant &v)
     return d < 0 ? -1 : d - 1;
 }
 
-TMySpeedButton *barButton(const QString &caption, QWidget *parent)
-{
-    auto *b = new TMySpeedButton(parent);
-    b->setText(caption);
-    b->setMinimumSize(52, 26);
-    return b;
-}
-
 TFrameBtn *frameButton(const QString &caption, QWidget *parent)
 {
     auto *b = new TFrameBtn(parent);
@@ -210,12 +202,12 @@ void TFormHimokuSettei::buildUi()
     v->addWidget(GBxPageSimeBi);
 
     auto *bar = new QHBoxLayout;
-    BtnApply = barButton(QStringLiteral("保存"), this);
-    BtnPost = barButton(QStringLiteral("登録"), this);
-    BtnInsert = barButton(QStringLiteral("新規"), this);
-    BtnCancel = barButton(QStringLiteral("取消"), this);
-    BtnDelete = barButton(QStringLiteral("削除"), this);
-    BtnCancelAll = barButton(QStringLiteral("全取消"), this);
+    BtnApply = MakeBarButton(QStringLiteral("保存"), this, 52);
+    BtnPost = MakeBarButton(QStringLiteral("登録"), this, 52);
+    BtnInsert = MakeBarButton(QStringLiteral("新規"), this, 52);
+    BtnCancel = MakeBarButton(QStringLiteral("取消"), this, 52);
+    BtnDelete = MakeBarButton(QStringLiteral("削除"), this, 52);
+    BtnCancelAll = MakeBarButton(QStringLiteral("全取消"), this, 52);
     for (auto *b : {BtnApply, BtnPost, BtnInsert, BtnCancel, BtnDelete, BtnCancelAll})
         bar->addWidget(b);
     bar->addSpacing(16);
@@ -382,8 +374,8 @@ QWidget *TFormHimokuSettei::buildIriDeruPanel()
     LbPos = new QLabel(panel);
     auto *posRow = new QHBoxLayout;
     posRow->addWidget(LbPos);
-    auto *up = barButton(QStringLiteral("▲"), panel);
-    auto *down = barButton(QStringLiteral("▼"), panel);
+    auto *up = MakeBarButton(QStringLiteral("▲"), panel, 52);
+    auto *down = MakeBarButton(QStringLiteral("▼"), panel, 52);
     up->setMinimumSize(26, 22);
     down->setMinimumSize(26, 22);
     posRow->addWidget(up);
@@ -461,8 +453,8 @@ QWidget *TFormHimokuSettei::buildCardPanel()
     LbCardPos = new QLabel(panel);
     auto *posRow = new QHBoxLayout;
     posRow->addWidget(LbCardPos);
-    auto *up = barButton(QStringLiteral("▲"), panel);
-    auto *down = barButton(QStringLiteral("▼"), panel);
+    auto *up = MakeBarButton(QStringLiteral("▲"), panel, 52);
+    auto *down = MakeBarButton(QStringLiteral("▼"), panel, 52);
     up->setMinimumSize(26, 22);
     down->setMinimumSize(26, 22);
     posRow->addWidget(up);

@@ -21,18 +21,6 @@
 
 TFormSimebiList *FormSimebiList = nullptr;
 
-namespace {
-
-TMySpeedButton *barButton(const QString &caption, QWidget *parent)
-{
-    auto *b = new TMySpeedButton(parent);
-    b->setText(caption);
-    b->setMinimumSize(56, 26);
-    return b;
-}
-
-} // namespace
-
 TFormSimebiList::TFormSimebiList(Database &db, QWidget *parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("FormSimebiList"));
@@ -58,13 +46,13 @@ TFormSimebiList::TFormSimebiList(Database &db, QWidget *parent) : QDialog(parent
     for (int d = 1; d <= 30; ++d)
         CmbSimeBi->addItem(QString::number(d));
     CmbSimeBi->addItem(QStringLiteral("月末"));
-    BtnSave = barButton(QStringLiteral("保存"), this);
-    BtnPost = barButton(QStringLiteral("登録"), this);
-    BtnAppend = barButton(QStringLiteral("追加"), this);
-    BtnInsert = barButton(QStringLiteral("挿入"), this);
-    BtnCancel = barButton(QStringLiteral("取消"), this);
-    BtnDelete = barButton(QStringLiteral("削除"), this);
-    BtnCancelAll = barButton(QStringLiteral("全取消"), this);
+    BtnSave = MakeBarButton(QStringLiteral("保存"), this, 56);
+    BtnPost = MakeBarButton(QStringLiteral("登録"), this, 56);
+    BtnAppend = MakeBarButton(QStringLiteral("追加"), this, 56);
+    BtnInsert = MakeBarButton(QStringLiteral("挿入"), this, 56);
+    BtnCancel = MakeBarButton(QStringLiteral("取消"), this, 56);
+    BtnDelete = MakeBarButton(QStringLiteral("削除"), this, 56);
+    BtnCancelAll = MakeBarButton(QStringLiteral("全取消"), this, 56);
 
     auto *v = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;

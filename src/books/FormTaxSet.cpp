@@ -31,14 +31,6 @@ TFormTaxSet *FormTaxSet = nullptr;
 
 namespace {
 
-TMySpeedButton *barButton(const QString &caption, QWidget *parent)
-{
-    auto *b = new TMySpeedButton(parent);
-    b->setText(caption);
-    b->setMinimumSize(64, 26);
-    return b;
-}
-
 QString percentText(double percent)
 {
     return QString::number(percent, 'g', 6);
@@ -74,11 +66,11 @@ TFormTaxSet::TFormTaxSet(QWidget *parent) : QDialog(parent)
     EditPercent->setSuffix(QStringLiteral(" %"));
     EditPercent->setAttribute(Qt::WA_InputMethodEnabled, false);
 
-    SpBtnInsert = barButton(QStringLiteral("新規"), this);
-    SpBtnDelete = barButton(QStringLiteral("削除"), this);
-    SpBtnPost = barButton(QStringLiteral("登録"), this);
-    SpBtnCancel = barButton(QStringLiteral("取消"), this);
-    SpBtnlClose = barButton(QStringLiteral("閉じる"), this);
+    SpBtnInsert = MakeBarButton(QStringLiteral("新規"), this, 64);
+    SpBtnDelete = MakeBarButton(QStringLiteral("削除"), this, 64);
+    SpBtnPost = MakeBarButton(QStringLiteral("登録"), this, 64);
+    SpBtnCancel = MakeBarButton(QStringLiteral("取消"), this, 64);
+    SpBtnlClose = MakeBarButton(QStringLiteral("閉じる"), this, 64);
 
     RGroundOff = new QGroupBox(QStringLiteral("消費税の計算方法"), this);
     RoundButtons = new QButtonGroup(this);

@@ -721,3 +721,11 @@ void TMySpeedButton::drawCaptionText(QPainter &p, const QFont &font, const QRect
     }
     p.restore();
 }
+
+TMySpeedButton *MakeBarButton(const QString &caption, QWidget *parent, int minWidth)
+{
+    auto *b = new TMySpeedButton(parent);
+    b->setText(caption);
+    b->setMinimumSize(minWidth, 26);
+    return b;
+}

@@ -212,3 +212,6 @@ private:
     bool m_useXPStyle = true;
     int m_lineWidth = 1;
 };
+
+// A caption button of a dialog's tool bar: at least minWidth wide and 26 high.
+TMySpeedButton *MakeBarButton(const QString &caption, QWidget *parent, int minWidth);

@@ -9,11 +9,11 @@
 
 namespace {
 
-const QString Table = QStringLiteral("MemoRandum");
+const QString NotepadTable = QStringLiteral("MemoRandum");
 
 bool tableExists(Database &db)
 {
-    return db.tableExists(Table);
+    return db.tableExists(NotepadTable);
 }
 
 QString databaseText(Database &db)

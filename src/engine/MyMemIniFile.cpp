@@ -25,7 +25,7 @@ static void seed(TMyMemIniFile *store, Write write)
 
 // A key that is present with an empty value reads as 0 and False, not as the
 // caller's default: it is there, so nothing is seeded either.
-static bool emptyValue(const MemIniFile &store, const QString &section, const QString &key)
+bool IniValueIsEmpty(const MemIniFile &store, const QString &section, const QString &key)
 {
     return store.readString(section, key, QString()).trimmed().isEmpty();
 }
@@ -41,7 +41,7 @@ QString TMyMemIniFile::ReadOrWriteString(const QString &section, const QString &
 int TMyMemIniFile::ReadOrWriteInteger(const QString &section, const QString &key, int def)
 {
     if (valueExists(section, key))
-        return emptyValue(*this, section, key) ? 0 : readInteger(section, key, def);
+        return IniValueIsEmpty(*this, section, key) ? 0 : readInteger(section, key, def);
     seed(this, [&] { writeInteger(section, key, def); });
     return def;
 }
@@ -49,7 +49,7 @@ int TMyMemIniFile::ReadOrWriteInteger(const QString &section, const QString &key
 bool TMyMemIniFile::ReadOrWriteBool(const QString &section, const QString &key, bool def)
 {
     if (valueExists(section, key))
-        return emptyValue(*this, section, key) ? false : readBool(section, key, def);
+        return IniValueIsEmpty(*this, section, key) ? false : readBool(section, key, def);
     seed(this, [&] { writeBool(section, key, def); });
     return def;
 }

@@ -35,3 +35,7 @@ public:
 // the data module's reopen, flushed and freed by its close). Never keep a
 // reference to it across a table flush.
 extern TMyMemIniFile *DataIni;
+
+// Whether a key is present with an empty value: such a key reads as 0 and
+// False, not as the caller's default, and is not seeded.
+bool IniValueIsEmpty(const MemIniFile &store, const QString &section, const QString &key);

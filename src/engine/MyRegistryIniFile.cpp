@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/MyMemIniFile.h"
 #include "engine/Utils.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Folders.h"
@@ -43,12 +44,6 @@ static void seed(TMyRegistryIniFile *store, Write write)
     store->UpdateFile();
 }
 
-// A key that is present with an empty value reads as 0 and False, not as the
-// caller's default: it is there, so nothing is seeded either.
-static bool emptyValue(const MemIniFile &store, const QString &section, const QString &key)
-{
-    return store.readString(section, key, QString()).trimmed().isEmpty();
-}
 
 QString TMyRegistryIniFile::ReadOrWriteString(const QString &section, const QString &key, const QString &def)
 {
@@ -61,7 +56,7 @@ QString TMyRegistryIniFile::ReadOrWriteString(const QString &section, const QStr
 int TMyRegistryIniFile::ReadOrWriteInteger(const QString &section, const QString &key, int def)
 {
     if (valueExists(section, key))
-        return emptyValue(*this, section, key) ? 0 : readInteger(section, key, def);
+        return IniValueIsEmpty(*this, section, key) ? 0 : readInteger(section, key, def);
     seed(this, [&] { writeInteger(section, key, def); });
     return def;
 }
@@ -77,7 +72,7 @@ double TMyRegistryIniFile::ReadOrWriteFloat(const QString &section, const QStrin
 bool TMyRegistryIniFile::ReadOrWriteBool(const QString &section, const QString &key, bool def)
 {
     if (valueExists(section, key))
-        return emptyValue(*this, section, key) ? false : readBool(section, key, def);
+        return IniValueIsEmpty(*this, section, key) ? false : readBool(section, key, def);
     seed(this, [&] { writeBool(section, key, def); });
     return def;
 }

@@ -8,12 +8,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAll = u"すべて"_s;
+const QString kAllChoice = u"すべて"_s;
 
 bool isNoCondition(const TTyuSyutuField &value)
 {
     const QString text = value.text.trimmed();
-    return text.isEmpty() || text == kAll;
+    return text.isEmpty() || text == kAllChoice;
 }
 
 // The query kind of a result: 1 income, 2 expense, 0 transfers (no side condition).

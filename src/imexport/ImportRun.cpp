@@ -24,22 +24,22 @@ const char16_t *const kFieldCaptions[ImportFieldCount] = {
     u"借方税扱", u"貸方税扱", u"品名",     u"店名",     u"使用者",   u"借側",     u"種類",
     u"入力モード", u"生成ページ", u"予約",  u"エラー"};
 
-enum class FieldType { Integer, Amount, Float, Date, Boolean, Convert };
+enum class ImportFieldType { Integer, Amount, Float, Date, Boolean, Convert };
 
-FieldType typeOf(int field)
+ImportFieldType typeOf(int field)
 {
     switch (field) {
     case fKINGAKU:
     case fKariGaku:
     case fKasiGaku:
-        return FieldType::Amount;
+        return ImportFieldType::Amount;
     case fQUANTITY:
-        return FieldType::Float;
+        return ImportFieldType::Float;
     case fRECDATE:
-        return FieldType::Date;
+        return ImportFieldType::Date;
     case fKARISIDE:
     case fRESERVED:
-        return FieldType::Boolean;
+        return ImportFieldType::Boolean;
     case fRECEIPTNO:
     case fHimokuCode:
     case fKARICODE:
@@ -50,9 +50,9 @@ FieldType typeOf(int field)
     case fZEIATUKAI:
     case fKARIZEIATU:
     case fKASIZEIATU:
-        return FieldType::Convert;
+        return ImportFieldType::Convert;
     default:
-        return FieldType::Integer;
+        return ImportFieldType::Integer;
     }
 }
 
@@ -184,8 +184,8 @@ void TImportRun::fillRow(TImportRow &row, const QStringList &fields)
         auto bad = [&](const QString &reason) { return EBadField{field, column, text, reason}; };
         if (text.contains(QChar(0xFFFD)))
             throw bad(QStringLiteral("文字コードが合いません")); // bytes that are no character of the file's encoding
-        const FieldType type = typeOf(field);
-        if (type == FieldType::Convert) {
+        const ImportFieldType type = typeOf(field);
+        if (type == ImportFieldType::Convert) {
             int index = 0;
             switch (field) {
             case fRECEIPTNO:
@@ -217,7 +217,7 @@ void TImportRun::fillRow(TImportRow &row, const QStringList &fields)
             continue;
         }
         switch (type) {
-        case FieldType::Boolean: {
+        case ImportFieldType::Boolean: {
             const QString t = text.trimmed();
             if (t.compare(u"True", Qt::CaseInsensitive) == 0)
                 row[field] = true;
@@ -232,7 +232,7 @@ void TImportRun::fillRow(TImportRow &row, const QStringList &fields)
             }
             break;
         }
-        case FieldType::Integer: {
+        case ImportFieldType::Integer: {
             bool ok = false;
             const int n = text.trimmed().toInt(&ok);
             if (!ok)
@@ -240,14 +240,14 @@ void TImportRun::fillRow(TImportRow &row, const QStringList &fields)
             row[field] = n;
             break;
         }
-        case FieldType::Amount: {
+        case ImportFieldType::Amount: {
             const auto amount = ParseAmount(text, Amounts);
             if (!amount)
                 throw bad(QStringLiteral("金額として読めません（数字の桁区切り、通貨記号の設定も確かめてください）"));
             row[field] = QVariant::fromValue(*amount);
             break;
         }
-        case FieldType::Float: {
+        case ImportFieldType::Float: {
             bool ok = false;
             const double d = text.trimmed().toDouble(&ok);
             if (!ok || !std::isfinite(d))
@@ -255,7 +255,7 @@ void TImportRun::fillRow(TImportRow &row, const QStringList &fields)
             row[field] = d;
             break;
         }
-        case FieldType::Date: {
+        case ImportFieldType::Date: {
             const QDate d = ParseExchangeDate(text, DateFormat);
             if (!d.isValid())
                 throw bad(QStringLiteral("日付として読めません（日付の形式 ") + DateFormat + QStringLiteral("）"));

@@ -5,12 +5,7 @@
 
 #include "engine/HimokuCache.h"
 #include "passbook/KouzaRegister.h"
-
-namespace {
-
-const QColor HotSel(171, 219, 255), Sel(209, 228, 220);
-
-} // namespace
+#include "passbook/KouzaSyukeiLook.h"
 
 TKouzaRegisterDelegate::TKouzaRegisterDelegate(TKouzaRegister *model, QTableView *view)
     : QStyledItemDelegate(view), m_model(model), m_view(view)
@@ -27,7 +22,7 @@ void TKouzaRegisterDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const bool selected = m_view->selectionModel() && m_view->selectionModel()->isRowSelected(row, QModelIndex());
     QColor background = col % 2 ? QColor(250, 242, 239) : QColor(251, 248, 242);
     if (selected)
-        background = m_view->hasFocus() ? HotSel : Sel;
+        background = m_view->hasFocus() ? KouzaSyukeiLook::HotSel : KouzaSyukeiLook::Sel;
     painter->fillRect(option.rect, background);
 
     const int first = m_view->rowAt(2);

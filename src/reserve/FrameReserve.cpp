@@ -46,10 +46,7 @@ using ReservePageParts::showFailure;
 
 namespace {
 
-TMeisaiClientDataSet *lines()
-{
-    return DatMod ? DatMod->MeisaiClt : nullptr;
-}
+using ReservePageParts::lines;
 
 const char *const CardCaptionTexts[] = {" 収 入", " 支 出", " 振 替"};
 

@@ -37,16 +37,8 @@
 
 using namespace Qt::StringLiterals;
 using ReservePageParts::shapeButton;
+using ReservePageParts::lines;
 using ReservePageParts::showFailure;
-
-namespace {
-
-TMeisaiClientDataSet *lines()
-{
-    return DatMod ? DatMod->MeisaiClt : nullptr;
-}
-
-} // namespace
 
 TReserveLinePanel::TReserveLinePanel(TReserveCardState &state, TReserveCardClt *card, TFrameSelecter *selecter,
                                      QWidget *parent)

@@ -1,6 +1,7 @@
 #include "reserve/ReservePageParts.h"
 
 #include "controls/ShapeBtn.h"
+#include "engine/DatMod.h"
 #include "engine/RecordNumbers.h"
 #include "platform/ui/Dialogs.h"
 
@@ -24,6 +25,11 @@ void showFailure(const QString &what, const std::exception &e)
         return;
     }
     MessageDlg(u"%1\r%2"_s.arg(what, QString::fromUtf8(e.what())), MsgDlgType::Error, mbOK);
+}
+
+TMeisaiClientDataSet *lines()
+{
+    return DatMod ? DatMod->MeisaiClt : nullptr;
 }
 
 } // namespace ReservePageParts

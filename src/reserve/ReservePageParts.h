@@ -5,6 +5,7 @@
 #include <QString>
 
 class QWidget;
+class TMeisaiClientDataSet;
 class TShapeBtn;
 
 // Small pieces the scheduled-entry page and its panels build alike.
@@ -15,5 +16,8 @@ TShapeBtn *shapeButton(const QString &name, const QString &caption, QWidget *par
 
 // Shows an error of the book in Japanese; the engine's own text follows it.
 void showFailure(const QString &what, const std::exception &e);
+
+// The open book's journal lines, or none while no book is open.
+TMeisaiClientDataSet *lines();
 
 } // namespace ReservePageParts

@@ -2,15 +2,11 @@
 
 #include <QRegularExpression>
 
+#include "platform/db/SqlNames.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/LocalSql.h"
 
 namespace {
-
-bool isEmptyValue(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
 
 bool isNumber(const QVariant &v)
 {

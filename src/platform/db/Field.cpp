@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include "platform/db/SqlNames.h"
 #include "platform/db/DataSet.h"
 
 namespace {
@@ -14,11 +15,6 @@ namespace {
 bool isCurrency(const QVariant &v)
 {
     return v.userType() == qMetaTypeId<Currency>();
-}
-
-bool isEmptyValue(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
 }
 
 QString typeName(FieldType type)

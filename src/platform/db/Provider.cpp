@@ -2,18 +2,12 @@
 
 #include <QRegularExpression>
 
+#include "platform/db/SqlNames.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 
 namespace {
-
-QString quoted(const QString &identifier)
-{
-    QString q = identifier;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -32,7 +26,7 @@ struct TableInfo
 TableInfo tableInfo(Database &db, const QString &table)
 {
     TableInfo info;
-    Statement st(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
+    Statement st(db, QStringLiteral("PRAGMA table_info(%1)").arg(sqlQuoted(table)));
     while (st.next()) {
         info.columns << st.textValue(1);
         if (st.intValue(5) > 0)
@@ -150,9 +144,9 @@ int Provider::applyUpdates(ClientDataSet &client, int maxErrors)
         for (int k : keys) {
             const QVariant v = row.original.value(k);
             if (!v.isValid()) {
-                parts << quoted(client.field(k)->fieldName()) + QStringLiteral(" IS NULL");
+                parts << sqlQuoted(client.field(k)->fieldName()) + QStringLiteral(" IS NULL");
             } else {
-                parts << quoted(client.field(k)->fieldName()) + QStringLiteral(" = ?");
+                parts << sqlQuoted(client.field(k)->fieldName()) + QStringLiteral(" = ?");
                 params << toSqlValue(v);
             }
         }
@@ -162,11 +156,11 @@ int Provider::applyUpdates(ClientDataSet &client, int maxErrors)
     auto readCurrent = [&](const MemoryRow &row, QVector<QVariant> &cur) {
         QStringList cols;
         for (int f : data)
-            cols << quoted(client.field(f)->fieldName());
+            cols << sqlQuoted(client.field(f)->fieldName());
         QVariantList params;
         const QString where = keyWhere(row, params);
         Statement st(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
-                             .arg(cols.join(QLatin1Char(',')), quoted(table), where));
+                             .arg(cols.join(QLatin1Char(',')), sqlQuoted(table), where));
         for (int i = 0; i < params.size(); ++i)
             st.bind(i + 1, params[i]);
         if (!st.next())
@@ -220,13 +214,13 @@ int Provider::applyUpdates(ClientDataSet &client, int maxErrors)
                 QVariantList params;
                 for (int f : data)
                     if (row.values.value(f).isValid()) {
-                        cols << quoted(client.field(f)->fieldName());
+                        cols << sqlQuoted(client.field(f)->fieldName());
                         marks << QStringLiteral("?");
                         params << toSqlValue(row.values.value(f));
                     }
-                Statement st(db, cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
+                Statement st(db, cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(sqlQuoted(table))
                                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                      .arg(quoted(table), cols.join(QLatin1Char(',')),
+                                                      .arg(sqlQuoted(table), cols.join(QLatin1Char(',')),
                                                            marks.join(QLatin1Char(','))));
                 bindAll(st, params);
                 st.exec();
@@ -245,15 +239,15 @@ int Provider::applyUpdates(ClientDataSet &client, int maxErrors)
             QString sql;
             if (kind == UpdateKind::Delete) {
                 const QString where = keyWhere(row, params);
-                sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(table), where);
+                sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(sqlQuoted(table), where);
             } else {
                 QStringList sets;
                 for (int f : changed) {
-                    sets << quoted(client.field(f)->fieldName()) + QStringLiteral(" = ?");
+                    sets << sqlQuoted(client.field(f)->fieldName()) + QStringLiteral(" = ?");
                     params << toSqlValue(row.values.value(f));
                 }
                 const QString where = keyWhere(row, params);
-                sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(table), sets.join(QLatin1Char(',')), where);
+                sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(sqlQuoted(table), sets.join(QLatin1Char(',')), where);
             }
             Statement st(db, sql);
             bindAll(st, params);

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include "platform/db/SqlNames.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 
@@ -48,13 +49,6 @@ QString sqlTableOf(const QString &name)
 {
     const QString t = LocalSql::tableName(name);
     return t.isEmpty() ? name : t;
-}
-
-QString quoted(const QString &identifier)
-{
-    QString q = identifier;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
 } // namespace
@@ -200,7 +194,7 @@ void Query::internalOpen()
         }
         if (m_liveTable.isEmpty())
             throw EDataSetError(QStringLiteral("更新するテーブルが分かりません"));
-        Statement info(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_liveTable)));
+        Statement info(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(sqlQuoted(m_liveTable)));
         int pkCount = 0;
         while (info.next()) {
             tableColumns << info.textValue(1);
@@ -218,7 +212,7 @@ void Query::internalOpen()
             const auto m = select.match(text);
             if (!m.hasMatch())
                 throw EDataSetError(QStringLiteral("更新できる問い合わせではありません"));
-            text = text.left(m.capturedEnd()) + QStringLiteral("%1._rowid_ AS pz_rowid__, ").arg(quoted(m_liveTable))
+            text = text.left(m.capturedEnd()) + QStringLiteral("%1._rowid_ AS pz_rowid__, ").arg(sqlQuoted(m_liveTable))
                 + text.mid(m.capturedEnd());
             m_readRowId = true;
         }
@@ -315,7 +309,7 @@ void Query::writeRow(MemoryRow &row, bool inserting, QVector<QVariant> &values)
         throw EDataSetError(QStringLiteral("読み取り専用のデータセットは変更できません"));
     QStringList tableColumns;
     {
-        Statement info(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_liveTable)));
+        Statement info(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(sqlQuoted(m_liveTable)));
         while (info.next())
             tableColumns << info.textValue(1);
     }
@@ -341,12 +335,12 @@ void Query::writeRow(MemoryRow &row, bool inserting, QVector<QVariant> &values)
         QStringList cols;
         for (int i = 0; i < names.size(); ++i) {
             marks << QStringLiteral("?");
-            cols << quoted(names[i]);
+            cols << sqlQuoted(names[i]);
         }
         const QString sql = names.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_liveTable))
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(sqlQuoted(m_liveTable))
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(quoted(m_liveTable), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+                  .arg(sqlQuoted(m_liveTable), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         Statement st(m_db, sql);
         for (int i = 0; i < params.size(); ++i)
             st.bind(i + 1, params[i]);
@@ -361,16 +355,16 @@ void Query::writeRow(MemoryRow &row, bool inserting, QVector<QVariant> &values)
         return;
     QStringList sets;
     for (const QString &n : std::as_const(names))
-        sets << quoted(n) + QStringLiteral(" = ?");
+        sets << sqlQuoted(n) + QStringLiteral(" = ?");
     QString where;
     if (keyField >= 0) {
-        where = quoted(m_liveKey) + QStringLiteral(" = ?");
+        where = sqlQuoted(m_liveKey) + QStringLiteral(" = ?");
         params << toSqlValue(row.values.value(keyField));
     } else {
         where = QStringLiteral("_rowid_ = ?");
         params << row.sourceRowId;
     }
-    Statement st(m_db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(m_liveTable), sets.join(QLatin1Char(',')), where));
+    Statement st(m_db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(sqlQuoted(m_liveTable), sets.join(QLatin1Char(',')), where));
     for (int i = 0; i < params.size(); ++i)
         st.bind(i + 1, params[i]);
     st.exec();
@@ -387,11 +381,11 @@ bool Query::removeRow(MemoryRow &row)
         if (Field *f = findField(m_liveKey))
             keyField = f->index();
     if (keyField >= 0) {
-        Statement st(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(m_liveTable), quoted(m_liveKey)));
+        Statement st(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(sqlQuoted(m_liveTable), sqlQuoted(m_liveKey)));
         st.bind(1, toSqlValue(row.values.value(keyField)));
         st.exec();
     } else {
-        Statement st(m_db, QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?").arg(quoted(m_liveTable)));
+        Statement st(m_db, QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?").arg(sqlQuoted(m_liveTable)));
         st.bind(1, row.sourceRowId);
         st.exec();
     }

@@ -1,17 +1,17 @@
 #include "platform/db/Table.h"
 
+#include "platform/db/SqlNames.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 
 namespace {
 
-QString quoted(const QString &identifier)
+// The row id stays bare: quoted, SQLite would look for a column of that name.
+QString quotedColumn(const QString &identifier)
 {
     if (identifier == QLatin1String("_rowid_"))
         return identifier;
-    QString q = identifier;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
+    return sqlQuoted(identifier);
 }
 
 QVariantList asList(const QVariant &v)
@@ -84,7 +84,7 @@ void Table::resolveOrder()
     } else if (!m_indexName.isEmpty()) {
         QString found;
         {
-            Statement st(m_db, QStringLiteral("PRAGMA index_list(%1)").arg(quoted(m_sqlName)));
+            Statement st(m_db, QStringLiteral("PRAGMA index_list(%1)").arg(quotedColumn(m_sqlName)));
             while (st.next()) {
                 const QString n = st.textValue(1);
                 if (n.compare(m_indexName, Qt::CaseInsensitive) == 0
@@ -94,11 +94,11 @@ void Table::resolveOrder()
         }
         if (found.isEmpty())
             throw EDataSetError(QStringLiteral("インデックス '%1' が見つかりません").arg(m_indexName));
-        Statement st(m_db, QStringLiteral("PRAGMA index_info(%1)").arg(quoted(found)));
+        Statement st(m_db, QStringLiteral("PRAGMA index_info(%1)").arg(quotedColumn(found)));
         while (st.next())
             order << st.textValue(2);
     } else {
-        Statement st(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_sqlName)));
+        Statement st(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(quotedColumn(m_sqlName)));
         QMap<int, QString> pk;
         while (st.next())
             if (st.intValue(5) > 0)
@@ -139,7 +139,7 @@ void Table::internalOpen()
     QList<FieldDef> columns;
     QStringList tableColumns;
     {
-        Statement st(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_sqlName)));
+        Statement st(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(quotedColumn(m_sqlName)));
         int pkCount = 0;
         QString pkName, pkType;
         while (st.next()) {
@@ -197,9 +197,9 @@ QString Table::selectList() const
 {
     QStringList cols{QStringLiteral("_rowid_")};
     for (const QString &c : m_columns)
-        cols << quoted(c);
+        cols << quotedColumn(c);
     for (const QString &c : fullOrder(m_order, m_primaryKey))
-        cols << quoted(c);
+        cols << quotedColumn(c);
     return cols.join(QLatin1Char(','));
 }
 
@@ -212,11 +212,11 @@ Table::Cond Table::baseWhere() const
             const QVariant lo = m_rangeStart.value(i), hi = m_rangeEnd.value(i);
             const Field *f = findField(m_order[i]);
             if (i < m_rangeStart.size() && !isNull(lo)) {
-                parts << quoted(m_order[i]) + QStringLiteral(" >= ?");
+                parts << quotedColumn(m_order[i]) + QStringLiteral(" >= ?");
                 c.params << toSqlValue(f ? f->convert(lo) : lo);
             }
             if (i < m_rangeEnd.size() && !isNull(hi)) {
-                parts << quoted(m_order[i]) + QStringLiteral(" <= ?");
+                parts << quotedColumn(m_order[i]) + QStringLiteral(" <= ?");
                 c.params << toSqlValue(f ? f->convert(hi) : hi);
             }
         }
@@ -244,9 +244,9 @@ bool Table::fetchOne(const Cond &extra, bool descending, QVector<QVariant> *into
     const QString where = joinWhere(base.sql, extra.sql);
     QStringList order;
     for (const QString &c : fullOrder(m_order, m_primaryKey))
-        order << quoted(c) + (descending ? QStringLiteral(" DESC") : QString());
+        order << quotedColumn(c) + (descending ? QStringLiteral(" DESC") : QString());
     const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
-                            .arg(selectList(), quoted(m_sqlName),
+                            .arg(selectList(), quotedColumn(m_sqlName),
                                  where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
                                  order.join(QLatin1Char(',')));
     Statement st(m_db, sql);
@@ -323,13 +323,13 @@ Table::Cond Table::levelCond(const QStringList &order, const QVariantList &at, i
     QStringList parts;
     for (int i = 0; i < level; ++i) {
         if (isNull(at.value(i))) {
-            parts << quoted(order[i]) + QStringLiteral(" IS NULL");
+            parts << quotedColumn(order[i]) + QStringLiteral(" IS NULL");
         } else {
-            parts << quoted(order[i]) + QStringLiteral(" = ?");
+            parts << quotedColumn(order[i]) + QStringLiteral(" = ?");
             c.params << at.value(i);
         }
     }
-    parts << quoted(order[level]) + test;
+    parts << quotedColumn(order[level]) + test;
     if (param.isValid())
         c.params << param;
     c.sql = parts.join(QStringLiteral(" AND "));
@@ -417,7 +417,7 @@ int Table::countWhere(const Cond &extra) const
     const Cond base = baseWhere();
     const QString where = joinWhere(base.sql, extra.sql);
     Statement st(m_db, QStringLiteral("SELECT count(*) FROM %1%2")
-                           .arg(quoted(m_sqlName), where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+                           .arg(quotedColumn(m_sqlName), where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
     int i = 1;
     for (const QVariant &p : base.params)
         st.bind(i++, p);
@@ -461,9 +461,9 @@ bool Table::internalSetRecNo(int recNo)
     const Cond base = baseWhere();
     QStringList order;
     for (const QString &c : fullOrder(m_order, m_primaryKey))
-        order << quoted(c);
+        order << quotedColumn(c);
     Statement st(m_db, QStringLiteral("SELECT _rowid_ FROM %1%2 ORDER BY %3 LIMIT 1 OFFSET %4")
-                           .arg(quoted(m_sqlName),
+                           .arg(quotedColumn(m_sqlName),
                                 base.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + base.sql,
                                 order.join(QLatin1Char(',')))
                            .arg(recNo - 1));
@@ -488,9 +488,9 @@ bool Table::fetchRecord(int recNo, QVector<QVariant> &values) const
         const Cond base = baseWhere();
         QStringList order;
         for (const QString &c : fullOrder(m_order, m_primaryKey))
-            order << quoted(c);
+            order << quotedColumn(c);
         Statement st(m_db, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6")
-                               .arg(selectList(), quoted(m_sqlName),
+                               .arg(selectList(), quotedColumn(m_sqlName),
                                     base.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + base.sql,
                                     order.join(QLatin1Char(',')))
                                .arg(WindowSize)
@@ -543,13 +543,13 @@ void Table::internalPost(bool inserting, bool)
     if (inserting) {
         QStringList cols, marks;
         for (const QString &n : std::as_const(names)) {
-            cols << quoted(n);
+            cols << quotedColumn(n);
             marks << QStringLiteral("?");
         }
         Statement st(m_db, names.isEmpty()
-                               ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_sqlName))
+                               ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedColumn(m_sqlName))
                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                     .arg(quoted(m_sqlName), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+                                     .arg(quotedColumn(m_sqlName), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
         for (int i = 0; i < params.size(); ++i)
             st.bind(i + 1, params[i]);
         st.exec();
@@ -557,9 +557,9 @@ void Table::internalPost(bool inserting, bool)
     } else if (!names.isEmpty()) {
         QStringList sets;
         for (const QString &n : std::as_const(names))
-            sets << quoted(n) + QStringLiteral(" = ?");
+            sets << quotedColumn(n) + QStringLiteral(" = ?");
         Statement st(m_db, QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
-                               .arg(quoted(m_sqlName), sets.join(QLatin1Char(','))));
+                               .arg(quotedColumn(m_sqlName), sets.join(QLatin1Char(','))));
         int i = 1;
         for (const QVariant &p : std::as_const(params))
             st.bind(i++, p);
@@ -583,7 +583,7 @@ void Table::internalPost(bool inserting, bool)
 
 bool Table::internalDelete()
 {
-    Statement st(m_db, QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?").arg(quoted(m_sqlName)));
+    Statement st(m_db, QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?").arg(quotedColumn(m_sqlName)));
     st.bind(1, m_rowId);
     st.exec();
     invalidateCounts();
@@ -654,7 +654,7 @@ Bookmark Table::internalLocate(const QList<int> &fields, const QVariantList &val
         if (f->isCalculated())
             throw EDataSetError(QStringLiteral("計算フィールド '%1' では検索できません").arg(f->fieldName()));
         const bool text = f->dataType() == FieldType::String || f->dataType() == FieldType::Memo;
-        const QString col = quoted(f->fieldName());
+        const QString col = quotedColumn(f->fieldName());
         if (text && options.testFlag(LocateOption::PartialKey)) {
             const QString key = values[i].toString();
             if (options.testFlag(LocateOption::CaseInsensitive)) {
@@ -693,9 +693,9 @@ Bookmark Table::internalLocate(const QList<int> &fields, const QVariantList &val
         const QString where = joinWhere(base.sql, c.sql);
         QStringList order;
         for (const QString &o : fullOrder(m_order, m_primaryKey))
-            order << quoted(o);
+            order << quotedColumn(o);
         Statement st(m_db, QStringLiteral("SELECT _rowid_ FROM %1%2 ORDER BY %3")
-                               .arg(quoted(m_sqlName), where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
+                               .arg(quotedColumn(m_sqlName), where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
                                     order.join(QLatin1Char(','))));
         int i = 1;
         for (const QVariant &p : base.params)
@@ -782,9 +782,9 @@ void Table::findNearest(const QVariant &keyValues)
     Cond c;
     for (int i = 0; i < at.size(); ++i) {
         if (isNull(at[i])) {
-            parts << quoted(m_order[i]) + QStringLiteral(" IS NULL");
+            parts << quotedColumn(m_order[i]) + QStringLiteral(" IS NULL");
         } else {
-            parts << quoted(m_order[i]) + QStringLiteral(" = ?");
+            parts << quotedColumn(m_order[i]) + QStringLiteral(" = ?");
             c.params << at[i];
         }
     }
@@ -829,7 +829,7 @@ void Table::emptyTable()
 {
     if (isActive())
         cancel();
-    m_db.exec(QStringLiteral("DELETE FROM %1").arg(quoted(m_sqlName)));
+    m_db.exec(QStringLiteral("DELETE FROM %1").arg(quotedColumn(m_sqlName)));
     if (isActive()) {
         invalidateCounts();
         m_hasRow = false;

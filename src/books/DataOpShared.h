@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include "engine/DatMod.h"
+#include "platform/prompt/Messages.h"
+
+// What the data-operation pages share.
+namespace DataOp {
+
+// The choice of a filter that lets every line through.
+inline const QString AllChoice = QStringLiteral("すべて");
+
+// The open book every page works on.
+inline Database &book() { return DatMod->MainDatabase; }
+
+// A notice with one OK button.
+inline void info(const QString &text) { MessageDlg(text, MsgDlgType::Information, mbOK); }
+
+} // namespace DataOp
