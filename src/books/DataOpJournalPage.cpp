@@ -23,19 +23,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "books/DataOpCodePanel.h"
+#include "books/DataOpProgress.h"
+#include "books/DataOpShared.h"
+#include "books/FormDataOperation.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
-#include "books/DataOpShared.h"
-#include "books/DataOpCodePanel.h"
-#include "books/DataOpProgress.h"
-#include "books/FormDataOperation.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/prompt/WaitCursor.h"
+#include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 

@@ -16,18 +16,18 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "engine/DatMod.h"
-#include "engine/DatModSql.h"
-#include "engine/RecordNumbers.h"
-#include "books/DataOpShared.h"
 #include "books/DataOpCodePanel.h"
 #include "books/DataOpJournalPage.h"
 #include "books/DataOpMasterPage.h"
+#include "books/DataOpShared.h"
 #include "books/FormDataOperation.h"
 #include "controls/PickListDelegate.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSql.h"
+#include "engine/RecordNumbers.h"
 #include "platform/db/Database.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/prompt/WaitCursor.h"
+#include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 

@@ -16,17 +16,17 @@
 #include <QVBoxLayout>
 
 #include "books/DataOpShared.h"
+#include "books/FormDataOperation.h"
+#include "books/InputStringDlg.h"
+#include "controls/PickListDelegate.h"
 #include "engine/DatMod.h"
 #include "engine/MasterCodes.h"
 #include "engine/RecordNumbers.h"
 #include "engine/Vocabulary.h"
-#include "books/FormDataOperation.h"
-#include "controls/PickListDelegate.h"
-#include "books/InputStringDlg.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/prompt/WaitCursor.h"
+#include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 

@@ -24,19 +24,19 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include "engine/DatMod.h"
-#include "engine/TextFile.h"
-#include "books/DataOpShared.h"
 #include "books/DataOpProgress.h"
+#include "books/DataOpShared.h"
 #include "books/FormDataOperation.h"
 #include "controls/PickListDelegate.h"
+#include "engine/DatMod.h"
+#include "engine/TextFile.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/Table.h"
 #include "platform/db/UserSqlGuard.h"
+#include "platform/prompt/WaitCursor.h"
 #include "platform/system/Folders.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/prompt/WaitCursor.h"
 
 using namespace Qt::StringLiterals;
 

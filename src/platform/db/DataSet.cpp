@@ -2,9 +2,9 @@
 
 #include <QRegularExpression>
 
-#include "platform/db/SqlNames.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/LocalSql.h"
+#include "platform/db/SqlNames.h"
 
 namespace {
 

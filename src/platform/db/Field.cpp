@@ -7,8 +7,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-#include "platform/db/SqlNames.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/SqlNames.h"
 
 namespace {
 

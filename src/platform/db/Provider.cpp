@@ -2,10 +2,10 @@
 
 #include <QRegularExpression>
 
-#include "platform/db/SqlNames.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
+#include "platform/db/SqlNames.h"
 
 namespace {
 

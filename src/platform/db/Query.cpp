@@ -4,9 +4,9 @@
 
 #include <QRegularExpression>
 
-#include "platform/db/SqlNames.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
+#include "platform/db/SqlNames.h"
 
 namespace {
 

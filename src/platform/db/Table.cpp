@@ -1,8 +1,8 @@
 #include "platform/db/Table.h"
 
-#include "platform/db/SqlNames.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
+#include "platform/db/SqlNames.h"
 
 namespace {
 
