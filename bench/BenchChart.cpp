@@ -14,17 +14,17 @@
 #include <QProcess>
 
 #include "GenerateBook.h"
+#include "annual/NenSyukeiData.h"
+#include "budget/YosanJissekiData.h"
+#include "chart/ChartContents.h"
+#include "chart/ChartView.h"
+#include "chart/ContentCharts.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"
-#include "chart/ChartContents.h"
-#include "chart/ChartView.h"
-#include "chart/ContentCharts.h"
-#include "annual/NenSyukeiData.h"
-#include "budget/YosanJissekiData.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,11 +5,11 @@
 #include <QTableView>
 
 #include "BenchParts.h"
+#include "books/DataOpJournalPage.h"
+#include "books/FormDataOperation.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
-#include "books/DataOpJournalPage.h"
-#include "books/FormDataOperation.h"
 
 using namespace Qt::StringLiterals;
 

@@ -11,10 +11,10 @@
 #include "GenerateBook.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
-#include "platform/db/Currency.h"
-#include "platform/db/Database.h"
 #include "passbook/KouzaRegister.h"
 #include "passbook/KouzaSyukeiData.h"
+#include "platform/db/Currency.h"
+#include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
 

@@ -11,11 +11,11 @@
 #include <QHash>
 
 #include "GenerateBook.h"
+#include "annual/NenSyukeiData.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
-#include "annual/NenSyukeiData.h"
 
 using namespace Qt::StringLiterals;
 

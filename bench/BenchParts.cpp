@@ -13,13 +13,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/MainForm.h"
+#include "app/Startup.h"
 #include "controls/CurrencyGrid.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
 #include "journal/FrameDeru.h"
-#include "app/MainForm.h"
-#include "app/Startup.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include <stdexcept>
 
 #include "BenchParts.h"
-#include "engine/DatMod.h"
 #include "chooser/FrameSelecter.h"
+#include "engine/DatMod.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 

@@ -9,11 +9,11 @@
 #include <QElapsedTimer>
 
 #include "GenerateBook.h"
+#include "extraction/TyuSyutuSql.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/Query.h"
-#include "extraction/TyuSyutuSql.h"
 
 using namespace Qt::StringLiterals;
 

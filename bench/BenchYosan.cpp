@@ -14,6 +14,8 @@
 #include <QHash>
 
 #include "GenerateBook.h"
+#include "budget/YosanJissekiData.h"
+#include "budget/YosanTables.h"
 #include "controls/CurrencyGridModel.h"
 #include "engine/DateCalc.h"
 #include "engine/FormatSettings.h"
@@ -22,8 +24,6 @@
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
-#include "budget/YosanJissekiData.h"
-#include "budget/YosanTables.h"
 
 using namespace Qt::StringLiterals;
 

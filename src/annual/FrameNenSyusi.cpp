@@ -20,11 +20,15 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "annual/NenSyukeiData.h"
+#include "annual/NenSyukeiSwitches.h"
+#include "annual/NenSyusiMeisai.h"
+#include "annual/NenSyusiPrints.h"
+#include "controls/ControlUtils.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "controls/ShapeBtn.h"
-#include "controls/ControlUtils.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/DataUtils.h"
@@ -34,14 +38,10 @@
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
+#include "platform/prompt/WaitCursor.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/IdleHook.h"
-#include "platform/prompt/WaitCursor.h"
-#include "annual/NenSyukeiData.h"
-#include "annual/NenSyukeiSwitches.h"
-#include "annual/NenSyusiMeisai.h"
-#include "annual/NenSyusiPrints.h"
 #include "printing/TablePrintShow.h"
 
 using namespace Qt::StringLiterals;

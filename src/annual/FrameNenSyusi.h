@@ -4,9 +4,9 @@
 #include <QFrame>
 #include <QList>
 
-#include "pagekit/FrameInterface.h"
 #include "annual/NenSyukeiSwitches.h"
 #include "annual/NenSyusiMeisai.h"
+#include "pagekit/FrameInterface.h"
 
 class Database;
 class QComboBox;

@@ -7,12 +7,12 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "annual/NenSyukeiData.h"
 #include "controls/FrameBtn.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
-#include "annual/NenSyukeiData.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,9 +8,13 @@
 #include <QTableView>
 #include <memory>
 
+#include "annual/FrameNenSyusi.h"
+#include "annual/NenSyukeiData.h"
+#include "annual/NenSyusiMeisai.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
+#include "controls/MyDateTimePicker.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/PrintPreViewHyou.h"
 #include "printing/ReportBalanceSheet.h"
@@ -19,10 +23,6 @@
 #include "printing/ReportPreView.h"
 #include "printing/ReportPrint.h"
 #include "printing/TablePrintShow.h"
-#include "annual/FrameNenSyusi.h"
-#include "controls/MyDateTimePicker.h"
-#include "annual/NenSyukeiData.h"
-#include "annual/NenSyusiMeisai.h"
 
 using namespace Qt::StringLiterals;
 

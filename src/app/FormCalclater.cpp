@@ -16,14 +16,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/ControlUtils.h"
 #include "controls/FrameBtn.h"
 #include "controls/GridUtils.h"
 #include "controls/ShapeBtn.h"
-#include "controls/ControlUtils.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
-#include "engine/FormatSettings.h"
 #include "engine/DataSetActions.h"
+#include "engine/FormatSettings.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/MyRegistryIniFile.h"

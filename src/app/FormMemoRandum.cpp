@@ -12,8 +12,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include "engine/BookNotepad.h"
 #include "controls/ControlUtils.h"
+#include "engine/BookNotepad.h"
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/ui/Dialogs.h"

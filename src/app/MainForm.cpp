@@ -21,10 +21,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/FramePlaceholder.h"
+#include "app/PageFrames.h"
+#include "books/FormOtherOption.h"
+#include "books/FrameDataKanri.h"
 #include "controls/ColorPageControl.h"
+#include "controls/ControlUtils.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
-#include "controls/ControlUtils.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
@@ -32,15 +36,11 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
 #include "pagekit/FrameInterface.h"
-#include "app/FramePlaceholder.h"
-#include "app/PageFrames.h"
-#include "books/FormOtherOption.h"
-#include "books/FrameDataKanri.h"
-#include "platform/ui/HintSwitch.h"
 #include "platform/db/Abort.h"
 #include "platform/db/Table.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/HintSwitch.h"
 #include "platform/ui/IdleHook.h"
 
 TMainFormRef MainForm;

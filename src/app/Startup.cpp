@@ -5,18 +5,18 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "app/MainForm.h"
+#include "books/PasswordDlg.h"
 #include "dialogs/BookStartup.h"
+#include "dialogs/EngineDialogs.h"
+#include "dialogs/FormCalender.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
-#include "dialogs/FormCalender.h"
 #include "engine/FormatSettings.h"
 #include "engine/SchemaUpgrade.h"
 #include "engine/Vocabulary.h"
-#include "dialogs/EngineDialogs.h"
-#include "app/MainForm.h"
-#include "platform/system/FileModes.h"
 #include "imexport/ImportVer1Data.h"
-#include "books/PasswordDlg.h"
+#include "platform/system/FileModes.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
 

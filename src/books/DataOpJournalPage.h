@@ -7,8 +7,8 @@
 #include <QVector>
 #include <QWidget>
 
-#include "controls/MyDBNavigator.h"
 #include "books/DataOpJournalModel.h"
+#include "controls/MyDBNavigator.h"
 
 class QButtonGroup;
 class QCheckBox;

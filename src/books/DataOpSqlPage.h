@@ -5,9 +5,9 @@
 #include <QHash>
 #include <QWidget>
 
-#include "controls/MyDBNavigator.h"
 #include "books/DataOpSqlResult.h"
 #include "books/FormDataOperation.h"
+#include "controls/MyDBNavigator.h"
 
 class QAction;
 class Statement;

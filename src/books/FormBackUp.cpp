@@ -10,18 +10,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/ModalForm.h"
 #include "engine/BackUp.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"
-#include "dialogs/ModalForm.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
+#include "platform/prompt/WaitCursor.h"
 #include "platform/system/Folders.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/prompt/WaitCursor.h"
 
 namespace {
 

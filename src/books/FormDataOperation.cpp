@@ -16,14 +16,14 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-#include "engine/DatMod.h"
-#include "engine/DatModSql.h"
-#include "engine/HimokuCache.h"
-#include "engine/Vocabulary.h"
 #include "books/DataOpJournalPage.h"
 #include "books/DataOpListPage.h"
 #include "books/DataOpMasterPage.h"
 #include "books/DataOpSqlPage.h"
+#include "engine/DatMod.h"
+#include "engine/DatModSql.h"
+#include "engine/HimokuCache.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Abort.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"

@@ -5,12 +5,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "controls/FrameBtn.h"
-#include "engine/FormatSettings.h"
-#include "dialogs/ModalForm.h"
-#include "platform/ui/Dialogs.h"
-#include "engine/MyMemIniFile.h"
 #include "books/SettingsBatch.h"
+#include "controls/FrameBtn.h"
+#include "dialogs/ModalForm.h"
+#include "engine/FormatSettings.h"
+#include "engine/MyMemIniFile.h"
+#include "platform/ui/Dialogs.h"
 
 TFormDecimals *FormDecimals = nullptr;
 

@@ -18,23 +18,23 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "controls/FrameBtn.h"
-#include "controls/MySpeedButton.h"
-#include "engine/DatMod.h"
-#include "controls/ControlUtils.h"
-#include "engine/HimokuCache.h"
-#include "dialogs/ModalForm.h"
-#include "engine/Utils.h"
-#include "engine/Vocabulary.h"
 #include "books/FormSimeTukiSet.h"
 #include "books/FormSimebiList.h"
 #include "books/HimokuListView.h"
 #include "books/HimokuSonota.h"
+#include "controls/ControlUtils.h"
+#include "controls/FrameBtn.h"
+#include "controls/MySpeedButton.h"
+#include "dialogs/ModalForm.h"
+#include "engine/DatMod.h"
+#include "engine/HimokuCache.h"
+#include "engine/Utils.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
+#include "platform/prompt/WaitCursor.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/prompt/WaitCursor.h"
 
 TFormHimokuSettei *FormHimokuSettei = nullptr;
 

@@ -6,14 +6,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "books/SettingsBatch.h"
 #include "controls/ColorBtn.h"
+#include "dialogs/ModalForm.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
-#include "dialogs/ModalForm.h"
-#include "platform/ui/Dialogs.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
-#include "books/SettingsBatch.h"
+#include "platform/ui/Dialogs.h"
 
 TFormLockDate *FormLockDate = nullptr;
 

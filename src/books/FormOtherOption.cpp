@@ -11,14 +11,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "controls/ColorBtn.h"
-#include "controls/FrameBtn.h"
-#include "engine/DatMod.h"
-#include "dialogs/ModalForm.h"
-#include "engine/MyRegistryIniFile.h"
-#include "engine/Utils.h"
 #include "books/FontColourDialog.h"
 #include "books/SettingsBatch.h"
+#include "controls/ColorBtn.h"
+#include "controls/FrameBtn.h"
+#include "dialogs/ModalForm.h"
+#include "engine/DatMod.h"
+#include "engine/MyRegistryIniFile.h"
+#include "engine/Utils.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HintSwitch.h"

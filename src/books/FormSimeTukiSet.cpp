@@ -7,12 +7,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "books/SettingsBatch.h"
 #include "controls/ColorBtn.h"
 #include "dialogs/ModalForm.h"
-#include "platform/ui/Dialogs.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
-#include "books/SettingsBatch.h"
+#include "platform/ui/Dialogs.h"
 
 TFormSimeTukiSet *FormSimeTukiSet = nullptr;
 

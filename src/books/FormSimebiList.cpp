@@ -10,10 +10,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "books/SaveInTransaction.h"
 #include "controls/MySpeedButton.h"
 #include "dialogs/ModalForm.h"
 #include "engine/RecordNumbers.h"
-#include "books/SaveInTransaction.h"
 #include "engine/SimeDate.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"

@@ -12,14 +12,14 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "books/SaveInTransaction.h"
+#include "books/SettingsBatch.h"
 #include "controls/MySpeedButton.h"
-#include "engine/DatMod.h"
 #include "dialogs/ModalForm.h"
+#include "engine/DatMod.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/RecordNumbers.h"
-#include "books/SaveInTransaction.h"
 #include "engine/Vocabulary.h"
-#include "books/SettingsBatch.h"
 #include "platform/db/Abort.h"
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"

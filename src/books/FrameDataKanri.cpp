@@ -6,15 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "controls/FrameBtn.h"
-#include "engine/DatMod.h"
 #include "books/FormBackUp.h"
-#include "dialogs/FormCalender.h"
-#include "dialogs/FormNewData.h"
-#include "dialogs/FormSelectData.h"
-#include "dialogs/ModalForm.h"
-#include "engine/MyMemIniFile.h"
-#include "engine/Vocabulary.h"
 #include "books/FormCltView.h"
 #include "books/FormDataOperation.h"
 #include "books/FormDecimals.h"
@@ -23,12 +15,20 @@
 #include "books/FormOtherOption.h"
 #include "books/FormSimeTukiSet.h"
 #include "books/FormTaxSet.h"
-#include "imexport/ImportVer1Data.h"
 #include "books/SettingsBatch.h"
+#include "controls/FrameBtn.h"
+#include "dialogs/FormCalender.h"
+#include "dialogs/FormNewData.h"
+#include "dialogs/FormSelectData.h"
+#include "dialogs/ModalForm.h"
+#include "engine/DatMod.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/Vocabulary.h"
 #include "imexport/FormImExport.h"
+#include "imexport/ImportVer1Data.h"
+#include "platform/prompt/WaitCursor.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/IdleHook.h"
-#include "platform/prompt/WaitCursor.h"
 
 TFrameDataKanri *FrameDataKanri = nullptr;
 std::function<void()> TFrameDataKanri::TerminateProgram = [] { QCoreApplication::exit(0); };

@@ -3,8 +3,8 @@
 #include <QDate>
 #include <QSet>
 
-#include "engine/RecordNumbers.h"
 #include "books/SaveInTransaction.h"
+#include "engine/RecordNumbers.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "books/SettingsBatch.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
-#include "books/SettingsBatch.h"
 #include "platform/db/Database.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "budget/FrameYosan.h"
 
 #include <QMenu>
-#include "printing/ExcelExport.h"
 #include "budget/YosanPrints.h"
+#include "printing/ExcelExport.h"
 
 #include <algorithm>
 
@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "budget/YosanJissekiData.h"
+#include "budget/YosanTables.h"
 #include "controls/ColorUpDown.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
@@ -33,13 +35,11 @@
 #include "engine/SimeDate.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "engine/YosanWarn.h"
 #include "platform/db/Database.h"
+#include "platform/prompt/WaitCursor.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/prompt/WaitCursor.h"
-#include "budget/YosanJissekiData.h"
-#include "budget/YosanTables.h"
-#include "engine/YosanWarn.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,18 +7,18 @@
 #include <QRadioButton>
 #include <QTableView>
 
+#include "budget/FrameYosan.h"
+#include "budget/YosanJissekiData.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
+#include "controls/MyDateTimePicker.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/ReportBalanceSheet.h"
 #include "printing/ReportBudget.h"
 #include "printing/ReportGrid.h"
 #include "printing/ReportPreView.h"
 #include "printing/ReportPrint.h"
-#include "budget/FrameYosan.h"
-#include "controls/MyDateTimePicker.h"
-#include "budget/YosanJissekiData.h"
 
 void PrintYosanReport(TFrameYosan *page)
 {

@@ -1,8 +1,8 @@
 #include "budget/YosanTables.h"
 
+#include "budget/YosanJissekiData.h"
 #include "controls/CurrencyGridModel.h"
 #include "engine/Utils.h"
-#include "budget/YosanJissekiData.h"
 
 using namespace Qt::StringLiterals;
 

@@ -17,10 +17,10 @@
 #include <QSet>
 #include <QValueAxis>
 
-#include "engine/Utils.h"
-#include "chart/ChartView.h"
 #include "annual/NenSyukeiData.h"
 #include "budget/YosanJissekiData.h"
+#include "chart/ChartView.h"
+#include "engine/Utils.h"
 
 using namespace Qt::StringLiterals;
 

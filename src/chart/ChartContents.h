@@ -9,8 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/db/Currency.h"
 #include "chart/ChartView.h"
+#include "platform/db/Currency.h"
 
 class QAbstractBarSeries;
 class QBarCategoryAxis;

@@ -21,11 +21,15 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include "annual/NenSyukeiData.h"
+#include "annual/NenSyukeiSwitches.h"
+#include "budget/YosanJissekiData.h"
+#include "chart/ChartView.h"
 #include "controls/ColorUpDown.h"
+#include "controls/ControlUtils.h"
 #include "controls/FrameBtn.h"
 #include "controls/ListCombos.h"
 #include "controls/ShapeBtn.h"
-#include "controls/ControlUtils.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/DateCalc.h"
@@ -34,14 +38,10 @@
 #include "engine/Vocabulary.h"
 #include "pagekit/PageHost.h"
 #include "platform/db/Database.h"
+#include "platform/prompt/WaitCursor.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/IdleHook.h"
-#include "platform/prompt/WaitCursor.h"
 #include "printing/PrintPreViewChart.h"
-#include "chart/ChartView.h"
-#include "annual/NenSyukeiData.h"
-#include "annual/NenSyukeiSwitches.h"
-#include "budget/YosanJissekiData.h"
 
 using namespace Qt::StringLiterals;
 

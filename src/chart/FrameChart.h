@@ -8,12 +8,12 @@
 #include <array>
 #include <memory>
 
-#include "pagekit/FrameInterface.h"
+#include "annual/NenSyukeiSwitches.h"
+#include "budget/YosanJissekiData.h"
 #include "chart/ChartContents.h"
 #include "chart/ChartView.h"
 #include "chart/ContentCharts.h"
-#include "annual/NenSyukeiSwitches.h"
-#include "budget/YosanJissekiData.h"
+#include "pagekit/FrameInterface.h"
 
 class QAbstractBarSeries;
 class QBarSet;

@@ -8,13 +8,13 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "chooser/FrameSelecter.h"
 #include "controls/CellText.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
 #include "engine/Vocabulary.h"
-#include "chooser/FrameSelecter.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"

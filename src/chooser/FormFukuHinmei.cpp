@@ -15,12 +15,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "chooser/FrameSelecter.h"
 #include "controls/CellText.h"
 #include "engine/DatMod.h"
-#include "engine/MeisaiDefaults.h"
 #include "engine/MasterCodes.h"
+#include "engine/MeisaiDefaults.h"
 #include "engine/MyRegistryIniFile.h"
-#include "chooser/FrameSelecter.h"
 #include "pagekit/PageHost.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Field.h"

@@ -21,12 +21,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "controls/MyCalendar.h"
-#include "engine/DatMod.h"
-#include "engine/MeisaiDefaults.h"
 #include "chooser/ChoicePanel.h"
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/SelecterHeader.h"
+#include "controls/MyCalendar.h"
+#include "engine/DatMod.h"
+#include "engine/MeisaiDefaults.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "pagekit/PageHost.h"

@@ -6,17 +6,17 @@
 
 #include <QApplication>
 
-#include "engine/DatMod.h"
-#include "chooser/FormSelecterHimoku.h"
-#include "engine/MasterCodes.h"
 #include "chooser/FormFukuHinmei.h"
+#include "chooser/FormSelecterHimoku.h"
 #include "chooser/FrameSelecter.h"
+#include "engine/DatMod.h"
+#include "engine/MasterCodes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/prompt/WaitCursor.h"
+#include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,8 +9,8 @@
 #include <QMouseEvent>
 
 #include "controls/ColorValue.h"
-#include "platform/ui/InputMethod.h"
 #include "controls/TimerSpeedButton.h"
+#include "platform/ui/InputMethod.h"
 
 namespace {
 QLocale numberLocale()

@@ -18,11 +18,11 @@
 
 #include "controls/CellText.h"
 #include "controls/ColorValue.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/InputMethod.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/InputMethod.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "dialogs/BookStartup.h"
 
-#include "engine/DatMod.h"
 #include "dialogs/FormNewData.h"
 #include "dialogs/FormSelectData.h"
 #include "dialogs/FormStartData.h"
 #include "dialogs/ModalForm.h"
+#include "engine/DatMod.h"
 #include "platform/ui/Dialogs.h"
 
 std::function<int()> ImportVer1DataHook;

@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QProgressDialog>
 
-#include "engine/DatModEvents.h"
-#include "engine/DatModSql.h"
 #include "dialogs/FormCalender.h"
 #include "dialogs/FormNonHoliday.h"
 #include "dialogs/ReconcileErrorForm.h"
+#include "engine/DatModEvents.h"
+#include "engine/DatModSql.h"
 #include "engine/WorkProgress.h"
 
 namespace {

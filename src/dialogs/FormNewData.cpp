@@ -13,18 +13,18 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "dialogs/FormInputNewName.h"
+#include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
 #include "engine/BookSchema.h"
 #include "engine/DatMod.h"
-#include "dialogs/FormInputNewName.h"
-#include "dialogs/ModalForm.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/prompt/WaitCursor.h"
 #include "platform/system/Folders.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/prompt/WaitCursor.h"
 
 void InsertZeroDataRow(Table &table)
 {

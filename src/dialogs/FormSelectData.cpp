@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
-#include "dialogs/ModalForm.h"
 #include "engine/Utils.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/prompt/WaitCursor.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 

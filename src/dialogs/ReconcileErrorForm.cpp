@@ -13,8 +13,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "engine/FormatSettings.h"
 #include "dialogs/ModalForm.h"
+#include "engine/FormatSettings.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"

@@ -15,14 +15,14 @@
 #include <QVBoxLayout>
 
 #include "controls/FrameBtn.h"
+#include "diary/FrameMemoList.h"
 #include "engine/DatMod.h"
 #include "engine/Utils.h"
 #include "pattern/AWKStr.h"
-#include "diary/FrameMemoList.h"
 #include "pattern/MatchCORE.h"
 #include "platform/db/Database.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/prompt/WaitCursor.h"
+#include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 

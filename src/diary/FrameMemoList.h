@@ -5,9 +5,9 @@
 #include <QList>
 #include <QPointer>
 
+#include "diary/MemoPanelGrid.h"
 #include "pagekit/FrameInterface.h"
 #include "pagekit/PageNo.h"
-#include "diary/MemoPanelGrid.h"
 
 class QAction;
 class QDateEdit;

@@ -6,8 +6,8 @@
 #include "engine/MeisaiSave.h"
 #include "engine/RecordNumbers.h"
 #include "platform/db/Database.h"
-#include "platform/system/Exception.h"
 #include "platform/prompt/Messages.h"
+#include "platform/system/Exception.h"
 
 namespace {
 

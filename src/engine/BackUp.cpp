@@ -16,9 +16,9 @@
 #include <zlib.h>
 
 #include "engine/ArchiveWriter.h"
+#include "platform/prompt/Messages.h"
 #include "platform/system/DriveInfo.h"
 #include "platform/system/ShiftJis.h"
-#include "platform/prompt/Messages.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "engine/BackUp.h"
 #include "engine/DatModBackUp.h"
 #include "engine/MyRegistryIniFile.h"
+#include "platform/prompt/Messages.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Folders.h"
 #include "platform/system/ShiftJis.h"
-#include "platform/prompt/Messages.h"
 
 const QString BookArchiveKind = QStringLiteral("ZenitBackUp_100 ");
 const QString TemplateArchiveName = QStringLiteral("NewPomuZenit.pbk");

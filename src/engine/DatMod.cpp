@@ -14,11 +14,11 @@
 #include "engine/BookCheck.h"
 #include "engine/BookNotepad.h"
 #include "engine/BookSchema.h"
-#include "engine/DataPassword.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModEvents.h"
 #include "engine/DatModSchema.h"
 #include "engine/DatModSql.h"
+#include "engine/DataPassword.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
@@ -30,11 +30,11 @@
 #include "platform/db/Provider.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/prompt/Messages.h"
+#include "platform/prompt/WaitCursor.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/Folders.h"
-#include "platform/prompt/Messages.h"
-#include "platform/prompt/WaitCursor.h"
 
 TDatMod *DatMod = nullptr;
 QString WorkFolder;

@@ -10,11 +10,11 @@
 
 #include "engine/BackUp.h"
 #include "engine/BookCheck.h"
-#include "engine/DataPassword.h"
 #include "engine/DatModLock.h"
 #include "engine/DatModSchema.h"
-#include "platform/db/Database.h"
+#include "engine/DataPassword.h"
 #include "engine/WorkProgress.h"
+#include "platform/db/Database.h"
 #include "platform/system/FileOps.h"
 
 namespace {

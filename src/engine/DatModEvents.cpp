@@ -21,8 +21,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
-#include "platform/system/Exception.h"
 #include "platform/prompt/Messages.h"
+#include "platform/system/Exception.h"
 
 std::function<ReconcileAction(ClientDataSet &, UpdateKind, const ReconcileError &)> AskJournalReconcile;
 

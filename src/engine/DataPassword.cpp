@@ -21,10 +21,10 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
 #include "engine/WorkProgress.h"
-#include "platform/system/Exception.h"
-#include "platform/system/FileOps.h"
 #include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
+#include "platform/system/Exception.h"
+#include "platform/system/FileOps.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 
 #include "engine/FormatSettings.h"
 #include "engine/Vocabulary.h"
+#include "platform/prompt/Messages.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/Folders.h"
 #include "platform/system/ShiftJis.h"
-#include "platform/prompt/Messages.h"
 
 // ---- numbers, amounts, texts ----
 

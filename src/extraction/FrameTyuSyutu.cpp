@@ -22,6 +22,7 @@
 
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
+#include "controls/MyDateTimePicker.h"
 #include "controls/MySpeedButton.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
@@ -36,11 +37,10 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/prompt/WaitCursor.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/prompt/WaitCursor.h"
 #include "printing/ExcelExport.h"
-#include "controls/MyDateTimePicker.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,8 +5,8 @@
 #include <QFrame>
 #include <QHash>
 
-#include "pagekit/FrameInterface.h"
 #include "extraction/TyuSyutuSql.h"
+#include "pagekit/FrameInterface.h"
 
 class DataSource;
 class Query;

@@ -10,15 +10,15 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
+#include "controls/MyDateTimePicker.h"
+#include "extraction/FrameTyuSyutu.h"
+#include "extraction/TyuSyutuSql.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/ReportBalanceSheet.h"
 #include "printing/ReportBudget.h"
 #include "printing/ReportGrid.h"
 #include "printing/ReportPreView.h"
 #include "printing/ReportPrint.h"
-#include "extraction/FrameTyuSyutu.h"
-#include "controls/MyDateTimePicker.h"
-#include "extraction/TyuSyutuSql.h"
 
 void PrintTyuSyutuReport(TFrameTyuSyutu *page, int result)
 {

@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
-#include "dialogs/ModalForm.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
@@ -21,8 +21,8 @@
 #include "imexport/Henkan.h"
 #include "imexport/Ver1Data.h"
 #include "platform/db/Abort.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/prompt/WaitCursor.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 

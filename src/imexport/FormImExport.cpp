@@ -21,9 +21,9 @@
 #include "imexport/FieldMatch.h"
 #include "imexport/FormImport.h"
 #include "platform/db/Database.h"
+#include "platform/prompt/WaitCursor.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SaveFileDialogAskedByCaller.h"
-#include "platform/prompt/WaitCursor.h"
 
 namespace {
 

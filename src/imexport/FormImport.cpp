@@ -9,16 +9,16 @@
 
 #include "dialogs/ModalForm.h"
 #include "engine/RecordNumbers.h"
+#include "imexport/FieldMatch.h"
 #include "imexport/FormMatchList.h"
 #include "imexport/FormProgress.h"
-#include "imexport/FieldMatch.h"
 #include "imexport/FormZei.h"
 #include "imexport/FrameFieldMatch.h"
 #include "imexport/ImportReviewPage.h"
 #include "imexport/ImportRowsModel.h"
 #include "platform/db/Database.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/prompt/WaitCursor.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "controls/PickListDelegate.h"
 #include "dialogs/ModalForm.h"
 #include "engine/Vocabulary.h"
-#include "controls/PickListDelegate.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 
 #include "imexport/ImportRun.h"
+#include "platform/prompt/WaitCursor.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SaveFileDialogAskedByCaller.h"
-#include "platform/prompt/WaitCursor.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "imexport/ImportVer1Data.h"
 
-#include "engine/BookFolders.h"
 #include "dialogs/BookStartup.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookFolders.h"
 #include "imexport/FormHenkan.h"
 #include "imexport/FormOldDataInport.h"
 #include "platform/ui/Dialogs.h"

@@ -5,8 +5,8 @@
 
 #include <QHash>
 
-#include "platform/db/LocalSql.h"
 #include "platform/db/Database.h"
+#include "platform/db/LocalSql.h"
 
 QString BookedLinesCondition()
 {

@@ -7,9 +7,9 @@
 #include <QStandardItemModel>
 
 #include "controls/ColorUpDown.h"
+#include "controls/ControlUtils.h"
 #include "controls/DayEdit.h"
 #include "controls/MySpeedButton.h"
-#include "controls/ControlUtils.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DateCalc.h"

@@ -9,13 +9,13 @@
 #include "controls/FrameBtn.h"
 #include "journal/FrameDeru.h"
 #include "journal/MeisaiGrid.h"
+#include "journal/SlipPanel.h"
+#include "platform/ui/Dialogs.h"
 #include "printing/ExcelExport.h"
 #include "printing/PrintPreViewHyou.h"
 #include "printing/ReportGrid.h"
 #include "printing/ReportPreView.h"
 #include "printing/ReportPrint.h"
-#include "platform/ui/Dialogs.h"
-#include "journal/SlipPanel.h"
 #include <QComboBox>
 
 using namespace Qt::StringLiterals;

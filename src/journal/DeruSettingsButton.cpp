@@ -2,11 +2,11 @@
 
 #include <QBoxLayout>
 
+#include "books/FormHimokuSettei.h"
 #include "controls/FrameBtn.h"
 #include "engine/DatMod.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "journal/FrameDeru.h"
-#include "books/FormHimokuSettei.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;

@@ -6,17 +6,17 @@
 
 #include "controls/MyDBGrid.h"
 #include "controls/ShapeBtn.h"
+#include "dialogs/ModalForm.h"
 #include "engine/DatMod.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/MeisaiSave.h"
-#include "dialogs/ModalForm.h"
 #include "engine/RecordNumbers.h"
 #include "engine/ReserveCard.h"
 #include "engine/Vocabulary.h"
+#include "platform/db/Abort.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
-#include "platform/db/Abort.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;

@@ -33,9 +33,10 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "engine/YosanWarn.h"
 #include "journal/DeruHyou.h"
-#include "journal/DeruLook.h"
 #include "journal/DeruLineMenu.h"
+#include "journal/DeruLook.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"
@@ -45,11 +46,10 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/prompt/WaitCursor.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/IdleHook.h"
-#include "platform/prompt/WaitCursor.h"
-#include "engine/YosanWarn.h"
 
 using namespace DeruLook;
 

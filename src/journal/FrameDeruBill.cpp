@@ -2,13 +2,13 @@
 
 #include <memory>
 
+#include "engine/AutoWithdrawal.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
 #include "engine/Vocabulary.h"
-#include "engine/AutoWithdrawal.h"
 #include "journal/ReceiptList.h"
 #include "platform/db/Field.h"
 

@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "chooser/ChoicePanel.h"
+#include "chooser/FormFukuHinmei.h"
+#include "chooser/FrameSelecter.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyCalendar.h"
@@ -19,10 +22,7 @@
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
-#include "chooser/ChoicePanel.h"
-#include "chooser/FormFukuHinmei.h"
 #include "journal/FrameDeru.h"
-#include "chooser/FrameSelecter.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"

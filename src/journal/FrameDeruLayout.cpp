@@ -7,15 +7,15 @@
 #include <QSplitter>
 #include <QStringDecoder>
 
+#include "chooser/FrameSelecter.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/GridUtils.h"
 #include "controls/MySpeedButton.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/TextFile.h"
-#include "chooser/FrameSelecter.h"
-#include "pagekit/PageHost.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
+#include "pagekit/PageHost.h"
 #include "platform/ui/Dialogs.h"
 
 // The layout a user gives a journal page: where the detail panel stands and

@@ -3,17 +3,17 @@
 
 #include <QBoxLayout>
 
+#include "chooser/FrameSelecter.h"
 #include "engine/DatMod.h"
-#include "pagekit/PageHost.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
 #include "journal/FrameDeru.h"
-#include "chooser/FrameSelecter.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/OldValueHeader.h"
+#include "pagekit/PageHost.h"
 #include "platform/db/Field.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/prompt/WaitCursor.h"
+#include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 

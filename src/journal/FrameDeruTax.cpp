@@ -14,10 +14,10 @@
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/MeisaiSave.h"
+#include "engine/TaxLines.h"
 #include "engine/Utils.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/SlipPanel.h"
-#include "engine/TaxLines.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
 

@@ -3,8 +3,8 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/CurrencyGridModel.h"
 #include "controls/FrameBtn.h"
-#include "pagekit/PagePalette.h"
 #include "journal/MeisaiGrid.h"
+#include "pagekit/PagePalette.h"
 
 TFrameIri::TFrameIri(QWidget *parent)
     : TFrameDeru(parent)

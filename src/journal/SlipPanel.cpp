@@ -10,16 +10,16 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include "controls/CellText.h"
 #include "controls/BevelLabel.h"
+#include "controls/CellText.h"
 #include "controls/ColorValue.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
-#include "engine/MeisaiClientDataSet.h"
 #include "engine/Holidays.h"
+#include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/MeisaiSave.h"
 #include "engine/SimeDate.h"

@@ -10,10 +10,10 @@
 
 #include "controls/BevelLabel.h"
 #include "controls/FloatEdit.h"
+#include "dialogs/ModalForm.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
-#include "dialogs/ModalForm.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/RecordNumbers.h"
 #include "engine/Utils.h"

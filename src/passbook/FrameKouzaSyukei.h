@@ -5,12 +5,12 @@
 #include <QWidget>
 
 #include "pagekit/FrameInterface.h"
-#include "platform/db/Currency.h"
 #include "passbook/KouzaDetailPanel.h"
 #include "passbook/KouzaOverviewPanel.h"
 #include "passbook/KouzaRegister.h"
 #include "passbook/KouzaRegisterPanel.h"
 #include "passbook/KouzaSyukeiData.h"
+#include "platform/db/Currency.h"
 
 class QAction;
 class QComboBox;

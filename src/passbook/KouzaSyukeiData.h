@@ -6,8 +6,8 @@
 #include <QList>
 #include <QString>
 
-#include "platform/db/Currency.h"
 #include "passbook/KouzaRegister.h"
+#include "platform/db/Currency.h"
 
 class Database;
 

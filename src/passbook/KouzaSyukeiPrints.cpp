@@ -11,6 +11,8 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
+#include "controls/MyDateTimePicker.h"
+#include "passbook/FrameKouzaSyukei.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/PrintPreViewHyou.h"
 #include "printing/ReportBalanceSheet.h"
@@ -19,8 +21,6 @@
 #include "printing/ReportPreView.h"
 #include "printing/ReportPrint.h"
 #include "printing/TablePrintShow.h"
-#include "passbook/FrameKouzaSyukei.h"
-#include "controls/MyDateTimePicker.h"
 
 using namespace Qt::StringLiterals;
 

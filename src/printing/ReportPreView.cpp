@@ -5,8 +5,8 @@
 #include <QPainter>
 
 #include "engine/MyRegistryIniFile.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/prompt/WaitCursor.h"
+#include "platform/ui/Dialogs.h"
 #include "printing/PrintShift.h"
 #include "printing/ReportBalanceSheet.h"
 #include "printing/ReportBudget.h"

@@ -6,9 +6,10 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
-#include "WorkbookReader.h"
-#include "printing/ExcelExport.h"
 #include "TestEnv.h"
+#include "WorkbookReader.h"
+#include "annual/FrameNenSyusi.h"
+#include "annual/NenSyukeiData.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
@@ -22,8 +23,7 @@
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "annual/FrameNenSyusi.h"
-#include "annual/NenSyukeiData.h"
+#include "printing/ExcelExport.h"
 
 using namespace Qt::StringLiterals;
 

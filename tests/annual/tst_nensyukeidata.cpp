@@ -1,5 +1,9 @@
 #include <QtTest>
 
+#include "BookFixture.h"
+#include "TestEnv.h"
+#include "annual/NenSyukeiData.h"
+#include "annual/NenSyusiMeisai.h"
 #include "controls/MyDBGrid.h"
 #include "engine/BookSchema.h"
 #include "engine/HimokuCache.h"
@@ -7,10 +11,6 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/system/Exception.h"
-#include "annual/NenSyukeiData.h"
-#include "annual/NenSyusiMeisai.h"
-#include "BookFixture.h"
-#include "TestEnv.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,9 +5,9 @@
 
 #include "../engine/JournalBook.h"
 #include "DialogQueue.h"
-#include "engine/FormatSettings.h"
 #include "app/CalcRegister.h"
 #include "app/FormCalclater.h"
+#include "engine/FormatSettings.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

@@ -4,9 +4,9 @@
 
 #include "../engine/JournalBook.h"
 #include "DialogQueue.h"
-#include "engine/TextFile.h"
 #include "app/FormMemoRandum.h"
 #include "diary/FrameMemoList.h"
+#include "engine/TextFile.h"
 #include "platform/system/ShiftJis.h"
 
 using namespace Qt::StringLiterals;

@@ -5,11 +5,11 @@
 #include <QtTest>
 
 #include "BookFixture.h"
+#include "books/FormDataOperation.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
-#include "books/FormDataOperation.h"
 #include "platform/db/Database.h"
 
 // A book made from the shipped template, open with the data module's queries

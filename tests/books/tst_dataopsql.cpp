@@ -10,9 +10,9 @@
 #include "DataOpFixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
-#include "engine/DataPassword.h"
 #include "books/DataOpProgress.h"
 #include "books/DataOpSqlPage.h"
+#include "engine/DataPassword.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 

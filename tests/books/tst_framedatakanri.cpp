@@ -7,17 +7,17 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
+#include "books/FormFirstUse.h"
+#include "books/FrameDataKanri.h"
+#include "books/PasswordDlg.h"
 #include "controls/FrameBtn.h"
-#include "engine/BookFolders.h"
-#include "engine/DatMod.h"
 #include "dialogs/FormInputNewName.h"
 #include "dialogs/FormNewData.h"
 #include "dialogs/FormSelectData.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookFolders.h"
+#include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
-#include "books/FormFirstUse.h"
-#include "books/FrameDataKanri.h"
-#include "books/PasswordDlg.h"
 
 using namespace Qt::StringLiterals;
 

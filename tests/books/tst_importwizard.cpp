@@ -21,13 +21,13 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "ImportFixture.h"
-#include "controls/FrameBtn.h"
-#include "engine/DatMod.h"
-#include "dialogs/ModalForm.h"
 #include "books/FrameDataKanri.h"
+#include "controls/FrameBtn.h"
+#include "controls/MyDBNavigator.h"
+#include "dialogs/ModalForm.h"
+#include "engine/DatMod.h"
 #include "imexport/FormImExport.h"
 #include "imexport/FormImport.h"
-#include "controls/MyDBNavigator.h"
 #include "imexport/FormMatchList.h"
 #include "imexport/FormProgress.h"
 #include "imexport/FormSelectAite.h"
@@ -35,8 +35,8 @@
 #include "imexport/FrameFieldMatch.h"
 #include "imexport/ImportReviewPage.h"
 #include "imexport/ImportRowsModel.h"
-#include "platform/system/ShiftJis.h"
 #include "platform/prompt/DialogScript.h"
+#include "platform/system/ShiftJis.h"
 
 using namespace Qt::StringLiterals;
 using ImportFixture::scalarInt;

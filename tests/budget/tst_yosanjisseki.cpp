@@ -4,13 +4,13 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "BookFixture.h"
+#include "TestEnv.h"
+#include "budget/YosanJissekiData.h"
 #include "engine/BookSchema.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
-#include "budget/YosanJissekiData.h"
-#include "BookFixture.h"
-#include "TestEnv.h"
 
 using namespace Qt::StringLiterals;
 using BookFixture::addBudget;

@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "controls/CurrencyGridModel.h"
-#include "engine/FormatSettings.h"
 #include "budget/YosanJissekiData.h"
 #include "budget/YosanTables.h"
+#include "controls/CurrencyGridModel.h"
+#include "engine/FormatSettings.h"
 
 using namespace Qt::StringLiterals;
 

@@ -16,6 +16,11 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
+#include "annual/NenSyukeiData.h"
+#include "budget/YosanJissekiData.h"
+#include "chart/ChartContents.h"
+#include "chart/ChartView.h"
+#include "chart/FrameChart.h"
 #include "controls/FrameBtn.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
@@ -23,11 +28,6 @@
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "chart/ChartContents.h"
-#include "chart/ChartView.h"
-#include "chart/FrameChart.h"
-#include "annual/NenSyukeiData.h"
-#include "budget/YosanJissekiData.h"
 
 using namespace Qt::StringLiterals;
 

@@ -13,11 +13,11 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
+#include "chooser/FormSelecterHimoku.h"
 #include "controls/ListCombos.h"
+#include "dialogs/FormNonHoliday.h"
 #include "engine/BookSchema.h"
 #include "engine/DatModSql.h"
-#include "dialogs/FormNonHoliday.h"
-#include "chooser/FormSelecterHimoku.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 

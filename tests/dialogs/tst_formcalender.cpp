@@ -12,16 +12,16 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "engine/BookSchema.h"
-#include "engine/DatModSql.h"
+#include "BookFixture.h"
+#include "DialogQueue.h"
+#include "TestEnv.h"
 #include "dialogs/FormCalender.h"
 #include "dialogs/FormNonHoliday.h"
+#include "engine/BookSchema.h"
+#include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
 #include "engine/RecordNumbers.h"
 #include "platform/db/Database.h"
-#include "DialogQueue.h"
-#include "BookFixture.h"
-#include "TestEnv.h"
 
 using namespace Qt::StringLiterals;
 

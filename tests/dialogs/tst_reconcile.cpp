@@ -8,12 +8,12 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
+#include "dialogs/ModalForm.h"
+#include "dialogs/ReconcileErrorForm.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"
 #include "engine/MeisaiSave.h"
-#include "dialogs/ModalForm.h"
 #include "engine/MyRegistryIniFile.h"
-#include "dialogs/ReconcileErrorForm.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Dialogs.h"
 

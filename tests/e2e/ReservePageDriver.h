@@ -5,14 +5,14 @@
 #include <QtTest>
 
 #include "JournalPageDriver.h"
+#include "chooser/FrameSelecter.h"
 #include "engine/Holidays.h"
 #include "engine/RecordNumbers.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
 #include "reserve/FrameReserve.h"
 #include "reserve/ReserveCardEditor.h"
 #include "reserve/ReserveLinePanel.h"
-#include "chooser/FrameSelecter.h"
-#include "platform/db/Database.h"
-#include "platform/db/Field.h"
 
 // The 予約 page as a user meets it: the program started on a book from the
 // template, the page shown, cards filled through its controls and selector.

@@ -5,15 +5,15 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "books/FormHimokuSettei.h"
+#include "books/HimokuSonota.h"
 #include "controls/FrameBtn.h"
-#include "engine/HimokuCache.h"
 #include "dialogs/ModalForm.h"
+#include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "journal/FormPrePayed.h"
 #include "journal/FrameIri.h"
 #include "journal/FrameKouza.h"
-#include "books/FormHimokuSettei.h"
-#include "books/HimokuSonota.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

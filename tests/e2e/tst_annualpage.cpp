@@ -14,19 +14,19 @@
 #include "JournalPageDriver.h"
 #include "PdfReader.h"
 #include "PreviewPrint.h"
+#include "annual/FrameNenSyusi.h"
+#include "annual/NenSyukeiData.h"
+#include "annual/NenSyusiMeisai.h"
+#include "app/MainForm.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "engine/MyRegistryIniFile.h"
 #include "journal/FrameDeru.h"
-#include "app/MainForm.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "printing/ReportPreView.h"
-#include "annual/FrameNenSyusi.h"
-#include "annual/NenSyusiMeisai.h"
-#include "annual/NenSyukeiData.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,9 +2,11 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
-#include "WorkbookReader.h"
-#include "printing/ExcelExport.h"
 #include "JournalPageDriver.h"
+#include "WorkbookReader.h"
+#include "budget/FrameYosan.h"
+#include "budget/YosanJissekiData.h"
+#include "budget/YosanTables.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
@@ -13,10 +15,8 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
-#include "budget/FrameYosan.h"
-#include "budget/YosanJissekiData.h"
-#include "budget/YosanTables.h"
 #include "engine/YosanWarn.h"
+#include "printing/ExcelExport.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,10 +2,10 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "app/FormCalclater.h"
 #include "controls/ShapeBtn.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
-#include "app/FormCalclater.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 

@@ -9,12 +9,12 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
-#include "engine/Vocabulary.h"
+#include "annual/NenSyukeiData.h"
 #include "app/MainForm.h"
-#include "platform/db/Database.h"
 #include "chart/ChartView.h"
 #include "chart/FrameChart.h"
-#include "annual/NenSyukeiData.h"
+#include "engine/Vocabulary.h"
+#include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
 

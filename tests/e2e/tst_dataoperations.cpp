@@ -2,11 +2,11 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
-#include "controls/FrameBtn.h"
-#include "engine/DatModLock.h"
 #include "books/DataOpSqlPage.h"
 #include "books/FormDataOperation.h"
 #include "books/FrameDataKanri.h"
+#include "controls/FrameBtn.h"
+#include "engine/DatModLock.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

@@ -11,10 +11,10 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
-#include "engine/HimokuCache.h"
-#include "dialogs/ModalForm.h"
 #include "app/Startup.h"
 #include "books/FormFirstUse.h"
+#include "dialogs/ModalForm.h"
+#include "engine/HimokuCache.h"
 #include "platform/db/Field.h"
 
 using namespace Qt::StringLiterals;

@@ -10,8 +10,8 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
-#include "platform/prompt/DialogScript.h"
 #include "JournalPageDriver.h"
+#include "chooser/FrameSelecter.h"
 #include "controls/BevelLabel.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyCalendar.h"
@@ -23,7 +23,6 @@
 #include "engine/Vocabulary.h"
 #include "journal/FrameIri.h"
 #include "journal/FrameKouza.h"
-#include "chooser/FrameSelecter.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/OldValueHeader.h"
 #include "journal/ReceiptList.h"
@@ -31,6 +30,7 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
+#include "platform/prompt/DialogScript.h"
 
 using namespace Qt::StringLiterals;
 

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include "JournalPageDriver.h"
 #include "TestEnv.h"
+#include "app/MainForm.h"
 #include "controls/CurrencyGrid.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
@@ -20,7 +21,6 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
 #include "journal/FrameDeru.h"
-#include "app/MainForm.h"
 #include "journal/MeisaiGrid.h"
 #include "platform/db/Abort.h"
 #include "platform/db/DataSetModel.h"

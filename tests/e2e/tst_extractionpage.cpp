@@ -14,18 +14,18 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalPageDriver.h"
 #include "PdfReader.h"
 #include "PreviewPrint.h"
-#include "printing/ReportPreView.h"
 #include "WorkbookReader.h"
-#include "printing/ExcelExport.h"
-#include "JournalPageDriver.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
+#include "controls/MyDateTimePicker.h"
+#include "extraction/FrameTyuSyutu.h"
 #include "journal/FrameDeru.h"
 #include "platform/db/Query.h"
-#include "extraction/FrameTyuSyutu.h"
-#include "controls/MyDateTimePicker.h"
+#include "printing/ExcelExport.h"
+#include "printing/ReportPreView.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,22 +3,22 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "../books/Ver1Fixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
-#include "engine/BookFolders.h"
+#include "books/FormFirstUse.h"
 #include "dialogs/BookStartup.h"
-#include "engine/DatMod.h"
 #include "dialogs/FormInputNewName.h"
 #include "dialogs/FormNewData.h"
 #include "dialogs/FormStartData.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookFolders.h"
+#include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
-#include "books/FormFirstUse.h"
 #include "imexport/FormHenkan.h"
 #include "imexport/FormHenkanKouza.h"
 #include "imexport/FormOldDataInport.h"
 #include "imexport/ImportVer1Data.h"
-#include "../books/Ver1Fixture.h"
 #include "platform/db/Table.h"
 
 using namespace Qt::StringLiterals;

@@ -9,13 +9,13 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "app/FormCalclater.h"
 #include "controls/ColorPageControl.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
 #include "engine/DataSetActions.h"
 #include "engine/HimokuCache.h"
 #include "journal/DeruLineMenu.h"
-#include "app/FormCalclater.h"
 #include "platform/db/Field.h"
 #include "platform/system/ShiftJis.h"
 

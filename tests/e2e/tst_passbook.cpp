@@ -9,13 +9,13 @@
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
 #include "WorkbookReader.h"
-#include "printing/ExcelExport.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "journal/FrameDeru.h"
+#include "passbook/FrameKouzaSyukei.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
-#include "passbook/FrameKouzaSyukei.h"
+#include "printing/ExcelExport.h"
 
 using namespace Qt::StringLiterals;
 

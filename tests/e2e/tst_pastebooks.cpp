@@ -2,12 +2,12 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "books/FrameDataKanri.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/FormSelectData.h"
-#include "engine/HimokuCache.h"
 #include "dialogs/ModalForm.h"
+#include "engine/HimokuCache.h"
 #include "journal/DeruLineMenu.h"
-#include "books/FrameDataKanri.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 

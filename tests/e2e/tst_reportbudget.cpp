@@ -8,15 +8,15 @@
 #include "JournalPageDriver.h"
 #include "PdfReader.h"
 #include "PreviewPrint.h"
+#include "budget/FrameYosan.h"
+#include "budget/YosanJissekiData.h"
 #include "controls/CurrencyGrid.h"
+#include "controls/FrameBtn.h"
 #include "engine/HimokuCache.h"
 #include "engine/Utils.h"
 #include "platform/db/Database.h"
 #include "printing/ReportBudget.h"
 #include "printing/ReportPreView.h"
-#include "controls/FrameBtn.h"
-#include "budget/FrameYosan.h"
-#include "budget/YosanJissekiData.h"
 
 using namespace Qt::StringLiterals;
 

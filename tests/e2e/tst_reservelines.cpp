@@ -7,19 +7,19 @@
 #include <QTimer>
 
 #include "DialogQueue.h"
-#include "ReservePageDriver.h"
 #include "PdfReader.h"
 #include "PreviewPrint.h"
+#include "ReservePageDriver.h"
 #include "WorkbookReader.h"
-#include "printing/ExcelExport.h"
-#include "printing/ReportPreView.h"
-#include "controls/MyDBNavigator.h"
-#include "engine/DatModEvents.h"
-#include "dialogs/ModalForm.h"
-#include "journal/DeruLineMenu.h"
 #include "chooser/FrameSelecter.h"
 #include "chooser/SelecterHeader.h"
+#include "controls/MyDBNavigator.h"
+#include "dialogs/ModalForm.h"
+#include "engine/DatModEvents.h"
+#include "journal/DeruLineMenu.h"
 #include "journal/MeisaiGrid.h"
+#include "printing/ExcelExport.h"
+#include "printing/ReportPreView.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,20 +7,20 @@
 
 #include "DialogQueue.h"
 #include "ReservePageDriver.h"
+#include "chooser/FrameSelecter.h"
 #include "controls/ShapeBtn.h"
+#include "dialogs/ModalForm.h"
 #include "engine/HimokuCache.h"
 #include "engine/Holidays.h"
 #include "engine/MasterCodes.h"
-#include "dialogs/ModalForm.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/RecordNumbers.h"
 #include "engine/ReserveCard.h"
 #include "journal/FormAutoRegister.h"
-#include "reserve/FormReseveMonthly.h"
-#include "reserve/FrameReserve.h"
-#include "chooser/FrameSelecter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
+#include "reserve/FormReseveMonthly.h"
+#include "reserve/FrameReserve.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,12 +6,12 @@
 
 #include "DialogQueue.h"
 #include "ReservePageDriver.h"
+#include "chooser/FrameSelecter.h"
 #include "controls/ShapeBtn.h"
-#include "engine/MasterCodes.h"
 #include "dialogs/ModalForm.h"
+#include "engine/MasterCodes.h"
 #include "engine/ReserveCard.h"
 #include "reserve/FrameReserve.h"
-#include "chooser/FrameSelecter.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,14 +9,14 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
-#include "controls/FrameBtn.h"
-#include "engine/HimokuCache.h"
-#include "engine/MasterCodes.h"
-#include "engine/MyRegistryIniFile.h"
 #include "chooser/ChoicePanel.h"
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/FrameSelecter.h"
 #include "chooser/SelecterHeader.h"
+#include "controls/FrameBtn.h"
+#include "engine/HimokuCache.h"
+#include "engine/MasterCodes.h"
+#include "engine/MyRegistryIniFile.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 

@@ -8,13 +8,13 @@
 
 #include <QtTest>
 
+#include "TestEnv.h"
 #include "engine/BackUp.h"
 #include "engine/DatModBackUp.h"
+#include "platform/prompt/DialogScript.h"
 #include "platform/system/DriveInfo.h"
 #include "platform/system/ShiftJis.h"
-#include "platform/prompt/DialogScript.h"
 #include "platform/ui/Dialogs.h"
-#include "TestEnv.h"
 
 namespace {
 

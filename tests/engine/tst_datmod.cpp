@@ -17,8 +17,8 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
-#include "platform/system/DriveInfo.h"
 #include "platform/prompt/DialogScript.h"
+#include "platform/system/DriveInfo.h"
 #include "platform/ui/Dialogs.h"
 
 using Answer = DialogScript::Answer;

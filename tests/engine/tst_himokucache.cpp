@@ -2,12 +2,12 @@
 
 #include <memory>
 
+#include "BookFixture.h"
+#include "TestEnv.h"
 #include "engine/BookSchema.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Database.h"
-#include "BookFixture.h"
-#include "TestEnv.h"
 
 using namespace Qt::StringLiterals;
 

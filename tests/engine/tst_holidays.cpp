@@ -3,12 +3,12 @@
 #include <QFile>
 #include <QSet>
 
+#include "BookFixture.h"
+#include "TestEnv.h"
 #include "engine/BookSchema.h"
 #include "engine/Holidays.h"
 #include "engine/RecordNumbers.h"
 #include "platform/db/Database.h"
-#include "BookFixture.h"
-#include "TestEnv.h"
 
 using namespace Qt::StringLiterals;
 

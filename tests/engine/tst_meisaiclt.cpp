@@ -4,9 +4,9 @@
 #include "JournalBook.h"
 #include "engine/DataSetActions.h"
 #include "engine/MasterCodes.h"
-#include "platform/db/DataSource.h"
 #include "engine/MeisaiDefaults.h"
 #include "platform/db/Abort.h"
+#include "platform/db/DataSource.h"
 
 // The journal data set: defaults of new lines, their order, the edit guard and
 // the shared routines that write picked values.

@@ -3,11 +3,11 @@
 #include <QSet>
 
 #include "BookFixture.h"
+#include "TestEnv.h"
 #include "engine/BookSchema.h"
 #include "engine/Holidays.h"
 #include "engine/SimeDate.h"
 #include "platform/db/Database.h"
-#include "TestEnv.h"
 
 using namespace Qt::StringLiterals;
 

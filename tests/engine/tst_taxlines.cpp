@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "engine/Utils.h"
 #include "engine/TaxLines.h"
+#include "engine/Utils.h"
 
 // The tax of a slip's (date, category) groups: each rounded alone, then the
 // groups of one rate brought to the rounded tax of their summed base.

@@ -2,13 +2,13 @@
 
 #include <memory>
 
+#include "BookFixture.h"
+#include "TestEnv.h"
 #include "engine/BookSchema.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
-#include "platform/db/Database.h"
 #include "engine/YosanWarn.h"
-#include "BookFixture.h"
-#include "TestEnv.h"
+#include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
 

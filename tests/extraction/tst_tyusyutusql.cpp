@@ -4,9 +4,9 @@
 
 #include "BookFixture.h"
 #include "engine/BookFolders.h"
+#include "extraction/TyuSyutuSql.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "extraction/TyuSyutuSql.h"
 
 using namespace Qt::StringLiterals;
 

@@ -21,9 +21,9 @@
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
 #include <QAction>
+#include "engine/YosanWarn.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Database.h"
-#include "engine/YosanWarn.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,6 +8,11 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "books/FormHimokuSettei.h"
+#include "books/FormSimebiList.h"
+#include "books/FrameDataKanri.h"
+#include "books/HimokuListView.h"
+#include "books/HimokuSetteiRows.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/ModalForm.h"
@@ -15,11 +20,6 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
 #include "journal/FrameDeru.h"
-#include "books/FormHimokuSettei.h"
-#include "books/FormSimebiList.h"
-#include "books/FrameDataKanri.h"
-#include "books/HimokuListView.h"
-#include "books/HimokuSetteiRows.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 

@@ -4,14 +4,14 @@
 #include <QLabel>
 #include <QtTest>
 
-#include "DialogQueue.h"
 #include "BookFixture.h"
+#include "DialogQueue.h"
 #include "TestEnv.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"
-#include "journal/FormGetudoChange.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
+#include "journal/FormGetudoChange.h"
 
 // Moving a slip to another accounting month on a fresh book.
 class TestMonthChange : public QObject

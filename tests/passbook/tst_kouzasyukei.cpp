@@ -10,15 +10,15 @@
 #include "controls/FloatEdit.h"
 #include "controls/FrameBtn.h"
 #include <QLineSeries>
-#include "engine/HimokuCache.h"
 #include "dialogs/ModalForm.h"
+#include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
-#include "platform/db/Database.h"
 #include "passbook/FormZandaka.h"
 #include "passbook/FrameKouzaSyukei.h"
 #include "passbook/KouzaRegister.h"
 #include "passbook/KouzaSyukeiData.h"
+#include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,20 +8,20 @@
 #include "BookFixture.h"
 #include "PdfReader.h"
 #include "controls/CurrencyGrid.h"
+#include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
-#include "controls/FrameBtn.h"
 #include <QRadioButton>
 #include <QDateEdit>
 #include "engine/HimokuCache.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "passbook/FrameKouzaSyukei.h"
+#include "passbook/KouzaRegister.h"
 #include "platform/db/Database.h"
 #include "printing/ReportBalanceSheet.h"
 #include "printing/ReportGrid.h"
-#include "passbook/FrameKouzaSyukei.h"
-#include "passbook/KouzaRegister.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include <QtTest>
 
+#include "TestEnv.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
-#include "TestEnv.h"
 
 class TestCurrency : public QObject
 {

@@ -5,13 +5,13 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
-#include "platform/system/Exception.h"
 #include "platform/db/Abort.h"
+#include "platform/prompt/WaitCursor.h"
+#include "platform/system/Exception.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/IdleHook.h"
 #include "platform/ui/InputMethod.h"
-#include "platform/prompt/WaitCursor.h"
 
 namespace {
 // An object whose event handler throws what it is told to.

@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "platform/ui/ClosingKeyGuard.h"
 #include "platform/prompt/DialogScript.h"
+#include "platform/ui/ClosingKeyGuard.h"
 #include "platform/ui/SaveFileDialogAskedByCaller.h"
 
 namespace {
