@@ -126,8 +126,8 @@ TFormNewData::TFormNewData(QWidget *parent) : QDialog(parent)
             if (!chosen.isEmpty())
                 edit->setText(chosen);
         };
-        connect(BtnSenyoDir, &QPushButton::clicked, this, [=] { browse(EditSenyoDir); });
-        connect(BtnMyDocument, &QPushButton::clicked, this, [=] { browse(EditMyDocument); });
+        connect(BtnSenyoDir, &QPushButton::clicked, this, [this, browse] { browse(EditSenyoDir); });
+        connect(BtnMyDocument, &QPushButton::clicked, this, [this, browse] { browse(EditMyDocument); });
         connect(ActiOK, &QPushButton::clicked, this, &TFormNewData::ActiOKExecute);
         connect(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     }

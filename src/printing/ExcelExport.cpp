@@ -29,11 +29,6 @@ namespace {
 const char *kMoney = "#,##0;[Red]-#,##0";
 const char *kMoneyDot = "#,##0.00;[Red]-#,##0.00";
 
-lxw_color_t rgb(const QColor &color)
-{
-    return lxw_color_t(color.rgb() & 0xFFFFFF);
-}
-
 // Display width in spreadsheet character units: wide (CJK) characters count two.
 double textWidth(const QString &text)
 {
@@ -241,9 +236,13 @@ void TDBGridExcelExport::Export()
     QList<TMyDBGridColumn> columns = DBGrid->columns();
     if (columns.isEmpty()) {
         // A grid without columns of its own shows every visible field.
-        for (int i = 0; i < ds->fieldCount(); ++i)
-            if (ds->field(i)->visible())
-                columns.append({ds->field(i)->fieldName()});
+        for (int i = 0; i < ds->fieldCount(); ++i) {
+            if (!ds->field(i)->visible())
+                continue;
+            TMyDBGridColumn column;
+            column.fieldName = ds->field(i)->fieldName();
+            columns.append(column);
+        }
     }
     for (const TMyDBGridColumn &column : std::as_const(columns)) {
         Field *field = ds->findField(column.fieldName);

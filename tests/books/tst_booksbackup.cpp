@@ -447,7 +447,7 @@ private slots:
     {
         const QString folder = makeBook(u"家計簿1"_s);
         const QString archive = archiveOf(u"家計簿1"_s, env->path("b.pbk"));
-        for (const QString &time : {"20200101000000", "20210101000000", "20220101000000", "20230101000000"})
+        for (const char *time : {"20200101000000", "20210101000000", "20220101000000", "20230101000000"})
             QVERIFY(TestEnv::writeFile(folder + time + "/PomuZenitData.db", "old"));
         DialogQueue dialogs;
         dialogs.answer(mrYes, u"置き換えていいですか？"_s).answer(mrYes, u"上書きしますか？"_s).answer(mrOk, u"終了しました。"_s);

@@ -62,8 +62,9 @@ class TestDuePosting : public QObject, private ReservePageDriver
                     return box;
             return nullptr;
         };
-        QTest::qWaitFor([&] { return grid->editorMode() && shown(); });
-        return grid->editorMode() ? shown() : nullptr;
+        if (!QTest::qWaitFor([&] { return grid->editorMode() && shown(); }))
+            return nullptr;
+        return shown();
     }
 
     // The user's part in the dialog: the second line set back by typing, a

@@ -316,7 +316,7 @@ private slots:
         }
         const QString safety = folder + "20240101000000";
         QDir().mkpath(safety);
-        for (const QString &name : {"PomuZenitData.db", "PomuZenitData.ini", "MemoRandum.txt"})
+        for (const char *name : {"PomuZenitData.db", "PomuZenitData.ini", "MemoRandum.txt"})
             QVERIFY(QFile::copy(folder + "/" + name, safety + "/" + name));
         const QString generations = dm->AutoBackUpFolder();
         QVERIFY(WriteBookArchive(generations + "/" + DamagedBackUpName("book"), folder, "book"));
@@ -396,7 +396,7 @@ private slots:
         } else {
             const QString other = env->path("other");
             QDir().mkpath(other);
-            for (const QString &name : {"PomuZenitData.db", "PomuZenitData.ini"})
+            for (const char *name : {"PomuZenitData.db", "PomuZenitData.ini"})
                 QVERIFY(QFile::copy(folder + "/" + name, other + "/" + name));
             ProtectBookFolder(other, QString(), "forgotten");
             QVERIFY(WriteBookArchive(stray, other, "book"));
