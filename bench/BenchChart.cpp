@@ -152,6 +152,10 @@ void printRow(const QString &what, const QString &large, const QString &measure 
 
 QString ms(double v) { return QString::number(v, 'f', v < 10 ? 2 : 1) + u" ms"_s; }
 
+} // namespace
+
+// The measurement itself, in the helper program (the charts need a graphical
+// application, which the benchmark's parent process is not).
 int MeasureCharts(const QString &book, int runs)
 {
     FixProgramFormats();
@@ -306,8 +310,6 @@ int MeasureCharts(const QString &book, int runs)
     ClearHimokuCaches();
     return 0;
 }
-
-} // namespace
 
 void BenchChart(const QString &book, int runs)
 {

@@ -105,11 +105,11 @@ BenchApplication &application()
     return *app;
 }
 
-template <class Page> Page *page(TMainForm *window, int pageNo)
+template <class Page> Page *page(TMainForm *window, TPageNo pageNo)
 {
     auto *p = dynamic_cast<Page *>(window->frameOf(pageNo));
     if (!p || !p->isVisible())
-        throw std::runtime_error(("page " + QString::number(pageNo) + " is not shown").toStdString());
+        throw std::runtime_error(("page " + QString::number(PageIndex(pageNo)) + " is not shown").toStdString());
     return p;
 }
 
@@ -121,10 +121,10 @@ void click(QWidget *w, QPoint at = QPoint())
     QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
 }
 
-void clickTab(TMainForm *window, int pageNo)
+void clickTab(TMainForm *window, TPageNo pageNo)
 {
     QTabBar *bar = window->MainPageControl->tabBar();
-    click(bar, bar->tabRect(pageNo).center());
+    click(bar, bar->tabRect(PageIndex(pageNo)).center());
 }
 
 void report(const Click &c, double value)
@@ -200,7 +200,7 @@ void measure(const BenchChild &child)
     Database &db = DatMod->MainDatabase;
 
     // ---- the journal page ---------------------------------------------------------
-    auto *deru = page<TFrameDeru>(window, pgDeru);
+    auto *deru = page<TFrameDeru>(window, TPageNo::Deru);
     if (deru->Hyou->rowCount() <= 2 || !deru->periodStart().isValid())
         throw std::runtime_error("the expense page shows no month");
     const int firstRow = deru->Hyou->fixedRows();
@@ -244,8 +244,8 @@ void measure(const BenchChild &child)
     // ---- the chart page ------------------------------------------------------------
     {
         const Click &c = find("chartTab");
-        report(c, app.clickUntilIdle([&] { clickTab(window, pgChart); }));
-        auto *chart = page<TFrameChart>(window, pgChart);
+        report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Chart); }));
+        auto *chart = page<TFrameChart>(window, TPageNo::Chart);
         if (chart->Content() != ccDeru)
             throw std::runtime_error("the chart page did not open on 支出実績");
         reportBare(c, Bare::year(db, CurYear, Bare::Side::Expense));
@@ -281,8 +281,8 @@ void measure(const BenchChild &child)
     // ---- the annual table ------------------------------------------------------------
     {
         const Click &c = find("syukeiTab");
-        report(c, app.clickUntilIdle([&] { clickTab(window, pgSyukei); }));
-        auto *syukei = page<TFrameNenSyusi>(window, pgSyukei);
+        report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Syukei); }));
+        auto *syukei = page<TFrameNenSyusi>(window, TPageNo::Syukei);
         reportBare(c, Bare::yearWithCarry(db, CurYear));
         const Click &cy = find("syukeiYear");
         const int year = CurYear - 1;
@@ -304,10 +304,10 @@ void measure(const BenchChild &child)
         const QDate first(today.year(), today.month(), 1);
         return Bare::balances(db, first, first.addMonths(1).addDays(-1), s.start, s.end, s.filterCodes);
     };
-    if (window->MainPageControl->isTabVisible(pgTutyo)) {
+    if (window->MainPageControl->isTabVisible(PageIndex(TPageNo::Tutyo))) {
         const Click &c = find("tutyoTab");
-        report(c, app.clickUntilIdle([&] { clickTab(window, pgTutyo); }));
-        auto *tutyo = page<TFrameKouzaSyukei>(window, pgTutyo);
+        report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Tutyo); }));
+        auto *tutyo = page<TFrameKouzaSyukei>(window, TPageNo::Tutyo);
         if (!tutyo->Register->IsOpen())
             throw std::runtime_error("the passbook opened no register");
         reportBare(c, passbookBare(tutyo));
@@ -316,8 +316,8 @@ void measure(const BenchChild &child)
     // ---- the budget page ------------------------------------------------------------------
     {
         const Click &c = find("yosanTab");
-        report(c, app.clickUntilIdle([&] { clickTab(window, pgYosan); }));
-        auto *yosan = page<TFrameYosan>(window, pgYosan);
+        report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Yosan); }));
+        auto *yosan = page<TFrameYosan>(window, TPageNo::Yosan);
         const auto months = [&] {
             return std::pair{QDate(yosan->KakoYear, yosan->KakoMonth, 1), QDate(CurYear, CurMonth, 1)};
         };
@@ -333,8 +333,8 @@ void measure(const BenchChild &child)
     // ---- the diary ----------------------------------------------------------------------
     {
         const Click &c = find("nikkiTab");
-        report(c, app.clickUntilIdle([&] { clickTab(window, pgNikki); }));
-        auto *nikki = page<TFrameMemoList>(window, pgNikki);
+        report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Nikki); }));
+        auto *nikki = page<TFrameMemoList>(window, TPageNo::Nikki);
         {
             const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
             reportBare(c, Bare::diaryMonth(db, first.addDays(-6), first.addMonths(1).addDays(6)));
@@ -357,8 +357,8 @@ void measure(const BenchChild &child)
     // ---- the extraction ------------------------------------------------------------------
     {
         const Click &c = find("tyusyutuTab");
-        report(c, app.clickUntilIdle([&] { clickTab(window, pgTyusyutu); }));
-        auto *tyusyutu = page<TFrameTyuSyutu>(window, pgTyusyutu);
+        report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Tyusyutu); }));
+        auto *tyusyutu = page<TFrameTyuSyutu>(window, TPageNo::Tyusyutu);
         reportBare(c, Bare::nameLists(db));
         // The busiest expense category, picked from the category box's list
         // (filled when it drops down); on the empty book the first one.
@@ -382,33 +382,33 @@ void measure(const BenchChild &child)
     // ---- the scheduled entries ------------------------------------------------------------
     {
         const Click &c = find("reserveTab");
-        report(c, app.clickUntilIdle([&] { clickTab(window, pgReserve); }));
-        auto *reserve = page<TFrameReserve>(window, pgReserve);
-        reportBare(c, Bare::reserveCard(db, reserve->CardNo));
+        report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Reserve); }));
+        auto *reserve = page<TFrameReserve>(window, TPageNo::Reserve);
+        reportBare(c, Bare::reserveCard(db, reserve->Shown.CardNo));
     }
 
     // ---- later visits ------------------------------------------------------------------------
     {
         const Click &c = find("syukeiAgain");
-        report(c, app.clickUntilIdle([&] { clickTab(window, pgSyukei); }));
-        page<TFrameNenSyusi>(window, pgSyukei);
+        report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Syukei); }));
+        page<TFrameNenSyusi>(window, TPageNo::Syukei);
         reportBare(c, Bare::year(db, CurYear, Bare::Side::Pair));
     }
-    if (window->MainPageControl->isTabVisible(pgTutyo)) {
+    if (window->MainPageControl->isTabVisible(PageIndex(TPageNo::Tutyo))) {
         const Click &c = find("tutyoAgain");
-        report(c, app.clickUntilIdle([&] { clickTab(window, pgTutyo); }));
-        reportBare(c, passbookBare(page<TFrameKouzaSyukei>(window, pgTutyo)));
+        report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Tutyo); }));
+        reportBare(c, passbookBare(page<TFrameKouzaSyukei>(window, TPageNo::Tutyo)));
     }
     {
         const Click &c = find("chartAgain");
-        report(c, app.clickUntilIdle([&] { clickTab(window, pgChart); }));
-        reportDrawing(c, page<TFrameChart>(window, pgChart));
+        report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Chart); }));
+        reportDrawing(c, page<TFrameChart>(window, TPageNo::Chart));
         reportBare(c, Bare::year(db, CurYear, Bare::Side::Expense));
     }
     {
         const Click &c = find("deruAgain");
-        report(c, app.clickUntilIdle([&] { clickTab(window, pgDeru); }));
-        auto *again = page<TFrameDeru>(window, pgDeru);
+        report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Deru); }));
+        auto *again = page<TFrameDeru>(window, TPageNo::Deru);
         reportBare(c, Bare::journalMonth(db, again->periodStart(), again->periodEnd(), true, again->Calender->date(),
                                          again->curCode()));
     }

@@ -142,7 +142,7 @@ double startProgram(const BenchChild &child)
     TMainForm *window = launchProgram();
     for (;;) {
         QCoreApplication::processEvents();
-        auto *page = qobject_cast<TFrameDeru *>(window->frameOf(pgDeru));
+        auto *page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
         if (DatMod && DatMod->DataOpen && page && page->periodStart().isValid() && page->Hyou->rowCount() > 2)
             break;
         if (timer.elapsed() > 120000)

@@ -68,8 +68,16 @@ BenchPart benchReport()
         DataSource source(&q);
         TMyDBGrid grid;
         grid.setDataSource(&source);
-        grid.setColumns({{u"RECDATE"_s, u"日付"_s}, {u"KARICODE"_s, u"借方"_s}, {u"KASICODE"_s, u"貸方"_s},
-                         {u"KINGAKU"_s, u"金額"_s}, {u"DATANO"_s, u"番号"_s}});
+        QList<TMyDBGridColumn> columns;
+        for (const auto &[field, caption] : {std::pair{u"RECDATE"_s, u"日付"_s}, {u"KARICODE"_s, u"借方"_s},
+                                             {u"KASICODE"_s, u"貸方"_s}, {u"KINGAKU"_s, u"金額"_s},
+                                             {u"DATANO"_s, u"番号"_s}}) {
+            TMyDBGridColumn column;
+            column.fieldName = field;
+            column.caption = caption;
+            columns.append(column);
+        }
+        grid.setColumns(columns);
         QFont font = grid.font();
         font.setPixelSize(12);
         grid.setFont(font);

@@ -23,11 +23,11 @@ struct ListCase
 double showList(TFrameSelecter &sel, const ListCase &c)
 {
     // The column is open already; what is timed is the list built for the text.
-    sel.ShowList(c.kind, -1, 2, false);
+    sel.ShowList(c.kind, -1, TFrameKind::Expense, false);
     QElapsedTimer timer;
     timer.start();
     sel.AssistText = c.filter;
-    sel.ShowList(c.kind, -1, 2, true);
+    sel.ShowList(c.kind, -1, TFrameKind::Expense, true);
     const double took = elapsedMs(timer);
     if (!c.filter.isEmpty() && !sel.FilteredList)
         throw std::runtime_error("the list was not filtered");
@@ -36,7 +36,7 @@ double showList(TFrameSelecter &sel, const ListCase &c)
 
 double bareList(const ListCase &c)
 {
-    const QString sql = LocalSql::translate(TFrameSelecter::BuildListSql(c.kind, -1, 2, c.filter, false).join(u'\n'));
+    const QString sql = LocalSql::translate(TFrameSelecter::BuildListSql(c.kind, -1, TFrameKind::Expense, c.filter, false).join(u'\n'));
     QElapsedTimer timer;
     timer.start();
     Statement st(DatMod->MainDatabase, sql);

@@ -238,7 +238,7 @@ int main(int argc, char **argv)
             // Nobody answers a dialog here: one that shows is a failed measurement.
             DialogScript::start();
             const QString name = parser.value(childMode);
-            const BenchChild context{parser.value(book), parser.value(work), parser.isSet(emptyBook)};
+            const BenchChild context{parser.value(book), parser.value(work), parser.isSet(emptyBook), QString()};
             QDir().mkpath(context.work);
             bool found = false;
             for (const BenchPart &p : parts()) {

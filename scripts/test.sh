@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+# The benchmark is built as well, so that a change that breaks it is seen.
+scripts/build.sh -DPOMU_BUILD_BENCH=ON
 build=${BUILD_DIR:-build}
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"${JOBS:-$(nproc)}")
 scripts/check-install.sh "$build"
