@@ -49,7 +49,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Section = u"FrameNenSyusi"_s;
-const QString AllText = u"すべて"_s;
 
 // The page's share of the window's table palette.
 const QColor SummaryFixed(0xFF, 0xDA, 0xC8);
@@ -430,7 +429,7 @@ void TFrameNenSyusi::RefreshContents()
     if (!KouzaUseFlag) {
         // Without account management no account filter may stay in force unseen.
         NenSyukeiData.KouzaCode = 0;
-        NenSyukeiData.KouzaText = AllText;
+        NenSyukeiData.KouzaText = AllChoiceText;
     }
     fillFilterLists();
 

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include "controls/ListCombos.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/Holidays.h"
@@ -21,8 +22,6 @@ using namespace Qt::StringLiterals;
 TNenSyukeiData NenSyukeiData;
 
 namespace {
-
-const QString AllChoiceText = u"すべて"_s;
 
 // The three groups whose closing settings give the periods of their rows, and
 // the two spans (the shown fiscal year and the one before).

@@ -9,6 +9,7 @@
 
 #include "annual/NenSyukeiData.h"
 #include "controls/FrameBtn.h"
+#include "controls/ListCombos.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
@@ -48,7 +49,7 @@ QList<QLabel *> BuildNenSyukeiFilterBar(QWidget *bar, QComboBox *&himoku, QCombo
         combo->setObjectName(name);
         combo->setMinimumContentsLength(8);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        combo->addItem(u"すべて"_s, 0);
+        combo->addItem(AllChoiceText, 0);
         filters->addWidget(combo);
         QObject::connect(combo, &QComboBox::currentIndexChanged, bar, [changed] { changed(); });
     };

@@ -27,6 +27,7 @@
 #include "books/DataOpProgress.h"
 #include "books/DataOpShared.h"
 #include "books/FormDataOperation.h"
+#include "controls/ListCombos.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -106,7 +107,7 @@ TDataOpJournalPage::TDataOpJournalPage(QWidget *parent) : QWidget(parent)
     EditShop = new QLineEdit(PnlHuriJyouken);
     CmbPerson = new QComboBox(PnlHuriJyouken);
     CmbPerson->setEditable(true);
-    CmbPerson->setEditText(DataOp::AllChoice);
+    CmbPerson->setEditText(AllChoiceText);
     g->addWidget(new QLabel(u"入金先（借方）"_s), 0, 0);
     g->addWidget(CmbKari, 0, 1);
     g->addWidget(new QLabel(u"出金元（貸方）"_s), 1, 0);
@@ -307,7 +308,7 @@ int TDataOpJournalPage::ComboCode(const QComboBox *combo)
     if (combo->currentIndex() < 0)
         return -1;
     const QString text = combo->itemText(combo->currentIndex());
-    if (text == DataOp::AllChoice)
+    if (text == AllChoiceText)
         return 0;
     bool ok = false;
     const int code = text.section(u':', 0, 0).trimmed().toInt(&ok);
@@ -350,7 +351,7 @@ void TDataOpJournalPage::BuildJournalConditions()
     }
     const int like = RGLikeKouza->checkedId();
     const auto nameCondition = [&](const QString &text, const QString &field, const QString &table) {
-        if (text.isEmpty() || text == DataOp::AllChoice)
+        if (text.isEmpty() || text == AllChoiceText)
             return;
         if (like == 0) {
             // A name that is not registered matches no line.

@@ -21,6 +21,7 @@
 #include "books/DataOpMasterPage.h"
 #include "books/DataOpShared.h"
 #include "books/FormDataOperation.h"
+#include "controls/ListCombos.h"
 #include "controls/PickListDelegate.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
@@ -230,7 +231,7 @@ void TDataOpListPage::RunListQuery()
     }
     const int like = RGListLikeIndex->checkedId();
     const auto nameCondition = [&](const QString &text, const QString &alias) {
-        if (text.isEmpty() || text == DataOp::AllChoice)
+        if (text.isEmpty() || text == AllChoiceText)
             return;
         if (like == 0) {
             where << u"(%1.NAME = ?)"_s.arg(alias);

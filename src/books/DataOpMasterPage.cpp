@@ -18,6 +18,7 @@
 #include "books/DataOpShared.h"
 #include "books/FormDataOperation.h"
 #include "books/InputStringDlg.h"
+#include "controls/ListCombos.h"
 #include "controls/PickListDelegate.h"
 #include "engine/DatMod.h"
 #include "engine/MasterCodes.h"
@@ -238,7 +239,7 @@ void TDataOpMasterPage::RunMasterQuery()
     PostRow();
     CancelRow();
     const QString text = LbEditName->text();
-    const bool searching = !text.isEmpty() && text != DataOp::AllChoice;
+    const bool searching = !text.isEmpty() && text != AllChoiceText;
     GrpBoxTougou->setEnabled(searching);
 
     QString sql = u"SELECT %1 FROM %2 WHERE (CODE > 100)"_s.arg(fieldsOf(MasterKind).join(u','), TableName());

@@ -8,9 +8,6 @@
 // What the data-operation pages share.
 namespace DataOp {
 
-// The choice of a filter that lets every line through.
-inline const QString AllChoice = QStringLiteral("すべて");
-
 // The open book every page works on.
 inline Database &book() { return DatMod->MainDatabase; }
 

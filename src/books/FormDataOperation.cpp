@@ -20,6 +20,7 @@
 #include "books/DataOpListPage.h"
 #include "books/DataOpMasterPage.h"
 #include "books/DataOpSqlPage.h"
+#include "controls/ListCombos.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -278,7 +279,7 @@ void TFormDataOperation::FillCategoryCombos(int listKind, const QList<std::pair<
         const QSignalBlocker block(combo);
         combo->clear();
         if (withAll)
-            combo->addItem(u"すべて"_s, 0);
+            combo->addItem(AllChoiceText, 0);
         for (const TListItem &item : std::as_const(items))
             combo->addItem(item.Text, item.Code);
     }

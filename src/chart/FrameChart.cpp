@@ -47,7 +47,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString AllText = u"すべて"_s;
 const QString DrawFailedText = u"グラフを描けませんでした。"_s;
 const QColor PanelColor(0xEE, 0xEB, 0xE3);
 
@@ -292,7 +291,7 @@ void TFrameChart::RefreshPage()
     NenSyukeiData.JyoukenOn = FrBtnJyouken->down();
     if (!KouzaUseFlag) {
         NenSyukeiData.KouzaCode = 0;
-        NenSyukeiData.KouzaText = AllText;
+        NenSyukeiData.KouzaText = AllChoiceText;
     }
     CmbBoxKouza->setVisible(KouzaUseFlag);
     FilterLabels.last()->setVisible(KouzaUseFlag);

@@ -9,43 +9,39 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-const QString kAll = u"すべて"_s;
-} // namespace
-
 void FillHimokuCombo(TDatModSql &sql, QComboBox *combo, int listKind, bool withAll, int subKind)
 {
     WaitCursor wait;
     sql.BuildHimokuSql(listKind, subKind);
-    FillComboFromList(sql, combo, withAll ? QStringList{kAll} : QStringList(), false);
+    FillComboFromList(sql, combo, withAll ? QStringList{AllChoiceText} : QStringList(), false);
 }
 
 void FillHimokuCodeCombo(TDatModSql &sql, QComboBox *combo, int listKind, bool withAll, int subKind)
 {
     WaitCursor wait;
     sql.BuildHimokuSql(listKind, subKind);
-    FillComboFromList(sql, combo, withAll ? QStringList{kAll} : QStringList(), true);
+    FillComboFromList(sql, combo, withAll ? QStringList{AllChoiceText} : QStringList(), true);
 }
 
 void FillHinmeiCombo(TDatModSql &sql, QComboBox *combo, int bunrui, int himokuCode, bool withAll)
 {
     WaitCursor wait;
     sql.BuildHinmeiSql(bunrui, himokuCode);
-    FillComboFromList(sql, combo, withAll ? QStringList{kAll} : QStringList(), false);
+    FillComboFromList(sql, combo, withAll ? QStringList{AllChoiceText} : QStringList(), false);
 }
 
 void FillShopCombo(TDatModSql &sql, QComboBox *combo, int bunrui, int himokuCode, bool withAll)
 {
     WaitCursor wait;
     sql.BuildShopSql(bunrui, himokuCode);
-    FillComboFromList(sql, combo, withAll ? QStringList{kAll} : QStringList(), false);
+    FillComboFromList(sql, combo, withAll ? QStringList{AllChoiceText} : QStringList(), false);
 }
 
 void FillPersonCombo(TDatModSql &sql, QComboBox *combo, bool withAll)
 {
     WaitCursor wait;
     sql.BuildPersonSql();
-    FillComboFromList(sql, combo, withAll ? QStringList{kAll} : QStringList(), false);
+    FillComboFromList(sql, combo, withAll ? QStringList{AllChoiceText} : QStringList(), false);
 }
 
 void FillComboFromList(TDatModSql &sql, QComboBox *combo, const QStringList &leadingItems, bool withCode)

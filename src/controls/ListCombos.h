@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <QString>
+
 class QComboBox;
 class TDatModSql;
 class Table;
@@ -12,7 +14,11 @@ class Table;
 // is combo->currentData().toInt(). The list kinds are the query module's
 // (TDatModSql::BuildHimokuSql).
 
-// Category names, or "code: name" texts; withAll puts "すべて" first.
+// The first entry of a list that lets every value through; the pages that
+// read a filter take it (or an empty text) as no condition.
+inline const QString AllChoiceText = QStringLiteral("すべて");
+
+// Category names, or "code: name" texts; withAll puts AllChoiceText first.
 void FillHimokuCombo(TDatModSql &sql, QComboBox *combo, int listKind, bool withAll, int subKind);
 void FillHimokuCodeCombo(TDatModSql &sql, QComboBox *combo, int listKind, bool withAll, int subKind);
 // The items (shops) of a category or BUNRUI (TDatModSql::BuildHinmeiSql).

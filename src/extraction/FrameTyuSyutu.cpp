@@ -46,8 +46,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAll = u"すべて"_s;
-
 // A combo box that asks its owner to refill it before its list drops down.
 class DropDownCombo : public QComboBox
 {
@@ -67,7 +65,7 @@ QComboBox *makeCombo(QWidget *parent)
     auto *combo = new DropDownCombo(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->addItem(kAll, 0);
+    combo->addItem(AllChoiceText, 0);
     combo->setMinimumContentsLength(10);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return combo;
@@ -906,7 +904,7 @@ void TFrameTyuSyutu::fillOnDropDown(QComboBox *combo)
         QComboBox *himoku = iri ? CmbIriHimoku : CmbDeruHimoku;
         const TTyuSyutuField f = fieldOf(himoku);
         int code = f.code;
-        if (code == 0 && f.text != kAll && !f.text.trimmed().isEmpty())
+        if (code == 0 && f.text != AllChoiceText && !f.text.trimmed().isEmpty())
             code = qMax(0, GetHimokuCodeByName(f.text, iri ? 1 : 2));
         if (m_filledCategory.contains(combo) && m_filledCategory.value(combo) == code)
             return;

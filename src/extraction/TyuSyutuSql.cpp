@@ -1,5 +1,6 @@
 #include "extraction/TyuSyutuSql.h"
 
+#include "controls/ListCombos.h"
 #include "engine/Utils.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
@@ -8,12 +9,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAllChoice = u"すべて"_s;
-
 bool isNoCondition(const TTyuSyutuField &value)
 {
     const QString text = value.text.trimmed();
-    return text.isEmpty() || text == kAllChoice;
+    return text.isEmpty() || text == AllChoiceText;
 }
 
 // The query kind of a result: 1 income, 2 expense, 0 transfers (no side condition).

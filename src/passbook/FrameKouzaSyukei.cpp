@@ -20,6 +20,7 @@
 #include "chart/ChartView.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
+#include "controls/ListCombos.h"
 #include "controls/MySpeedButton.h"
 #include "engine/DatMod.h"
 #include "engine/DataUtils.h"
@@ -45,7 +46,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString AllItems = u"すべて"_s;
 const QString SimeMismatchText =
     u"締め日の設定により、月度集計モードでは集計表の額と、明細の額が必ずしも一致しません。\r暦月集計モードにしてください。"_s;
 
@@ -129,7 +129,7 @@ void TFrameKouzaSyukei::buildUi()
         auto *c = new QComboBox(PnlBarJyouken);
         c->setEditable(true);
         c->setMinimumWidth(110);
-        c->addItem(AllItems);
+        c->addItem(AllChoiceText);
         cond->addWidget(c);
         return c;
     };
@@ -423,11 +423,11 @@ void TFrameKouzaSyukei::fillConditionCombos()
         const QString keep = c->currentText();
         const QSignalBlocker block(c);
         c->clear();
-        c->addItem(AllItems);
+        c->addItem(AllChoiceText);
         Statement st(*db, sql);
         while (st.next())
             c->addItem(st.textValue(0));
-        c->setCurrentText(keep.isEmpty() ? AllItems : keep);
+        c->setCurrentText(keep.isEmpty() ? AllChoiceText : keep);
     };
     try {
         fill(CmbBoxHinmei, u"SELECT NAME FROM HinmeiMast WHERE CODE > 100 ORDER BY NAME"_s);
@@ -445,7 +445,7 @@ QString TFrameKouzaSyukei::buildConditionSql()
     QStringList parts;
     auto part = [&parts](QComboBox *c, Table *table, const QString &column) {
         const QString text = c->currentText().trimmed();
-        if (text.isEmpty() || text == AllItems || !table)
+        if (text.isEmpty() || text == AllChoiceText || !table)
             return;
         parts << u"(%1 = %2)"_s.arg(column).arg(GetOrAddMasterCode(*table, text));
     };
