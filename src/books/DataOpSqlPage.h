@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QVariant>
 #include <QVector>
 #include <QHash>
@@ -9,8 +11,10 @@
 #include "books/FormDataOperation.h"
 #include "controls/MyDBNavigator.h"
 
+class EDatabaseError;
 class QAction;
 class Statement;
+class TJournalWriteRules;
 class QCheckBox;
 class QComboBox;
 class QMenuBar;
@@ -126,11 +130,26 @@ private:
     // Runs the statements (each checked by the engine as it is prepared);
     // with a result, the one statement's rows are shown.
     bool runStatements(const QStringList &statements, bool withResult);
-    // The rows of a statement that only reads, into the result.
-    void showResult(Statement &st, class TDataOpProgress &progress);
-    // The backup generation before the first write of this run; false when
-    // it could not be written (told).
-    bool backUpBeforeFirstWrite();
+    // The rows of a statement that only reads (st, prepared from text), into
+    // the result.
+    void showResult(Statement &st, const QString &text, class TDataOpProgress &progress);
+    // The backup generation before the first write of this run (writtenNow
+    // when it was written by this call); false when it could not be written
+    // (told).
+    bool backUpBeforeFirstWrite(bool &writtenNow);
+    // The question before a change is committed: what it changes, and that
+    // the backup was just written; true on OK.
+    static bool confirmChange(int changed, const QStringList &tableChanges, bool backedUpNow);
+    // A write that failed: in the journal rules' words when they refused it,
+    // else what with the engine's text as detail.
+    static void showWriteFailure(const QString &what, const EDatabaseError &error, const TJournalWriteRules &rules);
+    // One write of the editable result, in its own transaction under the
+    // journal's rules after the run's backup; write returns true to commit.
+    // False when refused, failed (told as failure) or not committed.
+    bool writeInTransaction(const QString &failure, const std::function<bool()> &write);
+    // Inside write: the question, and on OK what the grid then shows.
+    bool afterConfirmed(const std::function<void()> &shown);
+    bool m_backedUpNow = false;
     void beginEdit(int row);
     void dropRow(int row);
     void rowNotFound(int row);
