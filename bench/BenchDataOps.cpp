@@ -1,3 +1,4 @@
+#include <functional>
 #include <stdexcept>
 
 #include <sqlcipher/sqlite3.h>
@@ -62,18 +63,28 @@ struct Opening
     int lines = 0;
 };
 
-Opening openWindow(const BenchChild &child)
+// The book open as the program has it at start-up (the category lists, the
+// second data module), and a main window for the data operations to cover.
+void onBook(const BenchChild &child, const std::function<void(TDatMod &, QWidget &)> &body)
 {
     TDatMod &dm = openBenchBook(child);
-    // The category lists as the program fills them at start-up.
     LoadHimokuCaches(dm.MainDatabase);
     TDatModSql sql(dm.MainDatabase);
     DatModSql = &sql;
-    Opening o;
     {
         QWidget mainWindow;
         mainWindow.resize(1280, 800);
         mainWindow.show();
+        body(dm, mainWindow);
+    }
+    DatModSql = nullptr;
+    closeBenchBook(false);
+}
+
+Opening openWindow(const BenchChild &child)
+{
+    Opening o;
+    onBook(child, [&](TDatMod &, QWidget &mainWindow) {
         QCoreApplication::processEvents();
         const qint64 before = residentKb();
         QElapsedTimer timer;
@@ -97,9 +108,7 @@ Opening openWindow(const BenchChild &child)
         page.DBGridMain->viewport()->repaint();
         o.windowKb = double(residentKb() - before);
         delete form;
-    }
-    DatModSql = nullptr;
-    closeBenchBook(false);
+    });
     return o;
 }
 
@@ -153,14 +162,7 @@ double bareFetch(Database &db, const QString &sql)
 
 void measureWork(const BenchChild &child)
 {
-    TDatMod &dm = openBenchBook(child);
-    LoadHimokuCaches(dm.MainDatabase);
-    TDatModSql sql(dm.MainDatabase);
-    DatModSql = &sql;
-    {
-        QWidget mainWindow;
-        mainWindow.resize(1280, 800);
-        mainWindow.show();
+    onBook(child, [&](TDatMod &dm, QWidget &mainWindow) {
         auto *form = new TFormDataOperation(&mainWindow);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->show();
@@ -240,9 +242,7 @@ void measureWork(const BenchChild &child)
         report("pdf_kept", print.keptKb);
         report("pdf_pages", pages);
         delete form;
-    }
-    DatModSql = nullptr;
-    closeBenchBook(false);
+    });
 }
 
 void measure(const BenchChild &child)

@@ -34,17 +34,22 @@ class QTableView;
 // told how many rows it changes (and which tables it makes, drops or alters)
 // and the change is committed only on OK, rolled back on キャンセル. Before
 // the first statement that writes to a book in this run of the program, an
-// automatic backup generation of the book is written. A long statement runs
-// under a bar with キャンセル, which interrupts the engine. A failing
-// statement changes nothing and is told in Japanese, the engine's text under
-// it as detail.
+// automatic backup generation of the book is written. Journal lines keep the
+// journal pages' rules (TJournalWriteRules): a statement that would change or
+// delete a locked line, or store a date, amount or code the journal pages
+// refuse, is refused in their words. A long statement runs under a bar with
+// キャンセル, which interrupts the engine; the bar is gone before the
+// question. A failing statement changes nothing and is told in Japanese, the
+// engine's text under it as detail.
 //
 // A result is kept by TDataOpSqlResult and read as it is shown. With
 // 編集可能モードで実行する。 a result read from one table whose key it shows can
 // be edited in the grid and with the navigator: each typed cell is checked
 // against the column's type at once; the line is written, by key, in its own
 // transaction when it is posted (the navigator's post, another line chosen,
-// the result closed), and a line is deleted the same way.
+// the result closed), and a line is deleted the same way. Each such write is
+// a statement like a typed one: the same rules, the same backup before the
+// first write of the run and the same question before it is committed.
 class TDataOpSqlPage : public QWidget, public TNavigatorRows
 {
     Q_OBJECT

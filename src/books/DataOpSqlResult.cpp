@@ -92,6 +92,8 @@ void TDataOpSqlResult::begin(const QStringList &headers)
     // Its rows are thrown away with it: no journal and no waiting for the disk.
     m_db.exec(u"PRAGMA %1.journal_mode = OFF"_s.arg(UserSqlGuard::resultDatabaseName()));
     m_db.exec(u"PRAGMA %1.synchronous = OFF"_s.arg(UserSqlGuard::resultDatabaseName()));
+    // Large pages: fewer of them to link and write for a long result.
+    m_db.exec(u"PRAGMA %1.page_size = 16384"_s.arg(UserSqlGuard::resultDatabaseName()));
     QStringList columns, marks;
     for (int c = 0; c < headers.size(); ++c) {
         // Columns without a type keep every value as the book had it: a text
