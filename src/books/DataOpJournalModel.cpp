@@ -8,6 +8,7 @@
 #include "books/FormDataOperation.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
+#include "printing/GridRows.h"
 
 using namespace Qt::StringLiterals;
 
@@ -339,8 +340,12 @@ QVariant TDataOpJournalModel::data(const QModelIndex &index, int role) const
         // What a print or a workbook takes: the date and the amount as
         // values, so a date keeps its day colours and an amount its sign.
         const Line l = line(index.row());
+        if (c == 0)
+            return l.dataNo;
         if (c == 1)
             return l.date;
+        if (c == 4)
+            return l.quantity;
         if (c == 5)
             return l.amount;
         return cellText(l, c);
@@ -368,6 +373,9 @@ QVariant TDataOpJournalModel::headerData(int section, Qt::Orientation orientatio
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
         return labels().at(section) + (section == m_sortColumn ? (m_sortDesc ? u" ↓"_s : u" ↑"_s) : QString());
+    // The line number and the quantity are numbers but no amounts.
+    if (role == PlainNumberColumnRole)
+        return section == 0 || section == 4;
     if (role == Qt::FontRole && section == m_sortColumn) {
         QFont font;
         font.setBold(true);

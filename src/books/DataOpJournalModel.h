@@ -25,8 +25,8 @@ class Database;
 // Columns are the grid's: データＮｏ, 日付, 入金先（借方）, 出金元（貸方）, 数量,
 // 金額, 品名, 店名, 使用者, 予約. The display role is the text shown (names with
 // their codes while showCodes), the edit role the typed value a print or a
-// workbook takes (the date, the amount), the foreground role the colour of
-// the text.
+// workbook takes (the number, the date, the quantity, the amount), the
+// foreground role the colour of the text.
 class TDataOpJournalModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -31,6 +31,7 @@
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
+#include "engine/JournalRules.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
@@ -502,7 +503,7 @@ void TDataOpJournalPage::rowsDelete()
         return;
     const Line l = Model->line(row);
     if (CurLockDate.isValid() && l.date.isValid() && l.date <= CurLockDate) {
-        info(u"ロックされた日付のデータは削除できません。"_s);
+        info(QString::fromUtf16(kLockedDeleteMessage));
         return;
     }
     try {
@@ -717,6 +718,13 @@ void TDataOpJournalPage::FrBtnKingakuExecuteClick()
         value = c.toDouble();
     } else {
         value = text.toDouble(&ok);
+    }
+    // The amount a bulk change writes is one the journal pages would take.
+    bool number = false;
+    if (const double typed = text.toDouble(&number); amount && number && !IsAmountInRange(typed)) {
+        MessageDlg(QString::fromUtf16(kAmountTooLargeMessage), MsgDlgType::Warning, mbOK);
+        FltEditKingaku->setFocus();
+        return;
     }
     if (!ok || text.isEmpty()) {
         MessageDlg(amount ? u"金額には数値を入力してください。"_s : u"数量には数値を入力してください。"_s,

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QProgressDialog>
 
+#include "books/FormDataOperation.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
@@ -48,6 +49,14 @@ TDataOpProgress::~TDataOpProgress()
         m_db.setProgressHandler({});
 }
 
+QWidget *TDataOpProgress::ownerWindow()
+{
+    // The data operations cover the main window: their bar stands over it.
+    if (FormDataOperation && FormDataOperation->isVisible())
+        return FormDataOperation->window();
+    return QApplication::activeWindow();
+}
+
 bool TDataOpProgress::step(qint64 done, qint64 total)
 {
     m_done = done;
@@ -65,7 +74,8 @@ bool TDataOpProgress::tick()
     if (!m_dialog) {
         if (now < showAfter)
             return false;
-        m_dialog = std::make_unique<QProgressDialog>(m_caption, u"キャンセル"_s, 0, 0, QApplication::activeWindow());
+        QWidget *over = ownerWindow();
+        m_dialog = std::make_unique<QProgressDialog>(m_caption, u"キャンセル"_s, 0, 0, over);
         m_dialog->setObjectName(dialogObjectName());
         m_dialog->setWindowTitle(m_caption);
         m_dialog->setWindowModality(Qt::ApplicationModal);
@@ -74,11 +84,20 @@ bool TDataOpProgress::tick()
         m_dialog->setAutoReset(false);
         m_dialog->setMinimumWidth(360);
         QObject::connect(m_dialog.get(), &QProgressDialog::canceled, [this] { m_cancelled = true; });
+        // Over the window it belongs to, not where the window system puts a
+        // new window (the screen's corner on some desktops).
+        if (over) {
+            m_dialog->adjustSize();
+            const QRect frame = over->frameGeometry();
+            m_dialog->move(frame.center() - QPoint(m_dialog->width() / 2, m_dialog->height() / 2));
+        }
         m_dialog->show();
     } else if (now - m_lastPaint < 30) {
         return m_cancelled;
     }
     m_lastPaint = now;
+    if (m_rows)
+        m_dialog->setLabelText(u"%1\n%L2 件を読みました。"_s.arg(m_caption).arg(*m_rows));
     if (m_total > 0) {
         m_dialog->setMaximum(1000);
         m_dialog->setValue(int(qBound(qint64(0), m_done * 1000 / m_total, qint64(999))));

@@ -7,6 +7,7 @@
 
 class Database;
 class QProgressDialog;
+class QWidget;
 
 // Work of the data operations that the engine may take a while over: a
 // listing of a long journal, a bulk change over twenty years, a statement
@@ -34,6 +35,9 @@ public:
     // total of 0 shows a moving bar). True once キャンセル was pressed.
     bool step(qint64 done = 0, qint64 total = 0);
     bool cancelled() const { return m_cancelled; }
+    // The bar tells the number of rows read so far, as rows holds it at
+    // each repaint (nullptr: no count).
+    void showRows(const qint64 *rows) { m_rows = rows; }
     // Whether the bar has come up.
     bool shown() const { return m_dialog != nullptr; }
 
@@ -45,6 +49,7 @@ public:
 
 private:
     bool tick();
+    static QWidget *ownerWindow();
 
     Database &m_db;
     QString m_caption;
@@ -53,6 +58,7 @@ private:
     qint64 m_done = 0;
     qint64 m_total = 0;
     bool m_cancelled = false;
+    const qint64 *m_rows = nullptr;
     std::unique_ptr<QProgressDialog> m_dialog;
     TDataOpProgress *m_previous = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "books/DataOpSqlPage.h"
 
+#include <optional>
+
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -16,7 +18,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSplitter>
 #include <QTableView>
@@ -29,6 +30,7 @@
 #include "books/FormDataOperation.h"
 #include "controls/PickListDelegate.h"
 #include "engine/DatMod.h"
+#include "engine/JournalRules.h"
 #include "engine/TextFile.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
@@ -48,6 +50,7 @@ using DataOp::info;
 const QString kFailed = u"SQL文を実行できませんでした。データは変更されていません。"_s;
 const QString kFilter = u"テキストファイル (*.txt *.TXT);;すべてのファイル (*)"_s;
 const QString kFileName = u"SQL.txt"_s;
+const QString kUnchanged = u"\rデータは変更されていません。"_s;
 
 QString quoted(const QString &name) { return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"'; }
 
@@ -242,8 +245,9 @@ bool TDataOpSqlPage::BackedUpThisRun(const QString &bookFolder)
     return backedUpBooks().contains(bookFolder);
 }
 
-bool TDataOpSqlPage::backUpBeforeFirstWrite()
+bool TDataOpSqlPage::backUpBeforeFirstWrite(bool &writtenNow)
 {
+    writtenNow = false;
     const QString folder = DatMod->DataFolder;
     if (backedUpBooks().contains(folder))
         return true;
@@ -254,7 +258,32 @@ bool TDataOpSqlPage::backUpBeforeFirstWrite()
         return false;
     }
     backedUpBooks().insert(folder);
+    writtenNow = true;
     return true;
+}
+
+bool TDataOpSqlPage::confirmChange(int changed, const QStringList &tableChanges, bool backedUpNow)
+{
+    QStringList lines;
+    if (changed > 0 || tableChanges.isEmpty())
+        lines << u"%1 件のデータを変更します。"_s.arg(changed);
+    lines << tableChanges;
+    if (backedUpNow)
+        lines << u"（実行前の家計簿は自動バックアップに保存しました。）"_s;
+    const QString question =
+        lines.join(u"\r"_s) + u"\r\r確定してよろしいですか？\rキャンセルすると、この変更は取り消されます。"_s;
+    return MessageDlg(question, MsgDlgType::Confirmation, mbOKCancel) == mrOk;
+}
+
+void TDataOpSqlPage::showWriteFailure(const QString &what, const EDatabaseError &error,
+                                      const TJournalWriteRules &rules)
+{
+    // A line the journal's rules refuse is told in the journal pages' words;
+    // anything else the engine refused in Japanese with its text as detail.
+    if (!rules.refusal().isEmpty())
+        MessageDlg(rules.refusal() + kUnchanged, MsgDlgType::Warning, mbOK);
+    else
+        TFormDataOperation::ShowEngineError(what, error);
 }
 
 bool TDataOpSqlPage::RunWithoutResult()
@@ -289,19 +318,27 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
     bool inTransaction = false;
     bool backedUpNow = false;
     int changed = 0;
+    int run = 0;
     QStringList tableChanges;
     const auto refuse = [&](const QString &why) {
         if (inTransaction)
             book().rollback();
         Model->clear();
-        MessageDlg(why + u"\rデータは変更されていません。"_s, MsgDlgType::Warning, mbOK);
+        MessageDlg(why + kUnchanged, MsgDlgType::Warning, mbOK);
         return false;
     };
+    std::optional<TJournalWriteRules> rules;
     try {
-        TDataOpProgress progress(book(), u"SQL文を実行しています"_s);
+        // Journal lines a statement writes keep the rules they keep on every
+        // other road: made before the statements, so that the engine builds
+        // the check into each of them.
+        rules.emplace(book());
+        std::optional<TDataOpProgress> progress(std::in_place, book(), u"SQL文を実行しています"_s);
         for (const QString &text : statements) {
             if (LocalSql::leadingWord(text) == u"VACUUM")
-                return refuse(u"VACUUM は実行できません。"_s);
+                return refuse(u"VACUUM は実行できません。\rVACUUM は家計簿のファイル全体を書き直すため、実行の前に"
+                              "確かめて取り消せるようにするトランザクションの中では実行できず、失敗したときに"
+                              "家計簿を元に戻せません。"_s);
             // The engine itself names each action of the statement while it
             // prepares it, and the guard refuses the ones the page must not
             // run: nothing of a refused statement is done.
@@ -323,14 +360,18 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
                 st.reset();
                 return refuse(refusal);
             }
+            // A text of comments alone is no statement: the engine has
+            // nothing to run for it.
+            if (!st->handle())
+                continue;
+            ++run;
             const bool writes = !sqlite3_stmt_readonly(st->handle());
             if (writes && !inTransaction) {
                 if (!BackedUpThisRun(DatMod->DataFolder)) {
-                    if (!backUpBeforeFirstWrite()) {
+                    if (!backUpBeforeFirstWrite(backedUpNow)) {
                         Model->clear();
                         return false;
                     }
-                    backedUpNow = true;
                 }
                 // Everything from the first write on is one transaction that
                 // the user commits or rolls back below.
@@ -338,7 +379,7 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
                 inTransaction = true;
             }
             if (withResult && !writes) {
-                showResult(*st, progress);
+                showResult(*st, text, *progress);
                 continue;
             }
             // Every row the statement changed, a trigger's included; a table
@@ -348,16 +389,15 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
             if (writes)
                 changed += sqlite3_total_changes(book().handle()) - before;
         }
+        // The bar and its キャンセル are gone before anything is asked.
+        progress.reset();
+        if (run == 0) {
+            Model->clear();
+            MessageDlg(u"実行するSQL文がありません。入力されているのはコメントだけです。"_s, MsgDlgType::Warning, mbOK);
+            return false;
+        }
         if (inTransaction) {
-            QStringList lines;
-            if (changed > 0 || tableChanges.isEmpty())
-                lines << u"%1 件のデータを変更します。"_s.arg(changed);
-            lines << tableChanges;
-            if (backedUpNow)
-                lines << u"（実行前の家計簿は自動バックアップに保存しました。）"_s;
-            const QString question = lines.join(u"\r"_s) +
-                                     u"\r\r確定してよろしいですか？\rキャンセルすると、この変更は取り消されます。"_s;
-            if (MessageDlg(question, MsgDlgType::Confirmation, mbOKCancel) != mrOk) {
+            if (!confirmChange(changed, tableChanges, backedUpNow)) {
                 book().rollback();
                 return false;
             }
@@ -374,6 +414,8 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
         showEditState();
         if (e.isInterrupt())
             MessageDlg(u"SQL文の実行をキャンセルしました。データは変更されていません。"_s, MsgDlgType::Information, mbOK);
+        else if (rules)
+            showWriteFailure(kFailed, e, *rules);
         else
             TFormDataOperation::ShowEngineError(kFailed, e);
         return false;
@@ -383,7 +425,7 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
     return true;
 }
 
-void TDataOpSqlPage::showResult(Statement &st, TDataOpProgress &progress)
+void TDataOpSqlPage::showResult(Statement &st, const QString &text, TDataOpProgress &progress)
 {
     if (ChkBoxRequestLive->isChecked())
         findLiveTable(st);
@@ -394,6 +436,8 @@ void TDataOpSqlPage::showResult(Statement &st, TDataOpProgress &progress)
         declared << LocalSql::typeLetter(QString::fromUtf8(sqlite3_column_decltype(st.handle(), c)));
     }
     Model->begin(headers);
+    if (!Model->fill(st, text, progress))
+        throw EDatabaseError(u"interrupted"_s, SQLITE_INTERRUPT);
     // A result has no types of its own. A column taken as it stands from a
     // table's column carries that column's declared type, whatever the query
     // calls it: RECDATE is a date and KINGAKU an amount in any SELECT, a join
@@ -401,27 +445,17 @@ void TDataOpSqlPage::showResult(Statement &st, TDataOpProgress &progress)
     // none: it is a date when every value it holds is a date as the book
     // writes dates (2024-01-31), and never an amount, since a computed number
     // is as often a count or a code as a sum of money.
-    static const QRegularExpression isoDate(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
-    QVector<int> dates(headers.size(), 0); // 0 no value yet, 1 dates so far, -1 not dates
-    qint64 rows = 0;
-    while (st.next()) {
-        Model->addRow(st.handle());
-        for (int c = 0; c < headers.size(); ++c) {
-            if (!declared.at(c).isNull() || dates.at(c) < 0 || st.isNull(c))
-                continue;
-            const QString text = st.textValue(c);
-            const bool date = sqlite3_column_type(st.handle(), c) == SQLITE_TEXT && isoDate.match(text).hasMatch() &&
-                              QDate::fromString(text, Qt::ISODate).isValid();
-            dates[c] = date ? 1 : -1;
-        }
-        if ((++rows & 0x3ff) == 0 && progress.step())
-            throw EDatabaseError(u"interrupted"_s, SQLITE_INTERRUPT);
-    }
+    QList<int> computed;
+    for (int c = 0; c < headers.size(); ++c)
+        if (declared.at(c).isNull())
+            computed << c;
+    const QList<bool> dates = Model->datesOnly(computed);
     using Kind = TFormDataOperation::CellKind;
     QList<Kind> kinds;
     for (int c = 0; c < headers.size(); ++c) {
         const QChar type = declared.at(c);
-        kinds << (type == u'D' ? Kind::Date : type == u'$' ? Kind::Money : dates.at(c) > 0 ? Kind::Date : Kind::Plain);
+        const bool date = computed.contains(c) && dates.at(computed.indexOf(c));
+        kinds << (type == u'D' ? Kind::Date : type == u'$' ? Kind::Money : date ? Kind::Date : Kind::Plain);
     }
     m_open = true;
     m_filling = true;
@@ -607,6 +641,18 @@ void TDataOpSqlPage::cellEdited(int row, int column, const QString &text)
 {
     if (m_filling || !m_live.editable || row >= Model->rowCount() || column >= m_live.columns.size())
         return;
+    // An editor left without a change (Tab through a line, a click away)
+    // hands its text back: that is no edit, and a line nobody changed is not
+    // written.
+    const QStringList texts = Model->rowTexts(row);
+    // A line that cannot be read (the book closed under an open editor) is
+    // not edited.
+    if (texts.size() <= column)
+        return;
+    const QString shown =
+        m_editRow == row && m_pendingTexts.contains(column) ? m_pendingTexts.value(column) : texts.at(column);
+    if (text == shown)
+        return;
     QString refusal;
     const QVariant value = typedValue(text, m_live.types.value(column), m_live.sizes.value(column), refusal);
     if (!refusal.isEmpty()) {
@@ -643,8 +689,7 @@ bool TDataOpSqlPage::PostRow()
         QStringList sets;
         for (int c : changed)
             sets << quoted(m_live.columns.at(c)) + u" = ?"_s;
-        try {
-            Transaction tr(book(), Database::TransactionMode::Immediate);
+        written = writeInTransaction(u"データを書き込めませんでした。データは変更されていません。"_s, [&] {
             Statement st(book(), u"UPDATE %1 SET %2 WHERE %3"_s.arg(quoted(m_live.table), sets.join(u", "_s),
                                                                       keyCondition()));
             int p = 1;
@@ -658,15 +703,10 @@ bool TDataOpSqlPage::PostRow()
             QVariantList values;
             if (book().changes() != 1 || !readRow(pending, texts, values)) {
                 missing = true;
-            } else {
-                tr.commit();
-                written = true;
-                DatMod->DataChanged = true;
-                Model->replaceRow(row, values);
+                return false;
             }
-        } catch (const EDatabaseError &e) {
-            TFormDataOperation::ShowEngineError(u"データを書き込めませんでした。データは変更されていません。"_s, e);
-        }
+            return afterConfirmed([this, row, values] { Model->replaceRow(row, values); });
+        });
     }
     // Written or not, the line shows what the book holds.
     Model->clearTyped();
@@ -677,6 +717,41 @@ bool TDataOpSqlPage::PostRow()
     }
     MyDBNavigator2->updateButtons();
     return written;
+}
+
+bool TDataOpSqlPage::writeInTransaction(const QString &failure, const std::function<bool()> &write)
+{
+    // A line written from the grid is a statement like a typed one: the
+    // journal's rules hold, the first write of the run takes the backup, and
+    // nothing is the book's before the user says so.
+    bool backedUpNow = false;
+    if (!backUpBeforeFirstWrite(backedUpNow))
+        return false;
+    m_backedUpNow = backedUpNow;
+    std::optional<TJournalWriteRules> rules;
+    try {
+        rules.emplace(book());
+        Transaction tr(book(), Database::TransactionMode::Immediate);
+        if (!write())
+            return false;
+        tr.commit();
+    } catch (const EDatabaseError &e) {
+        if (rules)
+            showWriteFailure(failure, e, *rules);
+        else
+            TFormDataOperation::ShowEngineError(failure, e);
+        return false;
+    }
+    DatMod->DataChanged = true;
+    return true;
+}
+
+bool TDataOpSqlPage::afterConfirmed(const std::function<void()> &shown)
+{
+    if (!confirmChange(1, {}, std::exchange(m_backedUpNow, false)))
+        return false;
+    shown();
+    return true;
 }
 
 void TDataOpSqlPage::CancelRow()
@@ -716,27 +791,22 @@ bool TDataOpSqlPage::DeleteRow()
     // A line being edited is given up, not written, before it goes.
     CancelRow();
     bool missing = false;
-    try {
-        Transaction tr(book(), Database::TransactionMode::Immediate);
+    const bool deleted = writeInTransaction(u"データを削除できませんでした。データは変更されていません。"_s, [&] {
         Statement st(book(), u"DELETE FROM %1 WHERE %2"_s.arg(quoted(m_live.table), keyCondition()));
         const QVariantList stored = Model->rowValues(row);
         for (int i = 0; i < m_live.keyColumns.size(); ++i)
             st.bind(i + 1, stored.at(m_live.keyColumns.at(i)));
         st.exec();
         missing = book().changes() != 1;
-        if (!missing)
-            tr.commit();
-    } catch (const EDatabaseError &e) {
-        TFormDataOperation::ShowEngineError(u"データを削除できませんでした。データは変更されていません。"_s, e);
-        return false;
-    }
+        return !missing && afterConfirmed([] {});
+    });
     if (missing) {
         rowNotFound(row);
         return false;
     }
-    DatMod->DataChanged = true;
-    dropRow(row);
-    return true;
+    if (deleted)
+        dropRow(row);
+    return deleted;
 }
 
 void TDataOpSqlPage::dropRow(int row)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QVariant>
 #include <QVector>
 #include <QHash>
@@ -9,8 +11,10 @@
 #include "books/FormDataOperation.h"
 #include "controls/MyDBNavigator.h"
 
+class EDatabaseError;
 class QAction;
 class Statement;
+class TJournalWriteRules;
 class QCheckBox;
 class QComboBox;
 class QMenuBar;
@@ -30,17 +34,22 @@ class QTableView;
 // told how many rows it changes (and which tables it makes, drops or alters)
 // and the change is committed only on OK, rolled back on キャンセル. Before
 // the first statement that writes to a book in this run of the program, an
-// automatic backup generation of the book is written. A long statement runs
-// under a bar with キャンセル, which interrupts the engine. A failing
-// statement changes nothing and is told in Japanese, the engine's text under
-// it as detail.
+// automatic backup generation of the book is written. Journal lines keep the
+// journal pages' rules (TJournalWriteRules): a statement that would change or
+// delete a locked line, or store a date, amount or code the journal pages
+// refuse, is refused in their words. A long statement runs under a bar with
+// キャンセル, which interrupts the engine; the bar is gone before the
+// question. A failing statement changes nothing and is told in Japanese, the
+// engine's text under it as detail.
 //
 // A result is kept by TDataOpSqlResult and read as it is shown. With
 // 編集可能モードで実行する。 a result read from one table whose key it shows can
 // be edited in the grid and with the navigator: each typed cell is checked
 // against the column's type at once; the line is written, by key, in its own
 // transaction when it is posted (the navigator's post, another line chosen,
-// the result closed), and a line is deleted the same way.
+// the result closed), and a line is deleted the same way. Each such write is
+// a statement like a typed one: the same rules, the same backup before the
+// first write of the run and the same question before it is committed.
 class TDataOpSqlPage : public QWidget, public TNavigatorRows
 {
     Q_OBJECT
@@ -126,11 +135,26 @@ private:
     // Runs the statements (each checked by the engine as it is prepared);
     // with a result, the one statement's rows are shown.
     bool runStatements(const QStringList &statements, bool withResult);
-    // The rows of a statement that only reads, into the result.
-    void showResult(Statement &st, class TDataOpProgress &progress);
-    // The backup generation before the first write of this run; false when
-    // it could not be written (told).
-    bool backUpBeforeFirstWrite();
+    // The rows of a statement that only reads (st, prepared from text), into
+    // the result.
+    void showResult(Statement &st, const QString &text, class TDataOpProgress &progress);
+    // The backup generation before the first write of this run (writtenNow
+    // when it was written by this call); false when it could not be written
+    // (told).
+    bool backUpBeforeFirstWrite(bool &writtenNow);
+    // The question before a change is committed: what it changes, and that
+    // the backup was just written; true on OK.
+    static bool confirmChange(int changed, const QStringList &tableChanges, bool backedUpNow);
+    // A write that failed: in the journal rules' words when they refused it,
+    // else what with the engine's text as detail.
+    static void showWriteFailure(const QString &what, const EDatabaseError &error, const TJournalWriteRules &rules);
+    // One write of the editable result, in its own transaction under the
+    // journal's rules after the run's backup; write returns true to commit.
+    // False when refused, failed (told as failure) or not committed.
+    bool writeInTransaction(const QString &failure, const std::function<bool()> &write);
+    // Inside write: the question, and on OK what the grid then shows.
+    bool afterConfirmed(const std::function<void()> &shown);
+    bool m_backedUpNow = false;
     void beginEdit(int row);
     void dropRow(int row);
     void rowNotFound(int row);

@@ -2,11 +2,18 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <memory>
+
 #include <QBrush>
 #include <QDate>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryFile>
 
+#include "books/DataOpProgress.h"
 #include "platform/db/Database.h"
 #include "platform/db/UserSqlGuard.h"
+#include "platform/system/Folders.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +24,18 @@ constexpr int KeptResultBlocks = 16;
 QString resultTable()
 {
     return UserSqlGuard::resultDatabaseName() + u".rows"_s;
+}
+
+// The count of the fill under way, kept by the engine's function of the copy.
+qint64 *countingRows = nullptr;
+// The connection the function was made on, by its opening number.
+quint64 functionOpening = 0;
+
+void countRow(sqlite3_context *context, int, sqlite3_value **)
+{
+    if (countingRows)
+        ++*countingRows;
+    sqlite3_result_null(context);
 }
 
 } // namespace
@@ -53,10 +72,28 @@ void TDataOpSqlResult::begin(const QStringList &headers)
     m_headers = headers;
     if (headers.isEmpty())
         return;
-    // Kept in memory and never encrypted: the rows are already the book's
-    // as read, and the file of a protected book is not written here.
-    m_db.exec(u"ATTACH DATABASE ':memory:' AS %1 KEY ''"_s.arg(UserSqlGuard::resultDatabaseName()));
+    // The rows go to a file of this user's own, named only until the engine
+    // has it open: a result as large as the journal takes disk, not memory,
+    // and nothing of it is left behind by a crash. Without a key of its own
+    // it is encrypted with the book's key when the book has one.
+    QTemporaryFile file(Folders::tempWorkFolder() + u"/pz-result-XXXXXX.db"_s);
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw EDatabaseError(u"結果セットの一時ファイルを作れませんでした。（%1）"_s.arg(file.errorString()));
+    const QString path = file.fileName();
+    file.close();
+    const auto unlink = qScopeGuard([&path] { QFile::remove(path); });
+    {
+        Statement attach(m_db, u"ATTACH DATABASE ? AS %1"_s.arg(UserSqlGuard::resultDatabaseName()));
+        attach.bind(1, path);
+        attach.exec();
+    }
     m_attachedTo = m_db.handle();
+    // Its rows are thrown away with it: no journal and no waiting for the disk.
+    m_db.exec(u"PRAGMA %1.journal_mode = OFF"_s.arg(UserSqlGuard::resultDatabaseName()));
+    m_db.exec(u"PRAGMA %1.synchronous = OFF"_s.arg(UserSqlGuard::resultDatabaseName()));
+    // Large pages: fewer of them to link and write for a long result.
+    m_db.exec(u"PRAGMA %1.page_size = 16384"_s.arg(UserSqlGuard::resultDatabaseName()));
     QStringList columns, marks;
     for (int c = 0; c < headers.size(); ++c) {
         // Columns without a type keep every value as the book had it: a text
@@ -64,11 +101,52 @@ void TDataOpSqlResult::begin(const QStringList &headers)
         columns << u"c%1"_s.arg(c);
         marks << u"?"_s;
     }
-    m_db.exec(u"CREATE TABLE %1 (%2)"_s.arg(resultTable(), columns.join(u',')));
-    const QByteArray insert = u"INSERT INTO %1 VALUES (%2)"_s.arg(resultTable(), marks.join(u',')).toUtf8();
+    // The last column is the engine's count of the rows as it reads them.
+    m_db.exec(u"CREATE TABLE %1 (%2, n)"_s.arg(resultTable(), columns.join(u',')));
+    const QByteArray insert =
+        u"INSERT INTO %1 VALUES (%2, NULL)"_s.arg(resultTable(), marks.join(u',')).toUtf8();
     const int rc = sqlite3_prepare_v2(m_db.handle(), insert.constData(), int(insert.size()), &m_insert, nullptr);
     if (rc != SQLITE_OK)
         m_db.raise(rc);
+}
+
+bool TDataOpSqlResult::fill(Statement &st, const QString &text, TDataOpProgress &progress)
+{
+    m_read = 0;
+    progress.showRows(&m_read);
+    const auto noCount = qScopeGuard([&progress] { progress.showRows(nullptr); });
+    countingRows = &m_read;
+    const auto stopCounting = qScopeGuard([] { countingRows = nullptr; });
+    // A query the engine can take as a subquery is copied by the engine
+    // itself, one statement from the book into the result: as fast as
+    // reading it, and the rows are counted as they come.
+    std::unique_ptr<Statement> copy;
+    if (functionOpening != m_db.openingNumber()) {
+        if (sqlite3_create_function_v2(m_db.handle(), "pz_result_row", 0, SQLITE_UTF8, nullptr, &countRow, nullptr,
+                                       nullptr, nullptr) == SQLITE_OK)
+            functionOpening = m_db.openingNumber();
+    }
+    if (functionOpening == m_db.openingNumber()) {
+        try {
+            copy = std::make_unique<Statement>(
+                m_db, u"INSERT INTO %1 SELECT *, pz_result_row() FROM (\n%2\n)"_s.arg(resultTable(), text));
+            if (sqlite3_bind_parameter_count(copy->handle()) != 0)
+                copy.reset();
+        } catch (const EDatabaseError &) {
+            // Not a query a subquery can hold (a PRAGMA, EXPLAIN): read below.
+        }
+    }
+    if (copy) {
+        copy->exec();
+        m_count = int(m_db.scalar(u"SELECT COALESCE(MAX(rowid), 0) FROM %1"_s.arg(resultTable())).toLongLong());
+        return true;
+    }
+    while (st.next()) {
+        addRow(st.handle());
+        if ((++m_read & 0x3ff) == 0 && progress.step())
+            return false;
+    }
+    return true;
 }
 
 void TDataOpSqlResult::addRow(sqlite3_stmt *st)
@@ -82,7 +160,26 @@ void TDataOpSqlResult::addRow(sqlite3_stmt *st)
     sqlite3_reset(m_insert);
     if (rc != SQLITE_DONE)
         m_db.raise(rc);
-    m_rowIds << sqlite3_last_insert_rowid(m_db.handle());
+    ++m_count;
+}
+
+QList<bool> TDataOpSqlResult::datesOnly(const QList<int> &columns) const
+{
+    // A column is dates when it holds a value and every value it holds is a
+    // date as the book writes dates (2024-01-31).
+    QList<bool> dates;
+    for (int c : columns) {
+        const QString col = u"c%1"_s.arg(c);
+        const bool any = m_db.scalar(u"SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 IS NOT NULL)"_s.arg(resultTable(), col))
+                             .toInt() != 0;
+        const bool other =
+            m_db.scalar(u"SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 IS NOT NULL AND NOT (typeof(%2) = 'text' AND "
+                        "%2 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND date(%2) = %2))"_s.arg(resultTable(),
+                                                                                                       col))
+                .toInt() != 0;
+        dates << (any && !other);
+    }
+    return dates;
 }
 
 void TDataOpSqlResult::finish(const QList<TFormDataOperation::CellKind> &kinds)
@@ -102,6 +199,7 @@ void TDataOpSqlResult::clear()
     m_headers.clear();
     m_kinds.clear();
     m_rowIds.clear();
+    m_count = 0;
     m_typedRow = -1;
     m_typed.clear();
     forgetBlocks();
@@ -123,18 +221,24 @@ const QVector<TDataOpSqlResult::Row> &TDataOpSqlResult::block(int b) const
     if (auto it = m_blocks.constFind(b); it != m_blocks.constEnd())
         return *it;
     const int from = b * BlockSize;
-    const int to = qMin(int(m_rowIds.size()), from + BlockSize);
+    const int to = qMin(rowCount(), from + BlockSize);
     if (from >= to)
         return none;
-    QStringList ids;
-    for (int r = from; r < to; ++r)
-        ids << QString::number(m_rowIds.at(r));
     QHash<qint64, Row> byId;
     try {
-        Statement st(m_db, u"SELECT rowid, * FROM %1 WHERE rowid IN (%2)"_s.arg(resultTable(), ids.join(u',')));
+        // Until a row is dropped the rows are stored in order from rowid 1.
+        QString where = u"rowid BETWEEN %1 AND %2"_s.arg(from + 1).arg(to);
+        if (!m_rowIds.isEmpty()) {
+            QStringList ids;
+            for (int r = from; r < to; ++r)
+                ids << QString::number(m_rowIds.at(r));
+            where = u"rowid IN (%1)"_s.arg(ids.join(u','));
+        }
+        Statement st(m_db, u"SELECT rowid, * FROM %1 WHERE %2"_s.arg(resultTable(), where));
+        const int columns = int(m_headers.size());
         while (st.next()) {
             Row row;
-            for (int c = 1; c < st.columnCount(); ++c) {
+            for (int c = 1; c <= columns; ++c) {
                 row.values << st.value(c);
                 row.texts << st.textValue(c);
             }
@@ -147,11 +251,16 @@ const QVector<TDataOpSqlResult::Row> &TDataOpSqlResult::block(int b) const
     QVector<Row> rows;
     rows.reserve(to - from);
     for (int r = from; r < to; ++r)
-        rows << byId.value(m_rowIds.at(r));
+        rows << byId.value(rowIdOf(r));
     if (m_recent.size() >= KeptResultBlocks)
         m_blocks.remove(m_recent.takeFirst());
     m_recent << b;
     return *m_blocks.insert(b, rows);
+}
+
+qint64 TDataOpSqlResult::rowIdOf(int row) const
+{
+    return m_rowIds.isEmpty() ? row + 1 : m_rowIds.at(row);
 }
 
 QVariantList TDataOpSqlResult::rowValues(int row) const
@@ -178,7 +287,7 @@ void TDataOpSqlResult::replaceRow(int row, const QVariantList &values)
     Statement st(m_db, u"UPDATE %1 SET %2 WHERE rowid = ?"_s.arg(resultTable(), sets.join(u',')));
     for (int c = 0; c < values.size(); ++c)
         st.bind(c + 1, values.at(c));
-    st.bind(int(values.size()) + 1, m_rowIds.at(row));
+    st.bind(int(values.size()) + 1, rowIdOf(row));
     st.exec();
     forgetBlocks();
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -189,10 +298,18 @@ void TDataOpSqlResult::dropRow(int row)
     if (row < 0 || row >= rowCount())
         return;
     Statement st(m_db, u"DELETE FROM %1 WHERE rowid = ?"_s.arg(resultTable()));
-    st.bind(1, m_rowIds.at(row));
+    st.bind(1, rowIdOf(row));
     st.exec();
+    // From the first row dropped on, each row keeps the number of its stored
+    // row.
+    if (m_rowIds.isEmpty()) {
+        m_rowIds.reserve(m_count);
+        for (qint64 id = 1; id <= m_count; ++id)
+            m_rowIds << id;
+    }
     beginRemoveRows(QModelIndex(), row, row);
     m_rowIds.removeAt(row);
+    --m_count;
     forgetBlocks();
     endRemoveRows();
 }
@@ -221,7 +338,7 @@ void TDataOpSqlResult::setEditable(bool editable)
 
 int TDataOpSqlResult::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_open ? 0 : int(m_rowIds.size());
+    return parent.isValid() || !m_open ? 0 : int(m_count);
 }
 
 int TDataOpSqlResult::columnCount(const QModelIndex &parent) const

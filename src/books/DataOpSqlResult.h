@@ -10,16 +10,18 @@
 #include "books/FormDataOperation.h"
 
 class Database;
+class Statement;
+class TDataOpProgress;
 struct sqlite3;
 struct sqlite3_stmt;
 
 // The result of a statement of the SQL page, as a grid model. The rows are
-// kept in a database of their own in memory, attached to the book's
+// kept in a database of their own, a file of the user's temporary folder
+// that has no name once the engine holds it, attached to the book's
 // connection while the result is shown (UserSqlGuard keeps every typed
 // statement away from it), and read a block at a time as they are shown, a
 // print or a workbook reads them: a result of a whole twenty-year journal
-// costs what its rows take in the engine's compact form, and the grid never
-// holds more than a few blocks.
+// costs disk, not memory, and the grid never holds more than a few blocks.
 //
 // The display role is the text the book holds, the edit role the typed value
 // (a date, an amount), the foreground role the colour of the text. While the
@@ -36,9 +38,14 @@ public:
     // A new, empty result with these columns: the database in memory is
     // attached (outside any transaction) and its table made.
     void begin(const QStringList &headers);
-    // Appends the current row of st (a statement on the same connection),
-    // its values as the engine has them.
-    void addRow(sqlite3_stmt *st);
+    // Every row of st (a statement that only reads, prepared from text on
+    // the same connection and not yet stepped), its values as the engine has
+    // them; progress tells the rows read so far. False when キャンセル stopped
+    // the reading; throws EDatabaseError (SQLITE_INTERRUPT when キャンセル
+    // interrupted the engine).
+    bool fill(Statement &st, const QString &text, TDataOpProgress &progress);
+    // Of these columns, which hold dates only (and at least one).
+    QList<bool> datesOnly(const QList<int> &columns) const;
     // The rows are all there: the kinds of the columns for their colours and
     // typed values, and the grid shows them.
     void finish(const QList<TFormDataOperation::CellKind> &kinds);
@@ -77,6 +84,9 @@ private:
         QVariantList values;
         QStringList texts;
     };
+    // Appends the current row of st, its values as the engine has them.
+    void addRow(sqlite3_stmt *st);
+    qint64 rowIdOf(int row) const;
     const QVector<Row> &block(int index) const;
     void forgetBlocks();
     void detach();
@@ -88,7 +98,11 @@ private:
     bool m_editable = false;
     QStringList m_headers;
     QList<TFormDataOperation::CellKind> m_kinds;
-    QVector<qint64> m_rowIds;        // the stored row of each shown row
+    qint64 m_count = 0;              // rows shown
+    qint64 m_read = 0;               // rows read by the fill under way
+    // The stored row of each shown row once a row was dropped; until then
+    // row r is stored row r + 1.
+    QVector<qint64> m_rowIds;
     int m_typedRow = -1;
     QHash<int, QString> m_typed;
     mutable QHash<int, QVector<Row>> m_blocks;

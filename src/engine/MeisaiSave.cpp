@@ -1,10 +1,12 @@
 #include "engine/MeisaiSave.h"
 
+#include <array>
 #include <memory>
 #include <set>
 
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
+#include "engine/JournalRules.h"
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/RecordNumbers.h"
@@ -137,42 +139,22 @@ int newCodeOf(ClientDataSet &ds, const char *name)
 // that no line is stored naming nothing.
 bool checkKnownCodes(ClientDataSet &ds, bool tableMode)
 {
-    QStringList unknown;
-    std::set<int> masters[3];
+    std::set<int> himoku;
+    std::array<std::set<int>, 3> masters;
     const char *const masterFields[3] = {"HINMEICODE", "SHOPCODE", "PERSONCODE"};
     for (ds.first(); !ds.eof(); ds.next()) {
         if (ds.updateStatus() == UpdateStatus::Unmodified || (tableMode && foreignInTable(intOf(ds, "STYLE"))))
             continue;
-        for (const char *name : {"KARICODE", "KASICODE"}) {
-            const int code = bookableCode(newCodeOf(ds, name));
-            const QString text = QStringLiteral("費目・口座のコード %1").arg(code);
-            if (code > 0 && FindHimokuIndex(code, &AllHimokuArray) < 0 && !unknown.contains(text))
-                unknown << text;
-        }
-        for (int i = 0; i < 3; ++i)
+        for (const char *name : {"KARICODE", "KASICODE"})
+            himoku.insert(bookableCode(newCodeOf(ds, name)));
+        for (std::size_t i = 0; i < 3; ++i)
             if (const int code = newCodeOf(ds, masterFields[i]); code > 0)
                 masters[i].insert(code);
     }
-    const char *const tables[3] = {"HinmeiMast", "ShopMast", "Person"};
-    const char *const words[3] = {"品名", "店名", "使用者"};
-    for (int i = 0; i < 3; ++i) {
-        if (masters[i].empty())
-            continue;
-        QStringList codes;
-        for (int code : masters[i])
-            codes << QString::number(code);
-        Statement st(DatMod->MainDatabase, QStringLiteral("SELECT CODE FROM \"%1\" WHERE CODE IN (%2)")
-                                               .arg(QLatin1String(tables[i]), codes.join(QLatin1Char(','))));
-        std::set<int> found;
-        while (st.next())
-            found.insert(int(st.intValue(0)));
-        for (int code : masters[i])
-            if (!found.count(code))
-                unknown << QStringLiteral("%1のコード %2").arg(QString::fromUtf8(words[i])).arg(code);
-    }
+    const QStringList unknown = UnknownJournalCodes(DatMod->MainDatabase, himoku, masters);
     if (unknown.isEmpty())
         return true;
-    return refuse(QStringLiteral("この家計簿にないコードの明細があるので保存できません。\r") + unknown.join(QStringLiteral("、")));
+    return refuse(UnknownJournalCodesMessage(unknown));
 }
 
 // Restores the pending edit and the positions the save moved, whatever way it ends.

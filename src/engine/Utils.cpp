@@ -120,6 +120,11 @@ __int128 divideHalfEven(__int128 num, __int128 den)
 
 } // namespace
 
+bool IsAmountInRange(double amount)
+{
+    return std::isfinite(amount) && std::fabs(amount) < double(kAmountLimit) + 1.0;
+}
+
 Currency EvalAmountText(const QString &input, Currency current)
 {
     const QString text = input.trimmed();

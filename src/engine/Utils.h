@@ -33,6 +33,9 @@ inline constexpr int64_t kAmountLimit = 99'999'999'999'999;
 // The refusal of an amount beyond kAmountLimit, naming the limit.
 inline constexpr char16_t kAmountTooLargeMessage[] =
     u"金額が大きすぎます。\n金額は -99,999,999,999,999 から 99,999,999,999,999 までです。";
+// Whether a stored amount is one a book can hold: a finite number within
+// kAmountLimit either way (its decimals below the next whole unit).
+bool IsAmountInRange(double amount);
 // An amount typed as a number or as number-operator-number. A leading operator
 // works on `current` ("*2" doubles it, "+500" adds 500); a leading sign followed
 // by an expression belongs to the first number ("-100+50" is -50). "*" and "/"

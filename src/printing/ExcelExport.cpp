@@ -18,6 +18,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/system/Exception.h"
+#include "platform/system/Folders.h"
 #include "platform/system/SafeSaveFile.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/GridRows.h"
@@ -168,7 +169,12 @@ bool TCustomExcelExport::execute(const QString &path, QString *why)
     m_progress = &progress;
     const auto forget = qScopeGuard([this] { m_progress = nullptr; });
     lxw_workbook_options options = {};
-    options.constant_memory = LXW_FALSE;
+    options.constant_memory = RowsInOrder ? LXW_TRUE : LXW_FALSE;
+    // The library's own scratch files go to this user's folder, not the
+    // shared one.
+    const QByteArray scratch = QFile::encodeName(Folders::tempWorkFolder());
+    if (!scratch.isEmpty())
+        options.tmpdir = const_cast<char *>(scratch.constData());
     const QByteArray tempName = QFile::encodeName(file.tempName());
     m_book = workbook_new_opt(tempName.constData(), &options);
     const auto dropBook = [this] {
@@ -354,8 +360,12 @@ void TTableViewExcelExport::Export()
     format_set_num_format(text, "@");
     lxw_format *dateFormat = addFormat();
     format_set_num_format(dateFormat, "yyyy/mm/dd");
+    // The sheet's general format: a count shows as the number it is.
+    lxw_format *plain = addFormat();
+    QList<bool> plainNumbers;
 
     for (int x = 0; x < cols.size(); ++x) {
+        plainNumbers << model->headerData(cols[x], Qt::Horizontal, PlainNumberColumnRole).toBool();
         const QString caption =
             HeadingWithoutSortMark(model->headerData(cols[x], Qt::Horizontal, Qt::DisplayRole).toString());
         check(worksheet_write_string(m_sheet, 0, lxw_col_t(x), caption.toUtf8().constData(), title), "見出し");
@@ -373,7 +383,8 @@ void TTableViewExcelExport::Export()
             break;
         }
         if (!date)
-            check(worksheet_set_column(m_sheet, lxw_col_t(x), lxw_col_t(x), LXW_DEF_COL_WIDTH, numeric ? money : text),
+            check(worksheet_set_column(m_sheet, lxw_col_t(x), lxw_col_t(x), LXW_DEF_COL_WIDTH,
+                                       numeric ? (plainNumbers.at(x) ? plain : money) : text),
                   "列の書式");
     }
     worksheet_freeze_panes(m_sheet, 1, 0);
@@ -395,7 +406,9 @@ void TTableViewExcelExport::Export()
                 check(worksheet_write_datetime(m_sheet, row, lxw_col_t(x), &dt, dateFormat), "日付");
                 widen(x, QStringLiteral("0000/00/00"));
             } else if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong) {
-                check(worksheet_write_number(m_sheet, row, lxw_col_t(x), value.toDouble(), money), "数値");
+                check(worksheet_write_number(m_sheet, row, lxw_col_t(x), value.toDouble(),
+                                             plainNumbers.at(x) ? plain : money),
+                      "数値");
                 widen(x, model->data(index, Qt::DisplayRole).toString() + QStringLiteral("-"));
             } else {
                 const QString shown = model->data(index, Qt::DisplayRole).toString();

@@ -26,6 +26,11 @@ public:
     QString SheetName = QStringLiteral("Sheet1");
     QString Header;
     bool Decimal = false;   // money with two decimals; set from the book's currency decimals
+    // The rows are written strictly in order, each once: the library then
+    // keeps only the row being written and streams the rest to a nameless
+    // file of its own, so a workbook of a whole journal holds no more memory
+    // than one of a month.
+    bool RowsInOrder = false;
 
     virtual bool hasData() = 0;
     // Writes the workbook to path. False with the reason (Japanese) in *why;
@@ -79,6 +84,7 @@ protected:
 class TTableViewExcelExport : public TCustomExcelExport
 {
 public:
+    TTableViewExcelExport() { RowsInOrder = true; }
     QTableView *View = nullptr;
     bool hasData() override;
 

@@ -1,5 +1,8 @@
 #include "printing/PdfDocument.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -191,6 +194,47 @@ void repairLine(char *line, qsizetype size, bool range, const QHash<uint, uint> 
 
 } // namespace
 
+namespace {
+
+// The mapped file read front to back in windows, its pages let go of behind
+// the reading: a file of thousands of pages is mended without holding it all
+// in memory (a shared mapping's written pages stay in the file).
+class MappedWalk
+{
+public:
+    MappedWalk(char *data, qsizetype size) : m_data(data), m_all(data, size) {}
+    QByteArrayView all() const { return m_all; }
+    // The first needle at or after from, -1 when there is none.
+    qsizetype find(const char *needle, qsizetype from)
+    {
+        constexpr qsizetype window = qsizetype(4) << 20;
+        const qsizetype length = qsizetype(qstrlen(needle));
+        for (qsizetype at = from; at < m_all.size(); at += window) {
+            const qsizetype hit = m_all.sliced(at, qMin(m_all.size() - at, window + length - 1)).indexOf(needle);
+            if (hit >= 0)
+                return at + hit;
+            releaseBefore(at + window);
+        }
+        return -1;
+    }
+    void releaseBefore(qsizetype upTo)
+    {
+        static const qsizetype page = qsizetype(sysconf(_SC_PAGESIZE));
+        const qsizetype end = qMin(upTo, m_all.size()) / page * page;
+        if (end > m_released) {
+            madvise(m_data + m_released, size_t(end - m_released), MADV_DONTNEED);
+            m_released = end;
+        }
+    }
+
+private:
+    char *m_data;
+    QByteArrayView m_all;
+    qsizetype m_released = 0;
+};
+
+} // namespace
+
 bool RepairPdfTextMap(const QString &file)
 {
     QFile f(file);
@@ -206,10 +250,11 @@ bool RepairPdfTextMap(const QString &file)
     if (!mapped)
         return false;
     char *data = reinterpret_cast<char *>(mapped);
-    const QByteArrayView all(data, size);
+    MappedWalk walk(data, size);
+    const QByteArrayView all = walk.all();
     qsizetype pos = 0;
     while (true) {
-        const qsizetype start = all.indexOf("beginbf", pos);
+        const qsizetype start = walk.find("beginbf", pos);
         if (start < 0)
             break;
         const QByteArrayView rest = all.sliced(start);
@@ -218,7 +263,7 @@ bool RepairPdfTextMap(const QString &file)
             pos = start + 7;
             continue;
         }
-        const qsizetype end = all.indexOf(range ? "endbfrange" : "endbfchar", start);
+        const qsizetype end = walk.find(range ? "endbfrange" : "endbfchar", start);
         if (end < 0)
             break;
         qsizetype lineStart = all.indexOf('\n', start) + 1;
@@ -230,6 +275,7 @@ bool RepairPdfTextMap(const QString &file)
             lineStart = lineEnd + 1;
         }
         pos = end;
+        walk.releaseBefore(start);
     }
     return f.unmap(mapped);
 }

@@ -260,8 +260,9 @@ void TFrameAutoLightRep::SetDBGrid(QTableView *grid)
         const QVariant a = model->data(model->index(0, column), Qt::TextAlignmentRole);
         const Qt::Alignment h = Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask;
         alignment = h & Qt::AlignRight ? Qt::AlignRight : h & Qt::AlignHCenter ? Qt::AlignHCenter : Qt::AlignLeft;
-        if (kind == ckAmount && !(alignment & Qt::AlignRight))
-            kind = ckText;   // numbers shown as codes, not amounts
+        if (kind == ckAmount && (!(alignment & Qt::AlignRight) ||
+                                 model->headerData(column, Qt::Horizontal, PlainNumberColumnRole).toBool()))
+            kind = ckText;   // numbers shown as codes or counts, not amounts
         AddColumn(caption, grid->columnWidth(column), column, alignment, kind);
     }
     AutoWidth = true;

@@ -39,6 +39,8 @@ constexpr int Food = 107;
 constexpr int Goods = 108;
 
 const QString kBadCode = u"不正なコードです。"_s;
+// The question before a written line of a live result is committed.
+const QString kCommitOne = u"1 件のデータを変更します。"_s;
 
 } // namespace
 
@@ -304,8 +306,7 @@ private slots:
         QVERIFY(p.CanModify());
         const QString shown = p.Model->index(0, column).data().toString();
         DialogQueue dialogs;
-        if (!refusal.isEmpty())
-            dialogs.answer(mrOk, refusal);
+        dialogs.answer(mrOk, refusal.isEmpty() ? kCommitOne : refusal);
         p.Model->setData(p.Model->index(0, column), typed);
         // A typed value refused at once starts no edit of the line.
         QCOMPARE(p.Editing(), refusal.isEmpty() || refusal.startsWith(u"データを書き込め"_s));
@@ -326,6 +327,8 @@ private slots:
         p.ChkBoxRequestLive->setChecked(true);
         p.MemoSQL->setPlainText(u"SELECT DATANO, KINGAKU FROM Master WHERE DATANO > 0"_s);
         QVERIFY(p.RunWithResult());
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, kCommitOne).answer(mrOk, kCommitOne);
         p.Model->setData(p.Model->index(0, 0), u"9"_s);
         p.Model->setData(p.Model->index(0, 1), u"50"_s);
         QCOMPARE(journal(), u"1:100.0:2026-01-05:107 2:200.0:2026-01-06:108"_s);
@@ -335,6 +338,7 @@ private slots:
         QCOMPARE(p.Model->index(0, 1).data().toString(), u"50.0"_s);
         p.Model->setData(p.Model->index(0, 1), u"60"_s);
         p.MyDBNavigator2->BtnPost->click();
+        QVERIFY(dialogs.done());
         QCOMPARE(journal(), u"2:200.0:2026-01-06:108 9:60.0:2026-01-05:107"_s);
     }
 
@@ -373,6 +377,8 @@ private slots:
         DialogQueue dialogs;
         if (answer)
             dialogs.answer(answer, u"レコードを削除してもよいですか？"_s);
+        if (answer == mrOk || action == u"post")
+            dialogs.answer(mrOk, kCommitOne);
         if (action != u"delete") {
             nav->BtnEdit->click();
             QVERIFY(p.Editing());
@@ -521,7 +527,10 @@ private slots:
         editor->end(false);
         p.EditPaste1->trigger();
         QCOMPARE(editor->text(), u"1100.0"_s);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, kCommitOne);
         p.MyDBNavigator2->BtnPost->click();
+        QVERIFY(dialogs.done());
         QCOMPARE(journal(), u"1:1100.0:2026-01-05:107 2:200.0:2026-01-06:108"_s);
         // Delete on the grid is no edit command: the memo keeps its text.
         p.MyDBGridSql->setFocus();

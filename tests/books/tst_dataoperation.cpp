@@ -382,7 +382,7 @@ private slots:
         QCOMPARE(codes(u"KARICODE"_s), u"1:107 2:107 3:108"_s);
     }
 
-    // Amounts: letters are refused; a value goes to every shown line after the
+    // Amounts: letters and amounts too large are refused; a value goes to every shown line after the
     // one question, the lines not shown keep theirs.
     void convertAmount()
     {
@@ -397,6 +397,11 @@ private slots:
         DialogQueue dialogs;
         p.FltEditKingaku->setText(u"12a"_s);
         dialogs.answer(mrOk, u"金額には数値を入力してください。"_s);
+        p.FrBtnKingakuExecuteClick();
+        QCOMPARE(codes(u"KINGAKU"_s), u"1:100 2:200"_s);
+        // An amount beyond what the journal pages take is refused alike.
+        p.FltEditKingaku->setText(u"100,000,000,000,000"_s);
+        dialogs.answer(mrOk, u"金額が大きすぎます。"_s);
         p.FrBtnKingakuExecuteClick();
         QCOMPARE(codes(u"KINGAKU"_s), u"1:100 2:200"_s);
         p.FltEditKingaku->setText(u"1,500"_s);

@@ -202,6 +202,7 @@ private slots:
     // grid lists them; dates and amounts go as values, not as the grid's texts.
     void exportsTheJournal()
     {
+        db().exec(u"UPDATE Master SET QUANTITY = 1.5 WHERE DATANO = 2"_s);
         showJournal();
         SetOpenExportedWorkbook(false);
         QTemporaryDir dir;
@@ -214,12 +215,22 @@ private slots:
         QVERIFY(WorkbookXml(file, u"xl/workbook.xml"_s).contains(u"name=\"家計簿データ一括修正\""_s));
         const QString sheet = WorkbookXml(file, u"xl/worksheets/sheet1.xml"_s);
         QVERIFY2(sheet.contains(u"<v>-300</v>"_s) && sheet.contains(u"<v>1200</v>"_s), qPrintable(sheet));
+        // データＮｏ (A) and 数量 (E) are numbers too, not texts.
+        for (const QString &cell : {u"A2"_s, u"A4"_s, u"E2"_s, u"E3"_s}) {
+            static const QRegularExpression number(u"<c r=\"(\\w+)\"(?: s=\"\\d+\")?><v>[-0-9.]+</v></c>"_s);
+            bool found = false;
+            for (const QRegularExpressionMatch &m : number.globalMatch(sheet))
+                found = found || m.captured(1) == cell;
+            QVERIFY2(found, qPrintable(cell + u" is no number in "_s + sheet.left(2000)));
+        }
         QString skip;
         const QList<QStringList> rows = ReadWorkbooks({file}, &skip).value(u"journal"_s);
         if (!skip.isEmpty())
             QSKIP(qPrintable(skip));
         QCOMPARE(SheetCell(rows, 1, 2).section(u' ', 0, 0), u"日付"_s);
         QCOMPARE(SheetCell(rows, 2, 1), u"1"_s);
+        // A quantity shows as it is, not rounded by the money format.
+        QCOMPARE(SheetCell(rows, 3, 5), u"1.5"_s);
         QVERIFY2(SheetCell(rows, 2, 2).contains(u"2025"_s), qPrintable(SheetCell(rows, 2, 2)));
         QCOMPARE(SheetCell(rows, 3, 8), u"101: 丸正商店"_s);
         QCOMPARE(SheetCell(rows, 5, 1), QString());

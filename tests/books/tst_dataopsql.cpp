@@ -149,7 +149,12 @@ private slots:
         QTest::newRow("a write before a refused statement")
             << u"DELETE FROM Memo;\n-- then\n ATTACH DATABASE 'other.db' AS o"_s << false
             << u"ほかのデータベースファイルを開く文（ATTACH、DETACH）は実行できません。"_s << 0 << diary << all;
-        QTest::newRow("vacuum") << u"explain VACUUM"_s << false << u"VACUUM は実行できません。"_s << 0 << diary << all;
+        QTest::newRow("vacuum") << u"explain VACUUM"_s << false
+                                << u"VACUUM は実行できません。\rVACUUM は家計簿のファイル全体を書き直すため"_s << 0
+                                << diary << all;
+        QTest::newRow("a comment after a statement")
+            << u"DELETE FROM Memo WHERE RECDATE = '2026-01-01'; -- 元日だけ"_s << false << u"1 件のデータを変更します。"_s
+            << int(mrOk) << diary << u"初売り/三日"_s;
         QTest::newRow("the book's layout may be read") << u"PRAGMA table_info(\"Memo.db\")"_s << true << QString()
                                                        << 0 << diary << all;
     }
@@ -182,6 +187,29 @@ private slots:
         dm->DataChanged = true;
         CommitDataChanges();
         QVERIFY(dm->DataOpen);
+    }
+
+    // A memo of comments alone runs nothing and says so in Japanese, with
+    // either button; the engine's "not an error" is never shown.
+    void commentsAloneAreNoStatement_data()
+    {
+        QTest::addColumn<bool>("withResult");
+        QTest::newRow("without result") << false;
+        QTest::newRow("with result") << true;
+    }
+    void commentsAloneAreNoStatement()
+    {
+        QFETCH(bool, withResult);
+        TDataOpSqlPage &p = page();
+        p.MemoSQL->setPlainText(u"-- 来月また使う\n/* SELECT * FROM Memo */"_s);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"実行するSQL文がありません。入力されているのはコメントだけです。"_s);
+        QVERIFY(!(withResult ? p.RunWithResult() : p.RunWithoutResult()));
+        QVERIFY(dialogs.done());
+        QVERIFY(!dialogs.shownTexts().join(u' ').contains(u"not an error"_s));
+        QCOMPARE(p.Model->rowCount(), 0);
+        QVERIFY(p.BvlLbSQLCount->text().isEmpty());
+        QVERIFY(!db().inTransaction());
     }
 
     // The first statement that writes writes an automatic backup generation

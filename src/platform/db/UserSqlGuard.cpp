@@ -77,12 +77,29 @@ void UserSqlGuard::note(const QString &change)
         m_changes << change;
 }
 
+int UserSqlGuard::guardProgramObjects(int action, const QString &name)
+{
+    switch (action) {
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+        if (name.startsWith(u"pz_"_s, Qt::CaseInsensitive))
+            return refuse(u"「%1」はこのプログラムが使うもので、削除できません。"_s.arg(name));
+        return SQLITE_OK;
+    default:
+        return SQLITE_OK;
+    }
+}
+
 int UserSqlGuard::decide(int action, const QString &first, const QString &second, const QString &database,
                          const QString &inner)
 {
     Q_UNUSED(inner);
     if (database.compare(resultDatabaseName(), Qt::CaseInsensitive) == 0)
         return refuse(kNotHere);
+    if (const int rc = guardProgramObjects(action, first); rc != SQLITE_OK)
+        return rc;
     switch (action) {
     case SQLITE_CREATE_TABLE:
     case SQLITE_CREATE_TEMP_TABLE:

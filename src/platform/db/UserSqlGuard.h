@@ -39,6 +39,11 @@ public:
     static QString resultDatabaseName();
 
 private:
+    // The program's own objects on the connection are named pz_… (the table
+    // of a shown result, the triggers that hold the journal to its rules):
+    // no statement of the user's drops one. SQLITE_OK when the action is not
+    // about them.
+    int guardProgramObjects(int action, const QString &name);
     int decide(int action, const QString &first, const QString &second, const QString &database,
                const QString &inner);
     int refuse(const QString &why);

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <set>
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class Database;
+struct sqlite3_context;
+struct Mem;
+
+// The rules a stored journal line keeps whatever road changes it: the
+// journal pages' save, a bulk change of the data operations, a statement the
+// user typed on the SQL page or a cell of its editable result. A line on or
+// before the book's lock date is neither changed nor deleted and no line is
+// moved onto it; a date lies within the years a book can hold; an amount
+// within the amounts a book can hold; a category, account, item, shop or
+// person code names a row the book has.
+
+// What the rules read of one journal line, as the book stores it.
+struct TJournalLineValues
+{
+    QVariant recDate; // RECDATE: a date text yyyy-mm-dd, or null
+    QVariant amount;  // KINGAKU
+    int kari = 0, kasi = 0;                // KARICODE, KASICODE
+    std::array<int, 3> masters = {0, 0, 0}; // HINMEICODE, SHOPCODE, PERSONCODE
+};
+
+inline constexpr char16_t kLockedDeleteMessage[] = u"ロックされた日付のデータは削除できません。";
+
+// Codes the checks have found in the book, so that a change of many lines
+// asks the book for each code once.
+struct TKnownJournalCodes
+{
+    std::set<int> himoku;
+    std::array<std::set<int>, 3> masters;
+};
+
+// The codes among these that the book does not have, one text each
+// ("費目・口座のコード 999", "店名のコード 5"); empty when all are the book's.
+// Category and account codes 1 to 3 are the lists' group rows and 0 or less
+// is no code: neither is looked up. A category added since the category
+// lists were read is still the book's.
+QStringList UnknownJournalCodes(Database &db, const std::set<int> &himoku, const std::array<std::set<int>, 3> &masters,
+                                TKnownJournalCodes *known = nullptr);
+// The refusal that lists them.
+QString UnknownJournalCodesMessage(const QStringList &unknown);
+
+// Why a change of a stored journal line is refused, in the words of the
+// journal pages; empty when it passes. before is the line as the book holds
+// it (nullptr for a new line), after the line as it is to be stored (nullptr
+// for a delete). A code is looked at only where it changes: a line read with
+// a code its book no longer has is not refused for an unrelated change.
+QString JournalLineRefusal(Database &db, const TJournalLineValues *before, const TJournalLineValues *after,
+                           TKnownJournalCodes *known = nullptr);
+
+// While it lives, every row an INSERT, UPDATE or DELETE of the journal table
+// touches on db passes JournalLineRefusal, a REPLACE that removes a line
+// included: a refused row fails its statement (the statement's changes are
+// undone by the engine) with the refusal as the engine's text, and refusal()
+// keeps the first one. Made and ended outside a transaction: its triggers
+// are the connection's own (TEMP, named pz_rule_…, a name UserSqlGuard keeps
+// the user's statements from dropping) and never reach the book's file.
+class TJournalWriteRules
+{
+public:
+    explicit TJournalWriteRules(Database &db);
+    ~TJournalWriteRules();
+    TJournalWriteRules(const TJournalWriteRules &) = delete;
+    TJournalWriteRules &operator=(const TJournalWriteRules &) = delete;
+
+    QString refusal() const { return m_refusal; }
+    void clearRefusal() { m_refusal.clear(); }
+
+private:
+    static void check(sqlite3_context *context, int argc, Mem **argv);
+
+    Database &m_db;
+    QString m_refusal;
+    TKnownJournalCodes m_known;
+    bool m_recursiveBefore = false;
+};
