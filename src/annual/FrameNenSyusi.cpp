@@ -88,6 +88,12 @@ void explainBookErrors(const QString &what, Work work)
 
 const QString CalcFailedText = u"集計できませんでした。"_s;
 
+// The title column names no period.
+bool periodCell(const TCurrencyGrid *table, int col, int row)
+{
+    return row >= 0 && row < table->rowCount() && col >= 1 && col < table->colCount();
+}
+
 int readInt(const QString &key, int def)
 {
     return RegIni ? RegIni->ReadOrWriteInteger(Section, key, def) : def;
@@ -458,8 +464,8 @@ void TFrameNenSyusi::Recalculate(int year)
     explainBookErrors(CalcFailedText, [year] { NenSyukeiData.Calculate(year); });
     FillTables();
     ArrangeTables();
-    if (m_selTable)
-        ShowDetail(m_selTable, m_selCol, m_selRow);
+    if (m_listTable)
+        listCell(m_listTable, m_listCol, m_listRow);
 }
 
 void TFrameNenSyusi::fillRow(TCurrencyGrid *grid, int row, const TNenSyukeiRec &rec)
@@ -538,14 +544,19 @@ void TFrameNenSyusi::FillTables()
 // An amount wider than its column would lose its leading digits or its minus
 // sign (the text is right-aligned and clipped): the total column and the
 // period columns grow to the widest figure shown, never shrink, and the grown
-// width is not stored as the user's.
+// width is not stored as the user's. The title column grows the same way to
+// the longest name: the first-use width is measured on a sample name, and the
+// book's own (クレジットカード) may be longer in the face on screen.
 void TFrameNenSyusi::widenToFigures()
 {
     const QFontMetrics fm(SyusiHyou->font());
+    int titleNeed = 0;
     int totalNeed = 0;
     int periodNeed = 0;
     for (TCurrencyGrid *g : tables()) {
         const int room = 2 * g->model()->charOffset() + 2;
+        for (int r = 0; r < g->rowCount(); ++r)
+            titleNeed = std::max(titleNeed, fm.horizontalAdvance(g->cells(0, r).trimmed()) + room);
         for (int r = 0; r < g->rowCount(); ++r)
             for (int c = 1; c < g->colCount(); ++c) {
                 if (g->getValue(c, r).isZero())
@@ -560,12 +571,14 @@ void TFrameNenSyusi::widenToFigures()
             continue;
         // The default width resets every column: the title and total columns
         // keep theirs.
-        const int title = m->colWidth(0);
+        const int title = std::max(m->colWidth(0), titleNeed);
         const int totalWidth = std::max(m->colWidth(1), totalNeed);
         if (m->defaultColWidth() < periodNeed) {
             m->setDefaultColWidth(periodNeed);
             m->setColWidth(0, title);
         }
+        if (m->colWidth(0) != title)
+            m->setColWidth(0, title);
         if (m->colWidth(1) != totalWidth)
             m->setColWidth(1, totalWidth);
         for (int c = 2; c < m->colCount(); ++c)
@@ -792,24 +805,29 @@ void TFrameNenSyusi::IdleWork()
 
 void TFrameNenSyusi::ShowDetail(TCurrencyGrid *table, int col, int row)
 {
-    if (!table)
-        return;
-    // The title column names no period.
-    if (row < 0 || row >= table->rowCount() || col < 1 || col >= table->colCount())
+    if (!table || !periodCell(table, col, row))
         return;
     m_selTable = table;
     m_selCol = col;
     m_selRow = row;
+    // The list keeps the lines it shows, so its title and period must keep
+    // naming them: the balance row's 収支 over an account's lines would not.
+    if (tableKind(table) != 0)
+        listCell(table, col, row);
+}
+
+void TFrameNenSyusi::listCell(TCurrencyGrid *table, int col, int row)
+{
+    if (!periodCell(table, col, row))
+        return;
     const TNenSyukeiData &d = NenSyukeiData;
     const int tkind = tableKind(table);
     const int periodKind = tkind == 1 ? 1 : tkind == 2 ? 2 : 3;
     const int index = col == 1 ? d.ColCount : col - 1;
 
-    // The balance row takes its period from the accounts' summary, which a
-    // book without accounts leaves as an empty span.
     TNenSyukeiRec rec;
     int code = 0;
-    if (table == SyusiHyou || row == 0) {
+    if (row == 0) {
         d.GetSum(periodKind, rec);
     } else {
         const TNenSyukeiArray &rows = d.Rows(periodKind);
@@ -818,16 +836,15 @@ void TFrameNenSyusi::ShowDetail(TCurrencyGrid *table, int col, int row)
         rec = rows.at(row - 1);
         code = table->objects(0, row).toInt();
     }
-    if (table == SyusiHyou && !d.Rows(3).isEmpty())
-        rec = d.Rows(3).first();
     const QDate start = rec.Periods[index].StartDate;
     const QDate end = rec.Periods[index].EndDate;
+    m_listTable = table;
+    m_listCol = col;
+    m_listRow = row;
     PnlMeisai->SetCaption(table->cells(0, row), start, end);
     m_detailStart = start;
     m_detailEnd = end;
 
-    if (tkind == 0)
-        return;
     if (!start.isValid() || !end.isValid() || start > end || !DatMod || !DatMod->DataOpen)
         return;
     TNenSyusiMeisaiRequest r;

@@ -75,12 +75,17 @@ public:
     // A cell of a table chosen (fixed cells too); the detail list follows at
     // the next idle moment.
     void SelectCell(TCurrencyGrid *table, int col, int row);
-    // Lists the lines behind a cell now.
+    // Lists the lines behind a cell now. The balance table lists none of its
+    // own: a cell of it leaves the list with its title and period as they were.
     void ShowDetail(TCurrencyGrid *table, int col, int row);
     void SelectTable(TCurrencyGrid *table);
     TCurrencyGrid *selectedTable() const { return m_selTable; }
     int selectedCol() const { return m_selCol; }
     int selectedRow() const { return m_selRow; }
+    // The cell whose lines the detail list shows (null before the first).
+    TCurrencyGrid *listedTable() const { return m_listTable; }
+    int listedCol() const { return m_listCol; }
+    int listedRow() const { return m_listRow; }
     // The span of the lines the detail list shows.
     QDate detailStart() const { return m_detailStart; }
     QDate detailEnd() const { return m_detailEnd; }
@@ -117,6 +122,8 @@ private:
     void fillHimokuFilter();
     void fillItemFilters();
     int tableKind(TCurrencyGrid *table) const;
+    // Lists the lines of a cell of the income, expense or account table.
+    void listCell(TCurrencyGrid *table, int col, int row);
     QList<TCurrencyGrid *> tables() const;
     void fillRow(TCurrencyGrid *grid, int row, const struct TNenSyukeiRec &rec);
     void widenToFigures();
@@ -133,6 +140,9 @@ private:
     TCurrencyGrid *m_selTable = nullptr;
     int m_selCol = -1;
     int m_selRow = -1;
+    TCurrencyGrid *m_listTable = nullptr;
+    int m_listCol = -1;
+    int m_listRow = -1;
     QDate m_detailStart, m_detailEnd;
     int m_pendingCol = -1;
     int m_pendingRow = -1;

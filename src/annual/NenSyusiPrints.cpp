@@ -37,9 +37,11 @@ void PrintNenSyukeiReport(TFrameNenSyusi *page)
     }
     TFormLrpPreView preview(page, lpNenSyukei);
     if (TFrameAutoLightRep *report = preview.BuildGridReport(grid)) {
-        TCurrencyGrid *table = page->selectedTable();
-        const int row = table && page->selectedRow() >= 0 ? page->selectedRow() : 0;
-        const int col = page->selectedCol();
+        // Named after the cell whose lines are listed, which a click on the
+        // balance row leaves in the list.
+        TCurrencyGrid *table = page->listedTable();
+        const int row = table && page->listedRow() >= 0 ? page->listedRow() : 0;
+        const int col = page->listedCol();
         const QString title = table ? table->cells(0, row).trimmed() : QString();
         const QString columnTitle = table && col > 1 ? table->cells(col, 0).trimmed() : QString();
         const QString year = page->CmbBoxYear->currentText();

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -164,6 +165,43 @@ public:
         return Currency::fromDouble(sum);
     }
 };
+
+bool isFigure(const QString &field)
+{
+    return isMoney(field) || field.compare(u"QUANTITY"_s, Qt::CaseInsensitive) == 0
+           || field.compare(u"COUNTVALUE"_s, Qt::CaseInsensitive) == 0;
+}
+
+// Widths that fit `room`: the columns that may give way (names) and stand
+// before the last figure give up width, each in proportion to what it has
+// above `least`, until everything up to that figure fits. Dates and figures
+// keep their widths, and so do the columns past the last figure, which the
+// user reaches by scrolling.
+QList<int> giveWay(QList<int> widths, const QList<bool> &mayShrink, int lastFigure, int room, int least)
+{
+    int need = 0;
+    int slack = 0;
+    for (int c = 0; c <= lastFigure && c < widths.size(); ++c) {
+        need += widths[c];
+        if (mayShrink[c])
+            slack += std::max(0, widths[c] - least);
+    }
+    const int excess = std::min(need - room, slack);
+    if (excess <= 0)
+        return widths;
+    int taken = 0;
+    int seen = 0;
+    for (int c = 0; c <= lastFigure && c < widths.size(); ++c) {
+        if (!mayShrink[c] || widths[c] <= least)
+            continue;
+        // Shares are cut from the running sum so they add up to the excess.
+        seen += widths[c] - least;
+        const int upTo = int(qint64(excess) * seen / slack);
+        widths[c] -= upTo - taken;
+        taken = upTo;
+    }
+    return widths;
+}
 
 void showAmount(QLabel *label, const QString &caption, Currency amount)
 {
@@ -476,6 +514,7 @@ void TFrameTyuSyutu::setUpGrid(int result)
     grid->setOptions(DBGridOption::dgTitles | DBGridOption::dgColumnResize | DBGridOption::dgColLines
                      | DBGridOption::dgRowLines | DBGridOption::dgRowSelect | DBGridOption::dgAlwaysShowSelection);
     grid->setToolTip(u"タイトルをクリックすると並べ替えをします。"_s);
+    grid->viewport()->installEventFilter(this);
     grid->setDefaultDrawing(false);
     if (result == TTyuSyutuSql::Iri) {
         grid->setFixedColor(PaletteColor5.isValid() ? PaletteColor5 : ColorFromBgr(0xFED9C8));
@@ -576,20 +615,81 @@ void TFrameTyuSyutu::applyColumns()
         }
         const QFontMetrics fm(Grid(r)->font());
         QList<TMyDBGridColumn> columns;
+        m_designedWidths[r].clear();
         for (const QString &f : fields) {
             TMyDBGridColumn c;
             c.fieldName = f;
             c.caption = labelOf(f);
-            const bool number = isMoney(f) || f == u"QUANTITY" || f == u"COUNTVALUE";
+            const bool number = isFigure(f);
             c.alignment = (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
             c.width = f == u"RECDATE"  ? fm.horizontalAdvance(u"2000/29/1244"_s) + 10
                       : number          ? fm.horizontalAdvance(u"123456789   "_s) + 10
                                         : fm.horizontalAdvance(u"アイスクリーム缶詰"_s) + 10;
+            m_designedWidths[r] << c.width;
             columns << c;
         }
         Grid(r)->setColumns(columns);
+        fitColumns(r);
     }
     showTitles();
+}
+
+void TFrameTyuSyutu::fitColumns(int result)
+{
+    TMyDBGrid *grid = Grid(result);
+    const QList<TMyDBGridColumn> columns = grid->columns();
+    if (columns.size() != m_designedWidths[result].size())
+        return;
+    QList<bool> mayShrink;
+    int lastFigure = -1;
+    for (int c = 0; c < columns.size(); ++c) {
+        const QString &f = columns[c].fieldName;
+        mayShrink << (!isFigure(f) && f.compare(u"RECDATE"_s, Qt::CaseInsensitive) != 0);
+        if (isFigure(f) && columns[c].visible)
+            lastFigure = c;
+        if (!columns[c].visible)
+            mayShrink.last() = false;
+    }
+    // A name keeps room for its first two characters.
+    const int least = grid->fontMetrics().horizontalAdvance(u"食費"_s) + 10;
+    const QList<int> widths = giveWay(m_designedWidths[result], mayShrink, lastFigure,
+                                      grid->viewport()->width(), least);
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns[c].width == widths[c])
+            continue;
+        TMyDBGridColumn column = columns[c];
+        column.width = widths[c];
+        grid->setColumn(c, column);
+    }
+}
+
+void TFrameTyuSyutu::withDesignedWidths(const std::function<void()> &work)
+{
+    for (int r = 0; r < 3; ++r) {
+        TMyDBGrid *grid = Grid(r);
+        const QList<TMyDBGridColumn> columns = grid->columns();
+        for (int c = 0; c < columns.size() && c < m_designedWidths[r].size(); ++c) {
+            if (columns[c].width == m_designedWidths[r][c])
+                continue;
+            TMyDBGridColumn column = columns[c];
+            column.width = m_designedWidths[r][c];
+            grid->setColumn(c, column);
+        }
+    }
+    const auto refit = qScopeGuard([this] {
+        for (int r = 0; r < 3; ++r)
+            fitColumns(r);
+    });
+    work();
+}
+
+bool TFrameTyuSyutu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        for (int r = 0; r < 3; ++r)
+            if (Grid(r) && watched == Grid(r)->viewport())
+                fitColumns(r);
+    return QFrame::eventFilter(watched, event);
 }
 
 void TFrameTyuSyutu::showTitles()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QFrame>
 #include <QHash>
+#include <QList>
 
 #include "extraction/TyuSyutuSql.h"
 #include "pagekit/FrameInterface.h"
@@ -101,6 +103,12 @@ public:
     // ジャンプ: opens the focused grid's line on its entry page.
     void JumpToLine();
     bool CanJump() const;
+    // Runs work with every list's columns at their designed widths (a print
+    // lays out from them), fitted to the grids again afterwards.
+    void withDesignedWidths(const std::function<void()> &work);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();
@@ -110,6 +118,9 @@ private:
     void setUpGrid(int result);
     void setUpFields(Query *query);
     void applyColumns();
+    // Fits a grid's columns to its width: the name columns before the last
+    // figure give way, so the figures are never cut at the grid's edge.
+    void fitColumns(int result);
     void showTitles();
     void showSqlTexts();
     void showTotals();
@@ -128,6 +139,8 @@ private:
     QHash<QComboBox *, int> m_filledCategory;   // item and shop combos: the category of their last fill
     QHash<int, QString> m_names[4];             // categories, items, shops, persons
     bool m_useQuantity[3] = {};
+    // The columns' widths as designed, before a narrow grid made them give way.
+    QList<int> m_designedWidths[3];
     int m_focusedResult = -1;
     bool m_initialized = false;
     bool m_building = false;

@@ -32,7 +32,11 @@ void PrintTyuSyutuReport(TFrameTyuSyutu *page, int result)
     const int kind = result == TTyuSyutuSql::Iri ? lpTyuSyutuIri : result == TTyuSyutuSql::Deru ? lpTyuSyutuDeru
                                                                                                 : lpTyuSyutuKouza;
     TFormLrpPreView preview(page, kind);
-    if (TFrameAutoLightRep *report = preview.BuildGridReport(grid)) {
+    // The paper lays out the columns as designed, not as a narrow window
+    // squeezed the names.
+    TFrameAutoLightRep *report = nullptr;
+    page->withDesignedWidths([&] { report = preview.BuildGridReport(grid); });
+    if (report) {
         const QString title = kind == lpTyuSyutuIri ? QStringLiteral("収入")
                               : kind == lpTyuSyutuDeru ? QStringLiteral("支出") : QStringLiteral("振替");
         const auto day = [](const QDate &d) { return d.toString(QStringLiteral("yyyy年M月d日")); };

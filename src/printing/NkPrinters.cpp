@@ -306,10 +306,16 @@ bool TNkPrinter::IsPrinting() const
 
 void TNkPrinter::NewPage()
 {
-    if (m_pdf)
-        m_pdf->device()->newPage();
-    else
+    if (!m_pdf) {
         m_printer->newPage();
+        return;
+    }
+    // The finished page has gone to the file: once a write failed, the rest
+    // would be drawn for nothing (thousands of pages on a full disk).
+    m_pdf->device()->newPage();
+    QString why;
+    if (m_pdf->writeFailed(&why))
+        throw ENkPrinter(why);
 }
 
 void TNkPrinter::EndDoc()

@@ -96,6 +96,8 @@ public:
     bool BeginDoc(const QString &title, QString *why);
     QPainter *GetCanvas() const { return m_painter.get(); }
     bool IsPrinting() const;
+    // On the PDF target, throws ENkPrinter with the reason once a write of the
+    // file has failed; the job is then ended with AbortDoc.
     void NewPage();
     void EndDoc();
     // Ends a job whose drawing failed: nothing half drawn is left behind and the

@@ -253,18 +253,22 @@ void TPageSetDlg::UpdateLimits()
         bottomMax -= f;
         headMax -= f;
     }
-    TopMrg->setMaxValue(topMax);
-    BottomMrg->setMaxValue(bottomMax);
-    HeadHeight->setMaxValue(qMax(0.0, headMax));
-    FootHeight->setMaxValue(qMax(0.0, footMax));
-    LeftMrg->setMaxValue(W - clamped(RightMrg));
-    RightMrg->setMaxValue(W - clamped(LeftMrg));
-    TopMrg->setMinValue(m_preview->PixelsToMmY(m_pageTop));
-    BottomMrg->setMinValue(m_preview->PixelsToMmY(qint64(m_paperHeight) - m_pageTop - m_pageHeight));
-    LeftMrg->setMinValue(m_preview->PixelsToMmX(m_pageLeft));
-    RightMrg->setMinValue(m_preview->PixelsToMmX(qint64(m_paperWidth) - m_pageLeft - m_pageWidth));
-    HeadHeight->setMinValue(0);
-    FootHeight->setMinValue(0);
+    // The paper's millimetres come from its pixels (A4 at 72 dpi is 209.91
+    // mm high): a value clamped to a limit would show every digit of it, so
+    // the limits are cut to the tenths the boxes step by, inward.
+    const auto limit = [](TFloatSpinEdit *edit, double least, double most) {
+        const double low = TFormPrintPreView::TenthUp(least), high = TFormPrintPreView::TenthDown(most);
+        // Equal limits would mean no limit at all to the box.
+        const bool cut = low < high;
+        edit->setMinValue(cut ? low : least);
+        edit->setMaxValue(cut ? high : most);
+    };
+    limit(TopMrg, m_preview->PixelsToMmY(m_pageTop), topMax);
+    limit(BottomMrg, m_preview->PixelsToMmY(qint64(m_paperHeight) - m_pageTop - m_pageHeight), bottomMax);
+    limit(LeftMrg, m_preview->PixelsToMmX(m_pageLeft), W - clamped(RightMrg));
+    limit(RightMrg, m_preview->PixelsToMmX(qint64(m_paperWidth) - m_pageLeft - m_pageWidth), W - clamped(LeftMrg));
+    limit(HeadHeight, 0, qMax(0.0, headMax));
+    limit(FootHeight, 0, qMax(0.0, footMax));
 }
 
 void TPageSetDlg::TopMrgChangeValue()
@@ -329,9 +333,9 @@ void TPageSetDlg::ButtonDeFaultClick()
 {
     if (!m_preview)
         return;
-    TopMrg->SetValue(m_preview->PixelsToMmY(m_pageTop));
-    RightMrg->SetValue(m_preview->PixelsToMmX(qint64(m_paperWidth) - m_pageLeft - m_pageWidth));
-    BottomMrg->SetValue(m_preview->PixelsToMmY(qint64(m_paperHeight) - m_pageTop - m_pageHeight));
+    TopMrg->SetValue(m_preview->StripMmY(m_pageTop));
+    RightMrg->SetValue(m_preview->StripMmX(qint64(m_paperWidth) - m_pageLeft - m_pageWidth));
+    BottomMrg->SetValue(m_preview->StripMmY(qint64(m_paperHeight) - m_pageTop - m_pageHeight));
     HeadHeight->SetValue(13);
     FootHeight->SetValue(3);
     LeftMrg->SetValue(15);

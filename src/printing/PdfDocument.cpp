@@ -90,6 +90,15 @@ bool TPdfDocument::finish(QString *why)
     return ok;
 }
 
+bool TPdfDocument::writeFailed(QString *why) const
+{
+    if (!m_file || !m_file->writeFailed())
+        return false;
+    if (why)
+        *why = PdfCannotWriteText(m_target, m_file->writeFailure());
+    return true;
+}
+
 void TPdfDocument::cancel()
 {
     m_writer.reset();

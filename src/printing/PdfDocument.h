@@ -42,6 +42,10 @@ public:
     bool finish(QString *why);
     // Drops what was written.
     void cancel();
+    // Whether a write of the file has already failed (a full disk): the
+    // document can no longer be finished, so a print stops at the next page
+    // instead of drawing the rest for nothing. why gets the refusal.
+    bool writeFailed(QString *why) const;
 
     QString target() const { return m_target; }
 

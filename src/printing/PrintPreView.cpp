@@ -202,15 +202,27 @@ double TFormPrintPreView::PixelsToMmY(qint64 px) const
     return double(px) * 254.0 / NkPrinter().GetPixelsPerInch().y() * NkPrinter().GetScale() / 1000.0;
 }
 
+// A pixel's worth of a millimetre is no tenth: the small allowance keeps a
+// whole tenth that the division left a hair off (14.999999) where it is.
+double TFormPrintPreView::TenthUp(double mm)
+{
+    return std::ceil(mm * 10 - 1e-6) / 10;
+}
+
+double TFormPrintPreView::TenthDown(double mm)
+{
+    return std::floor(mm * 10 + 1e-6) / 10;
+}
+
 void TFormPrintPreView::ReadMargins(double &left, double &top, double &right, double &bottom, double &header,
                                     double &footer)
 {
     TMyRegistryIniFile &ini = store();
     left = ini.ReadOrWriteFloat(SaveSection, u"PrintLeftMrg"_s, 15);
     top = ini.ReadOrWriteFloat(SaveSection, u"PrintTopMrg"_s, 20);
-    right = ini.ReadOrWriteFloat(SaveSection, u"PrintRightMrg"_s, PixelsToMmX(qint64(PaperWidth) - PageLeft - PageWidth));
+    right = ini.ReadOrWriteFloat(SaveSection, u"PrintRightMrg"_s, StripMmX(qint64(PaperWidth) - PageLeft - PageWidth));
     bottom =
-        ini.ReadOrWriteFloat(SaveSection, u"PrintBottomMrg"_s, PixelsToMmY(qint64(PaperHeight) - PageTop - PageHeight));
+        ini.ReadOrWriteFloat(SaveSection, u"PrintBottomMrg"_s, StripMmY(qint64(PaperHeight) - PageTop - PageHeight));
     header = ini.ReadOrWriteFloat(SaveSection, u"PrintHeaderHeight"_s, 13);
     footer = ini.ReadOrWriteFloat(SaveSection, u"PrintFooterHeight"_s, 3);
 }

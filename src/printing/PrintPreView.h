@@ -72,6 +72,14 @@ public:
     int MmToPixelsY(double mm) const;
     double PixelsToMmX(qint64 px) const;
     double PixelsToMmY(qint64 px) const;
+    // A printer's unprintable strip as a margin: up to the next tenth of a
+    // millimetre, the step of the margin boxes, so the box shows 4.3 and not
+    // the 4.23333333333333 of the pixels, and the margin never starts inside
+    // the strip.
+    double StripMmX(qint64 px) const { return TenthUp(PixelsToMmX(px)); }
+    double StripMmY(qint64 px) const { return TenthUp(PixelsToMmY(px)); }
+    static double TenthUp(double mm);
+    static double TenthDown(double mm);
 
     virtual void DrawPreview();
     virtual void DrawPage(QPainter &canvas);

@@ -16,7 +16,8 @@ QString ReportNothingToPrintText()
 }
 
 bool PrintReportPages(QPagedPaintDevice &device, TLightRep &report, int pageCount,
-                      const std::function<void(int page)> &preparePage, QString *why)
+                      const std::function<void(int page)> &preparePage, QString *why,
+                      const std::function<bool(QString *why)> &failed)
 {
     if (pageCount < 1) {
         if (why)
@@ -32,8 +33,13 @@ bool PrintReportPages(QPagedPaintDevice &device, TLightRep &report, int pageCoun
     }
     try {
         for (int page = 1; page <= pageCount; ++page) {
-            if (page > 1)
+            if (page > 1) {
                 device.newPage();
+                if (failed && failed(why)) {
+                    painter.end();
+                    return false;
+                }
+            }
             if (preparePage)
                 preparePage(page);
             report.PrintTo(painter, device.width(), page, 1);
@@ -62,7 +68,8 @@ bool PrintReportToPdf(const QString &file, TLightRep &report, int pageCount,
     if (!pdf.begin(report.pageLayout(), 600, QString(), why))
         return false;
     // An error while drawing leaves with the document, which drops the file.
-    if (!PrintReportPages(*pdf.device(), report, pageCount, preparePage, why))
+    const auto failed = [&pdf](QString *reason) { return pdf.writeFailed(reason); };
+    if (!PrintReportPages(*pdf.device(), report, pageCount, preparePage, why, failed))
         return false;
     return pdf.finish(why);
 }

@@ -18,11 +18,15 @@ QString ReportNothingToPrintText();
 // prints at the device's full width. False with the reason in Japanese when
 // nothing could be printed; on an error while drawing the painter is ended so
 // the device is free for the next job, and the error goes on to the caller.
+// failed is asked each time a page has gone to the device: true (with why
+// set) ends the print there, and false is returned.
 bool PrintReportPages(QPagedPaintDevice &device, TLightRep &report, int pageCount,
-                      const std::function<void(int page)> &preparePage, QString *why = nullptr);
+                      const std::function<void(int page)> &preparePage, QString *why = nullptr,
+                      const std::function<bool(QString *why)> &failed = {});
 
 // Prints the pages into a PDF file (600 dpi) through the program's one PDF
 // path (TPdfDocument): the file is put in place only when complete, and its
-// text reads back as printed.
+// text reads back as printed. A failed write (a full disk) ends the print at
+// the next page.
 bool PrintReportToPdf(const QString &file, TLightRep &report, int pageCount,
                       const std::function<void(int page)> &preparePage, QString *why = nullptr);

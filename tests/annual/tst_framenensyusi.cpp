@@ -252,7 +252,9 @@ private slots:
     }
 
     // A click lists the cell's lines at the next idle moment; a click on the
-    // balance row changes the labels only; the title column lists nothing.
+    // balance row lists nothing of its own, so the list keeps its lines with
+    // the title and period that name them, also through a recalculation; the
+    // title column lists nothing.
     void clickedCellListsItsLines()
     {
         TFrameNenSyusi *p = openPage();
@@ -273,13 +275,22 @@ private slots:
         QCOMPARE(d->DbGridMeisai->column(2).fieldName, u"KouzaName"_s);
         QCOMPARE(d->DbGridMeisai->column(2).caption, u"出金元"_s);
 
+        const QString accountPeriod = d->LbSimebi->text();
+        QCOMPARE(d->LbTitle->text(), u"資産合計"_s);
+        QVERIFY(!accountPeriod.isEmpty());
+
         p->SelectCell(p->SyusiHyou, 4, 1);
         p->IdleWork();
-        QCOMPARE(d->LbTitle->text(), u"収　支"_s);
         QCOMPARE(d->lineCount(), 4);
+        QCOMPARE(d->LbTitle->text(), u"資産合計"_s);
+        QCOMPARE(d->LbSimebi->text(), accountPeriod);
+        p->Recalculate(CurYear);
+        QCOMPARE(d->lineCount(), 4);
+        QCOMPARE(d->LbTitle->text(), u"資産合計"_s);
+        QCOMPARE(d->LbSimebi->text(), accountPeriod);
 
         p->ShowDetail(p->DeruHyou, 0, food);
-        QCOMPARE(d->LbTitle->text(), u"収　支"_s);
+        QCOMPARE(d->LbTitle->text(), u"資産合計"_s);
 
         // Leaving the page closes the list.
         QVERIFY(p->LeavePage());

@@ -140,7 +140,8 @@ private slots:
     // The four tables as the user meets them: none shows a chosen cell at
     // first; a click in the expense table lights its column's title in the
     // 収支 row; after the 資産合計 row, a click in the 収支 row keeps the
-    // account list with its captions (入金先, 出金元).
+    // account list with its captions (入金先, 出金元), its title and its
+    // period, and the list prints under the name of what it lists.
     void selectionAcrossTables()
     {
         QVERIFY(start());
@@ -191,18 +192,56 @@ private slots:
         for (TCurrencyGrid *t : {page->IriHyou, page->KouzaHyou})
             QVERIFY(!t->model()->hasDataSelection());
 
-        click(page->KouzaHyou, 2, 0);
+        click(page->KouzaHyou, 1, 0);
         QTRY_VERIFY(page->PnlMeisai->query() && page->PnlMeisai->query()->isActive());
+        QCOMPARE(page->PnlMeisai->lineCount(), 1);
         QCOMPARE(caption(u"HimokuName"_s), u"入金先"_s);
         QCOMPARE(caption(u"KouzaName"_s), u"出金元"_s);
         const int lines = page->PnlMeisai->lineCount();
-        click(page->SyusiHyou, 2, 1);
+        QCOMPARE(page->PnlMeisai->LbTitle->text(), u"資産合計"_s);
+        const QString period = page->PnlMeisai->LbSimebi->text();
+        click(page->SyusiHyou, 3, 1);
         QTRY_COMPARE(page->PnlMeisai->detailKind(), 0);
         QCOMPARE(page->PnlMeisai->lineCount(), lines);
         QCOMPARE(caption(u"HimokuName"_s), u"入金先"_s);
         QCOMPARE(caption(u"KouzaName"_s), u"出金元"_s);
+        QCOMPARE(page->PnlMeisai->LbTitle->text(), u"資産合計"_s);
+        QCOMPARE(page->PnlMeisai->LbSimebi->text(), period);
         QVERIFY(!page->KouzaHyou->model()->hasDataSelection());
         QCOMPARE(page->KouzaHyou->model()->fixSelCol(), -1);
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"lines.pdf"_s);
+        QVERIFY(PrintThroughPreview(page->findChild<QAction *>(u"MenuPrintMeisei"_s), file).printed);
+        const QString text = PdfPageText(file, 1);
+        QVERIFY2(text.contains(u"資産合計"_s) && !text.contains(u"収　支"_s), qPrintable(text));
+    }
+
+    // At 1500×950, the testers' window, every name of the four tables shows
+    // whole in the title column: クレジットカード, the template's longest, too.
+    void namesShownWhole()
+    {
+        RegIni->WriteBoolAndUpdate(u"FrameNenSyusi"_s, u"ShowSyukeiMessage"_s, false);
+        QVERIFY(start());
+        window->resize(1500, 950);
+        QVERIFY(window->SelectPage(TPageNo::Syukei));
+        auto *page = qobject_cast<TFrameNenSyusi *>(window->frameOf(TPageNo::Syukei));
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible());
+        bool card = false;
+        for (TCurrencyGrid *g : {page->SyusiHyou, page->IriHyou, page->DeruHyou, page->KouzaHyou}) {
+            QVERIFY(g->isVisible());
+            const QFontMetrics fm(g->font());
+            const int room = 2 * g->model()->charOffset();
+            for (int r = 0; r < g->rowCount(); ++r) {
+                const QString name = g->cells(0, r).trimmed();
+                card = card || name == u"クレジットカード"_s;
+                QVERIFY2(fm.horizontalAdvance(name) + room < g->model()->colWidth(0),
+                         qPrintable(u"%1 \"%2\" in %3 pixels"_s.arg(g->objectName(), name)
+                                        .arg(g->model()->colWidth(0))));
+            }
+        }
+        QVERIFY(card);
     }
 
     // A visit after other pages, with the book as it was, reads only the

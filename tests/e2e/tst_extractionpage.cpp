@@ -135,6 +135,63 @@ private slots:
         QVERIFY(PdfPageHasInk(file, 1));
     }
 
+    // In a window of 1059×600 the lists are narrow: the names give way, so
+    // every amount shows whole inside its list without scrolling; a wider
+    // window gives the names their room back; and the paper is laid out the
+    // same from either window.
+    void amountsStayWholeInASmallWindow()
+    {
+        addLine(900011, QDate(m_year, 9, 1), Food, Cash, 12345678, 0, Milk, Shop, 2);
+        addLine(900012, QDate(m_year, 9, 2), Daily, Cash, -9876543, 0, Bread, Other, 2);
+        window->resize(1059, 600);
+        TFrameTyuSyutu *p = openPage();
+        QVERIFY(p);
+        QTest::mouseClick(p->FrBtnExecute, Qt::LeftButton);
+        TMyDBGrid *grid = p->DBGridDeru;
+        QCOMPARE(grid->model()->rowCount(), 7);
+        int amount = -1, item = -1;
+        for (int c = 0; c < grid->columns().size(); ++c) {
+            if (grid->columns().at(c).fieldName == u"KINGAKU"_s)
+                amount = c;
+            if (grid->columns().at(c).fieldName == u"HINMEICODE"_s)
+                item = c;
+        }
+        QVERIFY(amount > item && item > 0);
+        const QFontMetrics fm(grid->font());
+        QString widest;
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            const QString text = grid->model()->data(grid->model()->index(r, amount)).toString();
+            if (fm.horizontalAdvance(text) > fm.horizontalAdvance(widest))
+                widest = text;
+        }
+        QCOMPARE(widest, u"12,345,678"_s);
+        // The cell draws its text 5 pixels narrower than the column.
+        const auto whole = [&] {
+            return fm.horizontalAdvance(widest) <= grid->columnWidth(amount) - 5
+                   && grid->columnViewportPosition(amount) + grid->columnWidth(amount) <= grid->viewport()->width();
+        };
+        QTRY_VERIFY2(whole(), qPrintable(u"金額 %1 px at %2 in a list of %3 px"_s.arg(grid->columnWidth(amount))
+                                              .arg(grid->columnViewportPosition(amount))
+                                              .arg(grid->viewport()->width())));
+        const int narrowItem = grid->columnWidth(item);
+
+        QTemporaryDir dir;
+        const QString small = dir.filePath(u"small.pdf"_s), wide = dir.filePath(u"wide.pdf"_s);
+        QVERIFY(PrintThroughPreview(p->findChild<QAction *>(u"MenuDeruPrint"_s), small).printed);
+        QVERIFY(whole());
+
+        window->resize(1500, 950);
+        QTRY_VERIFY(grid->columnWidth(item) > narrowItem);
+        QVERIFY(whole());
+        QVERIFY(PrintThroughPreview(p->findChild<QAction *>(u"MenuDeruPrint"_s), wide).printed);
+        const auto amountHead = [](const QString &file) {
+            const PdfReader::Word *w = PdfReader::pages(file).value(0).find(u"金額"_s);
+            return w ? w->box.left() : -1.0;
+        };
+        QVERIFY(amountHead(wide) > 0);
+        QCOMPARE(qRound(amountHead(small)), qRound(amountHead(wide)));
+    }
+
     // The first showing builds the SQL and lists nothing until 抽出開始; then
     // a year of one shop's lines with their total and the balance.
     void listsAYearOfOneShop()

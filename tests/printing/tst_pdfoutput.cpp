@@ -49,11 +49,11 @@ class TestPdfOutput : public QObject
 
     // A list of 300 lines: a report of several pages, some hundred kilobytes.
     // Its first column shows the mark of the list's sort order.
-    void fill()
+    void fill(int lines = 300)
     {
         model.clear();
         model.setHorizontalHeaderLabels({u"品名 ↑"_s, u"金額"_s});
-        for (int r = 1; r <= 300; ++r)
+        for (int r = 1; r <= lines; ++r)
             model.appendRow({new QStandardItem(u"食費の品目%1"_s.arg(r, 4, 10, QChar(u'0'))),
                              new QStandardItem(QString::number(r * 10))});
         grid.setModel(&model);
@@ -154,6 +154,48 @@ private slots:
         QCOMPARE(filesIn(dir.path()), QStringList{u"r.pdf"_s});
         QVERIFY2(report.PrintToPdf(file, &why), qPrintable(why));
         QCOMPARE(PdfPageCount(file), report.PageCount);
+    }
+
+    // A long print onto a full disk ends at the first page after the failed
+    // write, by either road: the preview's print and a report written straight
+    // to a file. The pages drawn are counted by the report's own footer band.
+    void fullDiskStopsTheLongPrintEarly_data()
+    {
+        QTest::addColumn<bool>("throughPreview");
+        QTest::newRow("preview's print") << true;
+        QTest::newRow("report straight to a file") << false;
+    }
+    void fullDiskStopsTheLongPrintEarly()
+    {
+        QFETCH(bool, throughPreview);
+        fill(8000);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"明細.pdf"_s);
+        QVERIFY(TestEnv::writeFile(file, "older print"));
+
+        TFormLrpPreView preview(nullptr, lpDeruMeisei);
+        TFrameAutoLightRep *report = preview.BuildGridReport(&grid);
+        QVERIFY(report);
+        const int pageCount = preview.PageCount;
+        QVERIFY2(pageCount >= 100, qPrintable(QString::number(pageCount)));
+        int drawn = 0;
+        report->LRLyoPnlFooter->AfterPrint = [&drawn](TCustomLRPanel *) { ++drawn; };
+        QString why;
+        {
+            DialogQueue dialogs;
+            if (throughPreview)
+                dialogs.answer(mrOk, u"PDFファイル「%1」を書けません。"_s.arg(file));
+            FileSizeLimit limit(16 * 1024);
+            QVERIFY(throughPreview ? !printAll(preview, file) : !report->PrintToPdf(file, &why));
+            QVERIFY2(dialogs.done(), qPrintable(dialogs.failures().join(u'\n')));
+        }
+        if (!throughPreview)
+            QVERIFY2(why.startsWith(u"PDFファイル「%1」を書けません。"_s.arg(file)), qPrintable(why));
+        // The limit and the file's buffer hold a few pages, not a hundred.
+        QVERIFY2(drawn > 0 && drawn < 20, qPrintable(u"%1 of %2 pages drawn"_s.arg(drawn).arg(pageCount)));
+        QVERIFY(!NkPrinter().IsPrinting());
+        QCOMPARE(contents(file), QByteArray("older print"));
+        QCOMPARE(filesIn(dir.path()), QStringList{u"明細.pdf"_s});
     }
 
     // A long print shows its progress; キャンセル ends it with nothing written

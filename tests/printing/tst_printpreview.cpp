@@ -223,6 +223,51 @@ private slots:
         QVERIFY(PdfReader::pages(file).value(0).find(u"本文"_s));
     }
 
+    // A margin typed past its limit comes back as the limit in the tenths the
+    // boxes step by, not with every digit of the paper's pixels (A4 is 209.91
+    // mm at the PDF's 72 dpi); one typed in hundredths stays as typed, in the
+    // store and in the box when the dialog opens again.
+    void marginBoxesShowSensibleDecimals()
+    {
+        WordPreview preview;
+        preview.show();
+        const auto type = [](TFloatSpinEdit *box, const QString &text) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, text);
+            QTest::keyClick(box, Qt::Key_Tab);
+        };
+        QString clampedTop, paper, typedLeft, reopenedLeft;
+        double others = -1;
+        whenModal<TPageSetDlg>([&](TPageSetDlg *dlg) {
+            type(dlg->TopMrg, u"999"_s);
+            clampedTop = dlg->TopMrg->text();
+            paper = dlg->KamiTaka->text();
+            others = dlg->BottomMrg->GetValue() + (dlg->ChkBoxHeader->isChecked() ? dlg->HeadHeight->GetValue() : 0)
+                     + (dlg->ChkBoxFooter->isChecked() ? dlg->FootHeight->GetValue() : 0);
+            type(dlg->TopMrg, u"20"_s);
+            type(dlg->LeftMrg, u"12.34"_s);
+            typedLeft = dlg->LeftMrg->text();
+            QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+        });
+        preview.PageSeteiClick();
+        QVERIFY2(QRegularExpression(u"^\\d+(\\.\\d)?$"_s).match(clampedTop).hasMatch(), qPrintable(clampedTop));
+        QCOMPARE(paper, u"210.0"_s);
+        // The limit leaves the sheet less the other margin and the bands,
+        // give or take a pixel and the cut tenth.
+        const double left = 210.0 - others - clampedTop.toDouble();
+        QVERIFY2(left >= 0 && left < 0.2, qPrintable(QString::number(left)));
+        QCOMPARE(typedLeft, u"12.34"_s);
+        QCOMPARE(store->ReadOrWriteFloat(kSection, u"PrintLeftMrg"_s, -1), 12.34);
+
+        whenModal<TPageSetDlg>([&](TPageSetDlg *dlg) {
+            reopenedLeft = dlg->LeftMrg->text();
+            QTest::mouseClick(dlg->CancelBtn, Qt::LeftButton);
+        });
+        preview.PageSeteiClick();
+        QCOMPARE(reopenedLeft, u"12.34"_s);
+    }
+
     // ｷｬﾝｾﾙ after たて leaves the printer and the stored settings as they were.
     void pageSetupCancel()
     {

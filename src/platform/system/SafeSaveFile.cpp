@@ -21,6 +21,7 @@ bool SafeSaveFile::open(OpenMode mode)
     if (m_pending)
         cancelWriting();
     m_writeFailed = false;
+    m_writeFailure.clear();
     // The folder of the name as given, not of a link's target: the rename must
     // replace the link itself.
     const QFileInfo info(m_target);
@@ -44,8 +45,10 @@ bool SafeSaveFile::open(OpenMode mode)
 qint64 SafeSaveFile::writeData(const char *data, qint64 len)
 {
     const qint64 written = QFile::writeData(data, len);
-    if (written != len)
+    if (written != len && !m_writeFailed) {
         m_writeFailed = true;
+        m_writeFailure = error() != NoError ? errorString() : qt_error_string(errno);
+    }
     return written;
 }
 

@@ -31,12 +31,18 @@ public:
 
     QString targetName() const { return m_target; }
     QString tempName() const { return m_temp; }
+    // Whether a write has failed since open() (a full disk): the file can no
+    // longer be completed, and a long writer stops instead of going on. The
+    // reason is kept, as the next write clears the file's own error.
+    bool writeFailed() const { return m_writeFailed; }
+    QString writeFailure() const { return m_writeFailure; }
 
 private:
     QString m_target;
     // Kept here: a QFile opened on a descriptor forgets its name.
     QString m_temp;
     bool m_writeFailed = false;
+    QString m_writeFailure;
     bool m_pending = false;
 
 protected:
