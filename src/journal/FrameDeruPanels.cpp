@@ -319,6 +319,9 @@ void TFrameDeru::wireDetailGrid()
             GoToPriorColumn(ctrl);
         return true;
     };
+    MyDbGridMeisai->onTab = [this](bool forward, bool fromEditor) {
+        return Attached && Lines->TabKey(forward, fromEditor);
+    };
     auto cellClick = [this](int column) {
         if (!Attached)
             return;
