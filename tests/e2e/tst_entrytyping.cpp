@@ -137,6 +137,21 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         QVERIFY(QTest::qWaitForWindowActive(grid->window()));
     }
 
+    // The section of the strip over a detail column, and its text.
+    static int sectionOf(TFrameDeru *page, const QString &field)
+    {
+        const int col = gridColumn(page, field);
+        for (int s = 1; s < page->HdCtrOldValue->count(); ++s)
+            if (page->OldData.ColumnOfSection(s) == col)
+                return s;
+        return -1;
+    }
+    static QString stripText(TFrameDeru *page, const QString &field)
+    {
+        const int s = sectionOf(page, field);
+        return s < 0 ? u"<none>"_s : page->HdCtrOldValue->section(s).text;
+    }
+
     // How many of the shown lines hold the amount in the field.
     static int linesWith(const QString &field, int amount)
     {
@@ -844,18 +859,11 @@ private slots:
         loadCell(page, food, first);
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
-        typeInto(page, u"KINGAKU"_s, u"1000"_s, Qt::Key_Return);
-        auto stripText = [page](const QString &field) {
-            const int col = gridColumn(page, field);
-            for (int s = 1; s < page->HdCtrOldValue->count(); ++s)
-                if (page->OldData.ColumnOfSection(s) == col)
-                    return page->HdCtrOldValue->section(s).text;
-            return u"<none>"_s;
-        };
-        QCOMPARE(stripText(u"KINGAKU"_s), u"1,000"_s);
+        typeInto(page, u"KINGAKU"_s, u"1000"_s, Qt::Key_Tab);
+        QCOMPARE(stripText(page, u"KINGAKU"_s), u"1,000"_s);
         loadCell(page, food, first.addDays(1));
-        QCOMPARE(stripText(u"KINGAKU"_s), QString());
-        QCOMPARE(stripText(u"HinmeiName"_s), QString());
+        QCOMPARE(stripText(page, u"KINGAKU"_s), QString());
+        QCOMPARE(stripText(page, u"HinmeiName"_s), QString());
         QVERIFY(dialogs.done());
     }
 
@@ -998,6 +1006,69 @@ private slots:
         QTest::keyClick(grid, Qt::Key_F12);
         QTRY_COMPARE(lines()->changeCount(), 0);
         QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 2);
+        QVERIFY(dialogs.done());
+    }
+
+    // The strip of values over the columns shows the current line's own
+    // values: a new line's item with its own empty amount, never the amount
+    // of the line above; after a line of 5,000 is deleted and the lines
+    // saved, nothing of it. A click on a section still repeats the value
+    // last entered in its column.
+    void valueStripShowsTheCurrentLine()
+    {
+        DialogQueue dialogs;
+        TFrameDeru *page = start();
+        QVERIFY(page);
+        QTRY_VERIFY(page->attached());
+        loadCell(page, GetHimokuCodeByName(u"食費"_s, 2), QDate::currentDate());
+        TMeisaiGrid *grid = page->MyDbGridMeisai;
+        // Every section says what the current line's cell under it shows.
+        auto stripIsTheLine = [page, grid] {
+            QStringList strip, cells;
+            for (int s = 1; s < page->HdCtrOldValue->count(); ++s) {
+                strip << page->HdCtrOldValue->section(s).text;
+                cells << grid->dataModel()->index(grid->currentIndex().row(), page->OldData.ColumnOfSection(s)).data().toString();
+            }
+            return strip == cells ? QString() : strip.join(u'|') + u" <> "_s + cells.join(u'|');
+        };
+        newLine(page);
+        typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
+        typeInto(page, u"KINGAKU"_s, u"5000"_s, Qt::Key_Return);
+        QTRY_VERIFY(lines()->state() == DataSetState::Insert);
+        QCOMPARE(stripIsTheLine(), QString());
+        typeInto(page, u"HinmeiName"_s, u"牛乳"_s, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!grid->editorMode());
+        QCOMPARE(stripText(page, u"HinmeiName"_s), u"牛乳"_s);
+        QCOMPARE(stripText(page, u"KINGAKU"_s), QString());
+        QCOMPARE(stripIsTheLine(), QString());
+        typeInto(page, u"KINGAKU"_s, u"200"_s, Qt::Key_Return);
+
+        // The line of 5,000 deleted, the lines saved.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(page, 0, u"HinmeiName"_s));
+        QTRY_COMPARE(lines()->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(5000));
+        QCOMPARE(stripText(page, u"KINGAKU"_s), u"5,000"_s);
+        clickNavButton(page, page->DataSetDelete1);
+        QTRY_COMPARE(lines()->recordCount(), 1);
+        QCOMPARE(stripIsTheLine(), QString());
+        QTest::keyClick(grid, Qt::Key_F12);
+        QTRY_COMPARE(lines()->changeCount(), 0);
+        QCOMPARE(count(u"SELECT KINGAKU FROM Master WHERE DATANO > 0"_s), 200);
+        QCOMPARE(stripText(page, u"KINGAKU"_s), u"200"_s);
+        QCOMPARE(stripIsTheLine(), QString());
+
+        // A new line shows its own empty cells; the amount's section, clicked
+        // in 変更, gives it the amount last entered.
+        newLine(page);
+        QTRY_COMPARE(stripText(page, u"KINGAKU"_s), QString());
+        QCOMPARE(stripText(page, u"HinmeiName"_s), QString());
+        page->FrSelecter->RGKakiKata->button(3)->click();
+        TOldValueHeader *h = page->HdCtrOldValue;
+        const int amount = sectionOf(page, u"KINGAKU"_s);
+        QTest::mouseClick(h, Qt::LeftButton, {}, QPoint(h->sectionLeft(amount) + h->section(amount).width / 2, h->height() / 2));
+        QTRY_COMPARE(lines()->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(200));
+        QCOMPARE(stripText(page, u"KINGAKU"_s), u"200"_s);
+        page->CancelAllChanges();
         QVERIFY(dialogs.done());
     }
 

@@ -337,9 +337,10 @@ private slots:
         stop();
     }
 
-    // The header over the grid shows the amount last typed; a click in 追加
-    // appends a line with it, 一括 writes it into every line, 閲覧 writes
-    // nothing; Ctrl+Enter repeats it in the current line.
+    // The header over the grid shows the current line's amount; a click in
+    // 追加 appends a line with the amount last typed, 一括 writes it into
+    // every line, 閲覧 writes nothing; Ctrl+Enter repeats it in the current
+    // line.
     void previousValueHeader()
     {
         DialogQueue dialogs;
@@ -381,6 +382,7 @@ private slots:
         // 一括: an amount of 500 into every line.
         lines->first();
         typeInto(page, u"KINGAKU"_s, u"500"_s, Qt::Key_Return);
+        lines->first();
         QTRY_COMPARE(page->HdCtrOldValue->section(amount).text, u"500"_s);
         page->FrSelecter->SpBtnAll->click();
         clickSection(amount);
