@@ -255,6 +255,40 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
+    // 振替: the amount typed before the counterpart. The counterpart typed
+    // after it goes to the line's other side, as one chosen from the list
+    // does; the save books the line as typed instead of saying a side is
+    // missing.
+    void counterpartTypedAfterTheAmount_data()
+    {
+        QTest::addColumn<QString>("side");
+        QTest::newRow("入金額") << u"KariGaku"_s;
+        QTest::newRow("出金額") << u"KasiGaku"_s;
+    }
+    void counterpartTypedAfterTheAmount()
+    {
+        QFETCH(QString, side);
+        DialogQueue dialogs;
+        QVERIFY(start());
+        auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
+        QVERIFY(page);
+        const int cash = GetHimokuCodeByName(u"現金"_s, 3);
+        const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
+        loadCell(page, cash, QDate::currentDate());
+        clickNavButton(page, page->DataSetInsert1);
+        QTRY_COMPARE(lines()->state(), DataSetState::Insert);
+        typeInto(page, side, u"1000"_s, Qt::Key_Return);
+        lines()->first();
+        typeInto(page, u"AiteCode"_s, u"普通預金"_s, Qt::Key_Return);
+        QTest::keyClick(page->MyDbGridMeisai, Qt::Key_F12);
+        QTRY_COMPARE(lines()->changeCount(), 0);
+        const bool in = side == u"KariGaku";
+        QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE KINGAKU = 1000 AND KARICODE = ? AND KASICODE = ?"_s,
+                       {in ? cash : bank, in ? bank : cash}),
+                 1);
+        QVERIFY(dialogs.done());
+    }
+
     // 保存 clicked while a cell's text is still being typed takes the text,
     // as F12 does.
     void saveButtonPostsTheOpenCell()
