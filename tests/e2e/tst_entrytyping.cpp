@@ -137,6 +137,17 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         QVERIFY(QTest::qWaitForWindowActive(grid->window()));
     }
 
+    // The program started, today's 食費 cell of the expense page loaded; null
+    // when it did not come up.
+    TFrameDeru *startOnTodaysFood()
+    {
+        TFrameDeru *page = start();
+        if (!page || !QTest::qWaitFor([page] { return page->attached(); }, 5000))
+            return nullptr;
+        loadCell(page, GetHimokuCodeByName(u"食費"_s, 2), QDate::currentDate());
+        return QTest::currentTestFailed() ? nullptr : page;
+    }
+
     // The section of the strip over a detail column, and its text.
     static int sectionOf(TFrameDeru *page, const QString &field)
     {
@@ -1005,10 +1016,8 @@ private slots:
     {
         QFETCH(bool, fromEditor);
         DialogQueue dialogs;
-        TFrameDeru *page = start();
+        TFrameDeru *page = startOnTodaysFood();
         QVERIFY(page);
-        QTRY_VERIFY(page->attached());
-        loadCell(page, GetHimokuCodeByName(u"食費"_s, 2), QDate::currentDate());
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"300"_s, Qt::Key_Return);
@@ -1051,10 +1060,8 @@ private slots:
     void valueStripShowsTheCurrentLine()
     {
         DialogQueue dialogs;
-        TFrameDeru *page = start();
+        TFrameDeru *page = startOnTodaysFood();
         QVERIFY(page);
-        QTRY_VERIFY(page->attached());
-        loadCell(page, GetHimokuCodeByName(u"食費"_s, 2), QDate::currentDate());
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         // Every section says what the current line's cell under it shows.
         auto stripIsTheLine = [page, grid] {
