@@ -949,6 +949,21 @@ private slots:
             // A transfer in table entry is booked with its counterpart, typed first.
             const bool counterpart = page->frameKind() == 3 && mode == 1;
             const int before = lines()->recordCount();
+            // Tab on the selected cell, no editor open: the grid keeps the keys.
+            auto tabTo = [&](int col) {
+                QVERIFY(!grid->editorMode());
+                QTest::keyClick(grid, Qt::Key_Tab);
+                QVERIFY2(grid->hasFocus(), where);
+                QCOMPARE(grid->currentIndex().column(), col);
+            };
+            // Digits typed where the keys go, Enter: the line holds them.
+            auto typeAmount = [&](int value) {
+                typeKeys(QString::number(value));
+                QTRY_VERIFY(grid->editorMode());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTRY_VERIFY(!grid->editorMode());
+                QVERIFY2(linesWith(amount, value) == 1, where);
+            };
 
             // 挿入, then Tab by Tab from the new line's first cell to the amount.
             grid->setFocus();
@@ -960,17 +975,9 @@ private slots:
             QCOMPARE(grid->currentIndex().column(), 0);
             if (counterpart)
                 typeCounterpart(page);
-            for (int col = grid->currentIndex().column() + 1; col <= money; ++col) {
-                QVERIFY(!grid->editorMode());
-                QTest::keyClick(grid, Qt::Key_Tab);
-                QVERIFY2(grid->hasFocus(), where);
-                QCOMPARE(grid->currentIndex().column(), col);
-            }
-            typeKeys(u"1234"_s);
-            QTRY_VERIFY(grid->editorMode());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QTRY_VERIFY(!grid->editorMode());
-            QVERIFY2(linesWith(amount, 1234) == 1, where);
+            for (int col = grid->currentIndex().column() + 1; col <= money; ++col)
+                tabTo(col);
+            typeAmount(1234);
 
             // A click below the lines, a click on the new line's 品名, Tab.
             const int x = grid->columnViewportPosition(item) + grid->columnWidth(item) / 2;
@@ -981,15 +988,8 @@ private slots:
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                               cellCenter(page, grid->currentIndex().row(), u"HinmeiName"_s));
             QTRY_COMPARE(grid->currentIndex().column(), item);
-            QVERIFY(!grid->editorMode());
-            QTest::keyClick(grid, Qt::Key_Tab);
-            QVERIFY2(grid->hasFocus(), where);
-            QCOMPARE(grid->currentIndex().column(), money);
-            typeKeys(u"567"_s);
-            QTRY_VERIFY(grid->editorMode());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QTRY_VERIFY(!grid->editorMode());
-            QVERIFY2(linesWith(amount, 567) == 1, where);
+            tabTo(money);
+            typeAmount(567);
             QVERIFY2(lines()->recordCount() == before + 2, where);
 
             if (mode == 1) {
