@@ -108,6 +108,14 @@ void himokuCodeSetText(Field &field, const QString &text)
     }
     TMeisaiClientDataSet *state = MeisaiState(ds);
     const THimokuArray *list = codeListFor(field, state ? state->CltSyuSiIdo : 3);
+    // A transfer line's own and counterpart accounts are its sides: typed, as
+    // chosen from the list, they go to the side they stand for, also after
+    // the amount was typed (which placed the sides as they were then).
+    auto take = [&field](int code) {
+        field.setAsInteger(code);
+        if (field.fieldName() == QLatin1String("AiteCode") || field.fieldName() == QLatin1String("SelfCode"))
+            SetAiteSelfCode(field, code);
+    };
     int code = 0;
     if (state && state->CltCodeInput && readInteger(text, code)) {
         if (code < 100)
@@ -115,12 +123,12 @@ void himokuCodeSetText(Field &field, const QString &text)
         if (FindHimokuIndex(code, list) < 0)
             field.clear();
         else
-            field.setAsInteger(code);
+            take(code);
         return;
     }
     code = FindHimokuCodeByName(text, list);
     if (code >= 0)
-        field.setAsInteger(code);
+        take(code);
 }
 
 void amountSetText(Field &field, const QString &text)

@@ -290,6 +290,39 @@ void TDeruDetailGrid::GoToNextColumn(bool ctrl)
         m_view->setCurrentIndex(cur.sibling(cur.row(), col));
 }
 
+bool TDeruDetailGrid::TabKey(bool forward, bool fromEditor)
+{
+    TMeisaiClientDataSet *m = lines();
+    const QModelIndex cur = m_view->currentIndex();
+    // Both roads here come with the editor closed and its text taken.
+    if (!m || !m->isActive() || !cur.isValid() || m_view->editorMode())
+        return false;
+    auto shown = [this](int col) { return col >= 0 && col < m_usedColumns && !m_view->isColumnHidden(col); };
+    const int step = forward ? 1 : -1;
+    int col = cur.column() + step;
+    while (col >= 0 && col < m_usedColumns && !shown(col))
+        col += step;
+    if (shown(col)) {
+        m_view->setCurrentIndex(cur.sibling(cur.row(), col));
+    } else if (forward) {
+        int first = 0;
+        while (first < m_usedColumns - 1 && !shown(first))
+            ++first;
+        m_view->setCurrentIndex(cur.sibling(cur.row(), first));
+        GoToNextLine();
+    } else {
+        if (cur.row() == 0)
+            return false;
+        int last = m_usedColumns - 1;
+        while (last > 0 && !shown(last))
+            --last;
+        m_view->setCurrentIndex(m_view->dataModel()->index(cur.row() - 1, last));
+    }
+    if (fromEditor && m_view->currentIndex().isValid())
+        m_view->edit(m_view->currentIndex());
+    return true;
+}
+
 void TDeruDetailGrid::InsertLine()
 {
     TMeisaiClientDataSet *m = lines();

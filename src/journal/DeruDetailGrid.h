@@ -76,6 +76,12 @@ public:
     // With Ctrl the first (last used) column, else the previous (next) one.
     void GoToPriorColumn(bool ctrl);
     void GoToNextColumn(bool ctrl);
+    // Tab (Shift+Tab) on a cell or in its editor: the next (previous) cell of
+    // the line; past the line's last cell the first of the next line, one
+    // appended past the last as Enter does; before the first line's first
+    // cell nothing (false), so the focus may leave the grid backwards. From
+    // the editor the cell moved to is opened too, as the view's own Tab did.
+    bool TabKey(bool forward, bool fromEditor);
     // The insert action: guarded lines are passed over; a line is inserted
     // before the current one, or appended past the last.
     void InsertLine();

@@ -14,6 +14,7 @@
 #include "engine/RecordNumbers.h"
 #include "engine/ReserveCard.h"
 #include "engine/Vocabulary.h"
+#include "journal/MeisaiGrid.h"
 #include "platform/db/Abort.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -65,7 +66,7 @@ TFormAutoRegister::TFormAutoRegister(QWidget *parent)
     layout->addLayout(bar);
 
     MeisaiCltSrc = new DataSource(this);
-    MyDbGridMeisai = new TMyDBGrid(this);
+    MyDbGridMeisai = new TMeisaiGrid(this);
     MyDbGridMeisai->setObjectName(u"MyDbGridMeisai"_s);
     MyDbGridMeisai->setOptions(DBGridOption::dgEditing | DBGridOption::dgAlwaysShowEditor | DBGridOption::dgTitles
                                | DBGridOption::dgIndicator | DBGridOption::dgColumnResize | DBGridOption::dgColLines
@@ -98,7 +99,9 @@ TFormAutoRegister::TFormAutoRegister(QWidget *parent)
 
     connect(BtnSave, &QAbstractButton::clicked, this, &TFormAutoRegister::Save);
     connect(ShapeBtn2, &QAbstractButton::clicked, this, [this] { reject(); });
-    connect(BtnPost, &QAbstractButton::clicked, this, [] {
+    connect(BtnPost, &QAbstractButton::clicked, this, [this] {
+        if (!postOpenCell())
+            return;
         if (TMeisaiClientDataSet *m = lines(); m && m->isEditing())
             m->post();
     });
@@ -201,8 +204,18 @@ void TFormAutoRegister::restoreReservedTexts()
     f->OnSetText = m_oldSetText;
 }
 
+bool TFormAutoRegister::postOpenCell()
+{
+    // The buttons take no focus from the cell: its text would otherwise stay
+    // behind in the editor while the line is booked as it was.
+    MyDbGridMeisai->postEditor();
+    return !MyDbGridMeisai->editorRefused();
+}
+
 void TFormAutoRegister::Save()
 {
+    if (!postOpenCell())
+        return;
     bool saved = false;
     try {
         saved = ApplyMeisaiUpdates();

@@ -12,7 +12,7 @@ class TDataSetCancel;
 class TDataSetCancelUpdates;
 class TDataSetConfirmDelete;
 class TDataSetPost;
-class TMyDBGrid;
+class TMeisaiGrid;
 class TShapeBtn;
 class Field;
 
@@ -35,13 +35,15 @@ public:
     // into the journal lines and sets each to be booked; the number of lines.
     int LoadDueEntries(const QDate &today);
 
-    // "保存": the journal save; closes when it succeeded.
+    // "保存": what the open cell holds is taken first (a text it refuses is
+    // said again and nothing is saved), then the journal save; closes when it
+    // succeeded.
     void Save();
     // "全取消": every line back to its stored state (scheduled).
     void CancelAll();
 
     QLabel *LbTitle = nullptr;
-    TMyDBGrid *MyDbGridMeisai = nullptr;
+    TMeisaiGrid *MyDbGridMeisai = nullptr;
     TShapeBtn *BtnSave = nullptr;     // 保存
     TShapeBtn *ShapeBtn2 = nullptr;   // 保存しない
     TShapeBtn *BtnPost = nullptr;     // 登録
@@ -57,6 +59,8 @@ protected:
     void done(int result) override;
 
 private:
+    // Writes the open cell's text into its line; false when it was refused.
+    bool postOpenCell();
     void bindReservedTexts();
     void restoreReservedTexts();
     void detach();

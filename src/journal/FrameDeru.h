@@ -243,8 +243,9 @@ public:
     // The focus back to where the choice was made for: the slip header or the
     // grid. False when no choice control had the focus.
     bool FocusBackFromChoice();
-    // Tab outside a grid cell: into the selector from the grid or a slip
-    // header box, back from the selector. False when no focus moved.
+    // Tab outside a grid cell: into the selector from a grid without a cell
+    // (a cell's Tab moves along its line) or a slip header box, back from the
+    // selector. False when no focus moved.
     bool TabToOrFromChoice();
     // The selector's hooks on the journal data sets (assist off at every
     // scroll, previous values remembered); set when the page attaches.

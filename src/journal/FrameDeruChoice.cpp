@@ -140,8 +140,10 @@ void TFrameDeru::TolBtn1Click(const TToolBtnRec &rec, bool focus, bool fromGrid)
     HideFormFukuHinmei();
     TMeisaiClientDataSet *m = meisai();
     // A cell of the line being typed keeps the line in edit: a new line
-    // entered column by column is not posted half made.
-    if (m && m->isEditing() && !fromGrid)
+    // entered column by column is not posted half made. A new line nobody
+    // has typed into stays the new line, for the choice to come: posted it
+    // would be a line of defaults that the lines' print and export list.
+    if (m && m->isEditing() && !fromGrid && (m->state() != DataSetState::Insert || m->modified()))
         m->post();
     if (QAction *a = columnButtonOf(rec))
         a->setChecked(true);

@@ -319,6 +319,9 @@ void TFrameDeru::wireDetailGrid()
             GoToPriorColumn(ctrl);
         return true;
     };
+    MyDbGridMeisai->onTab = [this](bool forward, bool fromEditor) {
+        return Attached && Lines->TabKey(forward, fromEditor);
+    };
     auto cellClick = [this](int column) {
         if (!Attached)
             return;
@@ -404,8 +407,11 @@ void TFrameDeru::wireLineActions()
         MyDbGridMeisai->postEditor();
         if (MyDbGridMeisai->editorRefused())
             return;
+        // A new line nobody typed into is no line: it goes, as it does when
+        // the cursor leaves it, instead of staying as a line of defaults
+        // that the lines' print and export would list.
         if (TMeisaiClientDataSet *m = meisai(); m && m->isEditing())
-            m->post();
+            m->checkBrowseMode();
     });
     connect(DataSetInsert1, &QAction::triggered, this, [this] { InsertLine(); });
     connect(DataSetCancel1, &QAction::triggered, this, [this] {

@@ -69,6 +69,15 @@ QString TMeisaiGrid::currentCellText() const
     return text.trimmed();
 }
 
+bool TMeisaiGrid::focusNextPrevChild(bool next)
+{
+    // Tab reaches a widget as a move of the focus before it is a key: the
+    // grid's own cells come first.
+    if (onTab && !editorMode() && currentIndex().isValid() && onTab(next, false))
+        return true;
+    return TMyDBGrid::focusNextPrevChild(next);
+}
+
 void TMeisaiGrid::keyPressEvent(QKeyEvent *event)
 {
     if (onKeyDown && onKeyDown(event)) {
@@ -115,11 +124,17 @@ bool TMeisaiGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *ev
 
 void TMeisaiGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // A refused text keeps its editor open: Enter does not walk on from it.
+    // A refused text keeps its editor open: Enter and Tab do not walk on from it.
     const bool refused = editorRefused();
-    TMyDBGrid::closeEditor(editor, hint);
+    // The view's own Tab would wrap from the last line's last cell to the
+    // first line, where the next keys overwrite a saved line: the page moves.
+    const bool tab = onTab && !refused
+                     && (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem);
+    TMyDBGrid::closeEditor(editor, tab ? QAbstractItemDelegate::NoHint : hint);
     if (onEditorOpenOrClose)
         onEditorOpenOrClose();
+    if (tab)
+        onTab(hint == QAbstractItemDelegate::EditNextItem, true);
     if (!refused && hint == QAbstractItemDelegate::SubmitModelCache && onEditorEnter)
         onEditorEnter();
 }

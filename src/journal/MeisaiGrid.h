@@ -37,6 +37,11 @@ public:
     // A key typed on a cell whose line may not be changed (the column itself
     // may be): the page says why.
     std::function<void(int row)> onTypingRefused;
+    // Tab (forward) or Shift+Tab on a selected cell, or in the in-place
+    // editor once its text was taken (fromEditor): the page moves along the
+    // line, so that what is typed next lands in a cell of it. True: handled;
+    // false: the focus moves on out of the grid.
+    std::function<bool(bool forward, bool fromEditor)> onTab;
 
     // Writes the in-place editor's text into its field and closes it; false
     // when no editor was open.
@@ -49,6 +54,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;

@@ -7,6 +7,7 @@
 #include "engine/MeisaiDefaults.h"
 #include "journal/OldValueHeader.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
 #include "platform/system/Exception.h"
 
@@ -20,6 +21,12 @@ void TOldDataClass::Bind(TOldValueHeader *header, TMyDBGrid *grid)
         QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, m_context.get(), [this] { Relayout(); });
         QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, m_context.get(), [this] { Relayout(); });
         QObject::connect(grid->horizontalHeader(), &QHeaderView::geometriesChanged, m_context.get(), [this] { Relayout(); });
+        // And the current line: a move, a change of its cells, lines loaded,
+        // deleted or saved.
+        DataSetModel *model = grid->dataModel();
+        QObject::connect(model, &DataSetModel::currentRowChanged, m_context.get(), [this] { ShowCurrentLine(); });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, m_context.get(), [this] { ShowCurrentLine(); });
+        QObject::connect(model, &QAbstractItemModel::modelReset, m_context.get(), [this] { ShowCurrentLine(); });
     }
     ResetValues();
     RebuildSections();
@@ -31,7 +38,7 @@ void TOldDataClass::ResetValues()
     if (!bound())
         return;
     for (const TMyDBGridColumn &c : m_grid->columns())
-        m_recs << TOldDataRec{c.fieldName, QVariant(), QString()};
+        m_recs << TOldDataRec{c.fieldName, QVariant()};
 }
 
 void TOldDataClass::Relayout()
@@ -54,11 +61,7 @@ void TOldDataClass::RebuildSections()
     for (int i = left; i < cols.size(); ++i) {
         if (!cols[i].visible || m_grid->isColumnHidden(i))
             continue;
-        QString text;
         Qt::Alignment align = Qt::AlignLeft;
-        for (const TOldDataRec &r : std::as_const(m_recs))
-            if (r.FieldName == cols[i].fieldName)
-                text = r.Text;
         if (Field *f = m_grid->columnField(i);
             f && (f->dataType() == FieldType::Currency || f->dataType() == FieldType::Float))
             align = Qt::AlignRight;
@@ -66,8 +69,21 @@ void TOldDataClass::RebuildSections()
         int width = m_grid->columnWidth(i);
         if (i == left)
             width = m_grid->horizontalHeader()->sectionViewportPosition(i) + width;
-        const int id = m_header->addSection(std::max(1, width), text, align, true);
+        const int id = m_header->addSection(std::max(1, width), QString(), align, true);
         m_entries << Entry{id, i};
+    }
+    ShowCurrentLine();
+}
+
+void TOldDataClass::ShowCurrentLine()
+{
+    if (!bound())
+        return;
+    DataSet *ds = m_grid->dataSet();
+    const bool line = ds && ds->isActive() && (!ds->isEmpty() || ds->state() == DataSetState::Insert);
+    for (int i = 1; i < m_entries.size(); ++i) {
+        Field *field = line ? m_grid->columnField(m_entries[i].column) : nullptr;
+        m_header->setSectionText(m_header->indexOfId(m_entries[i].id), field ? field->displayText() : QString());
     }
 }
 
@@ -85,10 +101,8 @@ void TOldDataClass::FieldChanged(Field &field)
         return;
     if (!Suspended) {
         for (TOldDataRec &r : m_recs)
-            if (r.FieldName.compare(field.fieldName(), Qt::CaseInsensitive) == 0) {
+            if (r.FieldName.compare(field.fieldName(), Qt::CaseInsensitive) == 0)
                 r.Value = field.value();
-                r.Text = field.displayText();
-            }
     }
     ShowFieldText(field);
 }

@@ -19,13 +19,14 @@ struct TOldDataRec
 {
     QString FieldName;
     QVariant Value;
-    QString Text;
 };
 
-// Keeps the value last entered in each column of a journal page's detail grid
-// and shows it in the header over the column, so one click repeats it in the
-// current or a new line. The header's sections follow the grid's visible
-// columns from its left column on; the first section stands over the
+// Keeps the value last entered in each column of a journal page's detail grid,
+// so one click on the header over the column repeats it in the current or a
+// new line. The header shows the current line's own values, as its cells do:
+// a value of another line (the one above, one deleted since) shown over a new
+// line would read as that line's. The header's sections follow the grid's
+// visible columns from its left column on; the first section stands over the
 // indicator. Until bound to a header and a grid every call does nothing.
 class TOldDataClass
 {
@@ -43,6 +44,9 @@ public:
     // suspended) and its section shows the field's text.
     void FieldChanged(Field &field);
     void ShowFieldText(Field &field);
+    // Every section shows the current line's text of its column (nothing
+    // without a line).
+    void ShowCurrentLine();
     // The record of a field name; throws "No Data" when the grid has no column for it.
     TOldDataRec &FindRec(const QString &fieldName);
     // Writes a section's remembered value into the current line (left in edit

@@ -37,6 +37,12 @@
 using namespace Qt::StringLiterals;
 using ReservePageParts::shapeButton;
 
+namespace {
+
+constexpr int kCardNameLength = 16; // ReserveList.NAME
+
+} // namespace
+
 TReserveCardEditor::TReserveCardEditor(TReserveCardState &state, TReserveCardClt *card, QWidget *parent)
     : QWidget(parent), m_state(state), m_card(card)
 {
@@ -154,7 +160,9 @@ TReserveCardEditor::TReserveCardEditor(TReserveCardState &state, TReserveCardClt
     DBCBoxNoVisible->setObjectName(u"DBCBoxNoVisible"_s);
     DBEditCardName = new QLineEdit(this);
     DBEditCardName->setObjectName(u"DBEditCardName"_s);
-    DBEditCardName->setMaxLength(16);
+    // The card's name is one line of what ReserveList.NAME holds; a longer
+    // paste is refused with the reason, never cut.
+    KeepOneLine(DBEditCardName, kCardNameLength);
     DBEditCardName->installEventFilter(this);
     LbCardNo = new QLabel(this);
     LbCardNo->setObjectName(u"LbCardNo"_s);

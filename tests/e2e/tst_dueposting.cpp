@@ -120,6 +120,34 @@ class TestDuePosting : public QObject, private ReservePageDriver
         QTest::mouseClick(form.BtnSave, Qt::LeftButton);
     }
 
+    // The second line's 記入 cell typed into, 保存 clicked with its editor
+    // still open; a refused text is corrected to 記入しない and 保存 clicked again.
+    void saveWithTheCellOpen(TFormAutoRegister &form, DialogQueue &dialogs, const QString &typed, QStringList &kept,
+                             int &bookedWhileOpen)
+    {
+        const bool refused = typed != u"記入しない";
+        form.show();
+        (void)QTest::qWaitForWindowActive(&form);
+        TMyDBGrid *grid = form.MyDbGridMeisai;
+        grid->setFocus();
+        clickCell(grid, 1);
+        commitText(grid, typed);
+        QComboBox *box = openEditor(grid);
+        QVERIFY(box);
+        QCOMPARE(box->currentText(), typed);
+        if (refused)
+            dialogs.answer(mrOk, u"「記入する」か「記入しない」を選んでください。"_s);
+        QTest::mouseClick(form.BtnSave, Qt::LeftButton);
+        if (!refused)
+            return;
+        QTRY_COMPARE(dialogs.pending(), 0);
+        kept << box->currentText() << QString::number(form.isVisible());
+        bookedWhileOpen = count(u"DATANO > 0 AND RESERVED = 0"_s);
+        box->lineEdit()->selectAll();
+        commitText(box->lineEdit(), u"記入しない"_s);
+        QTest::mouseClick(form.BtnSave, Qt::LeftButton);
+    }
+
 private slots:
     void init()
     {
@@ -155,6 +183,43 @@ private slots:
         QCOMPARE(count(u"KINGAKU = 2000 AND RESERVED = 0"_s), 1);
         QCOMPARE(count(u"KINGAKU = 300 AND RESERVED = 1"_s), 1);
         QCOMPARE(count(u"KINGAKU = 50 AND RESERVED = 1"_s), 1);
+    }
+
+    // 保存 clicked while the 記入 cell's editor still holds the text typed:
+    // 記入しない is taken first and the line stays scheduled; a text that is
+    // neither is refused again, the dialog stays with the text to correct,
+    // and nothing is booked until it is mended.
+    void saveTakesTheOpenCell_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("記入しない") << u"記入しない"_s;
+        QTest::newRow("しない") << u"しない"_s;
+        QTest::newRow("abc") << u"abc"_s;
+    }
+    void saveTakesTheOpenCell()
+    {
+        QFETCH(QString, typed);
+        const bool refused = typed != u"記入しない";
+        const QDate today = QDate::currentDate();
+        addScheduled(today, 1, 2000);
+        addScheduled(today, 2, 300);
+        DialogQueue dialogs;
+        QStringList kept;
+        int bookedWhileOpen = -1;
+        ModalForms::push([&](QDialog &d) {
+            auto &form = dynamic_cast<TFormAutoRegister &>(d);
+            saveWithTheCellOpen(form, dialogs, typed, kept, bookedWhileOpen);
+            return form.result();
+        });
+        QVERIFY(start());
+        QVERIFY(dialogs.done());
+        QCOMPARE(ModalForms::pending(), 0);
+        if (refused) {
+            QCOMPARE(kept, (QStringList{typed, u"1"_s}));
+            QCOMPARE(bookedWhileOpen, 0);
+        }
+        QCOMPARE(count(u"KINGAKU = 2000 AND RESERVED = 0"_s), 1);
+        QCOMPARE(count(u"KINGAKU = 300 AND RESERVED = 1"_s), 1);
     }
 };
 

@@ -22,6 +22,7 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
 #include "journal/FrameIri.h"
+#include "journal/FormPrePayed.h"
 #include "journal/FrameKouza.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/OldValueHeader.h"
@@ -136,6 +137,96 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         QVERIFY(QTest::qWaitForWindowActive(grid->window()));
     }
 
+    // The program started, today's 食費 cell of the expense page loaded; null
+    // when it did not come up.
+    TFrameDeru *startOnTodaysFood()
+    {
+        TFrameDeru *page = start();
+        if (!page || !QTest::qWaitFor([page] { return page->attached(); }, 5000))
+            return nullptr;
+        loadCell(page, GetHimokuCodeByName(u"食費"_s, 2), QDate::currentDate());
+        return QTest::currentTestFailed() ? nullptr : page;
+    }
+
+    // The section of the strip over a detail column, and its text.
+    static int sectionOf(TFrameDeru *page, const QString &field)
+    {
+        const int col = gridColumn(page, field);
+        for (int s = 1; s < page->HdCtrOldValue->count(); ++s)
+            if (page->OldData.ColumnOfSection(s) == col)
+                return s;
+        return -1;
+    }
+    static QString stripText(TFrameDeru *page, const QString &field)
+    {
+        const int s = sectionOf(page, field);
+        return s < 0 ? u"<none>"_s : page->HdCtrOldValue->section(s).text;
+    }
+
+    // How many of the shown lines hold the amount in the field.
+    static int linesWith(const QString &field, int amount)
+    {
+        lines()->checkBrowseMode();
+        int n = 0;
+        for (int row = 0; row < lines()->recordCount(); ++row)
+            n += lineText(row, qPrintable(field)) == QString::number(amount) ? 1 : 0;
+        return n;
+    }
+
+    // 普通預金 typed as the current line's counterpart, left with Tab (which
+    // opens the next cell) and Escape: the next cell selected, no editor open.
+    static void typeCounterpart(TFrameDeru *page)
+    {
+        const int col = gridColumn(page, u"AiteCode"_s);
+        typeInto(page, u"AiteCode"_s, u"普通預金"_s, Qt::Key_Tab);
+        TMeisaiGrid *grid = page->MyDbGridMeisai;
+        QTRY_VERIFY(grid->editorMode() && grid->currentIndex().column() == col + 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!grid->editorMode());
+        QCOMPARE(lines()->fieldByName(u"AiteCode"_s)->asInteger(), GetHimokuCodeByName(u"普通預金"_s, 3));
+    }
+
+    // A slip mode's button, then a new slip; a new voucher slip is its
+    // purchase: ten tickets of 1,000 for 10,000.
+    static void openNewSlip(TFrameDeru *page, int mode)
+    {
+        TFrameBtn *button = mode == 2   ? page->FrBtnReceipt
+                            : mode == 3 ? page->FrBtnCredit
+                            : mode == 7 ? page->FrBtnFree
+                                        : page->FrBtnPrePayed;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(page->inputMode(), mode);
+        QTimer purchase;
+        purchase.setInterval(10);
+        QObject::connect(&purchase, &QTimer::timeout, page, [page, &purchase] {
+            auto *kouza = qobject_cast<TFrameKouza *>(page);
+            TFormPrePayed *form = kouza ? kouza->voucherDialog() : nullptr;
+            if (!form || !form->isVisible())
+                return;
+            purchase.stop();
+            for (const auto &[box, text] :
+                 {std::pair{form->FltEditGakumen, u"1000"_s}, std::pair{form->FltEditPayed, u"10000"_s}}) {
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClicks(box, text);
+                QTest::keyClick(box, Qt::Key_Tab);
+            }
+            form->IntEditQuant->setValue(10);
+            QTest::mouseClick(form->SpBtnApply, Qt::LeftButton);
+        });
+        if (mode == 8)
+            purchase.start();
+        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() >= 1 && lines()->isActive());
+        if (mode == 8) {
+            QTRY_VERIFY(!purchase.isActive() && lines()->recordCount() > 0);
+            // A window manager gives the page's window back its activation
+            // when the dialog is gone (the offscreen platform does not).
+            page->window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(page->window()));
+        }
+    }
+
     static QPoint cellCenter(TFrameDeru *page, int row, const QString &field)
     {
         TMeisaiGrid *grid = page->MyDbGridMeisai;
@@ -172,6 +263,40 @@ private slots:
                        {cash, bank}),
                  1);
         QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 1);
+        QVERIFY(dialogs.done());
+    }
+
+    // 振替: the amount typed before the counterpart. The counterpart typed
+    // after it goes to the line's other side, as one chosen from the list
+    // does; the save books the line as typed instead of saying a side is
+    // missing.
+    void counterpartTypedAfterTheAmount_data()
+    {
+        QTest::addColumn<QString>("side");
+        QTest::newRow("入金額") << u"KariGaku"_s;
+        QTest::newRow("出金額") << u"KasiGaku"_s;
+    }
+    void counterpartTypedAfterTheAmount()
+    {
+        QFETCH(QString, side);
+        DialogQueue dialogs;
+        QVERIFY(start());
+        auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
+        QVERIFY(page);
+        const int cash = GetHimokuCodeByName(u"現金"_s, 3);
+        const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
+        loadCell(page, cash, QDate::currentDate());
+        clickNavButton(page, page->DataSetInsert1);
+        QTRY_COMPARE(lines()->state(), DataSetState::Insert);
+        typeInto(page, side, u"1000"_s, Qt::Key_Return);
+        lines()->first();
+        typeInto(page, u"AiteCode"_s, u"普通預金"_s, Qt::Key_Return);
+        QTest::keyClick(page->MyDbGridMeisai, Qt::Key_F12);
+        QTRY_COMPARE(lines()->changeCount(), 0);
+        const bool in = side == u"KariGaku";
+        QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE KINGAKU = 1000 AND KARICODE = ? AND KASICODE = ?"_s,
+                       {in ? cash : bank, in ? bank : cash}),
+                 1);
         QVERIFY(dialogs.done());
     }
 
@@ -779,18 +904,212 @@ private slots:
         loadCell(page, food, first);
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
-        typeInto(page, u"KINGAKU"_s, u"1000"_s, Qt::Key_Return);
-        auto stripText = [page](const QString &field) {
-            const int col = gridColumn(page, field);
-            for (int s = 1; s < page->HdCtrOldValue->count(); ++s)
-                if (page->OldData.ColumnOfSection(s) == col)
-                    return page->HdCtrOldValue->section(s).text;
-            return u"<none>"_s;
-        };
-        QCOMPARE(stripText(u"KINGAKU"_s), u"1,000"_s);
+        typeInto(page, u"KINGAKU"_s, u"1000"_s, Qt::Key_Tab);
+        QCOMPARE(stripText(page, u"KINGAKU"_s), u"1,000"_s);
         loadCell(page, food, first.addDays(1));
-        QCOMPARE(stripText(u"KINGAKU"_s), QString());
-        QCOMPARE(stripText(u"HinmeiName"_s), QString());
+        QCOMPARE(stripText(page, u"KINGAKU"_s), QString());
+        QCOMPARE(stripText(page, u"HinmeiName"_s), QString());
+        QVERIFY(dialogs.done());
+    }
+
+    // Tab on a selected cell with no editor open moves to the next cell of
+    // the line, as Tab from an open editor does, so the amount typed next
+    // lands there: on a line made with 挿入 and walked from its first cell,
+    // and on one started by a click below the lines, from its 品名; in table
+    // entry and every slip mode of the page. Nothing of it is lost by the save.
+    void tabFromASelectedCellMovesAlongTheLine_data()
+    {
+        QTest::addColumn<int>("pageNo");
+        QTest::addColumn<QList<int>>("modes");
+        QTest::newRow("expense") << int(TPageNo::Deru) << QList<int>{1, 2, 3, 7};
+        QTest::newRow("income") << int(TPageNo::Iri) << QList<int>{1, 2, 3, 7};
+        QTest::newRow("transfer") << int(TPageNo::Kouza) << QList<int>{1, 3, 7, 8};
+    }
+    void tabFromASelectedCellMovesAlongTheLine()
+    {
+        QFETCH(int, pageNo);
+        QFETCH(QList<int>, modes);
+        DialogQueue dialogs;
+        QVERIFY(start());
+        TFrameDeru *page = showPageAfresh(PageAt(pageNo));
+        QVERIFY(page);
+        TMeisaiGrid *grid = page->MyDbGridMeisai;
+        for (int mode : modes) {
+            const QByteArray where = "mode " + QByteArray::number(mode);
+            if (mode == 1) {
+                const QString cell = page->frameKind() == 1 ? u"給与"_s : page->frameKind() == 2 ? u"食費"_s : u"現金"_s;
+                loadCell(page, GetHimokuCodeByName(cell, page->frameKind()), QDate::currentDate());
+            } else {
+                openNewSlip(page, mode);
+            }
+            const QString amount = page->frameKind() == 3 && mode != 7 ? u"KariGaku"_s : u"KINGAKU"_s;
+            const int money = gridColumn(page, amount);
+            const int item = money - 1;
+            QCOMPARE(gridColumn(page, u"HinmeiName"_s), item);
+            // A transfer in table entry is booked with its counterpart, typed first.
+            const bool counterpart = page->frameKind() == 3 && mode == 1;
+            const int before = lines()->recordCount();
+            // Tab on the selected cell, no editor open: the grid keeps the keys.
+            auto tabTo = [&](int col) {
+                QVERIFY(!grid->editorMode());
+                QTest::keyClick(grid, Qt::Key_Tab);
+                QVERIFY2(grid->hasFocus(), where);
+                QCOMPARE(grid->currentIndex().column(), col);
+            };
+            // Digits typed where the keys go, Enter: the line holds them.
+            auto typeAmount = [&](int value) {
+                typeKeys(QString::number(value));
+                QTRY_VERIFY(grid->editorMode());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTRY_VERIFY(!grid->editorMode());
+                QVERIFY2(linesWith(amount, value) == 1, where);
+            };
+
+            // 挿入, then Tab by Tab from the new line's first cell to the amount.
+            grid->setFocus();
+            if (before > 0)
+                grid->setCurrentIndex(grid->dataModel()->index(grid->currentIndex().row(), 0));
+            clickNavButton(page, page->DataSetInsert1);
+            QTRY_COMPARE(lines()->state(), DataSetState::Insert);
+            QTRY_VERIFY(grid->hasFocus());
+            QCOMPARE(grid->currentIndex().column(), 0);
+            if (counterpart)
+                typeCounterpart(page);
+            for (int col = grid->currentIndex().column() + 1; col <= money; ++col)
+                tabTo(col);
+            typeAmount(1234);
+
+            // A click below the lines, a click on the new line's 品名, Tab.
+            const int x = grid->columnViewportPosition(item) + grid->columnWidth(item) / 2;
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(x, grid->viewport()->height() - 4));
+            QTRY_COMPARE(lines()->state(), DataSetState::Insert);
+            if (counterpart)
+                typeCounterpart(page);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              cellCenter(page, grid->currentIndex().row(), u"HinmeiName"_s));
+            QTRY_COMPARE(grid->currentIndex().column(), item);
+            tabTo(money);
+            typeAmount(567);
+            QVERIFY2(lines()->recordCount() == before + 2, where);
+
+            if (mode == 1) {
+                QTest::keyClick(grid, Qt::Key_F12);
+                QTRY_COMPARE(lines()->changeCount(), 0);
+                QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND KINGAKU IN (1234, 567)"_s), 2);
+            } else {
+                page->CancelAllChanges();
+            }
+        }
+        QVERIFY(dialogs.done());
+    }
+
+    // Tab on the last cell of the last line goes on to the first cell of a
+    // new line, never back to the first line, whose item the next keys would
+    // overwrite; Shift+Tab goes back along the line and onto the line above.
+    void tabPastTheLastCellStartsANewLine_data()
+    {
+        QTest::addColumn<bool>("fromEditor");
+        QTest::newRow("selected cell") << false;
+        QTest::newRow("open editor") << true;
+    }
+    void tabPastTheLastCellStartsANewLine()
+    {
+        QFETCH(bool, fromEditor);
+        DialogQueue dialogs;
+        TFrameDeru *page = startOnTodaysFood();
+        QVERIFY(page);
+        newLine(page);
+        typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
+        typeInto(page, u"KINGAKU"_s, u"300"_s, Qt::Key_Return);
+        TMeisaiGrid *grid = page->MyDbGridMeisai;
+        const int last = grid->columnCount() - 1;
+        QTest::keyClick(grid, Qt::Key_Up);
+        QTRY_VERIFY(grid->currentIndex().row() == 0 && lines()->recordCount() == 1);
+        grid->setCurrentIndex(grid->dataModel()->index(0, last));
+        if (fromEditor) {
+            QTest::keyClick(grid, Qt::Key_F2);
+            QTRY_VERIFY(grid->editorMode());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(grid->currentIndex(), grid->dataModel()->index(1, 0));
+        QCOMPARE(grid->editorMode(), fromEditor);
+        QCOMPARE(lines()->state(), DataSetState::Insert);
+        typeKeys(u"milk"_s);
+        QTRY_VERIFY(grid->editorMode());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(grid->currentIndex(), grid->dataModel()->index(1, 1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!grid->editorMode());
+        QTest::keyClick(grid, Qt::Key_Backtab);
+        QCOMPARE(grid->currentIndex(), grid->dataModel()->index(1, 0));
+        QTest::keyClick(grid, Qt::Key_Backtab);
+        QTRY_COMPARE(grid->currentIndex(), grid->dataModel()->index(0, last));
+        QCOMPARE(lineText(0, "HinmeiName"), u"パン"_s);
+        QCOMPARE(lineText(1, "HinmeiName"), u"milk"_s);
+        QTest::keyClick(grid, Qt::Key_F12);
+        QTRY_COMPARE(lines()->changeCount(), 0);
+        QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 2);
+        QVERIFY(dialogs.done());
+    }
+
+    // The strip of values over the columns shows the current line's own
+    // values: a new line's item with its own empty amount, never the amount
+    // of the line above; after a line of 5,000 is deleted and the lines
+    // saved, nothing of it. A click on a section still repeats the value
+    // last entered in its column.
+    void valueStripShowsTheCurrentLine()
+    {
+        DialogQueue dialogs;
+        TFrameDeru *page = startOnTodaysFood();
+        QVERIFY(page);
+        TMeisaiGrid *grid = page->MyDbGridMeisai;
+        // Every section says what the current line's cell under it shows.
+        auto stripIsTheLine = [page, grid] {
+            QStringList strip, cells;
+            for (int s = 1; s < page->HdCtrOldValue->count(); ++s) {
+                strip << page->HdCtrOldValue->section(s).text;
+                cells << grid->dataModel()->index(grid->currentIndex().row(), page->OldData.ColumnOfSection(s)).data().toString();
+            }
+            return strip == cells ? QString() : strip.join(u'|') + u" <> "_s + cells.join(u'|');
+        };
+        newLine(page);
+        typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
+        typeInto(page, u"KINGAKU"_s, u"5000"_s, Qt::Key_Return);
+        QTRY_VERIFY(lines()->state() == DataSetState::Insert);
+        QCOMPARE(stripIsTheLine(), QString());
+        typeInto(page, u"HinmeiName"_s, u"牛乳"_s, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!grid->editorMode());
+        QCOMPARE(stripText(page, u"HinmeiName"_s), u"牛乳"_s);
+        QCOMPARE(stripText(page, u"KINGAKU"_s), QString());
+        QCOMPARE(stripIsTheLine(), QString());
+        typeInto(page, u"KINGAKU"_s, u"200"_s, Qt::Key_Return);
+
+        // The line of 5,000 deleted, the lines saved.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(page, 0, u"HinmeiName"_s));
+        QTRY_COMPARE(lines()->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(5000));
+        QCOMPARE(stripText(page, u"KINGAKU"_s), u"5,000"_s);
+        clickNavButton(page, page->DataSetDelete1);
+        QTRY_COMPARE(lines()->recordCount(), 1);
+        QCOMPARE(stripIsTheLine(), QString());
+        QTest::keyClick(grid, Qt::Key_F12);
+        QTRY_COMPARE(lines()->changeCount(), 0);
+        QCOMPARE(count(u"SELECT KINGAKU FROM Master WHERE DATANO > 0"_s), 200);
+        QCOMPARE(stripText(page, u"KINGAKU"_s), u"200"_s);
+        QCOMPARE(stripIsTheLine(), QString());
+
+        // A new line shows its own empty cells; the amount's section, clicked
+        // in 変更, gives it the amount last entered.
+        newLine(page);
+        QTRY_COMPARE(stripText(page, u"KINGAKU"_s), QString());
+        QCOMPARE(stripText(page, u"HinmeiName"_s), QString());
+        page->FrSelecter->RGKakiKata->button(3)->click();
+        TOldValueHeader *h = page->HdCtrOldValue;
+        const int amount = sectionOf(page, u"KINGAKU"_s);
+        QTest::mouseClick(h, Qt::LeftButton, {}, QPoint(h->sectionLeft(amount) + h->section(amount).width / 2, h->height() / 2));
+        QTRY_COMPARE(lines()->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(200));
+        QCOMPARE(stripText(page, u"KINGAKU"_s), u"200"_s);
+        page->CancelAllChanges();
         QVERIFY(dialogs.done());
     }
 

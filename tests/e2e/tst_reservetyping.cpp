@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -103,6 +104,46 @@ private slots:
         QCOMPARE(count(u"RECEIPTNO = %1 AND KINGAKU = 80000"_s.arg(no)), 3);
         QVERIFY(!page->LinesChanged());
         QVERIFY(page->LinePanel->LbPending->isHidden());
+        QVERIFY(dialogs.done());
+    }
+
+    // Text pasted into カード名 that is longer than a card's name or holds a
+    // line break is refused with the reason: the box and the card keep the
+    // name they had. A line copied with its line end goes in as the line.
+    void pastedCardNameIsRefusedOrTaken_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("45 characters") << QString(45, QChar(0x3042)) << u"家賃"_s << u"16文字まで"_s;
+        QTest::newRow("line break") << u"家賃\n光熱費"_s << u"家賃"_s << u"制御文字"_s;
+        QTest::newRow("one line with its end") << u"の引落し\r\n"_s << u"家賃の引落し"_s << QString();
+    }
+    void pastedCardNameIsRefusedOrTaken()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QFETCH(QString, message);
+        DialogQueue dialogs;
+        TFrameReserve *page = openPage();
+        QVERIFY(page);
+        QLineEdit *box = page->CardEditor->DBEditCardName;
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_VERIFY(box->hasFocus());
+        box->selectAll();
+        QInputMethodEvent commit;
+        commit.setCommitString(u"家賃"_s);
+        QApplication::sendEvent(box, &commit);
+        QCOMPARE(page->ReserveCardClt()->fieldByName(u"NAME"_s)->asString(), u"家賃"_s);
+        QGuiApplication::clipboard()->setText(pasted);
+        if (!message.isEmpty())
+            dialogs.answer(mrOk, message);
+        box->end(false);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(dialogs.pending(), 0);
+        QCOMPARE(box->text(), kept);
+        QCOMPARE(page->ReserveCardClt()->fieldByName(u"NAME"_s)->asString(), kept);
+        QGuiApplication::clipboard()->clear();
         QVERIFY(dialogs.done());
     }
 };

@@ -337,9 +337,10 @@ private slots:
         stop();
     }
 
-    // The header over the grid shows the amount last typed; a click in 追加
-    // appends a line with it, 一括 writes it into every line, 閲覧 writes
-    // nothing; Ctrl+Enter repeats it in the current line.
+    // The header over the grid shows the current line's amount; a click in
+    // 追加 appends a line with the amount last typed, 一括 writes it into
+    // every line, 閲覧 writes nothing; Ctrl+Enter repeats it in the current
+    // line.
     void previousValueHeader()
     {
         DialogQueue dialogs;
@@ -381,6 +382,7 @@ private slots:
         // 一括: an amount of 500 into every line.
         lines->first();
         typeInto(page, u"KINGAKU"_s, u"500"_s, Qt::Key_Return);
+        lines->first();
         QTRY_COMPARE(page->HdCtrOldValue->section(amount).text, u"500"_s);
         page->FrSelecter->SpBtnAll->click();
         clickSection(amount);
@@ -447,8 +449,10 @@ private slots:
         stop();
     }
 
-    // Tab from the grid goes into the selector's list, and from there back;
-    // a filter typed for a line ends when the journal is saved.
+    // Tab on a cell of the grid goes along the line and stays in the grid;
+    // the column's button takes the keyboard into the selector's list, and
+    // Tab from there goes back; a filter typed for a line ends when the
+    // journal is saved.
     void tabAndFilterEnd()
     {
         DialogQueue dialogs;
@@ -459,15 +463,21 @@ private slots:
         pick(u"りんご"_s);
         QTRY_COMPARE(lines->recordCount(), 1);
         TFrameSelecter *sel = page->FrSelecter;
-        page->MyDbGridMeisai->setFocus();
-        QTRY_VERIFY(page->MyDbGridMeisai->hasFocus());
-        QTest::keyClick(page->MyDbGridMeisai, Qt::Key_Tab);
+        TMeisaiGrid *grid = page->MyDbGridMeisai;
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        grid->setCurrentIndex(grid->dataModel()->index(0, gridColumn(page, u"HinmeiName"_s)));
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QVERIFY(grid->hasFocus());
+        QCOMPARE(grid->currentIndex().column(), gridColumn(page, u"HinmeiName"_s) + 1);
+        QWidget *itemButton = page->ToolBar1->widgetForAction(page->columnButton(9));
+        QVERIFY(itemButton && itemButton->isVisible());
+        QTest::mouseClick(itemButton, Qt::LeftButton);
         QTRY_VERIFY(sel->DBCtlGridSelecter->hasFocus());
         QTest::keyClick(sel->DBCtlGridSelecter, Qt::Key_Tab);
-        QTRY_VERIFY(page->MyDbGridMeisai->hasFocus());
+        QTRY_VERIFY(grid->hasFocus());
 
         // Typing into the item cell narrows the item list.
-        TMeisaiGrid *grid = page->MyDbGridMeisai;
         const QModelIndex cell = grid->dataModel()->index(0, gridColumn(page, u"HinmeiName"_s));
         grid->setFocus();
         grid->setCurrentIndex(cell);

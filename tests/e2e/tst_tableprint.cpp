@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QTimer>
 #include <QtTest>
@@ -14,11 +15,13 @@
 #include "PdfReader.h"
 #include "WorkbookReader.h"
 #include "annual/FrameNenSyusi.h"
+#include "chooser/FrameSelecter.h"
 #include "annual/NenSyusiPrints.h"
 #include "chart/ChartView.h"
 #include "chart/FrameChart.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FloatSpinEdit.h"
+#include "engine/MasterCodes.h"
 #include "controls/FrameBtn.h"
 #include "journal/DeruPrintMenu.h"
 #include "passbook/FrameKouzaSyukei.h"
@@ -432,20 +435,49 @@ private slots:
         QVERIFY(PdfPageHasInk(file, 1));
     }
 
-    // The journal grid's new-entry row, made with Down and left untouched, is
-    // no line: 明細を印刷 and 明細をエクセルへ give the one real line (its
-    // credit 現金 once), and the new row is still there for the user to type into.
+    // The journal grid's new-entry row is no line, whether made with Down and
+    // left untouched or left by Enter after a typed line and then 登録 or a
+    // click on a column's button (it holds the new line's defaults, 現金 and
+    // 内税): 明細を印刷 and 明細をエクセルへ give the real lines only (their
+    // credit 現金 once each).
+    void newEntryRowIsNoLine_data()
+    {
+        QTest::addColumn<QString>("after");
+        QTest::newRow("made with Down") << QString();
+        QTest::newRow("a typed line and 登録") << u"登録"_s;
+        QTest::newRow("a typed line and 店名") << u"店名"_s;
+    }
     void newEntryRowIsNoLine()
     {
+        QFETCH(QString, after);
         TFrameDeru *page = startOnExpenses();
         QVERIFY(page);
         SetOpenExportedWorkbook(false);
         clickCell(page, page->columnOfDate(first), page->rowOfCode(107));
-        QTRY_VERIFY(page->MyDbGridMeisai->model() && page->MyDbGridMeisai->model()->rowCount() == 1);
+        TMeisaiGrid *grid = page->MyDbGridMeisai;
+        QTRY_VERIFY(grid->model() && grid->model()->rowCount() == 1);
         QTRY_VERIFY(!page->cellLoadPending());
         newLine(page);
-        QCOMPARE(page->MyDbGridMeisai->model()->rowCount(), 2);
+        QCOMPARE(grid->model()->rowCount(), 2);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        QStringList amounts{u"1,000"_s};
+        if (!after.isEmpty()) {
+            typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
+            typeInto(page, u"KINGAKU"_s, u"500"_s, Qt::Key_Return);
+            QTRY_COMPARE(grid->model()->rowCount(), 3);
+            amounts << u"500"_s;
+            QWidget *button = nullptr;
+            if (after == u"店名") {
+                QVERIFY(AddShopListItem(107, -1, u"八百屋"_s));
+                button = page->ToolBar1->widgetForAction(page->columnButton(10));
+            } else {
+                if (!page->DataSetPost1->isVisible())
+                    QTest::mouseClick(page->SpBtnControl, Qt::LeftButton);
+                button = page->TlBarDBNav->widgetForAction(page->DataSetPost1);
+            }
+            QVERIFY(button && button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
 
         QTemporaryDir dir;
         const QString pdf = dir.filePath(u"lines.pdf"_s);
@@ -458,22 +490,40 @@ private slots:
         QVERIFY(printed);
         const QList<PdfReader::Page> read = PdfReader::pages(pdf);
         QCOMPARE(read.size(), 1);
-        QCOMPARE(count(read[0], u"現金"_s), 1);
-        QCOMPARE(count(read[0], u"1,000"_s), 1);
+        QCOMPARE(count(read[0], u"現金"_s), int(amounts.size()));
+        QCOMPARE(count(read[0], u"内税"_s), 0);
+        for (const QString &amount : std::as_const(amounts))
+            QCOMPARE(count(read[0], amount), 1);
 
         const QString book = dir.filePath(u"lines.xlsx"_s);
         DialogQueue dialogs;
         dialogs.saveFile(book);
         page->findChild<QAction *>(u"MenuPrintMeiseiExcel"_s)->trigger();
         QVERIFY2(dialogs.done(), qPrintable(dialogs.failures().join(u'\n')));
-        QVERIFY(lines->state() == DataSetState::Insert);
-        QCOMPARE(page->MyDbGridMeisai->model()->rowCount(), 2);
+        if (after != u"登録") {
+            // The new row is still there for the user to type into.
+            QVERIFY(lines->state() == DataSetState::Insert);
+            QCOMPARE(grid->model()->rowCount(), int(amounts.size()) + 1);
+        }
+        if (after == u"店名") {
+            // And the shop chosen next goes into it, not into the line above.
+            TFrameSelecter *sel = page->FrSelecter;
+            QVERIFY(sel->LocateName(u"八百屋"_s));
+            QListView *tiles = sel->DBCtlGridSelecter;
+            QTest::mouseClick(sel->RGKakiKata->button(1), Qt::LeftButton);
+            QCOMPARE(int(sel->WriteMode), 1);
+            QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {}, tiles->visualRect(tiles->currentIndex()).center());
+            QTRY_COMPARE(lineText(2, "ShopName"), u"八百屋"_s);
+            QCOMPARE(lineText(1, "ShopName"), QString());
+            QCOMPARE(lineText(1, "KINGAKU"), u"500"_s);
+        }
         QString skip;
         const QList<QStringList> rows = ReadWorkbooks({book}, &skip).value(u"lines"_s);
         if (!skip.isEmpty())
             QSKIP(qPrintable(skip));
-        QCOMPARE(rows.size(), 2);   // the titles and the one line
-        QVERIFY2(rows.value(1).contains(u"1,000"_s), qPrintable(rows.value(1).join(u'|')));
+        QCOMPARE(rows.size(), 1 + amounts.size());   // the titles and the real lines
+        for (int i = 0; i < amounts.size(); ++i)
+            QVERIFY2(rows.value(1 + i).contains(amounts[i]), qPrintable(rows.value(1 + i).join(u'|')));
     }
 
     // 通帳, overview: 表を印刷 opens the balance-sheet report, which prints
