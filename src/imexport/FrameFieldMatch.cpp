@@ -126,7 +126,7 @@ void TFrameFieldMatch::SetTarget(int row, const QString &target)
 
 void TFrameFieldMatch::BuildFieldList()
 {
-    if (m_run.File.lines.isEmpty())
+    if (m_run.File.isEmpty())
         return;
     WaitCursor wait;
     m_building = true;

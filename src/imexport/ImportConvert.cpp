@@ -79,9 +79,9 @@ bool TImportRun::ConvertRows(bool askSkip, IImportProgress *progress)
     else
         ConvertDebitCreditRows(progress);
     CompleteLines(progress, rows);
-    for (const auto &line : InterClt)
-        if (line.good() && AmountEmpty(line, true))
-            addProblem(ConversionList, line, kEmptyAmountNote);
+    for (int i = 0; i < InterClt.size(); ++i)
+        if (InterClt.good(i) && AmountEmpty(InterClt, i, true))
+            addProblem(ConversionList, InterClt.at(i), kEmptyAmountNote);
     keepReadRows.dismiss();
     return true;
 }
@@ -116,11 +116,10 @@ void TImportRun::ConvertAmountRows(IImportProgress *progress)
     }
     InterClt.clear();
     InterClt.reserve(ImportClt.size());
-    int i = 0;
-    for (const auto &row : ImportClt) {
-        step(progress, i++);
-        if (row.good())
-            convertAmountRow(row);
+    for (int i = 0; i < ImportClt.size(); ++i) {
+        step(progress, i);
+        if (ImportClt.good(i))
+            convertAmountRow(ImportClt.at(i));
     }
 }
 
@@ -222,13 +221,13 @@ void TImportRun::ConvertDebitCreditRows(IImportProgress *progress)
     if (!group.isEmpty())
         endGroup();
     Currency syoDebit, syoCredit;
-    for (const auto &row : ImportClt) {
-        if (!row.good() || SyokutiIndex <= 0)
+    for (int i = 0; i < ImportClt.size(); ++i) {
+        if (!ImportClt.good(i) || SyokutiIndex <= 0)
             continue;
-        if (row.entry(fKARICODE) == SyokutiIndex)
-            syoDebit += amountOf(row[fKariGaku]);
-        if (row.entry(fKASICODE) == SyokutiIndex)
-            syoCredit += amountOf(row[fKasiGaku]);
+        if (ImportClt.entry(i, fKARICODE) == SyokutiIndex)
+            syoDebit += amountOf(ImportClt.value(i, fKariGaku));
+        if (ImportClt.entry(i, fKASICODE) == SyokutiIndex)
+            syoCredit += amountOf(ImportClt.value(i, fKasiGaku));
     }
     if (syoDebit != syoCredit) {
         ErrorsPresent = true;
@@ -349,8 +348,10 @@ void TImportRun::CompleteLines(IImportProgress *progress, int stepFrom)
     const qint64 lines = std::max<qint64>(1, InterClt.size());
     const qint64 span = std::max(1, stepFrom);
     qint64 done = 0;
-    for (auto &line : InterClt) {
+    for (int i = 0; i < InterClt.size(); ++i) {
         step(progress, stepFrom + int(done++ * span / lines));
+        TImportRow line = InterClt.at(i);
+        const auto writeBack = qScopeGuard([&] { InterClt.set(i, line); });
         line[fRECKIND] = 1;
         line[fSTYLE] = 1;
         line[fRESERVED] = false;

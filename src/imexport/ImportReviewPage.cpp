@@ -44,7 +44,7 @@ TImportReviewPage::TImportReviewPage(TImportRun &run, QWidget *parent) : QWidget
             [this](QListWidgetItem *item) { GoToProblem(Memo1->row(item)); });
 }
 
-void TImportReviewPage::Show(const QString &title, const QList<TImportRow> *rows, const QList<int> &fields,
+void TImportReviewPage::Show(const QString &title, const TImportRows *rows, const QList<int> &fields,
                              bool converted, const QList<TImportProblem> &problems, const QString &goodText)
 {
     BvLbTitle->setText(title);

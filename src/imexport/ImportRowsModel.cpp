@@ -5,7 +5,7 @@
 
 TImportRowsModel::TImportRowsModel(TImportRun &run, QObject *parent) : QAbstractTableModel(parent), m_run(run) {}
 
-void TImportRowsModel::Show(const QList<TImportRow> *rows, const QList<int> &fields, bool converted)
+void TImportRowsModel::Show(const TImportRows *rows, const QList<int> &fields, bool converted)
 {
     beginResetModel();
     m_rows = rows;
@@ -19,7 +19,7 @@ int TImportRowsModel::RowOfImportNo(int importNo) const
     if (!m_rows)
         return -1;
     for (int i = 0; i < m_rows->size(); ++i)
-        if (m_rows->at(i)[fImportNo].toInt() == importNo)
+        if (m_rows->entry(i, fImportNo) == importNo)
             return i;
     return -1;
 }
@@ -38,7 +38,7 @@ QVariant TImportRowsModel::data(const QModelIndex &index, int role) const
 {
     if (!m_rows || !index.isValid() || index.row() >= m_rows->size())
         return {};
-    const TImportRow &row = m_rows->at(index.row());
+    const TImportRow row = m_rows->at(index.row());
     const int field = m_fields.at(index.column());
     if (role == Qt::DisplayRole)
         return m_run.DisplayText(row, field, m_converted);

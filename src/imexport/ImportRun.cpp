@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QSet>
 
 #include "engine/Vocabulary.h"
@@ -123,11 +124,11 @@ void TImportRun::failRow(QList<TImportProblem> &list, TImportRow &row, const QSt
     ErrorsPresent = true;
 }
 
-int TImportRun::FailedCount(const QList<TImportRow> &rows) const
+int TImportRun::FailedCount(const TImportRows &rows) const
 {
     int n = 0;
-    for (const auto &r : rows)
-        if (!r.good())
+    for (int i = 0; i < rows.size(); ++i)
+        if (!rows.good(i))
             ++n;
     return n;
 }
@@ -142,7 +143,7 @@ bool TImportRun::LoadFile(const QString &fileName, TextEncoding encoding)
         MessageDlg(File.error, MsgDlgType::Error, mbOK);
         return false;
     }
-    if (File.lines.isEmpty()) {
+    if (File.isEmpty()) {
         MessageDlg(QStringLiteral("空のファイルです。"), MsgDlgType::Error, mbOK);
         return false;
     }
@@ -153,7 +154,7 @@ bool TImportRun::LoadFile(const QString &fileName, TextEncoding encoding)
 
 bool TImportRun::PrepareOwnFormat()
 {
-    if (File.lines.isEmpty() || File.lines.first() != QString::fromUtf16(kExchangeVersionLine)) {
+    if (File.isEmpty() || File.line(0) != QString::fromUtf16(kExchangeVersionLine)) {
         MessageDlg(QStringLiteral("エクスポートファイルのバージョンが違います。"), MsgDlgType::Confirmation, mbOK);
         return false;
     }
@@ -294,11 +295,18 @@ bool TImportRun::AmountEmpty(const TImportRow &row, bool converted) const
     return row[fKariGaku].isNull() && row[fKasiGaku].isNull();
 }
 
-int TImportRun::EmptyAmountCount(const QList<TImportRow> &rows, bool converted) const
+bool TImportRun::AmountEmpty(const TImportRows &rows, int row, bool converted) const
+{
+    if (converted || AmountColumnMode)
+        return rows.isNull(row, fKINGAKU);
+    return rows.isNull(row, fKariGaku) && rows.isNull(row, fKasiGaku);
+}
+
+int TImportRun::EmptyAmountCount(const TImportRows &rows, bool converted) const
 {
     int n = 0;
-    for (const auto &r : rows)
-        if (r.good() && AmountEmpty(r, converted))
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.good(i) && AmountEmpty(rows, i, converted))
             ++n;
     return n;
 }
@@ -309,7 +317,7 @@ void TImportRun::ReadRows(IImportProgress *progress)
     ErrorsPresent = false;
     LockedCount = 0;
     ImportClt.clear();
-    const int lineCount = int(File.lines.size());
+    const int lineCount = File.lineCount();
     if (progress)
         progress->Start(QStringLiteral("データ読み込み中"), lineCount - 1);
     struct Finish
@@ -326,8 +334,9 @@ void TImportRun::ReadRows(IImportProgress *progress)
     const bool skipFirst = OwnFormat || CaptionLine;
     // A quoted name may hold line breaks, so a record may take several lines;
     // a row keeps the number of its first line.
-    const QList<ExchangeRecord> records = ExchangeRecords(File, Delimiter, QuoteChar);
-    for (const ExchangeRecord &record : records) {
+    ExchangeRecordReader records(File, Delimiter, QuoteChar);
+    ExchangeRecord record;
+    while (records.next(record)) {
         if (progress && progress->Step(record.line))
             throw ECanceledError();
         if (record.line == 0 && skipFirst)
@@ -380,9 +389,11 @@ void TImportRun::ReadRows(IImportProgress *progress)
 
 void TImportRun::CheckDirections()
 {
-    for (auto &row : ImportClt) {
-        if (!row.good())
+    for (int i = 0; i < ImportClt.size(); ++i) {
+        if (!ImportClt.good(i))
             continue;
+        TImportRow row = ImportClt.at(i);
+        const auto writeBack = qScopeGuard([&] { ImportClt.set(i, row); });
         const int debit = HimokuConvert.KindOf(std::max(0, row.entry(fKARICODE)));
         const int credit = HimokuConvert.KindOf(std::max(0, row.entry(fKASICODE)));
         if (debit != 1 && credit != 2)
@@ -412,17 +423,18 @@ void TImportRun::ValidateRows(IImportProgress *progress)
                 p->Finish();
         }
     } finish{progress};
-    int i = 0;
-    for (auto &row : ImportClt) {
+    for (int i = 0; i < ImportClt.size();) {
         // A row refused while reading is listed already; its empty fields
         // would only add messages about what could not be read.
-        if (!row.good()) {
-            if (progress && progress->Step(++i)) {
+        if (!ImportClt.good(i)) {
+            ++i;
+            if (progress && progress->Step(i)) {
                 ErrorsPresent = true;
                 throw ECanceledError();
             }
             continue;
         }
+        TImportRow row = ImportClt.at(i);
         if (row[fRECDATE].isNull())
             failRow(ReadingList, row, QStringLiteral("エラー！！ 日付が空欄です。"));
         if (AmountColumnMode) {
@@ -440,7 +452,9 @@ void TImportRun::ValidateRows(IImportProgress *progress)
                 failRow(ReadingList, row, QStringLiteral("エラー！！ 借方費目と貸方費目が同じです。"));
             }
         }
-        if (progress && progress->Step(++i)) {
+        ImportClt.set(i, row);
+        ++i;
+        if (progress && progress->Step(i)) {
             ErrorsPresent = true;
             throw ECanceledError();
         }

@@ -11,28 +11,12 @@
 
 #include "imexport/CodeConvert.h"
 #include "imexport/ExchangeText.h"
+#include "imexport/ImportRows.h"
 
 class Database;
 
-// Fields of the rows an import reads (ImportClt) and converts (InterClt). The
-// category, item, shop, person, slip and tax fields hold converter entries.
-enum ImportField {
-    fImportNo, fDATANO, fRECEIPTNO, fLOOKUPNO, fGYONO, fRECDATE, fHimokuCode, fKARICODE, fKASICODE, fKINGAKU,
-    fKariGaku, fKasiGaku, fQUANTITY, fZEIATUKAI, fKARIZEIATU, fKASIZEIATU, fHINMEICODE, fSHOPCODE, fPERSONCODE,
-    fKARISIDE, fRECKIND, fSTYLE, fORIGIN, fRESERVED, fSucsses, ImportFieldCount
-};
 QString ImportFieldName(int field);
 QString ImportFieldCaption(int field);
-
-struct TImportRow
-{
-    std::array<QVariant, ImportFieldCount> v;
-    QVariant &operator[](int f) { return v[size_t(f)]; }
-    const QVariant &operator[](int f) const { return v[size_t(f)]; }
-    bool good() const { return v[fSucsses].toBool(); }
-    // A converter entry; -1 for null.
-    int entry(int f) const { return v[size_t(f)].isNull() ? -1 : v[size_t(f)].toInt(); }
-};
 
 // A line of a problem list: the row's ImportNo and the text shown.
 struct TImportProblem
@@ -102,8 +86,8 @@ public:
 
     // ---- rows -----------------------------------------------------------
     ExchangeFile File;
-    QList<TImportRow> ImportClt;
-    QList<TImportRow> InterClt;
+    TImportRows ImportClt;
+    TImportRows InterClt;
     QList<TImportProblem> ReadingList;
     QList<TImportProblem> ConversionList;
 
@@ -120,11 +104,12 @@ public:
     void CheckDirections();
     // Delimited text: the date and category checks.
     void ValidateRows(IImportProgress *progress = nullptr);
-    int FailedCount(const QList<TImportRow> &rows) const;
+    int FailedCount(const TImportRows &rows) const;
     // Good rows whose amount is empty (both amounts in debit and credit amount
     // mode): saved, each would be a line of 0 yen.
-    int EmptyAmountCount(const QList<TImportRow> &rows, bool converted) const;
+    int EmptyAmountCount(const TImportRows &rows, bool converted) const;
     bool AmountEmpty(const TImportRow &row, bool converted) const;
+    bool AmountEmpty(const TImportRows &rows, int row, bool converted) const;
 
     // ---- conversion into journal lines (delimited text) ------------------
     // False when the user refused a step (the skip question, the counterpart
@@ -143,7 +128,7 @@ public:
     // out; the number of lines written, or -1 when the user declined. Book
     // errors propagate, and then nothing at all has been written.
     int SaveRows();
-    const QList<TImportRow> &ShownRows() const { return OwnFormat ? ImportClt : InterClt; }
+    const TImportRows &ShownRows() const { return OwnFormat ? ImportClt : InterClt; }
 
     // The text a grid shows for a field of a row.
     QString DisplayText(const TImportRow &row, int field, bool converted) const;

@@ -49,7 +49,7 @@ void refreshModuleTables()
 
 int TImportRun::SaveRows()
 {
-    const QList<TImportRow> &rows = ShownRows();
+    const TImportRows &rows = ShownRows();
     const int failed = FailedCount(rows);
     // The question comes before anything is written, so that Cancel leaves the
     // book exactly as it was: no master rows, no slip or data numbers taken.

@@ -700,12 +700,12 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(ECanceledError, run.ValidateRows(&stopCheck));
             // the skip question at the save
             QVERIFY(run.ConvertRows(false));
-            run.InterClt[1][fSucsses] = false;
+            run.InterClt.setValue(1, fSucsses, false);
             DialogQueue dialogs;
             dialogs.answer(mrCancel, u"1行　読み飛ばします。"_s);
             QCOMPARE(run.SaveRows(), -1);
             QVERIFY(dialogs.done());
-            QCOMPARE(run.HimokuConvert.GetCode(run.InterClt[0].entry(fKARICODE)), -1);
+            QCOMPARE(run.HimokuConvert.GetCode(run.InterClt.entry(0, fKARICODE)), -1);
         }
         QCOMPARE(snapshot(db()), before);
         {   // the counterpart dialog
@@ -761,13 +761,16 @@ private slots:
             TImportRun run(db());
             run.HimokuConvert.Silent = true; // unknown names become entries without a dialog
             run.ZeiConvert.NumericMode = true;
+            // The own format's damage is kept off its version line, which is refused otherwise.
+            if (own && !bytes.startsWith("RuzuVizuraStlye_1\r\n")) {
+                const qsizetype eol = bytes.indexOf('\n');
+                bytes = "RuzuVizuraStlye_1\r\n" + (eol < 0 ? QByteArray() : bytes.mid(eol + 1));
+            }
             run.File = decodeExchangeText(bytes);
             run.OwnFormat = own;
-            if (!run.File.error.isEmpty() || run.File.lines.isEmpty())
+            if (!run.File.error.isEmpty() || run.File.isEmpty())
                 continue;
             if (own) {
-                if (run.File.lines.first() != u"RuzuVizuraStlye_1")
-                    run.File.lines[0] = u"RuzuVizuraStlye_1"_s;
                 QVERIFY(run.PrepareOwnFormat());
                 run.ReadRows();
                 run.CheckDirections();
