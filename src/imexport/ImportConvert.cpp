@@ -79,9 +79,12 @@ bool TImportRun::ConvertRows(bool askSkip, IImportProgress *progress)
     else
         ConvertDebitCreditRows(progress);
     CompleteLines(progress, rows);
-    for (int i = 0; i < InterClt.size(); ++i)
+    for (int i = 0; i < InterClt.size(); ++i) {
         if (InterClt.good(i) && AmountEmpty(InterClt, i, true))
             addProblem(ConversionList, InterClt.at(i), kEmptyAmountNote);
+        if (InterClt.good(i) && InterClt.value(i, fMinus).toBool())
+            addProblem(ConversionList, InterClt.at(i), kMinusAmountNote);
+    }
     keepReadRows.dismiss();
     return true;
 }
@@ -162,6 +165,8 @@ void TImportRun::convertAmountRow(const TImportRow &source)
         std::swap(line[fKARIZEIATU], line[fKASIZEIATU]);
         if (!line[fKINGAKU].isNull())
             line[fKINGAKU] = QVariant::fromValue(-amountOf(line[fKINGAKU]));
+        // Turned round, a negative amount is the movement the other way: no longer below zero.
+        line[fMinus] = QVariant();
         addProblem(ConversionList, line, kSwapNote);
     }
     line[fSucsses] = true;
@@ -287,6 +292,8 @@ void TImportRun::postDecomposedLine(const MotoRecord &r, int debit, int credit, 
     line[fPERSONCODE] = r.person;
     line[fZEIATUKAI] = r.zei;
     line[fKINGAKU] = amount;
+    if (amountOf(amount) < Currency())
+        line[fMinus] = true;
     line[fSucsses] = !unbalanced;
     if (!note.isEmpty())
         addProblem(ConversionList, line, note);
@@ -300,6 +307,7 @@ void TImportRun::postDecomposedLine(const MotoRecord &r, int debit, int credit, 
         line[fKASIZEIATU] = r.kariZei;
         if (!line[fKINGAKU].isNull())
             line[fKINGAKU] = QVariant::fromValue(-amountOf(line[fKINGAKU]));
+        line[fMinus] = QVariant();
         addProblem(ConversionList, line, kSwapNote);
     } else {
         line[fKARICODE] = debit > 0 ? QVariant(debit) : QVariant();

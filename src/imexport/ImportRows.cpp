@@ -24,6 +24,7 @@ Storage storageOf(int field)
     case fKARISIDE:
     case fRESERVED:
     case fSucsses:
+    case fMinus:
         return Storage::Bool;
     default:
         return Storage::Int;

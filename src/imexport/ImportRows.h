@@ -11,12 +11,16 @@
 enum ImportField {
     fImportNo, fDATANO, fRECEIPTNO, fLOOKUPNO, fGYONO, fRECDATE, fHimokuCode, fKARICODE, fKASICODE, fKINGAKU,
     fKariGaku, fKasiGaku, fQUANTITY, fZEIATUKAI, fKARIZEIATU, fKASIZEIATU, fHINMEICODE, fSHOPCODE, fPERSONCODE,
-    fKARISIDE, fRECKIND, fSTYLE, fORIGIN, fRESERVED, fSucsses, ImportFieldCount
+    fKARISIDE, fRECKIND, fSTYLE, fORIGIN, fRESERVED, fSucsses,
+    // Set on a row whose amount the file wrote below zero, and on the lines
+    // made of it: signed statements write withdrawals so, and the user is
+    // asked before they become negative lines.
+    fMinus, ImportFieldCount
 };
 
 // One row being read, converted or saved, each field a QVariant (null when
 // empty): dates as QDate, amounts as Currency, the quantity as double,
-// KARISIDE, RESERVED and Sucsses as bool, everything else as int.
+// KARISIDE, RESERVED, Sucsses and Minus as bool, everything else as int.
 struct TImportRow
 {
     std::array<QVariant, ImportFieldCount> v;

@@ -17,13 +17,13 @@ const char *const kFieldNames[ImportFieldCount] = {
     "ImportNo",  "DATANO",     "RECEIPTNO",  "LOOKUPNO",   "GYONO",      "RECDATE",  "HimokuCode",
     "KARICODE",  "KASICODE",   "KINGAKU",    "KariGaku",   "KasiGaku",   "QUANTITY", "ZEIATUKAI",
     "KARIZEIATU", "KASIZEIATU", "HINMEICODE", "SHOPCODE",  "PERSONCODE", "KARISIDE", "RECKIND",
-    "STYLE",     "ORIGIN",     "RESERVED",   "Sucsses"};
+    "STYLE",     "ORIGIN",     "RESERVED",   "Sucsses",    "Minus"};
 
 const char16_t *const kFieldCaptions[ImportFieldCount] = {
     u"No",       u"データNo", u"伝票番号", u"参照番号", u"行番号",   u"日付",     u"費目名",
     u"入金先（借方科目)", u"出金元（貸方科目)", u"金額", u"借方金額", u"貸方金額", u"数量",   u"税扱",
     u"借方税扱", u"貸方税扱", u"品名",     u"店名",     u"使用者",   u"借側",     u"種類",
-    u"入力モード", u"生成ページ", u"予約",  u"エラー"};
+    u"入力モード", u"生成ページ", u"予約",  u"エラー",   u"マイナス"};
 
 enum class ImportFieldType { Integer, Amount, Float, Date, Boolean, Convert };
 
@@ -302,6 +302,21 @@ bool TImportRun::AmountEmpty(const TImportRows &rows, int row, bool converted) c
     return rows.isNull(row, fKariGaku) && rows.isNull(row, fKasiGaku);
 }
 
+bool TImportRun::AmountBelowZero(const TImportRow &row) const
+{
+    auto below = [&](int field) { return !row[field].isNull() && row[field].value<Currency>() < Currency(); };
+    return AmountColumnMode ? below(fKINGAKU) : below(fKariGaku) || below(fKasiGaku);
+}
+
+int TImportRun::MinusCount(const TImportRows &rows) const
+{
+    int n = 0;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.good(i) && rows.value(i, fMinus).toBool())
+            ++n;
+    return n;
+}
+
 int TImportRun::EmptyAmountCount(const TImportRows &rows, bool converted) const
 {
     int n = 0;
@@ -378,6 +393,13 @@ void TImportRun::ReadRows(IImportProgress *progress)
             // An empty amount would be saved as 0 yen: the user is shown every such row.
             if (row.good() && AmountEmpty(row, false))
                 addProblem(ReadingList, row, kEmptyAmountNote);
+            // Statements that write withdrawals below zero would make
+            // negative expenses; the program's own file carries the book's
+            // lines as they were, negative ones included.
+            if (row.good() && !OwnFormat && AmountBelowZero(row)) {
+                row[fMinus] = true;
+                addProblem(ReadingList, row, kMinusAmountNote);
+            }
         }
         ImportClt.append(row);
     }

@@ -110,6 +110,10 @@ public:
     int EmptyAmountCount(const TImportRows &rows, bool converted) const;
     bool AmountEmpty(const TImportRow &row, bool converted) const;
     bool AmountEmpty(const TImportRows &rows, int row, bool converted) const;
+    // Good rows whose amount the file wrote below zero (delimited text): saved,
+    // each would be a negative line, a withdrawal a negative expense.
+    int MinusCount(const TImportRows &rows) const;
+    bool AmountBelowZero(const TImportRow &row) const;
 
     // ---- conversion into journal lines (delimited text) ------------------
     // False when the user refused a step (the skip question, the counterpart
@@ -124,10 +128,13 @@ public:
     // ---- save -----------------------------------------------------------
     // Writes the good rows of the rows shown (ImportClt for the own format,
     // InterClt otherwise) after the question to skip failed rows and, when
-    // some amounts are empty, whether those rows are saved as 0 yen or left
-    // out; the number of lines written, or -1 when the user declined. Book
+    // some amounts are empty or below zero, whether those rows are saved as
+    // they are or left out; the number of lines written, or -1 when the user declined. Book
     // errors propagate, and then nothing at all has been written.
-    int SaveRows();
+    // A cancel of the progress throws ECanceledError with nothing written.
+    int SaveRows(IImportProgress *progress = nullptr);
+    // Rows not written by the last save: refused, or left out at its questions.
+    int NotWritten = 0;
     const TImportRows &ShownRows() const { return OwnFormat ? ImportClt : InterClt; }
 
     // The text a grid shows for a field of a row.
@@ -157,3 +164,5 @@ private:
 // Message texts shared by the run and its window.
 inline constexpr char16_t kSkipRowsQuestion[] = u"行　読み飛ばします。\rよろしいですか？";
 inline const QString kEmptyAmountNote = QStringLiteral("注意！！ 金額が空欄です。このまま保存すると 0 円の行になります。");
+inline const QString kMinusAmountNote =
+    QStringLiteral("注意！！ 金額がマイナスです。このまま保存するとマイナスの金額の行になります。");

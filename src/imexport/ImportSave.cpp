@@ -47,7 +47,7 @@ void refreshModuleTables()
 
 } // namespace
 
-int TImportRun::SaveRows()
+int TImportRun::SaveRows(IImportProgress *progress)
 {
     const TImportRows &rows = ShownRows();
     const int failed = FailedCount(rows);
@@ -73,18 +73,34 @@ int TImportRun::SaveRows()
             return -1;
         skipEmptyAmounts = answer == mrNo;
     }
-    auto written = [&](const TImportRow &r) { return r.good() && !(skipEmptyAmounts && AmountEmpty(r, converted)); };
+    // So are amounts the file wrote below zero: a statement that writes its
+    // withdrawals so would otherwise fill the book with negative expenses.
+    bool skipMinus = false;
+    if (const int minus = MinusCount(rows); minus > 0) {
+        const int answer = MessageDlg(QStringLiteral("金額がマイナスの行が %1 行あります。\r"
+                                                     "マイナスの金額のまま保存しますか？\r"
+                                                     "（いいえ：これらの行は保存しません）")
+                                          .arg(minus),
+                                      MsgDlgType::Confirmation, mbYesNoCancel);
+        if (answer == mrCancel)
+            return -1;
+        skipMinus = answer == mrNo;
+    }
+    auto written = [&](int i) {
+        return rows.good(i) && !(skipEmptyAmounts && AmountEmpty(rows, i, converted)) &&
+               !(skipMinus && rows.value(i, fMinus).toBool());
+    };
     QSet<int> himoku, items, shops, persons, slips;
     int goodCount = 0;
-    for (const auto &r : rows) {
-        if (!written(r))
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!written(i))
             continue;
         ++goodCount;
-        himoku << r.entry(fKARICODE) << r.entry(fKASICODE);
-        items << r.entry(fHINMEICODE);
-        shops << r.entry(fSHOPCODE);
-        persons << r.entry(fPERSONCODE);
-        slips << r.entry(fRECEIPTNO);
+        himoku << rows.entry(i, fKARICODE) << rows.entry(i, fKASICODE);
+        items << rows.entry(i, fHINMEICODE);
+        shops << rows.entry(i, fSHOPCODE);
+        persons << rows.entry(i, fPERSONCODE);
+        slips << rows.entry(i, fRECEIPTNO);
     }
     QMap<int, int> himokuCodes, itemCodes, shopCodes, personCodes, slipCodes;
     bool split = false;
@@ -109,9 +125,24 @@ int TImportRun::SaveRows()
         int previousSource = -1;
         int slipNo = 0;
         int slipCount = 0;
-        for (const auto &r : rows) {
-            if (!written(r))
+        if (progress)
+            progress->Start(QStringLiteral("データ保存中"), rows.size());
+        struct Finish
+        {
+            IImportProgress *p;
+            ~Finish()
+            {
+                if (p)
+                    p->Finish();
+            }
+        } finish{progress};
+        for (int i = 0; i < rows.size(); ++i) {
+            // A cancel ends the transaction unfinished: it is rolled back and
+            // the book holds none of the lines, masters or numbers.
+            step(progress, i);
+            if (!written(i))
                 continue;
+            const TImportRow r = rows.at(i);
             int receipt = 0;
             const int source = std::max(0, r.entry(fRECEIPTNO));
             if (OwnFormat) {
@@ -164,6 +195,10 @@ int TImportRun::SaveRows()
     PersonConvert.ApplyCodes(personCodes);
     ReceiptConvert.ApplyCodes(slipCodes);
     SlipSplit = split;
+    // Rows of the file that are not in the book now: those refused while
+    // reading (of delimited text; the own format shows them among its rows)
+    // and those of the rows shown that were not written.
+    NotWritten = rows.size() - goodCount + (OwnFormat ? 0 : FailedCount(ImportClt));
     LoadHimokuCaches(m_db);
     refreshModuleTables();
     return goodCount;

@@ -1,3 +1,8 @@
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -14,6 +19,7 @@
 #include "imexport/FormSelectHimoku.h"
 #include "imexport/FormZeiSelect.h"
 #include "imexport/ImportRun.h"
+#include "platform/prompt/DialogScript.h"
 #include "platform/system/ShiftJis.h"
 
 #include <QButtonGroup>
@@ -93,6 +99,29 @@ public:
 
 private:
     int m_step;
+};
+
+// Halfway through, tells the pipe and waits to be killed.
+class StopHalfway : public IImportProgress
+{
+public:
+    explicit StopHalfway(int pipe) : m_pipe(pipe) {}
+    void Start(const QString &, int maximum) override { m_half = maximum / 2; }
+    bool Step(int i) override
+    {
+        if (i < m_half)
+            return false;
+        const char half = 'h';
+        if (::write(m_pipe, &half, 1) != 1)
+            ::_exit(5);
+        for (;;)
+            ::pause();
+    }
+    void Finish() override {}
+
+private:
+    int m_pipe;
+    int m_half = 0;
 };
 
 } // namespace
@@ -706,6 +735,13 @@ private slots:
             QCOMPARE(run.SaveRows(), -1);
             QVERIFY(dialogs.done());
             QCOMPARE(run.HimokuConvert.GetCode(run.InterClt.entry(0, fKARICODE)), -1);
+            // the progress while saving: the new category's row and the
+            // first line are written by then, and rolled back
+            run.InterClt.setValue(1, fSucsses, true);
+            CancelAt stopSave(1);
+            QVERIFY_THROWS_EXCEPTION(ECanceledError, run.SaveRows(&stopSave));
+            QVERIFY(stopSave.finished);
+            QCOMPARE(run.HimokuConvert.GetCode(run.InterClt.entry(0, fKARICODE)), -1);
         }
         QCOMPARE(snapshot(db()), before);
         {   // the counterpart dialog
@@ -722,6 +758,57 @@ private slots:
             cancelForm();
             QVERIFY(!run.ConvertRows());
         }
+        QCOMPARE(snapshot(db()), before);
+    }
+
+    // A save killed halfway (its progress stops the child, the parent kills
+    // it) leaves the book as it was, and the program opens it.
+    void killedSaveLeavesTheBookAsBefore()
+    {
+        QString text;
+        for (int i = 0; i < 2000; ++i)
+            text += u"2026/01/%1,食費,現金,%2,品%3\r\n"_s.arg(1 + i % 28).arg(100 + i).arg(i / 100);
+        const QString path = file(u"k.csv"_s, toShiftJis(text));
+        const QString book = db().path();
+        const QStringList before = snapshot(db());
+        int pipeEnds[2];
+        QCOMPARE(::pipe(pipeEnds), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pipeEnds[0]);
+            DialogScript::start(); // a dialog in the child would wait for ever: fail it instead
+            Database child;
+            child.open(book);
+            TImportRun run(child);
+            if (!run.LoadFile(path))
+                ::_exit(2);
+            twoCategoryMap(run, 5);
+            run.ImportColumnMap[15] = 4;
+            run.ReadRows();
+            run.ValidateRows();
+            if (!run.ConvertRows(false))
+                ::_exit(3);
+            StopHalfway stop(pipeEnds[1]);
+            run.SaveRows(&stop);
+            ::_exit(4);
+        }
+        ::close(pipeEnds[1]);
+        pollfd halfway{pipeEnds[0], POLLIN, 0};
+        QVERIFY2(::poll(&halfway, 1, 20000) == 1, "the saving child never got halfway");
+        char byte = 0;
+        const bool saving = ::read(pipeEnds[0], &byte, 1) == 1;
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        ::close(pipeEnds[0]);
+        QVERIFY2(saving && WIFSIGNALED(status), "the saving child ended by itself");
+        QCOMPARE(snapshot(db()), before);
+        dm->CloseAndBackUp(false);
+        QString folder = QFileInfo(book).path();
+        DialogQueue dialogs;
+        QVERIFY(dm->OpenBook(u"家計簿"_s, folder));
+        QVERIFY(dialogs.done());
+        QCOMPARE(db().scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
         QCOMPARE(snapshot(db()), before);
     }
 

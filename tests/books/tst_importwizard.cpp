@@ -248,10 +248,66 @@ private slots:
         QCOMPARE(scalarInt(db(), u"SELECT SUM(KINGAKU) FROM Master WHERE DATANO > 0 AND KASICODE = 123"_s), 4600);
     }
 
-    // The conversion of a long statement shows its progress with キャンセル;
-    // a cancel leaves the rows read on screen and the book as it was, and
-    // 次へ converts them afterwards.
-    void conversionShowsProgressAndCancels()
+    // A signed statement writes withdrawals below zero. Through the wizard
+    // they are listed and counted on both pages, never under
+    // "エラーはありません。"; the save asks about them; a row of the locked
+    // past is counted on the last page and in the end message with them.
+    void negativeAmountsAreAskedAbout()
+    {
+        const QString text = u"取引日,摘要,金額\r\n"
+                             u"2024/1/5,食費,-1200\r\n"
+                             u"2024/1/10,給与,250000\r\n"
+                             u"2024/1/12,日用品,-3400\r\n"
+                             u"2023/12/20,食費,-500\r\n"_s;
+        CurLockDate = QDate(2023, 12, 31);
+        const auto unlock = qScopeGuard([] { CurLockDate = QDate(); });
+        TFormImport form(db(), file(u"signed.csv"_s, toShiftJis(text)), true);
+        QVERIFY(form.Prepare());
+        form.show();
+        matchStatement(*form.FrameFieldMatch, false);
+        QTest::mouseClick(form.FrameFieldMatch->ClrBtnOK, Qt::LeftButton);
+        QVERIFY(!form.ShowingMatching());
+        auto shown = [&] {
+            QStringList texts;
+            for (int i = 0; i < form.Review->Memo1->count(); ++i)
+                texts << form.Review->Memo1->item(i)->text();
+            return texts;
+        };
+        const QString note = u"注意！！ 金額がマイナスです。このまま保存するとマイナスの金額の行になります。"_s;
+        const QString count = u"金額がマイナスの行が 2 行あります。このまま保存するとマイナスの金額の行になります。"_s;
+        QVERIFY(form.Review->LbInfo->text().contains(count));
+        QCOMPARE(shown().filter(note), (QStringList{u"2行目　"_s + note, u"4行目　"_s + note}));
+        QVERIFY(shown().contains(u"5行目　エラー！！ ロックされた日付のデータは入力できません。"_s));
+
+        acceptZei();
+        acceptAite(u"普通預金"_s);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"1行　読み飛ばします。"_s);
+            QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+            QVERIFY(dialogs.done());
+        }
+        QVERIFY(form.ShowingConverted());
+        QCOMPARE(form.Review->LbInfo->text(),
+                 u"読み込んだデータのうち 1 行（ロックされた日付のデータ 1 行を含む）は書き込みません。\n"_s + count);
+        QCOMPARE(shown().filter(note).size(), 2);
+        QVERIFY(!shown().contains(u"エラーはありません。"_s));
+
+        // Asked, the user leaves them out: only the salary is written.
+        DialogQueue dialogs;
+        dialogs.answer(mrNo, u"金額がマイナスの行が 2 行あります。\rマイナスの金額のまま保存しますか？"_s);
+        dialogs.answer(mrOk, u"1 行のデータをインポートしました。\r"
+                             u"3 行は書き込んでいません（ロックされた日付のデータ 1 行を含む）。"_s);
+        QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+        QVERIFY(dialogs.done());
+        QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 1);
+        QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND KINGAKU < 0"_s), 0);
+    }
+
+    // The conversion and the save of a long statement show their progress
+    // with キャンセル; a cancel leaves the rows on screen and the book as it
+    // was, and the same button goes on afterwards.
+    void conversionAndSaveShowProgressAndCancel()
     {
         QString text = u"取引日,摘要,金額\r\n"_s;
         for (int i = 0; i < 3000; ++i)
@@ -265,11 +321,12 @@ private slots:
         QVERIFY(!form.ShowingMatching());
         const QStringList before = snapshot(db());
 
-        // The user presses キャンセル once the conversion's progress is up.
+        // The user presses キャンセル once the step's progress is up.
         bool progressShown = false;
+        QString step = u"データ変換中"_s;
         QTimer press;
         connect(&press, &QTimer::timeout, this, [&] {
-            if (!form.Progress->isVisible() || form.Progress->LbCaption->text() != u"データ変換中"_s)
+            if (!form.Progress->isVisible() || form.Progress->LbCaption->text() != step)
                 return;
             progressShown = true;
             press.stop();
@@ -297,6 +354,25 @@ private slots:
         QVERIFY(form.ShowingConverted());
         QCOMPARE(form.Import.InterClt.size(), 3000);
         QVERIFY(!form.Progress->isVisible());
+
+        step = u"データ保存中"_s;
+        progressShown = false;
+        press.start(0);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"インポートがキャンセルされました。"_s);
+            QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+            QVERIFY(dialogs.done());
+        }
+        press.stop();
+        QVERIFY(progressShown);
+        QVERIFY(form.ShowingConverted());
+        QCOMPARE(snapshot(db()), before);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"3000 行のデータをインポートしました。"_s);
+        QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+        QVERIFY(dialogs.done());
+        QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 3000);
     }
 
     void matchingRefusals_data()
