@@ -65,15 +65,7 @@ bool TImportRun::ConvertRows(bool askSkip, IImportProgress *progress)
     const int rows = int(ImportClt.size());
     if (progress)
         progress->Start(QStringLiteral("データ変換中"), 2 * rows);
-    struct Finish
-    {
-        IImportProgress *p;
-        ~Finish()
-        {
-            if (p)
-                p->Finish();
-        }
-    } finish{progress};
+    const ProgressFinish finish(progress);
     if (AmountColumnMode)
         ConvertAmountRows(progress);
     else

@@ -335,15 +335,7 @@ void TImportRun::ReadRows(IImportProgress *progress)
     const int lineCount = File.lineCount();
     if (progress)
         progress->Start(QStringLiteral("データ読み込み中"), lineCount - 1);
-    struct Finish
-    {
-        IImportProgress *p;
-        ~Finish()
-        {
-            if (p)
-                p->Finish();
-        }
-    } finish{progress};
+    const ProgressFinish finish(progress);
     ImportClt.reserve(lineCount);
     const QSet<int> badLines(File.badLines.cbegin(), File.badLines.cend());
     const bool skipFirst = OwnFormat || CaptionLine;
@@ -436,15 +428,7 @@ void TImportRun::ValidateRows(IImportProgress *progress)
 {
     if (progress)
         progress->Start(QStringLiteral("データ検証中"), int(ImportClt.size()));
-    struct Finish
-    {
-        IImportProgress *p;
-        ~Finish()
-        {
-            if (p)
-                p->Finish();
-        }
-    } finish{progress};
+    const ProgressFinish finish(progress);
     for (int i = 0; i < ImportClt.size();) {
         // A row refused while reading is listed already; its empty fields
         // would only add messages about what could not be read.

@@ -11,6 +11,7 @@
 
 #include "imexport/CodeConvert.h"
 #include "imexport/ExchangeText.h"
+#include "imexport/ImportProgress.h"
 #include "imexport/ImportRows.h"
 
 class Database;
@@ -31,17 +32,6 @@ inline constexpr std::array<int, kSlotCount> kSlotFields{
     fDATANO,   fRECEIPTNO, fLOOKUPNO,   fGYONO,      fRECDATE,    fHimokuCode, fKARICODE,  fKASICODE,
     fKariGaku, fKasiGaku,  fKINGAKU,    fQUANTITY,   fZEIATUKAI,  fKARIZEIATU, fKASIZEIATU, fHINMEICODE,
     fSHOPCODE, fPERSONCODE, fKARISIDE,  fRECKIND,    fSTYLE,      fORIGIN,     fRESERVED};
-
-// Progress of a long step, with a cancel the user may press.
-class IImportProgress
-{
-public:
-    virtual ~IImportProgress() = default;
-    virtual void Start(const QString &caption, int maximum) = 0;
-    // Shows step i; true once the user has asked to stop.
-    virtual bool Step(int i) = 0;
-    virtual void Finish() = 0;
-};
 
 // One import run: the file, its settings, the converters, the rows read and
 // converted and their problem lists. Nothing here writes to the book before

@@ -127,15 +127,7 @@ int TImportRun::SaveRows(IImportProgress *progress)
         int slipCount = 0;
         if (progress)
             progress->Start(QStringLiteral("データ保存中"), rows.size());
-        struct Finish
-        {
-            IImportProgress *p;
-            ~Finish()
-            {
-                if (p)
-                    p->Finish();
-            }
-        } finish{progress};
+        const ProgressFinish finish(progress);
         for (int i = 0; i < rows.size(); ++i) {
             // A cancel ends the transaction unfinished: it is rolled back and
             // the book holds none of the lines, masters or numbers.

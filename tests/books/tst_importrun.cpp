@@ -8,12 +8,15 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "FileSizeLimit.h"
 #include "ImportFixture.h"
 #include "books/FormLockDate.h"
 #include "controls/ColorBtn.h"
 #include "dialogs/ModalForm.h"
 #include "engine/DatMod.h"
 #include "imexport/ExportEntries.h"
+#include "imexport/FieldMatch.h"
+#include "imexport/FormProgress.h"
 #include "imexport/FormImExport.h"
 #include "imexport/FormSelectAite.h"
 #include "imexport/FormSelectHimoku.h"
@@ -26,8 +29,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using ImportFixture::scalarInt;
@@ -329,6 +335,129 @@ private slots:
         const QString text = fromShiftJis(f.readAll());
         const QString q = quote.isEmpty() ? QString() : quote;
         QVERIFY2(text.contains(q + written + q + u","_s), qPrintable(text));
+    }
+
+    // Names holding a tab and a comma, exported with each delimiter, quoted
+    // or not, are read back by the import with every field where it was:
+    // unquoted, the delimiter in a name is listed and replaced first.
+    void exportedTextReadsBack_data()
+    {
+        QTest::addColumn<int>("delimiter"); // the export dialog's choice: カンマ, タブ, ピリオド, スペース
+        QTest::addColumn<QString>("quote");
+        QTest::addColumn<QString>("read");
+        const QString name = u"食費,\t外食"_s;
+        const QStringList delimiters{u"comma"_s, u"tab"_s, u"period"_s, u"space"_s};
+        for (int d = 0; d < 4; ++d)
+            QTest::addRow("%s, quoted", qPrintable(delimiters.at(d))) << d << u"\""_s << name;
+        QTest::newRow("comma, no quotes") << 0 << QString() << u"食費，\t外食"_s;
+        QTest::newRow("tab, no quotes") << 1 << QString() << u"食費, 外食"_s;
+        QTest::newRow("period, no quotes") << 2 << QString() << name;
+        QTest::newRow("space, no quotes") << 3 << QString() << name;
+    }
+    void exportedTextReadsBack()
+    {
+        QFETCH(int, delimiter);
+        QFETCH(QString, quote);
+        QFETCH(QString, read);
+        const QString name = u"食費,\t外食"_s;
+        execWith(db(), u"INSERT INTO HinmeiMast (CODE, NAME, QUANTITY, GAKU, ZEIATUKAI) VALUES (150, ?, 1, 0, 3)"_s, {name});
+        addLine(db(), 1, 0, u"2026-01-05"_s, Food, Cash, 1500, 150);
+        addLine(db(), 2, 0, u"2026-01-06"_s, Goods, Cash, 200);
+        ExportOptions options;
+        options.ownFormat = false;
+        options.delimiter = KugiriChar(delimiter);
+        options.quote = quote.isEmpty() ? QChar() : quote.at(0);
+        const QString path = env->path(u"back.txt"_s);
+        {
+            TFormImExport dialog(db());
+            DialogQueue dialogs;
+            if (read != name)
+                dialogs.answer(mrYes, u"データNo 1（2026/01/05）品名「食費,→外食」→「"_s + read + u"」"_s);
+            dialogs.answer(mrOk, u"2 レコード　出力しました。"_s);
+            QCOMPARE(dialog.ExportEntries(options, path), 2);
+            QVERIFY(dialogs.done());
+        }
+        TImportRun run(db());
+        QVERIFY(run.LoadFile(path));
+        run.Delimiter = options.delimiter;
+        run.QuoteChar = options.quote;
+        run.ResetSlots();
+        run.ImportColumnMap[4] = 3;
+        run.ImportColumnMap[6] = 4;
+        run.ImportColumnMap[7] = 5;
+        run.ImportColumnMap[10] = 6;
+        run.ImportColumnMap[15] = 9;
+        run.ExpectedCount = 13;
+        run.ReadRows();
+        run.ValidateRows();
+        QVERIFY2(run.ReadingList.isEmpty(), qPrintable(run.ReadingList.value(0).text));
+        QCOMPARE(run.ImportClt.size(), 2);
+        QCOMPARE(run.HinmeiConvert.FromName(run.ImportClt.entry(0, fHINMEICODE)), read);
+        QCOMPARE(run.ImportClt.value(1, fKINGAKU).value<Currency>(), Currency::fromInt(200));
+    }
+
+    // The export writes beside the file and puts it in place at the end: a
+    // full disk, a folder it may not write and a キャンセル of its progress
+    // leave the older file as it was and nothing else behind, and a failure
+    // names the file and says why in Japanese.
+    void exportFailuresLeaveTheOlderFile()
+    {
+        {
+            Transaction tr(db());
+            for (int i = 1; i <= 3000; ++i)
+                addLine(db(), i, 0, u"2026-01-%1"_s.arg(1 + i % 28, 2, 10, QLatin1Char('0')), Food, Cash, i);
+            tr.commit();
+        }
+        const QString folder = env->path(u"out"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + u"/journal.pep"_s;
+        TestEnv::writeFile(path, "older");
+        auto untouched = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) && f.readAll() == "older"
+                   && QDir(folder).entryList(QDir::Files | QDir::Hidden) == QStringList{u"journal.pep"_s};
+        };
+        TFormImExport dialog(db());
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrYes, u"上書きしますか？"_s);
+            dialogs.answer(mrOk, u"エクスポートファイル「"_s + path + u"」を書けません。ファイルの大きさの上限を超えました。"_s);
+            const FileSizeLimit full(4096);
+            QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), -1);
+            QVERIFY(dialogs.done());
+        }
+        QVERIFY(untouched());
+
+        // The user presses キャンセル once the progress is up.
+        bool pressed = false;
+        QTimer press;
+        connect(&press, &QTimer::timeout, this, [&] {
+            if (!dialog.Progress->isVisible() || dialog.Progress->LbCaption->text() != u"データ出力中"_s)
+                return;
+            pressed = true;
+            press.stop();
+            QTest::mouseClick(dialog.Progress->BtnCancel, Qt::LeftButton);
+        });
+        press.start(0);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrYes, u"上書きしますか？"_s);
+            QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), -1);
+            QVERIFY(dialogs.done());
+        }
+        QVERIFY(pressed);
+        QVERIFY(!dialog.Progress->isVisible());
+        QVERIFY(untouched());
+
+        UnwritableFolder readOnly(folder);
+        if (!readOnly.ok())
+            QSKIP("this file system cannot make a folder unwritable for this user");
+        DialogQueue dialogs;
+        dialogs.answer(mrYes, u"上書きしますか？"_s);
+        dialogs.answer(mrOk, u"エクスポートファイル「"_s + path + u"」を書けません。このフォルダに書き込む権限がありません。"_s);
+        QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), -1);
+        QVERIFY(dialogs.done());
+        QVERIFY(untouched());
     }
 
     void exportForms_data()
