@@ -258,6 +258,11 @@ void TFormImport::save()
                           .arg(Import.LockedCount)
                     : QStringLiteral("\r%1 行は書き込んでいません。").arg(Import.NotWritten);
     MessageDlg(done, MsgDlgType::Information, mbOK);
+    // Names longer than the book keeps were cut by the rule the conversion of
+    // a first version's data follows, and said the same way.
+    if (const QStringList &cut = Import.HimokuConvert.CutNames; !cut.isEmpty())
+        MessageDlg(kLongHimokuNameNotice + QStringLiteral("\r\r　") + cut.join(QStringLiteral("\r　")),
+                   MsgDlgType::Information, mbOK);
     if (Import.SlipSplit)
         MessageDlg(QStringLiteral("伝票内行数を 250 行に制限して伝票を分割しました。"), MsgDlgType::Information, mbOK);
     accept();

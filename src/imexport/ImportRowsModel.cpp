@@ -11,6 +11,7 @@ void TImportRowsModel::Show(const TImportRows *rows, const QList<int> &fields, b
     m_rows = rows;
     m_fields = fields;
     m_converted = converted;
+    m_fileRow = -1;
     endResetModel();
 }
 
@@ -40,8 +41,18 @@ QVariant TImportRowsModel::data(const QModelIndex &index, int role) const
         return {};
     const TImportRow row = m_rows->at(index.row());
     const int field = m_fields.at(index.column());
-    if (role == Qt::DisplayRole)
+    if (role == Qt::DisplayRole) {
+        // A row refused while reading has no values from where it failed on:
+        // the grid shows what the file has there, so the user sees the fault.
+        if (!m_converted && !row.good() && row[field].isNull() && field != fSucsses) {
+            if (m_fileRow != index.row()) {
+                m_fileFields = m_run.FileFields(row[fImportNo].toInt());
+                m_fileRow = index.row();
+            }
+            return m_fileFields.value(m_run.ColumnOf(field));
+        }
         return m_run.DisplayText(row, field, m_converted);
+    }
     if (role == Qt::ForegroundRole && !row.good())
         return QBrush(QColor(Qt::red));
     if (role == Qt::TextAlignmentRole && (field == fKINGAKU || field == fKariGaku || field == fKasiGaku ||

@@ -26,4 +26,8 @@ private:
     const TImportRows *m_rows = nullptr;
     QList<int> m_fields;
     bool m_converted = false;
+    // The file's fields of the refused row shown last: a grid asks for its
+    // cells one by one, and the record is split once.
+    mutable int m_fileRow = -1;
+    mutable QStringList m_fileFields;
 };

@@ -467,6 +467,21 @@ void TImportRun::ValidateRows(IImportProgress *progress)
     }
 }
 
+QStringList TImportRun::FileFields(int importNo) const
+{
+    ExchangeRecordReader reader(File, Delimiter, QuoteChar, importNo - 1);
+    ExchangeRecord record;
+    if (importNo < 1 || !reader.next(record))
+        return {};
+    return SplitLine(record.text, Delimiter, QuoteChar);
+}
+
+int TImportRun::ColumnOf(int field) const
+{
+    const int slot = slotOf(field);
+    return slot < 0 ? -1 : ImportColumnMap[size_t(slot)];
+}
+
 QString TImportRun::DisplayText(const TImportRow &row, int field, bool converted) const
 {
     const QVariant &v = row[field];

@@ -127,6 +127,12 @@ public:
     int NotWritten = 0;
     const TImportRows &ShownRows() const { return OwnFormat ? ImportClt : InterClt; }
 
+    // The file's texts of the record a read row came from, one per column,
+    // and the column a field is read from (-1 when none): a refused row is
+    // shown with what the file has where it could not be read.
+    QStringList FileFields(int importNo) const;
+    int ColumnOf(int field) const;
+
     // The text a grid shows for a field of a row.
     QString DisplayText(const TImportRow &row, int field, bool converted) const;
     static QString ProblemText(int importNo, const QString &message);

@@ -30,6 +30,7 @@
 #include "imexport/FormImport.h"
 #include "imexport/FormMatchList.h"
 #include "imexport/FormProgress.h"
+#include "imexport/FormSelectHimoku.h"
 #include "imexport/FormSelectAite.h"
 #include "imexport/FormZei.h"
 #include "imexport/FrameFieldMatch.h"
@@ -202,6 +203,15 @@ private slots:
             if (row.good())
                 dates << row[fRECDATE].toDate();
         QCOMPARE(dates, (QList<QDate>{QDate(2024, 1, 5), QDate(2024, 1, 6), QDate(2024, 1, 7)}));
+        // The grid shows the refused rows with the file's values where they could not be read.
+        auto cells = [&](int row) {
+            QStringList texts;
+            for (int c = 1; c < form.Review->Model->columnCount(); ++c)
+                texts << form.Review->Model->data(form.Review->Model->index(row, c)).toString();
+            return texts;
+        };
+        QCOMPARE(cells(3), (QStringList{u"1月4日"_s, u"食費"_s, u"500"_s, u"×"_s}));
+        QCOMPARE(cells(4), (QStringList{u"2024/01/08"_s, u"食費"_s, u"12OO"_s, u"×"_s}));
     }
 
     // A bank statement with separate withdrawal and deposit columns, mapped
@@ -402,6 +412,63 @@ private slots:
             m.Keys << u"フィールド%1"_s.arg(i);
         m.Targets = targets;
         QCOMPARE(m.Check(), message);
+    }
+
+    // New categories follow the book's rule whatever the file holds: the
+    // dialog offers the name it makes (a line break as a blank) and says
+    // when a name over 20 bytes is cut; the cut name keeps the whole one in
+    // its memo, is told at the end, and is found again by it next time.
+    void newCategoryNamesFollowTheBookRule()
+    {
+        const QString longName = u"外食・レストラン・カフェ代"_s; // 26 bytes
+        const QString cut = u"外食・レストラン・カ"_s;
+        const QString text = u"取引日,摘要,金額\r\n2026/01/05,\"食費\r\n外食\",800\r\n2026/01/06,"_s + longName
+                             + u",1200\r\n"_s;
+        const QString path = file(u"names.csv"_s, toShiftJis(text));
+        QStringList offered, notes;
+        for (int i = 0; i < 2; ++i)
+            ModalForms::push([&](QDialog &d) {
+                auto &f = dynamic_cast<TFormSelectHimoku &>(d);
+                f.RdBtnNew->setChecked(true);
+                offered << f.LbdEditNew->text();
+                notes << f.LbNameNote->text();
+                f.SyuSiIdo->button(1)->setChecked(true);
+                return f.BtnOKClick() ? int(mrOk) : int(mrCancel);
+            });
+        {
+            TFormImport form(db(), path, true);
+            QVERIFY(form.Prepare());
+            form.show();
+            matchStatement(*form.FrameFieldMatch, false);
+            QTest::mouseClick(form.FrameFieldMatch->ClrBtnOK, Qt::LeftButton);
+            QCOMPARE(offered, (QStringList{u"食費 外食"_s, longName}));
+            QCOMPARE(notes.at(0), QString());
+            QVERIFY2(notes.at(1).contains(u"「"_s + cut + u"」として登録します"_s), qPrintable(notes.at(1)));
+            acceptZei();
+            acceptAite(u"普通預金"_s);
+            QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+            QVERIFY(form.ShowingConverted());
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"2 行のデータをインポートしました。"_s);
+            dialogs.answer(mrOk, u"名称が長すぎる費目か存在します。"_s);
+            QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+            QVERIFY(dialogs.done());
+            QVERIFY(dialogs.shownTexts().last().contains(longName));
+        }
+        QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Himoku WHERE NAME = '食費 外食' AND BUNRUI = 2"_s), 1);
+        QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Himoku WHERE NAME LIKE '%' || char(10) || '%'"_s), 0);
+        QCOMPARE(db().scalar(u"SELECT MEMO FROM Himoku WHERE NAME = ?"_s, {cut}).toString(), longName);
+
+        // The same file again: both names are the rows just made, and no
+        // category dialog comes (one would fail as unexpected).
+        TFormImport again(db(), path, true);
+        QVERIFY(again.Prepare());
+        again.show();
+        matchStatement(*again.FrameFieldMatch, false);
+        QTest::mouseClick(again.FrameFieldMatch->ClrBtnOK, Qt::LeftButton);
+        QVERIFY(!again.ShowingMatching());
+        QCOMPARE(again.Import.FailedCount(again.Import.ImportClt), 0);
+        QCOMPARE(again.Import.HimokuConvert.ToName(again.Import.ImportClt.entry(1, fHimokuCode)), cut);
     }
 
     // A line with more fields than the first is refused by its number.
