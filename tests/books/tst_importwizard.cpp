@@ -471,6 +471,47 @@ private slots:
         QCOMPARE(again.Import.HimokuConvert.ToName(again.Import.ImportClt.entry(1, fHimokuCode)), cut);
     }
 
+    // The own format is read before the import window opens, and the export
+    // runs from the dialog: both progress windows come up over the import
+    // and export dialog, not at the screen's corner.
+    void progressAppearsOverItsWindow()
+    {
+        db().exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                  "INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, PERSONCODE, "
+                  "KARISIDE, KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
+                  "SELECT i, 1, '2026-01-05', i, 1, 0, 0, 0, NULL, 107, 100, 0, 0, 0, 1, 1, 2, 1 FROM n"_s);
+        TFormImExport dialog(db());
+        dialog.setGeometry(700, 350, 500, 400);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QString path = env->path(u"all.pep"_s);
+        QList<QPoint> centres;
+        QTimer watch;
+        TFormProgress *watched = dialog.Progress;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (watched->isVisible()) {
+                centres << watched->frameGeometry().center();
+                watch.stop();
+            }
+        });
+        watch.start(0);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"3000 レコード　出力しました。"_s);
+            QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), 3000);
+            QVERIFY(dialogs.done());
+        }
+        TFormImport form(db(), path, true, &dialog);
+        watched = form.Progress;
+        watch.start(0);
+        QVERIFY(form.Prepare());
+        watch.stop();
+        QCOMPARE(centres.size(), 2);
+        for (const QPoint &centre : centres)
+            QVERIFY2(dialog.frameGeometry().contains(centre),
+                     qPrintable(u"%1,%2"_s.arg(centre.x()).arg(centre.y())));
+    }
+
     // A line with more fields than the first is refused by its number.
     void previewNamesTheLineWithTooManyFields()
     {
