@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QDate>
 
@@ -30,6 +31,19 @@ int codeOf(const TCodeConvert &convert, const QMap<int, int> &made, int index)
         return 0;
     const int code = made.value(index, convert.Items.at(index).code);
     return code < 0 ? 0 : code;
+}
+
+// Asks about rows the user may write as they are (はい) or leave out (いいえ),
+// when there are any: whether they are left out, nothing for キャンセル.
+std::optional<bool> askLeaveOut(int count, const QString &question)
+{
+    if (count == 0)
+        return false;
+    const int answer = MessageDlg(question.arg(count) + QStringLiteral("\r（いいえ：これらの行は保存しません）"),
+                                  MsgDlgType::Confirmation, mbYesNoCancel);
+    if (answer == mrCancel)
+        return std::nullopt;
+    return answer == mrNo;
 }
 
 // The tables of the data module that show what an import writes read it again.
@@ -62,33 +76,21 @@ int TImportRun::SaveRows(IImportProgress *progress)
     // left out (the deposits of a statement whose withdrawals were taken as
     // the amount are read in a second import with the other column).
     const bool converted = !OwnFormat;
-    bool skipEmptyAmounts = false;
-    if (const int empty = EmptyAmountCount(rows, converted); empty > 0) {
-        const int answer = MessageDlg(QStringLiteral("金額が空欄の行が %1 行あります。\r"
-                                                     "0 円の行として保存しますか？\r"
-                                                     "（いいえ：これらの行は保存しません）")
-                                          .arg(empty),
-                                      MsgDlgType::Confirmation, mbYesNoCancel);
-        if (answer == mrCancel)
-            return -1;
-        skipEmptyAmounts = answer == mrNo;
-    }
+    const std::optional<bool> skipEmptyAmounts =
+        askLeaveOut(EmptyAmountCount(rows, converted),
+                    QStringLiteral("金額が空欄の行が %1 行あります。\r0 円の行として保存しますか？"));
+    if (!skipEmptyAmounts)
+        return -1;
     // So are amounts the file wrote below zero: a statement that writes its
     // withdrawals so would otherwise fill the book with negative expenses.
-    bool skipMinus = false;
-    if (const int minus = MinusCount(rows); minus > 0) {
-        const int answer = MessageDlg(QStringLiteral("金額がマイナスの行が %1 行あります。\r"
-                                                     "マイナスの金額のまま保存しますか？\r"
-                                                     "（いいえ：これらの行は保存しません）")
-                                          .arg(minus),
-                                      MsgDlgType::Confirmation, mbYesNoCancel);
-        if (answer == mrCancel)
-            return -1;
-        skipMinus = answer == mrNo;
-    }
+    const std::optional<bool> skipMinus =
+        askLeaveOut(MinusCount(rows),
+                    QStringLiteral("金額がマイナスの行が %1 行あります。\rマイナスの金額のまま保存しますか？"));
+    if (!skipMinus)
+        return -1;
     auto written = [&](int i) {
-        return rows.good(i) && !(skipEmptyAmounts && AmountEmpty(rows, i, converted)) &&
-               !(skipMinus && rows.value(i, fMinus).toBool());
+        return rows.good(i) && !(*skipEmptyAmounts && AmountEmpty(rows, i, converted)) &&
+               !(*skipMinus && rows.value(i, fMinus).toBool());
     };
     QSet<int> himoku, items, shops, persons, slips;
     int goodCount = 0;

@@ -428,24 +428,14 @@ private slots:
         }
         QVERIFY(untouched());
 
-        // The user presses キャンセル once the progress is up.
-        bool pressed = false;
-        QTimer press;
-        connect(&press, &QTimer::timeout, this, [&] {
-            if (!dialog.Progress->isVisible() || dialog.Progress->LbCaption->text() != u"データ出力中"_s)
-                return;
-            pressed = true;
-            press.stop();
-            QTest::mouseClick(dialog.Progress->BtnCancel, Qt::LeftButton);
-        });
-        press.start(0);
         {
+            const ImportFixture::CancelWhenShown press(dialog.Progress, u"データ出力中"_s);
             DialogQueue dialogs;
             dialogs.answer(mrYes, u"上書きしますか？"_s);
             QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), -1);
             QVERIFY(dialogs.done());
+            QVERIFY(press.shown());
         }
-        QVERIFY(pressed);
         QVERIFY(!dialog.Progress->isVisible());
         QVERIFY(untouched());
 

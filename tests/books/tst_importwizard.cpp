@@ -332,27 +332,16 @@ private slots:
         const QStringList before = snapshot(db());
 
         // The user presses キャンセル once the step's progress is up.
-        bool progressShown = false;
-        QString step = u"データ変換中"_s;
-        QTimer press;
-        connect(&press, &QTimer::timeout, this, [&] {
-            if (!form.Progress->isVisible() || form.Progress->LbCaption->text() != step)
-                return;
-            progressShown = true;
-            press.stop();
-            QTest::mouseClick(form.Progress->BtnCancel, Qt::LeftButton);
-        });
-        press.start(0);
         {
+            const ImportFixture::CancelWhenShown press(form.Progress, u"データ変換中"_s);
             DialogQueue dialogs;
             dialogs.answer(mrOk, u"インポートがキャンセルされました。"_s);
             acceptZei();
             acceptAite(u"普通預金"_s);
             QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
             QVERIFY(dialogs.done());
+            QVERIFY(press.shown());
         }
-        press.stop();
-        QVERIFY(progressShown);
         QVERIFY(!form.ShowingConverted() && !form.ShowingMatching());
         QVERIFY(form.Import.InterClt.isEmpty());
         QCOMPARE(form.Review->Model->rowCount(), 3000);
@@ -365,17 +354,14 @@ private slots:
         QCOMPARE(form.Import.InterClt.size(), 3000);
         QVERIFY(!form.Progress->isVisible());
 
-        step = u"データ保存中"_s;
-        progressShown = false;
-        press.start(0);
         {
+            const ImportFixture::CancelWhenShown press(form.Progress, u"データ保存中"_s);
             DialogQueue dialogs;
             dialogs.answer(mrOk, u"インポートがキャンセルされました。"_s);
             QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
             QVERIFY(dialogs.done());
+            QVERIFY(press.shown());
         }
-        press.stop();
-        QVERIFY(progressShown);
         QVERIFY(form.ShowingConverted());
         QCOMPARE(snapshot(db()), before);
         DialogQueue dialogs;
