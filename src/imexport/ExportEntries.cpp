@@ -263,6 +263,9 @@ int ExportEntries(Database &db, const ExportOptions &options, const QString &fil
         }
     }
     file.write(text);
+    // The progress goes before the question comes up.
+    if (progress)
+        progress->Finish();
     // Names the file cannot hold are shown before the file takes its place;
     // the user keeps it with them replaced, or has no file at all.
     if (changes.lines > 0 && !(confirm && confirm(changes))) {

@@ -136,9 +136,9 @@ int TImportRun::SaveRows(IImportProgress *progress)
             step(progress, i);
             if (!written(i))
                 continue;
-            const TImportRow r = rows.at(i);
+            // Field by field: a whole row as variants cost a tenth of the save's time.
             int receipt = 0;
-            const int source = std::max(0, r.entry(fRECEIPTNO));
+            const int source = std::max(0, rows.entry(i, fRECEIPTNO));
             if (OwnFormat) {
                 receipt = codeOf(ReceiptConvert, slipCodes, source);
             } else if (source > 0) {
@@ -155,29 +155,31 @@ int TImportRun::SaveRows(IImportProgress *progress)
             previousSource = OwnFormat ? -1 : source;
             if (source == 0)
                 previousSource = -1;
-            const QDate date = r[fRECDATE].toDate();
-            const int reckind = OwnFormat ? r[fRECKIND].toInt() % 100 + 100 : 201;
+            const QDate date = rows.value(i, fRECDATE).toDate();
+            const int reckind = OwnFormat ? rows.value(i, fRECKIND).toInt() % 100 + 100 : 201;
             ins.reset();
             ins.bind(1, nextDataNo++);
-            ins.bind(2, numberOrZero(r[fGYONO]));
+            ins.bind(2, numberOrZero(rows.value(i, fGYONO)));
             ins.bind(3, date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant());
-            ins.bind(4, r[fKINGAKU].isNull() ? 0.0 : r[fKINGAKU].value<Currency>().toDouble());
+            const QVariant amount = rows.value(i, fKINGAKU);
+            ins.bind(4, amount.isNull() ? 0.0 : amount.value<Currency>().toDouble());
             // An empty quantity stays empty, so that the own format carries a
             // line over unchanged.
-            ins.bind(5, r[fQUANTITY]);
-            ins.bind(6, codeOf(ShopConvert, shopCodes, r.entry(fSHOPCODE)));
-            ins.bind(7, codeOf(HinmeiConvert, itemCodes, r.entry(fHINMEICODE)));
-            ins.bind(8, codeOf(PersonConvert, personCodes, r.entry(fPERSONCODE)));
-            ins.bind(9, r[fKARISIDE].isNull() ? QVariant() : QVariant(r[fKARISIDE].toBool() ? 1 : 0));
-            ins.bind(10, codeOf(HimokuConvert, himokuCodes, r.entry(fKARICODE)));
-            ins.bind(11, codeOf(HimokuConvert, himokuCodes, r.entry(fKASICODE)));
-            ins.bind(12, r[fRESERVED].toBool() ? 1 : 0);
-            ins.bind(13, numberOrZero(r[fLOOKUPNO]));
+            ins.bind(5, rows.value(i, fQUANTITY));
+            ins.bind(6, codeOf(ShopConvert, shopCodes, rows.entry(i, fSHOPCODE)));
+            ins.bind(7, codeOf(HinmeiConvert, itemCodes, rows.entry(i, fHINMEICODE)));
+            ins.bind(8, codeOf(PersonConvert, personCodes, rows.entry(i, fPERSONCODE)));
+            const QVariant kariSide = rows.value(i, fKARISIDE);
+            ins.bind(9, kariSide.isNull() ? QVariant() : QVariant(kariSide.toBool() ? 1 : 0));
+            ins.bind(10, codeOf(HimokuConvert, himokuCodes, rows.entry(i, fKARICODE)));
+            ins.bind(11, codeOf(HimokuConvert, himokuCodes, rows.entry(i, fKASICODE)));
+            ins.bind(12, rows.value(i, fRESERVED).toBool() ? 1 : 0);
+            ins.bind(13, numberOrZero(rows.value(i, fLOOKUPNO)));
             ins.bind(14, receipt);
             ins.bind(15, reckind);
-            ins.bind(16, numberOrZero(r[fSTYLE]));
-            ins.bind(17, numberOrZero(r[fORIGIN]));
-            ins.bind(18, ZeiConvert.ZeiOf(std::max(0, r.entry(fZEIATUKAI))));
+            ins.bind(16, numberOrZero(rows.value(i, fSTYLE)));
+            ins.bind(17, numberOrZero(rows.value(i, fORIGIN)));
+            ins.bind(18, ZeiConvert.ZeiOf(std::max(0, rows.entry(i, fZEIATUKAI))));
             ins.exec();
         }
         tr.commit();
