@@ -73,7 +73,7 @@ TFormSelectHimoku::TFormSelectHimoku(THimokuConvert &convert, const QString &tex
     LbNameNote->setWordWrap(true);
     LbNameNote->setStyleSheet(QStringLiteral("color: red"));
     v->addWidget(LbNameNote);
-    connect(LbdEditNew, &QLineEdit::textChanged, this, [this](const QString &typed) {
+    const auto showCut = [this](const QString &typed) {
         const QString name = OneLineHimokuName(typed);
         const QString cut = CutHimokuName(name);
         LbNameNote->setText(cut == name ? QString()
@@ -81,8 +81,9 @@ TFormSelectHimoku::TFormSelectHimoku(THimokuConvert &convert, const QString &tex
                                                          "元の名称は費目設定のメモ欄に転記されます。")
                                               .arg(kHimokuNameBytes)
                                               .arg(cut));
-    });
-    emit LbdEditNew->textChanged(LbdEditNew->text());
+    };
+    connect(LbdEditNew, &QLineEdit::textChanged, this, showCut);
+    showCut(LbdEditNew->text());
     const QStringList purposes = accountSideMode
                                      ? QStringList{QStringLiteral("収入"), QStringLiteral("支出"),
                                                    QStringLiteral("口座へ入金"), QStringLiteral("口座から出金")}
