@@ -1,6 +1,7 @@
 // Exporting a year's lines to a spreadsheet: the export layer (grid columns,
 // formats, column widths, temporary file and rename) next to libxlsxwriter
-// writing the same cells by itself.
+// writing the same cells by itself. And the whole journal as exchange text,
+// with the memory it holds while it writes.
 #include "BenchParts.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "GenerateBook.h"
 #include "controls/MyDBGrid.h"
+#include "imexport/ExportEntries.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -93,6 +95,24 @@ BenchPart benchExport()
         });
         QFile::remove(layer);
         QFile::remove(bare);
+        const QString text = child.work + u"/journal.csv"_s;
+        ExportOptions options;
+        options.ownFormat = false;
+        int lines = 0;
+        const double textMs = warmThenTime([&] {
+            QElapsedTimer t;
+            t.start();
+            lines = ExportEntries(db, options, text);
+            return elapsedMs(t);
+        });
+        const qint64 before = residentMemoryKb();
+        resetPeakMemory();
+        ExportEntries(db, options, text);
+        const qint64 textGrow = peakMemoryKb() - before;
+        QFile::remove(text);
+        report("textRows", lines);
+        report("text", textMs);
+        report("textGrow", double(textGrow));
         report("rows", rows);
         report("layer", layerMs);
         report("bare", bareMs);
@@ -107,6 +127,10 @@ BenchPart benchExport()
         const double r = large.value(u"bare"_s) > 0 ? large.value(u"layer"_s) / large.value(u"bare"_s) : 0;
         row(u"  export layer vs bare libxlsxwriter"_s, ms(empty.value(u"layer"_s)) + u" / "_s + ms(empty.value(u"bare"_s)),
             ms(large.value(u"layer"_s)) + u" / "_s + ms(large.value(u"bare"_s)), ratio(r), u"<= 2x"_s, verdict(r <= 2.0));
+        row(u"export the journal as CSV text (lines)"_s, QString::number(empty.value(u"textRows"_s)),
+            QString::number(large.value(u"textRows"_s)));
+        row(u"  time"_s, ms(empty.value(u"text"_s)), ms(large.value(u"text"_s)));
+        row(u"  peak memory above the open book"_s, mb(empty.value(u"textGrow"_s)), mb(large.value(u"textGrow"_s)));
     };
     return part;
 }

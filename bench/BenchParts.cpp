@@ -48,15 +48,35 @@ double warmThenTime(const std::function<double()> &body)
     return body();
 }
 
-qint64 peakMemoryKb()
+namespace {
+
+qint64 statusKb(const QByteArray &key)
 {
     QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
     return -1;
+}
+
+} // namespace
+
+qint64 peakMemoryKb()
+{
+    return statusKb("VmHWM:");
+}
+
+qint64 residentMemoryKb()
+{
+    return statusKb("VmRSS:");
+}
+
+bool resetPeakMemory()
+{
+    QFile refs(u"/proc/self/clear_refs"_s);
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 double shellMs(const QString &command)

@@ -51,6 +51,11 @@ double elapsedMs(const QElapsedTimer &timer);
 double warmThenTime(const std::function<double()> &body);
 // The peak resident memory of this process in KB (VmHWM).
 qint64 peakMemoryKb();
+// The resident memory of this process now, in KB (VmRSS).
+qint64 residentMemoryKb();
+// Sets the peak back to what is resident now, so that the peak read after a
+// step is that step's own; false where the kernel does not allow it.
+bool resetPeakMemory();
 // Milliseconds of a run of the command through the shell, less what starting
 // the shell costs.
 double shellMs(const QString &command);

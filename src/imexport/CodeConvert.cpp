@@ -11,6 +11,7 @@
 #include "imexport/FormSelectHimoku.h"
 #include "imexport/FormZeiSelect.h"
 #include "platform/db/Database.h"
+#include "platform/system/ShiftJis.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -18,6 +19,29 @@ namespace {
 const QString kIndexOver = QStringLiteral("Index Over");
 
 } // namespace
+
+QString CutHimokuName(const QString &name)
+{
+    QString cut;
+    int bytes = 0;
+    for (const QChar c : name) {
+        const int size = int(toShiftJis(QString(c)).size());
+        if (bytes + size > kHimokuNameBytes)
+            break;
+        bytes += size;
+        cut += c;
+    }
+    return cut;
+}
+
+QString OneLineHimokuName(const QString &text)
+{
+    QString name = text;
+    name.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const QChar c : {QChar(u'\r'), QChar(u'\n'), QChar(u'\t')})
+        name.replace(c, u' ');
+    return name.trimmed();
+}
 
 TCodeConvert::TCodeConvert(int kind, Database *db) : m_kind(kind), m_db(db)
 {
@@ -163,6 +187,7 @@ int TCodeConvert::NameToIndex(const QString &text)
 
 QMap<int, int> TCodeConvert::CreateMissing(Database &db, const QSet<int> &used) const
 {
+    CutNames.clear();
     QMap<int, int> codes;
     QList<int> order(used.begin(), used.end());
     std::sort(order.begin(), order.end());
@@ -175,11 +200,8 @@ QMap<int, int> TCodeConvert::CreateMissing(Database &db, const QSet<int> &used) 
             continue;
         }
         if (m_kind == 0) {
-            const QVariant existing = db.scalar(
-                QStringLiteral("SELECT CODE FROM Himoku WHERE NAME = ? AND CODE >= 99 ORDER BY CODE LIMIT 1"),
-                {p.toName});
-            if (existing.isValid() && !existing.isNull()) {
-                codes.insert(index, existing.toInt());
+            if (const int existing = THimokuConvert::FindInBook(db, p.toName); existing >= 0) {
+                codes.insert(index, existing);
                 continue;
             }
             // Two entries may carry the same new name (typed twice in the
@@ -203,9 +225,14 @@ QMap<int, int> TCodeConvert::CreateMissing(Database &db, const QSet<int> &used) 
                                   "TOKUBETU, AITECODE, SIMEHISTROY, SIMESHIFT, SIMEADDDAY, OTHERCODE, ZEIATUKAI, "
                                   "YOSANWARN) VALUES (?, 50, ?, ?, ?, 0, 31, 0, ?, ?, 0, 1, 0, ?, 0, 100, 0, 0, 0, 0, "
                                   "?, 1)"));
+            // The book's length by the rule every road follows; the whole name
+            // stays in the memo, where it is found again.
+            const QString name = CutHimokuName(p.toName);
+            if (name != p.toName)
+                CutNames << p.toName;
             ins.bind(1, code);
-            ins.bind(2, p.toName);
-            ins.bind(3, p.fromName);
+            ins.bind(2, name);
+            ins.bind(3, name != p.toName ? p.toName : p.fromName);
             ins.bind(4, bunrui);
             ins.bind(5, bunrui == 3 ? 0 : -1);
             ins.bind(6, bunrui == 3 ? 31 : -1);
@@ -277,6 +304,30 @@ QList<THimokuConvert::BookCategory> THimokuConvert::BookCategories(unsigned allo
     return rows;
 }
 
+int THimokuConvert::FindInBook(const QString &name, int *bunrui, QString *bookName) const
+{
+    return m_db ? FindInBook(*m_db, name, bunrui, bookName) : -1;
+}
+
+int THimokuConvert::FindInBook(Database &db, const QString &name, int *bunrui, QString *bookName)
+{
+    // A file's name with a line break was made with a blank for it.
+    const QString oneLine = OneLineHimokuName(name);
+    Statement st(db, QStringLiteral("SELECT CODE, BUNRUI, NAME FROM Himoku WHERE CODE >= 99 AND "
+                                    "(NAME IN (?1, ?3) OR (NAME = ?2 AND MEMO IN (?1, ?3))) "
+                                    "ORDER BY NAME NOT IN (?1, ?3), CODE LIMIT 1"));
+    st.bind(1, name);
+    st.bind(2, CutHimokuName(oneLine));
+    st.bind(3, oneLine);
+    if (!st.next())
+        return -1;
+    if (bunrui)
+        *bunrui = int(st.intValue(1));
+    if (bookName)
+        *bookName = st.textValue(2);
+    return int(st.intValue(0));
+}
+
 int THimokuConvert::FindOrAsk(const QString &text, unsigned allowed)
 {
     if (text.isEmpty())
@@ -289,15 +340,11 @@ int THimokuConvert::FindOrAsk(const QString &text, unsigned allowed)
     QString toName = text;
     int code = -1;
     bool found = false;
-    if (m_db) {
-        Statement st(*m_db, QStringLiteral("SELECT CODE, BUNRUI FROM Himoku WHERE NAME = ? AND CODE >= 99 "
-                                           "ORDER BY CODE LIMIT 1"));
-        st.bind(1, text);
-        if (st.next()) {
-            found = true;
-            code = int(st.intValue(0));
-            kind = KindOfBunrui(int(st.intValue(1)));
-        }
+    int bunrui = 0;
+    if (const int inBook = FindInBook(text, &bunrui, &toName); inBook >= 0) {
+        found = true;
+        code = inBook;
+        kind = KindOfBunrui(bunrui);
     }
     if (found && AutoMatch) {
         if (!Silent && AccountSideMode && kind == 3)
@@ -323,13 +370,9 @@ int THimokuConvert::askCategory(const QString &text, unsigned allowed, int kind,
             code = Items.at(i).code;
             break;
         }
-    if (code == -1 && m_db) {
-        // An existing row chosen in the dialog is matched by its name at once.
-        const QVariant c = m_db->scalar(
-            QStringLiteral("SELECT CODE FROM Himoku WHERE NAME = ? AND CODE >= 99 ORDER BY CODE LIMIT 1"), {name});
-        if (c.isValid() && !c.isNull())
-            code = c.toInt();
-    }
+    // An existing row chosen in the dialog is matched by its name at once.
+    if (code == -1)
+        code = FindInBook(name);
     return AddPairEx(text, name, side, kind, code);
 }
 

@@ -19,6 +19,21 @@ public:
     static QString message() { return QStringLiteral("インポートがキャンセルされました。"); }
 };
 
+// A category or account name is at most 20 bytes of Shift-JIS in the book
+// (the first version's field), by every road that makes one: the import, its
+// new-category dialog and the conversion of a first version's data. A longer
+// name is cut there (never through a double-byte character), kept whole in
+// the row's memo, found again by its whole name, and the user is told.
+inline constexpr int kHimokuNameBytes = 20;
+QString CutHimokuName(const QString &name);
+// Told when a long name is cut, whichever road made it.
+inline const QString kLongHimokuNameNotice =
+    QStringLiteral("名称が長すぎる費目か存在します。\r\r自動的に長さが調整されますので、後で名称を確認してください。"
+                   "\r現在の名称は費目設定のメモ欄に転記されます。");
+// A name as one line: line breaks and tabs in a file's text become blanks,
+// so the dialog shows the name that will be made.
+QString OneLineHimokuName(const QString &text);
+
 // One name met in an import file and what it stands for in the book.
 struct TConvertPear
 {
@@ -66,6 +81,8 @@ public:
     // changed: the caller applies the codes once the transaction has committed,
     // so a rolled-back save leaves the run as it was.
     QMap<int, int> CreateMissing(Database &db, const QSet<int> &used) const;
+    // The names the last CreateMissing cut to the book's length, whole.
+    mutable QStringList CutNames;
     void ApplyCodes(const QMap<int, int> &codes);
 
 protected:
@@ -86,6 +103,11 @@ public:
     int NameToIndex(const QString &text) override { return FindOrAsk(text, 0x0F); }
     // allowed: bit n set offers the rows of BUNRUI n in the choice dialog.
     int FindOrAsk(const QString &text, unsigned allowed);
+    // The book's row of a name (CODE from 99): by its name, or cut by its
+    // whole name in the memo; -1 when there is none. bunrui gets its class
+    // and bookName the name the book has.
+    int FindInBook(const QString &name, int *bunrui = nullptr, QString *bookName = nullptr) const;
+    static int FindInBook(Database &db, const QString &name, int *bunrui = nullptr, QString *bookName = nullptr);
     int SyokutiIndex() const { return IndexOfCode(99); }
     void Reset();
 

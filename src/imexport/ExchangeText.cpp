@@ -59,27 +59,6 @@ bool hasNonAscii(QByteArrayView bytes)
     return false;
 }
 
-// Splits bytes into lines by the same rule as the decoded text: CR and LF are
-// single bytes in both encodings and never part of a character.
-QList<QByteArrayView> byteLines(const QByteArray &bytes)
-{
-    QList<QByteArrayView> lines;
-    const char *p = bytes.constData();
-    const qsizetype n = bytes.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == '\r' || p[i] == '\n') {
-            lines << QByteArrayView(p + start, i - start);
-            if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines << QByteArrayView(p + start, n - start);
-    return lines;
-}
-
 // Japanese text in UTF-8: valid UTF-8 with kana, kanji or full-width forms.
 // Read as Shift-JIS such bytes mostly make valid but meaningless characters,
 // so they are told apart here; real Shift-JIS text is almost never valid UTF-8
@@ -98,6 +77,81 @@ bool looksLikeJapaneseUtf8(QByteArrayView line)
 
 } // namespace
 
+// Lines are decoded in blocks of about this many bytes: one call of the
+// decoder each, and the block kept while the next lines are asked for.
+constexpr qsizetype kBlockBytes = 256 * 1024;
+
+qsizetype ExchangeFile::contentEnd(int i) const
+{
+    const qsizetype start = m_starts[size_t(i)];
+    qsizetype end = m_starts[size_t(i) + 1];
+    const char *p = m_bytes.constData();
+    if (end > start && p[end - 1] == '\n') {
+        --end;
+        if (end > start && p[end - 1] == '\r')
+            --end;
+    } else if (end > start && p[end - 1] == '\r') {
+        --end;
+    }
+    return end;
+}
+
+QString ExchangeFile::lineEnd(int i) const
+{
+    if (i < 0 || i >= lineCount())
+        return QString();
+    const qsizetype end = contentEnd(i);
+    return QString::fromLatin1(m_bytes.constData() + end, m_starts[size_t(i) + 1] - end);
+}
+
+void ExchangeFile::decodeBlock(int first) const
+{
+    // Line breaks are single bytes in both encodings and never part of a
+    // character, so a block decodes to its lines' texts with the breaks between.
+    int last = first + 1;
+    while (last < lineCount() && m_starts[size_t(last)] - m_starts[size_t(first)] < kBlockBytes)
+        ++last;
+    const qsizetype from = m_starts[size_t(first)];
+    const QByteArray bytes = QByteArray::fromRawData(m_bytes.constData() + from, contentEnd(last - 1) - from);
+    m_block = encoding == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : fromShiftJis(bytes);
+    m_blockFirst = first;
+    m_blockStarts.assign(1, 0);
+    const qsizetype n = m_block.size();
+    for (qsizetype k = 0; k < n && int(m_blockStarts.size()) < last - first; ++k) {
+        const QChar c = m_block.at(k);
+        if (c == u'\r' && k + 1 < n && m_block.at(k + 1) == u'\n')
+            ++k;
+        else if (c != u'\r' && c != u'\n')
+            continue;
+        m_blockStarts.push_back(int(k + 1));
+    }
+    while (int(m_blockStarts.size()) < last - first)
+        m_blockStarts.push_back(int(n));
+    m_blockStarts.push_back(int(n) + 2);
+}
+
+QString ExchangeFile::line(int i) const
+{
+    if (i < 0 || i >= lineCount())
+        return QString();
+    if (m_blockFirst < 0 || i < m_blockFirst || i >= m_blockFirst + int(m_blockStarts.size()) - 1)
+        decodeBlock(i);
+    const int k = i - m_blockFirst;
+    const int from = m_blockStarts[size_t(k)];
+    qsizetype to = std::min<qsizetype>(m_blockStarts[size_t(k) + 1], m_block.size());
+    while (to > from && (m_block.at(to - 1) == u'\n' || m_block.at(to - 1) == u'\r'))
+        --to;
+    return m_block.mid(from, to - from);
+}
+
+QStringList ExchangeFile::lines() const
+{
+    QStringList all;
+    for (int i = 0; i < lineCount(); ++i)
+        all << line(i);
+    return all;
+}
+
 ExchangeFile decodeExchangeText(const QByteArray &bytes, TextEncoding encoding)
 {
     ExchangeFile file;
@@ -105,38 +159,31 @@ ExchangeFile decodeExchangeText(const QByteArray &bytes, TextEncoding encoding)
         file.error = QStringLiteral("テキストファイルではありません。");
         return file;
     }
-    QByteArray body = bytes;
-    const bool bom = body.startsWith("\xEF\xBB\xBF");
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     if (encoding == TextEncoding::Auto)
-        encoding = bom || (hasNonAscii(body) && isValidUtf8(body)) ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
-    if (encoding == TextEncoding::Utf8 && bom)
-        body.remove(0, 3);
+        encoding = bom || (hasNonAscii(bytes) && isValidUtf8(bytes)) ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
     file.encoding = encoding;
-    const QString text = encoding == TextEncoding::Utf8 ? QString::fromUtf8(body) : fromShiftJis(body);
-    QString current;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r' || c == u'\n') {
-            file.lines << current;
-            current.clear();
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
-                file.lineEnds << QStringLiteral("\r\n");
+    file.m_bytes = encoding == TextEncoding::Utf8 && bom ? bytes.mid(3) : bytes;
+    // Lines end at CR LF, LF or CR; a last empty line is not counted.
+    const char *p = file.m_bytes.constData();
+    const qsizetype n = file.m_bytes.size();
+    file.m_starts.push_back(0);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == '\r' || p[i] == '\n') {
+            if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
                 ++i;
-            } else {
-                file.lineEnds << QString(c);
-            }
-        } else {
-            current += c;
+            file.m_starts.push_back(quint32(i + 1));
         }
     }
-    if (!current.isEmpty()) {
-        file.lines << current;
-        file.lineEnds << QString();
-    }
-    const QList<QByteArrayView> raw = byteLines(body);
-    for (int i = 0; i < file.lines.size(); ++i) {
-        if (file.lines.at(i).contains(QChar(0xFFFD)) ||
-            (encoding == TextEncoding::ShiftJis && i < raw.size() && looksLikeJapaneseUtf8(raw.at(i))))
+    if (file.m_starts.back() != quint32(n))
+        file.m_starts.push_back(quint32(n));
+    if (file.m_starts.size() == 1)
+        file.m_starts.clear();
+    for (int i = 0; i < file.lineCount(); ++i) {
+        const qsizetype start = file.m_starts[size_t(i)];
+        const QByteArrayView raw(p + start, file.contentEnd(i) - start);
+        if (file.line(i).contains(QChar(0xFFFD)) ||
+            (encoding == TextEncoding::ShiftJis && looksLikeJapaneseUtf8(raw)))
             file.badLines << i;
     }
     return file;
@@ -210,30 +257,43 @@ QStringList SplitLine(const QString &line, QChar delimiter, QChar quote, bool *b
     return fields;
 }
 
+ExchangeRecordReader::ExchangeRecordReader(const ExchangeFile &file, QChar delimiter, QChar quote, int from)
+    : m_file(file), m_delimiter(delimiter), m_quote(quote), m_line(std::max(0, from))
+{
+}
+
+bool ExchangeRecordReader::next(ExchangeRecord &record)
+{
+    const int count = m_file.lineCount();
+    if (m_line >= count)
+        return false;
+    record = ExchangeRecord{m_line, 1, m_file.line(m_line)};
+    bool open = false;
+    // Only a line holding the quote character can leave a field open.
+    if (!m_quote.isNull() && record.text.contains(m_quote)) {
+        SplitLine(record.text, m_delimiter, m_quote, &open);
+        QString joined = record.text;
+        for (int n = 1; open && n < kMaxRecordLines && m_line + n < count; ++n) {
+            joined += m_file.lineEnd(m_line + n - 1) + m_file.line(m_line + n);
+            SplitLine(joined, m_delimiter, m_quote, &open);
+            if (!open) {
+                record.text = joined;
+                record.lineCount = n + 1;
+            }
+        }
+    }
+    m_line += record.lineCount;
+    return true;
+}
+
 QList<ExchangeRecord> ExchangeRecords(const ExchangeFile &file, QChar delimiter, QChar quote, int from,
                                       int maxRecords)
 {
     QList<ExchangeRecord> records;
-    const int count = int(file.lines.size());
-    for (int i = std::max(0, from); i < count && (maxRecords < 0 || records.size() < maxRecords);) {
-        ExchangeRecord record{i, 1, file.lines.at(i)};
-        bool open = false;
-        // Only a line holding the quote character can leave a field open.
-        if (!quote.isNull() && record.text.contains(quote)) {
-            SplitLine(record.text, delimiter, quote, &open);
-            QString joined = record.text;
-            for (int n = 1; open && n < kMaxRecordLines && i + n < count; ++n) {
-                joined += file.lineEnds.value(i + n - 1, QStringLiteral("\r\n")) + file.lines.at(i + n);
-                SplitLine(joined, delimiter, quote, &open);
-                if (!open) {
-                    record.text = joined;
-                    record.lineCount = n + 1;
-                }
-            }
-        }
+    ExchangeRecordReader reader(file, delimiter, quote, from);
+    ExchangeRecord record;
+    while ((maxRecords < 0 || records.size() < maxRecords) && reader.next(record))
         records << record;
-        i += record.lineCount;
-    }
     return records;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QDate>
@@ -21,21 +22,44 @@ enum class TextEncoding { Auto, ShiftJis, Utf8 };
 inline const QStringList kTextEncodingItems{QStringLiteral("自動判別"), QStringLiteral("Shift-JIS"),
                                             QStringLiteral("UTF-8")};
 
-// A file read as text. error is set (and lines empty) when the file is no text
-// the import can read: too large, binary, or not readable.
-struct ExchangeFile
+// A file read as text. error is set (and the file has no lines) when it is no
+// text the import can read: too large, binary, or not readable.
+//
+// The file is kept as its bytes with where each line starts, and lines are
+// decoded when asked for, a block at a time: a statement of fifty megabytes
+// held as a list of strings took four times its size.
+class ExchangeFile
 {
-    QStringList lines;
-    // What ended each line ("\r\n", "\n" or "\r"; empty for a last line
-    // without an end), so that a quoted field running over several lines is
-    // read back with the line breaks it was written with.
-    QStringList lineEnds;
+public:
     TextEncoding encoding = TextEncoding::ShiftJis;
     QString error;
     // Lines (0-based) whose bytes do not fit the encoding they were read in:
     // bytes that are no character of it, or, read as Shift-JIS, Japanese text
     // written in UTF-8. Their text is garbage and must not be taken for names.
     QList<int> badLines;
+
+    int lineCount() const { return m_starts.empty() ? 0 : int(m_starts.size()) - 1; }
+    bool isEmpty() const { return lineCount() == 0; }
+    QString line(int i) const;
+    // What ended line i ("\r\n", "\n" or "\r"; empty for a last line without
+    // an end), so that a quoted field running over several lines is read
+    // back with the line breaks it was written with.
+    QString lineEnd(int i) const;
+    // Every line; for short texts.
+    QStringList lines() const;
+
+private:
+    friend ExchangeFile decodeExchangeText(const QByteArray &bytes, TextEncoding encoding);
+    qsizetype contentEnd(int i) const;
+    void decodeBlock(int first) const;
+    QByteArray m_bytes;
+    // Where each line starts, and after the last one the end of the bytes.
+    std::vector<quint32> m_starts;
+    // The block of lines decoded last: its first line, and where each of its
+    // lines starts in its text (one more for the end).
+    mutable int m_blockFirst = -1;
+    mutable QString m_block;
+    mutable std::vector<int> m_blockStarts;
 };
 
 // Files above this size are refused before they are read: a statement of a
@@ -76,6 +100,20 @@ struct ExchangeRecord
 inline constexpr int kMaxRecordLines = 64;
 QList<ExchangeRecord> ExchangeRecords(const ExchangeFile &file, QChar delimiter, QChar quote, int from = 0,
                                       int maxRecords = -1);
+// The same records one at a time, for files too long to hold as records.
+class ExchangeRecordReader
+{
+public:
+    ExchangeRecordReader(const ExchangeFile &file, QChar delimiter, QChar quote, int from = 0);
+    // The next record; false at the end of the file.
+    bool next(ExchangeRecord &record);
+
+private:
+    const ExchangeFile &m_file;
+    QChar m_delimiter;
+    QChar m_quote;
+    int m_line;
+};
 
 // Writes fields: a field is enclosed in quote (inner quotes doubled) when quote
 // is not 0 and quoted is true; fields are joined by delimiter.

@@ -1,13 +1,15 @@
 #include "imexport/ExportEntries.h"
 
-#include <stdexcept>
+#include <cerrno>
+
 
 #include <QDate>
+#include <QDir>
 #include <QHash>
-#include <QSet>
 
 #include "engine/Vocabulary.h"
 #include "imexport/ExchangeText.h"
+#include "imexport/ImportProgress.h"
 #include "platform/db/Database.h"
 #include "platform/system/SafeSaveFile.h"
 #include "platform/system/ShiftJis.h"
@@ -21,19 +23,33 @@ struct Name
     QString written;
 };
 
-QHash<int, Name> names(Database &db, const QString &table, bool quoted)
+// Unquoted, a line break would end the line and the delimiter would end the
+// field: a blank stands in for a line break, the delimiter's full-width form
+// for the delimiter (and an ideographic space for both when the delimiter is
+// the space), so that the file reads back with as many fields as it was
+// written with.
+QString unquotedName(QString name, QChar delimiter)
+{
+    const QChar blank = delimiter == u' ' ? QChar(0x3000) : QChar(u' ');
+    name.replace(QStringLiteral("\r\n"), blank);
+    name.replace(u'\r', blank);
+    name.replace(u'\n', blank);
+    if (delimiter == u',')
+        name.replace(u',', QChar(0xFF0C));
+    else if (delimiter == u'.')
+        name.replace(u'.', QChar(0xFF0E));
+    else if (delimiter == u'\t' || delimiter == u' ')
+        name.replace(delimiter, blank);
+    return name;
+}
+
+QHash<int, Name> names(Database &db, const QString &table, QChar delimiter, bool quoted)
 {
     QHash<int, Name> map;
     Statement st(db, QStringLiteral("SELECT CODE, NAME FROM \"%1\"").arg(table));
     while (st.next()) {
         const QString name = st.textValue(1);
-        QString written = name;
-        // Unquoted, a line break would end the line; a blank stands in for it.
-        if (!quoted) {
-            written.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-            written.replace(u'\r', u' ');
-            written.replace(u'\n', u' ');
-        }
+        QString written = quoted ? name : unquotedName(name, delimiter);
         // What Shift-JIS does not have comes back as something else.
         written = fromShiftJis(toShiftJis(written));
         map.insert(int(st.intValue(0)), {name, written});
@@ -60,19 +76,109 @@ QString intText(const Statement &st, int column)
 
 } // namespace
 
-ExportText PrepareExport(Database &db, const ExportOptions &options)
+QString ExportWriteFailure(const QString &fileName, int systemError, const QString &detail)
+{
+    // The error's number where the writer kept it; otherwise the system's
+    // text is matched against the texts of the errors a user can mend.
+    static const int mendable[] = {ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EROFS, ENOENT, ENOTDIR};
+    int error = systemError;
+    for (const int e : mendable)
+        if (error == 0 && !detail.isEmpty() && detail == qt_error_string(e))
+            error = e;
+    QString why;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        why = QStringLiteral("ディスクの空きが足りません。");
+        break;
+    case EFBIG:
+        why = QStringLiteral("ファイルの大きさの上限を超えました。ディスクの空きと上限を確かめてください。");
+        break;
+    case EACCES:
+    case EPERM:
+        why = QStringLiteral("このフォルダに書き込む権限がありません。");
+        break;
+    case EROFS:
+        why = QStringLiteral("読み取り専用の場所には書き込めません。");
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        why = QStringLiteral("フォルダが見つかりません。");
+        break;
+    default:
+        why = QStringLiteral("ディスクの空きと書き込みの権限を確かめてください。");
+        break;
+    }
+    QString text = QStringLiteral("エクスポートファイル「%1」を書けません。").arg(QDir::toNativeSeparators(fileName)) + why;
+    const QString shown = detail.isEmpty() && error != 0 ? qt_error_string(error) : detail;
+    if (!shown.isEmpty())
+        text += QStringLiteral("\n\n（詳細）") + shown;
+    return text;
+}
+
+namespace {
+
+// The lines' text goes to the file in blocks of about this many characters:
+// one conversion to Shift-JIS each, and memory bounded whatever the book's size.
+constexpr qsizetype kBlockChars = 64 * 1024;
+
+// The file beside the target, written block by block; a failure throws with
+// the file's name and the reason.
+class ExportFile
+{
+public:
+    explicit ExportFile(const QString &fileName) : m_name(fileName), m_file(fileName)
+    {
+        errno = 0;
+        if (!m_file.open())
+            fail();
+    }
+    void write(const QString &text)
+    {
+        const QByteArray bytes = toShiftJis(text);
+        errno = 0;
+        if (m_file.write(bytes) != bytes.size())
+            fail();
+    }
+    void commit()
+    {
+        errno = 0;
+        if (!m_file.commit())
+            fail();
+    }
+    void drop() { m_file.cancelWriting(); }
+
+private:
+    [[noreturn]] void fail()
+    {
+        const int error = errno;
+        const QString detail = m_file.errorString();
+        m_file.cancelWriting();
+        throw EExportError(ExportWriteFailure(m_name, error, detail));
+    }
+    QString m_name;
+    SafeSaveFile m_file;
+};
+
+} // namespace
+
+int ExportEntries(Database &db, const ExportOptions &options, const QString &fileName, const ExportConfirm &confirm,
+                  IImportProgress *progress)
 {
     const QChar delimiter = options.ownFormat ? QChar(u',') : options.delimiter;
     const QChar quote = options.ownFormat ? QChar(u'"') : options.quote;
     const QString dateFormat = options.ownFormat ? QStringLiteral("yyyy/mm/dd") : options.dateFormat;
     const bool quoted = !quote.isNull();
-    const QHash<int, Name> himoku = names(db, QStringLiteral("Himoku"), quoted);
-    const QHash<int, Name> items = names(db, QStringLiteral("HinmeiMast"), quoted);
-    const QHash<int, Name> shops = names(db, QStringLiteral("ShopMast"), quoted);
-    const QHash<int, Name> persons = names(db, QStringLiteral("Person"), quoted);
+    const QHash<int, Name> himoku = names(db, QStringLiteral("Himoku"), delimiter, quoted);
+    const QHash<int, Name> items = names(db, QStringLiteral("HinmeiMast"), delimiter, quoted);
+    const QHash<int, Name> shops = names(db, QStringLiteral("ShopMast"), delimiter, quoted);
+    const QHash<int, Name> persons = names(db, QStringLiteral("Person"), delimiter, quoted);
+    const int total = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Master WHERE DATANO > 0")).toInt();
 
-    ExportText out;
-    QString &text = out.text;
+    ExportFile file(fileName);
+    ExportChanges changes;
+    int count = 0;
+    QString text;
     const QString eol = QStringLiteral("\r\n");
     DelimitedLine line(delimiter, quote);
     if (options.ownFormat) {
@@ -84,21 +190,34 @@ ExportText PrepareExport(Database &db, const ExportOptions &options)
         text += line.text() + eol;
         line.clear();
     }
+    if (progress)
+        progress->Start(QStringLiteral("データ出力中"), total);
+    const ProgressFinish finish(progress);
 
     Statement st(db, QStringLiteral("SELECT DATANO, RECEIPTNO, LOOKUPNO, GYONO, RECDATE, KARICODE, KASICODE, KINGAKU, "
                                     "QUANTITY, ZEIATUKAI, HINMEICODE, SHOPCODE, PERSONCODE, KARISIDE, RECKIND, "
                                     "STYLE, ORIGIN, RESERVED FROM Master WHERE DATANO > 0 ORDER BY DATANO"));
     while (st.next()) {
+        if (progress && progress->Step(count)) {
+            file.drop();
+            return -1;
+        }
         line.clear();
         const QDate recDate = st.isNull(4) ? QDate() : QDate::fromString(st.textValue(4), Qt::ISODate);
         const QString date = st.isNull(4) ? QString() : FormatExchangeDate(recDate, dateFormat);
+        bool lineChanged = false;
         auto name = [&](const QHash<int, Name> &map, int column, const char16_t *field) {
             if (st.isNull(column))
                 return QString();
             const Name n = map.value(int(st.intValue(column)));
-            if (n.written != n.name)
-                out.changes.append({int(st.intValue(0)), recDate.toString(QStringLiteral("yyyy/MM/dd")),
-                                    QString::fromUtf16(field), n.name, n.written});
+            if (n.written != n.name) {
+                if (!lineChanged)
+                    ++changes.lines;
+                lineChanged = true;
+                if (changes.lines <= ExportChanges::Shown)
+                    changes.first.append({int(st.intValue(0)), recDate.toString(QStringLiteral("yyyy/MM/dd")),
+                                          QString::fromUtf16(field), n.name, n.written});
+            }
             return n.written;
         };
         if (options.ownFormat) {
@@ -137,54 +256,48 @@ ExportText PrepareExport(Database &db, const ExportOptions &options)
             line.append(!st.isNull(17) && st.intValue(17) ? QStringLiteral("予約") : QString(), true);
         }
         text += line.text() + eol;
-        ++out.count;
+        ++count;
+        if (text.size() >= kBlockChars) {
+            file.write(text);
+            text.clear();
+        }
     }
-    return out;
+    file.write(text);
+    // The progress goes before the question comes up.
+    if (progress)
+        progress->Finish();
+    // Names the file cannot hold are shown before the file takes its place;
+    // the user keeps it with them replaced, or has no file at all.
+    if (changes.lines > 0 && !(confirm && confirm(changes))) {
+        file.drop();
+        return -1;
+    }
+    file.commit();
+    return count;
 }
 
-void WriteExport(const ExportText &prepared, const QString &fileName)
-{
-    SafeSaveFile file(fileName);
-    if (!file.open())
-        throw std::runtime_error((QStringLiteral("ファイルを作成できません。\n") + file.errorString()).toStdString());
-    const QByteArray bytes = toShiftJis(prepared.text);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error((QStringLiteral("ファイルに書き込めません。\n") + file.errorString()).toStdString());
-}
-
-QString ExportChangesQuestion(const QList<ExportChange> &changes)
+QString ExportChangesQuestion(const ExportChanges &changes)
 {
     // One entry per line, however many of its names change.
-    constexpr int Shown = 15;
     QString list;
-    QSet<int> lines;
-    for (const ExportChange &c : changes) {
-        const bool newLine = !lines.contains(c.dataNo);
-        lines.insert(c.dataNo);
-        if (lines.size() > Shown)
-            continue;
+    int previous = -1;
+    for (const ExportChange &c : changes.first) {
+        const bool newLine = c.dataNo != previous;
+        previous = c.dataNo;
         list += newLine ? QStringLiteral("\r　データNo %1（%2）").arg(c.dataNo).arg(c.date) : QStringLiteral("、");
-        // A line break inside a name is shown as a mark, so the list keeps one line per line.
+        // A line break or a tab inside a name is shown as a mark, so the list keeps one line per line.
         QString shown = c.name;
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("↵"));
         shown.replace(u'\r', QStringLiteral("↵"));
         shown.replace(u'\n', QStringLiteral("↵"));
+        shown.replace(u'\t', QStringLiteral("→"));
         list += c.field + QStringLiteral("「") + shown + QStringLiteral("」→「") + c.written + QStringLiteral("」");
     }
-    if (lines.size() > Shown)
-        list += QStringLiteral("\r　ほか %1 行").arg(lines.size() - Shown);
+    if (changes.lines > ExportChanges::Shown)
+        list += QStringLiteral("\r　ほか %1 行").arg(changes.lines - ExportChanges::Shown);
     return QStringLiteral("次の %1 行の名前は、このファイルにはそのまま書けません。\r"
-                          "Shift-JIS で書けない文字は「?」か似た文字に、囲い記号なしでは改行が空白に置き換わり、"
-                          "読み込み直すと別の名前になります。\r")
-               .arg(lines.size())
+                          "Shift-JIS で書けない文字は「?」か似た文字に、囲い記号なしでは改行が空白に、"
+                          "区切り記号が全角の記号か空白に置き換わり、読み込み直すと別の名前になります。\r")
+               .arg(changes.lines)
            + list + QStringLiteral("\r\r置き換えて書き込みますか？（いいえ：書き込みません）");
-}
-
-int ExportEntries(Database &db, const ExportOptions &options, const QString &fileName, const ExportConfirm &confirm)
-{
-    const ExportText prepared = PrepareExport(db, options);
-    if (!prepared.changes.isEmpty() && !(confirm && confirm(prepared.changes)))
-        return -1;
-    WriteExport(prepared, fileName);
-    return prepared.count;
 }

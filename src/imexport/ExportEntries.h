@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 
 #include <QList>
 #include <QString>
 
 class Database;
+class IImportProgress;
 
 // How the journal is written to an exchange file.
 struct ExportOptions
@@ -20,8 +22,9 @@ struct ExportOptions
 // A name of a journal line that the file cannot hold as the book has it: a
 // character Shift-JIS does not have (written "?", or as a look-alike such as
 // the full-width hyphen-minus for the minus sign), or, with no quote
-// character, a line break (written as a blank). Read back, such a name is
-// another name, so the user decides before anything is written.
+// character, a line break, a tab or the delimiter itself (written as a
+// blank, or as the delimiter's full-width form). Read back, such a name is
+// another name, so the user decides before the file takes its place.
 struct ExportChange
 {
     int dataNo = 0;
@@ -31,31 +34,46 @@ struct ExportChange
     QString written; // as the file will hold it
 };
 
-// The file's whole text, the lines it holds and the changes it makes.
-struct ExportText
+// The changes of the first lines that have any (as many as the question
+// shows), and how many lines have any: the list of a large book's lines is
+// not held whole.
+struct ExportChanges
 {
-    QString text;
-    int count = 0;
-    QList<ExportChange> changes;
+    static constexpr int Shown = 15;
+    QList<ExportChange> first;
+    int lines = 0;
 };
 
-// Every journal line (DATANO above 0, in DATANO order) as the file's text.
-// Codes are written as names, so that the reader can map them onto another
-// book's codes. A quoted name keeps its line breaks: the reader reads a quoted
-// field over several lines.
-ExportText PrepareExport(Database &db, const ExportOptions &options);
-// Writes the text in Shift-JIS beside fileName and moves it into place: a
-// failed write leaves any earlier file as it was and throws a
-// std::runtime_error with a Japanese text.
-void WriteExport(const ExportText &prepared, const QString &fileName);
+// A file the export cannot write: the text names the file and says why in
+// Japanese.
+class EExportError : public std::runtime_error
+{
+public:
+    explicit EExportError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
 
 // The changes as the question to the user: the lines (at most a screenful,
 // then how many more) with each name and what it becomes.
-QString ExportChangesQuestion(const QList<ExportChange> &changes);
+QString ExportChangesQuestion(const ExportChanges &changes);
 
-// Prepares and writes; the number of lines written. When some name must be
-// changed, confirm is asked first with the changes: false from it (or no
-// confirm given) writes nothing and gives -1.
-using ExportConfirm = std::function<bool(const QList<ExportChange> &changes)>;
+// Writes every journal line (DATANO above 0, in DATANO order) in Shift-JIS
+// into a temporary file beside fileName, a block at a time, and moves it into
+// place when complete; the number of lines written. Codes are written as
+// names, so that the reader can map them onto another book's codes; a quoted
+// name keeps its line breaks, as the reader reads a quoted field over several
+// lines. When some name must be changed, confirm is asked once everything is
+// written: false from it (or no confirm given) leaves no file and gives -1, as
+// does a cancel of progress. A file that cannot be written throws
+// EExportError; either way an older file of the name stays as it was.
+using ExportConfirm = std::function<bool(const ExportChanges &changes)>;
 int ExportEntries(Database &db, const ExportOptions &options, const QString &fileName,
-                  const ExportConfirm &confirm = {});
+                  const ExportConfirm &confirm = {}, IImportProgress *progress = nullptr);
+
+// Why a file could not be written, for the user: the file's name, the reason
+// in Japanese where the system's error is one a user can mend (a full disk, a
+// folder without the right to write), and the system's own text otherwise.
+QString ExportWriteFailure(const QString &fileName, int systemError, const QString &detail);

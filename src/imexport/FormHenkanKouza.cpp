@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "imexport/CodeConvert.h"
 #include "imexport/Ver1Data.h"
-#include "platform/system/ShiftJis.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -119,7 +119,7 @@ void TFormHenkanKouza::fill(QTableWidget *editor, const QStringList &names)
         auto *account = new QTableWidgetItem(Genkin);
         account->setData(PreviousRole, Genkin);
         editor->setItem(r, 1, account);
-        if (toShiftJis(names.at(r)).size() > 20)
+        if (CutHimokuName(names.at(r)) != names.at(r))
             m_longName = true;
     }
 }
@@ -169,9 +169,7 @@ void TFormHenkanKouza::FormActivate()
         return;
     m_activated = true;
     if (m_longName)
-        MessageDlg(QStringLiteral("名称が長すぎる費目か存在します。\r\r自動的に長さが調整されますので、後で名称を確認してく"
-                                  "ださい。\r現在の名称は費目設定のメモ欄に転記されます。"),
-                   MsgDlgType::Information, mbOK);
+        MessageDlg(kLongHimokuNameNotice, MsgDlgType::Information, mbOK);
 }
 
 void TFormHenkanKouza::FrBtnExecClick()

@@ -20,8 +20,8 @@
 #include "imexport/ExchangeText.h"
 #include "imexport/FieldMatch.h"
 #include "imexport/FormImport.h"
+#include "imexport/FormProgress.h"
 #include "platform/db/Database.h"
-#include "platform/prompt/WaitCursor.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SaveFileDialogAskedByCaller.h"
 
@@ -122,6 +122,7 @@ TFormImExport::TFormImExport(Database &db, QWidget *parent) : QDialog(parent), m
     PageControl1->addTab(TabExport, QStringLiteral("エクスポート"));
     PageControl1->setCurrentWidget(TabExport);
 
+    Progress = new TFormProgress(this);
     connect(BtnImport, &QPushButton::clicked, this, &TFormImExport::BtnImportClick);
     connect(BtnExport, &QPushButton::clicked, this, &TFormImExport::BtnExportClick);
     connect(cancelIm, &QPushButton::clicked, this, &QDialog::reject);
@@ -200,29 +201,25 @@ int TFormImExport::ExportEntries(const ExportOptions &options, const QString &fi
     if (QFile::exists(fileName) &&
         MessageDlg(QStringLiteral("上書きしますか？"), MsgDlgType::Confirmation, mbYesNo) != mrYes)
         return -1;
-    ExportText prepared;
+    // Names the file cannot hold are shown before the file takes its place;
+    // the user keeps them replaced or has no file at all.
+    auto confirm = [](const ExportChanges &changes) {
+        return MessageDlg(ExportChangesQuestion(changes), MsgDlgType::Warning, mbYesNo) == mrYes;
+    };
+    int count = -1;
     try {
-        WaitCursor wait;
-        prepared = PrepareExport(m_db, options);
+        count = ::ExportEntries(m_db, options, fileName, confirm, Progress);
     } catch (const EDatabaseError &e) {
         MessageDlg(QStringLiteral("エクスポートできませんでした。\n") + e.message(), MsgDlgType::Error, mbOK);
         return -1;
-    }
-    // Names the file cannot hold are shown before anything is written; the
-    // user writes them replaced or not at all.
-    if (!prepared.changes.isEmpty()
-        && MessageDlg(ExportChangesQuestion(prepared.changes), MsgDlgType::Warning, mbYesNo) != mrYes)
-        return -1;
-    try {
-        WaitCursor wait;
-        WriteExport(prepared, fileName);
-    } catch (const std::runtime_error &e) {
-        // The file errors of the writer carry a Japanese text.
-        MessageDlg(QString::fromStdString(e.what()), MsgDlgType::Error, mbOK);
+    } catch (const EExportError &e) {
+        MessageDlg(e.text(), MsgDlgType::Error, mbOK);
         return -1;
     }
-    MessageDlg(QStringLiteral("%1 レコード　出力しました。").arg(prepared.count), MsgDlgType::Confirmation, mbOK);
-    return prepared.count;
+    if (count < 0)
+        return -1; // declined or cancelled: no file, an older one as it was
+    MessageDlg(QStringLiteral("%1 レコード　出力しました。").arg(count), MsgDlgType::Confirmation, mbOK);
+    return count;
 }
 
 void TFormImExport::RunImportExport()

@@ -11,6 +11,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class Database;
+class TFormProgress;
 
 // "インポート・エクスポート": exports the open book's journal to a file, or
 // chooses a file to import into it.
@@ -39,6 +40,8 @@ public:
     QButtonGroup *RGrpFieldName = nullptr; // 0 あり, 1 なし
     QButtonGroup *RGrpKakoi = nullptr;
     QPushButton *BtnExport = nullptr;
+    // The export's progress, with its キャンセル.
+    TFormProgress *Progress = nullptr;
 
     // The buttons' work.
     void BtnImportClick();

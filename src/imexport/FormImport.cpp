@@ -17,7 +17,6 @@
 #include "imexport/ImportReviewPage.h"
 #include "imexport/ImportRowsModel.h"
 #include "platform/db/Database.h"
-#include "platform/prompt/WaitCursor.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -236,8 +235,11 @@ void TFormImport::save()
 {
     int written = 0;
     try {
-        WaitCursor wait;
-        written = Import.SaveRows();
+        written = Import.SaveRows(Progress);
+    } catch (const ECanceledError &) {
+        // Rolled back whole: the rows stay on screen for another try.
+        showCanceled();
+        return;
     } catch (const ERecordNumberError &e) {
         MessageDlg(e.message() + QStringLiteral("\nインポートしたデータは保存されていません。"), MsgDlgType::Error, mbOK);
         return;
@@ -248,8 +250,19 @@ void TFormImport::save()
     }
     if (written < 0)
         return;
-    MessageDlg(QString::number(written) + QStringLiteral(" 行のデータをインポートしました。"), MsgDlgType::Information,
-               mbOK);
+    QString done = QString::number(written) + QStringLiteral(" 行のデータをインポートしました。");
+    if (Import.NotWritten > 0)
+        done += Import.LockedCount > 0
+                    ? QStringLiteral("\r%1 行は書き込んでいません（ロックされた日付のデータ %2 行を含む）。")
+                          .arg(Import.NotWritten)
+                          .arg(Import.LockedCount)
+                    : QStringLiteral("\r%1 行は書き込んでいません。").arg(Import.NotWritten);
+    MessageDlg(done, MsgDlgType::Information, mbOK);
+    // Names longer than the book keeps were cut by the rule the conversion of
+    // a first version's data follows, and said the same way.
+    if (const QStringList &cut = Import.HimokuConvert.CutNames; !cut.isEmpty())
+        MessageDlg(kLongHimokuNameNotice + QStringLiteral("\r\r　") + cut.join(QStringLiteral("\r　")),
+                   MsgDlgType::Information, mbOK);
     if (Import.SlipSplit)
         MessageDlg(QStringLiteral("伝票内行数を 250 行に制限して伝票を分割しました。"), MsgDlgType::Information, mbOK);
     accept();

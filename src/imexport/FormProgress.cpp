@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 TFormProgress::TFormProgress(QWidget *parent) : QDialog(parent)
@@ -37,8 +38,28 @@ void TFormProgress::Start(const QString &caption, int maximum)
     BtnCancel->setText(QStringLiteral("キャンセル"));
     BtnCancel->setEnabled(true);
     ProgressBar1->setValue(0);
+    placeOverOwner();
     show();
     QCoreApplication::processEvents();
+}
+
+void TFormProgress::placeOverOwner()
+{
+    // Shown while its owner may still be hidden (the own format is read before
+    // the import window opens), the dialog would be placed at the screen's
+    // corner: it goes over the nearest window the user sees, or the screen's
+    // middle when there is none.
+    QWidget *owner = parentWidget();
+    while (owner && !owner->window()->isVisible())
+        owner = owner->parentWidget();
+    const QRect area = owner ? owner->window()->frameGeometry()
+                       : screen()                      ? screen()->availableGeometry()
+                                                       : QRect();
+    if (area.isEmpty())
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
+    move(frame.topLeft());
 }
 
 bool TFormProgress::Step(int i)

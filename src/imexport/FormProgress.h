@@ -32,6 +32,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void placeOverOwner();
     int m_maximum = 100;
     int m_percent = 0;
     bool m_canceled = false;

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "controls/CellText.h"
 #include "dialogs/ModalForm.h"
 #include "imexport/CodeConvert.h"
 #include "platform/ui/Dialogs.h"
@@ -63,8 +64,26 @@ TFormSelectHimoku::TFormSelectHimoku(THimokuConvert &convert, const QString &tex
     RdBtnNew = new QRadioButton(QStringLiteral("新規に作成する。"), this);
     v->addWidget(RdBtnNew);
     v->addWidget(new QLabel(QStringLiteral("新規名称"), this));
-    LbdEditNew = new QLineEdit(text, this);
+    // The name offered is the one that will be made: a file's line breaks and
+    // tabs become blanks here, where the box would only have shown them so.
+    LbdEditNew = new QLineEdit(OneLineHimokuName(text), this);
+    KeepOneLine(LbdEditNew);
     v->addWidget(LbdEditNew);
+    LbNameNote = new QLabel(this);
+    LbNameNote->setWordWrap(true);
+    LbNameNote->setStyleSheet(QStringLiteral("color: red"));
+    v->addWidget(LbNameNote);
+    const auto showCut = [this](const QString &typed) {
+        const QString name = OneLineHimokuName(typed);
+        const QString cut = CutHimokuName(name);
+        LbNameNote->setText(cut == name ? QString()
+                                        : QStringLiteral("名称は %1 バイトまでのため「%2」として登録します。"
+                                                         "元の名称は費目設定のメモ欄に転記されます。")
+                                              .arg(kHimokuNameBytes)
+                                              .arg(cut));
+    };
+    connect(LbdEditNew, &QLineEdit::textChanged, this, showCut);
+    showCut(LbdEditNew->text());
     const QStringList purposes = accountSideMode
                                      ? QStringList{QStringLiteral("収入"), QStringLiteral("支出"),
                                                    QStringLiteral("口座へ入金"), QStringLiteral("口座から出金")}
@@ -95,7 +114,7 @@ TFormSelectHimoku::TFormSelectHimoku(THimokuConvert &convert, const QString &tex
         if (!names.contains(c.name))
             names << c.name;
     CmbBoxSelect->addItems(names);
-    const int at = names.indexOf(text);
+    const int at = names.indexOf(OneLineHimokuName(text));
     RdBtnKizon->setChecked(true);
     if (at >= 0) {
         CmbBoxSelect->setCurrentIndex(at);
@@ -155,7 +174,7 @@ bool TFormSelectHimoku::BtnOKClick()
         }
         return true;
     }
-    const QString name = LbdEditNew->text().trimmed();
+    const QString name = OneLineHimokuName(LbdEditNew->text());
     if (name.isEmpty()) {
         MessageDlg(QStringLiteral("新規名称を入力してください。"), MsgDlgType::Confirmation, mbOK);
         return false;
@@ -166,7 +185,7 @@ bool TFormSelectHimoku::BtnOKClick()
         return false;
     }
     for (const auto &c : m_choices)
-        if (c.name == name) {
+        if (c.name == name || c.name == CutHimokuName(name)) {
             MessageDlg(QStringLiteral("この名称は既に使用されています。名称を変更してください。"),
                        MsgDlgType::Information, mbOK);
             return false;

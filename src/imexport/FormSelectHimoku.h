@@ -28,6 +28,8 @@ public:
     QLabel *LbSyuSiIdo = nullptr;
     QRadioButton *RdBtnNew = nullptr;
     QLineEdit *LbdEditNew = nullptr;
+    // What the new name becomes in the book when it is longer than a name may be.
+    QLabel *LbNameNote = nullptr;
     QWidget *RdGrpSyuSiIdo = nullptr;
     QButtonGroup *SyuSiIdo = nullptr;
     QWidget *RdGrpKizonKariKasi = nullptr;

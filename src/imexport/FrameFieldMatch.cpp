@@ -126,7 +126,7 @@ void TFrameFieldMatch::SetTarget(int row, const QString &target)
 
 void TFrameFieldMatch::BuildFieldList()
 {
-    if (m_run.File.lines.isEmpty())
+    if (m_run.File.isEmpty())
         return;
     WaitCursor wait;
     m_building = true;
@@ -188,8 +188,10 @@ void TFrameFieldMatch::FillPreview()
         SoftGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(r - 1) + QStringLiteral("行目")));
         const QStringList fields = SplitLine(records.at(source).text, delimiter, quote);
         if (fields.size() > columns) {
+            // The line is named: in a file of thousands the user could not find it otherwise.
             if (columns > 0)
-                MessageDlg(QStringLiteral("フィールド数と、データ数が一致しません"), MsgDlgType::Error, mbOK);
+                MessageDlg(QStringLiteral("フィールド数と、データ数が一致しません（%1行目）").arg(records.at(source).line + 1),
+                           MsgDlgType::Error, mbOK);
             break;
         }
         for (int c = 0; c < fields.size(); ++c)

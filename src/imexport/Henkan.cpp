@@ -5,6 +5,7 @@
 
 #include "engine/DatModEvents.h"
 #include "engine/RecordNumbers.h"
+#include "imexport/CodeConvert.h"
 #include "imexport/Ver1Data.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -47,20 +48,6 @@ int THenkan::TaxCalcOf(const QString &text)
     if (text == QStringLiteral("切り捨て"))
         return 1;
     return 2;
-}
-
-QString THenkan::CutName(const QString &name)
-{
-    QString cut;
-    int bytes = 0;
-    for (const QChar c : name) {
-        const int size = int(toShiftJis(QString(c)).size());
-        if (bytes + size > 20)
-            break;
-        bytes += size;
-        cut += c;
-    }
-    return cut;
 }
 
 QStringList THenkan::HimokuNames(const Ver1Data &old, int kind, bool *hasPastOnly)
@@ -133,7 +120,7 @@ int THenkan::findOrAddHimoku(const QString &name, int kind, bool visible, int po
     setField(*m_himoku, "CODE", code);
     if (pos >= 0)
         setField(*m_himoku, "POS", pos);
-    setField(*m_himoku, "NAME", CutName(name));
+    setField(*m_himoku, "NAME", CutHimokuName(name));
     setField(*m_himoku, "MEMO", name);
     setField(*m_himoku, "VISIBLE", visible);
     m_himoku->post();

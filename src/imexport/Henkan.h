@@ -56,9 +56,6 @@ public:
     // "State"/"TaxCalc" of the old "消費税計算": "四捨五入" 0, "切り捨て" 1,
     // anything else 2.
     static int TaxCalcOf(const QString &text);
-    // The first 20 bytes of name in Shift-JIS, never splitting a character:
-    // the room the first version's category names had.
-    static QString CutName(const QString &name);
     // The old category list of a kind followed by the names met only in its
     // data table, each once, in first-met order.
     static QStringList HimokuNames(const Ver1Data &old, int kind, bool *hasPastOnly = nullptr);

@@ -65,23 +65,18 @@ bool TImportRun::ConvertRows(bool askSkip, IImportProgress *progress)
     const int rows = int(ImportClt.size());
     if (progress)
         progress->Start(QStringLiteral("データ変換中"), 2 * rows);
-    struct Finish
-    {
-        IImportProgress *p;
-        ~Finish()
-        {
-            if (p)
-                p->Finish();
-        }
-    } finish{progress};
+    const ProgressFinish finish(progress);
     if (AmountColumnMode)
         ConvertAmountRows(progress);
     else
         ConvertDebitCreditRows(progress);
     CompleteLines(progress, rows);
-    for (const auto &line : InterClt)
-        if (line.good() && AmountEmpty(line, true))
-            addProblem(ConversionList, line, kEmptyAmountNote);
+    for (int i = 0; i < InterClt.size(); ++i) {
+        if (InterClt.good(i) && AmountEmpty(InterClt, i, true))
+            addProblem(ConversionList, InterClt.at(i), kEmptyAmountNote);
+        if (InterClt.good(i) && InterClt.value(i, fMinus).toBool())
+            addProblem(ConversionList, InterClt.at(i), kMinusAmountNote);
+    }
     keepReadRows.dismiss();
     return true;
 }
@@ -116,11 +111,10 @@ void TImportRun::ConvertAmountRows(IImportProgress *progress)
     }
     InterClt.clear();
     InterClt.reserve(ImportClt.size());
-    int i = 0;
-    for (const auto &row : ImportClt) {
-        step(progress, i++);
-        if (row.good())
-            convertAmountRow(row);
+    for (int i = 0; i < ImportClt.size(); ++i) {
+        step(progress, i);
+        if (ImportClt.good(i))
+            convertAmountRow(ImportClt.at(i));
     }
 }
 
@@ -163,6 +157,8 @@ void TImportRun::convertAmountRow(const TImportRow &source)
         std::swap(line[fKARIZEIATU], line[fKASIZEIATU]);
         if (!line[fKINGAKU].isNull())
             line[fKINGAKU] = QVariant::fromValue(-amountOf(line[fKINGAKU]));
+        // Turned round, a negative amount is the movement the other way: no longer below zero.
+        line[fMinus] = QVariant();
         addProblem(ConversionList, line, kSwapNote);
     }
     line[fSucsses] = true;
@@ -222,13 +218,13 @@ void TImportRun::ConvertDebitCreditRows(IImportProgress *progress)
     if (!group.isEmpty())
         endGroup();
     Currency syoDebit, syoCredit;
-    for (const auto &row : ImportClt) {
-        if (!row.good() || SyokutiIndex <= 0)
+    for (int i = 0; i < ImportClt.size(); ++i) {
+        if (!ImportClt.good(i) || SyokutiIndex <= 0)
             continue;
-        if (row.entry(fKARICODE) == SyokutiIndex)
-            syoDebit += amountOf(row[fKariGaku]);
-        if (row.entry(fKASICODE) == SyokutiIndex)
-            syoCredit += amountOf(row[fKasiGaku]);
+        if (ImportClt.entry(i, fKARICODE) == SyokutiIndex)
+            syoDebit += amountOf(ImportClt.value(i, fKariGaku));
+        if (ImportClt.entry(i, fKASICODE) == SyokutiIndex)
+            syoCredit += amountOf(ImportClt.value(i, fKasiGaku));
     }
     if (syoDebit != syoCredit) {
         ErrorsPresent = true;
@@ -288,6 +284,8 @@ void TImportRun::postDecomposedLine(const MotoRecord &r, int debit, int credit, 
     line[fPERSONCODE] = r.person;
     line[fZEIATUKAI] = r.zei;
     line[fKINGAKU] = amount;
+    if (amountOf(amount) < Currency())
+        line[fMinus] = true;
     line[fSucsses] = !unbalanced;
     if (!note.isEmpty())
         addProblem(ConversionList, line, note);
@@ -301,6 +299,7 @@ void TImportRun::postDecomposedLine(const MotoRecord &r, int debit, int credit, 
         line[fKASIZEIATU] = r.kariZei;
         if (!line[fKINGAKU].isNull())
             line[fKINGAKU] = QVariant::fromValue(-amountOf(line[fKINGAKU]));
+        line[fMinus] = QVariant();
         addProblem(ConversionList, line, kSwapNote);
     } else {
         line[fKARICODE] = debit > 0 ? QVariant(debit) : QVariant();
@@ -349,8 +348,10 @@ void TImportRun::CompleteLines(IImportProgress *progress, int stepFrom)
     const qint64 lines = std::max<qint64>(1, InterClt.size());
     const qint64 span = std::max(1, stepFrom);
     qint64 done = 0;
-    for (auto &line : InterClt) {
+    for (int i = 0; i < InterClt.size(); ++i) {
         step(progress, stepFrom + int(done++ * span / lines));
+        TImportRow line = InterClt.at(i);
+        const auto writeBack = qScopeGuard([&] { InterClt.set(i, line); });
         line[fRECKIND] = 1;
         line[fSTYLE] = 1;
         line[fRESERVED] = false;

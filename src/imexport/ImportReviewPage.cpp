@@ -44,7 +44,7 @@ TImportReviewPage::TImportReviewPage(TImportRun &run, QWidget *parent) : QWidget
             [this](QListWidgetItem *item) { GoToProblem(Memo1->row(item)); });
 }
 
-void TImportReviewPage::Show(const QString &title, const QList<TImportRow> *rows, const QList<int> &fields,
+void TImportReviewPage::Show(const QString &title, const TImportRows *rows, const QList<int> &fields,
                              bool converted, const QList<TImportProblem> &problems, const QString &goodText)
 {
     BvLbTitle->setText(title);
@@ -55,20 +55,27 @@ void TImportReviewPage::Show(const QString &title, const QList<TImportRow> *rows
     Memo1->clear();
     for (const auto &p : problems)
         Memo1->addItem(p.text);
-    // Rows whose amount is empty would become lines of 0 yen: counted above
-    // the list, and "エラーはありません。" never stands over them.
-    const int emptyAmounts = m_run.EmptyAmountCount(*rows, converted);
-    const QString emptyText = QStringLiteral("金額が空欄の行が %1 行あります。このまま保存すると 0 円の行になります。")
-                                  .arg(emptyAmounts);
-    if (m_run.ErrorsPresent) {
-        QString text =
-            QStringLiteral("インポートデータにエラーがあります。エラーデータ以外をインポートすることもできます。");
-        if (emptyAmounts > 0)
-            text += u'\n' + emptyText;
-        LbInfo->setText(text);
-        LbInfo->setStyleSheet(QStringLiteral("color: red"));
-    } else if (emptyAmounts > 0) {
-        LbInfo->setText(emptyText);
+    // What the save would not write as the user sees it, or would write
+    // differently from what the user may expect, is counted above the list,
+    // and "エラーはありません。" never stands over any of it.
+    QStringList notes;
+    if (m_run.ErrorsPresent)
+        notes << QStringLiteral("インポートデータにエラーがあります。エラーデータ以外をインポートすることもできます。");
+    // The converted lines leave out the rows refused while reading (the
+    // locked past among them): the last page before the save says so too.
+    if (const int leftOut = converted ? m_run.FailedCount(m_run.ImportClt) : 0; leftOut > 0)
+        notes << (m_run.LockedCount > 0
+                      ? QStringLiteral("読み込んだデータのうち %1 行（ロックされた日付のデータ %2 行を含む）は書き込みません。")
+                            .arg(leftOut)
+                            .arg(m_run.LockedCount)
+                      : QStringLiteral("読み込んだデータのうち %1 行はエラーのため書き込みません。").arg(leftOut));
+    if (const int empty = m_run.EmptyAmountCount(*rows, converted); empty > 0)
+        notes << QStringLiteral("金額が空欄の行が %1 行あります。このまま保存すると 0 円の行になります。").arg(empty);
+    if (const int minus = m_run.MinusCount(*rows); minus > 0)
+        notes << QStringLiteral("金額がマイナスの行が %1 行あります。このまま保存するとマイナスの金額の行になります。")
+                     .arg(minus);
+    if (!notes.isEmpty()) {
+        LbInfo->setText(notes.join(u'\n'));
         LbInfo->setStyleSheet(QStringLiteral("color: red"));
     } else {
         LbInfo->setText(goodText);

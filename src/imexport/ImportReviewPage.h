@@ -30,7 +30,7 @@ public:
     TImportRowsModel *Model = nullptr;
 
     // Shows rows with their fields and problem list; errors turn the label red.
-    void Show(const QString &title, const QList<TImportRow> *rows, const QList<int> &fields, bool converted,
+    void Show(const QString &title, const TImportRows *rows, const QList<int> &fields, bool converted,
               const QList<TImportProblem> &problems, const QString &goodText);
     // Moves the grid to the row of the problem line clicked.
     void GoToProblem(int line);

@@ -5,12 +5,13 @@
 
 TImportRowsModel::TImportRowsModel(TImportRun &run, QObject *parent) : QAbstractTableModel(parent), m_run(run) {}
 
-void TImportRowsModel::Show(const QList<TImportRow> *rows, const QList<int> &fields, bool converted)
+void TImportRowsModel::Show(const TImportRows *rows, const QList<int> &fields, bool converted)
 {
     beginResetModel();
     m_rows = rows;
     m_fields = fields;
     m_converted = converted;
+    m_fileRow = -1;
     endResetModel();
 }
 
@@ -19,7 +20,7 @@ int TImportRowsModel::RowOfImportNo(int importNo) const
     if (!m_rows)
         return -1;
     for (int i = 0; i < m_rows->size(); ++i)
-        if (m_rows->at(i)[fImportNo].toInt() == importNo)
+        if (m_rows->entry(i, fImportNo) == importNo)
             return i;
     return -1;
 }
@@ -38,10 +39,20 @@ QVariant TImportRowsModel::data(const QModelIndex &index, int role) const
 {
     if (!m_rows || !index.isValid() || index.row() >= m_rows->size())
         return {};
-    const TImportRow &row = m_rows->at(index.row());
+    const TImportRow row = m_rows->at(index.row());
     const int field = m_fields.at(index.column());
-    if (role == Qt::DisplayRole)
+    if (role == Qt::DisplayRole) {
+        // A row refused while reading has no values from where it failed on:
+        // the grid shows what the file has there, so the user sees the fault.
+        if (!m_converted && !row.good() && row[field].isNull() && field != fSucsses) {
+            if (m_fileRow != index.row()) {
+                m_fileFields = m_run.FileFields(row[fImportNo].toInt());
+                m_fileRow = index.row();
+            }
+            return m_fileFields.value(m_run.ColumnOf(field));
+        }
         return m_run.DisplayText(row, field, m_converted);
+    }
     if (role == Qt::ForegroundRole && !row.good())
         return QBrush(QColor(Qt::red));
     if (role == Qt::TextAlignmentRole && (field == fKINGAKU || field == fKariGaku || field == fKasiGaku ||

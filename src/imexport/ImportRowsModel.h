@@ -12,7 +12,7 @@ class TImportRowsModel : public QAbstractTableModel
 public:
     TImportRowsModel(TImportRun &run, QObject *parent = nullptr);
     // Shows rows (ImportClt or InterClt) with the fields given.
-    void Show(const QList<TImportRow> *rows, const QList<int> &fields, bool converted);
+    void Show(const TImportRows *rows, const QList<int> &fields, bool converted);
     // The row shown for an ImportNo, -1 when none.
     int RowOfImportNo(int importNo) const;
 
@@ -23,7 +23,11 @@ public:
 
 private:
     TImportRun &m_run;
-    const QList<TImportRow> *m_rows = nullptr;
+    const TImportRows *m_rows = nullptr;
     QList<int> m_fields;
     bool m_converted = false;
+    // The file's fields of the refused row shown last: a grid asks for its
+    // cells one by one, and the record is split once.
+    mutable int m_fileRow = -1;
+    mutable QStringList m_fileFields;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QSet>
 
 #include "engine/Vocabulary.h"
@@ -16,13 +17,13 @@ const char *const kFieldNames[ImportFieldCount] = {
     "ImportNo",  "DATANO",     "RECEIPTNO",  "LOOKUPNO",   "GYONO",      "RECDATE",  "HimokuCode",
     "KARICODE",  "KASICODE",   "KINGAKU",    "KariGaku",   "KasiGaku",   "QUANTITY", "ZEIATUKAI",
     "KARIZEIATU", "KASIZEIATU", "HINMEICODE", "SHOPCODE",  "PERSONCODE", "KARISIDE", "RECKIND",
-    "STYLE",     "ORIGIN",     "RESERVED",   "Sucsses"};
+    "STYLE",     "ORIGIN",     "RESERVED",   "Sucsses",    "Minus"};
 
 const char16_t *const kFieldCaptions[ImportFieldCount] = {
     u"No",       u"データNo", u"伝票番号", u"参照番号", u"行番号",   u"日付",     u"費目名",
     u"入金先（借方科目)", u"出金元（貸方科目)", u"金額", u"借方金額", u"貸方金額", u"数量",   u"税扱",
     u"借方税扱", u"貸方税扱", u"品名",     u"店名",     u"使用者",   u"借側",     u"種類",
-    u"入力モード", u"生成ページ", u"予約",  u"エラー"};
+    u"入力モード", u"生成ページ", u"予約",  u"エラー",   u"マイナス"};
 
 enum class ImportFieldType { Integer, Amount, Float, Date, Boolean, Convert };
 
@@ -123,11 +124,11 @@ void TImportRun::failRow(QList<TImportProblem> &list, TImportRow &row, const QSt
     ErrorsPresent = true;
 }
 
-int TImportRun::FailedCount(const QList<TImportRow> &rows) const
+int TImportRun::FailedCount(const TImportRows &rows) const
 {
     int n = 0;
-    for (const auto &r : rows)
-        if (!r.good())
+    for (int i = 0; i < rows.size(); ++i)
+        if (!rows.good(i))
             ++n;
     return n;
 }
@@ -142,7 +143,7 @@ bool TImportRun::LoadFile(const QString &fileName, TextEncoding encoding)
         MessageDlg(File.error, MsgDlgType::Error, mbOK);
         return false;
     }
-    if (File.lines.isEmpty()) {
+    if (File.isEmpty()) {
         MessageDlg(QStringLiteral("空のファイルです。"), MsgDlgType::Error, mbOK);
         return false;
     }
@@ -153,7 +154,7 @@ bool TImportRun::LoadFile(const QString &fileName, TextEncoding encoding)
 
 bool TImportRun::PrepareOwnFormat()
 {
-    if (File.lines.isEmpty() || File.lines.first() != QString::fromUtf16(kExchangeVersionLine)) {
+    if (File.isEmpty() || File.line(0) != QString::fromUtf16(kExchangeVersionLine)) {
         MessageDlg(QStringLiteral("エクスポートファイルのバージョンが違います。"), MsgDlgType::Confirmation, mbOK);
         return false;
     }
@@ -294,11 +295,33 @@ bool TImportRun::AmountEmpty(const TImportRow &row, bool converted) const
     return row[fKariGaku].isNull() && row[fKasiGaku].isNull();
 }
 
-int TImportRun::EmptyAmountCount(const QList<TImportRow> &rows, bool converted) const
+bool TImportRun::AmountEmpty(const TImportRows &rows, int row, bool converted) const
+{
+    if (converted || AmountColumnMode)
+        return rows.isNull(row, fKINGAKU);
+    return rows.isNull(row, fKariGaku) && rows.isNull(row, fKasiGaku);
+}
+
+bool TImportRun::AmountBelowZero(const TImportRow &row) const
+{
+    auto below = [&](int field) { return !row[field].isNull() && row[field].value<Currency>() < Currency(); };
+    return AmountColumnMode ? below(fKINGAKU) : below(fKariGaku) || below(fKasiGaku);
+}
+
+int TImportRun::MinusCount(const TImportRows &rows) const
 {
     int n = 0;
-    for (const auto &r : rows)
-        if (r.good() && AmountEmpty(r, converted))
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.good(i) && rows.value(i, fMinus).toBool())
+            ++n;
+    return n;
+}
+
+int TImportRun::EmptyAmountCount(const TImportRows &rows, bool converted) const
+{
+    int n = 0;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.good(i) && AmountEmpty(rows, i, converted))
             ++n;
     return n;
 }
@@ -309,25 +332,18 @@ void TImportRun::ReadRows(IImportProgress *progress)
     ErrorsPresent = false;
     LockedCount = 0;
     ImportClt.clear();
-    const int lineCount = int(File.lines.size());
+    const int lineCount = File.lineCount();
     if (progress)
         progress->Start(QStringLiteral("データ読み込み中"), lineCount - 1);
-    struct Finish
-    {
-        IImportProgress *p;
-        ~Finish()
-        {
-            if (p)
-                p->Finish();
-        }
-    } finish{progress};
+    const ProgressFinish finish(progress);
     ImportClt.reserve(lineCount);
     const QSet<int> badLines(File.badLines.cbegin(), File.badLines.cend());
     const bool skipFirst = OwnFormat || CaptionLine;
     // A quoted name may hold line breaks, so a record may take several lines;
     // a row keeps the number of its first line.
-    const QList<ExchangeRecord> records = ExchangeRecords(File, Delimiter, QuoteChar);
-    for (const ExchangeRecord &record : records) {
+    ExchangeRecordReader records(File, Delimiter, QuoteChar);
+    ExchangeRecord record;
+    while (records.next(record)) {
         if (progress && progress->Step(record.line))
             throw ECanceledError();
         if (record.line == 0 && skipFirst)
@@ -369,6 +385,13 @@ void TImportRun::ReadRows(IImportProgress *progress)
             // An empty amount would be saved as 0 yen: the user is shown every such row.
             if (row.good() && AmountEmpty(row, false))
                 addProblem(ReadingList, row, kEmptyAmountNote);
+            // Statements that write withdrawals below zero would make
+            // negative expenses; the program's own file carries the book's
+            // lines as they were, negative ones included.
+            if (row.good() && !OwnFormat && AmountBelowZero(row)) {
+                row[fMinus] = true;
+                addProblem(ReadingList, row, kMinusAmountNote);
+            }
         }
         ImportClt.append(row);
     }
@@ -380,9 +403,11 @@ void TImportRun::ReadRows(IImportProgress *progress)
 
 void TImportRun::CheckDirections()
 {
-    for (auto &row : ImportClt) {
-        if (!row.good())
+    for (int i = 0; i < ImportClt.size(); ++i) {
+        if (!ImportClt.good(i))
             continue;
+        TImportRow row = ImportClt.at(i);
+        const auto writeBack = qScopeGuard([&] { ImportClt.set(i, row); });
         const int debit = HimokuConvert.KindOf(std::max(0, row.entry(fKARICODE)));
         const int credit = HimokuConvert.KindOf(std::max(0, row.entry(fKASICODE)));
         if (debit != 1 && credit != 2)
@@ -403,26 +428,19 @@ void TImportRun::ValidateRows(IImportProgress *progress)
 {
     if (progress)
         progress->Start(QStringLiteral("データ検証中"), int(ImportClt.size()));
-    struct Finish
-    {
-        IImportProgress *p;
-        ~Finish()
-        {
-            if (p)
-                p->Finish();
-        }
-    } finish{progress};
-    int i = 0;
-    for (auto &row : ImportClt) {
+    const ProgressFinish finish(progress);
+    for (int i = 0; i < ImportClt.size();) {
         // A row refused while reading is listed already; its empty fields
         // would only add messages about what could not be read.
-        if (!row.good()) {
-            if (progress && progress->Step(++i)) {
+        if (!ImportClt.good(i)) {
+            ++i;
+            if (progress && progress->Step(i)) {
                 ErrorsPresent = true;
                 throw ECanceledError();
             }
             continue;
         }
+        TImportRow row = ImportClt.at(i);
         if (row[fRECDATE].isNull())
             failRow(ReadingList, row, QStringLiteral("エラー！！ 日付が空欄です。"));
         if (AmountColumnMode) {
@@ -440,11 +458,28 @@ void TImportRun::ValidateRows(IImportProgress *progress)
                 failRow(ReadingList, row, QStringLiteral("エラー！！ 借方費目と貸方費目が同じです。"));
             }
         }
-        if (progress && progress->Step(++i)) {
+        ImportClt.set(i, row);
+        ++i;
+        if (progress && progress->Step(i)) {
             ErrorsPresent = true;
             throw ECanceledError();
         }
     }
+}
+
+QStringList TImportRun::FileFields(int importNo) const
+{
+    ExchangeRecordReader reader(File, Delimiter, QuoteChar, importNo - 1);
+    ExchangeRecord record;
+    if (importNo < 1 || !reader.next(record))
+        return {};
+    return SplitLine(record.text, Delimiter, QuoteChar);
+}
+
+int TImportRun::ColumnOf(int field) const
+{
+    const int slot = slotOf(field);
+    return slot < 0 ? -1 : ImportColumnMap[size_t(slot)];
 }
 
 QString TImportRun::DisplayText(const TImportRow &row, int field, bool converted) const

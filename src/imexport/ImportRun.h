@@ -11,28 +11,13 @@
 
 #include "imexport/CodeConvert.h"
 #include "imexport/ExchangeText.h"
+#include "imexport/ImportProgress.h"
+#include "imexport/ImportRows.h"
 
 class Database;
 
-// Fields of the rows an import reads (ImportClt) and converts (InterClt). The
-// category, item, shop, person, slip and tax fields hold converter entries.
-enum ImportField {
-    fImportNo, fDATANO, fRECEIPTNO, fLOOKUPNO, fGYONO, fRECDATE, fHimokuCode, fKARICODE, fKASICODE, fKINGAKU,
-    fKariGaku, fKasiGaku, fQUANTITY, fZEIATUKAI, fKARIZEIATU, fKASIZEIATU, fHINMEICODE, fSHOPCODE, fPERSONCODE,
-    fKARISIDE, fRECKIND, fSTYLE, fORIGIN, fRESERVED, fSucsses, ImportFieldCount
-};
 QString ImportFieldName(int field);
 QString ImportFieldCaption(int field);
-
-struct TImportRow
-{
-    std::array<QVariant, ImportFieldCount> v;
-    QVariant &operator[](int f) { return v[size_t(f)]; }
-    const QVariant &operator[](int f) const { return v[size_t(f)]; }
-    bool good() const { return v[fSucsses].toBool(); }
-    // A converter entry; -1 for null.
-    int entry(int f) const { return v[size_t(f)].isNull() ? -1 : v[size_t(f)].toInt(); }
-};
 
 // A line of a problem list: the row's ImportNo and the text shown.
 struct TImportProblem
@@ -47,17 +32,6 @@ inline constexpr std::array<int, kSlotCount> kSlotFields{
     fDATANO,   fRECEIPTNO, fLOOKUPNO,   fGYONO,      fRECDATE,    fHimokuCode, fKARICODE,  fKASICODE,
     fKariGaku, fKasiGaku,  fKINGAKU,    fQUANTITY,   fZEIATUKAI,  fKARIZEIATU, fKASIZEIATU, fHINMEICODE,
     fSHOPCODE, fPERSONCODE, fKARISIDE,  fRECKIND,    fSTYLE,      fORIGIN,     fRESERVED};
-
-// Progress of a long step, with a cancel the user may press.
-class IImportProgress
-{
-public:
-    virtual ~IImportProgress() = default;
-    virtual void Start(const QString &caption, int maximum) = 0;
-    // Shows step i; true once the user has asked to stop.
-    virtual bool Step(int i) = 0;
-    virtual void Finish() = 0;
-};
 
 // One import run: the file, its settings, the converters, the rows read and
 // converted and their problem lists. Nothing here writes to the book before
@@ -102,8 +76,8 @@ public:
 
     // ---- rows -----------------------------------------------------------
     ExchangeFile File;
-    QList<TImportRow> ImportClt;
-    QList<TImportRow> InterClt;
+    TImportRows ImportClt;
+    TImportRows InterClt;
     QList<TImportProblem> ReadingList;
     QList<TImportProblem> ConversionList;
 
@@ -120,11 +94,16 @@ public:
     void CheckDirections();
     // Delimited text: the date and category checks.
     void ValidateRows(IImportProgress *progress = nullptr);
-    int FailedCount(const QList<TImportRow> &rows) const;
+    int FailedCount(const TImportRows &rows) const;
     // Good rows whose amount is empty (both amounts in debit and credit amount
     // mode): saved, each would be a line of 0 yen.
-    int EmptyAmountCount(const QList<TImportRow> &rows, bool converted) const;
+    int EmptyAmountCount(const TImportRows &rows, bool converted) const;
     bool AmountEmpty(const TImportRow &row, bool converted) const;
+    bool AmountEmpty(const TImportRows &rows, int row, bool converted) const;
+    // Good rows whose amount the file wrote below zero (delimited text): saved,
+    // each would be a negative line, a withdrawal a negative expense.
+    int MinusCount(const TImportRows &rows) const;
+    bool AmountBelowZero(const TImportRow &row) const;
 
     // ---- conversion into journal lines (delimited text) ------------------
     // False when the user refused a step (the skip question, the counterpart
@@ -139,11 +118,20 @@ public:
     // ---- save -----------------------------------------------------------
     // Writes the good rows of the rows shown (ImportClt for the own format,
     // InterClt otherwise) after the question to skip failed rows and, when
-    // some amounts are empty, whether those rows are saved as 0 yen or left
-    // out; the number of lines written, or -1 when the user declined. Book
+    // some amounts are empty or below zero, whether those rows are saved as
+    // they are or left out; the number of lines written, or -1 when the user declined. Book
     // errors propagate, and then nothing at all has been written.
-    int SaveRows();
-    const QList<TImportRow> &ShownRows() const { return OwnFormat ? ImportClt : InterClt; }
+    // A cancel of the progress throws ECanceledError with nothing written.
+    int SaveRows(IImportProgress *progress = nullptr);
+    // Rows not written by the last save: refused, or left out at its questions.
+    int NotWritten = 0;
+    const TImportRows &ShownRows() const { return OwnFormat ? ImportClt : InterClt; }
+
+    // The file's texts of the record a read row came from, one per column,
+    // and the column a field is read from (-1 when none): a refused row is
+    // shown with what the file has where it could not be read.
+    QStringList FileFields(int importNo) const;
+    int ColumnOf(int field) const;
 
     // The text a grid shows for a field of a row.
     QString DisplayText(const TImportRow &row, int field, bool converted) const;
@@ -172,3 +160,5 @@ private:
 // Message texts shared by the run and its window.
 inline constexpr char16_t kSkipRowsQuestion[] = u"行　読み飛ばします。\rよろしいですか？";
 inline const QString kEmptyAmountNote = QStringLiteral("注意！！ 金額が空欄です。このまま保存すると 0 円の行になります。");
+inline const QString kMinusAmountNote =
+    QStringLiteral("注意！！ 金額がマイナスです。このまま保存するとマイナスの金額の行になります。");

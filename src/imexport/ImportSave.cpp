@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QDate>
 
@@ -32,6 +33,19 @@ int codeOf(const TCodeConvert &convert, const QMap<int, int> &made, int index)
     return code < 0 ? 0 : code;
 }
 
+// Asks about rows the user may write as they are (はい) or leave out (いいえ),
+// when there are any: whether they are left out, nothing for キャンセル.
+std::optional<bool> askLeaveOut(int count, const QString &question)
+{
+    if (count == 0)
+        return false;
+    const int answer = MessageDlg(question.arg(count) + QStringLiteral("\r（いいえ：これらの行は保存しません）"),
+                                  MsgDlgType::Confirmation, mbYesNoCancel);
+    if (answer == mrCancel)
+        return std::nullopt;
+    return answer == mrNo;
+}
+
 // The tables of the data module that show what an import writes read it again.
 void refreshModuleTables()
 {
@@ -47,9 +61,9 @@ void refreshModuleTables()
 
 } // namespace
 
-int TImportRun::SaveRows()
+int TImportRun::SaveRows(IImportProgress *progress)
 {
-    const QList<TImportRow> &rows = ShownRows();
+    const TImportRows &rows = ShownRows();
     const int failed = FailedCount(rows);
     // The question comes before anything is written, so that Cancel leaves the
     // book exactly as it was: no master rows, no slip or data numbers taken.
@@ -62,29 +76,33 @@ int TImportRun::SaveRows()
     // left out (the deposits of a statement whose withdrawals were taken as
     // the amount are read in a second import with the other column).
     const bool converted = !OwnFormat;
-    bool skipEmptyAmounts = false;
-    if (const int empty = EmptyAmountCount(rows, converted); empty > 0) {
-        const int answer = MessageDlg(QStringLiteral("金額が空欄の行が %1 行あります。\r"
-                                                     "0 円の行として保存しますか？\r"
-                                                     "（いいえ：これらの行は保存しません）")
-                                          .arg(empty),
-                                      MsgDlgType::Confirmation, mbYesNoCancel);
-        if (answer == mrCancel)
-            return -1;
-        skipEmptyAmounts = answer == mrNo;
-    }
-    auto written = [&](const TImportRow &r) { return r.good() && !(skipEmptyAmounts && AmountEmpty(r, converted)); };
+    const std::optional<bool> skipEmptyAmounts =
+        askLeaveOut(EmptyAmountCount(rows, converted),
+                    QStringLiteral("金額が空欄の行が %1 行あります。\r0 円の行として保存しますか？"));
+    if (!skipEmptyAmounts)
+        return -1;
+    // So are amounts the file wrote below zero: a statement that writes its
+    // withdrawals so would otherwise fill the book with negative expenses.
+    const std::optional<bool> skipMinus =
+        askLeaveOut(MinusCount(rows),
+                    QStringLiteral("金額がマイナスの行が %1 行あります。\rマイナスの金額のまま保存しますか？"));
+    if (!skipMinus)
+        return -1;
+    auto written = [&](int i) {
+        return rows.good(i) && !(*skipEmptyAmounts && AmountEmpty(rows, i, converted)) &&
+               !(*skipMinus && rows.value(i, fMinus).toBool());
+    };
     QSet<int> himoku, items, shops, persons, slips;
     int goodCount = 0;
-    for (const auto &r : rows) {
-        if (!written(r))
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!written(i))
             continue;
         ++goodCount;
-        himoku << r.entry(fKARICODE) << r.entry(fKASICODE);
-        items << r.entry(fHINMEICODE);
-        shops << r.entry(fSHOPCODE);
-        persons << r.entry(fPERSONCODE);
-        slips << r.entry(fRECEIPTNO);
+        himoku << rows.entry(i, fKARICODE) << rows.entry(i, fKASICODE);
+        items << rows.entry(i, fHINMEICODE);
+        shops << rows.entry(i, fSHOPCODE);
+        persons << rows.entry(i, fPERSONCODE);
+        slips << rows.entry(i, fRECEIPTNO);
     }
     QMap<int, int> himokuCodes, itemCodes, shopCodes, personCodes, slipCodes;
     bool split = false;
@@ -109,11 +127,18 @@ int TImportRun::SaveRows()
         int previousSource = -1;
         int slipNo = 0;
         int slipCount = 0;
-        for (const auto &r : rows) {
-            if (!written(r))
+        if (progress)
+            progress->Start(QStringLiteral("データ保存中"), rows.size());
+        const ProgressFinish finish(progress);
+        for (int i = 0; i < rows.size(); ++i) {
+            // A cancel ends the transaction unfinished: it is rolled back and
+            // the book holds none of the lines, masters or numbers.
+            step(progress, i);
+            if (!written(i))
                 continue;
+            // Field by field: a whole row as variants cost a tenth of the save's time.
             int receipt = 0;
-            const int source = std::max(0, r.entry(fRECEIPTNO));
+            const int source = std::max(0, rows.entry(i, fRECEIPTNO));
             if (OwnFormat) {
                 receipt = codeOf(ReceiptConvert, slipCodes, source);
             } else if (source > 0) {
@@ -130,29 +155,31 @@ int TImportRun::SaveRows()
             previousSource = OwnFormat ? -1 : source;
             if (source == 0)
                 previousSource = -1;
-            const QDate date = r[fRECDATE].toDate();
-            const int reckind = OwnFormat ? r[fRECKIND].toInt() % 100 + 100 : 201;
+            const QDate date = rows.value(i, fRECDATE).toDate();
+            const int reckind = OwnFormat ? rows.value(i, fRECKIND).toInt() % 100 + 100 : 201;
             ins.reset();
             ins.bind(1, nextDataNo++);
-            ins.bind(2, numberOrZero(r[fGYONO]));
+            ins.bind(2, numberOrZero(rows.value(i, fGYONO)));
             ins.bind(3, date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant());
-            ins.bind(4, r[fKINGAKU].isNull() ? 0.0 : r[fKINGAKU].value<Currency>().toDouble());
+            const QVariant amount = rows.value(i, fKINGAKU);
+            ins.bind(4, amount.isNull() ? 0.0 : amount.value<Currency>().toDouble());
             // An empty quantity stays empty, so that the own format carries a
             // line over unchanged.
-            ins.bind(5, r[fQUANTITY]);
-            ins.bind(6, codeOf(ShopConvert, shopCodes, r.entry(fSHOPCODE)));
-            ins.bind(7, codeOf(HinmeiConvert, itemCodes, r.entry(fHINMEICODE)));
-            ins.bind(8, codeOf(PersonConvert, personCodes, r.entry(fPERSONCODE)));
-            ins.bind(9, r[fKARISIDE].isNull() ? QVariant() : QVariant(r[fKARISIDE].toBool() ? 1 : 0));
-            ins.bind(10, codeOf(HimokuConvert, himokuCodes, r.entry(fKARICODE)));
-            ins.bind(11, codeOf(HimokuConvert, himokuCodes, r.entry(fKASICODE)));
-            ins.bind(12, r[fRESERVED].toBool() ? 1 : 0);
-            ins.bind(13, numberOrZero(r[fLOOKUPNO]));
+            ins.bind(5, rows.value(i, fQUANTITY));
+            ins.bind(6, codeOf(ShopConvert, shopCodes, rows.entry(i, fSHOPCODE)));
+            ins.bind(7, codeOf(HinmeiConvert, itemCodes, rows.entry(i, fHINMEICODE)));
+            ins.bind(8, codeOf(PersonConvert, personCodes, rows.entry(i, fPERSONCODE)));
+            const QVariant kariSide = rows.value(i, fKARISIDE);
+            ins.bind(9, kariSide.isNull() ? QVariant() : QVariant(kariSide.toBool() ? 1 : 0));
+            ins.bind(10, codeOf(HimokuConvert, himokuCodes, rows.entry(i, fKARICODE)));
+            ins.bind(11, codeOf(HimokuConvert, himokuCodes, rows.entry(i, fKASICODE)));
+            ins.bind(12, rows.value(i, fRESERVED).toBool() ? 1 : 0);
+            ins.bind(13, numberOrZero(rows.value(i, fLOOKUPNO)));
             ins.bind(14, receipt);
             ins.bind(15, reckind);
-            ins.bind(16, numberOrZero(r[fSTYLE]));
-            ins.bind(17, numberOrZero(r[fORIGIN]));
-            ins.bind(18, ZeiConvert.ZeiOf(std::max(0, r.entry(fZEIATUKAI))));
+            ins.bind(16, numberOrZero(rows.value(i, fSTYLE)));
+            ins.bind(17, numberOrZero(rows.value(i, fORIGIN)));
+            ins.bind(18, ZeiConvert.ZeiOf(std::max(0, rows.entry(i, fZEIATUKAI))));
             ins.exec();
         }
         tr.commit();
@@ -164,6 +191,10 @@ int TImportRun::SaveRows()
     PersonConvert.ApplyCodes(personCodes);
     ReceiptConvert.ApplyCodes(slipCodes);
     SlipSplit = split;
+    // Rows of the file that are not in the book now: those refused while
+    // reading (of delimited text; the own format shows them among its rows)
+    // and those of the rows shown that were not written.
+    NotWritten = rows.size() - goodCount + (OwnFormat ? 0 : FailedCount(ImportClt));
     LoadHimokuCaches(m_db);
     refreshModuleTables();
     return goodCount;

@@ -1,27 +1,39 @@
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QRandomGenerator>
 #include <QtTest>
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "FileSizeLimit.h"
 #include "ImportFixture.h"
 #include "books/FormLockDate.h"
 #include "controls/ColorBtn.h"
 #include "dialogs/ModalForm.h"
 #include "engine/DatMod.h"
 #include "imexport/ExportEntries.h"
+#include "imexport/FieldMatch.h"
+#include "imexport/FormProgress.h"
 #include "imexport/FormImExport.h"
 #include "imexport/FormSelectAite.h"
 #include "imexport/FormSelectHimoku.h"
 #include "imexport/FormZeiSelect.h"
 #include "imexport/ImportRun.h"
+#include "platform/prompt/DialogScript.h"
 #include "platform/system/ShiftJis.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using ImportFixture::scalarInt;
@@ -93,6 +105,29 @@ public:
 
 private:
     int m_step;
+};
+
+// Halfway through, tells the pipe and waits to be killed.
+class StopHalfway : public IImportProgress
+{
+public:
+    explicit StopHalfway(int pipe) : m_pipe(pipe) {}
+    void Start(const QString &, int maximum) override { m_half = maximum / 2; }
+    bool Step(int i) override
+    {
+        if (i < m_half)
+            return false;
+        const char half = 'h';
+        if (::write(m_pipe, &half, 1) != 1)
+            ::_exit(5);
+        for (;;)
+            ::pause();
+    }
+    void Finish() override {}
+
+private:
+    int m_pipe;
+    int m_half = 0;
 };
 
 } // namespace
@@ -300,6 +335,119 @@ private slots:
         const QString text = fromShiftJis(f.readAll());
         const QString q = quote.isEmpty() ? QString() : quote;
         QVERIFY2(text.contains(q + written + q + u","_s), qPrintable(text));
+    }
+
+    // Names holding a tab and a comma, exported with each delimiter, quoted
+    // or not, are read back by the import with every field where it was:
+    // unquoted, the delimiter in a name is listed and replaced first.
+    void exportedTextReadsBack_data()
+    {
+        QTest::addColumn<int>("delimiter"); // the export dialog's choice: カンマ, タブ, ピリオド, スペース
+        QTest::addColumn<QString>("quote");
+        QTest::addColumn<QString>("read");
+        const QString name = u"食費,\t外食"_s;
+        const QStringList delimiters{u"comma"_s, u"tab"_s, u"period"_s, u"space"_s};
+        for (int d = 0; d < 4; ++d)
+            QTest::addRow("%s, quoted", qPrintable(delimiters.at(d))) << d << u"\""_s << name;
+        QTest::newRow("comma, no quotes") << 0 << QString() << u"食費，\t外食"_s;
+        QTest::newRow("tab, no quotes") << 1 << QString() << u"食費, 外食"_s;
+        QTest::newRow("period, no quotes") << 2 << QString() << name;
+        QTest::newRow("space, no quotes") << 3 << QString() << name;
+    }
+    void exportedTextReadsBack()
+    {
+        QFETCH(int, delimiter);
+        QFETCH(QString, quote);
+        QFETCH(QString, read);
+        const QString name = u"食費,\t外食"_s;
+        execWith(db(), u"INSERT INTO HinmeiMast (CODE, NAME, QUANTITY, GAKU, ZEIATUKAI) VALUES (150, ?, 1, 0, 3)"_s, {name});
+        addLine(db(), 1, 0, u"2026-01-05"_s, Food, Cash, 1500, 150);
+        addLine(db(), 2, 0, u"2026-01-06"_s, Goods, Cash, 200);
+        ExportOptions options;
+        options.ownFormat = false;
+        options.delimiter = KugiriChar(delimiter);
+        options.quote = quote.isEmpty() ? QChar() : quote.at(0);
+        const QString path = env->path(u"back.txt"_s);
+        {
+            TFormImExport dialog(db());
+            DialogQueue dialogs;
+            if (read != name)
+                dialogs.answer(mrYes, u"データNo 1（2026/01/05）品名「食費,→外食」→「"_s + read + u"」"_s);
+            dialogs.answer(mrOk, u"2 レコード　出力しました。"_s);
+            QCOMPARE(dialog.ExportEntries(options, path), 2);
+            QVERIFY(dialogs.done());
+        }
+        TImportRun run(db());
+        QVERIFY(run.LoadFile(path));
+        run.Delimiter = options.delimiter;
+        run.QuoteChar = options.quote;
+        run.ResetSlots();
+        run.ImportColumnMap[4] = 3;
+        run.ImportColumnMap[6] = 4;
+        run.ImportColumnMap[7] = 5;
+        run.ImportColumnMap[10] = 6;
+        run.ImportColumnMap[15] = 9;
+        run.ExpectedCount = 13;
+        run.ReadRows();
+        run.ValidateRows();
+        QVERIFY2(run.ReadingList.isEmpty(), qPrintable(run.ReadingList.value(0).text));
+        QCOMPARE(run.ImportClt.size(), 2);
+        QCOMPARE(run.HinmeiConvert.FromName(run.ImportClt.entry(0, fHINMEICODE)), read);
+        QCOMPARE(run.ImportClt.value(1, fKINGAKU).value<Currency>(), Currency::fromInt(200));
+    }
+
+    // The export writes beside the file and puts it in place at the end: a
+    // full disk, a folder it may not write and a キャンセル of its progress
+    // leave the older file as it was and nothing else behind, and a failure
+    // names the file and says why in Japanese.
+    void exportFailuresLeaveTheOlderFile()
+    {
+        {
+            Transaction tr(db());
+            for (int i = 1; i <= 3000; ++i)
+                addLine(db(), i, 0, u"2026-01-%1"_s.arg(1 + i % 28, 2, 10, QLatin1Char('0')), Food, Cash, i);
+            tr.commit();
+        }
+        const QString folder = env->path(u"out"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + u"/journal.pep"_s;
+        TestEnv::writeFile(path, "older");
+        auto untouched = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) && f.readAll() == "older"
+                   && QDir(folder).entryList(QDir::Files | QDir::Hidden) == QStringList{u"journal.pep"_s};
+        };
+        TFormImExport dialog(db());
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrYes, u"上書きしますか？"_s);
+            dialogs.answer(mrOk, u"エクスポートファイル「"_s + path + u"」を書けません。ファイルの大きさの上限を超えました。"_s);
+            const FileSizeLimit full(4096);
+            QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), -1);
+            QVERIFY(dialogs.done());
+        }
+        QVERIFY(untouched());
+
+        {
+            const ImportFixture::CancelWhenShown press(dialog.Progress, u"データ出力中"_s);
+            DialogQueue dialogs;
+            dialogs.answer(mrYes, u"上書きしますか？"_s);
+            QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), -1);
+            QVERIFY(dialogs.done());
+            QVERIFY(press.shown());
+        }
+        QVERIFY(!dialog.Progress->isVisible());
+        QVERIFY(untouched());
+
+        UnwritableFolder readOnly(folder);
+        if (!readOnly.ok())
+            QSKIP("this file system cannot make a folder unwritable for this user");
+        DialogQueue dialogs;
+        dialogs.answer(mrYes, u"上書きしますか？"_s);
+        dialogs.answer(mrOk, u"エクスポートファイル「"_s + path + u"」を書けません。このフォルダに書き込む権限がありません。"_s);
+        QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), -1);
+        QVERIFY(dialogs.done());
+        QVERIFY(untouched());
     }
 
     void exportForms_data()
@@ -700,12 +848,19 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(ECanceledError, run.ValidateRows(&stopCheck));
             // the skip question at the save
             QVERIFY(run.ConvertRows(false));
-            run.InterClt[1][fSucsses] = false;
+            run.InterClt.setValue(1, fSucsses, false);
             DialogQueue dialogs;
             dialogs.answer(mrCancel, u"1行　読み飛ばします。"_s);
             QCOMPARE(run.SaveRows(), -1);
             QVERIFY(dialogs.done());
-            QCOMPARE(run.HimokuConvert.GetCode(run.InterClt[0].entry(fKARICODE)), -1);
+            QCOMPARE(run.HimokuConvert.GetCode(run.InterClt.entry(0, fKARICODE)), -1);
+            // the progress while saving: the new category's row and the
+            // first line are written by then, and rolled back
+            run.InterClt.setValue(1, fSucsses, true);
+            CancelAt stopSave(1);
+            QVERIFY_THROWS_EXCEPTION(ECanceledError, run.SaveRows(&stopSave));
+            QVERIFY(stopSave.finished);
+            QCOMPARE(run.HimokuConvert.GetCode(run.InterClt.entry(0, fKARICODE)), -1);
         }
         QCOMPARE(snapshot(db()), before);
         {   // the counterpart dialog
@@ -722,6 +877,57 @@ private slots:
             cancelForm();
             QVERIFY(!run.ConvertRows());
         }
+        QCOMPARE(snapshot(db()), before);
+    }
+
+    // A save killed halfway (its progress stops the child, the parent kills
+    // it) leaves the book as it was, and the program opens it.
+    void killedSaveLeavesTheBookAsBefore()
+    {
+        QString text;
+        for (int i = 0; i < 2000; ++i)
+            text += u"2026/01/%1,食費,現金,%2,品%3\r\n"_s.arg(1 + i % 28).arg(100 + i).arg(i / 100);
+        const QString path = file(u"k.csv"_s, toShiftJis(text));
+        const QString book = db().path();
+        const QStringList before = snapshot(db());
+        int pipeEnds[2];
+        QCOMPARE(::pipe(pipeEnds), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pipeEnds[0]);
+            DialogScript::start(); // a dialog in the child would wait for ever: fail it instead
+            Database child;
+            child.open(book);
+            TImportRun run(child);
+            if (!run.LoadFile(path))
+                ::_exit(2);
+            twoCategoryMap(run, 5);
+            run.ImportColumnMap[15] = 4;
+            run.ReadRows();
+            run.ValidateRows();
+            if (!run.ConvertRows(false))
+                ::_exit(3);
+            StopHalfway stop(pipeEnds[1]);
+            run.SaveRows(&stop);
+            ::_exit(4);
+        }
+        ::close(pipeEnds[1]);
+        pollfd halfway{pipeEnds[0], POLLIN, 0};
+        QVERIFY2(::poll(&halfway, 1, 20000) == 1, "the saving child never got halfway");
+        char byte = 0;
+        const bool saving = ::read(pipeEnds[0], &byte, 1) == 1;
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        ::close(pipeEnds[0]);
+        QVERIFY2(saving && WIFSIGNALED(status), "the saving child ended by itself");
+        QCOMPARE(snapshot(db()), before);
+        dm->CloseAndBackUp(false);
+        QString folder = QFileInfo(book).path();
+        DialogQueue dialogs;
+        QVERIFY(dm->OpenBook(u"家計簿"_s, folder));
+        QVERIFY(dialogs.done());
+        QCOMPARE(db().scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
         QCOMPARE(snapshot(db()), before);
     }
 
@@ -761,13 +967,16 @@ private slots:
             TImportRun run(db());
             run.HimokuConvert.Silent = true; // unknown names become entries without a dialog
             run.ZeiConvert.NumericMode = true;
+            // The own format's damage is kept off its version line, which is refused otherwise.
+            if (own && !bytes.startsWith("RuzuVizuraStlye_1\r\n")) {
+                const qsizetype eol = bytes.indexOf('\n');
+                bytes = "RuzuVizuraStlye_1\r\n" + (eol < 0 ? QByteArray() : bytes.mid(eol + 1));
+            }
             run.File = decodeExchangeText(bytes);
             run.OwnFormat = own;
-            if (!run.File.error.isEmpty() || run.File.lines.isEmpty())
+            if (!run.File.error.isEmpty() || run.File.isEmpty())
                 continue;
             if (own) {
-                if (run.File.lines.first() != u"RuzuVizuraStlye_1")
-                    run.File.lines[0] = u"RuzuVizuraStlye_1"_s;
                 QVERIFY(run.PrepareOwnFormat());
                 run.ReadRows();
                 run.CheckDirections();

@@ -30,6 +30,7 @@
 #include "imexport/FormImport.h"
 #include "imexport/FormMatchList.h"
 #include "imexport/FormProgress.h"
+#include "imexport/FormSelectHimoku.h"
 #include "imexport/FormSelectAite.h"
 #include "imexport/FormZei.h"
 #include "imexport/FrameFieldMatch.h"
@@ -202,6 +203,15 @@ private slots:
             if (row.good())
                 dates << row[fRECDATE].toDate();
         QCOMPARE(dates, (QList<QDate>{QDate(2024, 1, 5), QDate(2024, 1, 6), QDate(2024, 1, 7)}));
+        // The grid shows the refused rows with the file's values where they could not be read.
+        auto cells = [&](int row) {
+            QStringList texts;
+            for (int c = 1; c < form.Review->Model->columnCount(); ++c)
+                texts << form.Review->Model->data(form.Review->Model->index(row, c)).toString();
+            return texts;
+        };
+        QCOMPARE(cells(3), (QStringList{u"1月4日"_s, u"食費"_s, u"500"_s, u"×"_s}));
+        QCOMPARE(cells(4), (QStringList{u"2024/01/08"_s, u"食費"_s, u"12OO"_s, u"×"_s}));
     }
 
     // A bank statement with separate withdrawal and deposit columns, mapped
@@ -248,10 +258,66 @@ private slots:
         QCOMPARE(scalarInt(db(), u"SELECT SUM(KINGAKU) FROM Master WHERE DATANO > 0 AND KASICODE = 123"_s), 4600);
     }
 
-    // The conversion of a long statement shows its progress with キャンセル;
-    // a cancel leaves the rows read on screen and the book as it was, and
-    // 次へ converts them afterwards.
-    void conversionShowsProgressAndCancels()
+    // A signed statement writes withdrawals below zero. Through the wizard
+    // they are listed and counted on both pages, never under
+    // "エラーはありません。"; the save asks about them; a row of the locked
+    // past is counted on the last page and in the end message with them.
+    void negativeAmountsAreAskedAbout()
+    {
+        const QString text = u"取引日,摘要,金額\r\n"
+                             u"2024/1/5,食費,-1200\r\n"
+                             u"2024/1/10,給与,250000\r\n"
+                             u"2024/1/12,日用品,-3400\r\n"
+                             u"2023/12/20,食費,-500\r\n"_s;
+        CurLockDate = QDate(2023, 12, 31);
+        const auto unlock = qScopeGuard([] { CurLockDate = QDate(); });
+        TFormImport form(db(), file(u"signed.csv"_s, toShiftJis(text)), true);
+        QVERIFY(form.Prepare());
+        form.show();
+        matchStatement(*form.FrameFieldMatch, false);
+        QTest::mouseClick(form.FrameFieldMatch->ClrBtnOK, Qt::LeftButton);
+        QVERIFY(!form.ShowingMatching());
+        auto shown = [&] {
+            QStringList texts;
+            for (int i = 0; i < form.Review->Memo1->count(); ++i)
+                texts << form.Review->Memo1->item(i)->text();
+            return texts;
+        };
+        const QString note = u"注意！！ 金額がマイナスです。このまま保存するとマイナスの金額の行になります。"_s;
+        const QString count = u"金額がマイナスの行が 2 行あります。このまま保存するとマイナスの金額の行になります。"_s;
+        QVERIFY(form.Review->LbInfo->text().contains(count));
+        QCOMPARE(shown().filter(note), (QStringList{u"2行目　"_s + note, u"4行目　"_s + note}));
+        QVERIFY(shown().contains(u"5行目　エラー！！ ロックされた日付のデータは入力できません。"_s));
+
+        acceptZei();
+        acceptAite(u"普通預金"_s);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"1行　読み飛ばします。"_s);
+            QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+            QVERIFY(dialogs.done());
+        }
+        QVERIFY(form.ShowingConverted());
+        QCOMPARE(form.Review->LbInfo->text(),
+                 u"読み込んだデータのうち 1 行（ロックされた日付のデータ 1 行を含む）は書き込みません。\n"_s + count);
+        QCOMPARE(shown().filter(note).size(), 2);
+        QVERIFY(!shown().contains(u"エラーはありません。"_s));
+
+        // Asked, the user leaves them out: only the salary is written.
+        DialogQueue dialogs;
+        dialogs.answer(mrNo, u"金額がマイナスの行が 2 行あります。\rマイナスの金額のまま保存しますか？"_s);
+        dialogs.answer(mrOk, u"1 行のデータをインポートしました。\r"
+                             u"3 行は書き込んでいません（ロックされた日付のデータ 1 行を含む）。"_s);
+        QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+        QVERIFY(dialogs.done());
+        QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 1);
+        QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND KINGAKU < 0"_s), 0);
+    }
+
+    // The conversion and the save of a long statement show their progress
+    // with キャンセル; a cancel leaves the rows on screen and the book as it
+    // was, and the same button goes on afterwards.
+    void conversionAndSaveShowProgressAndCancel()
     {
         QString text = u"取引日,摘要,金額\r\n"_s;
         for (int i = 0; i < 3000; ++i)
@@ -265,27 +331,17 @@ private slots:
         QVERIFY(!form.ShowingMatching());
         const QStringList before = snapshot(db());
 
-        // The user presses キャンセル once the conversion's progress is up.
-        bool progressShown = false;
-        QTimer press;
-        connect(&press, &QTimer::timeout, this, [&] {
-            if (!form.Progress->isVisible() || form.Progress->LbCaption->text() != u"データ変換中"_s)
-                return;
-            progressShown = true;
-            press.stop();
-            QTest::mouseClick(form.Progress->BtnCancel, Qt::LeftButton);
-        });
-        press.start(0);
+        // The user presses キャンセル once the step's progress is up.
         {
+            const ImportFixture::CancelWhenShown press(form.Progress, u"データ変換中"_s);
             DialogQueue dialogs;
             dialogs.answer(mrOk, u"インポートがキャンセルされました。"_s);
             acceptZei();
             acceptAite(u"普通預金"_s);
             QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
             QVERIFY(dialogs.done());
+            QVERIFY(press.shown());
         }
-        press.stop();
-        QVERIFY(progressShown);
         QVERIFY(!form.ShowingConverted() && !form.ShowingMatching());
         QVERIFY(form.Import.InterClt.isEmpty());
         QCOMPARE(form.Review->Model->rowCount(), 3000);
@@ -297,6 +353,22 @@ private slots:
         QVERIFY(form.ShowingConverted());
         QCOMPARE(form.Import.InterClt.size(), 3000);
         QVERIFY(!form.Progress->isVisible());
+
+        {
+            const ImportFixture::CancelWhenShown press(form.Progress, u"データ保存中"_s);
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"インポートがキャンセルされました。"_s);
+            QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+            QVERIFY(dialogs.done());
+            QVERIFY(press.shown());
+        }
+        QVERIFY(form.ShowingConverted());
+        QCOMPARE(snapshot(db()), before);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"3000 行のデータをインポートしました。"_s);
+        QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+        QVERIFY(dialogs.done());
+        QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 3000);
     }
 
     void matchingRefusals_data()
@@ -326,6 +398,115 @@ private slots:
             m.Keys << u"フィールド%1"_s.arg(i);
         m.Targets = targets;
         QCOMPARE(m.Check(), message);
+    }
+
+    // New categories follow the book's rule whatever the file holds: the
+    // dialog offers the name it makes (a line break as a blank) and says
+    // when a name over 20 bytes is cut; the cut name keeps the whole one in
+    // its memo, is told at the end, and is found again by it next time.
+    void newCategoryNamesFollowTheBookRule()
+    {
+        const QString longName = u"外食・レストラン・カフェ代"_s; // 26 bytes
+        const QString cut = u"外食・レストラン・カ"_s;
+        const QString text = u"取引日,摘要,金額\r\n2026/01/05,\"食費\r\n外食\",800\r\n2026/01/06,"_s + longName
+                             + u",1200\r\n"_s;
+        const QString path = file(u"names.csv"_s, toShiftJis(text));
+        QStringList offered, notes;
+        for (int i = 0; i < 2; ++i)
+            ModalForms::push([&](QDialog &d) {
+                auto &f = dynamic_cast<TFormSelectHimoku &>(d);
+                f.RdBtnNew->setChecked(true);
+                offered << f.LbdEditNew->text();
+                notes << f.LbNameNote->text();
+                f.SyuSiIdo->button(1)->setChecked(true);
+                return f.BtnOKClick() ? int(mrOk) : int(mrCancel);
+            });
+        {
+            TFormImport form(db(), path, true);
+            QVERIFY(form.Prepare());
+            form.show();
+            matchStatement(*form.FrameFieldMatch, false);
+            QTest::mouseClick(form.FrameFieldMatch->ClrBtnOK, Qt::LeftButton);
+            QCOMPARE(offered, (QStringList{u"食費 外食"_s, longName}));
+            QCOMPARE(notes.at(0), QString());
+            QVERIFY2(notes.at(1).contains(u"「"_s + cut + u"」として登録します"_s), qPrintable(notes.at(1)));
+            acceptZei();
+            acceptAite(u"普通預金"_s);
+            QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+            QVERIFY(form.ShowingConverted());
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"2 行のデータをインポートしました。"_s);
+            dialogs.answer(mrOk, u"名称が長すぎる費目か存在します。"_s);
+            QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+            QVERIFY(dialogs.done());
+            QVERIFY(dialogs.shownTexts().last().contains(longName));
+        }
+        QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Himoku WHERE NAME = '食費 外食' AND BUNRUI = 2"_s), 1);
+        QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Himoku WHERE NAME LIKE '%' || char(10) || '%'"_s), 0);
+        QCOMPARE(db().scalar(u"SELECT MEMO FROM Himoku WHERE NAME = ?"_s, {cut}).toString(), longName);
+
+        // The same file again: both names are the rows just made, and no
+        // category dialog comes (one would fail as unexpected).
+        TFormImport again(db(), path, true);
+        QVERIFY(again.Prepare());
+        again.show();
+        matchStatement(*again.FrameFieldMatch, false);
+        QTest::mouseClick(again.FrameFieldMatch->ClrBtnOK, Qt::LeftButton);
+        QVERIFY(!again.ShowingMatching());
+        QCOMPARE(again.Import.FailedCount(again.Import.ImportClt), 0);
+        QCOMPARE(again.Import.HimokuConvert.ToName(again.Import.ImportClt.entry(1, fHimokuCode)), cut);
+    }
+
+    // The own format is read before the import window opens, and the export
+    // runs from the dialog: both progress windows come up over the import
+    // and export dialog, not at the screen's corner.
+    void progressAppearsOverItsWindow()
+    {
+        db().exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                  "INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, PERSONCODE, "
+                  "KARISIDE, KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
+                  "SELECT i, 1, '2026-01-05', i, 1, 0, 0, 0, NULL, 107, 100, 0, 0, 0, 1, 1, 2, 1 FROM n"_s);
+        TFormImExport dialog(db());
+        dialog.setGeometry(700, 350, 500, 400);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QString path = env->path(u"all.pep"_s);
+        QList<QPoint> centres;
+        QTimer watch;
+        TFormProgress *watched = dialog.Progress;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (watched->isVisible()) {
+                centres << watched->frameGeometry().center();
+                watch.stop();
+            }
+        });
+        watch.start(0);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"3000 レコード　出力しました。"_s);
+            QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), 3000);
+            QVERIFY(dialogs.done());
+        }
+        TFormImport form(db(), path, true, &dialog);
+        watched = form.Progress;
+        watch.start(0);
+        QVERIFY(form.Prepare());
+        watch.stop();
+        QCOMPARE(centres.size(), 2);
+        for (const QPoint &centre : centres)
+            QVERIFY2(dialog.frameGeometry().contains(centre),
+                     qPrintable(u"%1,%2"_s.arg(centre.x()).arg(centre.y())));
+    }
+
+    // A line with more fields than the first is refused by its number.
+    void previewNamesTheLineWithTooManyFields()
+    {
+        const QString text = u"2026/01/05,食費,100\r\n2026/01/06,食費,200\r\n2026/01/07,食費,外食,300\r\n"_s;
+        TFormImport form(db(), file(u"extra.csv"_s, toShiftJis(text)), true);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"フィールド数と、データ数が一致しません（3行目）"_s);
+        QVERIFY(form.Prepare());
+        QVERIFY(dialogs.done());
     }
 
     void pageKeepsOneColumnPerTarget()

@@ -20,6 +20,7 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
+#include "imexport/CodeConvert.h"
 #include "imexport/FormHenkan.h"
 #include "imexport/FormHenkanKouza.h"
 #include "imexport/FormOldDataInport.h"
@@ -278,7 +279,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, cut);
-        QCOMPARE(THenkan::CutName(name), cut);
+        QCOMPARE(CutHimokuName(name), cut);
         QCOMPARE(THenkan::TaxCalcOf(u"四捨五入"_s), 0);
         QCOMPARE(THenkan::TaxCalcOf(u"切り捨て"_s), 1);
         QCOMPARE(THenkan::TaxCalcOf(u"切り上げ"_s), 2);

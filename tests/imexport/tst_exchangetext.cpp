@@ -182,7 +182,33 @@ private slots:
         const ExchangeFile file = decodeExchangeText(bytes);
         QVERIFY(file.error.isEmpty());
         QCOMPARE(int(file.encoding), encoding);
-        QCOMPARE(file.lines, (QStringList{u"日付,費目"_s, u"2014/01/05,食費"_s, u"2014/01/06,日用品"_s}));
+        QCOMPARE(file.lines(), (QStringList{u"日付,費目"_s, u"2014/01/05,食費"_s, u"2014/01/06,日用品"_s}));
+    }
+
+    // Lines are decoded a block at a time: across block ends, asked for out
+    // of order and after a line that does not fit, each line is its own text.
+    void longFileReadLineByLine()
+    {
+        QStringList expected;
+        QString text;
+        const QStringList ends{u"\r\n"_s, u"\n"_s, u"\r"_s};
+        for (int i = 0; i < 40000; ++i) {
+            expected << (i % 7 ? u"2014/01/%1,食費その%2,\"1,%3\""_s.arg(1 + i % 28).arg(i).arg(i % 1000) : QString());
+            text += expected.last() + ends.at(i % 3);
+        }
+        QByteArray bytes = toShiftJis(text);
+        const qsizetype broken = bytes.indexOf(toShiftJis(u"食費その30000,"_s));
+        bytes[broken] = '\x81';
+        bytes[broken + 1] = ',';
+        expected[30000] = u"2014/01/13,\uFFFD,費その30000,\"1,0\""_s;
+        const ExchangeFile file = decodeExchangeText(bytes, TextEncoding::ShiftJis);
+        QCOMPARE(file.lineCount(), 40000);
+        QCOMPARE(file.badLines, QList<int>{30000});
+        for (const int i : {39999, 0, 30000, 20001, 7, 29999, 30001, 12345})
+            QCOMPARE(file.line(i), expected.at(i));
+        QCOMPARE(file.lines(), expected);
+        QCOMPARE(file.lineEnd(2), u"\r"_s);
+        QCOMPARE(file.lineEnd(39999), u"\r\n"_s);
     }
 
     void linesThatDoNotFitTheEncoding_data()
@@ -218,7 +244,7 @@ private slots:
         QCOMPARE(int(file.encoding), readAs);
         QCOMPARE(file.badLines, bad);
         if (bad.isEmpty()) {
-            const QString all = file.lines.join(u'|');
+            const QString all = file.lines().join(u'|');
             QVERIFY(all.contains(u"食費"_s) || all.contains(u"ﾃｽ"_s));
         }
     }
@@ -230,7 +256,7 @@ private slots:
         // which the reader lists as bad data.
         const ExchangeFile bad = decodeExchangeText(QByteArray("a,\x81\x20,b"), TextEncoding::ShiftJis);
         QVERIFY(bad.error.isEmpty());
-        QVERIFY(bad.lines.first().contains(QChar(0xFFFD)));
+        QVERIFY(bad.line(0).contains(QChar(0xFFFD)));
         TestEnv env;
         const ExchangeFile missing = readExchangeFile(env.path(u"none.csv"_s));
         QVERIFY(!missing.error.isEmpty());
