@@ -13,6 +13,7 @@
 #include "platform/db/Database.h"
 #include "platform/system/SafeSaveFile.h"
 #include "platform/system/ShiftJis.h"
+#include "platform/system/WriteFailure.h"
 
 namespace {
 
@@ -78,42 +79,8 @@ QString intText(const Statement &st, int column)
 
 QString ExportWriteFailure(const QString &fileName, int systemError, const QString &detail)
 {
-    // The error's number where the writer kept it; otherwise the system's
-    // text is matched against the texts of the errors a user can mend.
-    static const int mendable[] = {ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EROFS, ENOENT, ENOTDIR};
-    int error = systemError;
-    for (const int e : mendable)
-        if (error == 0 && !detail.isEmpty() && detail == qt_error_string(e))
-            error = e;
-    QString why;
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        why = QStringLiteral("ディスクの空きが足りません。");
-        break;
-    case EFBIG:
-        why = QStringLiteral("ファイルの大きさの上限を超えました。ディスクの空きと上限を確かめてください。");
-        break;
-    case EACCES:
-    case EPERM:
-        why = QStringLiteral("このフォルダに書き込む権限がありません。");
-        break;
-    case EROFS:
-        why = QStringLiteral("読み取り専用の場所には書き込めません。");
-        break;
-    case ENOENT:
-    case ENOTDIR:
-        why = QStringLiteral("フォルダが見つかりません。");
-        break;
-    default:
-        why = QStringLiteral("ディスクの空きと書き込みの権限を確かめてください。");
-        break;
-    }
-    QString text = QStringLiteral("エクスポートファイル「%1」を書けません。").arg(QDir::toNativeSeparators(fileName)) + why;
-    const QString shown = detail.isEmpty() && error != 0 ? qt_error_string(error) : detail;
-    if (!shown.isEmpty())
-        text += QStringLiteral("\n\n（詳細）") + shown;
-    return text;
+    return CannotWriteText(QStringLiteral("エクスポートファイル「%1」を書けません。").arg(QDir::toNativeSeparators(fileName)),
+                           systemError, detail);
 }
 
 namespace {

@@ -73,7 +73,6 @@ using ExportConfirm = std::function<bool(const ExportChanges &changes)>;
 int ExportEntries(Database &db, const ExportOptions &options, const QString &fileName,
                   const ExportConfirm &confirm = {}, IImportProgress *progress = nullptr);
 
-// Why a file could not be written, for the user: the file's name, the reason
-// in Japanese where the system's error is one a user can mend (a full disk, a
-// folder without the right to write), and the system's own text otherwise.
+// Why the export file could not be written, for the user: the file's name and
+// the reason in the user's words (WriteFailure.h).
 QString ExportWriteFailure(const QString &fileName, int systemError, const QString &detail);

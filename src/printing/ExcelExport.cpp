@@ -20,6 +20,7 @@
 #include "platform/system/Exception.h"
 #include "platform/system/Folders.h"
 #include "platform/system/SafeSaveFile.h"
+#include "platform/system/WriteFailure.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/GridRows.h"
 #include "printing/PrintProgress.h"
@@ -79,11 +80,8 @@ QString libraryText(int error)
 
 QString cannotWriteText(const QString &path, const QString &reason)
 {
-    QString text = QStringLiteral("表計算ファイル「%1」を書けませんでした。ディスクの空きと書き込みの権限を確かめてください。")
-                       .arg(QDir::toNativeSeparators(path));
-    if (!reason.isEmpty())
-        text += QStringLiteral("\n\n（詳細）") + reason;
-    return text;
+    return CannotWriteText(QStringLiteral("表計算ファイル「%1」を書けませんでした。").arg(QDir::toNativeSeparators(path)), 0,
+                           reason);
 }
 
 } // namespace

@@ -329,8 +329,12 @@ void TNkPrinter::EndDoc()
     std::unique_ptr<TPdfDocument> pdf = std::move(m_pdf);
     QString why;
     if (!ended) {
+        // The writer ends badly when the file refused its last pages: the
+        // file's own reason says why, where it kept one.
+        if (!pdf->writeFailed(&why))
+            why = PdfCannotWriteText(m_pdfFile, QString());
         pdf->cancel();
-        throw ENkPrinter(PdfCannotWriteText(m_pdfFile, QString()));
+        throw ENkPrinter(why);
     }
     if (!pdf->finish(&why))
         throw ENkPrinter(why);

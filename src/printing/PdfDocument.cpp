@@ -1,5 +1,7 @@
 #include "printing/PdfDocument.h"
 
+#include <cerrno>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <QRawFont>
 
 #include "platform/system/SafeSaveFile.h"
+#include "platform/system/WriteFailure.h"
 #include "printing/PrintPreView.h"
 #include "printing/ReportEngine.h"
 
@@ -20,10 +23,7 @@ using namespace Qt::StringLiterals;
 
 QString PdfCannotWriteText(const QString &target, const QString &reason)
 {
-    QString text = u"PDFファイル「%1」を書けません。"_s.arg(QDir::toNativeSeparators(target));
-    if (!reason.isEmpty())
-        text += u"\n\n（詳細）"_s + reason;
-    return text;
+    return CannotWriteText(u"PDFファイル「%1」を書けません。"_s.arg(QDir::toNativeSeparators(target)), 0, reason);
 }
 
 QFont PrintedFace(QFont font)
@@ -70,9 +70,14 @@ bool TPdfDocument::finish(QString *why)
     // The text map is mended in the temporary file, so what is renamed into
     // place is already the finished file.
     QString reason;
+    errno = 0;
     bool ok = m_file->flush() && m_file->error() == QFileDevice::NoError;
-    if (!ok)
-        reason = m_file->errorString();
+    if (!ok) {
+        // The file's own text for a descriptor it was handed is only
+        // "Unknown error": the system's error says why.
+        const int systemError = errno;
+        reason = systemError != 0 ? qt_error_string(systemError) : m_file->errorString();
+    }
     if (ok && !RepairPdfTextMap(m_file->tempName())) {
         ok = false;
         reason = u"文字の対応表を書き込めません。"_s;

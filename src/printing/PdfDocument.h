@@ -62,8 +62,8 @@ private:
 // "Print  /  /"); every text the print paths draw uses such a face.
 QFont PrintedFace(QFont font);
 
-// The refusal of a PDF file that cannot be written, the system's reason after
-// it as detail.
+// The refusal of a PDF file that cannot be written: the file, the reason in
+// the user's words and the system's own text after it as detail.
 QString PdfCannotWriteText(const QString &target, const QString &reason);
 
 // The CJK faces draw an ideograph and the radical of the same shape (月 and

@@ -236,7 +236,8 @@ private slots:
             TDBGridExcelExport ex;
             ex.DBGrid = &grid;
             DialogQueue dialogs;
-            dialogs.saveFile(gone + u"/明細.xlsx"_s).answer(mrOk, u"表計算ファイル「%1/明細.xlsx」を書けませんでした。"_s.arg(gone));
+            dialogs.saveFile(gone + u"/明細.xlsx"_s)
+                .answer(mrOk, u"表計算ファイル「%1/明細.xlsx」を書けませんでした。フォルダが見つかりません。"_s.arg(gone));
             QVERIFY(!RunExcelExport(ex, u"明細"_s));
             QVERIFY(dialogs.done());
             QVERIFY(!QFileInfo::exists(gone));

@@ -120,7 +120,9 @@ private slots:
         QVERIFY(preview.PageCount > 3);
         {
             DialogQueue dialogs;
-            dialogs.answer(mrOk, u"PDFファイル「%1」を書けません。"_s.arg(target));
+            // The reason in the user's words, whatever the system's text.
+            dialogs.answer(mrOk, u"PDFファイル「%1」を書けません。"_s.arg(target)
+                                     + (fullDisk ? u"ファイルの大きさの上限を超えました。"_s : u"フォルダが見つかりません。"_s));
             std::unique_ptr<FileSizeLimit> limit;
             if (fullDisk)
                 limit = std::make_unique<FileSizeLimit>(16 * 1024);
@@ -149,7 +151,7 @@ private slots:
             FileSizeLimit limit(16 * 1024);
             QVERIFY(!report.PrintToPdf(file, &why));
         }
-        QVERIFY2(why.startsWith(u"PDFファイル「%1」を書けません。"_s.arg(file)), qPrintable(why));
+        QVERIFY2(why.startsWith(u"PDFファイル「%1」を書けません。ファイルの大きさの上限を超えました。"_s.arg(file)), qPrintable(why));
         QCOMPARE(contents(file), QByteArray("older print"));
         QCOMPARE(filesIn(dir.path()), QStringList{u"r.pdf"_s});
         QVERIFY2(report.PrintToPdf(file, &why), qPrintable(why));

@@ -44,10 +44,16 @@ bool SafeSaveFile::open(OpenMode mode)
 
 qint64 SafeSaveFile::writeData(const char *data, qint64 len)
 {
+    errno = 0;
     const qint64 written = QFile::writeData(data, len);
     if (written != len && !m_writeFailed) {
+        // The system's own error where the write left one: the file's text for
+        // a descriptor it was handed is only "Unknown error".
+        const int systemError = errno;
         m_writeFailed = true;
-        m_writeFailure = error() != NoError ? errorString() : qt_error_string(errno);
+        m_writeFailure = systemError != 0 ? qt_error_string(systemError)
+                         : error() != NoError ? errorString()
+                                              : qt_error_string(ENOSPC);
     }
     return written;
 }
