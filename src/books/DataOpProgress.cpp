@@ -4,6 +4,7 @@
 #include <QProgressDialog>
 
 #include "platform/db/Database.h"
+#include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 
@@ -65,7 +66,7 @@ bool TDataOpProgress::tick()
     if (!m_dialog) {
         if (now < showAfter)
             return false;
-        m_dialog = std::make_unique<QProgressDialog>(m_caption, u"キャンセル"_s, 0, 0, QApplication::activeWindow());
+        m_dialog = std::make_unique<QProgressDialog>(m_caption, u"キャンセル"_s, 0, 0, WorkWindow());
         m_dialog->setObjectName(dialogObjectName());
         m_dialog->setWindowTitle(m_caption);
         m_dialog->setWindowModality(Qt::ApplicationModal);
