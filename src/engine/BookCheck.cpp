@@ -311,6 +311,72 @@ QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key, 
     return problems;
 }
 
+QStringList ReadEveryRow(const QString &databaseFile, const QString &key, const CipherSettings &cipher)
+{
+    registerCountingVfs();
+    WorkProgress bar(BookCheckCaption());
+    ReadAhead readAhead(databaseFile);
+    Counter counter{&bar, &readAhead, QFileInfo(databaseFile).size()};
+    const ActiveCounter active(&counter);
+    CheckConnection c;
+    const int rc = sqlite3_open_v2(QFile::encodeName(databaseFile).constData(), &c.db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, CountingVfsName);
+    if (rc != SQLITE_OK)
+        c.fail(rc);
+    if (!key.isEmpty()) {
+        QString quoted = key;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        c.exec(QStringLiteral("PRAGMA key = '%1'").arg(quoted));
+        for (const QString &statement : cipher.pragmas())
+            c.exec(statement);
+    }
+    c.exec(QStringLiteral("PRAGMA cache_size = 64"));
+    QStringList tables;
+    {
+        sqlite3_stmt *st = nullptr;
+        const int prepared =
+            sqlite3_prepare_v2(c.db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr);
+        if (prepared != SQLITE_OK)
+            c.fail(prepared);
+        int stepped;
+        while ((stepped = sqlite3_step(st)) == SQLITE_ROW)
+            tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        if (stepped != SQLITE_DONE)
+            c.fail(stepped);
+    }
+    QStringList problems;
+    for (const QString &table : std::as_const(tables)) {
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        sqlite3_stmt *st = nullptr;
+        int stepped = sqlite3_prepare_v2(c.db, QStringLiteral("SELECT * FROM \"%1\"").arg(quoted).toUtf8().constData(),
+                                         -1, &st, nullptr);
+        if (stepped == SQLITE_OK) {
+            const int columns = sqlite3_column_count(st);
+            // Stepping decodes every column of the row; asking each one's
+            // size makes sure a long text's overflow pages are read too.
+            while ((stepped = sqlite3_step(st)) == SQLITE_ROW)
+                for (int column = 0; column < columns; ++column)
+                    sqlite3_column_bytes(st, column);
+        }
+        if (stepped != SQLITE_DONE)
+            problems << table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(c.db));
+        sqlite3_finalize(st);
+        if (problems.size() >= 10)
+            break;
+    }
+    bar.step(1000, 1000);
+    return problems;
+}
+
+QString UnreadableRowsText(const QStringList &problems)
+{
+    if (problems.isEmpty())
+        return QString();
+    return QStringLiteral("次の表に読めない行があります。\r") + problems.join(QLatin1Char('\r'));
+}
+
 namespace {
 
 // After the counter table was made again: each counter past the highest
