@@ -123,6 +123,10 @@ public:
     // The last repair could not bring the book to the current schema level
     // (said); the log-in then leaves the book closed.
     bool SchemaUpgradeFailed = false;
+    // The last repair found the book damaged beyond what rebuilding its
+    // indexes mends (said once, with how to restore it); the log-in then
+    // leaves the book closed.
+    bool DamagedBookRefused = false;
 
     // ---- operations -------------------------------------------------------
 
@@ -153,17 +157,22 @@ public:
     void CloseAndBackUp(bool writeBackUp);
     // Re-reads every table, so rows written by another process show.
     void RefreshTables();
-    // Integrity check (quick_check; a damaged book gets its indexes rebuilt
-    // and is checked again), schema upgrade, duplicate category check and the
-    // missing indexes made again of the book in folder; false when it stopped
-    // early (another process has the book, the check still fails). The book
-    // opens either way.
+    // The integrity check after an unclean end (quick_check and every row read; a damaged
+    // book gets its indexes rebuilt and is checked again), schema upgrade,
+    // duplicate category check and the missing indexes made again of the book
+    // in folder; false when it stopped early (another process has the book,
+    // the check still fails). A book the check still finds damaged is not
+    // opened (DamagedBookRefused); otherwise the book opens either way.
     bool RepairDataFiles(const QString &folder);
     // The parent folder of new books.
     QString GetDataPlace();
     // The folder of the automatic generations ("BackUp"/"BackUpPlace", else
     // "AutoBackUp" in the place of new books).
     QString AutoBackUpFolder();
+    // What the user is told of a damaged book file, and how to bring the
+    // book back from a backup.
+    QString DamagedBookText(const QString &databaseFile);
+    QString RestoreAdvice();
     // Whether the logged-in book has a data password.
     bool BookProtected() const { return !m_sessionKey.isEmpty(); }
     // Asks a data password with the prompt through the password hook (the

@@ -215,7 +215,7 @@ private slots:
         QFETCH(bool, opens);
         QFETCH(int, asked);
         const QString folder = makeBook("b");
-        RewriteBookKey(folder + "/PomuZenitData.db", QString(), "pw");
+        ProtectBookFolder(folder, QString(), "pw");
         answerPasswords(answers);
         QCOMPARE(open(folder), opens);
         QCOMPARE(prompts.size(), asked);
@@ -270,6 +270,28 @@ private slots:
         expectMessage(mrOk, "家計簿のデータベースが壊れています。");
         QVERIFY(!open(folder));
         QVERIFY(prompts.isEmpty());
+        QVERIFY(!dm->DataOpen);
+    }
+
+    // Random bytes in whole pages of a book this version never opened look
+    // like an encrypted book and are asked a password; given up on, the user
+    // is told it needs one or is damaged, and how to bring it back.
+    void unknownFileGivenUpOnIsExplained()
+    {
+        const QString folder = makeBook("b");
+        const QString file = folder + "/PomuZenitData.db";
+        QByteArray bytes = fileBytes(file);
+        QRandomGenerator rng(5);
+        for (char &c : bytes)
+            c = char(rng.bounded(256));
+        QVERIFY(TestEnv::writeFile(file, bytes));
+        QVERIFY(!ReadBookProtection(folder).known);
+
+        answerPasswords({"guess", "<cancel>"});
+        expectMessage(mrOk, "家計簿を開けませんでした。この家計簿はパスワードで保護されているか、壊れています。\r" + file
+                                + "\rパスワードがわからないときや壊れているときは、管理の「バックアップされた家計簿を復元する」で");
+        QVERIFY(!open(folder));
+        QCOMPARE(prompts.size(), 2);
         QVERIFY(!dm->DataOpen);
     }
 
