@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "engine/AbandonedWrites.h"
 #include "engine/BookCheck.h"
 #include "engine/BookNotepad.h"
 #include "engine/BookSchema.h"
@@ -332,6 +333,10 @@ bool TDatMod::OpenAtStartup()
     try {
         const QString section = QStringLiteral("DataFolders");
         const QStringList books = RegIni->readSection(section);
+        // One copy of the program runs at a time: nothing of an earlier run
+        // still writes in the generation folder, whichever book it was for.
+        if (!books.isEmpty())
+            SayLeftovers(RemoveGenerationLeftovers(AutoBackUpFolder()));
         if (books.isEmpty()) {
             if (!OnStartFirstBook || !OnStartFirstBook(*this))
                 return false;
@@ -710,11 +715,10 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         ~Downgrade() { lock.makeShared(); }
     } downgrade{lock};
 
-    // What a password change cut short left beside the book goes, now that
-    // no other process has the book open.
-    QString stuck;
-    if (!RemoveUnfinishedRekey(folder, &stuck))
-        MessageDlg(stuck + QStringLiteral("を削除できません。"), MsgDlgType::Information, mbOK);
+    // What work cut short left behind goes, and a password change cut short
+    // is finished, now that no other process has the book open and before
+    // anything of the book is shown.
+    FinishAbandonedWork(folder);
 
     try {
         Database db;

@@ -157,7 +157,8 @@ public:
     void CloseAndBackUp(bool writeBackUp);
     // Re-reads every table, so rows written by another process show.
     void RefreshTables();
-    // The integrity check after an unclean end (quick_check and every row read; a damaged
+    // What work cut short left behind removed and finished, the integrity
+    // check after an unclean end (quick_check and every row read; a damaged
     // book gets its indexes rebuilt and is checked again), schema upgrade,
     // duplicate category check and the missing indexes made again of the book
     // in folder; false when it stopped early (another process has the book,
@@ -254,6 +255,12 @@ private:
     // After a log-in: records the book's protection in its settings file
     // and puts its notepad where the protection wants it.
     void SettleBookProtection();
+    // At an opening, while no other process has the book: removes what work
+    // cut short left in the book's and the generations' folders and finishes
+    // a password change cut short (KeptCopies.h).
+    void FinishAbandonedWork(const QString &folder);
+    // Names the leftovers that could not be removed.
+    void SayLeftovers(const QStringList &stuck);
     void CloseDataSets();
     // The data sets other than the tables that the close and reopen take care
     // of: the module's queries, the query module's and the registered ones.

@@ -427,8 +427,8 @@ private slots:
         const QString moved = generations + "/" + BackUpGenerationName("book", 8);
         QVERIFY(open(folder));
         answerPasswords({"pw", "pw"});
-        expectMessage(mrOk, "次のバックアップは新しいパスワードで書き直せませんでした。\r"
-                            "パスワードなしで読めるまま残さないよう、削除します。\r" + moved);
+        expectMessage(mrOk, "次のバックアップは新しいパスワードで書き直せなかったため、"
+                            "パスワードなしで読めるまま残さないよう削除しました。\r" + moved);
         QVERIFY(dm->ChangeDataPassword());
         QVERIFY(!QFile::exists(moved));
         QVERIFY(!QFile::exists(stray));
