@@ -256,6 +256,25 @@ struct CheckConnection
         if (rc != SQLITE_OK)
             fail(rc);
     }
+    // Opens the book through the counting layer, with its key.
+    void open(const QString &databaseFile, const QString &key, const CipherSettings &cipher)
+    {
+        const int rc = sqlite3_open_v2(QFile::encodeName(databaseFile).constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, CountingVfsName);
+        if (rc != SQLITE_OK)
+            fail(rc);
+        if (!key.isEmpty()) {
+            QString quoted = key;
+            quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+            exec(QStringLiteral("PRAGMA key = '%1'").arg(quoted));
+            for (const QString &statement : cipher.pragmas())
+                exec(statement);
+        }
+        // The check reads every page once, holding only the path from a tree's
+        // root to the page it is at; a page cache bigger than the processor's own
+        // caches would only spread the same work over more memory.
+        exec(QStringLiteral("PRAGMA cache_size = 64"));
+    }
 };
 
 struct ActiveCounter
@@ -280,21 +299,7 @@ QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key, 
     Counter counter{&bar, &readAhead, QFileInfo(databaseFile).size()};
     const ActiveCounter active(&counter);
     CheckConnection c;
-    const int rc = sqlite3_open_v2(QFile::encodeName(databaseFile).constData(), &c.db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, CountingVfsName);
-    if (rc != SQLITE_OK)
-        c.fail(rc);
-    if (!key.isEmpty()) {
-        QString quoted = key;
-        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-        c.exec(QStringLiteral("PRAGMA key = '%1'").arg(quoted));
-        for (const QString &statement : cipher.pragmas())
-            c.exec(statement);
-    }
-    // The check reads every page once, holding only the path from a tree's
-    // root to the page it is at; a page cache bigger than the processor's own
-    // caches would only spread the same work over more memory.
-    c.exec(QStringLiteral("PRAGMA cache_size = 64"));
+    c.open(databaseFile, key, cipher);
     QStringList problems;
     sqlite3_stmt *st = nullptr;
     const int prepared =
@@ -319,18 +324,7 @@ QStringList ReadEveryRow(const QString &databaseFile, const QString &key, const 
     Counter counter{&bar, &readAhead, QFileInfo(databaseFile).size()};
     const ActiveCounter active(&counter);
     CheckConnection c;
-    const int rc = sqlite3_open_v2(QFile::encodeName(databaseFile).constData(), &c.db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, CountingVfsName);
-    if (rc != SQLITE_OK)
-        c.fail(rc);
-    if (!key.isEmpty()) {
-        QString quoted = key;
-        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-        c.exec(QStringLiteral("PRAGMA key = '%1'").arg(quoted));
-        for (const QString &statement : cipher.pragmas())
-            c.exec(statement);
-    }
-    c.exec(QStringLiteral("PRAGMA cache_size = 64"));
+    c.open(databaseFile, key, cipher);
     QStringList tables;
     {
         sqlite3_stmt *st = nullptr;

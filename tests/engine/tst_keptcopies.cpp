@@ -5,6 +5,7 @@
 
 #include "BookFixture.h"
 #include "KeptCopyCheck.h"
+#include "PasswordPrompts.h"
 #include "TestEnv.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
@@ -14,34 +15,14 @@
 #include "platform/prompt/DialogScript.h"
 #include "platform/ui/Dialogs.h"
 
-using Answer = DialogScript::Answer;
-using Kind = DialogScript::Kind;
-
 // The copies the program keeps of a book follow its data password: a change
 // refused while some could neither follow nor be removed, a change cut short
 // finished at the next opening, and copies that can go nowhere named.
-class TestKeptCopies : public QObject, private BookFixture::BookPlace
+class TestKeptCopies : public QObject, private BookFixture::BookPlace, private PasswordPrompts
 {
     Q_OBJECT
 
 private:
-    QStringList prompts;
-    QStringList typed;
-
-    static QByteArray fileBytes(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static void expectMessage(int result, const QString &text)
-    {
-        DialogScript::push(Answer{Kind::Message, result, QString(), text});
-    }
-    void answerPasswords(const QStringList &answers)
-    {
-        typed = answers;
-        prompts.clear();
-    }
     bool open(const QString &folder)
     {
         QString f = folder;
@@ -75,15 +56,7 @@ private:
 private slots:
     void init()
     {
-        openPlace([this](TDatMod &module) {
-            module.OnAskPassword = [this](const QString &prompt, QString &password) {
-                prompts << prompt;
-                if (typed.isEmpty())
-                    return false;
-                password = typed.takeFirst();
-                return password != "<cancel>";
-            };
-        });
+        openPlace([this](TDatMod &module) { installPasswordAnswers(module); });
         DialogScript::start();
     }
     void cleanup()
