@@ -346,14 +346,11 @@ QStringList ReadEveryRow(const QString &databaseFile, const QString &key, const 
         sqlite3_stmt *st = nullptr;
         int stepped = sqlite3_prepare_v2(c.db, QStringLiteral("SELECT * FROM \"%1\"").arg(quoted).toUtf8().constData(),
                                          -1, &st, nullptr);
-        if (stepped == SQLITE_OK) {
-            const int columns = sqlite3_column_count(st);
-            // Stepping decodes every column of the row; asking each one's
-            // size makes sure a long text's overflow pages are read too.
-            while ((stepped = sqlite3_step(st)) == SQLITE_ROW)
-                for (int column = 0; column < columns; ++column)
-                    sqlite3_column_bytes(st, column);
-        }
+        // Each step decodes every column of its row into the result, a long
+        // text's overflow pages included; nothing more need be asked of it.
+        if (stepped == SQLITE_OK)
+            while ((stepped = sqlite3_step(st)) == SQLITE_ROW) {
+            }
         if (stepped != SQLITE_DONE)
             problems << table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(c.db));
         sqlite3_finalize(st);
