@@ -74,6 +74,10 @@ void TDatMod::FinishAbandonedWork(const QString &folder)
     const QString generations = AutoBackUpFolder();
     stuck << RemoveGenerationLeftovers(generations);
     SayLeftovers(stuck);
+    if (m_keptCopiesJustTried) {
+        m_keptCopiesJustTried = false;
+        return;
+    }
     FinishKeptCopies(folder, generations, BookName, m_sessionKey,
                      [this](const QString &prompt, QString &password) { return AskDataPassword(prompt, password); });
 }

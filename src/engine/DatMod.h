@@ -281,6 +281,9 @@ private:
     QString m_sessionKey;   // the data password while the book is logged in
     TDatModLock m_lock;
     bool m_bookFileDamaged = false;
+    // The password change just now left kept copies it could not rewrite nor
+    // remove, and said so: the log-in after it does not try them again.
+    bool m_keptCopiesJustTried = false;
     bool m_ownsRegIni = false;
 };
 

@@ -381,7 +381,10 @@ bool TDatMod::ChangeDataPassword()
     if (copiesFollow) {
         const KeptCopiesOutcome outcome = RekeyKeptCopies(generations, BookName, DataFolder, {QString(), current}, first);
         SayKeptCopiesOutcome(outcome, QString());
-        // A copy left readable keeps the mark, and the next opening tries it again.
+        // A copy left readable keeps the mark, and a later opening tries it
+        // again; not the log-in that follows now, which would only say the
+        // same once more.
+        m_keptCopiesJustTried = !outcome.stuck.isEmpty();
         if (outcome.stuck.isEmpty()) {
             try {
                 ClearKeptCopiesPending(DataFolder);

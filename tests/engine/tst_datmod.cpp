@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -624,16 +621,7 @@ private slots:
         registerBook("B", folder);
         const QString lock = folder + "/" + TDatModLock::fileName();
         QFile::remove(lock);
-        int immutable = -1;
-        auto writableAgain = qScopeGuard([&immutable] {
-            int flags = 0;
-            if (immutable >= 0 && ::ioctl(immutable, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                ::ioctl(immutable, FS_IOC_SETFLAGS, &flags);
-            }
-            if (immutable >= 0)
-                ::close(immutable);
-        });
+        std::unique_ptr<UnwritableFile> readOnly;
         if (folderInPlace) {
             QVERIFY(QDir().mkpath(lock));
         } else {
@@ -641,12 +629,8 @@ private slots:
             QFile::setPermissions(lock, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
             // Root writes a read-only file; the file system's flag stops it.
             if (::geteuid() == 0) {
-                immutable = ::open(QFile::encodeName(lock).constData(), O_RDONLY);
-                int flags = 0;
-                if (immutable < 0 || ::ioctl(immutable, FS_IOC_GETFLAGS, &flags) != 0)
-                    QSKIP("no way to make a file refuse writes here");
-                flags |= FS_IMMUTABLE_FL;
-                if (::ioctl(immutable, FS_IOC_SETFLAGS, &flags) != 0)
+                readOnly = std::make_unique<UnwritableFile>(lock);
+                if (!readOnly->ok())
                     QSKIP("no way to make a file refuse writes here");
             }
         }

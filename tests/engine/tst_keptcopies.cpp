@@ -192,6 +192,38 @@ private slots:
         for (const QString &database : keptDatabases(folder))
             QVERIFY2(!KeptCopyCheck::opensWith(database, QString()), qPrintable(database));
     }
+
+    // A copy that can be neither written again nor removed while the change
+    // runs (a file the file system will not let go of): named with the
+    // reason, never said removed. The log-in right after the change does
+    // not say it again; a later opening, once the file can go, has it follow.
+    void copyThatCannotGoDuringTheChangeIsNamed()
+    {
+        const QString folder = bookWithCopies(QString());
+        QVERIFY(!folder.isEmpty());
+        const QString safety = SafetyCopiesOf(folder).value(0);
+        QVERIFY(open(folder));
+        {
+            UnwritableFile stubborn(safety + "/PomuZenitData.db");
+            if (!stubborn.ok())
+                QSKIP("no way to make a file refuse to be replaced here");
+            answerPasswords({"pw", "pw"});
+            expectMessage(mrOk, "次のバックアップは書き直すことも削除することもできませんでした。"
+                                "パスワードなしで読めるおそれがあります。ファイルを確かめて削除してください。\r"
+                                + safety + "\r(");
+            QVERIFY(dm->ChangeDataPassword());
+            QVERIFY(KeptCopiesPending(folder));
+            answerPasswords({"pw"});
+            QVERIFY(dm->LoginAndOpen());
+            dm->CloseAndBackUp(false);
+        }
+        answerPasswords({"pw"});
+        expectMessage(mrOk, "次のバックアップを家計簿のパスワードで書き直しました。\r" + safety);
+        QVERIFY(open(folder));
+        QVERIFY(!KeptCopiesPending(folder));
+        QVERIFY(!KeptCopyCheck::opensWith(safety + "/PomuZenitData.db", QString()));
+        QVERIFY(KeptCopyCheck::opensWith(safety + "/PomuZenitData.db", "pw"));
+    }
 };
 
 QTEST_MAIN(TestKeptCopies)
