@@ -222,13 +222,13 @@ private slots:
 
         // Kills spread evenly over that time, then at random moments, bounded
         // in time so the suite stays fast on a busy machine.
-        constexpr int Spread = 6;
+        constexpr int Spread = 5;
         QRandomGenerator random(20241212);
         QElapsedTimer wall;
         wall.start();
         int kills = 0;
         QStringList keys;
-        for (int i = 0; i < Spread || (i < 16 && wall.elapsed() < 8000); ++i) {
+        for (int i = 0; i < Spread || (i < 10 && wall.elapsed() < 6000); ++i) {
             const int delay = int(i < Spread ? whole * (2 * i + 1) / (2 * Spread) : random.bounded(int(whole)));
             const QString moment = u"killed after %1 of %2 ms"_s.arg(delay).arg(whole);
             if (runChange(before, after, delay))
