@@ -283,6 +283,25 @@ struct ActiveCounter
     ~ActiveCounter() { activeCounter = nullptr; }
 };
 
+// A check's connection on the book through the counting layer, under the
+// check's bar, with the file read ahead of it.
+struct CountedCheck
+{
+    WorkProgress bar;
+    ReadAhead readAhead;
+    Counter counter;
+    ActiveCounter active;
+    CheckConnection connection;
+
+    CountedCheck(const QString &databaseFile, const QString &key, const CipherSettings &cipher)
+        : bar(BookCheckCaption()), readAhead(databaseFile),
+          counter{&bar, &readAhead, QFileInfo(databaseFile).size()}, active(&counter)
+    {
+        registerCountingVfs();
+        connection.open(databaseFile, key, cipher);
+    }
+};
+
 } // namespace
 
 QString BookCheckCaption()
@@ -293,13 +312,9 @@ QString BookCheckCaption()
 QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key, const CipherSettings &cipher,
                                bool whole)
 {
-    registerCountingVfs();
-    WorkProgress bar(BookCheckCaption());
-    ReadAhead readAhead(databaseFile);
-    Counter counter{&bar, &readAhead, QFileInfo(databaseFile).size()};
-    const ActiveCounter active(&counter);
-    CheckConnection c;
-    c.open(databaseFile, key, cipher);
+    CountedCheck check(databaseFile, key, cipher);
+    WorkProgress &bar = check.bar;
+    CheckConnection &c = check.connection;
     QStringList problems;
     sqlite3_stmt *st = nullptr;
     const int prepared =
@@ -318,13 +333,9 @@ QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key, 
 
 QStringList ReadEveryRow(const QString &databaseFile, const QString &key, const CipherSettings &cipher)
 {
-    registerCountingVfs();
-    WorkProgress bar(BookCheckCaption());
-    ReadAhead readAhead(databaseFile);
-    Counter counter{&bar, &readAhead, QFileInfo(databaseFile).size()};
-    const ActiveCounter active(&counter);
-    CheckConnection c;
-    c.open(databaseFile, key, cipher);
+    CountedCheck check(databaseFile, key, cipher);
+    WorkProgress &bar = check.bar;
+    CheckConnection &c = check.connection;
     QStringList tables;
     {
         sqlite3_stmt *st = nullptr;
