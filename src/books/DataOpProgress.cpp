@@ -5,6 +5,7 @@
 
 #include "books/FormDataOperation.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +55,7 @@ QWidget *TDataOpProgress::ownerWindow()
     // The data operations cover the main window: their bar stands over it.
     if (FormDataOperation && FormDataOperation->isVisible())
         return FormDataOperation->window();
-    return QApplication::activeWindow();
+    return WorkWindow();
 }
 
 bool TDataOpProgress::step(qint64 done, qint64 total)

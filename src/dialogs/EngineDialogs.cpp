@@ -1,7 +1,9 @@
 #include "dialogs/EngineDialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QWindow>
 
 #include "dialogs/FormCalender.h"
 #include "dialogs/FormNonHoliday.h"
@@ -9,16 +11,18 @@
 #include "engine/DatModEvents.h"
 #include "engine/DatModSql.h"
 #include "engine/WorkProgress.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 
-// The bar itself: over the active window, without a cancel button, repainted
-// on every value.
+// The bar itself: over the window the work belongs to, repainted on every
+// value. It is drawn before the work goes on: a window mapped and left to the
+// next value would stay an empty frame for as long as one step takes.
 class ProgressDialogWindow : public WorkProgressWindow
 {
 public:
     explicit ProgressDialogWindow(const QString &caption)
-        : m_dialog(caption, QString(), 0, 1000, QApplication::activeWindow())
+        : m_caption(caption), m_dialog(caption, QString(), 0, 1000, WorkWindow())
     {
         m_dialog.setWindowTitle(caption);
         m_dialog.setWindowModality(Qt::ApplicationModal);
@@ -28,16 +32,43 @@ public:
         m_dialog.setAutoReset(false);
         m_dialog.setMinimumWidth(360);
         m_dialog.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!(m_dialog.windowHandle() && m_dialog.windowHandle()->isExposed()) && waited.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        m_dialog.repaint();
     }
 
     void setValue(int permille) override
     {
         m_dialog.setValue(permille);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // A bar with キャンセル takes the click; it is modal, so nothing else
+        // of the program takes input meanwhile.
+        QCoreApplication::processEvents(m_cancelOffered ? QEventLoop::AllEvents
+                                                        : QEventLoop::ExcludeUserInputEvents);
+    }
+    void setText(const QString &text) override
+    {
+        m_dialog.setLabelText(text.isEmpty() ? m_caption : m_caption + QLatin1Char('\n') + text);
+    }
+    void offerCancel() override
+    {
+        m_cancelOffered = true;
+        m_dialog.setCancelButtonText(QStringLiteral("キャンセル"));
+    }
+    bool cancelRequested() const override { return m_dialog.wasCanceled(); }
+    void resume() override
+    {
+        // キャンセル hid the bar and left it cancelled; the value comes back
+        // with the next step.
+        m_dialog.reset();
+        m_dialog.show();
     }
 
 private:
+    QString m_caption;
     QProgressDialog m_dialog;
+    bool m_cancelOffered = false;
 };
 
 int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear)

@@ -881,6 +881,7 @@ bool TBackUp::WriteRestoredFiles()
         throw EBackUpError(WrongDiskMessage);
     QByteArray block(RestoreBlock, Qt::Uninitialized);
     qint64 done = 0;
+    qint64 bytesDone = 0;
     for (const Entry &entry : std::as_const(m_entries)) {
         progress(done++, m_entries.size());
         const QString target = dir + entry.name;
@@ -896,6 +897,9 @@ bool TBackUp::WriteRestoredFiles()
                 throw EBackUpError(restoreWriteError(systemError, qt_error_string(systemError), target));
             }
             left -= take;
+            bytesDone += take;
+            if (onDataProgress)
+                onDataProgress(bytesDone, m_entriesTotal);
         }
         if (!file.flush()) {
             const int systemError = errno;

@@ -80,7 +80,8 @@ public:
     // Every question and refusal goes through here; by default the message dialogs.
     MessageEvent onMessage;
     ProgressEvent onProgress;
-    // Payload bytes packed out of the payload's size while a backup writes.
+    // Payload bytes packed out of the payload's size while a backup writes;
+    // while a restore writes, file bytes written out of the files' sizes.
     ProgressEvent onDataProgress;
     // Drive facts of the folder holding the archive; default to DriveInfo. Tests set
     // them to stand in for a small or removable medium.

@@ -256,12 +256,50 @@ struct CheckConnection
         if (rc != SQLITE_OK)
             fail(rc);
     }
+    // Opens the book through the counting layer, with its key.
+    void open(const QString &databaseFile, const QString &key, const CipherSettings &cipher)
+    {
+        const int rc = sqlite3_open_v2(QFile::encodeName(databaseFile).constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, CountingVfsName);
+        if (rc != SQLITE_OK)
+            fail(rc);
+        if (!key.isEmpty()) {
+            QString quoted = key;
+            quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+            exec(QStringLiteral("PRAGMA key = '%1'").arg(quoted));
+            for (const QString &statement : cipher.pragmas())
+                exec(statement);
+        }
+        // The check reads every page once, holding only the path from a tree's
+        // root to the page it is at; a page cache bigger than the processor's own
+        // caches would only spread the same work over more memory.
+        exec(QStringLiteral("PRAGMA cache_size = 64"));
+    }
 };
 
 struct ActiveCounter
 {
     explicit ActiveCounter(Counter *c) { activeCounter = c; }
     ~ActiveCounter() { activeCounter = nullptr; }
+};
+
+// A check's connection on the book through the counting layer, under the
+// check's bar, with the file read ahead of it.
+struct CountedCheck
+{
+    WorkProgress bar;
+    ReadAhead readAhead;
+    Counter counter;
+    ActiveCounter active;
+    CheckConnection connection;
+
+    CountedCheck(const QString &databaseFile, const QString &key, const CipherSettings &cipher)
+        : bar(BookCheckCaption()), readAhead(databaseFile),
+          counter{&bar, &readAhead, QFileInfo(databaseFile).size()}, active(&counter)
+    {
+        registerCountingVfs();
+        connection.open(databaseFile, key, cipher);
+    }
 };
 
 } // namespace
@@ -274,27 +312,9 @@ QString BookCheckCaption()
 QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key, const CipherSettings &cipher,
                                bool whole)
 {
-    registerCountingVfs();
-    WorkProgress bar(BookCheckCaption());
-    ReadAhead readAhead(databaseFile);
-    Counter counter{&bar, &readAhead, QFileInfo(databaseFile).size()};
-    const ActiveCounter active(&counter);
-    CheckConnection c;
-    const int rc = sqlite3_open_v2(QFile::encodeName(databaseFile).constData(), &c.db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, CountingVfsName);
-    if (rc != SQLITE_OK)
-        c.fail(rc);
-    if (!key.isEmpty()) {
-        QString quoted = key;
-        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-        c.exec(QStringLiteral("PRAGMA key = '%1'").arg(quoted));
-        for (const QString &statement : cipher.pragmas())
-            c.exec(statement);
-    }
-    // The check reads every page once, holding only the path from a tree's
-    // root to the page it is at; a page cache bigger than the processor's own
-    // caches would only spread the same work over more memory.
-    c.exec(QStringLiteral("PRAGMA cache_size = 64"));
+    CountedCheck check(databaseFile, key, cipher);
+    WorkProgress &bar = check.bar;
+    CheckConnection &c = check.connection;
     QStringList problems;
     sqlite3_stmt *st = nullptr;
     const int prepared =
@@ -309,6 +329,54 @@ QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key, 
         c.fail(stepped);
     bar.step(1000, 1000);
     return problems;
+}
+
+QStringList ReadEveryRow(const QString &databaseFile, const QString &key, const CipherSettings &cipher)
+{
+    CountedCheck check(databaseFile, key, cipher);
+    WorkProgress &bar = check.bar;
+    CheckConnection &c = check.connection;
+    QStringList tables;
+    {
+        sqlite3_stmt *st = nullptr;
+        const int prepared =
+            sqlite3_prepare_v2(c.db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr);
+        if (prepared != SQLITE_OK)
+            c.fail(prepared);
+        int stepped;
+        while ((stepped = sqlite3_step(st)) == SQLITE_ROW)
+            tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        if (stepped != SQLITE_DONE)
+            c.fail(stepped);
+    }
+    QStringList problems;
+    for (const QString &table : std::as_const(tables)) {
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        sqlite3_stmt *st = nullptr;
+        int stepped = sqlite3_prepare_v2(c.db, QStringLiteral("SELECT * FROM \"%1\"").arg(quoted).toUtf8().constData(),
+                                         -1, &st, nullptr);
+        // Each step decodes every column of its row into the result, a long
+        // text's overflow pages included; nothing more need be asked of it.
+        if (stepped == SQLITE_OK)
+            while ((stepped = sqlite3_step(st)) == SQLITE_ROW) {
+            }
+        if (stepped != SQLITE_DONE)
+            problems << table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(c.db));
+        sqlite3_finalize(st);
+        if (problems.size() >= 10)
+            break;
+    }
+    bar.step(1000, 1000);
+    return problems;
+}
+
+QString UnreadableRowsText(const QStringList &problems)
+{
+    if (problems.isEmpty())
+        return QString();
+    return QStringLiteral("次の表に読めない行があります。\r") + problems.join(QLatin1Char('\r'));
 }
 
 namespace {

@@ -18,6 +18,19 @@
 QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key,
                                const CipherSettings &cipher = CipherSettings(), bool whole = false);
 
+// Reads every column of every row of every table of the book, under the
+// check's progress bar. The integrity check walks the pages and matches each
+// index with its table, but never decodes a row: a bit flipped in a row's
+// header passes it, and the row then fails whoever reads it. Empty when every
+// row reads; else, per table that failed, the table and the engine's text
+// (at most ten). An engine error opening the file throws EDatabaseError.
+QStringList ReadEveryRow(const QString &databaseFile, const QString &key,
+                         const CipherSettings &cipher = CipherSettings());
+
+// What ReadEveryRow found, said for the user ("次の表に読めない行があります。"
+// and the tables); empty when it found nothing.
+QString UnreadableRowsText(const QStringList &problems);
+
 // The caption of the progress shown while the check runs.
 QString BookCheckCaption();
 

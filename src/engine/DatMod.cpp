@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
 
+#include "engine/AbandonedWrites.h"
 #include "engine/BookCheck.h"
 #include "engine/BookNotepad.h"
 #include "engine/BookSchema.h"
@@ -25,6 +27,7 @@
 #include "engine/RecordNumbers.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "engine/WorkProgress.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/Provider.h"
@@ -330,6 +333,10 @@ bool TDatMod::OpenAtStartup()
     try {
         const QString section = QStringLiteral("DataFolders");
         const QStringList books = RegIni->readSection(section);
+        // One copy of the program runs at a time: nothing of an earlier run
+        // still writes in the generation folder, whichever book it was for.
+        if (!books.isEmpty())
+            SayLeftovers(RemoveGenerationLeftovers(AutoBackUpFolder()));
         if (books.isEmpty()) {
             if (!OnStartFirstBook || !OnStartFirstBook(*this))
                 return false;
@@ -409,6 +416,26 @@ bool TDatMod::CheckBookWritable(const QString &folder)
     }
     if (book >= 0)
         ::close(book);
+    // Every process that opens the book locks this file, and would fail on
+    // it with the engine's words alone.
+    const QString lockPath = JoinPath(folder, TDatModLock::fileName());
+    if (QFileInfo(lockPath).isDir()) {
+        MessageDlg(QStringLiteral("家計簿のロックファイルと同じ名前のフォルダがあるため、家計簿を開けません。\r") + lockPath
+                       + QStringLiteral("\rこのフォルダをほかの場所に移してください。"),
+                   MsgDlgType::Error, mbOK);
+        return false;
+    }
+    const int lock = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC);
+    if (lock < 0 && errno != ENOENT) {
+        const int error = errno;
+        MessageDlg(QStringLiteral("家計簿のロックファイルに書き込めないため、家計簿を開けません。\r") + lockPath
+                       + QStringLiteral("\rファイルの書き込み権限を確認してください。\r(")
+                       + QString::fromLocal8Bit(strerror(error)) + QLatin1Char(')'),
+                   MsgDlgType::Error, mbOK);
+        return false;
+    }
+    if (lock >= 0)
+        ::close(lock);
     return true;
 }
 
@@ -552,16 +579,27 @@ bool TDatMod::ProbeAutoInc()
         // without a record, keyed before there was one, when its file looks
         // encrypted); any other file the engine cannot read is damaged, and
         // reading it gives the engine's own error, said once.
+        bool guessed = false;
         if (!MainDatabase.canRead()) {
             const BookProtection protection = ReadBookProtection(DataFolder);
             const bool protectedBook =
                 protection.known ? protection.isProtected : BookFileLooksKeyed(databasePath(DataFolder));
             if (!protectedBook)
                 MainDatabase.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            guessed = !protection.known;
         }
         while (!MainDatabase.canRead()) {
-            if (!Session1Password())
+            if (!Session1Password()) {
+                // Asked only because the file looked encrypted: it may as well
+                // be damaged, and the user is left with no book and no word.
+                if (guessed)
+                    MessageDlg(QStringLiteral("家計簿を開けませんでした。この家計簿はパスワードで保護されているか、"
+                                              "壊れています。\r")
+                                   + databasePath(DataFolder)
+                                   + QStringLiteral("\rパスワードがわからないときや壊れているときは、") + RestoreAdvice(),
+                               MsgDlgType::Warning, mbOK);
                 return false;
+            }
             MainDatabase.close();
             MainDatabase.open(databasePath(DataFolder), m_sessionKey);
         }
@@ -593,7 +631,7 @@ bool TDatMod::LoginAndOpen()
     WarnForeignSchemaObjects(MainDatabase);
     SchemaUpgradeFailed = false;
     RepairDataFiles(DataFolder);
-    if (SchemaUpgradeFailed) {
+    if (SchemaUpgradeFailed || DamagedBookRefused) {
         CloseData(false);
         return false;
     }
@@ -660,6 +698,7 @@ bool BookNeedsIndexRebuild(const QStringList &quickCheck)
 bool TDatMod::RepairDataFiles(const QString &folder)
 {
     CloseData(false);
+    DamagedBookRefused = false;
 
     // The repair works alone on the book: another process that has it open
     // holds a shared lock, and then the repair is skipped without a word.
@@ -676,11 +715,10 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         ~Downgrade() { lock.makeShared(); }
     } downgrade{lock};
 
-    // What a password change cut short left beside the book goes, now that
-    // no other process has the book open.
-    QString stuck;
-    if (!RemoveUnfinishedRekey(folder, &stuck))
-        MessageDlg(stuck + QStringLiteral("を削除できません。"), MsgDlgType::Information, mbOK);
+    // What work cut short left behind goes, and a password change cut short
+    // is finished, now that no other process has the book open and before
+    // anything of the book is shown.
+    FinishAbandonedWork(folder);
 
     try {
         Database db;
@@ -699,10 +737,18 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         // the book; a twenty-year book then opens as fast as a new one.
         const bool closedCleanly = lock.wasClosedCleanly(databasePath(folder));
         lock.markOpen();
+        // One bar over the check and the reading of the rows after it.
+        std::optional<WorkProgress> checking;
+        if (!closedCleanly)
+            checking.emplace(BookCheckCaption());
         QStringList problems;
         try {
-            problems = closedCleanly ? QStringList{QStringLiteral("ok")}
-                                     : CheckBookIntegrity(databasePath(folder), m_sessionKey, MainDatabase.cipher());
+            if (closedCleanly) {
+                problems << QStringLiteral("ok");
+            } else {
+                const WorkProgress::Part pages(*checking, 0, 600, 1000);
+                problems = CheckBookIntegrity(databasePath(folder), m_sessionKey, MainDatabase.cipher());
+            }
         } catch (const EDatabaseError &e) {
             problems << e.message();
         }
@@ -720,10 +766,23 @@ bool TDatMod::RepairDataFiles(const QString &folder)
                 problems << e.message();
             }
         }
+        // The check walks the pages but decodes no row: after an unclean end
+        // every row is read too, so that a book whose rows came to harm is
+        // known before it is shown, and its backup kept apart from the
+        // generations that can bring it back.
+        if (!closedCleanly && !BookNeedsIndexRebuild(problems)) {
+            try {
+                const WorkProgress::Part rows(*checking, 600, 1000, 1000);
+                if (!ReadEveryRow(databasePath(folder), m_sessionKey, MainDatabase.cipher()).isEmpty())
+                    problems << QStringLiteral("rows");
+            } catch (const EDatabaseError &e) {
+                problems << e.message();
+            }
+        }
         if (BookNeedsIndexRebuild(problems)) {
             BookDamaged = true;
-            MessageDlg(QStringLiteral("家計簿のデータベースに問題があります。\r") + problems.join(QLatin1Char('\r')),
-                       MsgDlgType::Error, mbOK);
+            DamagedBookRefused = true;
+            MessageDlg(DamagedBookText(databasePath(folder)), MsgDlgType::Error, mbOK);
             return false;
         }
         if (!closedCleanly)
@@ -760,6 +819,17 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         MessageDlg(errorText(e), MsgDlgType::Error, mbOK);
         return false;
     }
+}
+
+QString TDatMod::DamagedBookText(const QString &databaseFile)
+{
+    return QStringLiteral("家計簿のデータベースが壊れています。\r") + databaseFile + QLatin1Char('\r') + RestoreAdvice();
+}
+
+QString TDatMod::RestoreAdvice()
+{
+    return QStringLiteral("管理の「バックアップされた家計簿を復元する」で、自動バックアップ（") + AutoBackUpFolder()
+        + QStringLiteral("）から復元してください。");
 }
 
 // ---- close and reopen ---------------------------------------------------------

@@ -123,6 +123,10 @@ public:
     // The last repair could not bring the book to the current schema level
     // (said); the log-in then leaves the book closed.
     bool SchemaUpgradeFailed = false;
+    // The last repair found the book damaged beyond what rebuilding its
+    // indexes mends (said once, with how to restore it); the log-in then
+    // leaves the book closed.
+    bool DamagedBookRefused = false;
 
     // ---- operations -------------------------------------------------------
 
@@ -153,17 +157,23 @@ public:
     void CloseAndBackUp(bool writeBackUp);
     // Re-reads every table, so rows written by another process show.
     void RefreshTables();
-    // Integrity check (quick_check; a damaged book gets its indexes rebuilt
-    // and is checked again), schema upgrade, duplicate category check and the
-    // missing indexes made again of the book in folder; false when it stopped
-    // early (another process has the book, the check still fails). The book
-    // opens either way.
+    // What work cut short left behind removed and finished, the integrity
+    // check after an unclean end (quick_check and every row read; a damaged
+    // book gets its indexes rebuilt and is checked again), schema upgrade,
+    // duplicate category check and the missing indexes made again of the book
+    // in folder; false when it stopped early (another process has the book,
+    // the check still fails). A book the check still finds damaged is not
+    // opened (DamagedBookRefused); otherwise the book opens either way.
     bool RepairDataFiles(const QString &folder);
     // The parent folder of new books.
     QString GetDataPlace();
     // The folder of the automatic generations ("BackUp"/"BackUpPlace", else
     // "AutoBackUp" in the place of new books).
     QString AutoBackUpFolder();
+    // What the user is told of a damaged book file, and how to bring the
+    // book back from a backup.
+    QString DamagedBookText(const QString &databaseFile);
+    QString RestoreAdvice();
     // Whether the logged-in book has a data password.
     bool BookProtected() const { return !m_sessionKey.isEmpty(); }
     // Asks a data password with the prompt through the password hook (the
@@ -245,6 +255,12 @@ private:
     // After a log-in: records the book's protection in its settings file
     // and puts its notepad where the protection wants it.
     void SettleBookProtection();
+    // At an opening, while no other process has the book: removes what work
+    // cut short left in the book's and the generations' folders and finishes
+    // a password change cut short (KeptCopies.h).
+    void FinishAbandonedWork(const QString &folder);
+    // Names the leftovers that could not be removed.
+    void SayLeftovers(const QStringList &stuck);
     void CloseDataSets();
     // The data sets other than the tables that the close and reopen take care
     // of: the module's queries, the query module's and the registered ones.
@@ -265,6 +281,9 @@ private:
     QString m_sessionKey;   // the data password while the book is logged in
     TDatModLock m_lock;
     bool m_bookFileDamaged = false;
+    // The password change just now left kept copies it could not rewrite nor
+    // remove, and said so: the log-in after it does not try them again.
+    bool m_keptCopiesJustTried = false;
     bool m_ownsRegIni = false;
 };
 

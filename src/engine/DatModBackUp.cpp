@@ -247,8 +247,16 @@ QString CheckRestoredBook(const QString &folder, const TPasswordQuestion &askPas
         // The whole check, under a progress bar: the quick one passes a book
         // whose indexes have lost or gained rows.
         db.close();
-        const QStringList problems = CheckBookIntegrity(path, typed, protection.cipher, true);
-        return problems == QStringList{QStringLiteral("ok")} ? QString() : problems.join(QLatin1Char('\r'));
+        WorkProgress checking(BookCheckCaption());
+        QStringList problems;
+        {
+            const WorkProgress::Part pages(checking, 0, 600, 1000);
+            problems = CheckBookIntegrity(path, typed, protection.cipher, true);
+        }
+        if (problems != QStringList{QStringLiteral("ok")})
+            return problems.join(QLatin1Char('\r'));
+        const WorkProgress::Part rows(checking, 600, 1000, 1000);
+        return UnreadableRowsText(ReadEveryRow(path, typed, protection.cipher));
     } catch (const EDatabaseError &e) {
         return e.message();
     }

@@ -58,8 +58,9 @@ bool RemoveEngineSideFiles(const QString &folder, QString *error = nullptr);
 // Asks a data password with the prompt; false when cancelled.
 using TPasswordQuestion = std::function<bool(const QString &prompt, QString &password)>;
 
-// Checks the restored book in folder with the engine's whole integrity check:
-// empty when the database opens and passes it, else what is wrong with it. A
+// Checks the restored book in folder with the engine's whole integrity check
+// and then reads every row of it (ReadEveryRow): empty when the database
+// opens, passes the check and reads whole, else what is wrong with it. A
 // book recorded as protected (without a record: one that looks encrypted) is
 // opened with the password askPassword gives, asked again while it does not
 // open; the password is handed back in *key. A cancelled question sets

@@ -2,29 +2,26 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sqlcipher/sqlite3.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 
-#include "engine/BackUp.h"
-#include "engine/BookFolders.h"
+#include "engine/BookCheck.h"
 #include "engine/BookNotepad.h"
 #include "engine/DatMod.h"
-#include "engine/DatModBackUp.h"
 #include "engine/DatModSchema.h"
+#include "engine/KeptCopies.h"
 #include "engine/MyMemIniFile.h"
-#include "engine/MyRegistryIniFile.h"
-#include "engine/Utils.h"
 #include "engine/WorkProgress.h"
 #include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
 #include "platform/system/Exception.h"
-#include "platform/system/FileOps.h"
 
 namespace {
 
@@ -73,92 +70,10 @@ void writeRecord(TMyMemIniFile &ini, bool isProtected, const CipherSettings &cip
         for (const QString &key : {PageSizeKey, KdfIterKey, HmacKey, KdfKey})
             ini.deleteKey(Section, key);
     }
-    ini.UpdateFile();
-}
-
-// The key that opens the book in folder: none or oldKey; false when neither does.
-bool keyOpening(const QString &folder, const QString &oldKey, QString &key)
-{
-    const CipherSettings cipher = ReadBookProtection(folder).cipher;
-    QStringList tries{QString()};
-    if (!oldKey.isEmpty())
-        tries << oldKey;
-    for (const QString &candidate : tries) {
-        try {
-            Database db;
-            db.setCipher(cipher);
-            db.open(databaseIn(folder), candidate);
-            if (db.canRead()) {
-                key = candidate;
-                return true;
-            }
-        } catch (const EDatabaseError &) {
-        }
-    }
-    return false;
-}
-
-// Unpacks a book archive into folder, asking nothing; false when it is no
-// whole book archive.
-bool unpackArchive(const QString &archive, const QString &folder, QString &bookName)
-{
-    TBackUp unpack;
-    unpack.BackUpFileName = archive;
-    unpack.RestoreDir = folder;
-    unpack.DataKind = BookArchiveKind;
-    unpack.NoMessage = true;
-    unpack.CheckOverWrite = false;
-    unpack.AcceptEntryName = &IsBookArchiveEntry;
-    unpack.isRemovableDrive = [](const QString &) { return false; };
-    unpack.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return false; };
-    try {
-        if (!unpack.Restore())
-            return false;
-    } catch (const EBackUpError &) {
-        return false;
-    }
-    bookName = unpack.DataName;
-    return QFileInfo::exists(databaseIn(folder));
-}
-
-bool rekeyArchive(const QString &archive, const QString &oldKey, const QString &newKey)
-{
-    // Unpacked beside the archive, on the same drive, under a name no
-    // generation ever has; the folder goes whatever happens.
-    QTemporaryDir work(QFileInfo(archive).absolutePath() + QStringLiteral("/.rekey-XXXXXX"));
-    if (!work.isValid())
-        return false;
-    QString bookName, key;
-    if (!unpackArchive(archive, work.path(), bookName) || !keyOpening(work.path(), oldKey, key))
-        return false;
-    try {
-        ProtectBookFolder(work.path(), key, newKey);
-    } catch (const std::exception &) {
-        return false;
-    }
-    // Written over the archive in one step: the archive is the old one or the
-    // new one, never half of each.
-    return WriteBookArchive(archive, work.path(), bookName);
-}
-
-bool rekeyFolder(const QString &folder, const QString &oldKey, const QString &newKey)
-{
-    QString key;
-    if (!QFileInfo::exists(databaseIn(folder)) || !keyOpening(folder, oldKey, key))
-        return false;
-    try {
-        QString stuck;
-        if (!RemoveUnfinishedRekey(folder, &stuck))
-            return false;
-        ProtectBookFolder(folder, key, newKey);
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
 }
 
 // Keeps the bar moving while one long statement of the engine runs (the
-// export into the new file, the checks of it): the engine calls back every
+// export into the new file): the engine calls back every
 // few thousand of its steps, and the bar shows how far the new file has grown
 // towards the old one's size. A book of twenty years takes seconds, in which
 // the window would otherwise stop repainting.
@@ -179,9 +94,10 @@ private:
         auto *me = static_cast<EngineProgress *>(self);
         if (me->m_sinceLook.elapsed() >= 30) {
             me->m_sinceLook.restart();
-            // The export fills at most nine tenths; the checks after it hold there.
+            // The export fills at most nine tenths; the check of the new file
+            // fills the rest.
             const qint64 grown = QFileInfo(me->m_growing).size();
-            me->m_bar.step(qMin(grown, me->m_expected) * 9 / 10, me->m_expected);
+            me->m_bar.step(qMin(grown, me->m_expected) * 900 / me->m_expected, 1000);
         }
         return 0;
     }
@@ -210,17 +126,24 @@ BookProtection ReadBookProtection(const QString &bookFolder)
     return protection;
 }
 
-void WriteBookProtection(const QString &bookFolder, bool isProtected, const CipherSettings &cipher)
+void ChangeBookSettings(const QString &bookFolder, const std::function<void(TMyMemIniFile &)> &change)
 {
     const QString file = TMyMemIniFile::fileIn(bookFolder);
-    // The open book's store writes the whole file when it flushes: the record
+    // The open book's store writes the whole file when it flushes: the change
     // goes through it, or that flush would take it back.
     if (DataIni && QFileInfo(DataIni->fileName()) == QFileInfo(file)) {
-        writeRecord(*DataIni, isProtected, cipher);
+        change(*DataIni);
+        DataIni->UpdateFile();
         return;
     }
     TMyMemIniFile ini(file);
-    writeRecord(ini, isProtected, cipher);
+    change(ini);
+    ini.UpdateFile();
+}
+
+void WriteBookProtection(const QString &bookFolder, bool isProtected, const CipherSettings &cipher)
+{
+    ChangeBookSettings(bookFolder, [&](TMyMemIniFile &ini) { writeRecord(ini, isProtected, cipher); });
 }
 
 bool BookFileLooksKeyed(const QString &path)
@@ -289,12 +212,19 @@ void RewriteBookKey(const QString &path, const QString &oldKey, const QString &n
             Database check;
             check.setCipher(newCipher);
             check.open(fresh, newKey);
-            progress.watch(check);
             if (!check.canRead())
                 throw EDatabaseError(QStringLiteral("新しいパスワードで書いた家計簿を読めません。"));
-            const QString verdict = check.scalar(QStringLiteral("PRAGMA quick_check")).toString();
-            if (verdict != QLatin1String("ok"))
-                throw EDatabaseError(QStringLiteral("新しいパスワードで書いた家計簿に問題があります。\r") + verdict);
+            // The engine's check is one step of its program and calls no
+            // progress back: the check that follows its reading fills the
+            // last tenth of the bar, so the window keeps being painted.
+            QStringList verdict;
+            {
+                const WorkProgress::Part checking(bar, 900, 1000, 1000);
+                verdict = CheckBookIntegrity(fresh, newKey, newCipher);
+            }
+            if (verdict != QStringList{QStringLiteral("ok")})
+                throw EDatabaseError(QStringLiteral("新しいパスワードで書いた家計簿に問題があります。\r")
+                                     + verdict.join(QLatin1Char('\r')));
             if (tableRows(check) != before)
                 throw EDatabaseError(QStringLiteral("新しいパスワードで書いた家計簿の行数が元と合いません。"));
         }
@@ -302,6 +232,13 @@ void RewriteBookKey(const QString &path, const QString &oldKey, const QString &n
         // either the old file or the new one, never half of each.
         if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
             throw EDatabaseError(QStringLiteral("新しいパスワードの家計簿を元の場所に置けませんでした。"));
+        // The rename reaches the disk with its folder: after a power cut the
+        // book is the new file, as the copies that follow it will be.
+        const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
     } catch (...) {
         RemoveUnfinishedRekey(QFileInfo(path).absolutePath());
         throw;
@@ -342,37 +279,6 @@ void ProtectBookFolder(const QString &folder, const QString &oldKey, const QStri
     } catch (const EDatabaseError &e) {
         throw Exception(e.message());
     }
-}
-
-QStringList RekeyKeptCopies(const QString &generationFolder, const QString &bookName, const QString &bookFolder,
-                            const QString &oldKey, const QString &newKey)
-{
-    const QStringList archives = KeptArchivesOf(generationFolder, bookName);
-    const QStringList copies = SafetyCopiesOf(bookFolder);
-    WorkProgress bar(QStringLiteral("バックアップを新しいパスワードで書き直しています"));
-    const qint64 total = archives.size() + copies.size();
-    qint64 done = 0;
-    QStringList failed;
-    for (const QString &archive : archives) {
-        bar.step(done++, total);
-        if (!rekeyArchive(archive, oldKey, newKey))
-            failed << archive;
-    }
-    for (const QString &copy : copies) {
-        bar.step(done++, total);
-        if (!rekeyFolder(copy, oldKey, newKey))
-            failed << copy;
-    }
-    bar.step(total, total);
-    if (failed.isEmpty())
-        return failed;
-    MessageDlg(QStringLiteral("次のバックアップは新しいパスワードで書き直せませんでした。\r"
-                              "パスワードなしで読めるまま残さないよう、削除します。\r")
-                   + failed.join(QLatin1Char('\r')),
-               MsgDlgType::Warning, mbOK);
-    for (const QString &path : std::as_const(failed))
-        FileOps::remove(path);
-    return failed;
 }
 
 bool TDatMod::ChangeDataPassword()
@@ -416,12 +322,50 @@ bool TDatMod::ChangeDataPassword()
                    MsgDlgType::Error, mbOK);
         return false;
     }
+    // Held until the copies have followed too: the close of another process
+    // would move the generations under the rewrite's feet.
+    struct Shared
+    {
+        TDatModLock &lock;
+        ~Shared() { lock.makeShared(); }
+    } shared{m_lock};
+    const QString generations = AutoBackUpFolder();
+    // Removing the password leaves the copies as they are, as the user asked.
+    const bool copiesFollow = !first.isEmpty();
+    if (copiesFollow) {
+        // A copy that can neither follow the new password nor be removed
+        // would stay readable without it: refused before the book changes.
+        const QString fault = KeptCopiesFault(generations, BookName, DataFolder);
+        QString marked;
+        if (fault.isEmpty()) {
+            try {
+                MarkKeptCopiesPending(DataFolder);
+            } catch (const Exception &e) {
+                marked = e.message();
+            }
+        }
+        if (!fault.isEmpty() || !marked.isEmpty()) {
+            MessageDlg(fault.isEmpty()
+                           ? QStringLiteral("パスワードを変更できませんでした。家計簿は元のままです。\r") + marked
+                           : QStringLiteral("次のフォルダに書き込めないため、そこにあるバックアップを新しいパスワードで"
+                                            "書き直すことも削除することもできません。パスワードは変更していません。\r")
+                                 + fault,
+                       MsgDlgType::Error, mbOK);
+            return false;
+        }
+    }
     {
         WaitCursor wait;
         try {
             ProtectBookFolder(DataFolder, current, first);
         } catch (const EDatabaseError &e) {
-            m_lock.makeShared();
+            if (copiesFollow) {
+                try {
+                    ClearKeptCopiesPending(DataFolder);
+                } catch (const Exception &) {
+                    // The next opening finds the book as it was and says so.
+                }
+            }
             MessageDlg(QStringLiteral("パスワードを変更できませんでした。家計簿は元のままです。\r") + e.message(),
                        MsgDlgType::Error, mbOK);
             return false;
@@ -432,14 +376,25 @@ bool TDatMod::ChangeDataPassword()
                            + e.message(),
                        MsgDlgType::Warning, mbOK);
         }
-        // The file was written whole and checked just now.
-        m_lock.markClosed(databasePath(DataFolder));
-        m_lock.makeShared();
     }
     // No copy the program keeps may stay readable without the new password.
-    // Removing the password leaves the copies as they are, as the user asked.
-    if (!first.isEmpty())
-        RekeyKeptCopies(AutoBackUpFolder(), BookName, DataFolder, current, first);
+    if (copiesFollow) {
+        const KeptCopiesOutcome outcome = RekeyKeptCopies(generations, BookName, DataFolder, {QString(), current}, first);
+        SayKeptCopiesOutcome(outcome, QString());
+        // A copy left readable keeps the mark, and a later opening tries it
+        // again; not the log-in that follows now, which would only say the
+        // same once more.
+        m_keptCopiesJustTried = !outcome.stuck.isEmpty();
+        if (outcome.stuck.isEmpty()) {
+            try {
+                ClearKeptCopiesPending(DataFolder);
+            } catch (const Exception &e) {
+                MessageDlg(e.message(), MsgDlgType::Warning, mbOK);
+            }
+        }
+    }
+    // The file was written whole and checked just now.
+    m_lock.markClosed(databasePath(DataFolder));
     // The book is opened again with the log-in, which asks for the password it
     // has now: nothing else shows that it is protected.
     m_sessionKey.clear();

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
 #include "platform/db/Database.h"
+
+class TMyMemIniFile;
 
 // The data password of a book is the key of its encrypted database file.
 
@@ -23,6 +27,8 @@ BookProtection ReadBookProtection(const QString &bookFolder);
 // store while it exists, else into the file itself. Raises Exception when the
 // file cannot be written.
 void WriteBookProtection(const QString &bookFolder, bool isProtected, const CipherSettings &cipher);
+// Makes change to the book's settings file and writes it at once, the same way.
+void ChangeBookSettings(const QString &bookFolder, const std::function<void(TMyMemIniFile &)> &change);
 
 // True when the file at path looks like an encrypted book: whole pages, no
 // plain database header and a random (not zeroed) start. A plain, zeroed,
@@ -56,11 +62,3 @@ void ProtectBookFolder(const QString &folder, const QString &oldKey, const QStri
 // ("PomuZenitData.db.new" and its journal). False with the file in *stuck when
 // one stays. Only while no other process has the book open.
 bool RemoveUnfinishedRekey(const QString &folder, QString *stuck = nullptr);
-
-// Writes every kept copy of the book again under newKey, each read with
-// oldKey or with no key, whichever opens it. A copy that cannot be written
-// again (under another password, damaged, no room) must not stay readable
-// without the new password: it is named to the user and then removed. The
-// names of the removed copies are returned.
-QStringList RekeyKeptCopies(const QString &generationFolder, const QString &bookName, const QString &bookFolder,
-                            const QString &oldKey, const QString &newKey);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/db/Abort.h"
+#include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +31,7 @@ void TPrintProgress::step(qint64 done, qint64 total)
     if (!m_dialog) {
         if (now < ShowAfterMs || done >= total)
             return;
-        QWidget *parent = m_parent ? m_parent.data() : QApplication::activeWindow();
+        QWidget *parent = m_parent ? m_parent.data() : WorkWindow();
         m_dialog = std::make_unique<QProgressDialog>(m_caption, u"キャンセル"_s, 0, 1000, parent);
         m_dialog->setObjectName(u"PrintProgress"_s);
         m_dialog->setWindowTitle(m_caption);

@@ -355,6 +355,7 @@ private slots:
         QTest::newRow("unreadable pages") << "pages";
         QTest::newRow("flipped bit in an indexed value") << "bit";
         QTest::newRow("index lost a row") << "index";
+        QTest::newRow("flipped bit in a row's header") << "row";
     }
     void damagedRestoredBookIsRefused()
     {
@@ -368,6 +369,10 @@ private slots:
                 QVERIFY(QFile::copy(folder + "/" + file, bad + "/" + file));
             if (damage == "pages") {
                 damageBook(bad);
+            } else if (damage == "row") {
+                // Every page and index checks: only reading the row finds it.
+                BookFixture::makeRowUnreadable(bad + "/PomuZenitData.db");
+                QCOMPARE(checkOf(bad, "integrity_check"), QStringLiteral("ok"));
             } else {
                 if (damage == "bit")
                     flipIndexedValue(bad);
@@ -383,7 +388,8 @@ private slots:
         DialogQueue dialogs;
         dialogs.answer(mrYes, u"現在の 家計簿1と置き換えていいですか？"_s)
             .answer(mrYes, u"上書きしますか？"_s)
-            .answer(mrOk, u"復元した家計簿のデータベースに問題があります。"_s)
+            .answer(mrOk, damage == "row" ? u"復元した家計簿のデータベースに問題があります。\r次の表に読めない行があります。\rMemo: "_s
+                                          : u"復元した家計簿のデータベースに問題があります。"_s)
             .answer(mrOk, u"キャンセルしました。"_s);
         TFormBackUp form;
         form.BackUpMode = false;

@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -17,7 +19,10 @@
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
+#include "engine/DatModBackUp.h"
+#include "engine/KeptCopies.h"
 #include "engine/MyRegistryIniFile.h"
+#include "engine/WorkProgress.h"
 
 using namespace Qt::StringLiterals;
 
@@ -181,6 +186,75 @@ private slots:
         QVERIFY(!dm->BookProtected());
         QVERIFY(answers.isEmpty());
         QVERIFY(dialogs.done());
+    }
+
+    // Setting a password rewrites the kept backups under one bar of their
+    // own (no routine's bar over it), naming each backup as it goes;
+    // キャンセル there asks first, then removes the backups not yet
+    // rewritten and names them, so that none stays readable without the
+    // password. The book comes back, asking the password it has now.
+    void stoppingTheBackUpsRewriteLeavesNoneReadable()
+    {
+        RegIni->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
+        const QString folder = makeBook(u"A"_s);
+        QString f = folder;
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(dm->OpenBook(u"A"_s, f));
+            dm->CloseAndBackUp(true);
+        }
+        QVERIFY(dm->OpenBook(u"A"_s, f));
+        const QString generations = dm->AutoBackUpFolder() + u"/"_s;
+        dm->OnAskPassword = &TPasswordDlg::Ask;
+        const int showAfter = WorkProgress::ShowAfterMs;
+        WorkProgress::ShowAfterMs = 0;
+        auto restore = qScopeGuard([showAfter] { WorkProgress::ShowAfterMs = showAfter; });
+
+        QStringList answers{u"pw"_s, u"pw"_s, u"pw"_s};
+        QStringList bars;
+        bool pressed = false;
+        QTimer user;
+        user.setInterval(0);
+        connect(&user, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *bar = qobject_cast<QProgressDialog *>(w);
+                if (!bar || !bar->isVisible())
+                    continue;
+                if (bars.isEmpty() || bars.last() != bar->windowTitle() + u" | "_s + bar->labelText())
+                    bars << bar->windowTitle() + u" | "_s + bar->labelText();
+                if (!pressed && bar->labelText().contains(u"（2 / 3）"_s)) {
+                    pressed = true;
+                    QTest::mouseClick(bar->findChild<QPushButton *>(), Qt::LeftButton);
+                }
+            }
+            if (PasswordDlg && PasswordDlg->isVisible() && !answers.isEmpty()) {
+                QTest::keyClicks(PasswordDlg->EditPassword, answers.takeFirst());
+                QTest::keyClick(PasswordDlg->EditPassword, Qt::Key_Return);
+            }
+        });
+        user.start();
+        TFrameDataKanri page;
+        page.ApplicationEvents1Idle();
+        DialogQueue dialogs;
+        dialogs.answer(mrYes, u"中止すると、まだ新しいパスワードで書き直していないバックアップを"_s)
+            .answer(mrOk, u"中止したため、まだ書き直していなかった次のバックアップを削除しました。\r"_s + generations
+                              + u"A_2.pbk\r"_s + generations + u"A_3.pbk"_s);
+        page.FrBtnPassword->click();
+        QVERIFY(dialogs.done());
+        QVERIFY(answers.isEmpty());
+        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->BookProtected());
+
+        // One bar over the backups, naming each in turn.
+        const QString caption = u"バックアップを新しいパスワードで書き直しています"_s;
+        const qsizetype first = bars.indexOf(caption + u" | "_s + caption + u"\nA_1.pbk（1 / 3）"_s);
+        QVERIFY2(first >= 0, qPrintable(bars.join(u"\n"_s)));
+        for (const QString &shown : bars.mid(first))
+            QVERIFY2(shown.startsWith(caption + u" | "_s + caption + u"\n"_s), qPrintable(shown));
+        QVERIFY(bars.contains(caption + u" | "_s + caption + u"\nA_2.pbk（2 / 3）"_s));
+
+        // What was rewritten opens only with the password; the rest is gone.
+        QCOMPARE(KeptArchivesOf(generations, u"A"_s), QStringList{generations + u"A_1.pbk"_s});
+        QVERIFY(!KeptCopiesPending(folder));
     }
 
     void welcomeNoteShowsOnce()

@@ -1,4 +1,6 @@
+#include <QMainWindow>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QtTest>
 
 #include "engine/WorkProgress.h"
@@ -41,6 +43,44 @@ private slots:
             QCOMPARE(bar->value(), 1000);
         }
         QVERIFY(!visibleBar());
+    }
+
+    // The bar belongs to the program's window: it comes up over it also when
+    // no window is active as the work starts (a book opening while the
+    // window comes up, the close), names what is being worked on under its
+    // caption, and offers キャンセル where the work can stop; pressed, the
+    // work sees it, and the bar comes back when the work goes on.
+    void barComesUpOverItsWindow()
+    {
+        QMainWindow window;
+        window.setGeometry(500, 300, 700, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(nullptr);
+        QCOMPARE(QApplication::activeWindow(), nullptr);
+        const int showAfter = WorkProgress::ShowAfterMs;
+        WorkProgress::ShowAfterMs = 0;
+        auto restore = qScopeGuard([showAfter] { WorkProgress::ShowAfterMs = showAfter; });
+
+        WorkProgress work(QStringLiteral("バックアップを新しいパスワードで書き直しています"), WorkProgress::Cancel::Offered);
+        work.setText(QStringLiteral("家計簿_1.pbk（1 / 3）"));
+        work.step(1, 3);
+        QProgressDialog *bar = visibleBar();
+        QVERIFY(bar);
+        QCOMPARE(bar->parentWidget(), &window);
+        QVERIFY2(window.frameGeometry().contains(bar->frameGeometry().center()),
+                 qPrintable(QStringLiteral("bar at %1,%2").arg(bar->x()).arg(bar->y())));
+        QCOMPARE(bar->labelText(), QStringLiteral("バックアップを新しいパスワードで書き直しています\n家計簿_1.pbk（1 / 3）"));
+
+        QPushButton *cancel = bar->findChild<QPushButton *>();
+        QVERIFY(cancel && cancel->isVisible());
+        QCOMPARE(cancel->text(), QStringLiteral("キャンセル"));
+        QVERIFY(!work.cancelRequested());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(work.cancelRequested());
+        work.resumeAfterCancel();
+        QVERIFY(!work.cancelRequested());
+        QVERIFY(bar->isVisible());
     }
 };
 

@@ -5,6 +5,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "BookFixture.h"
+#include "PasswordPrompts.h"
 #include "TestEnv.h"
 #include "engine/BackUp.h"
 #include "engine/BookFolders.h"
@@ -20,21 +21,16 @@
 #include "platform/prompt/DialogScript.h"
 #include "platform/ui/Dialogs.h"
 
-using Answer = DialogScript::Answer;
-using Kind = DialogScript::Kind;
-
 // The data password of a book made from the shipped template: set, changed and
 // removed through the data module, the log-in, and a damaged or busy book told
 // from a protected one.
-class TestDataPassword : public QObject
+class TestDataPassword : public QObject, private PasswordPrompts
 {
     Q_OBJECT
 
 private:
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<TDatMod> dm;
-    QStringList prompts;
-    QStringList typed;
 
     QString makeBook(const QString &name)
     {
@@ -48,20 +44,6 @@ private:
         db.exec("INSERT INTO Master (DATANO, RECDATE, KINGAKU) VALUES (901, '2024-05-01', 1200)");
         db.exec("INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (901, '2024-05-01', 'himitsu-no-memo')");
         return folder;
-    }
-    static QByteArray fileBytes(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static void expectMessage(int result, const QString &text)
-    {
-        DialogScript::push(Answer{Kind::Message, result, QString(), text});
-    }
-    void answerPasswords(const QStringList &answers)
-    {
-        typed = answers;
-        prompts.clear();
     }
     bool open(const QString &folder)
     {
@@ -79,13 +61,7 @@ private slots:
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
         RegIni->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
-        dm->OnAskPassword = [this](const QString &prompt, QString &password) {
-            prompts << prompt + (dm->PasswordMasked ? "" : " [shown]");
-            if (typed.isEmpty())
-                return false;
-            password = typed.takeFirst();
-            return password != "<cancel>";
-        };
+        installPasswordAnswers(*dm);
         DialogScript::start();
     }
     void cleanup()
@@ -215,7 +191,7 @@ private slots:
         QFETCH(bool, opens);
         QFETCH(int, asked);
         const QString folder = makeBook("b");
-        RewriteBookKey(folder + "/PomuZenitData.db", QString(), "pw");
+        ProtectBookFolder(folder, QString(), "pw");
         answerPasswords(answers);
         QCOMPARE(open(folder), opens);
         QCOMPARE(prompts.size(), asked);
@@ -270,6 +246,28 @@ private slots:
         expectMessage(mrOk, "家計簿のデータベースが壊れています。");
         QVERIFY(!open(folder));
         QVERIFY(prompts.isEmpty());
+        QVERIFY(!dm->DataOpen);
+    }
+
+    // Random bytes in whole pages of a book this version never opened look
+    // like an encrypted book and are asked a password; given up on, the user
+    // is told it needs one or is damaged, and how to bring it back.
+    void unknownFileGivenUpOnIsExplained()
+    {
+        const QString folder = makeBook("b");
+        const QString file = folder + "/PomuZenitData.db";
+        QByteArray bytes = fileBytes(file);
+        QRandomGenerator rng(5);
+        for (char &c : bytes)
+            c = char(rng.bounded(256));
+        QVERIFY(TestEnv::writeFile(file, bytes));
+        QVERIFY(!ReadBookProtection(folder).known);
+
+        answerPasswords({"guess", "<cancel>"});
+        expectMessage(mrOk, "家計簿を開けませんでした。この家計簿はパスワードで保護されているか、壊れています。\r" + file
+                                + "\rパスワードがわからないときや壊れているときは、管理の「バックアップされた家計簿を復元する」で");
+        QVERIFY(!open(folder));
+        QCOMPARE(prompts.size(), 2);
         QVERIFY(!dm->DataOpen);
     }
 
@@ -405,8 +403,8 @@ private slots:
         const QString moved = generations + "/" + BackUpGenerationName("book", 8);
         QVERIFY(open(folder));
         answerPasswords({"pw", "pw"});
-        expectMessage(mrOk, "次のバックアップは新しいパスワードで書き直せませんでした。\r"
-                            "パスワードなしで読めるまま残さないよう、削除します。\r" + moved);
+        expectMessage(mrOk, "次のバックアップは新しいパスワードで書き直せなかったため、"
+                            "パスワードなしで読めるまま残さないよう削除しました。\r" + moved);
         QVERIFY(dm->ChangeDataPassword());
         QVERIFY(!QFile::exists(moved));
         QVERIFY(!QFile::exists(stray));

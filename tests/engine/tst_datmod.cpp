@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -511,7 +513,7 @@ private slots:
         const QString folder = makeBook("B");
         damageDateIndex(folder + "/PomuZenitData.db");
         DialogQueue dialogs;
-        dialogs.answer(mrOk, "家計簿のデータベースに問題があります。");
+        dialogs.answer(mrOk, "家計簿のデータベースが壊れています。");
         QVERIFY(!dm->RepairDataFiles(folder));
         QVERIFY(dialogs.done());
     }
@@ -547,15 +549,23 @@ private slots:
         // Left marked open, a damaged file is found and told.
         damageDateIndex(folder + "/PomuZenitData.db");
         DialogQueue dialogs;
-        dialogs.answer(mrOk, "家計簿のデータベースに問題があります。");
+        dialogs.answer(mrOk, "家計簿のデータベースが壊れています。");
         QVERIFY(!dm->RepairDataFiles(folder));
         QVERIFY(dialogs.done());
     }
 
     // A book closed cleanly and then changed while closed (a damaged copy put
-    // in its place) is checked at its next opening, and the damage is told.
+    // in its place) is checked at its next opening, and the damage is told:
+    // also a row whose pages and indexes pass the engine's check.
+    void bookChangedWhileClosedIsChecked_data()
+    {
+        QTest::addColumn<bool>("rowOnly");
+        QTest::newRow("damaged index") << false;
+        QTest::newRow("unreadable row") << true;
+    }
     void bookChangedWhileClosedIsChecked()
     {
+        QFETCH(bool, rowOnly);
         const QString folder = makeBook("C");
         registerBook("C", folder);
         const QString path = folder + "/PomuZenitData.db";
@@ -563,11 +573,23 @@ private slots:
         dm->CloseAndBackUp(false);
         const QString damaged = env->path("damaged.db");
         QVERIFY(QFile::copy(path, damaged));
-        damageDateIndex(damaged);
+        if (rowOnly)
+            BookFixture::makeRowUnreadable(damaged);
+        else
+            damageDateIndex(damaged);
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::rename(damaged, path));
-        expectMessage(mrOk, "家計簿のデータベースに問題があります。");
+        // Said once, in Japanese, with how to restore the book; the book is
+        // not shown, so nothing reads its damage again.
+        expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path + "\r管理の「バックアップされた家計簿を復元する」で");
         QVERIFY(dm->OpenAtStartup());
+        QVERIFY(!dm->DataOpen);
+        // Its backup at the end goes apart: the generations stay those of
+        // the sound book.
+        const QString generations = dm->AutoBackUpFolder();
+        const QStringList before = QDir(generations).entryList(QDir::Files);
+        dm->CloseAndBackUp(true);
+        QCOMPARE(QDir(generations).entryList(QDir::Files), before + QStringList{DamagedBackUpName("C")});
     }
 
     // A book file of no bytes is said as damage, once, without sending the
@@ -579,6 +601,42 @@ private slots:
         QFile book(folder + "/PomuZenitData.db");
         QVERIFY(book.resize(0));
         expectMessage(mrOk, "家計簿のデータベースが空です (0 バイト)。家計簿が壊れています。");
+        QVERIFY(!dm->OpenAtStartup());
+        QVERIFY(!dm->DataOpen);
+    }
+
+    // A lock file the program cannot write, or a folder in its place: the
+    // opening says which file and what is wrong with it, before the engine
+    // is tried, and the book stays closed.
+    void unusableLockFileIsSaid_data()
+    {
+        QTest::addColumn<bool>("folderInPlace");
+        QTest::newRow("folder in its place") << true;
+        QTest::newRow("read-only file") << false;
+    }
+    void unusableLockFileIsSaid()
+    {
+        QFETCH(bool, folderInPlace);
+        const QString folder = makeBook("B");
+        registerBook("B", folder);
+        const QString lock = folder + "/" + TDatModLock::fileName();
+        QFile::remove(lock);
+        std::unique_ptr<UnwritableFile> readOnly;
+        if (folderInPlace) {
+            QVERIFY(QDir().mkpath(lock));
+        } else {
+            QVERIFY(TestEnv::writeFile(lock, "closed\n"));
+            QFile::setPermissions(lock, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            // Root writes a read-only file; the file system's flag stops it.
+            if (::geteuid() == 0) {
+                readOnly = std::make_unique<UnwritableFile>(lock);
+                if (!readOnly->ok())
+                    QSKIP("no way to make a file refuse writes here");
+            }
+        }
+        expectMessage(mrOk, folderInPlace
+                                ? "家計簿のロックファイルと同じ名前のフォルダがあるため、家計簿を開けません。\r" + lock
+                                : "家計簿のロックファイルに書き込めないため、家計簿を開けません。\r" + lock + "\r");
         QVERIFY(!dm->OpenAtStartup());
         QVERIFY(!dm->DataOpen);
     }

@@ -18,6 +18,19 @@ struct FakeWindow : WorkProgressWindow
     void setValue(int permille) override { values->append(permille); }
 };
 
+// A window with キャンセル, pressed when the test says so.
+struct CancellableWindow : FakeWindow
+{
+    QStringList *texts;
+    bool *pressed;
+    bool *offered;
+    CancellableWindow(QList<int> *v, QStringList *t, bool *p, bool *o) : FakeWindow(v), texts(t), pressed(p), offered(o) {}
+    void setText(const QString &text) override { texts->append(text); }
+    void offerCancel() override { *offered = true; }
+    bool cancelRequested() const override { return *pressed; }
+    void resume() override { *pressed = false; }
+};
+
 void addHolidays(Database &db, int year, int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -44,6 +57,7 @@ private slots:
     void cleanup()
     {
         WorkProgress::MakeWindow = nullptr;
+        WorkProgress::ShowAfterMs = 400;
         TDatModSql::AskMissingHolidays = nullptr;
         TDatModSql::ShowHolidayCalendar = nullptr;
     }
@@ -86,6 +100,41 @@ private slots:
         timer.start();
         QTRY_VERIFY((none.step(1, 2), timer.elapsed() > WorkProgress::ShowAfterMs));
         QVERIFY(!none.shown());
+    }
+
+    // Work of several routines shows one bar: a bar made while a part of
+    // another lives shows no window of its own and fills that part, the
+    // outer bar's text names the work, and キャンセル of the outer bar is
+    // seen by the routine inside it, until the user goes on after all.
+    void nestedWorkFillsOneBar()
+    {
+        WorkProgress::ShowAfterMs = 0;
+        QStringList captions, texts;
+        QList<int> values;
+        bool pressed = false, offered = false;
+        WorkProgress::MakeWindow = [&](const QString &caption) -> std::unique_ptr<WorkProgressWindow> {
+            captions << caption;
+            return std::make_unique<CancellableWindow>(&values, &texts, &pressed, &offered);
+        };
+        {
+            WorkProgress outer(u"バックアップを新しいパスワードで書き直しています"_s, WorkProgress::Cancel::Offered);
+            outer.setText(u"家計簿_1.pbk（1 / 2）"_s);
+            outer.step(0, 2000);
+            QVERIFY(outer.shown());
+            const WorkProgress::Part second(outer, 1000, 2000, 2000);
+            WorkProgress inner(u"家計簿を新しいパスワードで書き直しています"_s);
+            inner.setText(u"内側"_s);
+            QTRY_VERIFY((inner.step(50, 100), values.contains(750)));
+            QVERIFY(inner.shown());
+            QVERIFY(!inner.cancelRequested());
+            pressed = true;
+            QVERIFY(inner.cancelRequested());
+            inner.resumeAfterCancel();
+            QVERIFY(!outer.cancelRequested());
+        }
+        QCOMPARE(captions, QStringList{u"バックアップを新しいパスワードで書き直しています"_s});
+        QCOMPARE(texts, QStringList{u"家計簿_1.pbk（1 / 2）"_s});
+        QVERIFY(offered);
     }
 
     void holidayCheckAsksThroughItsHooks()

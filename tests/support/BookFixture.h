@@ -125,6 +125,56 @@ inline void loadSeed(Database &db, const QString &path, const QString &table)
     }
 }
 
+// Gives the plain book at path a diary row the engine cannot read while its
+// whole integrity check still passes: one bit of the row's header is flipped,
+// as a bad sector or a bad copy would, so that the row's text runs past the
+// row. The bit is found by trying those before the row's text; the test fails
+// when none does it.
+inline void makeRowUnreadable(const QString &path)
+{
+    const QByteArray text = "a-diary-row-that-will-not-read-" + QByteArray(60, 'x');
+    {
+        Database db;
+        db.open(path);
+        db.exec(QStringLiteral("INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (99999, '2031-01-01', '%1')")
+                    .arg(QString::fromLatin1(text)));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf(text);
+    QVERIFY(at > 40);
+    const auto readsBadly = [&path] {
+        Database db;
+        db.open(path);
+        if (db.scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QLatin1String("ok"))
+            return false;
+        try {
+            Statement rows(db, QStringLiteral("SELECT * FROM Memo"));
+            while (rows.next())
+                for (int c = 0; c < rows.columnCount(); ++c)
+                    rows.value(c);
+        } catch (const EDatabaseError &) {
+            return true;
+        }
+        return false;
+    };
+    for (qsizetype pos = at - 1; pos >= at - 40; --pos) {
+        for (int bit = 7; bit >= 0; --bit) {
+            bytes[pos] = char(bytes[pos] ^ (1 << bit));
+            QVERIFY(file.seek(0));
+            QCOMPARE(file.write(bytes), bytes.size());
+            file.flush();
+            if (readsBadly())
+                return;
+            bytes[pos] = char(bytes[pos] ^ (1 << bit));
+        }
+    }
+    QVERIFY(file.seek(0));
+    file.write(bytes);
+    QFAIL("no bit before the row's text makes it unreadable");
+}
+
 // The seed book alone, as a database in a temporary world: for code that works
 // on a database without the data module.
 struct SeedBook

@@ -73,9 +73,9 @@ bool TestEnv::writeFile(const QString &path, const QByteArray &bytes)
 
 namespace {
 
-bool setImmutable(const QString &folder, bool on)
+bool setImmutable(const QString &path, bool on)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
     if (fd < 0)
         return false;
     int flags = 0;
@@ -119,4 +119,15 @@ UnwritableFolder::~UnwritableFolder()
         setImmutable(m_folder, false);
     else
         QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+UnwritableFile::UnwritableFile(const QString &file) : m_file(file)
+{
+    m_ok = setImmutable(file, true);
+}
+
+UnwritableFile::~UnwritableFile()
+{
+    if (m_ok)
+        setImmutable(m_file, false);
 }

@@ -44,3 +44,20 @@ private:
     bool m_ok = false;
     bool m_immutable = false;
 };
+
+// Makes a file refuse to be written, replaced or removed while it lives, by
+// the file system's immutable flag, which root honours too. ok() is false
+// when the flag cannot be had here; the file is as before afterwards.
+class UnwritableFile
+{
+public:
+    explicit UnwritableFile(const QString &file);
+    ~UnwritableFile();
+    UnwritableFile(const UnwritableFile &) = delete;
+    UnwritableFile &operator=(const UnwritableFile &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_file;
+    bool m_ok = false;
+};

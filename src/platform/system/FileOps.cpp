@@ -1,5 +1,10 @@
 #include "platform/system/FileOps.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -96,6 +101,26 @@ bool remove(const QString &path)
     if (!target.exists() && !target.isSymLink())
         return true;
     return removeEntry(target);
+}
+
+bool removeWithReason(const QString &path, QString *why)
+{
+    const QFileInfo info(path);
+    const QByteArray name = QFile::encodeName(path);
+    if (info.isDir() && !info.isSymLink()) {
+        const QFileInfoList entries =
+            QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QFileInfo &entry : entries)
+            if (!removeWithReason(entry.absoluteFilePath(), why))
+                return false;
+        if (::rmdir(name.constData()) == 0 || errno == ENOENT)
+            return true;
+    } else if (::unlink(name.constData()) == 0 || errno == ENOENT) {
+        return true;
+    }
+    if (why)
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
 }
 
 } // namespace FileOps

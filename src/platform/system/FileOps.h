@@ -22,4 +22,9 @@ bool copy(const QString &from, const QString &to);
 // is left.
 bool remove(const QString &path);
 
+// Removes a file, or a folder with everything in it (a link, never what it
+// leads to). A path that does not exist counts as removed. False, with the
+// system's reason in *why, when anything is left.
+bool removeWithReason(const QString &path, QString *why);
+
 } // namespace FileOps

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -46,6 +47,26 @@ QWidget *dialogParent()
 {
     return QApplication::activeWindow();
 }
+
+} // namespace
+
+QWidget *WorkWindow()
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    QWidget *shown = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)
+            continue;
+        if (qobject_cast<QMainWindow *>(w))
+            return w;
+        if (!shown)
+            shown = w;
+    }
+    return shown;
+}
+
+namespace {
 
 // Texts are kept as written, with "\r" or "\r\n" as the line break; the window
 // breaks lines at "\n" only.

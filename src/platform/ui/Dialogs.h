@@ -15,6 +15,12 @@ class QWidget;
 // can ask, and so does the support every test links.
 void InstallMessageWindows();
 
+// The window that the bar or question of the work going on now belongs to:
+// the active window, else, while none is (between two dialogs, while the
+// main window is still coming up), the program's main window; nullptr when
+// no window is shown.
+QWidget *WorkWindow();
+
 // File and folder dialogs; each gives the chosen path, or an empty text when the
 // user cancelled. filter uses Qt's form: "家計簿 (*.pbk);;すべて (*)".
 QString OpenFileDialog(QWidget *parent, const QString &title, const QString &startPath,

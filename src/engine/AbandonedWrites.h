@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What a write cut short (a kill, a crash, a power cut) leaves behind. The
+// program writes every file under a temporary name beside its target and
+// renames it into place once it is whole, so a cut-short write leaves the
+// target as it was and a hidden temporary file beside it, which nothing else
+// would ever remove: a partial book of a restore, half an archive, a folder
+// with a backup unpacked in it (in the clear, when a password was being set).
+// These remove them, by the program's own names only, never a file of the
+// user's. Each gives the names that could not be removed, with the reason.
+
+// In a book folder, while no other process has the book open: the temporary
+// files of the book's own files (".PomuZenitData.db.XXXXXX" of a restore,
+// ".PomuZenitData.ini.XXXXXX" of its settings, ".MemoRandum.txt.XXXXXX") and
+// the folder's write test (".Writetest.XXXXXX").
+QStringList RemoveBookFolderLeftovers(const QString &bookFolder);
+
+// In the folder of the automatic generations, for every book: half-written
+// generations and damaged archives (".<name>.pbk.part" and the writer's
+// "..<name>.pbk.part.XXXXXX"), the temporary file of an archive written over
+// (".<name>.pbk.XXXXXX"), the folders a password change unpacks an archive
+// into (".<book>.rekey-XXXXXX") and the folder's write test. Only while no
+// other copy of the program runs for the user (one runs at a time).
+QStringList RemoveGenerationLeftovers(const QString &generationFolder);

@@ -1,0 +1,399 @@
+#include "engine/KeptCopies.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "engine/BackUp.h"
+#include "engine/BookFolders.h"
+#include "engine/DatModBackUp.h"
+#include "engine/DatModSchema.h"
+#include "engine/DataPassword.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/WorkProgress.h"
+#include "platform/db/Database.h"
+#include "platform/prompt/Messages.h"
+#include "platform/system/Exception.h"
+#include "platform/system/FileOps.h"
+
+namespace {
+
+const QString Section = QStringLiteral("DataPassword");
+const QString PendingKey = QStringLiteral("KeptCopiesPending");
+const QString Caption = QStringLiteral("バックアップを新しいパスワードで書き直しています");
+// Units of the bar per copy, and the shares of an archive's three steps.
+constexpr qint64 PerCopy = 1000;
+constexpr qint64 Unpacked = 150;
+constexpr qint64 Rekeyed = 850;
+
+QString databaseIn(const QString &folder)
+{
+    return QDir(folder).filePath(DatModSchema::databaseFileName());
+}
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The device and file number of the file. The password change writes the
+// book anew and renames it into place, so the book has other numbers once it
+// has its new key.
+QString fileIdentity(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1:%2").arg(qulonglong(st.st_dev)).arg(qulonglong(st.st_ino));
+}
+
+// Why the folder takes no new file or lets none go; empty when it does both,
+// as writing a copy anew (a temporary file renamed over it) and removing one
+// need. Tried with a file of its own rather than judged by the permissions,
+// which let root through where the file system does not.
+QString folderRefusal(const QString &folder)
+{
+    QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".Writetest.XXXXXX")));
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return systemText(errno);
+    ::close(fd);
+    if (::unlink(probe.constData()) != 0)
+        return systemText(errno);
+    return QString();
+}
+
+// Whether key ("" for none) reads the book in folder, opened with the cipher
+// settings its own settings file records.
+bool keyOpens(const QString &folder, const QString &key)
+{
+    try {
+        Database db;
+        db.setCipher(ReadBookProtection(folder).cipher);
+        db.open(databaseIn(folder), key);
+        return db.canRead();
+    } catch (const EDatabaseError &) {
+        return false;
+    }
+}
+
+// Unpacks a book archive into folder, asking nothing; false when it is no
+// whole book archive. The bytes written fill the part of the bar the caller
+// has opened.
+bool unpackArchive(const QString &archive, const QString &folder, QString &bookName)
+{
+    WorkProgress bar(Caption);
+    TBackUp unpack;
+    unpack.BackUpFileName = archive;
+    unpack.RestoreDir = folder;
+    unpack.DataKind = BookArchiveKind;
+    unpack.NoMessage = true;
+    unpack.CheckOverWrite = false;
+    unpack.AcceptEntryName = &IsBookArchiveEntry;
+    unpack.isRemovableDrive = [](const QString &) { return false; };
+    unpack.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return false; };
+    unpack.onDataProgress = [&bar](qint64 done, qint64 total) { bar.step(done, total); };
+    try {
+        if (!unpack.Restore())
+            return false;
+    } catch (const EBackUpError &) {
+        return false;
+    }
+    bookName = unpack.DataName;
+    return QFileInfo::exists(databaseIn(folder));
+}
+
+// One run over the kept copies of a book.
+class Rekeying
+{
+public:
+    Rekeying(const QString &bookName, const QStringList &keys, const QString &newKey,
+             const TKeptCopyKeyQuestion &askKey)
+        : m_bookName(bookName), m_keys(keys), m_newKey(newKey), m_askKey(askKey),
+          m_bar(Caption, WorkProgress::Cancel::Offered)
+    {
+    }
+
+    KeptCopiesOutcome run(const QStringList &archives, const QStringList &folders)
+    {
+        const QStringList copies = archives + folders;
+        m_total = qMax<qint64>(1, copies.size() * PerCopy);
+        for (qsizetype i = 0; i < copies.size(); ++i) {
+            const QString &copy = copies.at(i);
+            m_base = i * PerCopy;
+            m_bar.setText(QStringLiteral("%1（%2 / %3）").arg(QFileInfo(copy).fileName()).arg(i + 1).arg(copies.size()));
+            m_bar.step(m_base, m_total);
+            const Result result = stopRequested() ? Result::Stopped
+                                  : i < archives.size() ? archive(copy)
+                                                        : folder(copy);
+            if (result == Result::Stopped) {
+                m_outcome.abandoned = copies.mid(i);
+                break;
+            }
+            if (result == Result::Rewritten)
+                m_outcome.rewritten << copy;
+            else if (result == Result::Failed)
+                m_outcome.removed << copy;
+        }
+        m_bar.step(m_total, m_total);
+        for (QStringList *gone : {&m_outcome.removed, &m_outcome.abandoned}) {
+            QStringList removed;
+            for (const QString &copy : std::as_const(*gone)) {
+                QString why;
+                if (FileOps::removeWithReason(copy, &why))
+                    removed << copy;
+                else
+                    m_outcome.stuck << copy + QStringLiteral("\r(") + why + QLatin1Char(')');
+            }
+            *gone = removed;
+        }
+        return m_outcome;
+    }
+
+private:
+    enum class Result { Rewritten, AlreadyKeyed, Failed, Stopped };
+
+    // Whether the user pressed キャンセル and, told what that costs, still
+    // wants to stop; the bar goes on otherwise.
+    bool stopRequested()
+    {
+        if (m_outcome.stopped)
+            return true;
+        if (!m_bar.cancelRequested())
+            return false;
+        if (MessageDlg(QStringLiteral("中止すると、まだ新しいパスワードで書き直していないバックアップを、"
+                                      "パスワードなしで読めるまま残さないよう削除します。\r中止しますか？"),
+                       MsgDlgType::Confirmation, mbYesNo)
+            == mrYes) {
+            m_outcome.stopped = true;
+            return true;
+        }
+        m_bar.resumeAfterCancel();
+        return false;
+    }
+
+    enum class Found { Key, AlreadyKeyed, None };
+
+    // The key among those known that reads the book in folder; else whether
+    // it has the new key already; else the key the question gives for it.
+    // The known keys come first: "" costs nothing, while every other key is
+    // stretched by the cipher's thousands of rounds.
+    Found findKey(const QString &folder, QString &key)
+    {
+        for (const QString &candidate : std::as_const(m_keys)) {
+            if (keyOpens(folder, candidate)) {
+                key = candidate;
+                return Found::Key;
+            }
+        }
+        if (keyOpens(folder, m_newKey))
+            return Found::AlreadyKeyed;
+        if (!m_askKey || m_askDeclined)
+            return Found::None;
+        for (bool again = false;; again = true) {
+            QString typed;
+            if (!m_askKey(again, typed)) {
+                m_askDeclined = true;
+                return Found::None;
+            }
+            if (keyOpens(folder, typed)) {
+                m_keys << typed;
+                key = typed;
+                return Found::Key;
+            }
+        }
+    }
+
+    Result archive(const QString &path)
+    {
+        // Unpacked beside the archive, on the same drive, under a name no
+        // generation ever has and the next opening knows as a leftover.
+        QTemporaryDir work(QFileInfo(path).absolutePath() + QStringLiteral("/.") + m_bookName
+                           + QStringLiteral(".rekey-XXXXXX"));
+        if (!work.isValid())
+            return Result::Failed;
+        QString name;
+        {
+            const WorkProgress::Part part(m_bar, m_base, m_base + Unpacked, m_total);
+            if (!unpackArchive(path, work.path(), name))
+                return Result::Failed;
+        }
+        if (stopRequested())
+            return Result::Stopped;
+        QString key;
+        const Found found = findKey(work.path(), key);
+        if (found != Found::Key)
+            return found == Found::AlreadyKeyed ? Result::AlreadyKeyed : Result::Failed;
+        try {
+            const WorkProgress::Part part(m_bar, m_base + Unpacked, m_base + Rekeyed, m_total);
+            ProtectBookFolder(work.path(), key, m_newKey);
+        } catch (const std::exception &) {
+            return Result::Failed;
+        }
+        if (stopRequested())
+            return Result::Stopped;
+        // Written over the archive in one step: the archive is the old one or
+        // the new one, never half of each.
+        const WorkProgress::Part part(m_bar, m_base + Rekeyed, m_base + PerCopy, m_total);
+        return WriteBookArchive(path, work.path(), name, nullptr, Caption) ? Result::Rewritten : Result::Failed;
+    }
+
+    Result folder(const QString &path)
+    {
+        if (!QFileInfo::exists(databaseIn(path)))
+            return Result::Failed;
+        // What an earlier rewrite of this copy left goes first.
+        if (!RemoveUnfinishedRekey(path))
+            return Result::Failed;
+        QString key;
+        const Found found = findKey(path, key);
+        if (found != Found::Key)
+            return found == Found::AlreadyKeyed ? Result::AlreadyKeyed : Result::Failed;
+        try {
+            const WorkProgress::Part part(m_bar, m_base, m_base + PerCopy, m_total);
+            ProtectBookFolder(path, key, m_newKey);
+        } catch (const std::exception &) {
+            return Result::Failed;
+        }
+        return Result::Rewritten;
+    }
+
+    QString m_bookName;
+    QStringList m_keys;
+    QString m_newKey;
+    TKeptCopyKeyQuestion m_askKey;
+    bool m_askDeclined = false;
+    WorkProgress m_bar;
+    qint64 m_base = 0;
+    qint64 m_total = 1;
+    KeptCopiesOutcome m_outcome;
+};
+
+QString pendingMark(const QString &bookFolder)
+{
+    return TMyMemIniFile(TMyMemIniFile::fileIn(bookFolder)).readString(Section, PendingKey, QString());
+}
+
+} // namespace
+
+KeptCopiesOutcome RekeyKeptCopies(const QString &generationFolder, const QString &bookName,
+                                  const QString &bookFolder, const QStringList &keys, const QString &newKey,
+                                  const TKeptCopyKeyQuestion &askKey)
+{
+    Rekeying rekeying(bookName, keys, newKey, askKey);
+    return rekeying.run(KeptArchivesOf(generationFolder, bookName), SafetyCopiesOf(bookFolder));
+}
+
+QString KeptCopiesFault(const QString &generationFolder, const QString &bookName, const QString &bookFolder)
+{
+    QStringList folders;
+    if (!KeptArchivesOf(generationFolder, bookName).isEmpty())
+        folders << generationFolder;
+    const QStringList copies = SafetyCopiesOf(bookFolder);
+    // A safety copy is written again in its own folder and removed from the
+    // folder that holds the book's.
+    if (!copies.isEmpty())
+        folders << copies << QFileInfo(QDir::cleanPath(bookFolder)).absolutePath();
+    for (const QString &folder : std::as_const(folders)) {
+        const QString why = folderRefusal(folder);
+        if (!why.isEmpty())
+            return folder + QStringLiteral("\r(") + why + QLatin1Char(')');
+    }
+    return QString();
+}
+
+void SayKeptCopiesOutcome(const KeptCopiesOutcome &outcome, const QString &lead)
+{
+    QStringList parts;
+    if (!outcome.removed.isEmpty())
+        parts << QStringLiteral("次のバックアップは新しいパスワードで書き直せなかったため、"
+                                "パスワードなしで読めるまま残さないよう削除しました。\r")
+                     + outcome.removed.join(QLatin1Char('\r'));
+    if (!outcome.abandoned.isEmpty())
+        parts << QStringLiteral("中止したため、まだ書き直していなかった次のバックアップを削除しました。\r")
+                     + outcome.abandoned.join(QLatin1Char('\r'));
+    if (!outcome.stuck.isEmpty())
+        parts << QStringLiteral("次のバックアップは書き直すことも削除することもできませんでした。"
+                                "パスワードなしで読めるおそれがあります。ファイルを確かめて削除してください。\r")
+                     + outcome.stuck.join(QLatin1Char('\r'));
+    if (parts.isEmpty())
+        return;
+    if (!lead.isEmpty())
+        parts.prepend(lead);
+    MessageDlg(parts.join(QStringLiteral("\r\r")), outcome.stuck.isEmpty() ? MsgDlgType::Warning : MsgDlgType::Error,
+               mbOK);
+}
+
+void MarkKeptCopiesPending(const QString &bookFolder)
+{
+    const QString identity = fileIdentity(databaseIn(bookFolder));
+    ChangeBookSettings(bookFolder, [&](TMyMemIniFile &ini) { ini.writeString(Section, PendingKey, identity); });
+}
+
+void ClearKeptCopiesPending(const QString &bookFolder)
+{
+    ChangeBookSettings(bookFolder, [](TMyMemIniFile &ini) { ini.deleteKey(Section, PendingKey); });
+}
+
+bool KeptCopiesPending(const QString &bookFolder)
+{
+    return !pendingMark(bookFolder).isEmpty();
+}
+
+void FinishKeptCopies(const QString &bookFolder, const QString &generationFolder, const QString &bookName,
+                      const QString &key,
+                      const std::function<bool(const QString &prompt, QString &password)> &askPassword)
+{
+    const QString mark = pendingMark(bookFolder);
+    if (mark.isEmpty())
+        return;
+    try {
+        if (mark == fileIdentity(databaseIn(bookFolder))) {
+            // Stopped before the book was written anew: the book and every
+            // copy are as they were before the change.
+            ClearKeptCopiesPending(bookFolder);
+            MessageDlg(QStringLiteral("前回のパスワードの変更は途中で止まったため、家計簿のパスワードは変わっていません。")
+                           + (key.isEmpty() ? QStringLiteral("\r家計簿にはパスワードがかかっていません。") : QString()),
+                       MsgDlgType::Warning, mbOK);
+            return;
+        }
+        // The book has been made plain since: its copies stay as the user has them.
+        if (key.isEmpty()) {
+            ClearKeptCopiesPending(bookFolder);
+            return;
+        }
+        const TKeptCopyKeyQuestion askKey = [&askPassword](bool again, QString &typed) {
+            return askPassword && askPassword(again ? QStringLiteral("パスワードが違います。もう一度 :")
+                                                    : QStringLiteral("以前の別のパスワードが必要です。\r"
+                                                                     "前回のパスワードの変更が途中で止まったため、"
+                                                                     "以前のパスワードのままのバックアップがあります。\r"
+                                                                     "（キャンセルすると、そのバックアップは削除します）"),
+                                              typed);
+        };
+        const KeptCopiesOutcome outcome =
+            RekeyKeptCopies(generationFolder, bookName, bookFolder, {QString()}, key, askKey);
+        if (outcome.stuck.isEmpty())
+            ClearKeptCopiesPending(bookFolder);
+        QString lead = QStringLiteral("前回のパスワードの変更が途中で止まっていたため、続きを済ませました。");
+        if (!outcome.rewritten.isEmpty())
+            lead += QStringLiteral("\r次のバックアップを家計簿のパスワードで書き直しました。\r")
+                + outcome.rewritten.join(QLatin1Char('\r'));
+        if (outcome.removed.isEmpty() && outcome.abandoned.isEmpty() && outcome.stuck.isEmpty()) {
+            if (!outcome.rewritten.isEmpty())
+                MessageDlg(lead, MsgDlgType::Information, mbOK);
+            return;
+        }
+        SayKeptCopiesOutcome(outcome, lead);
+    } catch (const Exception &e) {
+        // The mark stays, and the next opening tries again.
+        MessageDlg(e.message(), MsgDlgType::Warning, mbOK);
+    }
+}

@@ -1,0 +1,148 @@
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QtTest>
+
+#include "BookFixture.h"
+#include "KeptCopyCheck.h"
+#include "TestEnv.h"
+#include "engine/BackUp.h"
+#include "engine/BookFolders.h"
+#include "engine/DatMod.h"
+#include "engine/DatModBackUp.h"
+#include "engine/MyRegistryIniFile.h"
+#include "platform/prompt/DialogScript.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Name = u"家計簿"_s;
+
+// The child's work, until it is killed: automatic generations written one
+// after another as the close writes them, or an archive restored over the
+// book again and again as the backup form restores it.
+[[noreturn]] void writeUntilKilled(TDatMod &dm, QString folder, const QString &archive, int report)
+{
+    DialogScript::start();
+    if (!dm.OpenDataFolder(Name, folder))
+        ::_exit(2);
+    dm.CloseData(false);
+    const char started = 's';
+    if (::write(report, &started, 1) != 1)
+        ::_exit(3);
+    for (;;) {
+        if (archive.isEmpty()) {
+            if (!dm.WriteAutoBackUp())
+                ::_exit(4);
+            continue;
+        }
+        TBackUp restore;
+        restore.BackUpFileName = archive;
+        restore.RestoreDir = folder;
+        restore.DataKind = BookArchiveKind;
+        restore.NoMessage = true;
+        restore.CheckOverWrite = false;
+        restore.AcceptEntryName = &IsBookArchiveEntry;
+        restore.isRemovableDrive = [](const QString &) { return false; };
+        restore.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return false; };
+        if (!restore.Restore())
+            ::_exit(5);
+    }
+}
+
+} // namespace
+
+// Automatic backups and restores killed at random moments leave the hidden
+// temporary files of their writes beside what they wrote; the next start
+// removes them before the book is shown, and only them: files of the user's
+// with names like them stay.
+class TestAbandonedWrites : public QObject, private BookFixture::BookPlace
+{
+    Q_OBJECT
+
+private slots:
+    void init() { openPlace(); }
+    void cleanup() { closePlace(); }
+
+    void nextStartRemovesWhatKilledWritesLeft_data()
+    {
+        QTest::addColumn<bool>("restoring");
+        QTest::newRow("automatic backup") << false;
+        QTest::newRow("restore") << true;
+    }
+    void nextStartRemovesWhatKilledWritesLeft()
+    {
+        QFETCH(bool, restoring);
+        RegIni->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 3);
+        const QString folder = makeBook(Name);
+        QVERIFY(!folder.isEmpty());
+        const QString generations = dm->AutoBackUpFolder();
+        QDir().mkpath(generations);
+        const QString archive = restoring ? env->path(u"book.pbk"_s) : QString();
+        if (restoring)
+            QVERIFY(WriteBookArchive(archive, folder, Name));
+        const QStringList usersOwn{generations + u"/.家計簿_1.pbk.old"_s, generations + u"/家計簿_1.pbk.part"_s,
+                                   generations + u"/.rekey-notes"_s, folder + u"/.PomuZenitData.ini.bak"_s,
+                                   folder + u"/.memo"_s};
+        int usersHidden = 0;
+        for (const QString &file : usersOwn) {
+            QVERIFY(TestEnv::writeFile(file, "the user's"));
+            usersHidden += QFileInfo(file).fileName().startsWith(u'.');
+        }
+
+        QRandomGenerator random(1212);
+        QElapsedTimer wall;
+        wall.start();
+        int kills = 0, leftBehind = 0;
+        while (kills < 30 && (kills < 8 || wall.elapsed() < 6000)) {
+            int pipeEnds[2];
+            QCOMPARE(::pipe(pipeEnds), 0);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(pipeEnds[0]);
+                writeUntilKilled(*dm, folder, archive, pipeEnds[1]);
+            }
+            ::close(pipeEnds[1]);
+            pollfd started{pipeEnds[0], POLLIN, 0};
+            char byte = 0;
+            const bool running = ::poll(&started, 1, 20000) == 1 && ::read(pipeEnds[0], &byte, 1) == 1;
+            ::close(pipeEnds[0]);
+            if (running)
+                QThread::usleep(random.bounded(5000, 60000));
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            QCOMPARE(::waitpid(pid, &status, 0), pid);
+            QVERIFY2(running && WIFSIGNALED(status), "the writing child ended by itself");
+            ++kills;
+            const QStringList left = KeptCopyCheck::leftovers(generations) + KeptCopyCheck::leftovers(folder);
+            leftBehind += int(left.size()) - usersHidden;
+
+            // The next start, as the program makes it.
+            DialogScript::start();
+            QVERIFY(dm->OpenAtStartup());
+            QVERIFY(dm->DataOpen);
+            QCOMPARE(DialogScript::shown().size(), 0);
+            DialogScript::stop();
+            dm->CloseAndBackUp(false);
+            QStringList stayed = KeptCopyCheck::leftovers(generations) + KeptCopyCheck::leftovers(folder);
+            stayed.sort();
+            QCOMPARE(stayed, (QStringList{u".PomuZenitData.ini.bak"_s, u".memo"_s, u".rekey-notes"_s,
+                                          u".家計簿_1.pbk.old"_s}));
+            for (const QString &file : usersOwn)
+                QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        }
+        qInfo("%d kills, %d leftovers removed by the next start", kills, leftBehind);
+        // The kills did leave something for the start to remove.
+        QVERIFY(leftBehind > 0);
+    }
+};
+
+QTEST_MAIN(TestAbandonedWrites)
+#include "tst_abandonedwrites.moc"
