@@ -7,7 +7,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
-#include <QChart>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
@@ -22,6 +21,7 @@
 #include "budget/FrameYosan.h"
 #include "chart/ChartContents.h"
 #include "chart/FrameChart.h"
+#include "controls/ChartView.h"
 #include "controls/ColorPageControl.h"
 #include "controls/ColorTabBar.h"
 #include "controls/ColorUpDown.h"
@@ -138,12 +138,24 @@ void reportBare(const Click &c, const BareTime &t)
     ::report((QByteArray(c.key) + "_plan").constData(), t.indexWon ? 1 : 0);
 }
 
-// One drawing of what the chart shows: the same figures drawn afresh on the
-// content's emptied chart and painted, untouched by any calculator. A chart
-// click may take the bare SQL of its figures twice over plus this.
+// What a chart click costs besides its figures: the figures of what the
+// chart shows computed again by the calculator alone, from the state the
+// click left, and one drawing of them (the series made, handed to the chart
+// and painted) untouched by any calculator. A chart click may take its
+// figures plus ChartDrawingMs.
+constexpr double ChartDrawingMs = 5.0;
+
 void reportDrawing(const Click &c, TFrameChart *chart)
 {
     BenchApplication &app = *BenchApplication::instance();
+    const int content = chart->Content();
+    app.untilIdle(app.now());
+    ::report((QByteArray(c.key) + "_figures").constData(), app.clickUntilIdle([&] {
+        if (content >= ccIriYosan)
+            chart->ChartYosan.ChangeImaSide(CurYear, CurMonth, content == ccIriYosan ? 0 : 1);
+        else
+            NenSyukeiData.Calculate(CurYear, content == ccKouza ? TNenSyukeiScope::Whole : TNenSyukeiScope::Movements);
+    }));
     TChartOptions o;
     o.Hiritu = chart->Hiritu();
     o.IncludeReserved = IncludeReservedFlag;
@@ -152,8 +164,8 @@ void reportDrawing(const Click &c, TFrameChart *chart)
     o.MonthText = chart->EditMonth->text();
     TChartContents &series = *chart->Series;
     series.FreeSeries();
+    chart->NenkanChart->SetFigures(series.Figures);
     app.untilIdle(app.now());
-    const int content = chart->Content();
     ::report((QByteArray(c.key) + "_draw").constData(), app.clickUntilIdle([&] {
         switch (content) {
         case ccIri:
@@ -162,6 +174,7 @@ void reportDrawing(const Click &c, TFrameChart *chart)
         case ccKouza: series.DrawAccountContent(NenSyukeiData, o); break;
         default: series.DrawBudgetContent(content == ccIriYosan ? 0 : 1, chart->ChartYosan, o); break;
         }
+        chart->NenkanChart->SetFigures(series.Figures);
     }));
 }
 
@@ -425,8 +438,8 @@ void print(const Figures &e, const Figures &n, const Figures &l)
     std::printf("\nclicks until the program is idle again, painting included (median ms), on the empty book, the large "
                 "book without its lines and the large book; the bare SQL of what the click shows on the large book, "
                 "the faster plan of the date index and a plain scan\n");
-    std::printf("%-40s %8s %8s %8s %8s %6s %8s %7s  %-8s %8s %8s  %s\n", "click", "empty", "nolines", "large",
-                "bare SQL", "plan", "limit", "ratio", "result", "drawing", "limit", "result");
+    std::printf("%-40s %8s %8s %8s %8s %6s %8s %7s  %-8s %8s %8s %8s  %s\n", "click", "empty", "nolines", "large",
+                "bare SQL", "plan", "limit", "ratio", "result", "drawing", "figures", "added", "result");
     const auto cell = [](const Figures &f, const QString &key) {
         return f.contains(key) ? QString::number(f[key], 'f', 1) : u"-"_s;
     };
@@ -449,11 +462,12 @@ void print(const Figures &e, const Figures &n, const Figures &l)
         const QString ratio = bare > 0 ? QString::number((l[key] - e[key]) / bare, 'f', 2) : QString();
         QString drawing;
         if (l.contains(key + u"_draw"_s)) {
-            const double draw = l[key + u"_draw"_s];
-            const double chartLimit = 2 * bare + draw;
-            drawing = u"%1 %2  %3"_s.arg(QString::number(draw, 'f', 1), 8)
-                          .arg(QString::number(chartLimit, 'f', 1), 8)
-                          .arg(verdict(l[key] <= chartLimit));
+            const double figures = l[key + u"_figures"_s];
+            const double added = l[key] - figures;
+            drawing = u"%1 %2 %3  %4"_s.arg(QString::number(l[key + u"_draw"_s], 'f', 1), 8)
+                          .arg(QString::number(figures, 'f', 1), 8)
+                          .arg(QString::number(added, 'f', 1), 8)
+                          .arg(verdict(added <= ChartDrawingMs));
         }
         std::printf("%-40s %8s %8s %8s %8.1f %6s %8.1f %7s  %-8s %s\n", qPrintable(QString::fromUtf8(c.label)),
                     qPrintable(cell(e, key)), qPrintable(cell(n, key)), qPrintable(cell(l, key)), bare,
@@ -461,7 +475,9 @@ void print(const Figures &e, const Figures &n, const Figures &l)
                     qPrintable(drawing));
     }
     std::printf("(limit: the empty book's click + 2 x the bare SQL; ratio: (large - empty) / bare SQL, at most 2; for the "
-                "charts also: 2 x the bare SQL + one drawing of the same figures on the large book)\n");
+                "charts also: one drawing of the shown figures, the computation of those figures alone and what the "
+                "click adds to it on the large book, at most %.0f ms)\n",
+                ChartDrawingMs);
 }
 
 } // namespace
