@@ -134,16 +134,23 @@ int MeasureCharts(const QString &book, int runs)
     const int month = today.month();
     const QDate monthBefore = QDate(year, month, 1).addMonths(-1);
 
-    // The view of the page's size, as on the page: the layout of what it
-    // draws is part of the drawing.
-    auto view = std::make_unique<TChartView>();
-    view->resize(1200, 760);
+    // The view of the page's size in a window, as on the page: the layout
+    // of what it draws is part of the drawing.
+    QWidget window;
+    window.resize(1220, 780);
+    window.show();
     TChartLook look;
     look.titleBold = true;
     look.legendReversed = true;
-    view->SetLook(look);
-    view->show();
-    settle();
+    std::unique_ptr<TChartView> view;
+    const auto newView = [&] {
+        view = std::make_unique<TChartView>(&window);
+        view->setGeometry(10, 10, 1200, 760);
+        view->SetLook(look);
+        view->show();
+        settle();
+    };
+    newView();
     TChartContents contents;
     TNenSyukeiData nen;
     TYosanJissekiData yosan;
@@ -185,23 +192,17 @@ int MeasureCharts(const QString &book, int runs)
     const int repeat = 3;
     {
         // The page's first content on a view that has drawn nothing yet.
-        const auto fresh = [&] {
-            view = std::make_unique<TChartView>();
-            view->resize(1200, 760);
-            view->SetLook(look);
-            view->show();
-            settle();
-        };
-        const double first = measureAfter(runs, repeat, fresh, [&] { drawing(ccDeru, false); });
-        const double alone = measureAfter(runs, repeat, fresh, [&] { figures(ccDeru, false); });
-        print(u"first drawing, 支出実績 on a new chart"_s, int(contents.Figures.bars.size()), first, alone);
+        const double first = measureAfter(runs, repeat, newView, [&] { drawing(ccDeru, false); });
+        const int sets = int(contents.Figures.bars.size());
+        const double alone = measureAfter(runs, repeat, newView, [&] { figures(ccDeru, false); });
+        print(u"first drawing, 支出実績 on a new chart"_s, sets, first, alone);
     }
     for (int content = ccIri; content <= ccDeruYosan; ++content) {
         const auto state = [&] { drawing(other(content), true); };
         const double draw = measureAfter(runs, repeat, state, [&] { drawing(content, false); });
+        const int sets = int(contents.Figures.bars.size());
         const double alone = measureAfter(runs, repeat, state, [&] { figures(content, false); });
-        print(u"%1, after another content"_s.arg(QString::fromUtf8(Names[content])),
-              int(contents.Figures.bars.size()), draw, alone);
+        print(u"%1, after another content"_s.arg(QString::fromUtf8(Names[content])), sets, draw, alone);
     }
     db.rollback();
     db.close();

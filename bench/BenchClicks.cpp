@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "annual/NenSyukeiData.h"
 #include "app/MainForm.h"
 #include "budget/FrameYosan.h"
+#include "budget/YosanJissekiData.h"
 #include "chart/ChartContents.h"
 #include "chart/FrameChart.h"
 #include "controls/ChartView.h"
@@ -138,24 +140,35 @@ void reportBare(const Click &c, const BareTime &t)
     ::report((QByteArray(c.key) + "_plan").constData(), t.indexWon ? 1 : 0);
 }
 
-// What a chart click costs besides its figures: the figures of what the
-// chart shows computed again by the calculator alone, from the state the
-// click left, and one drawing of them (the series made, handed to the chart
-// and painted) untouched by any calculator. A chart click may take its
-// figures plus ChartDrawingMs.
+// What a chart click costs besides its figures: the figures it shows computed
+// by the calculator alone, from the state the click starts from (on a copy of
+// the calculator, which the click then finds as it was), and one drawing of
+// them (the series made, handed to the chart and painted) untouched by any
+// calculator. A chart click may take its figures plus ChartDrawingMs.
 constexpr double ChartDrawingMs = 5.0;
 
-void reportDrawing(const Click &c, TFrameChart *chart)
+double figuresAlone(const TFrameChart *chart, int content, int year, int month)
+{
+    QElapsedTimer timer;
+    if (content >= ccIriYosan) {
+        TYosanJissekiData copy = chart ? chart->ChartYosan : TYosanJissekiData();
+        copy.IncludeReserved = IncludeReservedFlag;
+        timer.start();
+        copy.ChangeImaSide(year, month, content == ccIriYosan ? 0 : 1);
+    } else {
+        TNenSyukeiData copy = NenSyukeiData;
+        copy.IncludeReserved = IncludeReservedFlag;
+        timer.start();
+        copy.Calculate(year, content == ccKouza ? TNenSyukeiScope::Whole : TNenSyukeiScope::Movements);
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void reportDrawing(const Click &c, TFrameChart *chart, double figures)
 {
     BenchApplication &app = *BenchApplication::instance();
     const int content = chart->Content();
-    app.untilIdle(app.now());
-    ::report((QByteArray(c.key) + "_figures").constData(), app.clickUntilIdle([&] {
-        if (content >= ccIriYosan)
-            chart->ChartYosan.ChangeImaSide(CurYear, CurMonth, content == ccIriYosan ? 0 : 1);
-        else
-            NenSyukeiData.Calculate(CurYear, content == ccKouza ? TNenSyukeiScope::Whole : TNenSyukeiScope::Movements);
-    }));
+    ::report((QByteArray(c.key) + "_figures").constData(), figures);
     TChartOptions o;
     o.Hiritu = chart->Hiritu();
     o.IncludeReserved = IncludeReservedFlag;
@@ -257,19 +270,21 @@ void measure(const BenchChild &child)
     // ---- the chart page ------------------------------------------------------------
     {
         const Click &c = find("chartTab");
+        const double tabFigures = figuresAlone(nullptr, ccDeru, CurYear, CurMonth);
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Chart); }));
         auto *chart = page<TFrameChart>(window, TPageNo::Chart);
         if (chart->Content() != ccDeru)
             throw std::runtime_error("the chart page did not open on 支出実績");
         reportBare(c, Bare::year(db, CurYear, Bare::Side::Expense));
-        reportDrawing(c, chart);
+        reportDrawing(c, chart, tabFigures);
         const char *keys[] = {"chart0", "chart1", "chart2", "chart3", "chart4", "chart5"};
         for (int content = ccIri; content <= ccDeruYosan; ++content) {
             const Click &cc = find(keys[content]);
+            const double figures = figuresAlone(chart, content, CurYear, CurMonth);
             report(cc, app.clickUntilIdle([&] { click(chart->NayouButtons->button(content)); }));
             if (chart->Content() != content)
                 throw std::runtime_error("the content did not change");
-            reportDrawing(cc, chart);
+            reportDrawing(cc, chart, figures);
             switch (content) {
             case ccIri: reportBare(cc, Bare::year(db, CurYear, Bare::Side::Income)); break;
             case ccDeru: reportBare(cc, Bare::year(db, CurYear, Bare::Side::Expense)); break;
@@ -280,10 +295,11 @@ void measure(const BenchChild &child)
         }
         const Click &cy = find("chartYear");
         const int year = CurYear - 1;
+        const double yearFigures = figuresAlone(chart, ccDeruYosan, year, CurMonth);
         report(cy, app.clickUntilIdle([&] { chart->YearEntered(QString::number(year)); }));
         if (CurYear != year)
             throw std::runtime_error("the chart's year did not change");
-        reportDrawing(cy, chart);
+        reportDrawing(cy, chart, yearFigures);
         reportBare(cy, Bare::budgetMonth(db, QDate(CurYear, CurMonth, 1), true));
         // Back to this year and 支出実績 for the later visit, untimed.
         chart->YearEntered(QString::number(year + 1));
@@ -414,8 +430,13 @@ void measure(const BenchChild &child)
     }
     {
         const Click &c = find("chartAgain");
+        // The page made on the first visit, not shown now.
+        const auto *hidden = dynamic_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
+        if (!hidden)
+            throw std::runtime_error("the chart page was not kept");
+        const double figures = figuresAlone(hidden, hidden->Content(), CurYear, CurMonth);
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Chart); }));
-        reportDrawing(c, page<TFrameChart>(window, TPageNo::Chart));
+        reportDrawing(c, page<TFrameChart>(window, TPageNo::Chart), figures);
         reportBare(c, Bare::year(db, CurYear, Bare::Side::Expense));
     }
     {

@@ -375,7 +375,7 @@ QString TChartContents::BarLabelText(const TChartBarSet &set, int index) const
             continue;
         const int row = pos.tag;
         sum += row >= 0 && row < ValueStore.size() ? std::max(Currency(), ValueStore[row][index])
-                                                  : Currency::fromDouble(pos.values[index]);
+                                                   : Currency::fromDouble(pos.values[index]);
     }
     if (sum.raw() <= 0)
         return QString();

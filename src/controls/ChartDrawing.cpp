@@ -502,12 +502,25 @@ void TChartDrawing::paintBars(QPainter &p) const
     // The running tops of the stacks, worked out once for all sets.
     QVarLengthArray<double, 16> up(categories, 0.0), down(categories, 0.0);
     const QRectF sight = m_plot.adjusted(-1, -1, 1, 1);
-    QVarLengthArray<QRectF, 16> rects;
-    QVarLengthArray<QRectF, 16> markedRects;
+    // Each bar is filled on whole pixels, its outline first and its colour
+    // inside it: filled rectangles take the painter's quickest road, where
+    // outlined ones cost a stroke each, and a few thousand of them showed.
+    QVarLengthArray<QRect, 16> outlines, insides, marked;
+    const auto pixels = [](const QRectF &r) {
+        // Edges rounded alike, so stacked bars meet without a seam; a bar
+        // thinner than a pixel still shows as one.
+        const int left = int(std::lround(r.left())), top = int(std::lround(r.top()));
+        const int right = std::max(left + 1, int(std::lround(r.right())));
+        const int bottom = std::max(top + 1, int(std::lround(r.bottom())));
+        return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    };
+    p.setPen(Qt::NoPen);
     for (int s = 0; s < sets.size(); ++s) {
         const TChartBarSet &set = sets[s];
-        rects.clear();
-        markedRects.clear();
+        const bool outlined = set.border.isValid();
+        outlines.clear();
+        insides.clear();
+        marked.clear();
         for (int c = first; c <= last; ++c) {
             double v = set.value(c);
             if (v == 0.0)
@@ -531,18 +544,24 @@ void TChartDrawing::paintBars(QPainter &p) const
             const QRectF r = toPixels(pl, ph, vl, vh);
             if (!r.intersects(sight))
                 continue;
-            (set.marked.contains(c) && set.markedColor.isValid() ? markedRects : rects).append(r);
+            QRect bar = pixels(r);
+            if (outlined) {
+                outlines.append(bar);
+                bar.adjust(1, 1, -1, -1);
+                if (bar.isEmpty())
+                    continue;
+            }
+            (set.marked.contains(c) && set.markedColor.isValid() ? marked : insides).append(bar);
         }
-        const QPen border = set.border.isValid() ? QPen(set.border, 0) : QPen(Qt::NoPen);
-        p.setPen(border);
-        if (!rects.isEmpty()) {
-            p.setBrush(set.color);
+        const auto fill = [&p](const QVarLengthArray<QRect, 16> &rects, const QColor &color) {
+            if (rects.isEmpty())
+                return;
+            p.setBrush(color);
             p.drawRects(rects.constData(), int(rects.size()));
-        }
-        if (!markedRects.isEmpty()) {
-            p.setBrush(set.markedColor);
-            p.drawRects(markedRects.constData(), int(markedRects.size()));
-        }
+        };
+        fill(outlines, set.border);
+        fill(insides, set.color);
+        fill(marked, set.markedColor);
     }
 }
 
@@ -599,7 +618,8 @@ QRectF TChartDrawing::LegendEntryRect(int i) const
         return QRectF();
     // Centred beside the plot when every entry fits; from the top otherwise,
     // with the note in the last line.
-    const qreal top = m_leftOut > 0 ? m_legend.top() : m_legend.top() + (m_legend.height() - m_entries.size() * m_line) / 2;
+    const qreal block = m_entries.size() * m_line;
+    const qreal top = m_leftOut > 0 ? m_legend.top() : m_legend.top() + (m_legend.height() - block) / 2;
     return QRectF(m_legend.left(), top + i * m_line, m_legend.width(), m_line);
 }
 

@@ -230,7 +230,8 @@ private slots:
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0][0].toInt(), 0);
         const QPointF at = lines[0][1].toPointF();
-        QVERIFY2(std::abs(at.x() - 1.5) < 0.05 && std::abs(at.y() - 40) < 1.5, qPrintable(u"%1 %2"_s.arg(at.x()).arg(at.y())));
+        QVERIFY2(std::abs(at.x() - 1.5) < 0.05 && std::abs(at.y() - 40) < 1.5,
+                 qPrintable(u"%1 %2"_s.arg(at.x()).arg(at.y())));
 
         // Above February's bar, below the line.
         clickAt(v->PixelOf(1, 30));
