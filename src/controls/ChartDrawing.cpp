@@ -27,6 +27,16 @@ const QColor AxisColor(140, 140, 140);
 
 bool isNear(double a, double b, double span) { return std::abs(a - b) <= std::abs(span) * 1e-9; }
 
+// A line along an axis as the pixel-wide rectangle it covers: rectangles are
+// filled on the painter's quickest road, where a line is stroked, and a
+// budget's two hundred rows cost their grid most of a drawing's time.
+QRectF hairline(const QLineF &l)
+{
+    if (l.x1() == l.x2())
+        return QRectF(std::floor(l.x1()), std::min(l.y1(), l.y2()), 1, std::abs(l.y2() - l.y1()));
+    return QRectF(std::min(l.x1(), l.x2()), std::floor(l.y1()), std::abs(l.x2() - l.x1()), 1);
+}
+
 double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b, QPointF &nearest)
 {
     const QPointF ab = b - a;
@@ -408,7 +418,7 @@ void TChartDrawing::Paint(QPainter &p, const std::function<QFont(const QFont &)>
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
     p.setBrush(m_look.background);
-    p.drawRoundedRect(m_background, 5, 5);
+    p.drawRoundedRect(m_background, CornerRadius, CornerRadius);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(m_plot, m_look.plotBackground);
 
@@ -439,8 +449,8 @@ void TChartDrawing::Paint(QPainter &p, const std::function<QFont(const QFont &)>
 void TChartDrawing::paintAxes(QPainter &p) const
 {
     const bool horizontal = m_figures.horizontal();
-    QVarLengthArray<QLineF, 64> grid;
-    QVarLengthArray<QLineF, 64> ticks;
+    QVarLengthArray<QRectF, 64> grid;
+    QVarLengthArray<QRectF, 64> ticks;
     // Across the plot at the value ticks.
     const double span = m_value.high - m_value.low;
     for (double t : m_valueAxis.Ticks()) {
@@ -448,11 +458,11 @@ void TChartDrawing::paintAxes(QPainter &p) const
             continue;
         const QPointF at = ToPixel(m_place.low, t);
         if (horizontal) {
-            grid.append(QLineF(at.x(), m_plot.top(), at.x(), m_plot.bottom()));
-            ticks.append(QLineF(at.x(), m_plot.bottom(), at.x(), m_plot.bottom() + TickLength));
+            grid.append(hairline(QLineF(at.x(), m_plot.top(), at.x(), m_plot.bottom())));
+            ticks.append(hairline(QLineF(at.x(), m_plot.bottom(), at.x(), m_plot.bottom() + TickLength)));
         } else {
-            grid.append(QLineF(m_plot.left(), at.y(), m_plot.right(), at.y()));
-            ticks.append(QLineF(m_plot.left() - TickLength, at.y(), m_plot.left(), at.y()));
+            grid.append(hairline(QLineF(m_plot.left(), at.y(), m_plot.right(), at.y())));
+            ticks.append(hairline(QLineF(m_plot.left() - TickLength, at.y(), m_plot.left(), at.y())));
         }
     }
     // Between the categories, or at the ticks of a bottom value axis.
@@ -462,11 +472,11 @@ void TChartDrawing::paintAxes(QPainter &p) const
         for (int c = std::max(first, -1); c <= std::min<int>(last, int(m_figures.categories.size()) - 1); ++c) {
             const QPointF at = ToPixel(c + 0.5, m_value.low);
             if (horizontal) {
-                grid.append(QLineF(m_plot.left(), at.y(), m_plot.right(), at.y()));
-                ticks.append(QLineF(m_plot.left() - TickLength, at.y(), m_plot.left(), at.y()));
+                grid.append(hairline(QLineF(m_plot.left(), at.y(), m_plot.right(), at.y())));
+                ticks.append(hairline(QLineF(m_plot.left() - TickLength, at.y(), m_plot.left(), at.y())));
             } else {
-                grid.append(QLineF(at.x(), m_plot.top(), at.x(), m_plot.bottom()));
-                ticks.append(QLineF(at.x(), m_plot.bottom(), at.x(), m_plot.bottom() + TickLength));
+                grid.append(hairline(QLineF(at.x(), m_plot.top(), at.x(), m_plot.bottom())));
+                ticks.append(hairline(QLineF(at.x(), m_plot.bottom(), at.x(), m_plot.bottom() + TickLength)));
             }
         }
     } else if (!horizontal) {
@@ -476,16 +486,17 @@ void TChartDrawing::paintAxes(QPainter &p) const
             if (isNear(t, m_place.low, placeSpan) || isNear(t, m_place.high, placeSpan))
                 continue;
             const qreal x = ToPixel(t, m_value.low).x();
-            grid.append(QLineF(x, m_plot.top(), x, m_plot.bottom()));
-            ticks.append(QLineF(x, m_plot.bottom(), x, m_plot.bottom() + TickLength));
+            grid.append(hairline(QLineF(x, m_plot.top(), x, m_plot.bottom())));
+            ticks.append(hairline(QLineF(x, m_plot.bottom(), x, m_plot.bottom() + TickLength)));
         }
     }
-    p.setPen(QPen(GridColor, 0));
-    p.drawLines(grid.constData(), int(grid.size()));
-    p.setPen(QPen(AxisColor, 0));
-    p.drawLines(ticks.constData(), int(ticks.size()));
-    p.drawLine(m_plot.bottomLeft(), m_plot.bottomRight());
-    p.drawLine(m_plot.bottomLeft(), m_plot.topLeft());
+    ticks.append(hairline(QLineF(m_plot.bottomLeft(), m_plot.bottomRight())));
+    ticks.append(hairline(QLineF(m_plot.bottomLeft(), m_plot.topLeft())));
+    p.setPen(Qt::NoPen);
+    p.setBrush(GridColor);
+    p.drawRects(grid.constData(), int(grid.size()));
+    p.setBrush(AxisColor);
+    p.drawRects(ticks.constData(), int(ticks.size()));
 }
 
 void TChartDrawing::paintBars(QPainter &p) const

@@ -44,6 +44,9 @@ public:
     static TChartSpan WholePlace(const TChartFigures &figures);
     static TChartSpan WholeValue(const TChartFigures &figures);
 
+    // The chart's rounded background, with the radius of its corners.
+    static constexpr qreal CornerRadius = 5;
+    QRectF Background() const { return m_background; }
     QRectF PlotArea() const { return m_plot; }
     // The value axis as drawn, over the stretch shown.
     TChartAxis ValueAxis() const;

@@ -1,6 +1,7 @@
 #include "controls/ChartView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QRubberBand>
 #include <QVariantAnimation>
 
@@ -183,16 +185,23 @@ void TChartView::Render(QPainter &p, const QRectF &target, const std::function<Q
 
 void TChartView::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.fillRect(rect(), palette().window());
+    std::unique_ptr<TChartDrawing> frame;
     if (ZoomAnimating()) {
         const double t = m_animation->currentValue().toDouble();
-        const TChartDrawing frame(m_figures, m_look, drawingFont(), QSizeF(size()), between(m_fromPlace, m_place, t),
-                                  between(m_fromValue, m_value, t));
-        frame.Paint(p);
-        return;
+        frame = std::make_unique<TChartDrawing>(m_figures, m_look, drawingFont(), QSizeF(size()),
+                                                between(m_fromPlace, m_place, t), between(m_fromValue, m_value, t));
     }
-    drawing().Paint(p);
+    const TChartDrawing &d = frame ? *frame : drawing();
+    QPainter p(this);
+    // The window's colour only where the chart's background leaves room:
+    // the whole widget filled first cost as much as the bars.
+    const QRect background = d.Background().toAlignedRect();
+    const int r = int(std::ceil(TChartDrawing::CornerRadius));
+    const QRegion outside = QRegion(rect()) - QRegion(background.adjusted(r, 0, -r, 0)) -
+                            QRegion(background.adjusted(0, r, 0, -r));
+    for (const QRect &part : outside)
+        p.fillRect(part, palette().window());
+    d.Paint(p);
 }
 
 // ---- zoom --------------------------------------------------------------------------
