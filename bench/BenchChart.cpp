@@ -31,9 +31,12 @@ using namespace Qt::StringLiterals;
 // and painted. A drawing is timed right after the view showed another content
 // for the year (month) before, which is what a click on 表示項目 or the year
 // box meets; the first drawing is timed on a new view that has drawn nothing.
-// Beside each drawing stands the computation of its figures alone, from the
-// same state: what the chart adds to it is the drawing's cost, which is to stay
-// within 5 ms on any book.
+// Beside each drawing stand the computation of its figures alone, from the
+// same state, and what the chart adds to them: the series made of figures
+// computed untimed just before, handed to the view and painted. That is the
+// drawing's own cost, which is to stay within 5 ms on any book (the two
+// others differ by it too, but a calculator's run on a large book varies by
+// more than that).
 //
 // The helper prints one line per drawing; the benchmark's parent runs it on
 // the empty and the large book and prints both side by side.
@@ -85,6 +88,7 @@ struct Row
     int sets = 0;
     double drawing = 0;
     double figures = 0;
+    double added = 0;
 };
 
 const char *const Names[6] = {"収入実績", "支出実績", "収入と支出", "口座推移", "収入予算と実績", "支出予算と実績"};
@@ -97,8 +101,8 @@ QList<Row> readRows(const QByteArray &out)
     QList<Row> rows;
     for (const QByteArray &line : out.split('\n')) {
         const QList<QByteArray> f = line.split('\t');
-        if (f.size() == 5 && f[0] == "ROW")
-            rows << Row{QString::fromUtf8(f[1]), f[2].toInt(), f[3].toDouble(), f[4].toDouble()};
+        if (f.size() == 6 && f[0] == "ROW")
+            rows << Row{QString::fromUtf8(f[1]), f[2].toInt(), f[3].toDouble(), f[4].toDouble(), f[5].toDouble()};
     }
     return rows;
 }
@@ -186,8 +190,8 @@ int MeasureCharts(const QString &book, int runs)
     // Another content than the one drawn, showing the year (month) before.
     const auto other = [](int content) { return content == ccDeru ? ccIri : ccDeru; };
 
-    const auto print = [](const QString &name, int sets, double draw, double figuresOnly) {
-        std::printf("ROW\t%s\t%d\t%.4f\t%.4f\n", qPrintable(name), sets, draw, figuresOnly);
+    const auto print = [](const QString &name, int sets, double draw, double figuresOnly, double added) {
+        std::printf("ROW\t%s\t%d\t%.4f\t%.4f\t%.4f\n", qPrintable(name), sets, draw, figuresOnly, added);
     };
     const int repeat = 3;
     {
@@ -195,14 +199,28 @@ int MeasureCharts(const QString &book, int runs)
         const double first = measureAfter(runs, repeat, newView, [&] { drawing(ccDeru, false); });
         const int sets = int(contents.Figures.bars.size());
         const double alone = measureAfter(runs, repeat, newView, [&] { figures(ccDeru, false); });
-        print(u"first drawing, 支出実績 on a new chart"_s, sets, first, alone);
+        const double added = measureAfter(
+            runs, repeat,
+            [&] {
+                newView();
+                figures(ccDeru, false);
+            },
+            [&] { series(ccDeru); });
+        print(u"first drawing, 支出実績 on a new chart"_s, sets, first, alone, added);
     }
     for (int content = ccIri; content <= ccDeruYosan; ++content) {
         const auto state = [&] { drawing(other(content), true); };
         const double draw = measureAfter(runs, repeat, state, [&] { drawing(content, false); });
         const int sets = int(contents.Figures.bars.size());
         const double alone = measureAfter(runs, repeat, state, [&] { figures(content, false); });
-        print(u"%1, after another content"_s.arg(QString::fromUtf8(Names[content])), sets, draw, alone);
+        const double added = measureAfter(
+            runs, repeat,
+            [&] {
+                state();
+                figures(content, false);
+            },
+            [&] { series(content); });
+        print(u"%1, after another content"_s.arg(QString::fromUtf8(Names[content])), sets, draw, alone, added);
     }
     db.rollback();
     db.close();
@@ -218,14 +236,15 @@ void BenchChart(const QString &emptyBook, const QString &largeBook, int runs)
         throw std::runtime_error("the chart page measurement printed no rows");
     std::printf("\nchart drawings: the figures computed, the series made and handed to a chart view of the page's size "
                 "and painted (median ms of %d runs); beside each the computation of its figures alone, and what the "
-                "drawing adds to it on the large book (target: at most %.0f ms)\n",
+                "chart adds to them (the series made and painted, its figures computed before) on the large book "
+                "(target: at most %.0f ms)\n",
                 runs, TargetMs);
     std::printf("%-44s %6s %9s %9s %6s %9s %9s %9s  %s\n", "drawing", "sets", "empty", "figures", "sets", "large",
                 "figures", "added", "result");
     for (int i = 0; i < large.size(); ++i) {
         const Row &e = empty[i];
         const Row &l = large[i];
-        const double added = l.drawing - l.figures;
+        const double added = l.added;
         std::printf("%-44s %6d %9s %9s %6d %9s %9s %9s  %s\n", qPrintable(l.name), e.sets, qPrintable(ms(e.drawing)),
                     qPrintable(ms(e.figures)), l.sets, qPrintable(ms(l.drawing)), qPrintable(ms(l.figures)),
                     qPrintable(ms(added)), added <= TargetMs ? "met" : "NOT MET");
