@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTest>
 
@@ -149,6 +150,13 @@ constexpr double ChartDrawingMs = 5.0;
 
 double figuresAlone(const TFrameChart *chart, int content, int year, int month)
 {
+    // The budget calculator moves the program's year and month to the ones
+    // it computed; the click must find them where they were.
+    const uint16_t shownYear = CurYear, shownMonth = CurMonth;
+    const auto restore = qScopeGuard([&] {
+        CurYear = shownYear;
+        CurMonth = shownMonth;
+    });
     QElapsedTimer timer;
     if (content >= ccIriYosan) {
         TYosanJissekiData copy = chart ? chart->ChartYosan : TYosanJissekiData();
