@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The chart page's six contents for a year of a book: each content's figures
-// computed and its series built, timed next to the bare SQL of the figures it
-// draws. Prints its rows in the benchmark's table. The book is left as it was.
-void BenchChart(const QString &book, int runs);
+// The chart page's drawings on a book: each content's figures computed, its
+// series made and painted on a chart view, beside the computation of its
+// figures alone, on the empty and the large book. Prints its table. The books
+// are left as they were.
+void BenchChart(const QString &emptyBook, const QString &largeBook, int runs);

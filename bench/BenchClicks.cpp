@@ -7,9 +7,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
-#include <QChart>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTest>
 
@@ -20,8 +21,10 @@
 #include "annual/NenSyukeiData.h"
 #include "app/MainForm.h"
 #include "budget/FrameYosan.h"
+#include "budget/YosanJissekiData.h"
 #include "chart/ChartContents.h"
 #include "chart/FrameChart.h"
+#include "controls/ChartView.h"
 #include "controls/ColorPageControl.h"
 #include "controls/ColorTabBar.h"
 #include "controls/ColorUpDown.h"
@@ -138,12 +141,42 @@ void reportBare(const Click &c, const BareTime &t)
     ::report((QByteArray(c.key) + "_plan").constData(), t.indexWon ? 1 : 0);
 }
 
-// One drawing of what the chart shows: the same figures drawn afresh on the
-// content's emptied chart and painted, untouched by any calculator. A chart
-// click may take the bare SQL of its figures twice over plus this.
-void reportDrawing(const Click &c, TFrameChart *chart)
+// What a chart click costs besides its figures: the figures it shows computed
+// by the calculator alone, from the state the click starts from (on a copy of
+// the calculator, which the click then finds as it was), and one drawing of
+// them (the series made, handed to the chart and painted) untouched by any
+// calculator. A chart click may take its figures plus ChartDrawingMs.
+constexpr double ChartDrawingMs = 5.0;
+
+double figuresAlone(const TFrameChart *chart, int content, int year, int month)
+{
+    // The budget calculator moves the program's year and month to the ones
+    // it computed; the click must find them where they were.
+    const uint16_t shownYear = CurYear, shownMonth = CurMonth;
+    const auto restore = qScopeGuard([&] {
+        CurYear = shownYear;
+        CurMonth = shownMonth;
+    });
+    QElapsedTimer timer;
+    if (content >= ccIriYosan) {
+        TYosanJissekiData copy = chart ? chart->ChartYosan : TYosanJissekiData();
+        copy.IncludeReserved = IncludeReservedFlag;
+        timer.start();
+        copy.ChangeImaSide(year, month, content == ccIriYosan ? 0 : 1);
+    } else {
+        TNenSyukeiData copy = NenSyukeiData;
+        copy.IncludeReserved = IncludeReservedFlag;
+        timer.start();
+        copy.Calculate(year, content == ccKouza ? TNenSyukeiScope::Whole : TNenSyukeiScope::Movements);
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void reportDrawing(const Click &c, TFrameChart *chart, double figures)
 {
     BenchApplication &app = *BenchApplication::instance();
+    const int content = chart->Content();
+    ::report((QByteArray(c.key) + "_figures").constData(), figures);
     TChartOptions o;
     o.Hiritu = chart->Hiritu();
     o.IncludeReserved = IncludeReservedFlag;
@@ -152,8 +185,8 @@ void reportDrawing(const Click &c, TFrameChart *chart)
     o.MonthText = chart->EditMonth->text();
     TChartContents &series = *chart->Series;
     series.FreeSeries();
+    chart->NenkanChart->SetFigures(series.Figures);
     app.untilIdle(app.now());
-    const int content = chart->Content();
     ::report((QByteArray(c.key) + "_draw").constData(), app.clickUntilIdle([&] {
         switch (content) {
         case ccIri:
@@ -162,6 +195,7 @@ void reportDrawing(const Click &c, TFrameChart *chart)
         case ccKouza: series.DrawAccountContent(NenSyukeiData, o); break;
         default: series.DrawBudgetContent(content == ccIriYosan ? 0 : 1, chart->ChartYosan, o); break;
         }
+        chart->NenkanChart->SetFigures(series.Figures);
     }));
 }
 
@@ -244,19 +278,21 @@ void measure(const BenchChild &child)
     // ---- the chart page ------------------------------------------------------------
     {
         const Click &c = find("chartTab");
+        const double tabFigures = figuresAlone(nullptr, ccDeru, CurYear, CurMonth);
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Chart); }));
         auto *chart = page<TFrameChart>(window, TPageNo::Chart);
         if (chart->Content() != ccDeru)
             throw std::runtime_error("the chart page did not open on 支出実績");
         reportBare(c, Bare::year(db, CurYear, Bare::Side::Expense));
-        reportDrawing(c, chart);
+        reportDrawing(c, chart, tabFigures);
         const char *keys[] = {"chart0", "chart1", "chart2", "chart3", "chart4", "chart5"};
         for (int content = ccIri; content <= ccDeruYosan; ++content) {
             const Click &cc = find(keys[content]);
+            const double figures = figuresAlone(chart, content, CurYear, CurMonth);
             report(cc, app.clickUntilIdle([&] { click(chart->NayouButtons->button(content)); }));
             if (chart->Content() != content)
                 throw std::runtime_error("the content did not change");
-            reportDrawing(cc, chart);
+            reportDrawing(cc, chart, figures);
             switch (content) {
             case ccIri: reportBare(cc, Bare::year(db, CurYear, Bare::Side::Income)); break;
             case ccDeru: reportBare(cc, Bare::year(db, CurYear, Bare::Side::Expense)); break;
@@ -267,10 +303,11 @@ void measure(const BenchChild &child)
         }
         const Click &cy = find("chartYear");
         const int year = CurYear - 1;
+        const double yearFigures = figuresAlone(chart, ccDeruYosan, year, CurMonth);
         report(cy, app.clickUntilIdle([&] { chart->YearEntered(QString::number(year)); }));
         if (CurYear != year)
             throw std::runtime_error("the chart's year did not change");
-        reportDrawing(cy, chart);
+        reportDrawing(cy, chart, yearFigures);
         reportBare(cy, Bare::budgetMonth(db, QDate(CurYear, CurMonth, 1), true));
         // Back to this year and 支出実績 for the later visit, untimed.
         chart->YearEntered(QString::number(year + 1));
@@ -401,8 +438,13 @@ void measure(const BenchChild &child)
     }
     {
         const Click &c = find("chartAgain");
+        // The page made on the first visit, not shown now.
+        const auto *hidden = dynamic_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
+        if (!hidden)
+            throw std::runtime_error("the chart page was not kept");
+        const double figures = figuresAlone(hidden, hidden->Content(), CurYear, CurMonth);
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Chart); }));
-        reportDrawing(c, page<TFrameChart>(window, TPageNo::Chart));
+        reportDrawing(c, page<TFrameChart>(window, TPageNo::Chart), figures);
         reportBare(c, Bare::year(db, CurYear, Bare::Side::Expense));
     }
     {
@@ -425,8 +467,8 @@ void print(const Figures &e, const Figures &n, const Figures &l)
     std::printf("\nclicks until the program is idle again, painting included (median ms), on the empty book, the large "
                 "book without its lines and the large book; the bare SQL of what the click shows on the large book, "
                 "the faster plan of the date index and a plain scan\n");
-    std::printf("%-40s %8s %8s %8s %8s %6s %8s %7s  %-8s %8s %8s  %s\n", "click", "empty", "nolines", "large",
-                "bare SQL", "plan", "limit", "ratio", "result", "drawing", "limit", "result");
+    std::printf("%-40s %8s %8s %8s %8s %6s %8s %7s  %-8s %8s %8s %8s  %s\n", "click", "empty", "nolines", "large",
+                "bare SQL", "plan", "limit", "ratio", "result", "drawing", "figures", "added", "result");
     const auto cell = [](const Figures &f, const QString &key) {
         return f.contains(key) ? QString::number(f[key], 'f', 1) : u"-"_s;
     };
@@ -449,11 +491,12 @@ void print(const Figures &e, const Figures &n, const Figures &l)
         const QString ratio = bare > 0 ? QString::number((l[key] - e[key]) / bare, 'f', 2) : QString();
         QString drawing;
         if (l.contains(key + u"_draw"_s)) {
-            const double draw = l[key + u"_draw"_s];
-            const double chartLimit = 2 * bare + draw;
-            drawing = u"%1 %2  %3"_s.arg(QString::number(draw, 'f', 1), 8)
-                          .arg(QString::number(chartLimit, 'f', 1), 8)
-                          .arg(verdict(l[key] <= chartLimit));
+            const double figures = l[key + u"_figures"_s];
+            const double added = l[key] - figures;
+            drawing = u"%1 %2 %3  %4"_s.arg(QString::number(l[key + u"_draw"_s], 'f', 1), 8)
+                          .arg(QString::number(figures, 'f', 1), 8)
+                          .arg(QString::number(added, 'f', 1), 8)
+                          .arg(verdict(added <= ChartDrawingMs));
         }
         std::printf("%-40s %8s %8s %8s %8.1f %6s %8.1f %7s  %-8s %s\n", qPrintable(QString::fromUtf8(c.label)),
                     qPrintable(cell(e, key)), qPrintable(cell(n, key)), qPrintable(cell(l, key)), bare,
@@ -461,7 +504,9 @@ void print(const Figures &e, const Figures &n, const Figures &l)
                     qPrintable(drawing));
     }
     std::printf("(limit: the empty book's click + 2 x the bare SQL; ratio: (large - empty) / bare SQL, at most 2; for the "
-                "charts also: 2 x the bare SQL + one drawing of the same figures on the large book)\n");
+                "charts also: one drawing of the shown figures, the computation of those figures alone and what the "
+                "click adds to it on the large book, at most %.0f ms)\n",
+                ChartDrawingMs);
 }
 
 } // namespace

@@ -190,7 +190,7 @@ int parent(const QString &cache, int runs, const GenerateBook::Options &options,
     if (wanted("kouza"))
         BenchKouza(large, runs);
     if (wanted("chart"))
-        BenchChart(large, runs);
+        BenchChart(empty, large, runs);
     QDir(work).removeRecursively();
     return 0;
 }

@@ -1,23 +1,16 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include <QColor>
-#include <QHash>
 #include <QList>
-#include <QPointF>
 #include <QString>
 #include <QStringList>
 
-#include "chart/ChartView.h"
+#include "controls/ChartFigures.h"
 #include "platform/db/Currency.h"
 
-class QAbstractBarSeries;
-class QBarCategoryAxis;
-class QBarSet;
-class QChart;
-class QLineSeries;
-class QValueAxis;
 class TNenSyukeiData;
 class TYosanJissekiData;
 
@@ -45,32 +38,25 @@ struct TChartOptions
     bool AxisKept = false;
     double AxisMin = 0;
     double AxisMax = 0;
-    int AxisTicks = TChartView::DefaultTicks;
+    int AxisTicks = TChartAxis::DefaultTicks;
 };
 
 // Turns the figures of the annual totals calculator and of the budget
-// calculator into the chart's series, and answers what a click on one of them
-// shows. The chart is handed in; the series, the axes and the title this
-// object puts on it are its own until the next Free.
+// calculator into what the chart draws (Figures), and answers what a click on
+// a bar or on the line shows.
 //
-// A bar series of the charting library holds bar sets; one set here is what
-// the page calls a series: PosSeries carry the values of 0 and above, listed in
-// the legend; NegSeries the negative ones, left out of the legend; both sets
-// of a category share its colour and title. The library stacks negative
+// One set here is what the page calls a series: PosSeries carry the values
+// of 0 and above and are listed in the legend; NegSeries the negative ones,
+// left out of the legend; both sets of a category share its colour and title,
+// and carry its row of ValueStore as their tag. The chart stacks negative
 // values downwards from zero by itself, so a negative set keeps its own value
 // and the stack still reaches down to the sum of the negatives at that point.
+// A drawing builds every list anew: plain values cost next to nothing beside
+// the figures.
 class TChartContents
 {
 public:
-    explicit TChartContents(QChart *chart);
-    QChart *Chart() const { return m_chart; }
-    ~TChartContents();
-    TChartContents(const TChartContents &) = delete;
-    TChartContents &operator=(const TChartContents &) = delete;
-
-    // Clears the chart's series and axes and forgets the value store. The
-    // drawings below need no Free before them: one of the same content keeps
-    // the series, sets and axes and changes only what differs.
+    // Forgets the last drawing: no series, no figures.
     void FreeSeries();
 
     // Contents 0 and 1 (kind 1 income, 2 expense) from the calculator's last
@@ -86,14 +72,16 @@ public:
     // the actual as horizontal bars, or the actual as a share of the budget.
     void DrawBudgetContent(int side, const TYosanJissekiData &data, const TChartOptions &options);
 
-    // What the value label shows for a click on a bar, or on a point of the
-    // line; an empty text shows no label.
-    QString BarLabelText(const QBarSet *set, int index) const;
+    // What the value label shows for a click on a bar of a set, or on a point
+    // of the line; an empty text shows no label.
+    QString BarLabelText(const TChartBarSet &set, int index) const;
     QString LineLabelText(int index) const;
 
     // The range of the values drawn, for the automatic value axis.
     double ValueLow() const { return m_low; }
     double ValueHigh() const { return m_high; }
+    // The value axis fitted to the figures again (a freeze button released).
+    void FitValueAxis();
 
     // The 28 colours of the categories and accounts, by row index mod 28.
     static QColor SeriesColor(int rowIndex);
@@ -103,55 +91,26 @@ public:
     int Content = ccDeru;
     TChartOptions Options;
     QString Title;
-    QStringList Points;                   // the labels of the points, in order
-    QAbstractBarSeries *BarSeries = nullptr;
-    QList<QBarSet *> PosSeries;
-    QList<QBarSet *> NegSeries;
-    QList<QBarSet *> HorizSeries;
-    QLineSeries *LineSeries = nullptr;
+    QStringList Points; // the labels of the points, in order
+    QList<TChartBarSet> PosSeries;
+    QList<TChartBarSet> NegSeries;
+    QList<TChartBarSet> HorizSeries;
+    std::optional<TChartLine> LineSeries;
     QList<std::array<Currency, 12>> ValueStore;
-    QBarCategoryAxis *CategoryAxis = nullptr;
-    QValueAxis *ValueAxis = nullptr;
+    // What the chart view is given: the title, the points as categories, the
+    // sets with a figure to draw (negative ones first), the line and the
+    // value axis.
+    TChartFigures Figures;
 
 private:
-    // The kind of bar series a drawing needs; a drawing of the same content
-    // and kind as the last one keeps its series, sets and axes.
-    enum class BarKind { Stacked, Percent, SideBySide, Horizontal, HorizontalShare };
-
-    void BeginDraw(int content, const TChartOptions &options, BarKind kind);
-    QBarSet *NextSet(QList<QBarSet *> &spare, QList<QBarSet *> &into);
-    void SetLook(QBarSet *set, const QString &label, const QColor &color, const QColor &border = QColor());
+    void BeginDraw(int content, const TChartOptions &options, TChartBarKind kind);
     void AddCategoryValues(const struct TNenSyukeiRec &row, int colourRow, const TNenSyukeiData &data,
                            bool negateBars);
-    void SetPoints(const QStringList &labels);
-    void WantLine(const QString &title, QList<QPointF> points);
-    void DropBarSeries();
-    // Forgets the lists of sets; who owns the sets has dealt with them.
-    void ForgetSets();
-    void DropLine();
-    void PlaceAxes(bool horizontal);
     void Finish();
     // The range of the figures this drawing puts in (ValueLow, ValueHigh).
-    void FindRange(bool anyBars);
-    void ClearFigures();
+    void FindRange();
 
-    QChart *m_chart;
-    BarKind m_kind = BarKind::Stacked;
-    QHash<const QBarSet *, int> m_storeRow;
-    QList<QBarSet *> m_offChart; // owned here: sets that are not on the chart
-    // Sets of the last drawing that this one has not taken up yet.
-    QList<QBarSet *> m_sparePos;
-    QList<QBarSet *> m_spareNeg;
-    QList<QBarSet *> m_spareHoriz;
-    // What this drawing puts into the sets and the line; Finish compares it
-    // with what they hold, so unchanged figures cost no new layout.
-    QHash<QBarSet *, QList<qreal>> m_wanted;
-    QList<int> m_withinBudget; // the share bars of 100 or less, drawn blue
-    QList<QPointF> m_linePoints;
-    QStringList m_pointLabels;    // the labels SetPoints was last given
-    QStringList m_distinctPoints; // and the distinct texts it made of them
-    bool m_lineWanted = false;
-    bool m_horizontal = false;
+    TChartBarKind m_kind = TChartBarKind::Stacked;
     double m_low = 0;
     double m_high = 0;
 };

@@ -2,29 +2,21 @@
 
 #include <algorithm>
 
-#include <QAbstractBarSeries>
-#include <QBarCategoryAxis>
-#include <QBarSet>
 #include <QButtonGroup>
-#include <QChart>
 #include <QComboBox>
-#include <QCursor>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegend>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include "annual/NenSyukeiData.h"
 #include "annual/NenSyukeiSwitches.h"
 #include "budget/YosanJissekiData.h"
-#include "chart/ChartView.h"
+#include "controls/ChartView.h"
 #include "controls/ColorUpDown.h"
 #include "controls/ControlUtils.h"
 #include "controls/FrameBtn.h"
@@ -214,12 +206,25 @@ void TFrameChart::buildUi()
     PnlBarJyouken->hide();
     main->addWidget(PnlBarJyouken);
 
-    NenkanChart = new TChartView(new QChart, this);
+    NenkanChart = new TChartView(this);
     NenkanChart->setObjectName(u"NenkanChart"_s);
     NenkanChart->SetZoomAnimated(true);
-    m_charts = std::make_unique<TContentCharts>(NenkanChart, Content());
-    Series = &m_charts->Current();
+    TChartLook look;
+    look.background = QColor(0xFB, 0xF9, 0xF0);
+    look.plotBackground = Qt::white;
+    look.titleColor = QColor(0, 0, 0x80);
+    look.titleBold = true;
+    look.legendReversed = true;
+    NenkanChart->SetLook(look);
+    m_series = std::make_unique<TChartContents>();
+    Series = m_series.get();
     main->addWidget(NenkanChart, 1);
+    connect(NenkanChart, &TChartView::BarClicked, this, [this](int set, int index, const QPoint &at) {
+        NenkanChartClickSeries(Series->Figures.bars.value(set), index, at);
+    });
+    connect(NenkanChart, &TChartView::LineClicked, this, [this](int, const QPointF &value, const QPoint &at) {
+        NenkanChartClickLine(qRound(value.x()), at);
+    });
 
     connect(NayouButtons, &QButtonGroup::idClicked, this, [this] {
         // Another content lists other categories.
@@ -242,13 +247,22 @@ void TFrameChart::buildUi()
     connect(SpBtnReserve, &QAbstractButton::clicked, this, &TFrameChart::ReserveClick);
     connect(SpBtnTokubetu, &QAbstractButton::clicked, this, &TFrameChart::TokubetuClick);
     connect(NenkanChart->MySpBtnYFix, &TMySpeedButton::downChanged, this, [this](bool down) {
-        if (!down && Series->ValueAxis && !Hiritu() && Content() < ccIriYosan)
-            TChartView::FitValueAxis(Series->ValueAxis, Series->ValueLow(), Series->ValueHigh());
+        if (!down)
+            freezeReleased(false);
     });
     connect(NenkanChart->MySpBtnXFix, &TMySpeedButton::downChanged, this, [this](bool down) {
-        if (!down && Series->ValueAxis && !Hiritu() && Content() >= ccIriYosan)
-            TChartView::FitValueAxis(Series->ValueAxis, Series->ValueLow(), Series->ValueHigh());
+        if (!down)
+            freezeReleased(true);
     });
+}
+
+void TFrameChart::freezeReleased(bool budgetAxis)
+{
+    // The axis of amounts scales by itself again; shares have their own.
+    if (!m_axisShown || Hiritu() || (Content() >= ccIriYosan) != budgetAxis)
+        return;
+    Series->FitValueAxis();
+    NenkanChart->SetValueAxis(Series->Figures.valueAxis);
 }
 
 // ---- the page's life ---------------------------------------------------------------
@@ -259,7 +273,6 @@ void TFrameChart::InitPage()
     m_filling = true;
     FillYearCombo(CmbYear, 8, 5);
     m_filling = false;
-    takeSheetSize();
     RefreshPage();
 }
 
@@ -299,26 +312,6 @@ void TFrameChart::RefreshPage()
     Redraw();
 }
 
-void TFrameChart::takeSheetSize()
-{
-    // The window makes the page hidden, lets it draw and then shows it. A
-    // chart of a few thousand bars drawn at the size of a hidden page is laid
-    // out again when the page is shown at its own: the first drawing is made
-    // at that size instead.
-    QWidget *sheet = parentWidget();
-    if (!sheet || isVisible() || !layout())
-        return;
-    QRect area = sheet->contentsRect();
-    if (sheet->layout())
-        area = area.marginsRemoved(sheet->layout()->contentsMargins());
-    if (area.isEmpty())
-        return;
-    resize(area.size());
-    layout()->activate();
-    if (QChart *chart = NenkanChart->chart(); chart && chart->size() != QSizeF(NenkanChart->size()))
-        chart->resize(NenkanChart->size());
-}
-
 int TFrameChart::Content() const { return std::max(0, NayouButtons->checkedId()); }
 
 void TFrameChart::SetContent(int content)
@@ -345,6 +338,7 @@ void TFrameChart::SetHiritu(bool hiritu)
 void TFrameChart::FreeSeries()
 {
     Series->FreeSeries();
+    NenkanChart->SetFigures(Series->Figures);
 }
 
 void TFrameChart::enableControls()
@@ -387,18 +381,16 @@ void TFrameChart::Redraw()
     EditMonth->setText(QString::number(CurMonth));
     m_filling = false;
 
-    if (Series->ValueAxis) {
-        m_axisMin = Series->ValueAxis->min();
-        m_axisMax = Series->ValueAxis->max();
-        m_axisTicks = Series->ValueAxis->tickCount();
+    if (m_axisShown) {
+        // What the axis shows now, zoomed or not, is what a freeze keeps.
+        const TChartAxis shown = NenkanChart->ShownValueAxis();
+        m_axisMin = shown.min;
+        m_axisMax = shown.max;
+        m_axisTicks = shown.tickCount;
         m_axisKnown = true;
     }
     NenkanChart->HideValueLabel();
     const int content = Content();
-    Series = &m_charts->Show(content);
-    NenkanChart->chart()->zoomReset();
-    // No Free here: a drawing of the content on the chart keeps its series
-    // and changes only the figures that differ.
     enableControls();
 
     TChartOptions o;
@@ -448,48 +440,18 @@ void TFrameChart::Redraw()
         }
     } catch (const EDatabaseError &e) {
         // No chart of the last figures under the year and month boxes of these.
+        m_axisShown = false;
         FreeSeries();
         throw Exception(DrawFailedText + u"\n\n"_s + e.message());
     }
 
     // The common display font on the title, both axes and the legend.
-    QChart *chart = NenkanChart->chart();
-    QFont title = m_font;
-    title.setBold(true);
-    // Set only where it differs: a font set again lays the chart out again.
-    if (chart->titleFont() != title)
-        chart->setTitleFont(title);
-    if (chart->legend()->font() != m_font)
-        chart->legend()->setFont(m_font);
-    for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(Series->CategoryAxis),
-                                static_cast<QAbstractAxis *>(Series->ValueAxis)})
-        if (axis && axis->labelsFont() != m_font)
-            axis->setLabelsFont(m_font);
-    connectClicks();
-    // Entries that do not fit the legend are counted, not dropped unsaid.
-    NenkanChart->FitLegend();
+    NenkanChart->SetTextFont(m_font);
+    NenkanChart->SetFigures(Series->Figures);
+    m_axisShown = true;
 }
 
-void TFrameChart::connectClicks()
-{
-    // A series kept from the content's last drawing is connected already.
-    QPointer<QAbstractBarSeries> &clickBars = m_clickBars[m_charts->Shown()];
-    QPointer<QLineSeries> &clickLine = m_clickLine[m_charts->Shown()];
-    if (Series->BarSeries && Series->BarSeries != clickBars) {
-        clickBars = Series->BarSeries;
-        connect(Series->BarSeries, &QAbstractBarSeries::clicked, this, [this](int index, QBarSet *set) {
-            NenkanChartClickSeries(set, index, NenkanChart->mapFromGlobal(QCursor::pos()));
-        });
-    }
-    if (Series->LineSeries && Series->LineSeries != clickLine) {
-        clickLine = Series->LineSeries;
-        connect(Series->LineSeries, &QLineSeries::clicked, this, [this](const QPointF &point) {
-            NenkanChartClickLine(qRound(point.x()), NenkanChart->mapFromGlobal(QCursor::pos()));
-        });
-    }
-}
-
-void TFrameChart::NenkanChartClickSeries(QBarSet *set, int index, const QPoint &at)
+void TFrameChart::NenkanChartClickSeries(const TChartBarSet &set, int index, const QPoint &at)
 {
     NenkanChart->ShowValueLabel(Series->BarLabelText(set, index), at);
 }

@@ -1,23 +1,17 @@
 #pragma once
 
+#include <memory>
+
 #include <QFont>
 #include <QFrame>
 #include <QPoint>
-#include <QPointer>
-
-#include <array>
-#include <memory>
 
 #include "annual/NenSyukeiSwitches.h"
 #include "budget/YosanJissekiData.h"
 #include "chart/ChartContents.h"
-#include "chart/ChartView.h"
-#include "chart/ContentCharts.h"
+#include "controls/ChartView.h"
 #include "pagekit/FrameInterface.h"
 
-class QAbstractBarSeries;
-class QBarSet;
-class QLineSeries;
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
@@ -65,7 +59,7 @@ public:
     // ---- page state ---------------------------------------------------------
     bool FiltersPending = false;
     int ChartHimoku = 0; // contents 0 and 1: 0 all categories, -1 none, else one
-    // What draws the content shown, on that content's own chart.
+    // What the content shown draws.
     TChartContents *Series = nullptr;
     TYosanJissekiData ChartYosan;
 
@@ -96,7 +90,7 @@ public:
 
     // The value label of a click on a bar set or on the line at a point, with
     // the label's left edge at and its bottom at `at`.
-    void NenkanChartClickSeries(QBarSet *set, int index, const QPoint &at);
+    void NenkanChartClickSeries(const TChartBarSet &set, int index, const QPoint &at);
     void NenkanChartClickLine(int index, const QPoint &at);
 
     // Switch handlers (the buttons' clicks forward here).
@@ -114,23 +108,21 @@ private:
     void fillHimokuFilter(int listKind);
     void fillItemFilters();
     void enableControls();
-    void connectClicks();
     void IdleWork();
     void restoreYearMonth();
-    void takeSheetSize();
+    void freezeReleased(bool budgetAxis);
 
     bool m_filling = false;
     bool m_updatingButtons = false;
     int m_itemFilterCode = -1;
     int m_itemFilterKind = -1;
-    // The value axis's range the freeze buttons keep from one drawing to the next.
+    // The value axis's range the freeze buttons keep from one drawing to the
+    // next, taken from the axis a drawing left on the chart.
     double m_axisMin = 0;
     double m_axisMax = 0;
-    int m_axisTicks = TChartView::DefaultTicks;
+    int m_axisTicks = TChartAxis::DefaultTicks;
     bool m_axisKnown = false;
-    std::unique_ptr<TContentCharts> m_charts;
-    // Each content's series whose clicks reach the value label (gone with the series).
-    std::array<QPointer<QAbstractBarSeries>, TContentCharts::Count> m_clickBars;
-    std::array<QPointer<QLineSeries>, TContentCharts::Count> m_clickLine;
+    bool m_axisShown = false;
+    std::unique_ptr<TChartContents> m_series;
     QFont m_font;
 };

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineSeries>
 #include <QMenu>
 #include <QMetaObject>
 #include <QRadioButton>
@@ -17,7 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "chart/ChartView.h"
+#include "controls/ChartView.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/ListCombos.h"
@@ -346,7 +345,8 @@ void TFrameKouzaSyukei::connectRegister()
         else
             KouzaSyukeiLook::writeInt(u"PnlMeisaiHeight"_s, PnlMeisai->height());
     });
-    connect(r->Series1, &QLineSeries::clicked, this, &TFrameKouzaSyukei::chartClicked);
+    connect(r->NenkanChart, &TChartView::LineClicked, this,
+            [this](int, const QPointF &value, const QPoint &) { chartClicked(value); });
     connect(r->DBGridMeisai->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         if (!m_loading)
             PnlMeisai->SaveColumnWidths();
@@ -845,7 +845,8 @@ void TFrameKouzaSyukei::chartClicked(const QPointF &point)
 {
     if (!Register->IsOpen())
         return;
-    const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(point.x() + 12 * 3600 * 1000.0)).date();
+    // The nearest day: the chart's places are day numbers.
+    const QDate day = QDate::fromJulianDay(qRound64(point.x()));
     const int row = Register->LastRowOnOrBefore(day);
     if (row < 0)
         return;

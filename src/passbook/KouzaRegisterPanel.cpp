@@ -1,21 +1,16 @@
 #include "passbook/KouzaRegisterPanel.h"
 
 #include <QAction>
-#include <QChart>
-#include <QDateTimeAxis>
-#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineSeries>
 #include <QMenu>
 #include <QSplitter>
 #include <QTableView>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
-#include "chart/ChartView.h"
 #include "controls/BevelLabel.h"
+#include "controls/ChartView.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
 #include "engine/Utils.h"
@@ -128,29 +123,12 @@ TKouzaRegisterPanel::TKouzaRegisterPanel(TKouzaRegister *model, QWidget *parent)
     PnlChart = new QWidget(Splitter1);
     auto *cv = new QVBoxLayout(PnlChart);
     cv->setContentsMargins(0, 0, 0, 0);
-    auto *chart = new QChart;
-    chart->setBackgroundBrush(QColor(251, 249, 240));
-    chart->legend()->hide();
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    Series1 = new QLineSeries(chart);
-    Series1->setName(u"残高"_s);
-    Series2 = new QLineSeries(chart);
-    chart->addSeries(Series1);
-    chart->addSeries(Series2);
-    AxisX = new QDateTimeAxis(chart);
-    AxisX->setFormat(u"yy/M/d"_s);
-    AxisX->setTickCount(6);
-    AxisY = new QValueAxis(chart);
-    AxisY->setLabelFormat(u"%.0f"_s);
-    chart->addAxis(AxisX, Qt::AlignBottom);
-    chart->addAxis(AxisY, Qt::AlignLeft);
-    for (QLineSeries *s : {Series1, Series2}) {
-        s->attachAxis(AxisX);
-        s->attachAxis(AxisY);
-    }
-    Series2->setPen(QPen(QColor(200, 60, 60), 1, Qt::DashLine));
-    DateLineLabel = new QGraphicsSimpleTextItem(chart);
-    NenkanChart = new TChartView(chart, PnlChart);
+    NenkanChart = new TChartView(PnlChart);
+    TChartLook look;
+    look.background = QColor(251, 249, 240);
+    look.legendShown = false;
+    look.margins = QMargins(8, 8, 8, 6);
+    NenkanChart->SetLook(look);
     NenkanChart->setObjectName(u"NenkanChart"_s);
     NenkanChart->setMinimumHeight(120);
     cv->addWidget(NenkanChart, 1);
@@ -215,51 +193,67 @@ int TKouzaRegisterPanel::CurrentRow() const
 
 // ---- the chart ---------------------------------------------------------------------
 
+namespace {
+
+const QString DayFormat = u"yy/M/d"_s;
+
+double dayNumber(const QDate &day) { return double(day.toJulianDay()); }
+
+} // namespace
+
 void TKouzaRegisterPanel::DrawBalanceChart(const TKouzaRegister &reg, const QString &title, int bu1, int view)
 {
-    QChart *chart = NenkanChart->chart();
     try {
-        chart->setTitle(title.isEmpty() ? QString()
-                                                  : title + (IncludeReservedFlag ? u"　予約を含む"_s : QString()));
-        QColor colour = bu1 == 1 || bu1 == 3 ? QColor(200, 217, 254)
-                        : bu1 == 2 || bu1 == 4 ? QColor(255, 217, 217)
-                        : view == 1                            ? QColor(255, 218, 200)
-                                                               : QColor(188, 236, 215);
-        Series1->clear();
-        Series2->clear();
-        DateLineLabel->setText(QString());
-        const QColor line(qMax(0, colour.red() - 17 * 4), qMax(0, colour.green() - 17 * 4),
-                          qMax(0, colour.blue() - 17 * 4));
-        Series1->setPen(QPen(line, 2));
-        chart->setPlotAreaBackgroundBrush(colour.lighter(112));
-        chart->setPlotAreaBackgroundVisible(true);
+        TChartFigures f;
+        f.title = title.isEmpty() ? QString() : title + (IncludeReservedFlag ? u"　予約を含む"_s : QString());
+        const QColor colour = bu1 == 1 || bu1 == 3 ? QColor(200, 217, 254)
+                              : bu1 == 2 || bu1 == 4 ? QColor(255, 217, 217)
+                              : view == 1            ? QColor(255, 218, 200)
+                                                     : QColor(188, 236, 215);
+        TChartLook look = NenkanChart->Look();
+        look.plotBackground = colour.lighter(112);
+        NenkanChart->SetLook(look);
+        TChartLine balance;
+        balance.name = u"残高"_s;
+        balance.color = QColor(qMax(0, colour.red() - 17 * 4), qMax(0, colour.green() - 17 * 4),
+                               qMax(0, colour.blue() - 17 * 4));
+        balance.width = 2;
+        f.xAxis.dateFormat = DayFormat;
+        f.xAxis.tickCount = 6;
         ChartDays = reg.IsOpen() ? reg.ChartDays() : QList<TChartDay>();
         if (ChartDays.isEmpty()) {
-            AxisX->setRange(QDateTime(QDate::currentDate().addDays(-1), QTime()), QDateTime(QDate::currentDate(), QTime()));
-            TChartView::SetRoundTicks(AxisY, 0, 1000);
+            const QDate today = QDate::currentDate();
+            f.xAxis.min = dayNumber(today.addDays(-1));
+            f.xAxis.max = dayNumber(today);
+            f.valueAxis = TChartAxis::RoundTicks(0, 1000);
+            f.lines << balance;
+            NenkanChart->SetFigures(f);
             return;
         }
         Currency low, high;
-        QList<QPointF> points;
-        points.reserve(ChartDays.size());
-        for (const TChartDay &d : ChartDays) {
+        balance.points.reserve(ChartDays.size());
+        for (const TChartDay &d : std::as_const(ChartDays)) {
             low = std::min(low, d.Balance);
             high = std::max(high, d.Balance);
-            points << QPointF(double(QDateTime(d.Day, QTime()).toMSecsSinceEpoch()), d.Balance.toDouble());
+            balance.points << QPointF(dayNumber(d.Day), d.Balance.toDouble());
         }
-        Series1->replace(points);
-        AxisX->setRange(QDateTime(ChartDays.first().Day, QTime()), QDateTime(ChartDays.last().Day, QTime()));
-        if (!MySpBtnYFix->down()) {
+        f.lines << balance;
+        f.xAxis.min = dayNumber(ChartDays.first().Day);
+        f.xAxis.max = dayNumber(ChartDays.last().Day);
+        if (MySpBtnYFix->down()) {
+            // A frozen axis keeps what it shows.
+            f.valueAxis = NenkanChart->ShownValueAxis();
+        } else if (high == low) {
+            f.valueAxis = TChartAxis::RoundTicks(0, 1000);
+        } else {
             // A tenth to spare beyond the highest and lowest balance (both
             // counted from 0), in whole thousands: the line fills the chart.
             // Worked out on the exact amounts: 1,040,000 × 1.1 is 1,144,000,
             // where binary fractions would make it 1,145,000.
-            if (high == low)
-                TChartView::SetRoundTicks(AxisY, 0, 1000);
-            else
-                TChartView::SetRoundTicks(AxisY, double(thousandsOfATenthMore(low, false)) * 1000.0,
-                                          double(thousandsOfATenthMore(high, true)) * 1000.0);
+            f.valueAxis = TChartAxis::RoundTicks(double(thousandsOfATenthMore(low, false)) * 1000.0,
+                                                 double(thousandsOfATenthMore(high, true)) * 1000.0);
         }
+        NenkanChart->SetFigures(f);
         MoveDateLine(ChartDays.first().Balance, ChartDays.first().Day);
     } catch (const std::exception &) {
         // A chart that cannot be drawn is not shown; the register stays.
@@ -278,15 +272,12 @@ void TKouzaRegisterPanel::MoveDateLine(Currency balance, const QDate &date)
     if (i < 0 || i >= ChartDays.size())
         return;
     const TChartDay &d = ChartDays[i];
-    const double x = double(QDateTime(d.Day, QTime()).toMSecsSinceEpoch());
-    Series2->clear();
-    Series2->append(x, AxisY->min());
-    Series2->append(x, d.Balance.toDouble());
-    DateLineLabel->setText(d.Day.toString(u"yy/M/d"_s) + u"  "_s + KingakuToStr(d.Balance));
-    const QPointF at = NenkanChart->chart()->mapToPosition(QPointF(x, AxisY->max()), Series1);
-    // Beside the line, on the side where the label fits in the plot.
-    const QRectF plot = NenkanChart->chart()->plotArea();
-    const qreal width = DateLineLabel->boundingRect().width();
-    DateLineLabel->setPos(at.x() + 4 + width > plot.right() ? at.x() - 4 - width : at.x() + 4, at.y());
+    TChartMarker marker;
+    marker.shown = true;
+    marker.x = dayNumber(d.Day);
+    marker.y = d.Balance.toDouble();
+    marker.text = d.Day.toString(DayFormat) + u"  "_s + KingakuToStr(d.Balance);
+    marker.color = QColor(200, 60, 60);
+    NenkanChart->SetMarker(marker);
     Q_UNUSED(balance);
 }

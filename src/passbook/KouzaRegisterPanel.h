@@ -8,14 +8,10 @@
 #include "platform/db/Currency.h"
 
 class QAction;
-class QDateTimeAxis;
-class QGraphicsSimpleTextItem;
 class QLabel;
-class QLineSeries;
 class QMenu;
 class QSplitter;
 class QTableView;
-class QValueAxis;
 class TBevelLabel;
 class TChartView;
 class TFrameBtn;
@@ -82,11 +78,8 @@ public:
     TBevelLabel *BvlbZanGaku = nullptr;
     QSplitter *Splitter1 = nullptr;
     QWidget *PnlChart = nullptr;
+    // The daily balance (line 0 of its figures, days as day numbers along
+    // the bottom axis) with the date line as its marker.
     TChartView *NenkanChart = nullptr;
-    QLineSeries *Series1 = nullptr;
-    QLineSeries *Series2 = nullptr;
-    QDateTimeAxis *AxisX = nullptr;
-    QValueAxis *AxisY = nullptr;
-    QGraphicsSimpleTextItem *DateLineLabel = nullptr;
     QList<TChartDay> ChartDays;
 };

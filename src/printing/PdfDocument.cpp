@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPageLayout>
@@ -120,6 +121,10 @@ namespace {
 // radicals name their ideograph themselves (a compatibility decomposition);
 // the supplement's radicals are matched by glyph in every face the program
 // prints in: the report face, the table face and the window's own face.
+// So are the general punctuation marks and symbols a face draws like a mark
+// of Japanese text: the faces draw the hyphenation point and the katakana
+// middle dot (衣服・美容) with one glyph, and the dot would read as the
+// former, the lower code.
 const QHash<uint, uint> &radicalIdeographs()
 {
     static const QHash<uint, uint> map = [] {
@@ -139,10 +144,28 @@ const QHash<uint, uint> &radicalIdeographs()
         QString radicals;
         for (uint u = 0x2E80; u <= 0x2FDF; ++u)
             radicals += QChar(char16_t(u));
+        // Japanese marks and kana, and the full-width forms; the lower codes
+        // that may share their glyphs.
+        QList<uint> marks;
+        for (uint u = 0x3000; u <= 0x30FF; ++u)
+            marks << u;
+        for (uint u = 0xFF01; u <= 0xFF5E; ++u)
+            marks << u;
+        QString markText;
+        for (uint u : std::as_const(marks))
+            markText += QChar(char16_t(u));
+        QString symbols;
+        for (uint u = 0x2010; u <= 0x2BFF; ++u)
+            symbols += QChar(char16_t(u));
+        // Each family's own face and the face it draws Japanese text with
+        // (a Latin family's Japanese comes from another face).
+        QList<QRawFont> faces;
         for (const QString &family : std::as_const(families)) {
             QFont font(family);
             font.setPixelSize(12);
-            const QRawFont raw = QRawFont::fromFont(font);
+            faces << QRawFont::fromFont(font) << QRawFont::fromFont(font, QFontDatabase::Japanese);
+        }
+        for (const QRawFont &raw : std::as_const(faces)) {
             if (!raw.isValid())
                 continue;
             const QList<quint32> glyphs = raw.glyphIndexesForString(ideographs);
@@ -154,6 +177,15 @@ const QHash<uint, uint> &radicalIdeographs()
             for (int i = 0; i < rg.size(); ++i)
                 if (rg[i] != 0 && byGlyph.contains(rg[i]) && !result.contains(0x2E80 + uint(i)))
                     result.insert(0x2E80 + uint(i), byGlyph.value(rg[i]));
+            const QList<quint32> mg = raw.glyphIndexesForString(markText);
+            QHash<quint32, uint> markByGlyph;
+            for (int i = 0; i < mg.size(); ++i)
+                if (mg[i] != 0 && !markByGlyph.contains(mg[i]))
+                    markByGlyph.insert(mg[i], marks[i]);
+            const QList<quint32> sg = raw.glyphIndexesForString(symbols);
+            for (int i = 0; i < sg.size(); ++i)
+                if (sg[i] != 0 && markByGlyph.contains(sg[i]) && !result.contains(0x2010 + uint(i)))
+                    result.insert(0x2010 + uint(i), markByGlyph.value(sg[i]));
         }
         return result;
     }();

@@ -70,7 +70,8 @@ QString PdfCannotWriteText(const QString &target, const QString &reason);
 // ⽉) with one glyph, and Qt's PDF writer names each glyph by the lowest code
 // that maps to it: search and copy in a viewer would give radicals. This
 // rewrites the text map of the written file so those glyphs read as the
-// ideographs, for every face the program prints in. The map is stored
-// uncompressed and the codes keep their length, so the file's offsets stay
-// valid. False when the file cannot be read or written.
+// ideographs, for every face the program prints in; so do the punctuation
+// marks a face draws like a mark of Japanese text (the katakana middle dot).
+// The map is stored uncompressed and the codes keep their length, so the
+// file's offsets stay valid. False when the file cannot be read or written.
 bool RepairPdfTextMap(const QString &file);

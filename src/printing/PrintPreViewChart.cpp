@@ -3,10 +3,10 @@
 #include <memory>
 
 #include <QDate>
-#include <QGraphicsView>
 #include <QPainter>
 #include <QPixmap>
 
+#include "controls/ChartView.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/prompt/WaitCursor.h"
 #include "printing/PageSetDlg.h"
@@ -77,11 +77,10 @@ void TFormPrintPreViewChart::DrawPage(QPainter &canvas)
     const QRect body(BodyLeft, BodyTop, BodyWidth, BodyHeight);
     canvas.save();
     canvas.setClipRect(body);
-    if (auto *view = qobject_cast<QGraphicsView *>(Chart.data())) {
-        // The scene again at the target's resolution: lines and texts stay
-        // sharp on paper.
-        canvas.setRenderHint(QPainter::Antialiasing, true);
-        view->render(&canvas, QRectF(body), view->viewport()->rect(), Qt::KeepAspectRatio);
+    if (auto *view = qobject_cast<TChartView *>(Chart.data())) {
+        // The chart drawn again at the target's resolution: lines stay sharp
+        // on paper, and its texts are text a viewer finds.
+        view->Render(canvas, QRectF(body), [](const QFont &font) { return PrintedFace(font); });
     } else {
         const QPixmap picture = Chart->grab();
         QSize size = picture.size().scaled(body.size(), Qt::KeepAspectRatio);

@@ -8,7 +8,7 @@ class QWidget;
 
 // The print of one chart on one page, filling the body, with a print-date
 // footer. The chart is the widget the screen shows, drawn again at the
-// target's resolution (a chart view draws its scene, any other widget its
+// target's resolution (a chart view draws its figures, any other widget its
 // picture); the caller keeps owning it.
 class TFormPrintPreViewChart : public TFormPrintPreView
 {

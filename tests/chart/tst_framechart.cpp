@@ -1,17 +1,6 @@
-#include <QAbstractBarSeries>
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
 #include <QComboBox>
-#include <QGraphicsRectItem>
-#include <QGraphicsScene>
-#include <QGraphicsTextItem>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QLineEdit>
-#include <QLineSeries>
-#include <QValueAxis>
 #include <QtTest>
 
 #include "BookFixture.h"
@@ -19,8 +8,8 @@
 #include "annual/NenSyukeiData.h"
 #include "budget/YosanJissekiData.h"
 #include "chart/ChartContents.h"
-#include "chart/ChartView.h"
 #include "chart/FrameChart.h"
+#include "controls/ChartView.h"
 #include "controls/FrameBtn.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
@@ -41,13 +30,10 @@ constexpr int Goods = 108; // second: colour 1
 constexpr int Bank = 123;
 constexpr int Card = 125;  // a liability
 
-QList<double> values(const QBarSet *set)
-{
-    QList<double> v;
-    for (int i = 0; i < set->count(); ++i)
-        v << set->at(i);
-    return v;
-}
+QList<double> values(const TChartBarSet &set) { return set.values; }
+
+// The value axis as the chart shows it.
+TChartAxis axisOf(TFrameChart *p) { return p->NenkanChart->ShownValueAxis(); }
 
 QList<double> months(std::initializer_list<std::pair<int, double>> nonZero, int count = 12)
 {
@@ -97,21 +83,18 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
         return page.get();
     }
 
-    // The bars the chart's scene holds with a visible length inside the plot.
+    // The bars the chart draws with a visible length inside the plot.
     int visibleBars(TFrameChart *p)
     {
-        QChart *chart = p->NenkanChart->chart();
-        const QRectF plot = chart->plotArea().adjusted(-1, -1, 1, 1);
+        const TChartView *v = p->NenkanChart;
+        const QRectF plot = v->PlotArea().adjusted(-1, -1, 1, 1);
         int n = 0;
-        for (QGraphicsItem *item : p->NenkanChart->scene()->items()) {
-            auto *rect = dynamic_cast<QGraphicsRectItem *>(item);
-            if (!rect || !rect->isVisible() || rect->brush().style() == Qt::NoBrush)
-                continue;
-            const QRectF r = rect->mapRectToScene(rect->rect());
-            if (r.width() >= 1 && r.height() >= 1 && plot.contains(r) && r.height() < plot.height() - 2 &&
-                r.width() < plot.width() - 2)
-                ++n;
-        }
+        for (int s = 0; s < v->Figures().bars.size(); ++s)
+            for (int c = 0; c < v->Figures().categories.size(); ++c) {
+                const QRectF r = v->BarRect(s, c);
+                if (r.width() >= 1 && r.height() >= 1 && plot.contains(r))
+                    ++n;
+            }
         return n;
     }
 
@@ -119,46 +102,48 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
     // draw them in the same places.
     QStringList barPlaces(TFrameChart *p)
     {
+        const TChartView *v = p->NenkanChart;
         QStringList out;
-        for (QGraphicsItem *item : p->NenkanChart->scene()->items()) {
-            auto *rect = dynamic_cast<QGraphicsRectItem *>(item);
-            if (!rect || !rect->isVisible() || rect->brush().style() == Qt::NoBrush)
-                continue;
-            const QRect r = rect->mapRectToScene(rect->rect()).toRect();
-            out << u"%1 %2 %3 %4 %5"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(rect->brush().color().name());
-        }
+        for (int s = 0; s < v->Figures().bars.size(); ++s)
+            for (int c = 0; c < v->Figures().categories.size(); ++c) {
+                const QRect r = v->BarRect(s, c).toRect();
+                if (!r.isEmpty())
+                    out << u"%1 %2 %3 %4 %5"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                               .arg(v->Figures().bars[s].color.name());
+            }
         out.sort();
         return out;
     }
 
     // The columns (point indexes) over which bars of a colour stand, from
-    // where the chart's scene draws them.
+    // where the chart draws them.
     QList<int> columnsOf(TFrameChart *p, const QColor &colour)
     {
-        QChart *chart = p->NenkanChart->chart();
-        const QRectF plot = chart->plotArea();
+        const TChartView *v = p->NenkanChart;
+        const QRectF plot = v->PlotArea();
         const int points = int(p->Series->Points.size());
         QList<int> out;
-        for (QGraphicsItem *item : p->NenkanChart->scene()->items()) {
-            auto *rect = dynamic_cast<QGraphicsRectItem *>(item);
-            if (!rect || !rect->isVisible() || rect->brush().color() != colour)
+        for (int s = 0; s < v->Figures().bars.size(); ++s) {
+            if (v->Figures().bars[s].color != colour)
                 continue;
-            const QRectF r = rect->mapRectToScene(rect->rect());
-            if (r.height() < 1 || r.width() < 1 || !plot.adjusted(-1, -1, 1, 1).contains(r))
-                continue;
-            const int column = int((r.center().x() - plot.left()) / (plot.width() / points));
-            if (!out.contains(column))
-                out << column;
+            for (int c = 0; c < v->Figures().categories.size(); ++c) {
+                const QRectF r = v->BarRect(s, c);
+                if (r.height() < 1 || r.width() < 1 || !plot.adjusted(-1, -1, 1, 1).contains(r))
+                    continue;
+                const int column = int((r.center().x() - plot.left()) / (plot.width() / points));
+                if (!out.contains(column))
+                    out << column;
+            }
         }
         std::sort(out.begin(), out.end());
         return out;
     }
 
-    // The chart drawn offscreen: pixels of the colour wanted inside the plot.
+    // The chart painted offscreen: pixels of the colour wanted inside the plot.
     int pixelsOf(TFrameChart *p, const QColor &colour)
     {
         const QImage image = p->NenkanChart->grab().toImage();
-        const QRect plot = p->NenkanChart->chart()->plotArea().toRect();
+        const QRect plot = p->NenkanChart->PlotArea().toRect();
         int n = 0;
         for (int y = plot.top(); y < plot.bottom(); ++y)
             for (int x = plot.left(); x < plot.right(); ++x)
@@ -167,44 +152,40 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
         return n;
     }
 
-    // Everything a drawing puts on the chart, in order: title, axes, each
-    // series with its sets (title, colours, values, selected bars), the
-    // sets kept off the chart and the legend.
+    // Everything a drawing puts on the chart, in order: title, categories,
+    // the value axis, each set (title, colours, values, marked bars) and
+    // line, the sets the page keeps, and the legend.
     QStringList drawn(TFrameChart *p)
     {
         QStringList out;
-        QChart *chart = p->NenkanChart->chart();
+        const TChartView *v = p->NenkanChart;
+        const TChartFigures &f = v->Figures();
         const TChartContents &s = *p->Series;
-        out << u"title "_s + chart->title();
-        if (s.CategoryAxis)
-            out << u"points "_s + s.CategoryAxis->categories().join(u'|');
-        if (s.ValueAxis)
-            out << u"range %1 %2 ticks %3"_s.arg(s.ValueAxis->min()).arg(s.ValueAxis->max()).arg(s.ValueAxis->tickCount());
-        auto setText = [](QBarSet *set) {
+        out << u"title "_s + f.title;
+        out << u"points "_s + f.categories.join(u'|');
+        const TChartAxis axis = v->ShownValueAxis();
+        out << u"range %1 %2 ticks %3"_s.arg(axis.min).arg(axis.max).arg(axis.tickCount);
+        auto setText = [](const TChartBarSet &set) {
             QStringList v;
-            for (double x : values(set))
+            for (double x : set.values)
                 v << QString::number(x);
-            QStringList selected;
-            for (int i : set->selectedBars())
-                selected << QString::number(i);
-            std::sort(selected.begin(), selected.end());
-            return u"set %1 %2 %3 [%4] sel %5"_s.arg(set->label(), set->color().name(), set->borderColor().name(),
-                                                    v.join(u','), selected.join(u','));
+            QStringList marked;
+            for (int i : set.marked)
+                marked << QString::number(i);
+            return u"set %1 %2 %3 [%4] marked %5 %6"_s.arg(set.label, set.color.name(), set.border.name(),
+                                                          v.join(u','), marked.join(u','), set.markedColor.name());
         };
-        for (QAbstractSeries *series : chart->series()) {
-            out << u"series %1 %2"_s.arg(int(series->type())).arg(series->name());
-            if (auto *bars = qobject_cast<QAbstractBarSeries *>(series))
-                for (QBarSet *set : bars->barSets())
-                    out << setText(set);
-            if (auto *line = qobject_cast<QLineSeries *>(series))
-                for (const QPointF &pt : line->points())
-                    out << u"point %1 %2"_s.arg(pt.x()).arg(pt.y());
+        for (const TChartBarSet &set : f.bars)
+            out << setText(set);
+        for (const TChartLine &line : f.lines) {
+            out << u"line %1 %2"_s.arg(line.name, line.color.name());
+            for (const QPointF &pt : line.points)
+                out << u"point %1 %2"_s.arg(pt.x()).arg(pt.y());
         }
-        for (const QList<QBarSet *> *sets : {&s.NegSeries, &s.PosSeries, &s.HorizSeries})
-            for (QBarSet *set : *sets)
+        for (const QList<TChartBarSet> *sets : {&s.NegSeries, &s.PosSeries, &s.HorizSeries})
+            for (const TChartBarSet &set : *sets)
                 out << u"kept "_s + setText(set);
-        for (QLegendMarker *m : chart->legend()->markers())
-            out << u"legend %1 %2"_s.arg(m->label()).arg(m->isVisible());
+        out << u"legend "_s + v->LegendEntries().join(u'|') + u" "_s + v->LegendNote();
         return out;
     }
 
@@ -221,12 +202,11 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
         fresh->Redraw();
         fresh->show();
         QVERIFY(QTest::qWaitForWindowExposed(fresh.get()));
-        // The legend hides what does not fit once it is laid out: both are.
         QTRY_COMPARE(drawn(p), drawn(fresh.get()));
         QVERIFY(!drawn(p).filter(u"set "_s).isEmpty());
         // And as many bars drawn, with a length, in the same places.
-        QTRY_COMPARE(visibleBars(p), visibleBars(fresh.get()));
-        QTRY_COMPARE(barPlaces(p), barPlaces(fresh.get()));
+        QCOMPARE(visibleBars(p), visibleBars(fresh.get()));
+        QCOMPARE(barPlaces(p), barPlaces(fresh.get()));
     }
 
     // More expense categories without figures, for a legend longer than the chart.
@@ -244,41 +224,27 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
         LoadHimokuCaches(db());
     }
 
-    QStringList listedEntries(TChartView *view)
-    {
-        QStringList names;
-        for (QLegendMarker *m : view->chart()->legend()->markers())
-            if (m->isVisible())
-                names << m->label();
-        return names;
-    }
-
-    // The legend's entry items by their text, each with whether it is listed.
-    QList<QPair<QGraphicsItem *, QString>> entryItems(TChartView *view)
-    {
-        QList<QPair<QGraphicsItem *, QString>> out;
-        for (QGraphicsItem *group : view->chart()->legend()->childItems())
-            for (QGraphicsItem *entry : group->childItems())
-                for (QGraphicsItem *text : entry->childItems())
-                    if (text->type() == QGraphicsTextItem::Type)
-                        out << qMakePair(entry, static_cast<QGraphicsTextItem *>(text)->toPlainText());
-        return out;
-    }
-
-    // Every listed entry is drawn inside the legend, above the note.
+    // Every listed entry is drawn inside the chart, above the note.
     bool entriesAboveTheNote(TChartView *view)
     {
-        const QRectF area = view->chart()->legend()->geometry();
-        const qreal noteTop = view->LegendNote() ? view->LegendNote()->sceneBoundingRect().top() : area.bottom();
-        for (const QString &name : listedEntries(view)) {
-            QRectF r;
-            for (const auto &[entry, text] : entryItems(view))
-                if (entry->isVisible() && text == name)
-                    r = entry->sceneBoundingRect();
-            if (r.isEmpty() || r.top() < area.top() || r.bottom() > noteTop + 1)
+        const QRectF note = view->LegendNoteRect();
+        const QRectF area(view->rect());
+        for (int i = 0; i < view->LegendEntries().size(); ++i) {
+            const QRectF r = view->LegendEntryRect(i);
+            if (!area.contains(r) || (!note.isEmpty() && r.bottom() > note.top()))
                 return false;
         }
-        return true;
+        return note.isEmpty() || area.contains(note);
+    }
+
+    // The index among the chart's sets of a category's listed set.
+    int shownSet(TFrameChart *p, const QString &label)
+    {
+        const QList<TChartBarSet> &bars = p->NenkanChart->Figures().bars;
+        for (int i = 0; i < bars.size(); ++i)
+            if (bars[i].listed && bars[i].label == label)
+                return i;
+        return -1;
     }
 
 private slots:
@@ -359,11 +325,11 @@ private slots:
         QCOMPARE(rows, 16);
         QCOMPARE(s.PosSeries.size(), rows);
         QCOMPARE(s.NegSeries.size(), rows);
-        QCOMPARE(s.PosSeries[0]->label(), u"食費"_s);
-        QCOMPARE(s.PosSeries[0]->color(), QColor(255, 0, 0));
-        QCOMPARE(s.NegSeries[0]->color(), QColor(255, 0, 0));
-        QCOMPARE(s.PosSeries[1]->label(), u"日用品"_s);
-        QCOMPARE(s.PosSeries[1]->color(), QColor(0, 255, 0));
+        QCOMPARE(s.PosSeries[0].label, u"食費"_s);
+        QCOMPARE(s.PosSeries[0].color, QColor(255, 0, 0));
+        QCOMPARE(s.NegSeries[0].color, QColor(255, 0, 0));
+        QCOMPARE(s.PosSeries[1].label, u"日用品"_s);
+        QCOMPARE(s.PosSeries[1].color, QColor(0, 255, 0));
         QCOMPARE(values(s.PosSeries[0]), months({{1, 10000}, {2, 9000}}));
         QCOMPARE(values(s.NegSeries[0]), months({{3, -1000}}));
         QCOMPARE(values(s.PosSeries[1]), months({{1, 2000}}));
@@ -371,26 +337,27 @@ private slots:
         QCOMPARE(s.ValueStore[1][1], Currency::fromInt(-500));
         // No category vanishes on the white plot: the white of row 8 has an
         // outline of another colour.
-        const QColor plot = p->NenkanChart->chart()->plotAreaBackgroundBrush().color();
-        QCOMPARE(s.PosSeries[8]->color(), plot);
-        for (QBarSet *set : s.PosSeries)
-            QVERIFY2(set->borderColor().lightness() < plot.lightness() - 40, qPrintable(set->label()));
-        // The negative sets stay out of the legend.
+        const QColor plot = p->NenkanChart->Look().plotBackground;
+        QCOMPARE(s.PosSeries[8].color, plot);
+        for (const TChartBarSet &set : s.PosSeries)
+            QVERIFY2(set.border.lightness() < plot.lightness() - 40, qPrintable(set.label));
+        // The negative sets stay out of the legend, which lists the
+        // categories from the last.
         p->show();
         QVERIFY(QTest::qWaitForWindowExposed(p));
         // Only the two negative sets with refunds are on the chart at all.
-        QCOMPARE(p->NenkanChart->chart()->legend()->markers().size(), rows + 2);
-        int shown = 0;
-        for (QLegendMarker *m : p->NenkanChart->chart()->legend()->markers())
-            shown += m->isVisible();
-        QCOMPARE(shown, rows);
+        QCOMPARE(p->NenkanChart->Figures().bars.size(), rows + 2);
+        const QStringList legend = p->NenkanChart->LegendEntries();
+        QCOMPARE(legend.size(), rows);
+        QCOMPARE(legend.first(), s.PosSeries.last().label);
+        QCOMPARE(legend.last(), u"食費"_s);
 
         // Yearly mode: ten years, labelled with the years.
         p->FrBtnNenji->SetDown(true);
         p->GetujiClick();
         QCOMPARE(p->Series->Points.size(), 10);
         QCOMPARE(p->Series->Points.last(), u"2026年"_s);
-        QCOMPARE(p->Series->PosSeries[0]->at(9), 18000.0); // 10,000 + 9,000 - 1,000
+        QCOMPARE(p->Series->PosSeries[0].value(9), 18000.0); // 10,000 + 9,000 - 1,000
         QCOMPARE(p->Series->Title, u"支出実績　期間発生額　暦日集計 　単位（円）"_s);
     }
 
@@ -406,8 +373,8 @@ private slots:
         QVERIFY(p->FiltersPending);
         p->ApplyFilters();
         QCOMPARE(p->Series->PosSeries.size(), 1);
-        QCOMPARE(p->Series->PosSeries[0]->label(), u"日用品"_s);
-        QCOMPARE(p->Series->PosSeries[0]->color(), QColor(0, 255, 0)); // its own row's colour
+        QCOMPARE(p->Series->PosSeries[0].label, u"日用品"_s);
+        QCOMPARE(p->Series->PosSeries[0].color, QColor(0, 255, 0)); // its own row's colour
         p->SetContent(ccIri);
         QCOMPARE(p->ChartHimoku, -1);
         QVERIFY(p->Series->PosSeries.isEmpty());
@@ -448,17 +415,17 @@ private slots:
         const TChartContents &s = *p->Series;
         QCOMPARE(s.Title, u"2026年度  月別 収支バランス　 単位（円）"_s);
         QCOMPARE(s.PosSeries.size(), 2);
-        QCOMPARE(s.PosSeries[0]->label(), u"収入実績"_s);
-        QCOMPARE(s.PosSeries[0]->color(), QColor(0, 0, 255));
-        QCOMPARE(s.PosSeries[1]->label(), u"支出実績"_s);
-        QCOMPARE(s.PosSeries[1]->color(), QColor(255, 0, 0));
+        QCOMPARE(s.PosSeries[0].label, u"収入実績"_s);
+        QCOMPARE(s.PosSeries[0].color, QColor(0, 0, 255));
+        QCOMPARE(s.PosSeries[1].label, u"支出実績"_s);
+        QCOMPARE(s.PosSeries[1].color, QColor(255, 0, 0));
         QCOMPARE(values(s.PosSeries[0]), months({{3, 300000}}));
         QCOMPARE(values(s.PosSeries[1]), months({{1, 12000}, {2, 8500}, {3, -1200}}));
         QVERIFY(s.LineSeries);
-        QCOMPARE(s.LineSeries->name(), u"収支差額"_s);
-        QCOMPARE(s.LineSeries->at(0).y(), -12000.0);
-        QCOMPARE(s.LineSeries->at(2).y(), 301200.0);
-        QCOMPARE(s.LineSeries->color(), QColor(255, 128, 192));
+        QCOMPARE(s.LineSeries->name, u"収支差額"_s);
+        QCOMPARE(s.LineSeries->points[0].y(), -12000.0);
+        QCOMPARE(s.LineSeries->points[2].y(), 301200.0);
+        QCOMPARE(s.LineSeries->color, QColor(255, 128, 192));
         p->SetHiritu(true);
         QVERIFY(!p->Series->LineSeries);
         QCOMPARE(p->Series->Title, u"2026年度  月別 収支バランス　 単位（％）"_s);
@@ -481,16 +448,16 @@ private slots:
                 bank = i;
         }
         QVERIFY(card >= 0 && bank >= 0);
-        QCOMPARE(s.PosSeries[card]->label(), u"クレジットカード"_s);
-        QCOMPARE(s.PosSeries[card]->color(), TChartContents::SeriesColor(card));
+        QCOMPARE(s.PosSeries[card].label, u"クレジットカード"_s);
+        QCOMPARE(s.PosSeries[card].color, TChartContents::SeriesColor(card));
         QCOMPARE(values(s.NegSeries[card]), months({{2, -6000}}));
         QCOMPARE(values(s.PosSeries[bank]), months({{3, 300000}}));
         QCOMPARE(s.ValueStore[card][1], Currency::fromInt(6000));
         p->NenkanChartClickSeries(s.NegSeries[card], 1, QPoint(50, 80));
         QCOMPARE(p->NenkanChart->LB_Bunrui->text(), u"クレジットカード: 6,000円"_s);
-        QCOMPARE(s.LineSeries->name(), u"資産・負債総合"_s);
+        QCOMPARE(s.LineSeries->name, u"資産・負債総合"_s);
         // Cash paid 10,000 + 2,000 in January: the net worth fell by 12,000.
-        QCOMPARE(s.LineSeries->at(0).y(), -12000.0);
+        QCOMPARE(s.LineSeries->points[0].y(), -12000.0);
     }
 
     // Budget against actual: rows from the last up, two horizontal sets; with
@@ -504,40 +471,45 @@ private slots:
         const TChartContents &s = *p->Series;
         QCOMPARE(s.Title, u"2026年度 1月 予算と使用実績　単位（円）"_s);
         QCOMPARE(s.HorizSeries.size(), 2);
-        QCOMPARE(s.HorizSeries[0]->label(), u"予算"_s);
-        QCOMPARE(s.HorizSeries[1]->label(), u"実績"_s);
-        const int n = s.HorizSeries[0]->count();
+        QCOMPARE(s.HorizSeries[0].label, u"予算"_s);
+        QCOMPARE(s.HorizSeries[1].label, u"実績"_s);
+        const int n = int(s.HorizSeries[0].values.size());
         QCOMPARE(n, 16);
         QCOMPARE(s.Points.last(), u"食費"_s);
         QCOMPARE(s.Points[n - 2], u"日用品"_s);
-        QCOMPARE(s.HorizSeries[0]->at(n - 1), 8000.0);
-        QCOMPARE(s.HorizSeries[1]->at(n - 1), 10000.0);
-        QCOMPARE(s.HorizSeries[0]->at(n - 2), 2000.0);
+        QCOMPARE(s.HorizSeries[0].value(n - 1), 8000.0);
+        QCOMPARE(s.HorizSeries[1].value(n - 1), 10000.0);
+        QCOMPARE(s.HorizSeries[0].value(n - 2), 2000.0);
 
         p->SetHiritu(true);
         const TChartContents &r = *p->Series;
         QCOMPARE(r.Title, u"2026年度 1月 予算に対する使用率　単位（％）"_s);
         QCOMPARE(r.HorizSeries.size(), 1);
-        QBarSet *set = r.HorizSeries[0];
-        QCOMPARE(set->label(), u"予算オーバー"_s);
-        QCOMPARE(set->at(n - 1), 125.0);
+        const TChartBarSet &set = r.HorizSeries[0];
+        QCOMPARE(set.label, u"予算オーバー"_s);
+        QCOMPARE(set.value(n - 1), 125.0);
         // Over budget red, as the legend names it; within budget blue.
         const QColor red(255, 0, 0), blue(0, 0, 255);
-        QCOMPARE(set->color(), red);
-        QCOMPARE(set->selectedColor(), blue);
-        QVERIFY(!set->isBarSelected(n - 1));
-        QCOMPARE(set->at(n - 2), 100.0);
-        QVERIFY(set->isBarSelected(n - 2));       // exactly 100: blue
-        const QList<QLegendMarker *> markers = p->NenkanChart->chart()->legend()->markers();
-        QCOMPARE(markers.size(), 1);
-        QCOMPARE(markers[0]->label(), u"予算オーバー"_s);
-        QCOMPARE(markers[0]->brush().color(), red);
+        QCOMPARE(set.color, red);
+        QCOMPARE(set.markedColor, blue);
+        QVERIFY(!set.marked.contains(n - 1));
+        QCOMPARE(set.value(n - 2), 100.0);
+        QVERIFY(set.marked.contains(n - 2)); // exactly 100: blue
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        TChartView *view = p->NenkanChart;
+        QCOMPARE(view->LegendEntries(), QStringList{u"予算オーバー"_s});
+        const QImage image = view->grab().toImage();
+        const QRectF entry = view->LegendEntryRect(0);
+        QCOMPARE(image.pixelColor(QPointF(entry.left() + 4, entry.center().y()).toPoint()), red);
+        QCOMPARE(image.pixelColor(view->BarRect(0, n - 1).center().toPoint()), red);
+        QCOMPARE(image.pixelColor(view->BarRect(0, n - 2).center().toPoint()), blue);
         // The share axis stands on round figures: 125% at most, 0 to 150 by 50.
-        QCOMPARE(r.ValueAxis->min(), 0.0);
-        QCOMPARE(r.ValueAxis->max(), 150.0);
-        QCOMPARE(r.ValueAxis->tickCount(), 4);
+        QCOMPARE(axisOf(p).min, 0.0);
+        QCOMPARE(axisOf(p).max, 150.0);
+        QCOMPARE(axisOf(p).tickCount, 4);
         QCOMPARE(r.Points[n - 3], u"住居費 予算無し"_s);
-        QCOMPARE(set->at(n - 3), 0.0);
+        QCOMPARE(set.value(n - 3), 0.0);
         p->NenkanChartClickSeries(set, n - 1, QPoint(40, 60));
         QCOMPARE(p->NenkanChart->LB_Bunrui->text(), u"食費: 125％"_s);
 
@@ -575,16 +547,16 @@ private slots:
         rename(Goods, u"食費"_s);
         const QStringList points = p->Series->Points;
         QCOMPARE(points.size(), n);
-        QCOMPARE(QSet<QString>(points.begin(), points.end()).size(), n);
         QCOMPARE(points[n - 2], u"食費"_s);
-        QCOMPARE(points[n - 1], u"食費"_s + QChar(0x200B));
-        QCOMPARE(p->Series->CategoryAxis->categories(), points);
-        QCOMPARE(p->Series->HorizSeries[0]->at(n - 2), 2000.0);
+        QCOMPARE(points[n - 1], u"食費"_s);
+        QCOMPARE(p->NenkanChart->Figures().categories, points);
+        QCOMPARE(p->Series->HorizSeries[0].value(n - 2), 2000.0);
+        QCOMPARE(p->Series->HorizSeries[0].value(n - 1), 8000.0);
 
         rename(Goods, u"雑貨"_s);
         QCOMPARE(p->Series->Points[n - 2], u"雑貨"_s);
         QCOMPARE(p->Series->Points[n - 1], u"食費"_s);
-        QCOMPARE(p->Series->CategoryAxis->categories(), p->Series->Points);
+        QCOMPARE(p->NenkanChart->Figures().categories, p->Series->Points);
     }
 
     // The click label: the stored amount, nothing for zero, the share among
@@ -627,54 +599,44 @@ private slots:
         QCOMPARE(p->Series->LineLabelText(3), QString());
     }
 
-    // Each content keeps its own chart: switched back, the content finds its
-    // chart and sets again, the view's scene holds the shown chart only, and
-    // a click on either chart reaches the value label.
-    void contentSwitchKeepsItsChart()
+    // A content switched back draws its own figures again at the view's new
+    // size, and a click on a bar of the expense chart, or on the accounts'
+    // line, shows its value where the mouse was.
+    void contentSwitchAndClicks()
     {
         TFrameChart *p = openPage(ccDeru);
         TChartView *view = p->NenkanChart;
-        QChart *expense = view->chart();
-        QGraphicsScene *expenseScene = view->scene();
-        const QList<QBarSet *> expenseSets = p->Series->PosSeries;
-        QVERIFY(!expenseSets.isEmpty());
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        const QStringList expense = drawn(p);
 
         p->SetContent(ccKouza);
-        QChart *accounts = view->chart();
-        QVERIFY(accounts != expense);
-        QVERIFY(!view->scene()->items().contains(expense));
-        QCOMPARE(expense->scene(), expenseScene);
-        // The view resized while the accounts show: the expense chart takes
-        // the new size when it is shown again.
-        p->show();
-        const QSize before = view->size();
-        view->resize(before + QSize(40, 30));
-        QCOMPARE(accounts->size(), QSizeF(view->size()));
-        QCOMPARE(p->Series->Chart(), accounts);
         QCOMPARE(p->Series->Content, int(ccKouza));
         QVERIFY(p->Series->LineSeries);
+        QVERIFY(view->Figures().title.contains(u"口座推移"_s));
+        const QSize before = view->size();
+        view->resize(before + QSize(40, 30));
         // Another year on the accounts, then back to the expense of 2026.
         p->ChangeMonth(2025, 1);
         p->ChangeMonth(2026, 1);
 
         p->SetContent(ccDeru);
-        QCOMPARE(view->chart(), expense);
-        QCOMPARE(view->scene(), expenseScene);
-        QCOMPARE(expense->size(), QSizeF(view->size()));
-        QCOMPARE(view->sceneRect(), expense->geometry());
-        QVERIFY(!view->scene()->items().contains(accounts));
-        QCOMPARE(p->Series->PosSeries, expenseSets);
+        QCOMPARE(drawn(p), expense);
         QCOMPARE(p->Series->Title, u"2026年度 支出実績　期間発生額　暦日集計 　単位（円）"_s);
         QCOMPARE(values(p->Series->PosSeries[0]), months({{1, 10000}, {2, 9000}}));
 
-        // A click on the expense chart, then on the accounts chart's line.
-        emit p->Series->BarSeries->clicked(0, p->Series->PosSeries[0]);
+        // A click on January's bar of 食費, then on the accounts' line.
+        const int food = shownSet(p, u"食費"_s);
+        QVERIFY(food >= 0);
+        const QPoint bar = view->BarRect(food, 0).center().toPoint();
+        QTest::mouseClick(view, Qt::LeftButton, {}, bar);
         QVERIFY(!view->LB_Bunrui->isHidden());
         QCOMPARE(view->LB_Bunrui->text(), u"食費: 10,000円"_s);
+        QCOMPARE(view->LB_Bunrui->geometry().bottomLeft(), bar - QPoint(0, 1));
+        QVERIFY(!view->IsZoomed());
         view->HideValueLabel();
         p->SetContent(ccKouza);
-        QVERIFY(p->Series->LineSeries);
-        emit p->Series->LineSeries->clicked(QPointF(0, -12000));
+        QTest::mouseClick(view, Qt::LeftButton, {}, view->PixelOf(0, -12000).toPoint());
         QCOMPARE(view->LB_Bunrui->text(), u"資産・負債総合: -12,000円"_s);
     }
 
@@ -688,35 +650,35 @@ private slots:
         TMySpeedButton *xFix = p->NenkanChart->MySpBtnXFix;
         QVERIFY(!yFix->isHidden());
         QVERIFY(xFix->isHidden());
-        const double max2026 = p->Series->ValueAxis->max();
+        const double max2026 = axisOf(p).max;
         // 12,000 stacked in January and 1,200 of refunds below zero in March,
         // with a tenth to spare, on round ticks.
         QCOMPARE(max2026, 15000.0);
-        QCOMPARE(p->Series->ValueAxis->min(), -5000.0);
+        QCOMPARE(axisOf(p).min, -5000.0);
         yFix->SetDown(true);
         p->ChangeMonth(2025, 1); // an empty year
-        QCOMPARE(p->Series->ValueAxis->max(), max2026);
+        QCOMPARE(axisOf(p).max, max2026);
         yFix->SetDown(false);
-        QCOMPARE(p->Series->ValueAxis->max(), 1000.0);
+        QCOMPARE(axisOf(p).max, 1000.0);
         p->ChangeMonth(2026, 1);
-        QCOMPARE(p->Series->ValueAxis->max(), max2026);
+        QCOMPARE(axisOf(p).max, max2026);
 
         yFix->SetDown(true);
         p->SetHiritu(true);
         QVERIFY(yFix->isHidden());
         QVERIFY(!yFix->down());
-        QCOMPARE(p->Series->ValueAxis->max(), 100.0);
+        QCOMPARE(axisOf(p).max, 100.0);
 
         // Budget contents freeze the bottom axis instead.
         p->SetHiritu(false);
         p->SetContent(ccDeruYosan);
         QVERIFY(yFix->isHidden());
         QVERIFY(!xFix->isHidden());
-        const double budgetMax = p->Series->ValueAxis->max();
+        const double budgetMax = axisOf(p).max;
         QCOMPARE(budgetMax, 15000.0); // 10,000 actual for 食費, on round ticks
         xFix->SetDown(true);
         p->StepMonth(true); // February: no budget, other actuals
-        QCOMPARE(p->Series->ValueAxis->max(), budgetMax);
+        QCOMPARE(axisOf(p).max, budgetMax);
     }
 
     // The page keeps the series of the content it shows and puts in only the
@@ -786,12 +748,12 @@ private slots:
         TFrameChart *p = openPage(ccDeru);
         p->show();
         QVERIFY(QTest::qWaitForWindowExposed(p));
-        const QList<qreal> range{p->Series->ValueAxis->min(), p->Series->ValueAxis->max()};
+        const QList<qreal> range{axisOf(p).min, axisOf(p).max};
         const QStringList before = barPlaces(p);
         p->ChangeMonth(2024, 1);
-        QCOMPARE((QList<qreal>{p->Series->ValueAxis->min(), p->Series->ValueAxis->max()}), range);
-        QCOMPARE(p->NenkanChart->chart()->series().size(), 1);
-        QCOMPARE(p->Series->BarSeries->count(), 18); // sixteen categories and two with refunds
+        QCOMPARE((QList<qreal>{axisOf(p).min, axisOf(p).max}), range);
+        QVERIFY(p->NenkanChart->Figures().lines.isEmpty());
+        QCOMPARE(p->NenkanChart->Figures().bars.size(), 18); // sixteen categories and two with refunds
         QVERIFY(barPlaces(p) != before);
         compareWithFresh(p, ccDeru, false);
     }
@@ -813,12 +775,12 @@ private slots:
         QCOMPARE(p->Series->Points.size(), 12);
         QTRY_COMPARE(columnsOf(p, food), QList<int>{11});
         QCOMPARE(columnsOf(p, goods), QList<int>{11});
-        const double top = p->Series->ValueAxis->max();
+        const double top = axisOf(p).max;
         for (int round = 0; round < 2; ++round) {
             QTest::mouseClick(p->FrBtnNenji, Qt::LeftButton);
             QCOMPARE(p->Series->Points.size(), 10);
             QCOMPARE(p->Series->Points.last(), u"2040年"_s);
-            QCOMPARE(p->Series->ValueAxis->max(), top);
+            QCOMPARE(axisOf(p).max, top);
             QTRY_COMPARE(columnsOf(p, food), QList<int>{9});
             QCOMPARE(columnsOf(p, goods), QList<int>{9});
             QTest::mouseClick(p->FrBtnGetuji, Qt::LeftButton);
@@ -847,7 +809,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(p));
         p->resize(900, 600);
         TChartView *view = p->NenkanChart;
-        auto listed = [&] { return listedEntries(view); };
+        auto listed = [&] { return view->LegendEntries(); };
         auto drawnAboveTheNote = [&] { return entriesAboveTheNote(view); };
         const int entries = int(p->Series->PosSeries.size());
         QCOMPARE(entries, 16 + 40);
@@ -856,16 +818,13 @@ private slots:
         // The only categories with a bar are listed.
         QVERIFY(listed().contains(u"食費"_s));
         QVERIFY(listed().contains(u"日用品"_s));
-        QVERIFY(view->LegendNote());
-        QCOMPARE(view->LegendNote()->text(), u"ほか %1 項目"_s.arg(view->LegendEntriesLeftOut()));
-        QVERIFY(view->LegendNote()->isVisible());
-        QVERIFY(view->chart()->geometry().contains(view->LegendNote()->sceneBoundingRect()));
-        QTRY_VERIFY(drawnAboveTheNote());
+        QCOMPARE(view->LegendNote(), u"ほか %1 項目"_s.arg(view->LegendEntriesLeftOut()));
+        QVERIFY(drawnAboveTheNote());
 
         p->resize(900, 2400);
         QTRY_COMPARE(view->LegendEntriesLeftOut(), 0);
         QCOMPARE(int(listed().size()), entries);
-        QVERIFY(!view->LegendNote());
+        QVERIFY(view->LegendNote().isEmpty());
         // Drawn again after a year without figures, the legend counts again.
         p->resize(900, 600);
         QTRY_VERIFY(view->LegendEntriesLeftOut() > 0);
@@ -874,21 +833,21 @@ private slots:
         QTRY_VERIFY(view->LegendEntriesLeftOut() > 0);
         QCOMPARE(int(listed().size()) + view->LegendEntriesLeftOut(), entries);
         QVERIFY(listed().contains(u"食費"_s));
-        QTRY_VERIFY(drawnAboveTheNote());
+        QVERIFY(drawnAboveTheNote());
         // Another content and back, with the room changed meanwhile: the
-        // chart's own legend keeps what it left out and lists it again.
+        // legend lists what it left out again.
         p->SetContent(ccKouza);
         p->resize(900, 2400);
         QTRY_COMPARE(view->LegendEntriesLeftOut(), 0);
         p->SetContent(ccDeru);
         QTRY_COMPARE(int(listed().size()), entries);
         QCOMPARE(view->LegendEntriesLeftOut(), 0);
-        QVERIFY(!view->LegendNote());
+        QVERIFY(view->LegendNote().isEmpty());
     }
 
     // A content drawn for the first time on a page in sight lists at once
     // what its legend holds, the same entries as a legend fitted again after
-    // a change of size, and never lays out the entries it leaves out.
+    // a change of size.
     void firstDrawingListsWhatFits()
     {
         addExpenseCategories(40);
@@ -901,20 +860,17 @@ private slots:
         const int entries = int(p->Series->PosSeries.size());
         QCOMPARE(entries, 16 + 40);
         QVERIFY(view->LegendEntriesLeftOut() > 0);
-        QCOMPARE(int(listedEntries(view).size()) + view->LegendEntriesLeftOut(), entries);
-        QVERIFY(listedEntries(view).contains(u"食費"_s));
-        QTRY_VERIFY(entriesAboveTheNote(view));
-        const QStringList listed = listedEntries(view);
-        for (const auto &[entry, text] : entryItems(view))
-            if (!listed.contains(text))
-                QVERIFY2(entry->boundingRect().isEmpty(), qPrintable(text));
-        QCOMPARE(view->LegendNote()->text(), u"ほか %1 項目"_s.arg(view->LegendEntriesLeftOut()));
+        QCOMPARE(int(view->LegendEntries().size()) + view->LegendEntriesLeftOut(), entries);
+        QVERIFY(view->LegendEntries().contains(u"食費"_s));
+        QVERIFY(entriesAboveTheNote(view));
+        const QStringList listed = view->LegendEntries();
+        QCOMPARE(view->LegendNote(), u"ほか %1 項目"_s.arg(view->LegendEntriesLeftOut()));
 
         p->resize(900, 2400);
         QTRY_COMPARE(view->LegendEntriesLeftOut(), 0);
         p->resize(900, 600);
-        QTRY_COMPARE(listedEntries(view), listed);
-        QTRY_VERIFY(entriesAboveTheNote(view));
+        QTRY_COMPARE(view->LegendEntries(), listed);
+        QVERIFY(entriesAboveTheNote(view));
     }
 
     // Each content drawn offscreen: not blank, and as many bars with a

@@ -1,38 +1,16 @@
-#include <QAbstractBarSeries>
-#include <QBarSet>
-#include <QGraphicsObject>
-#include <QAbstractAnimation>
-#include <QChart>
 #include <QLabel>
-#include <QValueAxis>
 #include <QtTest>
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
 #include "annual/NenSyukeiData.h"
 #include "app/MainForm.h"
-#include "chart/ChartView.h"
 #include "chart/FrameChart.h"
+#include "controls/ChartView.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The chart's animations that run now; Qt Charts keeps them on the items of
-// the chart's scene.
-int runningAnimations(TChartView *view)
-{
-    int running = 0;
-    for (QGraphicsItem *item : view->scene()->items())
-        if (QGraphicsObject *object = item->toGraphicsObject())
-            for (const QAbstractAnimation *a : object->findChildren<QAbstractAnimation *>())
-                running += a->state() == QAbstractAnimation::Running ? 1 : 0;
-    return running;
-}
-
-} // namespace
 
 // The グラフ page in the running program: picked from its tab on a book made
 // from the template, a bar clicked with the mouse shows its amount.
@@ -69,26 +47,22 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(page->isVisible());
         QCOMPARE(page->Content(), int(ccDeru));
-        QBarSet *food = page->Series->PosSeries.value(0);
-        QVERIFY(food);
-        QCOMPARE(food->label(), u"食費"_s);
-        int index = -1;
-        for (int i = 0; i < food->count(); ++i)
-            if (food->at(i) == 1234.0)
-                index = i;
+        QVERIFY(!page->Series->PosSeries.isEmpty());
+        const TChartBarSet &food = page->Series->PosSeries.first();
+        QCOMPARE(food.label, u"食費"_s);
+        const int index = int(food.values.indexOf(1234.0));
         QVERIFY(index >= 0);
 
         // The middle of the bar, as the user sees it.
         TChartView *view = page->NenkanChart;
-        QTRY_VERIFY(view->chart()->plotArea().height() > 50);
-        const QPointF inChart = view->chart()->mapToPosition(QPointF(index, 617), page->Series->BarSeries);
-        const QPoint at = view->mapFromScene(view->chart()->mapToScene(inChart));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(view->PlotArea().height() > 50);
+        const QPoint at = view->PixelOf(index, 617).toPoint();
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
         QTRY_VERIFY(view->LB_Bunrui->isVisible());
         QCOMPARE(view->LB_Bunrui->text(), u"食費: 1,234円"_s);
         QVERIFY(view->LabelTimer.isActive());
         // A click is no zoom.
-        QVERIFY(!view->chart()->isZoomed());
+        QVERIFY(!view->IsZoomed());
     }
 
     // A content clicked shows its drawing at once: no animation runs after
@@ -112,32 +86,33 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(page->isVisible());
         TChartView *view = page->NenkanChart;
-        QTRY_VERIFY(view->chart()->plotArea().height() > 50);
+        QTRY_VERIFY(view->PlotArea().height() > 50);
         for (int content : {int(ccIri), int(ccKouza), int(ccSyusi), int(ccDeruYosan), int(ccDeru)}) {
             QTest::mouseClick(page->NayouButtons->button(content), Qt::LeftButton);
             QCOMPARE(page->Content(), content);
             QCoreApplication::processEvents();
-            QVERIFY2(runningAnimations(view) == 0, qPrintable(QString::number(content)));
+            QVERIFY2(!view->ZoomAnimating(), qPrintable(QString::number(content)));
+            QCOMPARE(view->Figures().title, page->Series->Title);
         }
         page->YearEntered(QString::number(today.year() - 1));
         QCOMPARE(int(CurYear), today.year() - 1);
         QCoreApplication::processEvents();
-        QCOMPARE(runningAnimations(view), 0);
+        QVERIFY(!view->ZoomAnimating());
 
-        const QRectF plot = view->chart()->plotArea();
+        const QRectF plot = view->PlotArea();
         const auto at = [&](double x, double y) {
-            return view->mapFromScene(view->chart()->mapToScene(plot.topLeft() + QPointF(plot.width() * x,
-                                                                                        plot.height() * y)));
+            return (plot.topLeft() + QPointF(plot.width() * x, plot.height() * y)).toPoint();
         };
-        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at(0.2, 0.2));
-        QTest::mouseMove(view->viewport(), at(0.5, 0.5));
-        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at(0.6, 0.7));
-        QVERIFY(view->chart()->isZoomed());
-        QTRY_VERIFY(runningAnimations(view) > 0);
+        QTest::mousePress(view, Qt::LeftButton, {}, at(0.2, 0.2));
+        QTest::mouseMove(view, at(0.5, 0.5));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, at(0.6, 0.7));
+        QVERIFY(view->IsZoomed());
+        QVERIFY(view->ZoomAnimating());
 
         QTest::mouseClick(page->NayouButtons->button(ccIri), Qt::LeftButton);
         QCoreApplication::processEvents();
-        QCOMPARE(runningAnimations(view), 0);
+        QVERIFY(!view->ZoomAnimating());
+        QVERIFY(!view->IsZoomed());
     }
 
     // A drag over the plot area from top left to bottom right zooms the chart
@@ -152,35 +127,32 @@ private slots:
         QTRY_VERIFY(page->isVisible());
         TChartView *view = page->NenkanChart;
         const auto drag = [view](QPointF fromShare, QPointF toShare) {
-            const QRectF plot = view->chart()->plotArea();
+            const QRectF plot = view->PlotArea();
             const auto at = [&](QPointF share) {
-                return view->mapFromScene(view->chart()->mapToScene(
-                    plot.topLeft() + QPointF(plot.width() * share.x(), plot.height() * share.y())));
+                return (plot.topLeft() + QPointF(plot.width() * share.x(), plot.height() * share.y())).toPoint();
             };
-            QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at(fromShare));
-            QTest::mouseMove(view->viewport(), at((fromShare + toShare) / 2));
-            QTest::mouseMove(view->viewport(), at(toShare));
-            QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at(toShare));
+            QTest::mousePress(view, Qt::LeftButton, {}, at(fromShare));
+            QTest::mouseMove(view, at((fromShare + toShare) / 2));
+            QTest::mouseMove(view, at(toShare));
+            QTest::mouseRelease(view, Qt::LeftButton, {}, at(toShare));
         };
-        QTRY_VERIFY(view->chart()->plotArea().height() > 50);
-        QChart *expense = view->chart();
+        QTRY_VERIFY(view->PlotArea().height() > 50);
         drag({0.2, 0.2}, {0.6, 0.7});
-        QVERIFY(expense->isZoomed());
+        QVERIFY(view->IsZoomed());
         drag({0.6, 0.7}, {0.2, 0.2});
-        QVERIFY(!expense->isZoomed());
+        QVERIFY(!view->IsZoomed());
 
+        // The budget's value axis is the bottom one: a zoom narrows it too.
         page->SetContent(ccDeruYosan);
-        QChart *budget = view->chart();
-        QVERIFY(budget != expense);
-        QTRY_VERIFY(budget->plotArea().height() > 50);
-        const auto span = [page] { return page->Series->ValueAxis->max() - page->Series->ValueAxis->min(); };
+        QVERIFY(!view->IsZoomed());
+        QTRY_VERIFY(view->PlotArea().height() > 50);
+        const auto span = [view] { return view->ShownValueAxis().max - view->ShownValueAxis().min; };
         const double whole = span();
         drag({0.1, 0.1}, {0.5, 0.5});
-        QVERIFY(budget->isZoomed());
-        QVERIFY(!expense->isZoomed());
+        QVERIFY(view->IsZoomed());
         const double zoomed = span();
         QVERIFY(zoomed < whole * 0.6);
-        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->rect().center());
+        QTest::mouseClick(view, Qt::RightButton, {}, view->rect().center());
         QVERIFY(span() > zoomed * 1.5);
     }
 };

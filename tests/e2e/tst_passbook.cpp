@@ -4,11 +4,11 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QValueAxis>
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
 #include "WorkbookReader.h"
+#include "controls/ChartView.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "journal/FrameDeru.h"
@@ -104,6 +104,33 @@ private slots:
         QCOMPARE(MeisaiClt(*DatMod)->fieldByName(u"DATANO"_s)->asInteger(), 500);
     }
 
+    // A click on the balance line puts the register on the last line of the
+    // day clicked, and the date line on that day.
+    void chartClickChoosesTheDay()
+    {
+        TFrameKouzaSyukei *page = openPage();
+        QVERIFY(page);
+        page->SelectOverviewCell(page->PnlGaiyo->HyouSisan, 1, cashRowOf(page));
+        QTRY_VERIFY(page->Register->IsOpen() && page->RegisterCode == 100);
+        TChartView *chart = page->PnlMeisai->NenkanChart;
+        QTRY_VERIFY(chart->isVisible() && chart->PlotArea().height() > 20);
+        const double today = double(QDate::currentDate().toJulianDay());
+        // The first day, before the period: the brought-forward line.
+        const QList<TChartDay> &days = page->PnlMeisai->ChartDays;
+        QVERIFY(days.size() >= 2);
+        const double first = double(days.first().Day.toJulianDay());
+        QVERIFY(first < today);
+        QTest::mouseClick(chart, Qt::LeftButton, {}, chart->PixelOf(first, days.first().Balance.toDouble()).toPoint());
+        QCOMPARE(page->CurrentRegisterRow(), 0);
+        QCOMPARE(chart->Figures().marker.x, first);
+
+        QTest::mouseClick(chart, Qt::LeftButton, {}, chart->PixelOf(today, -1234).toPoint());
+        QCOMPARE(page->CurrentRegisterRow(), page->Register->rowCount() - 1);
+        QCOMPARE(page->Register->Rows()[page->CurrentRegisterRow()].DataNo, 500);
+        QCOMPARE(chart->Figures().marker.x, today);
+        QCOMPARE(chart->Figures().marker.y, -1234.0);
+    }
+
     // The balance chart's value axis reaches a tenth past the highest and
     // lowest balance (both counted from 0) in whole thousands, and no further;
     // its ticks stand on round amounts.
@@ -135,11 +162,12 @@ private slots:
         QTRY_VERIFY(page->Register->IsOpen() && page->RegisterCode == 100);
         QVERIFY(!page->PnlMeisai->ChartDays.isEmpty());
         QCOMPARE(page->PnlMeisai->ChartDays.first().Balance, Currency::fromInt(opening));
-        QCOMPARE(page->PnlMeisai->AxisY->min(), bottom);
-        QCOMPARE(page->PnlMeisai->AxisY->max(), top);
-        QCOMPARE(page->PnlMeisai->AxisY->tickType(), QValueAxis::TicksDynamic);
-        QCOMPARE(page->PnlMeisai->AxisY->tickAnchor(), 0.0);
-        const double step = page->PnlMeisai->AxisY->tickInterval();
+        const TChartAxis axis = page->PnlMeisai->NenkanChart->ShownValueAxis();
+        QCOMPARE(axis.min, bottom);
+        QCOMPARE(axis.max, top);
+        QCOMPARE(axis.tickAnchor, 0.0);
+        const double step = axis.tickInterval;
+        QVERIFY(step > 0);
         const double power = std::pow(10.0, std::floor(std::log10(step)));
         QVERIFY2(QList<double>({1, 2, 2.5, 5}).contains(step / power), qPrintable(QString::number(step)));
         QVERIFY((top - bottom) / step <= 5.0);

@@ -17,8 +17,8 @@
 #include "annual/FrameNenSyusi.h"
 #include "chooser/FrameSelecter.h"
 #include "annual/NenSyusiPrints.h"
-#include "chart/ChartView.h"
 #include "chart/FrameChart.h"
+#include "controls/ChartView.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FloatSpinEdit.h"
 #include "engine/MasterCodes.h"
@@ -119,6 +119,20 @@ class TestTablePrint : public QObject, public JournalPageDriver
         preview->StartPage = 1;
         preview->EndPage = qMax(1, preview->PageCount);
         return preview->PrintPages() && QFile::exists(file);
+    }
+
+    // The overview's cash register, chosen in the assets table.
+    static void openCashRegister(TFrameKouzaSyukei *page)
+    {
+        page->SetView(0);
+        QTRY_VERIFY(page->PnlGaiyo->HyouSisan->rowCount() > 2);
+        int cashRow = -1;
+        for (int r = 2; r < page->PnlGaiyo->HyouSisan->rowCount(); ++r)
+            if (page->PnlGaiyo->HyouSisan->cells(0, r).trimmed() == u"現金"_s)
+                cashRow = r;
+        QVERIFY(cashRow > 0);
+        page->SelectOverviewCell(page->PnlGaiyo->HyouSisan, 1, cashRow);
+        QTRY_VERIFY(page->Register->IsOpen());
     }
 
     // Words of a page that are exactly text.
@@ -290,6 +304,7 @@ private slots:
         auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo));
         QVERIFY(page);
         QTRY_VERIFY(page->PnlMeisai->NenkanChart && page->PnlMeisai->NenkanChart->isVisible());
+        openCashRegister(page);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"chart.pdf"_s);
         {
@@ -320,6 +335,13 @@ private slots:
         QCOMPARE(outside, 0);
         const QString footer = PdfReader::text(file).simplified();
         QVERIFY2(footer.contains(u"Print "_s + QDate::currentDate().toString(u"yy.M.d"_s)), qPrintable(footer));
+        // The chart's own texts are text on paper: its title, the first day
+        // under the bottom axis and the date line's note.
+        const TChartFigures &drawn = page->PnlMeisai->NenkanChart->Figures();
+        QVERIFY(!drawn.title.isEmpty());
+        QVERIFY(drawn.marker.shown);
+        for (const QString &text : {drawn.title, drawn.xAxis.LabelOf(drawn.xAxis.min), drawn.marker.text})
+            QVERIFY2(footer.contains(text.simplified()), qPrintable(text + u" in "_s + footer));
 
         // グラフを印刷 on the page's menu opens the same preview on that chart.
         bool seen = false;
@@ -368,6 +390,19 @@ private slots:
             for (int x = 0; x < img.width(); ++x)
                 drawn += qGray(img.pixel(x, y)) < 200;
         QVERIFY2(drawn > 200, qPrintable(QString::number(drawn)));
+        // Searchable as on the screen: the title's words, the months under
+        // the bars, the legend's categories and the value axis's figures,
+        // each as the characters drawn.
+        const TChartFigures &figures = page->NenkanChart->Figures();
+        QStringList wanted = figures.title.split(QChar(0x3000), Qt::SkipEmptyParts);
+        wanted << figures.categories.first() << figures.categories.last() << page->NenkanChart->LegendEntries();
+        for (double tick : figures.valueAxis.Ticks())
+            wanted << figures.valueAxis.LabelOf(tick);
+        QVERIFY(wanted.contains(u"食費"_s));
+        QVERIFY(wanted.contains(u"12月"_s));
+        const QString text = PdfReader::text(file);
+        for (const QString &word : std::as_const(wanted))
+            QVERIFY2(text.contains(word.trimmed()), qPrintable(word + u" in "_s + text));
     }
 
     // 通帳, detail view: the detail table under the period's title with rows
@@ -569,14 +604,7 @@ private slots:
         QVERIFY(window->SelectPage(TPageNo::Tutyo));
         auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo));
         QVERIFY(page);
-        page->SetView(0);
-        QTRY_VERIFY(page->PnlGaiyo->HyouSisan->rowCount() > 2);
-        int cashRow = -1;
-        for (int r = 2; r < page->PnlGaiyo->HyouSisan->rowCount(); ++r)
-            if (page->PnlGaiyo->HyouSisan->cells(0, r).trimmed() == u"現金"_s)
-                cashRow = r;
-        QVERIFY(cashRow > 0);
-        page->SelectOverviewCell(page->PnlGaiyo->HyouSisan, 1, cashRow);
+        openCashRegister(page);
         QTRY_VERIFY(page->Register->IsOpen() && page->Register->Rows().size() >= 2);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"register.pdf"_s);

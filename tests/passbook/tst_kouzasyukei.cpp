@@ -6,10 +6,10 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "controls/ChartView.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FloatEdit.h"
 #include "controls/FrameBtn.h"
-#include <QLineSeries>
 #include "dialogs/ModalForm.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
@@ -488,7 +488,7 @@ private slots:
         printMenu->close();
         QCOMPARE(entries, (QStringList{u"表を印刷"_s, u"明細を印刷"_s, u"グラフを印刷"_s, u"表をエクセルへ"_s,
                                        u"明細をエクセルへ"_s}));
-        QCOMPARE(page.PnlMeisai->Series1->count(), 29);
+        QCOMPARE(page.PnlMeisai->NenkanChart->Figures().lines.value(0).points.size(), 29);
 
         // The adjustment from the page: booked, then shown at once.
         ModalForms::push([](QDialog &d) {

@@ -232,16 +232,17 @@ private slots:
     }
 
     // The text map is mended where it stands: only destination codes of
-    // radicals the report face draws like ideographs change, sources, other
-    // codes and codes past the basic plane stay, and the file keeps its length.
+    // radicals the report face draws like ideographs (and of the point it
+    // draws like the katakana middle dot) change, sources, other codes and
+    // codes past the basic plane stay, and the file keeps its length.
     void textMapRepairedInPlace()
     {
         const QByteArray before = "stream\n"
-                                  "3 beginbfchar\n<0001> <2F47>\n<2F49> <0041>\n<0002> <2f49>\nendbfchar\n"
+                                  "4 beginbfchar\n<0001> <2F47>\n<2F49> <0041>\n<0002> <2f49>\n<0008> <2027>\nendbfchar\n"
                                   "2 beginbfrange\n<0003> <0004> [<2F47> <D840DC00>]\n<0005> <0006> <2F49>\nendbfrange\n"
                                   "<0007> <2F47>\nendstream\n";
         const QByteArray after = "stream\n"
-                                 "3 beginbfchar\n<0001> <65E5>\n<2F49> <0041>\n<0002> <6708>\nendbfchar\n"
+                                 "4 beginbfchar\n<0001> <65E5>\n<2F49> <0041>\n<0002> <6708>\n<0008> <30FB>\nendbfchar\n"
                                  "2 beginbfrange\n<0003> <0004> [<65E5> <D840DC00>]\n<0005> <0006> <6708>\nendbfrange\n"
                                  "<0007> <2F47>\nendstream\n";
         QTemporaryDir dir;
