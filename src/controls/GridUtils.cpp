@@ -1,5 +1,7 @@
 #include "controls/GridUtils.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QFont>
 #include <QHeaderView>
@@ -71,4 +73,30 @@ void SetShapeBtnColors(TShapeBtn *button, const QColor &color, const QColor &dow
     button->setShadowWallColor(shadowWallColor);
     button->setUpEdgeColor(upEdgeColor);
     button->setHotColor(hotColor);
+}
+
+QList<int> GiveWayWidths(QList<int> widths, const QList<bool> &mayShrink, int lastFigure, int room, int least)
+{
+    int need = 0;
+    int slack = 0;
+    for (int c = 0; c <= lastFigure && c < widths.size(); ++c) {
+        need += widths[c];
+        if (mayShrink[c])
+            slack += std::max(0, widths[c] - least);
+    }
+    const int excess = std::min(need - room, slack);
+    if (excess <= 0)
+        return widths;
+    int taken = 0;
+    int seen = 0;
+    for (int c = 0; c <= lastFigure && c < widths.size(); ++c) {
+        if (!mayShrink[c] || widths[c] <= least)
+            continue;
+        // Shares are cut from the running sum so they add up to the excess.
+        seen += widths[c] - least;
+        const int upTo = int(qint64(excess) * seen / slack);
+        widths[c] -= upTo - taken;
+        taken = upTo;
+    }
+    return widths;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QString>
 
 class QAction;
@@ -25,3 +26,9 @@ void AlternateColumnColors(TMyDBGrid *grid, const QColor &a, const QColor &b);
 void SetShapeBtnColors(TShapeBtn *button, const QColor &color, const QColor &downColor, const QColor &downEdgeColor,
                        const QColor &shadowCornerColor, const QColor &shadowWallColor, const QColor &upEdgeColor,
                        const QColor &hotColor);
+// Column widths that fit `room`: the columns that may give way (names) and
+// stand before the last figure give up width, each in proportion to what it
+// has above `least`, until everything up to that figure fits. Dates and
+// figures keep their widths, and so do the columns past the last figure,
+// which the user reaches by scrolling.
+QList<int> GiveWayWidths(QList<int> widths, const QList<bool> &mayShrink, int lastFigure, int room, int least);

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "controls/FrameBtn.h"
+#include "controls/GridUtils.h"
 #include "controls/MyDBGrid.h"
 #include "controls/MyDateTimePicker.h"
 #include "controls/MySpeedButton.h"
@@ -170,37 +171,6 @@ bool isFigure(const QString &field)
 {
     return isMoney(field) || field.compare(u"QUANTITY"_s, Qt::CaseInsensitive) == 0
            || field.compare(u"COUNTVALUE"_s, Qt::CaseInsensitive) == 0;
-}
-
-// Widths that fit `room`: the columns that may give way (names) and stand
-// before the last figure give up width, each in proportion to what it has
-// above `least`, until everything up to that figure fits. Dates and figures
-// keep their widths, and so do the columns past the last figure, which the
-// user reaches by scrolling.
-QList<int> giveWay(QList<int> widths, const QList<bool> &mayShrink, int lastFigure, int room, int least)
-{
-    int need = 0;
-    int slack = 0;
-    for (int c = 0; c <= lastFigure && c < widths.size(); ++c) {
-        need += widths[c];
-        if (mayShrink[c])
-            slack += std::max(0, widths[c] - least);
-    }
-    const int excess = std::min(need - room, slack);
-    if (excess <= 0)
-        return widths;
-    int taken = 0;
-    int seen = 0;
-    for (int c = 0; c <= lastFigure && c < widths.size(); ++c) {
-        if (!mayShrink[c] || widths[c] <= least)
-            continue;
-        // Shares are cut from the running sum so they add up to the excess.
-        seen += widths[c] - least;
-        const int upTo = int(qint64(excess) * seen / slack);
-        widths[c] -= upTo - taken;
-        taken = upTo;
-    }
-    return widths;
 }
 
 void showAmount(QLabel *label, const QString &caption, Currency amount)
@@ -652,8 +622,8 @@ void TFrameTyuSyutu::fitColumns(int result)
     }
     // A name keeps room for its first two characters.
     const int least = grid->fontMetrics().horizontalAdvance(u"食費"_s) + 10;
-    const QList<int> widths = giveWay(m_designedWidths[result], mayShrink, lastFigure,
-                                      grid->viewport()->width(), least);
+    const QList<int> widths =
+        GiveWayWidths(m_designedWidths[result], mayShrink, lastFigure, grid->viewport()->width(), least);
     for (int c = 0; c < columns.size(); ++c) {
         if (columns[c].width == widths[c])
             continue;

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaObject>
@@ -127,9 +126,14 @@ void TFrameKouzaSyukei::buildUi()
         cond->addWidget(new QLabel(label, PnlBarJyouken));
         auto *c = new QComboBox(PnlBarJyouken);
         c->setEditable(true);
-        c->setMinimumWidth(110);
+        // Sized by a short name, not by the longest of the book's thousands
+        // of items and shops: the bar must fit half a small window. The boxes
+        // share what room there is.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(4);
+        c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         c->addItem(AllChoiceText);
-        cond->addWidget(c);
+        cond->addWidget(c, 1);
         return c;
     };
     CmbBoxHinmei = combo(u"品名"_s);
@@ -137,7 +141,6 @@ void TFrameKouzaSyukei::buildUi()
     CmbBoxPerson = combo(u"使用者"_s);
     FrBtnReCalc = KouzaSyukeiLook::makeButton(u"再集計"_s, PnlBarJyouken);
     cond->addWidget(FrBtnReCalc);
-    cond->addStretch(1);
     PnlBarJyouken->hide();
     left->addWidget(PnlBarJyouken);
 
@@ -347,7 +350,7 @@ void TFrameKouzaSyukei::connectRegister()
     });
     connect(r->NenkanChart, &TChartView::LineClicked, this,
             [this](int, const QPointF &value, const QPoint &) { chartClicked(value); });
-    connect(r->DBGridMeisai->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+    connect(r, &TKouzaRegisterPanel::columnWidthsSet, this, [this] {
         if (!m_loading)
             PnlMeisai->SaveColumnWidths();
     });
@@ -362,6 +365,7 @@ void TFrameKouzaSyukei::InitPage()
     ClrTabCntHyou->FillYearsAndMonths(Data.Nendo, Data.Getudo);
     loadLayout();
     m_loading = false;
+    placeSplit();
     RefreshPage();
 }
 
@@ -372,9 +376,6 @@ void TFrameKouzaSyukei::loadLayout()
         RegIni ? RegIni->ReadOrWriteBool(KouzaSyukeiLook::settingsSection(), u"ChartShow"_s, true) : true;
     PnlMeisai->MySpBtnChart->SetDown(chart);
     PnlMeisai->PnlChart->setVisible(chart);
-    const int total = qMax(600, width());
-    const int leftWidth = KouzaSyukeiLook::readInt(u"PnlLeftWidth"_s, total / 2);
-    Split->setSizes({leftWidth, qMax(200, total - leftWidth)});
     const int chartHeight = KouzaSyukeiLook::readInt(u"ChartHeight"_s, 220);
     PnlMeisai->Splitter1->setSizes({qMax(200, height() - chartHeight), chartHeight});
 }
@@ -412,6 +413,23 @@ bool TFrameKouzaSyukei::LeavePage()
 void TFrameKouzaSyukei::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    placeSplit();
+}
+
+void TFrameKouzaSyukei::placeSplit()
+{
+    // The halves are placed once the page is shown with its size and its
+    // register's column widths read. Unless the user placed the splitter
+    // before, the register takes the width of its columns up to the shop and
+    // the tables the rest; in a small window the splitter keeps what each
+    // half needs.
+    if (m_splitPlaced || m_loading || !isVisible())
+        return;
+    m_splitPlaced = true;
+    const int total = Split->width() - Split->handleWidth();
+    const int leftWidth =
+        KouzaSyukeiLook::readInt(u"PnlLeftWidth"_s, std::max(total / 3, total - PnlMeisai->PreferredWidth()));
+    Split->setSizes({leftWidth, std::max(0, total - leftWidth)});
 }
 
 void TFrameKouzaSyukei::fillConditionCombos()

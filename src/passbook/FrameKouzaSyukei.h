@@ -152,6 +152,7 @@ private:
     void chartClicked(const QPointF &point);
     void registerRowChanged();
     void loadLayout();
+    void placeSplit();
     Database *book() const;
     void schedule();
 
@@ -159,5 +160,6 @@ private:
     bool m_filled = false;
     bool m_yearMonthReady = false;
     bool m_scheduled = false;
+    bool m_splitPlaced = false;
     QString m_registerTitle;
 };

@@ -1,5 +1,7 @@
 #include "passbook/KouzaDetailPanel.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -188,10 +190,17 @@ void TKouzaDetailPanel::Fill(const TKouzaSyukeiData &data)
             HyouSyousai->setValue(col, 11, k.ZenbuZan - k.KensakuZan);
         }
     }
+    // Every account's column is as wide as the widest figure of the table
+    // (at least a common one), so no figure is cut; the accounts that do not
+    // fit are scrolled to.
     const QFontMetrics fm(HyouSyousai->font());
+    int figure = fm.horizontalAdvance(u"123456789012"_s);
+    for (int c = 1; c < HyouSyousai->colCount(); ++c)
+        for (int r = 3; r < rows; ++r)
+            figure = std::max(figure, fm.horizontalAdvance(HyouSyousai->displayText(c, r)));
     HyouSyousai->model()->setColWidth(0, fm.horizontalAdvance(u"クレジット残高"_s) + 8);
     for (int c = 1; c < HyouSyousai->colCount(); ++c)
-        HyouSyousai->model()->setColWidth(c, fm.horizontalAdvance(u"123456789012"_s) + 8);
+        HyouSyousai->model()->setColWidth(c, figure + 8);
     HyouSyousai->setStopDrawCell(false);
     HyouSyousai->viewport()->update();
 }

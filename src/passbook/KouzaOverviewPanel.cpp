@@ -1,7 +1,10 @@
 #include "passbook/KouzaOverviewPanel.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -33,7 +36,7 @@ TKouzaOverviewPanel::TKouzaOverviewPanel(QWidget *parent) : QWidget(parent)
     g->addLayout(dates);
     FrBtnAllGaku = makeButton(u"全財産合計"_s, this, 5);
     FrBtnAllGaku->setAllowAllUp(true);
-    FrBtnAllGaku->setMinimumWidth(260);
+    FrBtnAllGaku->setMinimumWidth(AllGakuLeast);
     auto *allRow = new QHBoxLayout;
     allRow->addStretch(1);
     allRow->addWidget(FrBtnAllGaku);
@@ -65,6 +68,7 @@ TKouzaOverviewPanel::TKouzaOverviewPanel(QWidget *parent) : QWidget(parent)
         t->model()->onSelectCell = [this, t](int col, int row, bool &) { emit cellClicked(t, col, row); };
         t->model()->onFixSelect = [this, t](int col, int row, bool &) { emit cellClicked(t, col, row); };
         tables->addWidget(t, 1);
+        t->viewport()->installEventFilter(this);
     }
     g->addLayout(tables, 1);
 }
@@ -77,6 +81,40 @@ void TKouzaOverviewPanel::Fill(const TKouzaSyukeiData &data, int view)
     HyouSisan->setCells(0, 0, view == 0 ? u"資産"_s : u"収入"_s);
     HyouFusai->setCells(0, 0, view == 0 ? u"負債"_s : u"支出"_s);
     FrBtnAllGaku->setText((view == 0 ? u"全財産合計　"_s : u"年度内収支　"_s) + KingakuToStr(left - right) + u" 円"_s);
+    // The button's caption holds the figure: it is never cut.
+    FrBtnAllGaku->setMinimumWidth(
+        std::max(AllGakuLeast, FrBtnAllGaku->fontMetrics().horizontalAdvance(FrBtnAllGaku->text()) + 24));
+}
+
+bool TKouzaOverviewPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        for (TCurrencyGrid *t : {HyouSisan, HyouFusai})
+            if (watched == t->viewport())
+                fitColumns(t);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TKouzaOverviewPanel::fitColumns(TCurrencyGrid *grid)
+{
+    CurrencyGridModel *m = grid->model();
+    if (m->colCount() < 2)
+        return;
+    // The figures take the width of the widest (at least of a common one);
+    // the names take what they leave, down to their first two characters,
+    // and scroll beside them when even that does not fit.
+    const QFontMetrics fm(grid->font());
+    const int room = 2 * m->charOffset() + 2;
+    int figure = fm.horizontalAdvance(u"123,456,789,012"_s);
+    for (int r = 0; r < grid->rowCount(); ++r)
+        figure = std::max(figure, fm.horizontalAdvance(grid->displayText(1, r)));
+    figure += room;
+    const int least = fm.horizontalAdvance(u"現金"_s) + room;
+    const int names = std::max(least, grid->viewport()->width() - figure - 2 * m->gridLineWidth());
+    if (m->colWidth(1) != figure)
+        m->setColWidth(1, figure);
+    if (m->colWidth(0) != names)
+        m->setColWidth(0, names);
 }
 
 void TKouzaOverviewPanel::fillTable(const TKouzaSyukeiData &data, int view, TCurrencyGrid *grid, TCellInfoArray &cells,
@@ -135,9 +173,7 @@ void TKouzaOverviewPanel::fillTable(const TKouzaSyukeiData &data, int view, TCur
     grid->setValue(1, 1, total);
     for (auto [c, r] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 0}})
         grid->setCellAlignment(c, r, CellAlignment::taCenter);
-    const QFontMetrics fm(grid->font());
-    grid->model()->setColWidth(0, fm.horizontalAdvance(u"クレジット残高　　"_s));
-    grid->model()->setColWidth(1, fm.horizontalAdvance(u"123,456,789,012"_s));
+    fitColumns(grid);
     grid->setStopDrawCell(false);
     grid->viewport()->update();
 }

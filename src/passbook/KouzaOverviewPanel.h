@@ -51,7 +51,15 @@ signals:
     // A cell of a table was selected or clicked.
     void cellClicked(TCurrencyGrid *grid, int col, int row);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The figures' column as wide as its widest figure, the names' column
+    // the rest of the table.
+    static void fitColumns(TCurrencyGrid *grid);
+    static constexpr int AllGakuLeast = 260;
+
     void fillTable(const TKouzaSyukeiData &data, int view, TCurrencyGrid *grid, TCellInfoArray &cells, bool side,
                    Currency &total);
 };

@@ -1,23 +1,30 @@
 #include "passbook/KouzaRegisterPanel.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "controls/BevelLabel.h"
 #include "controls/ChartView.h"
+#include "controls/ElidedLabel.h"
 #include "controls/FrameBtn.h"
+#include "controls/GridUtils.h"
 #include "controls/MySpeedButton.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "passbook/KouzaRegister.h"
 #include "passbook/KouzaRegisterDelegate.h"
 #include "passbook/KouzaSyukeiLook.h"
+#include "passbook/KouzaTotalsBar.h"
 
 using namespace Qt::StringLiterals;
 using namespace KouzaSyukeiLook;
@@ -37,12 +44,14 @@ int64_t thousandsOfATenthMore(Currency amount, bool up)
 
 } // namespace
 
-TKouzaRegisterPanel::TKouzaRegisterPanel(TKouzaRegister *model, QWidget *parent) : QWidget(parent)
+TKouzaRegisterPanel::TKouzaRegisterPanel(TKouzaRegister *model, QWidget *parent) : QWidget(parent), m_model(model)
 {
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     auto *titles = new QHBoxLayout;
-    LbKouzaName = new QLabel(this);
+    // A long name gives way in a narrow window; the period beside it stays
+    // whole.
+    LbKouzaName = new TElidedLabel(this);
     QFont titleFont = LbKouzaName->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
@@ -98,25 +107,26 @@ TKouzaRegisterPanel::TKouzaRegisterPanel(TKouzaRegister *model, QWidget *parent)
     DBGridMeisai->verticalHeader()->setDefaultSectionSize(DBGridMeisai->fontMetrics().height() + 6);
     DBGridMeisai->setAlternatingRowColors(false);
     gv->addWidget(DBGridMeisai, 1);
+    // Fitted widths are the window's, not the user's: only a width the user
+    // drags becomes the column's own (and is what SaveColumnWidths keeps).
+    connect(DBGridMeisai->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+        if (m_fitting || col >= m_designedWidths.size())
+            return;
+        m_designedWidths[col] = size;
+        emit columnWidthsSet();
+    });
+    DBGridMeisai->viewport()->installEventFilter(this);
+    connect(model, &QAbstractItemModel::modelReset, this, &TKouzaRegisterPanel::fitColumns);
 
-    PnlKingaku = new QWidget(gridPart);
-    auto *k = new QHBoxLayout(PnlKingaku);
-    k->setContentsMargins(0, 2, 0, 2);
-    auto box = [this, k](QLabel *label) {
-        k->addWidget(label);
-        auto *b = new TBevelLabel(PnlKingaku);
-        b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        b->setMinimumWidth(90);
-        k->addWidget(b);
-        return b;
-    };
-    BvlbKuriGaku = box(new QLabel(u"繰越残高"_s, PnlKingaku));
-    LbKari = new QLabel(u"入金"_s, PnlKingaku);
-    BvlbIriGaku = box(LbKari);
-    LbKasi = new QLabel(u"出金"_s, PnlKingaku);
-    BvlbDeruGaku = box(LbKasi);
-    BvlbSaGaku = box(new QLabel(u"差額"_s, PnlKingaku));
-    BvlbZanGaku = box(new QLabel(u"残額"_s, PnlKingaku));
+    auto *totals = new TKouzaTotalsBar(gridPart);
+    PnlKingaku = totals;
+    BvlbKuriGaku = totals->addFigure(new QLabel(u"繰越残高"_s));
+    LbKari = new QLabel(u"入金"_s);
+    BvlbIriGaku = totals->addFigure(LbKari);
+    LbKasi = new QLabel(u"出金"_s);
+    BvlbDeruGaku = totals->addFigure(LbKasi);
+    BvlbSaGaku = totals->addFigure(new QLabel(u"差額"_s));
+    BvlbZanGaku = totals->addFigure(new QLabel(u"残額"_s));
     gv->addWidget(PnlKingaku);
     Splitter1->addWidget(gridPart);
 
@@ -137,6 +147,9 @@ TKouzaRegisterPanel::TKouzaRegisterPanel(TKouzaRegister *model, QWidget *parent)
     Splitter1->addWidget(PnlChart);
     Splitter1->setStretchFactor(0, 3);
     Splitter1->setStretchFactor(1, 2);
+    // Lower than this, as under the tables in a window 600 pixels high, the
+    // chart cuts its axis' figures to "…".
+    PnlChart->setMinimumHeight(150);
     v->addWidget(Splitter1, 1);
 }
 
@@ -165,18 +178,104 @@ void TKouzaRegisterPanel::LoadColumnWidths()
                                                               "アイスクリーム缶詰あ", "税", "12,345,678",
                                                               "12,345,678", "9,012,345,678", "セブンイレブン",
                                                               "共同社"};
+    m_designedWidths.clear();
     for (int c = 0; c < TKouzaRegister::ColumnCount; ++c) {
         const int def = fm.horizontalAdvance(QString::fromUtf8(samples[c])) + 8;
-        DBGridMeisai->setColumnWidth(
-            c, readInt(u"Tutyou"_s + QString::fromLatin1(TKouzaRegister::FieldNames[c]), def));
+        m_designedWidths << readInt(u"Tutyou"_s + QString::fromLatin1(TKouzaRegister::FieldNames[c]), def);
     }
+    fitColumns();
 }
 
 void TKouzaRegisterPanel::SaveColumnWidths()
 {
-    for (int c = 0; c < TKouzaRegister::ColumnCount; ++c)
+    for (int c = 0; c < TKouzaRegister::ColumnCount && c < m_designedWidths.size(); ++c)
         if (!DBGridMeisai->isColumnHidden(c))
-            writeInt(u"Tutyou"_s + QString::fromLatin1(TKouzaRegister::FieldNames[c]), DBGridMeisai->columnWidth(c));
+            writeInt(u"Tutyou"_s + QString::fromLatin1(TKouzaRegister::FieldNames[c]), m_designedWidths[c]);
+}
+
+int TKouzaRegisterPanel::PreferredWidth() const
+{
+    int width = 10;
+    for (int c = 0; c <= TKouzaRegister::ColShop && c < m_designedWidths.size(); ++c)
+        width += m_designedWidths[c];
+    return width;
+}
+
+QList<int> TKouzaRegisterPanel::columnWidths(bool fitWidth) const
+{
+    // The figure columns take the widest figure of the open register. The
+    // widest text of a column is that of its highest or of its lowest amount
+    // (the minus sign), so only those two are measured, not every line.
+    Currency inLow, inHigh, outLow, outHigh, leftLow, leftHigh;
+    for (const TRegisterRow &r : m_model->Rows()) {
+        leftLow = std::min(leftLow, r.Balance);
+        leftHigh = std::max(leftHigh, r.Balance);
+        if (r.DataNo == 0)
+            continue;
+        if (r.Direction != 2) {
+            inLow = std::min(inLow, r.Kingaku);
+            inHigh = std::max(inHigh, r.Kingaku);
+        }
+        if (r.Direction != 1) {
+            outLow = std::min(outLow, r.Kingaku);
+            outHigh = std::max(outHigh, r.Kingaku);
+        }
+    }
+    const QFontMetrics fm(DBGridMeisai->font());
+    const auto need = [&fm](Currency low, Currency high) {
+        // The delegate draws 2 pixels in from either side; one more spares
+        // the grid line.
+        return std::max(fm.horizontalAdvance(KingakuToStr(low)), fm.horizontalAdvance(KingakuToStr(high))) + 6;
+    };
+    // The header keeps no column narrower than its least section.
+    QList<int> widths = m_designedWidths;
+    for (int &w : widths)
+        w = std::max(w, DBGridMeisai->horizontalHeader()->minimumSectionSize());
+    widths[TKouzaRegister::ColKariGaku] = std::max(widths[TKouzaRegister::ColKariGaku], need(inLow, inHigh));
+    widths[TKouzaRegister::ColKasiGaku] = std::max(widths[TKouzaRegister::ColKasiGaku], need(outLow, outHigh));
+    widths[TKouzaRegister::ColZanGaku] = std::max(widths[TKouzaRegister::ColZanGaku], need(leftLow, leftHigh));
+    if (!fitWidth)
+        return widths;
+    // In a narrow register the names before the balance give way, down to
+    // their first two characters, so that the balance is seen whole.
+    QList<bool> mayShrink(TKouzaRegister::ColumnCount, false);
+    for (int c : {TKouzaRegister::ColKari, TKouzaRegister::ColKasi, TKouzaRegister::ColHinmei})
+        mayShrink[c] = !DBGridMeisai->isColumnHidden(c);
+    return GiveWayWidths(widths, mayShrink, TKouzaRegister::ColZanGaku, DBGridMeisai->viewport()->width(),
+                         fm.horizontalAdvance(u"食費"_s) + 8);
+}
+
+void TKouzaRegisterPanel::setColumnWidths(const QList<int> &widths)
+{
+    m_fitting = true;
+    for (int c = 0; c < TKouzaRegister::ColumnCount; ++c)
+        if (DBGridMeisai->columnWidth(c) != widths[c])
+            DBGridMeisai->setColumnWidth(c, widths[c]);
+    m_fitting = false;
+}
+
+void TKouzaRegisterPanel::fitColumns()
+{
+    if (m_designedWidths.size() == TKouzaRegister::ColumnCount)
+        setColumnWidths(columnWidths(true));
+}
+
+void TKouzaRegisterPanel::WithPrintWidths(const std::function<void()> &work)
+{
+    if (m_designedWidths.size() != TKouzaRegister::ColumnCount) {
+        work();
+        return;
+    }
+    setColumnWidths(columnWidths(false));
+    const auto refit = qScopeGuard([this] { fitColumns(); });
+    work();
+}
+
+bool TKouzaRegisterPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBGridMeisai->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TKouzaRegisterPanel::SelectRow(const TKouzaRegister &reg, int row)

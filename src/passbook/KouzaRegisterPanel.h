@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDate>
 #include <QList>
 #include <QWidget>
@@ -36,9 +38,18 @@ public:
     // for a subject that grows on the credit side.
     void ShowTotals(const TKouzaRegister &reg);
     void ClearTotals();
-    // The register's column widths as the user left them (or to fit a sample).
+    // The register's column widths as the user left them (or to fit a
+    // sample). A narrow register shows its names narrower and a large figure
+    // widens its column, but what is kept is what the user set.
     void LoadColumnWidths();
     void SaveColumnWidths();
+    // The width that shows the register's columns up to the shop as the
+    // user set them.
+    int PreferredWidth() const;
+    // Runs work with the columns as the user set them, the figures' widened
+    // to the widest figure: a print lays out from them, not from names a
+    // narrow window squeezed. Fitted to the window again afterwards.
+    void WithPrintWidths(const std::function<void()> &work);
     // Makes a row current and scrolls it into view.
     void SelectRow(const TKouzaRegister &reg, int row);
     // The current row; -1 when none.
@@ -82,4 +93,23 @@ public:
     // the bottom axis) with the date line as its marker.
     TChartView *NenkanChart = nullptr;
     QList<TChartDay> ChartDays;
+
+signals:
+    // The user gave a column another width.
+    void columnWidthsSet();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The user's widths with the figure columns widened to their widest
+    // figure; with fitWidth the names give way to the register's width.
+    QList<int> columnWidths(bool fitWidth) const;
+    void setColumnWidths(const QList<int> &widths);
+    // Fits the register's columns to its width and figures.
+    void fitColumns();
+
+    TKouzaRegister *m_model = nullptr;
+    QList<int> m_designedWidths;
+    bool m_fitting = false;
 };

@@ -49,8 +49,12 @@ void PrintTutyoReport(TFrameKouzaSyukei *page)
         return;
     }
     TFormLrpPreView preview(page, lpTutyo);
-    if (TFrameAutoLightRep *report =
-            preview.BuildGridReport(page->PnlMeisai->DBGridMeisai, TKouzaRegister::ColZanGaku, TKouzaRegister::ColHinmei)) {
+    TFrameAutoLightRep *report = nullptr;
+    page->PnlMeisai->WithPrintWidths([&] {
+        report = preview.BuildGridReport(page->PnlMeisai->DBGridMeisai, TKouzaRegister::ColZanGaku,
+                                         TKouzaRegister::ColHinmei);
+    });
+    if (report) {
         const QString title = page->PnlMeisai->LbKouzaName->text();
         report->ItTitle->SetText(title);
         report->ItBottomTitle->SetText(title);

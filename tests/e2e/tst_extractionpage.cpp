@@ -185,7 +185,9 @@ private slots:
         QVERIFY(whole());
         QVERIFY(PrintThroughPreview(p->findChild<QAction *>(u"MenuDeruPrint"_s), wide).printed);
         const auto amountHead = [](const QString &file) {
-            const PdfReader::Word *w = PdfReader::pages(file).value(0).find(u"金額"_s);
+            // The word points into its page, which must outlive it.
+            const PdfReader::Page page = PdfReader::pages(file).value(0);
+            const PdfReader::Word *w = page.find(u"金額"_s);
             return w ? w->box.left() : -1.0;
         };
         QVERIFY(amountHead(wide) > 0);

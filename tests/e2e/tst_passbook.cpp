@@ -2,14 +2,20 @@
 
 #include <QLabel>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableView>
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "PdfReader.h"
+#include "PreviewPrint.h"
 #include "WorkbookReader.h"
+#include "controls/BevelLabel.h"
 #include "controls/ChartView.h"
 #include "controls/CurrencyGrid.h"
+#include "controls/ElidedLabel.h"
 #include "controls/FrameBtn.h"
 #include "journal/FrameDeru.h"
 #include "passbook/FrameKouzaSyukei.h"
@@ -27,17 +33,23 @@ class TestPassbook : public QObject, public JournalPageDriver
 {
     Q_OBJECT
 
-    // 現金 (100) pays 1,234 for 食費 (107) today, entered on the expense page.
-    void addExpense()
+    // A line of today, as the journal pages write one.
+    void addLine(int dataNo, qint64 amount, int kari, int kasi)
     {
         Database db;
         db.open(folder + u"/PomuZenitData.db"_s);
         db.exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, PERSONCODE, "
                 "KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
-                "VALUES (500, 0, '%1', 1234, 1, 0, 0, 0, 107, 100, 0, 0, 0, 1, 1, 2, 0)"_s
-                    .arg(QDate::currentDate().toString(Qt::ISODate)));
-        db.exec(u"UPDATE AutoInc SET MAXNO = 500 WHERE NAME = 'master.db'"_s);
+                "VALUES (%1, 0, '%2', %3, 1, 0, 0, 0, %4, %5, 0, 0, 0, 1, 1, 2, 0)"_s.arg(dataNo)
+                    .arg(QDate::currentDate().toString(Qt::ISODate))
+                    .arg(amount)
+                    .arg(kari)
+                    .arg(kasi));
+        db.exec(u"UPDATE AutoInc SET MAXNO = %1 WHERE NAME = 'master.db'"_s.arg(dataNo));
     }
+
+    // 現金 (100) pays 1,234 for 食費 (107) today, entered on the expense page.
+    void addExpense() { addLine(500, 1234, 107, 100); }
 
     TFrameKouzaSyukei *openPage()
     {
@@ -73,6 +85,86 @@ class TestPassbook : public QObject, public JournalPageDriver
         return 0;
     }
 
+    // What of the page a user cannot read whole at the window's present
+    // size, one line each; empty when every figure shows whole. The cells of
+    // the money tables draw their text charOffset in from either side, the
+    // register's 2 pixels.
+    static QStringList cutFigures(TFrameKouzaSyukei *page)
+    {
+        QStringList cut;
+        const auto wholeIn = [&cut](const QFontMetrics &fm, const QString &text, int room, const QString &where) {
+            if (fm.horizontalAdvance(text) > room)
+                cut << u"%1: \"%2\" in %3 px"_s.arg(where, text).arg(room);
+        };
+        if (page->View != 2) {
+            TFrameBtn *all = page->PnlGaiyo->FrBtnAllGaku;
+            wholeIn(all->fontMetrics(), all->text(), all->width(), u"FrBtnAllGaku"_s);
+            for (TCurrencyGrid *g : {page->PnlGaiyo->HyouSisan, page->PnlGaiyo->HyouFusai}) {
+                const QFontMetrics fm(g->font());
+                const int room = g->model()->colWidth(1) - 2 * g->model()->charOffset();
+                for (int r = 0; r < g->rowCount(); ++r)
+                    wholeIn(fm, g->displayText(1, r), room, g->objectName());
+                const QRect figures = g->cellRect(1, 0);
+                if (figures.isEmpty() || figures.right() >= g->viewport()->width())
+                    cut << u"%1: figures at %2 px in %3 px"_s.arg(g->objectName())
+                               .arg(figures.right())
+                               .arg(g->viewport()->width());
+            }
+        } else {
+            TCurrencyGrid *g = page->ClrTabCntHyou->HyouSyousai;
+            const QFontMetrics fm(g->font());
+            for (int c = 1; c < g->colCount(); ++c)
+                for (int r = 3; r < g->rowCount(); ++r)
+                    wholeIn(fm, g->displayText(c, r), g->model()->colWidth(c) - 2 * g->model()->charOffset(),
+                            u"HyouSyousai"_s);
+            const QRect first = g->cellRect(1, 3);
+            if (first.isEmpty() || first.right() >= g->viewport()->width())
+                cut << u"HyouSyousai: the first account at %1 px in %2 px"_s.arg(first.right())
+                           .arg(g->viewport()->width());
+        }
+
+        QTableView *grid = page->PnlMeisai->DBGridMeisai;
+        const QFontMetrics fm(grid->font());
+        for (int c : {TKouzaRegister::ColKariGaku, TKouzaRegister::ColKasiGaku, TKouzaRegister::ColZanGaku})
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                wholeIn(fm, grid->model()->index(r, c).data().toString(), grid->columnWidth(c) - 4,
+                        u"register column %1"_s.arg(c));
+        const int balanceEnd =
+            grid->columnViewportPosition(TKouzaRegister::ColZanGaku) + grid->columnWidth(TKouzaRegister::ColZanGaku);
+        if (balanceEnd > grid->viewport()->width())
+            cut << u"register: 残金 ends at %1 px in %2 px"_s.arg(balanceEnd).arg(grid->viewport()->width());
+
+        QLabel *period = page->PnlMeisai->LbGetudo;
+        wholeIn(period->fontMetrics(), period->text(), period->contentsRect().width(), u"LbGetudo"_s);
+        if (page->PnlMeisai->LbKouzaName->geometry().intersects(period->geometry()))
+            cut << u"the register's name covers its period"_s;
+
+        // The totals bar: every box holds its figure, no caption covers a
+        // box, and the bar lies inside the register.
+        QWidget *bar = page->PnlMeisai->PnlKingaku;
+        QList<QRect> captions, boxes;
+        for (QLabel *l : bar->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+            if (auto *box = qobject_cast<TBevelLabel *>(l)) {
+                wholeIn(box->fontMetrics(), box->text(), box->textRect().width(), u"totals"_s);
+                boxes << box->geometry();
+            } else {
+                captions << l->geometry();
+                wholeIn(l->fontMetrics(), l->text(), l->contentsRect().width(), u"totals caption"_s);
+            }
+            if (!bar->rect().contains(l->geometry()))
+                cut << u"totals: \"%1\" outside the bar"_s.arg(l->text());
+        }
+        for (const QRect &c : std::as_const(captions))
+            for (const QRect &b : std::as_const(boxes))
+                if (c.intersects(b))
+                    cut << u"totals: a caption covers a box"_s;
+        if (captions.size() != 5 || boxes.size() != 5)
+            cut << u"totals: %1 captions and %2 boxes"_s.arg(captions.size()).arg(boxes.size());
+        if (!bar->parentWidget()->rect().contains(bar->geometry()))
+            cut << u"totals: the bar is cut by the register"_s;
+        return cut;
+    }
+
 private slots:
     void init()
     {
@@ -80,6 +172,106 @@ private slots:
         addExpense();
     }
     void cleanup() { dropWorld(); }
+
+    // A small laptop's window (1059×600) and the testers' (1500×950) in every
+    // view: the page never makes the window wider than that, and with the
+    // figures of a long-kept book (eleven digits) and an account named with
+    // twenty characters, every amount of the tables, the register, its
+    // totals and the grand total shows whole; names give way in the small
+    // window and show whole in the large one.
+    void staysWholeInSmallAndLargeWindows_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<bool>("conditions"); // 条件集計 pressed: its bar shown
+        QTest::addColumn<bool>("below");      // ↓ pressed: the register under the tables
+        QTest::addColumn<bool>("print");      // 明細を印刷 in both windows
+        QTest::newRow("資産概要") << 0 << false << false << false;
+        QTest::newRow("収支概要") << 1 << false << false << false;
+        QTest::newRow("口座詳細") << 2 << false << false << true;
+        QTest::newRow("条件集計") << 0 << true << false << false;
+        QTest::newRow("明細を下に") << 2 << false << true << false;
+    }
+    void staysWholeInSmallAndLargeWindows()
+    {
+        QFETCH(int, view);
+        QFETCH(bool, conditions);
+        QFETCH(bool, below);
+        QFETCH(bool, print);
+        const QString longName = u"家族みんなで使う共用の財布と小銭入れ口座"_s;
+        QCOMPARE(longName.size(), 20);
+        addLine(501, 98765432100, 100, 101); // 給与 into 現金
+        {
+            Database db;
+            db.open(folder + u"/PomuZenitData.db"_s);
+            db.exec(u"UPDATE Himoku SET NAME = '%1', SYOKIZAN = -1234567890 WHERE CODE = 100"_s.arg(longName));
+        }
+        TFrameKouzaSyukei *page = openPage();
+        QVERIFY(page);
+        window->resize(1059, 600);
+        TFrameBtn *viewButton = view == 0 ? page->FrBtnGaiyo : view == 1 ? page->FrBtnSyusi : page->FrBtnSyousai;
+        QTest::mouseClick(viewButton, Qt::LeftButton);
+        QCOMPARE(page->View, view);
+        if (conditions) {
+            QTest::mouseClick(page->FrBtnJyouken, Qt::LeftButton);
+            QVERIFY(page->PnlBarJyouken->isVisible());
+        }
+        if (below) {
+            QTest::mouseClick(page->PnlMeisai->SpBtnMeisaiPnl, Qt::LeftButton);
+            QCOMPARE(page->Split->orientation(), Qt::Vertical);
+        }
+        QTRY_VERIFY(page->Register->IsOpen());
+        // The figures that need the room: the opening balance in the totals,
+        // the salary in the register's 入金 (or in the income table).
+        const auto showsLargeFigures = [page] {
+            for (TBevelLabel *b : page->PnlMeisai->PnlKingaku->findChildren<TBevelLabel *>())
+                if (b->text().contains(u"1,234,567,890"_s) || b->text().contains(u"98,765,432,100"_s))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(showsLargeFigures());
+
+        QVERIFY2(window->minimumSizeHint().width() <= 1059,
+                 qPrintable(QString::number(window->minimumSizeHint().width())));
+        QTRY_COMPARE(window->size(), QSize(1059, 600));
+        QTRY_VERIFY2(cutFigures(page).isEmpty(), qPrintable(cutFigures(page).join(u"\n"_s)));
+        // The paper has the register's columns as the user set them, whatever
+        // the window squeezed.
+        QTemporaryDir dir;
+        const QString small = dir.filePath(u"small.pdf"_s), large = dir.filePath(u"large.pdf"_s);
+        QAction *printRegister = page->findChild<QAction *>(u"MenuPrintMeisai"_s);
+        QVERIFY(printRegister);
+        if (print)
+            QVERIFY(PrintThroughPreview(printRegister, small).printed);
+
+        window->resize(1500, 950);
+        QTRY_COMPARE(window->size(), QSize(1500, 950));
+        QTRY_VERIFY2(cutFigures(page).isEmpty(), qPrintable(cutFigures(page).join(u"\n"_s)));
+        if (print) {
+            QVERIFY(PrintThroughPreview(printRegister, large).printed);
+            const PdfReader::Page smallPage = PdfReader::pages(small).value(0);
+            const PdfReader::Page largePage = PdfReader::pages(large).value(0);
+            for (const QString &heading : {u"品名"_s, u"残金"_s}) {
+                const PdfReader::Word *inSmall = smallPage.find(heading);
+                const PdfReader::Word *inLarge = largePage.find(heading);
+                QVERIFY2(inSmall && inLarge, qPrintable(heading));
+                QCOMPARE(qRound(inSmall->box.left()), qRound(inLarge->box.left()));
+            }
+        }
+        auto *title = qobject_cast<TElidedLabel *>(page->PnlMeisai->LbKouzaName);
+        QVERIFY(title);
+        if (view == 2) {
+            QCOMPARE(title->text(), longName + u" の明細"_s);
+            QTRY_COMPARE(title->shownText(), title->text());
+        } else {
+            for (TCurrencyGrid *g : {page->PnlGaiyo->HyouSisan, page->PnlGaiyo->HyouFusai}) {
+                const QFontMetrics fm(g->font());
+                for (int r = 0; r < g->rowCount(); ++r)
+                    QVERIFY2(fm.horizontalAdvance(g->cells(0, r)) + 2 * g->model()->charOffset() <=
+                                 g->model()->colWidth(0),
+                             qPrintable(g->cells(0, r)));
+            }
+        }
+    }
 
     void registerAndJump()
     {
