@@ -8,6 +8,7 @@
 
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
+#include "engine/MasterTotals.h"
 #include "engine/RecordNumbers.h"
 #include "imexport/ImportRun.h"
 #include "platform/db/Currency.h"
@@ -102,6 +103,9 @@ int TImportRun::SaveRows()
             if (goodCount > 1)
                 RecordNumbers::SetDataNo(m_db, QStringLiteral("Master.DB"), nextDataNo + goodCount - 1);
         }
+        // The lines are added to the book's kept totals in one go at the end
+        // rather than one by one as they are written.
+        TMasterTotalsAppend keptTotals(m_db);
         Statement ins(m_db, QStringLiteral(
                                 "INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, "
                                 "PERSONCODE, KARISIDE, KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, "
@@ -155,6 +159,7 @@ int TImportRun::SaveRows()
             ins.bind(18, ZeiConvert.ZeiOf(std::max(0, r.entry(fZEIATUKAI))));
             ins.exec();
         }
+        keptTotals.finish();
         tr.commit();
     }
     // Only now, with the lines in the book, do the entries take their codes.
