@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include <QDate>
@@ -184,6 +185,11 @@ private:
     void buildTitles(int year);
     void buildPeriods(Database *db, int year);
     void sumJournal(Database &db);
+    // The buckets from firstBucket on, between the sorted edges, from the
+    // book's kept totals, each through add(row, group, bucket, amount);
+    // false when the book has none in place.
+    bool sumKeptTotals(Database &db, const QList<QDate> &edges, int firstBucket,
+                       const std::function<void(TNenSyukeiRec &, int, int, Currency)> &add);
     void finish();
 };
 
