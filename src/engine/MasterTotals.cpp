@@ -123,6 +123,10 @@ void addAll(Database &db, const TotalsMap &totals)
                          "VALUES (?, ?, ?, ?, 0, 0)"_s.arg(table));
     Statement update(db, u"UPDATE %1 SET KARIGAKU = KARIGAKU + ?, KASIGAKU = KASIGAKU + ? WHERE KIND = ? AND "
                          "PERIOD = ? AND CODE = ? AND RESERVED = ?"_s.arg(table));
+    // A row whose lines have gone is taken away, so that a book emptied of
+    // years of lines reads no rows of them.
+    Statement drop(db, u"DELETE FROM %1 WHERE KIND = ? AND PERIOD = ? AND CODE = ? AND RESERVED = ? AND "
+                       "KARIGAKU = 0 AND KASIGAKU = 0"_s.arg(table));
     for (const auto &[key, sums] : totals) {
         if (sums.zero())
             continue;
@@ -134,6 +138,11 @@ void addAll(Database &db, const TotalsMap &totals)
         update.bind(2, sums.credit);
         bindKey(update, 3, key);
         update.exec();
+        if (sums.debit < 0 || sums.credit < 0) {
+            drop.reset();
+            bindKey(drop, 1, key);
+            drop.exec();
+        }
     }
 }
 

@@ -31,8 +31,9 @@ class Database;
 //   KARIGAKU   the sum of the amounts of the lines with CODE as their debit
 //              code, in ten-thousandths
 //   KASIGAKU   the same for the credit code
-// A line counts in its year's row and in its month's row. A row may be left
-// at zero when its lines go.
+// A line counts in its year's row and in its month's row. A row whose lines
+// have all gone is taken away (left at zero only when lines of amount 0 stay
+// or another's amounts came back to it).
 //
 // The names of the tables and triggers are in platform/db/KeptTotalsNames.h.
 namespace MasterTotals {
