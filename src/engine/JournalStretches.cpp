@@ -1,6 +1,7 @@
 #include "engine/JournalStretches.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QSet>
 
@@ -42,9 +43,13 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
     m_stretches = n + 1;
 
     QList<QByteArray> texts;
+    // Each edge's year and month, in the edges' order (so sorted too).
+    std::vector<qint64> years, months;
     QSet<qint64> edgeYears, edgeMonths;
     for (const QDate &e : std::as_const(edges)) {
         texts << e.toString(Qt::ISODate).toLatin1();
+        years.push_back(e.year());
+        months.push_back(monthOf(e));
         edgeYears << e.year();
         edgeMonths << monthOf(e);
     }
@@ -55,24 +60,31 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
     };
     // A year or a month no date cuts lies wholly after the dates before it.
     const auto stretchOfYear = [&](qint64 year) {
-        return int(std::count_if(edges.cbegin(), edges.cend(), [year](const QDate &e) { return e.year() < year; }));
+        return int(std::lower_bound(years.cbegin(), years.cend(), year) - years.cbegin());
     };
     const auto stretchOfMonth = [&](qint64 month) {
-        return int(std::count_if(edges.cbegin(), edges.cend(), [month](const QDate &e) { return monthOf(e) < month; }));
+        return int(std::lower_bound(months.cbegin(), months.cend(), month) - months.cbegin());
     };
-    // stretch -1: no date.
-    const auto add = [&](qint64 code, bool debit, int stretch, qint64 amount) {
-        if (amount == 0)
+    // One code's debit and credit into a stretch; stretch -1: no date.
+    const auto addSides = [&](qint64 code, int stretch, qint64 debit, qint64 credit) {
+        if (debit == 0 && credit == 0)
             return;
         TCodeStretches &c = m_codes[code];
         if (stretch < 0) {
-            (debit ? c.UndatedDebit : c.UndatedCredit) += amount;
+            c.UndatedDebit += debit;
+            c.UndatedCredit += credit;
             return;
         }
-        QList<qint64> &sums = debit ? c.Debit : c.Credit;
-        if (sums.isEmpty())
-            sums.resize(m_stretches);
-        sums[stretch] += amount;
+        for (auto [sums, amount] : {std::pair{&c.Debit, debit}, std::pair{&c.Credit, credit}}) {
+            if (amount == 0)
+                continue;
+            if (sums->isEmpty())
+                sums->resize(m_stretches);
+            (*sums)[stretch] += amount;
+        }
+    };
+    const auto add = [&](qint64 code, bool debit, int stretch, qint64 amount) {
+        addSides(code, stretch, debit ? amount : 0, debit ? 0 : amount);
     };
     // The months a date cuts: their rows' sums, less what is read of their lines.
     QHash<qint64, MonthSums> cut;
@@ -80,35 +92,31 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
     const QString table = KeptTotalsNames::table();
     const QString booked = includeReserved ? QString() : u" AND RESERVED = 0"_s;
     {
-        Statement years(db, u"SELECT PERIOD, CODE, KARIGAKU, KASIGAKU FROM %1 WHERE KIND = 0%2"_s.arg(table, booked));
-        while (years.next()) {
-            const qint64 year = years.intValue(0);
+        Statement rows(db, u"SELECT PERIOD, CODE, KARIGAKU, KASIGAKU FROM %1 WHERE KIND = 0%2"_s.arg(table, booked));
+        while (rows.next()) {
+            const qint64 year = rows.intValue(0);
             if (edgeYears.contains(year))
                 continue;
-            const int s = stretchOfYear(year);
-            add(years.intValue(1), true, s, years.intValue(2));
-            add(years.intValue(1), false, s, years.intValue(3));
+            addSides(rows.intValue(1), stretchOfYear(year), rows.intValue(2), rows.intValue(3));
         }
     }
     {
         // The years a date falls in, by their months.
-        Statement months(db, u"SELECT PERIOD, CODE, KARIGAKU, KASIGAKU FROM %1 WHERE KIND = 1 AND PERIOD BETWEEN ? AND ?%2"_s
-                                 .arg(table, booked));
+        Statement rows(db, u"SELECT PERIOD, CODE, KARIGAKU, KASIGAKU FROM %1 WHERE KIND = 1 AND PERIOD BETWEEN ? AND ?%2"_s
+                               .arg(table, booked));
         for (const qint64 year : std::as_const(edgeYears)) {
-            months.reset();
-            months.bind(1, year * 100);
-            months.bind(2, year * 100 + 99);
-            while (months.next()) {
-                const qint64 month = months.intValue(0);
+            rows.reset();
+            rows.bind(1, year * 100);
+            rows.bind(2, year * 100 + 99);
+            while (rows.next()) {
+                const qint64 month = rows.intValue(0);
                 if (edgeMonths.contains(month)) {
-                    auto &sums = cut[month][months.intValue(1)];
-                    sums.first += months.intValue(2);
-                    sums.second += months.intValue(3);
+                    auto &sums = cut[month][rows.intValue(1)];
+                    sums.first += rows.intValue(2);
+                    sums.second += rows.intValue(3);
                     continue;
                 }
-                const int s = stretchOfMonth(month);
-                add(months.intValue(1), true, s, months.intValue(2));
-                add(months.intValue(1), false, s, months.intValue(3));
+                addSides(rows.intValue(1), stretchOfMonth(month), rows.intValue(2), rows.intValue(3));
             }
         }
     }
@@ -120,8 +128,7 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
                 const Period p = Period::read(other, 1);
                 s = p.type == Period::Text ? stretchOfText(p.bytes) : p.type == Period::Blob ? n : 0;
             }
-            add(other.intValue(2), true, s, other.intValue(3));
-            add(other.intValue(2), false, s, other.intValue(4));
+            addSides(other.intValue(2), s, other.intValue(3), other.intValue(4));
         }
     }
     // Each line's side and amount where it belongs: in a cut month's sums or
@@ -162,16 +169,17 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
     QString rangeCondition = u"RECDATE >= ?1 AND RECDATE < ?2"_s;
     if (!bookedLine.isEmpty())
         rangeCondition += u" AND "_s + bookedLine;
-    Statement range(db, select(u"Master"_s, QString(), rangeCondition));
+    Statement range(db, u"SELECT RECDATE, CAST(KARICODE AS INTEGER), CAST(KASICODE AS INTEGER), "
+                        "IFNULL(CAST(ROUND(KINGAKU * 10000) AS INTEGER), 0) FROM Master WHERE %1"_s.arg(rangeCondition));
     for (const qint64 month : std::as_const(edgeMonths)) {
         MonthSums &sums = cut[month];
         const QDate first(int(month / 100), int(month % 100), 1);
         const QDate next = first.addMonths(1);
         int a = 0;
-        while (monthOf(edges.at(a)) != month)
+        while (months.at(size_t(a)) != month)
             ++a;
         int b = a;
-        while (b + 1 < n && monthOf(edges.at(b + 1)) == month)
+        while (b + 1 < n && months.at(size_t(b + 1)) == month)
             ++b;
         // Pieces 0 .. k: before edges[a], between two edges, from edges[b] on.
         const int k = b - a + 1;
@@ -185,24 +193,28 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
                 longest = j;
             }
         }
+        const QByteArray prefix = monthText(first).toLatin1();
         const auto read = [&](const QByteArray &from, const QByteArray &to) {
             range.reset();
             range.bind(1, QString::fromLatin1(from));
             range.bind(2, QString::fromLatin1(to));
             while (range.next()) {
-                const Line line = Line::read(range);
-                // Dates between the month's text and the next month's that
-                // do not begin with it are not dates; they are counted apart.
-                if (line.kind != KindYear || line.month != month)
+                // Texts between the month's and the next month's that do not
+                // begin with the month are not dates; they are counted apart.
+                // The range holds texts alone.
+                const QByteArrayView date = range.textView(0);
+                if (!date.startsWith(prefix))
                     continue;
-                const int s = stretchOfText(line.date);
+                const int s = stretchOfText(date);
+                const qint64 amount = range.intValue(3);
                 for (const bool debit : {true, false}) {
-                    const std::optional<qint64> &code = debit ? line.debitCode : line.creditCode;
-                    if (!code)
+                    const int column = debit ? 1 : 2;
+                    if (range.isNull(column))
                         continue;
-                    add(*code, debit, s, line.amount);
-                    auto &m = sums[*code];
-                    (debit ? m.first : m.second) -= line.amount;
+                    const qint64 code = range.intValue(column);
+                    add(code, debit, s, amount);
+                    auto &m = sums[code];
+                    (debit ? m.first : m.second) -= amount;
                 }
             }
         };
@@ -210,10 +222,8 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
             read(monthText(first).toLatin1(), texts.at(a + longest - 1));
         if (longest < k)
             read(texts.at(a + longest), monthText(next).toLatin1());
-        for (auto m = sums.cbegin(); m != sums.cend(); ++m) {
-            add(m.key(), true, a + longest, m.value().first);
-            add(m.key(), false, a + longest, m.value().second);
-        }
+        for (auto m = sums.cbegin(); m != sums.cend(); ++m)
+            addSides(m.key(), a + longest, m.value().first, m.value().second);
     }
     return true;
 }
