@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "engine/BookFolders.h"
+#include "engine/MasterTotals.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
@@ -67,11 +68,34 @@ QString BenchBooks::noLinesBook(const QString &largeFolder)
     {
         Database db;
         db.open(GenerateBook::databasePath(part));
-        // Row 0 of the journal stays: every book holds it.
+        // Row 0 of the journal stays: every book holds it. The totals the
+        // book keeps of its journal are those of a book without lines.
+        Transaction transaction(db, Database::TransactionMode::Immediate);
         db.exec(u"DELETE FROM Master WHERE DATANO <> 0"_s);
+        MasterTotals::Install(db);
+        transaction.commit();
         db.exec(u"VACUUM"_s);
     }
     std::printf("made %s: the large book without its journal lines\n", qPrintable(QDir(folder).dirName()));
+    std::fflush(stdout);
+    if (!QDir().rename(part, folder))
+        throw std::runtime_error(("cannot rename " + part + " to " + folder).toStdString());
+    return folder;
+}
+
+QString BenchBooks::withEngineerIndexes(const QString &largeFolder)
+{
+    const QString folder = largeFolder + u"-bare"_s;
+    if (QFile::exists(GenerateBook::databasePath(folder)))
+        return folder;
+    const QString part = folder + u".part"_s;
+    copyBook(largeFolder, part);
+    {
+        Database db;
+        db.open(GenerateBook::databasePath(part));
+        db.exec(u"CREATE INDEX Master_PAIR ON Master (KARICODE, KASICODE, RECDATE, KINGAKU, RESERVED)"_s);
+    }
+    std::printf("made %s: the large book with the engineer's index by code pair\n", qPrintable(QDir(folder).dirName()));
     std::fflush(stdout);
     if (!QDir().rename(part, folder))
         throw std::runtime_error(("cannot rename " + part + " to " + folder).toStdString());

@@ -18,6 +18,11 @@ public:
     // shops, budgets, cards and diary as they are. What a click costs on it
     // beside the empty book is what the master data costs, not the years.
     QString noLinesBook(const QString &largeFolder);
+    // The large book with the index an engineer would add for its figures:
+    // the journal by code pair, covering what the balances read
+    // ("Master_PAIR": KARICODE, KASICODE, RECDATE, KINGAKU, RESERVED). The
+    // bare SQL of the clicks is timed on it.
+    QString withEngineerIndexes(const QString &largeFolder);
 
     // Copies the files of a book folder into a new folder (replacing it).
     static void copyBook(const QString &from, const QString &to);
