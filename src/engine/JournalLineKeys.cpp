@@ -22,6 +22,18 @@ QByteArray columnBytes(const Statement &st, int column)
     return QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(h, column));
 }
 
+bool digits(QByteArrayView text, qsizetype from, qsizetype count, qint64 &value)
+{
+    value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char c = text.at(i);
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
 } // namespace
 
 Period Period::read(const Statement &st, int column)
@@ -54,43 +66,58 @@ bool Period::operator<(const Period &o) const
     return compareText(bytes, o.bytes) < 0;
 }
 
+bool DatedMonth(QByteArrayView date, qint64 &year, qint64 &month)
+{
+    // "yyyy-mm" and anything after it; the first seven characters are then
+    // the first seven bytes.
+    qint64 m = 0;
+    if (date.size() < 7 || date.at(4) != '-' || !digits(date, 0, 4, year) || !digits(date, 5, 2, m))
+        return false;
+    month = year * 100 + m;
+    return true;
+}
+
 Line Line::read(const Statement &st)
 {
     Line line;
-    if (st.intValue(0) != 0) {
-        line.kind = KindYear;
-        line.period = Period::number(st.intValue(1));
-        line.month = st.intValue(2);
-    } else if (st.isNull(1)) {
+    switch (sqlite3_column_type(st.handle(), 0)) {
+    case SQLITE_NULL:
         line.kind = KindNone;
-    } else {
+        break;
+    case SQLITE_TEXT:
+        line.date = st.textView(0);
+        if (DatedMonth(line.date, line.year, line.month)) {
+            line.kind = KindYear;
+            line.period = Period::number(line.year);
+        } else {
+            line.kind = KindOther;
+            line.period = Period{Period::Text, 0, line.date.toByteArray()};
+        }
+        break;
+    case SQLITE_BLOB:
         line.kind = KindOther;
-        line.period = Period::read(st, 1);
+        line.period = Period::read(st, 0);
+        break;
+    default:
+        // A number stands before every date, as the empty text does.
+        line.kind = KindOther;
+        line.period = Period{Period::Text, 0, {}};
+        break;
     }
-    if (!st.isNull(3))
-        line.debitCode = st.intValue(3);
-    if (!st.isNull(4))
-        line.creditCode = st.intValue(4);
-    line.reserved = st.intValue(5) != 0 ? 1 : 0;
-    line.amount = st.intValue(6);
-    if (sqlite3_column_type(st.handle(), 7) == SQLITE_TEXT)
-        line.date = st.textView(7);
+    if (!st.isNull(1))
+        line.debitCode = st.intValue(1);
+    if (!st.isNull(2))
+        line.creditCode = st.intValue(2);
+    line.reserved = st.intValue(3) != 0 ? 1 : 0;
+    line.amount = st.intValue(4);
     return line;
 }
 
 QString select(const QString &table, const QString &sign, const QString &where)
 {
-    // A date counts by its month when it begins "yyyy-mm" as a text; the
-    // journal's own comparisons with a day ("RECDATE < '2026-05-01'") then
-    // agree with the month's place, whatever follows. Anything else is kept
-    // as it stands and compared as the engine compares it.
-    const QString dated = u"(typeof(RECDATE) = 'text' AND substr(RECDATE, 1, 7) GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]')"_s;
-    QString sql = u"SELECT %1, CASE WHEN %1 THEN substr(RECDATE, 1, 4) + 0 WHEN RECDATE IS NULL THEN NULL "
-                  "WHEN typeof(RECDATE) IN ('integer', 'real') THEN '' ELSE RECDATE END, "
-                  "CASE WHEN %1 THEN (substr(RECDATE, 1, 4) || substr(RECDATE, 6, 2)) + 0 END, "
-                  "CAST(KARICODE AS INTEGER), CAST(KASICODE AS INTEGER), COALESCE(RESERVED, 0) <> 0, "
-                  "IFNULL(CAST(ROUND(KINGAKU * 10000) AS INTEGER), 0)%2, RECDATE FROM %3"_s.arg(
-                      dated, sign.isEmpty() ? QString() : u" * "_s + sign, table);
+    QString sql = u"SELECT RECDATE, CAST(KARICODE AS INTEGER), CAST(KASICODE AS INTEGER), COALESCE(RESERVED, 0) <> 0, "
+                  "IFNULL(CAST(ROUND(KINGAKU * 10000) AS INTEGER), 0)%1 FROM %2"_s.arg(
+                      sign.isEmpty() ? QString() : u" * "_s + sign, table);
     if (!where.isEmpty())
         sql += u" WHERE "_s + where;
     return sql;

@@ -9,10 +9,16 @@
 class Statement;
 
 // How a journal line counts in the kept totals (MasterTotals.h): its period,
-// its codes, its flag and its amount, worked out by the engine from the
-// stored values in one statement (select), so that the totals, the log, a
-// fresh sum and the figures' own reads all take a line the same way, whatever
-// a statement of the user left in its columns.
+// its codes, its flag and its amount, read by one statement (select) and told
+// apart here (Line::read), so that the totals, the log, a fresh sum and the
+// figures' own reads all take a line the same way, whatever a statement of
+// the user left in its columns.
+//
+// A date counts by its month when its text begins "yyyy-mm" (digits): the
+// journal's own comparisons with a day ("RECDATE < '2026-05-01'") then agree
+// with the month's place, whatever follows. Anything else is kept as it
+// stands and compared as the engine compares it: a number before every date,
+// a blob after every one.
 namespace JournalLineKeys {
 
 // The KIND of a row of the totals.
@@ -43,20 +49,24 @@ struct Line
 {
     int kind = KindNone;               // KindYear for a dated line
     Period period;                     // its year, or what a line of KindOther keeps
+    qint64 year = 0;                   // of a dated line
     qint64 month = 0;                  // yyyymm of a dated line
     std::optional<qint64> debitCode;   // none when the line has no debit code
     std::optional<qint64> creditCode;
     int reserved = 0;
     qint64 amount = 0;                 // ten-thousandths, signed as asked
-    QByteArrayView date;               // the stored text of a dated or KindOther text date, until the next step
+    QByteArrayView date;               // the stored text of a date, until the next step
 
     static Line read(const Statement &st);
 };
 
 // The statement that gives every line of table (the journal or the log)
-// with its keys; sign, when given, is a column the amount is multiplied by;
+// for Line::read; sign, when given, is a column the amount is multiplied by;
 // where, when given, a condition on the table's columns.
 QString select(const QString &table, const QString &sign = QString(), const QString &where = QString());
+
+// Whether a date's text begins "yyyy-mm", with its year and month (yyyymm).
+bool DatedMonth(QByteArrayView date, qint64 &year, qint64 &month);
 
 // How the engine compares two texts (byte by byte, the shorter first when
 // one begins the other): < 0, 0 or > 0.

@@ -1,7 +1,10 @@
 #include "engine/MasterTotals.h"
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -16,17 +19,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using JournalLineKeys::Period;
+
 // One row of the totals, as the engine orders its key.
 struct Key
 {
     int kind = 0;
-    JournalLineKeys::Period period;
+    Period period;
     qint64 code = 0;
     int reserved = 0;
 
     bool operator<(const Key &o) const
     {
         return std::tie(kind, period, code, reserved) < std::tie(o.kind, o.period, o.code, o.reserved);
+    }
+    bool operator==(const Key &o) const
+    {
+        return kind == o.kind && period == o.period && code == o.code && reserved == o.reserved;
     }
 };
 
@@ -35,9 +44,8 @@ struct Sums
     qint64 debit = 0;
     qint64 credit = 0;
     bool zero() const { return debit == 0 && credit == 0; }
+    bool operator==(const Sums &) const = default;
 };
-
-using TotalsMap = std::map<Key, Sums>;
 
 // Wraps instead of overflowing, as the engine's own sums never get near.
 qint64 added(qint64 a, qint64 b)
@@ -45,49 +53,142 @@ qint64 added(qint64 a, qint64 b)
     return qint64(quint64(a) + quint64(b));
 }
 
-// Every line the statement gives (JournalLineKeys::select) into its year's or
-// other period's row and its month's row, on the side of each code it has.
-void addLines(Statement &st, TotalsMap &into)
+// Totals being added up. A twenty-year book gives hundreds of thousands of
+// additions into tens of thousands of rows: the rows of years and months
+// (nearly all) sit in a hash under one number, the few others in an ordered
+// map.
+class Totals
 {
-    using namespace JournalLineKeys;
-    while (st.next()) {
-        const Line line = Line::read(st);
-        for (const auto &[side, code] : {std::pair{0, line.debitCode}, std::pair{1, line.creditCode}}) {
-            if (!code)
-                continue;
-            auto add = [&](int kind, const Period &period) {
-                Sums &s = into[Key{kind, period, *code, line.reserved}];
-                qint64 &v = side == 0 ? s.debit : s.credit;
-                v = added(v, line.amount);
-            };
-            add(line.kind, line.period);
-            if (line.kind == KindYear)
-                add(KindMonth, Period::number(line.month));
+public:
+    void add(const Key &key, qint64 debit, qint64 credit)
+    {
+        Sums &s = packs(key) ? m_packed[pack(key)] : m_other[key];
+        s.debit = added(s.debit, debit);
+        s.credit = added(s.credit, credit);
+    }
+    void add(const Totals &other)
+    {
+        for (const auto &[key, sums] : other.rows())
+            add(key, sums.debit, sums.credit);
+    }
+    // Every line of the statement (JournalLineKeys::select) into its month's
+    // (or other period's) row, on the side of each code it has; the years'
+    // rows follow from the months' (addYears).
+    void addLines(Statement &st)
+    {
+        using namespace JournalLineKeys;
+        while (st.next()) {
+            const Line line = Line::read(st);
+            for (const auto &[debit, code] : {std::pair{true, line.debitCode}, std::pair{false, line.creditCode}}) {
+                if (!code)
+                    continue;
+                const qint64 d = debit ? line.amount : 0;
+                const qint64 c = debit ? 0 : line.amount;
+                if (line.kind != KindYear) {
+                    add(Key{line.kind, line.period, *code, line.reserved}, d, c);
+                    continue;
+                }
+                add(Key{KindMonth, Period::number(line.month), *code, line.reserved}, d, c);
+            }
         }
     }
-}
-
-void addJournal(Database &db, TotalsMap &into, const QString &where = QString())
-{
-    Statement st(db, JournalLineKeys::select(u"Master"_s, QString(), where));
-    addLines(st, into);
-}
-
-void addLog(Database &db, TotalsMap &into)
-{
-    Statement st(db, JournalLineKeys::select(KeptTotalsNames::logTable(), u"SIGN"_s));
-    addLines(st, into);
-}
-
-TotalsMap readKept(Database &db)
-{
-    TotalsMap kept;
-    Statement st(db, u"SELECT KIND, PERIOD, CODE, RESERVED, KARIGAKU, KASIGAKU FROM %1"_s.arg(KeptTotalsNames::table()));
-    while (st.next()) {
-        Sums &s = kept[Key{int(st.intValue(0)), JournalLineKeys::Period::read(st, 1), st.intValue(2), int(st.intValue(3))}];
-        s.debit = added(s.debit, st.intValue(4));
-        s.credit = added(s.credit, st.intValue(5));
+    // The months' rows added up into their years' rows.
+    void addYears()
+    {
+        QHash<quint64, Sums> years;
+        for (auto it = m_packed.cbegin(); it != m_packed.cend(); ++it) {
+            const Key key = unpack(it.key());
+            if (key.kind != JournalLineKeys::KindMonth)
+                continue;
+            Sums &y = years[pack(Key{JournalLineKeys::KindYear, Period::number(key.period.value / 100), key.code,
+                                     key.reserved})];
+            y.debit = added(y.debit, it->debit);
+            y.credit = added(y.credit, it->credit);
+        }
+        for (auto it = years.cbegin(); it != years.cend(); ++it) {
+            Sums &s = m_packed[it.key()];
+            s.debit = added(s.debit, it->debit);
+            s.credit = added(s.credit, it->credit);
+        }
     }
+    // In the table's key order.
+    std::vector<std::pair<Key, Sums>> rows() const
+    {
+        std::vector<std::pair<Key, Sums>> out;
+        out.reserve(size_t(m_packed.size()) + m_other.size());
+        for (auto it = m_packed.cbegin(); it != m_packed.cend(); ++it)
+            out.emplace_back(unpack(it.key()), *it);
+        for (const auto &row : m_other)
+            out.push_back(row);
+        std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        return out;
+    }
+    // The rows that differ from other's (a row at zero counts as absent).
+    int differences(const Totals &other) const
+    {
+        int n = 0;
+        for (auto it = m_packed.cbegin(); it != m_packed.cend(); ++it)
+            n += *it == other.m_packed.value(it.key()) ? 0 : 1;
+        for (auto it = other.m_packed.cbegin(); it != other.m_packed.cend(); ++it)
+            n += !it->zero() && !m_packed.contains(it.key()) ? 1 : 0;
+        for (const auto &[key, sums] : m_other) {
+            const auto found = other.m_other.find(key);
+            n += sums == (found == other.m_other.end() ? Sums() : found->second) ? 0 : 1;
+        }
+        for (const auto &[key, sums] : other.m_other)
+            n += !sums.zero() && m_other.find(key) == m_other.end() ? 1 : 0;
+        return n;
+    }
+
+private:
+    // Kind (2 bits), flag (1), a period of 0 .. 2^24 (29) and a code within
+    // 32 bits make one number.
+    static bool packs(const Key &key)
+    {
+        return key.kind != JournalLineKeys::KindOther && key.period.type == Period::Integer && key.period.value >= 0 &&
+               key.period.value < (1 << 24) && key.code >= std::numeric_limits<qint32>::min() &&
+               key.code <= std::numeric_limits<qint32>::max();
+    }
+    static quint64 pack(const Key &key)
+    {
+        return quint64(key.kind) << 62 | quint64(key.reserved) << 61 | quint64(key.period.value) << 32 |
+               quint64(quint32(qint32(key.code)));
+    }
+    static Key unpack(quint64 packed)
+    {
+        return Key{int(packed >> 62), Period::number(qint64(packed >> 32 & ((1 << 24) - 1))),
+                   qint64(qint32(quint32(packed))), int(packed >> 61 & 1)};
+    }
+
+    QHash<quint64, Sums> m_packed;
+    std::map<Key, Sums> m_other;
+};
+
+Totals journal(Database &db, const QString &where = QString())
+{
+    Totals totals;
+    Statement st(db, JournalLineKeys::select(u"Master"_s, QString(), where));
+    totals.addLines(st);
+    totals.addYears();
+    return totals;
+}
+
+Totals logged(Database &db)
+{
+    Totals totals;
+    Statement st(db, JournalLineKeys::select(KeptTotalsNames::logTable(), u"SIGN"_s));
+    totals.addLines(st);
+    totals.addYears();
+    return totals;
+}
+
+Totals readKept(Database &db)
+{
+    Totals kept;
+    Statement st(db, u"SELECT KIND, PERIOD, CODE, RESERVED, KARIGAKU, KASIGAKU FROM %1"_s.arg(KeptTotalsNames::table()));
+    while (st.next())
+        kept.add(Key{int(st.intValue(0)), Period::read(st, 1), st.intValue(2), int(st.intValue(3))}, st.intValue(4),
+                 st.intValue(5));
     return kept;
 }
 
@@ -100,11 +201,11 @@ void bindKey(Statement &st, int first, const Key &key)
 }
 
 // Rows of an empty table, in key order so that the table's pages fill up.
-void insertAll(Database &db, const TotalsMap &totals)
+void insertAll(Database &db, const Totals &totals)
 {
     Statement st(db, u"INSERT INTO %1 (KIND, PERIOD, CODE, RESERVED, KARIGAKU, KASIGAKU) VALUES (?, ?, ?, ?, ?, ?)"_s.arg(
                          KeptTotalsNames::table()));
-    for (const auto &[key, sums] : totals) {
+    for (const auto &[key, sums] : totals.rows()) {
         if (sums.zero())
             continue;
         st.reset();
@@ -116,7 +217,7 @@ void insertAll(Database &db, const TotalsMap &totals)
 }
 
 // Sums added to what the table holds.
-void addAll(Database &db, const TotalsMap &totals)
+void addAll(Database &db, const Totals &totals)
 {
     const QString table = KeptTotalsNames::table();
     Statement insert(db, u"INSERT OR IGNORE INTO %1 (KIND, PERIOD, CODE, RESERVED, KARIGAKU, KASIGAKU) "
@@ -127,7 +228,7 @@ void addAll(Database &db, const TotalsMap &totals)
     // years of lines reads no rows of them.
     Statement drop(db, u"DELETE FROM %1 WHERE KIND = ? AND PERIOD = ? AND CODE = ? AND RESERVED = ? AND "
                        "KARIGAKU = 0 AND KASIGAKU = 0"_s.arg(table));
-    for (const auto &[key, sums] : totals) {
+    for (const auto &[key, sums] : totals.rows()) {
         if (sums.zero())
             continue;
         insert.reset();
@@ -227,18 +328,26 @@ void Install(Database &db)
         db.exec(u"DROP TABLE IF EXISTS %1"_s.arg(table));
     for (const QString &sql : CreateStatements())
         db.exec(sql);
-    TotalsMap totals;
-    addJournal(db, totals);
-    insertAll(db, totals);
+    insertAll(db, journal(db));
 }
+
+namespace {
+
+// Install() in a transaction of its own.
+void installAlone(Database &db)
+{
+    Transaction transaction(db, Database::TransactionMode::Immediate);
+    Install(db);
+    transaction.commit();
+}
+
+} // namespace
 
 bool Ensure(Database &db)
 {
     if (InPlace(db))
         return false;
-    Transaction transaction(db, Database::TransactionMode::Immediate);
-    Install(db);
-    transaction.commit();
+    installAlone(db);
     return true;
 }
 
@@ -250,38 +359,22 @@ void Fold(Database &db)
     // until then the log is read beside them.
     if (!InPlace(db))
         return;
-    TotalsMap logged;
-    addLog(db, logged);
-    addAll(db, logged);
+    addAll(db, logged(db));
     db.exec(u"DELETE FROM %1"_s.arg(KeptTotalsNames::logTable()));
 }
 
 int CountDifferences(Database &db)
 {
-    TotalsMap fresh;
-    addJournal(db, fresh);
-    TotalsMap kept = readKept(db);
-    addLog(db, kept);
-    int differences = 0;
-    for (const auto &[key, sums] : kept) {
-        const auto it = fresh.find(key);
-        const Sums other = it == fresh.end() ? Sums() : it->second;
-        if (sums.debit != other.debit || sums.credit != other.credit)
-            ++differences;
-    }
-    for (const auto &[key, sums] : fresh)
-        if (!sums.zero() && kept.find(key) == kept.end())
-            ++differences;
-    return differences;
+    Totals kept = readKept(db);
+    kept.add(logged(db));
+    return kept.differences(journal(db));
 }
 
 bool CheckAndMend(Database &db)
 {
     if (InPlace(db) && CountDifferences(db) == 0)
         return false;
-    Transaction transaction(db, Database::TransactionMode::Immediate);
-    Install(db);
-    transaction.commit();
+    installAlone(db);
     return true;
 }
 
@@ -327,9 +420,7 @@ void TMasterTotalsAppend::finish()
 {
     if (!m_active)
         return;
-    TotalsMap appended;
-    addJournal(m_db, appended, u"DATANO > %1"_s.arg(m_after));
-    addAll(m_db, appended);
+    addAll(m_db, journal(m_db, u"DATANO > %1"_s.arg(m_after)));
     m_db.exec(insertTrigger());
     m_active = false;
 }
