@@ -60,14 +60,7 @@ QString BenchBooks::make(const QString &name, bool large, const GenerateBook::Op
 
 QString BenchBooks::noLinesBook(const QString &largeFolder)
 {
-    const QString folder = largeFolder + u"-nolines"_s;
-    if (QFile::exists(GenerateBook::databasePath(folder)))
-        return folder;
-    const QString part = folder + u".part"_s;
-    copyBook(largeFolder, part);
-    {
-        Database db;
-        db.open(GenerateBook::databasePath(part));
+    return derived(largeFolder, u"-nolines"_s, "the large book without its journal lines", [](Database &db) {
         // Row 0 of the journal stays: every book holds it. The totals the
         // book keeps of its journal are those of a book without lines.
         Transaction transaction(db, Database::TransactionMode::Immediate);
@@ -75,17 +68,20 @@ QString BenchBooks::noLinesBook(const QString &largeFolder)
         MasterTotals::Install(db);
         transaction.commit();
         db.exec(u"VACUUM"_s);
-    }
-    std::printf("made %s: the large book without its journal lines\n", qPrintable(QDir(folder).dirName()));
-    std::fflush(stdout);
-    if (!QDir().rename(part, folder))
-        throw std::runtime_error(("cannot rename " + part + " to " + folder).toStdString());
-    return folder;
+    });
 }
 
 QString BenchBooks::withEngineerIndexes(const QString &largeFolder)
 {
-    const QString folder = largeFolder + u"-bare"_s;
+    return derived(largeFolder, u"-bare"_s, "the large book with the engineer's index by code pair", [](Database &db) {
+        db.exec(u"CREATE INDEX Master_PAIR ON Master (KARICODE, KASICODE, RECDATE, KINGAKU, RESERVED)"_s);
+    });
+}
+
+QString BenchBooks::derived(const QString &largeFolder, const QString &suffix, const char *what,
+                            const std::function<void(Database &)> &change)
+{
+    const QString folder = largeFolder + suffix;
     if (QFile::exists(GenerateBook::databasePath(folder)))
         return folder;
     const QString part = folder + u".part"_s;
@@ -93,9 +89,9 @@ QString BenchBooks::withEngineerIndexes(const QString &largeFolder)
     {
         Database db;
         db.open(GenerateBook::databasePath(part));
-        db.exec(u"CREATE INDEX Master_PAIR ON Master (KARICODE, KASICODE, RECDATE, KINGAKU, RESERVED)"_s);
+        change(db);
     }
-    std::printf("made %s: the large book with the engineer's index by code pair\n", qPrintable(QDir(folder).dirName()));
+    std::printf("made %s: %s\n", qPrintable(QDir(folder).dirName()), what);
     std::fflush(stdout);
     if (!QDir().rename(part, folder))
         throw std::runtime_error(("cannot rename " + part + " to " + folder).toStdString());

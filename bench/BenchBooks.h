@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 #include "GenerateBook.h"
+
+class Database;
 
 // The books the benchmark measures, kept in a cache folder between runs: an
 // empty book (a new book from the template, no lines) and a large generated one, each written under a temporary name and
@@ -32,5 +36,9 @@ public:
 
 private:
     QString make(const QString &name, bool large, const GenerateBook::Options &options);
+    // A copy of the large book beside it (its folder's name with suffix),
+    // changed as said, made once and kept.
+    QString derived(const QString &largeFolder, const QString &suffix, const char *what,
+                    const std::function<void(Database &)> &change);
     QString m_cache;
 };

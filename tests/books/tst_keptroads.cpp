@@ -96,6 +96,19 @@ class TestKeptRoads : public QObject, private DataOpPlace
         form->ShowOperationPage(form->FrBtnSQL);
         return *form->TabSQL;
     }
+    // A statement typed on the SQL page and run without a result, the one
+    // message it brings answered with OK; the texts shown.
+    QStringList runTyped(const QString &statement, const QString &message)
+    {
+        TDataOpSqlPage &p = sqlPage();
+        p.MemoSQL->setPlainText(statement);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, message);
+        p.FrBtnNoDataSet->click();
+        QString why;
+        [&] { QVERIFY2(dialogs.done(&why), qPrintable(why)); }();
+        return dialogs.shownTexts();
+    }
 
 private slots:
     void init()
@@ -166,13 +179,7 @@ private slots:
     {
         QFETCH(QString, statement);
         QFETCH(QString, asked);
-        TDataOpSqlPage &p = sqlPage();
-        p.MemoSQL->setPlainText(statement);
-        DialogQueue dialogs;
-        dialogs.answer(mrOk, asked);
-        p.FrBtnNoDataSet->click();
-        QString why;
-        QVERIFY2(dialogs.done(&why), qPrintable(why));
+        runTyped(statement, asked);
         keptAndFolded(db());
     }
 
@@ -196,17 +203,12 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(QString, reason);
         const QVariant before = db().scalar(u"SELECT group_concat(KARIGAKU) FROM MasterTotals"_s);
-        TDataOpSqlPage &p = sqlPage();
-        p.MemoSQL->setPlainText(statement);
-        DialogQueue dialogs;
-        dialogs.answer(mrOk, reason);
-        p.FrBtnNoDataSet->click();
-        QString why;
-        QVERIFY2(dialogs.done(&why), qPrintable(why));
-        QVERIFY(dialogs.shownTexts().constLast().endsWith(u"データは変更されていません。"_s));
+        const QStringList shown = runTyped(statement, reason);
+        QVERIFY(!shown.isEmpty() && shown.constLast().endsWith(u"データは変更されていません。"_s));
         QCOMPARE(db().scalar(u"SELECT group_concat(KARIGAKU) FROM MasterTotals"_s), before);
         keptAndFolded(db());
         // Read as the user likes.
+        TDataOpSqlPage &p = sqlPage();
         p.MemoSQL->setPlainText(u"SELECT * FROM MasterTotals"_s);
         QVERIFY(p.RunWithResult());
     }
