@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include <malloc.h>
 
@@ -58,7 +59,10 @@ double timed(const std::function<void()> &run)
 class BareClock
 {
 public:
-    explicit BareClock(Database &db) : m_db(db) {}
+    explicit BareClock(Database &db)
+        : m_db(db), m_pairIndex(db.scalar(u"SELECT 1 FROM sqlite_master WHERE name = 'Master_PAIR'"_s).isValid())
+    {
+    }
     // The values drained above leave the allocator hundreds of thousands of
     // small freed blocks; it would sort them back together at the program's
     // next larger allocation, inside the next click's time. They are given
@@ -75,38 +79,55 @@ public:
             m_total += (a + b) / 2;
             return;
         }
-        QString viaIndex = sql;
-        viaIndex.replace(u"%J"_s, table + u" INDEXED BY "_s + index);
-        QString plain = sql;
-        plain.replace(u"%J"_s, table + u" NOT INDEXED"_s);
-        double indexMs = 0, plainMs = 0;
-        bool indexTried = true;
+        struct Tried
+        {
+            QString sql;
+            BareTime::Plan plan;
+            double ms = 0;
+            bool possible = true;
+        };
+        std::vector<Tried> plans;
+        const auto via = [&](const QString &how, BareTime::Plan plan) {
+            QString text = sql;
+            text.replace(u"%J"_s, table + how);
+            plans.push_back({text, plan});
+        };
+        via(u" INDEXED BY "_s + index, BareTime::DateIndex);
+        if (m_pairIndex && table.startsWith(u"Master"_s))
+            via(u" INDEXED BY Master_PAIR"_s, BareTime::PairIndex);
+        via(u" NOT INDEXED"_s, BareTime::Scan);
         for (int i = 0; i < 2; ++i) {
-            if (indexTried) {
+            for (Tried &t : plans) {
+                if (!t.possible)
+                    continue;
                 try {
-                    indexMs += timed([&] { drain(m_db, viaIndex, params); });
+                    t.ms += timed([&] { drain(m_db, t.sql, params); });
                 } catch (const EDatabaseError &) {
-                    indexTried = false;
+                    // The engine cannot use that index for the statement.
+                    t.possible = false;
                 }
             }
-            plainMs += timed([&] { drain(m_db, plain, params); });
         }
-        const bool indexWins = indexTried && indexMs <= plainMs;
-        const double best = (indexWins ? indexMs : plainMs) / 2;
-        m_total += best;
-        if (best >= m_longest) {
-            m_longest = best;
-            m_indexWon = indexWins;
+        const Tried *best = nullptr;
+        for (const Tried &t : plans)
+            if (t.possible && (!best || t.ms < best->ms))
+                best = &t;
+        const double ms = best->ms / 2;
+        m_total += ms;
+        if (ms >= m_longest) {
+            m_longest = ms;
+            m_plan = best->plan;
         }
     }
 
-    BareTime time() const { return {m_total, m_indexWon}; }
+    BareTime time() const { return {m_total, m_plan}; }
 
 private:
     Database &m_db;
+    bool m_pairIndex = false;
     double m_total = 0;
     double m_longest = -1;
-    bool m_indexWon = true;
+    BareTime::Plan m_plan = BareTime::DateIndex;
 };
 
 void dayLines(BareClock &clock, const QDate &day, int code, bool expense)

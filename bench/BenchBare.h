@@ -8,12 +8,16 @@ class Database;
 
 // The bare SQL of what a click shows: the plain statements an engineer would
 // write by hand for the same figures and lines (never the program's own
-// statements), read to the last row. Each is tried twice, through the
-// journal's index and as a plain scan of the table, and the faster counts.
+// statements), read to the last row. Each is tried through the journal's
+// index by date, through the index an engineer would add for the figures
+// (by code pair, covering what the balances read, when the book has it; see
+// BenchBooks::withEngineerIndexes) and as a plain scan of the table, twice
+// each in turns, and the fastest counts.
 struct BareTime
 {
+    enum Plan { Scan = 0, DateIndex = 1, PairIndex = 2 };
     double ms = 0;
-    bool indexWon = true;
+    Plan plan = DateIndex; // of the longest statement
 };
 
 namespace Bare {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "engine/BookFolders.h"
+#include "engine/MasterTotals.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
@@ -59,7 +60,28 @@ QString BenchBooks::make(const QString &name, bool large, const GenerateBook::Op
 
 QString BenchBooks::noLinesBook(const QString &largeFolder)
 {
-    const QString folder = largeFolder + u"-nolines"_s;
+    return derived(largeFolder, u"-nolines"_s, "the large book without its journal lines", [](Database &db) {
+        // Row 0 of the journal stays: every book holds it. The totals the
+        // book keeps of its journal are those of a book without lines.
+        Transaction transaction(db, Database::TransactionMode::Immediate);
+        db.exec(u"DELETE FROM Master WHERE DATANO <> 0"_s);
+        MasterTotals::Install(db);
+        transaction.commit();
+        db.exec(u"VACUUM"_s);
+    });
+}
+
+QString BenchBooks::withEngineerIndexes(const QString &largeFolder)
+{
+    return derived(largeFolder, u"-bare"_s, "the large book with the engineer's index by code pair", [](Database &db) {
+        db.exec(u"CREATE INDEX Master_PAIR ON Master (KARICODE, KASICODE, RECDATE, KINGAKU, RESERVED)"_s);
+    });
+}
+
+QString BenchBooks::derived(const QString &largeFolder, const QString &suffix, const char *what,
+                            const std::function<void(Database &)> &change)
+{
+    const QString folder = largeFolder + suffix;
     if (QFile::exists(GenerateBook::databasePath(folder)))
         return folder;
     const QString part = folder + u".part"_s;
@@ -67,11 +89,9 @@ QString BenchBooks::noLinesBook(const QString &largeFolder)
     {
         Database db;
         db.open(GenerateBook::databasePath(part));
-        // Row 0 of the journal stays: every book holds it.
-        db.exec(u"DELETE FROM Master WHERE DATANO <> 0"_s);
-        db.exec(u"VACUUM"_s);
+        change(db);
     }
-    std::printf("made %s: the large book without its journal lines\n", qPrintable(QDir(folder).dirName()));
+    std::printf("made %s: %s\n", qPrintable(QDir(folder).dirName()), what);
     std::fflush(stdout);
     if (!QDir().rename(part, folder))
         throw std::runtime_error(("cannot rename " + part + " to " + folder).toStdString());

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 #include "GenerateBook.h"
+
+class Database;
 
 // The books the benchmark measures, kept in a cache folder between runs: an
 // empty book (a new book from the template, no lines) and a large generated one, each written under a temporary name and
@@ -18,6 +22,11 @@ public:
     // shops, budgets, cards and diary as they are. What a click costs on it
     // beside the empty book is what the master data costs, not the years.
     QString noLinesBook(const QString &largeFolder);
+    // The large book with the index an engineer would add for its figures:
+    // the journal by code pair, covering what the balances read
+    // ("Master_PAIR": KARICODE, KASICODE, RECDATE, KINGAKU, RESERVED). The
+    // bare SQL of the clicks is timed on it.
+    QString withEngineerIndexes(const QString &largeFolder);
 
     // Copies the files of a book folder into a new folder (replacing it).
     static void copyBook(const QString &from, const QString &to);
@@ -27,5 +36,9 @@ public:
 
 private:
     QString make(const QString &name, bool large, const GenerateBook::Options &options);
+    // A copy of the large book beside it (its folder's name with suffix),
+    // changed as said, made once and kept.
+    QString derived(const QString &largeFolder, const QString &suffix, const char *what,
+                    const std::function<void(Database &)> &change);
     QString m_cache;
 };

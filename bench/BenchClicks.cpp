@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include <QAbstractButton>
@@ -10,18 +11,17 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QTabBar>
 #include <QTest>
 
 #include "BenchBare.h"
 #include "BenchIdle.h"
 #include "BenchParts.h"
+#include "GenerateBook.h"
 #include "annual/FrameNenSyusi.h"
 #include "annual/NenSyukeiData.h"
 #include "app/MainForm.h"
 #include "budget/FrameYosan.h"
-#include "budget/YosanJissekiData.h"
 #include "chart/ChartContents.h"
 #include "chart/FrameChart.h"
 #include "controls/ChartView.h"
@@ -49,10 +49,17 @@ using namespace Qt::StringLiterals;
 // it (deferred work, layout, painting the window, any animation) until the
 // program is idle again (BenchIdle.h), in the state a user reaches it in: a
 // page's first visit, a visit after other pages, a change of month, year or
-// content. The same road runs on the empty book and on the large one; next to
-// them the bare SQL of what the click shows on the large book (BenchBare.h),
-// timed right after the click, from the state it left. A click on the large
-// book may take what it takes on the empty one plus twice that bare SQL.
+// content. The pages whose figures add up the years (通帳, 集計, グラフ) are
+// also clicked first thing after a fresh start, each in a program of its
+// own, so that no page visited before has computed anything for them. The
+// same roads run on the empty book and on the large one; next to them the
+// bare SQL of what the click shows on the large book (BenchBare.h), timed
+// right after the click on a copy of the book with the engineer's index.
+// A click on the large book may take what it takes on the empty one plus
+// twice that bare SQL; a click of those pages (for a chart content, its
+// figures) at most 1.5 times the empty book's, judged on the ratios of the
+// rounds: where the limit lies within their spread, the spread is printed
+// and no verdict.
 //
 // Before the clicks: the program's start, from the moment the parent started
 // this process (exec) and from the program's own code, until it is idle with
@@ -91,7 +98,22 @@ const Click Clicks[] = {
     {"tutyoAgain", "通帳 tab, after other pages"},
     {"chartAgain", "グラフ tab, after other pages"},
     {"deruAgain", "支出 tab, after other pages"},
+    {"tutyoFresh", "通帳 tab, first after a fresh start"},
+    {"syukeiFresh", "集計 tab, first after a fresh start"},
+    {"syukeiYearFresh", "集計 the year before, after it"},
+    {"chartTabFresh", "グラフ tab, first after a fresh start"},
+    {"chart3Fresh", "グラフ 口座推移, after it"},
 };
+
+// The clicks whose figures add up the book's years: held to 1.5 times the
+// empty book's same click (a chart content: its figures).
+bool addsUpTheYears(const QString &key)
+{
+    return key.startsWith(u"tutyo"_s) || key.startsWith(u"syukei"_s) || key.startsWith(u"chart"_s);
+}
+
+// The child variants of the part: one fresh start each.
+const QStringList FreshStarts = {u"tutyo"_s, u"syukei"_s, u"chart"_s};
 
 qint64 monotonicNs()
 {
@@ -138,45 +160,17 @@ void report(const Click &c, double value)
 void reportBare(const Click &c, const BareTime &t)
 {
     ::report((QByteArray(c.key) + "_bare").constData(), t.ms);
-    ::report((QByteArray(c.key) + "_plan").constData(), t.indexWon ? 1 : 0);
+    ::report((QByteArray(c.key) + "_plan").constData(), int(t.plan));
 }
 
-// What a chart click costs besides its figures: the figures it shows computed
-// by the calculator alone, from the state the click starts from (on a copy of
-// the calculator, which the click then finds as it was), and one drawing of
-// them (the series made, handed to the chart and painted) untouched by any
-// calculator. A chart click may take its figures plus ChartDrawingMs.
+// One drawing of what the chart shows: the same figures drawn afresh on the
+// content's emptied chart and painted, untouched by any calculator. A chart
+// click may take its figures (reportFigures) plus ChartDrawingMs.
 constexpr double ChartDrawingMs = 5.0;
 
-double figuresAlone(const TFrameChart *chart, int content, int year, int month)
-{
-    // The budget calculator moves the program's year and month to the ones
-    // it computed; the click must find them where they were.
-    const uint16_t shownYear = CurYear, shownMonth = CurMonth;
-    const auto restore = qScopeGuard([&] {
-        CurYear = shownYear;
-        CurMonth = shownMonth;
-    });
-    QElapsedTimer timer;
-    if (content >= ccIriYosan) {
-        TYosanJissekiData copy = chart ? chart->ChartYosan : TYosanJissekiData();
-        copy.IncludeReserved = IncludeReservedFlag;
-        timer.start();
-        copy.ChangeImaSide(year, month, content == ccIriYosan ? 0 : 1);
-    } else {
-        TNenSyukeiData copy = NenSyukeiData;
-        copy.IncludeReserved = IncludeReservedFlag;
-        timer.start();
-        copy.Calculate(year, content == ccKouza ? TNenSyukeiScope::Whole : TNenSyukeiScope::Movements);
-    }
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-void reportDrawing(const Click &c, TFrameChart *chart, double figures)
+void reportDrawing(const Click &c, TFrameChart *chart)
 {
     BenchApplication &app = *BenchApplication::instance();
-    const int content = chart->Content();
-    ::report((QByteArray(c.key) + "_figures").constData(), figures);
     TChartOptions o;
     o.Hiritu = chart->Hiritu();
     o.IncludeReserved = IncludeReservedFlag;
@@ -187,6 +181,7 @@ void reportDrawing(const Click &c, TFrameChart *chart, double figures)
     series.FreeSeries();
     chart->NenkanChart->SetFigures(series.Figures);
     app.untilIdle(app.now());
+    const int content = chart->Content();
     ::report((QByteArray(c.key) + "_draw").constData(), app.clickUntilIdle([&] {
         switch (content) {
         case ccIri:
@@ -197,6 +192,24 @@ void reportDrawing(const Click &c, TFrameChart *chart, double figures)
         }
         chart->NenkanChart->SetFigures(series.Figures);
     }));
+}
+
+// The figures alone of what the chart shows, computed again as the page
+// computes them for its content, without a drawing.
+void reportFigures(const Click &c, TFrameChart *chart)
+{
+    const int content = chart->Content();
+    QElapsedTimer timer;
+    timer.start();
+    NenSyukeiData.IncludeReserved = IncludeReservedFlag;
+    switch (content) {
+    case ccIri:
+    case ccDeru:
+    case ccSyusi: NenSyukeiData.Calculate(CurYear, TNenSyukeiScope::Movements); break;
+    case ccKouza: NenSyukeiData.Calculate(CurYear); break;
+    default: chart->ChartYosan.ChangeImaSide(CurYear, CurMonth, content == ccIriYosan ? 0 : 1); break;
+    }
+    ::report((QByteArray(c.key) + "_fig").constData(), double(timer.nsecsElapsed()) / 1e6);
 }
 
 const Click &find(const char *key)
@@ -215,9 +228,97 @@ int busiestExpenseCategory(Database &db)
         .toInt();
 }
 
+// 集計's tab, then the year before, the page left on this year (untimed).
+void clickAnnual(TMainForm *window, Database &db, const char *tabKey, const char *yearKey)
+{
+    BenchApplication &app = application();
+    const Click &c = find(tabKey);
+    report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Syukei); }));
+    auto *syukei = page<TFrameNenSyusi>(window, TPageNo::Syukei);
+    reportBare(c, Bare::yearWithCarry(db, CurYear));
+    const Click &cy = find(yearKey);
+    const int year = CurYear - 1;
+    const int index = syukei->CmbBoxYear->findText(QString::number(year));
+    if (index < 0)
+        throw std::runtime_error("the annual page lists no year before");
+    report(cy, app.clickUntilIdle([&] { syukei->CmbBoxYear->setCurrentIndex(index); }));
+    if (CurYear != year)
+        throw std::runtime_error("the annual page's year did not change");
+    reportBare(cy, Bare::year(db, CurYear, Bare::Side::Pair));
+    syukei->CmbBoxYear->setCurrentIndex(syukei->CmbBoxYear->findText(QString::number(year + 1)));
+    app.untilIdle(app.now());
+}
+
+// The bare SQL of the passbook's figures and register as shown.
+BareTime passbookBare(Database &db, TFrameKouzaSyukei *tutyo)
+{
+    const TRegisterSubject &s = tutyo->Register->Subject();
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1);
+    return Bare::balances(db, first, first.addMonths(1).addDays(-1), s.start, s.end, s.filterCodes);
+}
+
+// 通帳's tab, when the program shows it.
+void clickPassbook(TMainForm *window, Database &db, const char *key)
+{
+    if (!window->MainPageControl->isTabVisible(PageIndex(TPageNo::Tutyo)))
+        return;
+    BenchApplication &app = application();
+    const Click &c = find(key);
+    report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Tutyo); }));
+    auto *tutyo = page<TFrameKouzaSyukei>(window, TPageNo::Tutyo);
+    if (!tutyo->Register->IsOpen())
+        throw std::runtime_error("the passbook opened no register");
+    reportBare(c, passbookBare(db, tutyo));
+}
+
+// The first click of a fresh start, on one of the pages whose figures add up
+// the years; for the chart, its balances content after its first content.
+void measureFresh(const BenchChild &child, Database *bareDb)
+{
+    BenchApplication &app = application();
+    prepareProgramSettings(child);
+    TMainForm *window = launchProgram();
+    app.untilIdle(app.now());
+    if (!DatMod || !DatMod->DataOpen)
+        throw std::runtime_error("the program did not open the book");
+    Database &db = bareDb ? *bareDb : DatMod->MainDatabase;
+    if (child.variant == u"tutyo"_s) {
+        clickPassbook(window, db, "tutyoFresh");
+    } else if (child.variant == u"syukei"_s) {
+        clickAnnual(window, db, "syukeiFresh", "syukeiYearFresh");
+    } else if (child.variant == u"chart"_s) {
+        const Click &c = find("chartTabFresh");
+        report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Chart); }));
+        auto *chart = page<TFrameChart>(window, TPageNo::Chart);
+        reportBare(c, Bare::year(db, CurYear, Bare::Side::Expense));
+        reportFigures(c, chart);
+        const Click &ck = find("chart3Fresh");
+        report(ck, app.clickUntilIdle([&] { click(chart->NayouButtons->button(ccKouza)); }));
+        if (chart->Content() != ccKouza)
+            throw std::runtime_error("the content did not change");
+        reportBare(ck, Bare::yearWithCarry(db, CurYear));
+        reportFigures(ck, chart);
+    } else {
+        throw std::runtime_error(("no fresh start " + child.variant).toStdString());
+    }
+    stopProgram();
+}
+
 void measure(const BenchChild &child)
 {
     BenchApplication &app = application();
+    // The bare SQL runs on a connection of its own to the copy of the book
+    // with the engineer's index, when there is one.
+    std::unique_ptr<Database> bareDb;
+    if (!child.bare.isEmpty()) {
+        bareDb = std::make_unique<Database>();
+        bareDb->open(GenerateBook::databasePath(child.bare));
+    }
+    if (!child.variant.isEmpty()) {
+        measureFresh(child, bareDb.get());
+        return;
+    }
     const qint64 spawned = qgetenv("POMU_BENCH_SPAWNED_NS").toLongLong();
 
     // ---- the start -------------------------------------------------------------
@@ -231,7 +332,7 @@ void measure(const BenchChild &child)
         ::report("exec", double(beginMonotonic - spawned) / 1e6 + started);
     if (!DatMod || !DatMod->DataOpen)
         throw std::runtime_error("the program did not open the book");
-    Database &db = DatMod->MainDatabase;
+    Database &db = bareDb ? *bareDb : DatMod->MainDatabase;
 
     // ---- the journal page ---------------------------------------------------------
     auto *deru = page<TFrameDeru>(window, TPageNo::Deru);
@@ -278,21 +379,21 @@ void measure(const BenchChild &child)
     // ---- the chart page ------------------------------------------------------------
     {
         const Click &c = find("chartTab");
-        const double tabFigures = figuresAlone(nullptr, ccDeru, CurYear, CurMonth);
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Chart); }));
         auto *chart = page<TFrameChart>(window, TPageNo::Chart);
         if (chart->Content() != ccDeru)
             throw std::runtime_error("the chart page did not open on 支出実績");
         reportBare(c, Bare::year(db, CurYear, Bare::Side::Expense));
-        reportDrawing(c, chart, tabFigures);
+        reportDrawing(c, chart);
+        reportFigures(c, chart);
         const char *keys[] = {"chart0", "chart1", "chart2", "chart3", "chart4", "chart5"};
         for (int content = ccIri; content <= ccDeruYosan; ++content) {
             const Click &cc = find(keys[content]);
-            const double figures = figuresAlone(chart, content, CurYear, CurMonth);
             report(cc, app.clickUntilIdle([&] { click(chart->NayouButtons->button(content)); }));
             if (chart->Content() != content)
                 throw std::runtime_error("the content did not change");
-            reportDrawing(cc, chart, figures);
+            reportDrawing(cc, chart);
+            reportFigures(cc, chart);
             switch (content) {
             case ccIri: reportBare(cc, Bare::year(db, CurYear, Bare::Side::Income)); break;
             case ccDeru: reportBare(cc, Bare::year(db, CurYear, Bare::Side::Expense)); break;
@@ -303,11 +404,11 @@ void measure(const BenchChild &child)
         }
         const Click &cy = find("chartYear");
         const int year = CurYear - 1;
-        const double yearFigures = figuresAlone(chart, ccDeruYosan, year, CurMonth);
         report(cy, app.clickUntilIdle([&] { chart->YearEntered(QString::number(year)); }));
         if (CurYear != year)
             throw std::runtime_error("the chart's year did not change");
-        reportDrawing(cy, chart, yearFigures);
+        reportDrawing(cy, chart);
+        reportFigures(cy, chart);
         reportBare(cy, Bare::budgetMonth(db, QDate(CurYear, CurMonth, 1), true));
         // Back to this year and 支出実績 for the later visit, untimed.
         chart->YearEntered(QString::number(year + 1));
@@ -315,40 +416,9 @@ void measure(const BenchChild &child)
         app.untilIdle(app.now());
     }
 
-    // ---- the annual table ------------------------------------------------------------
-    {
-        const Click &c = find("syukeiTab");
-        report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Syukei); }));
-        auto *syukei = page<TFrameNenSyusi>(window, TPageNo::Syukei);
-        reportBare(c, Bare::yearWithCarry(db, CurYear));
-        const Click &cy = find("syukeiYear");
-        const int year = CurYear - 1;
-        const int index = syukei->CmbBoxYear->findText(QString::number(year));
-        if (index < 0)
-            throw std::runtime_error("the annual page lists no year before");
-        report(cy, app.clickUntilIdle([&] { syukei->CmbBoxYear->setCurrentIndex(index); }));
-        if (CurYear != year)
-            throw std::runtime_error("the annual page's year did not change");
-        reportBare(cy, Bare::year(db, CurYear, Bare::Side::Pair));
-        syukei->CmbBoxYear->setCurrentIndex(syukei->CmbBoxYear->findText(QString::number(year + 1)));
-        app.untilIdle(app.now());
-    }
-
-    // ---- the passbook ------------------------------------------------------------------
-    const auto passbookBare = [&](TFrameKouzaSyukei *tutyo) {
-        const TRegisterSubject &s = tutyo->Register->Subject();
-        const QDate today = QDate::currentDate();
-        const QDate first(today.year(), today.month(), 1);
-        return Bare::balances(db, first, first.addMonths(1).addDays(-1), s.start, s.end, s.filterCodes);
-    };
-    if (window->MainPageControl->isTabVisible(PageIndex(TPageNo::Tutyo))) {
-        const Click &c = find("tutyoTab");
-        report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Tutyo); }));
-        auto *tutyo = page<TFrameKouzaSyukei>(window, TPageNo::Tutyo);
-        if (!tutyo->Register->IsOpen())
-            throw std::runtime_error("the passbook opened no register");
-        reportBare(c, passbookBare(tutyo));
-    }
+    // ---- the annual table and the passbook ----------------------------------------------
+    clickAnnual(window, db, "syukeiTab", "syukeiYear");
+    clickPassbook(window, db, "tutyoTab");
 
     // ---- the budget page ------------------------------------------------------------------
     {
@@ -431,20 +501,12 @@ void measure(const BenchChild &child)
         page<TFrameNenSyusi>(window, TPageNo::Syukei);
         reportBare(c, Bare::year(db, CurYear, Bare::Side::Pair));
     }
-    if (window->MainPageControl->isTabVisible(PageIndex(TPageNo::Tutyo))) {
-        const Click &c = find("tutyoAgain");
-        report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Tutyo); }));
-        reportBare(c, passbookBare(page<TFrameKouzaSyukei>(window, TPageNo::Tutyo)));
-    }
+    clickPassbook(window, db, "tutyoAgain");
     {
         const Click &c = find("chartAgain");
-        // The page made on the first visit, not shown now.
-        const auto *hidden = dynamic_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
-        if (!hidden)
-            throw std::runtime_error("the chart page was not kept");
-        const double figures = figuresAlone(hidden, hidden->Content(), CurYear, CurMonth);
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Chart); }));
-        reportDrawing(c, page<TFrameChart>(window, TPageNo::Chart), figures);
+        reportDrawing(c, page<TFrameChart>(window, TPageNo::Chart));
+        reportFigures(c, page<TFrameChart>(window, TPageNo::Chart));
         reportBare(c, Bare::year(db, CurYear, Bare::Side::Expense));
     }
     {
@@ -457,28 +519,39 @@ void measure(const BenchChild &child)
     stopProgram();
 }
 
-QString plan(double indexWon)
+QString plan(double which)
 {
-    return indexWon >= 0.5 ? u"index"_s : u"scan"_s;
+    // The median of the rounds' codes: the plan most rounds took.
+    return which >= 1.5 ? u"pair"_s : which >= 0.5 ? u"date"_s : u"scan"_s;
 }
 
 void print(const Figures &e, const Figures &n, const Figures &l)
 {
     std::printf("\nclicks until the program is idle again, painting included (median ms), on the empty book, the large "
-                "book without its lines and the large book; the bare SQL of what the click shows on the large book, "
-                "the faster plan of the date index and a plain scan\n");
-    std::printf("%-40s %8s %8s %8s %8s %6s %8s %7s  %-8s %8s %8s %8s  %s\n", "click", "empty", "nolines", "large",
-                "bare SQL", "plan", "limit", "ratio", "result", "drawing", "figures", "added", "result");
+                "book without its lines and the large book, the large book's click against the empty book's (median "
+                "of the rounds' ratios, their spread); the bare SQL of what the click shows on the large book, the "
+                "fastest plan of the date index, the engineer's index by code pair and a plain scan\n");
+    std::printf("%-44s %8s %8s %8s %18s %8s %5s %8s  %-10s %8s %8s %8s  %s\n", "click", "empty", "nolines", "large",
+                "x empty (rounds)", "bare SQL", "plan", "limit", "result", "drawing", "figures", "added", "result");
     const auto cell = [](const Figures &f, const QString &key) {
         return f.contains(key) ? QString::number(f[key], 'f', 1) : u"-"_s;
+    };
+    const auto ratio = [&](const QString &key) {
+        if (!l.contains(key + u"~ratio"_s))
+            return QString();
+        return u"%1 (%2-%3)"_s.arg(l[key + u"~ratio"_s], 0, 'f', 2)
+            .arg(l[key + u"~lo"_s], 0, 'f', 2)
+            .arg(l[key + u"~hi"_s], 0, 'f', 2);
+    };
+    const auto byRounds = [&](const QString &key, double limit) {
+        return l.contains(key + u"~lo"_s) ? verdictOfSpread(l[key + u"~lo"_s], l[key + u"~hi"_s], limit) : QString();
     };
     const auto start = [&](const char *key, const char *label) {
         const QString k = QString::fromLatin1(key);
         if (!l.contains(k))
             return;
-        const double r = l[k] / e[k];
-        std::printf("%-40s %8s %8s %8s %8s %6s %8s %7.2f  %-8s\n", label, qPrintable(cell(e, k)), qPrintable(cell(n, k)),
-                    qPrintable(cell(l, k)), "", "", "x 1.2", r, qPrintable(verdict(r <= 1.2)));
+        std::printf("%-44s %8s %8s %8s %18s %8s %5s %8s  %-10s\n", label, qPrintable(cell(e, k)), qPrintable(cell(n, k)),
+                    qPrintable(cell(l, k)), qPrintable(ratio(k)), "", "", "x 1.2", qPrintable(byRounds(k, 1.2)));
     };
     start("exec", "start, exec until idle");
     start("start", "start, program's code until idle");
@@ -486,26 +559,52 @@ void print(const Figures &e, const Figures &n, const Figures &l)
         const QString key = QString::fromLatin1(c.key);
         if (!l.contains(key))
             continue;
+        const QString label = QString::fromUtf8(c.label);
         const double bare = l[key + u"_bare"_s];
-        const double limit = e[key] + 2 * bare;
-        const QString ratio = bare > 0 ? QString::number((l[key] - e[key]) / bare, 'f', 2) : QString();
+        const bool chart = l.contains(key + u"_fig"_s);
+        // A page that adds up the years answers within 1.5 times the empty
+        // book's click; a chart content's figures do (the row below), its
+        // click within the bare SQL and one drawing.
+        QString limit, result;
+        if (addsUpTheYears(key) && !chart) {
+            limit = u"x 1.5"_s;
+            result = byRounds(key, 1.5);
+        } else {
+            limit = QString::number(e[key] + 2 * bare, 'f', 1);
+            result = verdict(l[key] <= e[key] + 2 * bare);
+        }
+        // What a chart click adds to its figures (the drawing and the page's
+        // own work) stays within ChartDrawingMs.
         QString drawing;
-        if (l.contains(key + u"_draw"_s)) {
-            const double figures = l[key + u"_figures"_s];
+        if (l.contains(key + u"_draw"_s) && chart) {
+            const double figures = l[key + u"_fig"_s];
             const double added = l[key] - figures;
             drawing = u"%1 %2 %3  %4"_s.arg(QString::number(l[key + u"_draw"_s], 'f', 1), 8)
                           .arg(QString::number(figures, 'f', 1), 8)
                           .arg(QString::number(added, 'f', 1), 8)
                           .arg(verdict(added <= ChartDrawingMs));
         }
-        std::printf("%-40s %8s %8s %8s %8.1f %6s %8.1f %7s  %-8s %s\n", qPrintable(QString::fromUtf8(c.label)),
-                    qPrintable(cell(e, key)), qPrintable(cell(n, key)), qPrintable(cell(l, key)), bare,
-                    qPrintable(plan(l[key + u"_plan"_s])), limit, qPrintable(ratio), qPrintable(verdict(l[key] <= limit)),
-                    qPrintable(drawing));
+        std::printf("%-44s %8s %8s %8s %18s %8.1f %5s %8s  %-10s %s\n", qPrintable(label), qPrintable(cell(e, key)),
+                    qPrintable(cell(n, key)), qPrintable(cell(l, key)), qPrintable(ratio(key)), bare,
+                    qPrintable(plan(l[key + u"_plan"_s])), qPrintable(limit), qPrintable(result), qPrintable(drawing));
+        if (chart) {
+            // The years may add to a content's figures half of what the
+            // empty book's click takes: with the drawing as it is, the click
+            // then stays within 1.5 times the empty book's.
+            const QString fig = key + u"_fig"_s;
+            const double figureLimit = e[fig] + 0.5 * e[key];
+            std::printf("%-44s %8s %8s %8s %18s %8s %5s %8s  %-10s\n", "    its figures alone",
+                        qPrintable(QString::number(e[fig], 'f', 2)), qPrintable(QString::number(n[fig], 'f', 2)),
+                        qPrintable(QString::number(l[fig], 'f', 2)), qPrintable(ratio(fig)), "", "",
+                        qPrintable(QString::number(figureLimit, 'f', 2)),
+                        qPrintable(verdictOfSpread(l[fig + u"~min"_s], l[fig + u"~max"_s], figureLimit)));
+        }
     }
-    std::printf("(limit: the empty book's click + 2 x the bare SQL; ratio: (large - empty) / bare SQL, at most 2; for the "
-                "charts also: one drawing of the shown figures, the computation of those figures alone and what the "
-                "click adds to it on the large book, at most %.0f ms)\n",
+    std::printf("(limit: the empty book's click + 2 x the bare SQL, or for the pages that add up the years 1.5 x the "
+                "empty book's click, and for a chart content's figures the empty book's figures + half its click; a "
+                "limit within the spread of the rounds shows the spread, no verdict; for the charts also: one drawing of "
+                "the shown figures, the computation of those figures alone and what the click adds to it on the "
+                "large book, at most %.0f ms)\n",
                 ChartDrawingMs);
 }
 
@@ -513,5 +612,8 @@ void print(const Figures &e, const Figures &n, const Figures &l)
 
 BenchPart benchClicks()
 {
-    return {u"clicks"_s, measure, [](const Figures &e, const Figures &l) { print(e, Figures(), l); }, print};
+    BenchPart part{u"clicks"_s, measure, [](const Figures &e, const Figures &l) { print(e, Figures(), l); }, print};
+    part.variants = FreshStarts;
+    part.wantsBareBook = true;
+    return part;
 }

@@ -247,3 +247,12 @@ QString verdict(bool ok)
 {
     return ok ? u"met"_s : u"NOT MET"_s;
 }
+
+QString verdictOfSpread(double lo, double hi, double limit)
+{
+    if (hi <= limit)
+        return verdict(true);
+    if (lo > limit)
+        return verdict(false);
+    return u"%1-%2"_s.arg(lo, 0, 'f', 2).arg(hi, 0, 'f', 2);
+}

@@ -16,7 +16,11 @@
 // is a new file defining a function that returns its BenchPart, declared at the
 // end of this file, and one line in the list in bench.cpp.
 
-// Medians of the figures a part reported, by name.
+// Medians of the figures a part reported, by name, with the lowest and the
+// highest round under "<name>~min" and "<name>~max". For a book measured
+// against the empty one, each figure also comes as its ratio to the empty
+// book's, round by round: the median of those ratios under "<name>~ratio"
+// and their spread under "<name>~lo" and "<name>~hi".
 using Figures = QMap<QString, double>;
 
 // What a child knows: the book to measure (a folder it may open and change
@@ -28,6 +32,12 @@ struct BenchChild
     QString work;
     bool emptyBook = false;
     QString key; // the data password of the book, when it has one
+    // Which of the part's variants runs (empty for the part's own road).
+    QString variant;
+    // A copy of the book with the indexes an engineer would add for the
+    // figures (BenchBooks::withEngineerIndexes), for a bare SQL; empty when
+    // the book has none.
+    QString bare;
 };
 
 struct BenchPart
@@ -38,6 +48,12 @@ struct BenchPart
     // A part that also measures the large book without its lines prints
     // through this one instead.
     std::function<void(const Figures &empty, const Figures &noLines, const Figures &large)> printWithNoLines = {};
+    // Further roads of the part, each run in a child of its own in every
+    // round (a click from a fresh start): their figures join the part's.
+    QStringList variants = {};
+    // A part whose bare SQL wants the engineer's indexes gets a copy of the
+    // large book with them (BenchChild::bare).
+    bool wantsBareBook = false;
 };
 
 // ---- helpers of the parts ------------------------------------------------------
@@ -98,6 +114,10 @@ QString ms(double v);
 QString mb(double kb);
 QString ratio(double v);
 QString verdict(bool ok);
+// The verdict of a ratio whose rounds spread from lo to hi: met when even
+// the highest round keeps the limit, NOT MET when even the lowest passes it,
+// and otherwise the spread itself ("1.31-1.62"), which decides nothing.
+QString verdictOfSpread(double lo, double hi, double limit);
 
 // ---- the parts -------------------------------------------------------------------
 

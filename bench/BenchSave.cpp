@@ -15,18 +15,21 @@
 
 using namespace Qt::StringLiterals;
 
-// Saving 100 lines of one day entered on the expense page, through the page's
-// own save (the numbering, the checks and the one transaction of the save).
-// The lines are entered untimed; the save is timed. Runs on a copy of the book.
+// Saving lines of one day entered on the expense page, through the page's
+// own save (the numbering, the checks and the one transaction of the save):
+// one line, 100 and 300. The lines are entered untimed; the save is timed.
+// Runs on a copy of the book.
 namespace {
 
-double save100(TFrameDeru &page, TDatMod &dm, const QDate &day)
+constexpr int SavedLines[] = {1, 100, 300};
+
+double saveLines(TFrameDeru &page, TDatMod &dm, const QDate &day, int count)
 {
     if (!page.LoadCell(-1, -1, false, day))
         throw std::runtime_error("the expense page did not load the day");
     TMeisaiClientDataSet &lines = *MeisaiClt(dm);
     const int before = dm.MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s, {day}).toInt();
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < count; ++i) {
         lines.last();
         lines.append();
         lines.fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(100 + i));
@@ -37,8 +40,8 @@ double save100(TFrameDeru &page, TDatMod &dm, const QDate &day)
     const bool saved = page.SaveJournal();
     const double took = elapsedMs(timer);
     const int after = dm.MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s, {day}).toInt();
-    if (!saved || after != before + 100)
-        throw std::runtime_error("the page's save did not write 100 lines");
+    if (!saved || after != before + count)
+        throw std::runtime_error("the page's save did not write the lines");
     return took;
 }
 
@@ -53,7 +56,9 @@ void measure(const BenchChild &child)
         page.resize(1280, 720);
         page.InitPage();
         const QDate day = pastMonthDay();
-        report("save", warmThenTime([&] { return save100(page, dm, day); }));
+        for (const int count : SavedLines)
+            report(("save" + QByteArray::number(count)).constData(),
+                   warmThenTime([&] { return saveLines(page, dm, day, count); }));
         page.LeavePage();
     }
     closeBenchBook(false);
@@ -62,9 +67,12 @@ void measure(const BenchChild &child)
 
 void print(const Figures &e, const Figures &l)
 {
-    const double r = l[u"save"_s] / e[u"save"_s];
-    row(u"(c) save 100 lines (the page's save)"_s, ms(e[u"save"_s]), ms(l[u"save"_s]), ratio(r),
-        u"large <= 1.5 x empty"_s, verdict(r <= 1.5));
+    for (const int count : SavedLines) {
+        const QString key = u"save"_s + QString::number(count);
+        const double r = l[key] / e[key];
+        row(u"(c) save %1 line%2 (the page's save)"_s.arg(count).arg(count == 1 ? u""_s : u"s"_s), ms(e[key]),
+            ms(l[key]), ratio(r), u"large <= 1.5 x empty"_s, verdict(r <= 1.5));
+    }
 }
 
 } // namespace

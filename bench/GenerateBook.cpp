@@ -12,6 +12,7 @@
 
 #include "engine/BookFolders.h"
 #include "engine/DatModSchema.h"
+#include "engine/MasterTotals.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 
@@ -169,6 +170,9 @@ public:
     GenerateBook::Summary run()
     {
         Transaction transaction(m_db, Database::TransactionMode::Exclusive);
+        // Years of lines appended at once, as an import appends them: added
+        // to the totals the book keeps of its journal at the end.
+        TMasterTotalsAppend keptTotals(m_db);
         makeCategories();
         makeItemsAndShops();
         makePersons();
@@ -177,6 +181,7 @@ public:
         makeBudgets();
         makeDiary();
         writeCounters();
+        keptTotals.finish();
         transaction.commit();
         return m_summary;
     }

@@ -52,7 +52,8 @@ QList<BenchPart> parts()
             benchDataOps()};
 }
 
-Figures runChild(const QString &part, const QString &book, bool emptyBook, const QString &work, const QString &home)
+Figures runChild(const QString &part, const QString &book, bool emptyBook, const QString &work, const QString &home,
+                 const QString &variant = QString(), const QString &bare = QString())
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -72,6 +73,10 @@ Figures runChild(const QString &part, const QString &book, bool emptyBook, const
     QStringList args{u"--child"_s, part, u"--book"_s, book, u"--work"_s, work};
     if (emptyBook)
         args << u"--empty-book"_s;
+    if (!variant.isEmpty())
+        args << u"--variant"_s << variant;
+    if (!bare.isEmpty())
+        args << u"--bare"_s << bare;
     // The child's start is timed from here, as a start from exec.
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -138,10 +143,13 @@ int parent(const QString &cache, int runs, const GenerateBook::Options &options,
     for (const BenchPart &p : parts())
         if (only.isEmpty() || only.contains(p.name))
             chosen << p;
-    bool wantNoLines = false;
-    for (const BenchPart &p : std::as_const(chosen))
+    bool wantNoLines = false, wantBare = false;
+    for (const BenchPart &p : std::as_const(chosen)) {
         wantNoLines = wantNoLines || bool(p.printWithNoLines);
+        wantBare = wantBare || p.wantsBareBook;
+    }
     const QString noLines = wantNoLines ? books.noLinesBook(large) : QString();
+    const QString bare = wantBare ? books.withEngineerIndexes(large) : QString();
     // Round by round, every part on the empty book then on the large one
     // (and on the large one without lines, for the parts that want it).
     QMap<QString, QMap<QString, std::vector<double>>> emptyRuns, noLinesRuns, largeRuns;
@@ -152,25 +160,47 @@ int parent(const QString &cache, int runs, const GenerateBook::Options &options,
                 books.append({noLines, &noLinesRuns});
             books.append({large, &largeRuns});
             for (const auto &[book, into] : books) {
-                const Figures f = runChild(p.name, book, book == empty, work, home);
-                for (auto it = f.begin(); it != f.end(); ++it)
-                    (*into)[p.name][it.key()].push_back(it.value());
+                for (const QString &variant : QStringList{QString()} + p.variants) {
+                    const Figures f = runChild(p.name, book, book == empty, work, home, variant,
+                                               book == large && p.wantsBareBook ? bare : QString());
+                    for (auto it = f.begin(); it != f.end(); ++it)
+                        (*into)[p.name][it.key()].push_back(it.value());
+                }
             }
         }
     }
-    auto medians = [](const QMap<QString, std::vector<double>> &samples) {
+    // With against, the ratio of each figure to the same figure of the
+    // empty book, paired round by round (the books ran in turn in each).
+    auto medians = [](const QMap<QString, std::vector<double>> &samples,
+                      const QMap<QString, std::vector<double>> *against = nullptr) {
         Figures out;
-        for (auto it = samples.begin(); it != samples.end(); ++it)
+        for (auto it = samples.begin(); it != samples.end(); ++it) {
             out[it.key()] = median(it.value());
+            out[it.key() + u"~min"_s] = *std::min_element(it->begin(), it->end());
+            out[it.key() + u"~max"_s] = *std::max_element(it->begin(), it->end());
+            const auto base = against ? against->find(it.key()) : QMap<QString, std::vector<double>>::const_iterator();
+            if (!against || base == against->end() || base->size() != it->size())
+                continue;
+            std::vector<double> ratios;
+            for (size_t i = 0; i < it->size(); ++i)
+                if ((*base)[i] > 0)
+                    ratios.push_back((*it)[i] / (*base)[i]);
+            if (ratios.empty())
+                continue;
+            out[it.key() + u"~ratio"_s] = median(ratios);
+            out[it.key() + u"~lo"_s] = *std::min_element(ratios.begin(), ratios.end());
+            out[it.key() + u"~hi"_s] = *std::max_element(ratios.begin(), ratios.end());
+        }
         return out;
     };
     std::printf("median of %d rounds (the books in turn, each part in its own process after a warm-up run)\n\n", runs);
     row(u"measure"_s, u"empty book"_s, u"large book"_s, u"ratio"_s, u"target"_s, u"result"_s);
     for (const BenchPart &p : std::as_const(chosen)) {
+        const auto &e = emptyRuns[p.name];
         if (p.printWithNoLines)
-            p.printWithNoLines(medians(emptyRuns[p.name]), medians(noLinesRuns[p.name]), medians(largeRuns[p.name]));
+            p.printWithNoLines(medians(e), medians(noLinesRuns[p.name], &e), medians(largeRuns[p.name], &e));
         else
-            p.print(medians(emptyRuns[p.name]), medians(largeRuns[p.name]));
+            p.print(medians(e), medians(largeRuns[p.name], &e));
     }
     // The pages' own figures on the large book, each beside the bare SQL of
     // the same work; they time and print themselves.
@@ -228,9 +258,11 @@ int main(int argc, char **argv)
     QCommandLineOption book(u"book"_s, u"internal: the book folder"_s, u"folder"_s);
     QCommandLineOption work(u"work"_s, u"internal: the work folder"_s, u"folder"_s);
     QCommandLineOption emptyBook(u"empty-book"_s, u"internal: the book is the empty one"_s);
-    for (QCommandLineOption *o : {&childMode, &book, &work, &emptyBook})
+    QCommandLineOption variant(u"variant"_s, u"internal: the part's variant"_s, u"name"_s);
+    QCommandLineOption bare(u"bare"_s, u"internal: the book with the engineer's indexes"_s, u"folder"_s);
+    for (QCommandLineOption *o : {&childMode, &book, &work, &emptyBook, &variant, &bare})
         o->setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({cache, runs, years, lines, seed, only, childMode, book, work, emptyBook});
+    parser.addOptions({cache, runs, years, lines, seed, only, childMode, book, work, emptyBook, variant, bare});
     parser.process(*app);
 
     try {
@@ -238,7 +270,8 @@ int main(int argc, char **argv)
             // Nobody answers a dialog here: one that shows is a failed measurement.
             DialogScript::start();
             const QString name = parser.value(childMode);
-            const BenchChild context{parser.value(book), parser.value(work), parser.isSet(emptyBook), QString()};
+            const BenchChild context{parser.value(book), parser.value(work), parser.isSet(emptyBook), QString(),
+                                     parser.value(variant), parser.value(bare)};
             QDir().mkpath(context.work);
             bool found = false;
             for (const BenchPart &p : parts()) {

@@ -12,6 +12,7 @@
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/Holidays.h"
+#include "engine/JournalStretches.h"
 #include "engine/SimeDate.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
@@ -406,6 +407,14 @@ void TNenSyukeiData::sumJournal(Database &db)
         }
     };
 
+    // Without a filter the amounts come from the totals the book keeps: what
+    // lies before the span is a few rows per code and year, however old the
+    // book. Quantities and filtered lines are added up from the lines.
+    const bool filtered = JyoukenOn && (HinmeiCode != 0 || ShopCode != 0 || PersonCode != 0 || HimokuCode != 0 ||
+                                        KouzaCode != 0);
+    if (!Suryou && !filtered && sumKeptTotals(db, edges, movements ? 1 : 0, add))
+        return;
+
     // What is kept from the last computations still serves when nothing was
     // written since (the same opening of the book, no write by it, no commit
     // by another) and the conditions are the same.
@@ -573,6 +582,48 @@ void TNenSyukeiData::sumJournal(Database &db)
     addDays(m_carry.Daily, 0);
     for (auto it = m_carry.Sums.cbegin(); it != m_carry.Sums.cend(); ++it)
         addPair(0, it.key().first, it.key().second, Currency::fromRaw(it.value()));
+}
+
+bool TNenSyukeiData::sumKeptTotals(Database &db, const QList<QDate> &edges, int firstBucket,
+                                   const std::function<void(TNenSyukeiRec &, int, int, Currency)> &add)
+{
+    TJournalStretches stretches;
+    if (!stretches.Compute(db, edges, IncludeReserved))
+        return false;
+    const QHash<int, int> iri = indexByCode(IriHimokuArray);
+    const QHash<int, int> deru = indexByCode(DeruHimokuArray);
+    const QHash<int, int> kouza = indexByCode(KouzaHimokuArray);
+    // Bucket b holds the stretch before edge b; the stretch after the last
+    // edge lies past the spans.
+    const int buckets = int(edges.size());
+    const QHash<qint64, TCodeStretches> &codes = stretches.Codes();
+    for (auto it = codes.cbegin(); it != codes.cend(); ++it) {
+        if (it.key() < std::numeric_limits<int>::min() || it.key() > std::numeric_limits<int>::max())
+            continue;
+        const int code = int(it.key());
+        const TCodeStretches &sums = it.value();
+        const auto in = [](const QList<qint64> &s, int b) { return s.isEmpty() ? Currency() : Currency::fromRaw(s.at(b)); };
+        const auto iriRow = iri.constFind(code);
+        const auto deruRow = deru.constFind(code);
+        const auto kouzaRow = kouza.constFind(code);
+        for (int b = firstBucket; b < buckets; ++b) {
+            const Currency debit = in(sums.Debit, b);
+            const Currency credit = in(sums.Credit, b);
+            // Income counts on the credit side, expense on the debit side;
+            // an account's balance runs in its own direction.
+            if (iriRow != iri.constEnd() && !credit.isZero())
+                add(IriRows[*iriRow], 0, b, credit);
+            if (deruRow != deru.constEnd() && !debit.isZero())
+                add(DeruRows[*deruRow], 1, b, debit);
+            if (kouzaRow != kouza.constEnd()) {
+                TNenSyukeiRec &r = KouzaRows[*kouzaRow];
+                const Currency moved = r.Karigata ? debit - credit : credit - debit;
+                if (!moved.isZero())
+                    add(r, 2, b, moved);
+            }
+        }
+    }
+    return true;
 }
 
 void TNenSyukeiData::ForgetCarry()

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include <QDate>
@@ -62,13 +63,16 @@ enum class TNenSyukeiScope { Whole, Movements };
 // only while the 特別 switch is on); a line counts only through codes found in
 // them. Row i of a kind is entry i of its cache.
 //
-// A computation sends one grouped query: the journal lines up to the end of the
-// last period, through the date index, summed per date bucket and per pair of
-// debit and credit codes. The buckets are the pieces the period edges of the
-// three groups and both spans cut the calendar into, the first one everything
-// before; each bucket then lands in its period of every group and span. Sums are
-// exact counts of ten-thousandths added by the engine. What lies before the
-// span is read once and kept for the next computations (see Carry).
+// The buckets of a computation are the pieces the period edges of the three
+// groups and both spans cut the calendar into, the first one everything
+// before; each bucket then lands in its period of every group and span. Sums
+// are exact counts of ten-thousandths. The amounts come from the totals the
+// book keeps of its journal (engine/JournalStretches.h): a few rows per code
+// and year before the spans, whatever the book's age, and the lines of the
+// months a period edge cuts. Quantities and filtered lines are added up from
+// the lines themselves: one grouped query through the date index per code
+// pair, what lies before the span read once and kept for the next
+// computations (see Carry).
 class TNenSyukeiData
 {
 public:
@@ -184,6 +188,11 @@ private:
     void buildTitles(int year);
     void buildPeriods(Database *db, int year);
     void sumJournal(Database &db);
+    // The buckets from firstBucket on, between the sorted edges, from the
+    // book's kept totals, each through add(row, group, bucket, amount);
+    // false when the book has none in place.
+    bool sumKeptTotals(Database &db, const QList<QDate> &edges, int firstBucket,
+                       const std::function<void(TNenSyukeiRec &, int, int, Currency)> &add);
     void finish();
 };
 

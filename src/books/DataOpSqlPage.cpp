@@ -31,6 +31,7 @@
 #include "controls/PickListDelegate.h"
 #include "engine/DatMod.h"
 #include "engine/JournalRules.h"
+#include "engine/MasterTotals.h"
 #include "engine/TextFile.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
@@ -41,6 +42,18 @@
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the book's kept totals note beside the journal for each line a
+// statement changes (MasterTotals.h): rows the user never wrote, left out
+// of the count the user is asked about.
+qint64 keptTotalsNotes(Database &db)
+{
+    return MasterTotals::LoggedRows(db);
+}
+
+} // namespace
 
 namespace {
 
@@ -385,9 +398,11 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
             // Every row the statement changed, a trigger's included; a table
             // made or dropped changes none.
             const int before = sqlite3_total_changes(book().handle());
+            const qint64 keptBefore = writes ? keptTotalsNotes(book()) : 0;
             st->exec();
             if (writes)
-                changed += sqlite3_total_changes(book().handle()) - before;
+                changed += sqlite3_total_changes(book().handle()) - before -
+                           int(keptTotalsNotes(book()) - keptBefore);
         }
         // The bar and its キャンセル are gone before anything is asked.
         progress.reset();

@@ -19,6 +19,7 @@
 #include "engine/RecordNumbers.h"
 #include "engine/WorkProgress.h"
 #include "platform/db/Database.h"
+#include "platform/db/KeptTotalsNames.h"
 #include "platform/prompt/Messages.h"
 
 namespace {
@@ -433,15 +434,28 @@ QStringList RecreateMissingTables(Database &db)
     return made;
 }
 
+namespace {
+
+// The triggers that keep the book's totals of its journal (MasterTotals.h).
+bool isOwnSchemaObject(const QString &type, const QString &name)
+{
+    return type == QLatin1String("trigger") && KeptTotalsNames::isTrigger(name);
+}
+
+} // namespace
+
 QStringList ForeignSchemaObjects(Database &db)
 {
     QStringList found;
     Statement st(db, QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') "
                                     "ORDER BY type, name"));
-    while (st.next())
+    while (st.next()) {
+        if (isOwnSchemaObject(st.textValue(0), st.textValue(1)))
+            continue;
         found << (st.textValue(0) == QLatin1String("trigger") ? QStringLiteral("トリガー「%1」")
                                                                : QStringLiteral("ビュー「%1」"))
                      .arg(st.textValue(1));
+    }
     return found;
 }
 

@@ -43,9 +43,10 @@ QString BookCheckCaption();
 // ("ShopList.db"); throws EDatabaseError.
 QStringList RecreateMissingTables(Database &db);
 
-// Triggers and views in the book. The program makes none: each one is
-// someone else's, and a trigger changes the book behind the program's back
-// on every save. One line each, "トリガー「x」" or "ビュー「x」".
+// Triggers and views in the book that are not the program's own (it makes
+// no view, and only the triggers that keep its totals of the journal): each
+// one is someone else's, and a trigger changes the book behind the program's
+// back on every save. One line each, "トリガー「x」" or "ビュー「x」".
 QStringList ForeignSchemaObjects(Database &db);
 
 // What the opening of a book says of both: the tables made again (the book

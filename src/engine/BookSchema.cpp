@@ -2,6 +2,7 @@
 
 #include <QVariant>
 
+#include "engine/MasterTotals.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 
@@ -359,5 +360,6 @@ void BookSchema::createEmptyBook(Database &db)
         for (const QString &sql : createStatements(table))
             db.exec(sql);
     seed(db);
+    MasterTotals::Install(db);
     transaction.commit();
 }

@@ -107,6 +107,7 @@ public:
     static void seedTable(Database &db, const QString &table);
 
     // Writes the tables, indexes and seed rows of a new book into an empty database,
-    // in one transaction: the book is whole or untouched. Throws EDatabaseError.
+    // with the totals it keeps of its journal (MasterTotals.h), in one
+    // transaction: the book is whole or untouched. Throws EDatabaseError.
     static void createEmptyBook(Database &db);
 };

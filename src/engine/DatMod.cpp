@@ -22,6 +22,7 @@
 #include "engine/DatModSql.h"
 #include "engine/DataPassword.h"
 #include "engine/HimokuCache.h"
+#include "engine/MasterTotals.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/RecordNumbers.h"
@@ -92,6 +93,9 @@ bool samePath(const QString &a, const QString &b)
 
 TDatMod::TDatMod(QObject *parent) : QObject(parent)
 {
+    // What the journal's triggers noted goes into the kept totals inside the
+    // transaction that wrote it.
+    MainDatabase.setBeforeCommit([this] { MasterTotals::Fold(MainDatabase); });
     if (!RegIni) {
         RegIni = new TMyRegistryIniFile();
         m_ownsRegIni = true;
@@ -812,6 +816,11 @@ bool TDatMod::RepairDataFiles(const QString &folder)
                 db.exec(BookSchema::createIndexStatement(t, index, true));
         }
         create.commit();
+
+        // The totals the book keeps of its journal: made for a book of an
+        // earlier version (or one whose triggers were lost), and after a
+        // session that did not end compared with the lines themselves.
+        MasterTotals::Settle(db, !closedCleanly);
         return true;
     } catch (const EAbort &) {
         return false;

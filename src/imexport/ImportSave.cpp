@@ -9,6 +9,7 @@
 
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
+#include "engine/MasterTotals.h"
 #include "engine/RecordNumbers.h"
 #include "imexport/ImportRun.h"
 #include "platform/db/Currency.h"
@@ -120,6 +121,9 @@ int TImportRun::SaveRows(IImportProgress *progress)
             if (goodCount > 1)
                 RecordNumbers::SetDataNo(m_db, QStringLiteral("Master.DB"), nextDataNo + goodCount - 1);
         }
+        // The lines are added to the book's kept totals in one go at the end
+        // rather than one by one as they are written.
+        TMasterTotalsAppend keptTotals(m_db);
         Statement ins(m_db, QStringLiteral(
                                 "INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, "
                                 "PERSONCODE, KARISIDE, KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, "
@@ -182,6 +186,7 @@ int TImportRun::SaveRows(IImportProgress *progress)
             ins.bind(18, ZeiConvert.ZeiOf(std::max(0, rows.entry(i, fZEIATUKAI))));
             ins.exec();
         }
+        keptTotals.finish();
         tr.commit();
     }
     // Only now, with the lines in the book, do the entries take their codes.

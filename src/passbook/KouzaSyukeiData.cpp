@@ -7,15 +7,12 @@
 
 #include "engine/DateCalc.h"
 #include "engine/HimokuCache.h"
+#include "engine/JournalStretches.h"
 #include "engine/SimeDate.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-} // namespace
 
 TKouzaSyukeiData::TKouzaSyukeiData()
 {
@@ -240,7 +237,28 @@ void TKouzaSyukeiData::scan(Database &db)
             add(1, st, 1, s, sum);
         }
     };
-    if (bounds.isEmpty()) {
+    // Without a condition the sums come from the totals the book keeps (a
+    // few rows per code and year, whatever the book's age); a condition on
+    // the lines needs the lines.
+    TJournalStretches kept;
+    if (ConditionSql.trimmed().isEmpty() && kept.Compute(db, bounds, IncludeReserved)) {
+        const QHash<qint64, TCodeStretches> &codes = kept.Codes();
+        for (qsizetype ii = 0; ii < Items.size(); ++ii) {
+            const auto it = codes.constFind(Items[ii].Code);
+            if (it == codes.constEnd())
+                continue;
+            for (const int side : {0, 1}) {
+                const QList<qint64> &sums = side == 0 ? it->Debit : it->Credit;
+                QList<Currency> &row = sidesSums[side][ii];
+                if (!sums.isEmpty()) {
+                    row.resize(stretches);
+                    for (int i = 0; i < stretches; ++i)
+                        row[i] = Currency::fromRaw(sums.at(i));
+                }
+                sidesUndated[side][ii] = Currency::fromRaw(side == 0 ? it->UndatedDebit : it->UndatedCredit);
+            }
+        }
+    } else if (bounds.isEmpty()) {
         Statement all(db, u"SELECT KARICODE, KASICODE, %1 FROM Master WHERE %2 AND RECDATE IS NOT NULL GROUP BY 1, 2"_s
                               .arg(amount, where));
         collect(all, 0);
@@ -254,9 +272,11 @@ void TKouzaSyukeiData::scan(Database &db)
         late.bind(1, first);
         collect(late, -2);
     }
-    Statement none(db, u"SELECT KARICODE, KASICODE, %1 FROM Master WHERE %2 AND RECDATE IS NULL GROUP BY 1, 2"_s
-                           .arg(amount, where));
-    collect(none, -1);
+    if (!kept.StretchCount()) {
+        Statement none(db, u"SELECT KARICODE, KASICODE, %1 FROM Master WHERE %2 AND RECDATE IS NULL GROUP BY 1, 2"_s
+                               .arg(amount, where));
+        collect(none, -1);
+    }
 
     for (const bool debit : {true, false}) {
         const QList<QList<Currency>> &sums = sidesSums[debit ? 0 : 1];

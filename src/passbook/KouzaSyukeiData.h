@@ -62,11 +62,14 @@ using TBunruiInfoArray = QList<TBunruiInfo>;
 // The balances of every visible account (or income and expense category) and
 // account class, computed from the journal in one go.
 //
-// The journal is not walked line by line: one grouped pass sums the amounts
-// per pair of debit and credit codes into the stretches between the dates the
-// page shows (before the fiscal year, before the month, inside it, after it,
-// up to each totals date, all), and each pair's sums count for the item of
-// its debit code and for the item of its credit code.
+// The journal is not walked line by line: the amounts are summed per code
+// and side into the stretches between the dates the page shows (before the
+// fiscal year, before the month, inside it, after it, up to each totals
+// date, all), from the totals the book keeps of its journal
+// (engine/JournalStretches.h), so that twenty years cost a few rows per code
+// and year. A condition on the lines (the conditional totals) sums them in
+// one grouped pass per pair of debit and credit codes instead. A line counts
+// for the item of its debit code and for the item of its credit code.
 // Amounts are summed as exact ten-thousandths, so no sum drifts however many
 // lines it adds. Hidden categories and accounts are not in the item table, so
 // their side of a line counts nowhere.

@@ -12,6 +12,7 @@
 #include "engine/HimokuCache.h"
 #include "imexport/FormProgress.h"
 #include "platform/db/Database.h"
+#include "platform/db/KeptTotalsNames.h"
 
 namespace ImportFixture {
 
@@ -20,7 +21,9 @@ inline QStringList snapshot(Database &db)
 {
     QStringList rows;
     for (const QString &table : db.tableNames()) {
-        Statement st(db, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+        // The kept totals have no row numbers; they list in their key's order.
+        const QString order = KeptTotalsNames::table() == table ? QString() : QStringLiteral(" ORDER BY rowid");
+        Statement st(db, QStringLiteral("SELECT * FROM \"%1\"%2").arg(table, order));
         while (st.next()) {
             QStringList cells{table};
             for (int c = 0; c < st.columnCount(); ++c)

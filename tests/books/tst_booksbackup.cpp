@@ -23,6 +23,7 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/db/Database.h"
+#include "platform/db/KeptTotalsNames.h"
 
 using namespace Qt::StringLiterals;
 
@@ -99,7 +100,9 @@ private:
             QStringList out;
             Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
             while (tables.next()) {
-                Statement rows(db, QString("SELECT * FROM \"%1\" ORDER BY rowid").arg(tables.textValue(0)));
+                // The kept totals have no row numbers; they list in their key's order.
+                const QString order = KeptTotalsNames::table() == tables.textValue(0) ? QString() : " ORDER BY rowid";
+                Statement rows(db, QString("SELECT * FROM \"%1\"%2").arg(tables.textValue(0), order));
                 out << tables.textValue(0);
                 while (rows.next()) {
                     QStringList cells;

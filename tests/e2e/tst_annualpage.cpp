@@ -34,6 +34,15 @@ namespace {
 
 // Counts the rows read by whole-table scans of the journal on a connection
 // while it lives.
+// A statement on the journal itself, not on the totals kept of it.
+bool readsJournal(const char *sql)
+{
+    for (const char *at = std::strstr(sql, "Master"); at; at = std::strstr(at + 1, "Master"))
+        if (std::strncmp(at, "MasterTotals", 12) != 0)
+            return true;
+    return false;
+}
+
 class JournalScans
 {
 public:
@@ -49,7 +58,7 @@ private:
     {
         auto *st = static_cast<sqlite3_stmt *>(statement);
         const char *sql = sqlite3_sql(st);
-        if (sql && std::strstr(sql, "Master"))
+        if (sql && readsJournal(sql))
             static_cast<JournalScans *>(self)->m_steps += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
         return 0;
     }

@@ -84,10 +84,12 @@ private slots:
 
     void everyTableAndNothingElse()
     {
-        QStringList expected = {u"AutoInc"_s,    u"DateList"_s,   u"DateMast"_s,    u"Himoku"_s,
-                                u"HinmeiList"_s, u"HinmeiMast"_s, u"Master"_s,      u"Memo"_s,
-                                u"Number"_s,     u"Person"_s,     u"ReserveList"_s, u"ShopList"_s,
-                                u"ShopMast"_s,   u"SimebiList"_s, u"Yosan"_s,       u"ZeiList"_s};
+        // The sixteen tables of the book's data, and the totals kept of its journal.
+        QStringList expected = {u"AutoInc"_s,    u"DateList"_s,     u"DateMast"_s,        u"Himoku"_s,
+                                u"HinmeiList"_s, u"HinmeiMast"_s,   u"Master"_s,          u"MasterTotals"_s,
+                                u"MasterTotalsLog"_s, u"Memo"_s,    u"Number"_s,          u"Person"_s,
+                                u"ReserveList"_s, u"ShopList"_s,    u"ShopMast"_s,        u"SimebiList"_s,
+                                u"Yosan"_s,      u"ZeiList"_s};
         QStringList names = m_db.tableNames();
         names.sort();
         QCOMPARE(names, expected);

@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include <atomic>
+#include <thread>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -8,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "platform/db/Currency.h"
 
@@ -106,6 +108,7 @@ Statement::Statement(Database &db, const QString &sql) : m_db(db)
     if (!db.isOpen())
         throw EDatabaseError(QStringLiteral("データベースが開かれていません"));
     db.checkNotWorking();
+    db.checkThread();
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
@@ -198,6 +201,7 @@ QString Statement::parameterName(int index) const
 bool Statement::next()
 {
     m_db.checkNotWorking();
+    m_db.checkThread();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -322,7 +326,10 @@ void Database::open(const QString &path, const QString &key, bool create)
     close();
     if (!create && !QFileInfo::exists(path))
         throw EDatabaseError(QStringLiteral("データベースファイルがありません: %1").arg(path));
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    // A connection is used by the thread that opened it and by no other
+    // (checkThread), so the engine's own lock around every call, column reads
+    // included, would guard nothing: it is left out.
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -332,6 +339,7 @@ void Database::open(const QString &path, const QString &key, bool create)
     }
     m_db = db;
     m_path = path;
+    m_owner = std::this_thread::get_id();
     static std::atomic<quint64> openings{0};
     m_openingNumber = ++openings;
     // What was set on the last connection holds for this one.
@@ -353,6 +361,9 @@ void Database::open(const QString &path, const QString &key, bool create)
         if (canRead()) {
             exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
             exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+            // A row that INSERT OR REPLACE (or UPDATE OR REPLACE) pushes out
+            // of a table is deleted like any other: its delete triggers run.
+            exec(QStringLiteral("PRAGMA recursive_triggers = ON"));
         }
     } catch (...) {
         close();
@@ -401,6 +412,7 @@ void Database::exec(const QString &sql)
     if (!m_db)
         throw EDatabaseError(QStringLiteral("データベースが開かれていません"));
     checkNotWorking();
+    checkThread();
     char *err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
@@ -441,6 +453,11 @@ void Database::begin(TransactionMode mode)
 
 void Database::commit()
 {
+    if (m_beforeCommit && !m_inBeforeCommit && inTransaction()) {
+        m_inBeforeCommit = true;
+        const auto done = qScopeGuard([this] { m_inBeforeCommit = false; });
+        m_beforeCommit();
+    }
     try {
         exec(QStringLiteral("COMMIT"));
     } catch (const EDatabaseError &) {
@@ -537,6 +554,15 @@ void Database::checkNotWorking() const
     // the window's events): the engine must not be entered again then.
     if (m_working)
         throw EDatabaseError(QStringLiteral("家計簿は処理中です。処理が終わってからもう一度実行してください。"));
+}
+
+void Database::checkThread() const
+{
+    // Opened without the engine's lock, a connection entered by two threads
+    // at once would corrupt its own state: work on another thread opens a
+    // connection of its own.
+    if (m_db && std::this_thread::get_id() != m_owner)
+        throw EDatabaseError(QStringLiteral("家計簿のデータベースは、開いたスレッドからしか使えません。"));
 }
 
 void Database::noteError(int code) const

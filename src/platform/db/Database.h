@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <QByteArrayView>
@@ -121,6 +122,9 @@ private:
 // One SQLCipher connection on a book's database file. The book keeps the rollback
 // journal (never WAL): a book may live on a network folder, where WAL's shared
 // memory is unsafe, and the "-journal" file is what lets a crashed save roll back.
+// A connection belongs to the thread that opened it: another thread that needs
+// the book opens its own connection (statements made or stepped on another
+// thread are refused).
 class Database
 {
 public:
@@ -170,6 +174,10 @@ public:
     // the transaction ends any other way. Outside a transaction committed runs
     // at once.
     void afterCommit(std::function<void()> committed, std::function<void()> rolledBack = {});
+    // Work that belongs to every transaction of this connection and must be
+    // written inside it: commit() runs it first, and should it throw, the
+    // transaction is not committed. An empty function removes it.
+    void setBeforeCommit(std::function<void()> work) { m_beforeCommit = std::move(work); }
 
     // Whether the engine reported a damaged file on this connection since it
     // was opened.
@@ -196,6 +204,9 @@ public:
     void setAuthorizer(Authorizer authorizer);
     // Throws when the connection is inside its progress handler.
     void checkNotWorking() const;
+    // Throws when called on another thread than the one that opened the
+    // connection: a connection belongs to one thread (see open()).
+    void checkThread() const;
 
     bool tableExists(const QString &table);
     QStringList tableNames();
@@ -214,6 +225,7 @@ private:
     void finishTransaction(bool committed);
 
     sqlite3 *m_db = nullptr;
+    std::thread::id m_owner;
     quint64 m_openingNumber = 0;
     QString m_path;
     CipherSettings m_cipher;
@@ -225,6 +237,8 @@ private:
     static int progressCallback(void *self);
     static int authorizerCallback(void *self, int action, const char *a, const char *b, const char *db,
                                   const char *inner);
+    std::function<void()> m_beforeCommit;
+    bool m_inBeforeCommit = false;
     std::vector<std::function<void()>> m_onCommit;
     std::vector<std::function<void()>> m_onRollback;
 };

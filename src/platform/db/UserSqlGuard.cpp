@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "platform/db/Database.h"
+#include "platform/db/KeptTotalsNames.h"
 #include "platform/db/LocalSql.h"
 
 using namespace Qt::StringLiterals;
@@ -95,11 +96,12 @@ int UserSqlGuard::guardProgramObjects(int action, const QString &name)
 int UserSqlGuard::decide(int action, const QString &first, const QString &second, const QString &database,
                          const QString &inner)
 {
-    Q_UNUSED(inner);
     if (database.compare(resultDatabaseName(), Qt::CaseInsensitive) == 0)
         return refuse(kNotHere);
     if (const int rc = guardProgramObjects(action, first); rc != SQLITE_OK)
         return rc;
+    if (const int kept = decideKeptTotals(action, first, second, inner); kept != SQLITE_OK)
+        return kept;
     switch (action) {
     case SQLITE_CREATE_TABLE:
     case SQLITE_CREATE_TEMP_TABLE:
@@ -186,6 +188,44 @@ int UserSqlGuard::decide(int action, const QString &first, const QString &second
     case SQLITE_FUNCTION:
         if (refusedFunction(second))
             return refuse(kNotHere + u"\r関数 %1 は使えません。"_s.arg(second));
+        return SQLITE_OK;
+    default:
+        return SQLITE_OK;
+    }
+}
+
+int UserSqlGuard::decideKeptTotals(int action, const QString &first, const QString &second, const QString &inner)
+{
+    // The kept totals follow the journal through their triggers: a statement
+    // that wrote the table itself, or took a trigger away, would leave every
+    // balance and annual figure wrong without a word. Their own triggers
+    // write the table on behalf of the user's statement; nothing else may.
+    const QString table = KeptTotalsNames::isTable(first) ? first : KeptTotalsNames::table();
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        if (KeptTotalsNames::isTable(first) && !KeptTotalsNames::isTrigger(inner))
+            return refuse(u"集計用の表「%1」には書き込めません。\rこの表は、明細が変わるたびにプログラムが"
+                          "自動で書き直します。"_s
+                              .arg(table));
+        return SQLITE_OK;
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_DROP_TABLE:
+        if (KeptTotalsNames::isTable(first))
+            return refuse(u"集計用の表「%1」は作成も削除もできません。\rこの表はプログラムが管理しています。"_s.arg(table));
+        return SQLITE_OK;
+    case SQLITE_ALTER_TABLE:
+        // The first argument is the database, the second the table.
+        if (KeptTotalsNames::isTable(second))
+            return refuse(u"集計用の表「%1」の名前や構成は変更できません。\rこの表はプログラムが管理しています。"_s
+                              .arg(second));
+        return SQLITE_OK;
+    case SQLITE_DROP_TRIGGER:
+        if (KeptTotalsNames::isTrigger(first))
+            return refuse(u"トリガー「%1」は削除できません。\rこのトリガーは明細の変更を集計用の表「%2」に"
+                          "書き写しています。"_s
+                              .arg(first, KeptTotalsNames::table()));
         return SQLITE_OK;
     default:
         return SQLITE_OK;

@@ -46,6 +46,9 @@ private:
     int guardProgramObjects(int action, const QString &name);
     int decide(int action, const QString &first, const QString &second, const QString &database,
                const QString &inner);
+    // The book's kept totals (KeptTotalsNames.h): read freely, written only by
+    // their own triggers, never dropped or changed.
+    int decideKeptTotals(int action, const QString &first, const QString &second, const QString &inner);
     int refuse(const QString &why);
     void note(const QString &change);
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+
+class Database;
+
+// What the journal adds up to for one code, on its debit side and on its
+// credit side, in ten-thousandths: one sum per stretch, and the lines that
+// have no date apart.
+struct TCodeStretches
+{
+    QList<qint64> Debit;
+    QList<qint64> Credit;
+    qint64 UndatedDebit = 0;
+    qint64 UndatedCredit = 0;
+};
+
+// The journal's sums per code in the stretches that a few dates cut the
+// calendar into, read from the kept totals (MasterTotals.h) instead of the
+// lines: the years and months that no date cuts come from their rows, and
+// only the lines of a month that a date cuts are read, on the shorter side of
+// the cuts (the rest is the month's row less them). However many years the
+// book holds, a computation reads a few thousand rows.
+//
+// With the sorted, distinct dates e0 < e1 < ... < en-1, stretch 0 holds the
+// lines dated before e0, stretch i those on or after e(i-1) and before ei,
+// stretch n those on or after the last. A date compares as the journal's
+// text does in the engine ("RECDATE < '2026-05-01'"), whatever the text.
+class TJournalStretches
+{
+public:
+    // False, with nothing computed, when the book's kept totals are not in
+    // place (the figures then come from the lines). Scheduled lines count
+    // only with includeReserved. Engine errors propagate.
+    bool Compute(Database &db, const QList<QDate> &edges, bool includeReserved);
+
+    // By code, the codes met only.
+    const QHash<qint64, TCodeStretches> &Codes() const { return m_codes; }
+    int StretchCount() const { return m_stretches; }
+
+private:
+    QHash<qint64, TCodeStretches> m_codes;
+    int m_stretches = 0;
+};

@@ -1,0 +1,426 @@
+#include "engine/MasterTotals.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QHash>
+#include <QSet>
+
+#include "engine/JournalLineKeys.h"
+#include "platform/db/Database.h"
+#include "platform/db/KeptTotalsNames.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using JournalLineKeys::Period;
+
+// One row of the totals, as the engine orders its key.
+struct Key
+{
+    int kind = 0;
+    Period period;
+    qint64 code = 0;
+    int reserved = 0;
+
+    bool operator<(const Key &o) const
+    {
+        return std::tie(kind, period, code, reserved) < std::tie(o.kind, o.period, o.code, o.reserved);
+    }
+    bool operator==(const Key &o) const
+    {
+        return kind == o.kind && period == o.period && code == o.code && reserved == o.reserved;
+    }
+};
+
+struct Sums
+{
+    qint64 debit = 0;
+    qint64 credit = 0;
+    bool zero() const { return debit == 0 && credit == 0; }
+    bool operator==(const Sums &) const = default;
+};
+
+// Wraps instead of overflowing, as the engine's own sums never get near.
+qint64 added(qint64 a, qint64 b)
+{
+    return qint64(quint64(a) + quint64(b));
+}
+
+// Totals being added up. A twenty-year book gives hundreds of thousands of
+// additions into tens of thousands of rows: the rows of years and months
+// (nearly all) sit in a hash under one number, the few others in an ordered
+// map.
+class Totals
+{
+public:
+    void add(const Key &key, qint64 debit, qint64 credit)
+    {
+        Sums &s = packs(key) ? m_packed[pack(key)] : m_other[key];
+        s.debit = added(s.debit, debit);
+        s.credit = added(s.credit, credit);
+    }
+    void add(const Totals &other)
+    {
+        for (const auto &[key, sums] : other.rows())
+            add(key, sums.debit, sums.credit);
+    }
+    // Every line of the statement (JournalLineKeys::select) into its month's
+    // (or other period's) row, on the side of each code it has; the years'
+    // rows follow from the months' (addYears).
+    void addLines(Statement &st)
+    {
+        using namespace JournalLineKeys;
+        while (st.next()) {
+            const Line line = Line::read(st);
+            for (const auto &[debit, code] : {std::pair{true, line.debitCode}, std::pair{false, line.creditCode}}) {
+                if (!code)
+                    continue;
+                const qint64 d = debit ? line.amount : 0;
+                const qint64 c = debit ? 0 : line.amount;
+                if (line.kind != KindYear) {
+                    add(Key{line.kind, line.period, *code, line.reserved}, d, c);
+                    continue;
+                }
+                add(Key{KindMonth, Period::number(line.month), *code, line.reserved}, d, c);
+            }
+        }
+    }
+    // The months' rows added up into their years' rows.
+    void addYears()
+    {
+        QHash<quint64, Sums> years;
+        for (auto it = m_packed.cbegin(); it != m_packed.cend(); ++it) {
+            const Key key = unpack(it.key());
+            if (key.kind != JournalLineKeys::KindMonth)
+                continue;
+            Sums &y = years[pack(Key{JournalLineKeys::KindYear, Period::number(key.period.value / 100), key.code,
+                                     key.reserved})];
+            y.debit = added(y.debit, it->debit);
+            y.credit = added(y.credit, it->credit);
+        }
+        for (auto it = years.cbegin(); it != years.cend(); ++it) {
+            Sums &s = m_packed[it.key()];
+            s.debit = added(s.debit, it->debit);
+            s.credit = added(s.credit, it->credit);
+        }
+    }
+    // In the table's key order.
+    std::vector<std::pair<Key, Sums>> rows() const
+    {
+        std::vector<std::pair<Key, Sums>> out;
+        out.reserve(size_t(m_packed.size()) + m_other.size());
+        for (auto it = m_packed.cbegin(); it != m_packed.cend(); ++it)
+            out.emplace_back(unpack(it.key()), *it);
+        for (const auto &row : m_other)
+            out.push_back(row);
+        std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        return out;
+    }
+    // The rows that differ from other's (a row at zero counts as absent).
+    int differences(const Totals &other) const
+    {
+        int n = 0;
+        for (auto it = m_packed.cbegin(); it != m_packed.cend(); ++it)
+            n += *it == other.m_packed.value(it.key()) ? 0 : 1;
+        for (auto it = other.m_packed.cbegin(); it != other.m_packed.cend(); ++it)
+            n += !it->zero() && !m_packed.contains(it.key()) ? 1 : 0;
+        for (const auto &[key, sums] : m_other) {
+            const auto found = other.m_other.find(key);
+            n += sums == (found == other.m_other.end() ? Sums() : found->second) ? 0 : 1;
+        }
+        for (const auto &[key, sums] : other.m_other)
+            n += !sums.zero() && m_other.find(key) == m_other.end() ? 1 : 0;
+        return n;
+    }
+
+private:
+    // Kind (2 bits), flag (1), a period of 0 .. 2^24 (29) and a code within
+    // 32 bits make one number.
+    static bool packs(const Key &key)
+    {
+        return key.kind != JournalLineKeys::KindOther && key.period.type == Period::Integer && key.period.value >= 0 &&
+               key.period.value < (1 << 24) && key.code >= std::numeric_limits<qint32>::min() &&
+               key.code <= std::numeric_limits<qint32>::max();
+    }
+    static quint64 pack(const Key &key)
+    {
+        return quint64(key.kind) << 62 | quint64(key.reserved) << 61 | quint64(key.period.value) << 32 |
+               quint64(quint32(qint32(key.code)));
+    }
+    static Key unpack(quint64 packed)
+    {
+        return Key{int(packed >> 62), Period::number(qint64(packed >> 32 & ((1 << 24) - 1))),
+                   qint64(qint32(quint32(packed))), int(packed >> 61 & 1)};
+    }
+
+    QHash<quint64, Sums> m_packed;
+    std::map<Key, Sums> m_other;
+};
+
+Totals journal(Database &db, const QString &where = QString())
+{
+    Totals totals;
+    Statement st(db, JournalLineKeys::select(u"Master"_s, QString(), where));
+    totals.addLines(st);
+    totals.addYears();
+    return totals;
+}
+
+Totals logged(Database &db)
+{
+    Totals totals;
+    Statement st(db, JournalLineKeys::select(KeptTotalsNames::logTable(), u"SIGN"_s));
+    totals.addLines(st);
+    totals.addYears();
+    return totals;
+}
+
+Totals readKept(Database &db)
+{
+    Totals kept;
+    Statement st(db, u"SELECT KIND, PERIOD, CODE, RESERVED, KARIGAKU, KASIGAKU FROM %1"_s.arg(KeptTotalsNames::table()));
+    while (st.next())
+        kept.add(Key{int(st.intValue(0)), Period::read(st, 1), st.intValue(2), int(st.intValue(3))}, st.intValue(4),
+                 st.intValue(5));
+    return kept;
+}
+
+void bindKey(Statement &st, int first, const Key &key)
+{
+    st.bind(first, key.kind);
+    key.period.bind(st, first + 1);
+    st.bind(first + 2, key.code);
+    st.bind(first + 3, key.reserved);
+}
+
+// Rows of an empty table, in key order so that the table's pages fill up.
+void insertAll(Database &db, const Totals &totals)
+{
+    Statement st(db, u"INSERT INTO %1 (KIND, PERIOD, CODE, RESERVED, KARIGAKU, KASIGAKU) VALUES (?, ?, ?, ?, ?, ?)"_s.arg(
+                         KeptTotalsNames::table()));
+    for (const auto &[key, sums] : totals.rows()) {
+        if (sums.zero())
+            continue;
+        st.reset();
+        bindKey(st, 1, key);
+        st.bind(5, sums.debit);
+        st.bind(6, sums.credit);
+        st.exec();
+    }
+}
+
+// Sums added to what the table holds.
+void addAll(Database &db, const Totals &totals)
+{
+    const QString table = KeptTotalsNames::table();
+    Statement insert(db, u"INSERT OR IGNORE INTO %1 (KIND, PERIOD, CODE, RESERVED, KARIGAKU, KASIGAKU) "
+                         "VALUES (?, ?, ?, ?, 0, 0)"_s.arg(table));
+    Statement update(db, u"UPDATE %1 SET KARIGAKU = KARIGAKU + ?, KASIGAKU = KASIGAKU + ? WHERE KIND = ? AND "
+                         "PERIOD = ? AND CODE = ? AND RESERVED = ?"_s.arg(table));
+    // A row whose lines have gone is taken away, so that a book emptied of
+    // years of lines reads no rows of them.
+    Statement drop(db, u"DELETE FROM %1 WHERE KIND = ? AND PERIOD = ? AND CODE = ? AND RESERVED = ? AND "
+                       "KARIGAKU = 0 AND KASIGAKU = 0"_s.arg(table));
+    for (const auto &[key, sums] : totals.rows()) {
+        if (sums.zero())
+            continue;
+        insert.reset();
+        bindKey(insert, 1, key);
+        insert.exec();
+        update.reset();
+        update.bind(1, sums.debit);
+        update.bind(2, sums.credit);
+        bindKey(update, 3, key);
+        update.exec();
+        if (sums.debit < 0 || sums.credit < 0) {
+            drop.reset();
+            bindKey(drop, 1, key);
+            drop.exec();
+        }
+    }
+}
+
+// What a trigger writes into the log for the row NEW or OLD.
+QString logged(const QString &row, int sign)
+{
+    return u"INSERT INTO %1 (RECDATE, KARICODE, KASICODE, RESERVED, KINGAKU, SIGN) VALUES (%2.RECDATE, %2.KARICODE, "
+           "%2.KASICODE, %2.RESERVED, %2.KINGAKU, %3);"_s
+        .arg(KeptTotalsNames::logTable(), row)
+        .arg(sign);
+}
+
+QString insertTrigger()
+{
+    return u"CREATE TRIGGER %1 AFTER INSERT ON Master BEGIN %2 END"_s.arg(KeptTotalsNames::triggers().at(0),
+                                                                         logged(u"NEW"_s, 1));
+}
+
+// Books whose totals could not be made or mended in this run.
+QSet<QString> &distrusted()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+bool logExists(Database &db)
+{
+    return db.tableExists(KeptTotalsNames::logTable());
+}
+
+} // namespace
+
+namespace MasterTotals {
+
+QStringList CreateStatements()
+{
+    const QStringList &triggers = KeptTotalsNames::triggers();
+    // The columns the totals depend on; a change of any other (a line moved
+    // within its day, a note) writes nothing beside the journal.
+    const QString changed = u"OLD.RECDATE IS NOT NEW.RECDATE OR OLD.KINGAKU IS NOT NEW.KINGAKU OR OLD.KARICODE IS NOT "
+                            "NEW.KARICODE OR OLD.KASICODE IS NOT NEW.KASICODE OR OLD.RESERVED IS NOT NEW.RESERVED"_s;
+    return {
+        u"CREATE TABLE %1 (KIND INTEGER NOT NULL, PERIOD NOT NULL, CODE INTEGER NOT NULL, RESERVED INTEGER NOT NULL, "
+        "KARIGAKU INTEGER NOT NULL, KASIGAKU INTEGER NOT NULL, PRIMARY KEY (KIND, PERIOD, CODE, RESERVED)) "
+        "WITHOUT ROWID"_s.arg(KeptTotalsNames::table()),
+        // No declared types: the values stay exactly as the journal held them.
+        u"CREATE TABLE %1 (RECDATE, KARICODE, KASICODE, RESERVED, KINGAKU, SIGN INTEGER NOT NULL)"_s.arg(
+            KeptTotalsNames::logTable()),
+        insertTrigger(),
+        u"CREATE TRIGGER %1 AFTER DELETE ON Master BEGIN %2 END"_s.arg(triggers.at(1), logged(u"OLD"_s, -1)),
+        u"CREATE TRIGGER %1 AFTER UPDATE OF RECDATE, KINGAKU, KARICODE, KASICODE, RESERVED ON Master WHEN %2 "
+        "BEGIN %3 %4 END"_s.arg(triggers.at(2), changed, logged(u"OLD"_s, -1), logged(u"NEW"_s, 1)),
+    };
+}
+
+bool InPlace(Database &db)
+{
+    if (distrusted().contains(db.path()))
+        return false;
+    QHash<QString, QString> expected;
+    const QStringList statements = CreateStatements();
+    const QStringList names = QStringList{KeptTotalsNames::table(), KeptTotalsNames::logTable()} +
+                              KeptTotalsNames::triggers();
+    for (int i = 0; i < names.size(); ++i)
+        expected.insert(names.at(i).toLower(), statements.at(i).simplified());
+    Statement st(db, u"SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'trigger') AND name IN ('%1')"_s.arg(
+                         names.join(u"', '"_s)));
+    int found = 0;
+    while (st.next()) {
+        if (st.textValue(1).simplified() != expected.value(st.textValue(0).toLower()))
+            return false;
+        ++found;
+    }
+    return found == names.size();
+}
+
+void Install(Database &db)
+{
+    for (const QString &trigger : KeptTotalsNames::triggers())
+        db.exec(u"DROP TRIGGER IF EXISTS %1"_s.arg(trigger));
+    for (const QString &table : {KeptTotalsNames::table(), KeptTotalsNames::logTable()})
+        db.exec(u"DROP TABLE IF EXISTS %1"_s.arg(table));
+    for (const QString &sql : CreateStatements())
+        db.exec(sql);
+    insertAll(db, journal(db));
+}
+
+namespace {
+
+// Install() in a transaction of its own.
+void installAlone(Database &db)
+{
+    Transaction transaction(db, Database::TransactionMode::Immediate);
+    Install(db);
+    transaction.commit();
+}
+
+} // namespace
+
+bool Ensure(Database &db)
+{
+    if (InPlace(db))
+        return false;
+    installAlone(db);
+    return true;
+}
+
+void Fold(Database &db)
+{
+    if (!logExists(db) || !db.scalar(u"SELECT 1 FROM %1 LIMIT 1"_s.arg(KeptTotalsNames::logTable())).isValid())
+        return;
+    // Totals that are not this program's are made again at the next opening;
+    // until then the log is read beside them.
+    if (!InPlace(db))
+        return;
+    addAll(db, logged(db));
+    db.exec(u"DELETE FROM %1"_s.arg(KeptTotalsNames::logTable()));
+}
+
+int CountDifferences(Database &db)
+{
+    Totals kept = readKept(db);
+    kept.add(logged(db));
+    return kept.differences(journal(db));
+}
+
+bool CheckAndMend(Database &db)
+{
+    if (InPlace(db) && CountDifferences(db) == 0)
+        return false;
+    installAlone(db);
+    return true;
+}
+
+qint64 LoggedRows(Database &db)
+{
+    if (!logExists(db))
+        return 0;
+    return db.scalar(u"SELECT COUNT(*) FROM %1"_s.arg(KeptTotalsNames::logTable())).toLongLong();
+}
+
+void Settle(Database &db, bool check)
+{
+    distrusted().remove(db.path());
+    try {
+        if (check ? CheckAndMend(db) : Ensure(db))
+            return;
+        // What another program (or a connection without the fold) left in
+        // the log goes into the totals now.
+        if (LoggedRows(db) > 0) {
+            Transaction transaction(db, Database::TransactionMode::Immediate);
+            Fold(db);
+            transaction.commit();
+        }
+    } catch (const EDatabaseError &) {
+        // A book that cannot be written (a folder without the right, a full
+        // disk) opens all the same; its figures are added up from the lines.
+        distrusted().insert(db.path());
+    }
+}
+
+} // namespace MasterTotals
+
+TMasterTotalsAppend::TMasterTotalsAppend(Database &db) : m_db(db)
+{
+    if (!MasterTotals::InPlace(db))
+        return;
+    m_after = db.scalar(u"SELECT MAX(DATANO) FROM Master"_s).toLongLong();
+    db.exec(u"DROP TRIGGER %1"_s.arg(KeptTotalsNames::triggers().at(0)));
+    m_active = true;
+}
+
+void TMasterTotalsAppend::finish()
+{
+    if (!m_active)
+        return;
+    addAll(m_db, journal(m_db, u"DATANO > %1"_s.arg(m_after)));
+    m_db.exec(insertTrigger());
+    m_active = false;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Database;
+
+// The totals a book keeps of its journal, so that a balance or the figures
+// of a year never add up twenty years of lines on a click: for every code
+// (category or account) and every year and month, the sum of the amounts of
+// the lines that have it as their debit code and of those that have it as
+// their credit code, scheduled lines (RESERVED set) apart from booked ones.
+//
+// Every write to the journal reaches them through triggers in the book, by
+// whatever road it comes (a page's save, a paste, a posting, an import, the
+// data operations, the user's own SQL, another program): a trigger only
+// notes the line's date, codes, amount and flag in a log table, which costs
+// a write little more than nothing; the log is added into the totals before
+// the program's connection commits (Fold, installed as the connection's
+// commit hook by the data module), and anyone reading the totals reads what
+// is left in the log as well, so that the figures are always the journal's.
+//
+// The table "MasterTotals":
+//   KIND       0 a year, 1 a month of a line whose date begins "yyyy-mm";
+//              2 a date that is not one (PERIOD the text as it stands, a
+//              blob as it is, '' for a number); 3 no date (PERIOD 0)
+//   PERIOD     the year (2026) or the month (202605)
+//   CODE       the code as an integer (a line's side without a code counts
+//              nowhere)
+//   RESERVED   1 for scheduled lines, 0 for booked ones
+//   KARIGAKU   the sum of the amounts of the lines with CODE as their debit
+//              code, in ten-thousandths
+//   KASIGAKU   the same for the credit code
+// A line counts in its year's row and in its month's row. A row whose lines
+// have all gone is taken away (left at zero only when lines of amount 0 stay
+// or another's amounts came back to it).
+//
+// The names of the tables and triggers are in platform/db/KeptTotalsNames.h.
+namespace MasterTotals {
+
+// The statements that make the tables and the triggers, as a new book has them.
+QStringList CreateStatements();
+
+// Whether the book holds the tables and the triggers as this program makes
+// them; the totals serve only then.
+bool InPlace(Database &db);
+
+// Makes the tables and the triggers afresh (whatever had their names goes)
+// and fills the totals from the journal. In the caller's transaction.
+void Install(Database &db);
+
+// Installs them, in a transaction of its own, when they are not in place
+// (a book made by an earlier version, a lost trigger). True when it did.
+bool Ensure(Database &db);
+
+// Adds what the log holds into the totals and empties the log; nothing when
+// the totals are not in place. Meant to run inside the writing transaction,
+// just before its commit.
+void Fold(Database &db);
+
+// The rows of the totals that differ from a fresh sum of the journal (a row
+// at zero counts as absent); 0 when they agree.
+int CountDifferences(Database &db);
+
+// The whole-file check's part: compares the totals with a fresh sum of the
+// journal and, when they differ (or are not in place), makes them again, in
+// a transaction of its own. True when they were made again.
+bool CheckAndMend(Database &db);
+
+// Rows the log holds (0 without one): what the triggers wrote beside the
+// journal since the last fold.
+qint64 LoggedRows(Database &db);
+
+// What the opening of a book does with them: Ensure(), and with check (after
+// a session that did not end) CheckAndMend(); then what is left in the log
+// goes into the totals. It never fails the opening:
+// should the book refuse the writing, the totals of this book are not used
+// for the rest of the run (InPlace() answers false) and the figures come
+// from the lines.
+void Settle(Database &db, bool check);
+
+} // namespace MasterTotals
+
+// Many new lines appended to the journal in one transaction (an import):
+// the insert trigger is set aside while they are written, and the lines are
+// added to the totals in one go by finish(), which puts the trigger back.
+// Only lines numbered above every line there was may be inserted meanwhile,
+// and none of them changed or deleted again. Made and finished inside the
+// writing transaction; should the transaction end otherwise, its rollback
+// takes the change of the trigger back with it.
+class TMasterTotalsAppend
+{
+public:
+    explicit TMasterTotalsAppend(Database &db);
+    void finish();
+
+private:
+    Database &m_db;
+    bool m_active = false;
+    qint64 m_after = 0;
+};

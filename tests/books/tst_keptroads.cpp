@@ -1,0 +1,319 @@
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "BookFixture.h"
+#include "DataOpFixture.h"
+#include "DialogQueue.h"
+#include "TestEnv.h"
+#include "Ver1Fixture.h"
+#include "books/DataOpJournalPage.h"
+#include "books/DataOpSqlPage.h"
+#include "books/FormBackUp.h"
+#include "dialogs/ModalForm.h"
+#include "engine/DatModBackUp.h"
+#include "engine/DatModLock.h"
+#include "engine/JournalStretches.h"
+#include "engine/MasterTotals.h"
+#include "engine/RecordNumbers.h"
+#include "imexport/Henkan.h"
+#include "imexport/ImportRun.h"
+#include "imexport/Ver1Data.h"
+#include "platform/db/Database.h"
+#include "platform/system/ShiftJis.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Cash = 100;
+constexpr int Food = 107;
+constexpr int Goods = 108;
+
+const QString kDropTotals = u"DROP TRIGGER MasterTotals_Insert; DROP TRIGGER MasterTotals_Update; "
+                            "DROP TRIGGER MasterTotals_Delete; DROP TABLE MasterTotals; DROP TABLE MasterTotalsLog"_s;
+
+} // namespace
+
+// Each road into the journal of a book made from the shipped template, taken
+// as the program takes it, leaves the totals the book keeps of its journal
+// equal to a fresh sum of its lines, with nothing left in their log once the
+// program has committed: the import of a statement, the conversion of a first
+// version's data, the SQL page and a bulk correction of the data operations,
+// a restore, a book of an earlier version, a book another program wrote and
+// one whose session did not end. What the user's SQL may not do to the
+// totals is refused with a reason.
+class TestKeptRoads : public QObject, private DataOpPlace
+{
+    Q_OBJECT
+
+    QString m_folder;
+
+    void addLine(int no, const QString &date, int kari, int kasi, double amount, Database *on = nullptr)
+    {
+        Statement st(on ? *on : db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, "
+                                      "KASICODE, RESERVED, STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE) "
+                                      "VALUES (?, 1, ?, ?, 1, ?, ?, 0, 1, 2, 0, 0, 0)"_s);
+        const QVariantList v{no, date, amount, kari, kasi};
+        for (int i = 0; i < v.size(); ++i)
+            st.bind(i + 1, v.at(i));
+        st.exec();
+    }
+    // Lines of a few years, written as another program writes: without the
+    // program's fold, in one transaction.
+    void addYears(Database &on)
+    {
+        Transaction t(on);
+        for (int i = 1; i <= 300; ++i)
+            addLine(i, QDate(2023, 1, 1).addDays(i * 5).toString(Qt::ISODate), i % 3 ? Food : Goods, Cash, i * 10.5,
+                    &on);
+        RecordNumbers::SetDataNo(on, u"Master.DB"_s, 300);
+        t.commit();
+    }
+    // The totals agree with the lines and the program left no note behind.
+    void keptAndFolded(Database &on)
+    {
+        QVERIFY(MasterTotals::InPlace(on));
+        QCOMPARE(MasterTotals::CountDifferences(on), 0);
+        QCOMPARE(MasterTotals::LoggedRows(on), qint64(0));
+    }
+    // Opens the book of the place as the program does.
+    void openAgain()
+    {
+        if (dm->DataOpen)
+            dm->CloseAndBackUp(false);
+        QString folder = m_folder;
+        QVERIFY(dm->OpenBook(u"家計簿"_s, folder));
+    }
+    TDataOpSqlPage &sqlPage()
+    {
+        if (!form)
+            openDataOpForm();
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"このページでは直接SQL文を発行して高度な操作を行います。"_s);
+        form->ShowOperationPage(form->FrBtnSQL);
+        return *form->TabSQL;
+    }
+    // A statement typed on the SQL page and run without a result, the one
+    // message it brings answered with OK; the texts shown.
+    QStringList runTyped(const QString &statement, const QString &message)
+    {
+        TDataOpSqlPage &p = sqlPage();
+        p.MemoSQL->setPlainText(statement);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, message);
+        p.FrBtnNoDataSet->click();
+        QString why;
+        [&] { QVERIFY2(dialogs.done(&why), qPrintable(why)); }();
+        return dialogs.shownTexts();
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(openDataOpBook());
+        m_folder = place() + u"/家計簿"_s;
+        addYears(db());
+        keptAndFolded(db());
+    }
+    void cleanup() { closeDataOpBook(); }
+
+    void importedStatement()
+    {
+        QString text;
+        for (int i = 0; i < 500; ++i)
+            text += QDate(2024, 1, 1).addDays(i).toString(u"yyyy/MM/dd"_s) + (i % 2 ? u",食費,現金,"_s : u",日用品,現金,"_s) +
+                    QString::number(100 + i) + u"\r\n"_s;
+        const QString csv = env->path(u"statement.csv"_s);
+        TestEnv::writeFile(csv, toShiftJis(text));
+        TImportRun run(db());
+        QVERIFY(run.LoadFile(csv));
+        run.ImportColumnMap[4] = 0;
+        run.ImportColumnMap[6] = 1;
+        run.ImportColumnMap[7] = 2;
+        run.ImportColumnMap[10] = 3;
+        run.ExpectedCount = 4;
+        run.ReadRows();
+        run.ValidateRows();
+        run.ConvertRows(false);
+        QCOMPARE(run.SaveRows(), 500);
+        keptAndFolded(db());
+    }
+
+    void convertedFirstVersionData()
+    {
+        const QString oldFolder = env->path(u"ver1"_s);
+        QVERIFY(Ver1Fixture::writeFolder(oldFolder, Ver1Fixture::standardData()));
+        const QString folder = makeBook(u"旧家計簿"_s, true, false);
+        {
+            Database book;
+            book.open(folder + u"/PomuZenitData.db"_s);
+            const Ver1Data old = Ver1Data::read(oldFolder);
+            TKouzaHenkanList mapping;
+            THenkan(book, old).Run(mapping);
+            QVERIFY(book.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt() > 0);
+            QCOMPARE(MasterTotals::CountDifferences(book), 0);
+        }
+        dm->CloseAndBackUp(false);
+        QString opened = folder;
+        QVERIFY(dm->OpenBook(u"旧家計簿"_s, opened));
+        keptAndFolded(db());
+    }
+
+    void typedStatementsOnTheSqlPage_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("amounts") << u"UPDATE Master SET KINGAKU = KINGAKU * 3 WHERE RECDATE < '2024-01-01'"_s
+                                 << u"72 件のデータを変更します。"_s;
+        QTest::newRow("lines deleted") << u"DELETE FROM Master WHERE DATANO BETWEEN 10 AND 19"_s
+                                       << u"10 件のデータを変更します。"_s;
+        QTest::newRow("a line replaced")
+            << u"INSERT OR REPLACE INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+               "VALUES (5, '2030-01-01', 7, 108, 100)"_s
+            << u"1 件のデータを変更します。"_s;
+    }
+    void typedStatementsOnTheSqlPage()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, asked);
+        runTyped(statement, asked);
+        keptAndFolded(db());
+    }
+
+    void keptTotalsRefusedOnTheSqlPage_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("written") << u"UPDATE MasterTotals SET KARIGAKU = 0"_s << u"集計用の表「MasterTotals」には書き込めません。"_s;
+        QTest::newRow("its log emptied") << u"DELETE FROM MasterTotalsLog"_s
+                                         << u"集計用の表「MasterTotalsLog」には書き込めません。"_s;
+        QTest::newRow("a row added") << u"INSERT INTO MasterTotals VALUES (0, 2020, 107, 0, 1, 0)"_s
+                                     << u"集計用の表「MasterTotals」には書き込めません。"_s;
+        QTest::newRow("dropped") << u"DROP TABLE MasterTotals"_s << u"集計用の表「MasterTotals」は作成も削除もできません。"_s;
+        QTest::newRow("renamed") << u"ALTER TABLE MasterTotalsLog RENAME TO Mine"_s
+                                 << u"集計用の表「MasterTotalsLog」の名前や構成は変更できません。"_s;
+        QTest::newRow("a trigger dropped") << u"DROP TRIGGER MasterTotals_Update"_s
+                                           << u"トリガー「MasterTotals_Update」は削除できません。"_s;
+    }
+    void keptTotalsRefusedOnTheSqlPage()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, reason);
+        const QVariant before = db().scalar(u"SELECT group_concat(KARIGAKU) FROM MasterTotals"_s);
+        const QStringList shown = runTyped(statement, reason);
+        QVERIFY(!shown.isEmpty() && shown.constLast().endsWith(u"データは変更されていません。"_s));
+        QCOMPARE(db().scalar(u"SELECT group_concat(KARIGAKU) FROM MasterTotals"_s), before);
+        keptAndFolded(db());
+        // Read as the user likes.
+        TDataOpSqlPage &p = sqlPage();
+        p.MemoSQL->setPlainText(u"SELECT * FROM MasterTotals"_s);
+        QVERIFY(p.RunWithResult());
+    }
+
+    void bulkCorrection()
+    {
+        openDataOpForm();
+        TDataOpJournalPage &p = *form->TabMain;
+        p.FillCombos();
+        p.ChkStart->setChecked(true);
+        p.DTPStart->setDate(QDate(2023, 1, 1));
+        p.ChkEnd->setChecked(true);
+        p.DTPEnd->setDate(QDate(2023, 12, 31));
+        p.RefreshJournal();
+        for (auto [combo, code] : {std::pair{p.CmbHimokuMoto, Food}, std::pair{p.CmbHimokuAto, Goods}})
+            combo->setCurrentIndex(combo->findText(QString::number(code) + u":"_s, Qt::MatchStartsWith));
+        p.RGTaisyo->button(0)->setChecked(true);
+        DialogQueue dialogs;
+        dialogs.answer(mrYes, u"件あります。"_s);
+        p.FrBtnHimokuExecuteClick();
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Master WHERE KARICODE = ? AND RECDATE < '2024-01-01'"_s, {Food})
+                     .toInt(),
+                 0);
+        keptAndFolded(db());
+    }
+
+    // An archive of the book as an earlier version kept it (no totals),
+    // restored over the book: the restored book gets them at its opening.
+    void restoredArchiveOfAnEarlierVersion()
+    {
+        db().exec(kDropTotals);
+        addLine(9001, u"2026-02-02"_s, Food, Cash, 777);
+        const QString archive = env->path(u"old.pbk"_s);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"終了しました。"_s);
+            QVERIFY(BackUpBook(archive, false));
+        }
+        openAgain();
+        addLine(9002, u"2026-02-03"_s, Food, Cash, 5);
+
+        DialogQueue dialogs;
+        dialogs.answer(mrYes, u"現在の 家計簿と置き換えていいですか？"_s)
+            .answer(mrYes, u"上書きしますか？"_s)
+            .answer(mrOk, u"終了しました。"_s);
+        TFormBackUp restore;
+        restore.BackUpMode = false;
+        ModalForms::push([archive](QDialog &d) {
+            auto &f = dynamic_cast<TFormBackUp &>(d);
+            f.LbEditFileName->setText(archive);
+            f.ClrBtnExecuteClick();
+            return f.result();
+        });
+        restore.showModal();
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
+        QVERIFY(dm->DataOpen);
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO IN (9001, 9002)"_s).toInt(), 1);
+        keptAndFolded(db());
+    }
+
+    // A book of an earlier version opens without a word about the triggers
+    // the program puts into it, with its totals made from its lines.
+    void bookOfAnEarlierVersion()
+    {
+        db().exec(kDropTotals);
+        addLine(9001, u"2026-02-02"_s, Food, Cash, 777);
+        DialogQueue dialogs;
+        openAgain();
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
+        keptAndFolded(db());
+    }
+
+    // Another program's writes are counted at once, from the log, and go
+    // into the totals at the next opening; totals another program spoiled
+    // are made again at the opening after a session that did not end.
+    void anotherProgramAndAnUnendedSession()
+    {
+        Database other;
+        other.open(db().path());
+        other.exec(u"UPDATE Master SET KINGAKU = KINGAKU + 1000 WHERE DATANO % 4 = 0"_s);
+        QVERIFY(MasterTotals::LoggedRows(db()) > 0);
+        QCOMPARE(MasterTotals::CountDifferences(db()), 0);
+        TJournalStretches kept;
+        QVERIFY(kept.Compute(db(), {QDate(2024, 1, 1)}, false));
+        QCOMPARE(kept.Codes().value(Food).Debit.value(0),
+                 db().scalar(u"SELECT SUM(CAST(ROUND(KINGAKU * 10000) AS INTEGER)) FROM Master WHERE KARICODE = ? "
+                             "AND RECDATE < '2024-01-01'"_s,
+                             {Food})
+                     .toLongLong());
+        openAgain();
+        keptAndFolded(db());
+
+        other.exec(u"DROP TRIGGER MasterTotals_Insert"_s);
+        addLine(9003, u"2026-03-03"_s, Food, Cash, 12, &other);
+        other.exec(MasterTotals::CreateStatements().at(2));
+        dm->CloseAndBackUp(false);
+        QVERIFY(TDatModLock::clearMark(m_folder));
+        openAgain();
+        keptAndFolded(db());
+    }
+};
+
+QTEST_MAIN(TestKeptRoads)
+#include "tst_keptroads.moc"

@@ -1,0 +1,342 @@
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <map>
+#include <tuple>
+
+#include "BookFixture.h"
+#include "engine/JournalStretches.h"
+#include "engine/MasterTotals.h"
+#include "platform/db/Database.h"
+#include "platform/db/KeptTotalsNames.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// (code, debit side, stretch) -> ten-thousandths; stretch -1 for no date.
+using Sums = std::map<std::tuple<qint64, bool, int>, qint64>;
+
+// What the lines themselves add up to, by the engine's own comparisons of
+// the stored dates with the edges: the truth the kept totals must give.
+Sums fromLines(Database &db, const QList<QDate> &edges, bool includeReserved)
+{
+    QString stretch = u"CASE WHEN RECDATE IS NULL THEN -1"_s;
+    for (int i = 0; i < edges.size(); ++i)
+        stretch += u" WHEN RECDATE < '%1' THEN %2"_s.arg(edges.at(i).toString(Qt::ISODate)).arg(i);
+    stretch += u" ELSE %1 END"_s.arg(edges.size());
+    const QString booked = includeReserved ? QString() : u" AND COALESCE(RESERVED, 0) = 0"_s;
+    Sums sums;
+    for (const bool debit : {true, false}) {
+        const QString code = debit ? u"KARICODE"_s : u"KASICODE"_s;
+        Statement st(db, u"SELECT CAST(%1 AS INTEGER), %2, SUM(CAST(ROUND(KINGAKU * 10000) AS INTEGER)) FROM Master "
+                         "WHERE %1 IS NOT NULL%3 GROUP BY 1, 2"_s.arg(code, stretch, booked));
+        while (st.next())
+            if (st.intValue(2) != 0)
+                sums[{st.intValue(0), debit, int(st.intValue(1))}] = st.intValue(2);
+    }
+    return sums;
+}
+
+Sums fromKept(Database &db, const QList<QDate> &edges, bool includeReserved)
+{
+    TJournalStretches kept;
+    if (!kept.Compute(db, edges, includeReserved))
+        return {{{0, false, -99}, 1}}; // shows as "0C@-99=1" beside the lines' figures
+    Sums sums;
+    for (auto it = kept.Codes().cbegin(); it != kept.Codes().cend(); ++it) {
+        for (const bool debit : {true, false}) {
+            const QList<qint64> &s = debit ? it->Debit : it->Credit;
+            for (int i = 0; i < s.size(); ++i)
+                if (s.at(i) != 0)
+                    sums[{it.key(), debit, i}] = s.at(i);
+            if (const qint64 undated = debit ? it->UndatedDebit : it->UndatedCredit; undated != 0)
+                sums[{it.key(), debit, -1}] = undated;
+        }
+    }
+    return sums;
+}
+
+QString describe(const Sums &sums)
+{
+    QStringList out;
+    for (const auto &[key, v] : sums)
+        out << u"%1%2@%3=%4"_s.arg(std::get<0>(key)).arg(std::get<1>(key) ? u"D"_s : u"C"_s).arg(std::get<2>(key)).arg(v);
+    return out.join(u' ');
+}
+
+QList<QDate> monthStarts(const QDate &first, int count, int day = 1)
+{
+    QList<QDate> dates;
+    for (int i = 0; i < count; ++i)
+        dates << QDate(first.year(), first.month(), 1).addMonths(i).addDays(day - 1);
+    return dates;
+}
+
+} // namespace
+
+// The totals the book keeps of its journal, on books whose lines carry what
+// the user's own SQL can leave in them: the sums read from the totals are
+// those of the lines, after every kind of write, by this connection or by
+// another program; books without them get them; totals that differ are made
+// again; a long append adds its lines at the end.
+class TestMasterTotals : public QObject
+{
+    Q_OBJECT
+
+    BookFixture::SeedBook m_book;
+    Database &db() { return m_book.db; }
+    int m_no = 0;
+
+    int line(const QVariant &date, const QVariant &amount, const QVariant &kari, const QVariant &kasi,
+             const QVariant &reserved = 0, Database *on = nullptr)
+    {
+        Statement st(on ? *on : db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, "
+                                      "KASICODE, RESERVED, HINMEICODE, SHOPCODE, PERSONCODE) "
+                                      "VALUES (?, 1, ?, ?, 1, ?, ?, ?, 0, 0, 0)"_s);
+        const QVariantList values{++m_no, date, amount, kari, kasi, reserved};
+        for (int i = 0; i < values.size(); ++i)
+            st.bind(i + 1, values.at(i));
+        st.exec();
+        return m_no;
+    }
+    // Three years of lines over a few categories and accounts, and the odd
+    // values a statement of the user's can leave: no date, dates that are
+    // not dates, amounts and codes of another type, no code.
+    void fillBook()
+    {
+        Transaction t(db());
+        const QVariant codes[] = {100, 101, 201, 202, 302, QVariant()};
+        for (int i = 0; i < 1500; ++i) {
+            const QDate date = QDate(2024, 1, 1).addDays(i * 37 % 1096);
+            line(date.toString(Qt::ISODate), (i * 7919 % 100000) / 100.0, codes[i % 6], codes[(i / 6) % 5],
+                 i % 17 == 0 ? 1 : 0);
+        }
+        line(QVariant(), 111, 201, 100);
+        for (const QVariant &date : {QVariant(u""_s), QVariant(u"2025/03/04"_s), QVariant(u"2025-03"_s),
+                                     QVariant(u"2025-03-31x"_s), QVariant(u"abc"_s), QVariant(20250304),
+                                     QVariant(QByteArray("2025-03-05")), QVariant(u"2025-3-05"_s)})
+            line(date, 7, 201, 100);
+        line(u"2025-03-20"_s, QVariant(), 201, 100);
+        line(u"2025-03-21"_s, u"12.5"_s, u"201"_s, 3.7);
+        line(u"2025-03-22"_s, 9, 201, 100, QVariant());
+        t.commit();
+        fold();
+    }
+    void fold()
+    {
+        Transaction t(db());
+        MasterTotals::Fold(db());
+        t.commit();
+    }
+
+private slots:
+    void init()
+    {
+        m_book.open();
+        m_no = 0;
+    }
+    void cleanup() { m_book.close(); }
+
+    // Sums by stretch from the totals against the lines, for the cuts the
+    // figures make: none, months, a closing day, several cuts in one month,
+    // the edge of a year, dates outside every line; booked lines or all;
+    // with lines another program wrote since the last fold.
+    void stretchesAreThoseOfTheLines_data()
+    {
+        QTest::addColumn<QList<QDate>>("edges");
+        QTest::addColumn<bool>("reserved");
+        QTest::addColumn<bool>("otherProgram");
+        const QList<std::pair<const char *, QList<QDate>>> cuts = {
+            {"no cut", {}},
+            {"month starts", monthStarts(QDate(2025, 1, 1), 13)},
+            {"closing on the 25th", monthStarts(QDate(2024, 12, 1), 13, 26)},
+            {"several cuts in one month",
+             {QDate(2025, 3, 1), QDate(2025, 3, 10), QDate(2025, 3, 11), QDate(2025, 3, 31), QDate(2025, 4, 1)}},
+            {"the end of a year", {QDate(2026, 12, 13), QDate(2027, 1, 1)}},
+            {"around every line", {QDate(2000, 1, 1), QDate(2030, 1, 1)}},
+        };
+        for (const auto &[name, edges] : cuts) {
+            QTest::addRow("%s, booked", name) << edges << false << false;
+            QTest::addRow("%s, scheduled too", name) << edges << true << false;
+            QTest::addRow("%s, another program's lines", name) << edges << false << true;
+        }
+    }
+    void stretchesAreThoseOfTheLines()
+    {
+        QFETCH(QList<QDate>, edges);
+        QFETCH(bool, reserved);
+        QFETCH(bool, otherProgram);
+        fillBook();
+        if (otherProgram) {
+            Database other;
+            other.open(m_book.path);
+            other.exec(u"UPDATE Master SET KINGAKU = KINGAKU + 1 WHERE DATANO % 7 = 0"_s);
+            other.exec(u"UPDATE Master SET RECDATE = '2025-03-15' WHERE DATANO % 11 = 0"_s);
+            other.exec(u"DELETE FROM Master WHERE DATANO % 13 = 0"_s);
+            line(u"2025-03-10"_s, 5000, 202, 302, 0, &other);
+            QVERIFY(MasterTotals::LoggedRows(db()) > 0);
+        }
+        QCOMPARE(describe(fromKept(db(), edges, reserved)), describe(fromLines(db(), edges, reserved)));
+    }
+
+    // Every kind of write leaves a note the totals take in; a change of a
+    // column they do not depend on leaves none.
+    void everyWriteIsTakenIn_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("notes");
+        QTest::newRow("insert") << u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                                   "VALUES (9001, '2025-06-01', 10, 201, 100)"_s
+                                << 1;
+        QTest::newRow("amount") << u"UPDATE Master SET KINGAKU = 1234.5678 WHERE DATANO = 3"_s << 2;
+        QTest::newRow("date into another year") << u"UPDATE Master SET RECDATE = '2019-02-03' WHERE DATANO = 4"_s << 2;
+        QTest::newRow("codes") << u"UPDATE Master SET KARICODE = 202, KASICODE = NULL WHERE DATANO = 5"_s << 2;
+        QTest::newRow("scheduled flag") << u"UPDATE Master SET RESERVED = 1 WHERE DATANO = 6"_s << 2;
+        QTest::newRow("the same values again") << u"UPDATE Master SET KINGAKU = KINGAKU, RECDATE = RECDATE"_s << 0;
+        QTest::newRow("a line moved in its day") << u"UPDATE Master SET GYONO = 9 WHERE DATANO = 7"_s << 0;
+        QTest::newRow("delete") << u"DELETE FROM Master WHERE DATANO BETWEEN 8 AND 10"_s << 3;
+        QTest::newRow("insert or replace over a line")
+            << u"INSERT OR REPLACE INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+               "VALUES (11, '2026-01-01', 99, 101, 302)"_s
+            << 2;
+        QTest::newRow("update or replace onto a line")
+            << u"UPDATE OR REPLACE Master SET DATANO = 12 WHERE DATANO = 13"_s << 1;
+        QTest::newRow("everything") << u"DELETE FROM Master"_s << 1513;
+    }
+    void everyWriteIsTakenIn()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, notes);
+        fillBook();
+        db().exec(statement);
+        QCOMPARE(MasterTotals::LoggedRows(db()), qint64(notes));
+        QCOMPARE(MasterTotals::CountDifferences(db()), 0);
+        fold();
+        QCOMPARE(MasterTotals::LoggedRows(db()), qint64(0));
+        QCOMPARE(MasterTotals::CountDifferences(db()), 0);
+    }
+
+    // Folded inside the writing transaction of a connection that has the
+    // fold as its commit hook (as the data module's has): a commit leaves no
+    // note behind, a rollback takes the notes and the fold back alike.
+    void foldedWithTheCommit()
+    {
+        fillBook();
+        db().setBeforeCommit([this] { MasterTotals::Fold(db()); });
+        const QVariant before = db().scalar(u"SELECT group_concat(KARIGAKU) FROM MasterTotals"_s);
+        {
+            Transaction t(db());
+            line(u"2025-05-05"_s, 500, 201, 100);
+            MasterTotals::Fold(db());
+        }
+        QCOMPARE(db().scalar(u"SELECT group_concat(KARIGAKU) FROM MasterTotals"_s), before);
+        QCOMPARE(MasterTotals::LoggedRows(db()), qint64(0));
+        {
+            Transaction t(db());
+            line(u"2025-05-05"_s, 500, 201, 100);
+            t.commit();
+        }
+        QCOMPARE(MasterTotals::LoggedRows(db()), qint64(0));
+        QCOMPARE(MasterTotals::CountDifferences(db()), 0);
+        QVERIFY(db().scalar(u"SELECT group_concat(KARIGAKU) FROM MasterTotals"_s) != before);
+    }
+
+    // A book made before the totals (or one whose trigger was replaced by
+    // someone else's of the same name) gets them, filled from its lines.
+    void madeForABookWithout_data()
+    {
+        QTest::addColumn<QString>("loss");
+        QTest::newRow("an earlier version's book")
+            << u"DROP TRIGGER MasterTotals_Insert; DROP TRIGGER MasterTotals_Update; DROP TRIGGER MasterTotals_Delete; "
+               "DROP TABLE MasterTotals; DROP TABLE MasterTotalsLog"_s;
+        QTest::newRow("a trigger of the same name that does nothing")
+            << u"DROP TRIGGER MasterTotals_Update; CREATE TRIGGER MasterTotals_Update AFTER UPDATE ON Master "
+               "BEGIN SELECT 1; END"_s;
+    }
+    void madeForABookWithout()
+    {
+        QFETCH(QString, loss);
+        fillBook();
+        db().exec(loss);
+        db().exec(u"UPDATE Master SET KINGAKU = KINGAKU * 2 WHERE DATANO % 3 = 0"_s);
+        TJournalStretches kept;
+        const QList<QDate> edges = monthStarts(QDate(2025, 1, 1), 13, 26);
+        QVERIFY(!kept.Compute(db(), edges, false));
+        QVERIFY(MasterTotals::Ensure(db()));
+        QVERIFY(MasterTotals::InPlace(db()));
+        QCOMPARE(describe(fromKept(db(), edges, false)), describe(fromLines(db(), edges, false)));
+        QVERIFY(!MasterTotals::Ensure(db()));
+    }
+
+    // The whole-file check's part: totals that differ from the lines are
+    // made again, and totals that agree are left as they are.
+    void checkMendsWhatDiffers()
+    {
+        fillBook();
+        QVERIFY(!MasterTotals::CheckAndMend(db()));
+        db().exec(u"UPDATE MasterTotals SET KASIGAKU = KASIGAKU + 1 WHERE KIND = 1 AND PERIOD = 202503"_s);
+        db().exec(u"DELETE FROM MasterTotalsLog"_s);
+        db().exec(u"INSERT INTO MasterTotals VALUES (0, 1999, 201, 0, 5, 0)"_s);
+        QVERIFY(MasterTotals::CountDifferences(db()) > 1);
+        QVERIFY(MasterTotals::CheckAndMend(db()));
+        QCOMPARE(MasterTotals::CountDifferences(db()), 0);
+        QVERIFY(MasterTotals::InPlace(db()));
+    }
+
+    // Lines appended in bulk leave no note one by one and are added at the
+    // end; should the transaction be rolled back, the trigger is back too.
+    void appendedLinesAddedAtTheEnd()
+    {
+        fillBook();
+        {
+            Transaction t(db(), Database::TransactionMode::Immediate);
+            TMasterTotalsAppend append(db());
+            for (int i = 0; i < 400; ++i)
+                line(QDate(2025, 1, 1).addDays(i).toString(Qt::ISODate), 100 + i, 201 + i % 2, 100, i % 50 == 0);
+            QCOMPARE(MasterTotals::LoggedRows(db()), qint64(0));
+            append.finish();
+            QVERIFY(MasterTotals::InPlace(db()));
+            t.commit();
+        }
+        QCOMPARE(MasterTotals::CountDifferences(db()), 0);
+        {
+            Transaction t(db(), Database::TransactionMode::Immediate);
+            TMasterTotalsAppend append(db());
+            line(u"2025-01-01"_s, 1, 201, 100);
+            QVERIFY(!MasterTotals::InPlace(db()));
+        }
+        QVERIFY(MasterTotals::InPlace(db()));
+        QCOMPARE(MasterTotals::CountDifferences(db()), 0);
+    }
+
+    // A book that cannot be written while it opens (another program holds
+    // it) keeps its lines as the source of the figures for the run, and
+    // gets its totals at an opening that can write.
+    void aBookThatCannotBeWrittenCountsFromItsLines()
+    {
+        fillBook();
+        db().exec(u"DROP TRIGGER MasterTotals_Delete"_s);
+        const int wait = Database::defaultBusyTimeout();
+        Database::setDefaultBusyTimeout(50);
+        const auto restore = qScopeGuard([wait] { Database::setDefaultBusyTimeout(wait); });
+        Database opening;
+        opening.open(m_book.path);
+        {
+            Database holder;
+            holder.open(m_book.path);
+            holder.begin(Database::TransactionMode::Exclusive);
+            MasterTotals::Settle(opening, false);
+            holder.rollback();
+        }
+        TJournalStretches kept;
+        QVERIFY(!kept.Compute(opening, {QDate(2025, 1, 1)}, false));
+        MasterTotals::Settle(opening, false);
+        QVERIFY(kept.Compute(opening, {QDate(2025, 1, 1)}, false));
+        QCOMPARE(describe(fromKept(opening, {QDate(2025, 1, 1)}, false)),
+                 describe(fromLines(opening, {QDate(2025, 1, 1)}, false)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMasterTotals)
+#include "tst_mastertotals.moc"
