@@ -437,7 +437,12 @@ void TFrameNenSyusi::RefreshContents()
         NenSyukeiData.KouzaCode = 0;
         NenSyukeiData.KouzaText = AllChoiceText;
     }
-    fillFilterLists();
+    // The filter lists (every item and shop of the book, thousands on a book
+    // kept for years) are filled when their bar is shown, not on every visit.
+    if (NenSyukeiData.JyoukenOn)
+        fillFilterLists();
+    else
+        m_filterListsStale = true;
 
     KouzaHyou->setVisible(KouzaUseFlag);
     CmbBoxKouza->setVisible(KouzaUseFlag);
@@ -553,6 +558,12 @@ void TFrameNenSyusi::widenToFigures()
     int titleNeed = 0;
     int totalNeed = 0;
     int periodNeed = 0;
+    // A figure two characters shorter than the longest seen cannot be the
+    // widest (digits, separators and the sign are of like width): only the
+    // long ones are measured, a few dozen of the thousands of cells that a
+    // book of some hundred categories shows. The sum rows come first and
+    // are mostly the longest.
+    qsizetype longest[2] = {0, 0};
     for (TCurrencyGrid *g : tables()) {
         const int room = 2 * g->model()->charOffset() + 2;
         for (int r = 0; r < g->rowCount(); ++r)
@@ -561,7 +572,12 @@ void TFrameNenSyusi::widenToFigures()
             for (int c = 1; c < g->colCount(); ++c) {
                 if (g->getValue(c, r).isZero())
                     continue;
-                const int need = fm.horizontalAdvance(g->displayText(c, r)) + room;
+                const QString text = g->displayText(c, r);
+                qsizetype &most = longest[c == 1 ? 0 : 1];
+                if (text.size() + 1 < most)
+                    continue;
+                most = std::max(most, text.size());
+                const int need = fm.horizontalAdvance(text) + room;
                 (c == 1 ? totalNeed : periodNeed) = std::max(c == 1 ? totalNeed : periodNeed, need);
             }
     }
@@ -678,6 +694,8 @@ void TFrameNenSyusi::JyoukenClick()
     if (m_updatingButtons)
         return;
     NenSyukeiData.JyoukenOn = FrBtnJyouken->down();
+    if (NenSyukeiData.JyoukenOn && m_filterListsStale)
+        fillFilterLists();
     PnlBarJyouken->setVisible(NenSyukeiData.JyoukenOn);
     Recalculate(CurYear);
 }
@@ -688,6 +706,7 @@ void TFrameNenSyusi::fillFilterLists()
 {
     if (!DatModSql || !DatMod || !DatMod->DataOpen)
         return;
+    m_filterListsStale = false;
     m_filling = true;
     FillPersonCombo(*DatModSql, CmbBoxPerson, true);
     SelectComboObject(CmbBoxPerson, NenSyukeiData.PersonCode);
@@ -768,8 +787,10 @@ void TFrameNenSyusi::SelectTable(TCurrencyGrid *table)
     const bool kindChanged = tableKind(m_selTable) != kind || !m_selTable;
     PnlMeisai->SelectKind(kind, quantity, KouzaUseFlag);
     m_selTable = table;
-    if (kindChanged)
+    if (kindChanged && NenSyukeiData.JyoukenOn)
         fillHimokuFilter();
+    else if (kindChanged)
+        m_filterListsStale = true;
 }
 
 void TFrameNenSyusi::SelectCell(TCurrencyGrid *table, int col, int row)

@@ -150,4 +150,7 @@ private:
     int m_detailWidth = 0;
     int m_detailHeight = 0;
     int m_itemFilterCode = -1;
+    // The filter lists no longer match the book or the chosen table: filled
+    // again when the filter bar is shown.
+    bool m_filterListsStale = true;
 };

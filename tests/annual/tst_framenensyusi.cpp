@@ -312,12 +312,16 @@ private slots:
         QCOMPARE(p->DeruHyou->getValue(1, rowOf(p->DeruHyou, Food)), yen("21300"));
     }
 
-    // The filter bar: a chosen account narrows the tables to its lines.
+    // The filter bar: a chosen account narrows the tables to its lines. The
+    // page opens with the bar hidden, and its lists come with the click that
+    // shows it.
     void filterByAccount()
     {
+        NenSyukeiData.JyoukenOn = false;
         TFrameNenSyusi *p = openPage();
-        p->FrBtnJyouken->SetDown(true);
-        p->JyoukenClick();
+        QVERIFY(!p->PnlBarJyouken->isVisibleTo(p));
+        QTest::mouseClick(p->FrBtnJyouken, Qt::LeftButton);
+        QVERIFY(NenSyukeiData.JyoukenOn);
         QVERIFY(p->PnlBarJyouken->isVisibleTo(p));
         const int card = p->CmbBoxKouza->findData(Card);
         QVERIFY(card > 0);
