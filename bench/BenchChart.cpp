@@ -10,8 +10,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 
+#include "BenchHelperProgram.h"
 #include "GenerateBook.h"
 #include "annual/NenSyukeiData.h"
 #include "budget/YosanJissekiData.h"
@@ -109,16 +109,7 @@ QList<Row> readRows(const QByteArray &out)
 
 QList<Row> runHelper(const QString &book, int runs)
 {
-    QProcess helper;
-    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(u"QT_QPA_PLATFORM"_s))
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    helper.setProcessEnvironment(env);
-    helper.start(QCoreApplication::applicationDirPath() + u"/pomu-bench-chart"_s, {book, QString::number(runs)});
-    if (!helper.waitForFinished(-1) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
-        throw std::runtime_error("the chart page measurement failed");
-    return readRows(helper.readAllStandardOutput());
+    return readRows(RunBenchHelper(u"pomu-bench-chart"_s, {book, QString::number(runs)}, "chart page"));
 }
 
 } // namespace

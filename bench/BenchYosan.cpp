@@ -10,9 +10,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QHash>
 
+#include "BenchHelperProgram.h"
 #include "GenerateBook.h"
 #include "budget/YosanJissekiData.h"
 #include "budget/YosanTables.h"
@@ -149,16 +149,8 @@ int MeasureYosanMonth(const QString &book, int runs)
 
 void BenchYosanMonth(const QString &book, int runs)
 {
-    QProcess helper;
-    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(u"QT_QPA_PLATFORM"_s))
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    helper.setProcessEnvironment(env);
-    helper.start(QCoreApplication::applicationDirPath() + u"/pomu-bench-yosan"_s, {book, QString::number(runs)});
-    if (!helper.waitForFinished(-1) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
-        throw std::runtime_error("the budget page measurement failed");
-    std::printf("\n%s", helper.readAllStandardOutput().constData());
+    const QByteArray out = RunBenchHelper(u"pomu-bench-yosan"_s, {book, QString::number(runs)}, "budget page");
+    std::printf("\n%s", out.constData());
 }
 
 #ifdef POMU_BENCH_YOSAN_MAIN
