@@ -17,6 +17,7 @@
 #include "budget/YosanJissekiData.h"
 #include "chart/ChartContents.h"
 #include "controls/ChartView.h"
+#include "engine/BookGlobals.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"

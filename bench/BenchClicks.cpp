@@ -34,6 +34,7 @@
 #include "controls/MySpeedButton.h"
 #include "diary/FormMemoSearch.h"
 #include "diary/FrameMemoList.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"

@@ -16,6 +16,7 @@
 #include "books/DataOpSqlPage.h"
 #include "books/DataOpSqlResult.h"
 #include "books/FormDataOperation.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"

@@ -6,6 +6,7 @@
 
 #include "BenchParts.h"
 #include "GenerateBook.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DataPassword.h"
 #include "engine/Vocabulary.h"

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 
 #include "GenerateBook.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
 #include "passbook/KouzaRegister.h"

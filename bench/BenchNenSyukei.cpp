@@ -12,6 +12,7 @@
 
 #include "GenerateBook.h"
 #include "annual/NenSyukeiData.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"

@@ -17,6 +17,7 @@
 #include "app/Startup.h"
 #include "controls/CurrencyGrid.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
 #include "journal/FrameDeru.h"

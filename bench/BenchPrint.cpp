@@ -11,6 +11,7 @@
 
 #include "BenchParts.h"
 #include "controls/CurrencyGrid.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/Vocabulary.h"
 #include "journal/DeruPrintMenu.h"

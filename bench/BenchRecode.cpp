@@ -15,6 +15,7 @@
 #include "BenchParts.h"
 #include "books/DataOpJournalPage.h"
 #include "controls/ListCombos.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"

@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include "BenchParts.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/Holidays.h"
 #include "engine/MeisaiClientDataSet.h"

@@ -2,6 +2,7 @@
 
 #include "BenchParts.h"
 #include "chooser/FrameSelecter.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"

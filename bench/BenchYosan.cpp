@@ -17,6 +17,7 @@
 #include "budget/YosanJissekiData.h"
 #include "budget/YosanTables.h"
 #include "controls/CurrencyGridModel.h"
+#include "engine/BookGlobals.h"
 #include "engine/DateCalc.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"

@@ -2,6 +2,7 @@
 
 #include <QMenu>
 #include "controls/ListCombos.h"
+#include "engine/BookGlobals.h"
 #include "printing/ExcelExport.h"
 
 #include <algorithm>

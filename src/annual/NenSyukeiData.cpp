@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "controls/ListCombos.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/Holidays.h"

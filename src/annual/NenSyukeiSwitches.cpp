@@ -10,6 +10,7 @@
 #include "annual/NenSyukeiData.h"
 #include "controls/FrameBtn.h"
 #include "controls/ListCombos.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"

@@ -20,6 +20,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/GridUtils.h"
 #include "controls/ShapeBtn.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/DataSetActions.h"

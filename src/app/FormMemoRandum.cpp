@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ControlUtils.h"
+#include "engine/BookGlobals.h"
 #include "engine/BookNotepad.h"
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"

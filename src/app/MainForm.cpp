@@ -29,6 +29,7 @@
 #include "controls/ControlUtils.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"

@@ -10,6 +10,7 @@
 #include "dialogs/BookStartup.h"
 #include "dialogs/EngineDialogs.h"
 #include "dialogs/FormCalender.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/FormatSettings.h"

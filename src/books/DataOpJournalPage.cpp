@@ -28,6 +28,7 @@
 #include "books/DataOpShared.h"
 #include "books/FormDataOperation.h"
 #include "controls/ListCombos.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"

@@ -23,6 +23,7 @@
 #include "books/FormDataOperation.h"
 #include "controls/ListCombos.h"
 #include "controls/PickListDelegate.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/RecordNumbers.h"

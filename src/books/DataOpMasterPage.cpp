@@ -20,6 +20,7 @@
 #include "books/InputStringDlg.h"
 #include "controls/ListCombos.h"
 #include "controls/PickListDelegate.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MasterCodes.h"
 #include "engine/RecordNumbers.h"

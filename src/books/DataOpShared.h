@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "platform/prompt/Messages.h"
 

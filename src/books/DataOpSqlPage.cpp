@@ -29,6 +29,7 @@
 #include "books/DataOpShared.h"
 #include "books/FormDataOperation.h"
 #include "controls/PickListDelegate.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/JournalRules.h"
 #include "engine/MasterTotals.h"
@@ -345,7 +346,7 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
         // Journal lines a statement writes keep the rules they keep on every
         // other road: made before the statements, so that the engine builds
         // the check into each of them.
-        rules.emplace(book());
+        rules.emplace(GlobalBook(), book());
         std::optional<TDataOpProgress> progress(std::in_place, book(), u"SQL文を実行しています"_s);
         for (const QString &text : statements) {
             if (LocalSql::leadingWord(text) == u"VACUUM")
@@ -745,7 +746,7 @@ bool TDataOpSqlPage::writeInTransaction(const QString &failure, const std::funct
     m_backedUpNow = backedUpNow;
     std::optional<TJournalWriteRules> rules;
     try {
-        rules.emplace(book());
+        rules.emplace(GlobalBook(), book());
         Transaction tr(book(), Database::TransactionMode::Immediate);
         if (!write())
             return false;

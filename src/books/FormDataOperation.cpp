@@ -21,6 +21,7 @@
 #include "books/DataOpMasterPage.h"
 #include "books/DataOpSqlPage.h"
 #include "controls/ListCombos.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"

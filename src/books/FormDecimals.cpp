@@ -8,6 +8,7 @@
 #include "books/SettingsBatch.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/FormatSettings.h"
 #include "engine/MyMemIniFile.h"
 #include "platform/ui/Dialogs.h"

@@ -6,6 +6,7 @@
 
 #include "controls/ColorBtn.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/ui/Dialogs.h"
 

@@ -26,6 +26,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/Utils.h"

@@ -16,6 +16,7 @@
 #include "controls/ColorBtn.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"

@@ -10,6 +10,7 @@
 #include "books/SettingsBatch.h"
 #include "controls/ColorBtn.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
 #include "platform/ui/Dialogs.h"

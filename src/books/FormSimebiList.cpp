@@ -13,6 +13,7 @@
 #include "books/SaveInTransaction.h"
 #include "controls/MySpeedButton.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/RecordNumbers.h"
 #include "engine/SimeDate.h"
 #include "engine/Vocabulary.h"

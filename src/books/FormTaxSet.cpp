@@ -16,6 +16,7 @@
 #include "books/SettingsBatch.h"
 #include "controls/MySpeedButton.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/RecordNumbers.h"

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "books/SettingsBatch.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "platform/db/Database.h"

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ColorBtn.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 
 TPasswordDlg *PasswordDlg = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QMenu>
 #include "budget/YosanPrints.h"
+#include "engine/BookGlobals.h"
 #include "printing/ExcelExport.h"
 
 #include <algorithm>
@@ -532,7 +533,7 @@ void TFrameYosan::reloadWarnings()
         if (warn->Year == 0)
             continue; // not loaded yet: the entry page loads it when it shows a month
         const int kind = warn->Kind == 1 ? 1 : 2;
-        warn->LoadBudget(warn->Year, warn->Month, GetGroupSimeShift(kind));
+        warn->LoadBudget(GlobalBook(), warn->Year, warn->Month, GetGroupSimeShift(kind));
     }
 }
 

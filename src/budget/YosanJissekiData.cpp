@@ -5,6 +5,7 @@
 #include <QList>
 #include <QVariant>
 
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/SimeDate.h"

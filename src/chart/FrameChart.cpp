@@ -22,6 +22,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/ListCombos.h"
 #include "controls/ShapeBtn.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/DateCalc.h"

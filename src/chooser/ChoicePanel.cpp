@@ -10,6 +10,7 @@
 
 #include "chooser/FrameSelecter.h"
 #include "controls/CellText.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"

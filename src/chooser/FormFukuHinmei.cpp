@@ -17,6 +17,7 @@
 
 #include "chooser/FrameSelecter.h"
 #include "controls/CellText.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiDefaults.h"

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ListCombos.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatModSql.h"
 #include "platform/ui/Dialogs.h"
 

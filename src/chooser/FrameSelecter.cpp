@@ -25,6 +25,7 @@
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/SelecterHeader.h"
 #include "controls/MyCalendar.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/Utils.h"

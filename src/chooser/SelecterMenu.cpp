@@ -9,6 +9,7 @@
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/FormSelecterHimoku.h"
 #include "chooser/FrameSelecter.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MasterCodes.h"
 #include "platform/db/Database.h"

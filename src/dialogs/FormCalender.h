@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QList>
 
+#include "engine/BookGlobals.h"
 #include "engine/Holidays.h"
 
 class Database;

@@ -16,6 +16,7 @@
 #include "dialogs/FormInputNewName.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/BookSchema.h"
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"

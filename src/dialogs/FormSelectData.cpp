@@ -12,6 +12,7 @@
 
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/Utils.h"
 #include "platform/prompt/WaitCursor.h"

@@ -1,4 +1,5 @@
 #include "diary/FormMemoSearch.h"
+#include "engine/BookGlobals.h"
 #include "pagekit/PageHost.h"
 
 #include <QApplication>

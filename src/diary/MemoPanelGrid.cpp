@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 
 using namespace Qt::StringLiterals;

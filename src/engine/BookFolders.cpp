@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "engine/BackUp.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatModBackUp.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/prompt/Messages.h"

@@ -14,6 +14,7 @@
 
 #include "engine/AbandonedWrites.h"
 #include "engine/BookCheck.h"
+#include "engine/BookGlobals.h"
 #include "engine/BookNotepad.h"
 #include "engine/BookSchema.h"
 #include "engine/DatModBackUp.h"
@@ -41,8 +42,6 @@
 #include "platform/system/Folders.h"
 
 TDatMod *DatMod = nullptr;
-QString WorkFolder;
-bool WorkFolderReady = false;
 
 namespace {
 
@@ -1008,14 +1007,14 @@ void TDatMod::FlushTables()
     DataChanged = false;
 }
 
-void CommitDataChanges()
+void CommitDataChanges(TDatMod *dm)
 {
     // A closed book has nothing to flush; its flag is settled by the next
     // opening, which flushes in place of the plain reopen.
-    if (!DatMod || !DatMod->DataChanged || !DatMod->DataOpen)
+    if (!dm || !dm->DataChanged || !dm->DataOpen)
         return;
     WaitCursor wait;
-    DatMod->FlushTables();
+    dm->FlushTables();
 }
 
 // ---- settings of the open book ------------------------------------------------
@@ -1045,6 +1044,13 @@ void TDatMod::ApplyBookSettings()
 }
 
 // ---- closing ------------------------------------------------------------------
+
+TMyMemIniFile *TDatMod::BookIni() const
+{
+    // The store itself is still the run's one object that the rooms not yet
+    // handed the book reach by name; the module makes and frees it.
+    return DataIni;
+}
 
 QString TDatMod::GetDataPlace()
 {

@@ -16,6 +16,7 @@ class DataSet;
 class Provider;
 class Query;
 class Table;
+class TMyMemIniFile;
 
 // The data module: owns the open book for the whole run. One instance, DatMod,
 // made first at start-up and destroyed last.
@@ -117,6 +118,9 @@ public:
     QString BookName;                // name of the open book
     // The prompt the password dialog shows next.
     QString PasswordPrompt;
+    // The work folder of the run and whether it is usable.
+    QString WorkFolder;
+    bool WorkFolderReady = false;
     // Whether the password dialog hides what is typed (the first entry of a
     // new password is shown).
     bool PasswordMasked = true;
@@ -174,6 +178,8 @@ public:
     // book back from a backup.
     QString DamagedBookText(const QString &databaseFile);
     QString RestoreAdvice();
+    // The per-book store of the open book; null while no book is open.
+    TMyMemIniFile *BookIni() const;
     // Whether the logged-in book has a data password.
     bool BookProtected() const { return !m_sessionKey.isEmpty(); }
     // Asks a data password with the prompt through the password hook (the
@@ -287,11 +293,6 @@ private:
     bool m_ownsRegIni = false;
 };
 
-// The one data module of the program.
-extern TDatMod *DatMod;
-// The work folder of the run and whether it is usable.
-extern QString WorkFolder;
-extern bool WorkFolderReady;
 
 // Whether the result rows of PRAGMA quick_check tell of damage, so that the
 // repair rebuilds the indexes (anything but the single row "ok").
@@ -303,4 +304,4 @@ bool BookNeedsIndexRebuild(const QStringList &quickCheck);
 // per-book store and clears DataChanged. An error propagates with the flag
 // still set, the book left usable; when it cannot be reopened at all the book
 // counts as closed and the user is told.
-void CommitDataChanges();
+void CommitDataChanges(TDatMod *dm);

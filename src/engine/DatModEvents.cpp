@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"

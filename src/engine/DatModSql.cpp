@@ -1,5 +1,6 @@
 #include "engine/DatModSql.h"
 
+#include "engine/BookGlobals.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/Query.h"

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include "engine/BookCheck.h"
+#include "engine/BookGlobals.h"
 #include "engine/BookNotepad.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"

@@ -1,5 +1,6 @@
 #include "engine/DataUtils.h"
 
+#include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/Holidays.h"
@@ -19,9 +20,9 @@ int monthEndAs31(int simeBi)
     return simeBi == 0 || simeBi == -1 ? 31 : simeBi;
 }
 
-const THimokuData *groupRow(int code)
+const THimokuData *groupRow(const THimokuCaches &caches, int code)
 {
-    for (const THimokuData &h : VisibleHimokuArray)
+    for (const THimokuData &h : caches.VisibleHimokuArray)
         if (h.Code == code)
             return &h;
     return nullptr;
@@ -57,7 +58,7 @@ Currency SumMeisaiKingaku(DataSet &dataSet)
     return sum;
 }
 
-bool ConfirmSaveChanges(ClientDataSet &dataSet)
+bool ConfirmSaveChanges(TDatMod *dm, ClientDataSet &dataSet)
 {
     if (!dataSet.isActive())
         return true;
@@ -67,9 +68,9 @@ bool ConfirmSaveChanges(ClientDataSet &dataSet)
     switch (MessageDlg(QStringLiteral("変更を保存しますか？"), MsgDlgType::Information, mbYesNoCancel)) {
     case mrYes:
         dataSet.applyUpdates(-1);
-        if (DatMod)
-            DatMod->DataChanged = true;
-        CommitDataChanges();
+        if (dm)
+            dm->DataChanged = true;
+        CommitDataChanges(dm);
         return true;
     case mrNo:
         dataSet.cancelUpdates();
@@ -79,40 +80,39 @@ bool ConfirmSaveChanges(ClientDataSet &dataSet)
     }
 }
 
-QDate GetFurikomiDate(int code, int nendo, int month)
+QDate GetFurikomiDate(const TBook &book, int code, int nendo, int month)
 {
     THimokuData account;
-    if (!GetHimokuData(code, account))
+    if (!GetHimokuData(*book.caches, code, account))
         return QDate();
     HolidayTest isHoliday;
-    if (DatMod && DatMod->MainDatabase.isOpen())
-        isHoliday = TableHolidayTest(DatMod->MainDatabase);
-    return GetFurikomiDate(account.FurikomiBi, account.Cycle, account.HolidayShift, nendo, month, CurSimeTuki,
-                           CurShiftNendo, isHoliday);
+    if (book.dm && book.dm->MainDatabase.isOpen())
+        isHoliday = TableHolidayTest(book.dm->MainDatabase);
+    return GetFurikomiDate(account.FurikomiBi, account.Cycle, account.HolidayShift, nendo, month,
+                           book.values->CurSimeTuki, book.values->CurShiftNendo, isHoliday);
 }
 
-
-bool IsSameIriDeruSime()
+bool IsSameIriDeruSime(const THimokuCaches &caches)
 {
-    const THimokuData *iri = groupRow(1);
-    const THimokuData *deru = groupRow(2);
+    const THimokuData *iri = groupRow(caches, 1);
+    const THimokuData *deru = groupRow(caches, 2);
     if (!iri || !deru)
         return false;
     return sameClosing(*iri, *deru) && !iri->SimeHistroy && !deru->SimeHistroy;
 }
 
-bool IsUniformSime()
+bool IsUniformSime(const THimokuCaches &caches)
 {
-    const THimokuData *iri = groupRow(1);
-    const THimokuData *deru = groupRow(2);
+    const THimokuData *iri = groupRow(caches, 1);
+    const THimokuData *deru = groupRow(caches, 2);
     if (!iri || !deru || iri->SimeHistroy)
         return false;
     if (!sameClosing(*iri, *deru) || deru->SimeHistroy)
         return false;
-    for (const THimokuData &k : KouzaHimokuArray)
+    for (const THimokuData &k : caches.KouzaHimokuArray)
         if (!sameClosing(*iri, k) || k.SimeHistroy || k.Tokubetu)
             return false;
-    for (const THimokuData &h : VisibleHimokuArray)
+    for (const THimokuData &h : caches.VisibleHimokuArray)
         if (h.Code >= 100 && h.Tokubetu)
             return false;
     return true;

@@ -7,19 +7,13 @@
 #include <QSet>
 #include <QStringList>
 
+#include "engine/Book.h"
 #include "engine/DatModSql.h"
 #include "engine/Holidays.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 
 using namespace Qt::StringLiterals;
-
-THimokuArray IriHimokuArray;
-THimokuArray DeruHimokuArray;
-THimokuArray KouzaHimokuArray;
-THimokuArray VisibleHimokuArray;
-THimokuArray AllHimokuArray;
-QList<THoliDayRec> HoliDayList;
 
 SimeSettings THimokuData::simeSettings() const
 {
@@ -214,14 +208,14 @@ const THimokuData *findCode(int code, const THimokuArray *cache)
     return nullptr;
 }
 
-Database *queryModuleDatabase()
+Database *queryModuleDatabase(const TBook &book)
 {
-    return DatModSql && DatModSql->database().isOpen() ? &DatModSql->database() : nullptr;
+    return book.sql && book.sql->database().isOpen() ? &book.sql->database() : nullptr;
 }
 
 } // namespace
 
-void LoadHimokuCaches(Database &db)
+void LoadHimokuCaches(THimokuCaches &caches, Database &db, bool tokubetuShow)
 {
     const QHash<int, TSimebiChangeList> histories = loadAllSimebiHistories(db);
     // The group rows first: a missing one is added to the table before it is read.
@@ -231,34 +225,29 @@ void LoadHimokuCaches(Database &db)
     const QList<HimokuRow> rows = readHimokuRows(db, histories);
     // Built aside and swapped in at the end: a failed read leaves the caches of
     // the last rebuild rather than a half-filled set.
-    THimokuArray deru = fillCache(rows, groups, {2}, TokubetuShowFlag, false, histories);
-    THimokuArray iri = fillCache(rows, groups, {1}, TokubetuShowFlag, false, histories);
-    THimokuArray kouza = fillCache(rows, groups, {3, 4}, TokubetuShowFlag, false, histories);
+    THimokuArray deru = fillCache(rows, groups, {2}, tokubetuShow, false, histories);
+    THimokuArray iri = fillCache(rows, groups, {1}, tokubetuShow, false, histories);
+    THimokuArray kouza = fillCache(rows, groups, {3, 4}, tokubetuShow, false, histories);
     THimokuArray visible = fillCache(rows, groups, {}, true, false, histories);
     THimokuArray all = fillCache(rows, groups, {}, true, true, histories);
-    DeruHimokuArray = std::move(deru);
-    IriHimokuArray = std::move(iri);
-    KouzaHimokuArray = std::move(kouza);
-    VisibleHimokuArray = std::move(visible);
-    AllHimokuArray = std::move(all);
+    caches.DeruHimokuArray = std::move(deru);
+    caches.IriHimokuArray = std::move(iri);
+    caches.KouzaHimokuArray = std::move(kouza);
+    caches.VisibleHimokuArray = std::move(visible);
+    caches.AllHimokuArray = std::move(all);
 }
 
-void LoadHimokuCaches()
+void LoadHimokuCaches(const TBook &book)
 {
-    if (Database *db = queryModuleDatabase())
-        LoadHimokuCaches(*db);
+    if (Database *db = queryModuleDatabase(book))
+        LoadHimokuCaches(*book.caches, *db, book.values->TokubetuShowFlag);
     else
-        ClearHimokuCaches();
+        ClearHimokuCaches(*book.caches);
 }
 
-void ClearHimokuCaches()
+void ClearHimokuCaches(THimokuCaches &caches)
 {
-    IriHimokuArray.clear();
-    DeruHimokuArray.clear();
-    KouzaHimokuArray.clear();
-    VisibleHimokuArray.clear();
-    AllHimokuArray.clear();
-    HoliDayList.clear();
+    caches = THimokuCaches();
 }
 
 int FindHimokuCodeByName(const QString &name, const THimokuArray *cache)
@@ -271,12 +260,12 @@ int FindHimokuCodeByName(const QString &name, const THimokuArray *cache)
     return -1;
 }
 
-int GetHimokuCodeByName(const QString &name, int kind)
+int GetHimokuCodeByName(const THimokuCaches &caches, const QString &name, int kind)
 {
     switch (kind) {
-    case 1: return FindHimokuCodeByName(name, &IriHimokuArray);
-    case 2: return FindHimokuCodeByName(name, &DeruHimokuArray);
-    case 3: return FindHimokuCodeByName(name, &KouzaHimokuArray);
+    case 1: return FindHimokuCodeByName(name, &caches.IriHimokuArray);
+    case 2: return FindHimokuCodeByName(name, &caches.DeruHimokuArray);
+    case 3: return FindHimokuCodeByName(name, &caches.KouzaHimokuArray);
     default: return -1;
     }
 }
@@ -311,11 +300,11 @@ int FindHimokuZeiAtukai(int code, const THimokuArray *cache)
     return h ? h->ZeiAtukai : 3;
 }
 
-int GetHimokuKind(int code)
+int GetHimokuKind(const THimokuCaches &caches, int code)
 {
     // From the major class, not Kind: the group rows carry Kind 1..3 for their
     // own use but are no category of any kind.
-    const THimokuData *h = findCode(code, &VisibleHimokuArray);
+    const THimokuData *h = findCode(code, &caches.VisibleHimokuArray);
     if (!h)
         return 0;
     switch (h->Bu1) {
@@ -327,9 +316,9 @@ int GetHimokuKind(int code)
     }
 }
 
-int GetHimokuBu1(int code)
+int GetHimokuBu1(const THimokuCaches &caches, int code)
 {
-    const THimokuData *h = findCode(code, &AllHimokuArray);
+    const THimokuData *h = findCode(code, &caches.AllHimokuArray);
     return h ? h->Bu1 : 0;
 }
 
@@ -343,18 +332,18 @@ bool FindHimokuData(int code, const THimokuArray *cache, THimokuData &record)
     return false;
 }
 
-bool GetHimokuData(int code, THimokuData &record)
+bool GetHimokuData(const THimokuCaches &caches, int code, THimokuData &record)
 {
-    if (const THimokuData *h = findCode(code, &VisibleHimokuArray)) {
+    if (const THimokuData *h = findCode(code, &caches.VisibleHimokuArray)) {
         record = *h;
         return true;
     }
     return false;
 }
 
-bool GetAllHimokuData(int code, THimokuData &record)
+bool GetAllHimokuData(const THimokuCaches &caches, int code, THimokuData &record)
 {
-    if (const THimokuData *h = findCode(code, &AllHimokuArray)) {
+    if (const THimokuData *h = findCode(code, &caches.AllHimokuArray)) {
         record = *h;
         return true;
     }
@@ -367,7 +356,7 @@ int GetHimokuBunrui(Database &db, int code)
     return v.isValid() ? v.toInt() : 0;
 }
 
-void LoadHolidayList(Database &db)
+void LoadHolidayList(THimokuCaches &caches, Database &db)
 {
     QList<THoliDayRec> list;
     QSet<QDate> seen;
@@ -380,74 +369,74 @@ void LoadHolidayList(Database &db)
         seen.insert(date);
         list.append(THoliDayRec{date, st.textValue(1), DayKindNationalHoliday});
     }
-    HoliDayList = std::move(list);
+    caches.HoliDayList = std::move(list);
 }
 
-void LoadHolidayList()
+void LoadHolidayList(const TBook &book)
 {
-    if (Database *db = queryModuleDatabase())
-        LoadHolidayList(*db);
+    if (Database *db = queryModuleDatabase(book))
+        LoadHolidayList(*book.caches, *db);
     else
-        HoliDayList.clear();
+        book.caches->HoliDayList.clear();
 }
 
-void AddHoliday(const QString &name, const QDate &date)
+void AddHoliday(THimokuCaches &caches, const QString &name, const QDate &date)
 {
-    for (const THoliDayRec &r : std::as_const(HoliDayList))
+    for (const THoliDayRec &r : std::as_const(caches.HoliDayList))
         if (r.Date == date)
             return;
-    HoliDayList.append(THoliDayRec{date, name, DayKindNationalHoliday});
+    caches.HoliDayList.append(THoliDayRec{date, name, DayKindNationalHoliday});
 }
 
-bool IsHoliday(const QDate &date)
+bool IsHoliday(const THimokuCaches &caches, const QDate &date)
 {
-    for (const THoliDayRec &r : std::as_const(HoliDayList))
+    for (const THoliDayRec &r : std::as_const(caches.HoliDayList))
         if (r.Date == date && r.Kind == DayKindNationalHoliday)
             return true;
     return false;
 }
 
-QString GetHolidayName(const QDate &date)
+QString GetHolidayName(const THimokuCaches &caches, const QDate &date)
 {
-    for (const THoliDayRec &r : std::as_const(HoliDayList))
+    for (const THoliDayRec &r : std::as_const(caches.HoliDayList))
         if (r.Date == date)
             return r.Name;
     return QString();
 }
 
-int GetGroupSimeShift(int kind)
+int GetGroupSimeShift(const THimokuCaches &caches, int kind)
 {
     if (kind < 1 || kind > 3)
         return 0;
-    const THimokuData *h = findCode(kind, &VisibleHimokuArray);
+    const THimokuData *h = findCode(kind, &caches.VisibleHimokuArray);
     return h ? h->SimeShift : 0;
 }
 
-void GetHimokuSimePeriod(Database &db, int code, int nendo, int month, int simeTuki, int shiftNendo,
+void GetHimokuSimePeriod(const THimokuCaches &caches, Database &db, int code, int nendo, int month, int simeTuki, int shiftNendo,
                          int &closingDay, int &simeShift, QDate &start, QDate &end)
 {
     THimokuData h;
-    if (!GetHimokuData(code, h))
+    if (!GetHimokuData(caches, code, h))
         return;
     GetHimokuSimePeriod(h.simeSettings(), nendo, month, simeTuki, shiftNendo, TableHolidayTest(db), closingDay,
                         simeShift, start, end);
 }
 
-void FindHimokuSimeMonth(Database &db, int code, int simeTuki, int shiftNendo, const QDate &date, int &nendo,
+void FindHimokuSimeMonth(const THimokuCaches &caches, Database &db, int code, int simeTuki, int shiftNendo, const QDate &date, int &nendo,
                          int &month, int &closingDay, int &simeShift, int &days, QDate &start, QDate &end)
 {
     THimokuData h;
-    if (!GetHimokuData(code, h))
+    if (!GetHimokuData(caches, code, h))
         return;
     FindHimokuSimeMonth(h.simeSettings(), simeTuki, shiftNendo, date, TableHolidayTest(db), nendo, month,
                         closingDay, simeShift, days, start, end);
 }
 
-void GetHimokuNendoPeriod(Database &db, int code, int nendo, int simeTuki, int shiftNendo, QDate &start,
+void GetHimokuNendoPeriod(const THimokuCaches &caches, Database &db, int code, int nendo, int simeTuki, int shiftNendo, QDate &start,
                           QDate &end)
 {
     THimokuData h;
-    if (!GetHimokuData(code, h))
+    if (!GetHimokuData(caches, code, h))
         return;
     GetHimokuNendoPeriod(h.simeSettings(), nendo, simeTuki, shiftNendo, TableHolidayTest(db), start, end);
 }

@@ -11,6 +11,7 @@
 #include "platform/db/Currency.h"
 
 class Database;
+struct TBook;
 
 // In-memory copies of the category table ("Himoku.db") and the national holidays
 // of the open book ("DateList.db" rows of kind 1). Nearly every screen asks for a
@@ -54,19 +55,6 @@ struct THimokuData
 };
 using THimokuArray = QList<THimokuData>;
 
-// The five caches, each replaced whole at every rebuild. All in POS order (then
-// the table's order for equal POS).
-//   IriHimokuArray    income categories (special ones only while TokubetuShowFlag)
-//   DeruHimokuArray   expense categories (the same)
-//   KouzaHimokuArray  accounts, asset and liability (the same)
-//   VisibleHimokuArray  the group rows 1 収入, 2 支出, 3 口座, then every visible row
-//   AllHimokuArray      the group rows, then every row, hidden ones included
-extern THimokuArray IriHimokuArray;
-extern THimokuArray DeruHimokuArray;
-extern THimokuArray KouzaHimokuArray;
-extern THimokuArray VisibleHimokuArray;
-extern THimokuArray AllHimokuArray;
-
 // One national holiday of the open book.
 struct THoliDayRec
 {
@@ -74,19 +62,37 @@ struct THoliDayRec
     QString Name;
     uint8_t Kind = DayKindNationalHoliday;
 };
-// The holidays of the open book, one entry per date.
-extern QList<THoliDayRec> HoliDayList;
+
+// The five caches, each replaced whole at every rebuild, and the holidays of
+// the open book. One object for the run, reached through the book
+// (TBook::caches). All in POS order (then the table's order for equal POS).
+//   IriHimokuArray    income categories (special ones only while TokubetuShowFlag)
+//   DeruHimokuArray   expense categories (the same)
+//   KouzaHimokuArray  accounts, asset and liability (the same)
+//   VisibleHimokuArray  the group rows 1 収入, 2 支出, 3 口座, then every visible row
+//   AllHimokuArray      the group rows, then every row, hidden ones included
+//   HoliDayList         the holidays, one entry per date
+struct THimokuCaches
+{
+    THimokuArray IriHimokuArray;
+    THimokuArray DeruHimokuArray;
+    THimokuArray KouzaHimokuArray;
+    THimokuArray VisibleHimokuArray;
+    THimokuArray AllHimokuArray;
+    QList<THoliDayRec> HoliDayList;
+};
 
 // ---- building -------------------------------------------------------------
 
-// Rebuilds the five caches from the book. A missing group row (codes 1, 2, 3) is
-// added to the table first, so the visible and all caches always begin with them.
-void LoadHimokuCaches(Database &db);
-// The same on the query module's book (DatModSql); empties the caches when there
-// is no query module.
-void LoadHimokuCaches();
+// Rebuilds the five caches from the book; special categories are listed by
+// kind only when tokubetuShow. A missing group row (codes 1, 2, 3) is added to
+// the table first, so the visible and all caches always begin with them.
+void LoadHimokuCaches(THimokuCaches &caches, Database &db, bool tokubetuShow);
+// The same on the book's query module (its TokubetuShowFlag); empties the
+// caches when there is no query module.
+void LoadHimokuCaches(const TBook &book);
 // Empties every cache and the holiday list (a book was closed).
-void ClearHimokuCaches();
+void ClearHimokuCaches(THimokuCaches &caches);
 
 // The BunruiTable row of a BUNRUI value (compared as a byte); row 0 (未使用) for
 // a value in no row.
@@ -100,7 +106,7 @@ int BunruiToBu1(int bunrui);
 int FindHimokuCodeByName(const QString &name, const THimokuArray *cache); // -1 when none
 // In IriHimokuArray (kind 1), DeruHimokuArray (2) or KouzaHimokuArray (3); -1
 // when not found or for another kind.
-int GetHimokuCodeByName(const QString &name, int kind);
+int GetHimokuCodeByName(const THimokuCaches &caches, const QString &name, int kind);
 int FindHimokuIndex(int code, const THimokuArray *cache);            // ListIndex, -1
 QString FindHimokuName(int code, const THimokuArray *cache);         // empty
 bool FindHimokuKarigata(int code, const THimokuArray *cache);        // True
@@ -108,15 +114,15 @@ int FindHimokuAiteCode(int code, const THimokuArray *cache);         // -1
 int FindHimokuZeiAtukai(int code, const THimokuArray *cache);        // 3 (無指定)
 // 1 income, 2 expense, 3 account by the visible row's major class; 0 for a code
 // that is hidden, missing, or one of the group rows.
-int GetHimokuKind(int code);
+int GetHimokuKind(const THimokuCaches &caches, int code);
 // Major class of the row in AllHimokuArray (hidden rows too); 0 when missing.
-int GetHimokuBu1(int code);
+int GetHimokuBu1(const THimokuCaches &caches, int code);
 // True and a copy of the record; when the code is missing, false and a copy of
 // the cache's first record (an empty record for an empty cache).
 bool FindHimokuData(int code, const THimokuArray *cache, THimokuData &record);
 // In VisibleHimokuArray / AllHimokuArray; when missing, false and record untouched.
-bool GetHimokuData(int code, THimokuData &record);
-bool GetAllHimokuData(int code, THimokuData &record);
+bool GetHimokuData(const THimokuCaches &caches, int code, THimokuData &record);
+bool GetAllHimokuData(const THimokuCaches &caches, int code, THimokuData &record);
 // BUNRUI of the Himoku row itself (not the caches); 0 when there is none.
 int GetHimokuBunrui(Database &db, int code);
 
@@ -124,13 +130,13 @@ int GetHimokuBunrui(Database &db, int code);
 
 // Refills HoliDayList with the DateList rows of kind 1 in table order; a second
 // row of a date already listed is skipped.
-void LoadHolidayList(Database &db);
-// The same on the query module's book; empties the list without one.
-void LoadHolidayList();
+void LoadHolidayList(THimokuCaches &caches, Database &db);
+// The same on the book's query module; empties the list without one.
+void LoadHolidayList(const TBook &book);
 // Appends a holiday unless the date is listed already.
-void AddHoliday(const QString &name, const QDate &date);
-bool IsHoliday(const QDate &date);
-QString GetHolidayName(const QDate &date);
+void AddHoliday(THimokuCaches &caches, const QString &name, const QDate &date);
+bool IsHoliday(const THimokuCaches &caches, const QDate &date);
+QString GetHolidayName(const THimokuCaches &caches, const QDate &date);
 
 // ---- closing days of a cached category ------------------------------------
 // The closing-day arithmetic on the settings of a category in
@@ -139,10 +145,10 @@ QString GetHolidayName(const QDate &date);
 
 // SIMESHIFT of group row 1, 2 or 3 (income, expense, accounts); 0 for another
 // kind or when the row is missing.
-int GetGroupSimeShift(int kind);
-void GetHimokuSimePeriod(Database &db, int code, int nendo, int month, int simeTuki, int shiftNendo,
+int GetGroupSimeShift(const THimokuCaches &caches, int kind);
+void GetHimokuSimePeriod(const THimokuCaches &caches, Database &db, int code, int nendo, int month, int simeTuki, int shiftNendo,
                          int &closingDay, int &simeShift, QDate &start, QDate &end);
-void FindHimokuSimeMonth(Database &db, int code, int simeTuki, int shiftNendo, const QDate &date, int &nendo,
+void FindHimokuSimeMonth(const THimokuCaches &caches, Database &db, int code, int simeTuki, int shiftNendo, const QDate &date, int &nendo,
                          int &month, int &closingDay, int &simeShift, int &days, QDate &start, QDate &end);
-void GetHimokuNendoPeriod(Database &db, int code, int nendo, int simeTuki, int shiftNendo, QDate &start,
+void GetHimokuNendoPeriod(const THimokuCaches &caches, Database &db, int code, int nendo, int simeTuki, int shiftNendo, QDate &start,
                           QDate &end);

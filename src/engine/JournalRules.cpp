@@ -47,9 +47,9 @@ bool storedDate(const QVariant &value, QDate &date)
     return date.isValid();
 }
 
-bool onOrBeforeLock(const QDate &date)
+bool onOrBeforeLock(const QDate &lockDate, const QDate &date)
 {
-    return CurLockDate.isValid() && date.isValid() && date <= CurLockDate;
+    return lockDate.isValid() && date.isValid() && date <= lockDate;
 }
 
 QString amountRefusal(const QVariant &amount)
@@ -75,15 +75,15 @@ QString amountRefusal(const QVariant &amount)
 
 } // namespace
 
-QStringList UnknownJournalCodes(Database &db, const std::set<int> &himoku, const std::array<std::set<int>, 3> &masters,
-                                TKnownJournalCodes *known)
+QStringList UnknownJournalCodes(const THimokuCaches &caches, Database &db, const std::set<int> &himoku,
+                                const std::array<std::set<int>, 3> &masters, TKnownJournalCodes *known)
 {
     TKnownJournalCodes none;
     TKnownJournalCodes &k = known ? *known : none;
     QStringList unknown;
     std::set<int> askBook;
     for (int code : himoku)
-        if (isCategoryCode(code) && !k.himoku.count(code) && FindHimokuIndex(code, &AllHimokuArray) < 0)
+        if (isCategoryCode(code) && !k.himoku.count(code) && FindHimokuIndex(code, &caches.AllHimokuArray) < 0)
             askBook.insert(code);
         else if (isCategoryCode(code))
             k.himoku.insert(code);
@@ -115,11 +115,12 @@ QString UnknownJournalCodesMessage(const QStringList &unknown)
     return u"この家計簿にないコードの明細があるので保存できません。\r"_s + unknown.join(u"、"_s);
 }
 
-QString JournalLineRefusal(Database &db, const TJournalLineValues *before, const TJournalLineValues *after,
-                           TKnownJournalCodes *known)
+QString JournalLineRefusal(const TBook &book, Database &db, const TJournalLineValues *before,
+                           const TJournalLineValues *after, TKnownJournalCodes *known)
 {
+    const QDate lockDate = book.values->CurLockDate;
     QDate oldDate, newDate;
-    if (before && storedDate(before->recDate, oldDate) && onOrBeforeLock(oldDate))
+    if (before && storedDate(before->recDate, oldDate) && onOrBeforeLock(lockDate, oldDate))
         return QString::fromUtf16(after ? kLockedDateMessage : kLockedDeleteMessage);
     if (!after)
         return QString();
@@ -127,7 +128,7 @@ QString JournalLineRefusal(Database &db, const TJournalLineValues *before, const
         return QString::fromUtf16(kInvalidDateMessage);
     if (newDate.isValid() && !IsBookDate(newDate))
         return BookDateRangeMessage();
-    if (onOrBeforeLock(newDate))
+    if (onOrBeforeLock(lockDate, newDate))
         return QString::fromUtf16(kLockedDateMessage);
     if (const QString why = amountRefusal(after->amount); !why.isEmpty())
         return why;
@@ -140,7 +141,7 @@ QString JournalLineRefusal(Database &db, const TJournalLineValues *before, const
     for (std::size_t i = 0; i < 3; ++i)
         if (!before || before->masters[i] != after->masters[i])
             masters[i].insert(after->masters[i]);
-    const QStringList unknown = UnknownJournalCodes(db, himoku, masters, known);
+    const QStringList unknown = UnknownJournalCodes(*book.caches, db, himoku, masters, known);
     return unknown.isEmpty() ? QString() : UnknownJournalCodesMessage(unknown);
 }
 
@@ -198,7 +199,7 @@ void TJournalWriteRules::check(sqlite3_context *context, int argc, sqlite3_value
     const TJournalLineValues after = lineOf(argv + 9);
     QString why;
     try {
-        why = JournalLineRefusal(rules->m_db, hasBefore ? &before : nullptr, hasAfter ? &after : nullptr,
+        why = JournalLineRefusal(rules->m_book, rules->m_db, hasBefore ? &before : nullptr, hasAfter ? &after : nullptr,
                                  &rules->m_known);
     } catch (const EDatabaseError &e) {
         why = e.message();
@@ -213,7 +214,7 @@ void TJournalWriteRules::check(sqlite3_context *context, int argc, sqlite3_value
     sqlite3_result_error(context, text.constData(), int(text.size()));
 }
 
-TJournalWriteRules::TJournalWriteRules(Database &db) : m_db(db)
+TJournalWriteRules::TJournalWriteRules(const TBook &book, Database &db) : m_book(book), m_db(db)
 {
     if (functionOpening != db.openingNumber()) {
         const int rc = sqlite3_create_function_v2(db.handle(), kFunction, 16, SQLITE_UTF8, nullptr, &check, nullptr,

@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "engine/Book.h"
+
 class Database;
+struct THimokuCaches;
 struct sqlite3_context;
 struct Mem;
 
@@ -43,9 +46,9 @@ struct TKnownJournalCodes
 // ("費目・口座のコード 999", "店名のコード 5"); empty when all are the book's.
 // Category and account codes 1 to 3 are the lists' group rows and 0 or less
 // is no code: neither is looked up. A category added since the category
-// lists were read is still the book's.
-QStringList UnknownJournalCodes(Database &db, const std::set<int> &himoku, const std::array<std::set<int>, 3> &masters,
-                                TKnownJournalCodes *known = nullptr);
+// lists were read (caches) is still the book's.
+QStringList UnknownJournalCodes(const THimokuCaches &caches, Database &db, const std::set<int> &himoku,
+                                const std::array<std::set<int>, 3> &masters, TKnownJournalCodes *known = nullptr);
 // The refusal that lists them.
 QString UnknownJournalCodesMessage(const QStringList &unknown);
 
@@ -53,9 +56,10 @@ QString UnknownJournalCodesMessage(const QStringList &unknown);
 // journal pages; empty when it passes. before is the line as the book holds
 // it (nullptr for a new line), after the line as it is to be stored (nullptr
 // for a delete). A code is looked at only where it changes: a line read with
-// a code its book no longer has is not refused for an unrelated change.
-QString JournalLineRefusal(Database &db, const TJournalLineValues *before, const TJournalLineValues *after,
-                           TKnownJournalCodes *known = nullptr);
+// a code its book no longer has is not refused for an unrelated change. The
+// lock date and the category lists are the book's.
+QString JournalLineRefusal(const TBook &book, Database &db, const TJournalLineValues *before,
+                           const TJournalLineValues *after, TKnownJournalCodes *known = nullptr);
 
 // While it lives, every row an INSERT, UPDATE or DELETE of the journal table
 // touches on db passes JournalLineRefusal, a REPLACE that removes a line
@@ -67,7 +71,7 @@ QString JournalLineRefusal(Database &db, const TJournalLineValues *before, const
 class TJournalWriteRules
 {
 public:
-    explicit TJournalWriteRules(Database &db);
+    TJournalWriteRules(const TBook &book, Database &db);
     ~TJournalWriteRules();
     TJournalWriteRules(const TJournalWriteRules &) = delete;
     TJournalWriteRules &operator=(const TJournalWriteRules &) = delete;
@@ -78,6 +82,7 @@ public:
 private:
     static void check(sqlite3_context *context, int argc, Mem **argv);
 
+    TBook m_book;
     Database &m_db;
     QString m_refusal;
     TKnownJournalCodes m_known;

@@ -23,11 +23,6 @@ void ensureOpen(Table &table)
         table.open();
 }
 
-Table &dmTable(Table *TDatMod::*member)
-{
-    return *(DatMod->*member);
-}
-
 // The values a master row made from a typed name gets besides CODE and NAME:
 // an item counts once at no price with its tax treatment left to the line;
 // a person typed into a line does not join the person list.
@@ -114,10 +109,10 @@ QString MasterCodeToName(Table &table, int code)
     return name.toString();
 }
 
-QString HimokuCodeToName(int code) { return MasterCodeToName(dmTable(&TDatMod::HimokuTbl), code); }
-QString HinmeiCodeToName(int code) { return MasterCodeToName(dmTable(&TDatMod::HinmeiMstTbl), code); }
-QString ShopCodeToName(int code) { return MasterCodeToName(dmTable(&TDatMod::ShopMstTbl), code); }
-QString PersonCodeToName(int code) { return MasterCodeToName(dmTable(&TDatMod::PersonTbl), code); }
+QString HimokuCodeToName(TDatMod &dm, int code) { return MasterCodeToName(*dm.HimokuTbl, code); }
+QString HinmeiCodeToName(TDatMod &dm, int code) { return MasterCodeToName(*dm.HinmeiMstTbl, code); }
+QString ShopCodeToName(TDatMod &dm, int code) { return MasterCodeToName(*dm.ShopMstTbl, code); }
+QString PersonCodeToName(TDatMod &dm, int code) { return MasterCodeToName(*dm.PersonTbl, code); }
 
 QString FieldCodeToName(Table &table, const Field &field)
 {
@@ -234,57 +229,58 @@ int SaveHinmeiMaster(Table &table, const QString &name, int zeiAtukai, Currency 
 
 namespace {
 
-int resolveItem(int itemCode, const QString &name, int zeiAtukai, double quantity, Currency amount, bool &added)
+int resolveItem(TDatMod &dm, int itemCode, const QString &name, int zeiAtukai, double quantity, Currency amount,
+                bool &added)
 {
     added = false;
     if (itemCode <= 0)
-        itemCode = SaveHinmeiMaster(*DatMod->HinmeiMstTbl, name, zeiAtukai, amount, quantity, added);
+        itemCode = SaveHinmeiMaster(*dm.HinmeiMstTbl, name, zeiAtukai, amount, quantity, added);
     return itemCode;
 }
 
 } // namespace
 
-bool AddHinmeiListItem(int category, int itemCode, const QString &name, int zeiAtukai, double quantity,
-                       Currency amount)
+bool AddHinmeiListItem(TDatMod &dm, int category, int itemCode, const QString &name, int zeiAtukai,
+                       double quantity, Currency amount)
 {
     bool added = false;
-    itemCode = resolveItem(itemCode, name, zeiAtukai, quantity, amount, added);
-    return addListEntry(*DatMod->HinmeiLstTbl, category, itemCode, 0, !added);
+    itemCode = resolveItem(dm, itemCode, name, zeiAtukai, quantity, amount, added);
+    return addListEntry(*dm.HinmeiLstTbl, category, itemCode, 0, !added);
 }
 
-bool AddHinmeiListSubItem(int category, int parentCode, int itemCode, const QString &name, int zeiAtukai,
-                          double quantity, Currency amount)
+bool AddHinmeiListSubItem(TDatMod &dm, int category, int parentCode, int itemCode, const QString &name,
+                          int zeiAtukai, double quantity, Currency amount)
 {
     if (parentCode <= 0)
         return false;
     bool added = false;
-    itemCode = resolveItem(itemCode, name, zeiAtukai, quantity, amount, added);
-    return addListEntry(*DatMod->HinmeiLstTbl, category, parentCode, itemCode, !added);
+    itemCode = resolveItem(dm, itemCode, name, zeiAtukai, quantity, amount, added);
+    return addListEntry(*dm.HinmeiLstTbl, category, parentCode, itemCode, !added);
 }
 
-bool AddShopListItem(int category, int shopCode, const QString &name)
+bool AddShopListItem(TDatMod &dm, int category, int shopCode, const QString &name)
 {
     if (shopCode <= 0) {
         bool added = false;
-        shopCode = GetOrAddCode(*DatMod->ShopMstTbl, name, added);
+        shopCode = GetOrAddCode(*dm.ShopMstTbl, name, added);
     }
-    return addListEntry(*DatMod->ShopLstTbl, category, shopCode, 0);
+    return addListEntry(*dm.ShopLstTbl, category, shopCode, 0);
 }
 
-bool AddShopListSubItem(int category, int parentCode, int shopCode, const QString &name)
+bool AddShopListSubItem(TDatMod &dm, int category, int parentCode, int shopCode, const QString &name)
 {
     if (parentCode <= 0)
         return false;
     if (shopCode <= 0) {
         bool added = false;
-        shopCode = GetOrAddCode(*DatMod->ShopMstTbl, name, added);
+        shopCode = GetOrAddCode(*dm.ShopMstTbl, name, added);
     }
-    return addListEntry(*DatMod->ShopLstTbl, category, parentCode, shopCode);
+    return addListEntry(*dm.ShopLstTbl, category, parentCode, shopCode);
 }
 
-bool AddPerson(const QString &name)
+bool AddPerson(TDatMod &dm, const QString &name)
 {
-    Table &persons = *DatMod->PersonTbl;
+    Table &persons = *dm.PersonTbl;
     ensureOpen(persons);
     Field *visible = persons.fieldByName(QStringLiteral("VISIBLE"));
     if (persons.locate(kName, name)) {

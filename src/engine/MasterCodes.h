@@ -7,6 +7,7 @@
 
 class Database;
 class Field;
+class TDatMod;
 class Table;
 
 // Codes and names of the masters (items "HinmeiMast.db", shops "ShopMast.db",
@@ -23,11 +24,11 @@ inline constexpr int kPersonNameLength = 20; // Person.DB
 // Empty for 0; the NAME of the row with that CODE; "不明なコード:" and the code
 // when there is no such row or its NAME is empty.
 QString MasterCodeToName(Table &table, int code);
-// MasterCodeToName on DatMod's HimokuTbl, HinmeiMstTbl, ShopMstTbl, PersonTbl.
-QString HimokuCodeToName(int code);
-QString HinmeiCodeToName(int code);
-QString ShopCodeToName(int code);
-QString PersonCodeToName(int code);
+// MasterCodeToName on the data module's HimokuTbl, HinmeiMstTbl, ShopMstTbl, PersonTbl.
+QString HimokuCodeToName(TDatMod &dm, int code);
+QString HinmeiCodeToName(TDatMod &dm, int code);
+QString ShopCodeToName(TDatMod &dm, int code);
+QString PersonCodeToName(TDatMod &dm, int code);
 // Empty for an empty field, else MasterCodeToName of its value.
 QString FieldCodeToName(Table &table, const Field &field);
 
@@ -63,11 +64,11 @@ int GetOrAddCode(Table &table, const QString &name, bool &added);
 int SaveHinmeiMaster(Table &table, const QString &name, int zeiAtukai, Currency amount, double quantity,
                      bool &added);
 
-// Choice lists on DatMod's tables; true only when a row was appended.
-bool AddHinmeiListItem(int category, int itemCode, const QString &name, int zeiAtukai, double quantity,
-                       Currency amount);
-bool AddHinmeiListSubItem(int category, int parentCode, int itemCode, const QString &name, int zeiAtukai,
-                          double quantity, Currency amount);
-bool AddShopListItem(int category, int shopCode, const QString &name);
-bool AddShopListSubItem(int category, int parentCode, int shopCode, const QString &name);
-bool AddPerson(const QString &name);
+// Choice lists on the data module's tables; true only when a row was appended.
+bool AddHinmeiListItem(TDatMod &dm, int category, int itemCode, const QString &name, int zeiAtukai,
+                       double quantity, Currency amount);
+bool AddHinmeiListSubItem(TDatMod &dm, int category, int parentCode, int itemCode, const QString &name,
+                          int zeiAtukai, double quantity, Currency amount);
+bool AddShopListItem(TDatMod &dm, int category, int shopCode, const QString &name);
+bool AddShopListSubItem(TDatMod &dm, int category, int parentCode, int shopCode, const QString &name);
+bool AddPerson(TDatMod &dm, const QString &name);

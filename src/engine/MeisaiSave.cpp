@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/JournalRules.h"
@@ -151,7 +152,7 @@ bool checkKnownCodes(ClientDataSet &ds, bool tableMode)
             if (const int code = newCodeOf(ds, masterFields[i]); code > 0)
                 masters[i].insert(code);
     }
-    const QStringList unknown = UnknownJournalCodes(DatMod->MainDatabase, himoku, masters);
+    const QStringList unknown = UnknownJournalCodes(HimokuCaches, DatMod->MainDatabase, himoku, masters);
     if (unknown.isEmpty())
         return true;
     return refuse(UnknownJournalCodesMessage(unknown));

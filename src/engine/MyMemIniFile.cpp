@@ -2,8 +2,6 @@
 
 #include "platform/system/Exception.h"
 
-TMyMemIniFile *DataIni = nullptr;
-
 TMyMemIniFile::TMyMemIniFile(const QString &fileName)
     : MemIniFile(fileName)
 {

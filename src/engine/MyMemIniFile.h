@@ -31,10 +31,9 @@ public:
     static QString fileIn(const QString &bookFolder);
 };
 
-// The open book's store; exists only while the book's tables are open (made by
-// the data module's reopen, flushed and freed by its close). Never keep a
-// reference to it across a table flush.
-extern TMyMemIniFile *DataIni;
+// The open book's store (TDatMod::BookIni()) exists only while the book's
+// tables are open (made by the data module's reopen, flushed and freed by its
+// close). Never keep a reference to it across a table flush.
 
 // Whether a key is present with an empty value: such a key reads as 0 and
 // False, not as the caller's default, and is not seeded.

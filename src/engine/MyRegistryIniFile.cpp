@@ -7,7 +7,6 @@
 #include "platform/system/Exception.h"
 #include "platform/system/Folders.h"
 
-TMyRegistryIniFile *RegIni = nullptr;
 
 namespace {
 const QString FontName = QStringLiteral("FontName");
@@ -132,19 +131,19 @@ void TMyRegistryIniFile::LoadFont(const QString &section, QFont &font, QColor &c
         ApplyFontStyleBits(font, style);
 }
 
-static TMyRegistryIniFile *requireRegIni()
+static TMyRegistryIniFile *requireRegIni(TMyRegistryIniFile *reg)
 {
-    if (!RegIni)
+    if (!reg)
         throw Exception(QStringLiteral("ユーザー設定が開かれていません。"));
-    return RegIni;
+    return reg;
 }
 
-void SaveFontToRegistry(const QString &section, const QFont &font, const QColor &color)
+void SaveFontToRegistry(TMyRegistryIniFile *reg, const QString &section, const QFont &font, const QColor &color)
 {
-    requireRegIni()->SaveFont(section, font, color);
+    requireRegIni(reg)->SaveFont(section, font, color);
 }
 
-void LoadFontFromRegistry(const QString &section, QFont &font, QColor &color)
+void LoadFontFromRegistry(TMyRegistryIniFile *reg, const QString &section, QFont &font, QColor &color)
 {
-    requireRegIni()->LoadFont(section, font, color);
+    requireRegIni(reg)->LoadFont(section, font, color);
 }

@@ -47,9 +47,7 @@ public:
     void LoadFont(const QString &section, QFont &font, QColor &color);
 };
 
-// The program's per-user store, made and freed by the data module.
-extern TMyRegistryIniFile *RegIni;
-
-// The font routines on RegIni. Throw Exception when RegIni does not exist.
-void SaveFontToRegistry(const QString &section, const QFont &font, const QColor &color);
-void LoadFontFromRegistry(const QString &section, QFont &font, QColor &color);
+// The font routines on the user's store (TBook::reg). Throw Exception when
+// there is no store.
+void SaveFontToRegistry(TMyRegistryIniFile *reg, const QString &section, const QFont &font, const QColor &color);
+void LoadFontFromRegistry(TMyRegistryIniFile *reg, const QString &section, QFont &font, QColor &color);

@@ -122,7 +122,7 @@ QList<TReserveLinePlan> PlanReserveLines(const TReserveCard &card, const QSet<in
     return plan;
 }
 
-int GenerateReserveLines(TMeisaiClientDataSet &lines, const TReserveCard &card, const QDate &today,
+int GenerateReserveLines(TDatMod *dm, TMeisaiClientDataSet &lines, const TReserveCard &card, const QDate &today,
                          const QDate &lockDate, const HolidayTest &isHoliday)
 {
     lines.ClearSavePoint();
@@ -134,13 +134,14 @@ int GenerateReserveLines(TMeisaiClientDataSet &lines, const TReserveCard &card, 
     if (plan.isEmpty())
         return 0;
 
-    const bool bulk = DatMod ? DatMod->BulkEditing : false;
-    if (DatMod)
-        DatMod->BulkEditing = true;
+    const bool bulk = dm ? dm->BulkEditing : false;
+    if (dm)
+        dm->BulkEditing = true;
     lines.disableControls();
     lines.setIndexFieldNames(QString());
     struct Restore
     {
+        TDatMod *dm;
         TMeisaiClientDataSet &lines;
         bool bulk;
         ~Restore()
@@ -149,15 +150,15 @@ int GenerateReserveLines(TMeisaiClientDataSet &lines, const TReserveCard &card, 
                 lines.cancel();
             lines.setIndexFieldNames(u"RECDATE;GYONO"_s);
             lines.enableControls();
-            if (DatMod)
-                DatMod->BulkEditing = bulk;
+            if (dm)
+                dm->BulkEditing = bulk;
         }
-    } restore{lines, bulk};
+    } restore{dm, lines, bulk};
 
     auto set = [&lines](const char *name) { return lines.fieldByName(QLatin1String(name)); };
-    const QString hinmei = DatMod && card.HinmeiCode ? HinmeiCodeToName(card.HinmeiCode) : QString();
-    const QString shop = DatMod && card.ShopCode ? ShopCodeToName(card.ShopCode) : QString();
-    const QString person = DatMod && card.PersonCode ? PersonCodeToName(card.PersonCode) : QString();
+    const QString hinmei = dm && card.HinmeiCode ? HinmeiCodeToName(*dm, card.HinmeiCode) : QString();
+    const QString shop = dm && card.ShopCode ? ShopCodeToName(*dm, card.ShopCode) : QString();
+    const QString person = dm && card.PersonCode ? PersonCodeToName(*dm, card.PersonCode) : QString();
     for (const TReserveLinePlan &p : plan) {
         lines.append();
         set("GYONO")->setAsInteger(1);

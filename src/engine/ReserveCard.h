@@ -16,6 +16,7 @@ class Database;
 class DataSet;
 class Provider;
 class Query;
+class TDatMod;
 
 // Scheduled entries: the cards of "ReserveList.DB" that say what to book every
 // month, the journal lines generated from them, and the due lines that the
@@ -86,8 +87,9 @@ QList<TReserveLinePlan> PlanReserveLines(const TReserveCard &card, const QSet<in
 // Appends the planned lines of a card to the journal lines (which hold the
 // card's lines already): scheduled when dated after today, booked otherwise.
 // The lines stay in the change log until the journal is saved. Returns the
-// number of lines appended.
-int GenerateReserveLines(TMeisaiClientDataSet &lines, const TReserveCard &card, const QDate &today,
+// number of lines appended; the names of the card's item, shop and person
+// come from dm's tables (none without dm).
+int GenerateReserveLines(TDatMod *dm, TMeisaiClientDataSet &lines, const TReserveCard &card, const QDate &today,
                          const QDate &lockDate, const HolidayTest &isHoliday);
 
 // "新規予約" followed by the first number whose name no card row has.

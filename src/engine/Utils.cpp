@@ -26,12 +26,12 @@ int64_t RoundHalfAway(double x)
     return int64_t(x >= 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5));
 }
 
-Currency RoundAmount(Currency amount)
+Currency RoundAmount(Currency amount, int taxCalcMode)
 {
     // 0 half away from zero, 1 toward zero, 2 up (toward positive infinity).
     static const Currency::Rounding modes[] = {Currency::Rounding::HalfAwayFromZero,
                                                Currency::Rounding::TowardZero, Currency::Rounding::Up};
-    const int mode = TaxCalcMode <= 2 ? TaxCalcMode : 0;
+    const int mode = taxCalcMode >= 0 && taxCalcMode <= 2 ? taxCalcMode : 0;
     return amount.rounded(qBound(0, Formats().currencyDecimals, 4), modes[mode]);
 }
 

@@ -17,9 +17,10 @@
 // Trunc(x + 0.5) for x >= 0, Trunc(x - 0.5) below.
 int64_t RoundHalfAway(double x);
 // An amount rounded to the book's currency decimals (Formats().currencyDecimals)
-// by its rounding mode TaxCalcMode: 0 half away from zero, 1 toward zero,
-// 2 up (away from zero). Every computed amount passes through here.
-Currency RoundAmount(Currency amount);
+// by the book's rounding mode (TProgramValues::TaxCalcMode): 0 half away from
+// zero, 1 toward zero, 2 up (away from zero); another value rounds as 0. Every
+// computed amount passes through here.
+Currency RoundAmount(Currency amount, int taxCalcMode);
 // The amount with thousands separators, the current currency decimals and the
 // (empty) currency symbol: "1,234", "-5,000", "12.50".
 QString KingakuToStr(Currency amount);

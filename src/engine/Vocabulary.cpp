@@ -1,20 +1,6 @@
 #include "engine/Vocabulary.h"
 
-uint16_t CurYear = 0;
-uint16_t CurMonth = 0;
-bool IsWin9x = false;
-uint8_t TaxCalcMode = 0;
-bool IncludeReservedFlag = false;
-bool TokubetuShowFlag = false;
-bool KouzaUseFlag = false;
-uint16_t CurSimeTuki = 12;
-int32_t CurShiftNendo = 0;
-QDate CurLockDate;
-
 namespace {
-// The start values are in place before any code of the program runs.
-[[maybe_unused]] const bool Initialised = (ResetProgramValues(), true);
-
 template <std::size_t N>
 QString nameAt(const std::array<QStringView, N> &table, int index, bool numberWhenOutside)
 {
@@ -26,7 +12,7 @@ QString nameAt(const std::array<QStringView, N> &table, int index, bool numberWh
 const QDate DayZero(1899, 12, 30);
 } // namespace
 
-void ResetProgramValues()
+void TProgramValues::Reset()
 {
     const QDate today = QDate::currentDate();
     CurYear = uint16_t(today.year());

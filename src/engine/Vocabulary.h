@@ -173,17 +173,21 @@ QDate DayNumberToDate(double dayNumber);
 double DateToDayNumber(const QDate &date);
 
 // Program-wide values of the open book: start values at start-up, book values
-// at every opening of a book (kept after it closes).
-extern uint16_t CurYear;
-extern uint16_t CurMonth;
-extern bool IsWin9x;              // always false here; kept for the frame-release rule
-extern uint8_t TaxCalcMode;       // "State"/"TaxCalc": 0 half away, 1 toward zero, 2 up
-extern bool IncludeReservedFlag;  // "State"/"IncludeReseved"
-extern bool TokubetuShowFlag;     // "State"/"TokubetuShow"
-extern bool KouzaUseFlag;         // "State"/"KouzaUse"
-extern uint16_t CurSimeTuki;      // "Sime"/"SimeTuki", 12
-extern int32_t CurShiftNendo;     // "Sime"/"ShiftNendo", 0
-extern QDate CurLockDate;         // "Sime"/"LockDate"; null = no lock date
+// at every opening of a book (kept after it closes). One object for the run,
+// reached through the book (TBook::values).
+struct TProgramValues
+{
+    uint16_t CurYear = 0;
+    uint16_t CurMonth = 0;
+    bool IsWin9x = false;              // always false here; kept for the frame-release rule
+    uint8_t TaxCalcMode = 0;           // "State"/"TaxCalc": 0 half away, 1 toward zero, 2 up
+    bool IncludeReservedFlag = false;  // "State"/"IncludeReseved"
+    bool TokubetuShowFlag = false;     // "State"/"TokubetuShow"
+    bool KouzaUseFlag = false;         // "State"/"KouzaUse"
+    uint16_t CurSimeTuki = 12;         // "Sime"/"SimeTuki", 12
+    int32_t CurShiftNendo = 0;         // "Sime"/"ShiftNendo", 0
+    QDate CurLockDate;                 // "Sime"/"LockDate"; null = no lock date
 
-// Puts every program-wide value back to its start value (today's year and month).
-void ResetProgramValues();
+    // Puts every value back to its start value (today's year and month).
+    void Reset();
+};

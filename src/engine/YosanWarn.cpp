@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QVariant>
 
+#include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/SimeDate.h"
@@ -14,18 +15,15 @@
 
 using namespace Qt::StringLiterals;
 
-TYosanWarn IriYosanWarn(1);
-TYosanWarn DeruYosanWarn(2);
-
 TYosanWarn::TYosanWarn(uint8_t kind)
     : Kind(kind)
 {
 }
 
-void TYosanWarn::LoadBudget(int year, int month, int monthShift)
+void TYosanWarn::LoadBudget(const TBook &book, int year, int month, int monthShift)
 {
-    if (DatMod && DatMod->DataOpen && DatMod->MainDatabase.isOpen()) {
-        LoadBudget(DatMod->MainDatabase, year, month, monthShift);
+    if (book.dm && book.dm->DataOpen && book.dm->MainDatabase.isOpen()) {
+        LoadBudget(book, book.dm->MainDatabase, year, month, monthShift);
         return;
     }
     Year = uint16_t(year);
@@ -33,22 +31,22 @@ void TYosanWarn::LoadBudget(int year, int month, int monthShift)
     WarnTotal = Currency();
     Total = Currency();
     Rows.clear();
-    for (const THimokuData &h : (Kind == 1 ? IriHimokuArray : DeruHimokuArray))
+    for (const THimokuData &h : (Kind == 1 ? book.caches->IriHimokuArray : book.caches->DeruHimokuArray))
         Rows << TYosanWarnRec{h.Code, h.YosanWarn, Currency()};
 }
 
-void TYosanWarn::LoadBudget(Database &db, int year, int month, int monthShift)
+void TYosanWarn::LoadBudget(const TBook &book, Database &db, int year, int month, int monthShift)
 {
     Year = uint16_t(year);
     Month = uint16_t(month);
     int calYear = 0;
     int calMonth = 0;
-    NendoToCalendar(year, month, CurSimeTuki, CurShiftNendo, monthShift, calYear, calMonth);
+    NendoToCalendar(year, month, book.values->CurSimeTuki, book.values->CurShiftNendo, monthShift, calYear, calMonth);
     const QDate budgetDate(calYear, calMonth, 1);
     WarnTotal = Currency();
     Total = Currency();
     Rows.clear();
-    const THimokuArray &cache = Kind == 1 ? IriHimokuArray : DeruHimokuArray;
+    const THimokuArray &cache = Kind == 1 ? book.caches->IriHimokuArray : book.caches->DeruHimokuArray;
     for (const THimokuData &h : cache)
         Rows << TYosanWarnRec{h.Code, h.YosanWarn, Currency()};
     if (Rows.isEmpty() || !budgetDate.isValid())

@@ -8,6 +8,7 @@
 #include "platform/db/Currency.h"
 
 class Database;
+struct TBook;
 
 // The budget of one category of the loaded month.
 struct TYosanWarnRec
@@ -37,11 +38,12 @@ public:
     // Loads the budgets of the fiscal (year, month); monthShift is the
     // SIMESHIFT of the side's group (GetGroupSimeShift), so the budget month is
     // the one the budget page writes. When a category has two budget rows for
-    // the month, the first stored one counts. Without a database argument the
-    // data module's book is read; with no book open every budget is 0. Engine
-    // errors propagate.
-    void LoadBudget(int year, int month, int monthShift);
-    void LoadBudget(Database &db, int year, int month, int monthShift);
+    // the month, the first stored one counts. Rows and month follow the
+    // book's caches and closing values; without a database argument the
+    // book's data module is read, and with no book open every budget is 0.
+    // Engine errors propagate.
+    void LoadBudget(const TBook &book, int year, int month, int monthShift);
+    void LoadBudget(const TBook &book, Database &db, int year, int month, int monthShift);
 
     Currency TotalBudget() const { return Total; }
     Currency WarnBudget() const { return WarnTotal; }
@@ -66,6 +68,10 @@ public:
                              const QDate &periodEnd, const QDate &today);
 };
 
-// The two warning objects of the program, alive for the whole run.
-extern TYosanWarn IriYosanWarn;  // kind 1, income page
-extern TYosanWarn DeruYosanWarn; // kind 2, expense page
+// The two warning objects of the program, alive for the whole run
+// (TBook::warns).
+struct TYosanWarns
+{
+    TYosanWarn Iri{1};  // income page
+    TYosanWarn Deru{2}; // expense page
+};

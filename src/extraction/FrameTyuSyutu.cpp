@@ -26,6 +26,7 @@
 #include "controls/MyDBGrid.h"
 #include "controls/MyDateTimePicker.h"
 #include "controls/MySpeedButton.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QScopeGuard>
 
+#include "engine/BookGlobals.h"
 #include "engine/DateCalc.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"

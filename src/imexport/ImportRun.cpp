@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include "engine/BookGlobals.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
 #include "platform/ui/Dialogs.h"

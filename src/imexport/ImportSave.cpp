@@ -7,6 +7,7 @@
 
 #include <QDate>
 
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterTotals.h"

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "controls/GridUtils.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
@@ -428,7 +429,8 @@ void TDeruLineMenu::PasteLines(bool append)
         try {
             for (int n = 0; n < count; ++n) {
                 const QVariantHash &line = copied.at(atEnd ? n : count - 1 - n);
-                const TPastePlan plan = PlanPastedLine(target, source, line, GetHimokuKind);
+                const TPastePlan plan =
+                    PlanPastedLine(target, source, line, [](int code) { return GetHimokuKind(code); });
                 op.suspend();
                 if (atEnd) {
                     m->last();

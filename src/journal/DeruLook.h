@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "controls/MySpeedButton.h"
+#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 
 // The colours and small habits the parts of a journal page share, so that the

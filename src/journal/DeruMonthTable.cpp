@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "controls/CurrencyGrid.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatModEvents.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/YosanWarn.h"

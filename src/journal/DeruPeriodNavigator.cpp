@@ -10,6 +10,7 @@
 #include "controls/ControlUtils.h"
 #include "controls/DayEdit.h"
 #include "controls/MySpeedButton.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DateCalc.h"

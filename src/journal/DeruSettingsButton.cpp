@@ -4,6 +4,7 @@
 
 #include "books/FormHimokuSettei.h"
 #include "controls/FrameBtn.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "journal/FrameDeru.h"

@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/MeisaiClientDataSet.h"

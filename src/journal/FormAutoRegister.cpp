@@ -7,6 +7,7 @@
 #include "controls/MyDBGrid.h"
 #include "controls/ShapeBtn.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"

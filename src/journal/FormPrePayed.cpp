@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "controls/CellText.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/FormatSettings.h"

@@ -23,6 +23,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyCalendar.h"
 #include "controls/MySpeedButton.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DateCalc.h"
@@ -894,7 +895,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     if (PageHost::current())
         PageHost::current()->SetSeasonImages(CurDate);
     if (periodChanged && YosanWarn)
-        YosanWarn->LoadBudget(DatMod->MainDatabase, Navigator->ShownYear, Navigator->ShownMonth,
+        YosanWarn->LoadBudget(GlobalBook(), DatMod->MainDatabase, Navigator->ShownYear, Navigator->ShownMonth,
                              GetGroupSimeShift(numberOf(FrameKind)));
     SelectCategoryInCombo(CurCode);
 

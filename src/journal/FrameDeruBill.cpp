@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/AutoWithdrawal.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"

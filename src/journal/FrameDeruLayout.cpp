@@ -11,6 +11,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/GridUtils.h"
 #include "controls/MySpeedButton.h"
+#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/TextFile.h"
 #include "journal/MeisaiGrid.h"

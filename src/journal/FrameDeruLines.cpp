@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "controls/CurrencyGrid.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatModEvents.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"

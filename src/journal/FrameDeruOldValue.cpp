@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 
 #include "chooser/FrameSelecter.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"

@@ -21,6 +21,7 @@
 #include "controls/DayEdit.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/MeisaiClientDataSet.h"

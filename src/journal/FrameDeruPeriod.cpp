@@ -6,6 +6,7 @@
 
 #include "controls/CurrencyGrid.h"
 #include "controls/DayEdit.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DateCalc.h"

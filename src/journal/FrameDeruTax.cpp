@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/FormatSettings.h"
@@ -292,7 +293,8 @@ void TFrameDeru::MakeTableTaxLine(const QDate &date)
                 setCode(*m, "KASICODE", "AiteCode", common.kasi);
         }
         fieldOf(*m, "ZEIATUKAI")->setAsInteger(0);
-        fieldOf(*m, "KINGAKU")->setAsCurrency(TaxOf(base, GetTaxRate(date), RoundAmount));
+        fieldOf(*m, "KINGAKU")
+            ->setAsCurrency(TaxOf(base, GetTaxRate(date), [](Currency c) { return RoundAmount(c); }));
         m->post();
     }
     for (m->last(); !m->bof() && !m->isEmpty();) {
@@ -343,7 +345,7 @@ void TFrameDeru::MakeSlipTaxLines()
         }
         it->Base += fieldOf(*m, "KINGAKU")->asCurrency();
     }
-    ReconcileTaxGroups(groups, moneyStep(), RoundAmount);
+    ReconcileTaxGroups(groups, moneyStep(), [](Currency c) { return RoundAmount(c); });
 
     bool unifyAccount = false;
     for (const TTaxGroup &g : std::as_const(groups)) {

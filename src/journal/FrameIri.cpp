@@ -3,6 +3,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/CurrencyGridModel.h"
 #include "controls/FrameBtn.h"
+#include "engine/BookGlobals.h"
 #include "journal/MeisaiGrid.h"
 #include "pagekit/PagePalette.h"
 

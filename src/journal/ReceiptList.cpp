@@ -12,6 +12,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"

@@ -15,6 +15,7 @@
 #include "controls/ColorValue.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"

@@ -11,6 +11,7 @@
 #include "controls/BevelLabel.h"
 #include "controls/FloatEdit.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"

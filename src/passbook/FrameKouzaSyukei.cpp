@@ -20,6 +20,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/ListCombos.h"
 #include "controls/MySpeedButton.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DataUtils.h"
 #include "engine/HimokuCache.h"

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "controls/CurrencyGrid.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/SimeDate.h"
 #include "engine/Vocabulary.h"

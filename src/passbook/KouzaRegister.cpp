@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QStringList>
 
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/Utils.h"
 #include "platform/db/Database.h"

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTableView>
 
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "passbook/KouzaRegister.h"
 #include "passbook/KouzaSyukeiLook.h"

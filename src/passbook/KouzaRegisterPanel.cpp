@@ -19,6 +19,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/GridUtils.h"
 #include "controls/MySpeedButton.h"
+#include "engine/BookGlobals.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "passbook/KouzaRegister.h"

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include "engine/BookGlobals.h"
 #include "engine/DateCalc.h"
 #include "engine/HimokuCache.h"
 #include "engine/JournalStretches.h"

@@ -3,6 +3,7 @@
 #include <QSize>
 
 #include "controls/FrameBtn.h"
+#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 
 using namespace Qt::StringLiterals;

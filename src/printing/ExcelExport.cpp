@@ -13,6 +13,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/CurrencyGridModel.h"
 #include "controls/MyDBGrid.h"
+#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/db/Abort.h"
 #include "platform/db/DataSet.h"

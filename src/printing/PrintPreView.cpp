@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "engine/BookGlobals.h"
 #include "engine/FormatSettings.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"

@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include "controls/ChartView.h"
+#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/prompt/WaitCursor.h"
 #include "printing/PageSetDlg.h"

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "controls/CurrencyGrid.h"
+#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "printing/PageSetDlg.h"
 #include "printing/PdfDocument.h"

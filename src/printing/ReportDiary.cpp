@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "printing/ReportPrint.h"
 

@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "controls/MyDBGrid.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"

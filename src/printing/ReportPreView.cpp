@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/prompt/WaitCursor.h"
 #include "platform/ui/Dialogs.h"

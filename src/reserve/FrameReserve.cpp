@@ -17,6 +17,7 @@
 #include "controls/ShapeBtn.h"
 #include "dialogs/FormCalender.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/Holidays.h"

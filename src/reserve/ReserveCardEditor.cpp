@@ -19,6 +19,7 @@
 #include "controls/ControlUtils.h"
 #include "controls/ShapeBtn.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DataUtils.h"
 #include "engine/HimokuCache.h"

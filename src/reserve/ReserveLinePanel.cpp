@@ -15,6 +15,7 @@
 #include "controls/MyDBGrid.h"
 #include "controls/MyDBNavigator.h"
 #include "controls/ShapeBtn.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DataUtils.h"
 #include "engine/MeisaiClientDataSet.h"

@@ -1,6 +1,7 @@
 #include "reserve/ReservePageParts.h"
 
 #include "controls/ShapeBtn.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/RecordNumbers.h"
 #include "platform/ui/Dialogs.h"

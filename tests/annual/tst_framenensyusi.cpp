@@ -15,6 +15,7 @@
 #include "controls/MyDBGrid.h"
 #include "controls/ShapeBtn.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"

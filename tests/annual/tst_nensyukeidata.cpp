@@ -5,6 +5,7 @@
 #include "annual/NenSyukeiData.h"
 #include "annual/NenSyusiMeisai.h"
 #include "controls/MyDBGrid.h"
+#include "engine/BookGlobals.h"
 #include "engine/BookSchema.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"

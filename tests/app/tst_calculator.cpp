@@ -7,6 +7,7 @@
 #include "DialogQueue.h"
 #include "app/CalcRegister.h"
 #include "app/FormCalclater.h"
+#include "engine/BookGlobals.h"
 #include "engine/FormatSettings.h"
 #include "platform/db/Database.h"
 

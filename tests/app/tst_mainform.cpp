@@ -17,6 +17,7 @@
 #include "books/FrameDataKanri.h"
 #include "controls/ColorPageControl.h"
 #include "controls/FrameBtn.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"
 #include "engine/FormatSettings.h"

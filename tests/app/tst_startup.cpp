@@ -13,6 +13,7 @@
 #include "books/PasswordDlg.h"
 #include "dialogs/FormCalender.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/FormatSettings.h"

@@ -6,6 +6,7 @@
 
 #include "BookFixture.h"
 #include "books/FormDataOperation.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"

@@ -16,6 +16,7 @@
 #include "dialogs/ModalForm.h"
 #include "engine/BackUp.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"

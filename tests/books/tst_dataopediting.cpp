@@ -21,6 +21,7 @@
 #include "books/DataOpSqlPage.h"
 #include "books/FormDataOperation.h"
 #include "controls/MyDBNavigator.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"

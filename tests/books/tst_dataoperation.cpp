@@ -25,6 +25,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/PickListDelegate.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"

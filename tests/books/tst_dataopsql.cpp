@@ -12,6 +12,7 @@
 #include "TestEnv.h"
 #include "books/DataOpProgress.h"
 #include "books/DataOpSqlPage.h"
+#include "engine/BookGlobals.h"
 #include "engine/DataPassword.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"

@@ -18,6 +18,7 @@
 #include "dialogs/FormSelectData.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/KeptCopies.h"

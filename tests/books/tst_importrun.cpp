@@ -13,6 +13,7 @@
 #include "books/FormLockDate.h"
 #include "controls/ColorBtn.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "imexport/ExportEntries.h"
 #include "imexport/FieldMatch.h"

@@ -25,6 +25,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyDBNavigator.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "imexport/FormImExport.h"
 #include "imexport/FormImport.h"

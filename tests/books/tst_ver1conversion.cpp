@@ -16,6 +16,7 @@
 #include "books/FrameDataKanri.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"

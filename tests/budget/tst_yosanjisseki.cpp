@@ -7,6 +7,7 @@
 #include "BookFixture.h"
 #include "TestEnv.h"
 #include "budget/YosanJissekiData.h"
+#include "engine/BookGlobals.h"
 #include "engine/BookSchema.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"

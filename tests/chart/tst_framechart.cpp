@@ -11,6 +11,7 @@
 #include "chart/FrameChart.h"
 #include "controls/ChartView.h"
 #include "controls/FrameBtn.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"

@@ -16,6 +16,7 @@
 #include "chooser/FormSelecterHimoku.h"
 #include "controls/ListCombos.h"
 #include "dialogs/FormNonHoliday.h"
+#include "engine/BookGlobals.h"
 #include "engine/BookSchema.h"
 #include "engine/DatModSql.h"
 #include "platform/db/Database.h"

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "controls/ControlUtils.h"
+#include "engine/BookGlobals.h"
 #include "engine/FormatSettings.h"
 #include "engine/Vocabulary.h"
 

@@ -15,6 +15,7 @@
 #include "dialogs/FormStartData.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/db/Database.h"

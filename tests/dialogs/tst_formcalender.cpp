@@ -17,6 +17,7 @@
 #include "TestEnv.h"
 #include "dialogs/FormCalender.h"
 #include "dialogs/FormNonHoliday.h"
+#include "engine/BookGlobals.h"
 #include "engine/BookSchema.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"

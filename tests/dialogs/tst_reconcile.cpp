@@ -10,6 +10,7 @@
 #include "TestEnv.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/ReconcileErrorForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"
 #include "engine/MeisaiSave.h"

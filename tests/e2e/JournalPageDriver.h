@@ -14,6 +14,7 @@
 #include "app/MainForm.h"
 #include "controls/CurrencyGrid.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DatModSql.h"

@@ -6,6 +6,7 @@
 
 #include "JournalPageDriver.h"
 #include "chooser/FrameSelecter.h"
+#include "engine/BookGlobals.h"
 #include "engine/Holidays.h"
 #include "engine/RecordNumbers.h"
 #include "platform/db/Database.h"

@@ -9,6 +9,7 @@
 #include "books/HimokuSonota.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "journal/FormPrePayed.h"

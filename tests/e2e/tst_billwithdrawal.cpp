@@ -3,6 +3,7 @@
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
 #include "controls/FrameBtn.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiSave.h"
 #include "journal/ReceiptList.h"

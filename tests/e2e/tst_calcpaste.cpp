@@ -4,6 +4,7 @@
 #include "JournalPageDriver.h"
 #include "app/FormCalclater.h"
 #include "controls/ShapeBtn.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Database.h"

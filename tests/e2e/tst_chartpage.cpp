@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "chart/FrameChart.h"
 #include "controls/ChartView.h"
+#include "engine/BookGlobals.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 

@@ -13,6 +13,7 @@
 #include "chooser/SelecterHeader.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyCalendar.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"

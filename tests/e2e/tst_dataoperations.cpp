@@ -17,6 +17,7 @@
 #include "books/FrameDataKanri.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBNavigator.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatModLock.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/DialogScript.h"

@@ -14,6 +14,7 @@
 #include "app/Startup.h"
 #include "books/FormFirstUse.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Field.h"
 

@@ -15,6 +15,7 @@
 #include "diary/FormMemoSearch.h"
 #include "diary/FrameMemoList.h"
 #include "diary/MemoPanelGrid.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"

@@ -5,6 +5,7 @@
 
 #include "DialogQueue.h"
 #include "WorkbookReader.h"
+#include "engine/BookGlobals.h"
 #include "printing/ExcelExport.h"
 #include <QAbstractButton>
 #include <QMenu>

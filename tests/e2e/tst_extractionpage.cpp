@@ -21,6 +21,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "controls/MyDateTimePicker.h"
+#include "engine/BookGlobals.h"
 #include "extraction/FrameTyuSyutu.h"
 #include "journal/FrameDeru.h"
 #include "platform/db/Query.h"

@@ -3,6 +3,7 @@
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
 #include "annual/NenSyukeiData.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterTotals.h"
 #include "platform/db/Database.h"

@@ -13,6 +13,7 @@
 #include "controls/ColorPageControl.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
+#include "engine/BookGlobals.h"
 #include "engine/DataSetActions.h"
 #include "engine/HimokuCache.h"
 #include "journal/DeruLineMenu.h"

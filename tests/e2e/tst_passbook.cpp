@@ -17,6 +17,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/ElidedLabel.h"
 #include "controls/FrameBtn.h"
+#include "engine/BookGlobals.h"
 #include "journal/FrameDeru.h"
 #include "passbook/FrameKouzaSyukei.h"
 #include "platform/db/Database.h"

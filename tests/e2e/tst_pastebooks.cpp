@@ -6,6 +6,7 @@
 #include "controls/FrameBtn.h"
 #include "dialogs/FormSelectData.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "journal/DeruLineMenu.h"
 #include "platform/db/Database.h"

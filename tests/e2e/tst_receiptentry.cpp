@@ -9,6 +9,7 @@
 #include "app/MainForm.h"
 #include "controls/FrameBtn.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/FormatSettings.h"

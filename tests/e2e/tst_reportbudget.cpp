@@ -12,6 +12,7 @@
 #include "budget/YosanJissekiData.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/Utils.h"
 #include "platform/db/Database.h"

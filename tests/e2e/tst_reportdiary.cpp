@@ -10,6 +10,7 @@
 #include "PreviewPrint.h"
 #include "controls/BevelLabel.h"
 #include "diary/FrameMemoList.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"

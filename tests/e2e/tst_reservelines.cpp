@@ -15,6 +15,7 @@
 #include "chooser/SelecterHeader.h"
 #include "controls/MyDBNavigator.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatModEvents.h"
 #include "journal/DeruLineMenu.h"
 #include "journal/MeisaiGrid.h"

@@ -10,6 +10,7 @@
 #include "chooser/FrameSelecter.h"
 #include "controls/ShapeBtn.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/Holidays.h"
 #include "engine/MasterCodes.h"

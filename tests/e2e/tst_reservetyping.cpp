@@ -10,6 +10,7 @@
 #include "chooser/FrameSelecter.h"
 #include "controls/ShapeBtn.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/MasterCodes.h"
 #include "engine/ReserveCard.h"
 #include "reserve/FrameReserve.h"

@@ -14,6 +14,7 @@
 #include "chooser/FrameSelecter.h"
 #include "chooser/SelecterHeader.h"
 #include "controls/FrameBtn.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
 #include "engine/MyRegistryIniFile.h"

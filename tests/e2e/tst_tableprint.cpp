@@ -21,6 +21,7 @@
 #include "controls/ChartView.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FloatSpinEdit.h"
+#include "engine/BookGlobals.h"
 #include "engine/MasterCodes.h"
 #include "controls/FrameBtn.h"
 #include "journal/DeruPrintMenu.h"

@@ -8,6 +8,7 @@
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
 #include "controls/FrameBtn.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "journal/FormPrePayed.h"
 #include "journal/FrameKouza.h"

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "TestEnv.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DatModSchema.h"

@@ -14,6 +14,7 @@
 #include "TestEnv.h"
 #include "engine/BackUp.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/MyRegistryIniFile.h"

@@ -5,6 +5,7 @@
 #include "DialogQueue.h"
 #include "TestEnv.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DataUtils.h"
 #include "engine/HimokuCache.h"

@@ -9,6 +9,7 @@
 #include "TestEnv.h"
 #include "engine/BackUp.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/BookNotepad.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"

@@ -8,6 +8,7 @@
 #include "DialogQueue.h"
 #include "TestEnv.h"
 #include "engine/BackUp.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"

@@ -2,6 +2,7 @@
 
 #include "DialogQueue.h"
 #include "JournalBook.h"
+#include "engine/BookGlobals.h"
 #include "engine/MasterCodes.h"
 #include "platform/db/Query.h"
 #include "platform/system/Exception.h"

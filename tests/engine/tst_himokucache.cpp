@@ -4,6 +4,7 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
+#include "engine/BookGlobals.h"
 #include "engine/BookSchema.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"

@@ -4,6 +4,7 @@
 #include "DialogQueue.h"
 #include "TestEnv.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"

@@ -7,6 +7,7 @@
 #include "KeptCopyCheck.h"
 #include "PasswordPrompts.h"
 #include "TestEnv.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DataPassword.h"

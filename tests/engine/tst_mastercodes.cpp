@@ -2,6 +2,7 @@
 
 #include "DialogQueue.h"
 #include "JournalBook.h"
+#include "engine/BookGlobals.h"
 #include "engine/MasterCodes.h"
 
 // Codes and names of the masters and the choice lists.

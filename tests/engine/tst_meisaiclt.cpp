@@ -2,6 +2,7 @@
 
 #include "DialogQueue.h"
 #include "JournalBook.h"
+#include "engine/BookGlobals.h"
 #include "engine/DataSetActions.h"
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiDefaults.h"

@@ -11,6 +11,7 @@
 
 #include "BookFixture.h"
 #include "KeptCopyCheck.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DataPassword.h"

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "JournalBook.h"
+#include "engine/BookGlobals.h"
 #include "engine/MeisaiSave.h"
 #include "engine/ReserveCard.h"
 #include "platform/db/Database.h"

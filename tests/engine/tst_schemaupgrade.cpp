@@ -4,6 +4,7 @@
 
 #include "TestEnv.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/BookSchema.h"
 #include "engine/DatMod.h"
 #include "engine/MyMemIniFile.h"

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "TestEnv.h"
+#include "engine/BookGlobals.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/settings/MemIniFile.h"

@@ -10,6 +10,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModLock.h"
 #include "engine/MyMemIniFile.h"

@@ -5,6 +5,7 @@
 #include "DialogQueue.h"
 #include "TestEnv.h"
 #include "engine/BackUp.h"
+#include "engine/BookGlobals.h"
 #include "engine/BookSchema.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"

@@ -4,6 +4,7 @@
 
 #include "DialogQueue.h"
 #include "TestEnv.h"
+#include "engine/BookGlobals.h"
 #include "engine/FormatSettings.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "engine/BookGlobals.h"
 #include "engine/FormatSettings.h"
 #include "engine/Vocabulary.h"
 

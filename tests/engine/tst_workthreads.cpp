@@ -8,6 +8,7 @@
 
 #include "JournalBook.h"
 #include "engine/BookCheck.h"
+#include "engine/BookGlobals.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

@@ -4,6 +4,7 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
+#include "engine/Book.h"
 #include "engine/BookSchema.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
@@ -34,7 +35,9 @@ class TestYosanWarn : public QObject
     Q_OBJECT
 
     BookFixture::SeedBook m_book;
+    const TBook m_parts = BookFixture::testBook(nullptr);
     Database &db() { return m_book.db; }
+    void loadCaches() { LoadHimokuCaches(*m_parts.caches, db(), m_parts.values->TokubetuShowFlag); }
 
 private slots:
     // Expense 201 (flagged, POS 2), 202 (not flagged, POS 1), 203 (flagged, no
@@ -42,7 +45,7 @@ private slots:
     // one for the shifted month.
     void init()
     {
-        ResetProgramValues();
+        m_parts.values->Reset();
         Database &db = m_book.open();
         addHimoku(db, 201, 2, 2, true);
         addHimoku(db, 202, 1, 2, false);
@@ -54,12 +57,12 @@ private slots:
         addBudget(db, u"2026-11-01"_s, 101, u"250000"_s, 2); // BUNRUI is not compared
         addBudget(db, u"2026-10-01"_s, 201, u"1"_s, 2);
         addBudget(db, u"2026-12-01"_s, 201, u"12000"_s, 2);
-        LoadHimokuCaches(db);
+        loadCaches();
     }
     void cleanup()
     {
-        ClearHimokuCaches();
-        ResetProgramValues();
+        ClearHimokuCaches(*m_parts.caches);
+        m_parts.values->Reset();
         m_book.close();
     }
 
@@ -90,7 +93,7 @@ private slots:
         QFETCH(QList<bool>, warn);
         QFETCH(QList<Currency>, budgets);
         TYosanWarn w{uint8_t(kind)};
-        w.LoadBudget(db(), 2026, 11, monthShift);
+        w.LoadBudget(m_parts, db(), 2026, 11, monthShift);
         QCOMPARE(w.Year, uint16_t(2026));
         QCOMPARE(w.Month, uint16_t(11));
         QCOMPARE(w.Rows.size(), codes.size());
@@ -103,7 +106,7 @@ private slots:
         QTEST(w.WarnBudget(), "warnTotal");
 
         // A reload replaces everything; a month without budgets gives zeros.
-        w.LoadBudget(db(), 2026, 3, monthShift);
+        w.LoadBudget(m_parts, db(), 2026, 3, monthShift);
         QCOMPARE(w.Rows.size(), codes.size());
         QCOMPARE(w.TotalBudget(), Currency());
         QCOMPARE(w.WarnBudget(), Currency());
@@ -112,9 +115,9 @@ private slots:
     void noCategoriesNoRows()
     {
         Statement(db(), u"UPDATE Himoku SET VISIBLE = 0 WHERE BUNRUI = 1 AND CODE > 99"_s).exec();
-        LoadHimokuCaches(db());
+        loadCaches();
         TYosanWarn w(1);
-        w.LoadBudget(db(), 2026, 11, 0);
+        w.LoadBudget(m_parts, db(), 2026, 11, 0);
         QVERIFY(w.Rows.isEmpty());
         QCOMPARE(w.TotalBudget(), Currency());
         QCOMPARE(w.WarnBudget(), Currency());

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "controls/CurrencyGrid.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "journal/DeruHyou.h"
 #include "journal/DeruMonthTable.h"

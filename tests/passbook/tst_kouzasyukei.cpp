@@ -11,6 +11,7 @@
 #include "controls/FloatEdit.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"

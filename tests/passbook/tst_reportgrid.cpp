@@ -10,6 +10,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
+#include "engine/BookGlobals.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
 #include <QRadioButton>

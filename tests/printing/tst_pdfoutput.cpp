@@ -12,6 +12,7 @@
 #include "FileSizeLimit.h"
 #include "PdfReader.h"
 #include "TestEnv.h"
+#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "printing/PrintProgress.h"
 #include "printing/ReportGrid.h"

@@ -14,6 +14,7 @@
 #include "TestEnv.h"
 #include "controls/FloatSpinEdit.h"
 #include "controls/FrameBtn.h"
+#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/system/Exception.h"
 #include "printing/PageSetDlg.h"

@@ -14,6 +14,7 @@
 
 #include "TestEnv.h"
 #include "engine/BookFolders.h"
+#include "engine/Book.h"
 #include "engine/BookSchema.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"
@@ -22,6 +23,14 @@
 #include "platform/prompt/FormScript.h"
 
 namespace BookFixture {
+
+// The book a test hands the part it tries, made as the program's start-up
+// makes it: on the test's data module and query module (either may be null),
+// with the run's values, caches, save state and the user's settings store.
+inline TBook testBook(TDatMod *dm, TDatModSql *sql = nullptr)
+{
+    return MakeBook(dm, sql);
+}
 
 // The two files of an empty book in `folder`: the database (encrypted when a
 // key is given) with `seed` run on it, and the settings file at the current data
@@ -216,8 +225,10 @@ struct BookPlace
         dm = std::make_unique<TDatMod>();
         if (install)
             install(*dm);
-        RegIni->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"), place());
+        book().reg->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"), place());
     }
+    // The place's data module as the parts of the program are handed it.
+    TBook book() const { return testBook(dm.get()); }
     // Closes the book without the automatic backup and checks that every
     // queued form answer was used.
     void closePlace()
