@@ -26,6 +26,7 @@
 #include "BenchYosan.h"
 #include "GenerateBook.h"
 #include "dialogs/EngineDialogs.h"
+#include "engine/Book.h"
 #include "journal/DeruHyou.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/DialogScript.h"
@@ -237,7 +238,7 @@ int main(int argc, char **argv)
         app = std::make_unique<BenchApplication>(argc, argv);
         // A child asks the user as the program does, in the program's windows.
         InstallMessageWindows();
-        InstallEngineDialogs();
+        InstallEngineDialogs(*MakeBook(nullptr, nullptr).caches);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

@@ -132,10 +132,14 @@ void Startup::createModules()
     // Each fully made before the next: the data module opens the per-user
     // store, the query module works on its database, and the main window reads
     // both when it is first shown.
+    m_datMod = std::make_unique<TDatMod>();
+    m_datModSql = std::make_unique<TDatModSql>(m_datMod->MainDatabase);
+    DatModSql = m_datModSql.get();
+    // The one book of the run, handed to every part from here on.
+    m_book = MakeBook(m_datMod.get(), m_datModSql.get());
     // The engine's questions beyond messages (progress, holidays, a refused
     // journal row) are the program's dialogs.
-    InstallEngineDialogs();
-    m_datMod = std::make_unique<TDatMod>();
+    InstallEngineDialogs(*m_book.caches);
     // The new-book wizard and the chooser of several books answer the data
     // module's start-up opening.
     InstallBookStartup(*m_datMod);
@@ -145,9 +149,7 @@ void Startup::createModules()
     m_datMod->OnAskPassword = &TPasswordDlg::Ask;
     m_datMod->OnUpgradeSchema = &UpgradeBookSchema;
     // A calendar save marks the book changed and flushes the module's tables.
-    TFormCalender::InstallDataModuleSave();
-    m_datModSql = std::make_unique<TDatModSql>(m_datMod->MainDatabase);
-    DatModSql = m_datModSql.get();
+    TFormCalender::InstallDataModuleSave(*m_datMod);
     m_mainForm = std::make_unique<TMainForm>();
     MainForm = m_mainForm.get();
 }

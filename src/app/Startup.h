@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include "engine/Book.h"
+
 class SingleInstance;
 class TDatMod;
 class TDatModSql;
@@ -65,5 +67,7 @@ private:
     // Freed in reverse order of creation: main window, query module, data module.
     std::unique_ptr<TDatMod> m_datMod;
     std::unique_ptr<TDatModSql> m_datModSql;
+    // The book every part is handed, made once the two modules are.
+    TBook m_book;
     std::unique_ptr<TMainForm> m_mainForm;
 };

@@ -289,7 +289,7 @@ void TFrameDataKanri::FrBtnRestoreClick()
 void TFrameDataKanri::FrBtnOtherOpenClick()
 {
     closeNotepad();
-    TFormSelectData chooser(this);
+    TFormSelectData chooser(*DatMod, this);
     chooser.SetDetailMode(false);
     chooser.showModal();
     ApplicationEvents1Idle();
@@ -298,7 +298,7 @@ void TFrameDataKanri::FrBtnOtherOpenClick()
 void TFrameDataKanri::FrBtnEditDataListClick()
 {
     closeNotepad();
-    TFormSelectData chooser(this);
+    TFormSelectData chooser(*DatMod, this);
     chooser.SetDetailMode(true);
     chooser.showModal();
     // A book chosen in the list editor is logged in once more, as the list
@@ -317,7 +317,7 @@ void TFrameDataKanri::FrBtnCreateNewClick()
     DatMod->CloseData(false);
     setOfflineCaption();
 
-    TFormNewData wizard(this);
+    TFormNewData wizard(*DatMod, this);
     if (wizard.ShowChoicePage() == mrOk) {
         DatMod->LoginAndOpen();
     } else if (wasOpen) {
@@ -375,7 +375,7 @@ void TFrameDataKanri::FrCalenderClick()
 {
     if (!DatMod->DataOpen)
         return;
-    TFormCalender form(DatMod->MainDatabase, this);
+    TFormCalender form(DatMod->MainDatabase, *GlobalBook().caches, this);
     ModalForms::exec(form);
 }
 

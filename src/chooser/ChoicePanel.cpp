@@ -10,7 +10,6 @@
 
 #include "chooser/FrameSelecter.h"
 #include "controls/CellText.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
@@ -95,9 +94,10 @@ void TChoicePanel::ShowChoice(int code, const QString &name)
 {
     EditTuika->setText(name);
     resetValues();
-    if (m_kind != 9 || !DatMod || code <= 0)
+    TDatMod *dm = m_sel->book().dm;
+    if (m_kind != 9 || !dm || code <= 0)
         return;
-    const THinmeiValues item = ReadHinmeiRec(*DatMod->HinmeiMstTbl, code);
+    const THinmeiValues item = ReadHinmeiRec(*dm->HinmeiMstTbl, code);
     if (item.code < 0)
         return;
     EditGaku->setText(item.amount.toString(Formats().currencyDecimals));
@@ -121,18 +121,19 @@ bool TChoicePanel::AppendChoice()
         MessageDlg(u"費目が記入されていないので登録できません。"_s, MsgDlgType::Information, mbOK);
         return false;
     }
+    TDatMod &dm = *m_sel->book().dm;
     bool added = false;
     if (m_kind == 9) {
         bool ok = false;
         const double quantity = EditQuantity->text().toDouble(&ok);
         bool amountOk = false;
         const Currency amount = Currency::fromString(EditGaku->text(), &amountOk);
-        added = AddHinmeiListItem(category, -1, name, CmbZeiAtukai->currentIndex(), ok ? quantity : 0.0,
+        added = AddHinmeiListItem(dm, category, -1, name, CmbZeiAtukai->currentIndex(), ok ? quantity : 0.0,
                                   amountOk ? amount : Currency());
     } else if (m_kind == 10 || m_kind == 11) {
-        added = AddShopListItem(category, -1, name);
+        added = AddShopListItem(dm, category, -1, name);
     } else {
-        added = AddPerson(name);
+        added = AddPerson(dm, name);
     }
     if (added) {
         m_sel->AssistText.clear();
@@ -149,9 +150,10 @@ void TChoicePanel::DeleteChoice()
     const int code = m_sel->GetChoiceCode();
     const QString name = m_sel->GetChoiceName();
     const int category = m_sel->ListCode;
+    TDatMod &dm = *m_sel->book().dm;
     bool found = false;
     if (m_kind == 12) {
-        Table &t = *DatMod->PersonTbl;
+        Table &t = *dm.PersonTbl;
         if (t.locate(u"CODE"_s, code)) {
             found = true;
             if (MessageDlg(name + u" を削除します"_s, MsgDlgType::Confirmation, mbOK | mbCancel) == mrOk) {
@@ -162,10 +164,10 @@ void TChoicePanel::DeleteChoice()
             }
         }
     } else {
-        Table &t = m_kind == 9 ? *DatMod->HinmeiLstTbl : *DatMod->ShopLstTbl;
+        Table &t = m_kind == 9 ? *dm.HinmeiLstTbl : *dm.ShopLstTbl;
         if (t.locate(u"HIMOKUCODE;OYACODE;KOCODE"_s, QVariantList{category, code, 0})) {
             found = true;
-            const QString owner = m_kind == 11 ? u"レシート入力用"_s : HimokuCodeToName(category);
+            const QString owner = m_kind == 11 ? u"レシート入力用"_s : HimokuCodeToName(dm, category);
             if (MessageDlg(owner + u" の "_s + name + u" を削除します"_s, MsgDlgType::Confirmation, mbOK | mbCancel)
                 == mrOk)
                 t.remove();

@@ -17,7 +17,6 @@
 
 #include "chooser/FrameSelecter.h"
 #include "controls/CellText.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiDefaults.h"
@@ -35,18 +34,13 @@ namespace {
 
 QPointer<TFormFukuHinmei> g_window;
 
-int readSetting(const QString &section, const QString &key, int def)
-{
-    return RegIni ? RegIni->ReadOrWriteInteger(section, key, def) : def;
-}
-
 } // namespace
 
-TFormFukuHinmei *FormFukuHinmei()
+TFormFukuHinmei *FormFukuHinmei(const TBook &book)
 {
     if (!g_window) {
         PageHost *host = PageHost::current();
-        g_window = new TFormFukuHinmei(host ? host->hostWidget() : nullptr);
+        g_window = new TFormFukuHinmei(book, host ? host->hostWidget() : nullptr);
         // A page change leaves no sub-list of another page's column behind.
         if (host)
             host->onPageShown(g_window, [] { HideFormFukuHinmei(); });
@@ -65,7 +59,13 @@ void HideFormFukuHinmei()
         g_window->hide();
 }
 
-TFormFukuHinmei::TFormFukuHinmei(QWidget *parent) : QWidget(parent, Qt::Tool)
+int TFormFukuHinmei::readSetting(const QString &section, const QString &key, int def) const
+{
+    return m_book.reg ? m_book.reg->ReadOrWriteInteger(section, key, def) : def;
+}
+
+TFormFukuHinmei::TFormFukuHinmei(const TBook &book, QWidget *parent)
+    : QWidget(parent, Qt::Tool), m_book(book)
 {
     setObjectName(u"FormFukuHinmei"_s);
     setAutoFillBackground(true);
@@ -136,7 +136,8 @@ TFormFukuHinmei::TFormFukuHinmei(QWidget *parent) : QWidget(parent, Qt::Tool)
     const QString section = u"HinmeiForm"_s;
     // Without a stored placement the window is placed when it is first shown
     // (PlaceBeside): the fixed default would lie over the selector's buttons.
-    m_placed = RegIni && RegIni->valueExists(section, u"Left"_s) && RegIni->valueExists(section, u"Top"_s);
+    m_placed =
+        m_book.reg && m_book.reg->valueExists(section, u"Left"_s) && m_book.reg->valueExists(section, u"Top"_s);
     const int top = m_placed ? readSetting(section, u"Top"_s, 100) : 100;
     const int left = m_placed ? readSetting(section, u"Left"_s, 150) : 150;
     // Never narrower than a long item name and the boxes need.
@@ -171,20 +172,20 @@ void TFormFukuHinmei::PlaceBeside(const QWidget *selecter)
 TFormFukuHinmei::~TFormFukuHinmei()
 {
     OwnerSelecter = nullptr;
-    if (DatMod && DatMod->FukuSelecterSql)
-        DatMod->FukuSelecterSql->close();
+    if (m_book.dm && m_book.dm->FukuSelecterSql)
+        m_book.dm->FukuSelecterSql->close();
 }
 
 void TFormFukuHinmei::SavePlacement() const
 {
-    if (!RegIni || !m_placed)
+    if (!m_book.reg || !m_placed)
         return;
     const QRect g = geometry();
     const QString section = u"HinmeiForm"_s;
-    RegIni->writeInteger(section, u"Top"_s, g.top());
-    RegIni->writeInteger(section, u"Left"_s, g.left());
-    RegIni->writeInteger(section, u"Width"_s, g.width());
-    RegIni->writeInteger(section, u"Height"_s, g.height());
+    m_book.reg->writeInteger(section, u"Top"_s, g.top());
+    m_book.reg->writeInteger(section, u"Left"_s, g.left());
+    m_book.reg->writeInteger(section, u"Width"_s, g.width());
+    m_book.reg->writeInteger(section, u"Height"_s, g.height());
 }
 
 void TFormFukuHinmei::Reload(int kind, int category, int parent)
@@ -199,7 +200,7 @@ void TFormFukuHinmei::Reload(int kind, int category, int parent)
     SubCategory = category;
     SubParent = parent;
     DBClGridFukuHinmei->clear();
-    Query *q = DatMod ? DatMod->FukuSelecterSql : nullptr;
+    Query *q = m_book.dm ? m_book.dm->FukuSelecterSql : nullptr;
     if (!q)
         return;
     q->close();
@@ -274,7 +275,7 @@ void TFormFukuHinmei::Pick()
     EditQuantity->clear();
     EditGaku->clear();
     if (SubKind == 9) {
-        Table &t = *DatMod->HinmeiMstTbl;
+        Table &t = *m_book.dm->HinmeiMstTbl;
         if (t.locate(u"CODE"_s, currentCode())) {
             EditQuantity->setText(t.fieldByName(u"QUANTITY"_s)->asString());
             EditGaku->setText(t.fieldByName(u"GAKU"_s)->asString());
@@ -294,10 +295,10 @@ bool TFormFukuHinmei::SpBtnPostClick()
             const Currency amount = Currency::fromString(EditGaku->text(), &amountOk);
             bool quantityOk = false;
             const double quantity = EditQuantity->text().toDouble(&quantityOk);
-            added = AddHinmeiListSubItem(SubCategory, SubParent, -1, name, 3, quantityOk ? quantity : 1.0,
-                                         amountOk ? amount : Currency());
+            added = AddHinmeiListSubItem(*m_book.dm, SubCategory, SubParent, -1, name, 3,
+                                         quantityOk ? quantity : 1.0, amountOk ? amount : Currency());
         } else if (SubKind == 10 || SubKind == 11) {
-            added = AddShopListSubItem(SubCategory, SubParent, -1, name);
+            added = AddShopListSubItem(*m_book.dm, SubCategory, SubParent, -1, name);
         }
         if (added) {
             Reload(SubKind, SubCategory, SubParent);
@@ -310,12 +311,13 @@ bool TFormFukuHinmei::SpBtnPostClick()
 
 void TFormFukuHinmei::SpBtnDeleteClick()
 {
-    Query *q = DatMod ? DatMod->FukuSelecterSql : nullptr;
+    Query *q = m_book.dm ? m_book.dm->FukuSelecterSql : nullptr;
     if (!q || !q->isActive() || DBClGridFukuHinmei->count() == 0 || currentCode() < 0)
         return;
-    Table &t = SubKind == 9 ? *DatMod->HinmeiLstTbl : *DatMod->ShopLstTbl;
+    Table &t = SubKind == 9 ? *m_book.dm->HinmeiLstTbl : *m_book.dm->ShopLstTbl;
     if (t.locate(u"HIMOKUCODE;OYACODE;KOCODE"_s, QVariantList{SubCategory, SubParent, currentCode()})) {
-        const QString parentName = SubKind == 9 ? HinmeiCodeToName(SubParent) : ShopCodeToName(SubParent);
+        const QString parentName =
+            SubKind == 9 ? HinmeiCodeToName(*m_book.dm, SubParent) : ShopCodeToName(*m_book.dm, SubParent);
         if (MessageDlg(parentName + u" の "_s + currentName() + u" を削除します"_s, MsgDlgType::Confirmation,
                        mbOK | mbCancel)
             == mrOk)

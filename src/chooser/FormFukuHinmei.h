@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "engine/Book.h"
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -19,7 +21,7 @@ class TFormFukuHinmei : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFormFukuHinmei(QWidget *parent = nullptr);
+    explicit TFormFukuHinmei(const TBook &book, QWidget *parent = nullptr);
     ~TFormFukuHinmei() override;
 
     // Fills the window for a first-level choice: kind 9 items, 10 or 11 shops.
@@ -67,12 +69,14 @@ protected:
 
 private:
     void applyTileSize();
+    int readSetting(const QString &section, const QString &key, int def) const;
+    TBook m_book;
     int m_tileWidth = 150;
     bool m_placed = false;
 };
 
-// The one sub-list window, made over the main window on first use.
-TFormFukuHinmei *FormFukuHinmei();
+// The one sub-list window, made over the main window on first use on book.
+TFormFukuHinmei *FormFukuHinmei(const TBook &book);
 // The window when it was made, else nullptr (nothing is made).
 TFormFukuHinmei *ExistingFormFukuHinmei();
 void HideFormFukuHinmei();

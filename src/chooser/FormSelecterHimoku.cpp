@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "controls/ListCombos.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatModSql.h"
 #include "platform/ui/Dialogs.h"
 
@@ -25,7 +24,7 @@ void removeFirstCode(QComboBox *box, int code)
 
 } // namespace
 
-TFormSelecterHimoku::TFormSelecterHimoku(QWidget *parent) : QDialog(parent)
+TFormSelecterHimoku::TFormSelecterHimoku(TDatModSql *sql, QWidget *parent) : QDialog(parent), m_sql(sql)
 {
     setObjectName(u"FormSelecterHimoku"_s);
     setWindowTitle(u"費目・口座を選択してください。"_s);
@@ -73,9 +72,9 @@ int TFormSelecterHimoku::GetSelectedCode() const
 
 void TFormSelecterHimoku::FillList()
 {
-    if (!DatModSql)
+    if (!m_sql)
         return;
-    FillHimokuCombo(*DatModSql, CmbBoxHimoku, 4, false, 0);
+    FillHimokuCombo(*m_sql, CmbBoxHimoku, 4, false, 0);
     removeFirstCode(CmbBoxHimoku, 12);
     if (m_listKind == 9)
         removeFirstCode(CmbBoxHimoku, 13);

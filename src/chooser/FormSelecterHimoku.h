@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class TDatModSql;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -20,7 +21,8 @@ class TFormSelecterHimoku : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormSelecterHimoku(QWidget *parent = nullptr);
+    // The categories are listed from sql (none without one).
+    explicit TFormSelecterHimoku(TDatModSql *sql, QWidget *parent = nullptr);
 
     QLabel *LbTitle = nullptr;
     QComboBox *CmbBoxHimoku = nullptr;
@@ -42,6 +44,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    TDatModSql *m_sql = nullptr;
     uint8_t m_operation = 0;
     uint8_t m_listKind = 0;
 };

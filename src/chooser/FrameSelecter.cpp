@@ -25,7 +25,6 @@
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/SelecterHeader.h"
 #include "controls/MyCalendar.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/Utils.h"
@@ -293,7 +292,7 @@ QStringList TFrameSelecter::BuildListSql(int kind, int code, TFrameKind pageKind
     return s;
 }
 
-TFrameSelecter::TFrameSelecter(QWidget *parent) : QFrame(parent)
+TFrameSelecter::TFrameSelecter(const TBook &book, QWidget *parent) : QFrame(parent), m_book(book)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -458,7 +457,7 @@ TFrameSelecter::~TFrameSelecter()
 
 Query *TFrameSelecter::query() const
 {
-    return DatMod ? DatMod->SelecterSql : nullptr;
+    return m_book.dm ? m_book.dm->SelecterSql : nullptr;
 }
 
 void TFrameSelecter::ShowList(int kind, int code, TFrameKind pageKind, bool force)
@@ -763,7 +762,7 @@ void TFrameSelecter::ShowSubList()
         HideFormFukuHinmei();
         return;
     }
-    TFormFukuHinmei *w = FormFukuHinmei();
+    TFormFukuHinmei *w = FormFukuHinmei(m_book);
     w->Reload(SelectorKind, ListCode, GetChoiceCode());
     w->OwnerSelecter = this;
     w->setWindowTitle(GetChoiceName());

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/Book.h"
 #include "pagekit/JournalKinds.h"
 
 class QButtonGroup;
@@ -47,7 +48,10 @@ public:
     using ChooseHandler = std::function<void(TFrameSelecter *sender, int code, Qt::KeyboardModifiers shift, int key,
                                              bool allLines, int writeMode, const QDate &date, const QString &name)>;
 
-    explicit TFrameSelecter(QWidget *parent = nullptr);
+    explicit TFrameSelecter(const TBook &book, QWidget *parent = nullptr);
+
+    // The book the selector lists and writes the choices of.
+    const TBook &book() const { return m_book; }
     ~TFrameSelecter() override;
 
     // The SQL lines of a list kind; empty for a kind without a list. filter
@@ -170,6 +174,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TBook m_book;
     void applyTileSize();
     void reload(bool force);
     void reportChoice(int code, const QString &name, const QDate &date, Qt::KeyboardModifiers shift, int key);

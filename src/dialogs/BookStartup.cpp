@@ -11,8 +11,7 @@ std::function<int()> ImportVer1DataHook;
 
 bool StartFirstBook(TDatMod &dm)
 {
-    Q_UNUSED(dm);
-    TFormNewData wizard;
+    TFormNewData wizard(dm);
     if (!wizard.SelectBaseFolder())
         return false;
     bool newBook = false;
@@ -29,8 +28,7 @@ bool StartFirstBook(TDatMod &dm)
 
 void ChooseBookAtStartup(TDatMod &dm)
 {
-    Q_UNUSED(dm);
-    TFormSelectData chooser(nullptr, true);
+    TFormSelectData chooser(dm, nullptr, true);
     chooser.SetDetailMode(false);
     chooser.showModal();
 }

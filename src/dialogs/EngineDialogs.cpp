@@ -82,16 +82,16 @@ int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear)
     return result;
 }
 
-void showHolidayCalendar(Database &db, int year)
+void showHolidayCalendar(THimokuCaches &caches, Database &db, int year)
 {
-    TFormCalender form(db);
+    TFormCalender form(db, caches);
     form.FirstYear = form.LastYear = form.ShowYear = year;
     form.exec();
 }
 
 } // namespace
 
-void InstallEngineDialogs()
+void InstallEngineDialogs(THimokuCaches &caches)
 {
     // A program without widgets (no QApplication) shows no bar.
     WorkProgress::MakeWindow = [](const QString &caption) -> std::unique_ptr<WorkProgressWindow> {
@@ -100,6 +100,8 @@ void InstallEngineDialogs()
         return std::make_unique<ProgressDialogWindow>(caption);
     };
     TDatModSql::AskMissingHolidays = askMissingHolidays;
-    TDatModSql::ShowHolidayCalendar = showHolidayCalendar;
+    TDatModSql::ShowHolidayCalendar = [&caches](Database &db, int year) {
+        showHolidayCalendar(caches, db, year);
+    };
     AskJournalReconcile = HandleReconcileError;
 }

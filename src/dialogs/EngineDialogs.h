@@ -1,8 +1,10 @@
 #pragma once
 
+struct THimokuCaches;
+
 // Hands the book engine the windows it asks through: the bar of long work,
 // the missing-holiday question and the holiday calendar after a book opens,
-// and the reconcile of a journal row a save could not write. The program's
-// start-up calls it before the data module is made; a test of these windows
-// calls it too. A second call changes nothing.
-void InstallEngineDialogs();
+// and the reconcile of a journal row a save could not write. The calendar's
+// saves reload the holidays of caches. The program's start-up calls it; a
+// test of these windows calls it too. A second call changes nothing.
+void InstallEngineDialogs(THimokuCaches &caches);

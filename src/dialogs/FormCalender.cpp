@@ -18,7 +18,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "engine/BookGlobals.h"
+#include "engine/HimokuCache.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
@@ -31,16 +31,14 @@ using namespace Qt::StringLiterals;
 
 std::function<void()> TFormCalender::OnDataSaved;
 
-void TFormCalender::InstallDataModuleSave()
+void TFormCalender::InstallDataModuleSave(TDatMod &dm)
 {
     // The calendar writes the book through its own statements: the data module
     // learns of it as of any other change, and its tables are flushed so that
     // they and the next backup see the new days.
-    OnDataSaved = [] {
-        if (!DatMod)
-            return;
-        DatMod->DataChanged = true;
-        DatMod->FlushTables();
+    OnDataSaved = [&dm] {
+        dm.DataChanged = true;
+        dm.FlushTables();
     };
 }
 TFormCalender *FormCalender = nullptr;
@@ -430,7 +428,8 @@ void finishEdit(QTableView *grid, bool commit)
 
 } // namespace
 
-TFormCalender::TFormCalender(Database &db, QWidget *parent) : QDialog(parent), m_db(db)
+TFormCalender::TFormCalender(Database &db, THimokuCaches &caches, QWidget *parent)
+    : QDialog(parent), m_db(db), m_caches(caches)
 {
     setObjectName(u"FormCalender"_s);
     setWindowTitle(u"カレンダー設定"_s);
@@ -737,7 +736,7 @@ void TFormCalender::Save()
         saveRules();
     else
         saveDays();
-    LoadHolidayList(m_db);
+    LoadHolidayList(m_caches, m_db);
 }
 
 bool TFormCalender::CheckPendingChanges()

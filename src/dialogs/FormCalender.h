@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QList>
 
-#include "engine/BookGlobals.h"
 #include "engine/Holidays.h"
 
 class Database;
@@ -16,6 +15,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+class TDatMod;
+struct THimokuCaches;
 class QWidget;
 
 // A DateMast row with where it is stored (0: not stored yet).
@@ -40,7 +41,8 @@ class TFormCalender : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormCalender(Database &db, QWidget *parent = nullptr);
+    // A save reloads the holidays of caches from db.
+    TFormCalender(Database &db, THimokuCaches &caches, QWidget *parent = nullptr);
     ~TFormCalender() override;
 
     // The year box lists FirstYear - 5 to LastYear + 5 and shows ShowYear; all
@@ -53,9 +55,9 @@ public:
     // Runs after every save that wrote something, for the data module to note
     // that the book changed. Set once by the data module.
     static std::function<void()> OnDataSaved;
-    // Sets OnDataSaved to the data module's: the data-changed flag and the
-    // table flush. The program's start-up calls it.
-    static void InstallDataModuleSave();
+    // Sets OnDataSaved to dm's: the data-changed flag and the table flush.
+    // The program's start-up calls it.
+    static void InstallDataModuleSave(TDatMod &dm);
 
     // Controls.
     QComboBox *CbBoxYear = nullptr;
@@ -120,6 +122,7 @@ private:
     QTableView *shownGrid() const;
 
     Database &m_db;
+    THimokuCaches &m_caches;
     DayGridModel *m_days = nullptr;
     RuleGridModel *m_rules = nullptr;
     bool m_loadingYears = false;

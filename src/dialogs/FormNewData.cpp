@@ -16,7 +16,6 @@
 #include "dialogs/FormInputNewName.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/BookSchema.h"
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
@@ -27,12 +26,12 @@
 #include "platform/system/Folders.h"
 #include "platform/ui/Dialogs.h"
 
-void InsertZeroDataRow(Table &table)
+void InsertZeroDataRow(TDatMod *dm, Table &table)
 {
     // The new-record handler must not number this row: it is row 0.
-    const bool keep = DatMod ? DatMod->KeepDataNo : false;
-    if (DatMod)
-        DatMod->KeepDataNo = true;
+    const bool keep = dm ? dm->KeepDataNo : false;
+    if (dm)
+        dm->KeepDataNo = true;
     try {
         if (!table.isActive())
             table.open();
@@ -45,12 +44,12 @@ void InsertZeroDataRow(Table &table)
             table.fieldByName(name)->setValue(value);
         table.post();
     } catch (...) {
-        if (DatMod)
-            DatMod->KeepDataNo = keep;
+        if (dm)
+            dm->KeepDataNo = keep;
         throw;
     }
-    if (DatMod)
-        DatMod->KeepDataNo = keep;
+    if (dm)
+        dm->KeepDataNo = keep;
 }
 
 namespace {
@@ -73,7 +72,7 @@ void emptyTableOf(Database &db, const QString &fileName)
 
 } // namespace
 
-TFormNewData::TFormNewData(QWidget *parent) : QDialog(parent)
+TFormNewData::TFormNewData(TDatMod &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("FormNewData"));
     setWindowTitle(QStringLiteral("家計簿の新規作成"));
@@ -231,7 +230,7 @@ bool TFormNewData::SelectBaseFolder()
     if (ModalForms::exec(*this) != mrOk)
         return false;
     const QString folder = (ActSenyouDir->isChecked() ? EditSenyoDir : EditMyDocument)->text();
-    RegIni->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"), folder);
+    m_dm.UserIni()->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"), folder);
     return true;
 }
 
@@ -239,7 +238,7 @@ bool TFormNewData::AskNewBookNameAndPlace(QString &name, QString &place)
 {
     TFormInputNewName form(this);
     form.setTitle(QStringLiteral("データの名称を入力してください。"), Qt::black);
-    form.DirEditEditKakeiboDir->setText(DatMod->GetDataPlace());
+    form.DirEditEditKakeiboDir->setText(m_dm.GetDataPlace());
     form.DirEditEditKakeiboDir->DialogTitle = QStringLiteral("家計簿データを保存する場所を選択してください。");
     form.EditKakeiboName->setText(name);
     for (;;) {
@@ -253,7 +252,7 @@ bool TFormNewData::AskNewBookNameAndPlace(QString &name, QString &place)
         // depend on the folder the program happens to run in. No folder means
         // the place of new books.
         if (place.isEmpty())
-            place = DatMod->GetDataPlace();
+            place = m_dm.GetDataPlace();
         if (QDir::isRelativePath(place)) {
             MessageDlg(QStringLiteral("指定されたフォルダは使用できません。\r") + place, MsgDlgType::Error, mbOK);
             continue;
@@ -300,7 +299,7 @@ bool TFormNewData::CreateNewBook()
     NewBookName = name;
     RegisterBook(name, folder, true);
     MessageDlg(name + QStringLiteral("　を作成しました。"), MsgDlgType::Information, mbOK);
-    DatMod->OpenDataFolder(name, folder);
+    m_dm.OpenDataFolder(name, folder);
     return true;
 }
 
@@ -363,7 +362,7 @@ void TFormNewData::ShpCopyExecClick()
     WaitCursor wait;
     const QString name = ListBox1->item(row)->text();
     QString folder = LbEditDir->text();
-    if (!DatMod->OpenDataFolder(name, folder))
+    if (!m_dm.OpenDataFolder(name, folder))
         return;
     done(CopyBook() ? mrOk : mrCancel);
 }
@@ -374,32 +373,32 @@ bool TFormNewData::CopyBook()
     QString folder;
     if (!AskNewBookFolder(name, folder))
         return false;
-    const QString source = DatMod->DataFolder;
+    const QString source = m_dm.DataFolder;
 
     // Logging in to the source asks its password when it has one, so the copy
     // (encrypted with the same key) can be opened below.
-    DatMod->CloseData(true);
-    if (!DatMod->LoginAndOpen())
+    m_dm.CloseData(true);
+    if (!m_dm.LoginAndOpen())
         return false;
-    DatMod->CloseData(false);
+    m_dm.CloseData(false);
 
     if (!ShellCopyFiles(JoinPath(source, QStringLiteral("*")), folder)) {
         MessageDlg(QStringLiteral("データをコピーできません。\r") + folder, MsgDlgType::Error, mbOK);
         return false;
     }
     QString newFolder = folder;
-    if (!DatMod->OpenDataFolder(name, newFolder))
+    if (!m_dm.OpenDataFolder(name, newFolder))
         return false;
 
     const int option = copyOption();
-    Database &db = DatMod->MainDatabase;
+    Database &db = m_dm.MainDatabase;
     {
         Transaction transaction(db, Database::TransactionMode::Exclusive);
         if (option == CopySettingsAndCards || option == CopySettingsOnly) {
             // The journal keeps its row 0, which every book has.
             Table master(db, QStringLiteral("Master.DB"));
             master.emptyTable();
-            InsertZeroDataRow(master);
+            InsertZeroDataRow(&m_dm, master);
             master.close();
             emptyTableOf(db, QStringLiteral("Yosan.db"));
         }

@@ -13,26 +13,27 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QWidget;
+class TDatMod;
 class Table;
 
 // Gives an empty journal table of the book's layout back its row 0, as
 // BookSchema::journalRowZero defines it. The record number is kept as given
-// while it is posted.
-void InsertZeroDataRow(Table &table);
+// while it is posted (dm's numbering held off, when there is a data module).
+void InsertZeroDataRow(TDatMod *dm, Table &table);
 
 // "家計簿の新規作成": the new-book wizard. Three pages: the base folder of the
 // books (first start), the choice between a new book and a copy of another,
 // and the copy's source and option. The book is made by restoring the
 // template; a copy is the source folder's files with some tables emptied.
-// Either way the new book is registered, made current and the data module
-// pointed at it; opening it (LoginAndOpen) is the caller's.
+// Either way the new book is registered, made current and the data module it
+// is handed pointed at it; opening it (LoginAndOpen) is the caller's.
 class TFormNewData : public QDialog
 {
     Q_OBJECT
 public:
     enum CopyOption { CopyAll = 0, CopySettingsAndCards = 1, CopySettingsOnly = 2 };
 
-    explicit TFormNewData(QWidget *parent = nullptr);
+    explicit TFormNewData(TDatMod &dm, QWidget *parent = nullptr);
 
     QString NewBookName;
     QStringList BookList; // name=folder lines of "DataFolders"
@@ -94,5 +95,6 @@ public:
 
 private:
     void updateBaseFolderPage();
+    TDatMod &m_dm;
     int m_lastIndex = -1;
 };

@@ -12,7 +12,6 @@
 
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/Utils.h"
 #include "platform/prompt/WaitCursor.h"
@@ -70,8 +69,8 @@ public:
 
 } // namespace
 
-TFormSelectData::TFormSelectData(QWidget *parent, bool standalone)
-    : QDialog(standalone ? nullptr : parent), Standalone(standalone)
+TFormSelectData::TFormSelectData(TDatMod &dm, QWidget *parent, bool standalone)
+    : QDialog(standalone ? nullptr : parent), Standalone(standalone), m_dm(dm)
 {
     setObjectName(QStringLiteral("FormSelectData"));
     setWindowTitle(QStringLiteral("家計簿を選択"));
@@ -152,8 +151,7 @@ TFormSelectData::TFormSelectData(QWidget *parent, bool standalone)
     connect(FrBtnHelp, &QPushButton::clicked, this, [] { ShowMessage(NoHelpText()); });
 
     // Closing without opening a book leaves the start-up cancelled.
-    if (DatMod)
-        DatMod->StartupCancelled = true;
+    m_dm.StartupCancelled = true;
 }
 
 int TFormSelectData::showModal()
@@ -231,9 +229,9 @@ bool TFormSelectData::ActionOpenExecute()
     WaitCursor wait;
     QString folder = LbEditDir->text();
     const QString shown = folder;
-    if (DatMod->OpenDataFolder(name, folder) && DatMod->FolderReady) {
-        if (DatMod->LoginAndOpen() && DatMod->DataOpen) {
-            DatMod->StartupCancelled = false;
+    if (m_dm.OpenDataFolder(name, folder) && m_dm.FolderReady) {
+        if (m_dm.LoginAndOpen() && m_dm.DataOpen) {
+            m_dm.StartupCancelled = false;
             done(mrOk);
             return true;
         }
@@ -298,8 +296,8 @@ void TFormSelectData::RenameBook()
         return;
     ::RenameBook(oldName, newName);
     // The open book keeps its new name too, so its next backup is labelled right.
-    if (DatMod && DatMod->BookName == oldName)
-        DatMod->BookName = newName;
+    if (m_dm.BookName == oldName)
+        m_dm.BookName = newName;
     if (StatusBook->text() == oldName)
         StatusBook->setText(newName);
     FillBookList();
@@ -325,7 +323,6 @@ void TFormSelectData::ActionDeleteExecute()
 
 void TFormSelectData::CancelClick()
 {
-    if (DatMod)
-        DatMod->StartupCancelled = true;
+    m_dm.StartupCancelled = true;
     done(mrCancel);
 }

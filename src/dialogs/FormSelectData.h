@@ -8,16 +8,17 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QWidget;
+class TDatMod;
 
-// "家計簿を選択": the book chooser. Opens the chosen book itself (the data
-// module's StartupCancelled is cleared then); in its detailed layout it also
+// "家計簿を選択": the book chooser. Opens the chosen book itself in the data
+// module it is handed (whose StartupCancelled is cleared then); in its detailed layout it also
 // relocates, adds, renames and unlists books. Made by the start-up with
 // Standalone true, or by the management page.
 class TFormSelectData : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormSelectData(QWidget *parent = nullptr, bool standalone = false);
+    explicit TFormSelectData(TDatMod &dm, QWidget *parent = nullptr, bool standalone = false);
 
     QStringList BookList; // name=folder lines
     bool DetailMode = false;
@@ -58,5 +59,6 @@ public:
 
 private:
     void updateActions();
+    TDatMod &m_dm;
     int m_lastIndex = -1;
 };

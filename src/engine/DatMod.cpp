@@ -1052,6 +1052,11 @@ TMyMemIniFile *TDatMod::BookIni() const
     return DataIni;
 }
 
+TMyRegistryIniFile *TDatMod::UserIni() const
+{
+    return RegIni;
+}
+
 QString TDatMod::GetDataPlace()
 {
     const QString place =

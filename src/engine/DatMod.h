@@ -17,6 +17,7 @@ class Provider;
 class Query;
 class Table;
 class TMyMemIniFile;
+class TMyRegistryIniFile;
 
 // The data module: owns the open book for the whole run. One instance, DatMod,
 // made first at start-up and destroyed last.
@@ -180,6 +181,9 @@ public:
     QString RestoreAdvice();
     // The per-book store of the open book; null while no book is open.
     TMyMemIniFile *BookIni() const;
+    // The user's settings store the module reads its books and places from
+    // (made by the module when there was none).
+    TMyRegistryIniFile *UserIni() const;
     // Whether the logged-in book has a data password.
     bool BookProtected() const { return !m_sessionKey.isEmpty(); }
     // Asks a data password with the prompt through the password hook (the

@@ -124,7 +124,7 @@ void TFrameDeru::buildLeftPanel()
     ReceiptList = Slips->ReceiptList;
     PnLeftStack->addWidget(Hyou);
     PnLeftStack->addWidget(PnlReceipt);
-    FrSelecter = new TFrameSelecter(PnLeftStack);
+    FrSelecter = new TFrameSelecter(GlobalBook(), PnLeftStack);
     FrSelecter->setObjectName(QStringLiteral("FrSelecter"));
     FrSelecter->PageKind = FrameKind;
     FrSelecter->OnChoose = [this](TFrameSelecter *sender, int code, Qt::KeyboardModifiers shift, int key, bool all,

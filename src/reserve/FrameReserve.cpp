@@ -113,7 +113,7 @@ void TFrameReserve::buildControls()
     CardEditor = new TReserveCardEditor(Shown, m_card.get(), this);
     middle->addWidget(CardEditor, 3);
 
-    FrSelecter = new TFrameSelecter(this);
+    FrSelecter = new TFrameSelecter(GlobalBook(), this);
     FrSelecter->setObjectName(u"FrSelecter"_s);
     // The card takes one value per field: no write modes and no 一括.
     FrSelecter->SetWriteMode(wmChange);
@@ -139,7 +139,7 @@ void TFrameReserve::buildControls()
     connect(FrameBtn1, &QAbstractButton::clicked, this, [this] {
         if (!DatMod)
             return;
-        TFormCalender form(DatMod->MainDatabase, this);
+        TFormCalender form(DatMod->MainDatabase, *GlobalBook().caches, this);
         ModalForms::exec(form);
     });
     connect(CTabCnt, &QTabBar::currentChanged, this, [this](int index) {
@@ -531,7 +531,7 @@ int TFrameReserve::MakeList()
     const int answer = DatModSql ? DatModSql->CheckHolidayYears(card.StartYear, card.EndYear, false, chosenYear)
                                  : int(mrOk);
     if (answer == mrYes) {
-        TFormCalender form(DatMod->MainDatabase, this);
+        TFormCalender form(DatMod->MainDatabase, *GlobalBook().caches, this);
         form.FirstYear = card.StartYear;
         form.LastYear = card.EndYear;
         form.ShowYear = chosenYear;

@@ -299,7 +299,7 @@ private slots:
         // Held in the book's settings, not yet written: only a flush writes it.
         DataIni->writeString(QStringLiteral("Check"), QStringLiteral("Flushed"), QStringLiteral("yes"));
         {
-            TFormCalender calendar(DatMod->MainDatabase);
+            TFormCalender calendar(DatMod->MainDatabase, HimokuCaches);
             calendar.ShowYear = 2026;
             calendar.show();
             calendar.InsertRow();

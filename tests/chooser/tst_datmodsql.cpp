@@ -352,7 +352,7 @@ private slots:
     void categoryPicker()
     {
         QFETCH(int, listKind);
-        TFormSelecterHimoku form;
+        TFormSelecterHimoku form(m_sql.get());
         form.SetOperation(3);
         QCOMPARE(form.LbTitle->text(), u"移動先の費目・口座を選択肢ください。"_s);
         form.SetOperation(7);

@@ -15,7 +15,6 @@
 #include "dialogs/FormStartData.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/db/Database.h"
@@ -167,7 +166,7 @@ private slots:
             });
         };
         DialogQueue dialogs;
-        TFormNewData wizard;
+        TFormNewData wizard(*dm);
         typeNameAndFolder(u"相対"_s, u"relative/place"_s);
         dialogs.answer(mrOk, u"指定されたフォルダは使用できません。"_s);
         typeNameAndFolder(u"空"_s, QString());
@@ -259,7 +258,7 @@ private slots:
         QVERIFY(dm->DataOpen);
         QVERIFY(!dm->StartupCancelled);
         QCOMPARE(dm->BookName, u"家計簿1"_s);
-        QCOMPARE(RegIni->readString("CurrentFolders", "DataPlace", QString()), base);
+        QCOMPARE(book().reg->readString("CurrentFolders", "DataPlace", QString()), base);
         QCOMPARE(BookFolder(u"家計簿1"_s), base + "/家計簿1");
         QCOMPARE(CurrentBookName(), u"家計簿1"_s);
         QVERIFY(dm->HimokuTbl->isActive());
@@ -278,7 +277,7 @@ private slots:
     {
         const QString folder = makeBook(u"家計簿1"_s);
         // A stale current name (the book was unlisted) never comes back.
-        RegIni->WriteStringAndUpdate("CurrentFolders", "Current", u"消えた本"_s);
+        book().reg->WriteStringAndUpdate("CurrentFolders", "Current", u"消えた本"_s);
         DialogQueue dialogs;
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dm->DataOpen);
@@ -292,7 +291,7 @@ private slots:
         makeBook(u"A"_s);
         const QString b = makeBook(u"B"_s);
         makeBook(u"C"_s);
-        RegIni->WriteStringAndUpdate("CurrentFolders", "Current", u"C"_s);
+        book().reg->WriteStringAndUpdate("CurrentFolders", "Current", u"C"_s);
         DialogQueue dialogs;
         QString selectedAtFirst;
         ModalForms::push([&selectedAtFirst](QDialog &d) {
@@ -345,7 +344,7 @@ private slots:
         makeBook(u"B"_s);
         const QString moved2 = place() + "/moved2";
         QVERIFY(QDir().rename(moved, moved2));
-        TFormSelectData chooser;
+        TFormSelectData chooser(*dm);
         DialogQueue again;
         again.answer(mrOk, u"見つかりません"_s)
             .answer(mrYes, u"修正しますか"_s)
@@ -367,7 +366,7 @@ private slots:
         RegisterBook(u"家計簿1"_s, place() + "/家計簿1", false);
         QDir().mkpath(place() + "/家計簿2");
         DialogQueue dialogs;
-        TFormNewData wizard;
+        TFormNewData wizard(*dm);
         QString title1, title2, title3;
         typeNewName(u"家計簿1"_s, &title1);   // taken: asked again in red
         typeNewName(u"../escape"_s, &title2); // not a folder name
@@ -420,7 +419,7 @@ private slots:
         memo.close();
 
         DialogQueue dialogs;
-        TFormNewData wizard;
+        TFormNewData wizard(*dm);
         QString folder = source;
         QVERIFY(dm->OpenDataFolder(u"元"_s, folder));
         wizard.FrBtnCopyClick();
@@ -488,7 +487,7 @@ private slots:
             return true;
         };
         DialogQueue dialogs;
-        TFormNewData wizard;
+        TFormNewData wizard(*dm);
         QString folder = source;
         QVERIFY(dm->OpenDataFolder(u"鍵"_s, folder));
         wizard.setCopyOption(TFormNewData::CopySettingsOnly);
@@ -508,8 +507,8 @@ private slots:
     {
         const QString a = makeBook(u"A"_s);
         makeBook(u"B"_s);
-        RegIni->WriteStringAndUpdate("CurrentFolders", "Current", u"A"_s);
-        TFormSelectData chooser;
+        book().reg->WriteStringAndUpdate("CurrentFolders", "Current", u"A"_s);
+        TFormSelectData chooser(*dm);
         chooser.SetDetailMode(true);
         chooser.StatusBook->setText(CurrentBookName());
         chooser.FillBookList();

@@ -6,5 +6,11 @@
 #include <QCoreApplication>
 
 #include "dialogs/EngineDialogs.h"
+#include "engine/Book.h"
 
-Q_COREAPP_STARTUP_FUNCTION(InstallEngineDialogs)
+static void installEngineDialogs()
+{
+    InstallEngineDialogs(*MakeBook(nullptr, nullptr).caches);
+}
+
+Q_COREAPP_STARTUP_FUNCTION(installEngineDialogs)
