@@ -202,7 +202,7 @@ void TDeruDetailGrid::GoToNextLine()
         m->next();
     } else {
         // The lines of a locked day can be gone through, but nothing is added to it.
-        if (inputModeOf(m->CltDataStyle) == TInputMode::Table && m->IsLockedRecord()) {
+        if (m->DataStyle() == TInputMode::Table && m->IsLockedRecord()) {
             RefuseLockedEntry();
             return;
         }
