@@ -14,6 +14,7 @@
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/FormatSettings.h"
+#include "engine/MeisaiSave.h"
 #include "engine/SchemaUpgrade.h"
 #include "engine/Vocabulary.h"
 #include "imexport/ImportVer1Data.h"
@@ -150,7 +151,7 @@ void Startup::createModules()
     m_datMod->OnUpgradeSchema = &UpgradeBookSchema;
     // A calendar save marks the book changed and flushes the module's tables.
     TFormCalender::InstallDataModuleSave(*m_datMod);
-    m_mainForm = std::make_unique<TMainForm>();
+    m_mainForm = std::make_unique<TMainForm>(m_book);
     MainForm = m_mainForm.get();
 }
 

@@ -4,12 +4,14 @@
 #include <QWidget>
 
 #include "engine/Book.h"
+#include "engine/BookCodes.h"
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QToolButton;
 class TFrameSelecter;
+struct TPageContext;
 
 // The second level of one item or shop choice: a small floating window over
 // the main window listing the choices registered under a first-level item or
@@ -46,7 +48,7 @@ public:
     void PlaceBeside(const QWidget *selecter);
     bool placed() const { return m_placed; }
 
-    int SubKind = 0;
+    TSelectorKind SubKind = TSelectorKind::None;
     int SubCategory = -1;
     int SubParent = -1;
     int SubRowHeight = 20;
@@ -75,8 +77,8 @@ private:
     bool m_placed = false;
 };
 
-// The one sub-list window, made over the main window on first use on book.
-TFormFukuHinmei *FormFukuHinmei(const TBook &book);
+// The one sub-list window, made over the main window on first use.
+TFormFukuHinmei *FormFukuHinmei(const TPageContext &context);
 // The window when it was made, else nullptr (nothing is made).
 TFormFukuHinmei *ExistingFormFukuHinmei();
 void HideFormFukuHinmei();

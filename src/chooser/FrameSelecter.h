@@ -9,8 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "engine/Book.h"
-#include "pagekit/JournalKinds.h"
+#include "engine/BookCodes.h"
+#include "pagekit/PageContext.h"
 
 class QButtonGroup;
 class QLabel;
@@ -24,10 +24,10 @@ class TSelecterModel;
 class TChoicePanel;
 class TSelecterHeader;
 
-// The kinds that choose a date in a month calendar rather than from a list.
+// The selector kind as the column records and the pages keep it, a number.
 inline bool isCalendarKind(int kind)
 {
-    return (kind >= 3 && kind <= 6) || kind == 20;
+    return isCalendarKind(selectorKindOf(kind));
 }
 
 // The choices of the column being edited on a journal page, as tiles beside
@@ -48,11 +48,13 @@ public:
     using ChooseHandler = std::function<void(TFrameSelecter *sender, int code, Qt::KeyboardModifiers shift, int key,
                                              bool allLines, int writeMode, const QDate &date, const QString &name)>;
 
-    explicit TFrameSelecter(const TBook &book, QWidget *parent = nullptr);
-
-    // The book the selector lists and writes the choices of.
-    const TBook &book() const { return m_book; }
+    // The page hands its context: the hint of the view mode and the
+    // floating sub-list go through it.
+    explicit TFrameSelecter(const TPageContext &context, QWidget *parent = nullptr);
     ~TFrameSelecter() override;
+
+    // The book the selector lists and writes the choices of (the page's).
+    const TBook &book() const { return m_context.book; }
 
     // The SQL lines of a list kind; empty for a kind without a list. filter
     // is the typed text (empty: the plain list). With itemAssist the filter of
@@ -131,7 +133,8 @@ public:
     // How often the list query was (re)opened.
     int listOpenCount() const { return m_openCount; }
 
-    uint8_t SelectorKind = 7;
+    uint8_t SelectorKind = uint8_t(TSelectorKind::Category);
+    TSelectorKind shownKind() const { return selectorKindOf(SelectorKind); }
     uint8_t WriteMode = 0;
     int ListCode = -1;
     TFrameKind PageKind = TFrameKind::Expense;
@@ -174,7 +177,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TBook m_book;
     void applyTileSize();
     void reload(bool force);
     void reportChoice(int code, const QString &name, const QDate &date, Qt::KeyboardModifiers shift, int key);
@@ -189,4 +191,5 @@ private:
     int m_tileWidth = 150;
     int m_openCount = 0;
     bool m_settingText = false;
+    TPageContext m_context;
 };

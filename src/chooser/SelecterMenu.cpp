@@ -72,7 +72,7 @@ bool TFrameSelecter::RunChoiceOperation(int operation)
         return false;
     int destination = -1;
     if (operation != 1) {
-        TFormSelecterHimoku form(m_book.sql, window());
+        TFormSelecterHimoku form(m_context.book.sql, window());
         form.SetOperation(uint8_t(operation));
         form.SetListKind(SelectorKind);
         if (form.exec() != mrOk)
@@ -85,13 +85,14 @@ bool TFrameSelecter::RunChoiceOperation(int operation)
             return false;
         }
     }
-    Table &list = SelectorKind == 9 ? *m_book.dm->HinmeiLstTbl : *m_book.dm->ShopLstTbl;
-    const QString table = SelectorKind == 9 ? u"HinmeiList"_s : u"ShopList"_s;
+    const bool items = shownKind() == TSelectorKind::Item;
+    Table &list = items ? *m_context.book.dm->HinmeiLstTbl : *m_context.book.dm->ShopLstTbl;
+    const QString table = items ? u"HinmeiList"_s : u"ShopList"_s;
     WaitCursor wait;
     const QString verb = operation == 1   ? u"削除"_s
-                         : operation == 2 ? HimokuCodeToName(*m_book.dm, destination) + u"へコピー"_s
-                                          : HimokuCodeToName(*m_book.dm, destination) + u"へ移動"_s;
-    const QString owner = HimokuCodeToName(*m_book.dm, ListCode);
+                         : operation == 2 ? HimokuCodeToName(*m_context.book.dm, destination) + u"へコピー"_s
+                                          : HimokuCodeToName(*m_context.book.dm, destination) + u"へ移動"_s;
+    const QString owner = HimokuCodeToName(*m_context.book.dm, ListCode);
     std::vector<int> parents;
     bool all = false;
     for (int i = 0; i < choiceCount(); ++i) {
@@ -118,7 +119,7 @@ bool TFrameSelecter::RunChoiceOperation(int operation)
                    MsgDlgType::Information, mbYesNo)
         != mrYes)
         return false;
-    Database &db = m_book.dm->MainDatabase;
+    Database &db = m_context.book.dm->MainDatabase;
     try {
         // All choices or none: a failure halfway leaves the lists as they were.
         Transaction transaction(db, Database::TransactionMode::Immediate);
