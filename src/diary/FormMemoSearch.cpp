@@ -1,5 +1,4 @@
 #include "diary/FormMemoSearch.h"
-#include "engine/BookGlobals.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -167,9 +166,10 @@ void TFormMemoSearch::Search()
     }
     WaitCursor wait;
     QList<Hit> hits;
-    if (DatMod && DatMod->DataOpen) {
+    TDatMod *dm = m_diary->pageContext().book.dm;
+    if (dm && dm->DataOpen) {
         try {
-            Statement st(DatMod->MainDatabase,
+            Statement st(dm->MainDatabase,
                          u"SELECT DATANO, RECDATE, MEMO FROM Memo ORDER BY RECDATE DESC, DATANO DESC"_s);
             while (st.next()) {
                 const QString memo = st.textValue(2);

@@ -21,7 +21,6 @@
 #include "controls/DayEdit.h"
 #include "controls/FrameBtn.h"
 #include "diary/FormMemoSearch.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/MyRegistryIniFile.h"
@@ -144,7 +143,7 @@ void TFrameMemoList::buildUi()
     bar->addWidget(TolBtnFile);
     bar->addSeparator();
 
-    DBCtrlGrid1 = new TMemoPanelGrid(this);
+    DBCtrlGrid1 = new TMemoPanelGrid(*m_context.book.caches, this);
     DBCtrlGrid1->setObjectName(u"DBCtrlGrid1"_s);
     DBMemo1 = DBCtrlGrid1->memo();
     DBMemo1->installEventFilter(this);
@@ -200,8 +199,8 @@ void TFrameMemoList::InitPage()
 {
     QFont font = DBMemo1->font();
     QColor color = m_fontColor;
-    if (RegIni)
-        LoadFontFromRegistry(kSection, font, color);
+    if (m_context.book.reg)
+        LoadFontFromRegistry(m_context.book.reg, kSection, font, color);
     ApplyMemoFont(font, color, false);
     setProperty("helpContext", 10090);
     RefreshPage();
@@ -240,7 +239,8 @@ QDate TFrameMemoList::currentDate() const
 
 bool TFrameMemoList::dayLocked(const QDate &date) const
 {
-    return CurLockDate.isValid() && date.isValid() && date <= CurLockDate;
+    const QDate lock = m_context.book.values->CurLockDate;
+    return lock.isValid() && date.isValid() && date <= lock;
 }
 
 void TFrameMemoList::LoadDays()
@@ -272,10 +272,10 @@ void TFrameMemoList::LoadDays()
     }
 
     QHash<QDate, QString> stored;
-    if (DatMod && DatMod->DataOpen) {
+    if (m_context.book.dm && m_context.book.dm->DataOpen) {
         // One query for the shown days, never one per day.
         try {
-            Statement st(DatMod->MainDatabase, u"SELECT RECDATE, MEMO FROM Memo WHERE RECDATE BETWEEN ? AND ?"_s);
+            Statement st(m_context.book.dm->MainDatabase, u"SELECT RECDATE, MEMO FROM Memo WHERE RECDATE BETWEEN ? AND ?"_s);
             st.bind(1, gridStart.toString(Qt::ISODate));
             st.bind(2, gridStart.addDays(days - 1).toString(Qt::ISODate));
             while (st.next())
@@ -410,7 +410,7 @@ void TFrameMemoList::MemoCltBeforeScroll()
 // empty: appended (numbered by the table's new-row rule).
 void TFrameMemoList::writeDay(const QDate &date, const QString &text)
 {
-    Table *t = DatMod ? DatMod->MemoTbl : nullptr;
+    Table *t = m_context.book.dm ? m_context.book.dm->MemoTbl : nullptr;
     if (!t || !t->isActive())
         throw Exception(u"日記を保存できません。家計簿が開いていません。"_s);
     try {
@@ -634,7 +634,7 @@ void TFrameMemoList::ApplyMemoFont(const QFont &font, const QColor &color, bool 
     DBMemo1->setPalette(pal);
     DBCtrlGrid1->update();
     if (store)
-        SaveFontToRegistry(kSection, font, color);
+        SaveFontToRegistry(m_context.book.reg, kSection, font, color);
 }
 
 void TFrameMemoList::FontEdit1Execute()

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 
-#include "engine/BookGlobals.h"
+#include "engine/HimokuCache.h"
 #include "engine/HimokuCache.h"
 
 using namespace Qt::StringLiterals;
@@ -33,8 +33,8 @@ QString shortWeekday(const QDate &date)
 
 } // namespace
 
-TMemoPanelGrid::TMemoPanelGrid(QWidget *parent)
-    : QWidget(parent)
+TMemoPanelGrid::TMemoPanelGrid(const THimokuCaches &caches, QWidget *parent)
+    : QWidget(parent), m_caches(caches)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -123,7 +123,8 @@ void TMemoPanelGrid::ArrangeMemo()
     m_memo->show();
 }
 
-void TMemoPanelGrid::DayColors(const QDate &date, View view, int shownMonth, QColor &text, QColor &back)
+void TMemoPanelGrid::DayColors(const THimokuCaches &caches, const QDate &date, View view, int shownMonth,
+                               QColor &text, QColor &back)
 {
     switch (date.dayOfWeek()) {
     case 7:
@@ -139,7 +140,7 @@ void TMemoPanelGrid::DayColors(const QDate &date, View view, int shownMonth, QCo
         back = kWeekdayBack;
         break;
     }
-    if (text != QColor(Qt::red) && IsHoliday(date))
+    if (text != QColor(Qt::red) && IsHoliday(caches, date))
         text = Qt::red;
     if (view == vMonth && date.month() != shownMonth)
         text = kSilver;
@@ -157,10 +158,10 @@ void TMemoPanelGrid::paintPanel(QPainter &p, int index)
     const QRect panel = panelRect(index);
     const QDate date = m_dates.at(index);
     QColor text, back;
-    DayColors(date, m_view, m_shownMonth, text, back);
+    DayColors(m_caches, date, m_view, m_shownMonth, text, back);
     p.fillRect(panel, index == m_current ? QColor(Qt::white) : kGridBack);
     const QFont base = font();
-    const QString holiday = GetHolidayName(date);
+    const QString holiday = GetHolidayName(m_caches, date);
     if (m_view == vMonth) {
         const QRect header(panel.left(), panel.top(), panel.width(), DateHeaderHeight);
         p.fillRect(header, back);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QPlainTextEdit;
+struct THimokuCaches;
 
 // The diary's grid of day panels: one panel per day with its date (weekend
 // and holiday colours, the holiday's name) and its text; the day memo, the
@@ -17,7 +18,8 @@ class TMemoPanelGrid : public QWidget
 public:
     enum View { vMonth, vWeek, vDay };
 
-    explicit TMemoPanelGrid(QWidget *parent = nullptr);
+    // Holidays are coloured and named from caches.
+    explicit TMemoPanelGrid(const THimokuCaches &caches, QWidget *parent = nullptr);
 
     QPlainTextEdit *memo() const { return m_memo; }
 
@@ -38,7 +40,8 @@ public:
     void ArrangeMemo();
 
     // Colours of a day's panel: text and background.
-    static void DayColors(const QDate &date, View view, int shownMonth, QColor &text, QColor &back);
+    static void DayColors(const THimokuCaches &caches, const QDate &date, View view, int shownMonth, QColor &text,
+                          QColor &back);
 
     // Layout measures (see ArrangeMemo).
     int Margin = 1;
@@ -57,6 +60,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    const THimokuCaches &m_caches;
     void paintPanel(QPainter &p, int index);
     QRect memoRect(const QRect &panel) const;
 

@@ -4,6 +4,7 @@
 
 TMyMemIniFile *DataIni = nullptr;
 TMyRegistryIniFile *RegIni = nullptr;
+TMeisaiSaveState MeisaiSaveState;
 TProgramValues ProgramValues;
 THimokuCaches HimokuCaches;
 TYosanWarns YosanWarns;

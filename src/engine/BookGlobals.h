@@ -102,6 +102,7 @@ inline bool AddShopListSubItem(int category, int parentCode, int shopCode, const
 }
 bool AddPerson(TDatMod &dm, const QString &name);
 inline bool AddPerson(const QString &name) { return AddPerson(*DatMod, name); }
+class DataSet;
 class TMeisaiClientDataSet;
 struct TReserveCard;
 int GenerateReserveLines(TDatMod *dm, TMeisaiClientDataSet &lines, const TReserveCard &card, const QDate &today,
@@ -110,6 +111,38 @@ inline int GenerateReserveLines(TMeisaiClientDataSet &lines, const TReserveCard 
                                 const QDate &lockDate, const HolidayTest &isHoliday)
 {
     return GenerateReserveLines(DatMod, lines, card, today, lockDate, isHoliday);
+}
+bool ApplyMeisaiUpdates(const TBook &book);
+inline bool ApplyMeisaiUpdates() { return ApplyMeisaiUpdates(GlobalBook()); }
+bool IsBlankMeisaiLine(TDatMod *dm, DataSet &dataSet);
+inline bool IsBlankMeisaiLine(DataSet &dataSet) { return IsBlankMeisaiLine(DatMod, dataSet); }
+void TouchMeisaiFirstLine(const TBook &book);
+inline void TouchMeisaiFirstLine() { TouchMeisaiFirstLine(GlobalBook()); }
+bool ValidateMeisaiLines(const TBook &book);
+inline bool ValidateMeisaiLines() { return ValidateMeisaiLines(GlobalBook()); }
+bool NumberMeisaiLines(const TBook &book);
+inline bool NumberMeisaiLines() { return NumberMeisaiLines(GlobalBook()); }
+void WriteMeisaiDirect(const TBook &book);
+inline void WriteMeisaiDirect() { WriteMeisaiDirect(GlobalBook()); }
+void AppendMeisaiLine(TDatMod *dm, DataSet &dataSet);
+inline void AppendMeisaiLine(DataSet &dataSet) { AppendMeisaiLine(DatMod, dataSet); }
+void PrepareMeisaiLines(TDatMod &dm);
+inline void PrepareMeisaiLines() { PrepareMeisaiLines(*DatMod); }
+class Field;
+void ApplyKariKasiGaku(TDatMod &dm, Field &field);
+inline void ApplyKariKasiGaku(Field &field) { ApplyKariKasiGaku(*DatMod, field); }
+void ApplyPickedValue(const TBook &book, DataSet &dataSet, Field &field, int code, const QString &name);
+inline void ApplyPickedValue(DataSet &dataSet, Field &field, int code, const QString &name)
+{
+    ApplyPickedValue(GlobalBook(), dataSet, field, code, name);
+}
+void SetMeisaiFieldValue(const TBook &book, Field *field, int writeMode, bool newLine, bool allLines, int code,
+                         bool setQuantity, bool setAmount, const QString &name, const QDate &date, int monthCode);
+inline void SetMeisaiFieldValue(Field *field, int writeMode, bool newLine, bool allLines, int code, bool setQuantity,
+                                bool setAmount, const QString &name, const QDate &date, int monthCode)
+{
+    SetMeisaiFieldValue(GlobalBook(), field, writeMode, newLine, allLines, code, setQuantity, setAmount, name, date,
+                        monthCode);
 }
 class QFont;
 class QColor;

@@ -297,7 +297,6 @@ private:
     bool m_ownsRegIni = false;
 };
 
-
 // Whether the result rows of PRAGMA quick_check tell of damage, so that the
 // repair rebuilds the indexes (anything but the single row "ok").
 bool BookNeedsIndexRebuild(const QStringList &quickCheck);

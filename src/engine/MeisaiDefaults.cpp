@@ -3,7 +3,7 @@
 #include <array>
 
 #include "engine/BookCodes.h"
-#include "engine/BookGlobals.h"
+#include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
@@ -111,14 +111,14 @@ bool lockedDate(const TMeisaiClientDataSet &ds, const QDate &date)
 }
 
 // Writes the value into the line being edited.
-void ApplyMeisaiFieldValue(TMeisaiClientDataSet &ds, Field &field, int code, bool setQuantity, bool setAmount,
+void ApplyMeisaiFieldValue(const TBook &book, TMeisaiClientDataSet &ds, Field &field, int code, bool setQuantity, bool setAmount,
                            const QString &name, const QDate &date, int monthCode,
                            const std::function<void()> &restoreCalcSum)
 {
     const QString fieldName = field.fieldName();
     if (fieldName == QLatin1String("HINMEICODE")) {
         field.setAsInteger(code);
-        const THinmeiValues item = ReadHinmeiRec(*DatMod->HinmeiMstTbl, code);
+        const THinmeiValues item = ReadHinmeiRec(*book.dm->HinmeiMstTbl, code);
         if (code == 1 || code == 2)
             fld(ds, "ZEIATUKAI")->setAsInteger(0);
         else if (item.zeiAtukai != 3)
@@ -147,8 +147,8 @@ void ApplyMeisaiFieldValue(TMeisaiClientDataSet &ds, Field &field, int code, boo
     } else {
         field.setAsInteger(code);
     }
-    if (fieldName == QLatin1String("KARICODE") && GetHimokuKind(code) == 2) {
-        const int zei = FindHimokuZeiAtukai(code, &DeruHimokuArray);
+    if (fieldName == QLatin1String("KARICODE") && GetHimokuKind(*book.caches, code) == 2) {
+        const int zei = FindHimokuZeiAtukai(code, &book.caches->DeruHimokuArray);
         if (zei != 3)
             fld(ds, "ZEIATUKAI")->setAsInteger(zei);
     }
@@ -258,17 +258,17 @@ void SetNewMeisaiDefaults(DataSet &dataSet)
     }
 }
 
-void AppendMeisaiLine(DataSet &dataSet)
+void AppendMeisaiLine(TDatMod *dm, DataSet &dataSet)
 {
     dataSet.last();
-    if (!dataSet.isEmpty() && IsBlankMeisaiLine(dataSet))
+    if (!dataSet.isEmpty() && IsBlankMeisaiLine(dm, dataSet))
         return;
     dataSet.append();
 }
 
-void PrepareMeisaiLines()
+void PrepareMeisaiLines(TDatMod &dm)
 {
-    auto *ds = MeisaiState(DatMod->MeisaiClt);
+    auto *ds = MeisaiState(dm.MeisaiClt);
     if (!ds)
         return;
     ds->checkBrowseMode();
@@ -278,18 +278,18 @@ void PrepareMeisaiLines()
     };
     if (ds->isEmpty()) {
         ds->setIndexFieldNames(QStringLiteral("RecPos"));
-        DatMod->SuspendFieldEvents = false;
+        dm.SuspendFieldEvents = false;
         runAfterScroll();
         return;
     }
     ds->disableControls();
-    DatMod->BulkEditing = true;
-    DatMod->SuspendFieldEvents = true;
+    dm.BulkEditing = true;
+    dm.SuspendFieldEvents = true;
     // The events stay suspended until the cursor is back on the first line:
     // the page's after-scroll work runs once, at the end, not also for that move.
-    auto finish = [ds] {
+    auto finish = [ds, &dm] {
         ds->mergeChangeLog();
-        DatMod->BulkEditing = false;
+        dm.BulkEditing = false;
         ds->setIndexFieldNames(QStringLiteral("RecPos"));
         ds->enableControls();
     };
@@ -307,9 +307,9 @@ void PrepareMeisaiLines()
             const int base = origin == ds->Origin() ? 70000 : namedOrigin ? 10000 * numberOf(origin) : 60000;
             if (style >= TInputMode::Table && style <= TInputMode::Voucher)
                 fld(*ds, "RecPos")->setAsInteger(base + counters[std::size_t(numberOf(style))]++);
-            fld(*ds, "HinmeiName")->setAsString(FieldCodeToName(*DatMod->HinmeiMstTbl, *fld(*ds, "HINMEICODE")));
-            fld(*ds, "ShopName")->setAsString(FieldCodeToName(*DatMod->ShopMstTbl, *fld(*ds, "SHOPCODE")));
-            fld(*ds, "PersonName")->setAsString(FieldCodeToName(*DatMod->PersonTbl, *fld(*ds, "PERSONCODE")));
+            fld(*ds, "HinmeiName")->setAsString(FieldCodeToName(*dm.HinmeiMstTbl, *fld(*ds, "HINMEICODE")));
+            fld(*ds, "ShopName")->setAsString(FieldCodeToName(*dm.ShopMstTbl, *fld(*ds, "SHOPCODE")));
+            fld(*ds, "PersonName")->setAsString(FieldCodeToName(*dm.PersonTbl, *fld(*ds, "PERSONCODE")));
             if (isCreditSlip(style))
                 SetSelfAiteFromKariSide(*ds);
             else
@@ -319,22 +319,22 @@ void PrepareMeisaiLines()
     } catch (...) {
         ds->cancel();
         finish();
-        DatMod->SuspendFieldEvents = false;
+        dm.SuspendFieldEvents = false;
         throw;
     }
     finish();
     ds->first();
-    DatMod->SuspendFieldEvents = false;
+    dm.SuspendFieldEvents = false;
     runAfterScroll();
 }
 
-void ApplyKariKasiGaku(Field &field)
+void ApplyKariKasiGaku(TDatMod &dm, Field &field)
 {
     auto *ds = MeisaiState(field.dataSet());
     if (!ds || ds->SyuSiIdo() != TFrameKind::Transfer)
         return;
     {
-        bool &suspend = DatMod->SuspendFieldEvents;
+        bool &suspend = dm.SuspendFieldEvents;
         const bool was = suspend;
         suspend = true;
         struct Restore
@@ -395,18 +395,18 @@ bool CanEditMeisaiLine(DataSet &dataSet, Field *field, const QDate &date)
     return true;
 }
 
-void ApplyPickedValue(DataSet &dataSet, Field &field, int code, const QString &name)
+void ApplyPickedValue(const TBook &book, DataSet &dataSet, Field &field, int code, const QString &name)
 {
     auto *ds = MeisaiState(&dataSet);
     if (!ds) {
         field.setAsInteger(code);
         return;
     }
-    ApplyMeisaiFieldValue(*ds, field, code, true, true, name, QDate(), -1, [] {});
+    ApplyMeisaiFieldValue(book, *ds, field, code, true, true, name, QDate(), -1, [] {});
 }
 
-void SetMeisaiFieldValue(Field *field, int writeMode, bool newLine, bool allLines, int code, bool setQuantity,
-                         bool setAmount, const QString &name, const QDate &date, int monthCode)
+void SetMeisaiFieldValue(const TBook &book, Field *field, int writeMode, bool newLine, bool allLines, int code,
+                         bool setQuantity, bool setAmount, const QString &name, const QDate &date, int monthCode)
 {
     if (!field || !field->dataSet()->isActive())
         return;
@@ -431,25 +431,26 @@ void SetMeisaiFieldValue(Field *field, int writeMode, bool newLine, bool allLine
         const auto mark = ds->bookmark();
         WaitCursor wait;
         ds->disableControls();
-        DatMod->BulkEditing = true;
+        book.dm->BulkEditing = true;
         struct Back
         {
+            TDatMod *dm;
             TMeisaiClientDataSet *ds;
             Bookmark mark;
             ~Back()
             {
-                DatMod->BulkEditing = false;
+                dm->BulkEditing = false;
                 ds->gotoBookmark(mark);
                 ds->enableControls();
             }
-        } back{ds, mark};
+        } back{book.dm, ds, mark};
         for (ds->first(); !ds->eof(); ds->next()) {
             if (!ds->CltEditAllLines
                 && (ds->IsLockedRecord() || inputModeOf(fld(*ds, "STYLE")->asInteger()) != ds->DataStyle()
                     || frameKindOf(fld(*ds, "ORIGIN")->asInteger()) != ds->Origin()))
                 continue;
             ds->edit();
-            ApplyMeisaiFieldValue(*ds, target(), code, setQuantity, setAmount, name, date, monthCode,
+            ApplyMeisaiFieldValue(book, *ds, target(), code, setQuantity, setAmount, name, date, monthCode,
                                   restoreCalcSum);
             ds->post();
         }
@@ -459,14 +460,14 @@ void SetMeisaiFieldValue(Field *field, int writeMode, bool newLine, bool allLine
     switch (writeMode) {
     case wmAuto:
         if (newLine) {
-            AppendMeisaiLine(*ds);
+            AppendMeisaiLine(book.dm, *ds);
             go = true;
         } else {
             go = CanEditMeisaiLine(*ds, &target(), date);
         }
         break;
     case wmAdd:
-        AppendMeisaiLine(*ds);
+        AppendMeisaiLine(book.dm, *ds);
         go = true;
         break;
     case wmChange:
@@ -479,7 +480,7 @@ void SetMeisaiFieldValue(Field *field, int writeMode, bool newLine, bool allLine
     if (!go)
         return;
     ds->edit();
-    ApplyMeisaiFieldValue(*ds, target(), code, setQuantity, setAmount, name, date, monthCode, restoreCalcSum);
+    ApplyMeisaiFieldValue(book, *ds, target(), code, setQuantity, setAmount, name, date, monthCode, restoreCalcSum);
     if (ds->isEditing())
         ds->post();
 }

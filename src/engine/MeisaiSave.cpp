@@ -5,7 +5,7 @@
 #include <set>
 
 #include "engine/BookCodes.h"
-#include "engine/BookGlobals.h"
+#include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/JournalRules.h"
@@ -21,13 +21,11 @@
 #include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
 
-TMeisaiSaveState MeisaiSaveState;
-
 namespace {
 
-TMeisaiClientDataSet &clt()
+TMeisaiClientDataSet &clt(const TBook &book)
 {
-    return *DatMod->MeisaiClt;
+    return *book.dm->MeisaiClt;
 }
 
 int intOf(DataSet &ds, const char *name)
@@ -49,10 +47,10 @@ bool foreignInTable(DataSet &ds)
     return isSlipOnlyStyle(inputModeOf(intOf(ds, "STYLE")));
 }
 
-bool isLockedChange(ClientDataSet &ds)
+bool isLockedChange(const TBook &book, ClientDataSet &ds)
 {
-    const QDate lock = CurLockDate;
-    if (!lock.isValid() || clt().DataStyle() != TInputMode::Table)
+    const QDate lock = book.values->CurLockDate;
+    if (!lock.isValid() || clt(book).DataStyle() != TInputMode::Table)
         return false;
     const UpdateStatus status = ds.updateStatus();
     if (status == UpdateStatus::Unmodified)
@@ -68,9 +66,9 @@ bool isLockedChange(ClientDataSet &ds)
 
 // The code of name in a master table; a new name gets its row inside the
 // save's transaction.
-int masterCode(const char *tableFileName, const QString &name, bool userRowsOnly)
+int masterCode(const TBook &book, const char *tableFileName, const QString &name, bool userRowsOnly)
 {
-    return GetOrAddMasterCode(DatMod->MainDatabase, QLatin1String(tableFileName), name, userRowsOnly);
+    return GetOrAddMasterCode(book.dm->MainDatabase, QLatin1String(tableFileName), name, userRowsOnly);
 }
 
 // A line's side names a category or account; 0 or less is none, and the
@@ -82,9 +80,9 @@ int bookableCode(int code)
 }
 
 // The code checks of one line; false (message shown) on the first missing or equal code.
-bool checkLineCodes(DataSet &ds)
+bool checkLineCodes(const TBook &book, DataSet &ds)
 {
-    const TMeisaiClientDataSet &st = clt();
+    const TMeisaiClientDataSet &st = clt(book);
     const int kari = bookableCode(intOf(ds, "KARICODE"));
     const int kasi = bookableCode(intOf(ds, "KASICODE"));
     const TInputMode style = st.DataStyle();
@@ -141,7 +139,7 @@ int newCodeOf(ClientDataSet &ds, const char *name)
 // The codes a changed line names must be the book's: a code it does not
 // have (a line pasted from another book) is told and the save stops, so
 // that no line is stored naming nothing.
-bool checkKnownCodes(ClientDataSet &ds, bool tableMode)
+bool checkKnownCodes(const TBook &book, ClientDataSet &ds, bool tableMode)
 {
     std::set<int> himoku;
     std::array<std::set<int>, 3> masters;
@@ -155,7 +153,7 @@ bool checkKnownCodes(ClientDataSet &ds, bool tableMode)
             if (const int code = newCodeOf(ds, masterFields[i]); code > 0)
                 masters[i].insert(code);
     }
-    const QStringList unknown = UnknownJournalCodes(HimokuCaches, DatMod->MainDatabase, himoku, masters);
+    const QStringList unknown = UnknownJournalCodes(*book.caches, book.dm->MainDatabase, himoku, masters);
     if (unknown.isEmpty())
         return true;
     return refuse(UnknownJournalCodesMessage(unknown));
@@ -164,7 +162,8 @@ bool checkKnownCodes(ClientDataSet &ds, bool tableMode)
 // Restores the pending edit and the positions the save moved, whatever way it ends.
 struct BusyGuard
 {
-    ~BusyGuard() { clt().SetBusyState(TBusyState::Idle); }
+    TMeisaiClientDataSet &lines;
+    ~BusyGuard() { lines.SetBusyState(TBusyState::Idle); }
 };
 
 struct ControlsGuard
@@ -185,19 +184,19 @@ struct ControlsGuard
 
 // Takes the journal data set back to where the save began: a pending edit is
 // cancelled and every change the numbering made is taken back.
-void revertNumbering(int savePoint)
+void revertNumbering(const TBook &book, int savePoint)
 {
-    ClientDataSet &ds = clt();
+    ClientDataSet &ds = clt(book);
     if (ds.isEditing())
         ds.cancel();
     if (ds.savePoint() != savePoint)
         ds.setSavePoint(savePoint);
 }
 
-bool askBillPay()
+bool askBillPay(const TBook &book)
 {
-    TMeisaiClientDataSet &m = clt();
-    const TMeisaiSaveState &st = MeisaiSaveState;
+    TMeisaiClientDataSet &m = clt(book);
+    const TMeisaiSaveState &st = *book.save;
     m.CltNeedBillPay = m.SyuSiIdo() == TFrameKind::Expense && m.DataStyle() == TInputMode::Bill && !m.isEmpty();
     if (!m.CltNeedBillPay)
         return true;
@@ -234,12 +233,12 @@ bool hasPendingChanges(ClientDataSet &ds)
 
 } // namespace
 
-bool IsBlankMeisaiLine(DataSet &ds)
+bool IsBlankMeisaiLine(TDatMod *dm, DataSet &ds)
 {
     // The entry state of the data set asked about, else that of the module's journal.
     const TMeisaiClientDataSet *state = MeisaiState(&ds);
     if (!state)
-        state = DatMod ? DatMod->MeisaiClt : nullptr;
+        state = dm ? dm->MeisaiClt : nullptr;
     const TInputMode style = state ? state->DataStyle() : TInputMode::Table;
     const TFrameKind page = state ? state->SyuSiIdo() : TFrameKind::Expense;
     auto amount = [&ds](const char *name) { return ds.fieldByName(QLatin1String(name))->asCurrency(); };
@@ -264,9 +263,9 @@ bool IsBlankMeisaiLine(DataSet &ds)
     return intOf(ds, "KARICODE") <= 0 && intOf(ds, "KASICODE") <= 0;
 }
 
-void TouchMeisaiFirstLine()
+void TouchMeisaiFirstLine(const TBook &book)
 {
-    ClientDataSet &ds = clt();
+    ClientDataSet &ds = clt(book);
     if (!ds.isActive() || ds.isEmpty())
         return;
     ds.first();
@@ -275,43 +274,43 @@ void TouchMeisaiFirstLine()
     ds.post();
 }
 
-bool ValidateMeisaiLines()
+bool ValidateMeisaiLines(const TBook &book)
 {
-    ClientDataSet &ds = clt();
-    const bool table = clt().DataStyle() == TInputMode::Table;
+    ClientDataSet &ds = clt(book);
+    const bool table = clt(book).DataStyle() == TInputMode::Table;
     ds.first();
     while (!ds.eof()) {
         if (table && foreignInTable(ds)) {
             ds.next();
             continue;
         }
-        if (IsBlankMeisaiLine(ds)) {
+        if (IsBlankMeisaiLine(book.dm, ds)) {
             ds.remove();
             continue;
         }
-        if (!checkLineCodes(ds))
+        if (!checkLineCodes(book, ds))
             return false;
         ds.next();
     }
-    if (!checkKnownCodes(ds, table))
+    if (!checkKnownCodes(book, ds, table))
         return false;
     for (ds.first(); !ds.eof(); ds.next())
-        if (isLockedChange(ds))
+        if (isLockedChange(book, ds))
             return false;
     ClientDataSet deleted;
     deleted.cloneCursor(ds);
     deleted.setStatusFilter({UpdateStatus::Deleted});
     for (deleted.first(); !deleted.eof(); deleted.next())
-        if (isLockedChange(deleted))
+        if (isLockedChange(book, deleted))
             return false;
     return true;
 }
 
-bool NumberMeisaiLines()
+bool NumberMeisaiLines(const TBook &book)
 {
-    TMeisaiSaveState &st = MeisaiSaveState;
-    TMeisaiClientDataSet &ds = clt();
-    Database &db = DatMod->MainDatabase;
+    TMeisaiSaveState &st = *book.save;
+    TMeisaiClientDataSet &ds = clt(book);
+    Database &db = book.dm->MainDatabase;
     const TInputMode style = ds.DataStyle();
     const TFrameKind page = ds.SyuSiIdo();
     const bool creditSlip = style == TInputMode::Bill || style == TInputMode::Voucher;
@@ -354,21 +353,21 @@ bool NumberMeisaiLines()
                 f("KASICODE")->setValue(credit);
             }
         }
-        if (GetHimokuKind(f("KARICODE")->asInteger()) == 1)
+        if (GetHimokuKind(*book.caches, f("KARICODE")->asInteger()) == 1)
             return refuse(QStringLiteral("収入費目へ入金できません。"));
-        if (GetHimokuKind(f("KASICODE")->asInteger()) == 2)
+        if (GetHimokuKind(*book.caches, f("KASICODE")->asInteger()) == 2)
             return refuse(QStringLiteral("支出費目から出金できません。"));
         if (f("HINMEICODE")->asInteger() == -1)
-            f("HINMEICODE")->setValue(masterCode("HinmeiMast.db", f("HinmeiName")->asString(), true));
+            f("HINMEICODE")->setValue(masterCode(book, "HinmeiMast.db", f("HinmeiName")->asString(), true));
         if (style == TInputMode::Receipt) {
             if (st.ReceiptCltShopCode == -1)
-                st.ReceiptCltShopCode = masterCode("ShopMast.db", st.ReceiptCltShopName, false);
+                st.ReceiptCltShopCode = masterCode(book, "ShopMast.db", st.ReceiptCltShopName, false);
             f("SHOPCODE")->setValue(st.ReceiptCltShopCode);
         } else if (f("SHOPCODE")->asInteger() == -1) {
-            f("SHOPCODE")->setValue(masterCode("ShopMast.db", f("ShopName")->asString(), true));
+            f("SHOPCODE")->setValue(masterCode(book, "ShopMast.db", f("ShopName")->asString(), true));
         }
         if (f("PERSONCODE")->asInteger() == -1)
-            f("PERSONCODE")->setValue(masterCode("Person.DB", f("PersonName")->asString(), true));
+            f("PERSONCODE")->setValue(masterCode(book, "Person.DB", f("PersonName")->asString(), true));
         if (f("RECEIPTNO")->asInteger() <= 0) {
             if (style == TInputMode::Table)
                 f("RECEIPTNO")->setValue(0);
@@ -382,10 +381,10 @@ bool NumberMeisaiLines()
     return true;
 }
 
-void WriteMeisaiDirect()
+void WriteMeisaiDirect(const TBook &book)
 {
-    ClientDataSet &ds = clt();
-    Database &db = DatMod->MainDatabase;
+    ClientDataSet &ds = clt(book);
+    Database &db = book.dm->MainDatabase;
     QStringList columns, sets, marks;
     QList<Field *> fields;
     for (Field *field : ds.fields()) {
@@ -431,12 +430,12 @@ void WriteMeisaiDirect()
     }
 }
 
-bool ApplyMeisaiUpdates()
+bool ApplyMeisaiUpdates(const TBook &book)
 {
-    if (!DatMod || !DatMod->MeisaiClt)
+    if (!book.dm || !book.dm->MeisaiClt)
         return true;
-    TMeisaiSaveState &st = MeisaiSaveState;
-    TMeisaiClientDataSet &ds = clt();
+    TMeisaiSaveState &st = *book.save;
+    TMeisaiClientDataSet &ds = clt(book);
     const int changesAtStart = ds.changeCount();
     WaitCursor wait;
     // The save's own numbering edits are not the user's undo steps.
@@ -446,13 +445,13 @@ bool ApplyMeisaiUpdates()
     if (ds.isEditing())
         ds.post();
     ds.SetBusyState(TBusyState::JournalSave);
-    BusyGuard busy;
+    BusyGuard busy{ds};
     if (ds.changeCount() == 0)
         return true;
     bool completed = false;
     {
         ControlsGuard controls(ds);
-        if (!ValidateMeisaiLines()) {
+        if (!ValidateMeisaiLines(book)) {
             // The checks stop on the line they refuse (past the last one when
             // the refused line is a deleted one).
             if (!ds.eof())
@@ -465,17 +464,17 @@ bool ApplyMeisaiUpdates()
             ds.mergeChangeLog();
             return true;
         }
-        if (!askBillPay())
+        if (!askBillPay(book))
             return false;
         if (ds.OnApplyUpdate)
             ds.OnApplyUpdate(ds);
 
-        Database &db = DatMod->MainDatabase;
+        Database &db = book.dm->MainDatabase;
         const int savePoint = ds.savePoint();
         const int receiptNo = ds.CltReceiptNo;
         const int shopCode = st.ReceiptCltShopCode;
         auto rollBack = [&]() {
-            revertNumbering(savePoint);
+            revertNumbering(book, savePoint);
             ds.CltReceiptNo = receiptNo;
             st.ReceiptCltShopCode = shopCode;
         };
@@ -483,7 +482,7 @@ bool ApplyMeisaiUpdates()
         int errors = 0;
         try {
             Transaction transaction(db, Database::TransactionMode::Immediate);
-            if (!NumberMeisaiLines()) {
+            if (!NumberMeisaiLines(book)) {
                 const Bookmark refused = ds.bookmark();
                 rollBack();
                 controls.stayOn(refused);
@@ -491,7 +490,7 @@ bool ApplyMeisaiUpdates()
             }
             if (direct) {
                 try {
-                    WriteMeisaiDirect();
+                    WriteMeisaiDirect(book);
                     if (ds.OnWriteInTransaction)
                         ds.OnWriteInTransaction(ds);
                     transaction.commit();
@@ -558,8 +557,8 @@ bool ApplyMeisaiUpdates()
         } else if (errors == 0 && ds.OnAfterApplied) {
             ds.OnAfterApplied(ds);
         }
-        DatMod->DataChanged = true;
-        CommitDataChanges();
+        book.dm->DataChanged = true;
+        CommitDataChanges(book.dm);
         completed = true;
     }
     if (completed) {

@@ -4,12 +4,14 @@
 #include <QString>
 
 class DataSet;
+class TDatMod;
+struct TBook;
 
 // The header of the current slip as the save reads it, handed over by the slip
 // list from its current row before a save. The page's kind, entry style,
 // slip number and month code, the busy state and the page's events are the
-// entry state of DatMod->MeisaiClt (TMeisaiClientDataSet), which the save
-// reads and writes.
+// entry state of the data module's MeisaiClt (TMeisaiClientDataSet), which
+// the save reads and writes. One object for the run (TBook::save).
 struct TMeisaiSaveState
 {
     QDate ReceiptCltRecDate;
@@ -20,12 +22,11 @@ struct TMeisaiSaveState
     QString ReceiptCltShopName;
 };
 
-extern TMeisaiSaveState MeisaiSaveState;
-
 // Changes from this count on are written row by row instead of through the provider.
 constexpr int MeisaiDirectWriteCount = 256;
 
-// Saves DatMod->MeisaiClt with its entry state: a new slip's number goes to
+// Saves the book's MeisaiClt with its entry state (the book's save state,
+// lock date and caches): a new slip's number goes to
 // CltReceiptNo, the bill question's answer to CltNeedBillPay, and the page's
 // OnApplyUpdate, OnAfterApplied, OnAfterNoTransaction and OnAfterScrolled run
 // as their names say. True when the lines were saved or there was nothing
@@ -34,16 +35,17 @@ constexpr int MeisaiDirectWriteCount = 256;
 // the counters and the journal rows are written in one transaction: when any
 // of it fails the book is left as it was and the change log as the user made
 // it. A counter failure propagates (ERecordNumberError) after that roll-back.
-bool ApplyMeisaiUpdates();
-// Whether the current line of dataSet (a journal data set) is blank.
-bool IsBlankMeisaiLine(DataSet &dataSet);
+bool ApplyMeisaiUpdates(const TBook &book);
+// Whether the current line of dataSet (a journal data set) is blank, by its
+// own entry state or else that of dm's journal.
+bool IsBlankMeisaiLine(TDatMod *dm, DataSet &dataSet);
 // Gives the first line LOOKUPNO -2 so that the slip's month code is given again at the next save.
-void TouchMeisaiFirstLine();
+void TouchMeisaiFirstLine(const TBook &book);
 
 // The steps of the save, for the pages that need one alone.
-bool ValidateMeisaiLines();
+bool ValidateMeisaiLines(const TBook &book);
 // Needs an open transaction on the book (its numbers and master rows belong to it).
-bool NumberMeisaiLines();
+bool NumberMeisaiLines(const TBook &book);
 // Writes every line and deletion of MeisaiClt straight into the journal table;
 // raises on an engine error. Needs an open transaction.
-void WriteMeisaiDirect();
+void WriteMeisaiDirect(const TBook &book);

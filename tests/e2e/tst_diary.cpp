@@ -230,7 +230,7 @@ private slots:
         const QDate march31(2026, 3, 31);   // in the first week of April's grid
         QCOMPARE(page->MemoClt().first().RECDATE, QDate(2026, 3, 29));
         QColor text, back;
-        TMemoPanelGrid::DayColors(march31, TMemoPanelGrid::vMonth, 4, text, back);
+        TMemoPanelGrid::DayColors(*TestBook().caches, march31, TMemoPanelGrid::vMonth, 4, text, back);
         QCOMPARE(text, QColor(0xC0, 0xC0, 0xC0));
         QTest::mouseClick(page->DBCtrlGrid1, Qt::LeftButton, {}, page->DBCtrlGrid1->panelRect(2).center());
         QCOMPARE(page->currentDate(), march31);
@@ -271,16 +271,17 @@ private slots:
     void dayColours()
     {
         QVERIFY(openDiary());
+        THimokuCaches &caches = *TestBook().caches;
         QColor text, back;
-        TMemoPanelGrid::DayColors(QDate(2026, 5, 9), TMemoPanelGrid::vWeek, 5, text, back);   // Saturday
+        TMemoPanelGrid::DayColors(caches, QDate(2026, 5, 9), TMemoPanelGrid::vWeek, 5, text, back);   // Saturday
         QCOMPARE(text, QColor(Qt::blue));
-        QVERIFY(IsHoliday(QDate(2026, 1, 1)));
-        TMemoPanelGrid::DayColors(QDate(2026, 1, 1), TMemoPanelGrid::vWeek, 1, text, back);   // Thursday, 元日
+        QVERIFY(IsHoliday(caches, QDate(2026, 1, 1)));
+        TMemoPanelGrid::DayColors(caches, QDate(2026, 1, 1), TMemoPanelGrid::vWeek, 1, text, back);   // Thursday, 元日
         QCOMPARE(text, QColor(Qt::red));
-        AddHoliday(u"テスト休日"_s, QDate(2026, 5, 9));
-        TMemoPanelGrid::DayColors(QDate(2026, 5, 9), TMemoPanelGrid::vWeek, 5, text, back);
+        AddHoliday(caches, u"テスト休日"_s, QDate(2026, 5, 9));
+        TMemoPanelGrid::DayColors(caches, QDate(2026, 5, 9), TMemoPanelGrid::vWeek, 5, text, back);
         QCOMPARE(text, QColor(Qt::red));
-        TMemoPanelGrid::DayColors(QDate(2026, 5, 10), TMemoPanelGrid::vMonth, 5, text, back); // Sunday
+        TMemoPanelGrid::DayColors(caches, QDate(2026, 5, 10), TMemoPanelGrid::vMonth, 5, text, back); // Sunday
         QCOMPARE(text, QColor(Qt::red));
         QCOMPARE(back, QColor(0xFF, 0xE6, 0xE6));
     }

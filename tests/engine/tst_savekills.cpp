@@ -87,7 +87,7 @@ void emptyLines(TMeisaiClientDataSet &c)
         if (::write(report, &started, 1) != 1)
             ::_exit(3);
         try {
-            if (!ApplyMeisaiUpdates())
+            if (!ApplyMeisaiUpdates(BookFixture::testBook(&dm)))
                 ::_exit(4);
         } catch (...) {
             ::_exit(5);
