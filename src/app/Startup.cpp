@@ -144,7 +144,7 @@ void Startup::createModules()
     // The new-book wizard and the chooser of several books answer the data
     // module's start-up opening.
     InstallBookStartup(*m_datMod);
-    InstallVer1Import();
+    InstallVer1Import(m_book);
     // The data password is asked in its own masked dialog, and a book of an
     // older schema level is brought up to date when it is opened.
     m_datMod->OnAskPassword = &TPasswordDlg::Ask;

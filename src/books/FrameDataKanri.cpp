@@ -339,7 +339,7 @@ void TFrameDataKanri::FrBtnOldImportClick()
     DatMod->CloseData(false);
     setOfflineCaption();
 
-    if (ImportVer1Data() == mrOk) {
+    if (ImportVer1Data(GlobalBook()) == mrOk) {
         DatMod->LoginAndOpen();
     } else if (wasOpen) {
         QString folder = formerFolder;
@@ -464,7 +464,7 @@ void TFrameDataKanri::FrBtnImExportClick()
         main->setEnabled(false);
     }
     {
-        TFormImExport dialog(DatMod->MainDatabase);
+        TFormImExport dialog(GlobalBook(), DatMod->MainDatabase);
         try {
             dialog.RunImportExport();
         } catch (...) {

@@ -13,7 +13,6 @@
 
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
@@ -46,12 +45,13 @@ struct Undo
     QString setAside;     // a book that was in the way, moved here
     QString formerCurrent;
     bool pointed = false; // the data module was pointed at the new book
+    TBook book;
 
     void run() const
     {
-        if (pointed && DatMod) {
+        if (pointed && book.dm) {
             try {
-                DatMod->CloseAndBackUp(false);
+                book.dm->CloseAndBackUp(false);
             } catch (...) {
                 // The folder goes below in any case; the close already said
                 // what went wrong.
@@ -74,16 +74,16 @@ struct Undo
         if (!setAside.isEmpty())
             QDir().rename(setAside, folder);
         // Opening the half-made book named it the one to open next.
-        if (RegIni && formerCurrent.isEmpty())
-            RegIni->deleteKey(QStringLiteral("CurrentFolders"), QStringLiteral("Current"));
-        else if (RegIni)
-            RegIni->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("Current"), formerCurrent);
+        if (book.reg && formerCurrent.isEmpty())
+            book.reg->deleteKey(QStringLiteral("CurrentFolders"), QStringLiteral("Current"));
+        else if (book.reg)
+            book.reg->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("Current"), formerCurrent);
     }
 };
 
 } // namespace
 
-TFormHenkan::TFormHenkan(QWidget *parent) : QDialog(parent)
+TFormHenkan::TFormHenkan(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     setObjectName(QStringLiteral("FormHenkan"));
     setWindowTitle(QStringLiteral("データ変換"));
@@ -151,8 +151,8 @@ QString TFormHenkan::NewFolder() const
 
 void TFormHenkan::FormShow()
 {
-    if (DataPlace.isEmpty() && DatMod)
-        DataPlace = DatMod->GetDataPlace();
+    if (DataPlace.isEmpty() && m_book.dm)
+        DataPlace = m_book.dm->GetDataPlace();
     BvlLbOldFolder->setText(OldFolder);
     BvlLbNewFolder->setText(NewFolder());
 }
@@ -164,7 +164,7 @@ void TFormHenkan::FrBtnDirClick()
     if (chosen.isEmpty())
         return;
     DataPlace = chosen;
-    RegIni->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"), chosen);
+    m_book.reg->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"), chosen);
     BvlLbNewFolder->setText(NewFolder());
 }
 
@@ -219,7 +219,8 @@ int TFormHenkan::Execute()
 
     Undo undo;
     undo.folder = folder;
-    undo.formerCurrent = RegIni->readString(QStringLiteral("CurrentFolders"), QStringLiteral("Current"), QString());
+    undo.book = m_book;
+    undo.formerCurrent = m_book.reg->readString(QStringLiteral("CurrentFolders"), QStringLiteral("Current"), QString());
     if (QFileInfo::exists(JoinPath(folder, BookFileName))) {
         if (MessageDlg(QStringLiteral("すでにデータが存在します。\r上書きしてよろしいですか？。"), MsgDlgType::Warning,
                        mbYesNo)
@@ -244,14 +245,14 @@ int TFormHenkan::Execute()
         return mrNo;
     }
 
-    THenkan henkan(DatMod->MainDatabase, old);
+    THenkan henkan(m_book.dm->MainDatabase, old);
     try {
         WaitCursor wait;
         if (!CreateBookFromTemplate(folder))
             throw EAbort();
         QString opened = folder;
         undo.pointed = true;
-        if (!DatMod->OpenDataFolder(name, opened, true) || !DatMod->FolderReady || !DatMod->LoginAndOpen())
+        if (!m_book.dm->OpenDataFolder(name, opened, true) || !m_book.dm->FolderReady || !m_book.dm->LoginAndOpen())
             throw EAbort();
 
         henkan.OnTableStart = [this](const QString &fileName) {
@@ -266,13 +267,13 @@ int TFormHenkan::Execute()
         henkan.Run(mapping);
         ProgressBar1->setValue(100);
         // Through the open book's store, so its own flush keeps the value.
-        DataIni->WriteIntegerAndUpdate(QStringLiteral("State"), QStringLiteral("TaxCalc"),
+        m_book.dm->BookIni()->WriteIntegerAndUpdate(QStringLiteral("State"), QStringLiteral("TaxCalc"),
                                        THenkan::TaxCalcOf(old.taxCalc));
         // The converted book is closed without a backup generation and left
         // pointed at, for the caller's log-in.
-        DatMod->CloseAndBackUp(false);
+        m_book.dm->CloseAndBackUp(false);
         QString pointed = folder;
-        if (!DatMod->OpenDataFolder(name, pointed, true))
+        if (!m_book.dm->OpenDataFolder(name, pointed, true))
             throw EAbort();
     } catch (const EAbort &) {
         undo.run();

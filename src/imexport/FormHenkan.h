@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "engine/Book.h"
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -22,7 +24,8 @@ class TFormHenkan : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormHenkan(QWidget *parent = nullptr);
+    // Converts into a new book of book's data module and user store.
+    explicit TFormHenkan(const TBook &book, QWidget *parent = nullptr);
 
     QString OldFolder;
     // The folder new books go under ("CurrentFolders"/"DataPlace").
@@ -54,6 +57,7 @@ public:
     int Execute();
 
 private:
+    TBook m_book;
     Ver1ReadWatch *m_reading = nullptr; // while the old tables are read
     bool m_running = false;             // from 開始 to the end
 };

@@ -53,7 +53,8 @@ QLabel *note(const QString &text, QWidget *parent, const QString &style = QStrin
 
 } // namespace
 
-TFormImExport::TFormImExport(Database &db, QWidget *parent) : QDialog(parent), m_db(db)
+TFormImExport::TFormImExport(const TBook &book, Database &db, QWidget *parent)
+    : QDialog(parent), m_book(book), m_db(db)
 {
     setWindowTitle(QStringLiteral("インポート・エクスポート"));
     setProperty("HelpContext", 10109);
@@ -238,7 +239,7 @@ void TFormImExport::RunImportExport()
         raise();
         if (ModalForms::exec(*this) != QDialog::Accepted || m_export)
             break;
-        TFormImport import(m_db, m_importFile, RdoGrpAutoImport->checkedId() == 0, this);
+        TFormImport import(m_book, m_db, m_importFile, RdoGrpAutoImport->checkedId() == 0, this);
         m_done = import.Run();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "engine/Book.h"
 #include "imexport/ExportEntries.h"
 
 class QButtonGroup;
@@ -19,7 +20,8 @@ class TFormImExport : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormImExport(Database &db, QWidget *parent = nullptr);
+    // Exports from and imports into db, on book.
+    TFormImExport(const TBook &book, Database &db, QWidget *parent = nullptr);
 
     // The dialog's loop: shown until an export or an import is done, or it is
     // closed; a cancelled import brings it back with its settings.
@@ -55,6 +57,7 @@ public:
     QString ImportFileName() const { return m_importFile; }
 
 private:
+    TBook m_book;
     Database &m_db;
     bool m_done = false;
     bool m_export = true;

@@ -33,8 +33,8 @@ void showCanceled()
 
 } // namespace
 
-TFormImport::TFormImport(Database &db, const QString &fileName, bool autoMatch, QWidget *parent)
-    : QDialog(parent), Import(db), m_fileName(fileName)
+TFormImport::TFormImport(const TBook &book, Database &db, const QString &fileName, bool autoMatch, QWidget *parent)
+    : QDialog(parent), Import(book, db), m_fileName(fileName)
 {
     setWindowTitle(QStringLiteral("インポート"));
     setWindowFlag(Qt::Window);

@@ -20,7 +20,7 @@ class TFormImport : public QDialog
 {
     Q_OBJECT
 public:
-    TFormImport(Database &db, const QString &fileName, bool autoMatch, QWidget *parent = nullptr);
+    TFormImport(const TBook &book, Database &db, const QString &fileName, bool autoMatch, QWidget *parent = nullptr);
     ~TFormImport() override;
 
     // Runs the window; true when the entries were saved.

@@ -8,7 +8,7 @@
 #include <QScopeGuard>
 
 #include "engine/BookCodes.h"
-#include "engine/BookGlobals.h"
+#include "engine/Book.h"
 #include "engine/DateCalc.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
@@ -380,8 +380,9 @@ void TImportRun::CompleteLines(IImportProgress *progress, int stepFrom)
                 if (date.isValid()) {
                     int nendo = 0, month = 0, closingDay = 0, simeShift = 0, days = 0;
                     QDate start, end;
-                    FindHimokuSimeMonth(m_db, 3, CurSimeTuki, CurShiftNendo, date, nendo, month, closingDay,
-                                        simeShift, days, start, end);
+                    FindHimokuSimeMonth(*m_book.caches, m_db, 3, m_book.values->CurSimeTuki,
+                                        m_book.values->CurShiftNendo, date, nendo, month, closingDay, simeShift,
+                                        days, start, end);
                     if (nendo > 0 && month > 0)
                         runLookup = EncodeMonthCode(uint16_t(nendo), uint16_t(month));
                     else // no closing settings cached: the calendar month

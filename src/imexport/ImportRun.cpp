@@ -7,7 +7,6 @@
 #include <QScopeGuard>
 #include <QSet>
 
-#include "engine/BookGlobals.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
 #include "platform/ui/Dialogs.h"
@@ -95,9 +94,9 @@ QString ImportFieldCaption(int field)
     return QString::fromUtf16(kFieldCaptions[field]);
 }
 
-TImportRun::TImportRun(Database &db)
-    : LockDate(CurLockDate), HimokuConvert(&db), HinmeiConvert(1, &db), ShopConvert(2, &db), PersonConvert(3, &db),
-      ReceiptConvert(4, nullptr), ZeiConvert(&db), m_db(db)
+TImportRun::TImportRun(const TBook &book, Database &db)
+    : LockDate(book.values->CurLockDate), HimokuConvert(&db), HinmeiConvert(1, &db), ShopConvert(2, &db),
+      PersonConvert(3, &db), ReceiptConvert(4, nullptr), ZeiConvert(&db), m_book(book), m_db(db)
 {
     ResetSlots();
 }

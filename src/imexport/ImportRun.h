@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "engine/Book.h"
 #include "imexport/CodeConvert.h"
 #include "imexport/ExchangeText.h"
 #include "imexport/ImportProgress.h"
@@ -39,7 +40,9 @@ inline constexpr std::array<int, kSlotCount> kSlotFields{
 class TImportRun
 {
 public:
-    explicit TImportRun(Database &db);
+    // The run writes into db; the lock date, closing values, caches and the
+    // data module whose tables show what it wrote are the book's.
+    TImportRun(const TBook &book, Database &db);
 
     // ---- settings -------------------------------------------------------
     QString FileName;
@@ -154,6 +157,7 @@ private:
     void postDecomposedLine(const MotoRecord &record, int debit, int credit, const QVariant &amount,
                             bool unbalanced, const QString &note, int &lineCounter);
     void setLineTax(TImportRow &line);
+    TBook m_book;
     Database &m_db;
 };
 

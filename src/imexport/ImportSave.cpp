@@ -7,7 +7,7 @@
 
 #include <QDate>
 
-#include "engine/BookGlobals.h"
+#include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterTotals.h"
@@ -49,16 +49,15 @@ std::optional<bool> askLeaveOut(int count, const QString &question)
 }
 
 // The tables of the data module that show what an import writes read it again.
-void refreshModuleTables()
+void refreshModuleTables(TDatMod *dm)
 {
-    if (!DatMod)
+    if (!dm)
         return;
-    for (Table *t : {DatMod->MasterTbl, DatMod->HimokuTbl, DatMod->HimokuTbl2, DatMod->HinmeiMstTbl,
-                     DatMod->HinmeiMstTbl2, DatMod->ShopMstTbl, DatMod->ShopMstTbl2, DatMod->PersonTbl,
-                     DatMod->PersonTbl2})
+    for (Table *t : {dm->MasterTbl, dm->HimokuTbl, dm->HimokuTbl2, dm->HinmeiMstTbl, dm->HinmeiMstTbl2,
+                     dm->ShopMstTbl, dm->ShopMstTbl2, dm->PersonTbl, dm->PersonTbl2})
         if (t && t->isActive())
             t->refresh();
-    DatMod->DataChanged = true;
+    dm->DataChanged = true;
 }
 
 } // namespace
@@ -201,7 +200,7 @@ int TImportRun::SaveRows(IImportProgress *progress)
     // reading (of delimited text; the own format shows them among its rows)
     // and those of the rows shown that were not written.
     NotWritten = rows.size() - goodCount + (OwnFormat ? 0 : FailedCount(ImportClt));
-    LoadHimokuCaches(m_db);
-    refreshModuleTables();
+    LoadHimokuCaches(*m_book.caches, m_db, m_book.values->TokubetuShowFlag);
+    refreshModuleTables(m_book.dm);
     return goodCount;
 }

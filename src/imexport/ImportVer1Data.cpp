@@ -7,7 +7,7 @@
 #include "imexport/FormOldDataInport.h"
 #include "platform/ui/Dialogs.h"
 
-int ImportVer1Data()
+int ImportVer1Data(const TBook &book)
 {
     QString oldFolder;
     {
@@ -21,14 +21,14 @@ int ImportVer1Data()
     // A cancelled name is no conversion: the callers take only mrOk for a book.
     if (!AskNewBookName(name) || name.isEmpty())
         return mrNo;
-    TFormHenkan henkan;
+    TFormHenkan henkan(book);
     henkan.OldFolder = oldFolder;
     henkan.BvlLbNewName->setText(name);
     henkan.FormShow();
     return ModalForms::exec(henkan) == mrOk ? mrOk : mrNo;
 }
 
-void InstallVer1Import()
+void InstallVer1Import(const TBook &book)
 {
-    ImportVer1DataHook = ImportVer1Data;
+    ImportVer1DataHook = [book] { return ImportVer1Data(book); };
 }

@@ -197,7 +197,7 @@ private slots:
         const QString folderB = makeBook(u"B"_s, true, false);
         Database b;
         b.open(folderB + u"/PomuZenitData.db"_s);
-        TImportRun run(b);
+        TImportRun run(book(), b);
         QVERIFY(run.LoadFile(first));
         QVERIFY(run.OwnFormat);
         QVERIFY(run.PrepareOwnFormat());
@@ -263,7 +263,7 @@ private slots:
         Database b;
         b.open(folderB + u"/PomuZenitData.db"_s);
         {
-            TImportRun run(b);
+            TImportRun run(book(), b);
             QVERIFY(run.LoadFile(path));
             QVERIFY(run.PrepareOwnFormat());
             run.ReadRows();
@@ -316,7 +316,7 @@ private slots:
         options.ownFormat = own;
         options.quote = quote.isEmpty() ? QChar() : quote.at(0);
         const QString path = env->path(own ? u"n.pep"_s : u"n.csv"_s);
-        TFormImExport dialog(db());
+        TFormImExport dialog(book(), db());
         const QString question = u"データNo 1（2026/01/05）品名「"_s + shown + u"」→「"_s + written + u"」"_s;
         if (!shown.isEmpty()) {
             DialogQueue dialogs;
@@ -370,7 +370,7 @@ private slots:
         options.quote = quote.isEmpty() ? QChar() : quote.at(0);
         const QString path = env->path(u"back.txt"_s);
         {
-            TFormImExport dialog(db());
+            TFormImExport dialog(book(), db());
             DialogQueue dialogs;
             if (read != name)
                 dialogs.answer(mrYes, u"データNo 1（2026/01/05）品名「食費,→外食」→「"_s + read + u"」"_s);
@@ -378,7 +378,7 @@ private slots:
             QCOMPARE(dialog.ExportEntries(options, path), 2);
             QVERIFY(dialogs.done());
         }
-        TImportRun run(db());
+        TImportRun run(book(), db());
         QVERIFY(run.LoadFile(path));
         run.Delimiter = options.delimiter;
         run.QuoteChar = options.quote;
@@ -418,7 +418,7 @@ private slots:
             return f.open(QIODevice::ReadOnly) && f.readAll() == "older"
                    && QDir(folder).entryList(QDir::Files | QDir::Hidden) == QStringList{u"journal.pep"_s};
         };
-        TFormImExport dialog(db());
+        TFormImExport dialog(book(), db());
         {
             DialogQueue dialogs;
             dialogs.answer(mrYes, u"上書きしますか？"_s);
@@ -502,7 +502,7 @@ private slots:
     void ownFormatProblems()
     {
         DialogQueue dialogs;
-        TImportRun run(db());
+        TImportRun run(book(), db());
         dialogs.answer(mrOk, u"空のファイルです。"_s);
         QVERIFY(!run.LoadFile(file(u"empty.pep"_s, QByteArray())));
         QVERIFY(run.LoadFile(file(u"v2.pep"_s, "RuzuVizuraStlye_1 \r\n")));
@@ -580,7 +580,7 @@ private slots:
         QFETCH(QString, thousands);
         QFETCH(QString, sign);
         QFETCH(double, amount);
-        TImportRun run(db());
+        TImportRun run(book(), db());
         QVERIFY(run.LoadFile(file(u"s.csv"_s, bytes)));
         QVERIFY(!run.OwnFormat);
         run.Delimiter = delimiter.at(0);
@@ -605,7 +605,7 @@ private slots:
         // One category column: the counterpart is asked once, unknown names once each.
         const QString text = u"2026/01/05,外食,800\r\n2026/01/06,外食,700\r\n2026/01/07,食費,300\r\n"
                              u"2026/01/08,ランチ,600\r\n2026/01/25,給与,200000\r\n"_s;
-        TImportRun run(db());
+        TImportRun run(book(), db());
         QVERIFY(run.LoadFile(file(u"n.csv"_s, toShiftJis(text))));
         run.ResetSlots();
         run.ImportColumnMap[4] = 0;
@@ -649,7 +649,7 @@ private slots:
         // The second row names a new category and an item, then fails on its
         // amount: nothing it alone carries may reach the book.
         const QString text = u"2026/01/05,食費,現金,100,パン\r\n2026/01/06,幽霊,現金,1x0,幻の品\r\n"_s;
-        TImportRun run(db());
+        TImportRun run(book(), db());
         QVERIFY(run.LoadFile(file(u"g.csv"_s, toShiftJis(text))));
         twoCategoryMap(run, 5);
         run.ImportColumnMap[15] = 4;
@@ -690,7 +690,7 @@ private slots:
         for (const QString &date : {u"2010/12/30"_s, u"2010/12/31"_s, u"2011/01/01"_s})
             text += own ? u"1,0,0,1,"_s + date + u",\"食費\",\"現金\",500,1,1,\"\",\"\",\"\",,1,1,2,False\r\n"_s
                         : date + u",食費,現金,500\r\n"_s;
-        TImportRun run(db());
+        TImportRun run(book(), db());
         QVERIFY(run.LoadFile(file(own ? u"l.pep"_s : u"l.csv"_s,
                                   toShiftJis((own ? u"RuzuVizuraStlye_1\r\n"_s : QString()) + text))));
         if (own) {
@@ -749,7 +749,7 @@ private slots:
         QString text;
         for (const QString &r : rows.split(u';'))
             text += u"2026/01/05,"_s + r + u"\r\n"_s;
-        TImportRun run(db());
+        TImportRun run(book(), db());
         QVERIFY(run.LoadFile(file(u"d.csv"_s, toShiftJis(text))));
         run.ResetSlots();
         run.ImportColumnMap[4] = 0;
@@ -786,7 +786,7 @@ private slots:
         QString text;
         for (int i = 0; i < 251; ++i)
             text += u"2026/01/05,5,食費,現金,10\r\n"_s;
-        TImportRun run(db());
+        TImportRun run(book(), db());
         QVERIFY(run.LoadFile(file(u"l.csv"_s, text.toUtf8())));
         run.ResetSlots();
         run.ImportColumnMap[4] = 0;
@@ -818,14 +818,14 @@ private slots:
             run.ImportColumnMap[12] = 4;
         };
         {   // the category dialog
-            TImportRun run(db());
+            TImportRun run(book(), db());
             prepared(run);
             cancelForm();
             QVERIFY_THROWS_EXCEPTION(ECanceledError, run.ReadRows());
         }
         QCOMPARE(snapshot(db()), before);
         {   // the tax dialog
-            TImportRun run(db());
+            TImportRun run(book(), db());
             prepared(run);
             createNew(u"新しい費目"_s, 1);
             cancelForm();
@@ -833,7 +833,7 @@ private slots:
         }
         QCOMPARE(snapshot(db()), before);
         {   // the progress while reading and while checking
-            TImportRun run(db());
+            TImportRun run(book(), db());
             prepared(run);
             CancelAt stop(0);
             QVERIFY_THROWS_EXCEPTION(ECanceledError, run.ReadRows(&stop));
@@ -865,7 +865,7 @@ private slots:
         }
         QCOMPARE(snapshot(db()), before);
         {   // the counterpart dialog
-            TImportRun run(db());
+            TImportRun run(book(), db());
             QVERIFY(run.LoadFile(path));
             run.ResetSlots();
             run.ImportColumnMap[4] = 0;
@@ -899,7 +899,7 @@ private slots:
             DialogScript::start(); // a dialog in the child would wait for ever: fail it instead
             Database child;
             child.open(book);
-            TImportRun run(child);
+            TImportRun run(this->book(), child);
             if (!run.LoadFile(path))
                 ::_exit(2);
             twoCategoryMap(run, 5);
@@ -965,7 +965,7 @@ private slots:
                     break;
                 }
             }
-            TImportRun run(db());
+            TImportRun run(book(), db());
             run.HimokuConvert.Silent = true; // unknown names become entries without a dialog
             run.ZeiConvert.NumericMode = true;
             // The own format's damage is kept off its version line, which is refused otherwise.

@@ -108,7 +108,7 @@ private slots:
 
     void statementThroughTheWizard()
     {
-        TFormImport form(db(), file(u"bank.csv"_s, toShiftJis(kStatement)), true);
+        TFormImport form(book(), db(), file(u"bank.csv"_s, toShiftJis(kStatement)), true);
         QVERIFY(form.Prepare());
         QVERIFY(form.ShowingMatching());
         TFrameFieldMatch &page = *form.FrameFieldMatch;
@@ -155,7 +155,7 @@ private slots:
     // mended there without matching every column again.
     void wayBackKeepsTheMatching()
     {
-        TFormImport form(db(), file(u"bank.csv"_s, toShiftJis(kStatement)), true);
+        TFormImport form(book(), db(), file(u"bank.csv"_s, toShiftJis(kStatement)), true);
         QVERIFY(form.Prepare());
         form.show();
         TFrameFieldMatch &page = *form.FrameFieldMatch;
@@ -185,7 +185,7 @@ private slots:
                              u"2024年1月7日,日用品,300\r\n"
                              u"1月4日,食費,500\r\n"
                              u"2024/1/8,食費,12OO\r\n"_s;
-        TFormImport form(db(), file(u"card.csv"_s, toShiftJis(text)), true);
+        TFormImport form(book(), db(), file(u"card.csv"_s, toShiftJis(text)), true);
         QVERIFY(form.Prepare());
         form.show();
         TFrameFieldMatch &page = *form.FrameFieldMatch;
@@ -227,7 +227,7 @@ private slots:
                              u"2024/1/10,給与,,\"250,000\",348800\r\n"
                              u"2024/1/12,日用品,\"3,400\",,345400\r\n"
                              u"2024/1/25,給与,,\"1,000\",346400\r\n"_s;
-        TFormImport form(db(), file(u"bank.csv"_s, toShiftJis(text)), true);
+        TFormImport form(book(), db(), file(u"bank.csv"_s, toShiftJis(text)), true);
         QVERIFY(form.Prepare());
         form.show();
         TFrameFieldMatch &page = *form.FrameFieldMatch;
@@ -273,7 +273,7 @@ private slots:
                              u"2023/12/20,食費,-500\r\n"_s;
         CurLockDate = QDate(2023, 12, 31);
         const auto unlock = qScopeGuard([] { CurLockDate = QDate(); });
-        TFormImport form(db(), file(u"signed.csv"_s, toShiftJis(text)), true);
+        TFormImport form(book(), db(), file(u"signed.csv"_s, toShiftJis(text)), true);
         QVERIFY(form.Prepare());
         form.show();
         matchStatement(*form.FrameFieldMatch, false);
@@ -324,7 +324,7 @@ private slots:
         QString text = u"取引日,摘要,金額\r\n"_s;
         for (int i = 0; i < 3000; ++i)
             text += u"2024/%1/%2,%3,%4\r\n"_s.arg(1 + i % 12).arg(1 + i % 28).arg(i % 2 ? u"食費"_s : u"日用品"_s).arg(100 + i);
-        TFormImport form(db(), file(u"long.csv"_s, toShiftJis(text)), true);
+        TFormImport form(book(), db(), file(u"long.csv"_s, toShiftJis(text)), true);
         QVERIFY(form.Prepare());
         form.show();
         TFrameFieldMatch &page = *form.FrameFieldMatch;
@@ -424,7 +424,7 @@ private slots:
                 return f.BtnOKClick() ? int(mrOk) : int(mrCancel);
             });
         {
-            TFormImport form(db(), path, true);
+            TFormImport form(book(), db(), path, true);
             QVERIFY(form.Prepare());
             form.show();
             matchStatement(*form.FrameFieldMatch, false);
@@ -449,7 +449,7 @@ private slots:
 
         // The same file again: both names are the rows just made, and no
         // category dialog comes (one would fail as unexpected).
-        TFormImport again(db(), path, true);
+        TFormImport again(book(), db(), path, true);
         QVERIFY(again.Prepare());
         again.show();
         matchStatement(*again.FrameFieldMatch, false);
@@ -468,7 +468,7 @@ private slots:
                   "INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, PERSONCODE, "
                   "KARISIDE, KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
                   "SELECT i, 1, '2026-01-05', i, 1, 0, 0, 0, NULL, 107, 100, 0, 0, 0, 1, 1, 2, 1 FROM n"_s);
-        TFormImExport dialog(db());
+        TFormImExport dialog(book(), db());
         dialog.setGeometry(700, 350, 500, 400);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -489,7 +489,7 @@ private slots:
             QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), 3000);
             QVERIFY(dialogs.done());
         }
-        TFormImport form(db(), path, true, &dialog);
+        TFormImport form(book(), db(), path, true, &dialog);
         watched = form.Progress;
         watch.start(0);
         QVERIFY(form.Prepare());
@@ -504,7 +504,7 @@ private slots:
     void previewNamesTheLineWithTooManyFields()
     {
         const QString text = u"2026/01/05,食費,100\r\n2026/01/06,食費,200\r\n2026/01/07,食費,外食,300\r\n"_s;
-        TFormImport form(db(), file(u"extra.csv"_s, toShiftJis(text)), true);
+        TFormImport form(book(), db(), file(u"extra.csv"_s, toShiftJis(text)), true);
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"フィールド数と、データ数が一致しません（3行目）"_s);
         QVERIFY(form.Prepare());
@@ -514,7 +514,7 @@ private slots:
     void pageKeepsOneColumnPerTarget()
     {
         DialogQueue dialogs;
-        TFormImport form(db(), file(u"t.csv"_s, "a,b,c\r\n1,2,3\r\n"), true);
+        TFormImport form(book(), db(), file(u"t.csv"_s, "a,b,c\r\n1,2,3\r\n"), true);
         QVERIFY(form.Prepare());
         TFrameFieldMatch &page = *form.FrameFieldMatch;
         page.SetTarget(0, u"金額"_s);
@@ -536,7 +536,7 @@ private slots:
         const QString path = file(u"bank.csv"_s, toShiftJis(kStatement));
         const QString pfm = env->path(u"ImportField.pfm"_s);
         {
-            TFormImport form(db(), path, true);
+            TFormImport form(book(), db(), path, true);
             QVERIFY(form.Prepare());
             matchStatement(*form.FrameFieldMatch);
             form.FrameFieldMatch->CmbBoxDate->setCurrentIndex(2);
@@ -546,7 +546,7 @@ private slots:
             form.Import.HimokuConvert.AddPairEx(u"スーパー"_s, u"食費"_s, 2, 2, 107);
             QVERIFY(form.FrameFieldMatch->SaveSettei(pfm));
         }
-        TFormImport form(db(), path, true);
+        TFormImport form(book(), db(), path, true);
         QVERIFY(form.Prepare());
         TFrameFieldMatch &page = *form.FrameFieldMatch;
         QVERIFY(page.LoadSettei(pfm));
@@ -588,7 +588,7 @@ private slots:
         QFETCH(bool, syohizei);
         QFETCH(bool, zei);
         QFETCH(QString, memo);
-        TImportRun run(db());
+        TImportRun run(book(), db());
         run.ZeiKeyWords = words;
         TFormZei form(run);
         QCOMPARE(form.ChkBoxSyohizei->isChecked(), syohizei);
@@ -634,7 +634,7 @@ private slots:
         QFETCH(int, chosen);
         QFETCH(QString, readAs);
         QFETCH(int, failed);
-        TFormImport form(db(), file(u"bank.csv"_s, bytes), true);
+        TFormImport form(book(), db(), file(u"bank.csv"_s, bytes), true);
         QVERIFY(form.Prepare());
         DialogQueue dialogs; // garbage names would bring the category dialog
         form.CmbBoxCharCode->setCurrentIndex(chosen);
@@ -664,7 +664,7 @@ private slots:
     {
         const QString pep = file(u"e.pep"_s, (u"RuzuVizuraStlye_1\r\n1,0,0,1,2014/01/05,\"食費\",\"現金\",500,1,1,"
                                                "\"\",\"\",\"\",False,1,1,2,False\r\n"_s).toUtf8());
-        TFormImport form(db(), pep, true);
+        TFormImport form(book(), db(), pep, true);
         QVERIFY(form.Prepare());
         QCOMPARE(form.Import.FailedCount(form.Import.ImportClt), 0);
         QVERIFY(form.CmbBoxCharCode->isEnabled());
@@ -690,7 +690,7 @@ private slots:
     void deletedListEntriesAreLookedUpAgain()
     {
         QFETCH(bool, fromConverted);
-        TFormImport form(db(), file(u"bank.csv"_s, toShiftJis(kStatement)), true);
+        TFormImport form(book(), db(), file(u"bank.csv"_s, toShiftJis(kStatement)), true);
         QVERIFY(form.Prepare());
         // A loaded conversion list that takes 給与 for 食費.
         form.Import.HimokuConvert.AddPairEx(u"給与"_s, u"食費"_s, 0, 2, -1);
@@ -836,11 +836,11 @@ private slots:
         DialogScript::setRefuseUnscripted(false);
         QTimer::singleShot(10, &context, poll);
         if (matchingFile) {
-            TFormImport form(db(), file(u"bank.csv"_s, toShiftJis(kStatement)), true);
+            TFormImport form(book(), db(), file(u"bank.csv"_s, toShiftJis(kStatement)), true);
             QVERIFY(form.Prepare());
             form.FrameFieldMatch->ClrBtnSaveSetteiClick();
         } else {
-            TFormImExport dialog(db());
+            TFormImExport dialog(book(), db());
             dialog.BtnExportClick();
             QVERIFY(dialog.Done());
         }
@@ -854,7 +854,7 @@ private slots:
 
     void cancelledReadingStaysOnThePage()
     {
-        TFormImport form(db(), file(u"bank.csv"_s, toShiftJis(kStatement)), true);
+        TFormImport form(book(), db(), file(u"bank.csv"_s, toShiftJis(kStatement)), true);
         QVERIFY(form.Prepare());
         matchStatement(*form.FrameFieldMatch);
         form.Progress->Start(QString(), 1);
@@ -880,7 +880,7 @@ private slots:
             return f.result();
         });
         dialogs.saveFile(csv).answer(mrOk, u"1 レコード　出力しました。"_s);
-        TFormImExport dialog(db());
+        TFormImExport dialog(book(), db());
         dialog.RunImportExport();
         QVERIFY(dialog.Done());
         QFile out(csv);
@@ -892,7 +892,7 @@ private slots:
 
         // Import: the file chosen, the import window cancelled, the dialog back.
         const QStringList before = snapshot(db());
-        TFormImExport again(db());
+        TFormImExport again(book(), db());
         int shown = 0;
         ModalForms::push([&](QDialog &d) {
             ++shown;

@@ -128,7 +128,7 @@ private slots:
                     QString::number(100 + i) + u"\r\n"_s;
         const QString csv = env->path(u"statement.csv"_s);
         TestEnv::writeFile(csv, toShiftJis(text));
-        TImportRun run(db());
+        TImportRun run(book(), db());
         QVERIFY(run.LoadFile(csv));
         run.ImportColumnMap[4] = 0;
         run.ImportColumnMap[6] = 1;

@@ -120,7 +120,7 @@ private slots:
             k.FrBtnExecClick();
             return k.result();
         });
-        QCOMPARE(ImportVer1Data(), int(mrOk));
+        QCOMPARE(ImportVer1Data(book()), int(mrOk));
         QVERIFY(dialogs.done());
         QVERIFY(IsRegisteredBook(u"旧家計簿"_s));
         QCOMPARE(CurrentBookName(), u"旧家計簿"_s);
@@ -255,7 +255,7 @@ private slots:
             k.FrBtnExecClick();
             return k.result();
         });
-        QCOMPARE(ImportVer1Data(), int(mrOk));
+        QCOMPARE(ImportVer1Data(book()), int(mrOk));
         QVERIFY(dialogs.done());
         QVERIFY(dm->LoginAndOpen());
         Database &db = dm->MainDatabase;
@@ -430,7 +430,7 @@ private slots:
             h.FrBtnExecClick();
             return h.result();
         });
-        QCOMPARE(ImportVer1Data(), int(mrNo));
+        QCOMPARE(ImportVer1Data(book()), int(mrNo));
         QVERIFY(dialogs.done());
         QCOMPARE(shownWhileReading, u" 支出分類名.db  を読み込み中です。"_s);
         QFile pid(pidFile);
@@ -481,7 +481,7 @@ private slots:
                 k.FrBtnExecClick();
                 return k.result();
             });
-            result = ImportVer1Data();
+            result = ImportVer1Data(book());
             qputenv("POMU_TEMPLATE", templateFile);
             QString why;
             QVERIFY2(dialogs.done(&why), qPrintable(why));

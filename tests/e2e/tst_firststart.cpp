@@ -12,6 +12,7 @@
 #include "dialogs/FormNewData.h"
 #include "dialogs/FormStartData.h"
 #include "dialogs/ModalForm.h"
+#include "engine/Book.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
@@ -101,7 +102,7 @@ private slots:
 
         TDatMod dm;
         InstallBookStartup(dm);
-        InstallVer1Import();
+        InstallVer1Import(MakeBook(&dm, nullptr));
         DialogQueue dialogs;
         ModalForms::push([](QDialog &d) {
             auto &w = dynamic_cast<TFormNewData &>(d);
