@@ -13,7 +13,7 @@
 #include "dialogs/ModalForm.h"
 #include "engine/BackUp.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
+#include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"
@@ -68,12 +68,12 @@ bool folderInUse(const QString &folder)
 
 } // namespace
 
-bool BackUpBook(const QString &fileName, bool noMessage)
+bool BackUpBook(const TBook &book, const QString &fileName, bool noMessage)
 {
     WaitCursor wait;
-    const QString folder = DatMod->DataFolder;
-    const QString bookName = DatMod->BookName;
-    DatMod->CloseData(false);
+    const QString folder = book.dm->DataFolder;
+    const QString bookName = book.dm->BookName;
+    book.dm->CloseData(false);
 
     TBackUp archive;
     archive.AutoBackUpId = true;
@@ -98,12 +98,12 @@ bool BackUpBook(const QString &fileName, bool noMessage)
     }
     if (!noMessage) {
         MessageDlg(QStringLiteral("終了しました。"), MsgDlgType::Information, mbOK);
-        RegIni->WriteStringAndUpdate(BackUpSection, FileNameKey, fileName);
+        book.reg->WriteStringAndUpdate(BackUpSection, FileNameKey, fileName);
     }
     return true;
 }
 
-TFormBackUp::TFormBackUp(QWidget *parent) : QDialog(parent)
+TFormBackUp::TFormBackUp(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     setObjectName(QStringLiteral("FormBackUp"));
     auto *layout = new QVBoxLayout(this);
@@ -159,11 +159,12 @@ void TFormBackUp::FormShow()
     setWindowTitle(BackUpMode ? QStringLiteral("バックアップ") : QStringLiteral("バックアップファイルの復元"));
     const QString desktop = Folders::desktopFolder();
     QString file;
-    if (DatMod->DataOpen && DataIni)
-        file = DataIni->ReadOrWriteString(BackUpSection, FileNameKey,
-                                          JoinPath(desktop, DatMod->BookName + QStringLiteral(".pbk")));
+    if (m_book.dm->DataOpen && BookIniOf(m_book))
+        file = BookIniOf(m_book)->ReadOrWriteString(BackUpSection, FileNameKey,
+                                                    JoinPath(desktop, m_book.dm->BookName + QStringLiteral(".pbk")));
     else
-        file = RegIni->ReadOrWriteString(BackUpSection, FileNameKey, JoinPath(desktop, QStringLiteral("PomuBackUp.pbk")));
+        file = m_book.reg->ReadOrWriteString(BackUpSection, FileNameKey,
+                                             JoinPath(desktop, QStringLiteral("PomuBackUp.pbk")));
     LbEditFileName->setText(file);
     FormerFileName = file;
 }
@@ -199,33 +200,33 @@ bool TFormBackUp::DoBackUp()
 {
     const QString file = withPbkExtension(LbEditFileName->text());
     LbEditFileName->setText(file);
-    if (DataIni)
-        DataIni->WriteStringAndUpdate(BackUpSection, FileNameKey, file);
-    RegIni->WriteStringAndUpdate(BackUpSection, FileNameKey, file);
+    if (BookIniOf(m_book))
+        BookIniOf(m_book)->WriteStringAndUpdate(BackUpSection, FileNameKey, file);
+    m_book.reg->WriteStringAndUpdate(BackUpSection, FileNameKey, file);
 
     bool ok = false;
     // The book is opened again whatever the backup did, also when it raised:
     // a failed backup must not leave the user without the book.
     try {
-        ok = BackUpBook(file, false);
+        ok = BackUpBook(m_book, file, false);
     } catch (...) {
-        DatMod->LoginAndOpen();
+        m_book.dm->LoginAndOpen();
         throw;
     }
-    DatMod->LoginAndOpen();
+    m_book.dm->LoginAndOpen();
     if (!ok) {
-        if (DatMod->DataOpen && DataIni)
-            DataIni->WriteStringAndUpdate(BackUpSection, FileNameKey, FormerFileName);
-        RegIni->WriteStringAndUpdate(BackUpSection, FileNameKey, FormerFileName);
+        if (m_book.dm->DataOpen && BookIniOf(m_book))
+            BookIniOf(m_book)->WriteStringAndUpdate(BackUpSection, FileNameKey, FormerFileName);
+        m_book.reg->WriteStringAndUpdate(BackUpSection, FileNameKey, FormerFileName);
     }
     return ok;
 }
 
 bool TFormBackUp::DoRestore()
 {
-    const bool wasOpen = DatMod->DataOpen;
-    const QString formerName = wasOpen ? DatMod->BookName : QString();
-    const QString formerFolder = wasOpen ? DatMod->DataFolder : QString();
+    const bool wasOpen = m_book.dm->DataOpen;
+    const QString formerName = wasOpen ? m_book.dm->BookName : QString();
+    const QString formerFolder = wasOpen ? m_book.dm->DataFolder : QString();
     SafetyCopyFolder.clear();
     RestoredToNewFolder = false;
     FileBackUp->BackUpFileName = LbEditFileName->text();
@@ -234,7 +235,7 @@ bool TFormBackUp::DoRestore()
 
     // Let go of the book entirely (passwords and the folder's lock too), so the
     // restore may replace its files and tell whether someone else has it open.
-    DatMod->CloseAndBackUp(false);
+    m_book.dm->CloseAndBackUp(false);
 
     bool failed = true;
     try {
@@ -250,7 +251,7 @@ bool TFormBackUp::DoRestore()
         bool cancelled = false;
         const QString problems = CheckRestoredBook(
             FileBackUp->RestoreDir,
-            [](const QString &prompt, QString &password) { return DatMod->AskDataPassword(prompt, password); },
+            [this](const QString &prompt, QString &password) { return m_book.dm->AskDataPassword(prompt, password); },
             &restoredKey, &cancelled);
         if (cancelled) {
             failed = true;
@@ -282,8 +283,8 @@ bool TFormBackUp::DoRestore()
         MessageDlg(QStringLiteral("キャンセルしました。"), MsgDlgType::Information, mbOK);
         if (wasOpen) {
             QString folder = formerFolder;
-            if (DatMod->OpenDataFolder(formerName, folder) && DatMod->FolderReady)
-                DatMod->LoginAndOpen();
+            if (m_book.dm->OpenDataFolder(formerName, folder) && m_book.dm->FolderReady)
+                m_book.dm->LoginAndOpen();
         }
         return false;
     }
@@ -294,18 +295,19 @@ bool TFormBackUp::DoRestore()
     if (!SafetyCopyFolder.isEmpty())
         PruneSafetyCopies(restoreDir);
     RegisterBook(name, restoreDir, true);
-    RegIni->WriteStringAndUpdate(BackUpSection, FileNameKey, FileBackUp->BackUpFileName);
+    m_book.reg->WriteStringAndUpdate(BackUpSection, FileNameKey, FileBackUp->BackUpFileName);
     MessageDlg(QStringLiteral("終了しました。"), MsgDlgType::Information, mbOK);
     QString folder = restoreDir;
     // The password typed for the check opens the book without asking again.
     if (!restoredKey.isEmpty())
-        DatMod->RememberDataPassword(restoredKey);
-    if (DatMod->OpenDataFolder(name, folder) && DatMod->FolderReady && DatMod->LoginAndOpen() && DataIni) {
+        m_book.dm->RememberDataPassword(restoredKey);
+    if (m_book.dm->OpenDataFolder(name, folder) && m_book.dm->FolderReady && m_book.dm->LoginAndOpen()
+        && BookIniOf(m_book)) {
         if (RestoredToNewFolder) {
-            DataIni->deleteKey(BackUpSection, FileNameKey);
-            DataIni->UpdateFile();
+            BookIniOf(m_book)->deleteKey(BackUpSection, FileNameKey);
+            BookIniOf(m_book)->UpdateFile();
         } else {
-            DataIni->WriteStringAndUpdate(BackUpSection, FileNameKey, FileBackUp->BackUpFileName);
+            BookIniOf(m_book)->WriteStringAndUpdate(BackUpSection, FileNameKey, FileBackUp->BackUpFileName);
         }
     }
     return true;
@@ -362,7 +364,7 @@ bool TFormBackUp::MakeRestoreFolder(QString &dataName)
     QString name = dataName;
     if (!AskRestoreBookName(name))
         return false;
-    const QString folder = JoinPath(DatMod->GetDataPlace(), name);
+    const QString folder = JoinPath(m_book.dm->GetDataPlace(), name);
     if (!QDir().mkpath(folder)) {
         MessageDlg(QStringLiteral("データフォルダが作れません。\r") + folder, MsgDlgType::Error, mbOK);
         return false;
@@ -377,10 +379,10 @@ bool TFormBackUp::AskRestoreBookName(QString &name)
 {
     // The restore makes the book's folder in the data place: a folder there
     // takes the name as a registered book does.
-    return AskBookName(name, [](const QString &text) {
+    return AskBookName(name, [this](const QString &text) {
         if (!CheckBookName(text))
             return BookNameCheck::Bad;
-        if (IsRegisteredBook(text) || QFileInfo::exists(JoinPath(DatMod->GetDataPlace(), text)))
+        if (IsRegisteredBook(text) || QFileInfo::exists(JoinPath(m_book.dm->GetDataPlace(), text)))
             return BookNameCheck::Taken;
         return BookNameCheck::Ok;
     });

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "engine/Book.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -13,7 +15,7 @@ class TBackUp;
 // carries the name of the book being backed up. Unless noMessage, success says
 // "終了しました。" and remembers the file as the last backup. A file error is
 // shown and gives false.
-bool BackUpBook(const QString &fileName, bool noMessage);
+bool BackUpBook(const TBook &book, const QString &fileName, bool noMessage);
 
 // "バックアップ" / "バックアップファイルの復元": backs up the open book to an
 // archive, or restores an archive into a registered or a new book. A restore
@@ -24,7 +26,7 @@ class TFormBackUp : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormBackUp(QWidget *parent = nullptr);
+    explicit TFormBackUp(const TBook &book, QWidget *parent = nullptr);
     ~TFormBackUp() override;
 
     bool BackUpMode = true;
@@ -55,5 +57,8 @@ public:
     bool MakeRestoreFolder(QString &dataName);
     // The new name of a restored book: not registered, no folder of that name
     // under the place of new books, usable as a folder name.
-    static bool AskRestoreBookName(QString &name);
+    bool AskRestoreBookName(QString &name);
+
+private:
+    TBook m_book;
 };

@@ -9,7 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "engine/BookGlobals.h"
+#include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
 #include "engine/MeisaiClientDataSet.h"
@@ -43,15 +43,15 @@ QTableView *grid(TMeisaiClientDataSet *ds, QWidget *parent)
 
 } // namespace
 
-TFormCltView::TFormCltView(QWidget *parent) : QWidget(parent, Qt::Window)
+TFormCltView::TFormCltView(const TBook &book, QWidget *parent) : QWidget(parent, Qt::Window), m_book(book)
 {
     setObjectName(QStringLiteral("FormCltView"));
     setWindowTitle(QStringLiteral("デバッグ"));
     setAttribute(Qt::WA_DeleteOnClose);
     ValueListEditor1 = valueList(this);
     ValueListEditor2 = valueList(this);
-    DBGrid1 = grid(DatMod ? DatMod->MeisaiClt : nullptr, this);
-    DBGrid2 = grid(DatMod ? DatMod->ReceiptClt : nullptr, this);
+    DBGrid1 = grid(m_book.dm ? m_book.dm->MeisaiClt : nullptr, this);
+    DBGrid2 = grid(m_book.dm ? m_book.dm->ReceiptClt : nullptr, this);
     StatusBar1 = new QStatusBar(this);
     auto *top = new QSplitter(Qt::Horizontal, this);
     top->addWidget(ValueListEditor1);
@@ -81,8 +81,8 @@ bool TFormCltView::event(QEvent *event)
 
 void TFormCltView::RefreshValues()
 {
-    fill(ValueListEditor1, DatMod ? DatMod->MeisaiClt : nullptr);
-    fill(ValueListEditor2, DatMod ? DatMod->ReceiptClt : nullptr);
+    fill(ValueListEditor1, m_book.dm ? m_book.dm->MeisaiClt : nullptr);
+    fill(ValueListEditor2, m_book.dm ? m_book.dm->ReceiptClt : nullptr);
 }
 
 void TFormCltView::fill(QTableWidget *list, const TMeisaiClientDataSet *ds)

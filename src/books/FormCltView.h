@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "engine/Book.h"
+
 class QTableView;
 class QTableWidget;
 class QStatusBar;
@@ -14,7 +16,8 @@ class TFormCltView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFormCltView(QWidget *parent = nullptr);
+    // Reads and writes the settings of book.
+    explicit TFormCltView(const TBook &book, QWidget *parent = nullptr);
     ~TFormCltView() override;
 
     QTableWidget *ValueListEditor1 = nullptr; // MeisaiClt
@@ -30,6 +33,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    TBook m_book;
     static void fill(QTableWidget *list, const TMeisaiClientDataSet *ds);
 };
 

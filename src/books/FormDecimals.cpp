@@ -8,14 +8,14 @@
 #include "books/SettingsBatch.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
+#include "engine/Book.h"
 #include "engine/FormatSettings.h"
 #include "engine/MyMemIniFile.h"
 #include "platform/ui/Dialogs.h"
 
 TFormDecimals *FormDecimals = nullptr;
 
-TFormDecimals::TFormDecimals(QWidget *parent) : QDialog(parent)
+TFormDecimals::TFormDecimals(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     setObjectName(QStringLiteral("FormDecimals"));
     setWindowTitle(QStringLiteral("小数点以下の表示"));
@@ -39,8 +39,8 @@ TFormDecimals::TFormDecimals(QWidget *parent) : QDialog(parent)
     v->addLayout(buttons);
 
     int decimals = Formats().currencyDecimals;
-    if (DataIni)
-        decimals = DataIni->ReadOrWriteInteger(QStringLiteral("State"), QStringLiteral("CurrencyDecimals"), decimals);
+    if (TMyMemIniFile *ini = BookIniOf(m_book))
+        decimals = ini->ReadOrWriteInteger(QStringLiteral("State"), QStringLiteral("CurrencyDecimals"), decimals);
     (decimals != 0 ? RbTwo : RbZero)->setChecked(true);
     connect(FrBtnOK, &QAbstractButton::clicked, this, &TFormDecimals::FrBtnOKClick);
     connect(FrameBtn1, &QAbstractButton::clicked, this, &QDialog::reject);
@@ -55,13 +55,14 @@ TFormDecimals::~TFormDecimals()
 
 void TFormDecimals::FrBtnOKClick()
 {
-    if (!DataIni)
+    TMyMemIniFile *ini = BookIniOf(m_book);
+    if (!ini)
         return;
-    TSettingsBatch batch(*DataIni);
+    TSettingsBatch batch(*ini);
     batch.setInteger(QStringLiteral("State"), QStringLiteral("CurrencyDecimals"), RbTwo->isChecked() ? 2 : 0);
     if (!batch.commit())
         return;
     Formats().currencyDecimals =
-        qBound(0, DataIni->readInteger(QStringLiteral("State"), QStringLiteral("CurrencyDecimals"), 0), 4);
+        qBound(0, ini->readInteger(QStringLiteral("State"), QStringLiteral("CurrencyDecimals"), 0), 4);
     done(mrOk);
 }

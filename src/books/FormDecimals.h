@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "engine/Book.h"
+
 class QGroupBox;
 class QRadioButton;
 class TFrameBtn;
@@ -12,7 +14,8 @@ class TFormDecimals : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormDecimals(QWidget *parent = nullptr);
+    // Reads and writes the settings of book.
+    explicit TFormDecimals(const TBook &book, QWidget *parent = nullptr);
     ~TFormDecimals() override;
 
     QGroupBox *RdGrpDecimals = nullptr;
@@ -23,6 +26,9 @@ public:
 
     // Stores the choice and makes it the program's at once; closes with OK.
     void FrBtnOKClick();
+
+private:
+    TBook m_book;
 };
 
 extern TFormDecimals *FormDecimals;

@@ -265,7 +265,7 @@ void TFormHimokuSettei::buildUi()
     connect(FrBtnNendo, &QAbstractButton::clicked, this, [this] {
         if (!DatMod || !DatMod->DataOpen)
             return;
-        TFormSimeTukiSet form(this);
+        TFormSimeTukiSet form(GlobalBook(), this);
         ModalForms::exec(form);
     });
     connect(BtnApply, &QAbstractButton::clicked, this, [this] {

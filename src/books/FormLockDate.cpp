@@ -9,7 +9,7 @@
 #include "books/SettingsBatch.h"
 #include "controls/ColorBtn.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
+#include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/MyMemIniFile.h"
@@ -18,7 +18,7 @@
 
 TFormLockDate *FormLockDate = nullptr;
 
-TFormLockDate::TFormLockDate(QWidget *parent) : QDialog(parent)
+TFormLockDate::TFormLockDate(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     setObjectName(QStringLiteral("FormLockDate"));
     setWindowTitle(QStringLiteral("データロック設定"));
@@ -45,9 +45,9 @@ TFormLockDate::TFormLockDate(QWidget *parent) : QDialog(parent)
     buttons->addWidget(ShapeBtnCancel);
     v->addLayout(buttons);
 
-    const bool locked = CurLockDate.isValid();
+    const bool locked = m_book.values->CurLockDate.isValid();
     CBLockDate->setChecked(locked);
-    DTPLockDate->setDate(locked ? CurLockDate : QDate::currentDate());
+    DTPLockDate->setDate(locked ? m_book.values->CurLockDate : QDate::currentDate());
     CBLockDateClick();
     connect(CBLockDate, &QCheckBox::toggled, this, &TFormLockDate::CBLockDateClick);
     connect(ShapeBtnOK, &QAbstractButton::clicked, this, &TFormLockDate::ShapeBtnOKClick);
@@ -69,14 +69,15 @@ void TFormLockDate::CBLockDateClick()
 void TFormLockDate::ShapeBtnOKClick()
 {
     const QDate lock = CBLockDate->isChecked() ? DTPLockDate->date() : QDate();
-    if (!DataIni)
+    TMyMemIniFile *ini = BookIniOf(m_book);
+    if (!ini)
         return;
-    TSettingsBatch batch(*DataIni);
+    TSettingsBatch batch(*ini);
     batch.setFloat(QStringLiteral("Sime"), QStringLiteral("LockDate"), lock.isValid() ? DateToDayNumber(lock) : 0.0);
     if (!batch.commit())
         return;
-    CurLockDate = lock;
-    if (DatMod)
-        CopyLockDate(*DatMod, CurLockDate);
+    m_book.values->CurLockDate = lock;
+    if (m_book.dm)
+        CopyLockDate(*m_book.dm, m_book.values->CurLockDate);
     done(mrOk);
 }

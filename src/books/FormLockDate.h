@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "engine/Book.h"
+
 class QCheckBox;
 class QDateEdit;
 class TColorBtn;
@@ -12,7 +14,8 @@ class TFormLockDate : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormLockDate(QWidget *parent = nullptr);
+    // Reads and writes the settings of book.
+    explicit TFormLockDate(const TBook &book, QWidget *parent = nullptr);
     ~TFormLockDate() override;
 
     QCheckBox *CBLockDate = nullptr;
@@ -24,6 +27,9 @@ public:
     // Stores the lock date (settings file first, then the program's copies)
     // and closes with OK; a failed write keeps the dialog and the old lock.
     void ShapeBtnOKClick();
+
+private:
+    TBook m_book;
 };
 
 extern TFormLockDate *FormLockDate;

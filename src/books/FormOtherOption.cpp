@@ -16,7 +16,7 @@
 #include "controls/ColorBtn.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
+#include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
@@ -76,7 +76,7 @@ QString TFormOtherOption::DefaultBackUpPlace(const QString &dataPlace)
     return JoinPath(dataPlace, QStringLiteral("AutoBackUp"));
 }
 
-TFormOtherOption::TFormOtherOption(QWidget *parent) : QDialog(parent)
+TFormOtherOption::TFormOtherOption(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     setObjectName(QStringLiteral("FormOtherOption"));
     setWindowTitle(QStringLiteral("その他の設定"));
@@ -148,23 +148,24 @@ TFormOtherOption::TFormOtherOption(QWidget *parent) : QDialog(parent)
     FontDialogColor = palette().color(QPalette::WindowText);
     // A pair's buttons latch against each other only once both are in their
     // group box; the stored choices are put down after that.
-    if (RegIni) {
-        FrBtnNoHint->SetDown(RegIni->ReadOrWriteBool(kMainForm, QStringLiteral("NoShowHint"), false));
-        RegIni->LoadFont(kMainForm, FontDialogFont, FontDialogColor);
-        SpinEdit1->setValue(RegIni->ReadOrWriteInteger(QStringLiteral("BackUp"), QStringLiteral("AutoBackUpCount"), 10));
+    if (m_book.reg) {
+        FrBtnNoHint->SetDown(m_book.reg->ReadOrWriteBool(kMainForm, QStringLiteral("NoShowHint"), false));
+        m_book.reg->LoadFont(kMainForm, FontDialogFont, FontDialogColor);
+        SpinEdit1->setValue(
+            m_book.reg->ReadOrWriteInteger(QStringLiteral("BackUp"), QStringLiteral("AutoBackUpCount"), 10));
         JvDEAutoBackUpPlace->setText(
-            RegIni->ReadOrWriteString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), QString()));
-        const bool page = RegIni->ReadOrWriteInteger(kMainForm, QStringLiteral("ViewStyle"), 0) == 0;
+            m_book.reg->ReadOrWriteString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), QString()));
+        const bool page = m_book.reg->ReadOrWriteInteger(kMainForm, QStringLiteral("ViewStyle"), 0) == 0;
         (page ? FrBtnStylePage : FrBtnStyleMenu)->SetDown(true);
-        CkBxTabImage->setChecked(RegIni->ReadOrWriteBool(kMainForm, QStringLiteral("ShowTabImage"), true));
-        const bool read = RegIni->ReadOrWriteInteger(kMainForm, QStringLiteral("KakikatAuto"), 0) == 0;
+        CkBxTabImage->setChecked(m_book.reg->ReadOrWriteBool(kMainForm, QStringLiteral("ShowTabImage"), true));
+        const bool read = m_book.reg->ReadOrWriteInteger(kMainForm, QStringLiteral("KakikatAuto"), 0) == 0;
         (read ? FrBtnKakikataRead : FrBtnKakikataAuto)->SetDown(true);
     } else {
         FrBtnStylePage->SetDown(true);
         FrBtnKakikataRead->SetDown(true);
     }
-    if (DatMod)
-        JvDEDefaultDataPlace->setText(DatMod->GetDataPlace());
+    if (m_book.dm)
+        JvDEDefaultDataPlace->setText(m_book.dm->GetDataPlace());
     if (JvDEAutoBackUpPlace->text().isEmpty())
         JvDEAutoBackUpPlace->setPlaceholderText(DefaultBackUpPlace(JvDEDefaultDataPlace->text()));
     FrBtnStylePageClick();
@@ -216,23 +217,23 @@ void TFormOtherOption::FrBtnStylePageClick()
 
 void TFormOtherOption::ShapeBtnOKClick()
 {
-    if (!RegIni || !DatMod)
+    if (!m_book.reg || !m_book.dm)
         return;
     const bool noHint = FrBtnNoHint->down();
-    TSettingsBatch batch(*RegIni);
+    TSettingsBatch batch(*m_book.reg);
     batch.setBool(kMainForm, QStringLiteral("NoShowHint"), noHint);
     batch.setInteger(QStringLiteral("BackUp"), QStringLiteral("AutoBackUpCount"), SpinEdit1->value());
     const QString place = JvDEDefaultDataPlace->text().trimmed();
     const QString storedPlace =
-        RegIni->ReadOrWriteString(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"), QString());
+        m_book.reg->ReadOrWriteString(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"), QString());
     if (storedPlace != place)
         batch.setString(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"), place);
     // The default folder is stored as an empty text, so the backups keep
     // following the data place; a user going back to it is heard too.
     const QString backUp = JvDEAutoBackUpPlace->text().trimmed();
-    const QString effectivePlace = place.isEmpty() ? DatMod->GetDataPlace() : place;
+    const QString effectivePlace = place.isEmpty() ? m_book.dm->GetDataPlace() : place;
     const QString wantedBackUp = backUp == DefaultBackUpPlace(effectivePlace) ? QString() : backUp;
-    if (wantedBackUp != RegIni->readString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), QString()))
+    if (wantedBackUp != m_book.reg->readString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), QString()))
         batch.setString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), wantedBackUp);
     const int style = FrBtnStylePage->down() ? 0 : 1;
     const bool tabImages = CkBxTabImage->isChecked();
@@ -242,7 +243,7 @@ void TFormOtherOption::ShapeBtnOKClick()
     if (!batch.commit())
         return;
     try {
-        SaveFontToRegistry(kMainForm, FontDialogFont, FontDialogColor);
+        SaveFontToRegistry(m_book.reg, kMainForm, FontDialogFont, FontDialogColor);
     } catch (const Exception &e) {
         MessageDlg(QStringLiteral("設定を保存できませんでした。\r") + e.message(), MsgDlgType::Error, mbOK);
         return;

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QColor>
 
+#include "engine/Book.h"
+
 class QCheckBox;
 class QLineEdit;
 class QSpinBox;
@@ -20,7 +22,8 @@ class TFormOtherOption : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormOtherOption(QWidget *parent = nullptr);
+    // Reads and writes the settings of book.
+    explicit TFormOtherOption(const TBook &book, QWidget *parent = nullptr);
     ~TFormOtherOption() override;
 
     // What the running main window shows (set by the main window), to tell
@@ -54,6 +57,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TBook m_book;
 };
 
 extern TFormOtherOption *FormOtherOption;

@@ -10,14 +10,14 @@
 #include "books/SettingsBatch.h"
 #include "controls/ColorBtn.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
+#include "engine/Book.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
 #include "platform/ui/Dialogs.h"
 
 TFormSimeTukiSet *FormSimeTukiSet = nullptr;
 
-TFormSimeTukiSet::TFormSimeTukiSet(QWidget *parent) : QDialog(parent)
+TFormSimeTukiSet::TFormSimeTukiSet(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     setObjectName(QStringLiteral("FormSimeTukiSet"));
     setWindowTitle(QStringLiteral("締め月の設定"));
@@ -51,9 +51,9 @@ TFormSimeTukiSet::TFormSimeTukiSet(QWidget *parent) : QDialog(parent)
     v->addLayout(buttons);
 
     int month = 12, shift = 0;
-    if (DataIni) {
-        month = DataIni->ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("SimeTuki"), 12);
-        shift = DataIni->ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("ShiftNendo"), 0);
+    if (TMyMemIniFile *ini = BookIniOf(m_book)) {
+        month = ini->ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("SimeTuki"), 12);
+        shift = ini->ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("ShiftNendo"), 0);
     }
     ComboBox1->setCurrentIndex(qBound(1, month, 12) - 1);
     (shift == 0 ? RbEndYear : RbStartYear)->setChecked(true);
@@ -80,14 +80,15 @@ void TFormSimeTukiSet::ShapeBtnOKClick()
 {
     const int month = ComboBox1->currentIndex() + 1;
     const int shift = month == 12 ? 0 : (RbStartYear->isChecked() ? -1 : 0);
-    if (!DataIni)
+    TMyMemIniFile *ini = BookIniOf(m_book);
+    if (!ini)
         return;
-    TSettingsBatch batch(*DataIni);
+    TSettingsBatch batch(*ini);
     batch.setInteger(QStringLiteral("Sime"), QStringLiteral("SimeTuki"), month);
     batch.setInteger(QStringLiteral("Sime"), QStringLiteral("ShiftNendo"), shift);
     if (!batch.commit())
         return;
-    CurSimeTuki = uint16_t(month);
-    CurShiftNendo = shift;
+    m_book.values->CurSimeTuki = uint16_t(month);
+    m_book.values->CurShiftNendo = shift;
     done(mrOk);
 }

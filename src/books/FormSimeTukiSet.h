@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "engine/Book.h"
+
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
@@ -14,7 +16,8 @@ class TFormSimeTukiSet : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormSimeTukiSet(QWidget *parent = nullptr);
+    // Reads and writes the settings of book.
+    explicit TFormSimeTukiSet(const TBook &book, QWidget *parent = nullptr);
     ~TFormSimeTukiSet() override;
 
     QComboBox *ComboBox1 = nullptr;     // item = closing month - 1
@@ -27,6 +30,9 @@ public:
     void ComboBox1Change();
     // Stores the closing month and the fiscal-year shift, then closes with OK.
     void ShapeBtnOKClick();
+
+private:
+    TBook m_book;
 };
 
 extern TFormSimeTukiSet *FormSimeTukiSet;

@@ -16,7 +16,7 @@
 #include "books/SettingsBatch.h"
 #include "controls/MySpeedButton.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
+#include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/RecordNumbers.h"
@@ -39,7 +39,7 @@ QString percentText(double percent)
 
 } // namespace
 
-TFormTaxSet::TFormTaxSet(QWidget *parent) : QDialog(parent)
+TFormTaxSet::TFormTaxSet(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     setObjectName(QStringLiteral("FormTaxSet"));
     setWindowTitle(QStringLiteral("税率設定"));
@@ -101,8 +101,10 @@ TFormTaxSet::TFormTaxSet(QWidget *parent) : QDialog(parent)
     v->addWidget(RGroundOff);
     resize(420, 360);
 
-    const int mode = DataIni ? DataIni->ReadOrWriteInteger(QStringLiteral("State"), QStringLiteral("TaxCalc"), TaxCalcMode)
-                             : TaxCalcMode;
+    TMyMemIniFile *ini = BookIniOf(m_book);
+    const int mode = ini ? ini->ReadOrWriteInteger(QStringLiteral("State"), QStringLiteral("TaxCalc"),
+                                                   m_book.values->TaxCalcMode)
+                         : m_book.values->TaxCalcMode;
     if (QAbstractButton *b = RoundButtons->button(qBound(0, mode, 2)))
         b->setChecked(true);
     loadRates();
@@ -152,9 +154,9 @@ void TFormTaxSet::loadRates()
 {
     m_rates.clear();
     m_deleted.clear();
-    if (!DatMod || !DatMod->DataOpen)
+    if (!m_book.dm || !m_book.dm->DataOpen)
         return;
-    Statement st(DatMod->MainDatabase,
+    Statement st(m_book.dm->MainDatabase,
                  QStringLiteral("SELECT rowid, DATANO, STARTDATE, PERCENT FROM ZeiList ORDER BY STARTDATE, rowid"));
     while (st.next()) {
         Rate r;
@@ -280,25 +282,26 @@ void TFormTaxSet::SpBtnCancelClick()
 
 void TFormTaxSet::RGroundOffClick(int mode)
 {
-    if (!DataIni)
+    TMyMemIniFile *ini = BookIniOf(m_book);
+    if (!ini)
         return;
-    TSettingsBatch batch(*DataIni);
+    TSettingsBatch batch(*ini);
     batch.setInteger(QStringLiteral("State"), QStringLiteral("TaxCalc"), mode);
     if (!batch.commit()) {
-        if (QAbstractButton *b = RoundButtons->button(qBound(0, int(TaxCalcMode), 2)))
+        if (QAbstractButton *b = RoundButtons->button(qBound(0, int(m_book.values->TaxCalcMode), 2)))
             b->setChecked(true);
         return;
     }
-    TaxCalcMode = uint8_t(mode);
+    m_book.values->TaxCalcMode = uint8_t(mode);
 }
 
 bool TFormTaxSet::SaveRates()
 {
     if (m_editDirty && !SpBtnPostClick())
         return false;
-    if (!hasChanges() || !DatMod || !DatMod->DataOpen)
+    if (!hasChanges() || !m_book.dm || !m_book.dm->DataOpen)
         return true;
-    Database &db = DatMod->MainDatabase;
+    Database &db = m_book.dm->MainDatabase;
     QString why;
     const bool saved = SaveInTransaction(db, [&] {
         for (qint64 id : std::as_const(m_deleted)) {
@@ -330,9 +333,9 @@ bool TFormTaxSet::SaveRates()
         return false;
     }
     loadRates();
-    DatMod->DataChanged = true;
+    m_book.dm->DataChanged = true;
     try {
-        CommitDataChanges();
+        CommitDataChanges(m_book.dm);
     } catch (const EAbort &) {
         // The book could not be opened again: told, and closed; the rates
         // were written before.

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QVariant>
 
+#include "engine/Book.h"
+
 class QButtonGroup;
 class QDateEdit;
 class QDoubleSpinBox;
@@ -19,7 +21,8 @@ class TFormTaxSet : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormTaxSet(QWidget *parent = nullptr);
+    // Reads and writes the settings of book.
+    explicit TFormTaxSet(const TBook &book, QWidget *parent = nullptr);
     ~TFormTaxSet() override;
 
     // One rate row; rowId 0: not yet in the table. ZeiList has no key and
@@ -65,6 +68,7 @@ protected:
     void reject() override;
 
 private:
+    TBook m_book;
     void loadRates();
     void fillGrid();
     void showRow(int row);

@@ -21,7 +21,6 @@
 #include "dialogs/FormNewData.h"
 #include "dialogs/FormSelectData.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
@@ -209,7 +208,7 @@ void TFrameDataKanri::SetRescueMode(bool rescue)
 
 void TFrameDataKanri::ApplicationEvents1Idle()
 {
-    const bool open = DatMod && DatMod->DataOpen;
+    const bool open = m_context.book.dm && m_context.book.dm->DataOpen;
     FrBtnLogIn->setEnabled(!open);
     FrBtnLogOut->setEnabled(open);
     FrBtnBackUp->setEnabled(open);
@@ -221,7 +220,7 @@ void TFrameDataKanri::ApplicationEvents1Idle()
 
 void TFrameDataKanri::FrBtnOperationClick()
 {
-    if (!DatMod || !DatMod->DataOpen || FormDataOperation)
+    if (!m_context.book.dm || !m_context.book.dm->DataOpen || FormDataOperation)
         return;
     MessageDlg(QStringLiteral("大量のデータを一括して、修正することができます。\r家計簿を壊してしまう恐れがありますから、\r"
                               "必ずバックアップをとってから実行してください。"),
@@ -245,21 +244,21 @@ void TFrameDataKanri::closeNotepad()
 
 void TFrameDataKanri::setOfflineCaption()
 {
-    if (DatMod && DatMod->OnCaptionText)
-        DatMod->OnCaptionText(QStringLiteral("オフライン"));
+    if (m_context.book.dm && m_context.book.dm->OnCaptionText)
+        m_context.book.dm->OnCaptionText(QStringLiteral("オフライン"));
 }
 
 void TFrameDataKanri::FrBtnLogInClick()
 {
     WaitCursor wait;
-    DatMod->LoginAndOpen();
+    m_context.book.dm->LoginAndOpen();
     ApplicationEvents1Idle();
 }
 
 void TFrameDataKanri::FrBtnLogOutClick()
 {
     closeNotepad();
-    DatMod->CloseAndBackUp(true);
+    m_context.book.dm->CloseAndBackUp(true);
     ApplicationEvents1Idle();
 }
 
@@ -271,9 +270,9 @@ void TFrameDataKanri::FrBtnCloseClick()
 void TFrameDataKanri::FrBtnBackUpClick()
 {
     closeNotepad();
-    if (!DatMod->DataOpen)
+    if (!m_context.book.dm->DataOpen)
         return;
-    TFormBackUp form(this);
+    TFormBackUp form(m_context.book, this);
     form.BackUpMode = true;
     form.showModal();
     ApplicationEvents1Idle();
@@ -282,7 +281,7 @@ void TFrameDataKanri::FrBtnBackUpClick()
 void TFrameDataKanri::FrBtnRestoreClick()
 {
     closeNotepad();
-    TFormBackUp form(this);
+    TFormBackUp form(m_context.book, this);
     form.BackUpMode = false;
     form.showModal();
     ApplicationEvents1Idle();
@@ -291,7 +290,7 @@ void TFrameDataKanri::FrBtnRestoreClick()
 void TFrameDataKanri::FrBtnOtherOpenClick()
 {
     closeNotepad();
-    TFormSelectData chooser(*DatMod, this);
+    TFormSelectData chooser(*m_context.book.dm, this);
     chooser.SetDetailMode(false);
     chooser.showModal();
     ApplicationEvents1Idle();
@@ -300,32 +299,32 @@ void TFrameDataKanri::FrBtnOtherOpenClick()
 void TFrameDataKanri::FrBtnEditDataListClick()
 {
     closeNotepad();
-    TFormSelectData chooser(*DatMod, this);
+    TFormSelectData chooser(*m_context.book.dm, this);
     chooser.SetDetailMode(true);
     chooser.showModal();
     // A book chosen in the list editor is logged in once more, as the list
     // may have renamed or moved it meanwhile.
-    if (DatMod->FolderReady && !DatMod->StartupCancelled)
-        DatMod->LoginAndOpen();
+    if (m_context.book.dm->FolderReady && !m_context.book.dm->StartupCancelled)
+        m_context.book.dm->LoginAndOpen();
     ApplicationEvents1Idle();
 }
 
 void TFrameDataKanri::FrBtnCreateNewClick()
 {
     closeNotepad();
-    const bool wasOpen = DatMod->DataOpen;
-    const QString formerName = DatMod->BookName;
-    const QString formerFolder = DatMod->DataFolder;
-    DatMod->CloseData(false);
+    const bool wasOpen = m_context.book.dm->DataOpen;
+    const QString formerName = m_context.book.dm->BookName;
+    const QString formerFolder = m_context.book.dm->DataFolder;
+    m_context.book.dm->CloseData(false);
     setOfflineCaption();
 
-    TFormNewData wizard(*DatMod, this);
+    TFormNewData wizard(*m_context.book.dm, this);
     if (wizard.ShowChoicePage() == mrOk) {
-        DatMod->LoginAndOpen();
+        m_context.book.dm->LoginAndOpen();
     } else if (wasOpen) {
         QString folder = formerFolder;
-        if (DatMod->OpenDataFolder(formerName, folder) && DatMod->FolderReady)
-            DatMod->LoginAndOpen();
+        if (m_context.book.dm->OpenDataFolder(formerName, folder) && m_context.book.dm->FolderReady)
+            m_context.book.dm->LoginAndOpen();
     }
     ApplicationEvents1Idle();
 }
@@ -333,40 +332,40 @@ void TFrameDataKanri::FrBtnCreateNewClick()
 void TFrameDataKanri::FrBtnOldImportClick()
 {
     closeNotepad();
-    const bool wasOpen = DatMod->DataOpen;
-    const QString formerName = DatMod->BookName;
-    const QString formerFolder = DatMod->DataFolder;
-    DatMod->CloseData(false);
+    const bool wasOpen = m_context.book.dm->DataOpen;
+    const QString formerName = m_context.book.dm->BookName;
+    const QString formerFolder = m_context.book.dm->DataFolder;
+    m_context.book.dm->CloseData(false);
     setOfflineCaption();
 
-    if (ImportVer1Data(GlobalBook()) == mrOk) {
-        DatMod->LoginAndOpen();
+    if (ImportVer1Data(m_context.book) == mrOk) {
+        m_context.book.dm->LoginAndOpen();
     } else if (wasOpen) {
         QString folder = formerFolder;
-        if (DatMod->OpenDataFolder(formerName, folder) && DatMod->FolderReady)
-            DatMod->LoginAndOpen();
+        if (m_context.book.dm->OpenDataFolder(formerName, folder) && m_context.book.dm->FolderReady)
+            m_context.book.dm->LoginAndOpen();
     }
     ApplicationEvents1Idle();
 }
 
 void TFrameDataKanri::FrBtnPasswordClick()
 {
-    if (!DatMod->DataOpen)
+    if (!m_context.book.dm->DataOpen)
         return;
     closeNotepad();
-    DatMod->ChangeDataPassword();
+    m_context.book.dm->ChangeDataPassword();
     setOfflineCaption();
     // The book comes back whatever the change did; a new password is already
     // known to the session and is not asked again.
     WaitCursor wait;
-    if (DatMod->FolderReady)
-        DatMod->LoginAndOpen();
+    if (m_context.book.dm->FolderReady)
+        m_context.book.dm->LoginAndOpen();
     ApplicationEvents1Idle();
 }
 
 void TFrameDataKanri::FrHimokuClick()
 {
-    if (!DatMod->DataOpen)
+    if (!m_context.book.dm->DataOpen)
         return;
     closeNotepad();
     OpenHimokuSettei(this, 0);
@@ -375,65 +374,66 @@ void TFrameDataKanri::FrHimokuClick()
 
 void TFrameDataKanri::FrCalenderClick()
 {
-    if (!DatMod->DataOpen)
+    if (!m_context.book.dm->DataOpen)
         return;
-    TFormCalender form(DatMod->MainDatabase, *GlobalBook().caches, this);
+    TFormCalender form(m_context.book.dm->MainDatabase, *m_context.book.caches, this);
     ModalForms::exec(form);
 }
 
 void TFrameDataKanri::FrNendoClick()
 {
-    if (!DatMod->DataOpen)
+    if (!m_context.book.dm->DataOpen)
         return;
-    TFormSimeTukiSet form(this);
+    TFormSimeTukiSet form(m_context.book, this);
     ModalForms::exec(form);
 }
 
 void TFrameDataKanri::FrTaxSetClick()
 {
-    if (!DatMod->DataOpen)
+    if (!m_context.book.dm->DataOpen)
         return;
-    TFormTaxSet form(this);
+    TFormTaxSet form(m_context.book, this);
     ModalForms::exec(form);
 }
 
 void TFrameDataKanri::FrBtnLockDateClick()
 {
-    if (!DatMod->DataOpen)
+    if (!m_context.book.dm->DataOpen)
         return;
-    TFormLockDate form(this);
+    TFormLockDate form(m_context.book, this);
     ModalForms::exec(form);
 }
 
 void TFrameDataKanri::FrDecimalsClick()
 {
-    if (!DatMod->DataOpen)
+    if (!m_context.book.dm->DataOpen)
         return;
-    TFormDecimals form(this);
+    TFormDecimals form(m_context.book, this);
     ModalForms::exec(form);
 }
 
 void TFrameDataKanri::FrKouzaUseClick()
 {
-    if (!DatMod->DataOpen || !DataIni)
+    TMyMemIniFile *ini = BookIniOf(m_context.book);
+    if (!m_context.book.dm->DataOpen || !ini)
         return;
-    const QString question = KouzaUseFlag
+    const QString question = m_context.book.values->KouzaUseFlag
                                  ? QStringLiteral("口座管理を 『行わない』 モードに変更します。\rよろしいですか？")
                                  : QStringLiteral("口座管理を 『行う』 モードに変更します。\rよろしいですか？");
     if (MessageDlg(question, MsgDlgType::Information, mbYes | mbNo) != mrYes)
         return;
-    TSettingsBatch batch(*DataIni);
-    batch.setBool(QStringLiteral("State"), QStringLiteral("KouzaUse"), !KouzaUseFlag);
+    TSettingsBatch batch(*ini);
+    batch.setBool(QStringLiteral("State"), QStringLiteral("KouzaUse"), !m_context.book.values->KouzaUseFlag);
     if (!batch.commit())
         return;
-    KouzaUseFlag = !KouzaUseFlag;
+    m_context.book.values->KouzaUseFlag = !m_context.book.values->KouzaUseFlag;
     if (ArrangePages)
         ArrangePages();
 }
 
 void TFrameDataKanri::FrBtnOtherClick()
 {
-    TFormOtherOption form(this);
+    TFormOtherOption form(m_context.book, this);
     ModalForms::exec(form);
 }
 
@@ -443,7 +443,7 @@ void TFrameDataKanri::SpeedButton1Click()
     if (!InputQuery(QStringLiteral("？"), QStringLiteral("?"), code) || code != QStringLiteral("kw"))
         return;
     if (!FormCltView)
-        new TFormCltView(nullptr);
+        new TFormCltView(m_context.book, nullptr);
     FormCltView->show();
     FormCltView->raise();
 }
@@ -455,7 +455,7 @@ void TFrameDataKanri::ClrBtnHelpClick()
 
 void TFrameDataKanri::FrBtnImExportClick()
 {
-    if (!DatMod->DataOpen)
+    if (!m_context.book.dm->DataOpen)
         return;
     QWidget *main = window();
     const bool mainShown = main && main != this && main->isVisible();
@@ -464,7 +464,7 @@ void TFrameDataKanri::FrBtnImExportClick()
         main->setEnabled(false);
     }
     {
-        TFormImExport dialog(GlobalBook(), DatMod->MainDatabase);
+        TFormImExport dialog(m_context.book, m_context.book.dm->MainDatabase);
         try {
             dialog.RunImportExport();
         } catch (...) {

@@ -2,6 +2,7 @@
 
 class TDatMod;
 class TDatModSql;
+class TMyMemIniFile;
 class TMyRegistryIniFile;
 struct TMeisaiSaveState;
 struct TProgramValues;
@@ -32,3 +33,7 @@ struct TBook
 // warnings, save state and the user's settings store as they are now. Called
 // by the start-up and by the tests' set-up.
 TBook MakeBook(TDatMod *dm, TDatModSql *sql);
+
+// The per-book store of the book's open book (TDatMod::BookIni()); null
+// without a data module or while no book is open.
+TMyMemIniFile *BookIniOf(const TBook &book);

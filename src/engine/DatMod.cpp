@@ -1052,6 +1052,11 @@ TMyMemIniFile *TDatMod::BookIni() const
     return DataIni;
 }
 
+TMyMemIniFile *BookIniOf(const TBook &book)
+{
+    return book.dm ? book.dm->BookIni() : nullptr;
+}
+
 TMyRegistryIniFile *TDatMod::UserIni() const
 {
     return RegIni;

@@ -73,14 +73,14 @@ private:
     {
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"終了しました。"_s);
-        if (!openBook(name) || !BackUpBook(file, false))
+        if (!openBook(name) || !BackUpBook(book(), file, false))
             return QString();
         dm->CloseAndBackUp(false);
         return file;
     }
     void runForm(bool backUpMode, const QString &file)
     {
-        TFormBackUp form;
+        TFormBackUp form(book());
         form.BackUpMode = backUpMode;
         ModalForms::push([file](QDialog &d) {
             auto &f = dynamic_cast<TFormBackUp &>(d);
@@ -244,7 +244,7 @@ private slots:
         // Another book marked current must not label the archive.
         RegIni->WriteStringAndUpdate("CurrentFolders", "Current", u"他の本"_s);
 
-        TFormBackUp form;
+        TFormBackUp form(book());
         form.BackUpMode = true;
         form.FormShow();
         QCOMPARE(form.windowTitle(), u"バックアップ"_s);
@@ -297,7 +297,7 @@ private slots:
         dialogs.answer(mrYes, u"現在の 家計簿1と置き換えていいですか？"_s)
             .answer(mrYes, u"上書きしますか？"_s)
             .answer(mrOk, u"終了しました。"_s);
-        TFormBackUp form;
+        TFormBackUp form(book());
         form.BackUpMode = false;
         ModalForms::push([archive](QDialog &d) {
             auto &f = dynamic_cast<TFormBackUp &>(d);
@@ -338,7 +338,7 @@ private slots:
         dialogs.answer(mrYes, u"現在の 家計簿1と置き換えていいですか？"_s)
             .answer(mrYes, u"上書きしますか？"_s)
             .answer(mrOk, u"終了しました。"_s);
-        TFormBackUp form;
+        TFormBackUp form(book());
         form.BackUpMode = false;
         form.LbEditFileName->setText(archive);
         QVERIFY(form.DoRestore());
@@ -395,7 +395,7 @@ private slots:
             .answer(mrOk, damage == "row" ? u"復元した家計簿のデータベースに問題があります。\r次の表に読めない行があります。\rMemo: "_s
                                           : u"復元した家計簿のデータベースに問題があります。"_s)
             .answer(mrOk, u"キャンセルしました。"_s);
-        TFormBackUp form;
+        TFormBackUp form(book());
         form.BackUpMode = false;
         form.LbEditFileName->setText(archive);
         QVERIFY(!form.DoRestore());
@@ -436,7 +436,7 @@ private slots:
         DialogQueue dialogs;
         dialogs.answer(mrYes, u"現在の 家計簿1と置き換えていいですか？"_s).answer(mrYes, u"上書きしますか？"_s);
         dialogs.answer(mrOk, cancel ? u"キャンセルしました。"_s : u"終了しました。"_s);
-        TFormBackUp form;
+        TFormBackUp form(book());
         form.BackUpMode = false;
         form.LbEditFileName->setText(archive);
         QCOMPARE(form.DoRestore(), !cancel);
@@ -461,7 +461,7 @@ private slots:
             QVERIFY(TestEnv::writeFile(folder + time + "/PomuZenitData.db", "old"));
         DialogQueue dialogs;
         dialogs.answer(mrYes, u"置き換えていいですか？"_s).answer(mrYes, u"上書きしますか？"_s).answer(mrOk, u"終了しました。"_s);
-        TFormBackUp form;
+        TFormBackUp form(book());
         form.BackUpMode = false;
         form.LbEditFileName->setText(archive);
         QVERIFY(form.DoRestore());
@@ -583,7 +583,7 @@ private slots:
             .answer(mrOk, u"使えません"_s)
             .input(u"戻った本"_s)
             .answer(mrOk, u"終了しました。"_s);
-        TFormBackUp form;
+        TFormBackUp form(book());
         form.BackUpMode = false;
         form.FormShow();
         form.LbEditFileName->setText(archive);

@@ -680,7 +680,7 @@ private slots:
         QFETCH(bool, own);
         {
             // As the user sets it: the lock-date dialog of the management page.
-            TFormLockDate lock;
+            TFormLockDate lock(book());
             QTest::mouseClick(lock.CBLockDate, Qt::LeftButton);
             lock.DTPLockDate->setDate(QDate(2010, 12, 31));
             QTest::mouseClick(lock.ShapeBtnOK, Qt::LeftButton);

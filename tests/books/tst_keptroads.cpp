@@ -247,7 +247,7 @@ private slots:
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, u"終了しました。"_s);
-            QVERIFY(BackUpBook(archive, false));
+            QVERIFY(BackUpBook(book(), archive, false));
         }
         openAgain();
         addLine(9002, u"2026-02-03"_s, Food, Cash, 5);
@@ -256,7 +256,7 @@ private slots:
         dialogs.answer(mrYes, u"現在の 家計簿と置き換えていいですか？"_s)
             .answer(mrYes, u"上書きしますか？"_s)
             .answer(mrOk, u"終了しました。"_s);
-        TFormBackUp restore;
+        TFormBackUp restore(book());
         restore.BackUpMode = false;
         ModalForms::push([archive](QDialog &d) {
             auto &f = dynamic_cast<TFormBackUp &>(d);
