@@ -130,7 +130,7 @@ TLineMenuHost TDeruLineMenu::journalHost(TFrameDeru *page)
         TMeisaiClientDataSet *m = page->meisai();
         target.layoutKind = m ? m->CltLayoutKind : 1;
         target.moveMode = page->MoveMode;
-        target.categoryCounterpart = page->UseSyusiHimoku;
+        target.categoryCounterpart = page->Options.UseSyusiHimoku;
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         for (int i = 0; i < grid->columnCount(); ++i) {
             const TMyDBGridColumn c = grid->column(i);

@@ -8,6 +8,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/SlipPanel.h"
 #include "platform/ui/Dialogs.h"
@@ -24,10 +25,10 @@ TFormPrintPreViewHyou *NewDeruHyouPreview(TFrameDeru *page, bool split)
 {
     auto *preview = new TFormPrintPreViewHyou(page);
     preview->SetPaperOrientation(nkOrLandScape);
-    preview->SaveSection = u"PreViewHyou"_s + page->settingsSection();
+    preview->SaveSection = u"PreViewHyou"_s + page->settings().section();
     preview->PrintFont = page->Hyou->font();
     preview->PrintFont.setFamily(PrintMinchoFamily());
-    const QDate end = page->periodEnd();
+    const QDate end = page->navigator()->PeriodEnd;
     preview->SetHyouTitle(u"%1年 %2月 月間集計表"_s.arg(end.year()).arg(end.month()));
     preview->SetSubTitle(QString());
     TCurrencyGrid *hyou = page->Hyou;
@@ -65,7 +66,7 @@ void PrintDeruMeiseiReport(TFrameDeru *page)
         report->ItSubTitle->SetText(page->frameKind() == 1 ? u"収入"_s : page->frameKind() == 3 ? u"振替"_s : u"支出"_s);
         report->ItBottomTitle->SetText(report->ItTitle->Text());
         report->ItNenGetudo->SetText(mode == 1 ? page->curDate().toString(u"yyyy年M月d日"_s)
-                                               : QString::asprintf("%d年度 %d月分", page->shownYear(), page->shownMonth()));
+                                               : QString::asprintf("%d年度 %d月分", page->navigator()->ShownYear, page->navigator()->ShownMonth));
         report->ItKikan->SetText(QString());
     }
     // The lines stay still while their pages print.

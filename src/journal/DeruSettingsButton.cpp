@@ -36,7 +36,7 @@ void TFrameDeru::OpenCategorySettings()
     // go of its lines and takes everything afresh afterwards.
     DetachDataSets();
     OpenHimokuSettei(this, numberOf(FrameKind));
-    ReceiptAiteCode = -1;
+    Options.ReceiptAiteCode = -1;
     RefreshPage();
     if (!ColumnList.isEmpty())
         TolBtn1Click(ColumnList.first(), false);

@@ -34,6 +34,7 @@
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "engine/YosanWarn.h"
+#include "journal/DeruDiaryStrip.h"
 #include "journal/DeruHyou.h"
 #include "journal/DeruLineMenu.h"
 #include "journal/DeruLook.h"
@@ -112,7 +113,8 @@ TFrameDeru::TFrameDeru(QWidget *parent)
     buildTopBar(main);
     buildLeftPanel();
     buildDetailPanel();
-    buildDiaryStrip(main);
+    Diary = new TDeruDiaryStrip(Settings, this);
+    Diary->Build(Split, main);
 
     wireTable();
     wireDetailGrid();
@@ -121,7 +123,7 @@ TFrameDeru::TFrameDeru(QWidget *parent)
     wireSlipSide();
 
     LineMenu = new TDeruLineMenu(this);
-    InstallMemoMenu();
+    connect(Split, &QSplitter::splitterMoved, this, [this] { StoreDetailPanelSize(); });
     connect(IdleHook::instance(), &IdleHook::idle, this, &TFrameDeru::IdleWork);
     SetUpChoiceWiring();
 }
@@ -139,12 +141,7 @@ void TFrameDeru::InitPage()
     if (!DatMod || !DatMod->DataOpen)
         return;
     m_initialized = true;
-    SettingsSection = FrameKind == TFrameKind::Income ? QStringLiteral("FrameIri")
-                      : FrameKind == TFrameKind::Expense ? QStringLiteral("FrameDeru")
-                                       : QStringLiteral("FrameKouza");
-    BookSection = FrameKind == TFrameKind::Income    ? QStringLiteral("Iri")
-                  : FrameKind == TFrameKind::Expense ? QStringLiteral("Deru")
-                                                     : QStringLiteral("Kouza");
+    Settings.SetKind(FrameKind);
     PeriodCode = numberOf(FrameKind);
     YosanWarn = FrameKind == TFrameKind::Income    ? &IriYosanWarn
                 : FrameKind == TFrameKind::Expense ? &DeruYosanWarn
@@ -156,8 +153,8 @@ void TFrameDeru::InitPage()
     // Income comes in by bank transfer where expenses come by card bill.
     if (FrameKind == TFrameKind::Income)
         FrBtnCredit->setText(QStringLiteral("口座振込"));
-    LoadSelecterPanelSize();
-    PlaceDiaryStrip();
+    Settings.LoadSelecterTiles(FrSelecter);
+    Diary->Place();
     CurDate = QDate::currentDate();
     RefreshPage();
     SetHelpContexts();
@@ -196,37 +193,21 @@ void TFrameDeru::RefreshPage()
     CategoryList = withoutGroupRows(FrameKind == TFrameKind::Income    ? IriHimokuArray
                                     : FrameKind == TFrameKind::Expense ? DeruHimokuArray
                                                                        : KouzaHimokuArray);
-    readBookOptions();
+    Settings.ReadBookOptions(FrameKind, Options);
+    Lines->UseQuantity = Options.UseQuantity;
+    Lines->CodeInput = Options.CodeInput;
+    Lines->YokoMove = Options.YokoMove;
+    Lines->AppendLeft = Options.AppendLeft;
     AttachDataSets();
     applyTableOptions();
-    if (!isVisibleAccount(ReceiptAiteCode) && !visibleAccounts().isEmpty())
-        ReceiptAiteCode = visibleAccounts().first().Code;
+    if (!isVisibleAccount(Options.ReceiptAiteCode) && !visibleAccounts().isEmpty())
+        Options.ReceiptAiteCode = visibleAccounts().first().Code;
     ChangeInputMode(InputMode);
-}
-
-void TFrameDeru::readBookOptions()
-{
-    if (!DataIni)
-        return;
-    if (ReceiptAiteCode == -1)
-        ReceiptAiteCode = DataIni->ReadOrWriteInteger(BookSection, QStringLiteral("ReceiptAiteCODE"), 100);
-    Lines->UseQuantity = DataIni->ReadOrWriteBool(BookSection, QStringLiteral("UseQuantity"), false);
-    UseSyusiHimoku = DataIni->ReadOrWriteBool(BookSection, QStringLiteral("UseSyusiHimoku"), false);
-    if (FrameKind == TFrameKind::Expense)
-        ZeiAutoData = DataIni->ReadOrWriteBool(BookSection, QStringLiteral("ZeiAutoData"), true);
-    Lines->CodeInput = DataIni->ReadOrWriteBool(BookSection, QStringLiteral("CodeInput"), false);
-    Lines->YokoMove = DataIni->ReadOrWriteBool(BookSection, QStringLiteral("YokoMove"), false);
-    Lines->AppendLeft = DataIni->ReadOrWriteBool(BookSection, QStringLiteral("AppendLeft"), false);
 }
 
 void TFrameDeru::applyTableOptions()
 {
-    if (DataIni) {
-        MonthTable->ShowBudgetRate = FrameKind != TFrameKind::Transfer
-                                && DataIni->ReadOrWriteBool(BookSection, QStringLiteral("ShowYosanRitu"), false);
-        ShowKouzaOnly = DataIni->ReadOrWriteBool(BookSection, QStringLiteral("ShowKouzaOnly"),
-                                                 FrameKind == TFrameKind::Transfer);
-    }
+    Settings.ReadTableOptions(FrameKind, MonthTable->ShowBudgetRate, ShowKouzaOnly);
     SetTableFixedCounts();
     loadTableLayout();
 }
@@ -238,19 +219,19 @@ void TFrameDeru::SetTableFixedCounts()
 
 void TFrameDeru::loadTableLayout()
 {
-    if (SettingsSection.isEmpty())
+    if (Settings.section().isEmpty())
         return;
     Updating = true;
     // The transfer page's cells hold two amounts (in above, out below).
-    MonthTable->LoadLayout(SettingsSection, FrameKind == TFrameKind::Transfer);
+    MonthTable->LoadLayout(Settings.section(), FrameKind == TFrameKind::Transfer);
     Updating = false;
 }
 
 void TFrameDeru::saveTableLayout()
 {
-    if (Updating || SettingsSection.isEmpty())
+    if (Updating || Settings.section().isEmpty())
         return;
-    MonthTable->SaveLayout(SettingsSection);
+    MonthTable->SaveLayout(Settings.section());
 }
 
 void TFrameDeru::SetHelpContexts()
@@ -283,26 +264,27 @@ void TFrameDeru::AttachDataSets()
     m->CltSyuSiIdo = uint8_t(numberOf(FrameKind));
     m->CltOrigin = uint8_t(numberOf(FrameKind));
     m->CltCodeInput = Lines->CodeInput;
-    m->OnApplyUpdate = nullptr;
-    m->OnAfterApplied = [this](DataSet &) { MeisaiAfterApplied(); };
-    m->OnNeedCalcSum = [this](DataSet &) { CalcDetailTotals(); };
-    m->OnAfterScrolled = [this](DataSet &) { meisaiAfterScroll(); };
-    m->OnFieldChange = nullptr;
+    TMeisaiHooks lineHooks;
+    lineHooks.OnAfterApplied = [this](DataSet &) { MeisaiAfterApplied(); };
+    // The slip's totals too, and the actions: a header change (the card, a
+    // withdrawal date) marks the slip's first line, so 保存 follows it.
+    lineHooks.OnNeedCalcSum = [this](DataSet &) { CalcDetailTotals(); };
+    lineHooks.OnAfterScrolled = [this](DataSet &) { meisaiAfterScroll(); };
     // A large log written on the direct path gets the same after-save work.
-    m->OnAfterNoTransaction = [this](DataSet &) {
+    lineHooks.OnAfterNoTransaction = [this](DataSet &) {
         CancelAllChanges();
         MeisaiAfterApplied();
     };
-    m->OnWriteInTransaction = nullptr;
+    TMeisaiHooks slipHooks;
     ShpBtnTax->setVisible(FrameKind == TFrameKind::Expense);
-    AttachChoiceHooks();
+    AttachChoiceHooks(lineHooks, slipHooks);
     if (InputMode != TInputMode::Table) {
-        ReceiptList->AttachHooks();
-        InstallAutoWithdrawal();
-        // The slip's totals, and the actions: a header change (the card, a
-        // withdrawal date) marks the slip's first line, so 保存 follows it.
-        m->OnNeedCalcSum = [this](DataSet &) { CalcDetailTotals(); };
+        ReceiptList->AddHooks(lineHooks, slipHooks);
+        InstallAutoWithdrawal(lineHooks);
     }
+    m_lineHooks = m->AttachHooks(std::move(lineHooks));
+    if (TMeisaiClientDataSet *slip = DatMod ? ReceiptClt(*DatMod) : nullptr)
+        m_slipHooks = slip->AttachHooks(std::move(slipHooks));
     if (MeisaiCltSrc->dataSet() != m)
         MeisaiCltSrc->setDataSet(m);
     if (MyDbGridMeisai->dataSource() != MeisaiCltSrc)
@@ -317,7 +299,8 @@ void TFrameDeru::DetachDataSets()
 {
     Attached = false;
     PublishShownMonth();
-    ReceiptList->DetachHooks();
+    // The slip list's call-backs go first: closing the slips must not load lines.
+    m_slipHooks.Detach();
     MyDbGridMeisai->clearSelection();
     // Both journal data sets go back to how another page finds them.
     for (TMeisaiClientDataSet *m : {meisai(), DatMod ? ReceiptClt(*DatMod) : nullptr}) {
@@ -329,22 +312,12 @@ void TFrameDeru::DetachDataSets()
         }
         m->setFiltered(false);
         m->setIndexFieldNames(QString());
-        m->OnApplyUpdate = nullptr;
-        m->OnAfterApplied = nullptr;
-        m->OnAfterScrolled = nullptr;
-        m->OnFieldChange = nullptr;
-        if (m == meisai()) {
-            m->OnNeedCalcSum = nullptr;
-            m->OnAfterNoTransaction = nullptr;
-            m->OnWriteInTransaction = nullptr;
-        }
         m->CltSelecter = nullptr;
-        m->OnUncheckAssist = nullptr;
-        m->OnChooseCode = nullptr;
         m->CltDataStyle = 0;
         m->CltSyuSiIdo = 0;
         m->setCommandText(QString());
     }
+    m_lineHooks.Detach();
     TableTotalsPending = false;
     SlipLinesPending = false;
     SelecterRefreshPending = false;
@@ -382,7 +355,7 @@ bool TFrameDeru::CommitPage()
         return false;
     bool ok = true;
     try {
-        SaveDayMemo();
+        Diary->Save(CurDate);
         ok = SaveJournal();
     } catch (...) {
         // The flush runs also after a failed save, then the error goes on.
@@ -605,7 +578,7 @@ void TFrameDeru::BuildColumnList(TInputMode mode)
 {
     AmountStyle = 1;
     ColumnList.clear();
-    const TToolBtnRec account{uint8_t(UseSyusiHimoku ? 17 : 14), QStringLiteral("出金口座"), QStringLiteral("KASICODE"),
+    const TToolBtnRec account{uint8_t(Options.UseSyusiHimoku ? 17 : 14), QStringLiteral("出金口座"), QStringLiteral("KASICODE"),
                               QStringLiteral("KASICODE")};
     if (BuildSharedColumns(mode, {QStringLiteral("KARICODE"), account, true}))
         return;
@@ -662,8 +635,8 @@ void TFrameDeru::SetUpInputMode(TInputMode mode)
     // kind: it must be this page's before the first switch into a slip mode.
     if (Attached && ReceiptList->FrameKind != FrameKind)
         ReceiptList->SetPageKind(FrameKind);
-    if (!SettingsSection.isEmpty())
-        PlaceDetailPanel(RegIni->readInteger(SettingsSection, QStringLiteral("PnlMeisaiAlign"), 4));
+    if (!Settings.section().isEmpty())
+        PlaceDetailPanel(Settings.DetailAlign(4));
     applyModeCaptions();
     if (mode == TInputMode::Table && Hyou->isVisible() && Hyou->focusPolicy() != Qt::NoFocus)
         Hyou->setFocus();
@@ -684,7 +657,7 @@ void TFrameDeru::RestoreGridIme()
 void TFrameDeru::applyDetailColumns()
 {
     Updating = true;
-    Lines->ApplyColumns(ColumnList, SettingsSection);
+    Lines->ApplyColumns(ColumnList, Settings.section());
     Updating = false;
     OldData.Bind(HdCtrOldValue, MyDbGridMeisai);
     if (Lines->CodeInput)
@@ -704,9 +677,7 @@ void TFrameDeru::applyModeCaptions()
     CmbMonth->setVisible(!table);
     ClrUpDownGetudo->setVisible(!table);
     fillMonthCombos();
-    Memo->setVisible(table);
-    LbMemo->setVisible(table);
-    PnlKondate->setVisible(table);
+    Diary->SetShown(table);
     PnlSlipInfo->setVisible(!table);
     SlipPanel->PnlGoukei->setVisible(!table);
     LbMeisaiGoukei->setVisible(table);
@@ -781,7 +752,7 @@ void TFrameDeru::ChangeInputMode(TInputMode mode)
 
 bool TFrameDeru::LoadSlipMonth(int year, int month, int dataNo, int receiptNo, bool reload)
 {
-    return Slips->LoadMonth(FrameKind, PeriodCode, ReceiptAiteCode, InputMode, year, month, dataNo, receiptNo, reload);
+    return Slips->LoadMonth(FrameKind, PeriodCode, Options.ReceiptAiteCode, InputMode, year, month, dataNo, receiptNo, reload);
 }
 
 void TFrameDeru::fillMonthCombos()
@@ -947,7 +918,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     const Currency cell = col >= 0 && row >= 0 ? Hyou->getValue(col, row) : Currency();
     BbLbKarigou->setText(KingakuToStr(cell));
     BbLbKasigou->setText(QStringLiteral("0"));
-    LoadDayMemo();
+    Diary->Load(CurDate);
     PublishShownMonth();
     ShowCategoryCaptions(CurCode);
     return found;
@@ -1007,51 +978,6 @@ void TFrameDeru::IdleWork()
         CellLoadPending = false;
         ShowExceptionBox(QString::fromUtf8(e.what()));
     }
-}
-
-// ---- diary -----------------------------------------------------------------------------------
-
-void TFrameDeru::LoadDayMemo()
-{
-    Table *t = DatMod ? DatMod->MemoTbl : nullptr;
-    QString text;
-    if (t && t->isActive() && CurDate.isValid() && t->locate(QStringLiteral("RECDATE"), CurDate))
-        text = t->fieldByName(QStringLiteral("MEMO"))->asString();
-    Memo->setPlainText(text);
-    Memo->document()->setModified(false);
-    const bool locked = CurLockDate.isValid() && CurDate <= CurLockDate;
-    Memo->setReadOnly(locked);
-    QPalette p = Memo->palette();
-    p.setColor(QPalette::Text, locked ? kNavy : QColor(Qt::black));
-    Memo->setPalette(p);
-}
-
-void TFrameDeru::SaveDayMemo()
-{
-    if (!Memo->document()->isModified() || !CurDate.isValid())
-        return;
-    if (CurLockDate.isValid() && CurDate <= CurLockDate)
-        return;
-    Table *t = DatMod ? DatMod->MemoTbl : nullptr;
-    if (!t || !t->isActive())
-        return;
-    const QString text = Memo->toPlainText();
-    if (t->locate(QStringLiteral("RECDATE"), CurDate)) {
-        if (!text.isEmpty()) {
-            t->edit();
-            t->fieldByName(QStringLiteral("MEMO"))->setAsString(text);
-            t->post();
-        } else {
-            t->remove();
-        }
-    } else if (!text.isEmpty()) {
-        t->append();
-        t->fieldByName(QStringLiteral("RECDATE"))->setAsDate(CurDate);
-        t->fieldByName(QStringLiteral("MEMO"))->setAsString(text);
-        t->post();
-    }
-    t->flushBuffers();
-    Memo->document()->setModified(false);
 }
 
 void TFrameDeru::PublishShownMonth()

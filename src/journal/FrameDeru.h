@@ -11,8 +11,10 @@
 #include "controls/DayEdit.h"
 #include "controls/SoftStringGridModel.h"
 #include "engine/HimokuCache.h"
+#include "engine/MeisaiHooks.h"
 #include "journal/DeruDetailGrid.h"
 #include "journal/DeruMonthTable.h"
+#include "journal/DeruPageSettings.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "journal/DeruSlipSide.h"
 #include "journal/OldDataClass.h"
@@ -45,6 +47,7 @@ class QToolButton;
 class QVBoxLayout;
 class TColorUpDown;
 class TCurrencyGrid;
+class TDeruDiaryStrip;
 class TDeruLineMenu;
 class TFrameBtn;
 class TFrameSelecter;
@@ -133,8 +136,6 @@ public:
     bool SaveJournal();
     void ChangeInputMode(TInputMode mode);
     void SetUpInputMode(TInputMode mode);
-    void LoadDayMemo();
-    void SaveDayMemo();
     void PublishShownMonth();
     // The detail total and the current cell after a line was posted or deleted.
     void CalcDetailTotals();
@@ -175,7 +176,7 @@ public:
     void SlipPeriod(QDate &start, QDate &end) const;
     // The bill's automatic withdrawal line is decided before the save's
     // transaction and written inside it (expense page, bill mode).
-    void InstallAutoWithdrawal();
+    void InstallAutoWithdrawal(TMeisaiHooks &hooks);
     // Writes what is still being typed (grid editor, slip header) into its
     // row; false when the grid's editor refused its text.
     bool PostActiveControl();
@@ -189,25 +190,10 @@ public:
     void PlaceDetailPanel(int align);
     // The panel's size of the input mode and its place into the settings.
     void StoreDetailPanelSize();
-    // The selector's tile width and row height, kept in the page's settings
-    // section whenever the user resizes the tiles and read when the page opens.
-    void SaveSelecterPanelSize();
-    void LoadSelecterPanelSize();
-    // The selector header's own sizes (its section width and the tile
-    // height), stored when the user releases the header.
-    void SaveSelecterHeaderSize();
-    // The diary strip's height, kept as the user drags its splitter.
-    void StoreDiaryStripHeight();
-    void PlaceDiaryStrip();
-    static QString DetailSizeKey(TInputMode mode, bool right);
     bool DetailPanelAtRight() const;
     int DetailPanelSize() const;
     // The main window's common font on the diary, the table and both grids.
     void ApplyCommonFonts();
-    // The diary box's menu: a text file into the box (stored as the shown
-    // day's diary at the next commit), the box's text into a file.
-    bool OpenDiaryFile(const QString &path);
-    bool SaveDiaryFileAs(const QString &path);
     void RestoreGridIme();
 
     // The 設定 button (DeruSettingsButton.cpp): saves the page, opens the
@@ -249,7 +235,7 @@ public:
     bool TabToOrFromChoice();
     // The selector's hooks on the journal data sets (assist off at every
     // scroll, previous values remembered); set when the page attaches.
-    void AttachChoiceHooks();
+    void AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHooks &slipHooks);
     // The calendar of a date column, with the page's closing rules.
     void ShowSelecterCalendar();
     // The selector follows the page: a new slip opens its first header
@@ -307,17 +293,10 @@ public:
     int inputMode() const { return numberOf(InputMode); }
     int curCode() const { return CurCode; }
     QDate curDate() const { return CurDate; }
-    int shownYear() const { return Navigator->ShownYear; }
-    int shownMonth() const { return Navigator->ShownMonth; }
-    QDate periodStart() const { return Navigator->PeriodStart; }
-    QDate periodEnd() const { return Navigator->PeriodEnd; }
-    QString settingsSection() const { return SettingsSection; }
-    int periodDays() const { return Navigator->PeriodDays; }
     bool attached() const { return Attached; }
     bool cellLoadPending() const { return CellLoadPending; }
     const THimokuArray &categoryList() const { return CategoryList; }
     const QList<TToolBtnRec> &columnList() const { return ColumnList; }
-    const QList<TDayInfoRec> &dayInfo() const { return MonthTable->DayInfo; }
     double budgetPace() const { return m_pace; }
     // How often the after-scroll work (grid guard, actions) has run.
     int afterScrollRuns() const { return m_afterScrollRuns; }
@@ -338,6 +317,10 @@ public:
     TDeruSlipSide *slipSide() const { return Slips; }
     // The detail grid and its keys (its view is MyDbGridMeisai).
     TDeruDetailGrid *detailGrid() const { return Lines; }
+    // The shown day's diary under the table.
+    TDeruDiaryStrip *diaryStrip() const { return Diary; }
+    // What the page keeps in the settings files.
+    TDeruPageSettings &settings() { return Settings; }
 
     // ---- components ------------------------------------------------------------
     // The parts' controls are listed here as the page lays them out and wires them.
@@ -375,9 +358,6 @@ public:
     // The slip header panels and slip totals (shown in the slip modes).
     TSlipPanel *SlipPanel = nullptr;
     QSplitter *Split = nullptr;
-    // The diary strip under the table and the detail panel, and the splitter between.
-    QSplitter *SplitKondate = nullptr;
-    QWidget *PnlKondate = nullptr;
     QWidget *PnlMeisai = nullptr;
     QLabel *LbMeisaiCaption = nullptr;
     QToolBar *TlBarDBNav = nullptr;
@@ -399,10 +379,6 @@ public:
     QLabel *LbZeiGoukei = nullptr;     // "（税合計）", table entry on the expense page
     QLabel *BbLbZeiKarigou = nullptr;
     QAbstractButton *ShpBtnTax = nullptr; // "消費税", expense page only
-    QLabel *LbMemo = nullptr;
-    QPlainTextEdit *Memo = nullptr;
-    TMySpeedButton *MySpdBtnPopMenuMemo = nullptr;
-    QMenu *PopMenuMemo = nullptr;
     DataSource *MeisaiCltSrc = nullptr;
     TFrameSelecter *FrSelecter = nullptr;
     TOldValueHeader *HdCtrOldValue = nullptr;
@@ -419,6 +395,10 @@ protected:
     TDeruMonthTable *MonthTable = nullptr;
     TDeruSlipSide *Slips = nullptr;
     TDeruDetailGrid *Lines = nullptr;
+    TDeruDiaryStrip *Diary = nullptr;
+    TDeruPageSettings Settings;
+    // The book's options for the page (the grid's own go to the detail grid).
+    TDeruBookOptions Options;
 
     // One builder per panel, in the order the focus walks through them, then
     // the wiring between the parts.
@@ -427,7 +407,6 @@ protected:
     void buildDetailPanel();
     void buildLineActions();
     QHBoxLayout *buildTotals();
-    void buildDiaryStrip(QVBoxLayout *main);
     void wireTable();
     void wireDetailGrid();
     void wireLineActions();
@@ -442,7 +421,6 @@ protected:
 
     TMeisaiClientDataSet *meisai() const;
     void fillCategoryCombo();
-    void readBookOptions();
     void applyTableOptions();
     void loadTableLayout();
     void saveTableLayout();
@@ -466,7 +444,6 @@ protected:
     void scheduleIdleWork();
     void buildTaxButton();
     void showCurrentDay(bool rightEdge);
-    void InstallMemoMenu();
     QString buildMeisaiSql() const;
     // The category (or card) whose choices the selector shows for the current line.
     int selecterListCode() const;
@@ -477,15 +454,10 @@ protected:
 
     TFrameKind FrameKind = TFrameKind::Expense;
     TInputMode InputMode = TInputMode::Table;
-    QString SettingsSection;
-    QString BookSection;
     int PeriodCode = 2;
     THimokuArray CategoryList;
     int CurCode = 0;
     QDate CurDate;
-    int ReceiptAiteCode = -1;
-    bool UseSyusiHimoku = false;
-    bool ZeiAutoData = true;
     bool ShowKouzaOnly = false;
     TYosanWarn *YosanWarn = nullptr;
     QList<TToolBtnRec> ColumnList;
@@ -530,4 +502,8 @@ private:
     bool m_saving = false;
     int m_afterScrollRuns = 0;
     double m_pace = 0.0;
+    // The page's call-backs on the journal lines and on the slips; they go
+    // when the page detaches or is destroyed.
+    TMeisaiHookAttachment m_lineHooks;
+    TMeisaiHookAttachment m_slipHooks;
 };

@@ -484,30 +484,28 @@ bool TFrameDeru::focusNextPrevChild(bool next)
     return QFrame::focusNextPrevChild(next);
 }
 
-void TFrameDeru::AttachChoiceHooks()
+void TFrameDeru::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHooks &slipHooks)
 {
     TMeisaiClientDataSet *m = meisai();
     if (!m)
         return;
     m->CltSelecter = FrSelecter;
     // The typed filter serves the line it was typed for: any move (and every save) ends it.
-    m->OnUncheckAssist = [this] { FrSelecter->SetAssist(false); };
-    m->OnFieldChange = [this, m](Field &field) {
+    lineHooks.OnUncheckAssist = [this] { FrSelecter->SetAssist(false); };
+    lineHooks.OnFieldChange = [this, m](Field &field) {
         // A new line's defaults are not values the user entered.
         if (m->CltBusyState != 1)
             OldData.FieldChanged(field);
     };
-    if (TMeisaiClientDataSet *slip = DatMod ? DatMod->ReceiptClt : nullptr) {
-        // A card or payment account typed into the slip header is taken as
-        // if it had been chosen in its column, which writes it to the lines.
-        slip->OnChooseCode = [this](Field &field, int code) {
-            field.setAsInteger(code);
-            if (SelRec.SlipField && SelRec.EditField.compare(field.fieldName(), Qt::CaseInsensitive) == 0)
-                FrSelecter->ChooseCode(code, HimokuCodeToName(code), QDate());
-            else
-                SlipPanel->CopySlipFieldToLines(field);
-        };
-    }
+    // A card or payment account typed into the slip header is taken as if it
+    // had been chosen in its column, which writes it to the lines.
+    slipHooks.OnChooseCode = [this](Field &field, int code) {
+        field.setAsInteger(code);
+        if (SelRec.SlipField && SelRec.EditField.compare(field.fieldName(), Qt::CaseInsensitive) == 0)
+            FrSelecter->ChooseCode(code, HimokuCodeToName(code), QDate());
+        else
+            SlipPanel->CopySlipFieldToLines(field);
+    };
     FrSelecter->OnCalcDateRange = [this](int year, int month, int &simeBi, QDate &start, QDate &end) {
         int code = -1;
         if (SelKind == 3 || ((SelKind == 5 || SelKind == 6) && InputMode != TInputMode::Bill))

@@ -130,8 +130,8 @@ void TFrameDeru::buildLeftPanel()
                                   int mode, const QDate &date, const QString &name) {
         SelecterChoose(sender, code, shift, key, all, mode, date, name);
     };
-    FrSelecter->OnPanelSizeChange = [this] { SaveSelecterPanelSize(); };
-    FrSelecter->OnHeaderRelease = [this] { SaveSelecterHeaderSize(); };
+    FrSelecter->OnPanelSizeChange = [this] { Settings.StoreSelecterTiles(FrSelecter); };
+    FrSelecter->OnHeaderRelease = [this] { Settings.StoreSelecterHeader(FrSelecter); };
     PnLeftStack->addWidget(FrSelecter);
     leftLayout->addWidget(PnLeftStack, 1);
 }
@@ -258,34 +258,6 @@ QHBoxLayout *TFrameDeru::buildTotals()
     return totals;
 }
 
-void TFrameDeru::buildDiaryStrip(QVBoxLayout *main)
-{
-    // Bottom: the diary line of the shown day, as high as the user drags it.
-    SplitKondate = new QSplitter(Qt::Vertical, this);
-    SplitKondate->setObjectName(QStringLiteral("SplitKondate"));
-    SplitKondate->setHandleWidth(3);
-    SplitKondate->addWidget(Split);
-    PnlKondate = new QWidget(SplitKondate);
-    PnlKondate->setObjectName(QStringLiteral("PnlKondate"));
-    SplitKondate->addWidget(PnlKondate);
-    SplitKondate->setStretchFactor(0, 1);
-    SplitKondate->setStretchFactor(1, 0);
-    SplitKondate->setCollapsible(0, false);
-    SplitKondate->setCollapsible(1, false);
-    main->addWidget(SplitKondate, 1);
-    auto *kondate = new QHBoxLayout(PnlKondate);
-    kondate->setContentsMargins(0, 0, 0, 0);
-    LbMemo = new QLabel(QStringLiteral("日記"), this);
-    MySpdBtnPopMenuMemo = makeSpeedButton(QStringLiteral("▼"), this);
-    MySpdBtnPopMenuMemo->setMinimumSize(QSize(18, 18));
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setMinimumHeight(Memo->fontMetrics().height() + 8);
-    kondate->addWidget(LbMemo);
-    kondate->addWidget(MySpdBtnPopMenuMemo, 0, Qt::AlignTop);
-    kondate->addWidget(Memo, 1);
-}
-
 // ---- the wiring ------------------------------------------------------------------------
 
 void TFrameDeru::wireTable()
@@ -383,7 +355,7 @@ void TFrameDeru::wireDetailGrid()
         Lines->DrawCell(painter, rect, dataCol, column, state);
     };
     MyDbGridMeisai->onColWidthsChanged = [this] {
-        if (Updating || SettingsSection.isEmpty())
+        if (Updating || Settings.section().isEmpty())
             return;
         // The widths the grid keeps for its columns, not the sections' current
         // ones: while the grid sizes its sections one by one after a reload, the
@@ -391,7 +363,7 @@ void TFrameDeru::wireDetailGrid()
         for (int i = 0; i < MyDbGridMeisai->columnCount(); ++i) {
             const TMyDBGridColumn c = MyDbGridMeisai->column(i);
             if (c.visible && !c.fieldName.isEmpty())
-                storeSize(SettingsSection, QStringLiteral("Meisai") + c.fieldName, c.width);
+                Settings.StoreColumnWidth(QStringLiteral("Meisai"), c.fieldName, c.width);
         }
     };
     MyDbGridMeisai->onSelectionChanged = [this](int) {
@@ -513,17 +485,16 @@ void TFrameDeru::wireSlipSide()
     ReceiptList->OnJumpToDataNo = [this](int dataNo) { JumpToLine(dataNo); };
     // The slip list's column widths are the user's, per page.
     ReceiptList->OnColumnWidth = [this](const QString &field, int def) {
-        return SettingsSection.isEmpty() ? def
-                                         : RegIni->readInteger(SettingsSection, QStringLiteral("Receipt") + field, def);
+        return Settings.ColumnWidth(QStringLiteral("Receipt"), field, def);
     };
     ReceiptList->MyDbGridReceipt->onColWidthsChanged = [this] {
-        if (Updating || SettingsSection.isEmpty())
+        if (Updating || Settings.section().isEmpty())
             return;
         TMyDBGrid *grid = ReceiptList->MyDbGridReceipt;
         for (int i = 0; i < grid->columnCount(); ++i) {
             const TMyDBGridColumn c = grid->column(i);
             if (c.visible && !c.fieldName.isEmpty())
-                storeSize(SettingsSection, QStringLiteral("Receipt") + c.fieldName, c.width);
+                Settings.StoreColumnWidth(QStringLiteral("Receipt"), c.fieldName, c.width);
         }
     };
     connect(SlipPanel, &TSlipPanel::focusDetailGrid, this, [this] {
@@ -546,18 +517,10 @@ void TFrameDeru::wireSlipSide()
 
 TFrameDeru::~TFrameDeru()
 {
-    if (Attached && DatMod) {
-        // The shared data set must not call into a page that is gone.
-        if (TMeisaiClientDataSet *m = meisai()) {
-            m->OnApplyUpdate = nullptr;
-            m->OnAfterApplied = nullptr;
-            m->OnNeedCalcSum = nullptr;
-            m->OnAfterScrolled = nullptr;
-            m->OnFieldChange = nullptr;
-            m->OnAfterNoTransaction = nullptr;
-            m->OnWriteInTransaction = nullptr;
-        }
-    }
+    // The shared data sets must not call into a page that is gone: the
+    // attachments go before the grid and the rest of the page.
+    m_lineHooks.Detach();
+    m_slipHooks.Detach();
     MyDbGridMeisai->setDataSource(nullptr);
 }
 

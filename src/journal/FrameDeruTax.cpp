@@ -192,7 +192,7 @@ bool TFrameDeru::CheckLinesForTax()
         QString refusal;
         if (intOf(*m, "KARICODE") <= 0)
             refusal = QStringLiteral("費目が未定です。");
-        else if (intOf(*m, "KASICODE") <= 0 && !(ZeiAutoData && intOf(*m, "HINMEICODE") == kTaxItem))
+        else if (intOf(*m, "KASICODE") <= 0 && !(Options.ZeiAutoData && intOf(*m, "HINMEICODE") == kTaxItem))
             refusal = QStringLiteral("出金元が未定です。");
         else if (fieldOf(*m, "RECDATE")->isNull())
             refusal = QStringLiteral("日付が未定です");
@@ -283,7 +283,7 @@ void TFrameDeru::MakeTableTaxLine(const QDate &date)
                 break;
             }
         openTaxLine(*m, found, date, CurCode);
-        if (ZeiAutoData && common.seen) {
+        if (Options.ZeiAutoData && common.seen) {
             takeCommonShopPerson(*m, common, true);
             if (common.sameKasi && common.kasi > 0 && intOf(*m, "KASICODE") != common.kasi
                 && MessageDlg(QStringLiteral("消費税の出金口座も ") + FindHimokuName(common.kasi, &KouzaHimokuArray)
@@ -361,7 +361,7 @@ void TFrameDeru::MakeSlipTaxLines()
         if (!found && g.Tax.isZero())
             continue;
         openTaxLine(*m, found, g.Date, g.Code);
-        if (ZeiAutoData && common.seen) {
+        if (Options.ZeiAutoData && common.seen) {
             takeCommonShopPerson(*m, common, InputMode != TInputMode::Receipt);
             if (InputMode != TInputMode::Bill && common.sameKasi && common.kasi > 0 &&
                 intOf(*m, "KASICODE") != common.kasi) {

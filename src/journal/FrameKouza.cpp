@@ -95,7 +95,7 @@ void TFrameKouza::SetHelpContexts()
 void TFrameKouza::SetShowKouzaOnly(bool on)
 {
     if (DataIni)
-        DataIni->WriteBoolAndUpdate(BookSection.isEmpty() ? QStringLiteral("Kouza") : BookSection,
+        DataIni->WriteBoolAndUpdate(Settings.bookSection().isEmpty() ? QStringLiteral("Kouza") : Settings.bookSection(),
                            QStringLiteral("ShowKouzaOnly"), on);
     ShowKouzaOnly = on;
     if (!attached())
@@ -444,7 +444,7 @@ void TFrameKouza::BuildColumnList(TInputMode mode)
         if (IncludeReservedFlag)
             add(22, QStringLiteral("予約"), QStringLiteral("RESERVED"), QStringLiteral("RESERVED"));
     };
-    const uint8_t other = UseSyusiHimoku ? 15 : 13;
+    const uint8_t other = Options.UseSyusiHimoku ? 15 : 13;
     switch (mode) {
     case TInputMode::Table:
         add(1, QStringLiteral("月間集計表"), QString(), QString());
@@ -452,7 +452,7 @@ void TFrameKouza::BuildColumnList(TInputMode mode)
             add(4, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
             add(7, QStringLiteral("口座"), QStringLiteral("SelfCode"), QStringLiteral("SelfCode"));
         }
-        add(UseSyusiHimoku && !ShowKouzaOnly ? 15 : 13, QStringLiteral("相手口座"), QStringLiteral("AiteCode"),
+        add(Options.UseSyusiHimoku && !ShowKouzaOnly ? 15 : 13, QStringLiteral("相手口座"), QStringLiteral("AiteCode"),
             QStringLiteral("AiteCode"));
         add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
         add(0, QStringLiteral("入金額"), QStringLiteral("KariGaku"), QStringLiteral("KariGaku"));
@@ -472,8 +472,8 @@ void TFrameKouza::BuildColumnList(TInputMode mode)
     case TInputMode::Free:
         add(2, QStringLiteral("伝票"), QString(), QString());
         add(5, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
-        add(UseSyusiHimoku ? 16 : 13, QStringLiteral("入金先"), QStringLiteral("KARICODE"), QStringLiteral("KARICODE"));
-        add(UseSyusiHimoku ? 17 : 13, QStringLiteral("出金元"), QStringLiteral("KASICODE"), QStringLiteral("KASICODE"));
+        add(Options.UseSyusiHimoku ? 16 : 13, QStringLiteral("入金先"), QStringLiteral("KARICODE"), QStringLiteral("KARICODE"));
+        add(Options.UseSyusiHimoku ? 17 : 13, QStringLiteral("出金元"), QStringLiteral("KASICODE"), QStringLiteral("KASICODE"));
         add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
         add(0, QStringLiteral("移動額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
         common();

@@ -5,6 +5,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "books/FormHimokuSettei.h"
 #include "books/HimokuSonota.h"
 #include "controls/FrameBtn.h"
@@ -93,7 +94,7 @@ private slots:
         QVERIFY(page->rowOfCode(salary) >= 0);
         // Income carries no tax column.
         QCOMPARE(gridColumn(page, u"ZEIATUKAI"_s), -1);
-        const QDate payday = page->periodStart().addDays(24);
+        const QDate payday = page->navigator()->PeriodStart.addDays(24);
         loadCell(page, salary, payday);
         QCOMPARE(page->LbMeisaiCaption->text(), u"給与 の明細"_s);
 
@@ -135,14 +136,14 @@ private slots:
         const int food = GetHimokuCodeByName(u"食費"_s, 2);
         QVERIFY(bank > 0 && card > 0 && food > 0);
         // A card purchase of the month before: the card owes it at this month's end.
-        addLine(page->periodStart().addDays(-5), food, card, 3000);
+        addLine(page->navigator()->PeriodStart.addDays(-5), food, card, 3000);
         page->SetShowKouzaOnly(false);
         QCOMPARE(page->Hyou->fixedRows(), 3);
         QCOMPARE(page->Hyou->cells(0, 2), u"全財産合計"_s);
         QVERIFY(page->Hyou->cells(0, page->rowOfCode(bank)).startsWith(u"+) "_s));
         QVERIFY(page->Hyou->cells(0, page->rowOfCode(card)).startsWith(u"-) "_s));
 
-        const QDate fifth = page->periodStart().addDays(4);
+        const QDate fifth = page->navigator()->PeriodStart.addDays(4);
         loadCell(page, bank, fifth);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         newLine(page);
@@ -171,7 +172,7 @@ private slots:
         QTRY_COMPARE(page->Hyou->getValue(col, 2), Currency::fromInt(10000));
         QCOMPARE(page->Hyou->getStackValue(col, 2), Currency::fromInt(10000));
         QCOMPARE(page->Hyou->getValue(col, 1), Currency());
-        const QDate end = page->periodEnd();
+        const QDate end = page->navigator()->PeriodEnd;
         Currency assets;
         for (int code : {100, bank, card}) {
             const Currency expected = balanceOf(code, end);
@@ -216,7 +217,7 @@ private slots:
         QCOMPARE(page->Hyou->fixedRows(), 1);
         const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
         const int food = GetHimokuCodeByName(u"食費"_s, 2);
-        const QDate fifth = page->periodStart().addDays(4);
+        const QDate fifth = page->navigator()->PeriodStart.addDays(4);
         addLine(fifth, food, bank, 700);
         auto *button = page->findChild<TFrameBtn *>(u"FrBtnSettei"_s);
         QVERIFY(button);
@@ -244,7 +245,7 @@ private slots:
         QCOMPARE(page->Hyou->cells(0, 2), u"全財産合計"_s);
         const int col = page->columnOfDate(fifth);
         QTRY_COMPARE(page->Hyou->getStackValue(col, page->rowOfCode(bank)), Currency::fromInt(700));
-        QCOMPARE(page->Hyou->getStackValue(0, page->rowOfCode(bank)), balanceOf(bank, page->periodEnd()));
+        QCOMPARE(page->Hyou->getStackValue(0, page->rowOfCode(bank)), balanceOf(bank, page->navigator()->PeriodEnd));
 
         untick(true);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -265,7 +266,7 @@ private slots:
         auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
         const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
-        const QDate fifth = page->periodStart().addDays(4);
+        const QDate fifth = page->navigator()->PeriodStart.addDays(4);
         const QDate sixth = fifth.addDays(1);
         const QDate eighth = fifth.addDays(3);
         addLine(fifth, 100, bank, 10000, 3);

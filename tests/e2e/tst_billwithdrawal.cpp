@@ -2,6 +2,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "controls/FrameBtn.h"
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiSave.h"
@@ -124,7 +125,7 @@ private slots:
         DialogQueue dialogs;
         TFrameDeru *page = startBill();
         QVERIFY(page);
-        typeLine(page, page->periodStart(), u"1200"_s);
+        typeLine(page, page->navigator()->PeriodStart, u"1200"_s);
         TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);
         const QDate payDate = slips->fieldByName(u"PayDate"_s)->asDate();
         QVERIFY(payDate.isValid());
@@ -181,7 +182,7 @@ private slots:
         DialogQueue dialogs;
         TFrameDeru *page = startBill();
         QVERIFY(page);
-        typeLine(page, page->periodStart(), u"800"_s);
+        typeLine(page, page->navigator()->PeriodStart, u"800"_s);
         QVERIFY(page->SaveJournal());
         QCOMPARE(withdrawal().count, 1);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
@@ -203,7 +204,7 @@ private slots:
         const QString warning = u"引落日はロックされた日付なので自動引落データは保存できませんでした。"_s;
         TFrameDeru *page = startBill();
         QVERIFY(page);
-        const QDate day = page->periodStart().addDays(6);
+        const QDate day = page->navigator()->PeriodStart.addDays(6);
         typeLine(page, day, u"900"_s);
         typeHeader(page->SlipPanel->DBEditPayDate, day.addDays(-1).toString(u"yy/MM/dd"_s));
         QVERIFY(page->SaveJournal());
@@ -268,7 +269,7 @@ private slots:
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         for (int i = 0; i < MeisaiDirectWriteCount + 4; ++i) {
             lines->append();
-            lines->fieldByName(u"RECDATE"_s)->setAsDate(page->periodStart());
+            lines->fieldByName(u"RECDATE"_s)->setAsDate(page->navigator()->PeriodStart);
             lines->fieldByName(u"KARICODE"_s)->setAsInteger(food);
             lines->fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(10));
             lines->post();
@@ -290,7 +291,7 @@ private slots:
         DialogQueue dialogs;
         TFrameDeru *page = startBill();
         QVERIFY(page);
-        typeLine(page, page->periodStart(), u"1500"_s);
+        typeLine(page, page->navigator()->PeriodStart, u"1500"_s);
         DatMod->MainDatabase.exec(u"CREATE TRIGGER refuse_withdrawal BEFORE INSERT ON Master WHEN NEW.STYLE = 6 "
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
         dialogs.answer(mrOk, u"保存できませんでした。"_s);
@@ -317,7 +318,7 @@ private slots:
         QVERIFY(page);
         TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);
         // The bill month of the 15th-closing card ends on the 15th.
-        const QDate monthEnd = QDate(page->shownYear(), page->shownMonth(), 15);
+        const QDate monthEnd = QDate(page->navigator()->ShownYear, page->navigator()->ShownMonth, 15);
         const QDate twentieth = monthEnd.addDays(5);
         typeLine(page, twentieth, u"600"_s);
         const QString question = u"月度外のデータがあります。よろしいですか？"_s;
@@ -347,7 +348,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->attached(), 5000);
         setRates({{QDate(2000, 1, 1), 10}});
         food = GetHimokuCodeByName(u"食費"_s, 2);
-        const QDate day = page->periodStart().addDays(2);
+        const QDate day = page->navigator()->PeriodStart.addDays(2);
         clickCell(page, page->columnOfDate(day), page->rowOfCode(food));
         QTRY_VERIFY(page->curCode() == food && page->curDate() == day && !page->cellLoadPending());
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
@@ -392,7 +393,7 @@ private slots:
         setRates({{QDate(2000, 1, 1), 8}});
         food = GetHimokuCodeByName(u"食費"_s, 2);
         const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
-        const QDate day = page->periodStart().addDays(3);
+        const QDate day = page->navigator()->PeriodStart.addDays(3);
         clickCell(page, page->columnOfDate(day), page->rowOfCode(food));
         QTRY_VERIFY(page->curCode() == food && page->curDate() == day && !page->cellLoadPending());
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
@@ -418,7 +419,7 @@ private slots:
         DialogQueue dialogs;
         TFrameDeru *page = startBill();
         QVERIFY(page);
-        const QDate first = page->periodStart();
+        const QDate first = page->navigator()->PeriodStart;
         const QDate second = first.addDays(10);
         setRates({{QDate(2000, 1, 1), 5}, {second, 8}});
         typeLine(page, first, u"1000"_s, u"外税"_s);

@@ -14,6 +14,7 @@
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/Utils.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"
@@ -208,7 +209,7 @@ private slots:
     void typingOnReadOnlyLineChangesNothing()
     {
         DialogQueue dialogs;
-        const QDate day = page->periodStart();
+        const QDate day = page->navigator()->PeriodStart;
         saveReceipt(day, u"おにぎり"_s, u"150"_s);
         QTest::mouseClick(page->FrBtnNormal, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 1);
@@ -508,7 +509,7 @@ private slots:
     void taxTotalFollowsTheCell()
     {
         DialogQueue dialogs;
-        const QDate day = page->periodStart();
+        const QDate day = page->navigator()->PeriodStart;
         showFoodDay(day);
         addLine(u"消費税"_s, u"80"_s);
         QTRY_COMPARE(page->BbLbZeiKarigou->text(), u"80"_s);
@@ -525,7 +526,7 @@ private slots:
     void afterScrollWorkRunsOncePerLoad()
     {
         DialogQueue dialogs;
-        const QDate day = page->periodStart();
+        const QDate day = page->navigator()->PeriodStart;
         showFoodDay(day);
         addLine(u"パン"_s, u"100"_s);
         QVERIFY(page->SaveJournal());

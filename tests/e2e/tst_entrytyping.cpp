@@ -11,6 +11,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "chooser/FrameSelecter.h"
 #include "controls/BevelLabel.h"
 #include "controls/FrameBtn.h"
@@ -747,7 +748,7 @@ private slots:
         QTRY_COMPARE(dialogs.pending(), 0);
         QTRY_VERIFY(!page->cellLoadPending());
         QCOMPARE(page->curDate(), QDate(2079, 7, 1));
-        QCOMPARE(page->shownYear(), 2079);
+        QCOMPARE(page->navigator()->ShownYear, 2079);
         QVERIFY(dialogs.done());
     }
 
@@ -772,7 +773,7 @@ private slots:
         QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
         newLine(page);
-        const QDate before = page->periodStart();
+        const QDate before = page->navigator()->PeriodStart;
         typeInto(page, u"RECDATE"_s, before.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
         typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
@@ -819,7 +820,7 @@ private slots:
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
         typeHeader(page->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         newLine(page);
-        typeInto(page, u"RECDATE"_s, page->periodStart().toString(u"yy/MM/dd"_s), Qt::Key_Tab);
+        typeInto(page, u"RECDATE"_s, page->navigator()->PeriodStart.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"1200"_s, Qt::Key_Return);
         QTest::keyClick(page->MyDbGridMeisai, Qt::Key_F12);
@@ -875,7 +876,7 @@ private slots:
         for (const THoliDayRec &h : std::as_const(HoliDayList))
             QVERIFY2(cal->isHoliday(h.Date), qPrintable(h.Date.toString(Qt::ISODate)));
 
-        const QDate typed = page->periodStart().addDays(2);
+        const QDate typed = page->navigator()->PeriodStart.addDays(2);
         typeHeader(page->SlipPanel->DBEditDate, typed.toString(u"yy/MM/dd"_s));
         QTRY_COMPARE(ReceiptClt(*DatMod)->fieldByName(u"RecDate"_s)->asDate(), typed);
         QTRY_COMPARE(cal->SelectedDate, typed);
@@ -900,7 +901,7 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
         const int food = GetHimokuCodeByName(u"食費"_s, 2);
-        const QDate first = page->periodStart();
+        const QDate first = page->navigator()->PeriodStart;
         loadCell(page, food, first);
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);

@@ -21,6 +21,7 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
 #include "platform/db/Abort.h"
 #include "platform/db/DataSetModel.h"
@@ -106,9 +107,9 @@ private slots:
 
         // The current month with month-end closing.
         const QDate today = QDate::currentDate();
-        QVERIFY(page->periodStart() <= today && today <= page->periodEnd());
-        QCOMPARE(page->periodStart(), QDate(today.year(), today.month(), 1));
-        QCOMPARE(page->LbSyori->text(), u"%1年度 %2月分 (月末締め)"_s.arg(page->shownYear()).arg(page->shownMonth()));
+        QVERIFY(page->navigator()->PeriodStart <= today && today <= page->navigator()->PeriodEnd);
+        QCOMPARE(page->navigator()->PeriodStart, QDate(today.year(), today.month(), 1));
+        QCOMPARE(page->LbSyori->text(), u"%1年度 %2月分 (月末締め)"_s.arg(page->navigator()->ShownYear).arg(page->navigator()->ShownMonth));
 
         const int food = GetHimokuCodeByName(u"食費"_s, 2);
         QVERIFY(food > 0);

@@ -15,6 +15,7 @@
 #include "controls/MySpeedButton.h"
 #include "engine/DataSetActions.h"
 #include "engine/HimokuCache.h"
+#include "journal/DeruDiaryStrip.h"
 #include "journal/DeruLineMenu.h"
 #include "platform/db/Field.h"
 #include "platform/system/ShiftJis.h"
@@ -413,11 +414,11 @@ private slots:
         }
         dialogs.openFile(in).saveFile(out);
         page->findChild<QAction *>(u"FileOpen1"_s)->trigger();
-        QCOMPARE(page->Memo->toPlainText(), u"晴れ。市場で買い物\n夜は鍋"_s);
+        QCOMPARE(page->diaryStrip()->Memo->toPlainText(), u"晴れ。市場で買い物\n夜は鍋"_s);
         page->findChild<QAction *>(u"FileSaveAs1"_s)->trigger();
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(f.readAll()), page->Memo->toPlainText());
+        QCOMPARE(QString::fromUtf8(f.readAll()), page->diaryStrip()->Memo->toPlainText());
         openCell(other);
         QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT MEMO FROM Memo WHERE RECDATE = ?"_s, {today}).toString(),
                  u"晴れ。市場で買い物\n夜は鍋"_s);
@@ -451,7 +452,7 @@ private slots:
         page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        QCOMPARE(page->Memo->font().pointSize(), 15);
+        QCOMPARE(page->diaryStrip()->Memo->font().pointSize(), 15);
         QCOMPARE(page->MyDbGridMeisai->font().pointSize(), 15);
         QCOMPARE(page->Hyou->font().pointSize(), 15);
         QVERIFY(!page->DetailPanelAtRight());

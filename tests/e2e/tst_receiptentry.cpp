@@ -18,6 +18,7 @@
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"
@@ -62,7 +63,7 @@ private slots:
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
         QCOMPARE(slips->fieldByName(u"RECEIPTNO"_s)->asInteger(), -1);
-        const QDate first = page->periodStart();
+        const QDate first = page->navigator()->PeriodStart;
         typeHeader(page->SlipPanel->DBEditDate, first.toString(u"yy/MM/dd"_s));
         typeHeader(page->SlipPanel->DBEditShop, u"駅前スーパー"_s);
         QCOMPARE(slips->fieldByName(u"RecDate"_s)->asDate(), first);
@@ -138,7 +139,7 @@ private slots:
         QCOMPARE(slips->fieldByName(u"CreditCode"_s)->asInteger(), card);
 
         newLine(page);
-        typeInto(page, u"RECDATE"_s, page->periodStart().toString(u"yy/MM/dd"_s), Qt::Key_Tab);
+        typeInto(page, u"RECDATE"_s, page->navigator()->PeriodStart.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"1200"_s, Qt::Key_Tab);
         lines->checkBrowseMode();
@@ -146,10 +147,10 @@ private slots:
         // working day the rule moves it to) and paying account.
         QCOMPARE(slips->fieldByName(u"PayKouza"_s)->asInteger(), 100);
         const QDate payDate = slips->fieldByName(u"PayDate"_s)->asDate();
-        QVERIFY(payDate > page->periodEnd() && payDate < page->periodEnd().addMonths(2));
+        QVERIFY(payDate > page->navigator()->PeriodEnd && payDate < page->navigator()->PeriodEnd.addMonths(2));
         QVERIFY(page->SaveJournal());
         QCOMPARE(lines->changeCount(), 0);
-        const int monthCode = EncodeMonthCode(uint16_t(page->shownYear()), uint16_t(page->shownMonth()));
+        const int monthCode = EncodeMonthCode(uint16_t(page->navigator()->ShownYear), uint16_t(page->navigator()->ShownMonth));
         Statement st(DatMod->MainDatabase,
                      u"SELECT RECEIPTNO, GYONO, STYLE, LOOKUPNO, KASICODE FROM Master WHERE DATANO > 0 AND STYLE <> 6"_s);
         QVERIFY(st.next());
@@ -179,7 +180,7 @@ private slots:
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
         typeHeader(page->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         newLine(page);
-        typeInto(page, u"RECDATE"_s, page->periodEnd().addDays(3).toString(u"yy/MM/dd"_s), Qt::Key_Tab);
+        typeInto(page, u"RECDATE"_s, page->navigator()->PeriodEnd.addDays(3).toString(u"yy/MM/dd"_s), Qt::Key_Tab);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"700"_s, Qt::Key_Tab);
         lines->checkBrowseMode();

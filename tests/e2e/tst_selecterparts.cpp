@@ -23,6 +23,7 @@
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MyRegistryIniFile.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/OldValueHeader.h"
 #include "journal/SlipPanel.h"
@@ -157,14 +158,14 @@ private slots:
         QVERIFY(sel->MyCalendar->isVisible());
         QVERIFY(!sel->DBCtlGridSelecter->isVisible());
         TMyCalendar *cal = sel->MyCalendar;
-        QCOMPARE(cal->Nendo(), page->shownYear());
-        QCOMPARE(cal->Getudo(), page->shownMonth());
-        QCOMPARE(cal->SimeStartDate, page->periodStart());
-        QCOMPARE(cal->SimeEndDate, page->periodEnd());
+        QCOMPARE(cal->Nendo(), page->navigator()->ShownYear);
+        QCOMPARE(cal->Getudo(), page->navigator()->ShownMonth);
+        QCOMPARE(cal->SimeStartDate, page->navigator()->PeriodStart);
+        QCOMPARE(cal->SimeEndDate, page->navigator()->PeriodEnd);
 
         // A day of the period other than the line's own.
         const QDate lineDate = lines->fieldByName(u"RECDATE"_s)->asDate();
-        const QDate target = lineDate == page->periodStart() ? page->periodEnd() : page->periodStart();
+        const QDate target = lineDate == page->navigator()->PeriodStart ? page->navigator()->PeriodEnd : page->navigator()->PeriodStart;
         const qint64 offset = cal->cellDate(0, 0).daysTo(target);
         QVERIFY(offset >= 0 && offset < 42);
         const QPoint at = cal->cellRect(int(offset % 7), int(offset / 7) + 2).center();
@@ -432,7 +433,7 @@ private slots:
         QVERIFY(page->FrSelecter->LocateCode(card));
 
         newLine(page);
-        typeInto(page, u"RECDATE"_s, page->periodStart().toString(u"yy/MM/dd"_s), Qt::Key_Tab);
+        typeInto(page, u"RECDATE"_s, page->navigator()->PeriodStart.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"800"_s, Qt::Key_Tab);
         lines->checkBrowseMode();

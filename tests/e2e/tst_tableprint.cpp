@@ -12,6 +12,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "PdfReader.h"
 #include "WorkbookReader.h"
 #include "annual/FrameNenSyusi.h"
@@ -206,7 +207,7 @@ private slots:
         QCOMPARE(read.size(), pages);
         QVERIFY(read[0].width > read[0].height);   // landscape
         const QString all = PdfReader::text(file);
-        QVERIFY2(all.contains(u"%1年"_s.arg(page->periodEnd().year())) && all.contains(u"月間集計表"_s), qPrintable(all));
+        QVERIFY2(all.contains(u"%1年"_s.arg(page->navigator()->PeriodEnd.year())) && all.contains(u"月間集計表"_s), qPrintable(all));
         QVERIFY(all.contains(QDate::currentDate().toString(u"yyyy/MM/dd"_s)));
         QVERIFY(all.contains(u"印刷"_s));
         // Every category row's caption on every page; every amount as many

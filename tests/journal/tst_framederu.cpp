@@ -13,11 +13,14 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "engine/HimokuCache.h"
+#include "engine/MeisaiSave.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
 #include "journal/DeruHyou.h"
+#include "journal/DeruDiaryStrip.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
 #include <QAction>
@@ -102,8 +105,8 @@ private slots:
 
         TFrameDeru *p = openPage();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 11, 10)));
-        QCOMPARE(p->periodStart(), QDate(2026, 10, 26));
-        QCOMPARE(p->periodEnd(), end);
+        QCOMPARE(p->navigator()->PeriodStart, QDate(2026, 10, 26));
+        QCOMPARE(p->navigator()->PeriodEnd, end);
         QCOMPARE(p->LbSyori->text(), u"2026年度 11月分 (25日締め)"_s);
         const int row = p->rowOfCode(book.food);
         const int last = p->Hyou->colCount() - 1;
@@ -157,11 +160,11 @@ private slots:
         addLine(QDate(2026, 3, 31), book.food, book.bank, 800);
         TFrameDeru *p = openPage();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 2, 14)));
-        QCOMPARE(p->periodStart(), QDate(2026, 2, 1));
-        QCOMPARE(p->LbSyori->text(), u"%1年度 2月分 (月末締め)"_s.arg(p->shownYear()));
+        QCOMPARE(p->navigator()->PeriodStart, QDate(2026, 2, 1));
+        QCOMPARE(p->LbSyori->text(), u"%1年度 2月分 (月末締め)"_s.arg(p->navigator()->ShownYear));
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 3, 31)));
-        QCOMPARE(p->periodEnd(), QDate(2026, 3, 31));
-        QCOMPARE(p->periodDays(), 31);
+        QCOMPARE(p->navigator()->PeriodEnd, QDate(2026, 3, 31));
+        QCOMPARE(p->navigator()->PeriodDays, 31);
         QCOMPARE(p->Hyou->colCount(), p->firstDataCol() + 31);
         QCOMPARE(p->Hyou->getValue(p->Hyou->colCount() - 1, p->rowOfCode(book.food)), Currency::fromInt(800));
     }
@@ -294,19 +297,19 @@ private slots:
         TFrameDeru *p = openPage();
         const QDate day(2026, 6, 10);
         QVERIFY(p->LoadCell(book.food, -1, false, day));
-        p->Memo->setPlainText(u"晴れ"_s);
-        p->Memo->document()->setModified(true);
+        p->diaryStrip()->Memo->setPlainText(u"晴れ"_s);
+        p->diaryStrip()->Memo->document()->setModified(true);
         QVERIFY(p->LoadCell(book.food, -1, false, day.addDays(1)));
-        QVERIFY(p->Memo->toPlainText().isEmpty());
+        QVERIFY(p->diaryStrip()->Memo->toPlainText().isEmpty());
         QVERIFY(p->LoadCell(book.food, -1, false, day));
-        QCOMPARE(p->Memo->toPlainText(), u"晴れ"_s);
+        QCOMPARE(p->diaryStrip()->Memo->toPlainText(), u"晴れ"_s);
 
         CurLockDate = day;
         CopyLockDate(*book.dm, day); // as the lock-date dialog does
         QVERIFY(p->LoadCell(book.food, -1, false, day));
-        QVERIFY(p->Memo->isReadOnly());
-        p->Memo->setPlainText(u"雨"_s);
-        p->Memo->document()->setModified(true);
+        QVERIFY(p->diaryStrip()->Memo->isReadOnly());
+        p->diaryStrip()->Memo->setPlainText(u"雨"_s);
+        p->diaryStrip()->Memo->document()->setModified(true);
         QVERIFY(p->CommitPage());
         Statement st(db(), u"SELECT MEMO FROM Memo WHERE RECDATE = ?"_s);
         st.bind(1, day);
@@ -449,8 +452,8 @@ private slots:
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 12, 1)));
         p->JumpToLine(line);
         QCOMPARE(p->inputMode(), 3);
-        QCOMPARE(p->shownYear(), 2026);
-        QCOMPARE(p->shownMonth(), 4);
+        QCOMPARE(p->navigator()->ShownYear, 2026);
+        QCOMPARE(p->navigator()->ShownMonth, 4);
         QCOMPARE(p->CmbMonth->currentData().toInt(), 4);
         QCOMPARE(int(MeisaiClt(*book.dm)->fieldByName(u"DATANO"_s)->asInteger()), line);
     }
@@ -468,8 +471,8 @@ private slots:
         p->show();
         QVERIFY(p->LoadCell(book.food, -1, false, day));
         QVERIFY(p->PnlTrackBarDate->isVisibleTo(p));
-        QCOMPARE(p->TrackBarDate->minimum(), p->columnOfDate(p->periodStart()));
-        QCOMPARE(p->TrackBarDate->maximum(), p->columnOfDate(p->periodEnd()));
+        QCOMPARE(p->TrackBarDate->minimum(), p->columnOfDate(p->navigator()->PeriodStart));
+        QCOMPARE(p->TrackBarDate->maximum(), p->columnOfDate(p->navigator()->PeriodEnd));
         QCOMPARE(p->TrackBarDate->value(), p->columnOfDate(day));
         p->TrackBarDate->setValue(p->columnOfDate(QDate(2026, 6, 20)));
         QTRY_COMPARE(p->curDate(), QDate(2026, 6, 20));
@@ -537,17 +540,17 @@ private slots:
         QCOMPARE(p->PnLeftStack->currentWidget(), p->PnlReceipt);
         QCOMPARE(p->LbMeisaiCaption->text(), u"レシートの明細"_s);
         QVERIFY(p->CmbYear->isVisibleTo(p) && !p->Hyou->isVisibleTo(p));
-        QCOMPARE(p->shownYear(), 2026);
-        QCOMPARE(p->shownMonth(), 12);
+        QCOMPARE(p->navigator()->ShownYear, 2026);
+        QCOMPARE(p->navigator()->ShownMonth, 12);
         emit p->ClrUpDownGetudo->clicked(btNext);
-        QCOMPARE(p->shownYear(), 2027);
-        QCOMPARE(p->shownMonth(), 1);
+        QCOMPARE(p->navigator()->ShownYear, 2027);
+        QCOMPARE(p->navigator()->ShownMonth, 1);
         QCOMPARE(p->CmbYear->currentText(), u"2027"_s);
         QCOMPARE(p->CmbMonth->currentData().toInt(), 1);
         // A year that is no number leaves the month as it was.
         p->CmbYear->setEditText(u"abc"_s);
         emit p->CmbYear->lineEdit()->editingFinished();
-        QCOMPARE(p->shownYear(), 2027);
+        QCOMPARE(p->navigator()->ShownYear, 2027);
         QCOMPARE(p->CmbYear->currentText(), u"2027"_s);
         // Back to the table: the cell of the shown day again.
         p->FrBtnNormal->click();
@@ -752,6 +755,54 @@ private slots:
         QCOMPARE(p->Hyou->getValue(p->columnOfDate(from), row), Currency());
         QCOMPARE(p->Hyou->getValue(p->columnOfDate(to), row), Currency::fromInt(700));
         QCOMPARE(p->Hyou->getValue(1, row), Currency::fromInt(700));
+    }
+
+    // The page's call-backs on the shared journal data sets go with the page.
+    // A second page that attaches takes the first one's place, and the first
+    // page's end leaves the second's call-backs alone; once both are gone the
+    // lines and the slips call nothing, and a scroll and a save still run.
+    void hooksGoWithThePage()
+    {
+        const QDate day(2026, 9, 4);
+        addLine(day, book.food, book.bank, 700);
+        TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
+        TMeisaiClientDataSet &slips = *ReceiptClt(*book.dm);
+        TFrameDeru *first = openPage();
+        first->FrBtnReceipt->click();
+        QCOMPARE(first->kind(), TFrameKind::Expense);
+        QCOMPARE(first->inputMode(), 2);
+        QVERIFY(lines.Hooks().OnApplyUpdate);  // the slip numbering
+        QVERIFY(slips.Hooks().OnAfterScrolled);
+        first->FrBtnNormal->click();
+        QVERIFY(!slips.Hooks().OnAfterScrolled);
+
+        auto second = std::make_unique<TFrameDeru>();
+        second->InitPage();
+        QVERIFY(second->LoadCell(book.food, -1, false, day));
+        page.reset();
+        QVERIFY(lines.Hooks().OnAfterScrolled);
+        QVERIFY(lines.Hooks().OnNeedCalcSum);
+        QVERIFY(slips.Hooks().OnChooseCode);
+        const int runs = second->afterScrollRuns();
+        lines.last();
+        lines.first();
+        QVERIFY(second->afterScrollRuns() > runs);
+
+        second.reset();
+        const auto empty = [](const TMeisaiHooks &h) {
+            return !h.OnApplyUpdate && !h.OnAfterApplied && !h.OnNeedCalcSum && !h.OnAfterScrolled
+                && !h.OnFieldChange && !h.OnAfterNoTransaction && !h.OnWriteInTransaction && !h.OnUncheckAssist
+                && !h.OnChooseCode;
+        };
+        QVERIFY(empty(lines.Hooks()));
+        QVERIFY(empty(slips.Hooks()));
+        QCOMPARE(lines.recordCount(), 1);
+        lines.first();
+        lines.edit();
+        lines.fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(800));
+        lines.post();
+        QVERIFY(ApplyMeisaiUpdates());
+        QCOMPARE(db().scalar(u"SELECT KINGAKU FROM Master WHERE RECDATE = ?"_s, {day}).toInt(), 800);
     }
 
     // The bill mode needs a credit-card account (class クレジット) among the
