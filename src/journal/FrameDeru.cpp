@@ -100,8 +100,9 @@ bool isVisibleAccount(int code)
 
 // ---- creation ------------------------------------------------------------------------
 
-TFrameDeru::TFrameDeru(QWidget *parent)
+TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
     : QFrame(parent)
+    , m_context(context)
 {
     FrameKind = TFrameKind::Expense;
     PeriodCode = 2;
@@ -170,15 +171,16 @@ void TFrameDeru::RefreshPage()
     }
     WaitCursor wait;
     ApplyCommonFonts();
-    if (PageHost::current() && PageHost::current()->shownDate().isValid())
-        CurDate = PageHost::current()->shownDate();
-    if (PageHost::current() && PageHost::current()->shownYear() > 0)
-        Navigator->ShownYear = PageHost::current()->shownYear();
-    if (PageHost::current() && PageHost::current()->shownMonth() > 0)
-        Navigator->ShownMonth = PageHost::current()->shownMonth();
+    const TPageNavigator &window = *m_context.navigator;
+    if (window.shownDate().isValid())
+        CurDate = window.shownDate();
+    if (window.shownYear() > 0)
+        Navigator->ShownYear = window.shownYear();
+    if (window.shownMonth() > 0)
+        Navigator->ShownMonth = window.shownMonth();
     if (!CurDate.isValid())
         CurDate = QDate::currentDate();
-    SpBtnControl->SetDown(PageHost::current() ? PageHost::current()->allButtonsShown() : true);
+    SpBtnControl->SetDown(window.allButtonsShown());
     ApplyExtraControls(SpBtnControl->down());
     SpBtnReserve->SetDown(IncludeReservedFlag);
     SpBtnTokubetu->SetDown(TokubetuShowFlag);
@@ -290,9 +292,8 @@ void TFrameDeru::AttachDataSets()
     if (MyDbGridMeisai->dataSource() != MeisaiCltSrc)
         MyDbGridMeisai->setDataSource(MeisaiCltSrc);
     // The calculator's 読込 and 貼付 work on the lines' amount.
-    if (PageHost::current())
-        PageHost::current()->BindCalculator(m, FrameKind == TFrameKind::Transfer ? QStringLiteral("KasiGaku")
-                                                                                 : QStringLiteral("KINGAKU"));
+    m_context.navigator->bindCalculator(m, FrameKind == TFrameKind::Transfer ? QStringLiteral("KasiGaku")
+                                                                             : QStringLiteral("KINGAKU"));
 }
 
 void TFrameDeru::DetachDataSets()
@@ -475,8 +476,8 @@ void TFrameDeru::InsertLine()
 
 void TFrameDeru::JumpToLine(int dataNo)
 {
-    if (PageHost::current()) {
-        PageHost::current()->JumpToDataNo(dataNo);
+    if (m_context.navigator->canShowJournalLines()) {
+        m_context.navigator->showJournalLine(dataNo);
         return;
     }
     // Without the main window (a page of its own) the line is shown here.
@@ -862,8 +863,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     if (periodChanged)
         Navigator->FindMonthOf(PeriodCode, CurDate);
     LbSyori->setText(PeriodCaption());
-    if (PageHost::current())
-        PageHost::current()->SetSeasonImages(CurDate);
+    m_context.navigator->showSeason(CurDate);
     if (periodChanged && YosanWarn)
         YosanWarn->LoadBudget(DatMod->MainDatabase, Navigator->ShownYear, Navigator->ShownMonth,
                              GetGroupSimeShift(numberOf(FrameKind)));
@@ -982,9 +982,10 @@ void TFrameDeru::IdleWork()
 
 void TFrameDeru::PublishShownMonth()
 {
-    PageHost *host = PageHost::current();
-    if (!host)
+    // A page on its own has no window whose other journal pages follow it.
+    if (!m_context.owner)
         return;
+    TPageNavigator *host = m_context.navigator.get();
     const bool month = Navigator->ShownYear > 0 && Navigator->ShownMonth > 0;
     host->setShown(CurDate.isValid() ? CurDate : host->shownDate(), month ? Navigator->ShownYear : host->shownYear(),
                    month ? Navigator->ShownMonth : host->shownMonth());

@@ -20,9 +20,8 @@
 #include "journal/OldDataClass.h"
 #include "pagekit/FrameInterface.h"
 #include "pagekit/JournalKinds.h"
-#include "pagekit/PageHost.h"
+#include "pagekit/PageContext.h"
 #include "pagekit/PageNo.h"
-#include "pagekit/PagePalette.h"
 #include "pagekit/PageWidgets.h"
 #include "platform/db/Currency.h"
 
@@ -82,8 +81,10 @@ class TFrameDeru : public QFrame, public IFrameInterface, public IFrameCloseComm
 {
     Q_OBJECT
 public:
-    explicit TFrameDeru(QWidget *parent = nullptr);
+    TFrameDeru(const TPageContext &context, QWidget *parent = nullptr);
     ~TFrameDeru() override;
+    // What the window handed the page when it made it.
+    const TPageContext &pageContext() const { return m_context; }
 
     // ---- the main window's calls -------------------------------------------
 
@@ -502,6 +503,7 @@ private:
     bool m_saving = false;
     int m_afterScrollRuns = 0;
     double m_pace = 0.0;
+    TPageContext m_context;
     // The page's call-backs on the journal lines and on the slips; they go
     // when the page detaches or is destroyed.
     TMeisaiHookAttachment m_lineHooks;

@@ -9,7 +9,6 @@
 #include "journal/DeruDiaryStrip.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
-#include "pagekit/PageHost.h"
 
 // The layout a user gives a journal page: where the detail panel stands and
 // its size per input mode, and the main window's common font.
@@ -40,8 +39,8 @@ void TFrameDeru::PlaceDetailPanel(int align)
     Split->setOrientation(bottom ? Qt::Vertical : Qt::Horizontal);
     SpBtnMeisaiPnl->setText(bottom ? QStringLiteral("↑") : QStringLiteral("↓"));
     int def = DetailPanelSize();
-    if (bottom && PageHost::current())
-        def = PageHost::current()->hostWidget()->height() / 4;
+    if (bottom && m_context.owner)
+        def = m_context.owner->height() / 4;
     if (def <= 0)
         def = bottom ? 200 : 400;
     const int size = Settings.DetailSize(InputMode, !bottom, def);
@@ -55,10 +54,10 @@ void TFrameDeru::PlaceDetailPanel(int align)
 
 void TFrameDeru::ApplyCommonFonts()
 {
-    if (!PageHost::current())
+    if (!m_context.look.hasCommonFont())
         return;
     QFont font = Diary->Memo->font();
-    PageHost::current()->ApplyCommonFont(font);
+    m_context.look.applyCommonFont(font);
     Diary->Memo->setFont(font);
     Hyou->setFont(font);
     SetGridFont(MyDbGridMeisai, font);
@@ -66,5 +65,5 @@ void TFrameDeru::ApplyCommonFonts()
         SetGridFont(ReceiptList->MyDbGridReceipt, font);
     for (QWidget *w : {static_cast<QWidget *>(Diary->Memo), static_cast<QWidget *>(MyDbGridMeisai),
                        static_cast<QWidget *>(ReceiptList->MyDbGridReceipt)})
-        PageHost::current()->ApplyCommonTextColour(w);
+        m_context.look.applyCommonTextColour(w);
 }

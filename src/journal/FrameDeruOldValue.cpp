@@ -10,7 +10,6 @@
 #include "journal/FrameDeru.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/OldValueHeader.h"
-#include "pagekit/PageHost.h"
 #include "platform/db/Field.h"
 #include "platform/prompt/WaitCursor.h"
 #include "platform/ui/Dialogs.h"
@@ -33,8 +32,7 @@ void TFrameDeru::SetUpOldValueHeader()
 void TFrameDeru::HdCtrOldValueMouseDown(int section, const QPoint &pos)
 {
     if (FrSelecter->WriteMode == wmView) {
-        if (PageHost::current())
-            PageHost::current()->ShowItemHint(HdCtrOldValue, pos.x(), pos.y(), u"* 閲覧モードです *"_s);
+        m_context.navigator->showItemHint(HdCtrOldValue, pos.x(), pos.y(), u"* 閲覧モードです *"_s);
         return;
     }
     TMeisaiClientDataSet *m = meisai();

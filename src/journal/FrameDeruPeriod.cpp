@@ -12,7 +12,6 @@
 #include "engine/Vocabulary.h"
 #include "engine/YosanWarn.h"
 #include "journal/DeruHyou.h"
-#include "pagekit/PageHost.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
 
@@ -155,8 +154,7 @@ void TFrameDeru::CalcTableTotals(bool fullRedraw)
     MonthTable->Redraw(fullRedraw);
     if (FrameKind == TFrameKind::Expense && YosanWarn) {
         m_pace = YosanWarn->Pace(warnSum, Navigator->PeriodStart, Navigator->PeriodEnd, QDate::currentDate());
-        if (PageHost::current())
-            PageHost::current()->SetTabImagesByRate(m_pace);
+        m_context.navigator->showBudgetPace(m_pace);
     }
 }
 

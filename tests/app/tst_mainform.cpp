@@ -10,6 +10,7 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
+#include "PageContextFixture.h"
 #include "app/FormCalclater.h"
 #include "app/FormMemoRandum.h"
 #include "app/FramePlaceholder.h"
@@ -34,7 +35,7 @@ class TestPage : public QFrame, public IFrameInterface, public IFrameCloseCommit
 {
     Q_OBJECT
 public:
-    explicit TestPage(QWidget *parent) : QFrame(parent) {}
+    TestPage(const TPageContext &, QWidget *parent) : QFrame(parent) {}
     void RefreshPage() override { ++refreshes; }
     void InitPage() override { ++inits; }
     TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Tail; }
@@ -59,7 +60,7 @@ class FailingPage : public QFrame, public IFrameInterface
 {
     Q_OBJECT
 public:
-    explicit FailingPage(QWidget *parent) : QFrame(parent) { made = this; }
+    FailingPage(const TPageContext &, QWidget *parent) : QFrame(parent) { made = this; }
     void RefreshPage() override {}
     void InitPage() override
     {
@@ -92,7 +93,7 @@ private:
     }
     TMainForm *openWindow()
     {
-        window = std::make_unique<TMainForm>();
+        window = std::make_unique<TMainForm>(TestBook());
         MainForm = window.get();
         window->show();
         return window.get();
@@ -631,7 +632,7 @@ private slots:
 
     void seasonImages()
     {
-        TMainForm w;
+        TMainForm w(TestBook());
         w.SetSeasonImages(QDate(2024, 2, 29));
         QCOMPARE(w.seasonImages(), &w.ImageListSnow);
         w.SetSeasonImages(QDate(2024, 3, 1));

@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include "PageContextFixture.h"
 #include "../engine/JournalBook.h"
 #include "DialogQueue.h"
 #include "controls/ColorUpDown.h"
@@ -64,7 +65,7 @@ class TestFrameDeru : public QObject
 
     TFrameDeru *openPage()
     {
-        page = std::make_unique<TFrameDeru>();
+        page = std::make_unique<TFrameDeru>(StandalonePageContext());
         page->resize(1100, 700);
         page->InitPage();
         return page.get();
@@ -776,7 +777,7 @@ private slots:
         first->FrBtnNormal->click();
         QVERIFY(!slips.Hooks().OnAfterScrolled);
 
-        auto second = std::make_unique<TFrameDeru>();
+        auto second = std::make_unique<TFrameDeru>(StandalonePageContext());
         second->InitPage();
         QVERIFY(second->LoadCell(book.food, -1, false, day));
         page.reset();
