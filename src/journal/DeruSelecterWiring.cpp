@@ -1,6 +1,4 @@
-// The journal page's side of choosing: the column buttons over the table and
-// slip list, the selector shown for the column, and a choice written into the
-// lines by the selector's write mode.
+#include "journal/DeruSelecterWiring.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -56,7 +54,37 @@ int firstVisibleColumn(TMeisaiGrid *grid)
 
 } // namespace
 
-QAction *TFrameDeru::columnButton(int kind) const
+TDeruSelecterWiring::TDeruSelecterWiring(TFrameDeru &page)
+    : QObject(&page)
+    , m_page(page)
+{
+}
+
+void TDeruSelecterWiring::BuildColumnButtons()
+{
+    QToolBar *bar = m_page.ToolBar1;
+    bar->clear();
+    delete m_columnButtons; // with the previous buttons
+    m_columnButtons = new QActionGroup(bar);
+    m_columnButtons->setExclusive(true);
+    for (const TToolBtnRec &rec : std::as_const(m_page.ColumnList)) {
+        if (rec.Kind == 0)
+            continue;
+        auto *a = new QAction(rec.Caption, m_columnButtons);
+        a->setCheckable(true);
+        a->setData(int(rec.Kind));
+        // Two columns of one kind (the transfer slip's in and out accounts)
+        // have a button each: the column's field tells them apart.
+        a->setProperty("viewField", rec.ViewField);
+        a->setProperty("slipField", rec.SlipField);
+        if (rec.Kind == 1 || rec.Kind == 2)
+            a->setChecked(true);
+        connect(a, &QAction::triggered, this, [this, rec] { TolBtn1Click(rec, true); });
+        bar->addAction(a);
+    }
+}
+
+QAction *TDeruSelecterWiring::columnButton(int kind) const
 {
     if (!m_columnButtons)
         return nullptr;
@@ -66,7 +94,7 @@ QAction *TFrameDeru::columnButton(int kind) const
     return nullptr;
 }
 
-QAction *TFrameDeru::columnButtonOf(const TToolBtnRec &rec) const
+QAction *TDeruSelecterWiring::columnButtonOf(const TToolBtnRec &rec) const
 {
     if (!m_columnButtons || rec.Kind == 0)
         return nullptr;
@@ -77,7 +105,7 @@ QAction *TFrameDeru::columnButtonOf(const TToolBtnRec &rec) const
     return nullptr;
 }
 
-void TFrameDeru::PressColumnButtonByRec(const TToolBtnRec *rec)
+void TDeruSelecterWiring::PressColumnButtonByRec(const TToolBtnRec *rec)
 {
     if (!m_columnButtons || m_columnButtons->actions().isEmpty())
         return;
@@ -88,7 +116,7 @@ void TFrameDeru::PressColumnButtonByRec(const TToolBtnRec *rec)
     } else {
         // No button of its own: the first button, the table or the slip list.
         a = m_columnButtons->actions().first();
-        for (const TToolBtnRec &r : std::as_const(ColumnList))
+        for (const TToolBtnRec &r : std::as_const(m_page.ColumnList))
             if (r.Kind == a->data().toInt()) {
                 open = r;
                 break;
@@ -99,13 +127,13 @@ void TFrameDeru::PressColumnButtonByRec(const TToolBtnRec *rec)
     TolBtn1Click(open, false, true);
 }
 
-void TFrameDeru::OpenGridColumn(int column)
+void TDeruSelecterWiring::OpenGridColumn(int column)
 {
     if (column < 0)
         return;
-    const QString field = MyDbGridMeisai->column(column).fieldName;
+    const QString field = m_page.MyDbGridMeisai->column(column).fieldName;
     const TToolBtnRec *rec = nullptr;
-    for (const TToolBtnRec &r : std::as_const(ColumnList))
+    for (const TToolBtnRec &r : std::as_const(m_page.ColumnList))
         if (!r.SlipField && !field.isEmpty() && r.ViewField.compare(field, Qt::CaseInsensitive) == 0) {
             rec = &r;
             break;
@@ -114,31 +142,31 @@ void TFrameDeru::OpenGridColumn(int column)
     // The cell's own text is what Alt filters the list by (ToggleSelecterAssist
     // reads it then): a click alone leaves the whole list to choose from.
     QWidget *focus = QApplication::focusWidget();
-    if (MyDbGridMeisai->isVisible() && MyDbGridMeisai->isEnabled() && focus != MyDbGridMeisai
-        && !MyDbGridMeisai->isAncestorOf(focus))
-        MyDbGridMeisai->setFocus();
+    if (m_page.MyDbGridMeisai->isVisible() && m_page.MyDbGridMeisai->isEnabled() && focus != m_page.MyDbGridMeisai
+        && !m_page.MyDbGridMeisai->isAncestorOf(focus))
+        m_page.MyDbGridMeisai->setFocus();
 }
 
-void TFrameDeru::PressColumnButtonByKind(int kind)
+void TDeruSelecterWiring::PressColumnButtonByKind(int kind)
 {
     QAction *a = columnButton(kind);
     if (a && a->isVisible() && !a->isChecked())
         a->trigger();
 }
 
-void TFrameDeru::SetSelecterColumn(const TToolBtnRec &rec)
+void TDeruSelecterWiring::SetSelecterColumn(const TToolBtnRec &rec)
 {
     SelKind = rec.Kind;
     SelRec = rec;
     if (SelRec.EditField.isEmpty())
         SelRec.EditField = rec.ViewField;
-    FrSelecter->BvlLbTitle->setText(rec.Caption);
+    m_page.FrSelecter->BvlLbTitle->setText(rec.Caption);
 }
 
-void TFrameDeru::TolBtn1Click(const TToolBtnRec &rec, bool focus, bool fromGrid)
+void TDeruSelecterWiring::TolBtn1Click(const TToolBtnRec &rec, bool focus, bool fromGrid)
 {
     HideFormFukuHinmei();
-    TMeisaiClientDataSet *m = meisai();
+    TMeisaiClientDataSet *m = m_page.meisai();
     // A cell of the line being typed keeps the line in edit: a new line
     // entered column by column is not posted half made. A new line nobody
     // has typed into stays the new line, for the choice to come: posted it
@@ -148,63 +176,63 @@ void TFrameDeru::TolBtn1Click(const TToolBtnRec &rec, bool focus, bool fromGrid)
     if (QAction *a = columnButtonOf(rec))
         a->setChecked(true);
     if (rec.Kind == 1) {
-        FrSelecter->CloseList();
+        m_page.FrSelecter->CloseList();
         SelKind = 1;
-        PnLeftStack->setCurrentWidget(Hyou);
+        m_page.PnLeftStack->setCurrentWidget(m_page.Hyou);
         if (focus)
-            Hyou->setFocus();
+            m_page.Hyou->setFocus();
         return;
     }
     if (rec.Kind == 2) {
-        FrSelecter->CloseList();
+        m_page.FrSelecter->CloseList();
         SelKind = 2;
-        PnLeftStack->setCurrentWidget(PnlReceipt);
-        if (ReceiptList->MyDbGridReceipt)
-            ReceiptList->MyDbGridReceipt->setFocus();
+        m_page.PnLeftStack->setCurrentWidget(m_page.PnlReceipt);
+        if (m_page.ReceiptList->MyDbGridReceipt)
+            m_page.ReceiptList->MyDbGridReceipt->setFocus();
         return;
     }
     SetSelecterColumn(rec);
-    const int col = rec.SlipField ? -1 : visibleGridColumn(MyDbGridMeisai, rec.ViewField);
+    const int col = rec.SlipField ? -1 : visibleGridColumn(m_page.MyDbGridMeisai, rec.ViewField);
     if (col >= 0 && fromGrid) {
-        SelOnFirstColumn = col == firstVisibleColumn(MyDbGridMeisai);
+        SelOnFirstColumn = col == firstVisibleColumn(m_page.MyDbGridMeisai);
     } else if (col >= 0) {
         // The line the data set stands on, the grid following it.
-        const int row = m && m->isActive() && !m->isEmpty() ? m->recNo() - 1 : qMax(0, MyDbGridMeisai->currentIndex().row());
-        const QModelIndex index = MyDbGridMeisai->dataModel()->index(row, col);
+        const int row = m && m->isActive() && !m->isEmpty() ? m->recNo() - 1 : qMax(0, m_page.MyDbGridMeisai->currentIndex().row());
+        const QModelIndex index = m_page.MyDbGridMeisai->dataModel()->index(row, col);
         if (index.isValid())
-            MyDbGridMeisai->setCurrentIndex(index);
-        SelOnFirstColumn = col == firstVisibleColumn(MyDbGridMeisai);
+            m_page.MyDbGridMeisai->setCurrentIndex(index);
+        SelOnFirstColumn = col == firstVisibleColumn(m_page.MyDbGridMeisai);
     } else {
         SelOnFirstColumn = false;
-        if (SlipPanel && rec.Kind == 19 && SlipPanel->DBEditCredit->isVisible() && focus)
-            SlipPanel->DBEditCredit->setFocus();
-        else if (SlipPanel && isCalendarKind(rec.Kind) && rec.Kind != 20 && SlipPanel->DBEditDate->isVisible() && focus)
-            SlipPanel->DBEditDate->setFocus();
+        if (m_page.SlipPanel && rec.Kind == 19 && m_page.SlipPanel->DBEditCredit->isVisible() && focus)
+            m_page.SlipPanel->DBEditCredit->setFocus();
+        else if (m_page.SlipPanel && isCalendarKind(rec.Kind) && rec.Kind != 20 && m_page.SlipPanel->DBEditDate->isVisible() && focus)
+            m_page.SlipPanel->DBEditDate->setFocus();
     }
-    PnLeftStack->setCurrentWidget(FrSelecter);
+    m_page.PnLeftStack->setCurrentWidget(m_page.FrSelecter);
     RefreshSelecter();
-    FrSelecter->PnlTuika->SetKind(rec.Kind);
+    m_page.FrSelecter->PnlTuika->SetKind(rec.Kind);
     if (focus && col >= 0)
-        FrSelecter->DBCtlGridSelecter->setFocus();
+        m_page.FrSelecter->DBCtlGridSelecter->setFocus();
     else if (focus && !SelRec.SlipField)
-        (FrSelecter->CalendarShown ? static_cast<QWidget *>(FrSelecter->MyCalendar)
-                                   : static_cast<QWidget *>(FrSelecter->DBCtlGridSelecter))
+        (m_page.FrSelecter->CalendarShown ? static_cast<QWidget *>(m_page.FrSelecter->MyCalendar)
+                                   : static_cast<QWidget *>(m_page.FrSelecter->DBCtlGridSelecter))
             ->setFocus();
 }
 
-void TFrameDeru::ToggleSelecterAssist()
+void TDeruSelecterWiring::ToggleSelecterAssist()
 {
-    if (!Attached || !TFrameSelecter::KindHasList(SelKind))
+    if (!m_page.Attached || !TFrameSelecter::KindHasList(SelKind))
         return;
     bool itemAssist = false;
     const QString text = GetSelecterText(itemAssist);
-    FrSelecter->ToggleAssist(text, itemAssist);
+    m_page.FrSelecter->ToggleAssist(text, itemAssist);
 }
 
-QString TFrameDeru::GetSelecterText(bool &itemAssist) const
+QString TDeruSelecterWiring::GetSelecterText(bool &itemAssist) const
 {
     itemAssist = false;
-    TMeisaiClientDataSet *m = meisai();
+    TMeisaiClientDataSet *m = m_page.meisai();
     if (SelKind == 7 && m && m->isActive() && !m->isEmpty()) {
         const Field *category = m->findField(SelRec.EditField);
         const Field *item = m->findField(u"HinmeiName"_s);
@@ -214,74 +242,74 @@ QString TFrameDeru::GetSelecterText(bool &itemAssist) const
             return item->asString().trimmed();
         }
     }
-    return MyDbGridMeisai->currentCellText();
+    return m_page.MyDbGridMeisai->currentCellText();
 }
 
-int TFrameDeru::selecterListCode() const
+int TDeruSelecterWiring::selecterListCode() const
 {
-    if (InputMode == TInputMode::Table)
-        return CurCode;
-    TMeisaiClientDataSet *m = meisai();
+    if (m_page.InputMode == TInputMode::Table)
+        return m_page.CurCode;
+    TMeisaiClientDataSet *m = m_page.meisai();
     if (SelKind == 21)
         return m ? m->CltCreditCODE : -1;
     if (m && m->isActive() && !m->isEmpty())
-        return int(m->fieldByName(sideField())->asInteger());
+        return int(m->fieldByName(m_page.sideField())->asInteger());
     return -1;
 }
 
-void TFrameDeru::RefreshSelecter()
+void TDeruSelecterWiring::RefreshSelecter()
 {
-    SelecterRefreshPending = false;
+    m_page.SelecterRefreshPending = false;
     if (SelKind < 3)
         return;
     if (isCalendarKind(SelKind)) {
         ShowSelecterCalendar();
         return;
     }
-    FrSelecter->ShowCodes = Lines->CodeInput;
-    FrSelecter->ShowList(SelKind, selecterListCode(), FrameKind, false);
+    m_page.FrSelecter->ShowCodes = m_page.Lines->CodeInput;
+    m_page.FrSelecter->ShowList(SelKind, selecterListCode(), m_page.FrameKind, false);
 }
 
-void TFrameDeru::SelecterFollowLine()
+void TDeruSelecterWiring::SelecterFollowLine()
 {
-    TMeisaiClientDataSet *m = meisai();
-    if (!m || !m->isActive() || m->controlsDisabled() || FrSelecter->Choosing
-        || PnLeftStack->currentWidget() != FrSelecter || SelRec.SlipField)
+    TMeisaiClientDataSet *m = m_page.meisai();
+    if (!m || !m->isActive() || m->controlsDisabled() || m_page.FrSelecter->Choosing
+        || m_page.PnLeftStack->currentWidget() != m_page.FrSelecter || SelRec.SlipField)
         return;
-    if (FrSelecter->CalendarShown) {
+    if (m_page.FrSelecter->CalendarShown) {
         // A slip's lines may lie on different days of its month.
-        if (InputMode == TInputMode::Bill || InputMode == TInputMode::Free || InputMode == TInputMode::Voucher)
+        if (m_page.InputMode == TInputMode::Bill || m_page.InputMode == TInputMode::Free || m_page.InputMode == TInputMode::Voucher)
             if (Field *f = m->findField(SelRec.EditField); f && !f->isNull())
-                FrSelecter->ShowDate(f->asDate());
+                m_page.FrSelecter->ShowDate(f->asDate());
         return;
     }
     // A slip's lines each have their category: its items and shops. The list
     // is shown afresh only when the line's category differs from the shown one.
     const int code = selecterListCode();
-    if (TFrameSelecter::KindHasList(SelKind) && FrSelecter->ListCode != (SelKind == 11 ? 13 : code))
+    if (TFrameSelecter::KindHasList(SelKind) && m_page.FrSelecter->ListCode != (SelKind == 11 ? 13 : code))
         RefreshSelecter();
 }
 
-void TFrameDeru::SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardModifiers shift, int /*key*/,
+void TDeruSelecterWiring::SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardModifiers shift, int /*key*/,
                                 bool allLines, int writeMode, const QDate &date, const QString &name)
 {
     Q_UNUSED(sender);
-    FrSelecter->PnlTuika->ShowChoice(code, name);
+    m_page.FrSelecter->PnlTuika->ShowChoice(code, name);
     if (writeMode == wmView || SelKind < 3)
         return;
-    TMeisaiClientDataSet *m = meisai();
+    TMeisaiClientDataSet *m = m_page.meisai();
     const bool slipField = SelRec.SlipField;
     // The slip's own fields (its date, shop, card) belong to the slip list's row.
     TMeisaiClientDataSet *slip = DatMod ? DatMod->ReceiptClt : nullptr;
     bool all = allLines;
     if (!all && !slipField) {
-        if (InputMode == TInputMode::Receipt && (SelKind == 10 || SelKind == 11))
+        if (m_page.InputMode == TInputMode::Receipt && (SelKind == 10 || SelKind == 11))
             all = true;
-        else if (InputMode == TInputMode::Bill && (SelKind == 13 || SelKind == 19) && FrameKind != TFrameKind::Transfer)
+        else if (m_page.InputMode == TInputMode::Bill && (SelKind == 13 || SelKind == 19) && m_page.FrameKind != TFrameKind::Transfer)
             all = true;
-        else if (InputMode == TInputMode::Bill && SelKind == 19)
+        else if (m_page.InputMode == TInputMode::Bill && SelKind == 19)
             all = true;
-        else if (InputMode == TInputMode::Free && SelKind == 23)
+        else if (m_page.InputMode == TInputMode::Free && SelKind == 23)
             all = true;
     }
     // No slip to write into: the user is offered one, named by the new-slip
@@ -289,10 +317,10 @@ void TFrameDeru::SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardMo
     // new slip.
     const bool noSlip = slipField ? !slip || !slip->isActive() || slip->isEmpty() : !m || !m->isActive();
     if (noSlip) {
-        if (InputMode != TInputMode::Table
-            && MessageDlg(SlipPanel->SpBtnNewReceipt->text() + u"を作りますか？"_s, MsgDlgType::Information, mbYesNo)
+        if (m_page.InputMode != TInputMode::Table
+            && MessageDlg(m_page.SlipPanel->SpBtnNewReceipt->text() + u"を作りますか？"_s, MsgDlgType::Information, mbYesNo)
                    == mrYes)
-            SlipPanel->SpBtnNewReceiptClick();
+            m_page.SlipPanel->SpBtnNewReceiptClick();
         return;
     }
     if (slipField) {
@@ -311,7 +339,7 @@ void TFrameDeru::SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardMo
                 slip->CltDate = date;
                 m->CltDate = date;
             }
-            SlipPanel->CopySlipFieldToLines(*f);
+            m_page.SlipPanel->CopySlipFieldToLines(*f);
             if (!shift.testFlag(Qt::ControlModifier))
                 FocusBackFromChoice();
             return;
@@ -322,7 +350,7 @@ void TFrameDeru::SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardMo
         slip->post();
         if (SelKind == 11 && m)
             m->CltShopCODE = code;
-        SlipPanel->CopySlipFieldToLines(*f);
+        m_page.SlipPanel->CopySlipFieldToLines(*f);
         if (!shift.testFlag(Qt::ControlModifier))
             FocusBackFromChoice();
         return;
@@ -330,7 +358,7 @@ void TFrameDeru::SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardMo
     Field *field = m->findField(SelRec.EditField);
     if (!field)
         return;
-    if (InputMode == TInputMode::Receipt && (SelKind == 10 || SelKind == 11))
+    if (m_page.InputMode == TInputMode::Receipt && (SelKind == 10 || SelKind == 11))
         m->CltShopCODE = code;
     if (isCalendarKind(SelKind)) {
         if (!date.isValid())
@@ -338,54 +366,54 @@ void TFrameDeru::SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardMo
         m->CltDate = date;
     }
     int mode = writeMode;
-    const int radio = FrSelecter->WriteMode;
+    const int radio = m_page.FrSelecter->WriteMode;
     if (radio == wmAuto && mode == wmNewLine && SelOnFirstColumn)
         mode = 5;
     if (shift.testFlag(Qt::ShiftModifier))
         mode = wmChange;
     if (radio == wmAuto && mode == wmAuto && m->isEditing())
         mode = wmChange;
-    SetMeisaiFieldValue(field, mode == 5 ? int(wmNewLine) : mode, SelOnFirstColumn, all, code, Lines->UseQuantity,
-                        FrameKind != TFrameKind::Transfer, name, date, -1);
+    SetMeisaiFieldValue(field, mode == 5 ? int(wmNewLine) : mode, SelOnFirstColumn, all, code, m_page.Lines->UseQuantity,
+                        m_page.FrameKind != TFrameKind::Transfer, name, date, -1);
     if (!all)
-        MoveAfterChoice(Lines->YokoMove ? writeMode : mode);
-    CalcDetailTotals();
+        MoveAfterChoice(m_page.Lines->YokoMove ? writeMode : mode);
+    m_page.CalcDetailTotals();
     if (!shift.testFlag(Qt::ControlModifier))
         FocusBackFromChoice();
     // Once the choice is written the list follows the line the cursor went
     // to (its category's items or shops), unless the left Ctrl key is still
     // held on the tiles to choose again from the same list.
     QTimer::singleShot(0, this, [this] {
-        if (Attached)
+        if (m_page.Attached)
             SelecterFollowLine();
     });
 }
 
-void TFrameDeru::MoveAfterChoice(int mode)
+void TDeruSelecterWiring::MoveAfterChoice(int mode)
 {
-    TMeisaiClientDataSet *m = meisai();
+    TMeisaiClientDataSet *m = m_page.meisai();
     if (!m || !m->isActive() || m->isEmpty())
         return;
     if (m->isEditing())
         m->post();
     auto toRow = [this, m] {
-        const int col = qMax(0, MyDbGridMeisai->currentIndex().column());
-        const QModelIndex index = MyDbGridMeisai->dataModel()->index(qMax(0, m->recNo() - 1), col);
+        const int col = qMax(0, m_page.MyDbGridMeisai->currentIndex().column());
+        const QModelIndex index = m_page.MyDbGridMeisai->dataModel()->index(qMax(0, m->recNo() - 1), col);
         if (index.isValid())
-            MyDbGridMeisai->setCurrentIndex(index);
+            m_page.MyDbGridMeisai->setCurrentIndex(index);
     };
-    if (Lines->YokoMove) {
+    if (m_page.Lines->YokoMove) {
         if (mode != wmAuto)
             return;
-        const QModelIndex cur = MyDbGridMeisai->currentIndex();
-        if (cur.isValid() && cur.column() < Lines->usedColumnCount() - 1) {
-            MyDbGridMeisai->setCurrentIndex(cur.sibling(cur.row(), cur.column() + 1));
+        const QModelIndex cur = m_page.MyDbGridMeisai->currentIndex();
+        if (cur.isValid() && cur.column() < m_page.Lines->usedColumnCount() - 1) {
+            m_page.MyDbGridMeisai->setCurrentIndex(cur.sibling(cur.row(), cur.column() + 1));
         } else {
-            GoToNextLine();
-            const QModelIndex now = MyDbGridMeisai->currentIndex();
-            const int first = firstVisibleColumn(MyDbGridMeisai);
+            m_page.GoToNextLine();
+            const QModelIndex now = m_page.MyDbGridMeisai->currentIndex();
+            const int first = firstVisibleColumn(m_page.MyDbGridMeisai);
             if (now.isValid() && first >= 0)
-                MyDbGridMeisai->setCurrentIndex(now.sibling(now.row(), first));
+                m_page.MyDbGridMeisai->setCurrentIndex(now.sibling(now.row(), first));
         }
         return;
     }
@@ -403,55 +431,55 @@ void TFrameDeru::MoveAfterChoice(int mode)
         }
         break;
     case 5:
-        GoToNextLine();
+        m_page.GoToNextLine();
         break;
     default:
         break;
     }
 }
 
-bool TFrameDeru::FocusBackFromChoice()
+bool TDeruSelecterWiring::FocusBackFromChoice()
 {
     QWidget *focus = QApplication::focusWidget();
     TFormFukuHinmei *sub = ExistingFormFukuHinmei();
-    const bool inList = focus && focus == FrSelecter->DBCtlGridSelecter;
+    const bool inList = focus && focus == m_page.FrSelecter->DBCtlGridSelecter;
     const bool inSubList = focus && sub && focus == sub->DBClGridFukuHinmei;
-    const bool inCalendar = focus && focus == FrSelecter->MyCalendar;
+    const bool inCalendar = focus && focus == m_page.FrSelecter->MyCalendar;
     auto take = [](QWidget *box) {
         if (!box || !box->isVisible() || !box->isEnabled())
             return false;
         box->setFocus();
         return true;
     };
-    if (SelRec.SlipField && SlipPanel && (inList || inSubList)) {
+    if (SelRec.SlipField && m_page.SlipPanel && (inList || inSubList)) {
         if (SelKind == 11)
-            return take(SlipPanel->DBEditShop);
+            return take(m_page.SlipPanel->DBEditShop);
         if (SelKind == 19)
-            return take(SlipPanel->DBEditCredit);
+            return take(m_page.SlipPanel->DBEditCredit);
         if (SelKind == 21)
-            return take(SlipPanel->DBEditPayKouza);
+            return take(m_page.SlipPanel->DBEditPayKouza);
     }
-    if (SelRec.SlipField && SlipPanel && inCalendar) {
+    if (SelRec.SlipField && m_page.SlipPanel && inCalendar) {
         if (SelKind == 3)
-            return take(SlipPanel->DBEditDate);
+            return take(m_page.SlipPanel->DBEditDate);
         if (SelKind == 20)
-            return take(SlipPanel->DBEditPayDate);
+            return take(m_page.SlipPanel->DBEditPayDate);
     }
-    const bool inChoice = inList || inSubList || inCalendar || (focus && (focus == Hyou || Hyou->isAncestorOf(focus)))
-                          || (focus && ReceiptList->isAncestorOf(focus));
+    const bool inChoice = inList || inSubList || inCalendar || (focus && (focus == m_page.Hyou || m_page.Hyou->isAncestorOf(focus)))
+                          || (focus && m_page.ReceiptList->isAncestorOf(focus));
     if (!inChoice)
         return false;
-    if (MyDbGridMeisai->isVisible() && MyDbGridMeisai->isEnabled()) {
-        MyDbGridMeisai->setFocus();
+    if (m_page.MyDbGridMeisai->isVisible() && m_page.MyDbGridMeisai->isEnabled()) {
+        m_page.MyDbGridMeisai->setFocus();
         return true;
     }
     return false;
 }
 
-bool TFrameDeru::TabToOrFromChoice()
+bool TDeruSelecterWiring::TabToOrFromChoice()
 {
     QWidget *focus = QApplication::focusWidget();
-    if (!focus || !Attached)
+    if (!focus || !m_page.Attached)
         return false;
     auto take = [](QWidget *w) {
         if (!w || !w->isVisible() || !w->isEnabled())
@@ -459,58 +487,51 @@ bool TFrameDeru::TabToOrFromChoice()
         w->setFocus(Qt::TabFocusReason);
         return true;
     };
-    if (focus == MyDbGridMeisai || MyDbGridMeisai->isAncestorOf(focus)) {
-        if (MyDbGridMeisai->editorMode())
-            MyDbGridMeisai->postEditor();
-        return take(FrSelecter->DBCtlGridSelecter) || take(FrSelecter->MyCalendar)
-               || take(ReceiptList->MyDbGridReceipt) || take(Hyou);
+    if (focus == m_page.MyDbGridMeisai || m_page.MyDbGridMeisai->isAncestorOf(focus)) {
+        if (m_page.MyDbGridMeisai->editorMode())
+            m_page.MyDbGridMeisai->postEditor();
+        return take(m_page.FrSelecter->DBCtlGridSelecter) || take(m_page.FrSelecter->MyCalendar)
+               || take(m_page.ReceiptList->MyDbGridReceipt) || take(m_page.Hyou);
     }
-    if (SlipPanel && (focus == SlipPanel->DBEditDate || focus == SlipPanel->DBEditPayDate)) {
-        if (take(FrSelecter->MyCalendar))
+    if (m_page.SlipPanel && (focus == m_page.SlipPanel->DBEditDate || focus == m_page.SlipPanel->DBEditPayDate)) {
+        if (take(m_page.FrSelecter->MyCalendar))
             return true;
-    } else if (SlipPanel
-               && (focus == SlipPanel->DBEditShop || focus == SlipPanel->DBEditCredit
-                   || focus == SlipPanel->DBEditPayKouza)) {
-        if (take(FrSelecter->DBCtlGridSelecter))
+    } else if (m_page.SlipPanel
+               && (focus == m_page.SlipPanel->DBEditShop || focus == m_page.SlipPanel->DBEditCredit
+                   || focus == m_page.SlipPanel->DBEditPayKouza)) {
+        if (take(m_page.FrSelecter->DBCtlGridSelecter))
             return true;
     }
     return FocusBackFromChoice();
 }
 
-bool TFrameDeru::focusNextPrevChild(bool next)
+void TDeruSelecterWiring::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHooks &slipHooks)
 {
-    if (next && TabToOrFromChoice())
-        return true;
-    return QFrame::focusNextPrevChild(next);
-}
-
-void TFrameDeru::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHooks &slipHooks)
-{
-    TMeisaiClientDataSet *m = meisai();
+    TMeisaiClientDataSet *m = m_page.meisai();
     if (!m)
         return;
-    m->CltSelecter = FrSelecter;
+    m->CltSelecter = m_page.FrSelecter;
     // The typed filter serves the line it was typed for: any move (and every save) ends it.
-    lineHooks.OnUncheckAssist = [this] { FrSelecter->SetAssist(false); };
+    lineHooks.OnUncheckAssist = [this] { m_page.FrSelecter->SetAssist(false); };
     lineHooks.OnFieldChange = [this, m](Field &field) {
         // A new line's defaults are not values the user entered.
         if (m->CltBusyState != 1)
-            OldData.FieldChanged(field);
+            m_page.OldData.FieldChanged(field);
     };
     // A card or payment account typed into the slip header is taken as if it
     // had been chosen in its column, which writes it to the lines.
     slipHooks.OnChooseCode = [this](Field &field, int code) {
         field.setAsInteger(code);
         if (SelRec.SlipField && SelRec.EditField.compare(field.fieldName(), Qt::CaseInsensitive) == 0)
-            FrSelecter->ChooseCode(code, HimokuCodeToName(code), QDate());
+            m_page.FrSelecter->ChooseCode(code, HimokuCodeToName(code), QDate());
         else
-            SlipPanel->CopySlipFieldToLines(field);
+            m_page.SlipPanel->CopySlipFieldToLines(field);
     };
-    FrSelecter->OnCalcDateRange = [this](int year, int month, int &simeBi, QDate &start, QDate &end) {
+    m_page.FrSelecter->OnCalcDateRange = [this](int year, int month, int &simeBi, QDate &start, QDate &end) {
         int code = -1;
-        if (SelKind == 3 || ((SelKind == 5 || SelKind == 6) && InputMode != TInputMode::Bill))
-            code = PeriodCode;
-        else if ((SelKind == 5 || SelKind == 6) && InputMode == TInputMode::Bill && DatMod && DatMod->ReceiptClt)
+        if (SelKind == 3 || ((SelKind == 5 || SelKind == 6) && m_page.InputMode != TInputMode::Bill))
+            code = m_page.PeriodCode;
+        else if ((SelKind == 5 || SelKind == 6) && m_page.InputMode == TInputMode::Bill && DatMod && DatMod->ReceiptClt)
             code = DatMod->ReceiptClt->CltCreditCODE;
         if (code < 0 || !DatMod)
             return;
@@ -518,20 +539,20 @@ void TFrameDeru::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHooks &slipHo
         GetHimokuSimePeriod(DatMod->MainDatabase, code, year, month, CurSimeTuki, CurShiftNendo, day, shift, start,
                             end);
         if (SelKind == 3) {
-            FrSelecter->MyCalendar->SimeStartDate = start;
-            FrSelecter->MyCalendar->SimeEndDate = end;
+            m_page.FrSelecter->MyCalendar->SimeStartDate = start;
+            m_page.FrSelecter->MyCalendar->SimeEndDate = end;
         }
         if (day >= 0)
             simeBi = day;
     };
-    FrSelecter->OnCalcDateGetudo = [this](const QDate &date, int &year, int &month, int &simeBi, QDate &start,
+    m_page.FrSelecter->OnCalcDateGetudo = [this](const QDate &date, int &year, int &month, int &simeBi, QDate &start,
                                           QDate &end) {
         if (!DatMod || SelKind == 20)
             return;
         int code = -1;
-        if (SelKind == 3 || ((SelKind == 5 || SelKind == 6) && InputMode != TInputMode::Bill))
-            code = PeriodCode;
-        else if ((SelKind == 5 || SelKind == 6) && InputMode == TInputMode::Bill && DatMod->ReceiptClt)
+        if (SelKind == 3 || ((SelKind == 5 || SelKind == 6) && m_page.InputMode != TInputMode::Bill))
+            code = m_page.PeriodCode;
+        else if ((SelKind == 5 || SelKind == 6) && m_page.InputMode == TInputMode::Bill && DatMod->ReceiptClt)
             code = DatMod->ReceiptClt->CltCreditCODE;
         int day = 0, shift = 0, days = 0;
         FindHimokuSimeMonth(DatMod->MainDatabase, code, CurSimeTuki, CurShiftNendo, date, year, month, day, shift,
@@ -540,7 +561,7 @@ void TFrameDeru::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHooks &slipHo
     };
 }
 
-void TFrameDeru::ShowSelecterCalendar()
+void TDeruSelecterWiring::ShowSelecterCalendar()
 {
     // The date the column holds now: the slip's (its date or payment day) or the line's.
     QDate date;
@@ -549,19 +570,19 @@ void TFrameDeru::ShowSelecterCalendar()
         if (slip && slip->isActive() && !slip->isEmpty())
             if (Field *f = slip->findField(SelRec.EditField); f && !f->isNull())
                 date = f->asDate();
-    } else if (TMeisaiClientDataSet *m = meisai(); m && m->isActive() && !m->isEmpty()) {
+    } else if (TMeisaiClientDataSet *m = m_page.meisai(); m && m->isActive() && !m->isEmpty()) {
         if (Field *f = m->findField(SelRec.EditField); f && !f->isNull())
             date = f->asDate();
     }
-    int year = Navigator->ShownYear, month = Navigator->ShownMonth;
+    int year = m_page.Navigator->ShownYear, month = m_page.Navigator->ShownMonth;
     if (SelKind == 20) {
         const QDate shown =
-            date.isValid() ? date : (Navigator->PeriodEnd.isValid() ? Navigator->PeriodEnd : QDate::currentDate());
+            date.isValid() ? date : (m_page.Navigator->PeriodEnd.isValid() ? m_page.Navigator->PeriodEnd : QDate::currentDate());
         year = shown.year();
         month = shown.month();
     }
-    FrSelecter->ShowCalendar(SelKind, year, month, CurSimeTuki, CurShiftNendo, Navigator->SimeBi, Navigator->SimeShift,
-                             Navigator->PeriodStart, Navigator->PeriodEnd, date);
+    m_page.FrSelecter->ShowCalendar(SelKind, year, month, CurSimeTuki, CurShiftNendo, m_page.Navigator->SimeBi, m_page.Navigator->SimeShift,
+                             m_page.Navigator->PeriodStart, m_page.Navigator->PeriodEnd, date);
 }
 
 namespace {
@@ -611,10 +632,10 @@ private:
 
 } // namespace
 
-void TFrameDeru::PressColumnButtonByField(const QString &field, bool slipField)
+void TDeruSelecterWiring::PressColumnButtonByField(const QString &field, bool slipField)
 {
     const TToolBtnRec *found = nullptr;
-    for (const TToolBtnRec &rec : std::as_const(ColumnList))
+    for (const TToolBtnRec &rec : std::as_const(m_page.ColumnList))
         if (rec.Kind >= 3 && rec.SlipField == slipField && !field.isEmpty()
             && rec.ViewField.compare(field, Qt::CaseInsensitive) == 0) {
             found = &rec;
@@ -631,21 +652,21 @@ void TFrameDeru::PressColumnButtonByField(const QString &field, bool slipField)
     TolBtn1Click(rec, false);
 }
 
-void TFrameDeru::SetUpChoiceWiring()
+void TDeruSelecterWiring::SetUpChoiceWiring()
 {
-    connect(SlipPanel, &TSlipPanel::newSlipStarted, this, [this] {
+    connect(m_page.SlipPanel, &TSlipPanel::newSlipStarted, this, [this] {
         int kind = 0;
-        if (InputMode == TInputMode::Receipt)
+        if (m_page.InputMode == TInputMode::Receipt)
             kind = 3;
-        else if (InputMode == TInputMode::Bill)
-            kind = FrameKind == TFrameKind::Income ? 14 : 19;
-        else if (InputMode == TInputMode::Free)
+        else if (m_page.InputMode == TInputMode::Bill)
+            kind = m_page.FrameKind == TFrameKind::Income ? 14 : 19;
+        else if (m_page.InputMode == TInputMode::Free)
             kind = 5;
         if (kind)
             PressColumnButtonByKind(kind);
     });
     auto *watch = new FocusInWatch(this, [this](QObject *box) {
-        if (Attached && InputMode != TInputMode::Table)
+        if (m_page.Attached && m_page.InputMode != TInputMode::Table)
             if (auto *edit = qobject_cast<TSlipFieldEdit *>(box))
                 PressColumnButtonByField(edit->property("slipField").toString(), true);
     });
@@ -657,21 +678,21 @@ void TFrameDeru::SetUpChoiceWiring()
             return;
         editor->setProperty("feedsSelecter", true);
         connect(editor, &QLineEdit::textEdited, this, [this](const QString &text) {
-            const int col = MyDbGridMeisai->currentIndex().column();
-            if (!Attached || !TFrameSelecter::KindHasList(SelKind) || SelRec.SlipField || col < 0
-                || MyDbGridMeisai->column(col).fieldName.compare(SelRec.ViewField, Qt::CaseInsensitive) != 0
+            const int col = m_page.MyDbGridMeisai->currentIndex().column();
+            if (!m_page.Attached || !TFrameSelecter::KindHasList(SelKind) || SelRec.SlipField || col < 0
+                || m_page.MyDbGridMeisai->column(col).fieldName.compare(SelRec.ViewField, Qt::CaseInsensitive) != 0
                 || text.trimmed().isEmpty())
                 return;
-            FrSelecter->SetAssistText(text.trimmed());
-            FrSelecter->PnlTuika->EditTuika->setText(text.trimmed());
+            m_page.FrSelecter->SetAssistText(text.trimmed());
+            m_page.FrSelecter->PnlTuika->EditTuika->setText(text.trimmed());
         });
     });
-    MyDbGridMeisai->viewport()->installEventFilter(editors);
-    const std::pair<TSlipFieldEdit *, const char *> boxes[] = {{SlipPanel->DBEditDate, "RecDate"},
-                                                               {SlipPanel->DBEditShop, "ShopName"},
-                                                               {SlipPanel->DBEditCredit, "CreditCode"},
-                                                               {SlipPanel->DBEditPayDate, "PayDate"},
-                                                               {SlipPanel->DBEditPayKouza, "PayKouza"}};
+    m_page.MyDbGridMeisai->viewport()->installEventFilter(editors);
+    const std::pair<TSlipFieldEdit *, const char *> boxes[] = {{m_page.SlipPanel->DBEditDate, "RecDate"},
+                                                               {m_page.SlipPanel->DBEditShop, "ShopName"},
+                                                               {m_page.SlipPanel->DBEditCredit, "CreditCode"},
+                                                               {m_page.SlipPanel->DBEditPayDate, "PayDate"},
+                                                               {m_page.SlipPanel->DBEditPayKouza, "PayKouza"}};
     for (const auto &[box, field] : boxes) {
         if (!box)
             continue;
@@ -679,7 +700,7 @@ void TFrameDeru::SetUpChoiceWiring()
         box->installEventFilter(watch);
         // A date typed into the header shows on the calendar of its column.
         connect(box, &TSlipFieldEdit::committed, this, [this](Field *f) {
-            if (Attached && f && isCalendarKind(SelKind) && SelRec.SlipField && FrSelecter->CalendarShown
+            if (m_page.Attached && f && isCalendarKind(SelKind) && SelRec.SlipField && m_page.FrSelecter->CalendarShown
                 && SelRec.EditField.compare(f->fieldName(), Qt::CaseInsensitive) == 0)
                 RefreshSelecter();
         });

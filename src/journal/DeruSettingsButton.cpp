@@ -6,7 +6,9 @@
 #include "controls/FrameBtn.h"
 #include "engine/DatMod.h"
 #include "engine/MeisaiClientDataSet.h"
+#include "journal/DeruSelecterWiring.h"
 #include "journal/FrameDeru.h"
+
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -39,5 +41,5 @@ void TFrameDeru::OpenCategorySettings()
     Options.ReceiptAiteCode = -1;
     RefreshPage();
     if (!ColumnList.isEmpty())
-        TolBtn1Click(ColumnList.first(), false);
+        Choice->TolBtn1Click(ColumnList.first(), false);
 }

@@ -35,6 +35,7 @@
 #include "engine/Vocabulary.h"
 #include "engine/YosanWarn.h"
 #include "journal/DeruDiaryStrip.h"
+#include "journal/DeruSelecterWiring.h"
 #include "journal/DeruHyou.h"
 #include "journal/DeruLineMenu.h"
 #include "journal/DeruLook.h"
@@ -106,6 +107,7 @@ TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
 {
     FrameKind = TFrameKind::Expense;
     PeriodCode = 2;
+    Choice = new TDeruSelecterWiring(*this);
 
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(2, 2, 2, 2);
@@ -126,7 +128,7 @@ TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
     LineMenu = new TDeruLineMenu(this);
     connect(Split, &QSplitter::splitterMoved, this, [this] { StoreDetailPanelSize(); });
     connect(IdleHook::instance(), &IdleHook::idle, this, &TFrameDeru::IdleWork);
-    SetUpChoiceWiring();
+    Choice->SetUpChoiceWiring();
 }
 
 TMeisaiClientDataSet *TFrameDeru::meisai() const
@@ -279,7 +281,7 @@ void TFrameDeru::AttachDataSets()
     };
     TMeisaiHooks slipHooks;
     ShpBtnTax->setVisible(FrameKind == TFrameKind::Expense);
-    AttachChoiceHooks(lineHooks, slipHooks);
+    Choice->AttachChoiceHooks(lineHooks, slipHooks);
     if (InputMode != TInputMode::Table) {
         ReceiptList->AddHooks(lineHooks, slipHooks);
         InstallAutoWithdrawal(lineHooks);
@@ -612,25 +614,7 @@ void TFrameDeru::SetUpInputMode(TInputMode mode)
     if (TMeisaiClientDataSet *m = meisai())
         m->CltLayoutKind = AmountStyle;
     // The column buttons: one per entry with a list, one of them down at a time.
-    ToolBar1->clear();
-    delete m_columnButtons; // with the previous buttons
-    m_columnButtons = new QActionGroup(ToolBar1);
-    m_columnButtons->setExclusive(true);
-    for (const TToolBtnRec &rec : std::as_const(ColumnList)) {
-        if (rec.Kind == 0)
-            continue;
-        auto *a = new QAction(rec.Caption, m_columnButtons);
-        a->setCheckable(true);
-        a->setData(int(rec.Kind));
-        // Two columns of one kind (the transfer slip's in and out accounts)
-        // have a button each: the column's field tells them apart.
-        a->setProperty("viewField", rec.ViewField);
-        a->setProperty("slipField", rec.SlipField);
-        if (rec.Kind == 1 || rec.Kind == 2)
-            a->setChecked(true);
-        connect(a, &QAction::triggered, this, [this, rec] { TolBtn1Click(rec, true); });
-        ToolBar1->addAction(a);
-    }
+    Choice->BuildColumnButtons();
     applyDetailColumns();
     // The slip panels take their captions and totals from the list's page
     // kind: it must be this page's before the first switch into a slip mode.

@@ -48,6 +48,7 @@ class TColorUpDown;
 class TCurrencyGrid;
 class TDeruDiaryStrip;
 class TDeruLineMenu;
+class TDeruSelecterWiring;
 class TFrameBtn;
 class TFrameSelecter;
 class TMeisaiClientDataSet;
@@ -201,58 +202,6 @@ public:
     // category settings on the page's kind and shows the page afresh.
     void OpenCategorySettings();
 
-    // ---- choosing (FrameDeruChoice.cpp) --------------------------------------
-
-    // Opens the column of a button: the table, the slip list or the selector
-    // with the column's choices. From the grid (a cell clicked or entered)
-    // the grid already stands on the cell and its line stays in edit.
-    void TolBtn1Click(const TToolBtnRec &rec, bool focus, bool fromGrid = false);
-    void SetSelecterColumn(const TToolBtnRec &rec);
-    // Presses the column button of a kind (when it is not down already).
-    void PressColumnButtonByKind(int kind);
-    // The choices of the current column for the current line.
-    void RefreshSelecter();
-    // After a move to another line: the shown list follows the line's
-    // category, the calendar the line's date (slips).
-    void SelecterFollowLine();
-    // Alt in the detail grid: filters the selector by the current cell's text,
-    // or back to the whole list when it is filtered.
-    void ToggleSelecterAssist();
-    // The text the selector is filtered by: in the category column of a line
-    // without a category, the line's item name (itemAssist set: the list
-    // shows that item's categories); otherwise the current cell's text.
-    QString GetSelecterText(bool &itemAssist) const;
-    // The selector's choice: written by the write mode into the current line,
-    // a new line, every line, or the slip.
-    void SelecterChoose(TFrameSelecter *sender, int code, Qt::KeyboardModifiers shift, int key, bool allLines,
-                        int writeMode, const QDate &date, const QString &name);
-    void MoveAfterChoice(int mode);
-    // The focus back to where the choice was made for: the slip header or the
-    // grid. False when no choice control had the focus.
-    bool FocusBackFromChoice();
-    // Tab outside a grid cell: into the selector from a grid without a cell
-    // (a cell's Tab moves along its line) or a slip header box, back from the
-    // selector. False when no focus moved.
-    bool TabToOrFromChoice();
-    // The selector's hooks on the journal data sets (assist off at every
-    // scroll, previous values remembered); set when the page attaches.
-    void AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHooks &slipHooks);
-    // The calendar of a date column, with the page's closing rules.
-    void ShowSelecterCalendar();
-    // The selector follows the page: a new slip opens its first header
-    // column, a header box or a grid cell entered opens its column.
-    void SetUpChoiceWiring();
-    // Opens the column that shows a field without taking the focus; nothing
-    // when no column shows it or its button is down already.
-    void PressColumnButtonByField(const QString &field, bool slipField);
-    // Opens the column of a record; a record without a button of its own (an
-    // amount column, or none) opens the table or slip list. Nothing when that
-    // button is down already.
-    void PressColumnButtonByRec(const TToolBtnRec *rec);
-    // A cell of a detail column clicked or entered: the selector (or the
-    // table) follows the column and the grid keeps the focus.
-    void OpenGridColumn(int column);
-
     // ---- previous values (FrameDeruOldValue.cpp) ------------------------------
 
     void SetUpOldValueHeader();
@@ -265,11 +214,6 @@ public:
     void ApplyOldValueToCurrentColumn();
     // Puts the current line into edit state; refuses slips' lines in table mode.
     bool EditLineIfAllowed();
-    // The column button of a kind, or nullptr.
-    QAction *columnButton(int kind) const;
-    // The button of a column record, or nullptr when it has none.
-    QAction *columnButtonOf(const TToolBtnRec &rec) const;
-    int selKind() const { return SelKind; }
 
     // ---- consumption tax (FrameDeruTax.cpp) ----------------------------------
 
@@ -320,6 +264,9 @@ public:
     TDeruDetailGrid *detailGrid() const { return Lines; }
     // The shown day's diary under the table.
     TDeruDiaryStrip *diaryStrip() const { return Diary; }
+    // What connects the selector to the page: the column buttons, the list
+    // shown for the current column and a choice written into the lines.
+    TDeruSelecterWiring *selecterWiring() const { return Choice; }
     // What the page keeps in the settings files.
     TDeruPageSettings &settings() { return Settings; }
 
@@ -392,11 +339,13 @@ public:
 
 protected:
     friend class TDeruLineMenu;
+    friend class TDeruSelecterWiring;
     TDeruPeriodNavigator *Navigator = nullptr;
     TDeruMonthTable *MonthTable = nullptr;
     TDeruSlipSide *Slips = nullptr;
     TDeruDetailGrid *Lines = nullptr;
     TDeruDiaryStrip *Diary = nullptr;
+    TDeruSelecterWiring *Choice = nullptr;
     TDeruPageSettings Settings;
     // The book's options for the page (the grid's own go to the detail grid).
     TDeruBookOptions Options;
@@ -446,8 +395,6 @@ protected:
     void buildTaxButton();
     void showCurrentDay(bool rightEdge);
     QString buildMeisaiSql() const;
-    // The category (or card) whose choices the selector shows for the current line.
-    int selecterListCode() const;
     QString sideField() const
     {
         return FrameKind == TFrameKind::Income ? QStringLiteral("KASICODE") : QStringLiteral("KARICODE");
@@ -484,13 +431,9 @@ protected:
     bool TableTotalsPending = false;
     bool SelecterRefreshPending = false;
     bool SelectionTotalPending = false;
-    int SelKind = 0;
-    TToolBtnRec SelRec;
-    bool SelOnFirstColumn = false;
 
 private:
     QWidget *PnlLeft = nullptr;
-    QPointer<QActionGroup> m_columnButtons;
     bool m_trackBarBusy = false;
     // A book-wide switch behind a toggle ("State" section of the book).
     void toggleBookState(TMySpeedButton *button, bool &flag, const QString &key, bool reloadCategories);

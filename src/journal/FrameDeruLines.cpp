@@ -8,6 +8,7 @@
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/Utils.h"
+#include "journal/DeruSelecterWiring.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/SlipPanel.h"
 #include "platform/db/DataSetModel.h"
@@ -91,7 +92,7 @@ void TFrameDeru::meisaiAfterScroll()
     MyDbGridMeisai->setReadOnly(m->isActive() && m->IsReadOnlyRecord());
     updateActions();
     if (Attached)
-        SelecterFollowLine();
+        Choice->SelecterFollowLine();
 }
 
 void TFrameDeru::updateActions()

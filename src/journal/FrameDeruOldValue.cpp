@@ -7,7 +7,9 @@
 #include "engine/DatMod.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
+#include "journal/DeruSelecterWiring.h"
 #include "journal/FrameDeru.h"
+
 #include "journal/MeisaiGrid.h"
 #include "journal/OldValueHeader.h"
 #include "platform/db/Field.h"
@@ -120,7 +122,7 @@ void TFrameDeru::ApplyOldValue(int section, int mode)
         throw;
     }
     if ((mode == wmAuto && !onFirst) || mode == wmNewLine)
-        MoveAfterChoice(wmNewLine);
+        Choice->MoveAfterChoice(wmNewLine);
     else if (mode == 5)
         GoToNextLine();
 }

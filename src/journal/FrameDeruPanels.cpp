@@ -28,6 +28,7 @@
 #include "journal/DeruLineMenu.h"
 #include "journal/DeruLook.h"
 #include "journal/DeruPrintMenu.h"
+#include "journal/DeruSelecterWiring.h"
 #include "journal/DeruSettingsButton.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
@@ -128,7 +129,7 @@ void TFrameDeru::buildLeftPanel()
     FrSelecter->PageKind = FrameKind;
     FrSelecter->OnChoose = [this](TFrameSelecter *sender, int code, Qt::KeyboardModifiers shift, int key, bool all,
                                   int mode, const QDate &date, const QString &name) {
-        SelecterChoose(sender, code, shift, key, all, mode, date, name);
+        Choice->SelecterChoose(sender, code, shift, key, all, mode, date, name);
     };
     FrSelecter->OnPanelSizeChange = [this] { Settings.StoreSelecterTiles(FrSelecter); };
     FrSelecter->OnHeaderRelease = [this] { Settings.StoreSelecterHeader(FrSelecter); };
@@ -275,7 +276,7 @@ void TFrameDeru::wireDetailGrid()
 {
     MeisaiCltSrc = new DataSource(this);
     Lines->OnOldValueToColumn = [this] { ApplyOldValueToCurrentColumn(); };
-    Lines->OnToggleAssist = [this] { ToggleSelecterAssist(); };
+    Lines->OnToggleAssist = [this] { Choice->ToggleSelecterAssist(); };
     MyDbGridMeisai->readOnlyRow = [this](int row) { return Lines->RowReadOnly(row); };
     MyDbGridMeisai->onKeyDown = [this](QKeyEvent *e) { return Lines->KeyDown(e); };
     MyDbGridMeisai->onEditorEnter = [this] {
@@ -309,7 +310,7 @@ void TFrameDeru::wireDetailGrid()
             m->SetAmountField(f);
         if (Lines->CodeInput)
             RestoreGridIme();
-        OpenGridColumn(column);
+        Choice->OpenGridColumn(column);
     };
     connect(MyDbGridMeisai, &QAbstractItemView::clicked, this,
             [cellClick](const QModelIndex &index) { cellClick(index.column()); });
@@ -512,6 +513,13 @@ void TFrameDeru::wireSlipSide()
             meisaiAfterScroll();
         SlipPanel->CalcDetailTotals();
     });
+}
+
+bool TFrameDeru::focusNextPrevChild(bool next)
+{
+    if (next && Choice->TabToOrFromChoice())
+        return true;
+    return QFrame::focusNextPrevChild(next);
 }
 
 TFrameDeru::~TFrameDeru()

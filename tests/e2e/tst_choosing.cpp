@@ -19,6 +19,7 @@
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MyRegistryIniFile.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruSelecterWiring.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/SlipPanel.h"
 #include "platform/db/Database.h"
@@ -59,7 +60,7 @@ class TestChoosing : public QObject, public JournalPageDriver
 
     void openColumn(int kind)
     {
-        QAction *button = page->columnButton(kind);
+        QAction *button = page->selecterWiring()->columnButton(kind);
         QVERIFY(button && button->isVisible());
         button->trigger();
         QCOMPARE(page->PnLeftStack->currentWidget(), page->FrSelecter);
@@ -484,14 +485,14 @@ private slots:
         pick(u"りんご"_s);
         pick(u"みかん"_s);
         QTRY_COMPARE(lines->recordCount(), 2);
-        page->columnButton(1)->trigger();
+        page->selecterWiring()->columnButton(1)->trigger();
         QCOMPARE(page->PnLeftStack->currentWidget(), page->Hyou);
 
         // kind 1: the table in front of the selector.
         auto shows = [&](int kind, const QString &title, int choices) {
             if (kind == 1) {
                 QCOMPARE(page->PnLeftStack->currentWidget(), page->Hyou);
-                QVERIFY(page->columnButton(1)->isChecked());
+                QVERIFY(page->selecterWiring()->columnButton(1)->isChecked());
                 return;
             }
             QCOMPARE(page->PnLeftStack->currentWidget(), page->FrSelecter);
@@ -503,7 +504,7 @@ private slots:
             else // the template's persons and the one added
                 QVERIFY(sel->choiceCount() > 1 && sel->LocateName(u"花子"_s));
             QCOMPARE(sel->ListCode, food);
-            QVERIFY(page->columnButton(kind)->isChecked());
+            QVERIFY(page->selecterWiring()->columnButton(kind)->isChecked());
         };
         const struct
         {

@@ -23,6 +23,7 @@
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MyRegistryIniFile.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruSelecterWiring.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/OldValueHeader.h"
@@ -81,7 +82,7 @@ class TestSelecterParts : public QObject, public JournalPageDriver
 
     void openColumn(int kind)
     {
-        QAction *button = page->columnButton(kind);
+        QAction *button = page->selecterWiring()->columnButton(kind);
         QVERIFY2(button && button->isVisible(), qPrintable(QString::number(kind)));
         button->trigger();
         QCOMPARE(page->FrSelecter->SelectorKind, kind);
@@ -429,7 +430,7 @@ private slots:
         TMeisaiClientDataSet *slips = DatMod->ReceiptClt;
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
-        QCOMPARE(page->selKind(), 19);
+        QCOMPARE(page->selecterWiring()->selKind(), 19);
         QVERIFY(page->FrSelecter->LocateCode(card));
 
         newLine(page);
@@ -440,7 +441,7 @@ private slots:
         typeHeader(page->SlipPanel->DBEditCredit, QString::number(card));
         QCOMPARE(int(slips->fieldByName(u"CreditCode"_s)->asInteger()), card);
         // Enter walked on to the payment day: its calendar is shown.
-        QCOMPARE(page->selKind(), 20);
+        QCOMPARE(page->selecterWiring()->selKind(), 20);
         QVERIFY(page->FrSelecter->CalendarShown);
         lines->first();
         QCOMPARE(int(lines->fieldByName(u"KASICODE"_s)->asInteger()), card);
@@ -471,7 +472,7 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Tab);
         QVERIFY(grid->hasFocus());
         QCOMPARE(grid->currentIndex().column(), gridColumn(page, u"HinmeiName"_s) + 1);
-        QWidget *itemButton = page->ToolBar1->widgetForAction(page->columnButton(9));
+        QWidget *itemButton = page->ToolBar1->widgetForAction(page->selecterWiring()->columnButton(9));
         QVERIFY(itemButton && itemButton->isVisible());
         QTest::mouseClick(itemButton, Qt::LeftButton);
         QTRY_VERIFY(sel->DBCtlGridSelecter->hasFocus());

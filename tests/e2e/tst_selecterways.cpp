@@ -9,6 +9,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruSelecterWiring.h"
 #include "journal/DeruDiaryStrip.h"
 #include "chooser/ChoicePanel.h"
 #include "chooser/FormFukuHinmei.h"
@@ -53,7 +54,7 @@ class TestSelecterWays : public QObject, public JournalPageDriver
 
     void openColumn(int kind)
     {
-        QAction *button = page->columnButton(kind);
+        QAction *button = page->selecterWiring()->columnButton(kind);
         QVERIFY2(button, qPrintable(QString::number(kind)));
         button->trigger();
         QCOMPARE(page->PnLeftStack->currentWidget(), page->FrSelecter);
