@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "pagekit/JournalKinds.h"
+#include "engine/BookCodes.h"
 
 class QSplitter;
 class TFrameSelecter;

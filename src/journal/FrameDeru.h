@@ -19,7 +19,7 @@
 #include "journal/DeruSlipSide.h"
 #include "journal/OldDataClass.h"
 #include "pagekit/FrameInterface.h"
-#include "pagekit/JournalKinds.h"
+#include "engine/BookCodes.h"
 #include "pagekit/PageContext.h"
 #include "pagekit/PageNo.h"
 #include "pagekit/PageWidgets.h"
@@ -96,8 +96,7 @@ public:
     bool LeavePage() override;
     TPageNo PageNo() override { return TPageNo::Deru; }
     bool CommitForClose() override;
-    void ShowJournalEntry(int dataNo, int himokuCode, bool warn, int style, int origin, int lookupNo, int receiptNo,
-                          const QDate &recDate) override;
+    void ShowJournalEntry(const TJournalEntryRef &entry) override;
 
     // ---- virtual steps of the subclasses -----------------------------------
 

@@ -8,8 +8,8 @@
 #include <QWidget>
 
 #include "controls/SoftStringGridModel.h"
+#include "engine/BookCodes.h"
 #include "engine/MeisaiHooks.h"
-#include "pagekit/JournalKinds.h"
 
 class DataSource;
 class QLabel;

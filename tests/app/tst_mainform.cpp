@@ -15,6 +15,7 @@
 #include "app/FormMemoRandum.h"
 #include "app/FramePlaceholder.h"
 #include "app/MainForm.h"
+#include "app/PageFrames.h"
 #include "books/FrameDataKanri.h"
 #include "controls/ColorPageControl.h"
 #include "controls/FrameBtn.h"
@@ -25,6 +26,7 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "journal/FrameDeru.h"
 #include "pagekit/FrameInterface.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
@@ -448,6 +450,63 @@ private slots:
         const int barRight = bar->mapTo(w, QPoint(bar->width(), 0)).x();
         const int buttonsLeft = w->PnlTopMenu->mapTo(w, QPoint(0, 0)).x();
         QVERIFY2(barRight <= buttonsLeft, qPrintable(QString("%1 > %2").arg(barRight).arg(buttonsLeft)));
+        QVERIFY(dialogs.done());
+    }
+
+    // A page asks through the navigator of the context the window handed it,
+    // and the window answers: the jump, the pages it has, the hint, the tab
+    // pictures and the all-buttons switch it keeps for the next start.
+    void pagesAskTheWindowThroughTheirNavigator()
+    {
+        DialogQueue dialogs;
+        makeBook("家計簿");
+        TMainForm *w = openWindow();
+        auto *deru = qobject_cast<TFrameDeru *>(w->frameOf(TPageNo::Deru));
+        QVERIFY(deru);
+        TPageNavigator *nav = deru->pageContext().navigator.get();
+        QCOMPARE(nav, w->pageContext().navigator.get());
+        QCOMPARE(deru->pageContext().owner.data(), w);
+        QCOMPARE(deru->pageContext().book.dm, DatMod);
+        QVERIFY(nav->canShowJournalLines());
+
+        Table *master = DatMod->MasterTbl;
+        master->append();
+        master->fieldByName("DATANO")->setAsInteger(501);
+        master->fieldByName("RECDATE")->setAsDate(QDate(2024, 5, 1));
+        master->fieldByName("KINGAKU")->setAsInteger(1200);
+        master->fieldByName("ORIGIN")->setAsInteger(1);
+        master->post();
+        QSignalSpy shown(nav, &TPageNavigator::pageShown);
+        QVERIFY(nav->showJournalLine(501));
+        QCOMPARE(w->currentPageNo(), int(TPageNo::Iri));
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.at(0).at(0).value<TPageNo>(), TPageNo::Iri);
+        QVERIFY(!nav->showJournalLine(999));
+
+        QVERIFY(nav->hasPage(TPageNo::Chart));
+        TMainForm::UnregisterPageFrame(TPageNo::Chart);
+        QVERIFY(!nav->hasPage(TPageNo::Chart));
+        RegisterStandardPages();
+
+        nav->showItemHint(deru, 100, 80, QStringLiteral("キャベツ"));
+        QVERIFY(w->ST_Hinmei->isVisible());
+        QCOMPARE(w->ST_Hinmei->text(), QStringLiteral("キャベツ"));
+
+        nav->showSeason(QDate(2024, 7, 1));
+        QCOMPARE(w->seasonImages(), &w->ImageListSummer);
+        nav->showSeason(QDate(2024, 1, 1));
+        QCOMPARE(w->seasonImages(), &w->ImageListSnow);
+        nav->showBudgetPace(130);
+        QCOMPARE(w->tabImageIndex(TPageNo::Yosan), 3);
+
+        QVERIFY(nav->allButtonsShown());
+        nav->setAllButtonsShown(false);
+        QVERIFY(!RegIni->ReadOrWriteBool(QStringLiteral("MainForm"), QStringLiteral("AllBtnShow"), true));
+        QVERIFY(w->close());
+        window.reset();
+        MainForm = nullptr;
+        w = openWindow();
+        QVERIFY(!w->pageContext().navigator->allButtonsShown());
         QVERIFY(dialogs.done());
     }
 
