@@ -345,7 +345,7 @@ void measure(const BenchChild &child)
         // A book with lines on today's first category opens with the list
         // for the detail's column beside them; the user goes back to the
         // table with its toolbar button, untimed.
-        QAction *table = deru->selecterWiring()->columnButton(1);
+        QAction *table = deru->selecterWiring()->columnButton(TSelectorKind::MonthTable);
         QAbstractButton *button = nullptr;
         for (QObject *o : table ? table->associatedObjects() : QObjectList())
             if (auto *b = qobject_cast<QAbstractButton *>(o); b && b->isVisible())

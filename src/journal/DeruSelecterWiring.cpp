@@ -68,7 +68,7 @@ void TDeruSelecterWiring::BuildColumnButtons()
     m_columnButtons = new QActionGroup(bar);
     m_columnButtons->setExclusive(true);
     for (const TToolBtnRec &rec : std::as_const(m_page.ColumnList)) {
-        if (rec.Kind == 0)
+        if (selectorKindOf(rec.Kind) == TSelectorKind::None)
             continue;
         auto *a = new QAction(rec.Caption, m_columnButtons);
         a->setCheckable(true);
@@ -77,26 +77,26 @@ void TDeruSelecterWiring::BuildColumnButtons()
         // have a button each: the column's field tells them apart.
         a->setProperty("viewField", rec.ViewField);
         a->setProperty("slipField", rec.SlipField);
-        if (rec.Kind == 1 || rec.Kind == 2)
+        if (selectorKindOf(rec.Kind) == TSelectorKind::MonthTable || selectorKindOf(rec.Kind) == TSelectorKind::SlipList)
             a->setChecked(true);
         connect(a, &QAction::triggered, this, [this, rec] { TolBtn1Click(rec, true); });
         bar->addAction(a);
     }
 }
 
-QAction *TDeruSelecterWiring::columnButton(int kind) const
+QAction *TDeruSelecterWiring::columnButton(TSelectorKind kind) const
 {
     if (!m_columnButtons)
         return nullptr;
     for (QAction *a : m_columnButtons->actions())
-        if (a->data().toInt() == kind)
+        if (selectorKindOf(a->data().toInt()) == kind)
             return a;
     return nullptr;
 }
 
 QAction *TDeruSelecterWiring::columnButtonOf(const TToolBtnRec &rec) const
 {
-    if (!m_columnButtons || rec.Kind == 0)
+    if (!m_columnButtons || selectorKindOf(rec.Kind) == TSelectorKind::None)
         return nullptr;
     for (QAction *a : m_columnButtons->actions())
         if (a->data().toInt() == rec.Kind && a->property("slipField").toBool() == rec.SlipField
@@ -122,7 +122,7 @@ void TDeruSelecterWiring::PressColumnButtonByRec(const TToolBtnRec *rec)
                 break;
             }
     }
-    if (a->isChecked() || open.Kind == 0)
+    if (a->isChecked() || selectorKindOf(open.Kind) == TSelectorKind::None)
         return;
     TolBtn1Click(open, false, true);
 }
@@ -147,7 +147,7 @@ void TDeruSelecterWiring::OpenGridColumn(int column)
         m_page.MyDbGridMeisai->setFocus();
 }
 
-void TDeruSelecterWiring::PressColumnButtonByKind(int kind)
+void TDeruSelecterWiring::PressColumnButtonByKind(TSelectorKind kind)
 {
     QAction *a = columnButton(kind);
     if (a && a->isVisible() && !a->isChecked())
@@ -156,7 +156,7 @@ void TDeruSelecterWiring::PressColumnButtonByKind(int kind)
 
 void TDeruSelecterWiring::SetSelecterColumn(const TToolBtnRec &rec)
 {
-    SelKind = rec.Kind;
+    SelKind = selectorKindOf(rec.Kind);
     SelRec = rec;
     if (SelRec.EditField.isEmpty())
         SelRec.EditField = rec.ViewField;
@@ -175,17 +175,17 @@ void TDeruSelecterWiring::TolBtn1Click(const TToolBtnRec &rec, bool focus, bool 
         m->post();
     if (QAction *a = columnButtonOf(rec))
         a->setChecked(true);
-    if (rec.Kind == 1) {
+    if (selectorKindOf(rec.Kind) == TSelectorKind::MonthTable) {
         m_page.FrSelecter->CloseList();
-        SelKind = 1;
+        SelKind = TSelectorKind::MonthTable;
         m_page.PnLeftStack->setCurrentWidget(m_page.Hyou);
         if (focus)
             m_page.Hyou->setFocus();
         return;
     }
-    if (rec.Kind == 2) {
+    if (selectorKindOf(rec.Kind) == TSelectorKind::SlipList) {
         m_page.FrSelecter->CloseList();
-        SelKind = 2;
+        SelKind = TSelectorKind::SlipList;
         m_page.PnLeftStack->setCurrentWidget(m_page.PnlReceipt);
         if (m_page.ReceiptList->MyDbGridReceipt)
             m_page.ReceiptList->MyDbGridReceipt->setFocus();
@@ -204,9 +204,9 @@ void TDeruSelecterWiring::TolBtn1Click(const TToolBtnRec &rec, bool focus, bool 
         SelOnFirstColumn = col == firstVisibleColumn(m_page.MyDbGridMeisai);
     } else {
         SelOnFirstColumn = false;
-        if (m_page.SlipPanel && rec.Kind == 19 && m_page.SlipPanel->DBEditCredit->isVisible() && focus)
+        if (m_page.SlipPanel && selectorKindOf(rec.Kind) == TSelectorKind::CreditCard && m_page.SlipPanel->DBEditCredit->isVisible() && focus)
             m_page.SlipPanel->DBEditCredit->setFocus();
-        else if (m_page.SlipPanel && isCalendarKind(rec.Kind) && rec.Kind != 20 && m_page.SlipPanel->DBEditDate->isVisible() && focus)
+        else if (m_page.SlipPanel && isCalendarKind(rec.Kind) && selectorKindOf(rec.Kind) != TSelectorKind::PayDate && m_page.SlipPanel->DBEditDate->isVisible() && focus)
             m_page.SlipPanel->DBEditDate->setFocus();
     }
     m_page.PnLeftStack->setCurrentWidget(m_page.FrSelecter);
@@ -222,7 +222,7 @@ void TDeruSelecterWiring::TolBtn1Click(const TToolBtnRec &rec, bool focus, bool 
 
 void TDeruSelecterWiring::ToggleSelecterAssist()
 {
-    if (!m_page.Attached || !TFrameSelecter::KindHasList(SelKind))
+    if (!m_page.Attached || !TFrameSelecter::KindHasList(numberOf(SelKind)))
         return;
     bool itemAssist = false;
     const QString text = GetSelecterText(itemAssist);
@@ -233,7 +233,7 @@ QString TDeruSelecterWiring::GetSelecterText(bool &itemAssist) const
 {
     itemAssist = false;
     TMeisaiClientDataSet *m = m_page.meisai();
-    if (SelKind == 7 && m && m->isActive() && !m->isEmpty()) {
+    if (SelKind == TSelectorKind::Category && m && m->isActive() && !m->isEmpty()) {
         const Field *category = m->findField(SelRec.EditField);
         const Field *item = m->findField(u"HinmeiName"_s);
         if (category && item && (category->isNull() || category->asInteger() <= 0)
@@ -250,7 +250,7 @@ int TDeruSelecterWiring::selecterListCode() const
     if (m_page.InputMode == TInputMode::Table)
         return m_page.CurCode;
     TMeisaiClientDataSet *m = m_page.meisai();
-    if (SelKind == 21)
+    if (SelKind == TSelectorKind::PayAccount)
         return m ? m->CltCreditCODE : -1;
     if (m && m->isActive() && !m->isEmpty())
         return int(m->fieldByName(m_page.sideField())->asInteger());
@@ -260,14 +260,14 @@ int TDeruSelecterWiring::selecterListCode() const
 void TDeruSelecterWiring::RefreshSelecter()
 {
     m_page.SelecterRefreshPending = false;
-    if (SelKind < 3)
+    if (SelKind < TSelectorKind::SlipDate)
         return;
     if (isCalendarKind(SelKind)) {
         ShowSelecterCalendar();
         return;
     }
     m_page.FrSelecter->ShowCodes = m_page.Lines->CodeInput;
-    m_page.FrSelecter->ShowList(SelKind, selecterListCode(), m_page.FrameKind, false);
+    m_page.FrSelecter->ShowList(numberOf(SelKind), selecterListCode(), m_page.FrameKind, false);
 }
 
 void TDeruSelecterWiring::SelecterFollowLine()
@@ -286,7 +286,7 @@ void TDeruSelecterWiring::SelecterFollowLine()
     // A slip's lines each have their category: its items and shops. The list
     // is shown afresh only when the line's category differs from the shown one.
     const int code = selecterListCode();
-    if (TFrameSelecter::KindHasList(SelKind) && m_page.FrSelecter->ListCode != (SelKind == 11 ? 13 : code))
+    if (TFrameSelecter::KindHasList(numberOf(SelKind)) && m_page.FrSelecter->ListCode != (SelKind == TSelectorKind::ReceiptShop ? 13 : code))
         RefreshSelecter();
 }
 
@@ -295,7 +295,7 @@ void TDeruSelecterWiring::SelecterChoose(TFrameSelecter *sender, int code, Qt::K
 {
     Q_UNUSED(sender);
     m_page.FrSelecter->PnlTuika->ShowChoice(code, name);
-    if (writeMode == wmView || SelKind < 3)
+    if (writeMode == wmView || SelKind < TSelectorKind::SlipDate)
         return;
     TMeisaiClientDataSet *m = m_page.meisai();
     const bool slipField = SelRec.SlipField;
@@ -303,13 +303,13 @@ void TDeruSelecterWiring::SelecterChoose(TFrameSelecter *sender, int code, Qt::K
     TMeisaiClientDataSet *slip = DatMod ? DatMod->ReceiptClt : nullptr;
     bool all = allLines;
     if (!all && !slipField) {
-        if (m_page.InputMode == TInputMode::Receipt && (SelKind == 10 || SelKind == 11))
+        if (m_page.InputMode == TInputMode::Receipt && (SelKind == TSelectorKind::Shop || SelKind == TSelectorKind::ReceiptShop))
             all = true;
-        else if (m_page.InputMode == TInputMode::Bill && (SelKind == 13 || SelKind == 19) && m_page.FrameKind != TFrameKind::Transfer)
+        else if (m_page.InputMode == TInputMode::Bill && (SelKind == TSelectorKind::OtherAccount || SelKind == TSelectorKind::CreditCard) && m_page.FrameKind != TFrameKind::Transfer)
             all = true;
-        else if (m_page.InputMode == TInputMode::Bill && SelKind == 19)
+        else if (m_page.InputMode == TInputMode::Bill && SelKind == TSelectorKind::CreditCard)
             all = true;
-        else if (m_page.InputMode == TInputMode::Free && SelKind == 23)
+        else if (m_page.InputMode == TInputMode::Free && SelKind == TSelectorKind::Voucher)
             all = true;
     }
     // No slip to write into: the user is offered one, named by the new-slip
@@ -335,7 +335,7 @@ void TDeruSelecterWiring::SelecterChoose(TFrameSelecter *sender, int code, Qt::K
             }
             f->setAsDate(date);
             slip->post();
-            if (SelKind == 3 && m) {
+            if (SelKind == TSelectorKind::SlipDate && m) {
                 slip->CltDate = date;
                 m->CltDate = date;
             }
@@ -348,7 +348,7 @@ void TDeruSelecterWiring::SelecterChoose(TFrameSelecter *sender, int code, Qt::K
         if (Field *n = slip->findField(SelRec.ViewField); n && n != f && n->dataType() == FieldType::String)
             n->setAsString(name);
         slip->post();
-        if (SelKind == 11 && m)
+        if (SelKind == TSelectorKind::ReceiptShop && m)
             m->CltShopCODE = code;
         m_page.SlipPanel->CopySlipFieldToLines(*f);
         if (!shift.testFlag(Qt::ControlModifier))
@@ -358,7 +358,7 @@ void TDeruSelecterWiring::SelecterChoose(TFrameSelecter *sender, int code, Qt::K
     Field *field = m->findField(SelRec.EditField);
     if (!field)
         return;
-    if (m_page.InputMode == TInputMode::Receipt && (SelKind == 10 || SelKind == 11))
+    if (m_page.InputMode == TInputMode::Receipt && (SelKind == TSelectorKind::Shop || SelKind == TSelectorKind::ReceiptShop))
         m->CltShopCODE = code;
     if (isCalendarKind(SelKind)) {
         if (!date.isValid())
@@ -452,17 +452,17 @@ bool TDeruSelecterWiring::FocusBackFromChoice()
         return true;
     };
     if (SelRec.SlipField && m_page.SlipPanel && (inList || inSubList)) {
-        if (SelKind == 11)
+        if (SelKind == TSelectorKind::ReceiptShop)
             return take(m_page.SlipPanel->DBEditShop);
-        if (SelKind == 19)
+        if (SelKind == TSelectorKind::CreditCard)
             return take(m_page.SlipPanel->DBEditCredit);
-        if (SelKind == 21)
+        if (SelKind == TSelectorKind::PayAccount)
             return take(m_page.SlipPanel->DBEditPayKouza);
     }
     if (SelRec.SlipField && m_page.SlipPanel && inCalendar) {
-        if (SelKind == 3)
+        if (SelKind == TSelectorKind::SlipDate)
             return take(m_page.SlipPanel->DBEditDate);
-        if (SelKind == 20)
+        if (SelKind == TSelectorKind::PayDate)
             return take(m_page.SlipPanel->DBEditPayDate);
     }
     const bool inChoice = inList || inSubList || inCalendar || (focus && (focus == m_page.Hyou || m_page.Hyou->isAncestorOf(focus)))
@@ -515,7 +515,7 @@ void TDeruSelecterWiring::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHook
     lineHooks.OnUncheckAssist = [this] { m_page.FrSelecter->SetAssist(false); };
     lineHooks.OnFieldChange = [this, m](Field &field) {
         // A new line's defaults are not values the user entered.
-        if (m->CltBusyState != 1)
+        if (m->BusyState() != TBusyState::NewLineDefaults)
             m_page.OldData.FieldChanged(field);
     };
     // A card or payment account typed into the slip header is taken as if it
@@ -529,16 +529,16 @@ void TDeruSelecterWiring::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHook
     };
     m_page.FrSelecter->OnCalcDateRange = [this](int year, int month, int &simeBi, QDate &start, QDate &end) {
         int code = -1;
-        if (SelKind == 3 || ((SelKind == 5 || SelKind == 6) && m_page.InputMode != TInputMode::Bill))
+        if (SelKind == TSelectorKind::SlipDate || ((SelKind == TSelectorKind::SlipLineDate || SelKind == TSelectorKind::SlipLineDateTwin) && m_page.InputMode != TInputMode::Bill))
             code = m_page.PeriodCode;
-        else if ((SelKind == 5 || SelKind == 6) && m_page.InputMode == TInputMode::Bill && DatMod && DatMod->ReceiptClt)
+        else if ((SelKind == TSelectorKind::SlipLineDate || SelKind == TSelectorKind::SlipLineDateTwin) && m_page.InputMode == TInputMode::Bill && DatMod && DatMod->ReceiptClt)
             code = DatMod->ReceiptClt->CltCreditCODE;
         if (code < 0 || !DatMod)
             return;
         int day = 0, shift = 0;
         GetHimokuSimePeriod(DatMod->MainDatabase, code, year, month, CurSimeTuki, CurShiftNendo, day, shift, start,
                             end);
-        if (SelKind == 3) {
+        if (SelKind == TSelectorKind::SlipDate) {
             m_page.FrSelecter->MyCalendar->SimeStartDate = start;
             m_page.FrSelecter->MyCalendar->SimeEndDate = end;
         }
@@ -547,12 +547,12 @@ void TDeruSelecterWiring::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHook
     };
     m_page.FrSelecter->OnCalcDateGetudo = [this](const QDate &date, int &year, int &month, int &simeBi, QDate &start,
                                           QDate &end) {
-        if (!DatMod || SelKind == 20)
+        if (!DatMod || SelKind == TSelectorKind::PayDate)
             return;
         int code = -1;
-        if (SelKind == 3 || ((SelKind == 5 || SelKind == 6) && m_page.InputMode != TInputMode::Bill))
+        if (SelKind == TSelectorKind::SlipDate || ((SelKind == TSelectorKind::SlipLineDate || SelKind == TSelectorKind::SlipLineDateTwin) && m_page.InputMode != TInputMode::Bill))
             code = m_page.PeriodCode;
-        else if ((SelKind == 5 || SelKind == 6) && m_page.InputMode == TInputMode::Bill && DatMod->ReceiptClt)
+        else if ((SelKind == TSelectorKind::SlipLineDate || SelKind == TSelectorKind::SlipLineDateTwin) && m_page.InputMode == TInputMode::Bill && DatMod->ReceiptClt)
             code = DatMod->ReceiptClt->CltCreditCODE;
         int day = 0, shift = 0, days = 0;
         FindHimokuSimeMonth(DatMod->MainDatabase, code, CurSimeTuki, CurShiftNendo, date, year, month, day, shift,
@@ -575,13 +575,13 @@ void TDeruSelecterWiring::ShowSelecterCalendar()
             date = f->asDate();
     }
     int year = m_page.Navigator->ShownYear, month = m_page.Navigator->ShownMonth;
-    if (SelKind == 20) {
+    if (SelKind == TSelectorKind::PayDate) {
         const QDate shown =
             date.isValid() ? date : (m_page.Navigator->PeriodEnd.isValid() ? m_page.Navigator->PeriodEnd : QDate::currentDate());
         year = shown.year();
         month = shown.month();
     }
-    m_page.FrSelecter->ShowCalendar(SelKind, year, month, CurSimeTuki, CurShiftNendo, m_page.Navigator->SimeBi, m_page.Navigator->SimeShift,
+    m_page.FrSelecter->ShowCalendar(numberOf(SelKind), year, month, CurSimeTuki, CurShiftNendo, m_page.Navigator->SimeBi, m_page.Navigator->SimeShift,
                              m_page.Navigator->PeriodStart, m_page.Navigator->PeriodEnd, date);
 }
 
@@ -655,14 +655,14 @@ void TDeruSelecterWiring::PressColumnButtonByField(const QString &field, bool sl
 void TDeruSelecterWiring::SetUpChoiceWiring()
 {
     connect(m_page.SlipPanel, &TSlipPanel::newSlipStarted, this, [this] {
-        int kind = 0;
+        TSelectorKind kind = TSelectorKind::None;
         if (m_page.InputMode == TInputMode::Receipt)
-            kind = 3;
+            kind = TSelectorKind::SlipDate;
         else if (m_page.InputMode == TInputMode::Bill)
-            kind = m_page.FrameKind == TFrameKind::Income ? 14 : 19;
+            kind = m_page.FrameKind == TFrameKind::Income ? TSelectorKind::Account : TSelectorKind::CreditCard;
         else if (m_page.InputMode == TInputMode::Free)
-            kind = 5;
-        if (kind)
+            kind = TSelectorKind::SlipLineDate;
+        if (kind != TSelectorKind::None)
             PressColumnButtonByKind(kind);
     });
     auto *watch = new FocusInWatch(this, [this](QObject *box) {
@@ -679,7 +679,7 @@ void TDeruSelecterWiring::SetUpChoiceWiring()
         editor->setProperty("feedsSelecter", true);
         connect(editor, &QLineEdit::textEdited, this, [this](const QString &text) {
             const int col = m_page.MyDbGridMeisai->currentIndex().column();
-            if (!m_page.Attached || !TFrameSelecter::KindHasList(SelKind) || SelRec.SlipField || col < 0
+            if (!m_page.Attached || !TFrameSelecter::KindHasList(numberOf(SelKind)) || SelRec.SlipField || col < 0
                 || m_page.MyDbGridMeisai->column(col).fieldName.compare(SelRec.ViewField, Qt::CaseInsensitive) != 0
                 || text.trimmed().isEmpty())
                 return;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "engine/BookCodes.h"
 #include "journal/DeruDetailGrid.h"
 
 class QAction;
@@ -33,7 +34,7 @@ public:
     void TolBtn1Click(const TToolBtnRec &rec, bool focus, bool fromGrid = false);
     void SetSelecterColumn(const TToolBtnRec &rec);
     // Presses the column button of a kind (when it is not down already).
-    void PressColumnButtonByKind(int kind);
+    void PressColumnButtonByKind(TSelectorKind kind);
     // The choices of the current column for the current line.
     void RefreshSelecter();
     // After a move to another line: the shown list follows the line's
@@ -78,11 +79,11 @@ public:
     void OpenGridColumn(int column);
 
     // The column button of a kind, or nullptr.
-    QAction *columnButton(int kind) const;
+    QAction *columnButton(TSelectorKind kind) const;
     // The button of a column record, or nullptr when it has none.
     QAction *columnButtonOf(const TToolBtnRec &rec) const;
     // The kind of list the selector shows (TToolBtnRec::Kind).
-    int selKind() const { return SelKind; }
+    TSelectorKind selKind() const { return SelKind; }
     // The column the selector serves.
     const TToolBtnRec &selRec() const { return SelRec; }
     // The category (or card) whose choices the selector shows for the current line.
@@ -90,7 +91,7 @@ public:
 
 private:
     TFrameDeru &m_page;
-    int SelKind = 0;
+    TSelectorKind SelKind = TSelectorKind::None;
     TToolBtnRec SelRec;
     bool SelOnFirstColumn = false;
     QPointer<QActionGroup> m_columnButtons;

@@ -264,9 +264,9 @@ void TFrameDeru::AttachDataSets()
     Attached = true;
     m->ResetEntryState();
     // The data set keeps the stored numbers its line rules compare.
-    m->CltDataStyle = uint8_t(numberOf(InputMode));
-    m->CltSyuSiIdo = uint8_t(numberOf(FrameKind));
-    m->CltOrigin = uint8_t(numberOf(FrameKind));
+    m->SetDataStyle(InputMode);
+    m->SetSyuSiIdo(FrameKind);
+    m->SetOrigin(FrameKind);
     m->CltCodeInput = Lines->CodeInput;
     TMeisaiHooks lineHooks;
     lineHooks.OnAfterApplied = [this](DataSet &) { MeisaiAfterApplied(); };
@@ -316,8 +316,8 @@ void TFrameDeru::DetachDataSets()
         m->setFiltered(false);
         m->setIndexFieldNames(QString());
         m->CltSelecter = nullptr;
-        m->CltDataStyle = 0;
-        m->CltSyuSiIdo = 0;
+        m->SetDataStyle(TInputMode::None);
+        m->SetSyuSiIdo(TFrameKind::None);
         m->setCommandText(QString());
     }
     m_lineHooks.Detach();
@@ -393,15 +393,15 @@ bool TFrameDeru::SaveJournal()
     if (m->changeCount() == 0)
         return true;
     if (InputMode == TInputMode::Bill || InputMode == TInputMode::Free || InputMode == TInputMode::Voucher) {
-        m->CltBusyState = 2;
+        m->SetBusyState(TBusyState::JournalSave);
         bool confirmed = false;
         try {
             confirmed = ConfirmOutOfPeriodLines();
         } catch (...) {
-            m->CltBusyState = 0;
+            m->SetBusyState(TBusyState::Idle);
             throw;
         }
-        m->CltBusyState = 0;
+        m->SetBusyState(TBusyState::Idle);
         if (!confirmed)
             return false;
     }
@@ -454,7 +454,7 @@ bool TFrameDeru::ConfirmOutOfPeriodLines()
         } restore{m, mark};
         for (m->first(); !m->eof() && !outside; m->next()) {
             Field *style = m->findField(QStringLiteral("STYLE"));
-            if (style && !style->isNull() && style->asInteger() == 6)
+            if (style && !style->isNull() && inputModeOf(int(style->asInteger())) == TInputMode::BillPayment)
                 continue; // automatic withdrawals fall where the account's rules put them
             Field *date = m->findField(QStringLiteral("RECDATE"));
             // A line without a date lies in no month: the save's own check
@@ -529,48 +529,48 @@ void TFrameDeru::CancelAllChanges()
 
 bool TFrameDeru::BuildSharedColumns(TInputMode mode, const TColumnSide &side)
 {
-    auto add = [this](uint8_t kind, const QString &caption, const QString &view, const QString &edit,
-                      bool slip = false) { ColumnList << TToolBtnRec{kind, caption, view, edit, slip}; };
+    auto add = [this](TSelectorKind kind, const QString &caption, const QString &view, const QString &edit,
+                      bool slip = false) { ColumnList << TToolBtnRec{uint8_t(numberOf(kind)), caption, view, edit, slip}; };
     const QString &himoku = side.HimokuField;
     // The side's own columns close every list.
     auto sideColumns = [&] {
         if (KouzaUseFlag)
             ColumnList << side.Account;
         if (side.Tax)
-            add(18, QStringLiteral("税扱"), QStringLiteral("ZEIATUKAI"), QStringLiteral("ZEIATUKAI"));
+            add(TSelectorKind::TaxTreatment, QStringLiteral("税扱"), QStringLiteral("ZEIATUKAI"), QStringLiteral("ZEIATUKAI"));
         if (IncludeReservedFlag)
-            add(22, QStringLiteral("予約"), QStringLiteral("RESERVED"), QStringLiteral("RESERVED"));
+            add(TSelectorKind::Reserved, QStringLiteral("予約"), QStringLiteral("RESERVED"), QStringLiteral("RESERVED"));
     };
     auto tail = [&] {
-        add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
-        add(0, QStringLiteral("金額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
-        add(10, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));
-        add(12, QStringLiteral("使用者"), QStringLiteral("PersonName"), QStringLiteral("PERSONCODE"));
+        add(TSelectorKind::Item, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
+        add(TSelectorKind::None, QStringLiteral("金額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
+        add(TSelectorKind::Shop, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));
+        add(TSelectorKind::Person, QStringLiteral("使用者"), QStringLiteral("PersonName"), QStringLiteral("PERSONCODE"));
         sideColumns();
     };
     switch (mode) {
     case TInputMode::Table:
-        add(1, QStringLiteral("月間集計表"), QString(), QString());
+        add(TSelectorKind::MonthTable, QStringLiteral("月間集計表"), QString(), QString());
         if (MoveMode) {
-            add(4, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
-            add(7, QStringLiteral("費目"), himoku, himoku);
+            add(TSelectorKind::LineDate, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
+            add(TSelectorKind::Category, QStringLiteral("費目"), himoku, himoku);
         }
         tail();
         return true;
     case TInputMode::Receipt:
-        add(2, QStringLiteral("レシート"), QString(), QString());
-        add(3, QStringLiteral("日付"), QStringLiteral("RecDate"), QString(), true);
-        add(11, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("ShopCode"), true);
-        add(7, QStringLiteral("費目"), himoku, himoku);
-        add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
-        add(0, QStringLiteral("金額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
-        add(12, QStringLiteral("使用者"), QStringLiteral("PersonName"), QStringLiteral("PERSONCODE"));
+        add(TSelectorKind::SlipList, QStringLiteral("レシート"), QString(), QString());
+        add(TSelectorKind::SlipDate, QStringLiteral("日付"), QStringLiteral("RecDate"), QString(), true);
+        add(TSelectorKind::ReceiptShop, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("ShopCode"), true);
+        add(TSelectorKind::Category, QStringLiteral("費目"), himoku, himoku);
+        add(TSelectorKind::Item, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
+        add(TSelectorKind::None, QStringLiteral("金額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
+        add(TSelectorKind::Person, QStringLiteral("使用者"), QStringLiteral("PersonName"), QStringLiteral("PERSONCODE"));
         sideColumns();
         return true;
     case TInputMode::Free:
-        add(2, QStringLiteral("伝票"), QString(), QString());
-        add(5, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
-        add(7, QStringLiteral("費目"), himoku, himoku);
+        add(TSelectorKind::SlipList, QStringLiteral("伝票"), QString(), QString());
+        add(TSelectorKind::SlipLineDate, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
+        add(TSelectorKind::Category, QStringLiteral("費目"), himoku, himoku);
         tail();
         return true;
     default:
@@ -582,27 +582,27 @@ void TFrameDeru::BuildColumnList(TInputMode mode)
 {
     AmountStyle = 1;
     ColumnList.clear();
-    const TToolBtnRec account{uint8_t(Options.UseSyusiHimoku ? 17 : 14), QStringLiteral("出金口座"), QStringLiteral("KASICODE"),
-                              QStringLiteral("KASICODE")};
+    const TToolBtnRec account{uint8_t(numberOf(Options.UseSyusiHimoku ? TSelectorKind::NonExpense : TSelectorKind::Account)),
+                              QStringLiteral("出金口座"), QStringLiteral("KASICODE"), QStringLiteral("KASICODE")};
     if (BuildSharedColumns(mode, {QStringLiteral("KARICODE"), account, true}))
         return;
-    auto add = [this](uint8_t kind, const QString &caption, const QString &view, const QString &edit,
-                      bool slip = false) { ColumnList << TToolBtnRec{kind, caption, view, edit, slip}; };
+    auto add = [this](TSelectorKind kind, const QString &caption, const QString &view, const QString &edit,
+                      bool slip = false) { ColumnList << TToolBtnRec{uint8_t(numberOf(kind)), caption, view, edit, slip}; };
     switch (mode) {
     case TInputMode::Bill:
-        add(2, QStringLiteral("請求書"), QString(), QString());
-        add(19, QStringLiteral("クレジット名"), QStringLiteral("CreditCode"), QString(), true);
-        add(20, QStringLiteral("引落日"), QStringLiteral("PayDate"), QString(), true);
-        add(21, QStringLiteral("引落口座"), QStringLiteral("PayKouza"), QString(), true);
-        add(5, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
-        add(7, QStringLiteral("費目"), QStringLiteral("KARICODE"), QStringLiteral("KARICODE"));
-        add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
-        add(0, QStringLiteral("金額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
-        add(10, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));
-        add(12, QStringLiteral("使用者"), QStringLiteral("PersonName"), QStringLiteral("PERSONCODE"));
-        add(18, QStringLiteral("税扱"), QStringLiteral("ZEIATUKAI"), QStringLiteral("ZEIATUKAI"));
+        add(TSelectorKind::SlipList, QStringLiteral("請求書"), QString(), QString());
+        add(TSelectorKind::CreditCard, QStringLiteral("クレジット名"), QStringLiteral("CreditCode"), QString(), true);
+        add(TSelectorKind::PayDate, QStringLiteral("引落日"), QStringLiteral("PayDate"), QString(), true);
+        add(TSelectorKind::PayAccount, QStringLiteral("引落口座"), QStringLiteral("PayKouza"), QString(), true);
+        add(TSelectorKind::SlipLineDate, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
+        add(TSelectorKind::Category, QStringLiteral("費目"), QStringLiteral("KARICODE"), QStringLiteral("KARICODE"));
+        add(TSelectorKind::Item, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
+        add(TSelectorKind::None, QStringLiteral("金額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
+        add(TSelectorKind::Shop, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));
+        add(TSelectorKind::Person, QStringLiteral("使用者"), QStringLiteral("PersonName"), QStringLiteral("PERSONCODE"));
+        add(TSelectorKind::TaxTreatment, QStringLiteral("税扱"), QStringLiteral("ZEIATUKAI"), QStringLiteral("ZEIATUKAI"));
         if (IncludeReservedFlag)
-            add(22, QStringLiteral("予約"), QStringLiteral("RESERVED"), QStringLiteral("RESERVED"));
+            add(TSelectorKind::Reserved, QStringLiteral("予約"), QStringLiteral("RESERVED"), QStringLiteral("RESERVED"));
         break;
     default:
         break;
@@ -703,7 +703,7 @@ void TFrameDeru::ChangeInputMode(TInputMode mode)
     if (!m)
         return;
     InputMode = mode;
-    m->CltDataStyle = uint8_t(numberOf(mode));
+    m->SetDataStyle(mode);
     int dataNo = -1, selfCode = -1, receiptNo = -1;
     QDate recDate;
     if (m->isActive() && !m->isEmpty()) {
@@ -857,9 +857,9 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     // The new-line defaults of the data module's rules.
     m->ResetEntryState();
     // The data set keeps the stored numbers its line rules compare.
-    m->CltDataStyle = uint8_t(numberOf(InputMode));
-    m->CltSyuSiIdo = uint8_t(numberOf(FrameKind));
-    m->CltOrigin = uint8_t(numberOf(FrameKind));
+    m->SetDataStyle(InputMode);
+    m->SetSyuSiIdo(FrameKind);
+    m->SetOrigin(FrameKind);
     m->CltCodeInput = Lines->CodeInput;
     m->CltDate = CurDate;
     m->CltHimokuCODE = CurCode;
@@ -1049,18 +1049,21 @@ bool TFrameDeru::eventFilter(QObject *watched, QEvent *event)
 
 void TFrameDeru::ShowJournalEntry(const TJournalEntryRef &entry)
 {
-    const int dataNo = entry.dataNo, himokuCode = entry.himokuCode, style = numberOf(entry.style);
+    const int dataNo = entry.dataNo, himokuCode = entry.himokuCode;
+    const TInputMode style = entry.style;
     const int lookupNo = entry.lookupNo, receiptNo = entry.receiptNo;
     const bool warn = entry.warn;
     const QDate &recDate = entry.recDate;
     bool found = false;
-    if (style == 1 || style == 4 || style == 5 || style == 6) {
+    // Table entry, scheduled and automatic lines are shown in their cell.
+    if (style == TInputMode::Table || style == TInputMode::Scheduled || style == TInputMode::AutoPosting
+        || style == TInputMode::BillPayment) {
         if (InputMode != TInputMode::Table)
             ChangeInputMode(TInputMode::Table);
         found = LoadCell(himokuCode, dataNo, true, recDate);
     } else {
         int year = Navigator->ShownYear, month = Navigator->ShownMonth;
-        if (style == 2) {
+        if (style == TInputMode::Receipt) {
             int closing = 0, shift = 0, days = 0;
             QDate start, end;
             FindHimokuSimeMonth(DatMod->MainDatabase, PeriodCode, CurSimeTuki, CurShiftNendo, recDate, year, month,
@@ -1074,8 +1077,8 @@ void TFrameDeru::ShowJournalEntry(const TJournalEntryRef &entry)
         Navigator->ShownYear = year;
         Navigator->ShownMonth = month;
         // A slip line is shown in the slip mode its STYLE names.
-        if (InputMode != inputModeOf(style))
-            ChangeInputMode(inputModeOf(style));
+        if (InputMode != style)
+            ChangeInputMode(style);
         found = LoadSlipMonth(year, month, dataNo, receiptNo, true);
     }
     if (!found && !warn)

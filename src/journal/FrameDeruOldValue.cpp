@@ -151,8 +151,8 @@ void TFrameDeru::ApplyOldValueToAllLines(int section)
     } back{m, mark};
     for (m->first(); !m->eof(); m->next()) {
         // Only the page's own lines that may still change.
-        if (m->IsReadOnlyRecord() || m->fieldByName(u"STYLE"_s)->asInteger() != m->CltDataStyle
-            || m->fieldByName(u"ORIGIN"_s)->asInteger() != m->CltOrigin)
+        if (m->IsReadOnlyRecord() || inputModeOf(int(m->fieldByName(u"STYLE"_s)->asInteger())) != m->DataStyle()
+            || frameKindOf(int(m->fieldByName(u"ORIGIN"_s)->asInteger())) != m->Origin())
             continue;
         m->edit();
         OldData.ApplyValue(section);

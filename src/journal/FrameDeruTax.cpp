@@ -170,7 +170,7 @@ bool TFrameDeru::IsTaxExempt()
         return true;
     if (InputMode == TInputMode::Table && intOf(*m, "RECEIPTNO") > 0)
         return true;
-    return FrameKind == TFrameKind::Expense && intOf(*m, "ORIGIN") != 2;
+    return FrameKind == TFrameKind::Expense && frameKindOf(intOf(*m, "ORIGIN")) != TFrameKind::Expense;
 }
 
 bool TFrameDeru::CheckLinesForTax()
@@ -254,7 +254,8 @@ void TFrameDeru::MakeTableTaxLine(const QDate &date)
     TMeisaiClientDataSet *m = meisai();
     const TKeepPlace keep(m);
     auto isTableTaxLine = [m] {
-        return intOf(*m, "HINMEICODE") == kTaxItem && intOf(*m, "ORIGIN") == 2 && intOf(*m, "STYLE") == 1;
+        return intOf(*m, "HINMEICODE") == kTaxItem && frameKindOf(intOf(*m, "ORIGIN")) == TFrameKind::Expense
+            && inputModeOf(intOf(*m, "STYLE")) == TInputMode::Table;
     };
     for (m->first(); !m->eof(); m->next())
         if (isTableTaxLine()) {
@@ -265,12 +266,11 @@ void TFrameDeru::MakeTableTaxLine(const QDate &date)
     Currency base;
     TCommon common;
     for (m->first(); !m->eof(); m->next()) {
-        const int style = intOf(*m, "STYLE", 1);
-        if (style == 2 || style == 3 || style == 7 || style == 8)
+        if (isSlipOnlyStyle(inputModeOf(intOf(*m, "STYLE", 1))))
             continue;
         const int item = intOf(*m, "HINMEICODE");
-        if (item != kTaxItem && item != kTaxItem2 && intOf(*m, "ORIGIN") == numberOf(FrameKind) &&
-            intOf(*m, "RECEIPTNO") <= 0)
+        if (item != kTaxItem && item != kTaxItem2 && frameKindOf(intOf(*m, "ORIGIN")) == FrameKind
+            && intOf(*m, "RECEIPTNO") <= 0)
             common.note(*m);
         if (!IsTaxExempt())
             base += fieldOf(*m, "KINGAKU")->asCurrency();
@@ -278,7 +278,7 @@ void TFrameDeru::MakeTableTaxLine(const QDate &date)
     if (!base.isZero()) {
         bool found = false;
         for (m->first(); !m->eof(); m->next())
-            if (intOf(*m, "HINMEICODE") == kTaxItem && intOf(*m, "STYLE", 1) == 1) {
+            if (intOf(*m, "HINMEICODE") == kTaxItem && inputModeOf(intOf(*m, "STYLE", 1)) == TInputMode::Table) {
                 found = true;
                 break;
             }
@@ -325,7 +325,7 @@ void TFrameDeru::MakeSlipTaxLines()
     TCommon common;
     for (m->first(); !m->eof(); m->next()) {
         const int item = intOf(*m, "HINMEICODE");
-        if (item != kTaxItem && item != kTaxItem2 && intOf(*m, "ORIGIN") == numberOf(FrameKind))
+        if (item != kTaxItem && item != kTaxItem2 && frameKindOf(intOf(*m, "ORIGIN")) == FrameKind)
             common.note(*m);
         if (IsTaxExempt())
             continue;

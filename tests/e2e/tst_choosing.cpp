@@ -60,7 +60,7 @@ class TestChoosing : public QObject, public JournalPageDriver
 
     void openColumn(int kind)
     {
-        QAction *button = page->selecterWiring()->columnButton(kind);
+        QAction *button = page->selecterWiring()->columnButton(selectorKindOf(kind));
         QVERIFY(button && button->isVisible());
         button->trigger();
         QCOMPARE(page->PnLeftStack->currentWidget(), page->FrSelecter);
@@ -485,14 +485,14 @@ private slots:
         pick(u"りんご"_s);
         pick(u"みかん"_s);
         QTRY_COMPARE(lines->recordCount(), 2);
-        page->selecterWiring()->columnButton(1)->trigger();
+        page->selecterWiring()->columnButton(TSelectorKind::MonthTable)->trigger();
         QCOMPARE(page->PnLeftStack->currentWidget(), page->Hyou);
 
         // kind 1: the table in front of the selector.
         auto shows = [&](int kind, const QString &title, int choices) {
             if (kind == 1) {
                 QCOMPARE(page->PnLeftStack->currentWidget(), page->Hyou);
-                QVERIFY(page->selecterWiring()->columnButton(1)->isChecked());
+                QVERIFY(page->selecterWiring()->columnButton(TSelectorKind::MonthTable)->isChecked());
                 return;
             }
             QCOMPARE(page->PnLeftStack->currentWidget(), page->FrSelecter);
@@ -504,7 +504,7 @@ private slots:
             else // the template's persons and the one added
                 QVERIFY(sel->choiceCount() > 1 && sel->LocateName(u"花子"_s));
             QCOMPARE(sel->ListCode, food);
-            QVERIFY(page->selecterWiring()->columnButton(kind)->isChecked());
+            QVERIFY(page->selecterWiring()->columnButton(selectorKindOf(kind))->isChecked());
         };
         const struct
         {

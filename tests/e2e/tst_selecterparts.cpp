@@ -82,7 +82,7 @@ class TestSelecterParts : public QObject, public JournalPageDriver
 
     void openColumn(int kind)
     {
-        QAction *button = page->selecterWiring()->columnButton(kind);
+        QAction *button = page->selecterWiring()->columnButton(selectorKindOf(kind));
         QVERIFY2(button && button->isVisible(), qPrintable(QString::number(kind)));
         button->trigger();
         QCOMPARE(page->FrSelecter->SelectorKind, kind);
@@ -430,7 +430,7 @@ private slots:
         TMeisaiClientDataSet *slips = DatMod->ReceiptClt;
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
-        QCOMPARE(page->selecterWiring()->selKind(), 19);
+        QCOMPARE(page->selecterWiring()->selKind(), TSelectorKind::CreditCard);
         QVERIFY(page->FrSelecter->LocateCode(card));
 
         newLine(page);
@@ -441,7 +441,7 @@ private slots:
         typeHeader(page->SlipPanel->DBEditCredit, QString::number(card));
         QCOMPARE(int(slips->fieldByName(u"CreditCode"_s)->asInteger()), card);
         // Enter walked on to the payment day: its calendar is shown.
-        QCOMPARE(page->selecterWiring()->selKind(), 20);
+        QCOMPARE(page->selecterWiring()->selKind(), TSelectorKind::PayDate);
         QVERIFY(page->FrSelecter->CalendarShown);
         lines->first();
         QCOMPARE(int(lines->fieldByName(u"KASICODE"_s)->asInteger()), card);
@@ -472,7 +472,7 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Tab);
         QVERIFY(grid->hasFocus());
         QCOMPARE(grid->currentIndex().column(), gridColumn(page, u"HinmeiName"_s) + 1);
-        QWidget *itemButton = page->ToolBar1->widgetForAction(page->selecterWiring()->columnButton(9));
+        QWidget *itemButton = page->ToolBar1->widgetForAction(page->selecterWiring()->columnButton(TSelectorKind::Item));
         QVERIFY(itemButton && itemButton->isVisible());
         QTest::mouseClick(itemButton, Qt::LeftButton);
         QTRY_VERIFY(sel->DBCtlGridSelecter->hasFocus());

@@ -54,7 +54,7 @@ class TestSelecterWays : public QObject, public JournalPageDriver
 
     void openColumn(int kind)
     {
-        QAction *button = page->selecterWiring()->columnButton(kind);
+        QAction *button = page->selecterWiring()->columnButton(selectorKindOf(kind));
         QVERIFY2(button, qPrintable(QString::number(kind)));
         button->trigger();
         QCOMPARE(page->PnLeftStack->currentWidget(), page->FrSelecter);

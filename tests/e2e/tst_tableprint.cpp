@@ -506,7 +506,7 @@ private slots:
             QWidget *button = nullptr;
             if (after == u"店名") {
                 QVERIFY(AddShopListItem(107, -1, u"八百屋"_s));
-                button = page->ToolBar1->widgetForAction(page->selecterWiring()->columnButton(10));
+                button = page->ToolBar1->widgetForAction(page->selecterWiring()->columnButton(TSelectorKind::Shop));
             } else {
                 if (!page->DataSetPost1->isVisible())
                     QTest::mouseClick(page->SpBtnControl, Qt::LeftButton);
