@@ -364,17 +364,17 @@ void measure(const BenchChild &child)
         deru->Hyou->model()->scrollIntoView(col, firstRow);
         const QRect cell = deru->Hyou->cellRect(col, firstRow);
         report(c, app.clickUntilIdle([&] { click(deru->Hyou->viewport(), cell.center()); }));
-        if (deru->Calender->date() != deru->navigator()->PeriodStart.addDays(9))
+        if (deru->navigator()->Calender->date() != deru->navigator()->PeriodStart.addDays(9))
             throw std::runtime_error("the click on a day cell did not choose the day");
-        reportBare(c, Bare::journalDay(db, deru->Calender->date(), deru->curCode(), true));
+        reportBare(c, Bare::journalDay(db, deru->navigator()->Calender->date(), deru->curCode(), true));
     }
     {
         const Click &c = find("monthBack");
         const QDate before = deru->navigator()->PeriodStart;
-        report(c, app.clickUntilIdle([&] { click(deru->MySpdBtnPriMonth); }));
+        report(c, app.clickUntilIdle([&] { click(deru->navigator()->MySpdBtnPriMonth); }));
         if (deru->navigator()->PeriodStart >= before)
             throw std::runtime_error("the month did not change");
-        reportBare(c, Bare::journalMonth(db, deru->navigator()->PeriodStart, deru->navigator()->PeriodEnd, true, deru->Calender->date(),
+        reportBare(c, Bare::journalMonth(db, deru->navigator()->PeriodStart, deru->navigator()->PeriodEnd, true, deru->navigator()->Calender->date(),
                                          deru->curCode()));
     }
 
@@ -515,7 +515,7 @@ void measure(const BenchChild &child)
         const Click &c = find("deruAgain");
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Deru); }));
         auto *again = page<TFrameDeru>(window, TPageNo::Deru);
-        reportBare(c, Bare::journalMonth(db, again->navigator()->PeriodStart, again->navigator()->PeriodEnd, true, again->Calender->date(),
+        reportBare(c, Bare::journalMonth(db, again->navigator()->PeriodStart, again->navigator()->PeriodEnd, true, again->navigator()->Calender->date(),
                                          again->curCode()));
     }
     stopProgram();

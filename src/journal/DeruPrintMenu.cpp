@@ -1,3 +1,4 @@
+#include "journal/DeruSlipSide.h"
 #include "journal/DeruPrintMenu.h"
 
 #include <QBoxLayout>
@@ -61,9 +62,9 @@ void PrintDeruMeiseiReport(TFrameDeru *page)
         const TInputMode mode = inputModeOf(page->inputMode());
         const TFrameKind kind = frameKindOf(page->frameKind());
         if (mode == TInputMode::Table)
-            report->ItTitle->SetText(page->CmbHimoku->currentText());
+            report->ItTitle->SetText(page->navigator()->CmbHimoku->currentText());
         else if (mode == TInputMode::Receipt)
-            report->ItTitle->SetText(page->SlipPanel->DBEditDate->text() + u' ' + page->SlipPanel->DBEditShop->text());
+            report->ItTitle->SetText(page->slipSide()->SlipPanel->DBEditDate->text() + u' ' + page->slipSide()->SlipPanel->DBEditShop->text());
         report->ItSubTitle->SetText(kind == TFrameKind::Income     ? u"収入"_s
                                     : kind == TFrameKind::Transfer ? u"振替"_s
                                                                    : u"支出"_s);
@@ -120,7 +121,7 @@ void InstallDeruPrintMenu(TFrameDeru *page, QBoxLayout *bar)
         ex.FixedColor[0] = frameKindOf(page->frameKind()) == TFrameKind::Expense ? QColor(0xFF, 0xBD, 0xCD)
                                                                                  : page->Hyou->model()->fixedColor();
         ex.RowOddColor = QColor(0xF7, 0xF1, 0xE3);
-        ex.Header = page->LbSyori ? page->LbSyori->text() : QString();
+        ex.Header = page->navigator()->LbSyori ? page->navigator()->LbSyori->text() : QString();
         RunExcelExport(ex, ex.SheetName);
     });
     QObject::connect(meisaiExcel, &QAction::triggered, page, [page, kindName] {

@@ -186,9 +186,9 @@ void TDeruSelecterWiring::TolBtn1Click(const TToolBtnRec &rec, bool focus, bool 
     if (selectorKindOf(rec.Kind) == TSelectorKind::SlipList) {
         m_page.FrSelecter->CloseList();
         SelKind = TSelectorKind::SlipList;
-        m_page.PnLeftStack->setCurrentWidget(m_page.PnlReceipt);
-        if (m_page.ReceiptList->MyDbGridReceipt)
-            m_page.ReceiptList->MyDbGridReceipt->setFocus();
+        m_page.PnLeftStack->setCurrentWidget(m_page.Slips->PnlReceipt);
+        if (m_page.Slips->ReceiptList->MyDbGridReceipt)
+            m_page.Slips->ReceiptList->MyDbGridReceipt->setFocus();
         return;
     }
     SetSelecterColumn(rec);
@@ -204,10 +204,10 @@ void TDeruSelecterWiring::TolBtn1Click(const TToolBtnRec &rec, bool focus, bool 
         SelOnFirstColumn = col == firstVisibleColumn(m_page.MyDbGridMeisai);
     } else {
         SelOnFirstColumn = false;
-        if (m_page.SlipPanel && selectorKindOf(rec.Kind) == TSelectorKind::CreditCard && m_page.SlipPanel->DBEditCredit->isVisible() && focus)
-            m_page.SlipPanel->DBEditCredit->setFocus();
-        else if (m_page.SlipPanel && isCalendarKind(rec.Kind) && selectorKindOf(rec.Kind) != TSelectorKind::PayDate && m_page.SlipPanel->DBEditDate->isVisible() && focus)
-            m_page.SlipPanel->DBEditDate->setFocus();
+        if (m_page.Slips->SlipPanel && selectorKindOf(rec.Kind) == TSelectorKind::CreditCard && m_page.Slips->SlipPanel->DBEditCredit->isVisible() && focus)
+            m_page.Slips->SlipPanel->DBEditCredit->setFocus();
+        else if (m_page.Slips->SlipPanel && isCalendarKind(rec.Kind) && selectorKindOf(rec.Kind) != TSelectorKind::PayDate && m_page.Slips->SlipPanel->DBEditDate->isVisible() && focus)
+            m_page.Slips->SlipPanel->DBEditDate->setFocus();
     }
     m_page.PnLeftStack->setCurrentWidget(m_page.FrSelecter);
     RefreshSelecter();
@@ -318,9 +318,9 @@ void TDeruSelecterWiring::SelecterChoose(TFrameSelecter *sender, int code, Qt::K
     const bool noSlip = slipField ? !slip || !slip->isActive() || slip->isEmpty() : !m || !m->isActive();
     if (noSlip) {
         if (m_page.InputMode != TInputMode::Table
-            && MessageDlg(m_page.SlipPanel->SpBtnNewReceipt->text() + u"を作りますか？"_s, MsgDlgType::Information, mbYesNo)
+            && MessageDlg(m_page.Slips->SlipPanel->SpBtnNewReceipt->text() + u"を作りますか？"_s, MsgDlgType::Information, mbYesNo)
                    == mrYes)
-            m_page.SlipPanel->SpBtnNewReceiptClick();
+            m_page.Slips->SlipPanel->SpBtnNewReceiptClick();
         return;
     }
     if (slipField) {
@@ -339,7 +339,7 @@ void TDeruSelecterWiring::SelecterChoose(TFrameSelecter *sender, int code, Qt::K
                 slip->CltDate = date;
                 m->CltDate = date;
             }
-            m_page.SlipPanel->CopySlipFieldToLines(*f);
+            m_page.Slips->SlipPanel->CopySlipFieldToLines(*f);
             if (!shift.testFlag(Qt::ControlModifier))
                 FocusBackFromChoice();
             return;
@@ -350,7 +350,7 @@ void TDeruSelecterWiring::SelecterChoose(TFrameSelecter *sender, int code, Qt::K
         slip->post();
         if (SelKind == TSelectorKind::ReceiptShop && m)
             m->CltShopCODE = code;
-        m_page.SlipPanel->CopySlipFieldToLines(*f);
+        m_page.Slips->SlipPanel->CopySlipFieldToLines(*f);
         if (!shift.testFlag(Qt::ControlModifier))
             FocusBackFromChoice();
         return;
@@ -451,22 +451,22 @@ bool TDeruSelecterWiring::FocusBackFromChoice()
         box->setFocus();
         return true;
     };
-    if (SelRec.SlipField && m_page.SlipPanel && (inList || inSubList)) {
+    if (SelRec.SlipField && m_page.Slips->SlipPanel && (inList || inSubList)) {
         if (SelKind == TSelectorKind::ReceiptShop)
-            return take(m_page.SlipPanel->DBEditShop);
+            return take(m_page.Slips->SlipPanel->DBEditShop);
         if (SelKind == TSelectorKind::CreditCard)
-            return take(m_page.SlipPanel->DBEditCredit);
+            return take(m_page.Slips->SlipPanel->DBEditCredit);
         if (SelKind == TSelectorKind::PayAccount)
-            return take(m_page.SlipPanel->DBEditPayKouza);
+            return take(m_page.Slips->SlipPanel->DBEditPayKouza);
     }
-    if (SelRec.SlipField && m_page.SlipPanel && inCalendar) {
+    if (SelRec.SlipField && m_page.Slips->SlipPanel && inCalendar) {
         if (SelKind == TSelectorKind::SlipDate)
-            return take(m_page.SlipPanel->DBEditDate);
+            return take(m_page.Slips->SlipPanel->DBEditDate);
         if (SelKind == TSelectorKind::PayDate)
-            return take(m_page.SlipPanel->DBEditPayDate);
+            return take(m_page.Slips->SlipPanel->DBEditPayDate);
     }
     const bool inChoice = inList || inSubList || inCalendar || (focus && (focus == m_page.Hyou || m_page.Hyou->isAncestorOf(focus)))
-                          || (focus && m_page.ReceiptList->isAncestorOf(focus));
+                          || (focus && m_page.Slips->ReceiptList->isAncestorOf(focus));
     if (!inChoice)
         return false;
     if (m_page.MyDbGridMeisai->isVisible() && m_page.MyDbGridMeisai->isEnabled()) {
@@ -491,14 +491,14 @@ bool TDeruSelecterWiring::TabToOrFromChoice()
         if (m_page.MyDbGridMeisai->editorMode())
             m_page.MyDbGridMeisai->postEditor();
         return take(m_page.FrSelecter->DBCtlGridSelecter) || take(m_page.FrSelecter->MyCalendar)
-               || take(m_page.ReceiptList->MyDbGridReceipt) || take(m_page.Hyou);
+               || take(m_page.Slips->ReceiptList->MyDbGridReceipt) || take(m_page.Hyou);
     }
-    if (m_page.SlipPanel && (focus == m_page.SlipPanel->DBEditDate || focus == m_page.SlipPanel->DBEditPayDate)) {
+    if (m_page.Slips->SlipPanel && (focus == m_page.Slips->SlipPanel->DBEditDate || focus == m_page.Slips->SlipPanel->DBEditPayDate)) {
         if (take(m_page.FrSelecter->MyCalendar))
             return true;
-    } else if (m_page.SlipPanel
-               && (focus == m_page.SlipPanel->DBEditShop || focus == m_page.SlipPanel->DBEditCredit
-                   || focus == m_page.SlipPanel->DBEditPayKouza)) {
+    } else if (m_page.Slips->SlipPanel
+               && (focus == m_page.Slips->SlipPanel->DBEditShop || focus == m_page.Slips->SlipPanel->DBEditCredit
+                   || focus == m_page.Slips->SlipPanel->DBEditPayKouza)) {
         if (take(m_page.FrSelecter->DBCtlGridSelecter))
             return true;
     }
@@ -525,7 +525,7 @@ void TDeruSelecterWiring::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHook
         if (SelRec.SlipField && SelRec.EditField.compare(field.fieldName(), Qt::CaseInsensitive) == 0)
             m_page.FrSelecter->ChooseCode(code, HimokuCodeToName(code), QDate());
         else
-            m_page.SlipPanel->CopySlipFieldToLines(field);
+            m_page.Slips->SlipPanel->CopySlipFieldToLines(field);
     };
     m_page.FrSelecter->OnCalcDateRange = [this](int year, int month, int &simeBi, QDate &start, QDate &end) {
         int code = -1;
@@ -654,7 +654,7 @@ void TDeruSelecterWiring::PressColumnButtonByField(const QString &field, bool sl
 
 void TDeruSelecterWiring::SetUpChoiceWiring()
 {
-    connect(m_page.SlipPanel, &TSlipPanel::newSlipStarted, this, [this] {
+    connect(m_page.Slips->SlipPanel, &TSlipPanel::newSlipStarted, this, [this] {
         TSelectorKind kind = TSelectorKind::None;
         if (m_page.InputMode == TInputMode::Receipt)
             kind = TSelectorKind::SlipDate;
@@ -688,11 +688,11 @@ void TDeruSelecterWiring::SetUpChoiceWiring()
         });
     });
     m_page.MyDbGridMeisai->viewport()->installEventFilter(editors);
-    const std::pair<TSlipFieldEdit *, const char *> boxes[] = {{m_page.SlipPanel->DBEditDate, "RecDate"},
-                                                               {m_page.SlipPanel->DBEditShop, "ShopName"},
-                                                               {m_page.SlipPanel->DBEditCredit, "CreditCode"},
-                                                               {m_page.SlipPanel->DBEditPayDate, "PayDate"},
-                                                               {m_page.SlipPanel->DBEditPayKouza, "PayKouza"}};
+    const std::pair<TSlipFieldEdit *, const char *> boxes[] = {{m_page.Slips->SlipPanel->DBEditDate, "RecDate"},
+                                                               {m_page.Slips->SlipPanel->DBEditShop, "ShopName"},
+                                                               {m_page.Slips->SlipPanel->DBEditCredit, "CreditCode"},
+                                                               {m_page.Slips->SlipPanel->DBEditPayDate, "PayDate"},
+                                                               {m_page.Slips->SlipPanel->DBEditPayKouza, "PayKouza"}};
     for (const auto &[box, field] : boxes) {
         if (!box)
             continue;

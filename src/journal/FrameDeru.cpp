@@ -247,7 +247,7 @@ void TFrameDeru::SetHelpContexts()
     FrBtnReceipt->setProperty("helpContext", 10062);
     FrBtnCredit->setProperty("helpContext", 10063);
     FrBtnFree->setProperty("helpContext", 10064);
-    Calender->setProperty("helpContext", 10129);
+    Navigator->Calender->setProperty("helpContext", 10129);
     for (QAction *a : {DataSetApplyUpdates1, DataSetInsert1, DataSetCancel1, DataSetDelete1, ActionJump, DataSetUndo1,
                        DataSetCancelUpdates1, ActionMove})
         if (QWidget *button = TlBarDBNav->widgetForAction(a))
@@ -283,7 +283,7 @@ void TFrameDeru::AttachDataSets()
     ShpBtnTax->setVisible(FrameKind == TFrameKind::Expense);
     Choice->AttachChoiceHooks(lineHooks, slipHooks);
     if (InputMode != TInputMode::Table) {
-        ReceiptList->AddHooks(lineHooks, slipHooks);
+        Slips->ReceiptList->AddHooks(lineHooks, slipHooks);
         InstallAutoWithdrawal(lineHooks);
     }
     m_lineHooks = m->AttachHooks(std::move(lineHooks));
@@ -413,7 +413,7 @@ bool TFrameDeru::SaveJournal()
     if (ok && InputMode == TInputMode::Table)
         CalcDetailTotals();
     else if (ok)
-        ReceiptList->AfterSlipSaved();
+        Slips->ReceiptList->AfterSlipSaved();
     updateActions();
     return ok;
 }
@@ -501,7 +501,7 @@ bool TFrameDeru::PostActiveControl()
     if (MyDbGridMeisai->editorRefused())
         return false;
     if (InputMode != TInputMode::Table)
-        SlipPanel->CommitHeader();
+        Slips->SlipPanel->CommitHeader();
     return true;
 }
 
@@ -619,15 +619,15 @@ void TFrameDeru::SetUpInputMode(TInputMode mode)
     applyDetailColumns();
     // The slip panels take their captions and totals from the list's page
     // kind: it must be this page's before the first switch into a slip mode.
-    if (Attached && ReceiptList->FrameKind != FrameKind)
-        ReceiptList->SetPageKind(FrameKind);
+    if (Attached && Slips->ReceiptList->FrameKind != FrameKind)
+        Slips->ReceiptList->SetPageKind(FrameKind);
     if (!Settings.section().isEmpty())
         PlaceDetailPanel(Settings.DetailAlign(4));
     applyModeCaptions();
     if (mode == TInputMode::Table && Hyou->isVisible() && Hyou->focusPolicy() != Qt::NoFocus)
         Hyou->setFocus();
-    else if (mode != TInputMode::Table && ReceiptList->MyDbGridReceipt && ReceiptList->MyDbGridReceipt->isVisible())
-        ReceiptList->MyDbGridReceipt->setFocus();
+    else if (mode != TInputMode::Table && Slips->ReceiptList->MyDbGridReceipt && Slips->ReceiptList->MyDbGridReceipt->isVisible())
+        Slips->ReceiptList->MyDbGridReceipt->setFocus();
 }
 
 void TFrameDeru::RememberGridIme()
@@ -654,18 +654,18 @@ void TFrameDeru::applyModeCaptions()
 {
     LbMeisaiGoukei->setText(QStringLiteral("明細の合計"));
     const bool table = InputMode == TInputMode::Table;
-    PnLeftStack->setCurrentWidget(table ? static_cast<QWidget *>(Hyou) : PnlReceipt);
-    CmbHimoku->setVisible(table);
-    LbSyori->setVisible(table);
-    Calender->setVisible(table);
-    PnlTrackBarDate->setVisible(table && SpBtnControl->down());
-    CmbYear->setVisible(!table);
-    CmbMonth->setVisible(!table);
-    ClrUpDownGetudo->setVisible(!table);
+    PnLeftStack->setCurrentWidget(table ? static_cast<QWidget *>(Hyou) : Slips->PnlReceipt);
+    Navigator->CmbHimoku->setVisible(table);
+    Navigator->LbSyori->setVisible(table);
+    Navigator->Calender->setVisible(table);
+    Navigator->PnlTrackBarDate->setVisible(table && SpBtnControl->down());
+    Navigator->CmbYear->setVisible(!table);
+    Navigator->CmbMonth->setVisible(!table);
+    Navigator->ClrUpDownGetudo->setVisible(!table);
     fillMonthCombos();
     Diary->SetShown(table);
-    PnlSlipInfo->setVisible(!table);
-    SlipPanel->PnlGoukei->setVisible(!table);
+    Slips->PnlSlipInfo->setVisible(!table);
+    Slips->SlipPanel->PnlGoukei->setVisible(!table);
     LbMeisaiGoukei->setVisible(table);
     BbLbKarigou->setVisible(table);
     LbZeiGoukei->setVisible(table && FrameKind == TFrameKind::Expense);
@@ -673,7 +673,7 @@ void TFrameDeru::applyModeCaptions()
     // Moving lines is a table-entry action among the extra controls.
     ActionMove->setVisible(table && SpBtnControl->down());
     if (!table)
-        SlipPanel->ApplyModeCaptions(InputMode);
+        Slips->SlipPanel->ApplyModeCaptions(InputMode);
     FrBtnNormal->SetDown(InputMode == TInputMode::Table);
     FrBtnReceipt->SetDown(InputMode == TInputMode::Receipt);
     FrBtnCredit->SetDown(InputMode == TInputMode::Bill);
@@ -728,7 +728,7 @@ void TFrameDeru::ChangeInputMode(TInputMode mode)
             LoadCell(selfCode, dataNo, true, recDate);
         else
             LoadCell(CurCode, -1, true, CurDate);
-        LbMeisaiCaption->setText(CmbHimoku->currentText() + QStringLiteral(" の明細"));
+        LbMeisaiCaption->setText(Navigator->CmbHimoku->currentText() + QStringLiteral(" の明細"));
     } else {
         const QString word = slipWord(FrameKind, mode);
         LbMeisaiCaption->setText(word + QStringLiteral("の明細"));
@@ -842,12 +842,12 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     }
     CurCode = code;
     CurDate = newDate;
-    if (Calender->date() != CurDate)
+    if (Navigator->Calender->date() != CurDate)
         Navigator->ShowDay(CurDate);
     const bool periodChanged = rebuild || !Navigator->Contains(CurDate);
     if (periodChanged)
         Navigator->FindMonthOf(PeriodCode, CurDate);
-    LbSyori->setText(PeriodCaption());
+    Navigator->LbSyori->setText(PeriodCaption());
     m_context.navigator->showSeason(CurDate);
     if (periodChanged && YosanWarn)
         YosanWarn->LoadBudget(DatMod->MainDatabase, Navigator->ShownYear, Navigator->ShownMonth,
@@ -912,7 +912,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
 void TFrameDeru::ShowCategoryCaptions(int code)
 {
     Q_UNUSED(code);
-    LbMeisaiCaption->setText(CmbHimoku->currentText() + QStringLiteral(" の明細"));
+    LbMeisaiCaption->setText(Navigator->CmbHimoku->currentText() + QStringLiteral(" の明細"));
 }
 
 void TFrameDeru::ApplyExtraControls(bool down)
@@ -922,7 +922,7 @@ void TFrameDeru::ApplyExtraControls(bool down)
     for (QAction *a : {DataSetApplyUpdates1, DataSetUndo1, DataSetCancelUpdates1})
         a->setVisible(down);
     ActionMove->setVisible(down && table);
-    PnlTrackBarDate->setVisible(down && table);
+    Navigator->PnlTrackBarDate->setVisible(down && table);
 }
 
 // ---- idle work -------------------------------------------------------------------------------
@@ -949,7 +949,7 @@ void TFrameDeru::IdleWork()
             CalcTableTotals(true);
         if (CellLoadPending) {
             const int code = Navigator->CategoryCode(CurCode);
-            LoadCell(code, -1, false, Calender->date());
+            LoadCell(code, -1, false, Navigator->Calender->date());
         }
         if (SelectionTotalPending) {
             SelectionTotalPending = false;
@@ -1016,7 +1016,7 @@ bool TFrameDeru::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == Hyou && event->type() == QEvent::KeyPress && Attached)
         return hyouKeyDown(static_cast<QKeyEvent *>(event));
-    if (watched == TrackBarDate && event->type() == QEvent::KeyPress) {
+    if (watched == Navigator->TrackBarDate && event->type() == QEvent::KeyPress) {
         // Up and Down on the day bar move through the categories of the table.
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
@@ -1027,17 +1027,17 @@ bool TFrameDeru::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if ((watched == Calender || watched == CmbHimoku) && event->type() == QEvent::KeyPress) {
+    if ((watched == Navigator->Calender || watched == Navigator->CmbHimoku) && event->type() == QEvent::KeyPress) {
         // Enter walks on: from the date to the category, from the category to the lines.
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // A date that does not exist is refused and the box keeps the focus.
-            if (watched == Calender && Calender->RefuseImpossibleDate())
+            if (watched == Navigator->Calender && Navigator->Calender->RefuseImpossibleDate())
                 return true;
-            if (watched == Calender) {
+            if (watched == Navigator->Calender) {
                 // The typed day is taken now (the box takes it when typing ends).
-                Calender->interpretText();
-                CmbHimoku->setFocus();
+                Navigator->Calender->interpretText();
+                Navigator->CmbHimoku->setFocus();
             }
             else
                 MyDbGridMeisai->setFocus();

@@ -272,9 +272,6 @@ public:
     // ---- components ------------------------------------------------------------
     // The parts' controls are listed here as the page lays them out and wires them.
 
-    QLabel *LbSyori = nullptr;
-    TDayEdit *Calender = nullptr;
-    QComboBox *CmbHimoku = nullptr;
     QLabel *LbHouhou = nullptr;
     TFrameBtn *FrBtnNormal = nullptr;
     TFrameBtn *FrBtnReceipt = nullptr;
@@ -283,27 +280,11 @@ public:
     TFrameBtn *FrBtnPrePayed = nullptr;
     TMySpeedButton *SpBtnTokubetu = nullptr;
     TMySpeedButton *SpBtnReserve = nullptr;
-    QWidget *PnlTrackBarDate = nullptr;
-    TMySpeedButton *MySpdBtnPriYear = nullptr;
-    TMySpeedButton *MySpdBtnNextYear = nullptr;
-    QSlider *TrackBarDate = nullptr;
     TMySpeedButton *SpBtnControl = nullptr;  // ＋/－: the extra controls
     TMySpeedButton *SpBtnMeisaiPnl = nullptr; // ↓/↑: the detail panel beside or under the table
-    TMySpeedButton *MySpdBtnPriMonth = nullptr;
-    TMySpeedButton *MySpdBtnNextMonth = nullptr;
-    TMySpeedButton *MySpdBtnToday = nullptr;
-    // The fiscal month of the slip modes.
-    QComboBox *CmbYear = nullptr;
-    QComboBox *CmbMonth = nullptr;
-    TColorUpDown *ClrUpDownGetudo = nullptr;
     QToolBar *ToolBar1 = nullptr;
     QStackedWidget *PnLeftStack = nullptr;
     TCurrencyGrid *Hyou = nullptr;
-    // The slip list's place in the slip modes, and the list.
-    QWidget *PnlReceipt = nullptr;
-    TReceiptList *ReceiptList = nullptr;
-    // The slip header panels and slip totals (shown in the slip modes).
-    TSlipPanel *SlipPanel = nullptr;
     QSplitter *Split = nullptr;
     QWidget *PnlMeisai = nullptr;
     QLabel *LbMeisaiCaption = nullptr;
@@ -317,8 +298,6 @@ public:
     QAction *DataSetCancelUpdates1 = nullptr;
     QAction *ActionMove = nullptr;
     QAction *ActionJump = nullptr;
-    // The slip info and slip panel's place (receipt shop and date, bill header).
-    QWidget *PnlSlipInfo = nullptr;
     TMeisaiGrid *MyDbGridMeisai = nullptr;
     QLabel *LbMeisaiGoukei = nullptr;
     QLabel *BbLbKarigou = nullptr;

@@ -61,9 +61,9 @@ void TFrameDeru::ApplyCommonFonts()
     Diary->Memo->setFont(font);
     Hyou->setFont(font);
     SetGridFont(MyDbGridMeisai, font);
-    if (ReceiptList->MyDbGridReceipt)
-        SetGridFont(ReceiptList->MyDbGridReceipt, font);
+    if (Slips->ReceiptList->MyDbGridReceipt)
+        SetGridFont(Slips->ReceiptList->MyDbGridReceipt, font);
     for (QWidget *w : {static_cast<QWidget *>(Diary->Memo), static_cast<QWidget *>(MyDbGridMeisai),
-                       static_cast<QWidget *>(ReceiptList->MyDbGridReceipt)})
+                       static_cast<QWidget *>(Slips->ReceiptList->MyDbGridReceipt)})
         m_context.look.applyCommonTextColour(w);
 }

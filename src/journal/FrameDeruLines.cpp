@@ -25,12 +25,12 @@ void TFrameDeru::CalcDetailTotals()
     if (!m || !m->isActive())
         return;
     if (InputMode != TInputMode::Table) {
-        SlipPanel->CalcDetailTotals();
+        Slips->SlipPanel->CalcDetailTotals();
         updateActions();
         return;
     }
     if (MyDbGridMeisai->getMultiSelectMode() && MyDbGridMeisai->selectedCount() > 0) {
-        BbLbKarigou->setText(KingakuToStr(SlipPanel->SumSelectedLines().Kingaku));
+        BbLbKarigou->setText(KingakuToStr(Slips->SlipPanel->SumSelectedLines().Kingaku));
         LbMeisaiGoukei->setText(QStringLiteral("選択の合計"));
         LbZeiGoukei->hide();
         BbLbZeiKarigou->hide();

@@ -57,19 +57,6 @@ void TFrameDeru::buildTopBar(QVBoxLayout *main)
     nav->setSpacing(4);
     Navigator = new TDeruPeriodNavigator(this);
     Navigator->AddTo(top, nav);
-    LbSyori = Navigator->LbSyori;
-    Calender = Navigator->Calender;
-    CmbHimoku = Navigator->CmbHimoku;
-    PnlTrackBarDate = Navigator->PnlTrackBarDate;
-    MySpdBtnPriYear = Navigator->MySpdBtnPriYear;
-    MySpdBtnPriMonth = Navigator->MySpdBtnPriMonth;
-    MySpdBtnToday = Navigator->MySpdBtnToday;
-    MySpdBtnNextMonth = Navigator->MySpdBtnNextMonth;
-    MySpdBtnNextYear = Navigator->MySpdBtnNextYear;
-    TrackBarDate = Navigator->TrackBarDate;
-    CmbYear = Navigator->CmbYear;
-    CmbMonth = Navigator->CmbMonth;
-    ClrUpDownGetudo = Navigator->ClrUpDownGetudo;
     top->addStretch(1);
     LbHouhou = new QLabel(QStringLiteral("入力方法"), this);
     top->addWidget(LbHouhou);
@@ -120,10 +107,8 @@ void TFrameDeru::buildLeftPanel()
     Hyou = MonthTable->view();
     Slips = new TDeruSlipSide(Navigator, this);
     Slips->BuildList(PnLeftStack);
-    PnlReceipt = Slips->PnlReceipt;
-    ReceiptList = Slips->ReceiptList;
     PnLeftStack->addWidget(Hyou);
-    PnLeftStack->addWidget(PnlReceipt);
+    PnLeftStack->addWidget(Slips->PnlReceipt);
     FrSelecter = new TFrameSelecter(m_context, PnLeftStack);
     FrSelecter->setObjectName(QStringLiteral("FrSelecter"));
     FrSelecter->PageKind = FrameKind;
@@ -175,20 +160,18 @@ void TFrameDeru::buildDetailPanel()
     buildLineActions();
     right->addWidget(TlBarDBNav);
     Slips->BuildHeader(PnlMeisai);
-    PnlSlipInfo = Slips->PnlSlipInfo;
-    SlipPanel = Slips->SlipPanel;
-    right->addWidget(PnlSlipInfo);
+    right->addWidget(Slips->PnlSlipInfo);
     Lines = new TDeruDetailGrid(PnlMeisai);
     MyDbGridMeisai = Lines->view();
-    SlipPanel->setDetailGrid(MyDbGridMeisai);
+    Slips->SlipPanel->setDetailGrid(MyDbGridMeisai);
     right->addWidget(MyDbGridMeisai, 1);
     SetUpOldValueHeader();
     right->addLayout(buildTotals());
     buildTaxButton();
     // The slip totals stand below the grid in the slip modes.
-    SlipPanel->PnlGoukei->setParent(PnlMeisai);
-    right->addWidget(SlipPanel->PnlGoukei);
-    SlipPanel->PnlGoukei->hide();
+    Slips->SlipPanel->PnlGoukei->setParent(PnlMeisai);
+    right->addWidget(Slips->SlipPanel->PnlGoukei);
+    Slips->SlipPanel->PnlGoukei->hide();
     Split->addWidget(PnlLeft);
     Split->addWidget(PnlMeisai);
     Split->setStretchFactor(0, 3);
@@ -215,8 +198,8 @@ void TFrameDeru::buildLineActions()
     newSlip->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(newSlip);
     connect(newSlip, &QAction::triggered, this, [this] {
-        if (isSlipMode(InputMode) && Attached && SlipPanel->SpBtnNewReceipt->isEnabled())
-            SlipPanel->SpBtnNewReceiptClick();
+        if (isSlipMode(InputMode) && Attached && Slips->SlipPanel->SpBtnNewReceipt->isEnabled())
+            Slips->SlipPanel->SpBtnNewReceiptClick();
     });
     DataSetPost1 = TlBarDBNav->addAction(QStringLiteral("登録"));
     DataSetInsert1 = TlBarDBNav->addAction(QStringLiteral("挿入"));
@@ -299,8 +282,8 @@ void TFrameDeru::wireDetailGrid()
         if (!Attached)
             return;
         // In the slip modes a click into the lines without any slip starts one.
-        if (isSlipMode(InputMode) && !Slips->listHasRows() && SlipPanel->SpBtnNewReceipt->isEnabled()) {
-            SlipPanel->SpBtnNewReceiptClick();
+        if (isSlipMode(InputMode) && !Slips->listHasRows() && Slips->SlipPanel->SpBtnNewReceipt->isEnabled()) {
+            Slips->SlipPanel->SpBtnNewReceiptClick();
             return;
         }
         // A money column becomes the amount the calculator follows.
@@ -443,11 +426,11 @@ void TFrameDeru::wireLineActions()
 
 void TFrameDeru::wirePeriodControls()
 {
-    TrackBarDate->installEventFilter(this);
-    Calender->installEventFilter(this);
-    CmbHimoku->installEventFilter(this);
+    Navigator->TrackBarDate->installEventFilter(this);
+    Navigator->Calender->installEventFilter(this);
+    Navigator->CmbHimoku->installEventFilter(this);
     // Moves of the table mode: the controls set the cell to load at the next idle moment.
-    connect(Calender, &QDateEdit::dateChanged, this, [this](const QDate &date) {
+    connect(Navigator->Calender, &QDateEdit::dateChanged, this, [this](const QDate &date) {
         // However the box got it, a date the book cannot hold is never loaded.
         if (refuseOutsideBook(date)) {
             Navigator->ShowDay(CurDate);
@@ -455,49 +438,49 @@ void TFrameDeru::wirePeriodControls()
         }
         setPendingCellFromControls();
     });
-    connect(CmbHimoku, &QComboBox::currentIndexChanged, this, [this] { setPendingCellFromControls(); });
-    connect(MySpdBtnPriMonth, &QAbstractButton::clicked, this, [this] { stepMonth(-1); });
-    connect(MySpdBtnNextMonth, &QAbstractButton::clicked, this, [this] { stepMonth(1); });
-    connect(MySpdBtnPriYear, &QAbstractButton::clicked, this, [this] { stepMonth(-12); });
-    connect(MySpdBtnNextYear, &QAbstractButton::clicked, this, [this] { stepMonth(12); });
-    connect(TrackBarDate, &QSlider::valueChanged, this, [this](int value) { trackBarDateChange(value); });
-    connect(MySpdBtnToday, &QAbstractButton::clicked, this, [this] {
-        Calender->setDate(QDate::currentDate());
+    connect(Navigator->CmbHimoku, &QComboBox::currentIndexChanged, this, [this] { setPendingCellFromControls(); });
+    connect(Navigator->MySpdBtnPriMonth, &QAbstractButton::clicked, this, [this] { stepMonth(-1); });
+    connect(Navigator->MySpdBtnNextMonth, &QAbstractButton::clicked, this, [this] { stepMonth(1); });
+    connect(Navigator->MySpdBtnPriYear, &QAbstractButton::clicked, this, [this] { stepMonth(-12); });
+    connect(Navigator->MySpdBtnNextYear, &QAbstractButton::clicked, this, [this] { stepMonth(12); });
+    connect(Navigator->TrackBarDate, &QSlider::valueChanged, this, [this](int value) { trackBarDateChange(value); });
+    connect(Navigator->MySpdBtnToday, &QAbstractButton::clicked, this, [this] {
+        Navigator->Calender->setDate(QDate::currentDate());
         CellLoadPending = InputMode == TInputMode::Table;
         scheduleIdleWork();
     });
     // The fiscal month of the slip modes.
-    connect(CmbYear, &QComboBox::activated, this, [this] { cmbYearChange(); });
-    connect(CmbYear->lineEdit(), &QLineEdit::editingFinished, this, [this] { cmbYearChange(); });
-    connect(CmbMonth, &QComboBox::activated, this, [this] { cmbYearChange(); });
-    connect(ClrUpDownGetudo, &TColorUpDown::clicked, this, [this](TUDBtnType b) { stepSlipMonth(b == btNext); });
+    connect(Navigator->CmbYear, &QComboBox::activated, this, [this] { cmbYearChange(); });
+    connect(Navigator->CmbYear->lineEdit(), &QLineEdit::editingFinished, this, [this] { cmbYearChange(); });
+    connect(Navigator->CmbMonth, &QComboBox::activated, this, [this] { cmbYearChange(); });
+    connect(Navigator->ClrUpDownGetudo, &TColorUpDown::clicked, this, [this](TUDBtnType b) { stepSlipMonth(b == btNext); });
 }
 
 void TFrameDeru::wireSlipSide()
 {
     // The slip list works with the page's save, period and month.
-    ReceiptList->SaveJournal = [this] { return SaveJournal(); };
-    connect(ReceiptList, &TReceiptList::shownMonthChanged, this, [this](int year, int month) {
+    Slips->ReceiptList->SaveJournal = [this] { return SaveJournal(); };
+    connect(Slips->ReceiptList, &TReceiptList::shownMonthChanged, this, [this](int year, int month) {
         Navigator->ShownYear = year;
         Navigator->ShownMonth = month;
         PublishShownMonth();
     });
-    ReceiptList->OnJumpToDataNo = [this](int dataNo) { JumpToLine(dataNo); };
+    Slips->ReceiptList->OnJumpToDataNo = [this](int dataNo) { JumpToLine(dataNo); };
     // The slip list's column widths are the user's, per page.
-    ReceiptList->OnColumnWidth = [this](const QString &field, int def) {
+    Slips->ReceiptList->OnColumnWidth = [this](const QString &field, int def) {
         return Settings.ColumnWidth(QStringLiteral("Receipt"), field, def);
     };
-    ReceiptList->MyDbGridReceipt->onColWidthsChanged = [this] {
+    Slips->ReceiptList->MyDbGridReceipt->onColWidthsChanged = [this] {
         if (Updating || Settings.section().isEmpty())
             return;
-        TMyDBGrid *grid = ReceiptList->MyDbGridReceipt;
+        TMyDBGrid *grid = Slips->ReceiptList->MyDbGridReceipt;
         for (int i = 0; i < grid->columnCount(); ++i) {
             const TMyDBGridColumn c = grid->column(i);
             if (c.visible && !c.fieldName.isEmpty())
                 Settings.StoreColumnWidth(QStringLiteral("Receipt"), c.fieldName, c.width);
         }
     };
-    connect(SlipPanel, &TSlipPanel::focusDetailGrid, this, [this] {
+    connect(Slips->SlipPanel, &TSlipPanel::focusDetailGrid, this, [this] {
         TMeisaiClientDataSet *m = meisai();
         if (!m || !m->isActive())
             return;
@@ -506,12 +489,12 @@ void TFrameDeru::wireSlipSide()
             MyDbGridMeisai->setCurrentIndex(index);
         MyDbGridMeisai->setFocus();
     });
-    connect(ReceiptList, &TReceiptList::slipLinesLoaded, this, [this] {
+    connect(Slips->ReceiptList, &TReceiptList::slipLinesLoaded, this, [this] {
         // Loaded lines had their after-scroll work from the line preparation;
         // with no slip there are no lines and the grid still needs its state.
         if (TMeisaiClientDataSet *m = meisai(); !m || !m->isActive())
             meisaiAfterScroll();
-        SlipPanel->CalcDetailTotals();
+        Slips->SlipPanel->CalcDetailTotals();
     });
 }
 

@@ -51,12 +51,12 @@ void TFrameDeru::cmbYearChange()
     if (Navigator->monthCombosFilling() || InputMode == TInputMode::Table)
         return;
     bool ok = false;
-    const int year = CmbYear->currentText().trimmed().toInt(&ok);
+    const int year = Navigator->CmbYear->currentText().trimmed().toInt(&ok);
     if (!ok) {
         fillMonthCombos();
         return;
     }
-    ChangeSlipMonth(year, CmbMonth->currentData().toInt());
+    ChangeSlipMonth(year, Navigator->CmbMonth->currentData().toInt());
 }
 
 void TFrameDeru::stepSlipMonth(bool next)
@@ -181,9 +181,9 @@ bool TFrameDeru::hyouSelectCell(int col, int row)
         return true;
     const QDate d = Navigator->PeriodStart.addDays(col - firstDataCol());
     {
-        const QSignalBlocker b1(Calender);
-        const QSignalBlocker b2(CmbHimoku);
-        Calender->setDate(d);
+        const QSignalBlocker b1(Navigator->Calender);
+        const QSignalBlocker b2(Navigator->CmbHimoku);
+        Navigator->Calender->setDate(d);
         SelectCategoryInCombo(CategoryList[i].Code);
     }
     CellLoadPending = true;
@@ -230,10 +230,10 @@ bool TFrameDeru::refuseOutsideBook(const QDate &date)
 
 void TFrameDeru::stepMonth(int months)
 {
-    const QDate target = Calender->date().addMonths(months);
+    const QDate target = Navigator->Calender->date().addMonths(months);
     if (refuseOutsideBook(target))
         return;
-    Calender->setDate(target);
+    Navigator->Calender->setDate(target);
     CellLoadPending = InputMode == TInputMode::Table && Attached;
     scheduleIdleWork();
 }
@@ -248,7 +248,7 @@ bool TFrameDeru::hyouKeyDown(QKeyEvent *event)
     if (event->key() == Qt::Key_Left && col == firstDataCol()) {
         if (refuseOutsideBook(CurDate.addDays(-1)))
             return true;
-        Calender->setDate(CurDate.addDays(-1));
+        Navigator->Calender->setDate(CurDate.addDays(-1));
         CellLoadPending = true;
         scheduleIdleWork();
         return true;
@@ -256,7 +256,7 @@ bool TFrameDeru::hyouKeyDown(QKeyEvent *event)
     if (event->key() == Qt::Key_Right && col == Hyou->colCount() - 1) {
         if (refuseOutsideBook(CurDate.addDays(1)))
             return true;
-        Calender->setDate(CurDate.addDays(1));
+        Navigator->Calender->setDate(CurDate.addDays(1));
         CellLoadPending = true;
         scheduleIdleWork();
         return true;

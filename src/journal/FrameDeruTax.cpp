@@ -246,7 +246,7 @@ void TFrameDeru::ShpBtnTaxClick()
     if (InputMode == TInputMode::Table)
         CalcDetailTotals();
     else
-        SlipPanel->CalcDetailTotals();
+        Slips->SlipPanel->CalcDetailTotals();
 }
 
 void TFrameDeru::MakeTableTaxLine(const QDate &date)

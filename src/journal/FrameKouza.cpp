@@ -68,11 +68,11 @@ TFrameKouza::TFrameKouza(const TPageContext &context, QWidget *parent)
     BbLbKasigou->show();
 
     // The new slip of the voucher mode is a purchase, entered in its own dialog.
-    connect(SlipPanel, &TSlipPanel::newSlipStarted, this, [this] {
+    connect(Slips->SlipPanel, &TSlipPanel::newSlipStarted, this, [this] {
         if (InputMode == TInputMode::Voucher)
             OpenVoucherPurchase();
     });
-    connect(ReceiptList, &TReceiptList::slipListLoaded, this, [this] {
+    connect(Slips->ReceiptList, &TReceiptList::slipListLoaded, this, [this] {
         if (InputMode == TInputMode::Bill || InputMode == TInputMode::Voucher)
             CalcSlipTotals();
     });
@@ -89,7 +89,7 @@ void TFrameKouza::SetHelpContexts()
     Hyou->setProperty("helpContext", 10080);
     MyDbGridMeisai->setProperty("helpContext", 10081);
     FrBtnPrePayed->setProperty("helpContext", 10083);
-    Calender->setProperty("helpContext", 10129);
+    Navigator->Calender->setProperty("helpContext", 10129);
 }
 
 void TFrameKouza::SetShowKouzaOnly(bool on)
@@ -373,7 +373,7 @@ void TFrameKouza::ShowCategoryCaptions(int code)
     if (renamed)
         MyDbGridMeisai->setColumns(columns);
     if (InputMode == TInputMode::Table) {
-        LbMeisaiCaption->setText(CmbHimoku->currentText() + QStringLiteral(" の明細"));
+        LbMeisaiCaption->setText(Navigator->CmbHimoku->currentText() + QStringLiteral(" の明細"));
         // The cell's money in and out, as the table shows them.
         const int col = columnOfDate(CurDate);
         const int row = rowOfCode(CurCode);
@@ -520,7 +520,7 @@ bool TFrameKouza::OpenVoucherPurchase()
     m_voucher = nullptr;
     if (ok) {
         // The purchase lines wait in the change log for the page's save.
-        SlipPanel->CalcDetailTotals();
+        Slips->SlipPanel->CalcDetailTotals();
         updateActions();
     } else {
         // The empty slip the list appended for the purchase goes again.

@@ -5,6 +5,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruSlipSide.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "books/FormHimokuSettei.h"
 #include "books/HimokuSonota.h"
@@ -361,7 +362,7 @@ private slots:
             QVERIFY(form->SpBtnApplyClick());
         });
         fill.start();
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         fill.stop();
         QVERIFY(filled);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);

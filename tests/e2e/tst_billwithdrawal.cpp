@@ -2,6 +2,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruSlipSide.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "controls/FrameBtn.h"
 #include "engine/HimokuCache.h"
@@ -30,12 +31,12 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
         card = GetHimokuCodeByName(u"クレジットカード"_s, 3);
         food = GetHimokuCodeByName(u"食費"_s, 2);
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
-        if (!QTest::qWaitFor([page] { return page->ReceiptList->InputMode == TInputMode::Bill; }))
+        if (!QTest::qWaitFor([page] { return page->slipSide()->ReceiptList->InputMode == TInputMode::Bill; }))
             return nullptr;
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         if (!QTest::qWaitFor([] { return ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() >= 1; }))
             return nullptr;
-        typeHeader(page->SlipPanel->DBEditCredit, u"クレジットカード"_s);
+        typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         return page;
     }
 
@@ -160,7 +161,7 @@ private slots:
 
         // A later payment day moves the row's date.
         const QDate later = payDate.addDays(3);
-        typeHeader(page->SlipPanel->DBEditPayDate, later.toString(u"yy/MM/dd"_s));
+        typeHeader(page->slipSide()->SlipPanel->DBEditPayDate, later.toString(u"yy/MM/dd"_s));
         QVERIFY(page->SaveJournal());
         w = withdrawal();
         QCOMPARE(w.count, 1);
@@ -206,7 +207,7 @@ private slots:
         QVERIFY(page);
         const QDate day = page->navigator()->PeriodStart.addDays(6);
         typeLine(page, day, u"900"_s);
-        typeHeader(page->SlipPanel->DBEditPayDate, day.addDays(-1).toString(u"yy/MM/dd"_s));
+        typeHeader(page->slipSide()->SlipPanel->DBEditPayDate, day.addDays(-1).toString(u"yy/MM/dd"_s));
         QVERIFY(page->SaveJournal());
         QCOMPARE(withdrawal().count, 1);
         QCOMPARE(withdrawal().date, day.addDays(-1).toString(Qt::ISODate));
@@ -217,7 +218,7 @@ private slots:
         CopyLockDate(*DatMod, CurLockDate);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         QTRY_VERIFY(lines->isActive() && lines->recordCount() == 1);
-        typeHeader(page->SlipPanel->DBEditPayDate, day.addDays(20).toString(u"yy/MM/dd"_s));
+        typeHeader(page->slipSide()->SlipPanel->DBEditPayDate, day.addDays(20).toString(u"yy/MM/dd"_s));
         lines->first();
         typeInto(page, u"KINGAKU"_s, u"1300"_s, Qt::Key_Return);
         lines->checkBrowseMode();
@@ -230,9 +231,9 @@ private slots:
 
         // A new bill cannot be given a locked payment day: the typed day is
         // refused and the bill's withdrawal lands on the day it kept.
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(lines->isActive() && lines->recordCount() == 0);
-        typeHeader(page->SlipPanel->DBEditCredit, u"クレジットカード"_s);
+        typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         typeLine(page, day, u"400"_s);
         TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);
         const QDate kept = slips->fieldByName(u"PayDate"_s)->asDate();
@@ -241,14 +242,14 @@ private slots:
         // The program's event loop ends the refused handler silently.
         bool refused = false;
         try {
-            typeHeader(page->SlipPanel->DBEditPayDate, day.addDays(-2).toString(u"yy/MM/dd"_s));
+            typeHeader(page->slipSide()->SlipPanel->DBEditPayDate, day.addDays(-2).toString(u"yy/MM/dd"_s));
         } catch (const EAbort &) {
             refused = true;
         }
         QVERIFY(refused);
         QCOMPARE(slips->fieldByName(u"PayDate"_s)->asDate(), kept);
         // The box keeps the refused text to correct: the user types the day back.
-        typeHeader(page->SlipPanel->DBEditPayDate, kept.toString(u"yy/MM/dd"_s));
+        typeHeader(page->slipSide()->SlipPanel->DBEditPayDate, kept.toString(u"yy/MM/dd"_s));
         QVERIFY(page->SaveJournal());
         QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 2);
         QCOMPARE(DatMod->MainDatabase
@@ -331,7 +332,7 @@ private slots:
                                   "UPDATE c SET CODE = 190, NAME = '月末カード', SIMEBI = 31, POS = 90; "
                                   "INSERT INTO Himoku SELECT * FROM c; DROP TABLE c"_s.arg(card));
         LoadHimokuCaches(DatMod->MainDatabase);
-        typeHeader(page->SlipPanel->DBEditCredit, u"月末カード"_s);
+        typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"月末カード"_s);
         QCOMPARE(slips->fieldByName(u"CreditCode"_s)->asInteger(), 190);
         QVERIFY(page->SaveJournal());
         QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE STYLE = 3"_s).toInt(), 190);

@@ -18,6 +18,7 @@
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MyRegistryIniFile.h"
+#include "journal/DeruSlipSide.h"
 #include "journal/FrameDeru.h"
 #include "journal/DeruSelecterWiring.h"
 #include "journal/MeisaiGrid.h"
@@ -567,7 +568,7 @@ private slots:
         QVERIFY(AddHinmeiListItem(goods, -1, u"洗剤"_s, 3, 0, Currency::fromInt(300)));
         QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         for (const char16_t *category : {u"食費", u"日用品"}) {
             newLine(page);

@@ -13,6 +13,7 @@
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/Utils.h"
+#include "journal/DeruSlipSide.h"
 #include "journal/FrameDeru.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
@@ -138,9 +139,9 @@ class TestEntrySafety : public QObject, public JournalPageDriver
     {
         QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() >= 1);
-        typeHeader(page->SlipPanel->DBEditDate, day.toString(u"yy/MM/dd"_s));
+        typeHeader(page->slipSide()->SlipPanel->DBEditDate, day.toString(u"yy/MM/dd"_s));
         newLine(page);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
         typeInto(page, u"HinmeiName"_s, item, Qt::Key_Tab);
@@ -183,7 +184,7 @@ private slots:
         DialogQueue dialogs;
         QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() == 1);
         newLine(page);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Right);
@@ -461,9 +462,9 @@ private slots:
         showFoodDay(QDate::currentDate());
         QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() >= 1);
-        TSlipFieldEdit *shop = page->SlipPanel->DBEditShop;
+        TSlipFieldEdit *shop = page->slipSide()->SlipPanel->DBEditShop;
         shop->setFocus();
         shop->selectAll();
         typeText(shop, u"駅前"_s);
@@ -485,22 +486,22 @@ private slots:
         DialogQueue dialogs;
         const QDate day(2026, 2, 10);
         showFoodDay(day);
-        page->Calender->setFocus();
-        QTest::keyClick(page->Calender, Qt::Key_Home);
-        QTest::keyClicks(page->Calender, u"2026/02/30"_s);
-        QCOMPARE(page->Calender->text(), u"2026/02/30"_s);
+        page->navigator()->Calender->setFocus();
+        QTest::keyClick(page->navigator()->Calender, Qt::Key_Home);
+        QTest::keyClicks(page->navigator()->Calender, u"2026/02/30"_s);
+        QCOMPARE(page->navigator()->Calender->text(), u"2026/02/30"_s);
         dialogs.answer(mrOk, u"無効な日付です。"_s);
-        QTest::keyClick(page->Calender, Qt::Key_Return);
+        QTest::keyClick(page->navigator()->Calender, Qt::Key_Return);
         QVERIFY(dialogs.done());
-        QCOMPARE(page->Calender->text(), u"2026/02/10"_s);
-        QCOMPARE(page->Calender->date(), day);
+        QCOMPARE(page->navigator()->Calender->text(), u"2026/02/10"_s);
+        QCOMPARE(page->navigator()->Calender->date(), day);
         QTRY_VERIFY(!page->cellLoadPending());
         QCOMPARE(page->curDate(), day);
         // A real day is taken at Enter.
-        page->Calender->setFocus();
-        QTest::keyClick(page->Calender, Qt::Key_Home);
-        QTest::keyClicks(page->Calender, u"2026/02/28"_s);
-        QTest::keyClick(page->Calender, Qt::Key_Return);
+        page->navigator()->Calender->setFocus();
+        QTest::keyClick(page->navigator()->Calender, Qt::Key_Home);
+        QTest::keyClicks(page->navigator()->Calender, u"2026/02/28"_s);
+        QTest::keyClick(page->navigator()->Calender, Qt::Key_Return);
         QTRY_COMPARE(page->curDate(), QDate(2026, 2, 28));
         QVERIFY(dialogs.done());
     }
@@ -540,8 +541,8 @@ private slots:
 
         saveReceipt(day, u"おにぎり"_s, u"150"_s);
         before = page->afterScrollRuns();
-        page->ReceiptList->SlipLinesPending = true;
-        page->ReceiptList->LoadSlipLines();
+        page->slipSide()->ReceiptList->SlipLinesPending = true;
+        page->slipSide()->ReceiptList->LoadSlipLines();
         QCOMPARE(lines()->recordCount(), 1);
         QCOMPARE(page->afterScrollRuns() - before, 1);
         QVERIFY(dialogs.done());

@@ -11,6 +11,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruSlipSide.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "chooser/FrameSelecter.h"
 #include "controls/BevelLabel.h"
@@ -217,7 +218,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         });
         if (mode == 8)
             purchase.start();
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() >= 1 && lines()->isActive());
         if (mode == 8) {
             QTRY_VERIFY(!purchase.isActive() && lines()->recordCount() > 0);
@@ -397,7 +398,7 @@ private slots:
         QVERIFY(page);
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         QCOMPARE(grid->dataModel()->rowCount(), 0);
@@ -423,9 +424,9 @@ private slots:
         QVERIFY(page);
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
-        typeHeader(page->SlipPanel->DBEditCredit, u"普通預金"_s);
+        typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"普通預金"_s);
         newLine(page);
         QVERIFY(lines()->fieldByName(u"RECDATE"_s)->isNull());
         typeInto(page, u"KASICODE"_s, u"給与"_s, Qt::Key_Tab);
@@ -482,7 +483,7 @@ private slots:
         QCOMPARE(modeButton->text(), button);
         QTest::mouseClick(modeButton, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), mode);
-        TSlipPanel *slip = page->SlipPanel;
+        TSlipPanel *slip = page->slipSide()->SlipPanel;
         QCOMPARE(slip->LbReceiptTitle->text(), title);
         QCOMPARE(slip->PnlCreditInfo->isVisible(), !credit.isEmpty());
         if (!credit.isEmpty())
@@ -596,7 +597,7 @@ private slots:
         } else {
             QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
             QTRY_COMPARE(page->inputMode(), mode);
-            QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+            QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
             QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
         }
         auto typeLine = [page](const QStringList &cells) {
@@ -711,14 +712,14 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
         auto typeDate = [page](const QString &text) {
-            QTest::mouseClick(page->Calender, Qt::LeftButton);
-            page->Calender->setFocus();
-            page->Calender->setCurrentSectionIndex(0);
-            QLineEdit *edit = page->Calender->findChild<QLineEdit *>();
+            QTest::mouseClick(page->navigator()->Calender, Qt::LeftButton);
+            page->navigator()->Calender->setFocus();
+            page->navigator()->Calender->setCurrentSectionIndex(0);
+            QLineEdit *edit = page->navigator()->Calender->findChild<QLineEdit *>();
             QVERIFY(edit);
             edit->selectAll();
-            QTest::keyClicks(page->Calender, text);
-            QTest::keyClick(page->Calender, Qt::Key_Return);
+            QTest::keyClicks(page->navigator()->Calender, text);
+            QTest::keyClick(page->navigator()->Calender, Qt::Key_Return);
         };
         typeDate(u"1990/01/01"_s);
         QTRY_COMPARE(page->curDate(), QDate(1990, 1, 1));
@@ -727,16 +728,16 @@ private slots:
         dialogs.answer(mrOk, u"1980/01/01 から 2079/12/31"_s);
         typeDate(u"1975/06/01"_s);
         QTRY_COMPARE(dialogs.pending(), 0);
-        QCOMPARE(page->Calender->date(), QDate(1990, 1, 1));
+        QCOMPARE(page->navigator()->Calender->date(), QDate(1990, 1, 1));
         QCOMPARE(page->curDate(), QDate(1990, 1, 1));
 
         typeDate(u"1980/06/15"_s);
         QTRY_COMPARE(page->curDate(), QDate(1980, 6, 15));
         QTRY_VERIFY(!page->cellLoadPending());
         dialogs.answer(mrOk, u"1980/01/01 から 2079/12/31"_s);
-        QTest::mouseClick(page->MySpdBtnPriYear, Qt::LeftButton);
+        QTest::mouseClick(page->navigator()->MySpdBtnPriYear, Qt::LeftButton);
         QTRY_COMPARE(dialogs.pending(), 0);
-        QTest::mouseClick(page->MySpdBtnPriMonth, Qt::LeftButton);
+        QTest::mouseClick(page->navigator()->MySpdBtnPriMonth, Qt::LeftButton);
         QTRY_VERIFY(!page->cellLoadPending());
         QCOMPARE(page->curDate(), QDate(1980, 5, 15));
 
@@ -744,7 +745,7 @@ private slots:
         QTRY_COMPARE(page->curDate(), QDate(2079, 7, 1));
         QTRY_VERIFY(!page->cellLoadPending());
         dialogs.answer(mrOk, u"1980/01/01 から 2079/12/31"_s);
-        QTest::mouseClick(page->MySpdBtnNextYear, Qt::LeftButton);
+        QTest::mouseClick(page->navigator()->MySpdBtnNextYear, Qt::LeftButton);
         QTRY_COMPARE(dialogs.pending(), 0);
         QTRY_VERIFY(!page->cellLoadPending());
         QCOMPARE(page->curDate(), QDate(2079, 7, 1));
@@ -770,7 +771,7 @@ private slots:
         QTRY_VERIFY(page->attached());
         QTest::mouseClick(page->FrBtnFree, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 7);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
         newLine(page);
         const QDate before = page->navigator()->PeriodStart;
@@ -816,9 +817,9 @@ private slots:
         QTRY_VERIFY(page->attached());
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
-        typeHeader(page->SlipPanel->DBEditCredit, u"クレジットカード"_s);
+        typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         newLine(page);
         typeInto(page, u"RECDATE"_s, page->navigator()->PeriodStart.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
@@ -867,7 +868,7 @@ private slots:
         QTRY_VERIFY(page->attached());
         QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1);
         TFrameSelecter *sel = page->FrSelecter;
         TMyCalendar *cal = sel->MyCalendar;
@@ -877,7 +878,7 @@ private slots:
             QVERIFY2(cal->isHoliday(h.Date), qPrintable(h.Date.toString(Qt::ISODate)));
 
         const QDate typed = page->navigator()->PeriodStart.addDays(2);
-        typeHeader(page->SlipPanel->DBEditDate, typed.toString(u"yy/MM/dd"_s));
+        typeHeader(page->slipSide()->SlipPanel->DBEditDate, typed.toString(u"yy/MM/dd"_s));
         QTRY_COMPARE(ReceiptClt(*DatMod)->fieldByName(u"RecDate"_s)->asDate(), typed);
         QTRY_COMPARE(cal->SelectedDate, typed);
 

@@ -81,7 +81,7 @@ private slots:
         const auto books = ReadWorkbooks({table, meisai}, &skip);
         if (skip.isEmpty()) {
             const QList<QStringList> t = books.value(u"table"_s);
-            QCOMPARE(SheetCell(t, 1, 1), page->LbSyori->text());
+            QCOMPARE(SheetCell(t, 1, 1), page->navigator()->LbSyori->text());
             QCOMPARE(SheetCell(t, 3 + row, 1), page->Hyou->displayText(0, row));
             QCOMPARE(SheetCell(t, 3 + row, col + 1), u"1,234"_s);
             QString all;
@@ -109,7 +109,7 @@ private slots:
         const QDate today = QDate::currentDate();
         QVERIFY(page->navigator()->PeriodStart <= today && today <= page->navigator()->PeriodEnd);
         QCOMPARE(page->navigator()->PeriodStart, QDate(today.year(), today.month(), 1));
-        QCOMPARE(page->LbSyori->text(), u"%1年度 %2月分 (月末締め)"_s.arg(page->navigator()->ShownYear).arg(page->navigator()->ShownMonth));
+        QCOMPARE(page->navigator()->LbSyori->text(), u"%1年度 %2月分 (月末締め)"_s.arg(page->navigator()->ShownYear).arg(page->navigator()->ShownMonth));
 
         const int food = GetHimokuCodeByName(u"食費"_s, 2);
         QVERIFY(food > 0);

@@ -22,6 +22,7 @@
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MyRegistryIniFile.h"
+#include "journal/DeruSlipSide.h"
 #include "journal/FrameDeru.h"
 #include "journal/DeruSelecterWiring.h"
 #include "journal/DeruPeriodNavigator.h"
@@ -426,7 +427,7 @@ private slots:
         QVERIFY(card > 0);
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         TMeisaiClientDataSet *slips = DatMod->ReceiptClt;
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
@@ -438,7 +439,7 @@ private slots:
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"800"_s, Qt::Key_Tab);
         lines->checkBrowseMode();
-        typeHeader(page->SlipPanel->DBEditCredit, QString::number(card));
+        typeHeader(page->slipSide()->SlipPanel->DBEditCredit, QString::number(card));
         QCOMPARE(int(slips->fieldByName(u"CreditCode"_s)->asInteger()), card);
         // Enter walked on to the payment day: its calendar is shown.
         QCOMPARE(page->selecterWiring()->selKind(), TSelectorKind::PayDate);

@@ -9,6 +9,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruSlipSide.h"
 #include "journal/DeruSelecterWiring.h"
 #include "journal/DeruDiaryStrip.h"
 #include "chooser/ChoicePanel.h"
@@ -94,7 +95,7 @@ class TestSelecterWays : public QObject, public JournalPageDriver
     {
         QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(MeisaiClt(*DatMod)->isActive());
     }
 

@@ -465,7 +465,7 @@ private slots:
         QVERIFY(page->MyDbGridMeisai->isEnabled());
         QVERIFY2(caption.startsWith(u"家計簿の明細"_s), qPrintable(caption));
         const QString text = PdfPageText(file, 1);
-        QVERIFY2(text.contains(page->CmbHimoku->currentText()), qPrintable(text));
+        QVERIFY2(text.contains(page->navigator()->CmbHimoku->currentText()), qPrintable(text));
         QVERIFY(text.contains(u"支出"_s));
         QVERIFY(text.contains(page->curDate().toString(u"yyyy年M月d日"_s)));
         QVERIFY(text.contains(u"1,000"_s));

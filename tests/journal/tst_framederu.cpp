@@ -18,6 +18,7 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
+#include "journal/DeruSlipSide.h"
 #include "journal/DeruHyou.h"
 #include "journal/DeruDiaryStrip.h"
 #include "journal/FrameDeru.h"
@@ -108,7 +109,7 @@ private slots:
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 11, 10)));
         QCOMPARE(p->navigator()->PeriodStart, QDate(2026, 10, 26));
         QCOMPARE(p->navigator()->PeriodEnd, end);
-        QCOMPARE(p->LbSyori->text(), u"2026年度 11月分 (25日締め)"_s);
+        QCOMPARE(p->navigator()->LbSyori->text(), u"2026年度 11月分 (25日締め)"_s);
         const int row = p->rowOfCode(book.food);
         const int last = p->Hyou->colCount() - 1;
         QCOMPARE(p->columnOfDate(end), last);
@@ -162,7 +163,7 @@ private slots:
         TFrameDeru *p = openPage();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 2, 14)));
         QCOMPARE(p->navigator()->PeriodStart, QDate(2026, 2, 1));
-        QCOMPARE(p->LbSyori->text(), u"%1年度 2月分 (月末締め)"_s.arg(p->navigator()->ShownYear));
+        QCOMPARE(p->navigator()->LbSyori->text(), u"%1年度 2月分 (月末締め)"_s.arg(p->navigator()->ShownYear));
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 3, 31)));
         QCOMPARE(p->navigator()->PeriodEnd, QDate(2026, 3, 31));
         QCOMPARE(p->navigator()->PeriodDays, 31);
@@ -391,10 +392,10 @@ private slots:
         QTRY_COMPARE(p->LbMeisaiGoukei->text(), u"明細の合計"_s);
         QCOMPARE(p->BbLbKarigou->text(), u"330"_s);
         // Enter walks from the date to the category and on to the lines.
-        p->Calender->setFocus();
-        QTest::keyClick(p->Calender, Qt::Key_Return);
-        QVERIFY(p->CmbHimoku->hasFocus() || QApplication::focusWidget() == p->CmbHimoku);
-        QTest::keyClick(p->CmbHimoku, Qt::Key_Return);
+        p->navigator()->Calender->setFocus();
+        QTest::keyClick(p->navigator()->Calender, Qt::Key_Return);
+        QVERIFY(p->navigator()->CmbHimoku->hasFocus() || QApplication::focusWidget() == p->navigator()->CmbHimoku);
+        QTest::keyClick(p->navigator()->CmbHimoku, Qt::Key_Return);
         QVERIFY(p->MyDbGridMeisai->hasFocus());
     }
 
@@ -429,7 +430,7 @@ private slots:
         p->show();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 12, 31)));
         p->FrBtnReceipt->click();
-        TMyDBGrid *grid = p->ReceiptList->MyDbGridReceipt;
+        TMyDBGrid *grid = p->slipSide()->ReceiptList->MyDbGridReceipt;
         int shop = -1;
         for (int i = 0; i < grid->columns().size(); ++i)
             if (grid->column(i).fieldName == u"ShopName"_s)
@@ -456,7 +457,7 @@ private slots:
         QCOMPARE(p->inputMode(), 3);
         QCOMPARE(p->navigator()->ShownYear, 2026);
         QCOMPARE(p->navigator()->ShownMonth, 4);
-        QCOMPARE(p->CmbMonth->currentData().toInt(), 4);
+        QCOMPARE(p->navigator()->CmbMonth->currentData().toInt(), 4);
         QCOMPARE(int(MeisaiClt(*book.dm)->fieldByName(u"DATANO"_s)->asInteger()), line);
     }
 
@@ -472,25 +473,25 @@ private slots:
         TFrameDeru *p = openPage();
         p->show();
         QVERIFY(p->LoadCell(book.food, -1, false, day));
-        QVERIFY(p->PnlTrackBarDate->isVisibleTo(p));
-        QCOMPARE(p->TrackBarDate->minimum(), p->columnOfDate(p->navigator()->PeriodStart));
-        QCOMPARE(p->TrackBarDate->maximum(), p->columnOfDate(p->navigator()->PeriodEnd));
-        QCOMPARE(p->TrackBarDate->value(), p->columnOfDate(day));
-        p->TrackBarDate->setValue(p->columnOfDate(QDate(2026, 6, 20)));
+        QVERIFY(p->navigator()->PnlTrackBarDate->isVisibleTo(p));
+        QCOMPARE(p->navigator()->TrackBarDate->minimum(), p->columnOfDate(p->navigator()->PeriodStart));
+        QCOMPARE(p->navigator()->TrackBarDate->maximum(), p->columnOfDate(p->navigator()->PeriodEnd));
+        QCOMPARE(p->navigator()->TrackBarDate->value(), p->columnOfDate(day));
+        p->navigator()->TrackBarDate->setValue(p->columnOfDate(QDate(2026, 6, 20)));
         QTRY_COMPARE(p->curDate(), QDate(2026, 6, 20));
         QCOMPARE(MeisaiClt(*book.dm)->recordCount(), 1);
         const int row = p->Hyou->model()->row();
-        QTest::keyClick(p->TrackBarDate, Qt::Key_Up);   // not into the fixed rows
+        QTest::keyClick(p->navigator()->TrackBarDate, Qt::Key_Up);   // not into the fixed rows
         QCOMPARE(p->Hyou->model()->row(), row);
-        QTest::keyClick(p->TrackBarDate, Qt::Key_Down);
+        QTest::keyClick(p->navigator()->TrackBarDate, Qt::Key_Down);
         QCOMPARE(p->Hyou->model()->row(), row + 1);
-        QTest::keyClick(p->TrackBarDate, Qt::Key_Down);  // nor past the last
+        QTest::keyClick(p->navigator()->TrackBarDate, Qt::Key_Down);  // nor past the last
         QCOMPARE(p->Hyou->model()->row(), row + 1);
-        QTest::keyClick(p->TrackBarDate, Qt::Key_Up);
+        QTest::keyClick(p->navigator()->TrackBarDate, Qt::Key_Up);
         QCOMPARE(p->Hyou->model()->row(), row);
-        p->MySpdBtnNextYear->click();
+        p->navigator()->MySpdBtnNextYear->click();
         QTRY_COMPARE(p->curDate(), QDate(2027, 6, 20));
-        p->MySpdBtnPriYear->click();
+        p->navigator()->MySpdBtnPriYear->click();
         QTRY_COMPARE(p->curDate(), QDate(2026, 6, 20));
     }
 
@@ -505,7 +506,7 @@ private slots:
         QCOMPARE(p->SpBtnControl->text(), u"－"_s);
         QTest::mouseClick(p->SpBtnControl, Qt::LeftButton);
         QCOMPARE(p->SpBtnControl->text(), u"＋"_s);
-        QVERIFY(!p->PnlTrackBarDate->isVisibleTo(p));
+        QVERIFY(!p->navigator()->PnlTrackBarDate->isVisibleTo(p));
         QVERIFY(!p->DataSetApplyUpdates1->isVisible());
         QVERIFY(!p->ActionMove->isVisible());
         TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
@@ -519,7 +520,7 @@ private slots:
         QCOMPARE(lines.changeCount(), 0);
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = '2026-06-11'"_s).toInt(), 1);
         QTest::mouseClick(p->SpBtnControl, Qt::LeftButton);
-        QVERIFY(p->PnlTrackBarDate->isVisibleTo(p) && p->DataSetApplyUpdates1->isVisible());
+        QVERIFY(p->navigator()->PnlTrackBarDate->isVisibleTo(p) && p->DataSetApplyUpdates1->isVisible());
 
         QCOMPARE(p->Split->orientation(), Qt::Horizontal);
         p->SpBtnMeisaiPnl->click();
@@ -539,21 +540,21 @@ private slots:
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 12, 31)));
         p->FrBtnReceipt->click();
         QCOMPARE(p->inputMode(), 2);
-        QCOMPARE(p->PnLeftStack->currentWidget(), p->PnlReceipt);
+        QCOMPARE(p->PnLeftStack->currentWidget(), p->slipSide()->PnlReceipt);
         QCOMPARE(p->LbMeisaiCaption->text(), u"レシートの明細"_s);
-        QVERIFY(p->CmbYear->isVisibleTo(p) && !p->Hyou->isVisibleTo(p));
+        QVERIFY(p->navigator()->CmbYear->isVisibleTo(p) && !p->Hyou->isVisibleTo(p));
         QCOMPARE(p->navigator()->ShownYear, 2026);
         QCOMPARE(p->navigator()->ShownMonth, 12);
-        emit p->ClrUpDownGetudo->clicked(btNext);
+        emit p->navigator()->ClrUpDownGetudo->clicked(btNext);
         QCOMPARE(p->navigator()->ShownYear, 2027);
         QCOMPARE(p->navigator()->ShownMonth, 1);
-        QCOMPARE(p->CmbYear->currentText(), u"2027"_s);
-        QCOMPARE(p->CmbMonth->currentData().toInt(), 1);
+        QCOMPARE(p->navigator()->CmbYear->currentText(), u"2027"_s);
+        QCOMPARE(p->navigator()->CmbMonth->currentData().toInt(), 1);
         // A year that is no number leaves the month as it was.
-        p->CmbYear->setEditText(u"abc"_s);
-        emit p->CmbYear->lineEdit()->editingFinished();
+        p->navigator()->CmbYear->setEditText(u"abc"_s);
+        emit p->navigator()->CmbYear->lineEdit()->editingFinished();
         QCOMPARE(p->navigator()->ShownYear, 2027);
-        QCOMPARE(p->CmbYear->currentText(), u"2027"_s);
+        QCOMPARE(p->navigator()->CmbYear->currentText(), u"2027"_s);
         // Back to the table: the cell of the shown day again.
         p->FrBtnNormal->click();
         QCOMPARE(p->inputMode(), 1);
