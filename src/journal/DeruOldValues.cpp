@@ -1,5 +1,4 @@
-// The journal page's previous-value header: the value last entered in each
-// column, shown over it, written into a line with one click.
+#include "journal/DeruOldValues.h"
 
 #include <QBoxLayout>
 
@@ -18,11 +17,17 @@
 
 using namespace Qt::StringLiterals;
 
-void TFrameDeru::SetUpOldValueHeader()
+TDeruOldValues::TDeruOldValues(TFrameDeru &page)
+    : QObject(&page)
+    , m_page(page)
 {
-    HdCtrOldValue = new TOldValueHeader(PnlMeisai);
-    if (auto *box = qobject_cast<QBoxLayout *>(PnlMeisai->layout())) {
-        const int at = box->indexOf(MyDbGridMeisai);
+}
+
+void TDeruOldValues::SetUpOldValueHeader()
+{
+    HdCtrOldValue = new TOldValueHeader(m_page.PnlMeisai);
+    if (auto *box = qobject_cast<QBoxLayout *>(m_page.PnlMeisai->layout())) {
+        const int at = box->indexOf(m_page.MyDbGridMeisai);
         box->insertWidget(at < 0 ? 0 : at, HdCtrOldValue);
     }
     HdCtrOldValue->onSectionPressed = [this](int section, Qt::MouseButton button, const QPoint &pos) {
@@ -31,13 +36,13 @@ void TFrameDeru::SetUpOldValueHeader()
     };
 }
 
-void TFrameDeru::HdCtrOldValueMouseDown(int section, const QPoint &pos)
+void TDeruOldValues::HdCtrOldValueMouseDown(int section, const QPoint &pos)
 {
-    if (FrSelecter->WriteMode == wmView) {
-        m_context.navigator->showItemHint(HdCtrOldValue, pos.x(), pos.y(), u"* 閲覧モードです *"_s);
+    if (m_page.FrSelecter->WriteMode == wmView) {
+        m_page.m_context.navigator->showItemHint(HdCtrOldValue, pos.x(), pos.y(), u"* 閲覧モードです *"_s);
         return;
     }
-    TMeisaiClientDataSet *m = meisai();
+    TMeisaiClientDataSet *m = m_page.meisai();
     if (!m || !m->isActive() || OldData.ColumnOfSection(section) < 0)
         return;
     OldData.Suspended = true;
@@ -46,21 +51,21 @@ void TFrameDeru::HdCtrOldValueMouseDown(int section, const QPoint &pos)
         TOldDataClass &d;
         ~Resume() { d.Suspended = false; }
     } resume{OldData};
-    if (FrSelecter->AllLinesDown()) {
+    if (m_page.FrSelecter->AllLinesDown()) {
         ApplyOldValueToAllLines(section);
-        FrSelecter->SetAllLines(false);
+        m_page.FrSelecter->SetAllLines(false);
     } else {
-        ApplyOldValue(section, FrSelecter->WriteMode);
+        ApplyOldValue(section, m_page.FrSelecter->WriteMode);
     }
-    CalcDetailTotals();
+    m_page.CalcDetailTotals();
 }
 
-bool TFrameDeru::EditLineIfAllowed()
+bool TDeruOldValues::EditLineIfAllowed()
 {
-    TMeisaiClientDataSet *m = meisai();
+    TMeisaiClientDataSet *m = m_page.meisai();
     if (!m || !m->isActive())
         return false;
-    if (InputMode == TInputMode::Table && !m->isEmpty()) {
+    if (m_page.InputMode == TInputMode::Table && !m->isEmpty()) {
         const TInputMode style = inputModeOf(int(m->fieldByName(u"STYLE"_s)->asInteger()));
         if (style == TInputMode::Receipt || style == TInputMode::Bill || style == TInputMode::Voucher) {
             MessageDlg(u"レシート、もしくは、クレジット入力されたデータは\r通常入力では変更できません。"_s,
@@ -79,17 +84,17 @@ bool TFrameDeru::EditLineIfAllowed()
     return true;
 }
 
-void TFrameDeru::ApplyOldValue(int section, int mode)
+void TDeruOldValues::ApplyOldValue(int section, int mode)
 {
-    TMeisaiClientDataSet *m = meisai();
+    TMeisaiClientDataSet *m = m_page.meisai();
     if (!m || !m->isActive())
         return;
     const int column = OldData.ColumnOfSection(section);
     if (column < 0)
         return;
     int first = -1;
-    for (int i = 0; i < MyDbGridMeisai->columnCount(); ++i)
-        if (MyDbGridMeisai->column(i).visible && !MyDbGridMeisai->isColumnHidden(i)) {
+    for (int i = 0; i < m_page.MyDbGridMeisai->columnCount(); ++i)
+        if (m_page.MyDbGridMeisai->column(i).visible && !m_page.MyDbGridMeisai->isColumnHidden(i)) {
             first = i;
             break;
         }
@@ -122,14 +127,14 @@ void TFrameDeru::ApplyOldValue(int section, int mode)
         throw;
     }
     if ((mode == wmAuto && !onFirst) || mode == wmNewLine)
-        Choice->MoveAfterChoice(wmNewLine);
+        m_page.Choice->MoveAfterChoice(wmNewLine);
     else if (mode == 5)
-        GoToNextLine();
+        m_page.GoToNextLine();
 }
 
-void TFrameDeru::ApplyOldValueToAllLines(int section)
+void TDeruOldValues::ApplyOldValueToAllLines(int section)
 {
-    TMeisaiClientDataSet *m = meisai();
+    TMeisaiClientDataSet *m = m_page.meisai();
     if (!m || !m->isActive() || m->isEmpty())
         return;
     if (m->isEditing())
@@ -160,9 +165,9 @@ void TFrameDeru::ApplyOldValueToAllLines(int section)
     }
 }
 
-void TFrameDeru::ApplyOldValueToCurrentColumn()
+void TDeruOldValues::ApplyOldValueToCurrentColumn()
 {
-    const int column = MyDbGridMeisai->currentIndex().column();
+    const int column = m_page.MyDbGridMeisai->currentIndex().column();
     for (int s = 1; s < HdCtrOldValue->count(); ++s)
         if (OldData.ColumnOfSection(s) == column) {
             OldData.Suspended = true;
@@ -172,7 +177,7 @@ void TFrameDeru::ApplyOldValueToCurrentColumn()
                 ~Resume() { d.Suspended = false; }
             } resume{OldData};
             ApplyOldValue(s, 3);
-            CalcDetailTotals();
+            m_page.CalcDetailTotals();
             return;
         }
 }

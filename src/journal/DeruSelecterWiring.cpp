@@ -20,6 +20,7 @@
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
+#include "journal/DeruOldValues.h"
 #include "journal/FrameDeru.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
@@ -516,7 +517,7 @@ void TDeruSelecterWiring::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHook
     lineHooks.OnFieldChange = [this, m](Field &field) {
         // A new line's defaults are not values the user entered.
         if (m->BusyState() != TBusyState::NewLineDefaults)
-            m_page.OldData.FieldChanged(field);
+            m_page.OldValues->OldData.FieldChanged(field);
     };
     // A card or payment account typed into the slip header is taken as if it
     // had been chosen in its column, which writes it to the lines.

@@ -1,4 +1,4 @@
-#include "journal/FrameDeru.h"
+#include "journal/DeruTaxLines.h"
 
 #include <cmath>
 
@@ -16,6 +16,7 @@
 #include "engine/MeisaiSave.h"
 #include "engine/TaxLines.h"
 #include "engine/Utils.h"
+#include "journal/FrameDeru.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/SlipPanel.h"
 #include "platform/db/Field.h"
@@ -135,16 +136,22 @@ void takeCommonShopPerson(DataSet &m, const TCommon &common, bool shop)
 
 } // namespace
 
-void TFrameDeru::buildTaxButton()
+TDeruTaxLines::TDeruTaxLines(TFrameDeru &page)
+    : QObject(&page)
+    , m_page(page)
 {
-    auto *button = new QToolButton(PnlMeisai);
+}
+
+void TDeruTaxLines::buildTaxButton()
+{
+    auto *button = new QToolButton(m_page.PnlMeisai);
     button->setObjectName(QStringLiteral("ShpBtnTax"));
     button->setText(QStringLiteral("消費税"));
     button->setToolTip(QStringLiteral("消費税の明細を作ります"));
     button->hide();
     ShpBtnTax = button;
-    for (QBoxLayout *box : PnlMeisai->findChildren<QBoxLayout *>()) {
-        const int at = box->indexOf(BbLbZeiKarigou);
+    for (QBoxLayout *box : m_page.PnlMeisai->findChildren<QBoxLayout *>()) {
+        const int at = box->indexOf(m_page.BbLbZeiKarigou);
         if (at >= 0) {
             box->insertWidget(at + 1, button);
             break;
@@ -153,7 +160,7 @@ void TFrameDeru::buildTaxButton()
     connect(button, &QToolButton::clicked, this, [this] { ShpBtnTaxClick(); });
 }
 
-double TFrameDeru::GetTaxRate(const QDate &date)
+double TDeruTaxLines::GetTaxRate(const QDate &date)
 {
     TTaxRates rates;
     if (DatMod && DatMod->DataOpen)
@@ -161,21 +168,21 @@ double TFrameDeru::GetTaxRate(const QDate &date)
     return rates.RateOn(date);
 }
 
-bool TFrameDeru::IsTaxExempt()
+bool TDeruTaxLines::IsTaxExempt()
 {
-    TMeisaiClientDataSet *m = meisai();
+    TMeisaiClientDataSet *m = m_page.meisai();
     const int item = intOf(*m, "HINMEICODE");
     const int zei = intOf(*m, "ZEIATUKAI", 3);
     if (item == kTaxItem || item == kTaxItem2 || zei == 0 || zei == 1)
         return true;
-    if (InputMode == TInputMode::Table && intOf(*m, "RECEIPTNO") > 0)
+    if (m_page.InputMode == TInputMode::Table && intOf(*m, "RECEIPTNO") > 0)
         return true;
-    return FrameKind == TFrameKind::Expense && frameKindOf(intOf(*m, "ORIGIN")) != TFrameKind::Expense;
+    return m_page.FrameKind == TFrameKind::Expense && frameKindOf(intOf(*m, "ORIGIN")) != TFrameKind::Expense;
 }
 
-bool TFrameDeru::CheckLinesForTax()
+bool TDeruTaxLines::CheckLinesForTax()
 {
-    TMeisaiClientDataSet *m = meisai();
+    TMeisaiClientDataSet *m = m_page.meisai();
     const int at = m->recNo();
     m->disableControls();
     struct Enable
@@ -192,7 +199,7 @@ bool TFrameDeru::CheckLinesForTax()
         QString refusal;
         if (intOf(*m, "KARICODE") <= 0)
             refusal = QStringLiteral("費目が未定です。");
-        else if (intOf(*m, "KASICODE") <= 0 && !(Options.ZeiAutoData && intOf(*m, "HINMEICODE") == kTaxItem))
+        else if (intOf(*m, "KASICODE") <= 0 && !(m_page.Options.ZeiAutoData && intOf(*m, "HINMEICODE") == kTaxItem))
             refusal = QStringLiteral("出金元が未定です。");
         else if (fieldOf(*m, "RECDATE")->isNull())
             refusal = QStringLiteral("日付が未定です");
@@ -210,11 +217,11 @@ bool TFrameDeru::CheckLinesForTax()
     return true;
 }
 
-void TFrameDeru::ShpBtnTaxClick()
+void TDeruTaxLines::ShpBtnTaxClick()
 {
     if (TaxBusy)
         return;
-    TMeisaiClientDataSet *m = meisai();
+    TMeisaiClientDataSet *m = m_page.meisai();
     TaxBusy = true;
     DatMod->SuspendFieldEvents = true;
     struct Clear
@@ -228,14 +235,14 @@ void TFrameDeru::ShpBtnTaxClick()
     } clear;
     if (!m || !m->isActive() || m->isEmpty())
         return;
-    MyDbGridMeisai->postEditor();
-    if (MyDbGridMeisai->editorRefused())
+    m_page.MyDbGridMeisai->postEditor();
+    if (m_page.MyDbGridMeisai->editorRefused())
         return;
     m->checkBrowseMode();
     if (!CheckLinesForTax())
         return;
-    if (InputMode == TInputMode::Table)
-        MakeTableTaxLine(CurDate);
+    if (m_page.InputMode == TInputMode::Table)
+        MakeTableTaxLine(m_page.CurDate);
     else
         MakeSlipTaxLines();
     TaxBusy = false;
@@ -243,15 +250,15 @@ void TFrameDeru::ShpBtnTaxClick()
     // The totals and the grid's guard follow the new lines once.
     if (m->AfterScroll)
         m->AfterScroll(*m);
-    if (InputMode == TInputMode::Table)
-        CalcDetailTotals();
+    if (m_page.InputMode == TInputMode::Table)
+        m_page.CalcDetailTotals();
     else
-        Slips->SlipPanel->CalcDetailTotals();
+        m_page.Slips->SlipPanel->CalcDetailTotals();
 }
 
-void TFrameDeru::MakeTableTaxLine(const QDate &date)
+void TDeruTaxLines::MakeTableTaxLine(const QDate &date)
 {
-    TMeisaiClientDataSet *m = meisai();
+    TMeisaiClientDataSet *m = m_page.meisai();
     const TKeepPlace keep(m);
     auto isTableTaxLine = [m] {
         return intOf(*m, "HINMEICODE") == kTaxItem && frameKindOf(intOf(*m, "ORIGIN")) == TFrameKind::Expense
@@ -269,7 +276,7 @@ void TFrameDeru::MakeTableTaxLine(const QDate &date)
         if (isSlipOnlyStyle(inputModeOf(intOf(*m, "STYLE", 1))))
             continue;
         const int item = intOf(*m, "HINMEICODE");
-        if (item != kTaxItem && item != kTaxItem2 && frameKindOf(intOf(*m, "ORIGIN")) == FrameKind
+        if (item != kTaxItem && item != kTaxItem2 && frameKindOf(intOf(*m, "ORIGIN")) == m_page.FrameKind
             && intOf(*m, "RECEIPTNO") <= 0)
             common.note(*m);
         if (!IsTaxExempt())
@@ -282,8 +289,8 @@ void TFrameDeru::MakeTableTaxLine(const QDate &date)
                 found = true;
                 break;
             }
-        openTaxLine(*m, found, date, CurCode);
-        if (Options.ZeiAutoData && common.seen) {
+        openTaxLine(*m, found, date, m_page.CurCode);
+        if (m_page.Options.ZeiAutoData && common.seen) {
             takeCommonShopPerson(*m, common, true);
             if (common.sameKasi && common.kasi > 0 && intOf(*m, "KASICODE") != common.kasi
                 && MessageDlg(QStringLiteral("消費税の出金口座も ") + FindHimokuName(common.kasi, &KouzaHimokuArray)
@@ -309,9 +316,9 @@ void TFrameDeru::MakeTableTaxLine(const QDate &date)
     }
 }
 
-void TFrameDeru::MakeSlipTaxLines()
+void TDeruTaxLines::MakeSlipTaxLines()
 {
-    TMeisaiClientDataSet *m = meisai();
+    TMeisaiClientDataSet *m = m_page.meisai();
     const TKeepPlace keep(m);
     for (m->first(); !m->eof(); m->next())
         if (intOf(*m, "HINMEICODE") == kTaxItem) {
@@ -325,7 +332,7 @@ void TFrameDeru::MakeSlipTaxLines()
     TCommon common;
     for (m->first(); !m->eof(); m->next()) {
         const int item = intOf(*m, "HINMEICODE");
-        if (item != kTaxItem && item != kTaxItem2 && frameKindOf(intOf(*m, "ORIGIN")) == FrameKind)
+        if (item != kTaxItem && item != kTaxItem2 && frameKindOf(intOf(*m, "ORIGIN")) == m_page.FrameKind)
             common.note(*m);
         if (IsTaxExempt())
             continue;
@@ -361,9 +368,9 @@ void TFrameDeru::MakeSlipTaxLines()
         if (!found && g.Tax.isZero())
             continue;
         openTaxLine(*m, found, g.Date, g.Code);
-        if (Options.ZeiAutoData && common.seen) {
-            takeCommonShopPerson(*m, common, InputMode != TInputMode::Receipt);
-            if (InputMode != TInputMode::Bill && common.sameKasi && common.kasi > 0 &&
+        if (m_page.Options.ZeiAutoData && common.seen) {
+            takeCommonShopPerson(*m, common, m_page.InputMode != TInputMode::Receipt);
+            if (m_page.InputMode != TInputMode::Bill && common.sameKasi && common.kasi > 0 &&
                 intOf(*m, "KASICODE") != common.kasi) {
                 if (!unifyAccount)
                     unifyAccount = MessageDlg(QStringLiteral("消費税の出金口座も ")

@@ -35,7 +35,9 @@
 #include "engine/Vocabulary.h"
 #include "engine/YosanWarn.h"
 #include "journal/DeruDiaryStrip.h"
+#include "journal/DeruOldValues.h"
 #include "journal/DeruSelecterWiring.h"
+#include "journal/DeruTaxLines.h"
 #include "journal/DeruHyou.h"
 #include "journal/DeruLineMenu.h"
 #include "journal/DeruLook.h"
@@ -108,6 +110,8 @@ TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
     FrameKind = TFrameKind::Expense;
     PeriodCode = 2;
     Choice = new TDeruSelecterWiring(*this);
+    OldValues = new TDeruOldValues(*this);
+    Tax = new TDeruTaxLines(*this);
 
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(2, 2, 2, 2);
@@ -280,7 +284,7 @@ void TFrameDeru::AttachDataSets()
         MeisaiAfterApplied();
     };
     TMeisaiHooks slipHooks;
-    ShpBtnTax->setVisible(FrameKind == TFrameKind::Expense);
+    Tax->ShpBtnTax->setVisible(FrameKind == TFrameKind::Expense);
     Choice->AttachChoiceHooks(lineHooks, slipHooks);
     if (InputMode != TInputMode::Table) {
         Slips->ReceiptList->AddHooks(lineHooks, slipHooks);
@@ -645,7 +649,7 @@ void TFrameDeru::applyDetailColumns()
     Updating = true;
     Lines->ApplyColumns(ColumnList, Settings.section());
     Updating = false;
-    OldData.Bind(HdCtrOldValue, MyDbGridMeisai);
+    OldValues->OldData.Bind(OldValues->HdCtrOldValue, MyDbGridMeisai);
     if (Lines->CodeInput)
         RestoreGridIme();
 }
@@ -837,8 +841,8 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     if (code != CurCode || newDate != CurDate) {
         // The values over the columns were typed for the cell left: shown
         // over another day's lines they would read as figures of those.
-        OldData.ResetValues();
-        OldData.RebuildSections();
+        OldValues->OldData.ResetValues();
+        OldValues->OldData.RebuildSections();
     }
     CurCode = code;
     CurDate = newDate;

@@ -17,7 +17,6 @@
 #include "journal/DeruPageSettings.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "journal/DeruSlipSide.h"
-#include "journal/OldDataClass.h"
 #include "pagekit/FrameInterface.h"
 #include "engine/BookCodes.h"
 #include "pagekit/PageContext.h"
@@ -48,7 +47,9 @@ class TColorUpDown;
 class TCurrencyGrid;
 class TDeruDiaryStrip;
 class TDeruLineMenu;
+class TDeruOldValues;
 class TDeruSelecterWiring;
+class TDeruTaxLines;
 class TFrameBtn;
 class TFrameSelecter;
 class TMeisaiClientDataSet;
@@ -201,32 +202,6 @@ public:
     // category settings on the page's kind and shows the page afresh.
     void OpenCategorySettings();
 
-    // ---- previous values (FrameDeruOldValue.cpp) ------------------------------
-
-    void SetUpOldValueHeader();
-    // A click on a section of the header: by the write mode, or into every line with 一括.
-    void HdCtrOldValueMouseDown(int section, const QPoint &pos);
-    // Writes a section's previous value into the current or a new line by the mode.
-    void ApplyOldValue(int section, int mode);
-    void ApplyOldValueToAllLines(int section);
-    // Ctrl+Enter: the previous value of the current column into the current line.
-    void ApplyOldValueToCurrentColumn();
-    // Puts the current line into edit state; refuses slips' lines in table mode.
-    bool EditLineIfAllowed();
-
-    // ---- consumption tax (FrameDeruTax.cpp) ----------------------------------
-
-    // The tax lines of the shown day and category, or of the shown slip.
-    void ShpBtnTaxClick();
-    // Blank lines go; a line without category, paying account or date stops
-    // the press with the reason (the cursor stays on it).
-    bool CheckLinesForTax();
-    // The current line is left out of the taxable base.
-    bool IsTaxExempt();
-    double GetTaxRate(const QDate &date);
-    void MakeTableTaxLine(const QDate &date);
-    void MakeSlipTaxLines();
-
     // "%d年度 %d月分 (%s締め)" of the shown month.
     QString PeriodCaption() const;
 
@@ -268,9 +243,13 @@ public:
     TDeruSelecterWiring *selecterWiring() const { return Choice; }
     // What the page keeps in the settings files.
     TDeruPageSettings &settings() { return Settings; }
+    // The header of the values last entered in each column, over the grid.
+    TDeruOldValues *oldValues() const { return OldValues; }
+    // The 消費税 button and the tax lines it makes (expense page).
+    TDeruTaxLines *taxLines() const { return Tax; }
 
     // ---- components ------------------------------------------------------------
-    // The parts' controls are listed here as the page lays them out and wires them.
+    // The page's own controls as it lays them out; the parts' own are reached through the parts.
 
     QLabel *LbHouhou = nullptr;
     TFrameBtn *FrBtnNormal = nullptr;
@@ -304,11 +283,8 @@ public:
     QLabel *BbLbKasigou = nullptr;
     QLabel *LbZeiGoukei = nullptr;     // "（税合計）", table entry on the expense page
     QLabel *BbLbZeiKarigou = nullptr;
-    QAbstractButton *ShpBtnTax = nullptr; // "消費税", expense page only
     DataSource *MeisaiCltSrc = nullptr;
     TFrameSelecter *FrSelecter = nullptr;
-    TOldValueHeader *HdCtrOldValue = nullptr;
-    TOldDataClass OldData;
     // The detail grid's line menu and clipboard (DeruLineMenu.cpp).
     TDeruLineMenu *LineMenu = nullptr;
 
@@ -318,12 +294,16 @@ public:
 protected:
     friend class TDeruLineMenu;
     friend class TDeruSelecterWiring;
+    friend class TDeruOldValues;
+    friend class TDeruTaxLines;
     TDeruPeriodNavigator *Navigator = nullptr;
     TDeruMonthTable *MonthTable = nullptr;
     TDeruSlipSide *Slips = nullptr;
     TDeruDetailGrid *Lines = nullptr;
     TDeruDiaryStrip *Diary = nullptr;
     TDeruSelecterWiring *Choice = nullptr;
+    TDeruOldValues *OldValues = nullptr;
+    TDeruTaxLines *Tax = nullptr;
     TDeruPageSettings Settings;
     // The book's options for the page (the grid's own go to the detail grid).
     TDeruBookOptions Options;
@@ -370,7 +350,6 @@ protected:
     bool hyouKeyDown(QKeyEvent *event);
     void setPendingCellFromControls();
     void scheduleIdleWork();
-    void buildTaxButton();
     void showCurrentDay(bool rightEdge);
     QString buildMeisaiSql() const;
     QString sideField() const

@@ -27,9 +27,11 @@
 #include "engine/MyRegistryIniFile.h"
 #include "journal/DeruLineMenu.h"
 #include "journal/DeruLook.h"
+#include "journal/DeruOldValues.h"
 #include "journal/DeruPrintMenu.h"
 #include "journal/DeruSelecterWiring.h"
 #include "journal/DeruSettingsButton.h"
+#include "journal/DeruTaxLines.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"
@@ -165,9 +167,9 @@ void TFrameDeru::buildDetailPanel()
     MyDbGridMeisai = Lines->view();
     Slips->SlipPanel->setDetailGrid(MyDbGridMeisai);
     right->addWidget(MyDbGridMeisai, 1);
-    SetUpOldValueHeader();
+    OldValues->SetUpOldValueHeader();
     right->addLayout(buildTotals());
-    buildTaxButton();
+    Tax->buildTaxButton();
     // The slip totals stand below the grid in the slip modes.
     Slips->SlipPanel->PnlGoukei->setParent(PnlMeisai);
     right->addWidget(Slips->SlipPanel->PnlGoukei);
@@ -258,7 +260,7 @@ void TFrameDeru::wireTable()
 void TFrameDeru::wireDetailGrid()
 {
     MeisaiCltSrc = new DataSource(this);
-    Lines->OnOldValueToColumn = [this] { ApplyOldValueToCurrentColumn(); };
+    Lines->OnOldValueToColumn = [this] { OldValues->ApplyOldValueToCurrentColumn(); };
     Lines->OnToggleAssist = [this] { Choice->ToggleSelecterAssist(); };
     MyDbGridMeisai->readOnlyRow = [this](int row) { return Lines->RowReadOnly(row); };
     MyDbGridMeisai->onKeyDown = [this](QKeyEvent *e) { return Lines->KeyDown(e); };

@@ -2,6 +2,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruTaxLines.h"
 #include "journal/DeruSlipSide.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "controls/FrameBtn.h"
@@ -361,15 +362,15 @@ private slots:
         setTaxTreatment(1, 2); // 外税
         setTaxTreatment(2, 1); // 内税
         setTaxTreatment(3, 3); // 無指定
-        QVERIFY(page->ShpBtnTax->isVisible());
-        QTest::mouseClick(page->ShpBtnTax, Qt::LeftButton);
+        QVERIFY(page->taxLines()->ShpBtnTax->isVisible());
+        QTest::mouseClick(page->taxLines()->ShpBtnTax, Qt::LeftButton);
         QCOMPARE(taxLines(), (QList<QPair<QDate, double>>{{day, 130.0}}));
         setTaxTreatment(1, 2);
         lines->setRecNo(1);
         lines->edit();
         lines->fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(2000));
         lines->post();
-        QTest::mouseClick(page->ShpBtnTax, Qt::LeftButton);
+        QTest::mouseClick(page->taxLines()->ShpBtnTax, Qt::LeftButton);
         QCOMPARE(taxLines(), (QList<QPair<QDate, double>>{{day, 230.0}}));
         QVERIFY(page->SaveJournal());
         Statement st(DatMod->MainDatabase,
@@ -406,7 +407,7 @@ private slots:
             lines->checkBrowseMode();
         }
         dialogs.answer(mrYes, u"消費税の出金口座も 普通預金 に統一しますか？"_s);
-        QTest::mouseClick(page->ShpBtnTax, Qt::LeftButton);
+        QTest::mouseClick(page->taxLines()->ShpBtnTax, Qt::LeftButton);
         QCOMPARE(taxLines(), (QList<QPair<QDate, double>>{{day, 100.0}}));
         QVERIFY(page->SaveJournal());
         QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE HINMEICODE = 1"_s).toInt(), bank);
@@ -425,7 +426,7 @@ private slots:
         setRates({{QDate(2000, 1, 1), 5}, {second, 8}});
         typeLine(page, first, u"1000"_s, u"外税"_s);
         typeLine(page, second, u"1000"_s, u"外税"_s);
-        QTest::mouseClick(page->ShpBtnTax, Qt::LeftButton);
+        QTest::mouseClick(page->taxLines()->ShpBtnTax, Qt::LeftButton);
         QCOMPARE(taxLines(), (QList<QPair<QDate, double>>{{first, 50.0}, {second, 80.0}}));
         QVERIFY(page->SaveJournal());
         QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT SUM(KINGAKU) FROM Master WHERE HINMEICODE = 1"_s).toDouble(),

@@ -11,6 +11,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruOldValues.h"
 #include "journal/DeruSlipSide.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "chooser/FrameSelecter.h"
@@ -154,15 +155,15 @@ class TestEntryTyping : public QObject, public JournalPageDriver
     static int sectionOf(TFrameDeru *page, const QString &field)
     {
         const int col = gridColumn(page, field);
-        for (int s = 1; s < page->HdCtrOldValue->count(); ++s)
-            if (page->OldData.ColumnOfSection(s) == col)
+        for (int s = 1; s < page->oldValues()->HdCtrOldValue->count(); ++s)
+            if (page->oldValues()->OldData.ColumnOfSection(s) == col)
                 return s;
         return -1;
     }
     static QString stripText(TFrameDeru *page, const QString &field)
     {
         const int s = sectionOf(page, field);
-        return s < 0 ? u"<none>"_s : page->HdCtrOldValue->section(s).text;
+        return s < 0 ? u"<none>"_s : page->oldValues()->HdCtrOldValue->section(s).text;
     }
 
     // How many of the shown lines hold the amount in the field.
@@ -1068,9 +1069,9 @@ private slots:
         // Every section says what the current line's cell under it shows.
         auto stripIsTheLine = [page, grid] {
             QStringList strip, cells;
-            for (int s = 1; s < page->HdCtrOldValue->count(); ++s) {
-                strip << page->HdCtrOldValue->section(s).text;
-                cells << grid->dataModel()->index(grid->currentIndex().row(), page->OldData.ColumnOfSection(s)).data().toString();
+            for (int s = 1; s < page->oldValues()->HdCtrOldValue->count(); ++s) {
+                strip << page->oldValues()->HdCtrOldValue->section(s).text;
+                cells << grid->dataModel()->index(grid->currentIndex().row(), page->oldValues()->OldData.ColumnOfSection(s)).data().toString();
             }
             return strip == cells ? QString() : strip.join(u'|') + u" <> "_s + cells.join(u'|');
         };
@@ -1106,7 +1107,7 @@ private slots:
         QTRY_COMPARE(stripText(page, u"KINGAKU"_s), QString());
         QCOMPARE(stripText(page, u"HinmeiName"_s), QString());
         page->FrSelecter->RGKakiKata->button(3)->click();
-        TOldValueHeader *h = page->HdCtrOldValue;
+        TOldValueHeader *h = page->oldValues()->HdCtrOldValue;
         const int amount = sectionOf(page, u"KINGAKU"_s);
         QTest::mouseClick(h, Qt::LeftButton, {}, QPoint(h->sectionLeft(amount) + h->section(amount).width / 2, h->height() / 2));
         QTRY_COMPARE(lines()->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(200));

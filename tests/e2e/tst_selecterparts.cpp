@@ -22,6 +22,7 @@
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MyRegistryIniFile.h"
+#include "journal/DeruOldValues.h"
 #include "journal/DeruSlipSide.h"
 #include "journal/FrameDeru.h"
 #include "journal/DeruSelecterWiring.h"
@@ -117,15 +118,15 @@ class TestSelecterParts : public QObject, public JournalPageDriver
     int sectionOf(const QString &field)
     {
         const int col = gridColumn(page, field);
-        for (int s = 1; s < page->HdCtrOldValue->count(); ++s)
-            if (page->OldData.ColumnOfSection(s) == col)
+        for (int s = 1; s < page->oldValues()->HdCtrOldValue->count(); ++s)
+            if (page->oldValues()->OldData.ColumnOfSection(s) == col)
                 return s;
         return -1;
     }
 
     void clickSection(int section)
     {
-        TOldValueHeader *h = page->HdCtrOldValue;
+        TOldValueHeader *h = page->oldValues()->HdCtrOldValue;
         const QPoint at(h->sectionLeft(section) + h->section(section).width / 2, h->height() / 2);
         QTest::mouseClick(h, Qt::LeftButton, {}, at);
     }
@@ -360,12 +361,12 @@ private slots:
         int shown = 0;
         for (int i = 0; i < page->MyDbGridMeisai->columnCount(); ++i)
             shown += page->MyDbGridMeisai->column(i).visible && !page->MyDbGridMeisai->isColumnHidden(i) ? 1 : 0;
-        QCOMPARE(page->HdCtrOldValue->count(), shown + 1);
+        QCOMPARE(page->oldValues()->HdCtrOldValue->count(), shown + 1);
         const int amount = sectionOf(u"KINGAKU"_s);
         QVERIFY(amount > 0);
-        QCOMPARE(page->HdCtrOldValue->section(amount).text, u"1,980"_s);
+        QCOMPARE(page->oldValues()->HdCtrOldValue->section(amount).text, u"1,980"_s);
         const int item = sectionOf(u"HinmeiName"_s);
-        QCOMPARE(page->HdCtrOldValue->section(item).text, u"りんご"_s);
+        QCOMPARE(page->oldValues()->HdCtrOldValue->section(item).text, u"りんご"_s);
 
         const int before = lines->recordCount();
         setMode(0);
@@ -386,7 +387,7 @@ private slots:
         lines->first();
         typeInto(page, u"KINGAKU"_s, u"500"_s, Qt::Key_Return);
         lines->first();
-        QTRY_COMPARE(page->HdCtrOldValue->section(amount).text, u"500"_s);
+        QTRY_COMPARE(page->oldValues()->HdCtrOldValue->section(amount).text, u"500"_s);
         page->FrSelecter->SpBtnAll->click();
         clickSection(amount);
         QVERIFY(!page->FrSelecter->AllLinesDown());
@@ -406,7 +407,7 @@ private slots:
         lines->setRecNo(2);
         QCOMPARE(lines->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(70));
         lines->first();
-        QTRY_COMPARE(page->HdCtrOldValue->section(amount).text, u"70"_s);
+        QTRY_COMPARE(page->oldValues()->HdCtrOldValue->section(amount).text, u"70"_s);
 
         QVERIFY(page->SaveJournal());
         QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND KINGAKU = 500"_s).toInt(),
