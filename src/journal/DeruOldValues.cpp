@@ -129,7 +129,7 @@ void TDeruOldValues::ApplyOldValue(int section, int mode)
     if ((mode == wmAuto && !onFirst) || mode == wmNewLine)
         m_page.Choice->MoveAfterChoice(wmNewLine);
     else if (mode == 5)
-        m_page.GoToNextLine();
+        m_page.Lines->GoToNextLine();
 }
 
 void TDeruOldValues::ApplyOldValueToAllLines(int section)

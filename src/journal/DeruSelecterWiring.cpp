@@ -410,7 +410,7 @@ void TDeruSelecterWiring::MoveAfterChoice(int mode)
         if (cur.isValid() && cur.column() < m_page.Lines->usedColumnCount() - 1) {
             m_page.MyDbGridMeisai->setCurrentIndex(cur.sibling(cur.row(), cur.column() + 1));
         } else {
-            m_page.GoToNextLine();
+            m_page.Lines->GoToNextLine();
             const QModelIndex now = m_page.MyDbGridMeisai->currentIndex();
             const int first = firstVisibleColumn(m_page.MyDbGridMeisai);
             if (now.isValid() && first >= 0)
@@ -432,7 +432,7 @@ void TDeruSelecterWiring::MoveAfterChoice(int mode)
         }
         break;
     case 5:
-        m_page.GoToNextLine();
+        m_page.Lines->GoToNextLine();
         break;
     default:
         break;

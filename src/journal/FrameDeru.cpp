@@ -475,10 +475,6 @@ bool TFrameDeru::ConfirmOutOfPeriodLines()
            mrYes;
 }
 
-void TFrameDeru::InsertLine()
-{
-    Lines->InsertLine();
-}
 
 void TFrameDeru::JumpToLine(int dataNo)
 {
@@ -634,15 +630,7 @@ void TFrameDeru::SetUpInputMode(TInputMode mode)
         Slips->ReceiptList->MyDbGridReceipt->setFocus();
 }
 
-void TFrameDeru::RememberGridIme()
-{
-    Lines->RememberIme();
-}
 
-void TFrameDeru::RestoreGridIme()
-{
-    Lines->RestoreIme();
-}
 
 void TFrameDeru::applyDetailColumns()
 {
@@ -651,7 +639,7 @@ void TFrameDeru::applyDetailColumns()
     Updating = false;
     OldValues->OldData.Bind(OldValues->HdCtrOldValue, MyDbGridMeisai);
     if (Lines->CodeInput)
-        RestoreGridIme();
+        Lines->RestoreIme();
 }
 
 void TFrameDeru::applyModeCaptions()
@@ -666,7 +654,7 @@ void TFrameDeru::applyModeCaptions()
     Navigator->CmbYear->setVisible(!table);
     Navigator->CmbMonth->setVisible(!table);
     Navigator->ClrUpDownGetudo->setVisible(!table);
-    fillMonthCombos();
+    Navigator->FillMonthCombos();
     Diary->SetShown(table);
     Slips->PnlSlipInfo->setVisible(!table);
     Slips->SlipPanel->PnlGoukei->setVisible(!table);
@@ -745,10 +733,6 @@ bool TFrameDeru::LoadSlipMonth(int year, int month, int dataNo, int receiptNo, b
     return Slips->LoadMonth(FrameKind, PeriodCode, Options.ReceiptAiteCode, InputMode, year, month, dataNo, receiptNo, reload);
 }
 
-void TFrameDeru::fillMonthCombos()
-{
-    Navigator->FillMonthCombos();
-}
 
 void TFrameDeru::modeButtonClicked(TInputMode mode)
 {
@@ -809,7 +793,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     MyDbGridMeisai->clearSelection();
     m->ClearSavePoint();
     if (!CommitPage()) {
-        SelectCategoryInCombo(CurCode);
+        Navigator->SelectCategory(CurCode);
         Navigator->ShowDay(CurDate);
         CellLoadPending = false;
         return false;
@@ -831,11 +815,11 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     } restore{this, m};
 
     if (rebuild) {
-        fillCategoryCombo();
+        Navigator->FillCategories(CategoryList);
         if (code <= 0)
             code = Navigator->FirstCategoryCode(code);
     }
-    if (code == -1 || rowOfCode(code) < 0)
+    if (code == -1 || MonthTable->rowOfCode(code) < 0)
         code = Navigator->FirstCategoryCode(0);
     const QDate newDate = date.isValid() ? date : QDate::currentDate();
     if (code != CurCode || newDate != CurDate) {
@@ -851,12 +835,12 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     const bool periodChanged = rebuild || !Navigator->Contains(CurDate);
     if (periodChanged)
         Navigator->FindMonthOf(PeriodCode, CurDate);
-    Navigator->LbSyori->setText(PeriodCaption());
+    Navigator->LbSyori->setText(Navigator->PeriodCaption());
     m_context.navigator->showSeason(CurDate);
     if (periodChanged && YosanWarn)
         YosanWarn->LoadBudget(DatMod->MainDatabase, Navigator->ShownYear, Navigator->ShownMonth,
                              GetGroupSimeShift(numberOf(FrameKind)));
-    SelectCategoryInCombo(CurCode);
+    Navigator->SelectCategory(CurCode);
 
     // The new-line defaults of the data module's rules.
     m->ResetEntryState();
@@ -878,11 +862,11 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
         if (DatMod->IsUncFolder)
             DatMod->RefreshTables();
         RebuildTable();
-        Navigator->SetDayBarRange(firstDataCol(), qMax(firstDataCol(), Hyou->colCount() - 1));
+        Navigator->SetDayBarRange(MonthTable->firstDataCol(), qMax(MonthTable->firstDataCol(), Hyou->colCount() - 1));
     }
     m->setCommandText(buildMeisaiSql());
-    const int col = columnOfDate(CurDate);
-    const int row = rowOfCode(CurCode);
+    const int col = MonthTable->columnOfDate(CurDate);
+    const int row = MonthTable->rowOfCode(CurCode);
     if (col >= 0 && row >= 0) {
         m_hyouSelecting = true;
         Hyou->selectCellAt(col, row);

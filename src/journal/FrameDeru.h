@@ -133,7 +133,6 @@ public:
     // cell was loaded (false when the commit refused).
     bool LoadCell(int code, int dataNo, bool rebuild, const QDate &date);
     void RebuildTable();
-    void FillDayHeaders();
     // The save action: true when there was nothing to save or it was saved.
     bool SaveJournal();
     void ChangeInputMode(TInputMode mode);
@@ -150,26 +149,6 @@ public:
     bool ChangeSlipMonth(int year, int month);
     // Cancel all: the change log is dropped and the lines reloaded.
     void CancelAllChanges();
-    // Appends a line past the last one (the grid's read-only state cleared).
-    void GoToNextLine();
-    // A click below the last line: a new line past the last one (or the new
-    // line being made, when it is the last), its cell of the column current.
-    void StartLineAt(int column);
-    // Typing into a locked day or line: says so, naming the lock date.
-    void RefuseLockedEntry();
-    // With Ctrl the first (last used) column, else the previous (next) one.
-    void GoToPriorColumn(bool ctrl);
-    void GoToNextColumn(bool ctrl);
-    // Enter in the grid or its editor: along the row (YokoMove) or to the next line.
-    void EnterKey();
-    void SelectCategoryInCombo(int code);
-    // With the book option CodeInput, the detail grid remembers whether the
-    // user last had Japanese input on in a text column (amount and quantity
-    // columns are neither remembered nor switched).
-    void RememberGridIme();
-    // The insert action: guarded lines are passed over; a line is inserted
-    // before the current one, or appended past the last.
-    void InsertLine();
     // Bill, free and voucher slips: asks once when a line lies outside the
     // shown month; false when the user says no.
     bool ConfirmOutOfPeriodLines();
@@ -196,14 +175,11 @@ public:
     int DetailPanelSize() const;
     // The main window's common font on the diary, the table and both grids.
     void ApplyCommonFonts();
-    void RestoreGridIme();
 
     // The 設定 button (DeruSettingsButton.cpp): saves the page, opens the
     // category settings on the page's kind and shows the page afresh.
     void OpenCategorySettings();
 
-    // "%d年度 %d月分 (%s締め)" of the shown month.
-    QString PeriodCaption() const;
 
     // ---- state for callers and tests -------------------------------------------
 
@@ -219,12 +195,6 @@ public:
     double budgetPace() const { return m_pace; }
     // How often the after-scroll work (grid guard, actions) has run.
     int afterScrollRuns() const { return m_afterScrollRuns; }
-    // Table column of a date and row of a category; -1 when outside.
-    int columnOfDate(const QDate &date) const;
-    int rowOfCode(int code) const;
-    int firstDataCol() const;
-    // The colour of a day header's text (red Sundays and holidays, blue Saturdays).
-    QColor dayHeaderColor(int col) const;
 
     // ---- the page's parts --------------------------------------------------------
 
@@ -328,7 +298,6 @@ protected:
     virtual bool LoadSlipMonth(int year, int month, int dataNo, int receiptNo, bool reload);
 
     TMeisaiClientDataSet *meisai() const;
-    void fillCategoryCombo();
     void applyTableOptions();
     void loadTableLayout();
     void saveTableLayout();
@@ -340,12 +309,9 @@ protected:
     void updateActions();
     void modeButtonClicked(TInputMode mode);
     void stepMonth(int months);
-    // Says so and gives true for a date the book cannot hold.
-    bool refuseOutsideBook(const QDate &date);
     void toggleReserve();
     void cmbYearChange();
     void stepSlipMonth(bool next);
-    void fillMonthCombos();
     void toggleTokubetu();
     bool hyouKeyDown(QKeyEvent *event);
     void setPendingCellFromControls();

@@ -73,8 +73,8 @@ void TFrameDeru::CalcDetailTotals()
         LbZeiGoukei->show();
         BbLbZeiKarigou->show();
     }
-    const int col = columnOfDate(CurDate);
-    const int row = rowOfCode(CurCode);
+    const int col = MonthTable->columnOfDate(CurDate);
+    const int row = MonthTable->rowOfCode(CurCode);
     if (col >= 0 && row >= 0 && Hyou->getValue(col, row) != sum) {
         Hyou->setValue(col, row, sum);
         TableTotalsPending = true;
@@ -112,32 +112,8 @@ void TFrameDeru::updateActions()
 
 // The moves of the cursor are the detail grid's; the page passes them on.
 
-void TFrameDeru::GoToNextLine()
-{
-    Lines->GoToNextLine();
-}
 
-void TFrameDeru::RefuseLockedEntry()
-{
-    TDeruDetailGrid::RefuseLockedEntry();
-}
 
-void TFrameDeru::StartLineAt(int column)
-{
-    Lines->StartLineAt(column);
-}
 
-void TFrameDeru::EnterKey()
-{
-    Lines->EnterKey();
-}
 
-void TFrameDeru::GoToPriorColumn(bool ctrl)
-{
-    Lines->GoToPriorColumn(ctrl);
-}
 
-void TFrameDeru::GoToNextColumn(bool ctrl)
-{
-    Lines->GoToNextColumn(ctrl);
-}

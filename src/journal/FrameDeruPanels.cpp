@@ -266,15 +266,15 @@ void TFrameDeru::wireDetailGrid()
     MyDbGridMeisai->onKeyDown = [this](QKeyEvent *e) { return Lines->KeyDown(e); };
     MyDbGridMeisai->onEditorEnter = [this] {
         if (Attached)
-            EnterKey();
+            Lines->EnterKey();
     };
     MyDbGridMeisai->onEditorArrow = [this](bool right, bool ctrl) {
         if (!Attached)
             return false;
         if (right)
-            GoToNextColumn(ctrl);
+            Lines->GoToNextColumn(ctrl);
         else
-            GoToPriorColumn(ctrl);
+            Lines->GoToPriorColumn(ctrl);
         return true;
     };
     MyDbGridMeisai->onTab = [this](bool forward, bool fromEditor) {
@@ -294,14 +294,14 @@ void TFrameDeru::wireDetailGrid()
         if (m && f && f->dataType() == FieldType::Currency)
             m->SetAmountField(f);
         if (Lines->CodeInput)
-            RestoreGridIme();
+            Lines->RestoreIme();
         Choice->OpenGridColumn(column);
     };
     connect(MyDbGridMeisai, &QAbstractItemView::clicked, this,
             [cellClick](const QModelIndex &index) { cellClick(index.column()); });
     MyDbGridMeisai->onTypingRefused = [this](int) {
         if (TMeisaiClientDataSet *m = meisai(); Attached && m && m->IsLockedRecord())
-            RefuseLockedEntry();
+            TDeruDetailGrid::RefuseLockedEntry();
     };
     MyDbGridMeisai->onClickBelowLines = [this, cellClick](int column) {
         if (!Attached)
@@ -310,7 +310,7 @@ void TFrameDeru::wireDetailGrid()
             cellClick(column);
             return;
         }
-        StartLineAt(column);
+        Lines->StartLineAt(column);
         cellClick(column);
     };
     MyDbGridMeisai->onColEnter = [this, cellClick](int column) {
@@ -325,11 +325,11 @@ void TFrameDeru::wireDetailGrid()
     };
     MyDbGridMeisai->onInputMethodKey = [this] {
         if (Lines->CodeInput)
-            RememberGridIme();
+            Lines->RememberIme();
     };
     MyDbGridMeisai->onTypeIntoEmpty = [this] {
         if (Attached)
-            GoToNextLine();
+            Lines->GoToNextLine();
     };
     // A cell being typed is a change 保存 takes in first.
     MyDbGridMeisai->onEditorOpenOrClose = [this] {
@@ -371,7 +371,7 @@ void TFrameDeru::wireLineActions()
         if (TMeisaiClientDataSet *m = meisai(); m && m->isEditing())
             m->checkBrowseMode();
     });
-    connect(DataSetInsert1, &QAction::triggered, this, [this] { InsertLine(); });
+    connect(DataSetInsert1, &QAction::triggered, this, [this] { Lines->InsertLine(); });
     connect(DataSetCancel1, &QAction::triggered, this, [this] {
         if (TMeisaiClientDataSet *m = meisai(); m && m->isEditing())
             m->cancel();
@@ -434,7 +434,7 @@ void TFrameDeru::wirePeriodControls()
     // Moves of the table mode: the controls set the cell to load at the next idle moment.
     connect(Navigator->Calender, &QDateEdit::dateChanged, this, [this](const QDate &date) {
         // However the box got it, a date the book cannot hold is never loaded.
-        if (refuseOutsideBook(date)) {
+        if (TDeruPeriodNavigator::RefuseOutsideBook(date)) {
             Navigator->ShowDay(CurDate);
             return;
         }

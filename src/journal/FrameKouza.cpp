@@ -124,7 +124,7 @@ bool TFrameKouza::countsLine(int kari, int kasi) const
 {
     if (!ShowKouzaOnly)
         return true;
-    auto ok = [this](int code) { return code == 99 || rowOfCode(code) >= 0; };
+    auto ok = [this](int code) { return code == 99 || MonthTable->rowOfCode(code) >= 0; };
     return ok(kari) && ok(kasi);
 }
 
@@ -149,7 +149,7 @@ void TFrameKouza::FillTableAmounts()
         return;
     Database &db = DatMod->MainDatabase;
     const QString booked = IncludeReservedFlag ? QString() : QStringLiteral(" AND ") + BookedLinesCondition();
-    const int first = firstDataCol();
+    const int first = MonthTable->firstDataCol();
     {
         Statement st(db, LocalSql::translate(
                              QStringLiteral("SELECT RECDATE, KARICODE, KASICODE, SUM(KINGAKU) FROM \"Master.DB\" "
@@ -166,9 +166,9 @@ void TFrameKouza::FillTableAmounts()
                 continue;
             const Currency amount = Currency::fromDouble(st.doubleValue(3));
             const int col = first + int(Navigator->PeriodStart.daysTo(d));
-            if (const int row = rowOfCode(kari); row >= 0)
+            if (const int row = MonthTable->rowOfCode(kari); row >= 0)
                 Hyou->setValue(col, row, Hyou->getValue(col, row) + amount);
-            if (const int row = rowOfCode(kasi); row >= 0)
+            if (const int row = MonthTable->rowOfCode(kasi); row >= 0)
                 Hyou->setStackValue(col, row, Hyou->getStackValue(col, row) + amount);
         }
     }
@@ -182,7 +182,7 @@ void TFrameKouza::FillTableAmounts()
                                                  .arg(QLatin1String(side), booked)));
         st.bind(QStringLiteral(":StartDate"), Navigator->PeriodStart);
         while (st.next()) {
-            const int row = rowOfCode(int(st.intValue(0)));
+            const int row = MonthTable->rowOfCode(int(st.intValue(0)));
             if (row < 0 || row >= MonthTable->RowAmounts.size())
                 continue;
             const Currency amount = Currency::fromDouble(st.doubleValue(1));
@@ -223,9 +223,9 @@ void TFrameKouza::RefillTableFromMeisai()
         if (!countsLine(k, s))
             continue;
         const Currency a = amount->asCurrency();
-        if (rowOfCode(k) >= 0)
+        if (MonthTable->rowOfCode(k) >= 0)
             now[CellKey(dayKey(d), k)].first += a;
-        if (rowOfCode(s) >= 0)
+        if (MonthTable->rowOfCode(s) >= 0)
             now[CellKey(dayKey(d), s)].second += a;
     }
     const QString loadedFor = m->commandText();
@@ -241,8 +241,8 @@ void TFrameKouza::RefillTableFromMeisai()
             const QPair<Currency, Currency> is = now.value(key);
             if (was == is)
                 continue;
-            const int col = columnOfDate(QDate::fromJulianDay(key.first));
-            const int row = rowOfCode(key.second);
+            const int col = MonthTable->columnOfDate(QDate::fromJulianDay(key.first));
+            const int row = MonthTable->rowOfCode(key.second);
             if (col < 0 || row < 0)
                 continue;
             Hyou->setValue(col, row, Hyou->getValue(col, row) + is.first - was.first);
@@ -257,8 +257,8 @@ void TFrameKouza::RefillTableFromMeisai()
     m_counted = now;
     m_countedFor = loadedFor;
     m_countedValid = true;
-    const int col = columnOfDate(CurDate);
-    const int row = rowOfCode(CurCode);
+    const int col = MonthTable->columnOfDate(CurDate);
+    const int row = MonthTable->rowOfCode(CurCode);
     BbLbKarigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getValue(col, row) : Currency()));
     BbLbKasigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getStackValue(col, row) : Currency()));
 }
@@ -267,7 +267,7 @@ void TFrameKouza::CalcTableTotals(bool fullRedraw)
 {
     TableTotalsPending = false;
     const int fr = Hyou->fixedRows();
-    const int first = firstDataCol();
+    const int first = MonthTable->firstDataCol();
     const int cols = Hyou->colCount();
     const int n = int(CategoryList.size());
     Hyou->setRowStack(0, false);
@@ -375,8 +375,8 @@ void TFrameKouza::ShowCategoryCaptions(int code)
     if (InputMode == TInputMode::Table) {
         LbMeisaiCaption->setText(Navigator->CmbHimoku->currentText() + QStringLiteral(" の明細"));
         // The cell's money in and out, as the table shows them.
-        const int col = columnOfDate(CurDate);
-        const int row = rowOfCode(CurCode);
+        const int col = MonthTable->columnOfDate(CurDate);
+        const int row = MonthTable->rowOfCode(CurCode);
         BbLbKarigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getValue(col, row) : Currency()));
         BbLbKasigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getStackValue(col, row) : Currency()));
     }

@@ -38,7 +38,7 @@ class TestAccountPages : public QObject, public JournalPageDriver
 
     static void loadCell(TFrameDeru *page, int code, const QDate &date)
     {
-        clickCell(page, page->columnOfDate(date), page->rowOfCode(code));
+        clickCell(page, page->table()->columnOfDate(date), page->table()->rowOfCode(code));
         QTRY_VERIFY(page->curCode() == code && page->curDate() == date && !page->cellLoadPending());
     }
 
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(page);
         QCOMPARE(page->frameKind(), 1);
         const int salary = GetHimokuCodeByName(u"給与"_s, 1);
-        QVERIFY(page->rowOfCode(salary) >= 0);
+        QVERIFY(page->table()->rowOfCode(salary) >= 0);
         // Income carries no tax column.
         QCOMPARE(gridColumn(page, u"ZEIATUKAI"_s), -1);
         const QDate payday = page->navigator()->PeriodStart.addDays(24);
@@ -117,9 +117,9 @@ private slots:
         QCOMPARE(int(st.intValue(4)), 1);
         QCOMPARE(int(st.intValue(5)), 1);
         QVERIFY(!st.next());
-        const int col = page->columnOfDate(payday);
-        QCOMPARE(page->Hyou->getValue(col, page->rowOfCode(salary)), Currency::fromInt(250000));
-        QTRY_COMPARE(page->Hyou->getValue(1, page->rowOfCode(salary)), Currency::fromInt(250000));
+        const int col = page->table()->columnOfDate(payday);
+        QCOMPARE(page->Hyou->getValue(col, page->table()->rowOfCode(salary)), Currency::fromInt(250000));
+        QTRY_COMPARE(page->Hyou->getValue(1, page->table()->rowOfCode(salary)), Currency::fromInt(250000));
         QVERIFY(dialogs.done());
     }
 
@@ -141,8 +141,8 @@ private slots:
         page->SetShowKouzaOnly(false);
         QCOMPARE(page->Hyou->fixedRows(), 3);
         QCOMPARE(page->Hyou->cells(0, 2), u"全財産合計"_s);
-        QVERIFY(page->Hyou->cells(0, page->rowOfCode(bank)).startsWith(u"+) "_s));
-        QVERIFY(page->Hyou->cells(0, page->rowOfCode(card)).startsWith(u"-) "_s));
+        QVERIFY(page->Hyou->cells(0, page->table()->rowOfCode(bank)).startsWith(u"+) "_s));
+        QVERIFY(page->Hyou->cells(0, page->table()->rowOfCode(card)).startsWith(u"-) "_s));
 
         const QDate fifth = page->navigator()->PeriodStart.addDays(4);
         loadCell(page, bank, fifth);
@@ -152,10 +152,10 @@ private slots:
         typeInto(page, u"KasiGaku"_s, u"10000"_s, Qt::Key_Tab);
         lines->checkBrowseMode();
         showTable(page);
-        const int col = page->columnOfDate(fifth);
+        const int col = page->table()->columnOfDate(fifth);
         // The table follows the typed line before it is saved.
-        QTRY_COMPARE(page->Hyou->getStackValue(col, page->rowOfCode(bank)), Currency::fromInt(10000));
-        QCOMPARE(page->Hyou->getValue(col, page->rowOfCode(100)), Currency::fromInt(10000));
+        QTRY_COMPARE(page->Hyou->getStackValue(col, page->table()->rowOfCode(bank)), Currency::fromInt(10000));
+        QCOMPARE(page->Hyou->getValue(col, page->table()->rowOfCode(100)), Currency::fromInt(10000));
         QCOMPARE(page->BbLbKasigou->text(), u"10,000"_s);
         QVERIFY(page->SaveJournal());
 
@@ -177,7 +177,7 @@ private slots:
         Currency assets;
         for (int code : {100, bank, card}) {
             const Currency expected = balanceOf(code, end);
-            QCOMPARE(page->Hyou->getStackValue(0, page->rowOfCode(code)), expected);
+            QCOMPARE(page->Hyou->getStackValue(0, page->table()->rowOfCode(code)), expected);
         }
         QCOMPARE(balanceOf(bank, end), Currency::fromInt(-10000));
         QCOMPARE(balanceOf(card, end), Currency::fromInt(3000));
@@ -198,10 +198,10 @@ private slots:
         addLine(fifth, food, card, 700);
         page->SetShowKouzaOnly(true);
         QCOMPARE(page->Hyou->fixedRows(), 1);
-        QCOMPARE(page->Hyou->getStackValue(col, page->rowOfCode(card)), Currency());
-        QCOMPARE(page->Hyou->getStackValue(col, page->rowOfCode(bank)), Currency::fromInt(10000));
+        QCOMPARE(page->Hyou->getStackValue(col, page->table()->rowOfCode(card)), Currency());
+        QCOMPARE(page->Hyou->getStackValue(col, page->table()->rowOfCode(bank)), Currency::fromInt(10000));
         page->SetShowKouzaOnly(false);
-        QCOMPARE(page->Hyou->getStackValue(col, page->rowOfCode(card)), Currency::fromInt(700));
+        QCOMPARE(page->Hyou->getStackValue(col, page->table()->rowOfCode(card)), Currency::fromInt(700));
         QVERIFY(dialogs.done());
     }
 
@@ -244,9 +244,9 @@ private slots:
         QVERIFY(!page->showKouzaOnly());
         QCOMPARE(page->Hyou->fixedRows(), 3);
         QCOMPARE(page->Hyou->cells(0, 2), u"全財産合計"_s);
-        const int col = page->columnOfDate(fifth);
-        QTRY_COMPARE(page->Hyou->getStackValue(col, page->rowOfCode(bank)), Currency::fromInt(700));
-        QCOMPARE(page->Hyou->getStackValue(0, page->rowOfCode(bank)), balanceOf(bank, page->navigator()->PeriodEnd));
+        const int col = page->table()->columnOfDate(fifth);
+        QTRY_COMPARE(page->Hyou->getStackValue(col, page->table()->rowOfCode(bank)), Currency::fromInt(700));
+        QCOMPARE(page->Hyou->getStackValue(0, page->table()->rowOfCode(bank)), balanceOf(bank, page->navigator()->PeriodEnd));
 
         untick(true);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -254,7 +254,7 @@ private slots:
         QTRY_VERIFY(page->attached());
         QVERIFY(page->showKouzaOnly());
         QCOMPARE(page->Hyou->fixedRows(), 1);
-        QTRY_COMPARE(page->Hyou->getStackValue(col, page->rowOfCode(bank)), Currency());
+        QTRY_COMPARE(page->Hyou->getStackValue(col, page->table()->rowOfCode(bank)), Currency());
         QVERIFY(dialogs.done());
     }
 
@@ -273,8 +273,8 @@ private slots:
         addLine(fifth, 100, bank, 10000, 3);
         addLine(eighth, 100, bank, 4000, 3);
         page->SetShowKouzaOnly(true);
-        const int bankRow = page->rowOfCode(bank), cashRow = page->rowOfCode(100);
-        QCOMPARE(page->Hyou->getStackValue(page->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
+        const int bankRow = page->table()->rowOfCode(bank), cashRow = page->table()->rowOfCode(100);
+        QCOMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
 
         loadCell(page, bank, fifth);
         page->ActionMove->trigger();
@@ -284,16 +284,16 @@ private slots:
         lines->first();
         typeInto(page, u"RECDATE"_s, sixth.toString(u"yy/MM/dd"_s), Qt::Key_Return);
         lines->checkBrowseMode();
-        QTRY_COMPARE(page->Hyou->getStackValue(page->columnOfDate(sixth), bankRow), Currency::fromInt(10000));
-        QCOMPARE(page->Hyou->getStackValue(page->columnOfDate(fifth), bankRow), Currency());
-        QCOMPARE(page->Hyou->getValue(page->columnOfDate(sixth), cashRow), Currency::fromInt(10000));
-        QCOMPARE(page->Hyou->getStackValue(page->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
-        QCOMPARE(page->Hyou->getValue(page->columnOfDate(eighth), cashRow), Currency::fromInt(4000));
+        QTRY_COMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(sixth), bankRow), Currency::fromInt(10000));
+        QCOMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(fifth), bankRow), Currency());
+        QCOMPARE(page->Hyou->getValue(page->table()->columnOfDate(sixth), cashRow), Currency::fromInt(10000));
+        QCOMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
+        QCOMPARE(page->Hyou->getValue(page->table()->columnOfDate(eighth), cashRow), Currency::fromInt(4000));
         QVERIFY(page->SaveJournal());
         QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s,
                                              {sixth.toString(Qt::ISODate)}).toInt(), 1);
-        QTRY_COMPARE(page->Hyou->getStackValue(page->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
-        QCOMPARE(page->Hyou->getStackValue(page->columnOfDate(sixth), bankRow), Currency::fromInt(10000));
+        QTRY_COMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
+        QCOMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(sixth), bankRow), Currency::fromInt(10000));
         QVERIFY(dialogs.done());
     }
 

@@ -351,7 +351,7 @@ private slots:
         setRates({{QDate(2000, 1, 1), 10}});
         food = GetHimokuCodeByName(u"食費"_s, 2);
         const QDate day = page->navigator()->PeriodStart.addDays(2);
-        clickCell(page, page->columnOfDate(day), page->rowOfCode(food));
+        clickCell(page, page->table()->columnOfDate(day), page->table()->rowOfCode(food));
         QTRY_VERIFY(page->curCode() == food && page->curDate() == day && !page->cellLoadPending());
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         for (const QString &amount : {u"1000"_s, u"500"_s, u"300"_s}) {
@@ -396,7 +396,7 @@ private slots:
         food = GetHimokuCodeByName(u"食費"_s, 2);
         const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
         const QDate day = page->navigator()->PeriodStart.addDays(3);
-        clickCell(page, page->columnOfDate(day), page->rowOfCode(food));
+        clickCell(page, page->table()->columnOfDate(day), page->table()->rowOfCode(food));
         QTRY_VERIFY(page->curCode() == food && page->curDate() == day && !page->cellLoadPending());
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         for (const QString &amount : {u"1000"_s, u"250"_s}) {

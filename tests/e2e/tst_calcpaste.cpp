@@ -85,7 +85,7 @@ private slots:
     {
         DialogQueue dialogs;
         const QDate today = QDate::currentDate();
-        clickCell(page, page->columnOfDate(today), page->rowOfCode(food));
+        clickCell(page, page->table()->columnOfDate(today), page->table()->rowOfCode(food));
         QTRY_VERIFY(!page->cellLoadPending());
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);

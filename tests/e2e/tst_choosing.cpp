@@ -54,7 +54,7 @@ class TestChoosing : public QObject, public JournalPageDriver
         QVERIFY(AddShopListItem(food, -1, u"スーパー"_s));
         QVERIFY(AddPerson(u"花子"_s));
         const QDate today = QDate::currentDate();
-        clickCell(page, page->columnOfDate(today), page->rowOfCode(food));
+        clickCell(page, page->table()->columnOfDate(today), page->table()->rowOfCode(food));
         QTRY_COMPARE(page->curCode(), food);
         QTRY_VERIFY(!page->cellLoadPending());
     }

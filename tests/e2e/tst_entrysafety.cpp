@@ -336,7 +336,7 @@ private slots:
         QVERIFY(page->SaveJournal());
         QTRY_COMPARE(lines()->recordCount(), 2);
         lines()->first();
-        page->InsertLine();
+        page->detailGrid()->InsertLine();
         QCOMPARE(lines()->state(), DataSetState::Insert);
         QCOMPARE(grid()->dataModel()->rowCount(), 3);
 
@@ -360,7 +360,7 @@ private slots:
         addLine(u"家"_s, u"1000000004574"_s);
         showTable(page);
         const QString whole = u"1,000,000,004,574"_s;
-        QTRY_COMPARE(page->Hyou->getValue(page->columnOfDate(today), page->rowOfCode(food)),
+        QTRY_COMPARE(page->Hyou->getValue(page->table()->columnOfDate(today), page->table()->rowOfCode(food)),
                      Currency::fromInt(1000000004574LL));
 
         // What each grid draws, with the room it has.
@@ -375,7 +375,7 @@ private slots:
                                           QFont &font, bool &) {
             table.append({text, qreal(QFontMetrics(font).horizontalAdvance(text)), rect.width()});
         };
-        page->Hyou->model()->scrollIntoView(page->columnOfDate(today), page->rowOfCode(food));
+        page->Hyou->model()->scrollIntoView(page->table()->columnOfDate(today), page->table()->rowOfCode(food));
         page->Hyou->viewport()->repaint();
         page->Hyou->onDrawText = nullptr;
         TextRecorder recorder(grid()->size());

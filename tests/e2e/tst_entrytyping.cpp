@@ -66,7 +66,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         // The table may be behind the selector of the column last typed in.
         if (page->PnLeftStack->currentWidget() != page->Hyou)
             showTable(page);
-        clickCell(page, page->columnOfDate(date), page->rowOfCode(code));
+        clickCell(page, page->table()->columnOfDate(date), page->table()->rowOfCode(code));
         QTRY_VERIFY(page->curCode() == code && page->curDate() == date && !page->cellLoadPending());
     }
 

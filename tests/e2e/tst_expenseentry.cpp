@@ -54,8 +54,8 @@ private slots:
         SetOpenExportedWorkbook(false);
         const QDate today = QDate::currentDate();
         const int food = GetHimokuCodeByName(u"食費"_s, 2);
-        const int col = page->columnOfDate(today);
-        const int row = page->rowOfCode(food);
+        const int col = page->table()->columnOfDate(today);
+        const int row = page->table()->rowOfCode(food);
         clickCell(page, col, row);
         QTRY_COMPARE(page->curCode(), food);
         QTRY_VERIFY(!page->cellLoadPending());
@@ -113,8 +113,8 @@ private slots:
 
         const int food = GetHimokuCodeByName(u"食費"_s, 2);
         QVERIFY(food > 0);
-        const int col = page->columnOfDate(today);
-        const int row = page->rowOfCode(food);
+        const int col = page->table()->columnOfDate(today);
+        const int row = page->table()->rowOfCode(food);
         QVERIFY(col >= 0 && row >= 0);
         clickCell(page, col, row);
         QTRY_COMPARE(page->curCode(), food);

@@ -34,7 +34,7 @@ class TestPageClipboard : public QObject, public JournalPageDriver
         // Typing may have left a column's choices in front of the table.
         if (page->PnLeftStack->currentWidget() != page->Hyou)
             showTable(page);
-        clickCell(page, page->columnOfDate(date), page->rowOfCode(code));
+        clickCell(page, page->table()->columnOfDate(date), page->table()->rowOfCode(code));
         QTRY_VERIFY(page->curCode() == code && page->curDate() == date && !page->cellLoadPending());
         page->MyDbGridMeisai->setFocus();
     }

@@ -27,7 +27,7 @@ class TestPasteBooks : public QObject, public JournalPageDriver
     {
         const int code = GetHimokuCodeByName(category, 2);
         QVERIFY(code > 0);
-        clickCell(page, page->columnOfDate(QDate::currentDate()), page->rowOfCode(code));
+        clickCell(page, page->table()->columnOfDate(QDate::currentDate()), page->table()->rowOfCode(code));
         QTRY_VERIFY(!page->cellLoadPending());
     }
 

@@ -77,7 +77,7 @@ class TestSelecterParts : public QObject, public JournalPageDriver
         QVERIFY(AddHinmeiListItem(food, -1, u"みかん"_s, 3, 0, Currency::fromInt(80)));
         QVERIFY(AddHinmeiListItem(food, -1, u"ぶどう"_s, 3, 0, Currency::fromInt(400)));
         const QDate today = QDate::currentDate();
-        clickCell(page, page->columnOfDate(today), page->rowOfCode(food));
+        clickCell(page, page->table()->columnOfDate(today), page->table()->rowOfCode(food));
         QTRY_COMPARE(page->curCode(), food);
         QTRY_VERIFY(!page->cellLoadPending());
     }

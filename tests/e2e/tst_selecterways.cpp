@@ -48,7 +48,7 @@ class TestSelecterWays : public QObject, public JournalPageDriver
 
     void openFood()
     {
-        clickCell(page, page->columnOfDate(QDate::currentDate()), page->rowOfCode(food));
+        clickCell(page, page->table()->columnOfDate(QDate::currentDate()), page->table()->rowOfCode(food));
         QTRY_COMPARE(page->curCode(), food);
         QTRY_VERIFY(!page->cellLoadPending());
     }

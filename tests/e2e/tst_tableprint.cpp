@@ -106,7 +106,7 @@ class TestTablePrint : public QObject, public JournalPageDriver
         TFrameDeru *page = start();
         if (!page)
             return nullptr;
-        const int row = page->rowOfCode(107);
+        const int row = page->table()->rowOfCode(107);
         if (!QTest::qWaitFor([&] { return page->attached() && page->Hyou->displayText(1, row) == u"1,234"_s; }, 5000))
             return nullptr;
         return page;
@@ -444,7 +444,7 @@ private slots:
     {
         TFrameDeru *page = startOnExpenses();
         QVERIFY(page);
-        clickCell(page, page->columnOfDate(first), page->rowOfCode(107));
+        clickCell(page, page->table()->columnOfDate(first), page->table()->rowOfCode(107));
         QTRY_VERIFY(page->MyDbGridMeisai->model() && page->MyDbGridMeisai->model()->rowCount() >= 1);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"lines.pdf"_s);
@@ -490,7 +490,7 @@ private slots:
         TFrameDeru *page = startOnExpenses();
         QVERIFY(page);
         SetOpenExportedWorkbook(false);
-        clickCell(page, page->columnOfDate(first), page->rowOfCode(107));
+        clickCell(page, page->table()->columnOfDate(first), page->table()->rowOfCode(107));
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         QTRY_VERIFY(grid->model() && grid->model()->rowCount() == 1);
         QTRY_VERIFY(!page->cellLoadPending());
@@ -671,7 +671,7 @@ private slots:
         }
         TFrameDeru *page = start();
         QVERIFY(page);
-        QTRY_VERIFY(page->attached() && page->Hyou->displayText(1, page->rowOfCode(107)) == u"1,234,569,124"_s);
+        QTRY_VERIFY(page->attached() && page->Hyou->displayText(1, page->table()->rowOfCode(107)) == u"1,234,569,124"_s);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"month.pdf"_s);
         std::unique_ptr<TFormPrintPreViewHyou> preview(NewDeruHyouPreview(page, false));

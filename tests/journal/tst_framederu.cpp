@@ -110,12 +110,12 @@ private slots:
         QCOMPARE(p->navigator()->PeriodStart, QDate(2026, 10, 26));
         QCOMPARE(p->navigator()->PeriodEnd, end);
         QCOMPARE(p->navigator()->LbSyori->text(), u"2026年度 11月分 (25日締め)"_s);
-        const int row = p->rowOfCode(book.food);
+        const int row = p->table()->rowOfCode(book.food);
         const int last = p->Hyou->colCount() - 1;
-        QCOMPARE(p->columnOfDate(end), last);
+        QCOMPARE(p->table()->columnOfDate(end), last);
         QCOMPARE(p->Hyou->getValue(last, row), Currency::fromInt(300));
-        QCOMPARE(p->Hyou->getValue(p->firstDataCol(), row), Currency::fromInt(40));
-        const int day10 = p->columnOfDate(QDate(2026, 11, 10));
+        QCOMPARE(p->Hyou->getValue(p->table()->firstDataCol(), row), Currency::fromInt(40));
+        const int day10 = p->table()->columnOfDate(QDate(2026, 11, 10));
         QCOMPARE(p->Hyou->getValue(day10, row), Currency::fromInt(120));
         QCOMPARE(p->Hyou->getValue(1, row), Currency::fromInt(460));
         QCOMPARE(p->Hyou->getValue(1, 1), Currency::fromInt(460));
@@ -146,8 +146,8 @@ private slots:
         addLine(QDate(2026, 1, 5), other, book.bank, 20);
         addLine(QDate(2026, 1, 6), other, book.bank, 3);
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 1, 5)));
-        const int food = p->rowOfCode(book.food), second = p->rowOfCode(other);
-        const int day5 = p->columnOfDate(QDate(2026, 1, 5)), day6 = day5 + 1;
+        const int food = p->table()->rowOfCode(book.food), second = p->table()->rowOfCode(other);
+        const int day5 = p->table()->columnOfDate(QDate(2026, 1, 5)), day6 = day5 + 1;
         QCOMPARE(p->Hyou->getValue(1, food), Currency::fromInt(100));
         QCOMPARE(p->Hyou->getValue(1, second), Currency::fromInt(23));
         QCOMPARE(p->Hyou->getValue(day5, 1), Currency::fromInt(120));
@@ -167,8 +167,8 @@ private slots:
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 3, 31)));
         QCOMPARE(p->navigator()->PeriodEnd, QDate(2026, 3, 31));
         QCOMPARE(p->navigator()->PeriodDays, 31);
-        QCOMPARE(p->Hyou->colCount(), p->firstDataCol() + 31);
-        QCOMPARE(p->Hyou->getValue(p->Hyou->colCount() - 1, p->rowOfCode(book.food)), Currency::fromInt(800));
+        QCOMPARE(p->Hyou->colCount(), p->table()->firstDataCol() + 31);
+        QCOMPARE(p->Hyou->getValue(p->Hyou->colCount() - 1, p->table()->rowOfCode(book.food)), Currency::fromInt(800));
     }
 
     // The month's sums come from one query that the engine answers through
@@ -229,17 +229,17 @@ private slots:
         AddHoliday(u"勤労感謝の日"_s, QDate(2026, 11, 23));   // a Monday
         TFrameDeru *p = openPage();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 11, 2)));
-        const int sat = p->columnOfDate(QDate(2026, 11, 7));
+        const int sat = p->table()->columnOfDate(QDate(2026, 11, 7));
         QCOMPARE(p->Hyou->cells(sat, 0), u"11/7 土"_s);
-        QCOMPARE(p->dayHeaderColor(sat), QColor(0, 0, 255));
-        QCOMPARE(p->dayHeaderColor(p->columnOfDate(QDate(2026, 11, 8))), QColor(255, 0, 0));
-        QCOMPARE(p->dayHeaderColor(p->columnOfDate(QDate(2026, 11, 23))), QColor(255, 0, 0));
-        QVERIFY(!p->dayHeaderColor(p->columnOfDate(QDate(2026, 11, 24))).isValid());
+        QCOMPARE(p->table()->dayHeaderColor(sat), QColor(0, 0, 255));
+        QCOMPARE(p->table()->dayHeaderColor(p->table()->columnOfDate(QDate(2026, 11, 8))), QColor(255, 0, 0));
+        QCOMPARE(p->table()->dayHeaderColor(p->table()->columnOfDate(QDate(2026, 11, 23))), QColor(255, 0, 0));
+        QVERIFY(!p->table()->dayHeaderColor(p->table()->columnOfDate(QDate(2026, 11, 24))).isValid());
         QCOMPARE(p->Hyou->cells(1, 0), u"費目合計"_s);
         QCOMPARE(p->Hyou->cells(0, 1), u"合 計"_s);
-        QCOMPARE(p->Hyou->cells(0, p->rowOfCode(book.food)), u"食費"_s);
+        QCOMPARE(p->Hyou->cells(0, p->table()->rowOfCode(book.food)), u"食費"_s);
         // Group rows are no table rows.
-        QCOMPARE(p->rowOfCode(2), -1);
+        QCOMPARE(p->table()->rowOfCode(2), -1);
     }
 
     // The pace of a month that has ended is measured against its whole budget.
@@ -259,7 +259,7 @@ private slots:
         QVERIFY(p->LoadCell(book.food, -1, false, first.addDays(3)));
         QCOMPARE(p->budgetPace(), 50.0);
         // The percentage column of the row and of the totals.
-        QCOMPARE(p->Hyou->getValue(2, p->rowOfCode(book.food)), Currency::fromInt(50));
+        QCOMPARE(p->Hyou->getValue(2, p->table()->rowOfCode(book.food)), Currency::fromInt(50));
         QCOMPARE(p->Hyou->getValue(2, 1), Currency::fromInt(50));
         QCOMPARE(p->Hyou->cells(2, 0), u"％"_s);
     }
@@ -321,7 +321,7 @@ private slots:
         QVERIFY(MeisaiClt(*book.dm)->IsLockedRecord());
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"2026/06/10 までの日付はロックされています"_s);
-        p->GoToNextLine();
+        p->detailGrid()->GoToNextLine();
         QVERIFY(dialogs.done());
         QCOMPARE(MeisaiClt(*book.dm)->recordCount(), 0);
         QVERIFY(MeisaiClt(*book.dm)->state() != DataSetState::Insert);
@@ -342,7 +342,7 @@ private slots:
         QVERIFY(p->LoadCell(book.food, -1, false, day));
         TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
         lines.setRecNo(2);
-        p->InsertLine();
+        p->detailGrid()->InsertLine();
         QVERIFY(lines.state() == DataSetState::Insert);
         QCOMPARE(lines.recNo(), 2);
         lines.cancel();
@@ -353,17 +353,17 @@ private slots:
         CopyLockDate(*book.dm, day);
         QVERIFY(p->LoadCell(book.food, -1, false, day));
         lines.first();
-        p->GoToNextLine();
+        p->detailGrid()->GoToNextLine();
         QCOMPARE(lines.recNo(), 2);
-        p->GoToNextLine();
+        p->detailGrid()->GoToNextLine();
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"ロックされた日付のデータは入力できません。"_s);
-        p->GoToNextLine();   // past the last line: nothing is added, and it says why
+        p->detailGrid()->GoToNextLine();   // past the last line: nothing is added, and it says why
         QVERIFY(dialogs.done());
         QCOMPARE(lines.recNo(), 3);
         QCOMPARE(lines.recordCount(), 3);
         lines.first();
-        p->InsertLine();
+        p->detailGrid()->InsertLine();
         QVERIFY(lines.state() != DataSetState::Insert);
         QCOMPARE(lines.recordCount(), 3);
         CurLockDate = QDate();
@@ -474,10 +474,10 @@ private slots:
         p->show();
         QVERIFY(p->LoadCell(book.food, -1, false, day));
         QVERIFY(p->navigator()->PnlTrackBarDate->isVisibleTo(p));
-        QCOMPARE(p->navigator()->TrackBarDate->minimum(), p->columnOfDate(p->navigator()->PeriodStart));
-        QCOMPARE(p->navigator()->TrackBarDate->maximum(), p->columnOfDate(p->navigator()->PeriodEnd));
-        QCOMPARE(p->navigator()->TrackBarDate->value(), p->columnOfDate(day));
-        p->navigator()->TrackBarDate->setValue(p->columnOfDate(QDate(2026, 6, 20)));
+        QCOMPARE(p->navigator()->TrackBarDate->minimum(), p->table()->columnOfDate(p->navigator()->PeriodStart));
+        QCOMPARE(p->navigator()->TrackBarDate->maximum(), p->table()->columnOfDate(p->navigator()->PeriodEnd));
+        QCOMPARE(p->navigator()->TrackBarDate->value(), p->table()->columnOfDate(day));
+        p->navigator()->TrackBarDate->setValue(p->table()->columnOfDate(QDate(2026, 6, 20)));
         QTRY_COMPARE(p->curDate(), QDate(2026, 6, 20));
         QCOMPARE(MeisaiClt(*book.dm)->recordCount(), 1);
         const int row = p->Hyou->model()->row();
@@ -510,7 +510,7 @@ private slots:
         QVERIFY(!p->DataSetApplyUpdates1->isVisible());
         QVERIFY(!p->ActionMove->isVisible());
         TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
-        p->GoToNextLine();
+        p->detailGrid()->GoToNextLine();
         lines.fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(55));
         lines.post();
         p->activateWindow();
@@ -596,7 +596,7 @@ private slots:
         QCOMPARE(int(st.intValue(0)), 1);
         // The cell follows the detail: only the transfer page's line is left,
         // and it is the food category's debit, so it still counts.
-        QCOMPARE(p->Hyou->getValue(p->columnOfDate(day), p->rowOfCode(book.food)), Currency::fromInt(30));
+        QCOMPARE(p->Hyou->getValue(p->table()->columnOfDate(day), p->table()->rowOfCode(book.food)), Currency::fromInt(30));
     }
 
     // Arrows leave the editor only at its ends (or with Ctrl); with YokoMove
@@ -608,7 +608,7 @@ private slots:
         p->show();   // editors open only on a shown grid
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 8, 3)));
         TMeisaiGrid *grid = p->MyDbGridMeisai;
-        p->GoToNextLine();
+        p->detailGrid()->GoToNextLine();
         TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
         QVERIFY(lines.state() == DataSetState::Insert);
         auto openEditor = [&](int col) -> QLineEdit * {
@@ -649,7 +649,7 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Return);
         QVERIFY(lines.state() == DataSetState::Insert);
         QCOMPARE(grid->currentIndex().column(), 0);
-        QCOMPARE(p->Hyou->getValue(p->columnOfDate(QDate(2026, 8, 3)), p->rowOfCode(book.food)),
+        QCOMPARE(p->Hyou->getValue(p->table()->columnOfDate(QDate(2026, 8, 3)), p->table()->rowOfCode(book.food)),
                  Currency::fromInt(500));
     }
 
@@ -664,7 +664,7 @@ private slots:
         p->show();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 8, 3)));
         TMeisaiGrid *grid = p->MyDbGridMeisai;
-        p->GoToNextLine();
+        p->detailGrid()->GoToNextLine();
         auto enter = [&](const QString &caption) {
             for (int c = 0; c < grid->columnCount(); ++c)
                 if (grid->column(c).caption == caption) {
@@ -691,7 +691,7 @@ private slots:
         DataIni->WriteBoolAndUpdate(u"Deru"_s, u"CodeInput"_s, true);
         p->RefreshPage();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 8, 3)));
-        p->GoToNextLine();
+        p->detailGrid()->GoToNextLine();
         enter(u"品名"_s);
         QVERIFY(!grid->inputMethodOpen());           // nothing remembered yet
         grid->setFocus();
@@ -719,7 +719,7 @@ private slots:
         p = openPage();
         p->show();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 8, 3)));
-        p->GoToNextLine();
+        p->detailGrid()->GoToNextLine();
         grid = p->MyDbGridMeisai;
         enter(u"品名"_s);
         QVERIFY(grid->inputMethodOpen());
@@ -743,7 +743,7 @@ private slots:
 
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"移動モードです。"_s);
-        p->Hyou->model()->chooseCell(p->columnOfDate(to), p->rowOfCode(book.food));
+        p->Hyou->model()->chooseCell(p->table()->columnOfDate(to), p->table()->rowOfCode(book.food));
         QVERIFY(dialogs.done());
         QCOMPARE(p->curDate(), from);
 
@@ -754,9 +754,9 @@ private slots:
         QVERIFY(p->SaveJournal());
         QVERIFY(!p->ActionMove->isChecked());
         QCOMPARE(p->columnList()[1].Caption, u"品名"_s);
-        const int row = p->rowOfCode(book.food);
-        QCOMPARE(p->Hyou->getValue(p->columnOfDate(from), row), Currency());
-        QCOMPARE(p->Hyou->getValue(p->columnOfDate(to), row), Currency::fromInt(700));
+        const int row = p->table()->rowOfCode(book.food);
+        QCOMPARE(p->Hyou->getValue(p->table()->columnOfDate(from), row), Currency());
+        QCOMPARE(p->Hyou->getValue(p->table()->columnOfDate(to), row), Currency::fromInt(700));
         QCOMPARE(p->Hyou->getValue(1, row), Currency::fromInt(700));
     }
 
