@@ -39,6 +39,7 @@
 #include "journal/DeruSelecterWiring.h"
 #include "journal/DeruTaxLines.h"
 #include "journal/DeruHyou.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruLineMenu.h"
 #include "journal/DeruLook.h"
 #include "journal/MeisaiGrid.h"
@@ -112,6 +113,7 @@ TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
     Choice = new TDeruSelecterWiring(*this);
     OldValues = new TDeruOldValues(*this);
     Tax = new TDeruTaxLines(*this);
+    Actions = new TDeruLineActions(*this);
 
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(2, 2, 2, 2);
@@ -125,7 +127,8 @@ TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
 
     wireTable();
     wireDetailGrid();
-    wireLineActions();
+    Actions->Wire();
+    wirePageButtons();
     wirePeriodControls();
     wireSlipSide();
 
@@ -252,9 +255,9 @@ void TFrameDeru::SetHelpContexts()
     FrBtnCredit->setProperty("helpContext", 10063);
     FrBtnFree->setProperty("helpContext", 10064);
     Navigator->Calender->setProperty("helpContext", 10129);
-    for (QAction *a : {DataSetApplyUpdates1, DataSetInsert1, DataSetCancel1, DataSetDelete1, ActionJump, DataSetUndo1,
-                       DataSetCancelUpdates1, ActionMove})
-        if (QWidget *button = TlBarDBNav->widgetForAction(a))
+    for (QAction *a : {Actions->DataSetApplyUpdates1, Actions->DataSetInsert1, Actions->DataSetCancel1, Actions->DataSetDelete1, Actions->ActionJump, Actions->DataSetUndo1,
+                       Actions->DataSetCancelUpdates1, Actions->ActionMove})
+        if (QWidget *button = Actions->TlBarDBNav->widgetForAction(a))
             button->setProperty("helpContext", 10073);
 }
 
@@ -330,7 +333,7 @@ void TFrameDeru::DetachDataSets()
     SelecterRefreshPending = false;
     CellLoadPending = false;
     if (MoveMode)
-        ActionMove->setChecked(false);
+        Actions->ActionMove->setChecked(false);
     MoveMode = false;
     MyDbGridMeisai->setDataSource(nullptr);
     MeisaiCltSrc->setDataSet(nullptr);
@@ -418,7 +421,7 @@ bool TFrameDeru::SaveJournal()
         CalcDetailTotals();
     else if (ok)
         Slips->ReceiptList->AfterSlipSaved();
-    updateActions();
+    Actions->Update();
     return ok;
 }
 
@@ -663,7 +666,7 @@ void TFrameDeru::applyModeCaptions()
     LbZeiGoukei->setVisible(table && FrameKind == TFrameKind::Expense);
     BbLbZeiKarigou->setVisible(table && FrameKind == TFrameKind::Expense);
     // Moving lines is a table-entry action among the extra controls.
-    ActionMove->setVisible(table && SpBtnControl->down());
+    Actions->ActionMove->setVisible(table && SpBtnControl->down());
     if (!table)
         Slips->SlipPanel->ApplyModeCaptions(InputMode);
     FrBtnNormal->SetDown(InputMode == TInputMode::Table);
@@ -907,9 +910,9 @@ void TFrameDeru::ApplyExtraControls(bool down)
 {
     const bool table = InputMode == TInputMode::Table;
     SpBtnControl->setText(down ? QStringLiteral("－") : QStringLiteral("＋"));
-    for (QAction *a : {DataSetApplyUpdates1, DataSetUndo1, DataSetCancelUpdates1})
+    for (QAction *a : {Actions->DataSetApplyUpdates1, Actions->DataSetUndo1, Actions->DataSetCancelUpdates1})
         a->setVisible(down);
-    ActionMove->setVisible(down && table);
+    Actions->ActionMove->setVisible(down && table);
     Navigator->PnlTrackBarDate->setVisible(down && table);
 }
 

@@ -46,6 +46,7 @@ class QVBoxLayout;
 class TColorUpDown;
 class TCurrencyGrid;
 class TDeruDiaryStrip;
+class TDeruLineActions;
 class TDeruLineMenu;
 class TDeruOldValues;
 class TDeruSelecterWiring;
@@ -213,6 +214,8 @@ public:
     TDeruSelecterWiring *selecterWiring() const { return Choice; }
     // What the page keeps in the settings files.
     TDeruPageSettings &settings() { return Settings; }
+    // The bar of line actions over the detail grid.
+    TDeruLineActions *lineActions() const { return Actions; }
     // The header of the values last entered in each column, over the grid.
     TDeruOldValues *oldValues() const { return OldValues; }
     // The 消費税 button and the tax lines it makes (expense page).
@@ -237,16 +240,6 @@ public:
     QSplitter *Split = nullptr;
     QWidget *PnlMeisai = nullptr;
     QLabel *LbMeisaiCaption = nullptr;
-    QToolBar *TlBarDBNav = nullptr;
-    QAction *DataSetApplyUpdates1 = nullptr;
-    QAction *DataSetPost1 = nullptr;
-    QAction *DataSetInsert1 = nullptr;
-    QAction *DataSetCancel1 = nullptr;
-    QAction *DataSetDelete1 = nullptr;
-    QAction *DataSetUndo1 = nullptr;
-    QAction *DataSetCancelUpdates1 = nullptr;
-    QAction *ActionMove = nullptr;
-    QAction *ActionJump = nullptr;
     TMeisaiGrid *MyDbGridMeisai = nullptr;
     QLabel *LbMeisaiGoukei = nullptr;
     QLabel *BbLbKarigou = nullptr;
@@ -264,6 +257,7 @@ public:
 protected:
     friend class TDeruLineMenu;
     friend class TDeruSelecterWiring;
+    friend class TDeruLineActions;
     friend class TDeruOldValues;
     friend class TDeruTaxLines;
     TDeruPeriodNavigator *Navigator = nullptr;
@@ -273,6 +267,7 @@ protected:
     TDeruDiaryStrip *Diary = nullptr;
     TDeruSelecterWiring *Choice = nullptr;
     TDeruOldValues *OldValues = nullptr;
+    TDeruLineActions *Actions = nullptr;
     TDeruTaxLines *Tax = nullptr;
     TDeruPageSettings Settings;
     // The book's options for the page (the grid's own go to the detail grid).
@@ -283,11 +278,10 @@ protected:
     void buildTopBar(QVBoxLayout *main);
     void buildLeftPanel();
     void buildDetailPanel();
-    void buildLineActions();
     QHBoxLayout *buildTotals();
     void wireTable();
     void wireDetailGrid();
-    void wireLineActions();
+    void wirePageButtons();
     void wirePeriodControls();
     void wireSlipSide();
 
@@ -306,7 +300,6 @@ protected:
     void setButtonsForMode();
     bool hyouSelectCell(int col, int row);
     void meisaiAfterScroll();
-    void updateActions();
     void modeButtonClicked(TInputMode mode);
     void stepMonth(int months);
     void toggleReserve();

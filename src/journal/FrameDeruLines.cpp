@@ -8,6 +8,7 @@
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/Utils.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruSelecterWiring.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/SlipPanel.h"
@@ -26,7 +27,7 @@ void TFrameDeru::CalcDetailTotals()
         return;
     if (InputMode != TInputMode::Table) {
         Slips->SlipPanel->CalcDetailTotals();
-        updateActions();
+        Actions->Update();
         return;
     }
     if (MyDbGridMeisai->getMultiSelectMode() && MyDbGridMeisai->selectedCount() > 0) {
@@ -39,7 +40,7 @@ void TFrameDeru::CalcDetailTotals()
     if (FrameKind == TFrameKind::Transfer) {
         // An account's cell has money in and out: the page recounts its table.
         RefillTableFromMeisai();
-        updateActions();
+        Actions->Update();
         return;
     }
     Field *amount = m->findField(QStringLiteral("KINGAKU"));
@@ -80,7 +81,7 @@ void TFrameDeru::CalcDetailTotals()
         TableTotalsPending = true;
         scheduleIdleWork();
     }
-    updateActions();
+    Actions->Update();
 }
 
 void TFrameDeru::meisaiAfterScroll()
@@ -90,25 +91,11 @@ void TFrameDeru::meisaiAfterScroll()
         return;
     ++m_afterScrollRuns;
     MyDbGridMeisai->setReadOnly(m->isActive() && m->IsReadOnlyRecord());
-    updateActions();
+    Actions->Update();
     if (Attached)
         Choice->SelecterFollowLine();
 }
 
-void TFrameDeru::updateActions()
-{
-    TMeisaiClientDataSet *m = meisai();
-    const bool open = m && m->isActive();
-    DataSetApplyUpdates1->setEnabled(open && (m->changeCount() > 0 || m->isEditing() || MyDbGridMeisai->editorMode()));
-    DataSetCancelUpdates1->setEnabled(open && m->changeCount() > 0);
-    DataSetUndo1->setEnabled(open && m->changeCount() > 0);
-    DataSetDelete1->setEnabled(open && !m->isEmpty() && !m->IsReadOnlyRecord());
-    DataSetInsert1->setEnabled(open && !m->IsLockedRecord());
-    ActionMove->setEnabled(MoveMode ||
-                           (open && InputMode == TInputMode::Table && !m->isEmpty() && m->changeCount() == 0));
-    ActionMove->setChecked(MoveMode);
-    ActionJump->setEnabled(open && !m->isEmpty() && m->IsForeignRecord());
-}
 
 // The moves of the cursor are the detail grid's; the page passes them on.
 

@@ -25,6 +25,7 @@
 #include "engine/DatModEvents.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MyRegistryIniFile.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruLineMenu.h"
 #include "journal/DeruLook.h"
 #include "journal/DeruOldValues.h"
@@ -159,8 +160,8 @@ void TFrameDeru::buildDetailPanel()
         header->addWidget(SpBtnControl);
         right->addLayout(header);
     }
-    buildLineActions();
-    right->addWidget(TlBarDBNav);
+    Actions->Build();
+    right->addWidget(Actions->TlBarDBNav);
     Slips->BuildHeader(PnlMeisai);
     right->addWidget(Slips->PnlSlipInfo);
     Lines = new TDeruDetailGrid(PnlMeisai);
@@ -178,40 +179,6 @@ void TFrameDeru::buildDetailPanel()
     Split->addWidget(PnlMeisai);
     Split->setStretchFactor(0, 3);
     Split->setStretchFactor(1, 2);
-}
-
-void TFrameDeru::buildLineActions()
-{
-    TlBarDBNav = new QToolBar(PnlMeisai);
-    TlBarDBNav->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    DataSetApplyUpdates1 = TlBarDBNav->addAction(QStringLiteral("保存"));
-    // F12 saves also while the button is among the hidden extra controls.
-    auto *saveKey = new QAction(this);
-    saveKey->setShortcut(QKeySequence(Qt::Key_F12));
-    saveKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(saveKey);
-    connect(saveKey, &QAction::triggered, this, [this] {
-        if (Attached)
-            SaveJournal();
-    });
-    // F4 starts a new slip while the slip bar is shown.
-    auto *newSlip = new QAction(this);
-    newSlip->setShortcut(QKeySequence(Qt::Key_F4));
-    newSlip->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(newSlip);
-    connect(newSlip, &QAction::triggered, this, [this] {
-        if (isSlipMode(InputMode) && Attached && Slips->SlipPanel->SpBtnNewReceipt->isEnabled())
-            Slips->SlipPanel->SpBtnNewReceiptClick();
-    });
-    DataSetPost1 = TlBarDBNav->addAction(QStringLiteral("登録"));
-    DataSetInsert1 = TlBarDBNav->addAction(QStringLiteral("挿入"));
-    DataSetCancel1 = TlBarDBNav->addAction(QStringLiteral("取消"));
-    DataSetDelete1 = TlBarDBNav->addAction(QStringLiteral("削除"));
-    DataSetUndo1 = TlBarDBNav->addAction(QStringLiteral("元に戻す"));
-    DataSetCancelUpdates1 = TlBarDBNav->addAction(QStringLiteral("全取消"));
-    ActionMove = TlBarDBNav->addAction(QStringLiteral("移動"));
-    ActionMove->setCheckable(true);
-    ActionJump = TlBarDBNav->addAction(QStringLiteral("ジャンプ"));
 }
 
 QHBoxLayout *TFrameDeru::buildTotals()
@@ -334,7 +301,7 @@ void TFrameDeru::wireDetailGrid()
     // A cell being typed is a change 保存 takes in first.
     MyDbGridMeisai->onEditorOpenOrClose = [this] {
         if (Attached)
-            updateActions();
+            Actions->Update();
     };
     MyDbGridMeisai->onDrawColumnCell = [this](QPainter &painter, const QRect &rect, int dataCol, int column,
                                               GridDrawState state) {
@@ -358,64 +325,8 @@ void TFrameDeru::wireDetailGrid()
     };
 }
 
-void TFrameDeru::wireLineActions()
+void TFrameDeru::wirePageButtons()
 {
-    connect(DataSetApplyUpdates1, &QAction::triggered, this, [this] { SaveJournal(); });
-    connect(DataSetPost1, &QAction::triggered, this, [this] {
-        MyDbGridMeisai->postEditor();
-        if (MyDbGridMeisai->editorRefused())
-            return;
-        // A new line nobody typed into is no line: it goes, as it does when
-        // the cursor leaves it, instead of staying as a line of defaults
-        // that the lines' print and export would list.
-        if (TMeisaiClientDataSet *m = meisai(); m && m->isEditing())
-            m->checkBrowseMode();
-    });
-    connect(DataSetInsert1, &QAction::triggered, this, [this] { Lines->InsertLine(); });
-    connect(DataSetCancel1, &QAction::triggered, this, [this] {
-        if (TMeisaiClientDataSet *m = meisai(); m && m->isEditing())
-            m->cancel();
-    });
-    connect(DataSetDelete1, &QAction::triggered, this, [this] {
-        TMeisaiClientDataSet *m = meisai();
-        if (!m || !m->isActive() || m->isEmpty() || MyDbGridMeisai->readOnly())
-            return;
-        if (MyDbGridMeisai->selectedCount() == 0) {
-            if (!m->IsReadOnlyRecord())
-                m->remove();
-            return;
-        }
-        if (MessageDlg(QStringLiteral("選択中のレコードをすべて削除してよろしいですか？"), MsgDlgType::Information,
-                       mbYesNo) != mrYes)
-            return;
-        // A cut: the selected lines stay on the line clipboard and one undo
-        // brings them back; the guarded ones are not deleted.
-        LineMenu->CopyLines(true);
-    });
-    connect(DataSetUndo1, &QAction::triggered, this, [this] {
-        TMeisaiClientDataSet *m = meisai();
-        if (!m || !m->isActive())
-            return;
-        m->undoLastChange(true);
-        if (m->changeCount() == 0 && isSlipMode(InputMode) && Slips->listOpen())
-            LoadSlipMonth(Navigator->ShownYear, Navigator->ShownMonth, -1, -1, true);
-        else
-            CalcDetailTotals();
-        updateActions();
-    });
-    connect(DataSetCancelUpdates1, &QAction::triggered, this, [this] { CancelAllChanges(); });
-    connect(ActionMove, &QAction::triggered, this, [this](bool checked) {
-        // Lines move to another day or category through the date and
-        // category columns; the next save ends it.
-        MoveMode = checked;
-        SetUpInputMode(InputMode);
-    });
-    connect(ActionJump, &QAction::triggered, this, [this] {
-        TMeisaiClientDataSet *m = meisai();
-        if (!m || !m->isActive() || m->isEmpty() || !m->IsForeignRecord())
-            return;
-        m_context.navigator->showJournalLine(int(m->fieldByName(QStringLiteral("DATANO"))->asInteger()));
-    });
     connect(SpBtnControl, &QAbstractButton::clicked, this, [this] {
         ApplyExtraControls(SpBtnControl->down());
         m_context.navigator->setAllButtonsShown(SpBtnControl->down());

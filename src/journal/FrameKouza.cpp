@@ -13,6 +13,7 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruHyou.h"
 #include "journal/FormPrePayed.h"
 #include "journal/MeisaiGrid.h"
@@ -521,7 +522,7 @@ bool TFrameKouza::OpenVoucherPurchase()
     if (ok) {
         // The purchase lines wait in the change log for the page's save.
         Slips->SlipPanel->CalcDetailTotals();
-        updateActions();
+        Actions->Update();
     } else {
         // The empty slip the list appended for the purchase goes again.
         LoadSlipMonth(Navigator->ShownYear, Navigator->ShownMonth, -1, -1, true);

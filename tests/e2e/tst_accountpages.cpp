@@ -5,6 +5,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruSlipSide.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "books/FormHimokuSettei.h"
@@ -277,8 +278,8 @@ private slots:
         QCOMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
 
         loadCell(page, bank, fifth);
-        page->ActionMove->trigger();
-        QVERIFY(page->ActionMove->isChecked());
+        page->lineActions()->ActionMove->trigger();
+        QVERIFY(page->lineActions()->ActionMove->isChecked());
         QVERIFY(gridColumn(page, u"RECDATE"_s) >= 0);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         lines->first();

@@ -18,6 +18,7 @@
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MyRegistryIniFile.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruSlipSide.h"
 #include "journal/FrameDeru.h"
 #include "journal/DeruSelecterWiring.h"
@@ -187,7 +188,7 @@ private slots:
 
         // The move mode offers the category column: a category chosen in 変更
         // moves the line there.
-        page->ActionMove->trigger();
+        page->lineActions()->ActionMove->trigger();
         QTRY_COMPARE(lines->recordCount(), 3);
         openColumn(7);
         TFrameSelecter *sel = page->FrSelecter;
@@ -546,7 +547,7 @@ private slots:
 
         // A date cell (the move mode lists the date) opens the calendar.
         QVERIFY(page->SaveJournal());
-        page->ActionMove->trigger();
+        page->lineActions()->ActionMove->trigger();
         QTRY_COMPARE(lines->recordCount(), 2);
         clickGridCell(0, gridColumn(page, u"RECDATE"_s));
         QCOMPARE(page->PnLeftStack->currentWidget(), page->FrSelecter);

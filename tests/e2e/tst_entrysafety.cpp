@@ -13,6 +13,7 @@
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/Utils.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruSlipSide.h"
 #include "journal/FrameDeru.h"
 #include "journal/DeruPeriodNavigator.h"
@@ -193,7 +194,7 @@ private slots:
         clickGridCell(0, u"HinmeiName"_s);
         QTRY_COMPARE(lines()->recNo(), 1);
         QCOMPARE(lines()->fieldByName(u"HinmeiName"_s)->asString(), u"パン"_s);
-        page->DataSetDelete1->trigger();
+        page->lineActions()->DataSetDelete1->trigger();
         QVERIFY(lines()->isEmpty());
 
         QTest::mouseClick(page->FrBtnNormal, Qt::LeftButton);

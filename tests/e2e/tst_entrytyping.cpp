@@ -11,6 +11,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruOldValues.h"
 #include "journal/DeruSlipSide.h"
 #include "journal/DeruPeriodNavigator.h"
@@ -76,7 +77,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
     {
         if (!action->isVisible())
             QTest::mouseClick(page->SpBtnControl, Qt::LeftButton);
-        QWidget *button = page->TlBarDBNav->widgetForAction(action);
+        QWidget *button = page->lineActions()->TlBarDBNav->widgetForAction(action);
         QVERIFY(button && button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -253,14 +254,14 @@ private slots:
         QVERIFY(cash > 0 && bank > 0);
         const QDate today = QDate::currentDate();
         loadCell(page, cash, today);
-        clickNavButton(page, page->DataSetInsert1);
+        clickNavButton(page, page->lineActions()->DataSetInsert1);
         QTRY_COMPARE(lines()->state(), DataSetState::Insert);
         typeInto(page, u"AiteCode"_s, u"普通預金"_s, Qt::Key_Tab);
         typeInto(page, u"HinmeiName"_s, u"テスト"_s, Qt::Key_Tab);
         typeInto(page, u"KariGaku"_s, u"1000"_s, Qt::Key_Tab);
         QTRY_VERIFY(page->MyDbGridMeisai->editorMode());
         QCOMPARE(page->MyDbGridMeisai->currentIndex().column(), gridColumn(page, u"KasiGaku"_s));
-        clickNavButton(page, page->DataSetApplyUpdates1);
+        clickNavButton(page, page->lineActions()->DataSetApplyUpdates1);
         QTRY_COMPARE(lines()->changeCount(), 0);
         QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE KINGAKU = 1000 AND KARICODE = ? AND KASICODE = ?"_s,
                        {cash, bank}),
@@ -289,7 +290,7 @@ private slots:
         const int cash = GetHimokuCodeByName(u"現金"_s, 3);
         const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
         loadCell(page, cash, QDate::currentDate());
-        clickNavButton(page, page->DataSetInsert1);
+        clickNavButton(page, page->lineActions()->DataSetInsert1);
         QTRY_COMPARE(lines()->state(), DataSetState::Insert);
         typeInto(page, side, u"1000"_s, Qt::Key_Return);
         lines()->first();
@@ -324,7 +325,7 @@ private slots:
         QTRY_COMPARE(page->MyDbGridMeisai->currentIndex().row(), 0);
         typeKeys(u"450"_s);
         QTRY_VERIFY(page->MyDbGridMeisai->editorMode());
-        clickNavButton(page, page->DataSetApplyUpdates1);
+        clickNavButton(page, page->lineActions()->DataSetApplyUpdates1);
         QTRY_COMPARE(count(u"SELECT KINGAKU FROM Master WHERE DATANO > 0"_s), 450);
         QCOMPARE(lines()->changeCount(), 0);
 
@@ -334,7 +335,7 @@ private slots:
         typeKeys(u"10-"_s);
         QTRY_VERIFY(page->MyDbGridMeisai->editorMode());
         dialogs.answer(mrOk, u"式が正しくありません。"_s);
-        clickNavButton(page, page->DataSetApplyUpdates1);
+        clickNavButton(page, page->lineActions()->DataSetApplyUpdates1);
         QTRY_COMPARE(dialogs.pending(), 0);
         QVERIFY(page->MyDbGridMeisai->editorMode());
         QCOMPARE(qobject_cast<QLineEdit *>(page->MyDbGridMeisai->inplaceEditor())->text(), u"10-"_s);
@@ -342,7 +343,7 @@ private slots:
         auto *editor = qobject_cast<QLineEdit *>(page->MyDbGridMeisai->inplaceEditor());
         editor->selectAll();
         QTest::keyClicks(editor, u"600"_s);
-        clickNavButton(page, page->DataSetApplyUpdates1);
+        clickNavButton(page, page->lineActions()->DataSetApplyUpdates1);
         QTRY_COMPARE(count(u"SELECT KINGAKU FROM Master WHERE DATANO > 0"_s), 600);
         QVERIFY(dialogs.done());
     }
@@ -621,7 +622,7 @@ private slots:
         // 挿入 on the saved line, the new line typed and left with Enter.
         lines()->first();
         QTRY_COMPARE(page->MyDbGridMeisai->currentIndex().row(), 0);
-        clickNavButton(page, page->DataSetInsert1);
+        clickNavButton(page, page->lineActions()->DataSetInsert1);
         QTRY_COMPARE(lines()->state(), DataSetState::Insert);
         typeLine(refused);
         QTRY_COMPARE(lines()->fieldByName(u"HinmeiName"_s)->asString(), savedItem);
@@ -633,7 +634,7 @@ private slots:
         QCOMPARE(lines()->fieldByName(u"HinmeiName"_s)->asString(), refusedItem);
         QCOMPARE(page->MyDbGridMeisai->currentIndex().row(), lines()->recNo() - 1);
 
-        clickNavButton(page, page->DataSetDelete1);
+        clickNavButton(page, page->lineActions()->DataSetDelete1);
         QTRY_COMPARE(lines()->recordCount(), 1);
         QCOMPARE(lines()->fieldByName(u"HinmeiName"_s)->asString(), savedItem);
         QTest::keyClick(page->MyDbGridMeisai, Qt::Key_F12);
@@ -829,7 +830,7 @@ private slots:
         QTRY_COMPARE(lines()->changeCount(), 0);
         const QDate payDate = ReceiptClt(*DatMod)->fieldByName(u"PayDate"_s)->asDate();
         QVERIFY(payDate.isValid());
-        QVERIFY(!page->DataSetApplyUpdates1->isEnabled());
+        QVERIFY(!page->lineActions()->DataSetApplyUpdates1->isEnabled());
 
         // The 引落日 column's calendar, a day after the present withdrawal date.
         QAction *payColumn = nullptr;
@@ -847,9 +848,9 @@ private slots:
         QVERIFY(offset >= 0 && offset < 42);
         QTest::mouseClick(cal, Qt::LeftButton, {}, cal->cellRect(int(offset % 7), int(offset / 7) + 2).center());
         QTRY_COMPARE(ReceiptClt(*DatMod)->fieldByName(u"PayDate"_s)->asDate(), target);
-        QVERIFY(page->DataSetApplyUpdates1->isEnabled());
-        QVERIFY(page->DataSetUndo1->isEnabled());
-        QVERIFY(page->DataSetCancelUpdates1->isEnabled());
+        QVERIFY(page->lineActions()->DataSetApplyUpdates1->isEnabled());
+        QVERIFY(page->lineActions()->DataSetUndo1->isEnabled());
+        QVERIFY(page->lineActions()->DataSetCancelUpdates1->isEnabled());
 
         QVERIFY(window->SelectPage(TPageNo::Iri));
         QVERIFY(!page->attached());
@@ -972,7 +973,7 @@ private slots:
             grid->setFocus();
             if (before > 0)
                 grid->setCurrentIndex(grid->dataModel()->index(grid->currentIndex().row(), 0));
-            clickNavButton(page, page->DataSetInsert1);
+            clickNavButton(page, page->lineActions()->DataSetInsert1);
             QTRY_COMPARE(lines()->state(), DataSetState::Insert);
             QTRY_VERIFY(grid->hasFocus());
             QCOMPARE(grid->currentIndex().column(), 0);
@@ -1092,7 +1093,7 @@ private slots:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(page, 0, u"HinmeiName"_s));
         QTRY_COMPARE(lines()->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(5000));
         QCOMPARE(stripText(page, u"KINGAKU"_s), u"5,000"_s);
-        clickNavButton(page, page->DataSetDelete1);
+        clickNavButton(page, page->lineActions()->DataSetDelete1);
         QTRY_COMPARE(lines()->recordCount(), 1);
         QCOMPARE(stripIsTheLine(), QString());
         QTest::keyClick(grid, Qt::Key_F12);
@@ -1135,7 +1136,7 @@ private slots:
             QTest::keyClick(page->MyDbGridMeisai, Qt::Key_F12);
             QTRY_COMPARE(lines()->changeCount(), 0);
             lines()->first();
-            clickNavButton(page, page->DataSetInsert1);
+            clickNavButton(page, page->lineActions()->DataSetInsert1);
             typeInto(page, u"AiteCode"_s, u"現金"_s, Qt::Key_Tab);
             typeInto(page, u"HinmeiName"_s, u"自分へ"_s, Qt::Key_Tab);
             typeInto(page, u"KariGaku"_s, u"5000"_s, Qt::Key_Return);

@@ -15,6 +15,7 @@
 #include "controls/MySpeedButton.h"
 #include "engine/DataSetActions.h"
 #include "engine/HimokuCache.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruDiaryStrip.h"
 #include "journal/DeruLineMenu.h"
 #include "platform/db/Field.h"
@@ -243,12 +244,12 @@ private slots:
         grid->toggleRowSelected(1);
         grid->toggleRowSelected(3);
         dialogs.answer(mrNo, u"選択中のレコードをすべて削除してよろしいですか？"_s);
-        page->DataSetDelete1->trigger();
+        page->lineActions()->DataSetDelete1->trigger();
         QCOMPARE(amounts(), (QList<int>{100, 200, 300, 400}));
         QCOMPARE(grid->selectedCount(), 2);
 
         dialogs.answer(mrYes, u"選択中のレコードをすべて削除してよろしいですか？"_s);
-        page->DataSetDelete1->trigger();
+        page->lineActions()->DataSetDelete1->trigger();
         QCOMPARE(amounts(), (QList<int>{100, 300}));
         QCOMPARE(grid->selectedCount(), 0);
         QCOMPARE(clip()->recordCount(), 2);
@@ -262,7 +263,7 @@ private slots:
         grid->toggleRowSelected(1);
         grid->toggleRowSelected(3);
         dialogs.answer(mrYes, u"選択中のレコードをすべて削除してよろしいですか？"_s);
-        page->DataSetDelete1->trigger();
+        page->lineActions()->DataSetDelete1->trigger();
         QVERIFY(page->SaveJournal());
         page->LineMenu->UpdateActions();
         page->LineMenu->ActRecAppendPaste->trigger();

@@ -22,6 +22,7 @@
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MyRegistryIniFile.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruOldValues.h"
 #include "journal/DeruSlipSide.h"
 #include "journal/FrameDeru.h"
@@ -153,7 +154,7 @@ private slots:
         QTRY_COMPARE(lines->recordCount(), 1);
         QVERIFY(page->SaveJournal());
 
-        page->ActionMove->trigger();
+        page->lineActions()->ActionMove->trigger();
         QTRY_COMPARE(lines->recordCount(), 1);
         openColumn(4);
         TFrameSelecter *sel = page->FrSelecter;

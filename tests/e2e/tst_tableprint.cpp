@@ -12,6 +12,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruSelecterWiring.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "PdfReader.h"
@@ -508,9 +509,9 @@ private slots:
                 QVERIFY(AddShopListItem(107, -1, u"八百屋"_s));
                 button = page->ToolBar1->widgetForAction(page->selecterWiring()->columnButton(TSelectorKind::Shop));
             } else {
-                if (!page->DataSetPost1->isVisible())
+                if (!page->lineActions()->DataSetPost1->isVisible())
                     QTest::mouseClick(page->SpBtnControl, Qt::LeftButton);
-                button = page->TlBarDBNav->widgetForAction(page->DataSetPost1);
+                button = page->lineActions()->TlBarDBNav->widgetForAction(page->lineActions()->DataSetPost1);
             }
             QVERIFY(button && button->isVisible());
             QTest::mouseClick(button, Qt::LeftButton);

@@ -18,6 +18,7 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruSlipSide.h"
 #include "journal/DeruHyou.h"
 #include "journal/DeruDiaryStrip.h"
@@ -507,8 +508,8 @@ private slots:
         QTest::mouseClick(p->SpBtnControl, Qt::LeftButton);
         QCOMPARE(p->SpBtnControl->text(), u"＋"_s);
         QVERIFY(!p->navigator()->PnlTrackBarDate->isVisibleTo(p));
-        QVERIFY(!p->DataSetApplyUpdates1->isVisible());
-        QVERIFY(!p->ActionMove->isVisible());
+        QVERIFY(!p->lineActions()->DataSetApplyUpdates1->isVisible());
+        QVERIFY(!p->lineActions()->ActionMove->isVisible());
         TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
         p->detailGrid()->GoToNextLine();
         lines.fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(55));
@@ -520,7 +521,7 @@ private slots:
         QCOMPARE(lines.changeCount(), 0);
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = '2026-06-11'"_s).toInt(), 1);
         QTest::mouseClick(p->SpBtnControl, Qt::LeftButton);
-        QVERIFY(p->navigator()->PnlTrackBarDate->isVisibleTo(p) && p->DataSetApplyUpdates1->isVisible());
+        QVERIFY(p->navigator()->PnlTrackBarDate->isVisibleTo(p) && p->lineActions()->DataSetApplyUpdates1->isVisible());
 
         QCOMPARE(p->Split->orientation(), Qt::Horizontal);
         p->SpBtnMeisaiPnl->click();
@@ -575,17 +576,17 @@ private slots:
         QCOMPARE(lines.recordCount(), 3);
         // The action works from a line of this page.
         QVERIFY(lines.locate(u"KINGAKU"_s, 10));
-        QVERIFY(p->DataSetDelete1->isEnabled());
+        QVERIFY(p->lineActions()->DataSetDelete1->isEnabled());
         for (int row = 0; row < 3; ++row)
             p->MyDbGridMeisai->toggleRowSelected(row);
         QCOMPARE(p->MyDbGridMeisai->selectedCount(), 3);
 
         DialogQueue dialogs;
         dialogs.answer(mrNo, u"選択中のレコードをすべて削除してよろしいですか？"_s);
-        p->DataSetDelete1->trigger();
+        p->lineActions()->DataSetDelete1->trigger();
         QCOMPARE(lines.recordCount(), 3);
         dialogs.answer(mrYes, u"選択中のレコードをすべて削除してよろしいですか？"_s);
-        p->DataSetDelete1->trigger();
+        p->lineActions()->DataSetDelete1->trigger();
         QVERIFY(dialogs.done());
         QCOMPARE(lines.recordCount(), 1);
         QCOMPARE(lines.fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(30));
@@ -734,8 +735,8 @@ private slots:
         addLine(from, book.food, book.bank, 700);
         TFrameDeru *p = openPage();
         QVERIFY(p->LoadCell(book.food, -1, false, from));
-        QVERIFY(p->ActionMove->isEnabled());
-        p->ActionMove->trigger();
+        QVERIFY(p->lineActions()->ActionMove->isEnabled());
+        p->lineActions()->ActionMove->trigger();
         QStringList captions;
         for (const TToolBtnRec &r : p->columnList())
             captions << r.Caption;
@@ -752,7 +753,7 @@ private slots:
         lines.fieldByName(u"RECDATE"_s)->setAsDate(to);
         lines.post();
         QVERIFY(p->SaveJournal());
-        QVERIFY(!p->ActionMove->isChecked());
+        QVERIFY(!p->lineActions()->ActionMove->isChecked());
         QCOMPARE(p->columnList()[1].Caption, u"品名"_s);
         const int row = p->table()->rowOfCode(book.food);
         QCOMPARE(p->Hyou->getValue(p->table()->columnOfDate(from), row), Currency());
