@@ -10,6 +10,7 @@
 #include "DialogQueue.h"
 #include "FileSizeLimit.h"
 #include "ImportFixture.h"
+#include "JournalLine.h"
 #include "books/FormLockDate.h"
 #include "controls/ColorBtn.h"
 #include "dialogs/ModalForm.h"
@@ -47,14 +48,9 @@ void addLine(Database &db, int dataNo, int receipt, const QString &date, int kar
              int item = 0, const QVariant &quantity = 1.0, int reckind = 1, bool reserved = false,
              const QVariant &kariSide = QVariant())
 {
-    Statement st(db, u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, "
-                     "PERSONCODE, KARISIDE, KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, "
-                     "ORIGIN, ZEIATUKAI) VALUES (?, 1, ?, ?, ?, 0, ?, 0, ?, ?, ?, ?, 0, ?, ?, 1, 2, 1)"_s);
-    const QVariantList v{dataNo, date, amount, quantity, item, kariSide, kari, kasi, reserved ? 1 : 0, receipt,
-                         reckind};
-    for (int i = 0; i < v.size(); ++i)
-        st.bind(i + 1, v.at(i));
-    st.exec();
+    InsertJournalLine(db, {.dataNo = dataNo, .date = date, .amount = amount, .quantity = quantity, .item = item,
+                           .debitSide = kariSide, .debit = kari, .credit = kasi, .reserved = reserved ? 1 : 0,
+                           .receiptNo = receipt, .recKind = reckind, .tax = 1});
 }
 
 void execWith(Database &db, const QString &sql, const QVariantList &params)

@@ -21,6 +21,7 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "ImportFixture.h"
+#include "JournalLine.h"
 #include "books/FrameDataKanri.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBNavigator.h"
@@ -864,10 +865,8 @@ private slots:
 
     void dialogExportsAndComesBackAfterACancelledImport()
     {
-        Statement ins(db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, "
-                            "PERSONCODE, KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, "
-                            "ZEIATUKAI) VALUES (1, 1, '2014-01-05', 500, 1, 0, 0, 0, 107, 100, 0, 0, 0, 1, 1, 2, 1)"_s);
-        ins.exec();
+        InsertJournalLine(db(), {.dataNo = 1, .date = u"2014-01-05"_s, .amount = 500, .debit = 107, .credit = 100,
+                                 .tax = 1});
         const QString csv = env->path(u"out.csv"_s);
         DialogQueue dialogs;
         ModalForms::push([&](QDialog &d) {

@@ -11,6 +11,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/ReconcileErrorForm.h"
@@ -278,8 +279,8 @@ private slots:
     {
         // A stored free-entry line with no amount and no codes is not the table
         // page's to delete or to refuse.
-        db().exec("INSERT INTO Master (DATANO,GYONO,RECDATE,KINGAKU,KARICODE,KASICODE,STYLE,RECEIPTNO,LOOKUPNO) "
-                  "VALUES (50,1,'2024-05-02',0,0,0,7,9,0)");
+        InsertJournalLine(db(), {.dataNo = 50, .date = "2024-05-02", .amount = 0, .debit = 0, .credit = 0,
+                                 .receiptNo = 9, .style = 7});
         clt().close();
         clt().open();
         addLine(clt(), 0, QDate(), 0, 0);   // blank: deleted, nothing written
