@@ -13,9 +13,8 @@
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
-#include "dialogs/ModalForm.h"
-#include "dialogs/ReconcileErrorForm.h"
 #include "engine/DatMod.h"
+#include "engine/DatModEvents.h"
 #include "engine/DatModSchema.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
@@ -134,7 +133,6 @@ private slots:
     }
     void cleanup()
     {
-        ModalForms::clear();
         CurLockDate = QDate();
         dm.reset();
         env.reset();
@@ -477,14 +475,15 @@ private slots:
         const int changes = clt().changeCount();
         DialogQueue dialogs;
         bool reconcileAsked = false;
+        const auto unhook = qScopeGuard([was = AskJournalReconcile] { AskJournalReconcile = was; });
         if (changes >= MeisaiDirectWriteCount) {
             dialogs.answer(mrOk, "disk says no");
         } else {
             // The provider path puts the refused row to the user, who cancels.
-            ModalForms::push([&](QDialog &d) {
-                reconcileAsked = dynamic_cast<TReconcileErrorForm *>(&d) != nullptr;
-                return int(mrCancel);
-            });
+            AskJournalReconcile = [&](ClientDataSet &, UpdateKind, const ReconcileError &) {
+                reconcileAsked = true;
+                return ReconcileAction::Abort;
+            };
         }
         QVERIFY(!ApplyMeisaiUpdates());
         QCOMPARE(reconcileAsked, changes < MeisaiDirectWriteCount);
