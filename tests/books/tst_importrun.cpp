@@ -11,8 +11,6 @@
 #include "FileSizeLimit.h"
 #include "ImportFixture.h"
 #include "JournalLine.h"
-#include "books/FormLockDate.h"
-#include "controls/ColorBtn.h"
 #include "dialogs/ModalForm.h"
 #include "engine/DatMod.h"
 #include "imexport/ExportEntries.h"
@@ -39,6 +37,7 @@
 using namespace Qt::StringLiterals;
 using ImportFixture::scalarInt;
 using ImportFixture::snapshot;
+using ImportFixture::twoCategoryMap;
 
 namespace {
 
@@ -142,30 +141,8 @@ class TestImportRun : public QObject, private BookFixture::BookPlace
         TestEnv::writeFile(path, bytes);
         return path;
     }
-    // A statement run with the columns 日付, 入金先, 出金元, 金額 (and more when given).
-    void twoCategoryMap(TImportRun &run, int columns)
-    {
-        run.ResetSlots();
-        run.ImportColumnMap[4] = 0;
-        run.ImportColumnMap[6] = 1;
-        run.ImportColumnMap[7] = 2;
-        run.ImportColumnMap[10] = 3;
-        run.ExpectedCount = columns;
-        run.AmountColumnMode = true;
-        run.SingleCategoryMode = false;
-    }
-    QList<QVariantList> masterRows(const QString &columns = u"RECDATE, KARICODE, KASICODE, KINGAKU"_s)
-    {
-        QList<QVariantList> rows;
-        Statement st(db(), u"SELECT %1 FROM Master WHERE DATANO > 0 ORDER BY DATANO"_s.arg(columns));
-        while (st.next()) {
-            QVariantList r;
-            for (int c = 0; c < st.columnCount(); ++c)
-                r << st.value(c);
-            rows << r;
-        }
-        return rows;
-    }
+    QList<QVariantList> masterRows() { return ImportFixture::masterRows(db()); }
+    QList<QVariantList> masterRows(const QString &columns) { return ImportFixture::masterRows(db(), columns); }
 
 private slots:
     void init()
@@ -664,54 +641,6 @@ private slots:
 
     // Lines dated on or before the book's lock date are refused, counted and
     // never written, in either format.
-    void lockedLinesAreNotImported_data()
-    {
-        QTest::addColumn<bool>("own");
-        QTest::newRow("own format") << true;
-        QTest::newRow("statement") << false;
-    }
-    void lockedLinesAreNotImported()
-    {
-        QFETCH(bool, own);
-        {
-            // As the user sets it: the lock-date dialog of the management page.
-            TFormLockDate lock;
-            QTest::mouseClick(lock.CBLockDate, Qt::LeftButton);
-            lock.DTPLockDate->setDate(QDate(2010, 12, 31));
-            QTest::mouseClick(lock.ShapeBtnOK, Qt::LeftButton);
-        }
-        QCOMPARE(CurLockDate, QDate(2010, 12, 31));
-        QString text;
-        for (const QString &date : {u"2010/12/30"_s, u"2010/12/31"_s, u"2011/01/01"_s})
-            text += own ? u"1,0,0,1,"_s + date + u",\"食費\",\"現金\",500,1,1,\"\",\"\",\"\",,1,1,2,False\r\n"_s
-                        : date + u",食費,現金,500\r\n"_s;
-        TImportRun run(db());
-        QVERIFY(run.LoadFile(file(own ? u"l.pep"_s : u"l.csv"_s,
-                                  toShiftJis((own ? u"RuzuVizuraStlye_1\r\n"_s : QString()) + text))));
-        if (own) {
-            QVERIFY(run.PrepareOwnFormat());
-        } else {
-            twoCategoryMap(run, 4);
-        }
-        run.ReadRows();
-        QStringList listed;
-        for (const auto &p : run.ReadingList)
-            listed << p.text;
-        const int first = own ? 2 : 1;
-        QCOMPARE(listed, (QStringList{u"%1行目　エラー！！ ロックされた日付のデータは入力できません。"_s.arg(first),
-                                      u"%1行目　エラー！！ ロックされた日付のデータは入力できません。"_s.arg(first + 1),
-                                      u"ロックされた日付（2010/12/31）以前のデータ 2 行は読み込みません。"_s}));
-        DialogQueue dialogs;
-        dialogs.answer(mrOk, u"2行　読み飛ばします。"_s);
-        if (!own) {
-            run.ValidateRows();
-            QVERIFY(run.ConvertRows());
-        }
-        QCOMPARE(run.SaveRows(), 1);
-        QVERIFY(dialogs.done());
-        QCOMPARE(masterRows(u"RECDATE"_s), (QList<QVariantList>{{u"2011-01-01"_s}}));
-    }
-
     void slipGroupsAndDecomposition_data()
     {
         QTest::addColumn<QString>("rows"); // slip,debit,credit,debitAmount,creditAmount per line
