@@ -1,8 +1,8 @@
 #include <QtTest>
 
+#include "../imexport/ImportFixture.h"
 #include "BookFixture.h"
 #include "DialogQueue.h"
-#include "ImportFixture.h"
 #include "books/FormLockDate.h"
 #include "controls/ColorBtn.h"
 #include "engine/DatMod.h"
