@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "annual/NenSyukeiData.h"
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "engine/Utils.h"
 
 using namespace Qt::StringLiterals;

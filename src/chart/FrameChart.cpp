@@ -15,7 +15,7 @@
 
 #include "annual/NenSyukeiData.h"
 #include "annual/NenSyukeiSwitches.h"
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "controls/ChartView.h"
 #include "controls/ColorUpDown.h"
 #include "controls/ControlUtils.h"

@@ -6,7 +6,7 @@
 #include "BookFixture.h"
 #include "TestEnv.h"
 #include "annual/NenSyukeiData.h"
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "chart/ChartContents.h"
 #include "chart/FrameChart.h"
 #include "controls/ChartView.h"
