@@ -13,7 +13,7 @@
 
 #include "BenchHelperProgram.h"
 #include "GenerateBook.h"
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "figures/YosanJissekiData.h"
 #include "chart/ChartContents.h"
 #include "controls/ChartView.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "figures/YosanJissekiData.h"
 #include "engine/Utils.h"
 

@@ -13,7 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "annual/NenSyukeiSwitches.h"
 #include "figures/YosanJissekiData.h"
 #include "controls/ChartView.h"

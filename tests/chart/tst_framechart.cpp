@@ -5,7 +5,7 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "figures/YosanJissekiData.h"
 #include "chart/ChartContents.h"
 #include "chart/FrameChart.h"
