@@ -21,7 +21,7 @@
 #include <QWheelEvent>
 
 #include "figures/NenSyukeiData.h"
-#include "annual/NenSyukeiSwitches.h"
+#include "controls/NenSyukeiSwitches.h"
 #include "annual/NenSyusiMeisai.h"
 #include "annual/NenSyusiPrints.h"
 #include "controls/ControlUtils.h"

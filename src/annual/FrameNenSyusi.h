@@ -6,7 +6,7 @@
 #include <QFrame>
 #include <QList>
 
-#include "annual/NenSyukeiSwitches.h"
+#include "controls/NenSyukeiSwitches.h"
 #include "annual/NenSyusiMeisai.h"
 #include "pagekit/FrameInterface.h"
 

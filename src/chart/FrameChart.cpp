@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "figures/NenSyukeiData.h"
-#include "annual/NenSyukeiSwitches.h"
+#include "controls/NenSyukeiSwitches.h"
 #include "figures/YosanJissekiData.h"
 #include "controls/ChartView.h"
 #include "controls/ColorUpDown.h"

@@ -6,7 +6,7 @@
 #include <QFrame>
 #include <QPoint>
 
-#include "annual/NenSyukeiSwitches.h"
+#include "controls/NenSyukeiSwitches.h"
 #include "chart/ChartContents.h"
 #include "controls/ChartView.h"
 #include "figures/NenSyukeiData.h"

@@ -1,4 +1,4 @@
-#include "annual/NenSyukeiSwitches.h"
+#include "controls/NenSyukeiSwitches.h"
 
 #include <algorithm>
 
