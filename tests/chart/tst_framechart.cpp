@@ -255,7 +255,6 @@ private slots:
         openPlace();
         ResetProgramValues();
         switches = TNenSyukeiSwitches();
-        YosanJissekiData = TYosanJissekiData();
         const QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         dm->OnCheckHolidays = [] {};
@@ -288,7 +287,6 @@ private slots:
         KouzaUseFlag = false;
         IncludeReservedFlag = false;
         switches = TNenSyukeiSwitches();
-        YosanJissekiData = TYosanJissekiData();
         closePlace();
     }
 
