@@ -2,6 +2,7 @@
 
 #include <QMenu>
 #include "budget/YosanPrints.h"
+#include "printing/ReportBudget.h"
 #include "printing/ExcelExport.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "budget/YosanTables.h"
 #include "controls/ColorUpDown.h"
 #include "controls/CurrencyGrid.h"
@@ -82,11 +83,6 @@ QLineEdit *makeNumberEdit(int digits, QWidget *parent)
     return edit;
 }
 
-QColor paletteOr(const QColor &colour, const QColor &fallback)
-{
-    return colour.isValid() ? colour : fallback;
-}
-
 void setTextIfChanged(QLineEdit *edit, int value)
 {
     const QString text = QString::number(value);
@@ -98,8 +94,9 @@ void setTextIfChanged(QLineEdit *edit, int value)
 
 // ---- creation ------------------------------------------------------------------------
 
-TFrameYosan::TFrameYosan(QWidget *parent)
+TFrameYosan::TFrameYosan(const TPageContext &context, QWidget *parent)
     : QFrame(parent)
+    , m_context(context)
 {
     const QDate today = QDate::currentDate();
     KakoYear = uint16_t(today.year());
@@ -179,7 +176,10 @@ void TFrameYosan::buildUi()
     auto *printMenu = new QMenu(FrBtnPrint);
     QAction *hyouPrint = printMenu->addAction(u"表を印刷"_s);
     hyouPrint->setObjectName(u"MenuPrintHyou"_s);
-    connect(hyouPrint, &QAction::triggered, this, [this] { PrintYosanReport(this); });
+    connect(hyouPrint, &QAction::triggered, this, [this] {
+        PrintYosanReport(this, BudgetSource());
+        SetSide(2);
+    });
     QAction *hyouExcel = printMenu->addAction(u"表をエクセルへ"_s);
     hyouExcel->setObjectName(u"MenuPrintHyouExcel"_s);
     connect(hyouExcel, &QAction::triggered, this, [this] { ExportTables(); });
@@ -357,10 +357,10 @@ bool TFrameYosan::LeavePage()
 void TFrameYosan::recompute()
 {
     WaitCursor wait;
-    YosanJissekiData.IncludeReserved = IncludeReservedFlag;
-    YosanJissekiData.TokubetuShow = TokubetuShowFlag;
+    YosanJisseki.IncludeReserved = IncludeReservedFlag;
+    YosanJisseki.TokubetuShow = TokubetuShowFlag;
     try {
-        YosanJissekiData.ChangeMonths(KakoYear, KakoMonth, CurYear, CurMonth);
+        YosanJisseki.ChangeMonths(KakoYear, KakoMonth, CurYear, CurMonth);
     } catch (const EDatabaseError &e) {
         throw Exception(u"予算と実績を読み込めませんでした。\n\n"_s + e.message());
     }
@@ -368,7 +368,7 @@ void TFrameYosan::recompute()
 
 void TFrameYosan::FillTables()
 {
-    TYosanTables::FillTables(Side, YosanJissekiData, *YosanHyou->model(), *JissekiHyou->model(), *KakoHyou->model(),
+    TYosanTables::FillTables(Side, YosanJisseki, *YosanHyou->model(), *JissekiHyou->model(), *KakoHyou->model(),
                              *SyusiHyou->model());
     const bool rows = YosanHyou->rowCount() > FirstRow;
     YosanHyou->model()->setAllowEdit(rows && BudgetEditable());
@@ -389,7 +389,7 @@ bool TFrameYosan::BudgetEditable() const
 {
     if (!CurLockDate.isValid())
         return true;
-    const QDate date = Side == 1 ? YosanJissekiData.IriImaDate : YosanJissekiData.DeruImaDate;
+    const QDate date = Side == 1 ? YosanJisseki.IriImaDate : YosanJisseki.DeruImaDate;
     return date.isValid() && date > CurLockDate;
 }
 
@@ -586,9 +586,9 @@ void TFrameYosan::ChangeImaMonth(int year, int month)
         return;
     if (year == CurYear && month == CurMonth)
         return;
-    YosanJissekiData.IncludeReserved = IncludeReservedFlag;
+    YosanJisseki.IncludeReserved = IncludeReservedFlag;
     try {
-        YosanJissekiData.ChangeImaMonth(year, month);
+        YosanJisseki.ChangeImaMonth(year, month);
     } catch (const EDatabaseError &e) {
         throw Exception(u"予算と実績を読み込めませんでした。\n\n"_s + e.message());
     }
@@ -606,9 +606,9 @@ void TFrameYosan::ChangeKakoMonth(int year, int month)
         return;
     KakoYear = uint16_t(year);
     KakoMonth = uint16_t(month);
-    YosanJissekiData.IncludeReserved = IncludeReservedFlag;
+    YosanJisseki.IncludeReserved = IncludeReservedFlag;
     try {
-        YosanJissekiData.ChangeKakoMonth(year, month);
+        YosanJisseki.ChangeKakoMonth(year, month);
     } catch (const EDatabaseError &e) {
         throw Exception(u"予算と実績を読み込めませんでした。\n\n"_s + e.message());
     }
@@ -719,8 +719,7 @@ void TFrameYosan::ToggleTokubetu()
 void TFrameYosan::ApplyFont()
 {
     QFont font = this->font();
-    if (PageHost::current())
-        PageHost::current()->ApplyCommonFont(font);
+    m_context.look.applyCommonFont(font);
     for (TCurrencyGrid *table : {SyusiHyou, YosanHyou, JissekiHyou, KakoHyou})
         if (table->font() != font)
             table->setFont(font);
@@ -807,19 +806,20 @@ void TFrameYosan::ArrangeControls()
 void TFrameYosan::ApplyColors()
 {
     const bool iri = Side == 1;
-    const QColor fixed = iri ? paletteOr(PaletteColor5, QColor(200, 217, 254))
-                             : paletteOr(PaletteColor1, QColor(255, 217, 217));
-    const QColor odd = iri ? paletteOr(PaletteColor13, QColor(242, 244, 253))
-                           : paletteOr(PaletteColor2, QColor(253, 248, 247));
-    const QColor hot = iri ? paletteOr(PaletteColor18, QColor(164, 187, 255))
-                           : paletteOr(PaletteColor17, QColor(255, 191, 207));
+    const TPagePalette &colours = m_context.look.palette;
+    const QColor fixed = iri ? PaletteOr(colours.incomeHeader, QColor(200, 217, 254))
+                             : PaletteOr(colours.expenseHeader, QColor(255, 217, 217));
+    const QColor odd = iri ? PaletteOr(colours.incomeOddRow, QColor(242, 244, 253))
+                           : PaletteOr(colours.expenseOddRow, QColor(253, 248, 247));
+    const QColor hot = iri ? PaletteOr(colours.incomeHotTrack, QColor(164, 187, 255))
+                           : PaletteOr(colours.expenseHotTrack, QColor(255, 191, 207));
     YosanHyou->model()->setFixedColor(fixed);
     JissekiHyou->model()->setFixedColor(fixed);
     for (TCurrencyGrid *table : {YosanHyou, JissekiHyou, KakoHyou})
         table->model()->setRowOddColor(odd);
     YosanHyou->setHotTrackColor(hot);
-    SyusiHyou->model()->setFixedColor(paletteOr(PaletteColor4, QColor(255, 218, 200)));
-    KakoHyou->model()->setFixedColor(paletteOr(PaletteColor9, QColor(213, 213, 215)));
+    SyusiHyou->model()->setFixedColor(PaletteOr(colours.balanceHeader, QColor(255, 218, 200)));
+    KakoHyou->model()->setFixedColor(PaletteOr(colours.neutralPanel, QColor(213, 213, 215)));
 }
 
 // ---- grid helpers ---------------------------------------------------------------------------------
@@ -994,4 +994,18 @@ void TFrameYosan::ExportTables()
     RunExcelExport(ex, u"予算表"_s);
     if (Side != userSide)
         SetSide(userSide);
+}
+
+TBudgetSource TFrameYosan::BudgetSource()
+{
+    TBudgetSource source;
+    source.SyusiHyou = SyusiHyou;
+    source.YosanHyou = YosanHyou;
+    source.JissekiHyou = JissekiHyou;
+    source.ShowSide = [this](bool income) { SetSide(income ? 1 : 2); };
+    source.ImaNen = Edit_ImaNen->text();
+    source.ImaTuki = Edit_ImaTuki->text();
+    source.IncomeRows = YosanJisseki.RowCount(0);
+    source.ExpenseRows = YosanJisseki.RowCount(1);
+    return source;
 }

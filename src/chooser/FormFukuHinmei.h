@@ -3,11 +3,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "engine/BookCodes.h"
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QToolButton;
 class TFrameSelecter;
+struct TPageContext;
 
 // The second level of one item or shop choice: a small floating window over
 // the main window listing the choices registered under a first-level item or
@@ -44,7 +47,7 @@ public:
     void PlaceBeside(const QWidget *selecter);
     bool placed() const { return m_placed; }
 
-    int SubKind = 0;
+    TSelectorKind SubKind = TSelectorKind::None;
     int SubCategory = -1;
     int SubParent = -1;
     int SubRowHeight = 20;
@@ -72,7 +75,7 @@ private:
 };
 
 // The one sub-list window, made over the main window on first use.
-TFormFukuHinmei *FormFukuHinmei();
+TFormFukuHinmei *FormFukuHinmei(const TPageContext &context);
 // The window when it was made, else nullptr (nothing is made).
 TFormFukuHinmei *ExistingFormFukuHinmei();
 void HideFormFukuHinmei();

@@ -17,10 +17,9 @@
 #include "journal/DeruSlipSide.h"
 #include "journal/OldDataClass.h"
 #include "pagekit/FrameInterface.h"
-#include "pagekit/JournalKinds.h"
+#include "engine/BookCodes.h"
 #include "pagekit/PageHost.h"
 #include "pagekit/PageNo.h"
-#include "pagekit/PagePalette.h"
 #include "pagekit/PageWidgets.h"
 #include "platform/db/Currency.h"
 
@@ -79,8 +78,10 @@ class TFrameDeru : public QFrame, public IFrameInterface, public IFrameCloseComm
 {
     Q_OBJECT
 public:
-    explicit TFrameDeru(QWidget *parent = nullptr);
+    TFrameDeru(const TPageContext &context, QWidget *parent = nullptr);
     ~TFrameDeru() override;
+    // What the window handed the page when it made it.
+    const TPageContext &pageContext() const { return m_context; }
 
     // ---- the main window's calls -------------------------------------------
 
@@ -91,8 +92,7 @@ public:
     bool LeavePage() override;
     TPageNo PageNo() override { return TPageNo::Deru; }
     bool CommitForClose() override;
-    void ShowJournalEntry(int dataNo, int himokuCode, bool warn, int style, int origin, int lookupNo, int receiptNo,
-                          const QDate &recDate) override;
+    void ShowJournalEntry(const TJournalEntryRef &entry) override;
 
     // ---- virtual steps of the subclasses -----------------------------------
 
@@ -530,4 +530,5 @@ private:
     bool m_saving = false;
     int m_afterScrollRuns = 0;
     double m_pace = 0.0;
+    TPageContext m_context;
 };

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "pagekit/FrameInterface.h"
+#include "pagekit/PageContext.h"
 #include "passbook/KouzaDetailPanel.h"
 #include "passbook/KouzaOverviewPanel.h"
 #include "passbook/KouzaRegister.h"
@@ -42,7 +43,7 @@ class TFrameKouzaSyukei : public QWidget, public IFrameInterface
 {
     Q_OBJECT
 public:
-    explicit TFrameKouzaSyukei(QWidget *parent = nullptr);
+    TFrameKouzaSyukei(const TPageContext &context, QWidget *parent = nullptr);
     ~TFrameKouzaSyukei() override;
 
     // IFrameInterface
@@ -136,6 +137,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // What the window handed the page when it made it.
+    TPageContext m_context;
     void buildUi();
     void connectViewBar();
     void connectOverview();

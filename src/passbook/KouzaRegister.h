@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include "engine/BookCodes.h"
 #include "platform/db/Currency.h"
 
 class Database;
@@ -24,7 +25,7 @@ struct TRegisterRow
     bool Reserved = false;
     bool FirstOfDate = false;
     bool LastOfDate = false;
-    uint8_t Direction = 0; // 1 in, 2 out, 0 and 3 neither
+    TRegisterDirection Direction = TRegisterDirection::None;
     Currency Balance;      // after the line
 };
 
@@ -106,7 +107,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    uint8_t directionOf(int kari, int kasi) const;
+    TRegisterDirection directionOf(int kari, int kasi) const;
 
     QList<TRegisterRow> m_rows;
     TRegisterSubject m_subject;

@@ -16,6 +16,7 @@
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
+#include "PageContextFixture.h"
 #include "books/DataOpJournalPage.h"
 #include "books/DataOpListPage.h"
 #include "books/DataOpMasterPage.h"
@@ -817,7 +818,7 @@ private slots:
         form.reset();
         QWidget window;
         window.resize(900, 600);
-        auto *page = new TFrameDataKanri(&window);
+        auto *page = new TFrameDataKanri(StandalonePageContext(), &window);
         page->ApplicationEvents1Idle();
         QVERIFY(page->FrBtnOperation->isEnabled());
         DialogQueue dialogs;

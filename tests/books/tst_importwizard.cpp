@@ -22,6 +22,7 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "JournalLine.h"
+#include "PageContextFixture.h"
 #include "books/FrameDataKanri.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBNavigator.h"
@@ -919,7 +920,7 @@ private slots:
     void pageButtonOpensTheDialog()
     {
         QWidget window;
-        auto *page = new TFrameDataKanri(&window);
+        auto *page = new TFrameDataKanri(StandalonePageContext(), &window);
         page->ApplicationEvents1Idle();
         QVERIFY(page->FrBtnImExport->isEnabled());
         bool shown = false;

@@ -16,7 +16,8 @@
 #include "PdfReader.h"
 #include "PreviewPrint.h"
 #include "annual/FrameNenSyusi.h"
-#include "annual/NenSyukeiData.h"
+#include "app/PageFrames.h"
+#include "figures/NenSyukeiData.h"
 #include "annual/NenSyusiMeisai.h"
 #include "app/MainForm.h"
 #include "controls/CurrencyGrid.h"
@@ -85,12 +86,12 @@ private slots:
     void init()
     {
         makeBook();
-        NenSyukeiData = TNenSyukeiData();
+        SharedNenSyukeiSwitches() = TNenSyukeiSwitches();
     }
     void cleanup()
     {
         dropWorld();
-        NenSyukeiData = TNenSyukeiData();
+        SharedNenSyukeiSwitches() = TNenSyukeiSwitches();
     }
 
     void pickClickAndJump()

@@ -4,7 +4,8 @@
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "JournalPageDriver.h"
-#include "annual/NenSyukeiData.h"
+#include "app/PageFrames.h"
+#include "figures/NenSyukeiData.h"
 #include "app/MainForm.h"
 #include "chart/FrameChart.h"
 #include "controls/ChartView.h"
@@ -23,12 +24,12 @@ private slots:
     void init()
     {
         makeBook();
-        NenSyukeiData = TNenSyukeiData();
+        SharedNenSyukeiSwitches() = TNenSyukeiSwitches();
     }
     void cleanup()
     {
         dropWorld();
-        NenSyukeiData = TNenSyukeiData();
+        SharedNenSyukeiSwitches() = TNenSyukeiSwitches();
     }
 
     void clickABar()

@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include "PageContextFixture.h"
 #include "../engine/JournalBook.h"
 #include "DialogQueue.h"
 #include "JournalLine.h"
@@ -55,7 +56,7 @@ class TestFrameDeru : public QObject
 
     TFrameDeru *openPage()
     {
-        page = std::make_unique<TFrameDeru>();
+        page = std::make_unique<TFrameDeru>(StandalonePageContext());
         page->resize(1100, 700);
         page->InitPage();
         return page.get();
@@ -396,7 +397,8 @@ private slots:
         addLine(QDate(2026, 5, 3), book.food, book.bank, 20);
         const int wanted = nextDataNo;
         TFrameDeru *p = openPage();
-        p->ShowJournalEntry(wanted, book.food, false, 1, 2, 0, 0, QDate(2026, 5, 3));
+        p->ShowJournalEntry(
+            {wanted, book.food, false, TInputMode::Table, TFrameKind::Expense, 0, 0, QDate(2026, 5, 3)});
         QCOMPARE(p->curDate(), QDate(2026, 5, 3));
         QCOMPARE(p->curCode(), book.food);
         TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
@@ -404,7 +406,7 @@ private slots:
         QCOMPARE(int(lines.fieldByName(u"DATANO"_s)->asInteger()), wanted);
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"DataNo 99999 のデータが見つかりませんでした。"_s);
-        p->ShowJournalEntry(99999, book.food, false, 1, 2, 0, 0, QDate(2026, 5, 4));
+        p->ShowJournalEntry({99999, book.food, false, TInputMode::Table, TFrameKind::Expense, 0, 0, QDate(2026, 5, 4)});
         QVERIFY(dialogs.done());
     }
 

@@ -9,6 +9,7 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "JournalLine.h"
+#include "PageContextFixture.h"
 #include "books/FormHimokuSettei.h"
 #include "books/FormSimebiList.h"
 #include "books/FrameDataKanri.h"
@@ -679,7 +680,7 @@ private slots:
     {
         KouzaUseFlag = false;
         const int food = codeOf(u"食費"_s);
-        TFrameDeru page;
+        TFrameDeru page(StandalonePageContext());
         page.resize(1100, 700);
         page.InitPage();
         auto *button = page.findChild<TFrameBtn *>(u"FrBtnSettei"_s);

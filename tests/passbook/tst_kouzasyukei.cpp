@@ -7,6 +7,7 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "JournalLine.h"
+#include "PageContextFixture.h"
 #include "controls/ChartView.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FloatEdit.h"
@@ -446,7 +447,7 @@ private slots:
     // period however the user got there.
     void pageOverviewAndRegister()
     {
-        TFrameKouzaSyukei page;
+        TFrameKouzaSyukei page(StandalonePageContext());
         page.resize(1200, 700);
         page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
         page.CmBoxGetudo->setCurrentIndex(0);
@@ -523,7 +524,7 @@ private slots:
         // Income and expense close on the 25th, the accounts at the month's end.
         db().exec(u"UPDATE Himoku SET SIMEBI = 25 WHERE CODE IN (1, 2)"_s);
         LoadHimokuCaches(db());
-        TFrameKouzaSyukei page;
+        TFrameKouzaSyukei page(StandalonePageContext());
         page.resize(1200, 700);
         page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
         page.show();

@@ -7,7 +7,7 @@
 #include "BookFixture.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "engine/BookSchema.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"

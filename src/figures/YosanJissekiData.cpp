@@ -1,4 +1,4 @@
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 
 #include <algorithm>
 
@@ -13,7 +13,6 @@
 
 using namespace Qt::StringLiterals;
 
-TYosanJissekiData YosanJissekiData;
 
 namespace {
 
