@@ -15,28 +15,14 @@ using ImportFixture::twoCategoryMap;
 
 // The lock date set on the management page holds for an import: the locked
 // lines of a file are listed as refused and not written.
-class TestImportLock : public QObject, private BookFixture::BookPlace
+class TestImportLock : public QObject, private ImportFixture::ImportPlace
 {
     Q_OBJECT
 
-    Database &db() { return dm->MainDatabase; }
-    QString file(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = env->path(name);
-        TestEnv::writeFile(path, bytes);
-        return path;
-    }
     QList<QVariantList> masterRows(const QString &columns) { return ImportFixture::masterRows(db(), columns); }
 
 private slots:
-    void init()
-    {
-        openPlace();
-        const QString folder = makeBook(u"家計簿"_s);
-        QVERIFY(!folder.isEmpty());
-        QString f = folder;
-        QVERIFY(dm->OpenBook(u"家計簿"_s, f));
-    }
+    void init() { QVERIFY(openBook()); }
     void cleanup() { closePlace(); }
 
     void lockedLinesAreNotImported_data()

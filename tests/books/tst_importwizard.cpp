@@ -74,17 +74,10 @@ void acceptZei()
 
 // The import window, its field matching and the import and export dialog, as
 // the user drives them, on books made from the shipped template.
-class TestImportWizard : public QObject, private BookFixture::BookPlace
+class TestImportWizard : public QObject, private ImportFixture::ImportPlace
 {
     Q_OBJECT
 
-    Database &db() { return dm->MainDatabase; }
-    QString file(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = env->path(name);
-        TestEnv::writeFile(path, bytes);
-        return path;
-    }
     void matchStatement(TFrameFieldMatch &page, bool thousandsSeparator = true)
     {
         page.RGrpFieldName->button(1)->click();
@@ -96,14 +89,7 @@ class TestImportWizard : public QObject, private BookFixture::BookPlace
     }
 
 private slots:
-    void init()
-    {
-        openPlace();
-        const QString folder = makeBook(u"家計簿"_s);
-        QVERIFY(!folder.isEmpty());
-        QString f = folder;
-        QVERIFY(dm->OpenBook(u"家計簿"_s, f));
-    }
+    void init() { QVERIFY(openBook()); }
     void cleanup() { closePlace(); }
 
     void statementThroughTheWizard()

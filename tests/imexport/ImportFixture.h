@@ -17,6 +17,25 @@
 
 namespace ImportFixture {
 
+// A place of its own with a book from the shipped template open in the data
+// module, and the files a test writes for the import beside it.
+struct ImportPlace : BookFixture::BookPlace
+{
+    Database &db() { return dm->MainDatabase; }
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = env->path(name);
+        TestEnv::writeFile(path, bytes);
+        return path;
+    }
+    bool openBook()
+    {
+        openPlace();
+        QString folder = makeBook(QStringLiteral("家計簿"));
+        return !folder.isEmpty() && dm->OpenBook(QStringLiteral("家計簿"), folder);
+    }
+};
+
 // A statement run with the columns 日付, 入金先, 出金元, 金額 (and more when given).
 inline void twoCategoryMap(TImportRun &run, int columns)
 {

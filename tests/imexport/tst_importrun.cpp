@@ -130,29 +130,15 @@ private:
 // An import run on books made from the shipped template: reading files, the
 // own format's round trip, statements, name conversion, slips, and that a
 // cancel anywhere leaves the book as it was.
-class TestImportRun : public QObject, private BookFixture::BookPlace
+class TestImportRun : public QObject, private ImportFixture::ImportPlace
 {
     Q_OBJECT
 
-    Database &db() { return dm->MainDatabase; }
-    QString file(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = env->path(name);
-        TestEnv::writeFile(path, bytes);
-        return path;
-    }
     QList<QVariantList> masterRows() { return ImportFixture::masterRows(db()); }
     QList<QVariantList> masterRows(const QString &columns) { return ImportFixture::masterRows(db(), columns); }
 
 private slots:
-    void init()
-    {
-        openPlace();
-        const QString folder = makeBook(u"家計簿"_s);
-        QVERIFY(!folder.isEmpty());
-        QString f = folder;
-        QVERIFY(dm->OpenBook(u"家計簿"_s, f));
-    }
+    void init() { QVERIFY(openBook()); }
     void cleanup() { closePlace(); }
 
     void ownFormatRoundTrip()
