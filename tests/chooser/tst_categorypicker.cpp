@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "BookFixture.h"
+#include "ComboItems.h"
 #include "NextModal.h"
 #include "chooser/FormSelecterHimoku.h"
 #include "engine/DatModSql.h"
@@ -13,18 +14,6 @@
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QList<int> codesOf(const QComboBox &box)
-{
-    QList<int> codes;
-    for (int i = 0; i < box.count(); ++i)
-        codes << box.itemData(i).toInt();
-    return codes;
-}
-
-} // namespace
 
 // The category picker over the seed book plus categories: income 101 給与;
 // expense 202 住居 (POS 1), 201 食費 (POS 2), hidden 203 旧費目 (POS 3); credit

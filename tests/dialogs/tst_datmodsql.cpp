@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "BookFixture.h"
+#include "ComboItems.h"
 #include "NextModal.h"
 #include "TestEnv.h"
 #include "controls/ListCombos.h"
@@ -60,22 +61,6 @@ QStringList textsOf(const TListItems &items)
     QStringList texts;
     for (const TListItem &i : items)
         texts << i.Text;
-    return texts;
-}
-
-QList<int> codesOf(const QComboBox &box)
-{
-    QList<int> codes;
-    for (int i = 0; i < box.count(); ++i)
-        codes << box.itemData(i).toInt();
-    return codes;
-}
-
-QStringList textsOf(const QComboBox &box)
-{
-    QStringList texts;
-    for (int i = 0; i < box.count(); ++i)
-        texts << box.itemText(i);
     return texts;
 }
 
