@@ -75,4 +75,4 @@ private slots:
 };
 
 QTEST_MAIN(TestImportLock)
-#include "tst_importlock.moc"
+#include "tst_importroads.moc"
