@@ -3,19 +3,25 @@
 #include "../imexport/ImportFixture.h"
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "PageContextFixture.h"
 #include "books/FormLockDate.h"
+#include "books/FrameDataKanri.h"
 #include "controls/ColorBtn.h"
+#include "controls/FrameBtn.h"
+#include "dialogs/ModalForm.h"
 #include "engine/DatMod.h"
 #include "engine/Vocabulary.h"
+#include "imexport/FormImExport.h"
 #include "imexport/ImportRun.h"
 #include "platform/system/ShiftJis.h"
 
 using namespace Qt::StringLiterals;
 using ImportFixture::twoCategoryMap;
 
-// The lock date set on the management page holds for an import: the locked
-// lines of a file are listed as refused and not written.
-class TestImportLock : public QObject, private ImportFixture::ImportPlace
+// The import as the management page reaches it: its button opens the import
+// and export dialog, and the lock date set there holds for an import (the
+// locked lines of a file are listed as refused and not written).
+class TestImportRoads : public QObject, private ImportFixture::ImportPlace
 {
     Q_OBJECT
 
@@ -72,7 +78,29 @@ private slots:
         QVERIFY(dialogs.done());
         QCOMPARE(masterRows(u"RECDATE"_s), (QList<QVariantList>{{u"2011-01-01"_s}}));
     }
+
+    void pageButtonOpensTheDialog()
+    {
+        QWidget window;
+        auto *page = new TFrameDataKanri(StandalonePageContext(), &window);
+        page->ApplicationEvents1Idle();
+        QVERIFY(page->FrBtnImExport->isEnabled());
+        bool shown = false;
+        bool quitWhenLastClosed = true;
+        ModalForms::push([&](QDialog &d) {
+            shown = dynamic_cast<TFormImExport *>(&d) != nullptr;
+            // With the main window hidden, closing a choice dialog of the
+            // import must not end the program.
+            quitWhenLastClosed = QGuiApplication::quitOnLastWindowClosed();
+            return int(mrCancel);
+        });
+        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+        page->FrBtnImExport->click();
+        QVERIFY(shown);
+        QVERIFY(!quitWhenLastClosed);
+        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+    }
 };
 
-QTEST_MAIN(TestImportLock)
+QTEST_MAIN(TestImportRoads)
 #include "tst_importroads.moc"

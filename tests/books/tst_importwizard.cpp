@@ -22,8 +22,6 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "JournalLine.h"
-#include "PageContextFixture.h"
-#include "books/FrameDataKanri.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBNavigator.h"
 #include "dialogs/ModalForm.h"
@@ -901,28 +899,6 @@ private slots:
         QVERIFY(!again.Done());
         QCOMPARE(snapshot(db()), before);
         QVERIFY(dialogs.done());
-    }
-
-    void pageButtonOpensTheDialog()
-    {
-        QWidget window;
-        auto *page = new TFrameDataKanri(StandalonePageContext(), &window);
-        page->ApplicationEvents1Idle();
-        QVERIFY(page->FrBtnImExport->isEnabled());
-        bool shown = false;
-        bool quitWhenLastClosed = true;
-        ModalForms::push([&](QDialog &d) {
-            shown = dynamic_cast<TFormImExport *>(&d) != nullptr;
-            // With the main window hidden, closing a choice dialog of the
-            // import must not end the program.
-            quitWhenLastClosed = QGuiApplication::quitOnLastWindowClosed();
-            return int(mrCancel);
-        });
-        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
-        page->FrBtnImExport->click();
-        QVERIFY(shown);
-        QVERIFY(!quitWhenLastClosed);
-        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
     }
 };
 
