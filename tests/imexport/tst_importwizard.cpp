@@ -18,9 +18,9 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include "../imexport/ImportFixture.h"
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "ImportFixture.h"
 #include "JournalLine.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBNavigator.h"
