@@ -4,12 +4,12 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "../imexport/Ver1Fixture.h"
 #include "BookFixture.h"
 #include "DataOpFixture.h"
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
-#include "Ver1Fixture.h"
 #include "books/DataOpJournalPage.h"
 #include "books/DataOpSqlPage.h"
 #include "books/FormBackUp.h"

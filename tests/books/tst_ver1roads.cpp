@@ -3,11 +3,11 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include "../imexport/Ver1Fixture.h"
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "PageContextFixture.h"
 #include "TestEnv.h"
-#include "Ver1Fixture.h"
 #include "books/FrameDataKanri.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
