@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "journal/DeruLineActions.h"
 #include "journal/DeruSelecterWiring.h"
@@ -94,11 +95,8 @@ class TestTablePrint : public QObject, public JournalPageDriver
         const QList<std::pair<int, QDate>> lines{{1000, first}, {234, first.addDays(19)}};
         int no = 500;
         for (const auto &[amount, day] : lines)
-            db.exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, PERSONCODE, "
-                    "KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
-                    "VALUES (%1, 0, '%2', %3, 1, 0, 0, 0, 107, 100, 0, 0, 0, 1, 1, 2, 0)"_s.arg(++no)
-                        .arg(day.toString(Qt::ISODate))
-                        .arg(amount));
+            InsertJournalLine(db, {.dataNo = ++no, .lineNo = 0, .date = day.toString(Qt::ISODate), .amount = amount,
+                                   .debit = 107, .credit = 100});
         db.exec(u"UPDATE AutoInc SET MAXNO = %1 WHERE NAME = 'master.db'"_s.arg(no));
     }
 
@@ -646,7 +644,7 @@ private slots:
         QTRY_VERIFY(dialogs.done());
         QTemporaryDir dir;
         const QString file = dir.filePath(u"nen.pdf"_s);
-        std::unique_ptr<TFormPrintPreViewHyou> preview(NewNenSyusiHyouPreview(page, false));
+        std::unique_ptr<TFormPrintPreViewHyou> preview(NewNenSyusiHyouPreview(page, page->printTables(), false));
         QVERIFY(printShown(preview.get(), file));
         const QString all = PdfReader::text(file);
         QVERIFY2(all.contains(page->CmbBoxYear->currentText() + u"年 年間集計表"_s), qPrintable(all));
@@ -664,10 +662,8 @@ private slots:
         {
             Database db;
             db.open(folder + u"/PomuZenitData.db"_s);
-            db.exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, PERSONCODE, "
-                    "KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
-                    "VALUES (600, 0, '%1', 1234567890, 1, 0, 0, 0, 107, 100, 0, 0, 0, 1, 1, 2, 0)"_s
-                        .arg(first.addDays(2).toString(Qt::ISODate)));
+            InsertJournalLine(db, {.dataNo = 600, .lineNo = 0, .date = first.addDays(2).toString(Qt::ISODate),
+                                   .amount = 1234567890, .debit = 107, .credit = 100});
             db.exec(u"UPDATE AutoInc SET MAXNO = 600 WHERE NAME = 'master.db'"_s);
         }
         TFrameDeru *page = start();
