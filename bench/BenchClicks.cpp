@@ -19,7 +19,7 @@
 #include "BenchParts.h"
 #include "GenerateBook.h"
 #include "annual/FrameNenSyusi.h"
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "app/MainForm.h"
 #include "budget/FrameYosan.h"
 #include "chart/ChartContents.h"
@@ -40,6 +40,8 @@
 #include "engine/Vocabulary.h"
 #include "extraction/FrameTyuSyutu.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruSelecterWiring.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "passbook/FrameKouzaSyukei.h"
 #include "reserve/FrameReserve.h"
 
@@ -175,7 +177,7 @@ void reportDrawing(const Click &c, TFrameChart *chart)
     TChartOptions o;
     o.Hiritu = chart->Hiritu();
     o.IncludeReserved = IncludeReservedFlag;
-    o.Suryou = NenSyukeiData.Suryou;
+    o.Suryou = chart->switches().Suryou;
     o.YearText = chart->CmbYear->currentText();
     o.MonthText = chart->EditMonth->text();
     TChartContents &series = *chart->Series;
@@ -186,9 +188,9 @@ void reportDrawing(const Click &c, TFrameChart *chart)
     ::report((QByteArray(c.key) + "_draw").constData(), app.clickUntilIdle([&] {
         switch (content) {
         case ccIri:
-        case ccDeru: series.DrawCategoryContent(content == ccIri ? 1 : 2, NenSyukeiData, o); break;
-        case ccSyusi: series.DrawBalanceContent(NenSyukeiData, o); break;
-        case ccKouza: series.DrawAccountContent(NenSyukeiData, o); break;
+        case ccDeru: series.DrawCategoryContent(content == ccIri ? 1 : 2, chart->ChartNenSyukei, o); break;
+        case ccSyusi: series.DrawBalanceContent(chart->ChartNenSyukei, o); break;
+        case ccKouza: series.DrawAccountContent(chart->ChartNenSyukei, o); break;
         default: series.DrawBudgetContent(content == ccIriYosan ? 0 : 1, chart->ChartYosan, o); break;
         }
         chart->NenkanChart->SetFigures(series.Figures);
@@ -202,12 +204,14 @@ void reportFigures(const Click &c, TFrameChart *chart)
     const int content = chart->Content();
     QElapsedTimer timer;
     timer.start();
-    NenSyukeiData.IncludeReserved = IncludeReservedFlag;
+    TNenSyukeiSwitches &switches = chart->switches();
+    switches.IncludeReserved = IncludeReservedFlag;
+    TNenSyukeiData &figures = chart->ChartNenSyukei;
     switch (content) {
     case ccIri:
     case ccDeru:
-    case ccSyusi: NenSyukeiData.Calculate(CurYear, TNenSyukeiScope::Movements); break;
-    case ccKouza: NenSyukeiData.Calculate(CurYear); break;
+    case ccSyusi: figures.Calculate(&DatMod->MainDatabase, CurYear, switches, TNenSyukeiScope::Movements); break;
+    case ccKouza: figures.Calculate(&DatMod->MainDatabase, CurYear, switches); break;
     default: chart->ChartYosan.ChangeImaSide(CurYear, CurMonth, content == ccIriYosan ? 0 : 1); break;
     }
     ::report((QByteArray(c.key) + "_fig").constData(), double(timer.nsecsElapsed()) / 1e6);
@@ -337,14 +341,14 @@ void measure(const BenchChild &child)
 
     // ---- the journal page ---------------------------------------------------------
     auto *deru = page<TFrameDeru>(window, TPageNo::Deru);
-    if (deru->Hyou->rowCount() <= 2 || !deru->periodStart().isValid())
+    if (deru->Hyou->rowCount() <= 2 || !deru->navigator()->PeriodStart.isValid())
         throw std::runtime_error("the expense page shows no month");
     const int firstRow = deru->Hyou->fixedRows();
     if (!deru->Hyou->isVisible()) {
         // A book with lines on today's first category opens with the list
         // for the detail's column beside them; the user goes back to the
         // table with its toolbar button, untimed.
-        QAction *table = deru->columnButton(1);
+        QAction *table = deru->selecterWiring()->columnButton(TSelectorKind::MonthTable);
         QAbstractButton *button = nullptr;
         for (QObject *o : table ? table->associatedObjects() : QObjectList())
             if (auto *b = qobject_cast<QAbstractButton *>(o); b && b->isVisible())
@@ -363,17 +367,17 @@ void measure(const BenchChild &child)
         deru->Hyou->model()->scrollIntoView(col, firstRow);
         const QRect cell = deru->Hyou->cellRect(col, firstRow);
         report(c, app.clickUntilIdle([&] { click(deru->Hyou->viewport(), cell.center()); }));
-        if (deru->Calender->date() != deru->periodStart().addDays(9))
+        if (deru->navigator()->Calender->date() != deru->navigator()->PeriodStart.addDays(9))
             throw std::runtime_error("the click on a day cell did not choose the day");
-        reportBare(c, Bare::journalDay(db, deru->Calender->date(), deru->curCode(), true));
+        reportBare(c, Bare::journalDay(db, deru->navigator()->Calender->date(), deru->curCode(), true));
     }
     {
         const Click &c = find("monthBack");
-        const QDate before = deru->periodStart();
-        report(c, app.clickUntilIdle([&] { click(deru->MySpdBtnPriMonth); }));
-        if (deru->periodStart() >= before)
+        const QDate before = deru->navigator()->PeriodStart;
+        report(c, app.clickUntilIdle([&] { click(deru->navigator()->MySpdBtnPriMonth); }));
+        if (deru->navigator()->PeriodStart >= before)
             throw std::runtime_error("the month did not change");
-        reportBare(c, Bare::journalMonth(db, deru->periodStart(), deru->periodEnd(), true, deru->Calender->date(),
+        reportBare(c, Bare::journalMonth(db, deru->navigator()->PeriodStart, deru->navigator()->PeriodEnd, true, deru->navigator()->Calender->date(),
                                          deru->curCode()));
     }
 
@@ -514,7 +518,7 @@ void measure(const BenchChild &child)
         const Click &c = find("deruAgain");
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Deru); }));
         auto *again = page<TFrameDeru>(window, TPageNo::Deru);
-        reportBare(c, Bare::journalMonth(db, again->periodStart(), again->periodEnd(), true, again->Calender->date(),
+        reportBare(c, Bare::journalMonth(db, again->navigator()->PeriodStart, again->navigator()->PeriodEnd, true, again->navigator()->Calender->date(),
                                          again->curCode()));
     }
     stopProgram();

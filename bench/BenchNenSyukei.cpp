@@ -11,8 +11,8 @@
 #include <QHash>
 
 #include "GenerateBook.h"
-#include "annual/NenSyukeiData.h"
 #include "engine/BookGlobals.h"
+#include "figures/NenSyukeiData.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"

@@ -21,12 +21,14 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "annual/NenSyukeiData.h"
-#include "annual/NenSyukeiSwitches.h"
+#include "figures/NenSyukeiData.h"
+#include "controls/NenSyukeiSwitches.h"
 #include "annual/NenSyusiMeisai.h"
+#include "annual/NenSyukeiTableModel.h"
 #include "annual/NenSyusiPrints.h"
 #include "controls/ControlUtils.h"
 #include "controls/CurrencyGrid.h"
+#include "controls/CurrencyGridSource.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "controls/ShapeBtn.h"
@@ -114,8 +116,13 @@ TFrameBtn *makeButton(QWidget *parent, const QString &name, const QString &capti
 } // namespace
 
 TFrameNenSyusi::TFrameNenSyusi(const TPageContext &context, QWidget *parent)
-    : QFrame(parent)
-    , m_context(context)
+    : TFrameNenSyusi(context, nullptr, parent)
+{
+}
+
+TFrameNenSyusi::TFrameNenSyusi(const TPageContext &context, TNenSyukeiSwitches *shared, QWidget *parent)
+    : QFrame(parent), m_context(context), m_ownSwitches(shared ? nullptr : std::make_unique<TNenSyukeiSwitches>()),
+      m_switches(shared ? shared : m_ownSwitches.get()), m_figures(std::make_unique<TNenSyukeiData>())
 {
     setObjectName(u"FrameNenSyusi"_s);
     buildUi();
@@ -197,13 +204,14 @@ void TFrameNenSyusi::buildUi()
     for (bool split : {false, true}) {
         QAction *print = printMenu->addAction(split ? u"表を印刷（２分割）"_s : u"表を印刷"_s);
         print->setObjectName(split ? u"MenuPrintHyou2Part"_s : u"MenuPrintHyou"_s);
-        connect(print, &QAction::triggered, this, [this, split] { ShowTablePrint(NewNenSyusiHyouPreview(this, split)); });
+        connect(print, &QAction::triggered, this,
+                [this, split] { ShowTablePrint(NewNenSyusiHyouPreview(this, printTables(), split)); });
     }
     QAction *hyouExcel = printMenu->addAction(u"表をエクセルへ"_s);
     hyouExcel->setObjectName(u"MenuPrintHyouExcel"_s);
     QAction *meisaiPrint = printMenu->addAction(u"明細を印刷"_s);
     meisaiPrint->setObjectName(u"MenuPrintMeisei"_s);
-    connect(meisaiPrint, &QAction::triggered, this, [this] { PrintNenSyukeiReport(this); });
+    connect(meisaiPrint, &QAction::triggered, this, [this] { PrintNenSyukeiReport(this, printLines()); });
     QAction *meisaiExcel = printMenu->addAction(u"明細をエクセルへ"_s);
     meisaiExcel->setObjectName(u"MenuPrintMeiseiExcel"_s);
     connect(hyouExcel, &QAction::triggered, this, [this] {
@@ -268,6 +276,12 @@ void TFrameNenSyusi::buildUi()
     setupTable(IriHyou, IriFixed, IriOdd, IriHot);
     setupTable(DeruHyou, DeruFixed, DeruOdd, DeruHot);
     setupTable(KouzaHyou, KouzaFixed, KouzaOdd, KouzaHot);
+    using Table = TNenSyukeiTableModel::Table;
+    const Table kinds[] = {Table::Syusi, Table::Iri, Table::Deru, Table::Kouza};
+    for (int i = 0; i < 4; ++i) {
+        m_tableModels << new TNenSyukeiTableModel(kinds[i], this);
+        new TCurrencyGridSource(tables().at(i), m_tableModels.last());
+    }
     SyusiHyou->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SyusiHyou->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     IriHyou->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -332,11 +346,10 @@ void TFrameNenSyusi::setupTable(TCurrencyGrid *grid, const QColor &fixed, const 
     m->setNoSelectRows(0);
     m->onSelectCell = [this, grid](int col, int row, bool &) { SelectCell(grid, col, row); };
     m->onFixSelect = [this, grid](int col, int row, bool &) { SelectCell(grid, col, row); };
-    m->onGetText = [grid](int col, int row, QString &text) {
-        if (!NenSyukeiData.ZenNenHi || col < 1 || (grid->objectName() == u"SyusiHyou"_s && row < 1))
+    m->onGetText = [this, grid](int col, int row, QString &text) {
+        if (!m_switches->ZenNenHi || col < 1 || (grid->objectName() == u"SyusiHyou"_s && row < 1))
             return;
-        const Currency v = grid->getValue(col, row);
-        text = v.isZero() ? QString() : QString::number(v.toDouble(), 'f', 1) + u"%"_s;
+        text = TNenSyukeiTableModel::ratioText(grid->getValue(col, row));
     };
     m->onChangeSize = [this, grid] { saveTableLayout(grid); };
     grid->installEventFilter(this);
@@ -425,24 +438,24 @@ void TFrameNenSyusi::RefreshContents()
     m_updatingButtons = true;
     SpBtnReserve->SetDown(IncludeReservedFlag);
     SpBtnTokubetu->SetDown(TokubetuShowFlag);
-    (NenSyukeiData.Hassei ? FrBtnHassei : FrBtnRuikei)->SetDown(true);
-    (NenSyukeiData.Getuji ? FrBtnGetuji : FrBtnNenji)->SetDown(true);
-    (NenSyukeiData.Getudo ? FrBtnGetudo : FrBtnKoyomi)->SetDown(true);
+    (m_switches->Hassei ? FrBtnHassei : FrBtnRuikei)->SetDown(true);
+    (m_switches->Getuji ? FrBtnGetuji : FrBtnNenji)->SetDown(true);
+    (m_switches->Getudo ? FrBtnGetudo : FrBtnKoyomi)->SetDown(true);
     // The quantity switch is shared with the chart page, which may have changed it.
-    FrBtnSuryou->SetDown(NenSyukeiData.Suryou);
-    FrBtnZenNenHi->SetDown(NenSyukeiData.ZenNenHi);
-    FrBtnJyouken->SetDown(NenSyukeiData.JyoukenOn);
+    FrBtnSuryou->SetDown(m_switches->Suryou);
+    FrBtnZenNenHi->SetDown(m_switches->ZenNenHi);
+    FrBtnJyouken->SetDown(m_switches->JyoukenOn);
     m_updatingButtons = false;
-    PnlBarJyouken->setVisible(NenSyukeiData.JyoukenOn);
+    PnlBarJyouken->setVisible(m_switches->JyoukenOn);
 
     if (!KouzaUseFlag) {
         // Without account management no account filter may stay in force unseen.
-        NenSyukeiData.KouzaCode = 0;
-        NenSyukeiData.KouzaText = AllChoiceText;
+        m_switches->KouzaCode = 0;
+        m_switches->KouzaText = AllChoiceText;
     }
     // The filter lists (every item and shop of the book, thousands on a book
     // kept for years) are filled when their bar is shown, not on every visit.
-    if (NenSyukeiData.JyoukenOn)
+    if (m_switches->JyoukenOn)
         fillFilterLists();
     else
         m_filterListsStale = true;
@@ -458,89 +471,39 @@ void TFrameNenSyusi::RefreshContents()
 
 // ---- computation and tables ----------------------------------------------------
 
+void TFrameNenSyusi::compute()
+{
+    m_switches->IncludeReserved = IncludeReservedFlag;
+    Database *book = DatMod && DatMod->DataOpen && DatMod->MainDatabase.isOpen() ? &DatMod->MainDatabase : nullptr;
+    explainBookErrors(CalcFailedText, [&] { m_figures->Calculate(book, CurYear, *m_switches); });
+}
+
 void TFrameNenSyusi::Recalculate(int year)
 {
     WaitCursor wait;
     PnlMeisai->ClearPeriod();
-    NenSyukeiData.IncludeReserved = IncludeReservedFlag;
     {
         const bool filling = m_filling;
         m_filling = true;
         SelectComboNumber(CmbBoxYear, year);
         m_filling = filling;
     }
-    explainBookErrors(CalcFailedText, [year] { NenSyukeiData.Calculate(year); });
+    // The year computed is the year the whole program shows from now on.
+    CurYear = uint16_t(year);
+    compute();
     FillTables();
     ArrangeTables();
     if (m_listTable)
         listCell(m_listTable, m_listCol, m_listRow);
 }
 
-void TFrameNenSyusi::fillRow(TCurrencyGrid *grid, int row, const TNenSyukeiRec &rec)
-{
-    const TNenSyukeiData &d = NenSyukeiData;
-    const int cc = d.ColCount;
-    auto put = [&](int col, int index) {
-        Currency v;
-        if (d.ZenNenHi)
-            v = Currency::fromDouble(d.Hassei ? rec.Hiritu[index] : rec.RuikeiHiritu[index]);
-        else
-            v = d.Hassei ? rec.Kingaku[index] : rec.Ruikei[index];
-        grid->setValue(col, row, v);
-    };
-    put(1, d.Hassei ? cc : 0);
-    for (int c = 2; c <= cc; ++c)
-        put(c, c - 1);
-}
-
 void TFrameNenSyusi::FillTables()
 {
-    const TNenSyukeiData &d = NenSyukeiData;
-    const int cols = d.ColCount + 1;
-    for (TCurrencyGrid *g : tables()) {
+    for (TCurrencyGrid *g : tables())
         g->setStopDrawCell(true);
-        g->setColCount(cols);
-        g->clearAll();
-    }
-    SyusiHyou->setRowCount(2);
-    IriHyou->setRowCount(d.RowCount(1) + 1);
-    DeruHyou->setRowCount(d.RowCount(2) + 1);
-    KouzaHyou->setRowCount(d.RowCount(3) + 1);
-
-    SyusiHyou->setCells(1, 0, d.Hassei ? u"費目合計"_s : u"前期繰越額"_s);
-    SyusiHyou->setCellAlignment(1, 0, CellAlignment::taCenter);
-    for (int c = 2; c < cols; ++c) {
-        SyusiHyou->setCells(c, 0, d.ColTitles[c - 1]);
-        SyusiHyou->setCellAlignment(c, 0, CellAlignment::taCenter);
-    }
-    struct Corner
-    {
-        TCurrencyGrid *grid;
-        int row;
-        QString title;
-    };
-    for (const Corner &c : {Corner{SyusiHyou, 1, u"収　支"_s}, Corner{IriHyou, 0, u"収入合計"_s},
-                            Corner{DeruHyou, 0, u"支出合計"_s}, Corner{KouzaHyou, 0, u"資産合計"_s}}) {
-        c.grid->setCells(0, c.row, c.title);
-        c.grid->setCellAlignment(0, c.row, CellAlignment::taCenter);
-        c.grid->setObjects(0, c.row, QVariant());
-    }
-    const TCurrencyGrid *byKind[4] = {nullptr, IriHyou, DeruHyou, KouzaHyou};
-    for (int kind = 1; kind <= 3; ++kind) {
-        auto *grid = const_cast<TCurrencyGrid *>(byKind[kind]);
-        const TNenSyukeiArray &rows = d.Rows(kind);
-        for (int i = 0; i < rows.size(); ++i) {
-            grid->setCells(0, i + 1, rows.at(i).Name);
-            grid->setObjects(0, i + 1, rows.at(i).Code);
-            fillRow(grid, i + 1, rows.at(i));
-        }
-        TNenSyukeiRec sum;
-        d.GetSum(kind, sum);
-        fillRow(grid, 0, sum);
-    }
-    TNenSyukeiRec total;
-    d.GetSum(4, total);
-    fillRow(SyusiHyou, 1, total);
+    // Each table takes its cells from its model's reset.
+    for (TNenSyukeiTableModel *m : m_tableModels)
+        m->setFigures(*m_figures, *m_switches);
     widenToFigures();
     fitTablesWidth();
     for (TCurrencyGrid *g : tables()) {
@@ -631,7 +594,7 @@ void TFrameNenSyusi::HasseiClick()
 {
     if (m_updatingButtons)
         return;
-    NenSyukeiData.Hassei = FrBtnHassei->down();
+    m_switches->Hassei = FrBtnHassei->down();
     FillTables();
 }
 
@@ -639,7 +602,7 @@ void TFrameNenSyusi::ZenNenHiClick()
 {
     if (m_updatingButtons)
         return;
-    NenSyukeiData.ZenNenHi = FrBtnZenNenHi->down();
+    m_switches->ZenNenHi = FrBtnZenNenHi->down();
     FillTables();
 }
 
@@ -647,9 +610,9 @@ void TFrameNenSyusi::GetujiClick()
 {
     if (m_updatingButtons)
         return;
-    NenSyukeiData.SetGetuji(FrBtnGetuji->down());
+    m_switches->Getuji = FrBtnGetuji->down();
     // A column picked in the other mode names another period.
-    if (m_selCol > NenSyukeiData.ColCount)
+    if (m_selCol > m_switches->ColumnCount())
         m_selCol = 1;
     Recalculate(CurYear);
 }
@@ -658,7 +621,7 @@ void TFrameNenSyusi::GetudoClick()
 {
     if (m_updatingButtons)
         return;
-    NenSyukeiData.Getudo = FrBtnGetudo->down();
+    m_switches->Getudo = FrBtnGetudo->down();
     Recalculate(CurYear);
 }
 
@@ -666,9 +629,8 @@ void TFrameNenSyusi::SuryouClick()
 {
     if (m_updatingButtons)
         return;
-    NenSyukeiData.Suryou = FrBtnSuryou->down();
-    NenSyukeiData.IncludeReserved = IncludeReservedFlag;
-    explainBookErrors(CalcFailedText, [] { NenSyukeiData.Calculate(CurYear); });
+    m_switches->Suryou = FrBtnSuryou->down();
+    compute();
     if (m_selTable)
         SelectTable(m_selTable);
     FillTables();
@@ -696,10 +658,10 @@ void TFrameNenSyusi::JyoukenClick()
 {
     if (m_updatingButtons)
         return;
-    NenSyukeiData.JyoukenOn = FrBtnJyouken->down();
-    if (NenSyukeiData.JyoukenOn && m_filterListsStale)
+    m_switches->JyoukenOn = FrBtnJyouken->down();
+    if (m_switches->JyoukenOn && m_filterListsStale)
         fillFilterLists();
-    PnlBarJyouken->setVisible(NenSyukeiData.JyoukenOn);
+    PnlBarJyouken->setVisible(m_switches->JyoukenOn);
     Recalculate(CurYear);
 }
 
@@ -712,9 +674,9 @@ void TFrameNenSyusi::fillFilterLists()
     m_filterListsStale = false;
     m_filling = true;
     FillPersonCombo(*DatModSql, CmbBoxPerson, true);
-    SelectComboObject(CmbBoxPerson, NenSyukeiData.PersonCode);
+    SelectComboObject(CmbBoxPerson, m_switches->PersonCode);
     FillHimokuCombo(*DatModSql, CmbBoxKouza, 3, true, 0);
-    SelectComboObject(CmbBoxKouza, NenSyukeiData.KouzaCode);
+    SelectComboObject(CmbBoxKouza, m_switches->KouzaCode);
     m_filling = false;
     fillHimokuFilter();
     fillItemFilters();
@@ -724,11 +686,11 @@ void TFrameNenSyusi::fillFilterLists()
         if (c->currentIndex() < 0)
             c->setCurrentIndex(0);
     m_filling = false;
-    NenSyukeiData.HimokuCode = FilterComboCode(CmbBoxHimoku);
-    NenSyukeiData.HinmeiCode = FilterComboCode(CmbBoxHinmei);
-    NenSyukeiData.ShopCode = FilterComboCode(CmbBoxShop);
-    NenSyukeiData.PersonCode = FilterComboCode(CmbBoxPerson);
-    NenSyukeiData.KouzaCode = FilterComboCode(CmbBoxKouza);
+    m_switches->HimokuCode = FilterComboCode(CmbBoxHimoku);
+    m_switches->HinmeiCode = FilterComboCode(CmbBoxHinmei);
+    m_switches->ShopCode = FilterComboCode(CmbBoxShop);
+    m_switches->PersonCode = FilterComboCode(CmbBoxPerson);
+    m_switches->KouzaCode = FilterComboCode(CmbBoxKouza);
 }
 
 void TFrameNenSyusi::fillHimokuFilter()
@@ -741,7 +703,7 @@ void TFrameNenSyusi::fillHimokuFilter()
         FillHimokuCombo(*DatModSql, CmbBoxHimoku, kind, true, 0);
     else
         FillHimokuCombo(*DatModSql, CmbBoxHimoku, 0, true, 0);
-    SelectComboObject(CmbBoxHimoku, NenSyukeiData.HimokuCode);
+    SelectComboObject(CmbBoxHimoku, m_switches->HimokuCode);
     if (CmbBoxHimoku->currentIndex() < 0)
         CmbBoxHimoku->setCurrentIndex(0);
     m_filling = false;
@@ -759,11 +721,11 @@ void TFrameNenSyusi::fillItemFilters()
     const int bunrui = kind == 1 || kind == 2 ? kind : 0;
     m_filling = true;
     FillHinmeiCombo(*DatModSql, CmbBoxHinmei, bunrui, himoku, true);
-    SelectComboObject(CmbBoxHinmei, NenSyukeiData.HinmeiCode);
+    SelectComboObject(CmbBoxHinmei, m_switches->HinmeiCode);
     if (CmbBoxHinmei->currentIndex() < 0)
         CmbBoxHinmei->setCurrentIndex(0);
     FillShopCombo(*DatModSql, CmbBoxShop, bunrui, himoku, true);
-    SelectComboObject(CmbBoxShop, NenSyukeiData.ShopCode);
+    SelectComboObject(CmbBoxShop, m_switches->ShopCode);
     if (CmbBoxShop->currentIndex() < 0)
         CmbBoxShop->setCurrentIndex(0);
     m_filling = false;
@@ -773,7 +735,7 @@ void TFrameNenSyusi::FilterChanged()
 {
     // The item and shop lists follow the chosen category.
     fillItemFilters();
-    StoreNenSyukeiFilters(CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson, CmbBoxKouza);
+    StoreNenSyukeiFilters(*m_switches, CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson, CmbBoxKouza);
     Recalculate(CurYear);
 }
 
@@ -782,7 +744,7 @@ void TFrameNenSyusi::FilterChanged()
 void TFrameNenSyusi::SelectTable(TCurrencyGrid *table)
 {
     const int kind = tableKind(table);
-    bool quantity = NenSyukeiData.Suryou;
+    bool quantity = m_switches->Suryou;
     if (!quantity && kind != 0 && DataIni) {
         const QString section = kind == 1 ? u"Iri"_s : kind == 2 ? u"Deru"_s : u"Kouza"_s;
         quantity = DataIni->ReadOrWriteBool(section, u"UseQuantity"_s, false);
@@ -790,7 +752,7 @@ void TFrameNenSyusi::SelectTable(TCurrencyGrid *table)
     const bool kindChanged = tableKind(m_selTable) != kind || !m_selTable;
     PnlMeisai->SelectKind(kind, quantity, KouzaUseFlag);
     m_selTable = table;
-    if (kindChanged && NenSyukeiData.JyoukenOn)
+    if (kindChanged && m_switches->JyoukenOn)
         fillHimokuFilter();
     else if (kindChanged)
         m_filterListsStale = true;
@@ -844,7 +806,7 @@ void TFrameNenSyusi::listCell(TCurrencyGrid *table, int col, int row)
 {
     if (!periodCell(table, col, row))
         return;
-    const TNenSyukeiData &d = NenSyukeiData;
+    const TNenSyukeiData &d = *m_figures;
     const int tkind = tableKind(table);
     const int periodKind = tkind == 1 ? 1 : tkind == 2 ? 2 : 3;
     const int index = col == 1 ? d.ColCount : col - 1;
@@ -877,13 +839,54 @@ void TFrameNenSyusi::listCell(TCurrencyGrid *table, int col, int row)
     r.StartDate = start;
     r.EndDate = end;
     r.IncludeReserved = IncludeReservedFlag;
-    r.JyoukenOn = d.JyoukenOn;
-    r.HimokuCode = d.HimokuCode;
-    r.HinmeiCode = d.HinmeiCode;
-    r.ShopCode = d.ShopCode;
-    r.PersonCode = d.PersonCode;
-    r.KouzaCode = d.KouzaCode;
+    r.JyoukenOn = m_switches->JyoukenOn;
+    r.HimokuCode = m_switches->HimokuCode;
+    r.HinmeiCode = m_switches->HinmeiCode;
+    r.ShopCode = m_switches->ShopCode;
+    r.PersonCode = m_switches->PersonCode;
+    r.KouzaCode = m_switches->KouzaCode;
     PnlMeisai->ShowLines(DatMod->MainDatabase, r);
+}
+
+TNenSyusiTables TFrameNenSyusi::printTables() const
+{
+    TNenSyusiTables t;
+    t.SyusiHyou = SyusiHyou;
+    t.IriHyou = IriHyou;
+    t.DeruHyou = DeruHyou;
+    t.KouzaHyou = KouzaHyou;
+    t.Year = CmbBoxYear->currentText();
+    t.Getuji = m_switches->Getuji;
+    t.Hassei = m_switches->Hassei;
+    t.ZenNenHi = m_switches->ZenNenHi;
+    t.Getudo = m_switches->Getudo;
+    if (CmbBoxPerson->currentIndex() > 0)
+        t.Person = CmbBoxPerson->currentText();
+    if (CmbBoxKouza->currentIndex() > 0)
+        t.Kouza = CmbBoxKouza->currentText();
+    return t;
+}
+
+TNenSyusiLines TFrameNenSyusi::printLines() const
+{
+    TNenSyusiLines l;
+    l.Grid = PnlMeisai->DbGridMeisai;
+    l.LineCount = PnlMeisai->lineCount();
+    // Named after the cell whose lines are listed, which a click on the
+    // balance row leaves in the list.
+    TCurrencyGrid *table = m_listTable;
+    const int row = table && m_listRow >= 0 ? m_listRow : 0;
+    if (table) {
+        l.Title = table->cells(0, row).trimmed();
+        if (m_listCol > 1)
+            l.ColumnTitle = table->cells(m_listCol, 0).trimmed();
+    }
+    l.TotalColumn = m_listCol <= 1;
+    l.Year = CmbBoxYear->currentText();
+    l.Getudo = m_switches->Getudo;
+    l.Start = m_detailStart;
+    l.End = m_detailEnd;
+    return l;
 }
 
 // ---- warning ---------------------------------------------------------------------

@@ -352,8 +352,8 @@ void ApplyKariKasiGaku(TDatMod &dm, Field &field)
         }
         SetTransferSideCodes(*ds, debit);
     }
-    if (ds->OnFieldChange)
-        ds->OnFieldChange(field);
+    if (ds->Hooks().OnFieldChange)
+        ds->Hooks().OnFieldChange(field);
 }
 
 void SetAiteSelfCode(Field &field, const QVariant &value)
@@ -414,14 +414,8 @@ void SetMeisaiFieldValue(const TBook &book, Field *field, int writeMode, bool ne
     if (!ds)
         return;
     const QString fieldName = field->fieldName();
-    auto calcSum = ds->OnNeedCalcSum;
-    ds->OnNeedCalcSum = nullptr;
-    auto restoreCalcSum = [ds, calcSum] { ds->OnNeedCalcSum = calcSum; };
-    struct Restore
-    {
-        std::function<void()> restore;
-        ~Restore() { restore(); }
-    } restore{restoreCalcSum};
+    TCalcSumPause calcSumPaused(*ds);
+    const auto restoreCalcSum = [&calcSumPaused] { calcSumPaused.Resume(); };
 
     auto target = [ds, &fieldName]() -> Field & { return *ds->fieldByName(fieldName); };
     if (allLines) {

@@ -6,11 +6,12 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "WorkbookReader.h"
 #include "PageContextFixture.h"
 #include "annual/FrameNenSyusi.h"
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
@@ -50,6 +51,8 @@ class TestFrameNenSyusi : public QObject, public BookFixture::BookPlace
     Q_OBJECT
 
     std::unique_ptr<TDatModSql> sql;
+    // The switches the page is handed, as the window hands them.
+    TNenSyukeiSwitches switches;
     std::unique_ptr<TFrameNenSyusi> page;
     int dataNo = 5000;
 
@@ -57,21 +60,13 @@ class TestFrameNenSyusi : public QObject, public BookFixture::BookPlace
 
     void addLine(const QString &date, const char *amount, int kari, int kasi, const QVariant &reserved = 0)
     {
-        Statement st(db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, "
-                           "RESERVED, STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE) "
-                           "VALUES (?, 1, ?, ?, 0, ?, ?, ?, 1, 2, 0, 0, 0)"_s);
-        st.bind(1, ++dataNo);
-        st.bind(2, date);
-        st.bind(3, QString::fromLatin1(amount).toDouble());
-        st.bind(4, kari);
-        st.bind(5, kasi);
-        st.bind(6, reserved);
-        st.exec();
+        InsertJournalLine(db(), {.dataNo = ++dataNo, .date = date, .amount = QString::fromLatin1(amount).toDouble(),
+                                 .quantity = 0, .debit = kari, .credit = kasi, .reserved = reserved});
     }
 
     TFrameNenSyusi *openPage()
     {
-        page = std::make_unique<TFrameNenSyusi>(StandalonePageContext());
+        page = std::make_unique<TFrameNenSyusi>(StandalonePageContext(), &switches, nullptr);
         page->resize(1200, 800);
         page->InitPage();
         return page.get();
@@ -90,7 +85,7 @@ private slots:
     {
         openPlace();
         ResetProgramValues();
-        NenSyukeiData = TNenSyukeiData();
+        switches = TNenSyukeiSwitches();
         const QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         dm->OnCheckHolidays = [] {};
@@ -118,7 +113,7 @@ private slots:
         sql.reset();
         KouzaUseFlag = false;
         IncludeReservedFlag = false;
-        NenSyukeiData = TNenSyukeiData();
+        switches = TNenSyukeiSwitches();
         closePlace();
     }
 
@@ -303,14 +298,14 @@ private slots:
     // account filter chosen before no longer applies.
     void accountManagementOff()
     {
-        NenSyukeiData.JyoukenOn = true;
-        NenSyukeiData.KouzaCode = Card;
+        switches.JyoukenOn = true;
+        switches.KouzaCode = Card;
         KouzaUseFlag = false;
         TFrameNenSyusi *p = openPage();
         QVERIFY(!p->KouzaHyou->isVisibleTo(p));
         QVERIFY(!p->CmbBoxKouza->isVisibleTo(p));
         QVERIFY(p->PnlBarJyouken->isVisibleTo(p));
-        QCOMPARE(NenSyukeiData.KouzaCode, 0);
+        QCOMPARE(switches.KouzaCode, 0);
         QCOMPARE(p->DeruHyou->getValue(1, rowOf(p->DeruHyou, Food)), yen("21300"));
     }
 
@@ -319,16 +314,16 @@ private slots:
     // shows it.
     void filterByAccount()
     {
-        NenSyukeiData.JyoukenOn = false;
+        switches.JyoukenOn = false;
         TFrameNenSyusi *p = openPage();
         QVERIFY(!p->PnlBarJyouken->isVisibleTo(p));
         QTest::mouseClick(p->FrBtnJyouken, Qt::LeftButton);
-        QVERIFY(NenSyukeiData.JyoukenOn);
+        QVERIFY(switches.JyoukenOn);
         QVERIFY(p->PnlBarJyouken->isVisibleTo(p));
         const int card = p->CmbBoxKouza->findData(Card);
         QVERIFY(card > 0);
         p->CmbBoxKouza->setCurrentIndex(card);
-        QCOMPARE(NenSyukeiData.KouzaCode, Card);
+        QCOMPARE(switches.KouzaCode, Card);
         QCOMPARE(p->DeruHyou->getValue(1, rowOf(p->DeruHyou, Food)), yen("66"));
         p->CmbBoxKouza->setCurrentIndex(0);
         QCOMPARE(p->DeruHyou->getValue(1, rowOf(p->DeruHyou, Food)), yen("21300"));

@@ -2,10 +2,11 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "WorkbookReader.h"
 #include "budget/FrameYosan.h"
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "budget/YosanTables.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
@@ -34,15 +35,8 @@ Database &book() { return DatMod->MainDatabase; }
 void addExpense(const QDate &date, int code, qint64 amount, bool scheduled = false)
 {
     static int dataNo = 900000;
-    Statement st(book(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARISIDE, KARICODE, KASICODE, "
-                         "RESERVED, RECKIND, STYLE, ORIGIN, ZEIATUKAI) VALUES (?, 0, ?, ?, 1, 1, ?, ?, ?, 1, 1, 2, 0)"_s);
-    st.bind(1, ++dataNo);
-    st.bind(2, date);
-    st.bind(3, double(amount));
-    st.bind(4, code);
-    st.bind(5, Cash);
-    st.bind(6, scheduled ? 1 : 0);
-    st.exec();
+    InsertJournalLine(book(), {.dataNo = ++dataNo, .lineNo = 0, .date = date, .amount = double(amount),
+                               .debitSide = 1, .debit = code, .credit = Cash, .reserved = scheduled ? 1 : 0});
 }
 
 QList<QPair<QString, double>> storedBudgets(const QDate &month, int bunrui = 2)
@@ -407,7 +401,7 @@ private slots:
         QCOMPARE(stored.size(), p->YosanHyou->rowCount() - TYosanTables::FirstCategoryRow);
         QVERIFY(stored.contains(QPair<QString, double>(QString::number(Food), double(food2))));
         QVERIFY(stored.contains(QPair<QString, double>(QString::number(Daily), actual ? 6100.0 : 5000.0)));
-        QCOMPARE(YosanJissekiData.DeruImaYosan, yen(actual ? 34100 : 35000));
+        QCOMPARE(p->YosanJisseki.DeruImaYosan, yen(actual ? 34100 : 35000));
     }
 
     // A copy that fails part-way leaves the month's budgets as they were.
@@ -491,7 +485,7 @@ private slots:
         QTest::keyClicks(p->Edit_ImaNen, u"0"_s);
         QCOMPARE(p->Edit_ImaNen->text(), u"2020"_s);
         QCOMPARE(CurYear, uint16_t(2020));
-        QCOMPARE(YosanJissekiData.DeruImaDate, QDate(2020, m_month.month(), 1));
+        QCOMPARE(p->YosanJisseki.DeruImaDate, QDate(2020, m_month.month(), 1));
         // Letters never get in; a month of 0 is not taken.
         QTest::keyClicks(p->Edit_ImaTuki, u"x"_s);
         QCOMPARE(p->Edit_ImaTuki->text(), QString::number(m_month.month()));
@@ -527,7 +521,7 @@ private slots:
             // The expense page's budgets are current before it is shown again.
             QCOMPARE(DeruYosanWarn.TotalBudget(), yen(c.budget.toLongLong()));
             QVERIFY(window->SelectPage(TPageNo::Deru));
-            QCOMPARE(m_deru->Hyou->getValue(2, m_deru->rowOfCode(Food)), yen(c.rate));
+            QCOMPARE(m_deru->Hyou->getValue(2, m_deru->table()->rowOfCode(Food)), yen(c.rate));
             QCOMPARE(window->tabImageIndex(TPageNo::Yosan), c.image);
         }
     }

@@ -2,8 +2,9 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
-#include "annual/NenSyukeiData.h"
+#include "annual/FrameNenSyusi.h"
 #include "engine/BookGlobals.h"
+#include "figures/NenSyukeiData.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterTotals.h"
 #include "platform/db/Database.h"
@@ -22,9 +23,10 @@ class TestKeptEntry : public QObject, public JournalPageDriver
     Currency annualFood(int food)
     {
         [&] { QVERIFY(window->SelectPage(TPageNo::Syukei)); }();
-        for (const TNenSyukeiRec &r : NenSyukeiData.DeruRows)
+        const TNenSyukeiData &figures = qobject_cast<TFrameNenSyusi *>(window->frameOf(TPageNo::Syukei))->figures();
+        for (const TNenSyukeiRec &r : figures.DeruRows)
             if (r.Code == food)
-                return r.Kingaku[NenSyukeiData.ColCount];
+                return r.Kingaku[figures.ColCount];
         return Currency::fromInt(-1);
     }
     void keptAndFolded()
@@ -47,8 +49,8 @@ private slots:
         QTRY_VERIFY(page->attached());
         const QDate today = QDate::currentDate();
         const int food = GetHimokuCodeByName(u"食費"_s, 2);
-        const int col = page->columnOfDate(today);
-        const int row = page->rowOfCode(food);
+        const int col = page->table()->columnOfDate(today);
+        const int row = page->table()->rowOfCode(food);
         clickCell(page, col, row);
         QTRY_COMPARE(page->curCode(), food);
         QTRY_VERIFY(!page->cellLoadPending());

@@ -5,11 +5,12 @@
 #include <QTimer>
 #include <QTemporaryDir>
 
+#include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "PdfReader.h"
 #include "PreviewPrint.h"
 #include "budget/FrameYosan.h"
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "engine/BookGlobals.h"
@@ -40,12 +41,8 @@ private slots:
     void monthOfBothSides()
     {
         const QDate month(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-        Statement st(DatMod->MainDatabase,
-                     u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARISIDE, KARICODE, KASICODE, "
-                     "RESERVED, RECKIND, STYLE, ORIGIN, ZEIATUKAI) VALUES (900001, 0, ?, 45678, 1, 1, 107, 100, 0, 1, 1, "
-                     "2, 0)"_s);
-        st.bind(1, month);
-        st.exec();
+        InsertJournalLine(DatMod->MainDatabase, {.dataNo = 900001, .lineNo = 0, .date = month, .amount = 45678,
+                                                 .debitSide = 1, .debit = 107, .credit = 100});
         QVERIFY(window->SelectPage(TPageNo::Yosan));
         auto *p = qobject_cast<TFrameYosan *>(window->frameOf(TPageNo::Yosan));
         QVERIFY(p);
@@ -57,8 +54,8 @@ private slots:
         source.ShowSide = [p](bool income) { p->SetSide(income ? 1 : 2); };
         source.ImaNen = p->Edit_ImaNen->text();
         source.ImaTuki = p->Edit_ImaTuki->text();
-        source.IncomeRows = YosanJissekiData.RowCount(0);
-        source.ExpenseRows = YosanJissekiData.RowCount(1);
+        source.IncomeRows = p->YosanJisseki.RowCount(0);
+        source.ExpenseRows = p->YosanJisseki.RowCount(1);
         p->SetSide(1);
         TFrameLrpYosan report;
         report.SetSource(source);

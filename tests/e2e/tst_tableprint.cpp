@@ -11,7 +11,11 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruLineActions.h"
+#include "journal/DeruSelecterWiring.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "PdfReader.h"
 #include "WorkbookReader.h"
 #include "annual/FrameNenSyusi.h"
@@ -92,11 +96,8 @@ class TestTablePrint : public QObject, public JournalPageDriver
         const QList<std::pair<int, QDate>> lines{{1000, first}, {234, first.addDays(19)}};
         int no = 500;
         for (const auto &[amount, day] : lines)
-            db.exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, PERSONCODE, "
-                    "KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
-                    "VALUES (%1, 0, '%2', %3, 1, 0, 0, 0, 107, 100, 0, 0, 0, 1, 1, 2, 0)"_s.arg(++no)
-                        .arg(day.toString(Qt::ISODate))
-                        .arg(amount));
+            InsertJournalLine(db, {.dataNo = ++no, .lineNo = 0, .date = day.toString(Qt::ISODate), .amount = amount,
+                                   .debit = 107, .credit = 100});
         db.exec(u"UPDATE AutoInc SET MAXNO = %1 WHERE NAME = 'master.db'"_s.arg(no));
     }
 
@@ -105,7 +106,7 @@ class TestTablePrint : public QObject, public JournalPageDriver
         TFrameDeru *page = start();
         if (!page)
             return nullptr;
-        const int row = page->rowOfCode(107);
+        const int row = page->table()->rowOfCode(107);
         if (!QTest::qWaitFor([&] { return page->attached() && page->Hyou->displayText(1, row) == u"1,234"_s; }, 5000))
             return nullptr;
         return page;
@@ -207,7 +208,7 @@ private slots:
         QCOMPARE(read.size(), pages);
         QVERIFY(read[0].width > read[0].height);   // landscape
         const QString all = PdfReader::text(file);
-        QVERIFY2(all.contains(u"%1年"_s.arg(page->periodEnd().year())) && all.contains(u"月間集計表"_s), qPrintable(all));
+        QVERIFY2(all.contains(u"%1年"_s.arg(page->navigator()->PeriodEnd.year())) && all.contains(u"月間集計表"_s), qPrintable(all));
         QVERIFY(all.contains(QDate::currentDate().toString(u"yyyy/MM/dd"_s)));
         QVERIFY(all.contains(u"印刷"_s));
         // Every category row's caption on every page; every amount as many
@@ -443,7 +444,7 @@ private slots:
     {
         TFrameDeru *page = startOnExpenses();
         QVERIFY(page);
-        clickCell(page, page->columnOfDate(first), page->rowOfCode(107));
+        clickCell(page, page->table()->columnOfDate(first), page->table()->rowOfCode(107));
         QTRY_VERIFY(page->MyDbGridMeisai->model() && page->MyDbGridMeisai->model()->rowCount() >= 1);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"lines.pdf"_s);
@@ -464,7 +465,7 @@ private slots:
         QVERIFY(page->MyDbGridMeisai->isEnabled());
         QVERIFY2(caption.startsWith(u"家計簿の明細"_s), qPrintable(caption));
         const QString text = PdfPageText(file, 1);
-        QVERIFY2(text.contains(page->CmbHimoku->currentText()), qPrintable(text));
+        QVERIFY2(text.contains(page->navigator()->CmbHimoku->currentText()), qPrintable(text));
         QVERIFY(text.contains(u"支出"_s));
         QVERIFY(text.contains(page->curDate().toString(u"yyyy年M月d日"_s)));
         QVERIFY(text.contains(u"1,000"_s));
@@ -489,7 +490,7 @@ private slots:
         TFrameDeru *page = startOnExpenses();
         QVERIFY(page);
         SetOpenExportedWorkbook(false);
-        clickCell(page, page->columnOfDate(first), page->rowOfCode(107));
+        clickCell(page, page->table()->columnOfDate(first), page->table()->rowOfCode(107));
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         QTRY_VERIFY(grid->model() && grid->model()->rowCount() == 1);
         QTRY_VERIFY(!page->cellLoadPending());
@@ -505,11 +506,11 @@ private slots:
             QWidget *button = nullptr;
             if (after == u"店名") {
                 QVERIFY(AddShopListItem(107, -1, u"八百屋"_s));
-                button = page->ToolBar1->widgetForAction(page->columnButton(10));
+                button = page->ToolBar1->widgetForAction(page->selecterWiring()->columnButton(TSelectorKind::Shop));
             } else {
-                if (!page->DataSetPost1->isVisible())
+                if (!page->lineActions()->DataSetPost1->isVisible())
                     QTest::mouseClick(page->SpBtnControl, Qt::LeftButton);
-                button = page->TlBarDBNav->widgetForAction(page->DataSetPost1);
+                button = page->lineActions()->TlBarDBNav->widgetForAction(page->lineActions()->DataSetPost1);
             }
             QVERIFY(button && button->isVisible());
             QTest::mouseClick(button, Qt::LeftButton);
@@ -644,7 +645,7 @@ private slots:
         QTRY_VERIFY(dialogs.done());
         QTemporaryDir dir;
         const QString file = dir.filePath(u"nen.pdf"_s);
-        std::unique_ptr<TFormPrintPreViewHyou> preview(NewNenSyusiHyouPreview(page, false));
+        std::unique_ptr<TFormPrintPreViewHyou> preview(NewNenSyusiHyouPreview(page, page->printTables(), false));
         QVERIFY(printShown(preview.get(), file));
         const QString all = PdfReader::text(file);
         QVERIFY2(all.contains(page->CmbBoxYear->currentText() + u"年 年間集計表"_s), qPrintable(all));
@@ -662,15 +663,13 @@ private slots:
         {
             Database db;
             db.open(folder + u"/PomuZenitData.db"_s);
-            db.exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, PERSONCODE, "
-                    "KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
-                    "VALUES (600, 0, '%1', 1234567890, 1, 0, 0, 0, 107, 100, 0, 0, 0, 1, 1, 2, 0)"_s
-                        .arg(first.addDays(2).toString(Qt::ISODate)));
+            InsertJournalLine(db, {.dataNo = 600, .lineNo = 0, .date = first.addDays(2).toString(Qt::ISODate),
+                                   .amount = 1234567890, .debit = 107, .credit = 100});
             db.exec(u"UPDATE AutoInc SET MAXNO = 600 WHERE NAME = 'master.db'"_s);
         }
         TFrameDeru *page = start();
         QVERIFY(page);
-        QTRY_VERIFY(page->attached() && page->Hyou->displayText(1, page->rowOfCode(107)) == u"1,234,569,124"_s);
+        QTRY_VERIFY(page->attached() && page->Hyou->displayText(1, page->table()->rowOfCode(107)) == u"1,234,569,124"_s);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"month.pdf"_s);
         std::unique_ptr<TFormPrintPreViewHyou> preview(NewDeruHyouPreview(page, false));

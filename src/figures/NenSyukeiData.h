@@ -1,0 +1,212 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include "platform/db/Currency.h"
+
+class Database;
+
+// Every per-column array of a row has this many places. Index 0 is what lies
+// before the span, 1 .. ColCount-1 the months (or years), ColCount the whole
+// span; the places past ColCount are unused in yearly mode.
+constexpr int NenSyukeiPlaces = 14;
+
+// One column's dates; both days belong to the period.
+struct TNenSyukeiPeriod
+{
+    QDate StartDate;
+    QDate EndDate;
+    int SimeBi = 0; // closing day of the month (monthly accounting-month mode)
+};
+
+// One row: a category, an account or a summary.
+struct TNenSyukeiRec
+{
+    int32_t Code = 0;
+    QString Name;
+    bool Karigata = false;
+    uint8_t Bunrui = 0;
+    Currency Syokizan;
+    std::array<TNenSyukeiPeriod, NenSyukeiPlaces> Periods;
+    std::array<TNenSyukeiPeriod, NenSyukeiPlaces> ZenPeriods;
+    std::array<Currency, NenSyukeiPlaces> Kingaku{};
+    std::array<Currency, NenSyukeiPlaces> ZenKingaku{};
+    std::array<double, NenSyukeiPlaces> Hiritu{};
+    std::array<Currency, NenSyukeiPlaces> Ruikei{};
+    std::array<Currency, NenSyukeiPlaces> ZenRuikei{};
+    std::array<double, NenSyukeiPlaces> RuikeiHiritu{};
+};
+using TNenSyukeiArray = QList<TNenSyukeiRec>;
+
+// What a computation covers. Whole: every figure of the rows. Movements: the
+// income and expense categories' amounts inside the shown span and their sums
+// (all that the chart's income, expense and balance contents draw): the
+// journal is read for the shown span alone, and the accounts, what lies
+// before the span and the year before stay at zero.
+enum class TNenSyukeiScope { Whole, Movements };
+
+// What the 集計 and グラフ pages switch and filter, handed to a computation as
+// a value. The two display switches only travel with the figures: the
+// computation itself never reads them.
+struct TNenSyukeiSwitches
+{
+    bool IncludeReserved = false;
+    bool Getuji = true; // monthly columns; else ten fiscal years
+    bool Getudo = true; // accounting months; else calendar months
+    bool ZenNenHi = false; // display: ratio to the year before
+    bool Hassei = true;    // display: each period's own figures, not running totals
+    bool Suryou = false;   // quantities instead of amounts
+    // The conditions bar: a code of 0 means no condition on that field.
+    bool JyoukenOn = false;
+    int32_t HimokuCode = 0;
+    int32_t HinmeiCode = 0;
+    int32_t ShopCode = 0;
+    int32_t PersonCode = 0;
+    int32_t KouzaCode = 0;
+    // The filter boxes' texts as chosen, for a page that shows them again.
+    QString HimokuText = DefaultText();
+    QString HinmeiText = DefaultText();
+    QString ShopText = DefaultText();
+    QString PersonText = DefaultText();
+    QString KouzaText = DefaultText();
+
+    // The number of columns of the figures: 13 monthly, 11 yearly.
+    int ColumnCount() const { return Getuji ? 13 : 11; }
+    // What a filter box shows while it chooses nothing.
+    static QString DefaultText();
+};
+
+// Annual totals of every visible income category, expense category and account
+// for the twelve months of a fiscal year (or ten fiscal years), the same figures
+// one year earlier, whole-span totals, running totals, four summary rows and
+// year-on-year ratios. Each page (and each print or test) keeps its own
+// calculator and hands it the switches the user set.
+//
+// Which rows take part is decided by the category caches alone (special rows
+// only while the 特別 switch is on); a line counts only through codes found in
+// them. Row i of a kind is entry i of its cache.
+//
+// The buckets of a computation are the pieces the period edges of the three
+// groups and both spans cut the calendar into, the first one everything
+// before; each bucket then lands in its period of every group and span. Sums
+// are exact counts of ten-thousandths. The amounts come from the totals the
+// book keeps of its journal (engine/JournalStretches.h): a few rows per code
+// and year before the spans, whatever the book's age, and the lines of the
+// months a period edge cuts. Quantities and filtered lines are added up from
+// the lines themselves: one grouped query through the date index per code
+// pair, what lies before the span read once and kept for the next
+// computations (see Carry).
+class TNenSyukeiData
+{
+public:
+    TNenSyukeiArray IriRows;
+    TNenSyukeiArray DeruRows;
+    TNenSyukeiArray KouzaRows;
+    TNenSyukeiArray SumRows; // 収入合計, 支出合計, 口座, 収支合計
+
+    // The switches of the last computation (or, before one, of the next).
+    TNenSyukeiSwitches Switches;
+    int32_t ColCount = 13;
+    std::array<QString, NenSyukeiPlaces> ColTitles;
+    // The fiscal year of the last computation.
+    int Year = 0;
+
+    // Recomputes everything for the fiscal year from the book with these
+    // switches (with no book, db null, the rows are rebuilt with zero
+    // amounts). Engine errors propagate.
+    void Calculate(Database *db, int year, const TNenSyukeiSwitches &switches,
+                   TNenSyukeiScope scope = TNenSyukeiScope::Whole);
+    // The same with the switches as they stand.
+    void Calculate(Database &db, int year, TNenSyukeiScope scope = TNenSyukeiScope::Whole);
+    // What the last computation covered.
+    TNenSyukeiScope Scope = TNenSyukeiScope::Whole;
+
+    // Monthly (13) or yearly (11) columns; nothing is recomputed.
+    void SetGetuji(bool value);
+
+    // Kind 1 income, 2 expense, 3 accounts: the rows of the last computation
+    // (an implicitly shared copy); any other kind gives an empty array.
+    void GetRows(int kind, TNenSyukeiArray &rows) const;
+    const TNenSyukeiArray &Rows(int kind) const;
+    // Kind 1..4: summary row kind-1. Any other kind throws "集計タイプが範囲外です。".
+    void GetSum(int kind, TNenSyukeiRec &rec) const;
+    // Kind 1..3: the number of rows; 4: the summary rows (4). Else the exception.
+    int RowCount(int kind) const;
+
+    // The column of a date in a span (0 before period 1); -1 when the date
+    // lies after the last period or between two periods.
+    static int FindPeriodIndex(const std::array<TNenSyukeiPeriod, NenSyukeiPlaces> &periods, int colCount,
+                               const QDate &date);
+
+    // Forgets the totals carried into the span that are kept between
+    // computations. They need no forgetting when the book changes: a write
+    // of this connection or a commit of another, a flush that opened the
+    // book again, another book, each makes the next computation read them
+    // afresh.
+    void ForgetCarry();
+
+    // The first day a period 0 covers.
+    static const QDate &EarliestDate();
+    // An empty summary span (no row in its group) keeps start after end, both
+    // formattable.
+    static const QDate &EmptySpanStart();
+    static const QDate &EmptySpanEnd();
+
+private:
+public:
+    // A day's sum of one code pair kept in the carry.
+    struct CarryDay
+    {
+        qint64 Day = 0; // Julian day
+        int Kari = 0;
+        int Kasi = 0;
+    };
+
+private:
+    // What the computations read of the journal, kept for the next ones:
+    // totals per (debit, credit) code pair of every line before UpTo (the
+    // first day of a month), and per day and pair from UpTo to ReadTo. Most
+    // of a long book lies before the spans, and a year is read again by
+    // every computation near it. A later computation with the same
+    // conditions on the same, unchanged connection (the same opening, no
+    // write by it, no commit by another) reads only the days it lacks: none
+    // for the same year, a year for the year before or after. Pages that are
+    // shown again keep it: a visit after other pages reads nothing before
+    // the span.
+    struct Carry
+    {
+        bool Valid = false;
+        quint64 Opening = 0; // the connection's opening number
+        QString Path;
+        qint64 DataVersion = -1;
+        qint64 Changes = -1;
+        QString Key;
+        QDate UpTo;
+        QDate ReadTo;
+        QHash<QPair<int, int>, qint64> Sums;
+        QList<std::pair<CarryDay, qint64>> Daily;
+    };
+    Carry m_carry;
+    // The days of the last span read for its movements alone (no totals
+    // before it), on the same terms as the carry.
+    Carry m_span;
+
+    void rebuildRows();
+    void buildTitles(int year);
+    void buildPeriods(Database *db, int year);
+    void sumJournal(Database &db);
+    // The buckets from firstBucket on, between the sorted edges, from the
+    // book's kept totals, each through add(row, group, bucket, amount);
+    // false when the book has none in place.
+    bool sumKeptTotals(Database &db, const QList<QDate> &edges, int firstBucket,
+                       const std::function<void(TNenSyukeiRec &, int, int, Currency)> &add);
+    void finish();
+};
