@@ -9,6 +9,7 @@
 #include "budget/FrameYosan.h"
 #include "chart/FrameChart.h"
 #include "diary/FrameMemoList.h"
+#include "engine/BookGlobals.h"
 #include "extraction/FrameTyuSyutu.h"
 #include "figures/NenSyukeiData.h"
 #include "journal/FormAutoRegister.h"
@@ -76,5 +77,5 @@ void RegisterStandardPages()
     if (!TMainForm::NotepadFactory)
         TMainForm::NotepadFactory = [](QWidget *owner) { return new TFormMemoRandum(owner); };
     if (!TMainForm::ShowFirstUseNote)
-        TMainForm::ShowFirstUseNote = [](QWidget *owner) { ::ShowFirstUseNote(owner); };
+        TMainForm::ShowFirstUseNote = [](QWidget *owner) { ::ShowFirstUseNote(*GlobalBook().reg, owner); };
 }

@@ -147,7 +147,7 @@ void Startup::createModules()
     InstallVer1Import(m_book);
     // The data password is asked in its own masked dialog, and a book of an
     // older schema level is brought up to date when it is opened.
-    m_datMod->OnAskPassword = &TPasswordDlg::Ask;
+    m_datMod->OnAskPassword = TPasswordDlg::HookFor(*m_datMod);
     m_datMod->OnUpgradeSchema = &UpgradeBookSchema;
     // A calendar save marks the book changed and flushes the module's tables.
     TFormCalender::InstallDataModuleSave(*m_datMod);

@@ -6,7 +6,6 @@
 
 #include "controls/ColorBtn.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/ui/Dialogs.h"
 
@@ -56,14 +55,14 @@ TFormFirstUse::~TFormFirstUse()
         FormFirstUse = nullptr;
 }
 
-void ShowFirstUseNote(QWidget *owner)
+void ShowFirstUseNote(TMyRegistryIniFile &reg, QWidget *owner)
 {
-    if (RegIni->ReadOrWriteBool(QStringLiteral("MainForm"), QStringLiteral("v3FirstUseShow"), false))
+    if (reg.ReadOrWriteBool(QStringLiteral("MainForm"), QStringLiteral("v3FirstUseShow"), false))
         return;
     {
         TFormFirstUse note(nullptr);
         Q_UNUSED(owner);
         ModalForms::exec(note);
     }
-    RegIni->WriteBoolAndUpdate(QStringLiteral("MainForm"), QStringLiteral("v3FirstUseShow"), true);
+    reg.WriteBoolAndUpdate(QStringLiteral("MainForm"), QStringLiteral("v3FirstUseShow"), true);
 }

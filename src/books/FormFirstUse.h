@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class TMyRegistryIniFile;
 class QLabel;
 class TColorBtn;
 
@@ -22,5 +23,6 @@ public:
 extern TFormFirstUse *FormFirstUse;
 
 // Shows the note unless the per-user "MainForm"/"v3FirstUseShow" says it was
-// shown already, then sets that flag. The main window's first showing calls it.
-void ShowFirstUseNote(QWidget *owner);
+// shown already in the user's store, then sets that flag. The main window's
+// first showing calls it.
+void ShowFirstUseNote(TMyRegistryIniFile &reg, QWidget *owner);

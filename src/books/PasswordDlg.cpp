@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "controls/ColorBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 
 TPasswordDlg *PasswordDlg = nullptr;
@@ -71,12 +70,24 @@ void TPasswordDlg::showEvent(QShowEvent *event)
 
 bool TPasswordDlg::Ask(const QString &prompt, QString &password)
 {
+    return askMasked(prompt, password, true);
+}
+
+std::function<bool(const QString &prompt, QString &password)> TPasswordDlg::HookFor(TDatMod &dm)
+{
+    return [&dm](const QString &prompt, QString &password) {
+        return askMasked(prompt, password, dm.PasswordMasked);
+    };
+}
+
+bool TPasswordDlg::askMasked(const QString &prompt, QString &password, bool masked)
+{
     TPasswordDlg dialog;
     // The prompts break their lines with CR, which a label shows as a space.
     QString shown = prompt;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     dialog.LbMesaage->setText(shown);
-    dialog.setMasked(!DatMod || DatMod->PasswordMasked);
+    dialog.setMasked(masked);
     dialog.EditPassword->clear();
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
 class TColorBtn;
+class TDatMod;
 
 // "パスワード": asks the data password. Masked with "*" unless the caller
 // shows the typed text; at most 8 characters; Enter acts as OK.
@@ -26,9 +29,14 @@ public:
     // module says), gives the typed text; false on キャンセル, which the data
     // module records as PasswordCancelled.
     static bool Ask(const QString &prompt, QString &password);
+    // The data module's password hook: Ask, masked as dm says.
+    static std::function<bool(const QString &prompt, QString &password)> HookFor(TDatMod &dm);
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    static bool askMasked(const QString &prompt, QString &password, bool masked);
 };
 
 // The dialog while it is shown.

@@ -154,7 +154,7 @@ private slots:
         const QString folder = makeBook(u"A"_s);
         QString f = folder;
         QVERIFY(dm->OpenBook(u"A"_s, f));
-        dm->OnAskPassword = &TPasswordDlg::Ask;
+        dm->OnAskPassword = TPasswordDlg::HookFor(*dm);
         QStringList answers, prompts;
         QTimer typist;
         typist.setInterval(0);
@@ -206,7 +206,7 @@ private slots:
         }
         QVERIFY(dm->OpenBook(u"A"_s, f));
         const QString generations = dm->AutoBackUpFolder() + u"/"_s;
-        dm->OnAskPassword = &TPasswordDlg::Ask;
+        dm->OnAskPassword = TPasswordDlg::HookFor(*dm);
         const int showAfter = WorkProgress::ShowAfterMs;
         WorkProgress::ShowAfterMs = 0;
         auto restore = qScopeGuard([showAfter] { WorkProgress::ShowAfterMs = showAfter; });
@@ -267,10 +267,10 @@ private slots:
             shown += note.windowTitle() == u"はじめに"_s && FormFirstUse == &note;
             return int(mrOk);
         });
-        ShowFirstUseNote(nullptr);
+        ShowFirstUseNote(*book().reg, nullptr);
         QCOMPARE(shown, 1);
         QVERIFY(RegIni->readBool("MainForm", "v3FirstUseShow", false));
-        ShowFirstUseNote(nullptr); // no handler queued: a second showing would throw
+        ShowFirstUseNote(*book().reg, nullptr); // no handler queued: a second showing would throw
         QCOMPARE(shown, 1);
         QCOMPARE(FormFirstUse, nullptr);
     }

@@ -98,7 +98,7 @@ private slots:
             closed = !note.isVisible() && note.result() == int(mrOk);
             return note.result();
         });
-        ShowFirstUseNote(nullptr);
+        ShowFirstUseNote(*RegIni, nullptr);
         QVERIFY(closed);
         QCOMPARE(ModalForms::pending(), 0);
     }

@@ -62,7 +62,7 @@ private slots:
             ModalForms::push([](QDialog &) { return int(mrOk); }); // the proposed name and place
             dialogs.answer(mrOk, u"家計簿1　を作成しました。"_s);
 
-            ShowFirstUseNote(nullptr);
+            ShowFirstUseNote(*dm.UserIni(), nullptr);
             QVERIFY(dm.OpenAtStartup());
             QVERIFY(dialogs.done());
             QCOMPARE(ModalForms::pending(), 0);
@@ -80,7 +80,7 @@ private slots:
             TDatMod dm;
             InstallBookStartup(dm);
             DialogQueue dialogs;
-            ShowFirstUseNote(nullptr);
+            ShowFirstUseNote(*dm.UserIni(), nullptr);
             QVERIFY(dm.OpenAtStartup());
             QVERIFY(dialogs.done());
             QVERIFY(dm.FolderReady && dm.DataOpen && !dm.StartupCancelled);
