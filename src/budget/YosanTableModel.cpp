@@ -21,6 +21,15 @@ QVariant textCell(int role, const QString &text, Qt::Alignment alignment = {})
 
 QVariant heading(int role, const QString &text) { return textCell(role, text, Qt::AlignCenter); }
 
+// A rate is formatted only for its text: a table asks each cell for several
+// roles, and the rates are most of the formatting a side's tables need.
+QVariant rateCell(int role, Currency part, Currency whole)
+{
+    if (role == Qt::DisplayRole)
+        return TYosanTables::RateText(part, whole);
+    return role == Qt::TextAlignmentRole ? QVariant(int(Qt::AlignRight)) : QVariant();
+}
+
 } // namespace
 
 TYosanTableModel::TYosanTableModel(QObject *parent)
@@ -204,7 +213,7 @@ QVariant TYosanTableModel::tallData(int row, int col, int role) const
         const Currency budgeted = budget(row);
         const Currency booked = actual(row);
         if (col == 2)
-            return textCell(role, TYosanTables::RateText(booked, budgeted), Qt::AlignRight);
+            return rateCell(role, booked, budgeted);
         if (!amountRole)
             return {};
         // Income is short when below its budget, expense has the rest left.
@@ -243,9 +252,7 @@ QVariant TYosanTableModel::syusiData(int row, int col, int role) const
     if (row == T::SyusiRate) {
         if (col == T::SyusiSagaku)
             return heading(role, u"－"_s);
-        return textCell(role,
-                        col == T::SyusiYosan ? T::RateText(deruYosan, iriYosan) : T::RateText(deruJisseki, iriJisseki),
-                        Qt::AlignRight);
+        return col == T::SyusiYosan ? rateCell(role, deruYosan, iriYosan) : rateCell(role, deruJisseki, iriJisseki);
     }
     if (role != TCurrencyGridSource::AmountRole)
         return {};
