@@ -19,6 +19,23 @@ TYosanJissekiRec rec(int code, const QString &name, const char *imaYosan, const 
     return {code, name, yen(kakoYosan), yen(kakoJisseki), yen(imaYosan), yen(imaJisseki)};
 }
 
+// An expense month of three categories, with an income beside it.
+TYosanJissekiData expenseMonth()
+{
+    TYosanJissekiData data;
+    data.DeruRows = {rec(107, u"食費"_s, "40000", "45000", "38000", "36000"),
+                     rec(108, u"日用品"_s, "0", "2500", "5000", "6100"),
+                     // Budgets may cancel out: the total budget is then 0.
+                     rec(109, u"住居費"_s, "-40000", "0")};
+    data.DeruImaYosan = yen("0");
+    data.DeruImaJisseki = yen("47500");
+    data.DeruKakoYosan = yen("38000");
+    data.DeruKakoJisseki = yen("36000");
+    data.IriImaYosan = yen("300000");
+    data.IriImaJisseki = yen("250000");
+    return data;
+}
+
 // The four tables as the page has them, read through their grids' models.
 struct Tables
 {
@@ -83,19 +100,8 @@ private slots:
     // the rest left and the rate, the past month beside it, the summary.
     void expenseSide()
     {
-        TYosanJissekiData data;
-        data.DeruRows = {rec(107, u"食費"_s, "40000", "45000", "38000", "36000"),
-                         rec(108, u"日用品"_s, "0", "2500"),
-                         // Budgets may cancel out: the total budget is then 0.
-                         rec(109, u"住居費"_s, "-40000", "0")};
-        data.DeruImaYosan = yen("0");
-        data.DeruImaJisseki = yen("47500");
-        data.DeruKakoYosan = yen("38000");
-        data.DeruKakoJisseki = yen("36000");
-        data.IriImaYosan = yen("300000");
-        data.IriImaJisseki = yen("250000");
         Tables t;
-        t.fill(2, data);
+        t.fill(2, expenseMonth());
 
         QCOMPARE(t.yosan.rowCount(), 5);
         QCOMPARE(t.yosan.fixedRows(), 2);
@@ -164,15 +170,7 @@ private slots:
     void unsavedBudgets()
     {
         using T = TYosanTables;
-        TYosanJissekiData data;
-        data.DeruRows = {rec(107, u"食費"_s, "40000", "45000", "38000", "36000"),
-                         rec(108, u"日用品"_s, "0", "2500", "5000", "6100")};
-        data.DeruImaYosan = yen("40000");
-        data.DeruImaJisseki = yen("47500");
-        data.DeruKakoYosan = yen("43000");
-        data.DeruKakoJisseki = yen("42100");
-        data.IriImaYosan = yen("300000");
-        data.IriImaJisseki = yen("250000");
+        const TYosanJissekiData data = expenseMonth();
         Tables t;
         t.fill(2, data);
         TYosanTableModel &m = t.tables.budgets();
@@ -183,8 +181,8 @@ private slots:
         QCOMPARE(t.yosan.getValue(1, 3), yen("3000"));
         QCOMPARE(t.jisseki.getValue(1, 3), yen("500"));
         QCOMPARE(t.jisseki.cells(2, 3), u"83%"_s);
-        QCOMPARE(t.yosan.getValue(1, T::TotalRow), yen("40000"));
-        QCOMPARE(t.syusi.getValue(T::SyusiYosan, T::SyusiDeru), yen("40000"));
+        QCOMPARE(t.yosan.getValue(1, T::TotalRow), yen("0"));
+        QCOMPARE(t.syusi.getValue(T::SyusiYosan, T::SyusiDeru), yen("0"));
         QCOMPARE(m.budgets({2, 3}), (QList<QPair<int, Currency>>{{107, yen("40000")}, {108, yen("3000")}}));
 
         // A copy of the past actuals takes every budget and the total, and
@@ -192,11 +190,12 @@ private slots:
         m.copyFromPast(true);
         QCOMPARE(t.yosan.getValue(1, 2), yen("36000"));
         QCOMPARE(t.yosan.getValue(1, 3), yen("6100"));
-        QCOMPARE(t.yosan.getValue(1, T::TotalRow), yen("42100"));
-        QCOMPARE(t.jisseki.getValue(1, T::TotalRow), yen("-5400"));
-        QCOMPARE(t.syusi.getValue(T::SyusiYosan, T::SyusiDeru), yen("42100"));
-        QCOMPARE(t.syusi.getValue(T::SyusiYosan, T::SyusiSyusi), yen("257900"));
-        QCOMPARE(t.syusi.cells(T::SyusiYosan, T::SyusiRate), u"14%"_s);
+        QCOMPARE(t.yosan.getValue(1, 4), yen("0"));
+        QCOMPARE(t.yosan.getValue(1, T::TotalRow), yen("36000"));
+        QCOMPARE(t.jisseki.getValue(1, T::TotalRow), yen("-11500"));
+        QCOMPARE(t.syusi.getValue(T::SyusiYosan, T::SyusiDeru), yen("36000"));
+        QCOMPARE(t.syusi.getValue(T::SyusiYosan, T::SyusiSyusi), yen("264000"));
+        QCOMPARE(t.syusi.cells(T::SyusiYosan, T::SyusiRate), u"12%"_s);
 
         // A text the editor left in a cell goes when the model tells the
         // budget anew.
@@ -208,7 +207,7 @@ private slots:
         t.fill(2, data);
         QCOMPARE(t.yosan.getValue(1, 2), yen("40000"));
         QCOMPARE(m.budgets({2, 3}), (QList<QPair<int, Currency>>{{107, yen("40000")}, {108, yen("0")}}));
-        QCOMPARE(t.syusi.getValue(T::SyusiYosan, T::SyusiDeru), yen("40000"));
+        QCOMPARE(t.syusi.getValue(T::SyusiYosan, T::SyusiDeru), yen("0"));
     }
 };
 
