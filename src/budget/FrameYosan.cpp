@@ -252,7 +252,7 @@ void TFrameYosan::buildUi()
                 font = QColor(0x00, 0x00, 0x80); // navy: the month is locked
             if (Side == 2 && row >= FirstRow) {
                 // Categories that take no part in the budget warning are grey.
-                const int code = YosanHyou->objects(0, row).toInt();
+                const int code = m_tables->budgets().code(row);
                 const int index = FindHimokuIndex(code, &DeruHimokuArray);
                 if (index >= 0 && !DeruHimokuArray.at(index).YosanWarn)
                     font = QColor(0x80, 0x80, 0x80);
