@@ -4,6 +4,7 @@
 
 #include "BookFixture.h"
 #include "engine/BookFolders.h"
+#include "extraction/TyuSyutuColumns.h"
 #include "extraction/TyuSyutuSql.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -532,6 +533,59 @@ private slots:
             QCOMPARE(m.value(QString::fromLatin1(names[i])).toDouble(), milk[i]);
         QCOMPARE(byItem.contains(Bread), breadListed); // quantity 0
         QVERIFY(!byItem.contains(Percent));              // scheduled
+    }
+
+    // What a grid shows, in the user's order, is read from what its statement
+    // selects: a shown column the statement lacks would stay blank.
+    void shownColumnsAreSelected_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("statistics");
+        QTest::addColumn<bool>("quantity");
+        QTest::addColumn<bool>("byShop");
+        QTest::addColumn<QStringList>("shown");
+        const int iri = TTyuSyutuSql::Iri, deru = TTyuSyutuSql::Deru;
+        const QStringList tail{u"KINGAKU"_s, u"SHOPCODE"_s, u"PERSONCODE"_s};
+        QTest::newRow("expense list") << deru << false << false << false
+                                      << QStringList{u"RECDATE"_s, u"KARICODE"_s, u"KASICODE"_s, u"HINMEICODE"_s}
+                                             + tail;
+        QTest::newRow("income list, category first")
+            << iri << false << false << false
+            << QStringList{u"RECDATE"_s, u"KASICODE"_s, u"KARICODE"_s, u"HINMEICODE"_s} + tail;
+        QTest::newRow("list per unit with quantities")
+            << deru << false << true << false
+            << QStringList{u"RECDATE"_s, u"KARICODE"_s, u"KASICODE"_s, u"HINMEICODE"_s, u"QUANTITY"_s} + tail;
+        const QStringList figures{u"MAXVALUE"_s, u"MINVALUE"_s, u"AVGVALUE"_s, u"COUNTVALUE"_s, u"SUMVALUE"_s};
+        QTest::newRow("statistics per item") << deru << true << false << false
+                                             << QStringList{u"HINMEICODE"_s} + figures;
+        QTest::newRow("statistics by shop, per unit")
+            << iri << true << true << true << QStringList{u"HINMEICODE"_s, u"SHOPCODE"_s} + figures;
+    }
+    void shownColumnsAreSelected()
+    {
+        QFETCH(int, result);
+        QFETCH(bool, statistics);
+        QFETCH(bool, quantity);
+        QFETCH(bool, byShop);
+        QFETCH(QStringList, shown);
+        QStringList fields;
+        for (const TTyuSyutuColumn *c : TyuSyutuShownColumns(result == TTyuSyutuSql::Iri, statistics, quantity, byShop))
+            fields << c->field.toString();
+        QCOMPARE(fields, shown);
+
+        TTyuSyutuSql b = make();
+        b.Options.startChecked = b.Options.endChecked = false;
+        b.Options.takane = statistics;
+        b.Options.byShop = byShop;
+        b.Options.quantity = quantity;
+        b.ResetSort(statistics);
+        b.Mode = 1;
+        b.BuildSql(false);
+        Query q(m_db);
+        q.SQL = b.Results[result].sql;
+        q.open();
+        for (const QString &f : shown)
+            QVERIFY2(q.findField(f), qPrintable(f));
     }
 };
 
