@@ -19,6 +19,8 @@ class QStackedWidget;
 class TCurrencyGrid;
 class TFrameBtn;
 class TMySpeedButton;
+struct TBalanceSheetSource;
+struct TTutyoPrintSource;
 
 // The 通帳 (passbook) page. On the left, the open book's assets overview
 // (資産概要), income and expense overview (収支概要) or account details
@@ -141,6 +143,9 @@ private:
     void connectOverview();
     void connectDetail();
     void connectRegister();
+    // What the prints are handed.
+    TBalanceSheetSource balanceSheetSource() const;
+    TTutyoPrintSource registerPrintSource() const;
     void fillOverview();
     void fillDetail();
     void fillConditionCombos();
