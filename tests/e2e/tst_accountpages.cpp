@@ -5,9 +5,9 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
-#include "books/FormHimokuSettei.h"
-#include "books/HimokuSonota.h"
 #include "controls/FrameBtn.h"
+#include "dialogs/FormHimokuSettei.h"
+#include "dialogs/HimokuSonota.h"
 #include "dialogs/ModalForm.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
