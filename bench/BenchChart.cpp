@@ -13,8 +13,8 @@
 
 #include "BenchHelperProgram.h"
 #include "GenerateBook.h"
-#include "annual/NenSyukeiData.h"
-#include "budget/YosanJissekiData.h"
+#include "figures/NenSyukeiData.h"
+#include "figures/YosanJissekiData.h"
 #include "chart/ChartContents.h"
 #include "controls/ChartView.h"
 #include "engine/FormatSettings.h"

@@ -19,7 +19,7 @@
 #include "BenchParts.h"
 #include "GenerateBook.h"
 #include "annual/FrameNenSyusi.h"
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "app/MainForm.h"
 #include "budget/FrameYosan.h"
 #include "chart/ChartContents.h"

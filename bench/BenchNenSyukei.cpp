@@ -11,7 +11,7 @@
 #include <QHash>
 
 #include "GenerateBook.h"
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"

@@ -14,7 +14,7 @@
 
 #include "BenchHelperProgram.h"
 #include "GenerateBook.h"
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "budget/YosanTables.h"
 #include "controls/CurrencyGridModel.h"
 #include "engine/DateCalc.h"

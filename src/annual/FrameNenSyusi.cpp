@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "annual/NenSyukeiSwitches.h"
 #include "annual/NenSyusiMeisai.h"
 #include "annual/NenSyusiPrints.h"

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "controls/FrameBtn.h"
 #include "controls/ListCombos.h"
 #include "engine/DatMod.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "annual/FrameNenSyusi.h"
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "annual/NenSyusiMeisai.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"

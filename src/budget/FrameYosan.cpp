@@ -19,7 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "budget/YosanTables.h"
 #include "controls/ColorUpDown.h"
 #include "controls/CurrencyGrid.h"

@@ -8,7 +8,7 @@
 #include <QTableView>
 
 #include "budget/FrameYosan.h"
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"

@@ -1,6 +1,6 @@
 #include "budget/YosanTables.h"
 
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "controls/CurrencyGridModel.h"
 #include "engine/Utils.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "annual/NenSyukeiData.h"
-#include "budget/YosanJissekiData.h"
+#include "figures/NenSyukeiData.h"
+#include "figures/YosanJissekiData.h"
 #include "engine/Utils.h"
 
 using namespace Qt::StringLiterals;

@@ -13,9 +13,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "annual/NenSyukeiSwitches.h"
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "controls/ChartView.h"
 #include "controls/ColorUpDown.h"
 #include "controls/ControlUtils.h"

@@ -7,7 +7,7 @@
 #include <QPoint>
 
 #include "annual/NenSyukeiSwitches.h"
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "chart/ChartContents.h"
 #include "controls/ChartView.h"
 #include "pagekit/FrameInterface.h"

@@ -9,7 +9,7 @@
 #include "TestEnv.h"
 #include "WorkbookReader.h"
 #include "annual/FrameNenSyusi.h"
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"

@@ -2,7 +2,7 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "annual/NenSyusiMeisai.h"
 #include "controls/MyDBGrid.h"
 #include "engine/BookSchema.h"

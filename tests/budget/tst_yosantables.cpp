@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "budget/YosanTables.h"
 #include "controls/CurrencyGridModel.h"
 #include "engine/FormatSettings.h"

@@ -5,8 +5,8 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
-#include "annual/NenSyukeiData.h"
-#include "budget/YosanJissekiData.h"
+#include "figures/NenSyukeiData.h"
+#include "figures/YosanJissekiData.h"
 #include "chart/ChartContents.h"
 #include "chart/FrameChart.h"
 #include "controls/ChartView.h"

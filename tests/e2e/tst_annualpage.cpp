@@ -15,7 +15,7 @@
 #include "PdfReader.h"
 #include "PreviewPrint.h"
 #include "annual/FrameNenSyusi.h"
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "annual/NenSyusiMeisai.h"
 #include "app/MainForm.h"
 #include "controls/CurrencyGrid.h"

@@ -5,7 +5,7 @@
 #include "JournalPageDriver.h"
 #include "WorkbookReader.h"
 #include "budget/FrameYosan.h"
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "budget/YosanTables.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"

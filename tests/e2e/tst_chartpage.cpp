@@ -3,7 +3,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "app/MainForm.h"
 #include "chart/FrameChart.h"
 #include "controls/ChartView.h"

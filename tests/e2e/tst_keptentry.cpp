@@ -2,7 +2,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterTotals.h"
 #include "platform/db/Database.h"

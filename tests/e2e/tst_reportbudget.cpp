@@ -9,7 +9,7 @@
 #include "PdfReader.h"
 #include "PreviewPrint.h"
 #include "budget/FrameYosan.h"
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "engine/HimokuCache.h"

@@ -1,4 +1,4 @@
-#include "annual/NenSyukeiData.h"
+#include "figures/NenSyukeiData.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QStringList>
 
-#include "controls/ListCombos.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/Holidays.h"
@@ -32,7 +31,10 @@ constexpr int SpanZen = 1;
 
 using PeriodArray = std::array<TNenSyukeiPeriod, NenSyukeiPlaces>;
 
-Database *dataModuleBook()
+// What the filter boxes show while they choose nothing (the boxes' own すべて).
+const QString NoFilterText = u"すべて"_s;
+
+Database *openDataModuleBook()
 {
     if (DatMod && DatMod->DataOpen && DatMod->MainDatabase.isOpen())
         return &DatMod->MainDatabase;
@@ -66,11 +68,11 @@ QHash<int, int> indexByCode(const THimokuArray &cache)
 
 TNenSyukeiData::TNenSyukeiData()
 {
-    HinmeiText = AllChoiceText;
-    PersonText = AllChoiceText;
-    ShopText = AllChoiceText;
-    KouzaText = AllChoiceText;
-    HimokuText = AllChoiceText;
+    HinmeiText = NoFilterText;
+    PersonText = NoFilterText;
+    ShopText = NoFilterText;
+    KouzaText = NoFilterText;
+    HimokuText = NoFilterText;
 }
 
 const QDate &TNenSyukeiData::EarliestDate()
@@ -148,7 +150,7 @@ int TNenSyukeiData::FindPeriodIndex(const PeriodArray &periods, int colCount, co
 
 void TNenSyukeiData::Calculate(int year, TNenSyukeiScope scope)
 {
-    if (Database *db = dataModuleBook()) {
+    if (Database *db = openDataModuleBook()) {
         Calculate(*db, year, scope);
         return;
     }

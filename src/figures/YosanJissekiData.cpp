@@ -1,4 +1,4 @@
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
-#include "budget/YosanJissekiData.h"
+#include "figures/YosanJissekiData.h"
 #include "engine/BookSchema.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
