@@ -1,7 +1,4 @@
 #include "extraction/FrameTyuSyutu.h"
-#include "controls/ListCombos.h"
-#include "extraction/TyuSyutuColumns.h"
-#include "extraction/TyuSyutuPrints.h"
 
 #include <functional>
 
@@ -25,6 +22,7 @@
 
 #include "controls/FrameBtn.h"
 #include "controls/GridUtils.h"
+#include "controls/ListCombos.h"
 #include "controls/MyDBGrid.h"
 #include "controls/MyDateTimePicker.h"
 #include "controls/MySpeedButton.h"
@@ -34,6 +32,8 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "extraction/TyuSyutuPrints.h"
+#include "figures/TyuSyutuColumns.h"
 #include "pagekit/PageHost.h"
 #include "pagekit/PageNo.h"
 #include "pagekit/PagePalette.h"

@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QList>
 
-#include "extraction/TyuSyutuSql.h"
+#include "figures/TyuSyutuSql.h"
 #include "pagekit/FrameInterface.h"
 
 class DataSource;

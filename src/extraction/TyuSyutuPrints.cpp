@@ -3,7 +3,7 @@
 #include <QScopeGuard>
 
 #include "controls/MyDBGrid.h"
-#include "extraction/TyuSyutuSql.h"
+#include "figures/TyuSyutuSql.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/ReportGrid.h"
 #include "printing/ReportPreView.h"

@@ -1,4 +1,4 @@
-#include "extraction/TyuSyutuColumns.h"
+#include "figures/TyuSyutuColumns.h"
 
 #include <algorithm>
 

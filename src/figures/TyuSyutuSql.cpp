@@ -1,8 +1,7 @@
-#include "extraction/TyuSyutuSql.h"
+#include "figures/TyuSyutuSql.h"
 
-#include "controls/ListCombos.h"
-#include "extraction/TyuSyutuColumns.h"
 #include "engine/Utils.h"
+#include "figures/TyuSyutuColumns.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 
@@ -10,10 +9,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What a condition box shows while it chooses nothing (the boxes' own すべて).
+const QString NoConditionText = u"すべて"_s;
+
 bool isNoCondition(const TTyuSyutuField &value)
 {
     const QString text = value.text.trimmed();
-    return text.isEmpty() || text == AllChoiceText;
+    return text.isEmpty() || text == NoConditionText;
 }
 
 // The query kind of a result: 1 income, 2 expense, 0 transfers (no side condition).

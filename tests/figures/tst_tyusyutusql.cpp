@@ -4,8 +4,8 @@
 
 #include "BookFixture.h"
 #include "engine/BookFolders.h"
-#include "extraction/TyuSyutuColumns.h"
-#include "extraction/TyuSyutuSql.h"
+#include "figures/TyuSyutuColumns.h"
+#include "figures/TyuSyutuSql.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
