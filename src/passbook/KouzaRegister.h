@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include "figures/RegisterSubject.h"
 #include "platform/db/Currency.h"
 
 class Database;
@@ -34,22 +35,6 @@ struct TChartDay
     QDate Day;
     Currency Balance;
     bool HasValue = false;
-};
-
-// What a register shows: its subject's lines over a period.
-struct TRegisterSubject
-{
-    enum Kind { Item, Codes, NetWorth, YearResult };
-    Kind kind = Item;
-    QDate start, end;
-    // The codes whose side decides a line's direction (item and class subjects).
-    QList<int> registerCodes;
-    // The codes the lines are chosen by; empty for net worth (every line).
-    QList<int> filterCodes;
-    bool growsOnDebit = true;
-    Currency startBalance;
-    bool includeReserved = false;
-    QString conditionSql;
 };
 
 // The passbook register: the lines of one subject in date order, each with
