@@ -4,12 +4,12 @@
 #include <QList>
 #include <QWidget>
 
+#include "figures/KouzaSyukeiData.h"
 #include "pagekit/FrameInterface.h"
 #include "passbook/KouzaDetailPanel.h"
 #include "passbook/KouzaOverviewPanel.h"
 #include "passbook/KouzaRegister.h"
 #include "passbook/KouzaRegisterPanel.h"
-#include "passbook/KouzaSyukeiData.h"
 #include "platform/db/Currency.h"
 
 class QAction;

@@ -14,7 +14,7 @@
 #include "engine/HimokuCache.h"
 #include "engine/SimeDate.h"
 #include "engine/Vocabulary.h"
-#include "passbook/KouzaSyukeiData.h"
+#include "figures/KouzaSyukeiData.h"
 #include "passbook/KouzaSyukeiLook.h"
 
 using namespace Qt::StringLiterals;

@@ -12,7 +12,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "engine/Utils.h"
-#include "passbook/KouzaSyukeiData.h"
+#include "figures/KouzaSyukeiData.h"
 #include "passbook/KouzaSyukeiLook.h"
 
 using namespace Qt::StringLiterals;
