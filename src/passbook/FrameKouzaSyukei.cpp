@@ -30,6 +30,7 @@
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "passbook/FormZandaka.h"
+#include "passbook/KouzaOverviewModel.h"
 #include "passbook/KouzaSyukeiLook.h"
 #include "passbook/KouzaSyukeiPrints.h"
 #include "platform/db/Database.h"
@@ -642,7 +643,7 @@ void TFrameKouzaSyukei::SelectOverviewCell(TCurrencyGrid *grid, int col, int row
     }
     if (row < grid->fixedRows())
         return;
-    const TCellInfoArray &cells = left ? PnlGaiyo->SisanCells : PnlGaiyo->FusaiCells;
+    const TCellInfoArray &cells = left ? PnlGaiyo->SisanModel->Cells() : PnlGaiyo->FusaiModel->Cells();
     const int at = row - grid->fixedRows();
     if (grid->cells(0, row).isEmpty() || at >= cells.size() || cells[at].Index < 0) {
         CloseRegister();
