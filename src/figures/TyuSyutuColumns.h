@@ -21,19 +21,19 @@ struct TTyuSyutuColumn
     // unit and per hundred units (TTyuSyutuOptions::quantity, quantityUnit).
     static constexpr int Units = 3;
 
-    QStringView field;          // the result's field
-    QStringView caption;        // the heading on screen and on paper
-    QStringView sortKey;        // what a click on the heading orders by: the field, or its master's name
-    QStringView nameTable;      // the master (local-SQL file name) whose names a code shows; empty for a value
-    bool figure = false;        // right-aligned: amounts, quantities, counts
-    bool money = false;         // an amount: money text, red when negative
-    bool needsQuantity = false; // in the list only where the book's page enters quantities
-    bool needsByShop = false;   // in the statistics only when they are by shop
-    int listPlace = -1;         // place in the list's grid (expense and transfers); -1 not shown
-    int incomePlace = -1;       // place in the income list's grid, where the category is the credit side
-    int statsPlace = -1;        // place in the statistics' grid; -1 not shown
-    QStringView list[Units];    // the list statement's expression; empty: not selected there
-    QStringView stats[Units];   // the statistics statement's aggregate; empty: not an aggregate
+    QStringView field = {};           // the result's field
+    QStringView caption = {};         // the heading on screen and on paper
+    QStringView sortKey = {};         // what a click on the heading orders by: the field, or its master's name
+    QStringView nameTable = {};       // the master (local-SQL file name) whose names a code shows; empty for a value
+    bool figure = false;              // right-aligned: amounts, quantities, counts
+    bool money = false;               // an amount: money text, red when negative
+    bool needsQuantity = false;       // in the list only where the book's page enters quantities
+    bool needsByShop = false;         // in the statistics only when they are by shop
+    int listPlace = -1;               // place in the list's grid (expense and transfers); -1 not shown
+    int incomePlace = -1;             // place in the income list's grid, where the category is the credit side
+    int statsPlace = -1;              // place in the statistics' grid; -1 not shown
+    QStringView list[Units] = {};     // the list statement's expression; empty: not selected there
+    QStringView stats[Units] = {};    // the statistics statement's aggregate; empty: not an aggregate
 };
 
 // Every column the results know.
