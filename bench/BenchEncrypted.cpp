@@ -50,7 +50,7 @@ double monthFill(const BenchChild &child)
     IncludeReservedFlag = false;
     double took = 0;
     {
-        TFrameDeru page;
+        TFrameDeru page(benchPageContext());
         page.resize(1280, 720);
         page.InitPage();
         const QDate today = QDate::currentDate();

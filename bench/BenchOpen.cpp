@@ -33,7 +33,7 @@ double openAndShowExpensePage(const BenchChild &child)
     openBenchBook(child);
     double took = 0;
     {
-        TFrameDeru page;
+        TFrameDeru page(benchPageContext());
         page.resize(1280, 720);
         page.show();
         page.InitPage();

@@ -18,8 +18,11 @@
 #include "controls/CurrencyGrid.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
+#include "engine/DatModSql.h"
+#include "engine/MeisaiSave.h"
 #include "engine/MyRegistryIniFile.h"
 #include "journal/FrameDeru.h"
+#include "pagekit/PageContext.h"
 
 using namespace Qt::StringLiterals;
 
@@ -139,6 +142,11 @@ void prepareProgramSettings(const BenchChild &child)
     // The note of the 集計 page on the template's closing days was answered
     // "do not show again" long ago.
     RegIni->WriteBoolAndUpdate(u"FrameNenSyusi"_s, u"ShowSyukeiMessage"_s, false);
+}
+
+TPageContext benchPageContext()
+{
+    return PageContextWithoutWindow(TBook{DatMod, DatModSql, &MeisaiSaveState});
 }
 
 TMainForm *launchProgram()

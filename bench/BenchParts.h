@@ -98,6 +98,10 @@ void prepareProgramSettings(const BenchChild &child);
 // lock) and its main window shown; the start's work runs in the show.
 class TMainForm;
 TMainForm *launchProgram();
+// The context of a page the benchmark makes without the window: the open book
+// of the data module, the look's defaults and a navigator nobody listens to.
+struct TPageContext;
+TPageContext benchPageContext();
 // The program started as main() starts it (without the single-instance lock)
 // on the child's book, registered as the current one; the milliseconds until
 // the main window shows the month on the expense page.

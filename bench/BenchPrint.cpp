@@ -53,7 +53,7 @@ void measure(const BenchChild &child)
     openBenchBook(child);
     IncludeReservedFlag = false;
     {
-        TFrameDeru page;
+        TFrameDeru page(benchPageContext());
         page.resize(1280, 720);
         page.InitPage();
         if (!page.LoadCell(-1, -1, false, pastMonthDay()))

@@ -52,7 +52,7 @@ void measure(const BenchChild &child)
     BenchBooks::copyBook(child.book, copy.book);
     TDatMod &dm = openBenchBook(copy);
     {
-        TFrameDeru page;
+        TFrameDeru page(benchPageContext());
         page.resize(1280, 720);
         page.InitPage();
         const QDate day = pastMonthDay();

@@ -56,7 +56,7 @@ void measure(const BenchChild &child)
 {
     openBenchBook(child);
     {
-        TFrameSelecter sel;
+        TFrameSelecter sel(benchPageContext());
         sel.resize(600, 500);
         sel.show();
         const ListCase cases[] = {{"items", 9, QString()}, {"itemFilter", 9, u"1"_s}, {"shopFilter", 10, u"1"_s}};

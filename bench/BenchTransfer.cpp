@@ -60,7 +60,7 @@ void measure(const BenchChild &child)
     TDatMod &dm = openBenchBook(child);
     IncludeReservedFlag = false;
     {
-        TFrameKouza page;
+        TFrameKouza page(benchPageContext());
         page.resize(1280, 720);
         page.InitPage();
         page.SetShowKouzaOnly(false);

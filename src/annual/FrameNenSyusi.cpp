@@ -112,7 +112,9 @@ TFrameBtn *makeButton(QWidget *parent, const QString &name, const QString &capti
 
 } // namespace
 
-TFrameNenSyusi::TFrameNenSyusi(QWidget *parent) : QFrame(parent)
+TFrameNenSyusi::TFrameNenSyusi(const TPageContext &context, QWidget *parent)
+    : QFrame(parent)
+    , m_context(context)
 {
     setObjectName(u"FrameNenSyusi"_s);
     buildUi();
@@ -281,7 +283,7 @@ void TFrameNenSyusi::buildUi()
     for (int i = 0; i < 4; ++i)
         PnlLeft->setStretchFactor(i, i == 0 ? 0 : 1);
 
-    PnlMeisai = new TNenSyusiMeisai(Split);
+    PnlMeisai = new TNenSyusiMeisai(m_context.navigator, Split);
     Split->setStretchFactor(0, 1);
     Split->setStretchFactor(1, 0);
     main->addWidget(Split, 1);

@@ -7,6 +7,7 @@
 #include "annual/NenSyukeiSwitches.h"
 #include "annual/NenSyusiMeisai.h"
 #include "pagekit/FrameInterface.h"
+#include "pagekit/PageContext.h"
 
 class Database;
 class QComboBox;
@@ -32,7 +33,7 @@ class TFrameNenSyusi : public QFrame, public IFrameInterface, public TNenSyukeiC
 {
     Q_OBJECT
 public:
-    explicit TFrameNenSyusi(QWidget *parent = nullptr);
+    TFrameNenSyusi(const TPageContext &context, QWidget *parent = nullptr);
     ~TFrameNenSyusi() override;
 
     // ---- components -------------------------------------------------------
@@ -112,6 +113,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What the window handed the page when it made it.
+    TPageContext m_context;
     void buildUi();
     void setupTable(TCurrencyGrid *grid, const QColor &fixed, const QColor &odd, const QColor &hot);
     void LoadLayout();

@@ -13,6 +13,7 @@
 #include "controls/ShapeBtn.h"
 #include "engine/HimokuCache.h"
 #include "engine/Utils.h"
+#include "pagekit/PageNavigator.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -47,7 +48,9 @@ QString codeList(const THimokuArray &cache)
 
 } // namespace
 
-TNenSyusiMeisai::TNenSyusiMeisai(QWidget *parent) : QWidget(parent)
+TNenSyusiMeisai::TNenSyusiMeisai(std::shared_ptr<TPageNavigator> navigator, QWidget *parent)
+    : QWidget(parent)
+    , m_navigator(std::move(navigator))
 {
     setObjectName(u"PnlMeisai"_s);
     buildUi();
@@ -453,13 +456,12 @@ void TNenSyusiMeisai::JumpToCurrent()
     const int dataNo = currentDataNo();
     if (dataNo == 0)
         return;
-    if (JumpToDataNo)
-        JumpToDataNo(dataNo);
+    m_navigator->showJournalLine(dataNo);
 }
 
 void TNenSyusiMeisai::updateJump()
 {
-    FrBtnEdit->setEnabled(lineCount() > 0 && bool(JumpToDataNo));
+    FrBtnEdit->setEnabled(lineCount() > 0 && m_navigator->canShowJournalLines());
 }
 
 void TNenSyusiMeisai::setOnRight(bool right)
@@ -468,4 +470,3 @@ void TNenSyusiMeisai::setOnRight(bool right)
     SpBtnMeisaiPnl->setText(right ? ArrowDesc : ArrowAsc);
 }
 
-std::function<bool(int dataNo)> TNenSyusiMeisai::JumpToDataNo;

@@ -16,6 +16,7 @@ class QToolButton;
 class Query;
 class TFrameBtn;
 class TMyDBGrid;
+class TPageNavigator;
 class TShapeBtn;
 
 // What the detail list of the annual page shows: the lines of one table cell.
@@ -52,7 +53,9 @@ class TNenSyusiMeisai : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TNenSyusiMeisai(QWidget *parent = nullptr);
+    // ジャンプ asks the page's navigator to show the line on its journal page;
+    // with no window listening it stays disabled.
+    explicit TNenSyusiMeisai(std::shared_ptr<TPageNavigator> navigator, QWidget *parent = nullptr);
     ~TNenSyusiMeisai() override;
 
     QLabel *LbTitle = nullptr;
@@ -104,10 +107,6 @@ public:
     // ジャンプ: the current line on its journal page.
     void JumpToCurrent();
 
-    // Shows a journal line on its entry page; set by the main window's start-up.
-    // Unset, ジャンプ stays disabled.
-    static std::function<bool(int dataNo)> JumpToDataNo;
-
     // Right side (true) or bottom (false); the page moves the panel.
     bool onRight() const { return m_onRight; }
     void setOnRight(bool right);
@@ -116,6 +115,7 @@ signals:
     void positionToggled();
 
 private:
+    std::shared_ptr<TPageNavigator> m_navigator;
     void buildUi();
     void prepareFields();
     void applyTitles();

@@ -36,6 +36,8 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
 #include "pagekit/FrameInterface.h"
+#include "pagekit/PageHost.h"
+#include "pagekit/PageWidgets.h"
 #include "platform/db/Abort.h"
 #include "platform/db/Table.h"
 #include "platform/system/Exception.h"
@@ -48,7 +50,7 @@ TMainFormRef MainForm;
 TMainFormRef &TMainFormRef::operator=(TMainForm *window)
 {
     m_window = window;
-    PageHost::setCurrent(window);
+    PageHost::setCurrent(window ? &window->pageContext() : nullptr);
     return *this;
 }
 
@@ -223,7 +225,7 @@ QString TMainForm::SpaceOutCaption(const QString &caption)
 
 // ---- creation ----------------------------------------------------------------
 
-TMainForm::TMainForm(QWidget *parent)
+TMainForm::TMainForm(const TBook &book, QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TMainForm"));
@@ -243,7 +245,7 @@ TMainForm::TMainForm(QWidget *parent)
         for (int i = 0; i < PageCount; ++i)
             MainPageControl->setTabText(i, SpaceOutCaption(PageCaption(PageAt(i))));
     }
-    SetPaletteColors(screen() ? screen()->depth() : 32);
+    makePageContext(book);
     Formats().twoDigitYearWindow = 50;
 
     m_loadingPlacement = true;
@@ -269,7 +271,11 @@ TMainForm::TMainForm(QWidget *parent)
 
     WriteMode = readInt(QStringLiteral("KakikatAuto"), 0);
     readInt(QStringLiteral("ResourceCount"), 3);
-    AllBtnShow = readBool(QStringLiteral("AllBtnShow"), true);
+    {
+        // The stored switch, not a change of it: nothing to write back.
+        QSignalBlocker quiet(m_context.navigator.get());
+        m_context.navigator->setAllButtonsShown(readBool(QStringLiteral("AllBtnShow"), true));
+    }
     SetHintsShown(!readBool(QStringLiteral("NoShowHint"), false));
 
     makeTabImages();
@@ -450,6 +456,38 @@ void TMainForm::makeTabImages()
     ImageListSummer = make(QColor(90, 200, 90));
     ImageListApple = make(QColor(230, 80, 60));
     ImageListSnow = make(QColor(150, 200, 255));
+}
+
+void TMainForm::makePageContext(const TBook &book)
+{
+    m_context.book = book;
+    m_context.owner = this;
+    m_context.look.palette = TPagePalette::forDepth(screen() ? screen()->depth() : 32);
+    // Read each time a page asks, so that a font chosen in the settings reaches
+    // the pages that apply it again when they are shown.
+    m_context.look.commonFont = [this](QFont &font, QColor &colour) {
+        font = this->font();
+        colour = palette().color(QPalette::Text);
+        if (RegIni)
+            LoadFontFromRegistry(QStringLiteral("MainForm"), font, colour);
+    };
+    // Parented to no one: the pages share it and the last copy deletes it.
+    m_context.navigator = std::make_shared<TPageNavigator>();
+    TPageNavigator *nav = m_context.navigator.get();
+    connect(nav, &TPageNavigator::journalLineWanted, this,
+            [this](int dataNo, bool *shown) { *shown = JumpToDataNo(dataNo); });
+    connect(nav, &TPageNavigator::pageAsked, this, [](TPageNo pageNo, bool *exists) { *exists = HasPageFrame(pageNo); });
+    connect(nav, &TPageNavigator::itemHintWanted, this, &TMainForm::ShowItemHint);
+    connect(nav, &TPageNavigator::seasonWanted, this, &TMainForm::SetSeasonImages);
+    connect(nav, &TPageNavigator::budgetPaceChanged, this, &TMainForm::SetTabImagesByRate);
+    connect(nav, &TPageNavigator::calculatorBindWanted, this, [this](DataSet *dataSet, const QString &fieldName) {
+        TFormCalclater::Bind(m_calculator, dataSet, fieldName);
+    });
+    connect(nav, &TPageNavigator::allButtonsShownChanged, this, [](bool shown) {
+        if (RegIni)
+            RegIni->WriteBoolAndUpdate(QStringLiteral("MainForm"), QStringLiteral("AllBtnShow"), shown);
+    });
+    connect(this, &TMainForm::pageShown, nav, &TPageNavigator::pageShown);
 }
 
 void TMainForm::installDataModuleHooks()
@@ -700,7 +738,7 @@ void TMainForm::ShowFrame(TPageNo pageNo, QWidget *parent)
     const auto registered = frameRegistry().constFind(pageNo);
     QString className;
     if (registered != frameRegistry().constEnd()) {
-        frame = registered->factory(parent);
+        frame = registered->factory(m_context, parent);
         className = registered->className;
     } else {
         frame = new TFramePlaceholder(pageNo, PageCaption(pageNo), parent);
@@ -887,7 +925,7 @@ void TMainForm::ShowRescueLayout()
     ActionToolBar1->hide();
     m_toolBarHost->hide();
     if (!m_rescueFrame) {
-        QWidget *frame = RescueFrameFactory ? RescueFrameFactory(m_central)
+        QWidget *frame = RescueFrameFactory ? RescueFrameFactory(m_context, m_central)
                                             : new TFramePlaceholder(TPageNo::Kanri, PageCaption(TPageNo::Kanri), m_central);
         frame->setObjectName(frame->metaObject()->className() + QStringLiteral("A"));
         m_central->layout()->addWidget(frame);
@@ -970,66 +1008,6 @@ void TMainForm::TimerTimer()
         return;
     ST_Hinmei->hide();
     emit hintTimerTick();
-}
-
-void TMainForm::setShown(const QDate &date, int year, int month)
-{
-    ShownDate = date;
-    ShownYear = year;
-    ShownMonth = month;
-}
-
-QMetaObject::Connection TMainForm::onPageShown(QObject *context, std::function<void()> f)
-{
-    return connect(this, &TMainForm::pageShown, context, [f = std::move(f)] { f(); });
-}
-
-void TMainForm::BindCalculator(DataSet *dataSet, const QString &fieldName)
-{
-    TFormCalclater::Bind(m_calculator, dataSet, fieldName);
-}
-
-void TMainForm::SetAllBtnShow(bool value)
-{
-    if (value == AllBtnShow)
-        return;
-    AllBtnShow = value;
-    if (RegIni)
-        RegIni->WriteBoolAndUpdate(QStringLiteral("MainForm"), QStringLiteral("AllBtnShow"), value);
-}
-
-void TMainForm::ApplyCommonFont(QFont &font)
-{
-    font = this->font();
-    QColor colour = palette().color(QPalette::WindowText);
-    if (RegIni)
-        LoadFontFromRegistry(QStringLiteral("MainForm"), font, colour);
-}
-
-void TMainForm::ApplyCommonGridFont(TMyDBGrid *grid)
-{
-    if (!grid)
-        return;
-    QFont font = grid->font();
-    ApplyCommonFont(font);
-    grid->setFont(font);
-    if (QWidget *header = grid->horizontalHeader())
-        header->setFont(font);
-    ApplyCommonTextColour(grid);
-}
-
-void TMainForm::ApplyCommonTextColour(QWidget *widget)
-{
-    if (!widget)
-        return;
-    QFont font = this->font();
-    QColor colour = palette().color(QPalette::Text);
-    if (RegIni)
-        LoadFontFromRegistry(QStringLiteral("MainForm"), font, colour);
-    QPalette p = widget->palette();
-    p.setColor(QPalette::Text, colour);
-    p.setColor(QPalette::WindowText, colour);
-    widget->setPalette(p);
 }
 
 // ---- placement, resize ------------------------------------------------------------

@@ -13,10 +13,8 @@
 #include <QTimer>
 
 #include "pagekit/FrameInterface.h"
-#include "pagekit/PageHost.h"
+#include "pagekit/PageContext.h"
 #include "pagekit/PageNo.h"
-#include "pagekit/PagePalette.h"
-#include "pagekit/PageWidgets.h"
 #include "platform/db/Currency.h"
 #include "platform/prompt/WaitCursor.h"
 
@@ -35,15 +33,20 @@ class TMyDBGrid;
 //
 // Pages plug in by number through the frame registry, so the window never
 // knows their classes:
-//     TMainForm::RegisterPageFrame(TPageNo::Deru, "TFrameDeru", [](QWidget *p) { return new TFrameDeru(p); });
+//     TMainForm::RegisterPageFrame(TPageNo::Deru, "TFrameDeru",
+//                                  [](const TPageContext &c, QWidget *p) { return new TFrameDeru(c, p); });
 // or TMainForm::RegisterPageFrame<TFrameDeru>(TPageNo::Deru). The widget a factory
 // returns must also derive from IFrameInterface. Pages with no registered class
 // get a TFramePlaceholder showing the page's caption.
-class TMainForm : public QMainWindow, public PageHost
+//
+// The window makes one page context (the book, the look, the navigator) and
+// hands it to every page it makes; it answers the navigator's requests, so a
+// page never knows this class.
+class TMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
-    using FrameFactory = std::function<QWidget *(QWidget *parent)>;
+    using FrameFactory = std::function<QWidget *(const TPageContext &context, QWidget *parent)>;
 
     // ---- plug-ins of other parts (set before the window is first shown) ----
 
@@ -51,7 +54,7 @@ public:
     template <class T> static void RegisterPageFrame(TPageNo pageNo)
     {
         RegisterPageFrame(pageNo, QString::fromLatin1(T::staticMetaObject.className()),
-                          [](QWidget *parent) { return new T(parent); });
+                          [](const TPageContext &context, QWidget *parent) { return new T(context, parent); });
     }
     // Forgets a page's class: the page shows its placeholder again (tests).
     static void UnregisterPageFrame(TPageNo pageNo);
@@ -78,7 +81,7 @@ public:
     static QString ForceCloseQuestion(int unsavedLines);
     static QString PageCaption(TPageNo pageNo);
 
-    explicit TMainForm(QWidget *parent = nullptr);
+    explicit TMainForm(const TBook &book, QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // ---- components -------------------------------------------------------
@@ -101,10 +104,6 @@ public:
     // ---- state shared with the pages ---------------------------------------
 
     int WriteMode = 0;       // the selector's write mode of the journal pages
-    QDate ShownDate;         // the date the journal pages show
-    int ShownYear = 0;       // and the fiscal year and month of their slip modes
-    int ShownMonth = 0;
-    bool AllBtnShow = true;
 
     // ---- services ---------------------------------------------------------
 
@@ -123,19 +122,12 @@ public:
     bool SelectPage(TPageNo pageNo);
     // Shows a journal entry on its page; false when it was not found or the
     // current page could not be left.
-    Q_INVOKABLE bool JumpToDataNo(int dataNo) override;
+    bool JumpToDataNo(int dataNo);
     // The floating item hint over control, its left at x - a third of its width
     // and its bottom at y; hidden again by the timer.
-    void ShowItemHint(QWidget *control, int x, int y, const QString &text) override;
-    void SetAllBtnShow(bool value) override;
-    void SetSeasonImages(const QDate &date) override;
-    void SetTabImagesByRate(double percentage) override;
-    // The window's font, then the one stored in "MainForm".
-    void ApplyCommonFont(QFont &font) override;
-    void ApplyCommonGridFont(TMyDBGrid *grid) override;
-    // The colour of the common font ("その他の変更") as the text colour of a
-    // page's control.
-    void ApplyCommonTextColour(QWidget *widget) override;
+    void ShowItemHint(QWidget *control, int x, int y, const QString &text);
+    void SetSeasonImages(const QDate &date);
+    void SetTabImagesByRate(double percentage);
     // Shows the calculator (when there is one) and the notepad (with a book open).
     void ShowCalculator();
     void ShowNotepad();
@@ -153,17 +145,8 @@ public:
     // The shut-down questions and work; false keeps the program running.
     bool FormCloseQuery();
 
-    // ---- the pages' host ----------------------------------------------------
-
-    QWidget *hostWidget() override { return this; }
-    QDate shownDate() const override { return ShownDate; }
-    int shownYear() const override { return ShownYear; }
-    int shownMonth() const override { return ShownMonth; }
-    void setShown(const QDate &date, int year, int month) override;
-    bool allButtonsShown() const override { return AllBtnShow; }
-    bool hasPage(TPageNo pageNo) const override { return HasPageFrame(pageNo); }
-    QMetaObject::Connection onPageShown(QObject *context, std::function<void()> f) override;
-    void BindCalculator(DataSet *dataSet, const QString &fieldName) override;
+    // What every page of this window is handed.
+    const TPageContext &pageContext() const { return m_context; }
 
     // ---- state for callers and tests ----------------------------------------
 
@@ -178,7 +161,7 @@ public:
     int tabImageIndex(TPageNo pageNo) const;
     const QList<QIcon> *seasonImages() const { return m_seasonImages; }
     QRect normalPlacement() const { return m_normalPlacement; }
-    QWidget *calculator() const override { return m_calculator; }
+    QWidget *calculator() const { return m_calculator; }
     QWidget *notepad() const { return m_notepad; }
     int pageMargin() const { return m_margin; }
 
@@ -219,6 +202,7 @@ private:
     void rememberPlacement();
     void ShowFrame(TPageNo pageNo, QWidget *parent);
     void installDataModuleHooks();
+    void makePageContext(const TBook &book);
     void tabChanged(int index);
     void pageActionTriggered(TPageNo pageNo);
     void applyTabImages();
@@ -252,11 +236,12 @@ private:
     bool m_closing = false;
     int m_margin = 0;
     QString m_captionBase;
+    TPageContext m_context;
 };
 
 // The program's main window, made by the start-up and alive until it closes.
-// Setting it makes it the pages' host as well, so a page never needs to know
-// the window's class.
+// Setting it makes its page context the one the journal page's files still
+// reach without being handed it (PageHost, going).
 class TMainFormRef
 {
 public:

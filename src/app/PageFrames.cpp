@@ -42,14 +42,10 @@ void RegisterStandardPages()
     registerPage<TFrameReserve>(TPageNo::Reserve);
     if (!TMainForm::OfferDueReservations)
         TMainForm::OfferDueReservations = [](QWidget *owner) { ::OfferDueReservations(owner); };
-    if (!TNenSyusiMeisai::JumpToDataNo)
-        TNenSyusiMeisai::JumpToDataNo = [](int dataNo) { return MainForm && MainForm->JumpToDataNo(dataNo); };
 
     if (!TMainForm::RescueFrameFactory) {
-        TMainForm::RescueFrameFactory = [](QWidget *parent) {
-            auto *frame = new TFrameDataKanri(parent);
-            frame->SetRescueMode(true);
-            return frame;
+        TMainForm::RescueFrameFactory = [](const TPageContext &context, QWidget *parent) {
+            return TFrameDataKanri::CreateRescueFrame(context, parent);
         };
     }
     if (!TMainForm::CalculatorFactory) {

@@ -13,6 +13,7 @@
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/FormatSettings.h"
+#include "engine/MeisaiSave.h"
 #include "engine/SchemaUpgrade.h"
 #include "engine/Vocabulary.h"
 #include "imexport/ImportVer1Data.h"
@@ -147,7 +148,7 @@ void Startup::createModules()
     TFormCalender::InstallDataModuleSave();
     m_datModSql = std::make_unique<TDatModSql>(m_datMod->MainDatabase);
     DatModSql = m_datModSql.get();
-    m_mainForm = std::make_unique<TMainForm>();
+    m_mainForm = std::make_unique<TMainForm>(TBook{m_datMod.get(), m_datModSql.get(), &MeisaiSaveState});
     MainForm = m_mainForm.get();
 }
 

@@ -56,7 +56,9 @@ QLabel *sectionLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-TFrameDataKanri::TFrameDataKanri(QWidget *parent) : QWidget(parent)
+TFrameDataKanri::TFrameDataKanri(const TPageContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("FrameDataKanri"));
     PnlButtons = new QWidget(this);
@@ -188,9 +190,9 @@ void TFrameDataKanri::InitPage()
     FrBtnOther->setProperty("HelpContext", 10122);
 }
 
-TFrameDataKanri *TFrameDataKanri::CreateRescueFrame(QWidget *parent)
+TFrameDataKanri *TFrameDataKanri::CreateRescueFrame(const TPageContext &context, QWidget *parent)
 {
-    auto *frame = new TFrameDataKanri(parent);
+    auto *frame = new TFrameDataKanri(context, parent);
     frame->SetRescueMode(true);
     return frame;
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "pagekit/FrameInterface.h"
+#include "pagekit/PageContext.h"
 
 class QAbstractButton;
 class QLabel;
@@ -25,7 +26,7 @@ class TFrameDataKanri : public QWidget, public IFrameInterface
 {
     Q_OBJECT
 public:
-    explicit TFrameDataKanri(QWidget *parent = nullptr);
+    TFrameDataKanri(const TPageContext &context, QWidget *parent = nullptr);
     ~TFrameDataKanri() override;
 
     // ---- IFrameInterface ----
@@ -36,7 +37,7 @@ public:
     TPageNo PageNo() override { return TPageNo::Kanri; }
 
     // The page made in its rescue layout, for the main window to show alone.
-    static TFrameDataKanri *CreateRescueFrame(QWidget *parent);
+    static TFrameDataKanri *CreateRescueFrame(const TPageContext &context, QWidget *parent);
     // The rescue layout: LbRescure and FrBtnClose shown, FrBtnLogIn hidden.
     void SetRescueMode(bool rescue);
     bool RescueMode() const { return m_rescue; }
@@ -113,6 +114,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // What the window handed the page when it made it.
+    TPageContext m_context;
     void closeNotepad();
     void setOfflineCaption();
     bool m_rescue = false;

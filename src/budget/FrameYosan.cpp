@@ -82,11 +82,6 @@ QLineEdit *makeNumberEdit(int digits, QWidget *parent)
     return edit;
 }
 
-QColor paletteOr(const QColor &colour, const QColor &fallback)
-{
-    return colour.isValid() ? colour : fallback;
-}
-
 void setTextIfChanged(QLineEdit *edit, int value)
 {
     const QString text = QString::number(value);
@@ -98,8 +93,9 @@ void setTextIfChanged(QLineEdit *edit, int value)
 
 // ---- creation ------------------------------------------------------------------------
 
-TFrameYosan::TFrameYosan(QWidget *parent)
+TFrameYosan::TFrameYosan(const TPageContext &context, QWidget *parent)
     : QFrame(parent)
+    , m_context(context)
 {
     const QDate today = QDate::currentDate();
     KakoYear = uint16_t(today.year());
@@ -719,8 +715,7 @@ void TFrameYosan::ToggleTokubetu()
 void TFrameYosan::ApplyFont()
 {
     QFont font = this->font();
-    if (PageHost::current())
-        PageHost::current()->ApplyCommonFont(font);
+    m_context.look.applyCommonFont(font);
     for (TCurrencyGrid *table : {SyusiHyou, YosanHyou, JissekiHyou, KakoHyou})
         if (table->font() != font)
             table->setFont(font);
@@ -807,19 +802,20 @@ void TFrameYosan::ArrangeControls()
 void TFrameYosan::ApplyColors()
 {
     const bool iri = Side == 1;
-    const QColor fixed = iri ? paletteOr(PaletteColor5, QColor(200, 217, 254))
-                             : paletteOr(PaletteColor1, QColor(255, 217, 217));
-    const QColor odd = iri ? paletteOr(PaletteColor13, QColor(242, 244, 253))
-                           : paletteOr(PaletteColor2, QColor(253, 248, 247));
-    const QColor hot = iri ? paletteOr(PaletteColor18, QColor(164, 187, 255))
-                           : paletteOr(PaletteColor17, QColor(255, 191, 207));
+    const TPagePalette &colours = m_context.look.palette;
+    const QColor fixed = iri ? PaletteOr(colours.incomeHeader, QColor(200, 217, 254))
+                             : PaletteOr(colours.expenseHeader, QColor(255, 217, 217));
+    const QColor odd = iri ? PaletteOr(colours.incomeOddRow, QColor(242, 244, 253))
+                           : PaletteOr(colours.expenseOddRow, QColor(253, 248, 247));
+    const QColor hot = iri ? PaletteOr(colours.incomeHotTrack, QColor(164, 187, 255))
+                           : PaletteOr(colours.expenseHotTrack, QColor(255, 191, 207));
     YosanHyou->model()->setFixedColor(fixed);
     JissekiHyou->model()->setFixedColor(fixed);
     for (TCurrencyGrid *table : {YosanHyou, JissekiHyou, KakoHyou})
         table->model()->setRowOddColor(odd);
     YosanHyou->setHotTrackColor(hot);
-    SyusiHyou->model()->setFixedColor(paletteOr(PaletteColor4, QColor(255, 218, 200)));
-    KakoHyou->model()->setFixedColor(paletteOr(PaletteColor9, QColor(213, 213, 215)));
+    SyusiHyou->model()->setFixedColor(PaletteOr(colours.balanceHeader, QColor(255, 218, 200)));
+    KakoHyou->model()->setFixedColor(PaletteOr(colours.neutralPanel, QColor(213, 213, 215)));
 }
 
 // ---- grid helpers ---------------------------------------------------------------------------------

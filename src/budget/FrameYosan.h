@@ -9,9 +9,8 @@
 #include <QString>
 
 #include "pagekit/FrameInterface.h"
-#include "pagekit/PageHost.h"
+#include "pagekit/PageContext.h"
 #include "pagekit/PageNo.h"
-#include "pagekit/PagePalette.h"
 #include "pagekit/PageWidgets.h"
 #include "platform/db/Currency.h"
 
@@ -37,7 +36,7 @@ class TFrameYosan : public QFrame, public IFrameInterface, public IFrameCloseCom
 {
     Q_OBJECT
 public:
-    explicit TFrameYosan(QWidget *parent = nullptr);
+    TFrameYosan(const TPageContext &context, QWidget *parent = nullptr);
     ~TFrameYosan() override;
 
     static const QString SettingsSection; // "FrameYosan"
@@ -126,6 +125,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What the window handed the page when it made it.
+    TPageContext m_context;
     void buildUi();
     void moveToNextRow(int row);
     void setupGrid(TCurrencyGrid *grid, int cols, int fixedCols);

@@ -28,7 +28,6 @@
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
-#include "pagekit/PageHost.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/WaitCursor.h"
 #include "platform/system/Exception.h"
@@ -60,7 +59,9 @@ bool isNumber(const QString &text, int &value)
 
 } // namespace
 
-TFrameChart::TFrameChart(QWidget *parent) : QFrame(parent)
+TFrameChart::TFrameChart(const TPageContext &context, QWidget *parent)
+    : QFrame(parent)
+    , m_context(context)
 {
     setObjectName(u"FrameChart"_s);
     buildUi();
@@ -280,8 +281,7 @@ void TFrameChart::RefreshPage()
 {
     NenkanChart->SetHintShown(true);
     m_font = font();
-    if (PageHost::current())
-        PageHost::current()->ApplyCommonFont(m_font);
+    m_context.look.applyCommonFont(m_font);
     if (DataIni) {
         IncludeReservedFlag = DataIni->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false);
         const bool tokubetu = DataIni->ReadOrWriteBool(u"State"_s, u"TokubetuShow"_s, false);

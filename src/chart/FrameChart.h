@@ -11,6 +11,7 @@
 #include "chart/ChartContents.h"
 #include "controls/ChartView.h"
 #include "pagekit/FrameInterface.h"
+#include "pagekit/PageContext.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -38,7 +39,7 @@ class TFrameChart : public QFrame, public IFrameInterface, public TNenSyukeiCont
 {
     Q_OBJECT
 public:
-    explicit TFrameChart(QWidget *parent = nullptr);
+    TFrameChart(const TPageContext &context, QWidget *parent = nullptr);
     ~TFrameChart() override;
 
     // ---- components -------------------------------------------------------
@@ -103,6 +104,8 @@ public:
     void TokubetuClick();
 
 private:
+    // What the window handed the page when it made it.
+    TPageContext m_context;
     void buildUi();
     void fillFilterLists();
     void fillHimokuFilter(int listKind);

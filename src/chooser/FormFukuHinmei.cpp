@@ -21,7 +21,7 @@
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/MyRegistryIniFile.h"
-#include "pagekit/PageHost.h"
+#include "pagekit/PageContext.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -41,14 +41,12 @@ int readSetting(const QString &section, const QString &key, int def)
 
 } // namespace
 
-TFormFukuHinmei *FormFukuHinmei()
+TFormFukuHinmei *FormFukuHinmei(const TPageContext &context)
 {
     if (!g_window) {
-        PageHost *host = PageHost::current();
-        g_window = new TFormFukuHinmei(host ? host->hostWidget() : nullptr);
+        g_window = new TFormFukuHinmei(context.owner);
         // A page change leaves no sub-list of another page's column behind.
-        if (host)
-            host->onPageShown(g_window, [] { HideFormFukuHinmei(); });
+        QObject::connect(context.navigator.get(), &TPageNavigator::pageShown, g_window, [] { HideFormFukuHinmei(); });
     }
     return g_window;
 }

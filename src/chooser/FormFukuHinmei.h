@@ -8,6 +8,7 @@ class QLineEdit;
 class QListWidget;
 class QToolButton;
 class TFrameSelecter;
+struct TPageContext;
 
 // The second level of one item or shop choice: a small floating window over
 // the main window listing the choices registered under a first-level item or
@@ -72,7 +73,7 @@ private:
 };
 
 // The one sub-list window, made over the main window on first use.
-TFormFukuHinmei *FormFukuHinmei();
+TFormFukuHinmei *FormFukuHinmei(const TPageContext &context);
 // The window when it was made, else nullptr (nothing is made).
 TFormFukuHinmei *ExistingFormFukuHinmei();
 void HideFormFukuHinmei();

@@ -29,7 +29,6 @@
 #include "engine/MeisaiDefaults.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
-#include "pagekit/PageHost.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
@@ -292,7 +291,9 @@ QStringList TFrameSelecter::BuildListSql(int kind, int code, TFrameKind pageKind
     return s;
 }
 
-TFrameSelecter::TFrameSelecter(QWidget *parent) : QFrame(parent)
+TFrameSelecter::TFrameSelecter(const TPageContext &context, QWidget *parent)
+    : QFrame(parent)
+    , m_context(context)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -436,10 +437,8 @@ TFrameSelecter::TFrameSelecter(QWidget *parent) : QFrame(parent)
         if (!isCalendarKind(SelectorKind) || button != Qt::LeftButton)
             return;
         if (WriteMode == wmView) {
-            if (PageHost::current()) {
-                const QPoint at = MyCalendar->mapFromGlobal(QCursor::pos());
-                PageHost::current()->ShowItemHint(MyCalendar, at.x(), at.y(), u"* 閲覧モードです *"_s);
-            }
+            const QPoint at = MyCalendar->mapFromGlobal(QCursor::pos());
+            m_context.navigator->showItemHint(MyCalendar, at.x(), at.y(), u"* 閲覧モードです *"_s);
             return;
         }
         Choose(QApplication::keyboardModifiers(), 0);
@@ -762,7 +761,7 @@ void TFrameSelecter::ShowSubList()
         HideFormFukuHinmei();
         return;
     }
-    TFormFukuHinmei *w = FormFukuHinmei();
+    TFormFukuHinmei *w = FormFukuHinmei(m_context);
     w->Reload(SelectorKind, ListCode, GetChoiceCode());
     w->OwnerSelecter = this;
     w->setWindowTitle(GetChoiceName());
@@ -933,9 +932,9 @@ bool TFrameSelecter::eventFilter(QObject *watched, QEvent *event)
         }
         if (me->button() == Qt::LeftButton && index.isValid()) {
             DBCtlGridSelecter->setCurrentIndex(index);
-            if (WriteMode == wmView && PageHost::current())
-                PageHost::current()->ShowItemHint(DBCtlGridSelecter, me->position().toPoint().x(),
-                                       me->position().toPoint().y(), u"* 閲覧モードです *"_s);
+            if (WriteMode == wmView)
+                m_context.navigator->showItemHint(DBCtlGridSelecter, me->position().toPoint().x(),
+                                                  me->position().toPoint().y(), u"* 閲覧モードです *"_s);
             Choose(me->modifiers(), 0);
             return true;
         }

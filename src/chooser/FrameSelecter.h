@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "pagekit/JournalKinds.h"
+#include "pagekit/PageContext.h"
 
 class QButtonGroup;
 class QLabel;
@@ -47,7 +48,9 @@ public:
     using ChooseHandler = std::function<void(TFrameSelecter *sender, int code, Qt::KeyboardModifiers shift, int key,
                                              bool allLines, int writeMode, const QDate &date, const QString &name)>;
 
-    explicit TFrameSelecter(QWidget *parent = nullptr);
+    // The page hands its context: the hint of the view mode and the
+    // floating sub-list go through it.
+    explicit TFrameSelecter(const TPageContext &context, QWidget *parent = nullptr);
     ~TFrameSelecter() override;
 
     // The SQL lines of a list kind; empty for a kind without a list. filter
@@ -184,4 +187,5 @@ private:
     int m_tileWidth = 150;
     int m_openCount = 0;
     bool m_settingText = false;
+    TPageContext m_context;
 };

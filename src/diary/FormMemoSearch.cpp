@@ -1,5 +1,4 @@
 #include "diary/FormMemoSearch.h"
-#include "pagekit/PageHost.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,8 +69,8 @@ TFormMemoSearch::TFormMemoSearch(TFrameMemoList *diary)
     gp.setColor(QPalette::Highlight, kSelected);
     gp.setColor(QPalette::HighlightedText, Qt::black);
     MyDbGridMeisai->setPalette(gp);
-    if (PageHost::current())
-        MyDbGridMeisai->setFont(PageHost::current()->hostWidget()->font());
+    if (const QWidget *owner = diary->pageContext().owner)
+        MyDbGridMeisai->setFont(owner->font());
     connect(MyDbGridMeisai, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { Jump(index.row()); });
     outer->addWidget(MyDbGridMeisai, 1);
 

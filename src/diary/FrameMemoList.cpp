@@ -57,8 +57,9 @@ QString decodeText(const QByteArray &bytes)
 
 } // namespace
 
-TFrameMemoList::TFrameMemoList(QWidget *parent)
+TFrameMemoList::TFrameMemoList(const TPageContext &context, QWidget *parent)
     : QFrame(parent)
+    , m_context(context)
 {
     setObjectName(u"FrameMemoList"_s);
     buildUi();

@@ -7,6 +7,7 @@
 
 #include "diary/MemoPanelGrid.h"
 #include "pagekit/FrameInterface.h"
+#include "pagekit/PageContext.h"
 #include "pagekit/PageNo.h"
 
 class QAction;
@@ -32,8 +33,10 @@ class TFrameMemoList : public QFrame, public IFrameInterface, public IFrameClose
 public:
     enum TMemoView { mvMonth, mvWeek, mvDay };
 
-    explicit TFrameMemoList(QWidget *parent = nullptr);
+    TFrameMemoList(const TPageContext &context, QWidget *parent = nullptr);
     ~TFrameMemoList() override;
+    // What the window handed the page; its search window takes the window's font from it.
+    const TPageContext &pageContext() const { return m_context; }
 
     // ---- IFrameInterface --------------------------------------------------
     void InitPage() override;
@@ -100,6 +103,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TPageContext m_context;
+
     void buildUi();
     void MemoCltAfterScroll();
     void moveToRow(int index);

@@ -34,9 +34,7 @@
 #include "engine/Vocabulary.h"
 #include "extraction/TyuSyutuPrints.h"
 #include "figures/TyuSyutuColumns.h"
-#include "pagekit/PageHost.h"
 #include "pagekit/PageNo.h"
-#include "pagekit/PagePalette.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -170,7 +168,9 @@ void showAmount(QLabel *label, const QString &caption, Currency amount)
 
 // ---- creation --------------------------------------------------------------------------
 
-TFrameTyuSyutu::TFrameTyuSyutu(QWidget *parent) : QFrame(parent)
+TFrameTyuSyutu::TFrameTyuSyutu(const TPageContext &context, QWidget *parent)
+    : QFrame(parent)
+    , m_context(context)
 {
     if (DatMod) {
         m_sql = std::make_unique<TTyuSyutuSql>(DatMod->MainDatabase);
@@ -201,7 +201,7 @@ void TFrameTyuSyutu::buildUi()
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, PaletteColor21.isValid() ? PaletteColor21 : ColorFromBgr(0xE3EBEE));
+    pal.setColor(QPalette::Window, PaletteOr(m_context.look.palette.extractionBackground, ColorFromBgr(0xE3EBEE)));
     setPalette(pal);
 
     auto *main = new QVBoxLayout(this);
@@ -290,7 +290,7 @@ void TFrameTyuSyutu::buildUi()
     for (QLabel *l : {BvlLbIriGoukei, BvlLbDeruGoukei, BvlLbSyusi}) {
         l->setAutoFillBackground(true);
         QPalette p = l->palette();
-        p.setColor(QPalette::Window, PaletteColor20.isValid() ? PaletteColor20 : ColorFromBgr(0xF0F9FB));
+        p.setColor(QPalette::Window, PaletteOr(m_context.look.palette.extractionTotals, ColorFromBgr(0xF0F9FB)));
         l->setPalette(p);
     }
 
@@ -378,7 +378,7 @@ QWidget *TFrameTyuSyutu::buildIncomeExpensePanel()
         auto *box = new QGroupBox(title, panel);
         box->setAutoFillBackground(true);
         QPalette p = box->palette();
-        p.setColor(QPalette::Window, PaletteColor9.isValid() ? PaletteColor9 : ColorFromBgr(0xD7D5D5));
+        p.setColor(QPalette::Window, PaletteOr(m_context.look.palette.neutralPanel, ColorFromBgr(0xD7D5D5)));
         box->setPalette(p);
         auto *g = new QGridLayout(box);
         g->setContentsMargins(4, 2, 4, 2);
@@ -474,9 +474,9 @@ void TFrameTyuSyutu::setUpGrid(int result)
     grid->viewport()->installEventFilter(this);
     grid->setDefaultDrawing(false);
     if (result == TTyuSyutuSql::Iri) {
-        grid->setFixedColor(PaletteColor5.isValid() ? PaletteColor5 : ColorFromBgr(0xFED9C8));
+        grid->setFixedColor(PaletteOr(m_context.look.palette.incomeHeader, ColorFromBgr(0xFED9C8)));
     } else if (result == TTyuSyutuSql::Deru) {
-        grid->setFixedColor(PaletteColor1.isValid() ? PaletteColor1 : ColorFromBgr(0xD9D9FF));
+        grid->setFixedColor(PaletteOr(m_context.look.palette.expenseHeader, ColorFromBgr(0xD9D9FF)));
     }
     grid->onTitleClick = [this, result](int column) { SortByColumn(result, column); };
     grid->onDrawColumnCell = [this, grid](QPainter &painter, const QRect &rect, int dataCol, int column,
@@ -694,8 +694,7 @@ bool TFrameTyuSyutu::LeavePage()
 void TFrameTyuSyutu::RefreshSettings()
 {
     for (TMyDBGrid *g : {DBGridIri, DBGridDeru, DBGridKouza})
-        if (PageHost::current())
-            PageHost::current()->ApplyCommonGridFont(g);
+        m_context.look.applyCommonGridFont(g);
     if (DataIni) {
         IncludeReservedFlag = DataIni->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false);
         const char *sections[] = {"Iri", "Deru", "Kouza"};
@@ -955,7 +954,7 @@ void TFrameTyuSyutu::gridFocused(int result)
 
 bool TFrameTyuSyutu::CanJump() const
 {
-    if (!m_sql || ChkBoxTakane->isChecked() || m_focusedResult < 0 || !PageHost::current())
+    if (!m_sql || ChkBoxTakane->isChecked() || m_focusedResult < 0 || !m_context.navigator->canShowJournalLines())
         return false;
     if (!m_sql->ModeResults().contains(m_focusedResult))
         return false;
@@ -971,7 +970,7 @@ bool TFrameTyuSyutu::CanJump() const
     if (origin < 1 || origin > 3)
         return false;
     const TPageNo page = origin == 1 ? TPageNo::Iri : origin == 2 ? TPageNo::Deru : TPageNo::Kouza;
-    return PageHost::current() && PageHost::current()->hasPage(page);
+    return m_context.navigator->hasPage(page);
 }
 
 void TFrameTyuSyutu::updateJump()
@@ -991,5 +990,5 @@ void TFrameTyuSyutu::JumpToLine()
     if (!CanJump())
         return;
     const int dataNo = m_list[m_focusedResult]->fieldByName(u"DATANO"_s)->asInteger();
-    PageHost::current()->JumpToDataNo(dataNo);
+    m_context.navigator->showJournalLine(dataNo);
 }

@@ -8,6 +8,7 @@
 
 #include "figures/TyuSyutuSql.h"
 #include "pagekit/FrameInterface.h"
+#include "pagekit/PageContext.h"
 
 class DataSource;
 class Query;
@@ -40,7 +41,7 @@ class TFrameTyuSyutu : public QFrame, public IFrameInterface
 {
     Q_OBJECT
 public:
-    explicit TFrameTyuSyutu(QWidget *parent = nullptr);
+    TFrameTyuSyutu(const TPageContext &context, QWidget *parent = nullptr);
     ~TFrameTyuSyutu() override;
 
     // ---- the main window's calls -------------------------------------------
@@ -110,6 +111,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What the window handed the page when it made it.
+    TPageContext m_context;
     void buildUi();
     QWidget *buildIncomeExpensePanel();
     QWidget *buildTransferPanel();

@@ -11,12 +11,12 @@
 #include "journal/DeruHyou.h"
 #include "journal/DeruLook.h"
 #include "journal/DeruPeriodNavigator.h"
-#include "pagekit/PagePalette.h"
+#include "pagekit/PageLook.h"
 
 using namespace DeruLook;
 
 TDeruMonthTable::TDeruMonthTable(const TDeruPeriodNavigator *period, const THimokuArray *categories,
-                                 QWidget *viewParent)
+                                 const TPagePalette &colours, QWidget *viewParent)
     : QObject(viewParent)
     , m_period(period)
     , m_categories(categories)
@@ -31,8 +31,8 @@ TDeruMonthTable::TDeruMonthTable(const TDeruPeriodNavigator *period, const THimo
                          SizingOption::soSameColSize | SizingOption::soSameRowSize | SizingOption::soSameAllRowSize);
     hm->setAllowEdit(false);
     hm->setCursorNoEdit(true);
-    hm->setFixedColor(PaletteColor1.isValid() ? PaletteColor1 : QColor(0xE6, 0xE0, 0xD8));
-    hm->setRowOddColor(PaletteColor2.isValid() ? PaletteColor2 : QColor(0xF4, 0xF8, 0xFF));
+    hm->setFixedColor(PaletteOr(colours.expenseHeader, QColor(0xE6, 0xE0, 0xD8)));
+    hm->setRowOddColor(PaletteOr(colours.expenseOddRow, QColor(0xF4, 0xF8, 0xFF)));
     hm->setRowEvenColor(Qt::white);
     hm->setHotSelColor(kHotSelColor);
     hm->setSelColor(kSelColor);

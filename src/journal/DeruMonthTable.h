@@ -12,6 +12,7 @@
 class QWidget;
 class TCurrencyGrid;
 class TDeruPeriodNavigator;
+struct TPagePalette;
 class TYosanWarn;
 struct TDayCodeSum;
 
@@ -39,7 +40,10 @@ class TDeruMonthTable : public QObject
 {
     Q_OBJECT
 public:
-    TDeruMonthTable(const TDeruPeriodNavigator *period, const THimokuArray *categories, QWidget *viewParent);
+    // The table takes the expense colours of the palette (the page's own where
+    // they are unset); the income and transfer pages paint theirs over them.
+    TDeruMonthTable(const TDeruPeriodNavigator *period, const THimokuArray *categories, const TPagePalette &colours,
+                    QWidget *viewParent);
 
     TCurrencyGrid *view() const { return m_view; }
 

@@ -99,8 +99,9 @@ bool isVisibleAccount(int code)
 
 // ---- creation ------------------------------------------------------------------------
 
-TFrameDeru::TFrameDeru(QWidget *parent)
+TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
     : QFrame(parent)
+    , m_context(context)
 {
     FrameKind = TFrameKind::Expense;
     PeriodCode = 2;

@@ -20,7 +20,6 @@
 #include "pagekit/JournalKinds.h"
 #include "pagekit/PageHost.h"
 #include "pagekit/PageNo.h"
-#include "pagekit/PagePalette.h"
 #include "pagekit/PageWidgets.h"
 #include "platform/db/Currency.h"
 
@@ -79,8 +78,10 @@ class TFrameDeru : public QFrame, public IFrameInterface, public IFrameCloseComm
 {
     Q_OBJECT
 public:
-    explicit TFrameDeru(QWidget *parent = nullptr);
+    TFrameDeru(const TPageContext &context, QWidget *parent = nullptr);
     ~TFrameDeru() override;
+    // What the window handed the page when it made it.
+    const TPageContext &pageContext() const { return m_context; }
 
     // ---- the main window's calls -------------------------------------------
 
@@ -530,4 +531,5 @@ private:
     bool m_saving = false;
     int m_afterScrollRuns = 0;
     double m_pace = 0.0;
+    TPageContext m_context;
 };

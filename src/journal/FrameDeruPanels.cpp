@@ -115,7 +115,7 @@ void TFrameDeru::buildLeftPanel()
     ToolBar1->setIconSize(QSize(0, 0));
     leftLayout->addWidget(ToolBar1);
     PnLeftStack = new QStackedWidget(PnlLeft);
-    MonthTable = new TDeruMonthTable(Navigator, &CategoryList, PnLeftStack);
+    MonthTable = new TDeruMonthTable(Navigator, &CategoryList, m_context.look.palette, PnLeftStack);
     Hyou = MonthTable->view();
     Slips = new TDeruSlipSide(Navigator, this);
     Slips->BuildList(PnLeftStack);
@@ -123,7 +123,7 @@ void TFrameDeru::buildLeftPanel()
     ReceiptList = Slips->ReceiptList;
     PnLeftStack->addWidget(Hyou);
     PnLeftStack->addWidget(PnlReceipt);
-    FrSelecter = new TFrameSelecter(PnLeftStack);
+    FrSelecter = new TFrameSelecter(m_context, PnLeftStack);
     FrSelecter->setObjectName(QStringLiteral("FrSelecter"));
     FrSelecter->PageKind = FrameKind;
     FrSelecter->OnChoose = [this](TFrameSelecter *sender, int code, Qt::KeyboardModifiers shift, int key, bool all,

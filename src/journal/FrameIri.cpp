@@ -4,19 +4,19 @@
 #include "controls/CurrencyGridModel.h"
 #include "controls/FrameBtn.h"
 #include "journal/MeisaiGrid.h"
-#include "pagekit/PagePalette.h"
 
-TFrameIri::TFrameIri(QWidget *parent)
-    : TFrameDeru(parent)
+TFrameIri::TFrameIri(const TPageContext &context, QWidget *parent)
+    : TFrameDeru(context, parent)
 {
     setObjectName(QStringLiteral("FrameIri"));
     FrameKind = TFrameKind::Income;
     PeriodCode = 1;
     // The income colours: blue headers and rows, where the expense page is red.
-    if (PaletteColor5.isValid())
-        Hyou->model()->setFixedColor(PaletteColor5);
-    if (PaletteColor13.isValid())
-        Hyou->model()->setRowOddColor(PaletteColor13);
+    const TPagePalette &colours = pageContext().look.palette;
+    if (colours.incomeHeader.isValid())
+        Hyou->model()->setFixedColor(colours.incomeHeader);
+    if (colours.incomeOddRow.isValid())
+        Hyou->model()->setRowOddColor(colours.incomeOddRow);
 }
 
 TFrameIri::~TFrameIri() = default;

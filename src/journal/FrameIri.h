@@ -13,7 +13,7 @@ class TFrameIri : public TFrameDeru
 {
     Q_OBJECT
 public:
-    explicit TFrameIri(QWidget *parent = nullptr);
+    TFrameIri(const TPageContext &context, QWidget *parent = nullptr);
     ~TFrameIri() override;
 
     TPageNo PageNo() override { return TPageNo::Iri; }

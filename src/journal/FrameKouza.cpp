@@ -18,7 +18,6 @@
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"
-#include "pagekit/PagePalette.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalSql.h"
@@ -32,17 +31,18 @@ qint64 dayKey(const QDate &d)
 
 } // namespace
 
-TFrameKouza::TFrameKouza(QWidget *parent)
-    : TFrameDeru(parent)
+TFrameKouza::TFrameKouza(const TPageContext &context, QWidget *parent)
+    : TFrameDeru(context, parent)
 {
     setObjectName(QStringLiteral("FrameKouza"));
     FrameKind = TFrameKind::Transfer;
     PeriodCode = 3;
     // The transfer colours: green headers and even rows, white odd rows.
-    if (PaletteColor15.isValid())
-        Hyou->model()->setFixedColor(PaletteColor15);
-    if (PaletteColor7.isValid())
-        Hyou->model()->setRowEvenColor(PaletteColor7);
+    const TPagePalette &colours = pageContext().look.palette;
+    if (colours.transferHeader.isValid())
+        Hyou->model()->setFixedColor(colours.transferHeader);
+    if (colours.transferEvenRow.isValid())
+        Hyou->model()->setRowEvenColor(colours.transferEvenRow);
     Hyou->model()->setRowOddColor(Qt::white);
     Hyou->model()->setStack(true);
 

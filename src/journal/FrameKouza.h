@@ -20,7 +20,7 @@ class TFrameKouza : public TFrameDeru
 {
     Q_OBJECT
 public:
-    explicit TFrameKouza(QWidget *parent = nullptr);
+    TFrameKouza(const TPageContext &context, QWidget *parent = nullptr);
     ~TFrameKouza() override;
 
     TPageNo PageNo() override { return TPageNo::Kouza; }

@@ -1,15 +1,17 @@
 #include "pagekit/PageHost.h"
 
 namespace {
-PageHost *g_host = nullptr;
+PageHost g_host;
+bool g_set = false;
 }
 
 PageHost *PageHost::current()
 {
-    return g_host;
+    return g_set ? &g_host : nullptr;
 }
 
-void PageHost::setCurrent(PageHost *host)
+void PageHost::setCurrent(const TPageContext *context)
 {
-    g_host = host;
+    g_host.m_context = context;
+    g_set = context != nullptr;
 }

@@ -51,7 +51,9 @@ const QString SimeMismatchText =
 
 } // namespace
 
-TFrameKouzaSyukei::TFrameKouzaSyukei(QWidget *parent) : QWidget(parent)
+TFrameKouzaSyukei::TFrameKouzaSyukei(const TPageContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
 {
     Register = new TKouzaRegister(this);
     buildUi();
@@ -981,14 +983,8 @@ void TFrameKouzaSyukei::JumpToLine()
     const int dataNo = Register->Rows()[row].DataNo;
     if (dataNo < 1)
         return;
-    // The main window owns the journal pages; it is reached by name so that
-    // this page does not depend on it.
-    QWidget *mainWindow = window();
-    bool shown = false;
-    const bool asked =
-        QMetaObject::invokeMethod(mainWindow, "JumpToDataNo", Q_RETURN_ARG(bool, shown), Q_ARG(int, dataNo));
     // A line whose page is not there (or is gone from the book) leaves the
     // user here; say so rather than do nothing.
-    if ((!asked || !shown) && isVisible())
+    if (!m_context.navigator->showJournalLine(dataNo) && isVisible())
         MessageDlg(u"この明細を入力したページを表示できません。"_s, MsgDlgType::Information, mbOK);
 }

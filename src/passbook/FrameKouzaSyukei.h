@@ -6,6 +6,7 @@
 
 #include "figures/KouzaSyukeiData.h"
 #include "pagekit/FrameInterface.h"
+#include "pagekit/PageContext.h"
 #include "passbook/KouzaDetailPanel.h"
 #include "passbook/KouzaOverviewPanel.h"
 #include "passbook/KouzaRegister.h"
@@ -44,7 +45,7 @@ class TFrameKouzaSyukei : public QWidget, public IFrameInterface
 {
     Q_OBJECT
 public:
-    explicit TFrameKouzaSyukei(QWidget *parent = nullptr);
+    TFrameKouzaSyukei(const TPageContext &context, QWidget *parent = nullptr);
     ~TFrameKouzaSyukei() override;
 
     // IFrameInterface
@@ -138,6 +139,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // What the window handed the page when it made it.
+    TPageContext m_context;
     void buildUi();
     void connectViewBar();
     void connectOverview();

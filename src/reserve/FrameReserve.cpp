@@ -28,8 +28,6 @@
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "journal/MeisaiGrid.h"
-#include "pagekit/PageHost.h"
-#include "pagekit/PagePalette.h"
 #include "platform/db/Abort.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -52,13 +50,14 @@ const char *const CardCaptionTexts[] = {" 収 入", " 支 出", " 振 替"};
 
 } // namespace
 
-TFrameReserve::TFrameReserve(QWidget *parent)
+TFrameReserve::TFrameReserve(const TPageContext &context, QWidget *parent)
     : QFrame(parent)
+    , m_context(context)
 {
     setObjectName(u"FrameReserve"_s);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, PaletteColor3);
+    pal.setColor(QPalette::Window, m_context.look.palette.reserveBackground);
     setPalette(pal);
     if (DatMod)
         m_card = std::make_unique<TReserveCardClt>(DatMod->MainDatabase);
@@ -112,7 +111,7 @@ void TFrameReserve::buildControls()
     CardEditor = new TReserveCardEditor(Shown, m_card.get(), this);
     middle->addWidget(CardEditor, 3);
 
-    FrSelecter = new TFrameSelecter(this);
+    FrSelecter = new TFrameSelecter(m_context, this);
     FrSelecter->setObjectName(u"FrSelecter"_s);
     // The card takes one value per field: no write modes and no 一括.
     FrSelecter->SetWriteMode(wmChange);
@@ -127,7 +126,7 @@ void TFrameReserve::buildControls()
 
     CardEditor->SetSelecter(FrSelecter);
 
-    LinePanel = new TReserveLinePanel(Shown, m_card.get(), FrSelecter, this);
+    LinePanel = new TReserveLinePanel(Shown, m_card.get(), FrSelecter, m_context.look.palette, this);
     outer->addWidget(LinePanel, 2);
 
     // ---- wiring ----
@@ -189,8 +188,7 @@ void TFrameReserve::InitPage()
 
 void TFrameReserve::RefreshPage()
 {
-    if (PageHost::current())
-        PageHost::current()->ApplyCommonGridFont(LinePanel->MyDbGridMeisai);
+    m_context.look.applyCommonGridFont(LinePanel->MyDbGridMeisai);
     LinePanel->AttachJournal();
     if (CmbBoxSyusiIdo->currentIndex() < 0)
         CmbBoxSyusiIdo->setCurrentIndex(Shown.CardKind - 1);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "pagekit/FrameInterface.h"
+#include "pagekit/PageContext.h"
 #include "pagekit/PageNo.h"
 #include "reserve/ReserveCardState.h"
 
@@ -37,7 +38,7 @@ class TFrameReserve : public QFrame, public IFrameInterface, public IFrameCloseC
 {
     Q_OBJECT
 public:
-    explicit TFrameReserve(QWidget *parent = nullptr);
+    TFrameReserve(const TPageContext &context, QWidget *parent = nullptr);
     ~TFrameReserve() override;
 
     // ---- IFrameInterface --------------------------------------------------
@@ -91,6 +92,7 @@ private:
     void applyKindLabels();
     void updateActions();
 
+    TPageContext m_context;
     std::unique_ptr<TReserveCardClt> m_card;
     bool m_tabChanging = false;
     bool m_initialised = false;

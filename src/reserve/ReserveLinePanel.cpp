@@ -24,7 +24,7 @@
 #include "engine/Utils.h"
 #include "journal/DeruLineMenu.h"
 #include "journal/MeisaiGrid.h"
-#include "pagekit/PagePalette.h"
+#include "pagekit/PageLook.h"
 #include "platform/db/Abort.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -41,7 +41,7 @@ using ReservePageParts::lines;
 using ReservePageParts::showFailure;
 
 TReserveLinePanel::TReserveLinePanel(TReserveCardState &state, TReserveCardClt *card, TFrameSelecter *selecter,
-                                     QWidget *parent)
+                                     const TPagePalette &colours, QWidget *parent)
     : QWidget(parent), m_state(state), m_card(card), m_selecter(selecter)
 {
     auto *outer = new QVBoxLayout(this);
@@ -103,7 +103,7 @@ TReserveLinePanel::TReserveLinePanel(TReserveCardState &state, TReserveCardClt *
     MyDbGridMeisai->setOptions(DBGridOption::dgEditing | DBGridOption::dgTitles | DBGridOption::dgIndicator
                                | DBGridOption::dgColumnResize | DBGridOption::dgColLines | DBGridOption::dgRowLines
                                | DBGridOption::dgTabs);
-    MyDbGridMeisai->setFixedColor(PaletteColor11);
+    MyDbGridMeisai->setFixedColor(colours.reserveLineHeader);
     MyDbGridMeisai->installEventFilter(this);
     MyDbGridMeisai->onKeyDown = [this](QKeyEvent *e) { return gridKeyDown(e); };
     MyDbGridMeisai->onEditorEnter = [this] { GoToNextLine(); };

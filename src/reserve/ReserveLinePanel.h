@@ -13,6 +13,7 @@ class QToolBar;
 class TDeruLineMenu;
 class TFrameBtn;
 class TFrameSelecter;
+struct TPagePalette;
 class TMeisaiGrid;
 class TMyDBNavigator;
 class TReserveCardClt;
@@ -33,8 +34,9 @@ class TReserveLinePanel : public QWidget
 {
     Q_OBJECT
 public:
+    // The grid's header takes the palette's colour for scheduled lines.
     TReserveLinePanel(TReserveCardState &state, TReserveCardClt *card, TFrameSelecter *selecter,
-                      QWidget *parent = nullptr);
+                      const TPagePalette &colours, QWidget *parent = nullptr);
 
     // Takes the shared journal lines for the page, and lets them go again.
     void AttachJournal();

@@ -8,6 +8,7 @@
 #include "DialogQueue.h"
 #include "TestEnv.h"
 #include "WorkbookReader.h"
+#include "PageContextFixture.h"
 #include "annual/FrameNenSyusi.h"
 #include "figures/NenSyukeiData.h"
 #include "controls/CurrencyGrid.h"
@@ -69,7 +70,7 @@ class TestFrameNenSyusi : public QObject, public BookFixture::BookPlace
 
     TFrameNenSyusi *openPage()
     {
-        page = std::make_unique<TFrameNenSyusi>();
+        page = std::make_unique<TFrameNenSyusi>(StandalonePageContext());
         page->resize(1200, 800);
         page->InitPage();
         return page.get();

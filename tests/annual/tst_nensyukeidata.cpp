@@ -2,6 +2,7 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
+#include "PageContextFixture.h"
 #include "figures/NenSyukeiData.h"
 #include "annual/NenSyusiMeisai.h"
 #include "controls/MyDBGrid.h"
@@ -533,7 +534,7 @@ private slots:
         r.StartDate = rec.Periods[column].StartDate;
         r.EndDate = rec.Periods[column].EndDate;
         r.IncludeReserved = reserved;
-        TNenSyusiMeisai panel;
+        TNenSyusiMeisai panel(StandalonePageContext().navigator);
         panel.ShowLines(db(), r);
         Query *q = panel.query();
         QVERIFY(q && q->isActive());
@@ -579,7 +580,7 @@ private slots:
         r.Kind = 2;
         r.StartDate = QDate(2026, 1, 1);
         r.EndDate = QDate(2026, 12, 31);
-        TNenSyusiMeisai panel;
+        TNenSyusiMeisai panel(StandalonePageContext().navigator);
         panel.ShowLines(db(), r);
         QCOMPARE(panel.sortField(), u"KINGAKU"_s);
         QVERIFY(panel.sortDescending());

@@ -10,10 +10,12 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
+#include "PageContextFixture.h"
 #include "app/FormCalclater.h"
 #include "app/FormMemoRandum.h"
 #include "app/FramePlaceholder.h"
 #include "app/MainForm.h"
+#include "app/PageFrames.h"
 #include "books/FrameDataKanri.h"
 #include "controls/ColorPageControl.h"
 #include "controls/FrameBtn.h"
@@ -24,6 +26,7 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "journal/FrameDeru.h"
 #include "pagekit/FrameInterface.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
@@ -34,7 +37,7 @@ class TestPage : public QFrame, public IFrameInterface, public IFrameCloseCommit
 {
     Q_OBJECT
 public:
-    explicit TestPage(QWidget *parent) : QFrame(parent) {}
+    TestPage(const TPageContext &, QWidget *parent) : QFrame(parent) {}
     void RefreshPage() override { ++refreshes; }
     void InitPage() override { ++inits; }
     TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Tail; }
@@ -59,7 +62,7 @@ class FailingPage : public QFrame, public IFrameInterface
 {
     Q_OBJECT
 public:
-    explicit FailingPage(QWidget *parent) : QFrame(parent) { made = this; }
+    FailingPage(const TPageContext &, QWidget *parent) : QFrame(parent) { made = this; }
     void RefreshPage() override {}
     void InitPage() override
     {
@@ -92,7 +95,7 @@ private:
     }
     TMainForm *openWindow()
     {
-        window = std::make_unique<TMainForm>();
+        window = std::make_unique<TMainForm>(TestBook());
         MainForm = window.get();
         window->show();
         return window.get();
@@ -450,6 +453,63 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
+    // A page asks through the navigator of the context the window handed it,
+    // and the window answers: the jump, the pages it has, the hint, the tab
+    // pictures and the all-buttons switch it keeps for the next start.
+    void pagesAskTheWindowThroughTheirNavigator()
+    {
+        DialogQueue dialogs;
+        makeBook("家計簿");
+        TMainForm *w = openWindow();
+        auto *deru = qobject_cast<TFrameDeru *>(w->frameOf(TPageNo::Deru));
+        QVERIFY(deru);
+        TPageNavigator *nav = deru->pageContext().navigator.get();
+        QCOMPARE(nav, w->pageContext().navigator.get());
+        QCOMPARE(deru->pageContext().owner.data(), w);
+        QCOMPARE(deru->pageContext().book.dm, DatMod);
+        QVERIFY(nav->canShowJournalLines());
+
+        Table *master = DatMod->MasterTbl;
+        master->append();
+        master->fieldByName("DATANO")->setAsInteger(501);
+        master->fieldByName("RECDATE")->setAsDate(QDate(2024, 5, 1));
+        master->fieldByName("KINGAKU")->setAsInteger(1200);
+        master->fieldByName("ORIGIN")->setAsInteger(1);
+        master->post();
+        QSignalSpy shown(nav, &TPageNavigator::pageShown);
+        QVERIFY(nav->showJournalLine(501));
+        QCOMPARE(w->currentPageNo(), int(TPageNo::Iri));
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.at(0).at(0).value<TPageNo>(), TPageNo::Iri);
+        QVERIFY(!nav->showJournalLine(999));
+
+        QVERIFY(nav->hasPage(TPageNo::Chart));
+        TMainForm::UnregisterPageFrame(TPageNo::Chart);
+        QVERIFY(!nav->hasPage(TPageNo::Chart));
+        RegisterStandardPages();
+
+        nav->showItemHint(deru, 100, 80, QStringLiteral("キャベツ"));
+        QVERIFY(w->ST_Hinmei->isVisible());
+        QCOMPARE(w->ST_Hinmei->text(), QStringLiteral("キャベツ"));
+
+        nav->showSeason(QDate(2024, 7, 1));
+        QCOMPARE(w->seasonImages(), &w->ImageListSummer);
+        nav->showSeason(QDate(2024, 1, 1));
+        QCOMPARE(w->seasonImages(), &w->ImageListSnow);
+        nav->showBudgetPace(130);
+        QCOMPARE(w->tabImageIndex(TPageNo::Yosan), 3);
+
+        QVERIFY(nav->allButtonsShown());
+        nav->setAllButtonsShown(false);
+        QVERIFY(!RegIni->ReadOrWriteBool(QStringLiteral("MainForm"), QStringLiteral("AllBtnShow"), true));
+        QVERIFY(w->close());
+        window.reset();
+        MainForm = nullptr;
+        w = openWindow();
+        QVERIFY(!w->pageContext().navigator->allButtonsShown());
+        QVERIFY(dialogs.done());
+    }
+
     // The jump to an entry shows the page of the entry's origin; an origin of
     // no journal page does nothing.
     void jumpToEntry()
@@ -631,7 +691,7 @@ private slots:
 
     void seasonImages()
     {
-        TMainForm w;
+        TMainForm w(TestBook());
         w.SetSeasonImages(QDate(2024, 2, 29));
         QCOMPARE(w.seasonImages(), &w.ImageListSnow);
         w.SetSeasonImages(QDate(2024, 3, 1));

@@ -2,6 +2,7 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+#include "PageContextFixture.h"
 #include "../engine/JournalBook.h"
 #include "DialogQueue.h"
 #include "app/FormMemoRandum.h"
@@ -148,7 +149,7 @@ private slots:
             pad.Memo1->setPlainText(u"通帳の記帳"_s);
             QVERIFY(pad.SaveFileAs(link));
         } else {
-            TFrameMemoList diary;
+            TFrameMemoList diary(StandalonePageContext());
             diary.DBMemo1->setPlainText(u"通帳の記帳"_s);
             QVERIFY(diary.SaveFileAs(link));
         }

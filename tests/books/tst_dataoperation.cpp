@@ -15,6 +15,7 @@
 #include "DataOpFixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
+#include "PageContextFixture.h"
 #include "books/DataOpJournalPage.h"
 #include "books/DataOpListPage.h"
 #include "books/DataOpMasterPage.h"
@@ -821,7 +822,7 @@ private slots:
         form.reset();
         QWidget window;
         window.resize(900, 600);
-        auto *page = new TFrameDataKanri(&window);
+        auto *page = new TFrameDataKanri(StandalonePageContext(), &window);
         page->ApplicationEvents1Idle();
         QVERIFY(page->FrBtnOperation->isEnabled());
         DialogQueue dialogs;

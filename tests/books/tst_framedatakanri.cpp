@@ -9,6 +9,7 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
+#include "PageContextFixture.h"
 #include "books/FormFirstUse.h"
 #include "books/FrameDataKanri.h"
 #include "books/PasswordDlg.h"
@@ -39,7 +40,7 @@ private slots:
     void pageAnswersAndRescueLayout()
     {
         QWidget window;
-        auto *page = new TFrameDataKanri(&window);
+        auto *page = new TFrameDataKanri(StandalonePageContext(), &window);
         QCOMPARE(FrameDataKanri, page);
         page->InitPage();
         IFrameInterface *frame = page;
@@ -72,7 +73,7 @@ private slots:
 
     void rescueCreatesAndOpensABook()
     {
-        std::unique_ptr<TFrameDataKanri> made(TFrameDataKanri::CreateRescueFrame(nullptr));
+        std::unique_ptr<TFrameDataKanri> made(TFrameDataKanri::CreateRescueFrame(StandalonePageContext(), nullptr));
         TFrameDataKanri &page = *made;
         QVERIFY(page.RescueMode());
         DialogQueue dialogs;
@@ -106,7 +107,7 @@ private slots:
         const QString folder = makeBook(u"A"_s);
         QString f = folder;
         QVERIFY(dm->OpenBook(u"A"_s, f));
-        TFrameDataKanri page;
+        TFrameDataKanri page(StandalonePageContext());
         DialogQueue dialogs;
         ModalForms::push([](QDialog &) { return int(mrCancel); });
         page.FrBtnCreateNewClick();
@@ -119,7 +120,7 @@ private slots:
     {
         makeBook(u"A"_s);
         makeBook(u"B"_s);
-        TFrameDataKanri page;
+        TFrameDataKanri page(StandalonePageContext());
         DialogQueue dialogs;
         ModalForms::push([](QDialog &d) {
             auto &c = dynamic_cast<TFormSelectData &>(d);
@@ -164,7 +165,7 @@ private slots:
             QTest::keyClick(PasswordDlg->EditPassword, Qt::Key_Return);
         });
         typist.start();
-        TFrameDataKanri page;
+        TFrameDataKanri page(StandalonePageContext());
         page.ApplicationEvents1Idle();
         DialogQueue dialogs;
 
@@ -232,7 +233,7 @@ private slots:
             }
         });
         user.start();
-        TFrameDataKanri page;
+        TFrameDataKanri page(StandalonePageContext());
         page.ApplicationEvents1Idle();
         DialogQueue dialogs;
         dialogs.answer(mrYes, u"中止すると、まだ新しいパスワードで書き直していないバックアップを"_s)

@@ -21,6 +21,7 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "ImportFixture.h"
+#include "PageContextFixture.h"
 #include "books/FrameDataKanri.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBNavigator.h"
@@ -920,7 +921,7 @@ private slots:
     void pageButtonOpensTheDialog()
     {
         QWidget window;
-        auto *page = new TFrameDataKanri(&window);
+        auto *page = new TFrameDataKanri(StandalonePageContext(), &window);
         page->ApplicationEvents1Idle();
         QVERIFY(page->FrBtnImExport->isEnabled());
         bool shown = false;

@@ -10,6 +10,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "PageContextFixture.h"
 #include "books/FontColourDialog.h"
 #include "books/FormCltView.h"
 #include "books/FormDecimals.h"
@@ -106,7 +107,7 @@ private slots:
         CurLockDate = before;
         CopyLockDate(*dm, before);
         DataIni->WriteFloatAndUpdate(u"Sime"_s, u"LockDate"_s, before.isValid() ? DateToDayNumber(before) : 0);
-        TFrameDataKanri page;
+        TFrameDataKanri page(StandalonePageContext());
         runButton<TFormLockDate>(page.FrBtnLockDate, [&](TFormLockDate &f) {
             // Opening shows the lock as it is: ticked with its date, or
             // unticked with today and the picker off.
@@ -142,7 +143,7 @@ private slots:
         QFETCH(int, month);
         QFETCH(bool, startYear);
         QFETCH(int, shift);
-        TFrameDataKanri page;
+        TFrameDataKanri page(StandalonePageContext());
         runButton<TFormSimeTukiSet>(page.FrNendo, [&](TFormSimeTukiSet &f) {
             // A book from the template closes in December, where the naming
             // has no meaning.
@@ -172,7 +173,7 @@ private slots:
 
     void currencyDecimalsShowAtOnce()
     {
-        TFrameDataKanri page;
+        TFrameDataKanri page(StandalonePageContext());
         const Currency amount = Currency::fromDouble(1234.5);
         QCOMPARE(KingakuToStr(amount), u"1,235"_s);
         runButton<TFormDecimals>(page.FrDecimals, [](TFormDecimals &f) {
@@ -193,7 +194,7 @@ private slots:
 
     void taxRatesWithStartDates()
     {
-        TFrameDataKanri page;
+        TFrameDataKanri page(StandalonePageContext());
         const int counterBefore =
             db().scalar(u"SELECT MAXNO FROM AutoInc WHERE NAME = 'zeilist.db'"_s).toInt();
         runButton<TFormTaxSet>(page.FrTaxSet, [](TFormTaxSet &f) {
@@ -236,7 +237,7 @@ private slots:
     // refused when posted and at the close, and nothing of it is written.
     void taxRateOfAStartDateOnce()
     {
-        TFrameDataKanri page;
+        TFrameDataKanri page(StandalonePageContext());
         DialogQueue dialogs;
         runButton<TFormTaxSet>(page.FrTaxSet, [&dialogs](TFormTaxSet &f) {
             f.show();
@@ -259,7 +260,7 @@ private slots:
 
     void taxDialogClosedWithoutChangesWritesNothing()
     {
-        TFrameDataKanri page;
+        TFrameDataKanri page(StandalonePageContext());
         dm->DataChanged = false;
         runButton<TFormTaxSet>(page.FrTaxSet, [](TFormTaxSet &f) {
             f.DBGrid1->setCurrentCell(2, 0);
@@ -272,7 +273,7 @@ private slots:
 
     void accountManagementSwitch()
     {
-        TFrameDataKanri page;
+        TFrameDataKanri page(StandalonePageContext());
         int arranged = 0;
         TFrameDataKanri::ArrangePages = [&arranged] { ++arranged; };
         const bool before = KouzaUseFlag;
@@ -311,7 +312,7 @@ private slots:
 
     void otherOptions()
     {
-        TFrameDataKanri page;
+        TFrameDataKanri page(StandalonePageContext());
         const QString backUpFolder = env->path(u"backups"_s);
         int styleAsked = 0;
         TFormOtherOption::RunningViewStyle = [&styleAsked] {
@@ -408,7 +409,7 @@ private slots:
     // キャンセル of the font dialog keeps the colour before it.
     void textColourChosenWithTheFont()
     {
-        TFrameDataKanri page;
+        TFrameDataKanri page(StandalonePageContext());
         const QColor red(255, 0, 0);
         auto pickColour = [](int key, int result) {
             ModalForms::push([key, result](QDialog &d) {
@@ -452,7 +453,7 @@ private slots:
 
     void everyButtonOfTheOpenBook()
     {
-        TFrameDataKanri page;
+        TFrameDataKanri page(StandalonePageContext());
         page.ApplicationEvents1Idle();
         for (TFrameBtn *b : {page.FrHimoku, page.FrBtnPassword, page.FrCalender, page.FrNendo, page.FrTaxSet,
                              page.FrBtnLockDate, page.FrDecimals, page.FrKouzaUse, page.FrBtnBackUp})
@@ -473,7 +474,7 @@ private slots:
 
     void accessCode()
     {
-        TFrameDataKanri page;
+        TFrameDataKanri page(StandalonePageContext());
         {
             DialogQueue dialogs;
             dialogs.input(u"KW"_s, u"?"_s);

@@ -13,6 +13,7 @@
 #include "DialogQueue.h"
 #include "TestEnv.h"
 #include "Ver1Fixture.h"
+#include "PageContextFixture.h"
 #include "books/FrameDataKanri.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
@@ -350,7 +351,7 @@ private slots:
                 oldFolder, {u"支出データ.db"_s, {{u"分類名"_s, 'A', 40}, {u"日付"_s, 'D'}}, {{u"食費"_s, QDate(2023, 1, 1)}}}));
         }
 
-        TFrameDataKanri page;
+        TFrameDataKanri page(StandalonePageContext());
         DialogQueue dialogs;
         if (damage == u"cancel name"_s) {
             ModalForms::push([oldFolder](QDialog &d) {

@@ -5,6 +5,7 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
+#include "PageContextFixture.h"
 #include "figures/NenSyukeiData.h"
 #include "figures/YosanJissekiData.h"
 #include "chart/ChartContents.h"
@@ -76,7 +77,7 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
 
     TFrameChart *openPage(int content)
     {
-        page = std::make_unique<TFrameChart>();
+        page = std::make_unique<TFrameChart>(StandalonePageContext());
         page->resize(1100, 700);
         page->NayouButtons->button(content)->setChecked(true);
         page->InitPage();
@@ -193,7 +194,7 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
     // content and year at once.
     void compareWithFresh(TFrameChart *p, int content, bool hiritu)
     {
-        auto fresh = std::make_unique<TFrameChart>();
+        auto fresh = std::make_unique<TFrameChart>(StandalonePageContext());
         fresh->resize(p->size());
         fresh->NayouButtons->button(content)->setChecked(true);
         fresh->HyoujiButtons->button(hiritu ? 1 : 0)->setChecked(true);

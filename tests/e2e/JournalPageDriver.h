@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "TestEnv.h"
+#include "PageContextFixture.h"
 #include "app/MainForm.h"
 #include "controls/CurrencyGrid.h"
 #include "engine/BookFolders.h"
@@ -68,7 +69,7 @@ struct JournalPageDriver
         // category pickers fill from it).
         dmSql = std::make_unique<TDatModSql>(dm->MainDatabase);
         DatModSql = dmSql.get();
-        window = std::make_unique<TMainForm>();
+        window = std::make_unique<TMainForm>(TestBook());
         MainForm = window.get();
         window->resize(1200, 800);
         window->show();

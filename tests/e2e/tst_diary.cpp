@@ -9,6 +9,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "PageContextFixture.h"
 #include "controls/BevelLabel.h"
 #include "controls/ColorUpDown.h"
 #include "controls/FrameBtn.h"
@@ -212,7 +213,7 @@ private slots:
         QFont f = page->DBMemo1->font();
         f.setPointSize(17);
         page->ApplyMemoFont(f, Qt::darkGreen, true);
-        TFrameMemoList second;
+        TFrameMemoList second(StandalonePageContext());
         second.InitPage();
         QCOMPARE(second.DBMemo1->font().pointSize(), 17);
         QCOMPARE(second.DBMemo1->palette().color(QPalette::Text), QColor(Qt::darkGreen));

@@ -15,6 +15,7 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "PageContextFixture.h"
 #include "PdfReader.h"
 #include "PreviewPrint.h"
 #include "WorkbookReader.h"
@@ -479,6 +480,44 @@ private slots:
         p = openPage();
         QVERIFY(p);
         QCOMPARE(p->ListQuery(TTyuSyutuSql::Deru)->fieldByName(u"DATANO"_s)->asInteger(), 900004);
+    }
+
+    // A click on ジャンプ goes through the page's navigator to the window,
+    // which shows the income page with the line current.
+    void jumpClickLandsOnTheIncomePage()
+    {
+        TFrameTyuSyutu *p = openPage();
+        QVERIFY(p);
+        QTest::mouseClick(p->FrBtnExecute, Qt::LeftButton);
+        QVERIFY(p->ListQuery(TTyuSyutuSql::Iri)->locate(u"DATANO"_s, 900006));
+        p->DBGridIri->setFocus();
+        QTRY_VERIFY(p->FrBtnEdit->isEnabled());
+        QTest::mouseClick(p->FrBtnEdit, Qt::LeftButton);
+        QCOMPARE(window->currentPageNo(), int(TPageNo::Iri));
+        QCOMPARE(MeisaiClt(*DatMod)->fieldByName(u"DATANO"_s)->asInteger(), 900006);
+    }
+
+    // The same page made on its own, beside the running window: nobody answers
+    // its navigator, so the jump is not offered and asking anyway leaves the
+    // window where it was.
+    void pageWithoutWindowOffersNoJump()
+    {
+        QVERIFY(openPage());
+        TFrameTyuSyutu page(StandalonePageContext());
+        page.InitPage();
+        QTest::mouseClick(page.FrBtnExecute, Qt::LeftButton);
+        QCOMPARE(listed(page.ListQuery(TTyuSyutuSql::Deru)), (QList<int>{900001, 900002, 900003, 900004, 900005}));
+        QVERIFY(page.ListQuery(TTyuSyutuSql::Deru)->locate(u"DATANO"_s, 900004));
+        page.resize(900, 600);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.DBGridDeru->setFocus();
+        QTRY_VERIFY(page.DBGridDeru->hasFocus());
+        QVERIFY(!page.CanJump());
+        QVERIFY(!page.FrBtnEdit->isEnabled());
+        page.JumpToLine();
+        QCOMPARE(window->currentPageNo(), int(TPageNo::Tyusyutu));
     }
 };
 

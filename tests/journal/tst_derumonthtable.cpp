@@ -5,6 +5,7 @@
 #include "journal/DeruHyou.h"
 #include "journal/DeruMonthTable.h"
 #include "journal/DeruPeriodNavigator.h"
+#include "pagekit/PageLook.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +55,7 @@ private slots:
         period->PeriodDays = 31;
         categories = {category(Food, u"食費"_s, true), category(Rent, u"住居費"_s, false),
                       category(Fun, u"娯楽費"_s, true)};
-        table = new TDeruMonthTable(period, &categories, owner.get());
+        table = new TDeruMonthTable(period, &categories, TPagePalette(), owner.get());
         HoliDayList = {THoliDayRec{QDate(2024, 4, 1), u"試しの休日"_s}};
     }
     void cleanup()

@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include "PageContextFixture.h"
 #include "../engine/JournalBook.h"
 #include "DialogQueue.h"
 #include "controls/ColorUpDown.h"
@@ -61,7 +62,7 @@ class TestFrameDeru : public QObject
 
     TFrameDeru *openPage()
     {
-        page = std::make_unique<TFrameDeru>();
+        page = std::make_unique<TFrameDeru>(StandalonePageContext());
         page->resize(1100, 700);
         page->InitPage();
         return page.get();

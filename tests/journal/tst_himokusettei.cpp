@@ -8,6 +8,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "PageContextFixture.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/FormHimokuSettei.h"
@@ -71,7 +72,7 @@ class TestHimokuSettei : public QObject, public BookFixture::BookPlace
 
     std::unique_ptr<TFrameDeru> openExpensePage()
     {
-        auto page = std::make_unique<TFrameDeru>();
+        auto page = std::make_unique<TFrameDeru>(StandalonePageContext());
         page->resize(1100, 700);
         page->InitPage();
         return page;
@@ -747,7 +748,7 @@ private slots:
     {
         KouzaUseFlag = false;
         const int food = codeOf(u"食費"_s);
-        TFrameDeru page;
+        TFrameDeru page(StandalonePageContext());
         page.resize(1100, 700);
         page.InitPage();
         auto *button = page.findChild<TFrameBtn *>(u"FrBtnSettei"_s);

@@ -6,6 +6,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "PageContextFixture.h"
 #include "controls/ChartView.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FloatEdit.h"
@@ -453,7 +454,7 @@ private slots:
     // period however the user got there.
     void pageOverviewAndRegister()
     {
-        TFrameKouzaSyukei page;
+        TFrameKouzaSyukei page(StandalonePageContext());
         page.resize(1200, 700);
         page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
         page.CmBoxGetudo->setCurrentIndex(0);
@@ -530,7 +531,7 @@ private slots:
         // Income and expense close on the 25th, the accounts at the month's end.
         db().exec(u"UPDATE Himoku SET SIMEBI = 25 WHERE CODE IN (1, 2)"_s);
         LoadHimokuCaches(db());
-        TFrameKouzaSyukei page;
+        TFrameKouzaSyukei page(StandalonePageContext());
         page.resize(1200, 700);
         page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
         page.show();

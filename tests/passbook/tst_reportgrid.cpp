@@ -7,6 +7,7 @@
 
 #include "BookFixture.h"
 #include "PdfReader.h"
+#include "PageContextFixture.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
@@ -80,7 +81,7 @@ private slots:
     // page numbers and the title in the footer; no blank page.
     void passbookRegisterOverPages()
     {
-        TFrameKouzaSyukei page;
+        TFrameKouzaSyukei page(StandalonePageContext());
         page.resize(1200, 700);
         page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
         page.CmBoxGetudo->setCurrentIndex(0);
@@ -159,7 +160,7 @@ private slots:
     // and their totals, then the household's capital and its ratio.
     void balanceSheetOfTheOverview()
     {
-        TFrameKouzaSyukei page;
+        TFrameKouzaSyukei page(StandalonePageContext());
         page.resize(1200, 700);
         page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
         page.CmBoxGetudo->setCurrentIndex(0);

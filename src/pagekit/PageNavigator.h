@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+#include "pagekit/PageNo.h"
+
+class DataSet;
+class QWidget;
+
+// How a page asks the window for navigation and for the window's own
+// pictures, and hears which page the window shows. The window connects the
+// signals when it makes the navigator; a page made on its own has a navigator
+// nobody listens to, so every request is harmless there and every question
+// answers no. A page never needs to know the window's class.
+//
+// Questions carry their answer: the navigator passes a flag, false until the
+// window's slot sets it, and returns it. The window's slots are connected
+// directly, so the answer is there when the signal returns.
+class TPageNavigator : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Shows a journal line on the page it was entered on, as the one road for
+    // every jump to a line; false when it is not in the book, its page does not
+    // exist or the shown page could not be left, and without a window.
+    bool showJournalLine(int dataNo);
+    // Whether any window can show journal lines at all (a jump button stays
+    // off on a page made on its own).
+    bool canShowJournalLines() const;
+    // Whether the page of that number exists in this program.
+    bool hasPage(TPageNo pageNo);
+
+    // The floating item hint over control, its left at x - a third of its
+    // width and its bottom at y.
+    void showItemHint(QWidget *control, int x, int y, const QString &text);
+    // The tab pictures of the season of date, and their fill by the budget's
+    // pace (the percentage of the budget spent).
+    void showSeason(const QDate &date);
+    void showBudgetPace(double percentage);
+    // Binds the calculator's 読込 and 貼付 to a field of a page's data set.
+    void bindCalculator(DataSet *dataSet, const QString &fieldName);
+
+    // The date the journal pages show, and the fiscal year and month of their
+    // slip modes: a journal page shown next starts where the last was left.
+    // Invalid and 0 until a page sets them.
+    QDate shownDate() const { return m_shownDate; }
+    int shownYear() const { return m_shownYear; }
+    int shownMonth() const { return m_shownMonth; }
+    void setShown(const QDate &date, int year, int month);
+    // Whether the journal pages show all their buttons.
+    bool allButtonsShown() const { return m_allButtonsShown; }
+    void setAllButtonsShown(bool shown);
+
+signals:
+    // ---- from the pages to the window ----
+    void journalLineWanted(int dataNo, bool *shown);
+    void pageAsked(TPageNo pageNo, bool *exists);
+    void itemHintWanted(QWidget *control, int x, int y, const QString &text);
+    void seasonWanted(const QDate &date);
+    void budgetPaceChanged(double percentage);
+    void calculatorBindWanted(DataSet *dataSet, const QString &fieldName);
+    void allButtonsShownChanged(bool shown);
+
+    // ---- from the window to the pages ----
+    // A page was shown (after the window's flush).
+    void pageShown(TPageNo pageNo);
+
+private:
+    QDate m_shownDate;
+    int m_shownYear = 0;
+    int m_shownMonth = 0;
+    bool m_allButtonsShown = true;
+};
