@@ -174,7 +174,7 @@ void reportDrawing(const Click &c, TFrameChart *chart)
     TChartOptions o;
     o.Hiritu = chart->Hiritu();
     o.IncludeReserved = IncludeReservedFlag;
-    o.Suryou = NenSyukeiData.Suryou;
+    o.Suryou = chart->switches().Suryou;
     o.YearText = chart->CmbYear->currentText();
     o.MonthText = chart->EditMonth->text();
     TChartContents &series = *chart->Series;
@@ -185,9 +185,9 @@ void reportDrawing(const Click &c, TFrameChart *chart)
     ::report((QByteArray(c.key) + "_draw").constData(), app.clickUntilIdle([&] {
         switch (content) {
         case ccIri:
-        case ccDeru: series.DrawCategoryContent(content == ccIri ? 1 : 2, NenSyukeiData, o); break;
-        case ccSyusi: series.DrawBalanceContent(NenSyukeiData, o); break;
-        case ccKouza: series.DrawAccountContent(NenSyukeiData, o); break;
+        case ccDeru: series.DrawCategoryContent(content == ccIri ? 1 : 2, chart->ChartNenSyukei, o); break;
+        case ccSyusi: series.DrawBalanceContent(chart->ChartNenSyukei, o); break;
+        case ccKouza: series.DrawAccountContent(chart->ChartNenSyukei, o); break;
         default: series.DrawBudgetContent(content == ccIriYosan ? 0 : 1, chart->ChartYosan, o); break;
         }
         chart->NenkanChart->SetFigures(series.Figures);
@@ -201,12 +201,14 @@ void reportFigures(const Click &c, TFrameChart *chart)
     const int content = chart->Content();
     QElapsedTimer timer;
     timer.start();
-    NenSyukeiData.IncludeReserved = IncludeReservedFlag;
+    TNenSyukeiSwitches &switches = chart->switches();
+    switches.IncludeReserved = IncludeReservedFlag;
+    TNenSyukeiData &figures = chart->ChartNenSyukei;
     switch (content) {
     case ccIri:
     case ccDeru:
-    case ccSyusi: NenSyukeiData.Calculate(CurYear, TNenSyukeiScope::Movements); break;
-    case ccKouza: NenSyukeiData.Calculate(CurYear); break;
+    case ccSyusi: figures.Calculate(&DatMod->MainDatabase, CurYear, switches, TNenSyukeiScope::Movements); break;
+    case ccKouza: figures.Calculate(&DatMod->MainDatabase, CurYear, switches); break;
     default: chart->ChartYosan.ChangeImaSide(CurYear, CurMonth, content == ccIriYosan ? 0 : 1); break;
     }
     ::report((QByteArray(c.key) + "_fig").constData(), double(timer.nsecsElapsed()) / 1e6);

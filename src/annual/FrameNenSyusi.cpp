@@ -21,7 +21,7 @@
 #include <QWheelEvent>
 
 #include "figures/NenSyukeiData.h"
-#include "annual/NenSyukeiSwitches.h"
+#include "controls/NenSyukeiSwitches.h"
 #include "annual/NenSyusiMeisai.h"
 #include "annual/NenSyusiPrints.h"
 #include "controls/ControlUtils.h"
@@ -113,8 +113,13 @@ TFrameBtn *makeButton(QWidget *parent, const QString &name, const QString &capti
 } // namespace
 
 TFrameNenSyusi::TFrameNenSyusi(const TPageContext &context, QWidget *parent)
-    : QFrame(parent)
-    , m_context(context)
+    : TFrameNenSyusi(context, nullptr, parent)
+{
+}
+
+TFrameNenSyusi::TFrameNenSyusi(const TPageContext &context, TNenSyukeiSwitches *shared, QWidget *parent)
+    : QFrame(parent), m_context(context), m_ownSwitches(shared ? nullptr : std::make_unique<TNenSyukeiSwitches>()),
+      m_switches(shared ? shared : m_ownSwitches.get()), m_figures(std::make_unique<TNenSyukeiData>())
 {
     setObjectName(u"FrameNenSyusi"_s);
     buildUi();
@@ -331,8 +336,8 @@ void TFrameNenSyusi::setupTable(TCurrencyGrid *grid, const QColor &fixed, const 
     m->setNoSelectRows(0);
     m->onSelectCell = [this, grid](int col, int row, bool &) { SelectCell(grid, col, row); };
     m->onFixSelect = [this, grid](int col, int row, bool &) { SelectCell(grid, col, row); };
-    m->onGetText = [grid](int col, int row, QString &text) {
-        if (!NenSyukeiData.ZenNenHi || col < 1 || (grid->objectName() == u"SyusiHyou"_s && row < 1))
+    m->onGetText = [this, grid](int col, int row, QString &text) {
+        if (!m_switches->ZenNenHi || col < 1 || (grid->objectName() == u"SyusiHyou"_s && row < 1))
             return;
         const Currency v = grid->getValue(col, row);
         text = v.isZero() ? QString() : QString::number(v.toDouble(), 'f', 1) + u"%"_s;
@@ -424,24 +429,24 @@ void TFrameNenSyusi::RefreshContents()
     m_updatingButtons = true;
     SpBtnReserve->SetDown(IncludeReservedFlag);
     SpBtnTokubetu->SetDown(TokubetuShowFlag);
-    (NenSyukeiData.Hassei ? FrBtnHassei : FrBtnRuikei)->SetDown(true);
-    (NenSyukeiData.Getuji ? FrBtnGetuji : FrBtnNenji)->SetDown(true);
-    (NenSyukeiData.Getudo ? FrBtnGetudo : FrBtnKoyomi)->SetDown(true);
+    (m_switches->Hassei ? FrBtnHassei : FrBtnRuikei)->SetDown(true);
+    (m_switches->Getuji ? FrBtnGetuji : FrBtnNenji)->SetDown(true);
+    (m_switches->Getudo ? FrBtnGetudo : FrBtnKoyomi)->SetDown(true);
     // The quantity switch is shared with the chart page, which may have changed it.
-    FrBtnSuryou->SetDown(NenSyukeiData.Suryou);
-    FrBtnZenNenHi->SetDown(NenSyukeiData.ZenNenHi);
-    FrBtnJyouken->SetDown(NenSyukeiData.JyoukenOn);
+    FrBtnSuryou->SetDown(m_switches->Suryou);
+    FrBtnZenNenHi->SetDown(m_switches->ZenNenHi);
+    FrBtnJyouken->SetDown(m_switches->JyoukenOn);
     m_updatingButtons = false;
-    PnlBarJyouken->setVisible(NenSyukeiData.JyoukenOn);
+    PnlBarJyouken->setVisible(m_switches->JyoukenOn);
 
     if (!KouzaUseFlag) {
         // Without account management no account filter may stay in force unseen.
-        NenSyukeiData.KouzaCode = 0;
-        NenSyukeiData.KouzaText = AllChoiceText;
+        m_switches->KouzaCode = 0;
+        m_switches->KouzaText = AllChoiceText;
     }
     // The filter lists (every item and shop of the book, thousands on a book
     // kept for years) are filled when their bar is shown, not on every visit.
-    if (NenSyukeiData.JyoukenOn)
+    if (m_switches->JyoukenOn)
         fillFilterLists();
     else
         m_filterListsStale = true;
@@ -457,18 +462,26 @@ void TFrameNenSyusi::RefreshContents()
 
 // ---- computation and tables ----------------------------------------------------
 
+void TFrameNenSyusi::compute()
+{
+    m_switches->IncludeReserved = IncludeReservedFlag;
+    Database *book = DatMod && DatMod->DataOpen && DatMod->MainDatabase.isOpen() ? &DatMod->MainDatabase : nullptr;
+    explainBookErrors(CalcFailedText, [&] { m_figures->Calculate(book, CurYear, *m_switches); });
+}
+
 void TFrameNenSyusi::Recalculate(int year)
 {
     WaitCursor wait;
     PnlMeisai->ClearPeriod();
-    NenSyukeiData.IncludeReserved = IncludeReservedFlag;
     {
         const bool filling = m_filling;
         m_filling = true;
         SelectComboNumber(CmbBoxYear, year);
         m_filling = filling;
     }
-    explainBookErrors(CalcFailedText, [year] { NenSyukeiData.Calculate(year); });
+    // The year computed is the year the whole program shows from now on.
+    CurYear = uint16_t(year);
+    compute();
     FillTables();
     ArrangeTables();
     if (m_listTable)
@@ -477,24 +490,24 @@ void TFrameNenSyusi::Recalculate(int year)
 
 void TFrameNenSyusi::fillRow(TCurrencyGrid *grid, int row, const TNenSyukeiRec &rec)
 {
-    const TNenSyukeiData &d = NenSyukeiData;
+    const TNenSyukeiData &d = *m_figures;
     const int cc = d.ColCount;
     auto put = [&](int col, int index) {
         Currency v;
-        if (d.ZenNenHi)
-            v = Currency::fromDouble(d.Hassei ? rec.Hiritu[index] : rec.RuikeiHiritu[index]);
+        if (m_switches->ZenNenHi)
+            v = Currency::fromDouble(m_switches->Hassei ? rec.Hiritu[index] : rec.RuikeiHiritu[index]);
         else
-            v = d.Hassei ? rec.Kingaku[index] : rec.Ruikei[index];
+            v = m_switches->Hassei ? rec.Kingaku[index] : rec.Ruikei[index];
         grid->setValue(col, row, v);
     };
-    put(1, d.Hassei ? cc : 0);
+    put(1, m_switches->Hassei ? cc : 0);
     for (int c = 2; c <= cc; ++c)
         put(c, c - 1);
 }
 
 void TFrameNenSyusi::FillTables()
 {
-    const TNenSyukeiData &d = NenSyukeiData;
+    const TNenSyukeiData &d = *m_figures;
     const int cols = d.ColCount + 1;
     for (TCurrencyGrid *g : tables()) {
         g->setStopDrawCell(true);
@@ -506,7 +519,7 @@ void TFrameNenSyusi::FillTables()
     DeruHyou->setRowCount(d.RowCount(2) + 1);
     KouzaHyou->setRowCount(d.RowCount(3) + 1);
 
-    SyusiHyou->setCells(1, 0, d.Hassei ? u"費目合計"_s : u"前期繰越額"_s);
+    SyusiHyou->setCells(1, 0, m_switches->Hassei ? u"費目合計"_s : u"前期繰越額"_s);
     SyusiHyou->setCellAlignment(1, 0, CellAlignment::taCenter);
     for (int c = 2; c < cols; ++c) {
         SyusiHyou->setCells(c, 0, d.ColTitles[c - 1]);
@@ -630,7 +643,7 @@ void TFrameNenSyusi::HasseiClick()
 {
     if (m_updatingButtons)
         return;
-    NenSyukeiData.Hassei = FrBtnHassei->down();
+    m_switches->Hassei = FrBtnHassei->down();
     FillTables();
 }
 
@@ -638,7 +651,7 @@ void TFrameNenSyusi::ZenNenHiClick()
 {
     if (m_updatingButtons)
         return;
-    NenSyukeiData.ZenNenHi = FrBtnZenNenHi->down();
+    m_switches->ZenNenHi = FrBtnZenNenHi->down();
     FillTables();
 }
 
@@ -646,9 +659,9 @@ void TFrameNenSyusi::GetujiClick()
 {
     if (m_updatingButtons)
         return;
-    NenSyukeiData.SetGetuji(FrBtnGetuji->down());
+    m_switches->Getuji = FrBtnGetuji->down();
     // A column picked in the other mode names another period.
-    if (m_selCol > NenSyukeiData.ColCount)
+    if (m_selCol > m_switches->ColumnCount())
         m_selCol = 1;
     Recalculate(CurYear);
 }
@@ -657,7 +670,7 @@ void TFrameNenSyusi::GetudoClick()
 {
     if (m_updatingButtons)
         return;
-    NenSyukeiData.Getudo = FrBtnGetudo->down();
+    m_switches->Getudo = FrBtnGetudo->down();
     Recalculate(CurYear);
 }
 
@@ -665,9 +678,8 @@ void TFrameNenSyusi::SuryouClick()
 {
     if (m_updatingButtons)
         return;
-    NenSyukeiData.Suryou = FrBtnSuryou->down();
-    NenSyukeiData.IncludeReserved = IncludeReservedFlag;
-    explainBookErrors(CalcFailedText, [] { NenSyukeiData.Calculate(CurYear); });
+    m_switches->Suryou = FrBtnSuryou->down();
+    compute();
     if (m_selTable)
         SelectTable(m_selTable);
     FillTables();
@@ -695,10 +707,10 @@ void TFrameNenSyusi::JyoukenClick()
 {
     if (m_updatingButtons)
         return;
-    NenSyukeiData.JyoukenOn = FrBtnJyouken->down();
-    if (NenSyukeiData.JyoukenOn && m_filterListsStale)
+    m_switches->JyoukenOn = FrBtnJyouken->down();
+    if (m_switches->JyoukenOn && m_filterListsStale)
         fillFilterLists();
-    PnlBarJyouken->setVisible(NenSyukeiData.JyoukenOn);
+    PnlBarJyouken->setVisible(m_switches->JyoukenOn);
     Recalculate(CurYear);
 }
 
@@ -711,9 +723,9 @@ void TFrameNenSyusi::fillFilterLists()
     m_filterListsStale = false;
     m_filling = true;
     FillPersonCombo(*DatModSql, CmbBoxPerson, true);
-    SelectComboObject(CmbBoxPerson, NenSyukeiData.PersonCode);
+    SelectComboObject(CmbBoxPerson, m_switches->PersonCode);
     FillHimokuCombo(*DatModSql, CmbBoxKouza, 3, true, 0);
-    SelectComboObject(CmbBoxKouza, NenSyukeiData.KouzaCode);
+    SelectComboObject(CmbBoxKouza, m_switches->KouzaCode);
     m_filling = false;
     fillHimokuFilter();
     fillItemFilters();
@@ -723,11 +735,11 @@ void TFrameNenSyusi::fillFilterLists()
         if (c->currentIndex() < 0)
             c->setCurrentIndex(0);
     m_filling = false;
-    NenSyukeiData.HimokuCode = FilterComboCode(CmbBoxHimoku);
-    NenSyukeiData.HinmeiCode = FilterComboCode(CmbBoxHinmei);
-    NenSyukeiData.ShopCode = FilterComboCode(CmbBoxShop);
-    NenSyukeiData.PersonCode = FilterComboCode(CmbBoxPerson);
-    NenSyukeiData.KouzaCode = FilterComboCode(CmbBoxKouza);
+    m_switches->HimokuCode = FilterComboCode(CmbBoxHimoku);
+    m_switches->HinmeiCode = FilterComboCode(CmbBoxHinmei);
+    m_switches->ShopCode = FilterComboCode(CmbBoxShop);
+    m_switches->PersonCode = FilterComboCode(CmbBoxPerson);
+    m_switches->KouzaCode = FilterComboCode(CmbBoxKouza);
 }
 
 void TFrameNenSyusi::fillHimokuFilter()
@@ -740,7 +752,7 @@ void TFrameNenSyusi::fillHimokuFilter()
         FillHimokuCombo(*DatModSql, CmbBoxHimoku, kind, true, 0);
     else
         FillHimokuCombo(*DatModSql, CmbBoxHimoku, 0, true, 0);
-    SelectComboObject(CmbBoxHimoku, NenSyukeiData.HimokuCode);
+    SelectComboObject(CmbBoxHimoku, m_switches->HimokuCode);
     if (CmbBoxHimoku->currentIndex() < 0)
         CmbBoxHimoku->setCurrentIndex(0);
     m_filling = false;
@@ -758,11 +770,11 @@ void TFrameNenSyusi::fillItemFilters()
     const int bunrui = kind == 1 || kind == 2 ? kind : 0;
     m_filling = true;
     FillHinmeiCombo(*DatModSql, CmbBoxHinmei, bunrui, himoku, true);
-    SelectComboObject(CmbBoxHinmei, NenSyukeiData.HinmeiCode);
+    SelectComboObject(CmbBoxHinmei, m_switches->HinmeiCode);
     if (CmbBoxHinmei->currentIndex() < 0)
         CmbBoxHinmei->setCurrentIndex(0);
     FillShopCombo(*DatModSql, CmbBoxShop, bunrui, himoku, true);
-    SelectComboObject(CmbBoxShop, NenSyukeiData.ShopCode);
+    SelectComboObject(CmbBoxShop, m_switches->ShopCode);
     if (CmbBoxShop->currentIndex() < 0)
         CmbBoxShop->setCurrentIndex(0);
     m_filling = false;
@@ -772,7 +784,7 @@ void TFrameNenSyusi::FilterChanged()
 {
     // The item and shop lists follow the chosen category.
     fillItemFilters();
-    StoreNenSyukeiFilters(CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson, CmbBoxKouza);
+    StoreNenSyukeiFilters(*m_switches, CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson, CmbBoxKouza);
     Recalculate(CurYear);
 }
 
@@ -781,7 +793,7 @@ void TFrameNenSyusi::FilterChanged()
 void TFrameNenSyusi::SelectTable(TCurrencyGrid *table)
 {
     const int kind = tableKind(table);
-    bool quantity = NenSyukeiData.Suryou;
+    bool quantity = m_switches->Suryou;
     if (!quantity && kind != 0 && DataIni) {
         const QString section = kind == 1 ? u"Iri"_s : kind == 2 ? u"Deru"_s : u"Kouza"_s;
         quantity = DataIni->ReadOrWriteBool(section, u"UseQuantity"_s, false);
@@ -789,7 +801,7 @@ void TFrameNenSyusi::SelectTable(TCurrencyGrid *table)
     const bool kindChanged = tableKind(m_selTable) != kind || !m_selTable;
     PnlMeisai->SelectKind(kind, quantity, KouzaUseFlag);
     m_selTable = table;
-    if (kindChanged && NenSyukeiData.JyoukenOn)
+    if (kindChanged && m_switches->JyoukenOn)
         fillHimokuFilter();
     else if (kindChanged)
         m_filterListsStale = true;
@@ -843,7 +855,7 @@ void TFrameNenSyusi::listCell(TCurrencyGrid *table, int col, int row)
 {
     if (!periodCell(table, col, row))
         return;
-    const TNenSyukeiData &d = NenSyukeiData;
+    const TNenSyukeiData &d = *m_figures;
     const int tkind = tableKind(table);
     const int periodKind = tkind == 1 ? 1 : tkind == 2 ? 2 : 3;
     const int index = col == 1 ? d.ColCount : col - 1;
@@ -876,12 +888,12 @@ void TFrameNenSyusi::listCell(TCurrencyGrid *table, int col, int row)
     r.StartDate = start;
     r.EndDate = end;
     r.IncludeReserved = IncludeReservedFlag;
-    r.JyoukenOn = d.JyoukenOn;
-    r.HimokuCode = d.HimokuCode;
-    r.HinmeiCode = d.HinmeiCode;
-    r.ShopCode = d.ShopCode;
-    r.PersonCode = d.PersonCode;
-    r.KouzaCode = d.KouzaCode;
+    r.JyoukenOn = m_switches->JyoukenOn;
+    r.HimokuCode = m_switches->HimokuCode;
+    r.HinmeiCode = m_switches->HinmeiCode;
+    r.ShopCode = m_switches->ShopCode;
+    r.PersonCode = m_switches->PersonCode;
+    r.KouzaCode = m_switches->KouzaCode;
     PnlMeisai->ShowLines(DatMod->MainDatabase, r);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include <QDate>
 #include <QFrame>
 #include <QList>
 
-#include "annual/NenSyukeiSwitches.h"
+#include "controls/NenSyukeiSwitches.h"
 #include "annual/NenSyusiMeisai.h"
 #include "pagekit/FrameInterface.h"
 #include "pagekit/PageContext.h"
@@ -16,7 +18,9 @@ class QSplitter;
 class QWidget;
 class TCurrencyGrid;
 class TFrameBtn;
+class TNenSyukeiData;
 class TShapeBtn;
+struct TNenSyukeiSwitches;
 
 // The 集計 (annual totals) page: for one year, every category's income and
 // expenses per month (or per year over ten years), with the balance of the
@@ -27,13 +31,16 @@ class TShapeBtn;
 //
 // Four money tables stand one above the other: the balance row (収支), income,
 // expense and (with account management on) accounts, each with its group
-// total first. The figures, switches and filters live in the shared
-// calculator NenSyukeiData, so the chart page shows the same mode.
+// total first. The page computes its figures with its own calculator; the
+// switches and filters it hands it are shared with the chart page (the window
+// hands both pages the same ones), so both show the same mode.
 class TFrameNenSyusi : public QFrame, public IFrameInterface, public TNenSyukeiControls
 {
     Q_OBJECT
 public:
-    TFrameNenSyusi(const TPageContext &context, QWidget *parent = nullptr);
+    // With switches of its own, or those it shares with the chart page.
+    explicit TFrameNenSyusi(const TPageContext &context, QWidget *parent = nullptr);
+    TFrameNenSyusi(const TPageContext &context, TNenSyukeiSwitches *shared, QWidget *parent);
     ~TFrameNenSyusi() override;
 
     // ---- components -------------------------------------------------------
@@ -62,6 +69,9 @@ public:
     // account table, recomputation); the window's RefreshPage adds the warning.
     void RefreshContents();
     void Recalculate(int year);
+    // The figures of the last computation and the switches they follow.
+    const TNenSyukeiData &figures() const { return *m_figures; }
+    TNenSyukeiSwitches &switches() { return *m_switches; }
     void FillTables();
     // A typed or chosen year; ignored when not a number, the year shown, or
     // outside 1900..2100.
@@ -135,6 +145,12 @@ private:
     static constexpr int DetailLeastWidth = 240;
     void queueWarning();
 
+    // Computes the shown year with the switches as they stand.
+    void compute();
+
+    std::unique_ptr<TNenSyukeiSwitches> m_ownSwitches;
+    TNenSyukeiSwitches *m_switches;
+    std::unique_ptr<TNenSyukeiData> m_figures;
     bool m_loading = false;
     bool m_pendingDetail = false;
     bool m_updatingButtons = false;

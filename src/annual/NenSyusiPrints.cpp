@@ -46,7 +46,7 @@ void PrintNenSyukeiReport(TFrameNenSyusi *page)
         const QString columnTitle = table && col > 1 ? table->cells(col, 0).trimmed() : QString();
         const QString year = page->CmbBoxYear->currentText();
         QString period;
-        if (NenSyukeiData.Getudo)
+        if (page->switches().Getudo)
             period = col <= 1 ? year + QStringLiteral(" 年度") : QStringLiteral("%1年 %2度").arg(year, columnTitle);
         else
             period = col <= 1 ? QStringLiteral("合計") : QStringLiteral("%1度").arg(columnTitle);
@@ -66,7 +66,7 @@ void PrintNenSyukeiReport(TFrameNenSyusi *page)
 TFormPrintPreViewHyou *NewNenSyusiHyouPreview(TFrameNenSyusi *page, bool split)
 {
     auto *preview = new TFormPrintPreViewHyou(page);
-    const TNenSyukeiData &d = NenSyukeiData;
+    const TNenSyukeiSwitches &d = page->switches();
     TCurrencyGrid *iri = page->IriHyou;
     if (d.Getuji) {
         preview->SetHyouTitle(page->CmbBoxYear->currentText() + u"年 年間集計表"_s);

@@ -543,8 +543,8 @@ void TFormCalclater::PasteTarget()
         TMeisaiClientDataSet *m = MeisaiState(ds);
         if (ds->isEmpty()) {
             ds->append();
-        } else if (m && m->CltSyuSiIdo >= 1 && m->CltSyuSiIdo <= 3) {
-            if (!m->IsLockedRecord() && m->IsForeignRecord() && m->CltDataStyle != 1) {
+        } else if (m && m->SyuSiIdo() >= TFrameKind::Income && m->SyuSiIdo() <= TFrameKind::Transfer) {
+            if (!m->IsLockedRecord() && m->IsForeignRecord() && m->DataStyle() != TInputMode::Table) {
                 MessageDlg(QStringLiteral("この明細は別の入力方法で作られたので、ここでは変更できません。"),
                            MsgDlgType::Information, mbOK);
                 return;

@@ -816,10 +816,10 @@ bool TMainForm::JumpToDataNo(int dataNo)
     if (!master->locate(QStringLiteral("DATANO"), dataNo))
         return false;
     const QDate recDate = master->fieldByName(QStringLiteral("RECDATE"))->asDate();
-    const int origin = master->fieldByName(QStringLiteral("ORIGIN"))->asInteger();
+    const TFrameKind origin = frameKindOf(master->fieldByName(QStringLiteral("ORIGIN"))->asInteger());
     const int kariCode = master->fieldByName(QStringLiteral("KARICODE"))->asInteger();
     const int kasiCode = master->fieldByName(QStringLiteral("KASICODE"))->asInteger();
-    const int style = master->fieldByName(QStringLiteral("STYLE"))->asInteger();
+    const TInputMode style = inputModeOf(master->fieldByName(QStringLiteral("STYLE"))->asInteger());
     const int receiptNo = master->fieldByName(QStringLiteral("RECEIPTNO"))->asInteger();
     const int lookupNo = master->fieldByName(QStringLiteral("LOOKUPNO"))->asInteger();
     if (!CanLeavePage())
@@ -827,15 +827,15 @@ bool TMainForm::JumpToDataNo(int dataNo)
     TPageNo page;
     int code;
     switch (origin) {
-    case 1: page = TPageNo::Iri; code = kasiCode; break;
-    case 2: page = TPageNo::Deru; code = kariCode; break;
-    case 3: page = TPageNo::Kouza; code = GetHimokuBu1(kariCode) == 3 ? kariCode : kasiCode; break;
+    case TFrameKind::Income: page = TPageNo::Iri; code = kasiCode; break;
+    case TFrameKind::Expense: page = TPageNo::Deru; code = kariCode; break;
+    case TFrameKind::Transfer: page = TPageNo::Kouza; code = GetHimokuBu1(kariCode) == 3 ? kariCode : kasiCode; break;
     default: return false;
     }
     // Leaving was granted above; the page is shown without asking again.
     ShowPage(page);
     if (auto *target = dynamic_cast<IJournalEntryTarget *>(m_currentFrame.data()))
-        target->ShowJournalEntry(dataNo, code, true, style, origin, lookupNo, receiptNo, recDate);
+        target->ShowJournalEntry({dataNo, code, true, style, origin, lookupNo, receiptNo, recDate});
     return m_currentPage == PageIndex(page);
 }
 

@@ -10,6 +10,7 @@
 #include "chart/FrameChart.h"
 #include "diary/FrameMemoList.h"
 #include "extraction/FrameTyuSyutu.h"
+#include "figures/NenSyukeiData.h"
 #include "journal/FormAutoRegister.h"
 #include "journal/FrameDeru.h"
 #include "journal/FrameIri.h"
@@ -25,7 +26,24 @@ template <class T> void registerPage(TPageNo pageNo)
         TMainForm::RegisterPageFrame<T>(pageNo);
 }
 
+// The 集計 and グラフ pages are handed the same switches and filters, so a
+// mode set on one page is the mode of the other.
+template <class T> void registerNenSyukeiPage(TPageNo pageNo)
+{
+    if (!TMainForm::HasPageFrame(pageNo))
+        TMainForm::RegisterPageFrame(pageNo, QString::fromLatin1(T::staticMetaObject.className()),
+                                     [](const TPageContext &context, QWidget *parent) {
+                                         return new T(context, &SharedNenSyukeiSwitches(), parent);
+                                     });
+}
+
 } // namespace
+
+TNenSyukeiSwitches &SharedNenSyukeiSwitches()
+{
+    static TNenSyukeiSwitches shared;
+    return shared;
+}
 
 void RegisterStandardPages()
 {
@@ -37,8 +55,8 @@ void RegisterStandardPages()
     registerPage<TFrameTyuSyutu>(TPageNo::Tyusyutu);
     registerPage<TFrameKouzaSyukei>(TPageNo::Tutyo);
     registerPage<TFrameDataKanri>(TPageNo::Kanri);
-    registerPage<TFrameNenSyusi>(TPageNo::Syukei);
-    registerPage<TFrameChart>(TPageNo::Chart);
+    registerNenSyukeiPage<TFrameNenSyusi>(TPageNo::Syukei);
+    registerNenSyukeiPage<TFrameChart>(TPageNo::Chart);
     registerPage<TFrameReserve>(TPageNo::Reserve);
     if (!TMainForm::OfferDueReservations)
         TMainForm::OfferDueReservations = [](QWidget *owner) { ::OfferDueReservations(owner); };

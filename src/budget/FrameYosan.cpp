@@ -2,6 +2,7 @@
 
 #include <QMenu>
 #include "budget/YosanPrints.h"
+#include "printing/ReportBudget.h"
 #include "printing/ExcelExport.h"
 
 #include <algorithm>
@@ -175,7 +176,10 @@ void TFrameYosan::buildUi()
     auto *printMenu = new QMenu(FrBtnPrint);
     QAction *hyouPrint = printMenu->addAction(u"表を印刷"_s);
     hyouPrint->setObjectName(u"MenuPrintHyou"_s);
-    connect(hyouPrint, &QAction::triggered, this, [this] { PrintYosanReport(this); });
+    connect(hyouPrint, &QAction::triggered, this, [this] {
+        PrintYosanReport(this, BudgetSource());
+        SetSide(2);
+    });
     QAction *hyouExcel = printMenu->addAction(u"表をエクセルへ"_s);
     hyouExcel->setObjectName(u"MenuPrintHyouExcel"_s);
     connect(hyouExcel, &QAction::triggered, this, [this] { ExportTables(); });
@@ -353,10 +357,10 @@ bool TFrameYosan::LeavePage()
 void TFrameYosan::recompute()
 {
     WaitCursor wait;
-    YosanJissekiData.IncludeReserved = IncludeReservedFlag;
-    YosanJissekiData.TokubetuShow = TokubetuShowFlag;
+    YosanJisseki.IncludeReserved = IncludeReservedFlag;
+    YosanJisseki.TokubetuShow = TokubetuShowFlag;
     try {
-        YosanJissekiData.ChangeMonths(KakoYear, KakoMonth, CurYear, CurMonth);
+        YosanJisseki.ChangeMonths(KakoYear, KakoMonth, CurYear, CurMonth);
     } catch (const EDatabaseError &e) {
         throw Exception(u"予算と実績を読み込めませんでした。\n\n"_s + e.message());
     }
@@ -364,7 +368,7 @@ void TFrameYosan::recompute()
 
 void TFrameYosan::FillTables()
 {
-    TYosanTables::FillTables(Side, YosanJissekiData, *YosanHyou->model(), *JissekiHyou->model(), *KakoHyou->model(),
+    TYosanTables::FillTables(Side, YosanJisseki, *YosanHyou->model(), *JissekiHyou->model(), *KakoHyou->model(),
                              *SyusiHyou->model());
     const bool rows = YosanHyou->rowCount() > FirstRow;
     YosanHyou->model()->setAllowEdit(rows && BudgetEditable());
@@ -385,7 +389,7 @@ bool TFrameYosan::BudgetEditable() const
 {
     if (!CurLockDate.isValid())
         return true;
-    const QDate date = Side == 1 ? YosanJissekiData.IriImaDate : YosanJissekiData.DeruImaDate;
+    const QDate date = Side == 1 ? YosanJisseki.IriImaDate : YosanJisseki.DeruImaDate;
     return date.isValid() && date > CurLockDate;
 }
 
@@ -582,9 +586,9 @@ void TFrameYosan::ChangeImaMonth(int year, int month)
         return;
     if (year == CurYear && month == CurMonth)
         return;
-    YosanJissekiData.IncludeReserved = IncludeReservedFlag;
+    YosanJisseki.IncludeReserved = IncludeReservedFlag;
     try {
-        YosanJissekiData.ChangeImaMonth(year, month);
+        YosanJisseki.ChangeImaMonth(year, month);
     } catch (const EDatabaseError &e) {
         throw Exception(u"予算と実績を読み込めませんでした。\n\n"_s + e.message());
     }
@@ -602,9 +606,9 @@ void TFrameYosan::ChangeKakoMonth(int year, int month)
         return;
     KakoYear = uint16_t(year);
     KakoMonth = uint16_t(month);
-    YosanJissekiData.IncludeReserved = IncludeReservedFlag;
+    YosanJisseki.IncludeReserved = IncludeReservedFlag;
     try {
-        YosanJissekiData.ChangeKakoMonth(year, month);
+        YosanJisseki.ChangeKakoMonth(year, month);
     } catch (const EDatabaseError &e) {
         throw Exception(u"予算と実績を読み込めませんでした。\n\n"_s + e.message());
     }
@@ -990,4 +994,18 @@ void TFrameYosan::ExportTables()
     RunExcelExport(ex, u"予算表"_s);
     if (Side != userSide)
         SetSide(userSide);
+}
+
+TBudgetSource TFrameYosan::BudgetSource()
+{
+    TBudgetSource source;
+    source.SyusiHyou = SyusiHyou;
+    source.YosanHyou = YosanHyou;
+    source.JissekiHyou = JissekiHyou;
+    source.ShowSide = [this](bool income) { SetSide(income ? 1 : 2); };
+    source.ImaNen = Edit_ImaNen->text();
+    source.ImaTuki = Edit_ImaTuki->text();
+    source.IncomeRows = YosanJisseki.RowCount(0);
+    source.ExpenseRows = YosanJisseki.RowCount(1);
+    return source;
 }

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 
+#include "figures/YosanJissekiData.h"
 #include "pagekit/FrameInterface.h"
 #include "pagekit/PageContext.h"
 #include "pagekit/PageNo.h"
@@ -17,6 +18,7 @@
 class Database;
 class QLabel;
 class QLineEdit;
+struct TBudgetSource;
 class TColorUpDown;
 class TCurrencyGrid;
 class TFrameBtn;
@@ -28,7 +30,7 @@ class TMySpeedButton;
 // user types budgets into the table, copies a month's budget or its actuals
 // into the budget, and prints the table or sends it to a workbook.
 //
-// The figures come from the budget and actuals calculator (YosanJissekiData);
+// The figures come from the page's own budget and actuals calculator;
 // the page writes budgets into "Yosan.db", each edit and each copy in one
 // transaction. The current month is the program-wide CurYear/CurMonth, so the
 // other pages show the month chosen here.
@@ -36,7 +38,9 @@ class TFrameYosan : public QFrame, public IFrameInterface, public IFrameCloseCom
 {
     Q_OBJECT
 public:
-    TFrameYosan(const TPageContext &context, QWidget *parent = nullptr);
+    explicit TFrameYosan(const TPageContext &context, QWidget *parent = nullptr);
+    // The budgets and actuals the tables show.
+    TYosanJissekiData YosanJisseki;
     ~TFrameYosan() override;
 
     static const QString SettingsSection; // "FrameYosan"
@@ -98,6 +102,8 @@ public:
     void StepKakoMonth(bool next);
     // The side switch: 1 income, 2 expense.
     void SetSide(int side);
+    // What the print of the tables reads: the tables, the month and the rows.
+    TBudgetSource BudgetSource();
     // "表をエクセルへ": the summary and both sides' tables on one sheet.
     void ExportTables();
     // Copies the past month's budget (or actual) into the budget column, asks

@@ -1,10 +1,8 @@
 #pragma once
 
-class TFrameYosan;
+class QWidget;
+struct TBudgetSource;
 
-// The prints of the 予算 page. A report builds its preview from the page, shows
-// it modally and frees it; with nothing to print the user is told so and no
-// preview opens.
-
-// The month's budget against its actuals; the page is left on the expense side.
-void PrintYosanReport(TFrameYosan *page);
+// The print of the 予算 page: the month's budget against its actuals, from the
+// tables and texts the page hands in. The preview is shown modally and freed.
+void PrintYosanReport(QWidget *owner, const TBudgetSource &source);

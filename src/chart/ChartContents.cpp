@@ -28,12 +28,12 @@ constexpr quint32 LineColor = 0xC080FF;
 
 QString monthlyPrefix(const TNenSyukeiData &data, const TChartOptions &o)
 {
-    return data.Getuji ? o.YearText + u"年度 "_s : QString();
+    return data.Switches.Getuji ? o.YearText + u"年度 "_s : QString();
 }
 
 QString switchTexts(const TNenSyukeiData &data, const TChartOptions &o)
 {
-    return (data.Hassei ? u"　期間発生額"_s : u"　累計額"_s) + (data.Getudo ? u"　月度集計"_s : u"　暦日集計"_s) +
+    return (data.Switches.Hassei ? u"　期間発生額"_s : u"　累計額"_s) + (data.Switches.Getudo ? u"　月度集計"_s : u"　暦日集計"_s) +
            (o.IncludeReserved ? u"　予約を含む"_s : QString());
 }
 
@@ -43,7 +43,7 @@ int pointCount(const TNenSyukeiData &data) { return std::clamp(data.ColCount - 1
 
 Currency pointValue(const TNenSyukeiRec &row, const TNenSyukeiData &data, int i)
 {
-    return data.Hassei ? row.Kingaku[i] : row.Ruikei[i];
+    return data.Switches.Hassei ? row.Kingaku[i] : row.Ruikei[i];
 }
 
 TChartBarSet barSet(const QString &label, const QColor &color, const QColor &border = QColor())
@@ -149,7 +149,7 @@ void TChartContents::DrawCategoryContent(int kind, const TNenSyukeiData &data, c
 void TChartContents::DrawBalanceContent(const TNenSyukeiData &data, const TChartOptions &options)
 {
     BeginDraw(ccSyusi, options, options.Hiritu ? TChartBarKind::Percent : TChartBarKind::SideBySide);
-    Title = (data.Getuji ? options.YearText + u"年度  月別 収支バランス"_s : u"年度別 収支バランス"_s) +
+    Title = (data.Switches.Getuji ? options.YearText + u"年度  月別 収支バランス"_s : u"年度別 収支バランス"_s) +
             (options.IncludeReserved ? u"　予約を含む"_s : QString()) +
             (options.Hiritu ? u"　 単位（％）"_s : u"　 単位（円）"_s);
     Points = columnTitles(data);

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "figures/NenSyukeiData.h"
-#include "annual/NenSyukeiSwitches.h"
+#include "controls/NenSyukeiSwitches.h"
 #include "figures/YosanJissekiData.h"
 #include "controls/ChartView.h"
 #include "controls/ColorUpDown.h"
@@ -59,9 +59,11 @@ bool isNumber(const QString &text, int &value)
 
 } // namespace
 
-TFrameChart::TFrameChart(const TPageContext &context, QWidget *parent)
-    : QFrame(parent)
-    , m_context(context)
+TFrameChart::TFrameChart(const TPageContext &context, QWidget *parent) : TFrameChart(context, nullptr, parent) {}
+
+TFrameChart::TFrameChart(const TPageContext &context, TNenSyukeiSwitches *shared, QWidget *parent)
+    : QFrame(parent), m_context(context), m_ownSwitches(shared ? nullptr : std::make_unique<TNenSyukeiSwitches>()),
+      m_switches(shared ? shared : m_ownSwitches.get())
 {
     setObjectName(u"FrameChart"_s);
     buildUi();
@@ -294,17 +296,17 @@ void TFrameChart::RefreshPage()
     m_updatingButtons = true;
     SpBtnReserve->SetDown(IncludeReservedFlag);
     SpBtnTokubetu->SetDown(TokubetuShowFlag);
-    (NenSyukeiData.Hassei ? FrBtnHassei : FrBtnRuikei)->SetDown(true);
-    (NenSyukeiData.Getuji ? FrBtnGetuji : FrBtnNenji)->SetDown(true);
-    (NenSyukeiData.Getudo ? FrBtnGetudo : FrBtnKoyomi)->SetDown(true);
-    FrBtnSuryou->SetDown(NenSyukeiData.Suryou);
-    FrBtnJyouken->SetDown(NenSyukeiData.JyoukenOn);
+    (m_switches->Hassei ? FrBtnHassei : FrBtnRuikei)->SetDown(true);
+    (m_switches->Getuji ? FrBtnGetuji : FrBtnNenji)->SetDown(true);
+    (m_switches->Getudo ? FrBtnGetudo : FrBtnKoyomi)->SetDown(true);
+    FrBtnSuryou->SetDown(m_switches->Suryou);
+    FrBtnJyouken->SetDown(m_switches->JyoukenOn);
     m_updatingButtons = false;
     PnlBarJyouken->setVisible(FrBtnJyouken->down());
-    NenSyukeiData.JyoukenOn = FrBtnJyouken->down();
+    m_switches->JyoukenOn = FrBtnJyouken->down();
     if (!KouzaUseFlag) {
-        NenSyukeiData.KouzaCode = 0;
-        NenSyukeiData.KouzaText = AllChoiceText;
+        m_switches->KouzaCode = 0;
+        m_switches->KouzaText = AllChoiceText;
     }
     CmbBoxKouza->setVisible(KouzaUseFlag);
     FilterLabels.last()->setVisible(KouzaUseFlag);
@@ -396,7 +398,7 @@ void TFrameChart::Redraw()
     TChartOptions o;
     o.Hiritu = Hiritu();
     o.IncludeReserved = IncludeReservedFlag;
-    o.Suryou = NenSyukeiData.Suryou;
+    o.Suryou = m_switches->Suryou;
     o.YearText = CmbYear->currentText();
     o.MonthText = EditMonth->text();
     // A frozen axis keeps the range it showed last, over another year,
@@ -406,6 +408,8 @@ void TFrameChart::Redraw()
     o.AxisMin = m_axisMin;
     o.AxisMax = m_axisMax;
     o.AxisTicks = m_axisTicks;
+    m_switches->IncludeReserved = IncludeReservedFlag;
+    Database *book = DatMod && DatMod->DataOpen && DatMod->MainDatabase.isOpen() ? &DatMod->MainDatabase : nullptr;
     try {
         switch (content) {
         case ccIri:
@@ -413,22 +417,19 @@ void TFrameChart::Redraw()
             fillHimokuFilter(content == ccIri ? 1 : 2);
             // The category filter holds only while the filter bar is on: a
             // category left chosen on a hidden bar would silently hide the others.
-            o.ChartHimoku = NenSyukeiData.JyoukenOn ? ChartHimoku : 0;
-            NenSyukeiData.IncludeReserved = IncludeReservedFlag;
+            o.ChartHimoku = m_switches->JyoukenOn ? ChartHimoku : 0;
             // No balance is drawn: the year's lines are all it reads.
-            NenSyukeiData.Calculate(CurYear, TNenSyukeiScope::Movements);
-            Series->DrawCategoryContent(content == ccIri ? 1 : 2, NenSyukeiData, o);
+            ChartNenSyukei.Calculate(book, CurYear, *m_switches, TNenSyukeiScope::Movements);
+            Series->DrawCategoryContent(content == ccIri ? 1 : 2, ChartNenSyukei, o);
             break;
         case ccSyusi:
             fillHimokuFilter(0);
-            NenSyukeiData.IncludeReserved = IncludeReservedFlag;
-            NenSyukeiData.Calculate(CurYear, TNenSyukeiScope::Movements);
-            Series->DrawBalanceContent(NenSyukeiData, o);
+            ChartNenSyukei.Calculate(book, CurYear, *m_switches, TNenSyukeiScope::Movements);
+            Series->DrawBalanceContent(ChartNenSyukei, o);
             break;
         case ccKouza:
-            NenSyukeiData.IncludeReserved = IncludeReservedFlag;
-            NenSyukeiData.Calculate(CurYear);
-            Series->DrawAccountContent(NenSyukeiData, o);
+            ChartNenSyukei.Calculate(book, CurYear, *m_switches);
+            Series->DrawAccountContent(ChartNenSyukei, o);
             break;
         default:
             // The chart's own calculator, so the budget page's figures of both
@@ -528,7 +529,7 @@ void TFrameChart::HasseiClick()
 {
     if (m_updatingButtons)
         return;
-    NenSyukeiData.Hassei = FrBtnHassei->down();
+    m_switches->Hassei = FrBtnHassei->down();
     Redraw();
 }
 
@@ -536,7 +537,7 @@ void TFrameChart::GetujiClick()
 {
     if (m_updatingButtons)
         return;
-    NenSyukeiData.SetGetuji(FrBtnGetuji->down());
+    m_switches->Getuji = FrBtnGetuji->down();
     Redraw();
 }
 
@@ -544,7 +545,7 @@ void TFrameChart::GetudoClick()
 {
     if (m_updatingButtons)
         return;
-    NenSyukeiData.Getudo = FrBtnGetudo->down();
+    m_switches->Getudo = FrBtnGetudo->down();
     Redraw();
 }
 
@@ -552,7 +553,7 @@ void TFrameChart::SuryouClick()
 {
     if (m_updatingButtons)
         return;
-    NenSyukeiData.Suryou = FrBtnSuryou->down();
+    m_switches->Suryou = FrBtnSuryou->down();
     ApplyFilters();
 }
 
@@ -561,7 +562,7 @@ void TFrameChart::JyoukenClick()
     if (m_updatingButtons)
         return;
     PnlBarJyouken->setVisible(FrBtnJyouken->down());
-    NenSyukeiData.JyoukenOn = FrBtnJyouken->down();
+    m_switches->JyoukenOn = FrBtnJyouken->down();
     fillItemFilters();
     Redraw();
 }
@@ -592,9 +593,9 @@ void TFrameChart::fillFilterLists()
         return;
     m_filling = true;
     FillPersonCombo(*DatModSql, CmbBoxPerson, true);
-    SelectComboObjectText(CmbBoxPerson, NenSyukeiData.PersonCode, NenSyukeiData.PersonText);
+    SelectComboObjectText(CmbBoxPerson, m_switches->PersonCode, m_switches->PersonText);
     FillHimokuCombo(*DatModSql, CmbBoxKouza, 3, true, 0);
-    SelectComboObjectText(CmbBoxKouza, NenSyukeiData.KouzaCode, NenSyukeiData.KouzaText);
+    SelectComboObjectText(CmbBoxKouza, m_switches->KouzaCode, m_switches->KouzaText);
     m_filling = false;
     m_itemFilterCode = -1;
     fillItemFilters();
@@ -603,17 +604,17 @@ void TFrameChart::fillFilterLists()
 void TFrameChart::fillHimokuFilter(int listKind)
 {
     if (!DatModSql || !DatMod || !DatMod->DataOpen) {
-        ChartHimoku = NenSyukeiData.HimokuCode;
+        ChartHimoku = m_switches->HimokuCode;
         return;
     }
     m_filling = true;
     FillHimokuCombo(*DatModSql, CmbBoxHimoku, listKind, true, 0);
     // A stored category that this content does not list selects nothing and
     // draws nothing.
-    const int index = CmbBoxHimoku->findData(NenSyukeiData.HimokuCode);
+    const int index = CmbBoxHimoku->findData(m_switches->HimokuCode);
     CmbBoxHimoku->setCurrentIndex(index);
     m_filling = false;
-    ChartHimoku = index < 0 ? -1 : NenSyukeiData.HimokuCode;
+    ChartHimoku = index < 0 ? -1 : m_switches->HimokuCode;
     fillItemFilters();
 }
 
@@ -635,9 +636,9 @@ void TFrameChart::fillItemFilters()
     m_itemFilterKind = kind;
     m_filling = true;
     FillHinmeiCombo(*DatModSql, CmbBoxHinmei, kind, himoku, true);
-    SelectComboObjectText(CmbBoxHinmei, NenSyukeiData.HinmeiCode, NenSyukeiData.HinmeiText);
+    SelectComboObjectText(CmbBoxHinmei, m_switches->HinmeiCode, m_switches->HinmeiText);
     FillShopCombo(*DatModSql, CmbBoxShop, kind, himoku, true);
-    SelectComboObjectText(CmbBoxShop, NenSyukeiData.ShopCode, NenSyukeiData.ShopText);
+    SelectComboObjectText(CmbBoxShop, m_switches->ShopCode, m_switches->ShopText);
     m_filling = false;
 }
 
@@ -645,8 +646,8 @@ void TFrameChart::ApplyFilters()
 {
     FiltersPending = false;
     fillItemFilters();
-    StoreNenSyukeiFilters(CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson, CmbBoxKouza);
-    ChartHimoku = NenSyukeiData.HimokuCode;
+    StoreNenSyukeiFilters(*m_switches, CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson, CmbBoxKouza);
+    ChartHimoku = m_switches->HimokuCode;
     Redraw();
 }
 

@@ -6,10 +6,11 @@
 #include <QFrame>
 #include <QPoint>
 
-#include "annual/NenSyukeiSwitches.h"
-#include "figures/YosanJissekiData.h"
+#include "controls/NenSyukeiSwitches.h"
 #include "chart/ChartContents.h"
 #include "controls/ChartView.h"
+#include "figures/NenSyukeiData.h"
+#include "figures/YosanJissekiData.h"
 #include "pagekit/FrameInterface.h"
 #include "pagekit/PageContext.h"
 
@@ -32,14 +33,16 @@ class TShapeBtn;
 // categories), clicks a bar or point to see its value for three seconds, and
 // prints the chart.
 //
-// The first four contents read the annual totals calculator and share its
-// switches and filters with the 集計 page; the budget contents read the
-// budget calculator for the month in the month box.
+// The first four contents read the page's own annual totals calculator with
+// the switches and filters it shares with the 集計 page; the budget contents
+// read the page's budget calculator for the month in the month box.
 class TFrameChart : public QFrame, public IFrameInterface, public TNenSyukeiControls
 {
     Q_OBJECT
 public:
-    TFrameChart(const TPageContext &context, QWidget *parent = nullptr);
+    // With switches of its own, or those it shares with the 集計 page.
+    explicit TFrameChart(const TPageContext &context, QWidget *parent = nullptr);
+    TFrameChart(const TPageContext &context, TNenSyukeiSwitches *shared, QWidget *parent);
     ~TFrameChart() override;
 
     // ---- components -------------------------------------------------------
@@ -62,7 +65,9 @@ public:
     int ChartHimoku = 0; // contents 0 and 1: 0 all categories, -1 none, else one
     // What the content shown draws.
     TChartContents *Series = nullptr;
+    TNenSyukeiData ChartNenSyukei;
     TYosanJissekiData ChartYosan;
+    TNenSyukeiSwitches &switches() { return *m_switches; }
 
     // ---- IFrameInterface ----------------------------------------------------
     void InitPage() override;
@@ -117,6 +122,8 @@ private:
 
     bool m_filling = false;
     bool m_updatingButtons = false;
+    std::unique_ptr<TNenSyukeiSwitches> m_ownSwitches;
+    TNenSyukeiSwitches *m_switches;
     int m_itemFilterCode = -1;
     int m_itemFilterKind = -1;
     // The value axis's range the freeze buttons keep from one drawing to the

@@ -22,6 +22,16 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The kinds whose choices the user registers here: items, shops and persons.
+bool hasChoices(TSelectorKind kind)
+{
+    return isItemOrShopKind(kind) || kind == TSelectorKind::Person;
+}
+
+} // namespace
+
 TChoicePanel::TChoicePanel(TFrameSelecter *selecter, QWidget *parent) : QWidget(parent), m_sel(selecter)
 {
     setObjectName(u"PnlTuika"_s);
@@ -75,10 +85,10 @@ TChoicePanel::TChoicePanel(TFrameSelecter *selecter, QWidget *parent) : QWidget(
 
 void TChoicePanel::SetKind(int kind)
 {
-    m_kind = kind;
-    setVisible(kind >= 9 && kind <= 12);
+    m_kind = selectorKindOf(kind);
+    setVisible(hasChoices(m_kind));
     for (QWidget *w : std::as_const(m_itemOnly))
-        w->setEnabled(kind == 9);
+        w->setEnabled(m_kind == TSelectorKind::Item);
     EditTuika->clear();
     resetValues();
 }
@@ -94,7 +104,7 @@ void TChoicePanel::ShowChoice(int code, const QString &name)
 {
     EditTuika->setText(name);
     resetValues();
-    if (m_kind != 9 || !DatMod || code <= 0)
+    if (m_kind != TSelectorKind::Item || !DatMod || code <= 0)
         return;
     const THinmeiValues item = ReadHinmeiRec(*DatMod->HinmeiMstTbl, code);
     if (item.code < 0)
@@ -108,27 +118,27 @@ void TChoicePanel::ShowChoice(int code, const QString &name)
 bool TChoicePanel::AppendChoice()
 {
     const QString name = EditTuika->text().trimmed();
-    if (name.isEmpty() || m_kind < 9 || m_kind > 12)
+    if (name.isEmpty() || !hasChoices(m_kind))
         return false;
     const int category = m_sel->ListCode;
     // A person's name is shorter than an item's or a shop's.
-    if (m_kind == 12 && name.size() > kPersonNameLength) {
+    if (m_kind == TSelectorKind::Person && name.size() > kPersonNameLength) {
         MessageDlg(OneLineRefusal(name, kPersonNameLength), MsgDlgType::Error, mbOK);
         return false;
     }
-    if (m_kind != 12 && category <= 0) {
+    if (m_kind != TSelectorKind::Person && category <= 0) {
         MessageDlg(u"費目が記入されていないので登録できません。"_s, MsgDlgType::Information, mbOK);
         return false;
     }
     bool added = false;
-    if (m_kind == 9) {
+    if (m_kind == TSelectorKind::Item) {
         bool ok = false;
         const double quantity = EditQuantity->text().toDouble(&ok);
         bool amountOk = false;
         const Currency amount = Currency::fromString(EditGaku->text(), &amountOk);
         added = AddHinmeiListItem(category, -1, name, CmbZeiAtukai->currentIndex(), ok ? quantity : 0.0,
                                   amountOk ? amount : Currency());
-    } else if (m_kind == 10 || m_kind == 11) {
+    } else if (m_kind == TSelectorKind::Shop || m_kind == TSelectorKind::ReceiptShop) {
         added = AddShopListItem(category, -1, name);
     } else {
         added = AddPerson(name);
@@ -136,20 +146,20 @@ bool TChoicePanel::AppendChoice()
     if (added) {
         m_sel->AssistText.clear();
         m_sel->EditAssist->clear();
-        m_sel->ShowList(m_kind, category, m_sel->PageKind, true);
+        m_sel->ShowList(numberOf(m_kind), category, m_sel->PageKind, true);
     }
     return m_sel->LocateName(name) && added;
 }
 
 void TChoicePanel::DeleteChoice()
 {
-    if (m_sel->choiceCount() == 0 || m_kind < 9 || m_kind > 12)
+    if (m_sel->choiceCount() == 0 || !hasChoices(m_kind))
         return;
     const int code = m_sel->GetChoiceCode();
     const QString name = m_sel->GetChoiceName();
     const int category = m_sel->ListCode;
     bool found = false;
-    if (m_kind == 12) {
+    if (m_kind == TSelectorKind::Person) {
         Table &t = *DatMod->PersonTbl;
         if (t.locate(u"CODE"_s, code)) {
             found = true;
@@ -161,10 +171,11 @@ void TChoicePanel::DeleteChoice()
             }
         }
     } else {
-        Table &t = m_kind == 9 ? *DatMod->HinmeiLstTbl : *DatMod->ShopLstTbl;
+        Table &t = m_kind == TSelectorKind::Item ? *DatMod->HinmeiLstTbl : *DatMod->ShopLstTbl;
         if (t.locate(u"HIMOKUCODE;OYACODE;KOCODE"_s, QVariantList{category, code, 0})) {
             found = true;
-            const QString owner = m_kind == 11 ? u"レシート入力用"_s : HimokuCodeToName(category);
+            const QString owner =
+                m_kind == TSelectorKind::ReceiptShop ? u"レシート入力用"_s : HimokuCodeToName(category);
             if (MessageDlg(owner + u" の "_s + name + u" を削除します"_s, MsgDlgType::Confirmation, mbOK | mbCancel)
                 == mrOk)
                 t.remove();
@@ -175,7 +186,7 @@ void TChoicePanel::DeleteChoice()
                        + u"アシスト機能で自動抽出されたものなので削除はできません。"_s,
                    MsgDlgType::Information, mbOK);
     else
-        m_sel->ShowList(m_kind, category, m_sel->PageKind, true);
+        m_sel->ShowList(numberOf(m_kind), category, m_sel->PageKind, true);
     EditTuika->clear();
 }
 

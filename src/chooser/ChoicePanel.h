@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "engine/BookCodes.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -45,6 +47,6 @@ private:
     void resetValues();
 
     TFrameSelecter *m_sel;
-    int m_kind = 0;
+    TSelectorKind m_kind = TSelectorKind::None;
     QList<QWidget *> m_itemOnly;
 };

@@ -184,14 +184,15 @@ void TFormFukuHinmei::SavePlacement() const
     RegIni->writeInteger(section, u"Height"_s, g.height());
 }
 
-void TFormFukuHinmei::Reload(int kind, int category, int parent)
+void TFormFukuHinmei::Reload(int number, int category, int parent)
 {
+    const TSelectorKind kind = selectorKindOf(number);
     EditTuika->clear();
     EditQuantity->clear();
     EditGaku->clear();
     for (QWidget *w : {static_cast<QWidget *>(LbQuantity), static_cast<QWidget *>(EditQuantity),
                        static_cast<QWidget *>(LbGaku), static_cast<QWidget *>(EditGaku)})
-        w->setEnabled(kind == 9);
+        w->setEnabled(kind == TSelectorKind::Item);
     SubKind = kind;
     SubCategory = category;
     SubParent = parent;
@@ -201,9 +202,9 @@ void TFormFukuHinmei::Reload(int kind, int category, int parent)
         return;
     q->close();
     QStringList sql{u"SELECT DISTINCT d.KOCODE as CODE, d1.NAME"_s};
-    if (kind == 9)
+    if (kind == TSelectorKind::Item)
         sql << u"FROM \"HinmeiList.db\" d, \"HinmeiMast.db\" d1"_s;
-    else if (kind == 10 || kind == 11)
+    else if (kind == TSelectorKind::Shop || kind == TSelectorKind::ReceiptShop)
         sql << u"FROM \"ShopList.db\" d, \"ShopMast.db\" d1"_s;
     else
         return;
@@ -270,7 +271,7 @@ void TFormFukuHinmei::Pick()
     EditTuika->setText(currentName());
     EditQuantity->clear();
     EditGaku->clear();
-    if (SubKind == 9) {
+    if (SubKind == TSelectorKind::Item) {
         Table &t = *DatMod->HinmeiMstTbl;
         if (t.locate(u"CODE"_s, currentCode())) {
             EditQuantity->setText(t.fieldByName(u"QUANTITY"_s)->asString());
@@ -286,18 +287,18 @@ bool TFormFukuHinmei::SpBtnPostClick()
     const QString name = EditTuika->text().trimmed();
     bool added = false;
     if (!name.isEmpty() && !windowTitle().isEmpty()) {
-        if (SubKind == 9) {
+        if (SubKind == TSelectorKind::Item) {
             bool amountOk = false;
             const Currency amount = Currency::fromString(EditGaku->text(), &amountOk);
             bool quantityOk = false;
             const double quantity = EditQuantity->text().toDouble(&quantityOk);
             added = AddHinmeiListSubItem(SubCategory, SubParent, -1, name, 3, quantityOk ? quantity : 1.0,
                                          amountOk ? amount : Currency());
-        } else if (SubKind == 10 || SubKind == 11) {
+        } else if (SubKind == TSelectorKind::Shop || SubKind == TSelectorKind::ReceiptShop) {
             added = AddShopListSubItem(SubCategory, SubParent, -1, name);
         }
         if (added) {
-            Reload(SubKind, SubCategory, SubParent);
+            Reload(numberOf(SubKind), SubCategory, SubParent);
             LocateName(name);
         }
     }
@@ -310,14 +311,15 @@ void TFormFukuHinmei::SpBtnDeleteClick()
     Query *q = DatMod ? DatMod->FukuSelecterSql : nullptr;
     if (!q || !q->isActive() || DBClGridFukuHinmei->count() == 0 || currentCode() < 0)
         return;
-    Table &t = SubKind == 9 ? *DatMod->HinmeiLstTbl : *DatMod->ShopLstTbl;
+    Table &t = SubKind == TSelectorKind::Item ? *DatMod->HinmeiLstTbl : *DatMod->ShopLstTbl;
     if (t.locate(u"HIMOKUCODE;OYACODE;KOCODE"_s, QVariantList{SubCategory, SubParent, currentCode()})) {
-        const QString parentName = SubKind == 9 ? HinmeiCodeToName(SubParent) : ShopCodeToName(SubParent);
+        const QString parentName =
+            SubKind == TSelectorKind::Item ? HinmeiCodeToName(SubParent) : ShopCodeToName(SubParent);
         if (MessageDlg(parentName + u" の "_s + currentName() + u" を削除します"_s, MsgDlgType::Confirmation,
                        mbOK | mbCancel)
             == mrOk)
             t.remove();
-        Reload(SubKind, SubCategory, SubParent);
+        Reload(numberOf(SubKind), SubCategory, SubParent);
     }
     EditTuika->clear();
 }

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "engine/BookCodes.h"
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -45,7 +47,7 @@ public:
     void PlaceBeside(const QWidget *selecter);
     bool placed() const { return m_placed; }
 
-    int SubKind = 0;
+    TSelectorKind SubKind = TSelectorKind::None;
     int SubCategory = -1;
     int SubParent = -1;
     int SubRowHeight = 20;

@@ -76,7 +76,7 @@ void TFormSelecterHimoku::FillList()
         return;
     FillHimokuCombo(*DatModSql, CmbBoxHimoku, 4, false, 0);
     removeFirstCode(CmbBoxHimoku, 12);
-    if (m_listKind == 9)
+    if (selectorKindOf(m_listKind) == TSelectorKind::Item)
         removeFirstCode(CmbBoxHimoku, 13);
 }
 

@@ -71,6 +71,9 @@ public:
 
 namespace {
 
+// The receipt-input category: a receipt's shop is chosen among its shops.
+constexpr int kReceiptCategory = 13;
+
 // A tile: the current one with a gradient (bluer while the list has the
 // focus), the others flat; a silver edge on the top and left.
 class TileDelegate : public QStyledItemDelegate
@@ -126,12 +129,14 @@ bool isIntText(const QString &text)
 
 } // namespace
 
-bool TFrameSelecter::KindHasList(int kind)
+bool TFrameSelecter::KindHasList(int number)
 {
-    return kind == 7 || (kind >= 9 && kind <= 19) || (kind >= 21 && kind <= 23);
+    const TSelectorKind kind = selectorKindOf(number);
+    return kind == TSelectorKind::Category || (kind >= TSelectorKind::Item && kind <= TSelectorKind::CreditCard)
+           || (kind >= TSelectorKind::PayAccount && kind <= TSelectorKind::Voucher);
 }
 
-QStringList TFrameSelecter::BuildListSql(int kind, int code, TFrameKind pageKind, const QString &filterText,
+QStringList TFrameSelecter::BuildListSql(int number, int code, TFrameKind pageKind, const QString &filterText,
                                          bool showCodes, bool itemAssist)
 {
     const QString filter = filterText.trimmed();
@@ -140,7 +145,8 @@ QStringList TFrameSelecter::BuildListSql(int kind, int code, TFrameKind pageKind
     // The typed text as an SQL operand: digits only for a code, else the escaped LIKE pattern.
     const QString codeLike = u"'"_s + filter + u"%'"_s;
     const QString nameLike = MakeLikeContains(filter);
-    const int c = kind == 11 ? 13 : code;
+    const TSelectorKind kind = selectorKindOf(number);
+    const int c = kind == TSelectorKind::ReceiptShop ? kReceiptCategory : code;
     QStringList s;
     auto hFilter = [&] {
         if (!filtered)
@@ -151,7 +157,7 @@ QStringList TFrameSelecter::BuildListSql(int kind, int code, TFrameKind pageKind
             s << u" AND (H.NAME LIKE %1)"_s.arg(nameLike);
     };
     switch (kind) {
-    case 7:
+    case TSelectorKind::Category:
         if (filtered && itemAssist) {
             // The categories an item of that name is registered under (as a
             // choice or a sub-choice) or has been booked to on this page's side.
@@ -181,7 +187,7 @@ QStringList TFrameSelecter::BuildListSql(int kind, int code, TFrameKind pageKind
         hFilter();
         s << u"ORDER BY H.POS"_s;
         break;
-    case 9:
+    case TSelectorKind::Item:
         if (!filtered) {
             s << u"SELECT DISTINCT H.CODE, H.NAME"_s << u"FROM \"HinmeiList.db\" L, \"HinmeiMast.db\" H"_s
               << u"WHERE"_s;
@@ -218,8 +224,8 @@ QStringList TFrameSelecter::BuildListSql(int kind, int code, TFrameKind pageKind
             s << u" )"_s << u"ORDER BY H.NAME"_s;
         }
         break;
-    case 10:
-    case 11:
+    case TSelectorKind::Shop:
+    case TSelectorKind::ReceiptShop:
         if (!filtered) {
             s << u"SELECT DISTINCT  S.CODE, S.NAME"_s << u"FROM \"ShopList.db\" L, \"ShopMast.db\" S"_s << u"WHERE"_s;
             if (c > 0)
@@ -235,7 +241,7 @@ QStringList TFrameSelecter::BuildListSql(int kind, int code, TFrameKind pageKind
             s << u"ORDER BY S.NAME"_s;
         }
         break;
-    case 12:
+    case TSelectorKind::Person:
         if (!filtered) {
             s << u"SELECT DISTINCT P.CODE ,P.NAME"_s << u"FROM \"Person.db\" P"_s << u"WHERE (P.VISIBLE = TRUE)"_s;
         } else {
@@ -247,41 +253,41 @@ QStringList TFrameSelecter::BuildListSql(int kind, int code, TFrameKind pageKind
             s << u"ORDER BY  P.NAME"_s;
         }
         break;
-    case 13:
-    case 21:
+    case TSelectorKind::OtherAccount:
+    case TSelectorKind::PayAccount:
         s << u"SELECT H.CODE, H.Name"_s << u"FROM \"Himoku.db\" H"_s << u"WHERE (H.VISIBLE = true)"_s
           << intLine(u" AND (H.BUNRUI > "_s, 2) << intLine(u" AND (H.CODE <> "_s, c);
         hFilter();
         s << u"ORDER BY H.CODE"_s;
         break;
-    case 14:
+    case TSelectorKind::Account:
         s << u"SELECT H.CODE, H.Name"_s << u"FROM \"Himoku.db\" H"_s << u"WHERE (H.VISIBLE = true)"_s
           << intLine(u" AND (H.BUNRUI > "_s, 2);
         hFilter();
         s << u"ORDER BY H.CODE"_s;
         break;
-    case 15:
-    case 16:
-    case 17:
+    case TSelectorKind::AllCategories:
+    case TSelectorKind::NonIncome:
+    case TSelectorKind::NonExpense:
         s << u"SELECT H.CODE, H.BUNRUI, H.Name"_s << u"FROM \"Himoku.db\" H"_s << u"WHERE (H.VISIBLE = true)"_s;
-        if (kind == 16)
+        if (kind == TSelectorKind::NonIncome)
             s << intLine(u" AND (H.BUNRUI <> "_s, 1);
-        else if (kind == 17)
+        else if (kind == TSelectorKind::NonExpense)
             s << intLine(u" AND (H.BUNRUI <> "_s, 2);
         s << intLine(u" AND (H.CODE <> "_s, c);
         hFilter();
         s << u"ORDER BY H.BUNRUI,H.CODE"_s;
         break;
-    case 18:
-    case 22:
+    case TSelectorKind::TaxTreatment:
+    case TSelectorKind::Reserved:
         s << u"SELECT N.CODE, CAST(N.CODE AS CHARACTER(10)) as Name "_s << u"FROM \"Number.db\" N"_s
-          << (kind == 18 ? u"WHERE (N.CODE < 3)"_s : u"WHERE (N.CODE < 2)"_s);
+          << (kind == TSelectorKind::TaxTreatment ? u"WHERE (N.CODE < 3)"_s : u"WHERE (N.CODE < 2)"_s);
         break;
-    case 19:
-    case 23:
+    case TSelectorKind::CreditCard:
+    case TSelectorKind::Voucher:
         s << u"SELECT H.CODE, H.NAME,H.POS"_s << u"FROM \"Himoku.db\" H"_s << u"WHERE (H.VISIBLE = TRUE)"_s
-          << intLine(u" AND (H.BUNRUI = "_s, kind == 19 ? 9 : 8);
-        if (kind == 19)
+          << intLine(u" AND (H.BUNRUI = "_s, kind == TSelectorKind::CreditCard ? 9 : 8);
+        if (kind == TSelectorKind::CreditCard)
             hFilter();
         s << u"ORDER BY H.POS"_s;
         break;
@@ -459,26 +465,27 @@ Query *TFrameSelecter::query() const
     return DatMod ? DatMod->SelecterSql : nullptr;
 }
 
-void TFrameSelecter::ShowList(int kind, int code, TFrameKind pageKind, bool force)
+void TFrameSelecter::ShowList(int number, int code, TFrameKind pageKind, bool force)
 {
+    const TSelectorKind kind = selectorKindOf(number);
     // Tiles Ctrl-clicked with the left Ctrl key held: the list stays while
     // the page moves on, so the next tile is still where it was.
-    if (kind == SelectorKind && !CalendarShown && DBCtlGridSelecter->hasFocus() && !m_rightCtrlDown
+    if (kind == shownKind() && !CalendarShown && DBCtlGridSelecter->hasFocus() && !m_rightCtrlDown
         && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier))
         return;
-    if (kind != SelectorKind) {
+    if (kind != shownKind()) {
         m_settingText = true;
         EditAssist->clear();
         m_settingText = false;
         AssistText.clear();
         ItemAssist = false;
     }
-    SelectorKind = uint8_t(kind);
-    ListCode = kind == 11 ? 13 : code;
+    SelectorKind = uint8_t(number);
+    ListCode = kind == TSelectorKind::ReceiptShop ? kReceiptCategory : code;
     PageKind = pageKind;
     SpBtnAll->setChecked(false);
     hideCalendar();
-    if (kind < 9 || kind > 11)
+    if (!isItemOrShopKind(kind))
         HideFormFukuHinmei();
     reload(force);
     updateButtons();
@@ -498,21 +505,21 @@ void TFrameSelecter::hideCalendar()
 
 void TFrameSelecter::updateButtons()
 {
-    const bool itemOrShop = !CalendarShown && SelectorKind >= 9 && SelectorKind <= 11;
+    const bool itemOrShop = !CalendarShown && isItemOrShopKind(shownKind());
     FrBtnFuku->setEnabled(itemOrShop);
     FrBtnMenu->setEnabled(MenuAllowed());
 }
 
 bool TFrameSelecter::MenuAllowed() const
 {
-    return !CalendarShown && !FilteredList && SelectorKind >= 9 && SelectorKind <= 11 && ListCode > 0;
+    return !CalendarShown && !FilteredList && isItemOrShopKind(shownKind()) && ListCode > 0;
 }
 
-void TFrameSelecter::ShowCalendar(int kind, int year, int month, int closingMonth, int yearShift, int closingDay,
-                                  int monthShift, const QDate &periodStart, const QDate &periodEnd,
-                                  const QDate &date)
+void TFrameSelecter::ShowCalendar(int number, int year, int month, int closingMonth, int yearShift, int closingDay,
+                                  int monthShift, const QDate &periodStart, const QDate &periodEnd, const QDate &date)
 {
-    SelectorKind = uint8_t(kind);
+    const TSelectorKind kind = selectorKindOf(number);
+    SelectorKind = uint8_t(number);
     HideFormFukuHinmei();
     SpBtnAll->setChecked(false);
     FilteredList = false;
@@ -527,17 +534,18 @@ void TFrameSelecter::ShowCalendar(int kind, int year, int month, int closingMont
     EditAssist->setEnabled(false);
     TMyCalendar *cal = MyCalendar;
     cal->setShowButtom(true);
-    cal->setCalendarMode(kind == 20 ? TMyCalendar::cmNormal : TMyCalendar::cmGetudo);
-    cal->setExtLimit(kind == 4 || kind == 5 || kind == 6);
-    cal->AlowOutRange = kind != 4;
-    cal->setWarnOutRange(kind == 4 || kind == 5);
+    cal->setCalendarMode(kind == TSelectorKind::PayDate ? TMyCalendar::cmNormal : TMyCalendar::cmGetudo);
+    cal->setExtLimit(kind == TSelectorKind::LineDate || kind == TSelectorKind::SlipLineDate
+                     || kind == TSelectorKind::SlipLineDateTwin);
+    cal->AlowOutRange = kind != TSelectorKind::LineDate;
+    cal->setWarnOutRange(kind == TSelectorKind::LineDate || kind == TSelectorKind::SlipLineDate);
     cal->SimeStartDate = periodStart;
     cal->SimeEndDate = periodEnd;
     cal->AllowSelect = WriteMode != wmView;
     cal->setSimeTuki(closingMonth);
     cal->setNendoShift(yearShift);
     cal->setGetudoShift(monthShift);
-    if (kind != 20)
+    if (kind != TSelectorKind::PayDate)
         cal->setSimeBi(closingDay);
     cal->setNendo(year);
     cal->setGetudo(month);
@@ -700,7 +708,7 @@ void TFrameSelecter::ToggleAssist(const QString &cellText, bool itemAssist)
     if (text.isEmpty())
         return;
     AssistText = text;
-    ItemAssist = itemAssist && SelectorKind == 7;
+    ItemAssist = itemAssist && shownKind() == TSelectorKind::Category;
     SetAssist(true);
 }
 
@@ -748,7 +756,7 @@ void TFrameSelecter::Choose(Qt::KeyboardModifiers shift, int key)
 
 void TFrameSelecter::ChooseFromSubList(int code, const QString &name, Qt::KeyboardModifiers shift, int key)
 {
-    if (code < 0 || SelectorKind < 9 || SelectorKind > 11)
+    if (code < 0 || !isItemOrShopKind(shownKind()))
         return;
     reportChoice(code, name, QDate(), shift, key);
 }
@@ -756,8 +764,7 @@ void TFrameSelecter::ChooseFromSubList(int code, const QString &name, Qt::Keyboa
 void TFrameSelecter::ShowSubList()
 {
     const QModelIndex index = DBCtlGridSelecter->currentIndex();
-    if (CalendarShown || SelectorKind < 9 || SelectorKind > 11 || !index.isValid()
-        || !index.data(Qt::UserRole).isValid()) {
+    if (CalendarShown || !isItemOrShopKind(shownKind()) || !index.isValid() || !index.data(Qt::UserRole).isValid()) {
         HideFormFukuHinmei();
         return;
     }
@@ -822,9 +829,9 @@ QString TFrameSelecter::choiceNameAt(int row) const
 QString TFrameSelecter::tileText(int code, const QString &name) const
 {
     QString text = name;
-    if (SelectorKind == 18)
+    if (shownKind() == TSelectorKind::TaxTreatment)
         text = code >= 0 && code < int(ZeiAtukaiNames.size()) ? ZeiAtukaiNames[size_t(code)].toString() : QString();
-    else if (SelectorKind == 22)
+    else if (shownKind() == TSelectorKind::Reserved)
         text = code == 0 ? u"記入済み"_s : u"未記入"_s;
     if (ShowCodes)
         text = QString::number(code) + u": "_s + text;
@@ -926,7 +933,7 @@ bool TFrameSelecter::eventFilter(QObject *watched, QEvent *event)
         if (me->button() == Qt::RightButton && index.isValid()) {
             // A right click on an item or shop opens its second level; it never chooses.
             DBCtlGridSelecter->setCurrentIndex(index);
-            if (SelectorKind >= 9 && SelectorKind <= 11)
+            if (isItemOrShopKind(shownKind()))
                 ShowSubList();
             return true;
         }

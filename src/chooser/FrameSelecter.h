@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "pagekit/JournalKinds.h"
+#include "engine/BookCodes.h"
 #include "pagekit/PageContext.h"
 
 class QButtonGroup;
@@ -24,10 +24,10 @@ class TSelecterModel;
 class TChoicePanel;
 class TSelecterHeader;
 
-// The kinds that choose a date in a month calendar rather than from a list.
+// The selector kind as the column records and the pages keep it, a number.
 inline bool isCalendarKind(int kind)
 {
-    return (kind >= 3 && kind <= 6) || kind == 20;
+    return isCalendarKind(selectorKindOf(kind));
 }
 
 // The choices of the column being edited on a journal page, as tiles beside
@@ -130,7 +130,8 @@ public:
     // How often the list query was (re)opened.
     int listOpenCount() const { return m_openCount; }
 
-    uint8_t SelectorKind = 7;
+    uint8_t SelectorKind = uint8_t(TSelectorKind::Category);
+    TSelectorKind shownKind() const { return selectorKindOf(SelectorKind); }
     uint8_t WriteMode = 0;
     int ListCode = -1;
     TFrameKind PageKind = TFrameKind::Expense;

@@ -85,8 +85,9 @@ bool TFrameSelecter::RunChoiceOperation(int operation)
             return false;
         }
     }
-    Table &list = SelectorKind == 9 ? *DatMod->HinmeiLstTbl : *DatMod->ShopLstTbl;
-    const QString table = SelectorKind == 9 ? u"HinmeiList"_s : u"ShopList"_s;
+    const bool items = shownKind() == TSelectorKind::Item;
+    Table &list = items ? *DatMod->HinmeiLstTbl : *DatMod->ShopLstTbl;
+    const QString table = items ? u"HinmeiList"_s : u"ShopList"_s;
     WaitCursor wait;
     const QString verb = operation == 1   ? u"削除"_s
                          : operation == 2 ? HimokuCodeToName(destination) + u"へコピー"_s

@@ -26,6 +26,7 @@
 #include "dialogs/HimokuListView.h"
 #include "dialogs/HimokuSonota.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookCodes.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/Utils.h"
@@ -602,21 +603,23 @@ void TFormHimokuSettei::BuildPage(int pageKind)
 {
     Blocker b(m_busy);
     m_builtKind = pageKind;
+    const TFrameKind kind = frameKindOf(pageKind);
     static const QStringList titles{QStringLiteral("収入の設定"), QStringLiteral("支出の設定"), QStringLiteral("口座の設定")};
     static const QStringList groups{QStringLiteral("収入のページ全体設定"), QStringLiteral("支出のページ全体設定"),
                                     QStringLiteral("口座のページ全体設定")};
     LbTitle->setText(titles.at(pageKind - 1));
     GBxPageSimeBi->setTitle(groups.at(pageKind - 1));
-    const bool card = pageKind == 3;
+    const bool card = kind == TFrameKind::Transfer;
     STGridPos->setHorizontalHeaderLabels({card ? QStringLiteral("口座名") : QStringLiteral("費目名")});
     ChkBoxNonVisible->setText(card ? QStringLiteral("非表示口座も表示") : QStringLiteral("非表示費目も表示"));
     PnlRecord->setCurrentWidget(card ? PnlCard : PnlIriDeru);
-    LbKouza->setText(pageKind == 1 ? QStringLiteral("主な入金先口座") : QStringLiteral("主な出金元口座"));
-    LbZeiAtukai->setVisible(pageKind == 2);
-    DBCmbZeiAtukai->setVisible(pageKind == 2);
-    DBChkBoxYosanWarn->setVisible(pageKind == 2);
-    const QColor colour = pageKind == 1 ? QColor(0xCD, 0xE4, 0xFF) : pageKind == 2 ? QColor(0xFF, 0xD6, 0xDE)
-                                                                                  : QColor(0xD6, 0xF0, 0xD6);
+    LbKouza->setText(kind == TFrameKind::Income ? QStringLiteral("主な入金先口座") : QStringLiteral("主な出金元口座"));
+    LbZeiAtukai->setVisible(kind == TFrameKind::Expense);
+    DBCmbZeiAtukai->setVisible(kind == TFrameKind::Expense);
+    DBChkBoxYosanWarn->setVisible(kind == TFrameKind::Expense);
+    const QColor colour = kind == TFrameKind::Income    ? QColor(0xCD, 0xE4, 0xFF)
+                          : kind == TFrameKind::Expense ? QColor(0xFF, 0xD6, 0xDE)
+                                                        : QColor(0xD6, 0xF0, 0xD6);
     GBxPageSimeBi->setStyleSheet(QStringLiteral("QGroupBox { background: %1; }").arg(colour.name()));
     fillAccountCombo(DBCmbKouza);
     fillAccountCombo(DBCmbAiteKouza);
@@ -742,7 +745,7 @@ void TFormHimokuSettei::ListCellTyped(int line, const QString &field, const QStr
         }
     } else if (field == QStringLiteral("AITECODE")) {
         // An account of the page's account list, by its name.
-        QComboBox *accounts = m_rows.pageKind() == 3 ? DBCmbAiteKouza : DBCmbKouza;
+        QComboBox *accounts = m_rows.frameKind() == TFrameKind::Transfer ? DBCmbAiteKouza : DBCmbKouza;
         const int i = accounts->findText(text);
         if (i >= 0) {
             value = accounts->itemData(i);
@@ -860,7 +863,7 @@ void TFormHimokuSettei::showRecord()
     const auto selectData = [](QComboBox *c, const QVariant &v) {
         c->setCurrentIndex(c->findData(v.toInt()));
     };
-    if (m_rows.pageKind() != 3) {
+    if (m_rows.frameKind() != TFrameKind::Transfer) {
         DBEditHimokuName->setText(r.name());
         LbCode->setText(code);
         LbPos->setText(QString::number(r.pos() + 1));
@@ -945,21 +948,22 @@ bool TFormHimokuSettei::DataSetPost1Execute()
 {
     if (m_current < 0)
         return true;
-    return takeName(m_rows.pageKind() == 3 ? DBEditKouzaName : DBEditHimokuName);
+    return takeName(m_rows.frameKind() == TFrameKind::Transfer ? DBEditKouzaName : DBEditHimokuName);
 }
 
 void TFormHimokuSettei::DataSetInsert1Execute()
 {
     if (!DataSetPost1Execute())
         return;
-    const QString stem = m_rows.pageKind() == 3 ? QStringLiteral("新規口座") : QStringLiteral("新規費目");
+    const QString stem =
+        m_rows.frameKind() == TFrameKind::Transfer ? QStringLiteral("新規口座") : QStringLiteral("新規費目");
     const int line = m_rows.shown().indexOf(m_current);
     const int first = KouzaHimokuArray.isEmpty() ? 100 : KouzaHimokuArray.first().Code;
     const int index = m_rows.addRow(stem, line, first);
     const int lc = m_rows.row(index).lcIndex;
     FillOrderGrid();
     setCurrentRow(m_rows.indexOfLc(lc));
-    QLineEdit *edit = m_rows.pageKind() == 3 ? DBEditKouzaName : DBEditHimokuName;
+    QLineEdit *edit = m_rows.frameKind() == TFrameKind::Transfer ? DBEditKouzaName : DBEditHimokuName;
     edit->setFocus();
     edit->selectAll();
 }

@@ -94,10 +94,11 @@ void THimokuRows::load(int pageKind, bool showHidden)
     m_rows.clear();
     m_deletedCodes.clear();
     m_lcCount = 0;
-    const QString where = pageKind == 3 ? QStringLiteral("BUNRUI > 2") : QStringLiteral("BUNRUI = ?");
+    const QString where =
+        frameKind() == TFrameKind::Transfer ? QStringLiteral("BUNRUI > 2") : QStringLiteral("BUNRUI = ?");
     Statement st(m_db, QStringLiteral("SELECT * FROM Himoku WHERE ") + where
                            + QStringLiteral(" AND CODE > 3 ORDER BY COALESCE(VISIBLE, 0) DESC, POS, CODE"));
-    if (pageKind != 3)
+    if (frameKind() != TFrameKind::Transfer)
         st.bind(1, pageKind);
     while (st.next()) {
         THimokuRow r = readRow(st);

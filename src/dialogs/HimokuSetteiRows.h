@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "engine/BookCodes.h"
+
 class Database;
 class Statement;
 
@@ -45,6 +47,7 @@ public:
     // group, not to the list) and renumbers the shown rows.
     void load(int pageKind, bool showHidden);
     int pageKind() const { return m_kind; }
+    TFrameKind frameKind() const { return frameKindOf(m_kind); }
     bool showHidden() const { return m_showHidden; }
     void setShowHidden(bool show);
 

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/SettingsBatch.h"
+#include "engine/BookCodes.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "platform/db/Database.h"
@@ -27,9 +28,9 @@ int firstCode(const THimokuArray &cache)
 
 QString THimokuSonota::sectionOf(int pageKind)
 {
-    switch (pageKind) {
-    case 1: return QStringLiteral("Iri");
-    case 3: return QStringLiteral("Kouza");
+    switch (frameKindOf(pageKind)) {
+    case TFrameKind::Income: return QStringLiteral("Iri");
+    case TFrameKind::Transfer: return QStringLiteral("Kouza");
     default: return QStringLiteral("Deru");
     }
 }
@@ -98,8 +99,9 @@ void THimokuSonota::selectCode(QComboBox *combo, int code)
 void THimokuSonota::LoadPage(Database &db, int pageKind)
 {
     m_kind = pageKind;
+    const TFrameKind kind = frameKindOf(pageKind);
     m_loading = true;
-    const bool cat = pageKind != 3;
+    const bool cat = kind != TFrameKind::Transfer;
     LbReceipt->setVisible(cat);
     CmbReceipt->setVisible(cat);
     LbKinken->setVisible(!cat);
@@ -108,10 +110,12 @@ void THimokuSonota::LoadPage(Database &db, int pageKind)
     CmbTyouSei->setVisible(!cat);
     ChkBoxKouzaOnly->setVisible(!cat);
     ChkBoxYosan->setVisible(cat);
-    ChkBoxZeiAutoData->setVisible(pageKind == 2);
-    switch (pageKind) {
-    case 1: ChkBoxUseHimoku->setText(QStringLiteral("振込先の口座に\n支出費目も使う（給料天引き）")); break;
-    case 2: ChkBoxUseHimoku->setText(QStringLiteral("出金元の口座に\n収入費目も使う")); break;
+    ChkBoxZeiAutoData->setVisible(kind == TFrameKind::Expense);
+    switch (kind) {
+    case TFrameKind::Income:
+        ChkBoxUseHimoku->setText(QStringLiteral("振込先の口座に\n支出費目も使う（給料天引き）"));
+        break;
+    case TFrameKind::Expense: ChkBoxUseHimoku->setText(QStringLiteral("出金元の口座に\n収入費目も使う")); break;
     default: ChkBoxUseHimoku->setText(QStringLiteral("入出金の口座に\n収入、支出費目も使う")); break;
     }
     fillCombo(db, CmbReceipt, QStringLiteral("BUNRUI > 2"));
@@ -120,7 +124,7 @@ void THimokuSonota::LoadPage(Database &db, int pageKind)
     if (DataIni) {
         const QString s = sectionOf(pageKind);
         selectCode(CmbReceipt, DataIni->ReadOrWriteInteger(s, QStringLiteral("ReceiptAiteCODE"), 100));
-        if (pageKind == 3) {
+        if (kind == TFrameKind::Transfer) {
             selectCode(CmbKinkenInCome,
                        DataIni->ReadOrWriteInteger(s, QStringLiteral("KinkenInComeCODE"), firstCode(IriHimokuArray)));
             selectCode(CmbTyouSei,
@@ -130,12 +134,12 @@ void THimokuSonota::LoadPage(Database &db, int pageKind)
             selectCode(CmbTyouSei, 0);
         }
         ChkBoxQuantity->setChecked(DataIni->ReadOrWriteBool(s, QStringLiteral("UseQuantity"), false));
-        if (pageKind == 3)
+        if (kind == TFrameKind::Transfer)
             ChkBoxKouzaOnly->setChecked(DataIni->ReadOrWriteBool(s, QStringLiteral("ShowKouzaOnly"), true));
         ChkBoxUseHimoku->setChecked(DataIni->ReadOrWriteBool(s, QStringLiteral("UseSyusiHimoku"), false));
-        if (pageKind != 3)
+        if (kind != TFrameKind::Transfer)
             ChkBoxYosan->setChecked(DataIni->ReadOrWriteBool(s, QStringLiteral("ShowYosanRitu"), false));
-        if (pageKind == 2)
+        if (kind == TFrameKind::Expense)
             ChkBoxZeiAutoData->setChecked(DataIni->ReadOrWriteBool(s, QStringLiteral("ZeiAutoData"), false));
         ChkBoxCode->setChecked(DataIni->ReadOrWriteBool(s, QStringLiteral("CodeInput"), false));
         ChkBoxYoko->setChecked(DataIni->ReadOrWriteBool(s, QStringLiteral("YokoMove"), false));

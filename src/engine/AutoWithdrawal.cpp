@@ -2,6 +2,7 @@
 
 #include <QVariant>
 
+#include "engine/BookCodes.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
 #include "engine/RecordNumbers.h"
@@ -11,9 +12,12 @@
 
 namespace {
 
-// System item 自動引落 and the style of the rows it stands for.
+// System item 自動引落, and the style and origin of the rows it stands for;
+// the bill's own lines are those of the bill style.
 constexpr int kWithdrawalItem = 3;
-constexpr int kWithdrawalStyle = 6;
+constexpr int kWithdrawalStyle = numberOf(TInputMode::BillPayment);
+constexpr int kWithdrawalOrigin = numberOf(TFrameKind::Transfer);
+constexpr int kBillStyle = numberOf(TInputMode::Bill);
 
 void run(Database &db, const QString &sql, const QVariantList &values)
 {
@@ -80,12 +84,12 @@ void TAutoWithdrawal::Write(Database &db, const TMeisaiClientDataSet &lines)
         return;
     // The bill's total as just saved: its own lines, whatever else shares the number.
     const double total = db.scalar(QStringLiteral("SELECT COALESCE(SUM(KINGAKU), 0) FROM \"Master\" "
-                                                  "WHERE RECEIPTNO = ? AND STYLE = 3"),
-                                   {lines.CltReceiptNo})
+                                                  "WHERE RECEIPTNO = ? AND STYLE = ?"),
+                                   {lines.CltReceiptNo, kBillStyle})
                              .toDouble();
     const int lookupNo =
-        db.scalar(QStringLiteral("SELECT MAX(LOOKUPNO) FROM \"Master\" WHERE RECEIPTNO = ? AND STYLE = 3"),
-                  {lines.CltReceiptNo})
+        db.scalar(QStringLiteral("SELECT MAX(LOOKUPNO) FROM \"Master\" WHERE RECEIPTNO = ? AND STYLE = ?"),
+                  {lines.CltReceiptNo, kBillStyle})
             .toInt();
     const bool future = m_payDate > QDate::currentDate();
     const QVariantList values{m_payDate.toString(Qt::ISODate), total,      m_credit, m_payKouza, future ? 1 : 0,
@@ -93,9 +97,9 @@ void TAutoWithdrawal::Write(Database &db, const TMeisaiClientDataSet &lines)
     if (m_dataNo > 0) {
         run(db, QStringLiteral("UPDATE \"Master\" SET RECDATE = ?, KINGAKU = ?, KARICODE = ?, KASICODE = ?, "
                                "RESERVED = ?, LOOKUPNO = ?, RECEIPTNO = ?, GYONO = 1, QUANTITY = 1.0, SHOPCODE = 0, "
-                               "HINMEICODE = 3, PERSONCODE = 0, KARISIDE = 1, RECKIND = 1, STYLE = 6, ORIGIN = 3, "
+                               "HINMEICODE = ?, PERSONCODE = 0, KARISIDE = 1, RECKIND = 1, STYLE = ?, ORIGIN = ?, "
                                "ZEIATUKAI = 0 WHERE DATANO = ?"),
-                values + QVariantList{m_dataNo});
+                values + QVariantList{kWithdrawalItem, kWithdrawalStyle, kWithdrawalOrigin, m_dataNo});
         return;
     }
     const int dataNo = RecordNumbers::GetNewDataNo(db, QStringLiteral("Master.DB"));
@@ -103,6 +107,6 @@ void TAutoWithdrawal::Write(Database &db, const TMeisaiClientDataSet &lines)
         throw Exception(QStringLiteral("データ番号を取得できません。"));
     run(db, QStringLiteral("INSERT INTO \"Master\" (RECDATE, KINGAKU, KARICODE, KASICODE, RESERVED, LOOKUPNO, "
                            "RECEIPTNO, DATANO, GYONO, QUANTITY, SHOPCODE, HINMEICODE, PERSONCODE, KARISIDE, RECKIND, "
-                           "STYLE, ORIGIN, ZEIATUKAI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 1.0, 0, ?, 0, 1, 1, ?, 3, 0)"),
-            values + QVariantList{dataNo, kWithdrawalItem, kWithdrawalStyle});
+                           "STYLE, ORIGIN, ZEIATUKAI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 1.0, 0, ?, 0, 1, 1, ?, ?, 0)"),
+            values + QVariantList{dataNo, kWithdrawalItem, kWithdrawalStyle, kWithdrawalOrigin});
 }

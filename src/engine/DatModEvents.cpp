@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include "engine/BookCodes.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
@@ -79,13 +80,13 @@ void numberNewRow(TDatMod &dm, DataSet &dataSet, const char *keyField)
 
 // ---- journal field rules ----------------------------------------------------
 
-const THimokuArray *codeListFor(const Field &field, int syuSiIdo)
+const THimokuArray *codeListFor(const Field &field, TFrameKind syuSiIdo)
 {
     const bool kari = field.fieldName() == QLatin1String("KARICODE");
     switch (syuSiIdo) {
-    case 1:
+    case TFrameKind::Income:
         return kari ? &KouzaHimokuArray : &IriHimokuArray;
-    case 2:
+    case TFrameKind::Expense:
         return kari ? &DeruHimokuArray : &KouzaHimokuArray;
     default:
         return &VisibleHimokuArray;
@@ -107,7 +108,7 @@ void himokuCodeSetText(Field &field, const QString &text)
         return;
     }
     TMeisaiClientDataSet *state = MeisaiState(ds);
-    const THimokuArray *list = codeListFor(field, state ? state->CltSyuSiIdo : 3);
+    const THimokuArray *list = codeListFor(field, state ? state->SyuSiIdo() : TFrameKind::Transfer);
     // A transfer line's own and counterpart accounts are its sides: typed, as
     // chosen from the list, they go to the side they stand for, also after
     // the amount was typed (which placed the sides as they were then).
@@ -299,7 +300,7 @@ void meisaiBeforeInsert(TDatMod &dm, DataSet &ds)
     TMeisaiClientDataSet *state = MeisaiState(&ds);
     if (!state)
         return;
-    if (state->CltDataStyle == 5)
+    if (state->DataStyle() == TInputMode::AutoPosting)
         Abort();
     if (ds.isEmpty()) {
         state->CltNewRecPos = 1;
@@ -338,7 +339,7 @@ void meisaiBeforeInsert(TDatMod &dm, DataSet &ds)
 void meisaiAfterPost(TDatMod &dm, DataSet &ds)
 {
     TMeisaiClientDataSet *state = MeisaiState(&ds);
-    if ((state && state->CltBusyState == 2) || dm.BulkEditing)
+    if ((state && state->BusyState() == TBusyState::JournalSave) || dm.BulkEditing)
         return;
     if (state)
         state->ClearSavePoint();
@@ -350,7 +351,7 @@ void meisaiAfterPost(TDatMod &dm, DataSet &ds)
 void meisaiAfterScroll(TDatMod &dm, DataSet &ds)
 {
     TMeisaiClientDataSet *state = MeisaiState(&ds);
-    if (!state || state->CltBusyState == 2 || dm.SuspendFieldEvents || dm.BulkEditing)
+    if (!state || state->BusyState() == TBusyState::JournalSave || dm.SuspendFieldEvents || dm.BulkEditing)
         return;
     if (state->OnUncheckAssist)
         state->OnUncheckAssist();
@@ -436,7 +437,7 @@ void installMeisaiEvents(TDatMod &dm, TMeisaiClientDataSet &ds)
     // user; the module's own walks (bulk editing, the save) pass.
     auto guard = [&dm](DataSet &d) {
         auto &m = static_cast<TMeisaiClientDataSet &>(d);
-        if (dm.BulkEditing || m.CltBusyState != 0 || !m.IsLockedRecord())
+        if (dm.BulkEditing || m.BusyState() != TBusyState::Idle || !m.IsLockedRecord())
             return;
         refuse(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information);
     };
@@ -584,8 +585,8 @@ void receiptCreditSetText(TDatMod &dm, Field &field, const QString &text)
     struct Reset { ~Reset() { g_inCreditSetText = false; } } reset;
 
     TMeisaiClientDataSet *state = meisai();
-    const int syuSiIdo = state ? state->CltSyuSiIdo : 0;
-    const int style = state ? state->CltDataStyle : 0;
+    const TFrameKind syuSiIdo = state ? state->SyuSiIdo() : TFrameKind::None;
+    const TInputMode style = state ? state->DataStyle() : TInputMode::None;
     int code = -1;
     if (!text.trimmed().isEmpty() && !readInteger(text, code))
         code = FindHimokuCodeByName(text.trimmed(), &VisibleHimokuArray);
@@ -594,11 +595,11 @@ void receiptCreditSetText(TDatMod &dm, Field &field, const QString &text)
         THimokuData data;
         FindHimokuData(code, &KouzaHimokuArray, data);
         if (field.fieldName() == QLatin1String("CreditCode")) {
-            if (syuSiIdo == 2 && data.Bunrui != 9)
+            if (syuSiIdo == TFrameKind::Expense && data.Bunrui != 9)
                 accepted = false;
-            if (syuSiIdo == 3 && style == 3 && data.Bunrui != 9)
+            if (syuSiIdo == TFrameKind::Transfer && style == TInputMode::Bill && data.Bunrui != 9)
                 accepted = false;
-            if (style == 8 && data.Bunrui != 8)
+            if (style == TInputMode::Voucher && data.Bunrui != 8)
                 accepted = false;
         } else {
             const Field *credit = field.dataSet()->findField(QStringLiteral("CreditCode"));
@@ -660,7 +661,7 @@ void installReceiptEvents(TDatMod &dm, TMeisaiClientDataSet &ds)
     ds.AfterOpen = [&dm](DataSet &d) { wireReceiptFields(dm, static_cast<TMeisaiClientDataSet &>(d)); };
     ds.BeforeScroll = [&dm](DataSet &) {
         TMeisaiClientDataSet *lines = MeisaiState(dm.MeisaiClt);
-        if (lines && lines->CltBusyState == 2)
+        if (lines && lines->BusyState() == TBusyState::JournalSave)
             return;
         if (!ApplyMeisaiUpdates())
             Abort();
@@ -674,7 +675,7 @@ void installReceiptEvents(TDatMod &dm, TMeisaiClientDataSet &ds)
         d.fieldByName(QStringLiteral("RECEIPTNO"))->setAsInteger(-1);
         d.fieldByName(QStringLiteral("LookupNo"))->setAsInteger(-1);
         TMeisaiClientDataSet *lines = MeisaiState(dm.MeisaiClt);
-        if (lines && lines->CltDataStyle == 2 && lines->CltDate.isValid())
+        if (lines && lines->DataStyle() == TInputMode::Receipt && lines->CltDate.isValid())
             d.fieldByName(QStringLiteral("RecDate"))->setAsDate(lines->CltDate);
     };
     ds.AfterPost = [&dm](DataSet &) { dm.DataChanged = true; };
@@ -804,8 +805,8 @@ void InstallTableEvents(TDatMod &dm)
     if (dm.ReceiptClt)
         installReceiptEvents(dm, *dm.ReceiptClt);
     if (TMeisaiClientDataSet *copy = dm.CopyClt) {
-        copy->CltDataStyle = 0;
-        copy->CltSyuSiIdo = 0;
+        copy->SetDataStyle(TInputMode::None);
+        copy->SetSyuSiIdo(TFrameKind::None);
         if (!copy->isActive())
             copy->createDataSet();
     }
@@ -840,8 +841,8 @@ void SetMeisaiDefaults(DataSet &ds)
     set("RECEIPTNO", 0);
     set("LOOKUPNO", 0);
     set("RECKIND", 1);
-    set("STYLE", 1);
-    set("ORIGIN", 3);
+    set("STYLE", numberOf(TInputMode::Table));
+    set("ORIGIN", numberOf(TFrameKind::Transfer));
     set("RESERVED", false);
 }
 

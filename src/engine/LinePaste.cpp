@@ -68,7 +68,7 @@ QStringList PastedCategoryFields(const TPasteTarget &target, const TPasteSource 
             if (target.moveMode)
                 used << QStringLiteral("SelfCode");
         } else {
-            const bool income = source.pageKind == 1;
+            const bool income = source.pageKind == TFrameKind::Income;
             used << (income ? QStringLiteral("KASICODE") : QStringLiteral("KARICODE"));
             if (target.moveMode)
                 used << (income ? QStringLiteral("KARICODE") : QStringLiteral("KASICODE"));
@@ -161,14 +161,14 @@ TPastePlan PlanPastedLine(const TPasteTarget &target, const TPasteSource &source
         // category where the book lets categories be counterparts. An expense
         // category never becomes the account an income came into.
         auto counterpart = [&](int kind) {
-            return kind == 3 || (target.categoryCounterpart && kind != target.pageKind);
+            return kind == 3 || (target.categoryCounterpart && kind != numberOf(target.pageKind));
         };
-        if (target.pageKind == 1) {
+        if (target.pageKind == TFrameKind::Income) {
             if (f == u"KARICODE")
                 takeIt = counterpart(codeKind(line.value(f), kindOf));
             else if (f == u"KASICODE")
                 takeIt = codeKind(line.value(f), kindOf) == 1;
-        } else if (target.pageKind == 2) {
+        } else if (target.pageKind == TFrameKind::Expense) {
             if (f == u"KARICODE")
                 takeIt = codeKind(line.value(f), kindOf) == 2;
             else if (f == u"KASICODE")
@@ -187,7 +187,8 @@ TPastePlan PlanPastedLine(const TPasteTarget &target, const TPasteSource &source
     }
     // A tax line made by the program keeps its treatment on the expense page
     // even where the column cannot be edited.
-    if (target.pageKind == 2 && !taxTaken && line.value(QStringLiteral("ORIGIN")).toInt() == 2)
+    if (target.pageKind == TFrameKind::Expense && !taxTaken
+        && frameKindOf(line.value(QStringLiteral("ORIGIN")).toInt()) == TFrameKind::Expense)
         take(QStringLiteral("ZEIATUKAI"), line.value(QStringLiteral("ZEIATUKAI")));
 
     if (target.layoutKind != 2)
@@ -204,7 +205,7 @@ TPastePlan PlanPastedLine(const TPasteTarget &target, const TPasteSource &source
     }
     // A one-column line: what came in on the income page was received, what
     // went out on the other pages was paid.
-    const bool income = source.pageKind == 1;
+    const bool income = source.pageKind == TFrameKind::Income;
     take(QStringLiteral("AiteCode"), line.value(income ? QStringLiteral("KASICODE") : QStringLiteral("KARICODE")));
     if (target.moveMode)
         take(QStringLiteral("SelfCode"), line.value(income ? QStringLiteral("KARICODE") : QStringLiteral("KASICODE")));

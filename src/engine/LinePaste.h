@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVariantHash>
 
+#include "engine/BookCodes.h"
+
 // Which values of a line from the line clipboard a journal page takes when the
 // line is pasted. Pages differ: the income page keeps its own income category
 // and the expense page its own expense category, the transfer page shows
@@ -25,7 +27,7 @@ struct TPasteColumn
 // The page a line is pasted into.
 struct TPasteTarget
 {
-    int pageKind = 2;   // 1 income, 2 expense, 3 transfer
+    TFrameKind pageKind = TFrameKind::Expense;
     int layoutKind = 1; // 1 one amount column, 2 receipt and payment columns
     bool moveMode = false;
     // The counterpart column offers income and expense categories besides the
@@ -37,7 +39,7 @@ struct TPasteTarget
 // The page a line was copied on (as kept with the clipboard).
 struct TPasteSource
 {
-    int pageKind = 2;
+    TFrameKind pageKind = TFrameKind::Expense;
     int layoutKind = 1;
 };
 

@@ -39,7 +39,7 @@ bool TMeisaiClientDataSet::IsLockedRecord() const
         return false;
     // In table entry the shown day decides for every line of it; no shown day
     // counts as locked, so nothing is written into a day not yet known.
-    if (CltDataStyle == 1 && (!CltDate.isValid() || CltDate <= CltLockDate))
+    if (DataStyle() == TInputMode::Table && (!CltDate.isValid() || CltDate <= CltLockDate))
         return true;
     if (!isActive() || isEmpty())
         return false;
@@ -56,12 +56,12 @@ bool TMeisaiClientDataSet::IsForeignRecord() const
         return false;
     const Field *originField = findField(QStringLiteral("ORIGIN"));
     const Field *styleField = findField(QStringLiteral("STYLE"));
-    const int origin = originField ? originField->asInteger() : 0;
-    const int style = styleField ? styleField->asInteger() : 0;
+    const TFrameKind origin = frameKindOf(originField ? originField->asInteger() : 0);
+    const TInputMode style = inputModeOf(styleField ? styleField->asInteger() : 0);
     bool foreign = false;
-    if (CltDataStyle == 1)
-        foreign = origin != CltSyuSiIdo || style == 2 || style == 3 || style == 7 || style == 8;
-    if (CltSyuSiIdo == 3)
-        foreign = foreign || origin != 3;
+    if (DataStyle() == TInputMode::Table)
+        foreign = origin != SyuSiIdo() || isSlipOnlyStyle(style);
+    if (SyuSiIdo() == TFrameKind::Transfer)
+        foreign = foreign || origin != TFrameKind::Transfer;
     return foreign;
 }

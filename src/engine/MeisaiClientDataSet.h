@@ -5,6 +5,7 @@
 
 #include <QDate>
 
+#include "engine/BookCodes.h"
 #include "platform/db/ClientDataSet.h"
 
 class DataSet;
@@ -16,10 +17,11 @@ class QObject;
 // this state to know which page, entry style and slip they serve; the page fills
 // it when it attaches (only one page is attached at a time).
 //
-// Entry styles (CltDataStyle, and STYLE of new lines): 1 table entry, 2 receipt,
-// 3 bill, 4 scheduled entry, 5 automatic posting, 7 free entry, 8 voucher
-// purchase; 0 detached. Page kinds (CltSyuSiIdo): 1 income, 2 expense,
-// 3 transfer; 0 detached. -1 means "none" in every code and number below.
+// The entry style (CltDataStyle, and STYLE of new lines) is a TInputMode, the
+// page kind (CltSyuSiIdo) and the ORIGIN of new lines (CltOrigin) a
+// TFrameKind, the busy state a TBusyState; each is kept as its stored number,
+// and read and written by name through the typed accessors below. None is
+// what a detached data set holds. -1 means "none" in every code and number below.
 class TMeisaiClientDataSet : public ClientDataSet
 {
 public:
@@ -44,7 +46,7 @@ public:
     int32_t CltSavePoint = -1;       // change-log point of the page's undo
     bool CltEditAllLines = false;
     bool CltCodeInput = false;       // a number typed into a name column is a code
-    uint8_t CltBusyState = 0;        // 1 new-line defaults, 2 journal save
+    uint8_t CltBusyState = 0;
     QDate CltLockDate;               // copy of the book's lock date; null: none
     bool CltCheckPayDate = false;    // the lock also looks at PayDate
 
@@ -65,6 +67,15 @@ public:
     // attached selector takes it as a typed choice and writes it. Without
     // one the code is stored in the field.
     std::function<void(Field &field, int code)> OnChooseCode;
+
+    TInputMode DataStyle() const { return inputModeOf(CltDataStyle); }
+    void SetDataStyle(TInputMode style) { CltDataStyle = uint8_t(numberOf(style)); }
+    TFrameKind SyuSiIdo() const { return frameKindOf(CltSyuSiIdo); }
+    void SetSyuSiIdo(TFrameKind kind) { CltSyuSiIdo = uint8_t(numberOf(kind)); }
+    TFrameKind Origin() const { return frameKindOf(CltOrigin); }
+    void SetOrigin(TFrameKind origin) { CltOrigin = uint8_t(numberOf(origin)); }
+    TBusyState BusyState() const { return TBusyState(CltBusyState); }
+    void SetBusyState(TBusyState state) { CltBusyState = uint8_t(numberOf(state)); }
 
     // Codes, numbers and the date back to "none", the new-line position to 0.
     void ResetEntryState();

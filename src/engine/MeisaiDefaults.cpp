@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/BookCodes.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
@@ -47,17 +48,17 @@ private:
 
 void SetSelfAiteFromCodes(TMeisaiClientDataSet &ds)
 {
-    switch (ds.CltSyuSiIdo) {
-    case 1:
+    switch (ds.SyuSiIdo()) {
+    case TFrameKind::Income:
         copyValue(ds, "SelfCode", "KASICODE");
         copyValue(ds, "AiteCode", "KARICODE");
         break;
-    case 2:
+    case TFrameKind::Expense:
         copyValue(ds, "SelfCode", "KARICODE");
         copyValue(ds, "AiteCode", "KASICODE");
         break;
-    case 3:
-        if (ds.CltDataStyle != 1)
+    case TFrameKind::Transfer:
+        if (ds.DataStyle() != TInputMode::Table)
             break;
         if (!fld(ds, "KARICODE")->isNull() && fld(ds, "KARICODE")->asInteger() == ds.CltHimokuCODE) {
             copyValue(ds, "SelfCode", "KARICODE");
@@ -81,7 +82,7 @@ void SetSelfAiteFromKariSide(TMeisaiClientDataSet &ds)
     const bool kariSide = fld(ds, "KARISIDE")->asBoolean();
     copyValue(ds, "SelfCode", kariSide ? "KARICODE" : "KASICODE");
     copyValue(ds, "AiteCode", kariSide ? "KASICODE" : "KARICODE");
-    if (ds.CltSyuSiIdo == 3) {
+    if (ds.SyuSiIdo() == TFrameKind::Transfer) {
         copyValue(ds, kariSide ? "KariGaku" : "KasiGaku", "KINGAKU");
         fld(ds, kariSide ? "KasiGaku" : "KariGaku")->clear();
     }
@@ -89,7 +90,7 @@ void SetSelfAiteFromKariSide(TMeisaiClientDataSet &ds)
 
 void SetTransferSideCodes(TMeisaiClientDataSet &ds, bool debitSide)
 {
-    const bool slipStyle = ds.CltDataStyle == 3 || ds.CltDataStyle == 8;
+    const bool slipStyle = isCreditSlip(ds.DataStyle());
     const QVariant own = slipStyle ? QVariant(ds.CltCreditCODE) : fld(ds, "SelfCode")->value();
     const QVariant aite = fld(ds, "AiteCode")->value();
     if (debitSide) {
@@ -150,7 +151,7 @@ void ApplyMeisaiFieldValue(TMeisaiClientDataSet &ds, Field &field, int code, boo
         if (zei != 3)
             fld(ds, "ZEIATUKAI")->setAsInteger(zei);
     }
-    if (ds.CltSyuSiIdo == 3)
+    if (ds.SyuSiIdo() == TFrameKind::Transfer)
         restoreCalcSum();
     if (monthCode != -1)
         fld(ds, "LOOKUPNO")->setAsInteger(monthCode);
@@ -182,19 +183,20 @@ void SetNewMeisaiDefaults(DataSet &dataSet)
     struct Busy
     {
         TMeisaiClientDataSet &ds;
-        uint8_t before;
-        ~Busy() { ds.CltBusyState = before == 2 ? 2 : 0; }
-    } busy{*ds, ds->CltBusyState};
-    ds->CltBusyState = 1;
+        TBusyState before;
+        ~Busy() { ds.SetBusyState(before == TBusyState::JournalSave ? TBusyState::JournalSave : TBusyState::Idle); }
+    } busy{*ds, ds->BusyState()};
+    ds->SetBusyState(TBusyState::NewLineDefaults);
     SetMeisaiDefaults(dataSet);
 
     fld(*ds, "GYONO")->setAsInteger(1);
     fld(*ds, "RecPos")->setAsInteger(ds->CltNewRecPos);
-    if (ds->CltDate.isValid() && (ds->CltDataStyle == 1 || ds->CltDataStyle == 2))
+    const TInputMode style = ds->DataStyle();
+    if (ds->CltDate.isValid() && (style == TInputMode::Table || style == TInputMode::Receipt))
         fld(*ds, "RECDATE")->setAsDate(ds->CltDate);
-    fld(*ds, "STYLE")->setAsInteger(ds->CltDataStyle);
-    fld(*ds, "ORIGIN")->setAsInteger(ds->CltOrigin);
-    fld(*ds, "RESERVED")->setAsBoolean(ds->CltOrigin == 4);
+    fld(*ds, "STYLE")->setAsInteger(numberOf(style));
+    fld(*ds, "ORIGIN")->setAsInteger(numberOf(ds->Origin()));
+    fld(*ds, "RESERVED")->setAsBoolean(ds->Origin() == TFrameKind::Reserve);
     setCode(*ds, "SHOPCODE", ds->CltShopCODE);
     setCode(*ds, "RECEIPTNO", ds->CltReceiptNo);
     setCode(*ds, "LOOKUPNO", ds->CltLookupNo);
@@ -202,49 +204,49 @@ void SetNewMeisaiDefaults(DataSet &dataSet)
     const int own = ds->CltHimokuCODE;
     const int aite = ds->CltRecAiteCODE;
     const int credit = ds->CltCreditCODE;
-    const int style = ds->CltDataStyle;
-    if (style == 4) {
+    if (style == TInputMode::Scheduled) {
         // A scheduled line books what its card books: the card's category
         // (own) and account (aite), placed by the card's kind.
-        const bool income = ds->CltSyuSiIdo == 1;
+        const bool income = ds->SyuSiIdo() == TFrameKind::Income;
         setCode(*ds, "KARICODE", income ? aite : own);
         setCode(*ds, "KASICODE", income ? own : aite);
         // 無指定 cannot stand on a line: 内税 then, as on the expense page.
         fld(*ds, "ZEIATUKAI")->setAsInteger(ds->CltZeiAtukai == 3 ? 1 : ds->CltZeiAtukai);
         return;
     }
-    switch (ds->CltSyuSiIdo) {
-    case 1:
-        if (style == 1) {
+    const bool receiptOrFree = style == TInputMode::Receipt || style == TInputMode::Free;
+    switch (ds->SyuSiIdo()) {
+    case TFrameKind::Income:
+        if (style == TInputMode::Table) {
             setCode(*ds, "KARICODE", aite);
             setCode(*ds, "KASICODE", own);
-        } else if (style == 2 || style == 7) {
+        } else if (receiptOrFree) {
             setCode(*ds, "KARICODE", aite);
-        } else if (style == 3) {
+        } else if (style == TInputMode::Bill) {
             fld(*ds, "KARISIDE")->setAsBoolean(true);
             setCode(*ds, "KARICODE", credit);
         }
         break;
-    case 2:
-        if (style == 1) {
+    case TFrameKind::Expense:
+        if (style == TInputMode::Table) {
             setCode(*ds, "KARICODE", own);
             setCode(*ds, "KASICODE", aite);
             // 無指定 cannot stand on a line; the category's lines are 内税 then.
             fld(*ds, "ZEIATUKAI")->setAsInteger(ds->CltZeiAtukai == 3 ? 1 : ds->CltZeiAtukai);
-        } else if (style == 2 || style == 7) {
+        } else if (receiptOrFree) {
             setCode(*ds, "KASICODE", aite);
             fld(*ds, "ZEIATUKAI")->setAsInteger(1);
-        } else if (style == 3) {
+        } else if (style == TInputMode::Bill) {
             fld(*ds, "KARISIDE")->setAsBoolean(false);
             setCode(*ds, "KASICODE", credit);
             fld(*ds, "ZEIATUKAI")->setAsInteger(1);
         }
         break;
-    case 3:
-        if (style == 1) {
+    case TFrameKind::Transfer:
+        if (style == TInputMode::Table) {
             setCode(*ds, "KARICODE", own);
             setCode(*ds, "SelfCode", own);
-        } else if (style == 3 || style == 8) {
+        } else if (isCreditSlip(style)) {
             fld(*ds, "KARISIDE")->setAsBoolean(true);
             setCode(*ds, "KARICODE", credit);
             setCode(*ds, "SelfCode", credit);
@@ -292,19 +294,22 @@ void PrepareMeisaiLines()
     };
     try {
         ds->setIndexFieldNames(QStringLiteral("ORIGIN;STYLE;GYONO"));
-        // Counters per STYLE 1..8: the order within an origin is 5, 7, 3, 8, 2, 6, 4, 1.
+        // Counters per STYLE, by its number: the order within an origin is
+        // automatic posting, free, bill, voucher, receipt, bill payment,
+        // scheduled, table.
         std::array<int, 9> counters{0, 7000, 4000, 2000, 6000, 0, 5000, 1000, 3000};
         for (ds->first(); !ds->eof(); ds->next()) {
             ds->edit();
-            const int origin = fld(*ds, "ORIGIN")->asInteger();
-            const int style = fld(*ds, "STYLE")->asInteger();
-            const int base = origin == ds->CltOrigin ? 70000 : origin >= 1 && origin <= 5 ? 10000 * origin : 60000;
-            if (style >= 1 && style <= 8)
-                fld(*ds, "RecPos")->setAsInteger(base + counters[std::size_t(style)]++);
+            const TFrameKind origin = frameKindOf(fld(*ds, "ORIGIN")->asInteger());
+            const TInputMode style = inputModeOf(fld(*ds, "STYLE")->asInteger());
+            const bool namedOrigin = origin >= TFrameKind::Income && origin <= TFrameKind::AutoPosting;
+            const int base = origin == ds->Origin() ? 70000 : namedOrigin ? 10000 * numberOf(origin) : 60000;
+            if (style >= TInputMode::Table && style <= TInputMode::Voucher)
+                fld(*ds, "RecPos")->setAsInteger(base + counters[std::size_t(numberOf(style))]++);
             fld(*ds, "HinmeiName")->setAsString(FieldCodeToName(*DatMod->HinmeiMstTbl, *fld(*ds, "HINMEICODE")));
             fld(*ds, "ShopName")->setAsString(FieldCodeToName(*DatMod->ShopMstTbl, *fld(*ds, "SHOPCODE")));
             fld(*ds, "PersonName")->setAsString(FieldCodeToName(*DatMod->PersonTbl, *fld(*ds, "PERSONCODE")));
-            if (style == 3 || style == 8)
+            if (isCreditSlip(style))
                 SetSelfAiteFromKariSide(*ds);
             else
                 SetSelfAiteFromCodes(*ds);
@@ -325,7 +330,7 @@ void PrepareMeisaiLines()
 void ApplyKariKasiGaku(Field &field)
 {
     auto *ds = MeisaiState(field.dataSet());
-    if (!ds || ds->CltSyuSiIdo != 3)
+    if (!ds || ds->SyuSiIdo() != TFrameKind::Transfer)
         return;
     {
         bool &suspend = DatMod->SuspendFieldEvents;
@@ -339,7 +344,7 @@ void ApplyKariKasiGaku(Field &field)
         } restore{suspend, was};
         const bool debit = field.fieldName() == QLatin1String("KariGaku");
         fld(*ds, "KINGAKU")->setAsCurrency(field.asCurrency());
-        if (ds->CltDataStyle == 3 || ds->CltDataStyle == 8) {
+        if (isCreditSlip(ds->DataStyle())) {
             fld(*ds, "KARISIDE")->setAsBoolean(debit);
         } else {
             fld(*ds, "KARISIDE")->clear();
@@ -357,10 +362,10 @@ void SetAiteSelfCode(Field &field, const QVariant &value)
         return;
     const bool aite = field.fieldName() == QLatin1String("AiteCode");
     bool toKasi = false;
-    if (ds->CltDataStyle == 1) {
+    if (ds->DataStyle() == TInputMode::Table) {
         const Field *kari = fld(*ds, "KARICODE");
         toKasi = !kari->isNull() && kari->asInteger() == ds->CltHimokuCODE;
-    } else if (ds->CltDataStyle == 3 || ds->CltDataStyle == 8) {
+    } else if (isCreditSlip(ds->DataStyle())) {
         toKasi = fld(*ds, "KARISIDE")->asBoolean();
     } else {
         return;
@@ -380,7 +385,7 @@ bool CanEditMeisaiLine(DataSet &dataSet, Field *field, const QDate &date)
     }
     // A line another kind of input owns is read-only in the grid; a picked value
     // must not change it either.
-    if (ds && ds->CltDataStyle == 1 && !dataSet.isEmpty() && ds->IsForeignRecord()) {
+    if (ds && ds->DataStyle() == TInputMode::Table && !dataSet.isEmpty() && ds->IsForeignRecord()) {
         MessageDlg(QStringLiteral("レシート、もしくは、クレジット入力されたデータは\r通常入力では変更できません。"),
                    MsgDlgType::Information, mbOK);
         return false;
@@ -439,8 +444,8 @@ void SetMeisaiFieldValue(Field *field, int writeMode, bool newLine, bool allLine
         } back{ds, mark};
         for (ds->first(); !ds->eof(); ds->next()) {
             if (!ds->CltEditAllLines
-                && (ds->IsLockedRecord() || fld(*ds, "STYLE")->asInteger() != ds->CltDataStyle
-                    || fld(*ds, "ORIGIN")->asInteger() != ds->CltOrigin))
+                && (ds->IsLockedRecord() || inputModeOf(fld(*ds, "STYLE")->asInteger()) != ds->DataStyle()
+                    || frameKindOf(fld(*ds, "ORIGIN")->asInteger()) != ds->Origin()))
                 continue;
             ds->edit();
             ApplyMeisaiFieldValue(*ds, target(), code, setQuantity, setAmount, name, date, monthCode,

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "engine/BookCodes.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/JournalRules.h"
@@ -40,17 +41,17 @@ bool refuse(const QString &text)
 }
 
 // Styles whose lines a table-entry page shows but does not own. Free-entry
-// lines (7) belong to their slip as well: checking them here would delete a
+// lines belong to their slip as well: checking them here would delete a
 // blank one or refuse a save the user cannot mend in this mode.
-bool foreignInTable(int lineStyle)
+bool foreignInTable(DataSet &ds)
 {
-    return lineStyle == 2 || lineStyle == 3 || lineStyle == 7 || lineStyle == 8;
+    return isSlipOnlyStyle(inputModeOf(intOf(ds, "STYLE")));
 }
 
 bool isLockedChange(ClientDataSet &ds)
 {
     const QDate lock = CurLockDate;
-    if (!lock.isValid() || clt().CltDataStyle != 1)
+    if (!lock.isValid() || clt().DataStyle() != TInputMode::Table)
         return false;
     const UpdateStatus status = ds.updateStatus();
     if (status == UpdateStatus::Unmodified)
@@ -85,13 +86,15 @@ bool checkLineCodes(DataSet &ds)
     const TMeisaiClientDataSet &st = clt();
     const int kari = bookableCode(intOf(ds, "KARICODE"));
     const int kasi = bookableCode(intOf(ds, "KASICODE"));
-    const bool byCodes = st.CltSyuSiIdo != 3 || st.CltDataStyle == 4 || st.CltDataStyle == 5 || st.CltDataStyle == 7;
+    const TInputMode style = st.DataStyle();
+    const bool byCodes = st.SyuSiIdo() != TFrameKind::Transfer || style == TInputMode::Scheduled
+                         || style == TInputMode::AutoPosting || style == TInputMode::Free;
     if (byCodes) {
         QString kariMsg = QStringLiteral("入金先が未定です。"), kasiMsg = QStringLiteral("出金元が未定です。");
-        if (st.CltSyuSiIdo == 1) {
+        if (st.SyuSiIdo() == TFrameKind::Income) {
             kariMsg = QStringLiteral("入金口座が未定です。");
             kasiMsg = QStringLiteral("費目が未定です。");
-        } else if (st.CltSyuSiIdo == 2) {
+        } else if (st.SyuSiIdo() == TFrameKind::Expense) {
             kariMsg = QStringLiteral("費目が未定です。");
             kasiMsg = QStringLiteral("出金口座が未定です。");
         }
@@ -143,7 +146,7 @@ bool checkKnownCodes(ClientDataSet &ds, bool tableMode)
     std::array<std::set<int>, 3> masters;
     const char *const masterFields[3] = {"HINMEICODE", "SHOPCODE", "PERSONCODE"};
     for (ds.first(); !ds.eof(); ds.next()) {
-        if (ds.updateStatus() == UpdateStatus::Unmodified || (tableMode && foreignInTable(intOf(ds, "STYLE"))))
+        if (ds.updateStatus() == UpdateStatus::Unmodified || (tableMode && foreignInTable(ds)))
             continue;
         for (const char *name : {"KARICODE", "KASICODE"})
             himoku.insert(bookableCode(newCodeOf(ds, name)));
@@ -160,7 +163,7 @@ bool checkKnownCodes(ClientDataSet &ds, bool tableMode)
 // Restores the pending edit and the positions the save moved, whatever way it ends.
 struct BusyGuard
 {
-    ~BusyGuard() { clt().CltBusyState = 0; }
+    ~BusyGuard() { clt().SetBusyState(TBusyState::Idle); }
 };
 
 struct ControlsGuard
@@ -194,7 +197,7 @@ bool askBillPay()
 {
     TMeisaiClientDataSet &m = clt();
     const TMeisaiSaveState &st = MeisaiSaveState;
-    m.CltNeedBillPay = m.CltSyuSiIdo == 2 && m.CltDataStyle == 3 && !m.isEmpty();
+    m.CltNeedBillPay = m.SyuSiIdo() == TFrameKind::Expense && m.DataStyle() == TInputMode::Bill && !m.isEmpty();
     if (!m.CltNeedBillPay)
         return true;
     if (!st.ReceiptCltPayDate.isValid()) {
@@ -236,25 +239,26 @@ bool IsBlankMeisaiLine(DataSet &ds)
     const TMeisaiClientDataSet *state = MeisaiState(&ds);
     if (!state)
         state = DatMod ? DatMod->MeisaiClt : nullptr;
-    const int style = state ? state->CltDataStyle : 1;
-    const int page = state ? state->CltSyuSiIdo : 2;
+    const TInputMode style = state ? state->DataStyle() : TInputMode::Table;
+    const TFrameKind page = state ? state->SyuSiIdo() : TFrameKind::Expense;
     auto amount = [&ds](const char *name) { return ds.fieldByName(QLatin1String(name))->asCurrency(); };
     auto text = [&ds](const char *name) { return ds.fieldByName(QLatin1String(name))->asString(); };
     if (amount("KINGAKU") != Currency() || amount("KariGaku") != Currency() || amount("KasiGaku") != Currency())
         return false;
-    if (style != 2 && !text("ShopName").isEmpty())
+    if (style != TInputMode::Receipt && !text("ShopName").isEmpty())
         return false;
     if (!text("HinmeiName").isEmpty() || !text("PersonName").isEmpty())
         return false;
-    if ((style == 3 || style == 7 || style == 8) && !ds.fieldByName(QStringLiteral("RECDATE"))->isNull())
+    const bool datedSlip = style == TInputMode::Bill || style == TInputMode::Free || style == TInputMode::Voucher;
+    if (datedSlip && !ds.fieldByName(QStringLiteral("RECDATE"))->isNull())
         return false;
-    if (style == 1 && page != 3)
+    if (style == TInputMode::Table && page != TFrameKind::Transfer)
         return true;
-    if (page == 1)
+    if (page == TFrameKind::Income)
         return intOf(ds, "KASICODE") <= 0;
-    if (page == 2)
+    if (page == TFrameKind::Expense)
         return intOf(ds, "KARICODE") <= 0;
-    if (style == 1 || style == 3 || style == 8)
+    if (style == TInputMode::Table || style == TInputMode::Bill || style == TInputMode::Voucher)
         return intOf(ds, "AiteCode") <= 0;
     return intOf(ds, "KARICODE") <= 0 && intOf(ds, "KASICODE") <= 0;
 }
@@ -273,10 +277,10 @@ void TouchMeisaiFirstLine()
 bool ValidateMeisaiLines()
 {
     ClientDataSet &ds = clt();
-    const bool table = clt().CltDataStyle == 1;
+    const bool table = clt().DataStyle() == TInputMode::Table;
     ds.first();
     while (!ds.eof()) {
-        if (table && foreignInTable(intOf(ds, "STYLE"))) {
+        if (table && foreignInTable(ds)) {
             ds.next();
             continue;
         }
@@ -307,14 +311,15 @@ bool NumberMeisaiLines()
     TMeisaiSaveState &st = MeisaiSaveState;
     TMeisaiClientDataSet &ds = clt();
     Database &db = DatMod->MainDatabase;
-    const int style = ds.CltDataStyle;
-    const int page = ds.CltSyuSiIdo;
-    if ((style == 2 || style == 3 || style == 6 || style == 7 || style == 8) && ds.CltReceiptNo == -1)
+    const TInputMode style = ds.DataStyle();
+    const TFrameKind page = ds.SyuSiIdo();
+    const bool creditSlip = style == TInputMode::Bill || style == TInputMode::Voucher;
+    if ((isSlipOnlyStyle(style) || style == TInputMode::BillPayment) && ds.CltReceiptNo == -1)
         ds.CltReceiptNo = RecordNumbers::GetNewDataNo(db, QStringLiteral("receiptno"));
     int counter = 0;
     auto f = [&ds](const char *name) { return ds.fieldByName(QLatin1String(name)); };
     for (ds.first(); !ds.eof(); ds.next()) {
-        if (style == 1 && foreignInTable(intOf(ds, "STYLE")))
+        if (style == TInputMode::Table && foreignInTable(ds))
             continue;
         ds.edit();
         if (f("DATANO")->asInteger() <= 0) {
@@ -323,22 +328,22 @@ bool NumberMeisaiLines()
                 return refuse(QStringLiteral("データ番号を取得できません。"));
         }
         counter = counter >= 31999 ? 0 : counter + 1;
-        if (style != 5)
+        if (style != TInputMode::AutoPosting)
             f("GYONO")->setValue(counter);
-        if (style == 2)
+        if (style == TInputMode::Receipt)
             f("RECDATE")->setValue(st.ReceiptCltRecDate);
-        if (style == 3 || style == 8) {
+        if (creditSlip) {
             const int credit = st.ReceiptCltCreditCode;
             if (credit < 100) {
-                if (page == 1)
+                if (page == TFrameKind::Income)
                     return refuse(QStringLiteral("振込先が指定されていません。"));
-                if (page == 3 && style == 8)
+                if (page == TFrameKind::Transfer && style == TInputMode::Voucher)
                     return refuse(QStringLiteral("金券口座が指定されていません。"));
                 return refuse(QStringLiteral("クレジット口座が指定されていません。"));
             }
-            if (page == 1) {
+            if (page == TFrameKind::Income) {
                 f("KARICODE")->setValue(credit);
-            } else if (page == 2) {
+            } else if (page == TFrameKind::Expense) {
                 f("KASICODE")->setValue(credit);
             } else if (f("KARISIDE")->asBoolean()) {
                 f("KARICODE")->setValue(credit);
@@ -354,7 +359,7 @@ bool NumberMeisaiLines()
             return refuse(QStringLiteral("支出費目から出金できません。"));
         if (f("HINMEICODE")->asInteger() == -1)
             f("HINMEICODE")->setValue(masterCode("HinmeiMast.db", f("HinmeiName")->asString(), true));
-        if (style == 2) {
+        if (style == TInputMode::Receipt) {
             if (st.ReceiptCltShopCode == -1)
                 st.ReceiptCltShopCode = masterCode("ShopMast.db", st.ReceiptCltShopName, false);
             f("SHOPCODE")->setValue(st.ReceiptCltShopCode);
@@ -364,13 +369,13 @@ bool NumberMeisaiLines()
         if (f("PERSONCODE")->asInteger() == -1)
             f("PERSONCODE")->setValue(masterCode("Person.DB", f("PersonName")->asString(), true));
         if (f("RECEIPTNO")->asInteger() <= 0) {
-            if (style == 1)
+            if (style == TInputMode::Table)
                 f("RECEIPTNO")->setValue(0);
-            else if (style != 5 && style != 6)
+            else if (style != TInputMode::AutoPosting && style != TInputMode::BillPayment)
                 f("RECEIPTNO")->setValue(ds.CltReceiptNo);
         }
         if (f("LOOKUPNO")->asInteger() <= 0)
-            f("LOOKUPNO")->setValue(style == 3 || style == 7 || style == 8 ? ds.CltLookupNo : 0);
+            f("LOOKUPNO")->setValue(creditSlip || style == TInputMode::Free ? ds.CltLookupNo : 0);
         ds.post();
     }
     return true;
@@ -435,11 +440,11 @@ bool ApplyMeisaiUpdates()
     WaitCursor wait;
     // The save's own numbering edits are not the user's undo steps.
     ds.ClearSavePoint();
-    if (!ds.isActive() || ds.CltBusyState == 2)
+    if (!ds.isActive() || ds.BusyState() == TBusyState::JournalSave)
         return true;
     if (ds.isEditing())
         ds.post();
-    ds.CltBusyState = 2;
+    ds.SetBusyState(TBusyState::JournalSave);
     BusyGuard busy;
     if (ds.changeCount() == 0)
         return true;
@@ -559,7 +564,7 @@ bool ApplyMeisaiUpdates()
     if (completed) {
         // The data module's after-scroll work (the selector's filter ends,
         // the page follows) once the save is over.
-        ds.CltBusyState = 0;
+        ds.SetBusyState(TBusyState::Idle);
         if (ds.AfterScroll)
             ds.AfterScroll(ds);
         else if (ds.OnAfterScrolled)

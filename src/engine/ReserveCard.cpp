@@ -40,7 +40,7 @@ TReserveCardClt::TReserveCardClt(Database &db)
     m_prv->setUpdateMode(Provider::UpdateMode::WhereKeyOnly);
     setProvider(m_prv.get());
     paramByName(u"ReceiptNo"_s).setAsInteger(0);
-    CltDataStyle = 4;
+    SetDataStyle(TInputMode::Scheduled);
 }
 
 TReserveCardClt::~TReserveCardClt()
@@ -169,7 +169,7 @@ int GenerateReserveLines(TMeisaiClientDataSet &lines, const TReserveCard &card, 
         lines.CltReceiptNo = card.ReceiptNo;
         set("RECEIPTNO")->setAsInteger(card.ReceiptNo);
         set("LOOKUPNO")->setAsInteger(p.MonthCode);
-        set("STYLE")->setAsInteger(4);
+        set("STYLE")->setAsInteger(numberOf(TInputMode::Scheduled));
         set("RESERVED")->setAsBoolean(p.Date > today);
         set("ZEIATUKAI")->setAsInteger(card.ZeiAtukai);
         set("ORIGIN")->setAsInteger(card.Kind);

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QSet>
 
+#include "engine/BookCodes.h"
 #include "engine/BookSchema.h"
 #include "engine/RecordNumbers.h"
 #include "platform/db/Database.h"
@@ -138,7 +139,7 @@ void mergeSystemNameRows(Database &db, const QString &table, const QString &colu
     if (name == QStringLiteral("繰越残高"))
         own = QStringLiteral(" AND M.DATANO <> 0");
     else if (name == QStringLiteral("自動引落"))
-        own = QStringLiteral(" AND M.STYLE <> 6");
+        own = QStringLiteral(" AND M.STYLE <> %1").arg(numberOf(TInputMode::BillPayment));
     const int lines = db.scalar(QStringLiteral("SELECT COUNT(M.DATANO) FROM Master M, \"%1\" S WHERE M.%2 = S.CODE "
                                                "AND S.NAME = ?%3")
                                     .arg(table, column, own),

@@ -26,6 +26,7 @@
 #include "controls/MyDBGrid.h"
 #include "controls/MyDateTimePicker.h"
 #include "controls/MySpeedButton.h"
+#include "engine/BookCodes.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -966,10 +967,12 @@ bool TFrameTyuSyutu::CanJump() const
     st.bind(1, q->fieldByName(u"DATANO"_s)->asInteger());
     if (!st.next())
         return false;
-    const int origin = int(st.intValue(0));
-    if (origin < 1 || origin > 3)
+    const TFrameKind origin = frameKindOf(int(st.intValue(0)));
+    if (origin < TFrameKind::Income || origin > TFrameKind::Transfer)
         return false;
-    const TPageNo page = origin == 1 ? TPageNo::Iri : origin == 2 ? TPageNo::Deru : TPageNo::Kouza;
+    const TPageNo page = origin == TFrameKind::Income    ? TPageNo::Iri
+                         : origin == TFrameKind::Expense ? TPageNo::Deru
+                                                         : TPageNo::Kouza;
     return m_context.navigator->hasPage(page);
 }
 

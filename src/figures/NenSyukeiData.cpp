@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QStringList>
 
-#include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/Holidays.h"
 #include "engine/JournalStretches.h"
@@ -19,8 +18,6 @@
 
 using namespace Qt::StringLiterals;
 
-TNenSyukeiData NenSyukeiData;
-
 namespace {
 
 // The three groups whose closing settings give the periods of their rows, and
@@ -30,16 +27,6 @@ constexpr int SpanShown = 0;
 constexpr int SpanZen = 1;
 
 using PeriodArray = std::array<TNenSyukeiPeriod, NenSyukeiPlaces>;
-
-// What the filter boxes show while they choose nothing (the boxes' own すべて).
-const QString NoFilterText = u"すべて"_s;
-
-Database *openDataModuleBook()
-{
-    if (DatMod && DatMod->DataOpen && DatMod->MainDatabase.isOpen())
-        return &DatMod->MainDatabase;
-    return nullptr;
-}
 
 [[noreturn]] void kindOutOfRange()
 {
@@ -66,14 +53,7 @@ QHash<int, int> indexByCode(const THimokuArray &cache)
 
 } // namespace
 
-TNenSyukeiData::TNenSyukeiData()
-{
-    HinmeiText = NoFilterText;
-    PersonText = NoFilterText;
-    ShopText = NoFilterText;
-    KouzaText = NoFilterText;
-    HimokuText = NoFilterText;
-}
+QString TNenSyukeiSwitches::DefaultText() { return u"すべて"_s; }
 
 const QDate &TNenSyukeiData::EarliestDate()
 {
@@ -95,12 +75,10 @@ const QDate &TNenSyukeiData::EmptySpanEnd()
 
 void TNenSyukeiData::SetGetuji(bool value)
 {
-    Getuji = value;
+    Switches.Getuji = value;
     ColCount = value ? 13 : 11;
 }
 
-uint16_t TNenSyukeiData::GetYear() const { return CurYear; }
-void TNenSyukeiData::SetYear(uint16_t year) { CurYear = year; }
 
 void TNenSyukeiData::GetRows(int kind, TNenSyukeiArray &rows) const
 {
@@ -148,14 +126,16 @@ int TNenSyukeiData::FindPeriodIndex(const PeriodArray &periods, int colCount, co
     return -1;
 }
 
-void TNenSyukeiData::Calculate(int year, TNenSyukeiScope scope)
+void TNenSyukeiData::Calculate(Database *db, int year, const TNenSyukeiSwitches &switches, TNenSyukeiScope scope)
 {
-    if (Database *db = openDataModuleBook()) {
+    Switches = switches;
+    ColCount = switches.ColumnCount();
+    if (db) {
         Calculate(*db, year, scope);
         return;
     }
     Scope = scope;
-    SetYear(uint16_t(year));
+    Year = year;
     rebuildRows();
     buildTitles(year);
     buildPeriods(nullptr, year);
@@ -167,7 +147,7 @@ void TNenSyukeiData::Calculate(Database &db, int year, TNenSyukeiScope scope)
     // A book on a network share needs no refresh first: the figures come from
     // one query sent now, which sees what other users have committed.
     Scope = scope;
-    SetYear(uint16_t(year));
+    Year = year;
     rebuildRows();
     buildTitles(year);
     buildPeriods(&db, year);
@@ -208,7 +188,7 @@ void TNenSyukeiData::rebuildRows()
 
 void TNenSyukeiData::buildTitles(int year)
 {
-    if (Getuji) {
+    if (Switches.Getuji) {
         for (int i = 1; i <= 12; ++i) {
             int m = CurSimeTuki + i;
             if (m > 12)
@@ -241,11 +221,11 @@ void TNenSyukeiData::buildPeriods(Database *db, int year)
             PeriodArray &p = group[g][span];
             for (int i = 1; i < ColCount; ++i) {
                 TNenSyukeiPeriod &period = p[i];
-                if (Getuji) {
+                if (Switches.Getuji) {
                     int m = CurSimeTuki + i;
                     if (m > 12)
                         m -= 12;
-                    if (Getudo) {
+                    if (Switches.Getudo) {
                         int closingDay = 0, simeShift = 0;
                         GetHimokuSimePeriod(sime, y, m, CurSimeTuki, CurShiftNendo, isHoliday, closingDay,
                                             simeShift, period.StartDate, period.EndDate);
@@ -255,7 +235,7 @@ void TNenSyukeiData::buildPeriods(Database *db, int year)
                         period.StartDate = QDate(calYear, m, 1);
                         period.EndDate = period.StartDate.addMonths(1).addDays(-1);
                     }
-                } else if (Getudo) {
+                } else if (Switches.Getudo) {
                     GetHimokuNendoPeriod(sime, y + i - 10, CurSimeTuki, CurShiftNendo, isHoliday, period.StartDate,
                                          period.EndDate);
                 } else {
@@ -342,23 +322,23 @@ void TNenSyukeiData::sumJournal(Database &db)
     // Values are read as exact counts of ten-thousandths: the engine adds
     // integers, so no sum depends on binary fractions or on how the first row
     // of a group happened to be typed.
-    const QString value = Suryou ? u"CAST(ROUND(QUANTITY * 10000) AS INTEGER)"_s
+    const QString value = Switches.Suryou ? u"CAST(ROUND(QUANTITY * 10000) AS INTEGER)"_s
                                  : u"CAST(ROUND(KINGAKU * 10000) AS INTEGER)"_s;
     QStringList conditions;
     // An empty RESERVED is a booked line.
-    if (!IncludeReserved)
+    if (!Switches.IncludeReserved)
         conditions << u"COALESCE(RESERVED, 0) = 0"_s;
-    if (JyoukenOn) {
-        if (HinmeiCode != 0)
-            conditions << u"HINMEICODE = %1"_s.arg(HinmeiCode);
-        if (ShopCode != 0)
-            conditions << u"SHOPCODE = %1"_s.arg(ShopCode);
-        if (PersonCode != 0)
-            conditions << u"PERSONCODE = %1"_s.arg(PersonCode);
-        if (HimokuCode != 0)
-            conditions << u"(KARICODE = %1 OR KASICODE = %1)"_s.arg(HimokuCode);
-        if (KouzaCode != 0)
-            conditions << u"(KARICODE = %1 OR KASICODE = %1)"_s.arg(KouzaCode);
+    if (Switches.JyoukenOn) {
+        if (Switches.HinmeiCode != 0)
+            conditions << u"HINMEICODE = %1"_s.arg(Switches.HinmeiCode);
+        if (Switches.ShopCode != 0)
+            conditions << u"SHOPCODE = %1"_s.arg(Switches.ShopCode);
+        if (Switches.PersonCode != 0)
+            conditions << u"PERSONCODE = %1"_s.arg(Switches.PersonCode);
+        if (Switches.HimokuCode != 0)
+            conditions << u"(KARICODE = %1 OR KASICODE = %1)"_s.arg(Switches.HimokuCode);
+        if (Switches.KouzaCode != 0)
+            conditions << u"(KARICODE = %1 OR KASICODE = %1)"_s.arg(Switches.KouzaCode);
     }
     const QString more = conditions.isEmpty() ? QString() : u" AND "_s + conditions.join(u" AND "_s);
 
@@ -389,7 +369,7 @@ void TNenSyukeiData::sumJournal(Database &db)
 
         const auto kariAccount = hasKari ? kouza.constFind(kari) : kouza.constEnd();
         const auto kasiAccount = hasKasi ? kouza.constFind(kasi) : kouza.constEnd();
-        if (Suryou) {
+        if (Switches.Suryou) {
             // A quantity belongs to one account: the debit one, else the credit one.
             if (kariAccount != kouza.constEnd())
                 add(KouzaRows[*kariAccount], 2, bucket, v);
@@ -412,9 +392,9 @@ void TNenSyukeiData::sumJournal(Database &db)
     // Without a filter the amounts come from the totals the book keeps: what
     // lies before the span is a few rows per code and year, however old the
     // book. Quantities and filtered lines are added up from the lines.
-    const bool filtered = JyoukenOn && (HinmeiCode != 0 || ShopCode != 0 || PersonCode != 0 || HimokuCode != 0 ||
-                                        KouzaCode != 0);
-    if (!Suryou && !filtered && sumKeptTotals(db, edges, movements ? 1 : 0, add))
+    const bool filtered = Switches.JyoukenOn && (Switches.HinmeiCode != 0 || Switches.ShopCode != 0 || Switches.PersonCode != 0 || Switches.HimokuCode != 0 ||
+                                        Switches.KouzaCode != 0);
+    if (!Switches.Suryou && !filtered && sumKeptTotals(db, edges, movements ? 1 : 0, add))
         return;
 
     // What is kept from the last computations still serves when nothing was
@@ -590,7 +570,7 @@ bool TNenSyukeiData::sumKeptTotals(Database &db, const QList<QDate> &edges, int 
                                    const std::function<void(TNenSyukeiRec &, int, int, Currency)> &add)
 {
     TJournalStretches stretches;
-    if (!stretches.Compute(db, edges, IncludeReserved))
+    if (!stretches.Compute(db, edges, Switches.IncludeReserved))
         return false;
     const QHash<int, int> iri = indexByCode(IriHimokuArray);
     const QHash<int, int> deru = indexByCode(DeruHimokuArray);
@@ -679,7 +659,7 @@ void TNenSyukeiData::finish()
     for (TNenSyukeiArray *array : {&IriRows, &DeruRows, &KouzaRows, &SumRows}) {
         for (TNenSyukeiRec &r : *array) {
             for (int j = 0; j <= ColCount; ++j) {
-                if (!Getuji && j == ColCount) {
+                if (!Switches.Getuji && j == ColCount) {
                     r.Hiritu[j] = 0;
                     r.RuikeiHiritu[j] = 0;
                     continue;

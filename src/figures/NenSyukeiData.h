@@ -53,11 +53,42 @@ using TNenSyukeiArray = QList<TNenSyukeiRec>;
 // before the span and the year before stay at zero.
 enum class TNenSyukeiScope { Whole, Movements };
 
+// What the 集計 and グラフ pages switch and filter, handed to a computation as
+// a value. The two display switches only travel with the figures: the
+// computation itself never reads them.
+struct TNenSyukeiSwitches
+{
+    bool IncludeReserved = false;
+    bool Getuji = true; // monthly columns; else ten fiscal years
+    bool Getudo = true; // accounting months; else calendar months
+    bool ZenNenHi = false; // display: ratio to the year before
+    bool Hassei = true;    // display: each period's own figures, not running totals
+    bool Suryou = false;   // quantities instead of amounts
+    // The conditions bar: a code of 0 means no condition on that field.
+    bool JyoukenOn = false;
+    int32_t HimokuCode = 0;
+    int32_t HinmeiCode = 0;
+    int32_t ShopCode = 0;
+    int32_t PersonCode = 0;
+    int32_t KouzaCode = 0;
+    // The filter boxes' texts as chosen, for a page that shows them again.
+    QString HimokuText = DefaultText();
+    QString HinmeiText = DefaultText();
+    QString ShopText = DefaultText();
+    QString PersonText = DefaultText();
+    QString KouzaText = DefaultText();
+
+    // The number of columns of the figures: 13 monthly, 11 yearly.
+    int ColumnCount() const { return Getuji ? 13 : 11; }
+    // What a filter box shows while it chooses nothing.
+    static QString DefaultText();
+};
+
 // Annual totals of every visible income category, expense category and account
 // for the twelve months of a fiscal year (or ten fiscal years), the same figures
 // one year earlier, whole-span totals, running totals, four summary rows and
-// year-on-year ratios. The annual page and the chart page read their figures
-// here and keep their switches and filters here, so both show the same mode.
+// year-on-year ratios. Each page (and each print or test) keeps its own
+// calculator and hands it the switches the user set.
 //
 // Which rows take part is decided by the category caches alone (special rows
 // only while the 特別 switch is on); a line counts only through codes found in
@@ -76,46 +107,30 @@ enum class TNenSyukeiScope { Whole, Movements };
 class TNenSyukeiData
 {
 public:
-    TNenSyukeiData();
-
     TNenSyukeiArray IriRows;
     TNenSyukeiArray DeruRows;
     TNenSyukeiArray KouzaRows;
     TNenSyukeiArray SumRows; // 収入合計, 支出合計, 口座, 収支合計
 
-    bool IncludeReserved = false;
-    int32_t PersonCode = 0;
-    int32_t KouzaCode = 0;
-    bool Getuji = true;
+    // The switches of the last computation (or, before one, of the next).
+    TNenSyukeiSwitches Switches;
     int32_t ColCount = 13;
-    bool Getudo = true;
-    bool ZenNenHi = false; // display switch of the pages
-    bool Hassei = true;    // display switch of the pages
     std::array<QString, NenSyukeiPlaces> ColTitles;
-    int32_t ShopCode = 0;
-    int32_t HinmeiCode = 0;
-    bool Suryou = false;
-    int32_t HimokuCode = 0;
-    QString HinmeiText;
-    QString PersonText;
-    QString ShopText;
-    QString KouzaText;
-    QString HimokuText;
-    bool JyoukenOn = false;
+    // The fiscal year of the last computation.
+    int Year = 0;
 
-    // Recomputes everything for the fiscal year from the data module's book
-    // (with no book open, the rows are rebuilt with zero amounts). Engine errors
-    // propagate.
-    void Calculate(int year, TNenSyukeiScope scope = TNenSyukeiScope::Whole);
+    // Recomputes everything for the fiscal year from the book with these
+    // switches (with no book, db null, the rows are rebuilt with zero
+    // amounts). Engine errors propagate.
+    void Calculate(Database *db, int year, const TNenSyukeiSwitches &switches,
+                   TNenSyukeiScope scope = TNenSyukeiScope::Whole);
+    // The same with the switches as they stand.
     void Calculate(Database &db, int year, TNenSyukeiScope scope = TNenSyukeiScope::Whole);
     // What the last computation covered.
     TNenSyukeiScope Scope = TNenSyukeiScope::Whole;
 
     // Monthly (13) or yearly (11) columns; nothing is recomputed.
     void SetGetuji(bool value);
-    // The year shown is the program-wide CurYear.
-    uint16_t GetYear() const;
-    void SetYear(uint16_t year);
 
     // Kind 1 income, 2 expense, 3 accounts: the rows of the last computation
     // (an implicitly shared copy); any other kind gives an empty array.
@@ -195,6 +210,3 @@ private:
                        const std::function<void(TNenSyukeiRec &, int, int, Currency)> &add);
     void finish();
 };
-
-// The one calculator of the program, alive for the whole run.
-extern TNenSyukeiData NenSyukeiData;

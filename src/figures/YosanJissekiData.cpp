@@ -13,7 +13,6 @@
 
 using namespace Qt::StringLiterals;
 
-TYosanJissekiData YosanJissekiData;
 
 namespace {
 

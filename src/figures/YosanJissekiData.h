@@ -124,6 +124,3 @@ private:
     THimokuArray m_iriSource;
     THimokuArray m_deruSource;
 };
-
-// The one calculator of the program, alive for the whole run.
-extern TYosanJissekiData YosanJissekiData;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/BookCodes.h"
 #include "engine/DatModEvents.h"
 #include "engine/RecordNumbers.h"
 #include "imexport/CodeConvert.h"
@@ -473,7 +474,7 @@ void THenkan::convertMaster()
         setField(master, "LOOKUPNO", 0);
         setField(master, "RECEIPTNO", 0);
         setField(master, "ZEIATUKAI", line.kind == 2 && line.hinmei != 1 && line.hinmei != 2 ? 2 : 0);
-        setField(master, "STYLE", 1);
+        setField(master, "STYLE", numberOf(TInputMode::Table));
         setField(master, "ORIGIN", line.kind);
         master.post();
     }

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QScopeGuard>
 
+#include "engine/BookCodes.h"
 #include "engine/DateCalc.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
@@ -353,7 +354,7 @@ void TImportRun::CompleteLines(IImportProgress *progress, int stepFrom)
         TImportRow line = InterClt.at(i);
         const auto writeBack = qScopeGuard([&] { InterClt.set(i, line); });
         line[fRECKIND] = 1;
-        line[fSTYLE] = 1;
+        line[fSTYLE] = numberOf(TInputMode::Table);
         line[fRESERVED] = false;
         if (line[fQUANTITY].isNull())
             line[fQUANTITY] = 1.0;
@@ -363,7 +364,11 @@ void TImportRun::CompleteLines(IImportProgress *progress, int stepFrom)
         if (!slips) {
             if (!lineNumbers)
                 line[fGYONO] = 1;
-            line[fORIGIN] = dk == 2 && ck == 3 ? 2 : (ck == 1 && (dk == 2 || dk == 3)) ? 1 : 3;
+            // The page the line would have been typed on, by the kinds of its sides.
+            const TFrameKind origin = dk == 2 && ck == 3                ? TFrameKind::Expense
+                                      : ck == 1 && (dk == 2 || dk == 3) ? TFrameKind::Income
+                                                                        : TFrameKind::Transfer;
+            line[fORIGIN] = numberOf(origin);
         } else {
             const int slip = std::max(0, line.entry(fRECEIPTNO));
             if (slip != runSlip) {
@@ -386,8 +391,8 @@ void TImportRun::CompleteLines(IImportProgress *progress, int stepFrom)
             if (!lineNumbers)
                 line[fGYONO] = runCount;
             line[fLOOKUPNO] = runLookup;
-            line[fSTYLE] = 7;
-            line[fORIGIN] = 3;
+            line[fSTYLE] = numberOf(TInputMode::Free);
+            line[fORIGIN] = numberOf(TFrameKind::Transfer);
         }
         setLineTax(line);
     }

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "engine/BookCodes.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
@@ -12,7 +13,6 @@
 #include "engine/Vocabulary.h"
 #include "journal/DeruLook.h"
 #include "journal/MeisaiGrid.h"
-#include "pagekit/JournalKinds.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
@@ -202,7 +202,7 @@ void TDeruDetailGrid::GoToNextLine()
         m->next();
     } else {
         // The lines of a locked day can be gone through, but nothing is added to it.
-        if (inputModeOf(m->CltDataStyle) == TInputMode::Table && m->IsLockedRecord()) {
+        if (m->DataStyle() == TInputMode::Table && m->IsLockedRecord()) {
             RefuseLockedEntry();
             return;
         }

@@ -126,7 +126,7 @@ TLineMenuHost TDeruLineMenu::journalHost(TFrameDeru *page)
     host.afterPaste = [page] { page->meisaiAfterScroll(); };
     host.pasteTarget = [page] {
         TPasteTarget target;
-        target.pageKind = numberOf(page->FrameKind);
+        target.pageKind = page->FrameKind;
         TMeisaiClientDataSet *m = page->meisai();
         target.layoutKind = m ? m->CltLayoutKind : 1;
         target.moveMode = page->MoveMode;
@@ -395,7 +395,7 @@ void TDeruLineMenu::PasteLines(bool append)
     // book's codes of their names, and nothing is pasted when a category or
     // account is not here or the user does not want the new names.
     const TPasteTarget target = m_host.pasteTarget();
-    const TPasteSource source{clip->CltSyuSiIdo, clip->CltLayoutKind};
+    const TPasteSource source{clip->SyuSiIdo(), clip->CltLayoutKind};
     QList<QVariantHash> copied;
     const bool otherBook = LineClipOrigin().book != DatMod->DataFolder;
     const QStringList usedFields = PastedCategoryFields(target, source);

@@ -57,15 +57,19 @@ void PrintDeruMeiseiReport(TFrameDeru *page)
     }
     TFormLrpPreView preview(page, lpDeruMeisei);
     if (TFrameAutoLightRep *report = preview.BuildGridReport(grid)) {
-        const int mode = page->inputMode();
-        if (mode == 1)
+        const TInputMode mode = inputModeOf(page->inputMode());
+        const TFrameKind kind = frameKindOf(page->frameKind());
+        if (mode == TInputMode::Table)
             report->ItTitle->SetText(page->CmbHimoku->currentText());
-        else if (mode == 2)
+        else if (mode == TInputMode::Receipt)
             report->ItTitle->SetText(page->SlipPanel->DBEditDate->text() + u' ' + page->SlipPanel->DBEditShop->text());
-        report->ItSubTitle->SetText(page->frameKind() == 1 ? u"収入"_s : page->frameKind() == 3 ? u"振替"_s : u"支出"_s);
+        report->ItSubTitle->SetText(kind == TFrameKind::Income     ? u"収入"_s
+                                    : kind == TFrameKind::Transfer ? u"振替"_s
+                                                                   : u"支出"_s);
         report->ItBottomTitle->SetText(report->ItTitle->Text());
-        report->ItNenGetudo->SetText(mode == 1 ? page->curDate().toString(u"yyyy年M月d日"_s)
-                                               : QString::asprintf("%d年度 %d月分", page->shownYear(), page->shownMonth()));
+        report->ItNenGetudo->SetText(mode == TInputMode::Table
+                                         ? page->curDate().toString(u"yyyy年M月d日"_s)
+                                         : QString::asprintf("%d年度 %d月分", page->shownYear(), page->shownMonth()));
         report->ItKikan->SetText(QString());
     }
     // The lines stay still while their pages print.
@@ -95,9 +99,9 @@ void InstallDeruPrintMenu(TFrameDeru *page, QBoxLayout *bar)
     meisaiExcel->setObjectName(u"MenuPrintMeiseiExcel"_s);
 
     const auto kindName = [page] {
-        switch (page->frameKind()) {
-        case 1: return u"収入"_s;
-        case 3: return u"口座"_s;
+        switch (frameKindOf(page->frameKind())) {
+        case TFrameKind::Income: return u"収入"_s;
+        case TFrameKind::Transfer: return u"口座"_s;
         default: return u"支出"_s;
         }
     };
@@ -112,7 +116,8 @@ void InstallDeruPrintMenu(TFrameDeru *page, QBoxLayout *bar)
         TCurrencyGridExcelExport ex;
         ex.Grid[0] = page->Hyou;
         ex.SheetName = kindName() + u"の月間集計表"_s;
-        ex.FixedColor[0] = page->frameKind() == 2 ? QColor(0xFF, 0xBD, 0xCD) : page->Hyou->model()->fixedColor();
+        ex.FixedColor[0] = frameKindOf(page->frameKind()) == TFrameKind::Expense ? QColor(0xFF, 0xBD, 0xCD)
+                                                                                 : page->Hyou->model()->fixedColor();
         ex.RowOddColor = QColor(0xF7, 0xF1, 0xE3);
         ex.Header = page->LbSyori ? page->LbSyori->text() : QString();
         RunExcelExport(ex, ex.SheetName);
@@ -126,7 +131,7 @@ void InstallDeruPrintMenu(TFrameDeru *page, QBoxLayout *bar)
     QObject::connect(button, &QAbstractButton::clicked, page, [page, button, menu, hyou, hyouPart, hyouExcel] {
         // The table entries only where the monthly table is shown.
         for (QAction *a : {hyou, hyouPart, hyouExcel})
-            a->setVisible(page->inputMode() == 1);
+            a->setVisible(inputModeOf(page->inputMode()) == TInputMode::Table);
         menu->popup(button->mapToGlobal(QPoint(0, button->height())));
     });
 }

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "pagekit/JournalKinds.h"
+#include "engine/BookCodes.h"
 
 class QWidget;
 class TDeruPeriodNavigator;

@@ -135,10 +135,10 @@ int TFormAutoRegister::LoadDueEntries(const QDate &today)
         m->cancelUpdates();
     m->close();
     m->ResetEntryState();
-    // Style 5: the data module refuses new lines, so nothing can be typed in.
-    m->CltDataStyle = 5;
-    m->CltOrigin = 5;
-    m->CltSyuSiIdo = 0;
+    // Automatic posting: the data module refuses new lines, so nothing can be typed in.
+    m->SetDataStyle(TInputMode::AutoPosting);
+    m->SetOrigin(TFrameKind::AutoPosting);
+    m->SetSyuSiIdo(TFrameKind::None);
     m->setCommandText(DueEntriesSql(today, CurLockDate).join(u'\n'));
     m->open();
     if (m->isEmpty())
@@ -282,9 +282,9 @@ void TFormAutoRegister::detach()
     m->setFiltered(false);
     m->setIndexFieldNames(QString());
     m->setCommandText(QString());
-    m->CltDataStyle = 0;
-    m->CltOrigin = 0;
-    m->CltSyuSiIdo = 0;
+    m->SetDataStyle(TInputMode::None);
+    m->SetOrigin(TFrameKind::None);
+    m->SetSyuSiIdo(TFrameKind::None);
 }
 
 void OfferDueReservations(QWidget *owner)

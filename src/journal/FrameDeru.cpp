@@ -514,8 +514,9 @@ void TFrameDeru::JumpToLine(int dataNo)
     st.bind(1, dataNo);
     if (!st.next())
         return;
-    ShowJournalEntry(dataNo, int(st.intValue(5)), true, int(st.intValue(1)), int(st.intValue(2)),
-                     int(st.intValue(3)), int(st.intValue(4)), QDate::fromString(st.textValue(0), Qt::ISODate));
+    ShowJournalEntry({dataNo, int(st.intValue(5)), true, inputModeOf(int(st.intValue(1))),
+                      frameKindOf(int(st.intValue(2))), int(st.intValue(3)), int(st.intValue(4)),
+                      QDate::fromString(st.textValue(0), Qt::ISODate)});
 }
 
 bool TFrameDeru::PostActiveControl()
@@ -1136,10 +1137,12 @@ bool TFrameDeru::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
-void TFrameDeru::ShowJournalEntry(int dataNo, int himokuCode, bool warn, int style, int origin, int lookupNo,
-                                  int receiptNo, const QDate &recDate)
+void TFrameDeru::ShowJournalEntry(const TJournalEntryRef &entry)
 {
-    Q_UNUSED(origin);
+    const int dataNo = entry.dataNo, himokuCode = entry.himokuCode, style = numberOf(entry.style);
+    const int lookupNo = entry.lookupNo, receiptNo = entry.receiptNo;
+    const bool warn = entry.warn;
+    const QDate &recDate = entry.recDate;
     bool found = false;
     if (style == 1 || style == 4 || style == 5 || style == 6) {
         if (InputMode != TInputMode::Table)

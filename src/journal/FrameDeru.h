@@ -17,7 +17,7 @@
 #include "journal/DeruSlipSide.h"
 #include "journal/OldDataClass.h"
 #include "pagekit/FrameInterface.h"
-#include "pagekit/JournalKinds.h"
+#include "engine/BookCodes.h"
 #include "pagekit/PageHost.h"
 #include "pagekit/PageNo.h"
 #include "pagekit/PageWidgets.h"
@@ -92,8 +92,7 @@ public:
     bool LeavePage() override;
     TPageNo PageNo() override { return TPageNo::Deru; }
     bool CommitForClose() override;
-    void ShowJournalEntry(int dataNo, int himokuCode, bool warn, int style, int origin, int lookupNo, int receiptNo,
-                          const QDate &recDate) override;
+    void ShowJournalEntry(const TJournalEntryRef &entry) override;
 
     // ---- virtual steps of the subclasses -----------------------------------
 

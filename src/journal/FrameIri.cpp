@@ -36,24 +36,28 @@ void TFrameIri::BuildColumnList(TInputMode mode)
     AmountStyle = 1;
     ColumnList.clear();
     // No tax-treatment column on this page: income carries no consumption tax.
-    const TToolBtnRec account{uint8_t(UseSyusiHimoku ? 16 : 14), QStringLiteral("振込先"), QStringLiteral("KARICODE"),
-                              QStringLiteral("KARICODE")};
+    const TToolBtnRec account{uint8_t(numberOf(UseSyusiHimoku ? TSelectorKind::NonIncome : TSelectorKind::Account)),
+                              QStringLiteral("振込先"), QStringLiteral("KARICODE"), QStringLiteral("KARICODE")};
     if (BuildSharedColumns(mode, {QStringLiteral("KASICODE"), account, false}))
         return;
-    auto add = [this](uint8_t kind, const QString &caption, const QString &view, const QString &edit,
-                      bool slip = false) { ColumnList << TToolBtnRec{kind, caption, view, edit, slip}; };
+    auto add = [this](TSelectorKind kind, const QString &caption, const QString &view, const QString &edit,
+                      bool slip = false) {
+        ColumnList << TToolBtnRec{uint8_t(numberOf(kind)), caption, view, edit, slip};
+    };
     switch (mode) {
     case TInputMode::Bill:
-        add(2, QStringLiteral("伝票"), QString(), QString());
-        add(14, QStringLiteral("口座名"), QStringLiteral("CreditCode"), QString(), true);
-        add(5, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
-        add(7, QStringLiteral("費目"), QStringLiteral("KASICODE"), QStringLiteral("KASICODE"));
-        add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
-        add(0, QStringLiteral("金額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
-        add(10, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));
-        add(12, QStringLiteral("使用者"), QStringLiteral("PersonName"), QStringLiteral("PERSONCODE"));
+        add(TSelectorKind::SlipList, QStringLiteral("伝票"), QString(), QString());
+        add(TSelectorKind::Account, QStringLiteral("口座名"), QStringLiteral("CreditCode"), QString(), true);
+        add(TSelectorKind::SlipLineDate, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
+        add(TSelectorKind::Category, QStringLiteral("費目"), QStringLiteral("KASICODE"), QStringLiteral("KASICODE"));
+        add(TSelectorKind::Item, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
+        add(TSelectorKind::None, QStringLiteral("金額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
+        add(TSelectorKind::Shop, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));
+        add(TSelectorKind::Person, QStringLiteral("使用者"), QStringLiteral("PersonName"),
+            QStringLiteral("PERSONCODE"));
         if (IncludeReservedFlag)
-            add(22, QStringLiteral("予約"), QStringLiteral("RESERVED"), QStringLiteral("RESERVED"));
+            add(TSelectorKind::Reserved, QStringLiteral("予約"), QStringLiteral("RESERVED"),
+                QStringLiteral("RESERVED"));
         break;
     default:
         break;

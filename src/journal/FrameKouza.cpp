@@ -436,56 +436,63 @@ void TFrameKouza::BuildColumnList(TInputMode mode)
             w->setVisible(mode == TInputMode::Table);
     AmountStyle = mode == TInputMode::Free ? 1 : 2;
     ColumnList.clear();
-    auto add = [this](uint8_t kind, const QString &caption, const QString &view, const QString &edit,
-                      bool slip = false) { ColumnList << TToolBtnRec{kind, caption, view, edit, slip}; };
-    auto common = [&] {
-        add(10, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));
-        add(12, QStringLiteral("使用者"), QStringLiteral("PersonName"), QStringLiteral("PERSONCODE"));
-        if (IncludeReservedFlag)
-            add(22, QStringLiteral("予約"), QStringLiteral("RESERVED"), QStringLiteral("RESERVED"));
+    auto add = [this](TSelectorKind kind, const QString &caption, const QString &view, const QString &edit,
+                      bool slip = false) {
+        ColumnList << TToolBtnRec{uint8_t(numberOf(kind)), caption, view, edit, slip};
     };
-    const uint8_t other = UseSyusiHimoku ? 15 : 13;
+    auto common = [&] {
+        add(TSelectorKind::Shop, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));
+        add(TSelectorKind::Person, QStringLiteral("使用者"), QStringLiteral("PersonName"),
+            QStringLiteral("PERSONCODE"));
+        if (IncludeReservedFlag)
+            add(TSelectorKind::Reserved, QStringLiteral("予約"), QStringLiteral("RESERVED"),
+                QStringLiteral("RESERVED"));
+    };
+    const TSelectorKind other = UseSyusiHimoku ? TSelectorKind::AllCategories : TSelectorKind::OtherAccount;
     switch (mode) {
     case TInputMode::Table:
-        add(1, QStringLiteral("月間集計表"), QString(), QString());
+        add(TSelectorKind::MonthTable, QStringLiteral("月間集計表"), QString(), QString());
         if (MoveMode) {
-            add(4, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
-            add(7, QStringLiteral("口座"), QStringLiteral("SelfCode"), QStringLiteral("SelfCode"));
+            add(TSelectorKind::LineDate, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
+            add(TSelectorKind::Category, QStringLiteral("口座"), QStringLiteral("SelfCode"),
+                QStringLiteral("SelfCode"));
         }
-        add(UseSyusiHimoku && !ShowKouzaOnly ? 15 : 13, QStringLiteral("相手口座"), QStringLiteral("AiteCode"),
-            QStringLiteral("AiteCode"));
-        add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
-        add(0, QStringLiteral("入金額"), QStringLiteral("KariGaku"), QStringLiteral("KariGaku"));
-        add(0, QStringLiteral("出金額"), QStringLiteral("KasiGaku"), QStringLiteral("KasiGaku"));
+        add(UseSyusiHimoku && !ShowKouzaOnly ? TSelectorKind::AllCategories : TSelectorKind::OtherAccount,
+            QStringLiteral("相手口座"), QStringLiteral("AiteCode"), QStringLiteral("AiteCode"));
+        add(TSelectorKind::Item, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
+        add(TSelectorKind::None, QStringLiteral("入金額"), QStringLiteral("KariGaku"), QStringLiteral("KariGaku"));
+        add(TSelectorKind::None, QStringLiteral("出金額"), QStringLiteral("KasiGaku"), QStringLiteral("KasiGaku"));
         common();
         break;
     case TInputMode::Bill:
-        add(2, QStringLiteral("伝票"), QString(), QString());
-        add(19, QStringLiteral("クレジット名"), QStringLiteral("CreditCode"), QString(), true);
-        add(5, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
+        add(TSelectorKind::SlipList, QStringLiteral("伝票"), QString(), QString());
+        add(TSelectorKind::CreditCard, QStringLiteral("クレジット名"), QStringLiteral("CreditCode"), QString(), true);
+        add(TSelectorKind::SlipLineDate, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
         add(other, QStringLiteral("費目･口座"), QStringLiteral("AiteCode"), QStringLiteral("AiteCode"));
-        add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
-        add(0, QStringLiteral("入金額"), QStringLiteral("KariGaku"), QStringLiteral("KariGaku"));
-        add(0, QStringLiteral("出金額"), QStringLiteral("KasiGaku"), QStringLiteral("KasiGaku"));
+        add(TSelectorKind::Item, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
+        add(TSelectorKind::None, QStringLiteral("入金額"), QStringLiteral("KariGaku"), QStringLiteral("KariGaku"));
+        add(TSelectorKind::None, QStringLiteral("出金額"), QStringLiteral("KasiGaku"), QStringLiteral("KasiGaku"));
         common();
         break;
     case TInputMode::Free:
-        add(2, QStringLiteral("伝票"), QString(), QString());
-        add(5, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
-        add(UseSyusiHimoku ? 16 : 13, QStringLiteral("入金先"), QStringLiteral("KARICODE"), QStringLiteral("KARICODE"));
-        add(UseSyusiHimoku ? 17 : 13, QStringLiteral("出金元"), QStringLiteral("KASICODE"), QStringLiteral("KASICODE"));
-        add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
-        add(0, QStringLiteral("移動額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
+        add(TSelectorKind::SlipList, QStringLiteral("伝票"), QString(), QString());
+        add(TSelectorKind::SlipLineDate, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
+        add(UseSyusiHimoku ? TSelectorKind::NonIncome : TSelectorKind::OtherAccount, QStringLiteral("入金先"),
+            QStringLiteral("KARICODE"), QStringLiteral("KARICODE"));
+        add(UseSyusiHimoku ? TSelectorKind::NonExpense : TSelectorKind::OtherAccount, QStringLiteral("出金元"),
+            QStringLiteral("KASICODE"), QStringLiteral("KASICODE"));
+        add(TSelectorKind::Item, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
+        add(TSelectorKind::None, QStringLiteral("移動額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
         common();
         break;
     case TInputMode::Voucher:
-        add(2, QStringLiteral("金券"), QString(), QString());
-        add(23, QStringLiteral("金券名"), QStringLiteral("CreditCode"), QString(), true);
-        add(4, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
+        add(TSelectorKind::SlipList, QStringLiteral("金券"), QString(), QString());
+        add(TSelectorKind::Voucher, QStringLiteral("金券名"), QStringLiteral("CreditCode"), QString(), true);
+        add(TSelectorKind::LineDate, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
         add(other, QStringLiteral("費目･口座"), QStringLiteral("AiteCode"), QStringLiteral("AiteCode"));
-        add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
-        add(0, QStringLiteral("購入額"), QStringLiteral("KariGaku"), QStringLiteral("KariGaku"));
-        add(0, QStringLiteral("使用額"), QStringLiteral("KasiGaku"), QStringLiteral("KasiGaku"));
+        add(TSelectorKind::Item, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
+        add(TSelectorKind::None, QStringLiteral("購入額"), QStringLiteral("KariGaku"), QStringLiteral("KariGaku"));
+        add(TSelectorKind::None, QStringLiteral("使用額"), QStringLiteral("KasiGaku"), QStringLiteral("KasiGaku"));
         common();
         break;
     default:

@@ -228,8 +228,8 @@ void TReceiptList::SetPageKind(TFrameKind frameKind)
     for (TMeisaiClientDataSet *ds : {slips(), lines()}) {
         if (!ds)
             continue;
-        ds->CltSyuSiIdo = uint8_t(numberOf(frameKind));
-        ds->CltOrigin = uint8_t(numberOf(frameKind));
+        ds->SetSyuSiIdo(frameKind);
+        ds->SetOrigin(frameKind);
     }
     SetUpSlipColumns(InputMode);
 }
@@ -239,7 +239,7 @@ void TReceiptList::SetInputMode(TInputMode mode)
     InputMode = mode;
     for (TMeisaiClientDataSet *ds : {slips(), lines()})
         if (ds)
-            ds->CltDataStyle = uint8_t(numberOf(mode));
+            ds->SetDataStyle(mode);
     QString word;
     switch (mode) {
     case TInputMode::Receipt: word = QStringLiteral("レシート"); break;
@@ -379,8 +379,9 @@ QString TReceiptList::BuildSlipListSql() const
         sql << QStringLiteral("SELECT RECDATE,RECEIPTNO,SHOPCODE, SUM(KINGAKU) AS KINGAKU,RECEIPTNO AS ORIGIN")
             << QStringLiteral("FROM \"Master\"") << QStringLiteral("WHERE")
             << QStringLiteral("  (RECDATE >= '%1') AND (RECDATE <= '%2')").arg(isoDate(PeriodStart), isoDate(PeriodEnd))
-            << QStringLiteral(" AND (ORIGIN = %1)").arg(numberOf(FrameKind)) << QStringLiteral(" AND (STYLE = 2)")
-            << reservedCondition() << QStringLiteral("GROUP BY RECDATE,RECEIPTNO,SHOPCODE")
+            << QStringLiteral(" AND (ORIGIN = %1)").arg(numberOf(FrameKind))
+            << QStringLiteral(" AND (STYLE = %1)").arg(numberOf(TInputMode::Receipt)) << reservedCondition()
+            << QStringLiteral("GROUP BY RECDATE,RECEIPTNO,SHOPCODE")
             // The list runs by date; a slip number breaks ties so the order is stable.
             << QStringLiteral("ORDER BY RECDATE,RECEIPTNO");
         break;
@@ -389,13 +390,17 @@ QString TReceiptList::BuildSlipListSql() const
         const QString credit = FrameKind == TFrameKind::Income ? QStringLiteral("KARICODE") : FrameKind == TFrameKind::Expense ? QStringLiteral("KASICODE")
                                                                                          : QStringLiteral("RECEIPTNO");
         const QString origin = FrameKind == TFrameKind::Transfer ? QStringLiteral("RECEIPTNO AS ORIGIN") : QStringLiteral("ORIGIN");
-        sql << QStringLiteral("SELECT RECEIPTNO,LOOKUPNO,%1 AS CREDITCODE, SUM(KINGAKU) AS KINGAKU,%2").arg(credit, origin)
-            << QStringLiteral("FROM \"Master\"") << QStringLiteral("WHERE") << QStringLiteral("(STYLE = %1)").arg(numberOf(InputMode))
-            << (FrameKind == TFrameKind::Transfer ? QStringLiteral(" AND ((ORIGIN = 2) OR (ORIGIN = 3))")
-                               : QStringLiteral(" AND (ORIGIN = %1)").arg(numberOf(FrameKind)))
+        sql << QStringLiteral("SELECT RECEIPTNO,LOOKUPNO,%1 AS CREDITCODE, SUM(KINGAKU) AS KINGAKU,%2")
+                   .arg(credit, origin)
+            << QStringLiteral("FROM \"Master\"") << QStringLiteral("WHERE")
+            << QStringLiteral("(STYLE = %1)").arg(numberOf(InputMode))
+            << (FrameKind == TFrameKind::Transfer ? QStringLiteral(" AND ((ORIGIN = %1) OR (ORIGIN = %2))")
+                                                        .arg(numberOf(TFrameKind::Expense))
+                                                        .arg(numberOf(TFrameKind::Transfer))
+                                                  : QStringLiteral(" AND (ORIGIN = %1)").arg(numberOf(FrameKind)))
             << reservedCondition() << months
             << (FrameKind == TFrameKind::Transfer ? QStringLiteral("GROUP BY RECEIPTNO,LOOKUPNO")
-                               : QStringLiteral("GROUP BY RECEIPTNO,LOOKUPNO,%1,ORIGIN").arg(credit))
+                                                  : QStringLiteral("GROUP BY RECEIPTNO,LOOKUPNO,%1,ORIGIN").arg(credit))
             // These slips carry no date in the list: they run by their number.
             << QStringLiteral("ORDER BY RECEIPTNO");
         break;
@@ -502,12 +507,13 @@ void TReceiptList::FillSlipRowInfo()
                 numbers << QString::number(r->fieldByName(QStringLiteral("RECEIPTNO"))->asInteger());
         if (!numbers.isEmpty()) {
             Statement w(db, QStringLiteral("SELECT RECEIPTNO,RECDATE,KARICODE,KASICODE,KARISIDE,STYLE FROM \"Master\" "
-                                           "WHERE RECEIPTNO IN (%1) AND (STYLE = 6 OR STYLE = %2) ORDER BY DATANO")
+                                           "WHERE RECEIPTNO IN (%1) AND (STYLE = %2 OR STYLE = %3) ORDER BY DATANO")
                                 .arg(numbers.join(QLatin1Char(',')))
+                                .arg(numberOf(TInputMode::BillPayment))
                                 .arg(numberOf(InputMode)));
             while (w.next()) {
                 const int no = int(w.intValue(0));
-                if (w.intValue(5) == 6) {
+                if (inputModeOf(int(w.intValue(5))) == TInputMode::BillPayment) {
                     if (!withdrawals.contains(no))
                         withdrawals.insert(no, Withdrawal{QDate::fromString(w.textValue(1), Qt::ISODate),
                                                           int(w.intValue(2)), int(w.intValue(3)), w.intValue(4) != 0});
@@ -670,7 +676,7 @@ void TReceiptList::AssignSlipNumbers()
     TMeisaiClientDataSet *r = slips();
     if (!m || !r)
         return;
-    const TInputMode mode = inputModeOf(m->CltDataStyle);
+    const TInputMode mode = m->DataStyle();
     if (mode != TInputMode::Receipt && mode != TInputMode::Bill && mode != TInputMode::Free && mode != TInputMode::Voucher)
         return;
     const bool haveRow = r->isActive() && !r->isEmpty();

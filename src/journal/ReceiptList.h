@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "controls/SoftStringGridModel.h"
-#include "pagekit/JournalKinds.h"
+#include "engine/BookCodes.h"
 
 class DataSource;
 class QLabel;

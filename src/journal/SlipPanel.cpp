@@ -474,8 +474,7 @@ TSlipSums TSlipPanel::SumAllLines(DataSet &lines, bool tableMode)
 
 bool TSlipPanel::IsTaxLine(const QString &itemName, int style, bool tableMode)
 {
-    const bool slipLine = style == 2 || style == 3 || style == 7 || style == 8;
-    return itemName.contains(QStringLiteral("消費税")) && !(tableMode && slipLine);
+    return itemName.contains(QStringLiteral("消費税")) && !(tableMode && isSlipOnlyStyle(inputModeOf(style)));
 }
 
 TSlipSums TSlipPanel::SumSelectedLines() const

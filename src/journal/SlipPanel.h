@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "controls/MyDBGrid.h"
-#include "pagekit/JournalKinds.h"
+#include "engine/BookCodes.h"
 #include "platform/db/Currency.h"
 
 class DataSet;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include "engine/BookCodes.h"
 #include "pagekit/PageNo.h"
 
 // Where a page's frame goes in the window's freeable list when it is left: the
@@ -43,11 +44,28 @@ public:
     virtual bool CommitForClose() = 0;
 };
 
+// One journal line as the jump to it names it: the line, the category or
+// account the page shows it under, how and where it was entered, and where
+// its slip lies (the slip number, and the month code of a bill's or free
+// slip's accounting month).
+struct TJournalEntryRef
+{
+    int dataNo = 0;
+    int himokuCode = 0;
+    // Set by the jump, which looked the line up: the page then leaves out
+    // its own "not found" message.
+    bool warn = false;
+    TInputMode style = TInputMode::Table;
+    TFrameKind origin = TFrameKind::None;
+    int lookupNo = 0;
+    int receiptNo = 0;
+    QDate recDate;
+};
+
 // A journal page that can show one journal entry (the jump to an entry).
 class IJournalEntryTarget
 {
 public:
     virtual ~IJournalEntryTarget() = default;
-    virtual void ShowJournalEntry(int dataNo, int himokuCode, bool warn, int style, int origin, int lookupNo,
-                                  int receiptNo, const QDate &recDate) = 0;
+    virtual void ShowJournalEntry(const TJournalEntryRef &entry) = 0;
 };

@@ -173,7 +173,8 @@ bool TFormZandaka::Execute()
         const bool income = TyouseiKind == 1;
         try {
             BookAdjustment(DatMod->MainDatabase, BookDate, income ? KouzaCode : TyouseiCode,
-                           income ? TyouseiCode : KouzaCode, TyouseiGaku, income ? 1 : 2);
+                           income ? TyouseiCode : KouzaCode, TyouseiGaku,
+                           income ? TFrameKind::Income : TFrameKind::Expense);
         } catch (const EDatabaseError &e) {
             MessageDlg(u"残高調整を記帳できませんでした。\r"_s + e.message(), MsgDlgType::Error, mbOK);
             return false;
@@ -195,7 +196,7 @@ int TFormZandaka::ShowModal()
 }
 
 void TFormZandaka::BookAdjustment(Database &db, const QDate &date, int kariCode, int kasiCode, Currency amount,
-                                  int origin)
+                                  TFrameKind origin)
 {
     Transaction tr(db, Database::TransactionMode::Immediate);
     Statement find(db, u"SELECT DATANO, CAST(ROUND(KINGAKU * 10000) AS INTEGER) FROM Master "
@@ -207,8 +208,9 @@ void TFormZandaka::BookAdjustment(Database &db, const QDate &date, int kariCode,
     if (find.next()) {
         const qlonglong dataNo = find.intValue(0);
         const Currency sum = Currency::fromRaw(find.intValue(1)) + amount;
-        Statement upd(db, origin == 2 ? u"UPDATE Master SET KINGAKU = ?, ORIGIN = 2 WHERE DATANO = ?"_s
-                                      : u"UPDATE Master SET KINGAKU = ? WHERE DATANO = ?"_s);
+        Statement upd(db, origin == TFrameKind::Expense
+                              ? u"UPDATE Master SET KINGAKU = ?, ORIGIN = %1 WHERE DATANO = ?"_s.arg(numberOf(origin))
+                              : u"UPDATE Master SET KINGAKU = ? WHERE DATANO = ?"_s);
         upd.bind(1, sum.toDouble());
         upd.bind(2, dataNo);
         upd.exec();
@@ -223,7 +225,7 @@ void TFormZandaka::BookAdjustment(Database &db, const QDate &date, int kariCode,
         ins.bind(4, HinmeiZandakaTyousei);
         ins.bind(5, kariCode);
         ins.bind(6, kasiCode);
-        ins.bind(7, origin);
+        ins.bind(7, numberOf(origin));
         ins.exec();
     }
     tr.commit();

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "engine/BookCodes.h"
 #include "platform/db/Currency.h"
 
 class Database;
@@ -66,7 +67,7 @@ public:
     // that date, codes and item 残高調整 when there is one. One transaction with
     // the record number; engine errors propagate and leave the book as it was.
     static void BookAdjustment(Database &db, const QDate &date, int kariCode, int kasiCode, Currency amount,
-                               int origin);
+                               TFrameKind origin);
 
 private:
     void buildUi();

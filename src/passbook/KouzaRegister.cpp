@@ -64,7 +64,7 @@ void TKouzaRegister::LoadNames(Database &db)
     load(u"Person"_s, m_person);
 }
 
-uint8_t TKouzaRegister::directionOf(int kari, int kasi) const
+TRegisterDirection TKouzaRegister::directionOf(int kari, int kasi) const
 {
     if (m_subject.kind == TRegisterSubject::NetWorth || m_subject.kind == TRegisterSubject::YearResult) {
         const int g = GetHimokuBu1(kari);
@@ -73,18 +73,18 @@ uint8_t TKouzaRegister::directionOf(int kari, int kasi) const
         const bool outflow = (g == 1 || g == 2) && (h == 3 || h == 4);
         if (m_subject.kind == TRegisterSubject::NetWorth) {
             if (inflow)
-                return 1;
+                return TRegisterDirection::In;
             if (outflow)
-                return 2;
+                return TRegisterDirection::Out;
             if ((g == 1 || g == 2) && (h == 1 || h == 2))
-                return 0;
-            return 3;
+                return TRegisterDirection::None;
+            return TRegisterDirection::Neither;
         }
-        return inflow ? 2 : outflow ? 1 : 3;
+        return inflow ? TRegisterDirection::Out : outflow ? TRegisterDirection::In : TRegisterDirection::Neither;
     }
     const bool k = m_subject.registerCodes.contains(kari);
     const bool s = m_subject.registerCodes.contains(kasi);
-    return k && !s ? 1 : s && !k ? 2 : 3;
+    return k && !s ? TRegisterDirection::In : s && !k ? TRegisterDirection::Out : TRegisterDirection::Neither;
 }
 
 void TKouzaRegister::Open(Database &db, const TRegisterSubject &subject)
@@ -145,11 +145,11 @@ void TKouzaRegister::Open(Database &db, const TRegisterSubject &subject)
             r.FirstOfDate = m_rows.isEmpty() ? r.RecDate.isValid() : r.RecDate != m_rows.last().RecDate;
             if (!m_rows.isEmpty())
                 m_rows.last().LastOfDate = r.FirstOfDate;
-            r.Direction = r.DataNo == 0 ? 0 : directionOf(r.KariCode, r.KasiCode);
-            if (r.Direction == 1) {
+            r.Direction = r.DataNo == 0 ? TRegisterDirection::None : directionOf(r.KariCode, r.KasiCode);
+            if (r.Direction == TRegisterDirection::In) {
                 m_nyukin += r.Kingaku;
                 balance += subject.growsOnDebit ? r.Kingaku : -r.Kingaku;
-            } else if (r.Direction == 2) {
+            } else if (r.Direction == TRegisterDirection::Out) {
                 m_syukkin += r.Kingaku;
                 balance += subject.growsOnDebit ? -r.Kingaku : r.Kingaku;
             }
@@ -287,8 +287,10 @@ QVariant TKouzaRegister::data(const QModelIndex &index, int role) const
         // The typed values behind the texts, for the spreadsheet export.
         switch (col) {
         case ColDate: return r.RecDate.isValid() ? QVariant(r.RecDate) : QVariant();
-        case ColKariGaku: return !sentinel && r.Direction != 2 ? QVariant(r.Kingaku.toDouble()) : QVariant();
-        case ColKasiGaku: return !sentinel && r.Direction != 1 ? QVariant(r.Kingaku.toDouble()) : QVariant();
+        case ColKariGaku:
+            return !sentinel && r.Direction != TRegisterDirection::Out ? QVariant(r.Kingaku.toDouble()) : QVariant();
+        case ColKasiGaku:
+            return !sentinel && r.Direction != TRegisterDirection::In ? QVariant(r.Kingaku.toDouble()) : QVariant();
         case ColZanGaku: return r.Balance.toDouble();
         default: return data(index, Qt::DisplayRole);
         }
@@ -306,10 +308,8 @@ QVariant TKouzaRegister::data(const QModelIndex &index, int role) const
     case ColKasi: return KasiName(index.row());
     case ColHinmei: return HinmeiName(r.HinmeiCode);
     case ColZei: return r.ZeiAtukai == 1 ? u"込"_s : r.ZeiAtukai == 2 ? u"抜"_s : QString();
-    case ColKariGaku:
-        return !sentinel && r.Direction != 2 ? KingakuToStr(r.Kingaku) : QString();
-    case ColKasiGaku:
-        return !sentinel && r.Direction != 1 ? KingakuToStr(r.Kingaku) : QString();
+    case ColKariGaku: return !sentinel && r.Direction != TRegisterDirection::Out ? KingakuToStr(r.Kingaku) : QString();
+    case ColKasiGaku: return !sentinel && r.Direction != TRegisterDirection::In ? KingakuToStr(r.Kingaku) : QString();
     case ColZanGaku: return KingakuToStr(r.Balance);
     case ColShop: return ShopName(r.ShopCode);
     case ColPerson: return PersonName(r.PersonCode);

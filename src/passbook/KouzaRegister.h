@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include "engine/BookCodes.h"
 #include "figures/RegisterSubject.h"
 #include "platform/db/Currency.h"
 
@@ -25,7 +26,7 @@ struct TRegisterRow
     bool Reserved = false;
     bool FirstOfDate = false;
     bool LastOfDate = false;
-    uint8_t Direction = 0; // 1 in, 2 out, 0 and 3 neither
+    TRegisterDirection Direction = TRegisterDirection::None;
     Currency Balance;      // after the line
 };
 
@@ -91,7 +92,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    uint8_t directionOf(int kari, int kasi) const;
+    TRegisterDirection directionOf(int kari, int kasi) const;
 
     QList<TRegisterRow> m_rows;
     TRegisterSubject m_subject;

@@ -36,9 +36,11 @@ void TKouzaRegisterDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         else if (r.RecDate.isValid() && r.RecDate.dayOfWeek() == 6)
             pen = Qt::blue;
     } else if (col == TKouzaRegister::ColKari) {
-        pen = r.Direction == 1 || r.Direction == 3 ? QColor(0, 0, 128) : QColor(Qt::black);
+        pen = r.Direction == TRegisterDirection::In || r.Direction == TRegisterDirection::Neither ? QColor(0, 0, 128)
+                                                                                                  : QColor(Qt::black);
     } else if (col == TKouzaRegister::ColKasi) {
-        pen = r.Direction == 2 || r.Direction == 3 ? QColor(0, 0, 128) : QColor(Qt::black);
+        pen = r.Direction == TRegisterDirection::Out || r.Direction == TRegisterDirection::Neither ? QColor(0, 0, 128)
+                                                                                                   : QColor(Qt::black);
     } else if (col == TKouzaRegister::ColZanGaku) {
         shown = r.LastOfDate || selected || row == last || (last < 0 && row == m_model->Rows().size() - 1);
         if (r.Balance < Currency())

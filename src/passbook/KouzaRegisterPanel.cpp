@@ -212,11 +212,11 @@ QList<int> TKouzaRegisterPanel::columnWidths(bool fitWidth) const
         leftHigh = std::max(leftHigh, r.Balance);
         if (r.DataNo == 0)
             continue;
-        if (r.Direction != 2) {
+        if (r.Direction != TRegisterDirection::Out) {
             inLow = std::min(inLow, r.Kingaku);
             inHigh = std::max(inHigh, r.Kingaku);
         }
-        if (r.Direction != 1) {
+        if (r.Direction != TRegisterDirection::In) {
             outLow = std::min(outLow, r.Kingaku);
             outHigh = std::max(outHigh, r.Kingaku);
         }

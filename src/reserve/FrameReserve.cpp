@@ -262,18 +262,20 @@ void TFrameReserve::SelectCardKind(int kind)
 {
     if (!CommitReservePage())
         return;
-    if (kind < 1 || kind > 3)
+    if (frameKindOf(kind) < TFrameKind::Income || frameKindOf(kind) > TFrameKind::Transfer)
         return;
     Shown.CardKind = kind;
     Shown.CardNo = 0;
     if (CmbBoxSyusiIdo->currentIndex() != kind - 1)
         CmbBoxSyusiIdo->setCurrentIndex(kind - 1);
     applyKindLabels();
-    const char *optionSection = kind == 1 ? "Iri" : kind == 2 ? "Deru" : "Kouza";
+    const char *optionSection = Shown.cardKind() == TFrameKind::Income    ? "Iri"
+                                : Shown.cardKind() == TFrameKind::Expense ? "Deru"
+                                                                          : "Kouza";
     Shown.UseSyusiHimoku = DataIni && DataIni->ReadOrWriteBool(QString::fromLatin1(optionSection),
                                                            u"UseSyusiHimoku"_s, false);
     if (TMeisaiClientDataSet *m = lines())
-        m->CltSyuSiIdo = uint8_t(kind);
+        m->SetSyuSiIdo(Shown.cardKind());
     FillCardTabs();
 }
 
@@ -384,7 +386,7 @@ void TFrameReserve::LoadCard(int receiptNo)
         set("ENDDATE", month);
         set("MONTHLY", false);
         set("SYUSIIDO", Shown.CardKind);
-        set("ZEIATUKAI", Shown.CardKind == 2 ? 1 : 0);
+        set("ZEIATUKAI", Shown.cardKind() == TFrameKind::Expense ? 1 : 0);
         for (int m = 1; m <= 12; ++m)
             set(qPrintable(u"M%1GAKU"_s.arg(m)), QVariant::fromValue(Currency()));
         set("KINGAKU", QVariant::fromValue(Currency()));

@@ -215,12 +215,12 @@ TReserveCardEditor::TReserveCardEditor(TReserveCardState &state, TReserveCardClt
 
 void TReserveCardEditor::ApplyKindLabels()
 {
-    switch (m_state.CardKind) {
-    case 1:
+    switch (m_state.cardKind()) {
+    case TFrameKind::Income:
         LbHimoku->setText(u"費 目"_s);
         LbAite->setText(u"振込先"_s);
         break;
-    case 2:
+    case TFrameKind::Expense:
         LbHimoku->setText(u"費 目"_s);
         LbAite->setText(u"出金口座"_s);
         break;
@@ -246,8 +246,9 @@ void TReserveCardEditor::FillFields()
     }
     const int kari = f("KARICODE")->asInteger();
     const int kasi = f("KASICODE")->asInteger();
-    const int himoku = m_state.CardKind == 1 ? kasi : kari;
-    const int aite = m_state.CardKind == 1 ? kari : kasi;
+    const bool income = m_state.cardKind() == TFrameKind::Income;
+    const int himoku = income ? kasi : kari;
+    const int aite = income ? kari : kasi;
     DBEditHimoku->setText(himoku > 0 ? HimokuCodeToName(himoku) : QString());
     DBEditAite->setText(aite > 0 ? HimokuCodeToName(aite) : QString());
     DBEditHinmei->setText(FieldCodeToName(*DatMod->HinmeiMstTbl, *f("HINMEICODE")));
@@ -347,15 +348,18 @@ bool TReserveCardEditor::typedCategory(QLineEdit *edit)
     if (m_state.Loading || m_telling || !edit->isModified() || !m_card || !m_card->isActive() || m_card->isEmpty())
         return true;
     const bool himoku = edit == DBEditHimoku;
-    const QString field = himoku == (m_state.CardKind == 1) ? u"KASICODE"_s : u"KARICODE"_s;
+    const TFrameKind kind = m_state.cardKind();
+    const QString field = himoku == (kind == TFrameKind::Income) ? u"KASICODE"_s : u"KARICODE"_s;
     const QString name = edit->text().trimmed();
     // The lists the selector offers for the edit, visible rows only.
     QList<const THimokuArray *> lists;
     if (himoku)
-        lists << (m_state.CardKind == 1 ? &IriHimokuArray : m_state.CardKind == 2 ? &DeruHimokuArray : &KouzaHimokuArray);
-    else if (m_state.UseSyusiHimoku && m_state.CardKind == 1)
+        lists << (kind == TFrameKind::Income    ? &IriHimokuArray
+                  : kind == TFrameKind::Expense ? &DeruHimokuArray
+                                                : &KouzaHimokuArray);
+    else if (m_state.UseSyusiHimoku && kind == TFrameKind::Income)
         lists << &DeruHimokuArray << &KouzaHimokuArray;
-    else if (m_state.UseSyusiHimoku && m_state.CardKind == 2)
+    else if (m_state.UseSyusiHimoku && kind == TFrameKind::Expense)
         lists << &IriHimokuArray << &KouzaHimokuArray;
     else
         lists << &KouzaHimokuArray;
@@ -465,23 +469,27 @@ void TReserveCardEditor::StoreCard()
 void TReserveCardEditor::ShowCardList(QLineEdit *edit)
 {
     m_lastEdit = edit;
-    int kind = 0;
+    TSelectorKind kind = TSelectorKind::None;
+    const TFrameKind cardKind = m_state.cardKind();
+    const bool income = cardKind == TFrameKind::Income;
     QString codeField;
     if (edit == DBEditHinmei) {
-        kind = 9;
+        kind = TSelectorKind::Item;
         codeField = u"HINMEICODE"_s;
     } else if (edit == DBEditShop) {
-        kind = 10;
+        kind = TSelectorKind::Shop;
         codeField = u"SHOPCODE"_s;
     } else if (edit == DBEditPerson) {
-        kind = 12;
+        kind = TSelectorKind::Person;
         codeField = u"PERSONCODE"_s;
     } else if (edit == DBEditAite) {
-        kind = m_state.UseSyusiHimoku && m_state.CardKind == 1 ? 16 : m_state.UseSyusiHimoku && m_state.CardKind == 2 ? 17 : 13;
-        codeField = m_state.CardKind == 1 ? u"KARICODE"_s : u"KASICODE"_s;
+        kind = m_state.UseSyusiHimoku && income                            ? TSelectorKind::NonIncome
+               : m_state.UseSyusiHimoku && cardKind == TFrameKind::Expense ? TSelectorKind::NonExpense
+                                                                           : TSelectorKind::OtherAccount;
+        codeField = income ? u"KARICODE"_s : u"KASICODE"_s;
     } else if (edit == DBEditHimoku) {
-        kind = m_state.CardKind == 3 ? 13 : 7;
-        codeField = m_state.CardKind == 1 ? u"KASICODE"_s : u"KARICODE"_s;
+        kind = cardKind == TFrameKind::Transfer ? TSelectorKind::OtherAccount : TSelectorKind::Category;
+        codeField = income ? u"KASICODE"_s : u"KARICODE"_s;
     } else {
         m_lastEdit = nullptr;
         m_selecter->CloseList();
@@ -494,10 +502,10 @@ void TReserveCardEditor::ShowCardList(QLineEdit *edit)
                                     : edit == DBEditShop   ? u"店 名"_s
                                                            : u"使用者"_s);
     int code = 11;
-    if (m_state.CardKind != 3 && m_card && m_card->isActive() && !m_card->isEmpty())
-        code = m_card->fieldByName(m_state.CardKind == 1 ? u"KASICODE"_s : u"KARICODE"_s)->asInteger();
+    if (cardKind != TFrameKind::Transfer && m_card && m_card->isActive() && !m_card->isEmpty())
+        code = m_card->fieldByName(income ? u"KASICODE"_s : u"KARICODE"_s)->asInteger();
     m_selecter->AssistText.clear();
-    m_selecter->ShowList(kind, code, frameKindOf(m_state.CardKind), false);
+    m_selecter->ShowList(numberOf(kind), code, cardKind, false);
 }
 
 void TReserveCardEditor::ChooseFromSelector(int code, const QString &name)

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "engine/BookCodes.h"
+
 // What the scheduled-entry page and its panels share about the card on show.
 // The page owns it and changes it; the panels read it (and the card editor
 // reads Loading before writing a control's value into the card).
 struct TReserveCardState
 {
-    // The kind of the cards shown: 1 income, 2 expense, 3 transfer.
-    int CardKind = 2;
+    // The kind of the cards shown (their SYUSIIDO), as its stored number:
+    // income, expense or transfer.
+    int CardKind = numberOf(TFrameKind::Expense);
+    TFrameKind cardKind() const { return frameKindOf(CardKind); }
     // The receipt number of the card shown: 0 a new card not saved yet, -1
     // none (after a deletion, until the tabs are filled again).
     int CardNo = 0;

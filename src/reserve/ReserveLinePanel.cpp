@@ -131,7 +131,7 @@ TReserveLinePanel::TReserveLinePanel(TReserveCardState &state, TReserveCardClt *
         // Pasted lines keep the card's kind rules; a read-only column (the
         // category and the counterpart) is pasted too, only hidden ones are not.
         TPasteTarget target;
-        target.pageKind = m_state.CardKind;
+        target.pageKind = m_state.cardKind();
         target.layoutKind = 1;
         target.categoryCounterpart = true;
         for (int i = 0; i < MyDbGridMeisai->columnCount(); ++i) {
@@ -186,9 +186,9 @@ void TReserveLinePanel::AttachJournal()
     m_attached = true;
     m->ResetEntryState();
     m->CltSelecter = m_selecter;
-    m->CltSyuSiIdo = uint8_t(m_state.CardKind);
-    m->CltOrigin = 4;
-    m->CltDataStyle = 4;
+    m->SetSyuSiIdo(m_state.cardKind());
+    m->SetOrigin(TFrameKind::Reserve);
+    m->SetDataStyle(TInputMode::Scheduled);
     m->CltLayoutKind = 1;
     m->SetAmountField(m->findField(u"KINGAKU"_s));
     m->OnNeedCalcSum = [this](DataSet &) { ShowTotal(); };
@@ -227,9 +227,9 @@ void TReserveLinePanel::DetachJournal()
     m->OnApplyUpdate = nullptr;
     m->OnAfterApplied = nullptr;
     m->OnFieldChange = nullptr;
-    m->CltDataStyle = 0;
-    m->CltSyuSiIdo = 0;
-    m->CltOrigin = 0;
+    m->SetDataStyle(TInputMode::None);
+    m->SetSyuSiIdo(TFrameKind::None);
+    m->SetOrigin(TFrameKind::None);
     m->CltSelecter = nullptr;
     m->SetAmountField(nullptr);
 }
@@ -245,8 +245,9 @@ void TReserveLinePanel::SetColumns(const QString &himokuCaption, const QString &
         c.width = width;
         return c;
     };
-    const QString himokuField = m_state.CardKind == 1 ? u"KASICODE"_s : u"KARICODE"_s;
-    const QString aiteField = m_state.CardKind == 1 ? u"KARICODE"_s : u"KASICODE"_s;
+    const bool income = m_state.cardKind() == TFrameKind::Income;
+    const QString himokuField = income ? u"KASICODE"_s : u"KARICODE"_s;
+    const QString aiteField = income ? u"KARICODE"_s : u"KASICODE"_s;
     TMyDBGridColumn himoku = col(himokuField, himokuCaption, 100);
     TMyDBGridColumn aite = col(aiteField, aiteCaption, 100);
     himoku.readOnly = aite.readOnly = true;
@@ -356,8 +357,9 @@ void TReserveLinePanel::setNewLineCodes()
         const int c = m_card->fieldByName(QLatin1String(name))->asInteger();
         return c > 0 ? c : -1;
     };
-    m->CltHimokuCODE = code(m_state.CardKind == 1 ? "KASICODE" : "KARICODE");
-    m->CltRecAiteCODE = code(m_state.CardKind == 1 ? "KARICODE" : "KASICODE");
+    const bool income = m_state.cardKind() == TFrameKind::Income;
+    m->CltHimokuCODE = code(income ? "KASICODE" : "KARICODE");
+    m->CltRecAiteCODE = code(income ? "KARICODE" : "KASICODE");
     m->CltZeiAtukai = uint8_t(m_card->fieldByName(u"ZEIATUKAI"_s)->asInteger());
 }
 

@@ -49,6 +49,8 @@ class TestFrameNenSyusi : public QObject, public BookFixture::BookPlace
     Q_OBJECT
 
     std::unique_ptr<TDatModSql> sql;
+    // The switches the page is handed, as the window hands them.
+    TNenSyukeiSwitches switches;
     std::unique_ptr<TFrameNenSyusi> page;
     int dataNo = 5000;
 
@@ -70,7 +72,7 @@ class TestFrameNenSyusi : public QObject, public BookFixture::BookPlace
 
     TFrameNenSyusi *openPage()
     {
-        page = std::make_unique<TFrameNenSyusi>(StandalonePageContext());
+        page = std::make_unique<TFrameNenSyusi>(StandalonePageContext(), &switches, nullptr);
         page->resize(1200, 800);
         page->InitPage();
         return page.get();
@@ -89,7 +91,7 @@ private slots:
     {
         openPlace();
         ResetProgramValues();
-        NenSyukeiData = TNenSyukeiData();
+        switches = TNenSyukeiSwitches();
         const QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         dm->OnCheckHolidays = [] {};
@@ -117,7 +119,7 @@ private slots:
         sql.reset();
         KouzaUseFlag = false;
         IncludeReservedFlag = false;
-        NenSyukeiData = TNenSyukeiData();
+        switches = TNenSyukeiSwitches();
         closePlace();
     }
 
@@ -302,14 +304,14 @@ private slots:
     // account filter chosen before no longer applies.
     void accountManagementOff()
     {
-        NenSyukeiData.JyoukenOn = true;
-        NenSyukeiData.KouzaCode = Card;
+        switches.JyoukenOn = true;
+        switches.KouzaCode = Card;
         KouzaUseFlag = false;
         TFrameNenSyusi *p = openPage();
         QVERIFY(!p->KouzaHyou->isVisibleTo(p));
         QVERIFY(!p->CmbBoxKouza->isVisibleTo(p));
         QVERIFY(p->PnlBarJyouken->isVisibleTo(p));
-        QCOMPARE(NenSyukeiData.KouzaCode, 0);
+        QCOMPARE(switches.KouzaCode, 0);
         QCOMPARE(p->DeruHyou->getValue(1, rowOf(p->DeruHyou, Food)), yen("21300"));
     }
 
@@ -318,16 +320,16 @@ private slots:
     // shows it.
     void filterByAccount()
     {
-        NenSyukeiData.JyoukenOn = false;
+        switches.JyoukenOn = false;
         TFrameNenSyusi *p = openPage();
         QVERIFY(!p->PnlBarJyouken->isVisibleTo(p));
         QTest::mouseClick(p->FrBtnJyouken, Qt::LeftButton);
-        QVERIFY(NenSyukeiData.JyoukenOn);
+        QVERIFY(switches.JyoukenOn);
         QVERIFY(p->PnlBarJyouken->isVisibleTo(p));
         const int card = p->CmbBoxKouza->findData(Card);
         QVERIFY(card > 0);
         p->CmbBoxKouza->setCurrentIndex(card);
-        QCOMPARE(NenSyukeiData.KouzaCode, Card);
+        QCOMPARE(switches.KouzaCode, Card);
         QCOMPARE(p->DeruHyou->getValue(1, rowOf(p->DeruHyou, Food)), yen("66"));
         p->CmbBoxKouza->setCurrentIndex(0);
         QCOMPARE(p->DeruHyou->getValue(1, rowOf(p->DeruHyou, Food)), yen("21300"));

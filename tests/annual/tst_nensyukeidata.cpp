@@ -114,7 +114,7 @@ private slots:
     void monthlyFiguresOfTheExample()
     {
         addExampleLines();
-        m_data.Getudo = false;
+        m_data.Switches.Getudo = false;
         m_data.Calculate(db(), 2026);
         QCOMPARE(CurYear, uint16_t(2026));
         QCOMPARE(m_data.ColCount, 13);
@@ -195,21 +195,21 @@ private slots:
     {
         addExampleLines();
         addLine(u"2026-06-01"_s, u"60"_s, Food, Cash, 0, 0, 7);
-        m_data.Getudo = false;
-        m_data.IncludeReserved = true;
+        m_data.Switches.Getudo = false;
+        m_data.Switches.IncludeReserved = true;
         m_data.Calculate(db(), 2026);
         QCOMPARE(row(m_data.DeruRows, Food).Kingaku[3], yen("999.5"));
 
-        m_data.IncludeReserved = false;
-        m_data.PersonCode = 7;
+        m_data.Switches.IncludeReserved = false;
+        m_data.Switches.PersonCode = 7;
         m_data.Calculate(db(), 2026);
         QCOMPARE(row(m_data.DeruRows, Food).Kingaku[13], yen("4261.25"));  // filter off
-        m_data.JyoukenOn = true;
+        m_data.Switches.JyoukenOn = true;
         m_data.Calculate(db(), 2026);
         QCOMPARE(row(m_data.DeruRows, Food).Kingaku[13], yen("60"));
         QCOMPARE(row(m_data.IriRows, Salary).Kingaku[13], Currency());
-        m_data.PersonCode = 0;
-        m_data.KouzaCode = Card;
+        m_data.Switches.PersonCode = 0;
+        m_data.Switches.KouzaCode = Card;
         m_data.Calculate(db(), 2026);
         QCOMPARE(row(m_data.DeruRows, Food).Kingaku[13], yen("3000"));
         QCOMPARE(row(m_data.KouzaRows, Bank).Kingaku[13], yen("-5000"));
@@ -249,7 +249,7 @@ private slots:
         QFETCH(int, zenColumn);
         setGroupClosing(2, closingDay);
         addLine(date, u"10"_s, Food, Cash);
-        m_data.Getudo = getudo;
+        m_data.Switches.Getudo = getudo;
         m_data.Calculate(db(), 2026);
         const TNenSyukeiRec &food = row(m_data.DeruRows, Food);
         for (int i = 0; i < 13; ++i) {
@@ -270,7 +270,7 @@ private slots:
         addLine(u"2025-04-01"_s, u"2"_s, Food, Cash);
         addLine(u"2026-03-31"_s, u"4"_s, Food, Cash);
         addLine(u"2026-04-01"_s, u"8"_s, Food, Cash);
-        m_data.Getudo = false;
+        m_data.Switches.Getudo = false;
         m_data.Calculate(db(), 2026);
         QCOMPARE(m_data.ColTitles[1], u"4月"_s);
         QCOMPARE(m_data.ColTitles[12], u"3月"_s);
@@ -307,11 +307,11 @@ private slots:
         addExampleLines();
         setGroupClosing(2, 25);
         auto same = [this](int year, bool getudo, bool getuji) {
-            m_data.Getudo = getudo;
+            m_data.Switches.Getudo = getudo;
             m_data.SetGetuji(getuji);
             m_data.Calculate(db(), year);
             TNenSyukeiData fresh;
-            fresh.Getudo = getudo;
+            fresh.Switches.Getudo = getudo;
             fresh.SetGetuji(getuji);
             fresh.Calculate(db(), year);
             for (int kind = 1; kind <= 3; ++kind)
@@ -340,7 +340,7 @@ private slots:
         addLine(u"2020-05-05"_s, u"1000"_s, Food, Cash);
         m_data.Calculate(db(), 2026);
         QCOMPARE(row(m_data.KouzaRows, Cash).Ruikei[0], yen("8300"));
-        m_data.IncludeReserved = true;
+        m_data.Switches.IncludeReserved = true;
         addLine(u"2020-05-06"_s, u"50"_s, Food, Cash, 1);
         m_data.Calculate(db(), 2026);
         QCOMPARE(row(m_data.KouzaRows, Cash).Ruikei[0], yen("8250"));
@@ -398,11 +398,11 @@ private slots:
         addLine(u"2026-06-01"_s, u"31"_s, Goods, Cash, 0, 0, 7);
         setGroupClosing(2, expenseClosing);
         auto configure = [&](TNenSyukeiData &d) {
-            d.Getudo = getudo;
+            d.Switches.Getudo = getudo;
             d.SetGetuji(getuji);
-            d.IncludeReserved = reserved;
-            d.JyoukenOn = person != 0;
-            d.PersonCode = person;
+            d.Switches.IncludeReserved = reserved;
+            d.Switches.JyoukenOn = person != 0;
+            d.Switches.PersonCode = person;
         };
         TNenSyukeiData whole;
         configure(whole);
@@ -449,7 +449,7 @@ private slots:
         QCOMPARE(food(), before + yen("77"));
         addLine(u"2026-07-08"_s, u"5"_s, Food, Cash, 1);
         QCOMPARE(food(), before + yen("77"));
-        m_data.IncludeReserved = true;
+        m_data.Switches.IncludeReserved = true;
         // The example's scheduled 999 and the 5 above.
         QCOMPARE(food(), before + yen("1081"));
         m_data.Calculate(db(), 2025, TNenSyukeiScope::Movements);
@@ -469,8 +469,8 @@ private slots:
     {
         addLine(u"2026-02-01"_s, u"5000"_s, Cash, Bank, 0, 2.5);
         addLine(u"2026-02-02"_s, u"300"_s, Food, Cash, 0, 3);
-        m_data.Suryou = true;
-        m_data.Getudo = false;
+        m_data.Switches.Suryou = true;
+        m_data.Switches.Getudo = false;
         m_data.Calculate(db(), 2026);
         // The purchase names no debit account, so its credit account takes it.
         QCOMPARE(row(m_data.KouzaRows, Cash).Kingaku[2], yen("5.5"));
@@ -519,8 +519,8 @@ private slots:
         QFETCH(int, column);
         QFETCH(bool, reserved);
         addExampleLines();
-        m_data.Getudo = false;
-        m_data.IncludeReserved = reserved;
+        m_data.Switches.Getudo = false;
+        m_data.Switches.IncludeReserved = reserved;
         m_data.Calculate(db(), 2026);
         TNenSyukeiRec rec;
         if (code == 0)

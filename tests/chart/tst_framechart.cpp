@@ -57,6 +57,8 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
     Q_OBJECT
 
     std::unique_ptr<TDatModSql> sql;
+    // The switches the page is handed, as the window hands them.
+    TNenSyukeiSwitches switches;
     std::unique_ptr<TFrameChart> page;
     int dataNo = 5000;
 
@@ -77,7 +79,7 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
 
     TFrameChart *openPage(int content)
     {
-        page = std::make_unique<TFrameChart>(StandalonePageContext());
+        page = std::make_unique<TFrameChart>(StandalonePageContext(), &switches, nullptr);
         page->resize(1100, 700);
         page->NayouButtons->button(content)->setChecked(true);
         page->InitPage();
@@ -194,7 +196,7 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
     // content and year at once.
     void compareWithFresh(TFrameChart *p, int content, bool hiritu)
     {
-        auto fresh = std::make_unique<TFrameChart>(StandalonePageContext());
+        auto fresh = std::make_unique<TFrameChart>(StandalonePageContext(), &switches, nullptr);
         fresh->resize(p->size());
         fresh->NayouButtons->button(content)->setChecked(true);
         fresh->HyoujiButtons->button(hiritu ? 1 : 0)->setChecked(true);
@@ -253,8 +255,7 @@ private slots:
     {
         openPlace();
         ResetProgramValues();
-        NenSyukeiData = TNenSyukeiData();
-        YosanJissekiData = TYosanJissekiData();
+        switches = TNenSyukeiSwitches();
         const QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         dm->OnCheckHolidays = [] {};
@@ -265,7 +266,7 @@ private slots:
         CurYear = 2026;
         CurMonth = 1;
         KouzaUseFlag = true;
-        NenSyukeiData.Getudo = false; // calendar months: the card closes on the 15th
+        switches.Getudo = false; // calendar months: the card closes on the 15th
         dataNo = 5000;
         LoadHimokuCaches(db());
         addLine(u"2026-01-10"_s, 10000, Food, Cash);
@@ -286,8 +287,7 @@ private slots:
         sql.reset();
         KouzaUseFlag = false;
         IncludeReservedFlag = false;
-        NenSyukeiData = TNenSyukeiData();
-        YosanJissekiData = TYosanJissekiData();
+        switches = TNenSyukeiSwitches();
         closePlace();
     }
 
@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(s.Points.size(), 12);
         QCOMPARE(s.Points.first(), u"1月"_s);
         QCOMPARE(s.Points.last(), u"12月"_s);
-        const int rows = NenSyukeiData.RowCount(2);
+        const int rows = page->ChartNenSyukei.RowCount(2);
         QCOMPARE(rows, 16);
         QCOMPARE(s.PosSeries.size(), rows);
         QCOMPARE(s.NegSeries.size(), rows);
@@ -394,8 +394,8 @@ private slots:
         db().exec(u"INSERT INTO HinmeiMast (CODE, NAME, QUANTITY, GAKU, ZEIATUKAI) VALUES (9001, 'おにぎり', 1, 0, 0)"_s);
         db().exec(u"INSERT INTO HinmeiList (DATANO, HIMOKUCODE, OYACODE, KOCODE, VISIBLE) VALUES (9001, %1, 9001, 0, 1)"_s
                       .arg(Food));
-        NenSyukeiData.HinmeiCode = 9001;
-        NenSyukeiData.HinmeiText = u"おにぎり"_s;
+        switches.HinmeiCode = 9001;
+        switches.HinmeiText = u"おにぎり"_s;
         TFrameChart *p = openPage(ccKouza);
         p->SetContent(ccIri);
         p->SetContent(ccDeru);
@@ -404,7 +404,7 @@ private slots:
         p->JyoukenClick();
         QVERIFY(p->PnlBarJyouken->isVisibleTo(p));
         QVERIFY(p->CmbBoxHinmei->count() > 1);
-        QCOMPARE(p->CmbBoxHinmei->currentText(), NenSyukeiData.HinmeiText);
+        QCOMPARE(p->CmbBoxHinmei->currentText(), switches.HinmeiText);
         QVERIFY(p->CmbBoxShop->count() >= 1);
         QCOMPARE(p->CmbBoxShop->currentText(), u"すべて"_s);
     }
@@ -440,7 +440,7 @@ private slots:
         const TChartContents &s = *p->Series;
         QVERIFY(s.Title.startsWith(u"2026年度 口座推移　期間発生額"_s));
         QVERIFY(!p->RadioGroup_Hyouji->isEnabled());
-        const TNenSyukeiArray &rows = NenSyukeiData.Rows(3);
+        const TNenSyukeiArray &rows = page->ChartNenSyukei.Rows(3);
         int card = -1, bank = -1;
         for (int i = 0; i < rows.size(); ++i) {
             if (rows[i].Code == Card)

@@ -15,6 +15,7 @@
 #include "PdfReader.h"
 #include "PreviewPrint.h"
 #include "annual/FrameNenSyusi.h"
+#include "app/PageFrames.h"
 #include "figures/NenSyukeiData.h"
 #include "annual/NenSyusiMeisai.h"
 #include "app/MainForm.h"
@@ -90,12 +91,12 @@ private slots:
     void init()
     {
         makeBook();
-        NenSyukeiData = TNenSyukeiData();
+        SharedNenSyukeiSwitches() = TNenSyukeiSwitches();
     }
     void cleanup()
     {
         dropWorld();
-        NenSyukeiData = TNenSyukeiData();
+        SharedNenSyukeiSwitches() = TNenSyukeiSwitches();
     }
 
     void pickClickAndJump()

@@ -406,7 +406,7 @@ private slots:
         QCOMPARE(stored.size(), p->YosanHyou->rowCount() - TYosanTables::FirstCategoryRow);
         QVERIFY(stored.contains(QPair<QString, double>(QString::number(Food), double(food2))));
         QVERIFY(stored.contains(QPair<QString, double>(QString::number(Daily), actual ? 6100.0 : 5000.0)));
-        QCOMPARE(YosanJissekiData.DeruImaYosan, yen(actual ? 34100 : 35000));
+        QCOMPARE(p->YosanJisseki.DeruImaYosan, yen(actual ? 34100 : 35000));
     }
 
     // A copy that fails part-way leaves the month's budgets as they were.
@@ -490,7 +490,7 @@ private slots:
         QTest::keyClicks(p->Edit_ImaNen, u"0"_s);
         QCOMPARE(p->Edit_ImaNen->text(), u"2020"_s);
         QCOMPARE(CurYear, uint16_t(2020));
-        QCOMPARE(YosanJissekiData.DeruImaDate, QDate(2020, m_month.month(), 1));
+        QCOMPARE(p->YosanJisseki.DeruImaDate, QDate(2020, m_month.month(), 1));
         // Letters never get in; a month of 0 is not taken.
         QTest::keyClicks(p->Edit_ImaTuki, u"x"_s);
         QCOMPARE(p->Edit_ImaTuki->text(), QString::number(m_month.month()));

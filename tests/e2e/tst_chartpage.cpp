@@ -3,6 +3,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "app/PageFrames.h"
 #include "figures/NenSyukeiData.h"
 #include "app/MainForm.h"
 #include "chart/FrameChart.h"
@@ -22,12 +23,12 @@ private slots:
     void init()
     {
         makeBook();
-        NenSyukeiData = TNenSyukeiData();
+        SharedNenSyukeiSwitches() = TNenSyukeiSwitches();
     }
     void cleanup()
     {
         dropWorld();
-        NenSyukeiData = TNenSyukeiData();
+        SharedNenSyukeiSwitches() = TNenSyukeiSwitches();
     }
 
     void clickABar()

@@ -2,6 +2,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "annual/FrameNenSyusi.h"
 #include "figures/NenSyukeiData.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterTotals.h"
@@ -21,9 +22,10 @@ class TestKeptEntry : public QObject, public JournalPageDriver
     Currency annualFood(int food)
     {
         [&] { QVERIFY(window->SelectPage(TPageNo::Syukei)); }();
-        for (const TNenSyukeiRec &r : NenSyukeiData.DeruRows)
+        const TNenSyukeiData &figures = qobject_cast<TFrameNenSyusi *>(window->frameOf(TPageNo::Syukei))->figures();
+        for (const TNenSyukeiRec &r : figures.DeruRows)
             if (r.Code == food)
-                return r.Kingaku[NenSyukeiData.ColCount];
+                return r.Kingaku[figures.ColCount];
         return Currency::fromInt(-1);
     }
     void keptAndFolded()

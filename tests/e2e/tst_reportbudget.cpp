@@ -56,8 +56,8 @@ private slots:
         source.ShowSide = [p](bool income) { p->SetSide(income ? 1 : 2); };
         source.ImaNen = p->Edit_ImaNen->text();
         source.ImaTuki = p->Edit_ImaTuki->text();
-        source.IncomeRows = YosanJissekiData.RowCount(0);
-        source.ExpenseRows = YosanJissekiData.RowCount(1);
+        source.IncomeRows = p->YosanJisseki.RowCount(0);
+        source.ExpenseRows = p->YosanJisseki.RowCount(1);
         p->SetSide(1);
         TFrameLrpYosan report;
         report.SetSource(source);

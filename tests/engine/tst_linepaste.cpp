@@ -121,12 +121,12 @@ private slots:
         QFETCH(QStringList, expected);
         QFETCH(QString, amountRule);
         TPasteTarget t;
-        t.pageKind = target;
+        t.pageKind = frameKindOf(target);
         t.layoutKind = target == 3 ? 2 : 1;
         t.moveMode = moveMode;
         t.categoryCounterpart = categoryCounterpart;
         t.columns = columnsOf(target);
-        const TPastePlan plan = PlanPastedLine(t, TPasteSource{source, source == 3 ? 2 : 1}, line, kindOf);
+        const TPastePlan plan = PlanPastedLine(t, TPasteSource{frameKindOf(source), source == 3 ? 2 : 1}, line, kindOf);
         for (const QString &e : expected) {
             const QString field = e.section(u'=', 0, 0), value = e.section(u'=', 1);
             bool has = false;
@@ -145,11 +145,11 @@ private slots:
     void guardedColumnsAndUnknownCodes()
     {
         TPasteTarget t;
-        t.pageKind = 2;
+        t.pageKind = TFrameKind::Expense;
         t.columns = {{u"KINGAKU"_s, false}, {u"ZEIATUKAI"_s, false}, {u"KARICODE"_s, true}, {u"ShopName"_s, false}};
         QVariantHash line = expenseLine();
         line[u"KARICODE"_s] = 999;
-        TPastePlan plan = PlanPastedLine(t, TPasteSource{2, 1}, line, kindOf);
+        TPastePlan plan = PlanPastedLine(t, TPasteSource{TFrameKind::Expense, 1}, line, kindOf);
         bool has = false;
         plan.valueOf(u"KINGAKU"_s, &has);
         QVERIFY(!has);
@@ -159,7 +159,7 @@ private slots:
         QVERIFY(!has);
         QCOMPARE(plan.valueOf(u"ZEIATUKAI"_s, &has).toInt(), 2);
         line[u"ORIGIN"_s] = 1;
-        plan = PlanPastedLine(t, TPasteSource{2, 1}, line, kindOf);
+        plan = PlanPastedLine(t, TPasteSource{TFrameKind::Expense, 1}, line, kindOf);
         plan.valueOf(u"ZEIATUKAI"_s, &has);
         QVERIFY(!has);
     }

@@ -403,7 +403,8 @@ private slots:
         addLine(QDate(2026, 5, 3), book.food, book.bank, 20);
         const int wanted = nextDataNo;
         TFrameDeru *p = openPage();
-        p->ShowJournalEntry(wanted, book.food, false, 1, 2, 0, 0, QDate(2026, 5, 3));
+        p->ShowJournalEntry(
+            {wanted, book.food, false, TInputMode::Table, TFrameKind::Expense, 0, 0, QDate(2026, 5, 3)});
         QCOMPARE(p->curDate(), QDate(2026, 5, 3));
         QCOMPARE(p->curCode(), book.food);
         TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
@@ -411,7 +412,7 @@ private slots:
         QCOMPARE(int(lines.fieldByName(u"DATANO"_s)->asInteger()), wanted);
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"DataNo 99999 のデータが見つかりませんでした。"_s);
-        p->ShowJournalEntry(99999, book.food, false, 1, 2, 0, 0, QDate(2026, 5, 4));
+        p->ShowJournalEntry({99999, book.food, false, TInputMode::Table, TFrameKind::Expense, 0, 0, QDate(2026, 5, 4)});
         QVERIFY(dialogs.done());
     }
 

@@ -1,4 +1,4 @@
-#include "annual/NenSyukeiSwitches.h"
+#include "controls/NenSyukeiSwitches.h"
 
 #include <algorithm>
 
@@ -62,10 +62,9 @@ QList<QLabel *> BuildNenSyukeiFilterBar(QWidget *bar, QComboBox *&himoku, QCombo
     return labels;
 }
 
-void StoreNenSyukeiFilters(QComboBox *himoku, QComboBox *hinmei, QComboBox *shop, QComboBox *person,
-                           QComboBox *kouza)
+void StoreNenSyukeiFilters(TNenSyukeiSwitches &d, QComboBox *himoku, QComboBox *hinmei, QComboBox *shop,
+                           QComboBox *person, QComboBox *kouza)
 {
-    TNenSyukeiData &d = NenSyukeiData;
     d.HimokuCode = FilterComboCode(himoku);
     d.KouzaCode = FilterComboCode(kouza);
     d.HinmeiCode = FilterComboCode(hinmei);

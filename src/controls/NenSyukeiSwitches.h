@@ -10,10 +10,11 @@ class QString;
 class QWidget;
 class TFrameBtn;
 class TShapeBtn;
+struct TNenSyukeiSwitches;
 
 // What the 集計 and グラフ pages do alike with their switches and filter bar:
-// both pages drive the one annual calculator, NenSyukeiData, so a switch or a
-// filter set on one page must be stored the same way on the other.
+// both pages compute with the same switches, so a switch or a filter set on
+// one page must be stored the same way on the other.
 
 // The switches and filter boxes both pages show over the one calculator,
 // named alike on both.
@@ -52,9 +53,9 @@ int FilterComboCode(QComboBox *combo);
 QList<QLabel *> BuildNenSyukeiFilterBar(QWidget *bar, QComboBox *&himoku, QComboBox *&hinmei, QComboBox *&shop,
                                         QComboBox *&person, QComboBox *&kouza, const std::function<void()> &changed);
 
-// The five boxes' codes and texts into NenSyukeiData.
-void StoreNenSyukeiFilters(QComboBox *himoku, QComboBox *hinmei, QComboBox *shop, QComboBox *person,
-                           QComboBox *kouza);
+// The five boxes' codes and texts into the switches.
+void StoreNenSyukeiFilters(TNenSyukeiSwitches &switches, QComboBox *himoku, QComboBox *hinmei, QComboBox *shop,
+                           QComboBox *person, QComboBox *kouza);
 
 // The 予約 switch: whether reserved lines count, kept in the book's state.
 void StoreIncludeReserved(bool include);

@@ -1,0 +1,99 @@
+#include <QtTest>
+
+#include "engine/BookCodes.h"
+
+// The numbers of the book's codes are its file format: a book written before
+// must read the same after any change, so each named value keeps its number.
+class TestBookCodes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void storedNumbers_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("stored");
+        auto row = [](const char *name, int number, int stored) { QTest::newRow(name) << number << stored; };
+        row("origin none", numberOf(TFrameKind::None), 0);
+        row("origin income", numberOf(TFrameKind::Income), 1);
+        row("origin expense", numberOf(TFrameKind::Expense), 2);
+        row("origin transfer", numberOf(TFrameKind::Transfer), 3);
+        row("origin reserve", numberOf(TFrameKind::Reserve), 4);
+        row("origin automatic posting", numberOf(TFrameKind::AutoPosting), 5);
+        row("style none", numberOf(TInputMode::None), 0);
+        row("style table", numberOf(TInputMode::Table), 1);
+        row("style receipt", numberOf(TInputMode::Receipt), 2);
+        row("style bill", numberOf(TInputMode::Bill), 3);
+        row("style scheduled", numberOf(TInputMode::Scheduled), 4);
+        row("style automatic posting", numberOf(TInputMode::AutoPosting), 5);
+        row("style bill payment", numberOf(TInputMode::BillPayment), 6);
+        row("style free", numberOf(TInputMode::Free), 7);
+        row("style voucher", numberOf(TInputMode::Voucher), 8);
+        row("selector none", numberOf(TSelectorKind::None), 0);
+        row("selector month table", numberOf(TSelectorKind::MonthTable), 1);
+        row("selector slip list", numberOf(TSelectorKind::SlipList), 2);
+        row("selector slip date", numberOf(TSelectorKind::SlipDate), 3);
+        row("selector line date", numberOf(TSelectorKind::LineDate), 4);
+        row("selector slip line date", numberOf(TSelectorKind::SlipLineDate), 5);
+        row("selector slip line date twin", numberOf(TSelectorKind::SlipLineDateTwin), 6);
+        row("selector category", numberOf(TSelectorKind::Category), 7);
+        row("selector item", numberOf(TSelectorKind::Item), 9);
+        row("selector shop", numberOf(TSelectorKind::Shop), 10);
+        row("selector receipt shop", numberOf(TSelectorKind::ReceiptShop), 11);
+        row("selector person", numberOf(TSelectorKind::Person), 12);
+        row("selector other account", numberOf(TSelectorKind::OtherAccount), 13);
+        row("selector account", numberOf(TSelectorKind::Account), 14);
+        row("selector all categories", numberOf(TSelectorKind::AllCategories), 15);
+        row("selector non-income", numberOf(TSelectorKind::NonIncome), 16);
+        row("selector non-expense", numberOf(TSelectorKind::NonExpense), 17);
+        row("selector tax treatment", numberOf(TSelectorKind::TaxTreatment), 18);
+        row("selector credit card", numberOf(TSelectorKind::CreditCard), 19);
+        row("selector pay date", numberOf(TSelectorKind::PayDate), 20);
+        row("selector pay account", numberOf(TSelectorKind::PayAccount), 21);
+        row("selector reserved", numberOf(TSelectorKind::Reserved), 22);
+        row("selector voucher", numberOf(TSelectorKind::Voucher), 23);
+        row("busy idle", numberOf(TBusyState::Idle), 0);
+        row("busy new-line defaults", numberOf(TBusyState::NewLineDefaults), 1);
+        row("busy journal save", numberOf(TBusyState::JournalSave), 2);
+        row("register none", numberOf(TRegisterDirection::None), 0);
+        row("register in", numberOf(TRegisterDirection::In), 1);
+        row("register out", numberOf(TRegisterDirection::Out), 2);
+        row("register neither", numberOf(TRegisterDirection::Neither), 3);
+    }
+    void storedNumbers()
+    {
+        QFETCH(int, number);
+        QFETCH(int, stored);
+        QCOMPARE(number, stored);
+    }
+
+    // The groups of styles and kinds that replaced lists of numbers in the
+    // rules: every stored number, named or not, falls where the rules had it.
+    void groupsOfCodes_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("slipOnly");
+        QTest::addColumn<bool>("creditSlip");
+        QTest::addColumn<bool>("calendar");
+        QTest::addColumn<bool>("itemOrShop");
+        for (int n = 0; n <= 24; ++n)
+            QTest::newRow(qPrintable(QString::number(n)))
+                << n << (n == 2 || n == 3 || n == 7 || n == 8) << (n == 3 || n == 8) << ((n >= 3 && n <= 6) || n == 20)
+                << (n >= 9 && n <= 11);
+    }
+    void groupsOfCodes()
+    {
+        QFETCH(int, number);
+        QFETCH(bool, slipOnly);
+        QFETCH(bool, creditSlip);
+        QFETCH(bool, calendar);
+        QFETCH(bool, itemOrShop);
+        QCOMPARE(isSlipOnlyStyle(inputModeOf(number)), slipOnly);
+        QCOMPARE(isCreditSlip(inputModeOf(number)), creditSlip);
+        QCOMPARE(isCalendarKind(selectorKindOf(number)), calendar);
+        QCOMPARE(isItemOrShopKind(selectorKindOf(number)), itemOrShop);
+        QCOMPARE(isSlipMode(inputModeOf(number)), number != 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBookCodes)
+#include "tst_bookcodes.moc"
