@@ -108,6 +108,17 @@ class TestTyuSyutuSql : public QObject, public BookFixture::BookPlace
         b.Options.end = QDate(2025, 12, 31);
         return b;
     }
+    // A builder over the whole book with the statistics, by-shop and per-unit switches.
+    TTyuSyutuSql wholeBook(bool statistics, bool byShop, bool quantity)
+    {
+        TTyuSyutuSql b = make();
+        b.Options.startChecked = b.Options.endChecked = false;
+        b.Options.takane = statistics;
+        b.Options.byShop = byShop;
+        b.Options.quantity = quantity;
+        b.ResetSort(statistics);
+        return b;
+    }
     QList<int> run(TTyuSyutuSql &b, int result)
     {
         b.Mode = result == TTyuSyutuSql::Kouza ? 0 : 1;
@@ -367,12 +378,7 @@ private slots:
         QFETCH(QString, column);
         QFETCH(bool, quantity);
         const int deru = TTyuSyutuSql::Deru;
-        TTyuSyutuSql b = make();
-        b.Options.startChecked = b.Options.endChecked = false;
-        b.Options.takane = statistics;
-        b.Options.byShop = statistics;
-        b.Options.quantity = quantity;
-        b.ResetSort(statistics);
+        TTyuSyutuSql b = wholeBook(statistics, statistics, quantity);
         if (b.Results[deru].sortColumn != column)
             b.SortBy(deru, column);
         const bool byName = !TTyuSyutuSql::IsValueColumn(column);
@@ -573,12 +579,7 @@ private slots:
             fields << c->field.toString();
         QCOMPARE(fields, shown);
 
-        TTyuSyutuSql b = make();
-        b.Options.startChecked = b.Options.endChecked = false;
-        b.Options.takane = statistics;
-        b.Options.byShop = byShop;
-        b.Options.quantity = quantity;
-        b.ResetSort(statistics);
+        TTyuSyutuSql b = wholeBook(statistics, byShop, quantity);
         b.Mode = 1;
         b.BuildSql(false);
         Query q(m_db);
