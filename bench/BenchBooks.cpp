@@ -26,7 +26,11 @@ QString BenchBooks::largeBook(const GenerateBook::Options &options)
     const QDate today = options.today.isValid() ? options.today : QDate::currentDate();
     GenerateBook::Options o = options;
     o.today = today;
-    return make(u"large-y%1-l%2-s%3-%4"_s.arg(o.years).arg(o.lines).arg(o.seed).arg(today.toString(u"yyyyMMdd"_s)),
+    return make(u"large-g%1-y%2-l%3-s%4-%5"_s.arg(GenerateBook::Generation)
+                    .arg(o.years)
+                    .arg(o.lines)
+                    .arg(o.seed)
+                    .arg(today.toString(u"yyyyMMdd"_s)),
                 true, o);
 }
 

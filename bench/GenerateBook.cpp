@@ -13,6 +13,7 @@
 #include "engine/BookFolders.h"
 #include "engine/DatModSchema.h"
 #include "engine/MasterTotals.h"
+#include "engine/ReserveCard.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 
@@ -301,7 +302,8 @@ private:
     }
 
     // Monthly scheduled entries (rent, insurance, phone): the lines of months
-    // that have passed are booked, the later ones wait as scheduled lines.
+    // that have passed are booked, the later ones wait as scheduled lines. The
+    // cards are stored live, as the scheduled-entry page lists them.
     void makeCards()
     {
         Inserter reserve(m_db, u"ReserveList"_s, 31);
@@ -317,7 +319,7 @@ private:
             Card card{++dataNo, ++m_receiptNo, QString::fromUtf16(c.name), m_expense[size_t(c.category)].code,
                       m_banks.front(), c.day, c.amount};
             QVariantList row = {card.dataNo, card.receiptNo, card.name, m_start, double(card.amount), 0, 0, 0,
-                                card.kariCode, card.kasiCode, 1, m_start, QVariant(), card.day, 0, OriginExpense, true,
+                                card.kariCode, card.kasiCode, ReserveCardLive, m_start, QVariant(), card.day, 0, OriginExpense, true,
                                 true};
             for (int m = 0; m < 12; ++m)
                 row << double(card.amount);

@@ -75,4 +75,8 @@ public:
 
     // The book's database file in folder.
     static QString databasePath(const QString &folder);
+
+    // Goes up whenever a generated book's contents change, so that a cache of
+    // books made by an older generator is not measured as if it were new.
+    static constexpr int Generation = 2;
 };
