@@ -23,9 +23,11 @@
 #include "figures/NenSyukeiData.h"
 #include "controls/NenSyukeiSwitches.h"
 #include "annual/NenSyusiMeisai.h"
+#include "annual/NenSyukeiTableModel.h"
 #include "annual/NenSyusiPrints.h"
 #include "controls/ControlUtils.h"
 #include "controls/CurrencyGrid.h"
+#include "controls/CurrencyGridSource.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "controls/ShapeBtn.h"
@@ -201,13 +203,14 @@ void TFrameNenSyusi::buildUi()
     for (bool split : {false, true}) {
         QAction *print = printMenu->addAction(split ? u"表を印刷（２分割）"_s : u"表を印刷"_s);
         print->setObjectName(split ? u"MenuPrintHyou2Part"_s : u"MenuPrintHyou"_s);
-        connect(print, &QAction::triggered, this, [this, split] { ShowTablePrint(NewNenSyusiHyouPreview(this, split)); });
+        connect(print, &QAction::triggered, this,
+                [this, split] { ShowTablePrint(NewNenSyusiHyouPreview(this, printTables(), split)); });
     }
     QAction *hyouExcel = printMenu->addAction(u"表をエクセルへ"_s);
     hyouExcel->setObjectName(u"MenuPrintHyouExcel"_s);
     QAction *meisaiPrint = printMenu->addAction(u"明細を印刷"_s);
     meisaiPrint->setObjectName(u"MenuPrintMeisei"_s);
-    connect(meisaiPrint, &QAction::triggered, this, [this] { PrintNenSyukeiReport(this); });
+    connect(meisaiPrint, &QAction::triggered, this, [this] { PrintNenSyukeiReport(this, printLines()); });
     QAction *meisaiExcel = printMenu->addAction(u"明細をエクセルへ"_s);
     meisaiExcel->setObjectName(u"MenuPrintMeiseiExcel"_s);
     connect(hyouExcel, &QAction::triggered, this, [this] {
@@ -272,6 +275,12 @@ void TFrameNenSyusi::buildUi()
     setupTable(IriHyou, IriFixed, IriOdd, IriHot);
     setupTable(DeruHyou, DeruFixed, DeruOdd, DeruHot);
     setupTable(KouzaHyou, KouzaFixed, KouzaOdd, KouzaHot);
+    using Table = TNenSyukeiTableModel::Table;
+    const Table kinds[] = {Table::Syusi, Table::Iri, Table::Deru, Table::Kouza};
+    for (int i = 0; i < 4; ++i) {
+        m_tableModels << new TNenSyukeiTableModel(kinds[i], this);
+        new TCurrencyGridSource(tables().at(i), m_tableModels.last());
+    }
     SyusiHyou->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SyusiHyou->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     IriHyou->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -339,8 +348,7 @@ void TFrameNenSyusi::setupTable(TCurrencyGrid *grid, const QColor &fixed, const 
     m->onGetText = [this, grid](int col, int row, QString &text) {
         if (!m_switches->ZenNenHi || col < 1 || (grid->objectName() == u"SyusiHyou"_s && row < 1))
             return;
-        const Currency v = grid->getValue(col, row);
-        text = v.isZero() ? QString() : QString::number(v.toDouble(), 'f', 1) + u"%"_s;
+        text = TNenSyukeiTableModel::ratioText(grid->getValue(col, row));
     };
     m->onChangeSize = [this, grid] { saveTableLayout(grid); };
     grid->installEventFilter(this);
@@ -488,71 +496,13 @@ void TFrameNenSyusi::Recalculate(int year)
         listCell(m_listTable, m_listCol, m_listRow);
 }
 
-void TFrameNenSyusi::fillRow(TCurrencyGrid *grid, int row, const TNenSyukeiRec &rec)
-{
-    const TNenSyukeiData &d = *m_figures;
-    const int cc = d.ColCount;
-    auto put = [&](int col, int index) {
-        Currency v;
-        if (m_switches->ZenNenHi)
-            v = Currency::fromDouble(m_switches->Hassei ? rec.Hiritu[index] : rec.RuikeiHiritu[index]);
-        else
-            v = m_switches->Hassei ? rec.Kingaku[index] : rec.Ruikei[index];
-        grid->setValue(col, row, v);
-    };
-    put(1, m_switches->Hassei ? cc : 0);
-    for (int c = 2; c <= cc; ++c)
-        put(c, c - 1);
-}
-
 void TFrameNenSyusi::FillTables()
 {
-    const TNenSyukeiData &d = *m_figures;
-    const int cols = d.ColCount + 1;
-    for (TCurrencyGrid *g : tables()) {
+    for (TCurrencyGrid *g : tables())
         g->setStopDrawCell(true);
-        g->setColCount(cols);
-        g->clearAll();
-    }
-    SyusiHyou->setRowCount(2);
-    IriHyou->setRowCount(d.RowCount(1) + 1);
-    DeruHyou->setRowCount(d.RowCount(2) + 1);
-    KouzaHyou->setRowCount(d.RowCount(3) + 1);
-
-    SyusiHyou->setCells(1, 0, m_switches->Hassei ? u"費目合計"_s : u"前期繰越額"_s);
-    SyusiHyou->setCellAlignment(1, 0, CellAlignment::taCenter);
-    for (int c = 2; c < cols; ++c) {
-        SyusiHyou->setCells(c, 0, d.ColTitles[c - 1]);
-        SyusiHyou->setCellAlignment(c, 0, CellAlignment::taCenter);
-    }
-    struct Corner
-    {
-        TCurrencyGrid *grid;
-        int row;
-        QString title;
-    };
-    for (const Corner &c : {Corner{SyusiHyou, 1, u"収　支"_s}, Corner{IriHyou, 0, u"収入合計"_s},
-                            Corner{DeruHyou, 0, u"支出合計"_s}, Corner{KouzaHyou, 0, u"資産合計"_s}}) {
-        c.grid->setCells(0, c.row, c.title);
-        c.grid->setCellAlignment(0, c.row, CellAlignment::taCenter);
-        c.grid->setObjects(0, c.row, QVariant());
-    }
-    const TCurrencyGrid *byKind[4] = {nullptr, IriHyou, DeruHyou, KouzaHyou};
-    for (int kind = 1; kind <= 3; ++kind) {
-        auto *grid = const_cast<TCurrencyGrid *>(byKind[kind]);
-        const TNenSyukeiArray &rows = d.Rows(kind);
-        for (int i = 0; i < rows.size(); ++i) {
-            grid->setCells(0, i + 1, rows.at(i).Name);
-            grid->setObjects(0, i + 1, rows.at(i).Code);
-            fillRow(grid, i + 1, rows.at(i));
-        }
-        TNenSyukeiRec sum;
-        d.GetSum(kind, sum);
-        fillRow(grid, 0, sum);
-    }
-    TNenSyukeiRec total;
-    d.GetSum(4, total);
-    fillRow(SyusiHyou, 1, total);
+    // Each table takes its cells from its model's reset.
+    for (TNenSyukeiTableModel *m : m_tableModels)
+        m->setFigures(*m_figures, *m_switches);
     widenToFigures();
     fitTablesWidth();
     for (TCurrencyGrid *g : tables()) {
@@ -895,6 +845,47 @@ void TFrameNenSyusi::listCell(TCurrencyGrid *table, int col, int row)
     r.PersonCode = m_switches->PersonCode;
     r.KouzaCode = m_switches->KouzaCode;
     PnlMeisai->ShowLines(DatMod->MainDatabase, r);
+}
+
+TNenSyusiTables TFrameNenSyusi::printTables() const
+{
+    TNenSyusiTables t;
+    t.SyusiHyou = SyusiHyou;
+    t.IriHyou = IriHyou;
+    t.DeruHyou = DeruHyou;
+    t.KouzaHyou = KouzaHyou;
+    t.Year = CmbBoxYear->currentText();
+    t.Getuji = m_switches->Getuji;
+    t.Hassei = m_switches->Hassei;
+    t.ZenNenHi = m_switches->ZenNenHi;
+    t.Getudo = m_switches->Getudo;
+    if (CmbBoxPerson->currentIndex() > 0)
+        t.Person = CmbBoxPerson->currentText();
+    if (CmbBoxKouza->currentIndex() > 0)
+        t.Kouza = CmbBoxKouza->currentText();
+    return t;
+}
+
+TNenSyusiLines TFrameNenSyusi::printLines() const
+{
+    TNenSyusiLines l;
+    l.Grid = PnlMeisai->DbGridMeisai;
+    l.LineCount = PnlMeisai->lineCount();
+    // Named after the cell whose lines are listed, which a click on the
+    // balance row leaves in the list.
+    TCurrencyGrid *table = m_listTable;
+    const int row = table && m_listRow >= 0 ? m_listRow : 0;
+    if (table) {
+        l.Title = table->cells(0, row).trimmed();
+        if (m_listCol > 1)
+            l.ColumnTitle = table->cells(m_listCol, 0).trimmed();
+    }
+    l.TotalColumn = m_listCol <= 1;
+    l.Year = CmbBoxYear->currentText();
+    l.Getudo = m_switches->Getudo;
+    l.Start = m_detailStart;
+    l.End = m_detailEnd;
+    return l;
 }
 
 // ---- warning ---------------------------------------------------------------------

@@ -19,8 +19,11 @@ class QWidget;
 class TCurrencyGrid;
 class TFrameBtn;
 class TNenSyukeiData;
+class TNenSyukeiTableModel;
 class TShapeBtn;
 struct TNenSyukeiSwitches;
+struct TNenSyusiLines;
+struct TNenSyusiTables;
 
 // The 集計 (annual totals) page: for one year, every category's income and
 // expenses per month (or per year over ten years), with the balance of the
@@ -118,6 +121,10 @@ public:
     // Moves the detail panel between the right side and the bottom.
     void ToggleDetailPosition();
 
+    // What the prints read: the four tables, or the detail list and its cell.
+    TNenSyusiTables printTables() const;
+    TNenSyusiLines printLines() const;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -138,7 +145,6 @@ private:
     // Lists the lines of a cell of the income, expense or account table.
     void listCell(TCurrencyGrid *table, int col, int row);
     QList<TCurrencyGrid *> tables() const;
-    void fillRow(TCurrencyGrid *grid, int row, const struct TNenSyukeiRec &rec);
     void widenToFigures();
     void fitTablesWidth();
     // The least width the detail panel keeps when the tables need more room.
@@ -151,6 +157,9 @@ private:
     std::unique_ptr<TNenSyukeiSwitches> m_ownSwitches;
     TNenSyukeiSwitches *m_switches;
     std::unique_ptr<TNenSyukeiData> m_figures;
+    // The four tables' models, in the order of tables(): each table shows its
+    // model's cells.
+    QList<TNenSyukeiTableModel *> m_tableModels;
     bool m_loading = false;
     bool m_pendingDetail = false;
     bool m_updatingButtons = false;

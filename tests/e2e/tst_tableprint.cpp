@@ -644,7 +644,7 @@ private slots:
         QTRY_VERIFY(dialogs.done());
         QTemporaryDir dir;
         const QString file = dir.filePath(u"nen.pdf"_s);
-        std::unique_ptr<TFormPrintPreViewHyou> preview(NewNenSyusiHyouPreview(page, false));
+        std::unique_ptr<TFormPrintPreViewHyou> preview(NewNenSyusiHyouPreview(page, page->printTables(), false));
         QVERIFY(printShown(preview.get(), file));
         const QString all = PdfReader::text(file);
         QVERIFY2(all.contains(page->CmbBoxYear->currentText() + u"年 年間集計表"_s), qPrintable(all));

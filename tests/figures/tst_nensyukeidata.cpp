@@ -1,11 +1,7 @@
 #include <QtTest>
 
-#include "BookFixture.h"
-#include "TestEnv.h"
-#include "PageContextFixture.h"
+#include "NenSyukeiExampleBook.h"
 #include "figures/NenSyukeiData.h"
-#include "annual/NenSyusiMeisai.h"
-#include "controls/MyDBGrid.h"
 #include "engine/BookSchema.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
@@ -14,101 +10,16 @@
 #include "platform/system/Exception.h"
 
 using namespace Qt::StringLiterals;
+using namespace NenSyukeiExample;
 
-namespace {
-
-Currency yen(const char *text) { return Currency::fromString(QString::fromLatin1(text)); }
-
-const TNenSyukeiRec &row(const TNenSyukeiArray &rows, int code)
-{
-    for (const TNenSyukeiRec &r : rows)
-        if (r.Code == code)
-            return r;
-    static const TNenSyukeiRec none;
-    return none;
-}
-
-enum Code { Salary = 101, Food = 201, Goods = 202, Hidden = 203, Cash = 100, Bank = 302, Card = 303 };
-
-} // namespace
-
-// The annual totals of a small book worked out by hand. Fiscal year 2026,
-// closing in December unless a case says otherwise.
-//
-//   accounts  100 現金 (opening 10,000), 302 銀行 (500,000), 303 カード (credit,
-//             2,000 owed); income 101 給与; expense 201 食費, 202 日用品, hidden 203.
-class TestNenSyukeiData : public QObject
+// The annual totals of the example book (tests/support/NenSyukeiExampleBook.h).
+class TestNenSyukeiData : public QObject, public NenSyukeiExample::Book
 {
     Q_OBJECT
 
-    BookFixture::SeedBook m_book;
-    Database &db() { return m_book.db; }
-    TNenSyukeiData m_data;
-    int m_dataNo = 1;
-
-    int addLine(const QString &date, const QString &amount, int kari, int kasi, const QVariant &reserved = 0,
-                double quantity = 0, int person = 0)
-    {
-        Statement st(db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, "
-                           "RESERVED, PERSONCODE, HINMEICODE, SHOPCODE) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, 0, 0)"_s);
-        const int no = ++m_dataNo;
-        st.bind(1, no);
-        st.bind(2, date);
-        st.bind(3, amount.toDouble());
-        st.bind(4, quantity);
-        st.bind(5, kari);
-        st.bind(6, kasi);
-        st.bind(7, reserved);
-        st.bind(8, person);
-        st.exec();
-        return no;
-    }
-    void setGroupClosing(int group, int day)
-    {
-        db().exec(u"UPDATE Himoku SET SIMEBI = %1 WHERE CODE = %2"_s.arg(day).arg(group));
-        LoadHimokuCaches(db());
-    }
-    // The lines of the book's main example (see the header of the class).
-    void addExampleLines()
-    {
-        addLine(u"2025-06-10"_s, u"300000"_s, Bank, Salary);        // before the span
-        addLine(u"2025-03-10"_s, u"700"_s, Food, Cash);             // the year before, March
-        addLine(u"2026-01-05"_s, u"1200.75"_s, Food, Cash);
-        addLine(u"2026-01-09"_s, u"400"_s, Hidden, Cash);           // hidden: only cash counts it
-        addLine(u"2026-01-20"_s, u"50000"_s, Cash, Bank);           // transfer
-        addLine(u"2026-02-03"_s, u"3000"_s, Food, Card);            // bought on the card
-        addLine(u"2026-02-27"_s, u"5000"_s, Card, Bank);            // card repaid
-        addLine(u"2026-03-15"_s, u"250000.25"_s, Bank, Salary);
-        addLine(u"2026-03-16"_s, u"999"_s, Food, Cash, 1);          // scheduled
-        addLine(u"2026-03-17"_s, u"0.50"_s, Food, Cash, QVariant()); // empty RESERVED: booked
-        addLine(u"2026-04-02"_s, u"100"_s, Goods, Cash);            // a group that sums to 0
-        addLine(u"2026-04-02"_s, u"-100"_s, Goods, Cash);
-        addLine(u"2026-05-01"_s, u"12.75"_s, Goods, Cash);
-        addLine(u"2027-01-01"_s, u"8000"_s, Food, Cash);            // after the span
-    }
-
 private slots:
-    void init()
-    {
-        ResetProgramValues();
-        Database &d = m_book.open();
-        BookFixture::addHimoku(d, {.code = Salary, .pos = 1, .name = u"給与"_s, .bunrui = 1});
-        BookFixture::addHimoku(d, {.code = Food, .pos = 1, .name = u"食費"_s, .bunrui = 2});
-        BookFixture::addHimoku(d, {.code = Goods, .pos = 2, .name = u"日用品"_s, .bunrui = 2});
-        BookFixture::addHimoku(d, {.code = Hidden, .pos = 3, .name = u"旧費目"_s, .bunrui = 2, .visible = false});
-        BookFixture::addHimoku(d, {.code = Bank, .pos = 2, .name = u"銀行"_s, .bunrui = 5, .syokizan = 500000});
-        BookFixture::addHimoku(d, {.code = Card, .pos = 3, .name = u"カード"_s, .bunrui = 9, .syokizan = 2000});
-        d.exec(u"UPDATE Himoku SET SYOKIZAN = 10000 WHERE CODE = 100"_s);
-        LoadHimokuCaches(d);
-        m_data = TNenSyukeiData();
-        m_dataNo = 1;
-    }
-    void cleanup()
-    {
-        ClearHimokuCaches();
-        ResetProgramValues();
-        m_book.close();
-    }
+    void init() { openBook(); }
+    void cleanup() { closeBook(); }
 
     // Every figure of the four arrays in calendar months for the example book.
     void monthlyFiguresOfTheExample()
@@ -496,107 +407,6 @@ private slots:
         QVERIFY(!s.Periods[1].StartDate.toString(u"yy.MM.dd"_s).isEmpty());
         QVERIFY_THROWS_EXCEPTION(Exception, m_data.GetSum(5, s));
         QVERIFY_THROWS_EXCEPTION(Exception, m_data.RowCount(0));
-    }
-
-    // The detail list of a cell lists exactly the lines that make up the cell.
-    void detailListsTheLinesOfACell_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("code");
-        QTest::addColumn<int>("column");  // 13: the whole year
-        QTest::addColumn<bool>("reserved");
-        QTest::newRow("expense category, March") << 2 << int(Food) << 3 << false;
-        QTest::newRow("expense category, March with scheduled") << 2 << int(Food) << 3 << true;
-        QTest::newRow("expense total, whole year") << 2 << 0 << 13 << false;
-        QTest::newRow("income total, whole year") << 1 << 0 << 13 << false;
-        QTest::newRow("account, January") << 3 << int(Cash) << 1 << false;
-        QTest::newRow("account total, February") << 3 << 0 << 2 << false;
-    }
-    void detailListsTheLinesOfACell()
-    {
-        QFETCH(int, kind);
-        QFETCH(int, code);
-        QFETCH(int, column);
-        QFETCH(bool, reserved);
-        addExampleLines();
-        m_data.Switches.Getudo = false;
-        m_data.Switches.IncludeReserved = reserved;
-        m_data.Calculate(db(), 2026);
-        TNenSyukeiRec rec;
-        if (code == 0)
-            m_data.GetSum(kind, rec);
-        else
-            rec = row(m_data.Rows(kind), code);
-
-        TNenSyusiMeisaiRequest r;
-        r.Kind = kind;
-        r.Code = code;
-        r.StartDate = rec.Periods[column].StartDate;
-        r.EndDate = rec.Periods[column].EndDate;
-        r.IncludeReserved = reserved;
-        TNenSyusiMeisai panel(StandalonePageContext().navigator);
-        panel.ShowLines(db(), r);
-        Query *q = panel.query();
-        QVERIFY(q && q->isActive());
-
-        // The lines' own sum, signed as the table counts them, is the cell.
-        Currency sum;
-        int lines = 0;
-        for (q->first(); !q->eof(); q->next()) {
-            ++lines;
-            const Currency v = q->fieldByName(u"KINGAKU"_s)->asCurrency();
-            if (kind != 3) {
-                sum += v;
-                continue;
-            }
-            // Account lines: the debit raises an asset and lowers a liability;
-            // summed over all accounts as net worth, a debit adds and a credit
-            // takes away.
-            const int kari = q->fieldByName(u"CODE"_s)->asInteger();
-            const int kasi = q->fieldByName(u"KOUZACODE"_s)->asInteger();
-            for (const TNenSyukeiRec &a : m_data.KouzaRows) {
-                if (code == 0) {
-                    if (a.Code == kari)
-                        sum += v;
-                    if (a.Code == kasi)
-                        sum -= v;
-                } else if (a.Code == code) {
-                    if (kari == code)
-                        sum += a.Karigata ? v : -v;
-                    if (kasi == code)
-                        sum += a.Karigata ? -v : v;
-                }
-            }
-        }
-        QVERIFY(lines > 0);
-        QCOMPARE(sum, rec.Kingaku[column]);
-    }
-
-    // Sorting by a name orders by it; a second click reverses the order.
-    void detailSortsByName()
-    {
-        addExampleLines();
-        TNenSyusiMeisaiRequest r;
-        r.Kind = 2;
-        r.StartDate = QDate(2026, 1, 1);
-        r.EndDate = QDate(2026, 12, 31);
-        TNenSyusiMeisai panel(StandalonePageContext().navigator);
-        panel.ShowLines(db(), r);
-        QCOMPARE(panel.sortField(), u"KINGAKU"_s);
-        QVERIFY(panel.sortDescending());
-        QCOMPARE(panel.query()->fieldByName(u"KINGAKU"_s)->asCurrency(), yen("3000"));
-        int himokuColumn = -1;
-        for (int i = 0; i < panel.DbGridMeisai->columnCount(); ++i)
-            if (panel.DbGridMeisai->column(i).fieldName == u"HimokuName"_s)
-                himokuColumn = i;
-        panel.TitleClick(himokuColumn);
-        QCOMPARE(panel.sortField(), u"HimokuName"_s);
-        QVERIFY(!panel.sortDescending());
-        QCOMPARE(panel.query()->fieldByName(u"HimokuName"_s)->asString(), u"日用品"_s);
-        panel.TitleClick(himokuColumn);
-        QVERIFY(panel.sortDescending());
-        QCOMPARE(panel.query()->fieldByName(u"HimokuName"_s)->asString(), u"食費"_s);
-        QVERIFY(panel.DbGridMeisai->column(himokuColumn).caption.endsWith(u"↓"_s));
     }
 };
 
