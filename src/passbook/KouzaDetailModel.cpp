@@ -1,5 +1,8 @@
 #include "passbook/KouzaDetailModel.h"
 
+#include "controls/CurrencyGridSource.h"
+#include "passbook/KouzaSyukeiLook.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -51,7 +54,7 @@ QVariant TKouzaDetailModel::data(const QModelIndex &index, int role) const
     const int r = index.row(), c = index.column();
     if (m_items.isEmpty()) {
         // Nothing to show: the one column stands for no account.
-        return role == ItemRole && r == 0 && c == 1 ? QVariant(-1) : QVariant();
+        return role == TCurrencyGridSource::ObjectRole && r == 0 && c == 1 ? QVariant(-1) : QVariant();
     }
     if (c == 0) {
         if (role == Qt::TextAlignmentRole)
@@ -77,13 +80,13 @@ QVariant TKouzaDetailModel::data(const QModelIndex &index, int role) const
     if (r < FirstFigure) {
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignCenter);
-        if (role == ItemRole && r == 0)
+        if (role == TCurrencyGridSource::ObjectRole && r == 0)
             return item;
         if (role != Qt::DisplayRole)
             return {};
         return r == 0 ? k.Name : r == 1 ? dayText(k.SimeBi) : k.Bu2 == 6 ? dayText(k.FurikomiBi) : u"―"_s;
     }
-    if (role != AmountRole && role != Qt::DisplayRole)
+    if (role != TCurrencyGridSource::AmountRole && role != Qt::DisplayRole)
         return {};
     Currency amount;
     switch (r) {
@@ -97,5 +100,5 @@ QVariant TKouzaDetailModel::data(const QModelIndex &index, int role) const
     case 10: amount = k.KensakuZan; break;
     default: amount = k.ZenbuZan - k.KensakuZan; break;
     }
-    return role == AmountRole ? QVariant::fromValue(amount) : QVariant(AmountText(amount));
+    return role == TCurrencyGridSource::AmountRole ? QVariant::fromValue(amount) : QVariant(KouzaSyukeiLook::amountText(amount));
 }

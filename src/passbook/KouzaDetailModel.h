@@ -1,22 +1,23 @@
 #pragma once
 
+#include <QAbstractTableModel>
 #include <QList>
 
 #include "figures/KouzaSyukeiData.h"
-#include "passbook/MoneyTableModel.h"
 
 // The account detail table (口座詳細) of the passbook page as a model: a
-// column per account of the shown kind (ItemRole of its heading: its index in
-// the computation's items), a row per figure: the closing and the transfer
+// column per account of the shown kind (ObjectRole of its heading: its index in
+// the computation's items; the roles are those a money table shows,
+// TCurrencyGridSource), a row per figure: the closing and the transfer
 // day, the balance before the month, the money in and out, the change, the
 // balance at the month's end, what follows it, every line, and on calendar
 // months the balance on the search date and what follows that. Column 0 holds
 // the rows' titles; with no account to show the table keeps one empty column.
-class TKouzaDetailModel : public TMoneyTableModel
+class TKouzaDetailModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    using TMoneyTableModel::TMoneyTableModel;
+    using QAbstractTableModel::QAbstractTableModel;
 
     // kind: the account kind of the shown tab (BunruiTable's Bu2), 0 for every account.
     void SetFigures(const TKouzaSyukeiData &data, int kind);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "controls/CurrencyGrid.h"
+#include "controls/CurrencyGridSource.h"
 #include "engine/HimokuCache.h"
 #include "engine/SimeDate.h"
 #include "engine/Vocabulary.h"
@@ -44,6 +45,7 @@ TKouzaDetailPanel::TKouzaDetailPanel(QWidget *parent) : QWidget(parent)
     d->addLayout(head);
     TableModel = new TKouzaDetailModel(this);
     HyouSyousai = new TCurrencyGrid(this);
+    new TCurrencyGridSource(HyouSyousai, TableModel);
     HyouSyousai->setObjectName(u"HyouSyousai"_s);
     HyouSyousai->model()->setAllowEdit(false);
     HyouSyousai->model()->setCursorNoEdit(true);
@@ -126,9 +128,9 @@ void TKouzaDetailPanel::Fill(const TKouzaSyukeiData &data)
     HyouSyousai->model()->setFixedColor(group == 1 ? QColor(255, 217, 217)
                                         : group == 2 ? QColor(200, 217, 254)
                                                      : QColor(188, 236, 215));
-    TableModel->SetFigures(data, kind);
+    // The table takes the new figures as the model is reset.
     HyouSyousai->setStopDrawCell(true);
-    TableModel->ShowIn(HyouSyousai);
+    TableModel->SetFigures(data, kind);
     if (TableModel->IsEmpty()) {
         HyouSyousai->setStopDrawCell(false);
         HyouSyousai->viewport()->update();

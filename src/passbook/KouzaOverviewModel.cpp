@@ -1,6 +1,8 @@
 #include "passbook/KouzaOverviewModel.h"
 
+#include "controls/CurrencyGridSource.h"
 #include "figures/KouzaSyukeiData.h"
+#include "passbook/KouzaSyukeiLook.h"
 
 using namespace Qt::StringLiterals;
 
@@ -72,8 +74,8 @@ QVariant TKouzaOverviewModel::data(const QModelIndex &index, int role) const
         if (role == Qt::TextAlignmentRole && !(r == 1 && c == 1))
             return int(Qt::AlignCenter);
         if (r == 1 && c == 1)
-            return role == AmountRole        ? QVariant::fromValue(m_total)
-                   : role == Qt::DisplayRole ? QVariant(AmountText(m_total))
+            return role == TCurrencyGridSource::AmountRole        ? QVariant::fromValue(m_total)
+                   : role == Qt::DisplayRole ? QVariant(KouzaSyukeiLook::amountText(m_total))
                                              : QVariant();
         if (role == Qt::DisplayRole)
             return r == 0 && c == 0 ? m_heading : u"合計"_s;
@@ -89,9 +91,9 @@ QVariant TKouzaOverviewModel::data(const QModelIndex &index, int role) const
             return int(Qt::AlignLeft | Qt::AlignVCenter);
         return {};
     }
-    if (role == AmountRole)
+    if (role == TCurrencyGridSource::AmountRole)
         return QVariant::fromValue(row.amount);
     if (role == Qt::DisplayRole)
-        return AmountText(row.amount);
+        return KouzaSyukeiLook::amountText(row.amount);
     return {};
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QAbstractTableModel>
 #include <QList>
 #include <QString>
 
-#include "passbook/MoneyTableModel.h"
 #include "platform/db/Currency.h"
 
 class TKouzaSyukeiData;
@@ -23,13 +23,14 @@ using TCellInfoArray = QList<TCellInfo>;
 // total, then a row per class or item (as many rows as the table keeps
 // room for: at least one, empty when there is nothing to list). Column 0 is
 // the name, column 1 the balance on the overview's date or of every line.
-class TKouzaOverviewModel : public TMoneyTableModel
+// Its roles are those a money table shows (TCurrencyGridSource).
+class TKouzaOverviewModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     static constexpr int FixedRows = 2;
 
-    using TMoneyTableModel::TMoneyTableModel;
+    using QAbstractTableModel::QAbstractTableModel;
 
     // left: the assets (or income) table, else the liabilities (or expense).
     void SetFigures(const TKouzaSyukeiData &data, int view, bool left, bool onDate);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "controls/CurrencyGrid.h"
+#include "controls/CurrencyGridSource.h"
 #include "controls/FrameBtn.h"
 #include "engine/Utils.h"
 #include "figures/KouzaSyukeiData.h"
@@ -67,6 +68,8 @@ TKouzaOverviewPanel::TKouzaOverviewPanel(QWidget *parent) : QWidget(parent)
     FusaiModel = new TKouzaOverviewModel(this);
     HyouSisan = makeTable(u"HyouSisan"_s, SisanFixed, SisanHot, SisanOdd);
     HyouFusai = makeTable(u"HyouFusai"_s, FusaiFixed, FusaiHot, FusaiOdd);
+    new TCurrencyGridSource(HyouSisan, SisanModel);
+    new TCurrencyGridSource(HyouFusai, FusaiModel);
     for (TCurrencyGrid *t : {HyouSisan, HyouFusai}) {
         t->model()->onSelectCell = [this, t](int col, int row, bool &) { emit cellClicked(t, col, row); };
         t->model()->onFixSelect = [this, t](int col, int row, bool &) { emit cellClicked(t, col, row); };
@@ -79,11 +82,10 @@ TKouzaOverviewPanel::TKouzaOverviewPanel(QWidget *parent) : QWidget(parent)
 void TKouzaOverviewPanel::Fill(const TKouzaSyukeiData &data, int view)
 {
     const bool onDate = RBtnGaiyoSyukeiBi->isChecked();
-    SisanModel->SetFigures(data, view, true, onDate);
-    FusaiModel->SetFigures(data, view, false, onDate);
     for (auto [grid, model] : {std::pair{HyouSisan, SisanModel}, std::pair{HyouFusai, FusaiModel}}) {
+        // The table takes the new figures as the model is reset.
         grid->setStopDrawCell(true);
-        model->ShowIn(grid);
+        model->SetFigures(data, view, grid == HyouSisan, onDate);
         fitColumns(grid);
         grid->setStopDrawCell(false);
         grid->viewport()->update();

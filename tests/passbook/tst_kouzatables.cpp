@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "controls/CurrencyGrid.h"
+#include "controls/CurrencyGridSource.h"
 #include "figures/KouzaSyukeiData.h"
 #include "passbook/KouzaDetailModel.h"
 #include "passbook/KouzaOverviewModel.h"
@@ -114,17 +115,17 @@ private slots:
         QCOMPARE(expense.Cells().at(1).Index, 2);
     }
 
-    // The money table shows the model: its size, texts, amounts (red
+    // The money tables show the models: their size, texts, amounts (red
     // negatives come from the amounts), alignments and the items of the
     // detail's headings.
-    void gridShowsTheModel()
+    void gridsShowTheModels()
     {
         const TKouzaSyukeiData d = figures();
         TKouzaOverviewModel overview;
-        overview.SetFigures(d, 0, false, true);
         TCurrencyGrid grid;
         grid.model()->setSize(5, 9);
-        overview.ShowIn(&grid);
+        new TCurrencyGridSource(&grid, &overview);
+        overview.SetFigures(d, 0, false, true);
         QCOMPARE(grid.colCount(), 2);
         QCOMPARE(grid.rowCount(), 4);
         QCOMPARE(grid.cells(0, 3), u"  カード"_s);
@@ -133,19 +134,19 @@ private slots:
         QCOMPARE(grid.getCellAlignment(1, 0), CellAlignment::taCenter);
 
         TKouzaDetailModel detail;
+        TCurrencyGrid table;
+        new TCurrencyGridSource(&table, &detail);
         detail.SetFigures(d, 6);
-        detail.ShowIn(&grid);
-        QCOMPARE(grid.colCount(), 2);
-        QCOMPARE(grid.rowCount(), 10); // accounting months: no search date rows
-        QCOMPARE(grid.cells(1, 0), u"カード"_s);
-        QCOMPARE(grid.objects(1, 0).toInt(), 1);
-        QCOMPARE(grid.getValue(1, 9), Currency::fromInt(-350));
+        QCOMPARE(table.colCount(), 2);
+        QCOMPARE(table.rowCount(), 10); // accounting months: no search date rows
+        QCOMPARE(table.cells(1, 0), u"カード"_s);
+        QCOMPARE(table.objects(1, 0).toInt(), 1);
+        QCOMPARE(table.getValue(1, 9), Currency::fromInt(-350));
         // A kind without accounts: one column that stands for none.
         detail.SetFigures(d, 9);
-        detail.ShowIn(&grid);
         QVERIFY(detail.IsEmpty());
-        QCOMPARE(grid.objects(1, 0).toInt(), -1);
-        QVERIFY(grid.cells(0, 1).isEmpty());
+        QCOMPARE(table.objects(1, 0).toInt(), -1);
+        QVERIFY(table.cells(0, 1).isEmpty());
     }
 
     // Calendar months add the balance on the search date and what follows it;
@@ -161,8 +162,8 @@ private slots:
         QCOMPARE(m.rowCount(), 12);
         QCOMPARE(m.data(m.index(3, 0)).toString(), u"前月　残高"_s);
         QCOMPARE(m.data(m.index(4, 0)).toString(), u"当月返済額"_s);
-        QCOMPARE(m.data(m.index(10, 1), TMoneyTableModel::AmountRole).value<Currency>(), Currency::fromInt(900));
-        QCOMPARE(m.data(m.index(11, 1), TMoneyTableModel::AmountRole).value<Currency>(), Currency::fromInt(300));
+        QCOMPARE(m.data(m.index(10, 1), TCurrencyGridSource::AmountRole).value<Currency>(), Currency::fromInt(900));
+        QCOMPARE(m.data(m.index(11, 1), TCurrencyGridSource::AmountRole).value<Currency>(), Currency::fromInt(300));
     }
 };
 
