@@ -2,9 +2,22 @@
 # which. The build writes each library's folder and the libraries it links into
 # one file; the floor check reads it with the sources, so a new include of a
 # room above, or a link back that makes a cycle, fails the suite at once.
+
+# The order of rooms, bottom first, by folder under src/: a room's library may
+# link only rooms before it. The platform's parts come first, then the engine
+# and what stands on it without widgets, the widgets, what every page shares,
+# the pages, and the program. A new room gets its place here before it is
+# used; a room named here that the build does not make yet is passed over.
+set(POMU_FLOOR_ORDER
+  platform/db platform/system platform/settings platform/prompt platform/ui platform
+  engine pattern figures
+  controls dialogs pagekit printing
+  chooser imexport books journal reserve diary budget annual extraction passbook chart
+  app)
+
 function(pomu_write_floors out)
   get_property(libs GLOBAL PROPERTY POMU_FLOOR_LIBS)
-  set(text "set(POMU_LIBS \"${libs}\")\n")
+  set(text "set(POMU_LIBS \"${libs}\")\nset(POMU_ORDER \"${POMU_FLOOR_ORDER}\")\n")
   foreach(lib IN LISTS libs)
     get_property(dir GLOBAL PROPERTY POMU_FLOOR_DIR_${lib})
     get_target_property(type ${lib} TYPE)

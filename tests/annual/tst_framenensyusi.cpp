@@ -6,6 +6,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "WorkbookReader.h"
 #include "PageContextFixture.h"
@@ -58,16 +59,8 @@ class TestFrameNenSyusi : public QObject, public BookFixture::BookPlace
 
     void addLine(const QString &date, const char *amount, int kari, int kasi, const QVariant &reserved = 0)
     {
-        Statement st(db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, "
-                           "RESERVED, STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE) "
-                           "VALUES (?, 1, ?, ?, 0, ?, ?, ?, 1, 2, 0, 0, 0)"_s);
-        st.bind(1, ++dataNo);
-        st.bind(2, date);
-        st.bind(3, QString::fromLatin1(amount).toDouble());
-        st.bind(4, kari);
-        st.bind(5, kasi);
-        st.bind(6, reserved);
-        st.exec();
+        InsertJournalLine(db(), {.dataNo = ++dataNo, .date = date, .amount = QString::fromLatin1(amount).toDouble(),
+                                 .quantity = 0, .debit = kari, .credit = kasi, .reserved = reserved});
     }
 
     TFrameNenSyusi *openPage()

@@ -11,6 +11,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "books/FormBackUp.h"
 #include "dialogs/ModalForm.h"
@@ -152,7 +153,7 @@ private:
         {
             Database db;
             db.open(path);
-            db.exec("INSERT INTO Master (DATANO, RECDATE, KINGAKU) VALUES (777, '2099-12-31', 1)");
+            InsertJournalLine(db, {.dataNo = 777, .date = "2099-12-31", .amount = 1});
         }
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadWrite));
@@ -181,7 +182,7 @@ private:
         QVERIFY(!full.isEmpty());
         db.exec("DROP INDEX Master_RECDATE");
         db.exec(full + " WHERE DATANO <> 777");
-        db.exec("INSERT INTO Master (DATANO, RECDATE, KINGAKU) VALUES (777, '2099-12-31', 1)");
+        InsertJournalLine(db, {.dataNo = 777, .date = "2099-12-31", .amount = 1});
         db.exec("PRAGMA writable_schema = ON");
         Statement put(db, "UPDATE sqlite_master SET sql = ? WHERE name = 'Master_RECDATE'");
         put.bind(1, full);

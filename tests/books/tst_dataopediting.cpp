@@ -15,6 +15,7 @@
 #include "BookFixture.h"
 #include "DataOpFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "books/DataOpJournalPage.h"
 #include "books/DataOpListPage.h"
@@ -87,9 +88,8 @@ class TestDataOpEditing : public QObject, public DataOpPlace
     // The SQL page after its warning, with two journal lines.
     TDataOpSqlPage &sqlPage()
     {
-        exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, RESERVED) VALUES "
-             "(1, 1, '2026-01-05', 100.0, 1, ?, 100, 0), (2, 1, '2026-01-06', 200.0, 1, ?, 100, 0)"_s,
-             {Food, Goods});
+        InsertJournalLine(db(), {.dataNo = 1, .date = u"2026-01-05"_s, .amount = 100.0, .debit = Food, .credit = 100});
+        InsertJournalLine(db(), {.dataNo = 2, .date = u"2026-01-06"_s, .amount = 200.0, .debit = Goods, .credit = 100});
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"このページでは直接SQL文を発行して高度な操作を行います。"_s);
         form->ShowOperationPage(form->FrBtnSQL);
@@ -569,10 +569,10 @@ private slots:
         QFETCH(QStringList, colours);
         // 2026-01-04 a Sunday, 01-03 a Saturday (and a refund), 01-12 a
         // holiday on a Monday, 01-07 a plain Wednesday.
-        exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, RESERVED) VALUES "
-             "(1, 1, '2026-01-04', 100.0, 1, ?, 100, 0), (2, 1, '2026-01-03', -300.0, 1, ?, 100, 0), "
-             "(3, 1, '2026-01-12', 50.0, 1, ?, 100, 0), (4, 1, '2026-01-07', 0.0, 1, ?, 100, 0)"_s,
-             {Food, Food, Goods, Goods});
+        InsertJournalLine(db(), {.dataNo = 1, .date = u"2026-01-04"_s, .amount = 100.0, .debit = Food, .credit = 100});
+        InsertJournalLine(db(), {.dataNo = 2, .date = u"2026-01-03"_s, .amount = -300.0, .debit = Food, .credit = 100});
+        InsertJournalLine(db(), {.dataNo = 3, .date = u"2026-01-12"_s, .amount = 50.0, .debit = Goods, .credit = 100});
+        InsertJournalLine(db(), {.dataNo = 4, .date = u"2026-01-07"_s, .amount = 0.0, .debit = Goods, .credit = 100});
         AddHoliday(u"成人の日"_s, QDate(2026, 1, 12));
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"このページでは直接SQL文を発行して高度な操作を行います。"_s);

@@ -14,6 +14,7 @@
 #include "BookFixture.h"
 #include "DataOpFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "PageContextFixture.h"
 #include "books/DataOpJournalPage.h"
@@ -59,13 +60,8 @@ class TestDataOperation : public QObject, public DataOpPlace
     void addLine(int no, const QString &date, int kari, int kasi, double amount = 1000, int item = 0, int shop = 0,
                  int person = 0)
     {
-        Statement st(db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, "
-                           "RESERVED, STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE) "
-                           "VALUES (?, 1, ?, ?, 1, ?, ?, 0, 1, 2, ?, ?, ?)"_s);
-        const QVariantList v{no, date, amount, kari, kasi, item, shop, person};
-        for (int i = 0; i < v.size(); ++i)
-            st.bind(i + 1, v.at(i));
-        st.exec();
+        InsertJournalLine(db(), {.dataNo = no, .date = date, .amount = amount, .shop = shop, .item = item,
+                                 .person = person, .debit = kari, .credit = kasi});
     }
     void addName(const QString &table, int code, const QString &name)
     {

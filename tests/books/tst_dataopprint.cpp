@@ -12,6 +12,7 @@
 #include "BookFixture.h"
 #include "DataOpFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "PdfReader.h"
 #include "PreviewPrint.h"
 #include "TestEnv.h"
@@ -62,13 +63,7 @@ class TestDataOpPrint : public QObject, public DataOpPlace
 
     void addLine(int no, const QString &date, double amount, int shop = 0)
     {
-        Statement st(db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, "
-                           "RESERVED, STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE) "
-                           "VALUES (?, 1, ?, ?, 1, ?, ?, 0, 1, 2, 0, ?, 0)"_s);
-        const QVariantList v{no, date, amount, Food, Cash, shop};
-        for (int i = 0; i < v.size(); ++i)
-            st.bind(i + 1, v.at(i));
-        st.exec();
+        InsertJournalLine(db(), {.dataNo = no, .date = date, .amount = amount, .shop = shop, .debit = Food, .credit = Cash});
     }
     // The book's holiday calendar holds exactly these days.
     void setHolidays(const QList<QDate> &days)

@@ -4,11 +4,12 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "../imexport/Ver1Fixture.h"
 #include "BookFixture.h"
 #include "DataOpFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
-#include "Ver1Fixture.h"
 #include "books/DataOpJournalPage.h"
 #include "books/DataOpSqlPage.h"
 #include "books/FormBackUp.h"
@@ -53,13 +54,7 @@ class TestKeptRoads : public QObject, private DataOpPlace
 
     void addLine(int no, const QString &date, int kari, int kasi, double amount, Database *on = nullptr)
     {
-        Statement st(on ? *on : db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, "
-                                      "KASICODE, RESERVED, STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE) "
-                                      "VALUES (?, 1, ?, ?, 1, ?, ?, 0, 1, 2, 0, 0, 0)"_s);
-        const QVariantList v{no, date, amount, kari, kasi};
-        for (int i = 0; i < v.size(); ++i)
-            st.bind(i + 1, v.at(i));
-        st.exec();
+        InsertJournalLine(on ? *on : db(), {.dataNo = no, .date = date, .amount = amount, .debit = kari, .credit = kasi});
     }
     // Lines of a few years, written as another program writes: without the
     // program's fold, in one transaction.

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "BookFixture.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "PageContextFixture.h"
 #include "figures/NenSyukeiData.h"
@@ -66,15 +67,8 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
 
     void addLine(const QString &date, double amount, int kari, int kasi)
     {
-        Statement st(db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, "
-                           "RESERVED, STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE) "
-                           "VALUES (?, 1, ?, ?, 0, ?, ?, 0, 1, 2, 0, 0, 0)"_s);
-        st.bind(1, ++dataNo);
-        st.bind(2, date);
-        st.bind(3, amount);
-        st.bind(4, kari);
-        st.bind(5, kasi);
-        st.exec();
+        InsertJournalLine(db(), {.dataNo = ++dataNo, .date = date, .amount = amount, .quantity = 0, .debit = kari,
+                                 .credit = kasi});
     }
 
     TFrameChart *openPage(int content)

@@ -7,6 +7,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "dialogs/BookStartup.h"
 #include "dialogs/FormInputNewName.h"
@@ -405,8 +406,12 @@ private slots:
         QFETCH(int, budgetRows);
         QFETCH(int, cardRows);
         const QString source = makeBook(u"元"_s);
-        exec(source, "INSERT INTO Master (DATANO, RECDATE, KINGAKU, HINMEICODE, STYLE) VALUES (1, '2024-05-01', 100, 0, 1),"
-                     " (2, '2024-05-02', 200, 0, 1)");
+        {
+            Database db;
+            db.open(source + "/PomuZenitData.db");
+            InsertJournalLine(db, {.dataNo = 1, .date = "2024-05-01", .amount = 100});
+            InsertJournalLine(db, {.dataNo = 2, .date = "2024-05-02", .amount = 200});
+        }
         exec(source, "INSERT INTO Yosan (DATANO, RECDATE, HIMOKUCODE, KINGAKU) VALUES (1, '2024-05-01', 100, 5000)");
         exec(source, "INSERT INTO ReserveList (DATANO, RECEIPTNO, NAME) VALUES (1, 7, 'card')");
         exec(source, "INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (1, '2024-05-01', 'diary')");

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "BookFixture.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/ReconcileErrorForm.h"
@@ -71,8 +72,7 @@ private slots:
         dm = std::make_unique<TDatMod>();
         folder = env->path("book");
         QVERIFY(BookFixture::writeEmptyBook(folder, QString(), QByteArray(), [](Database &db) {
-            db.exec("INSERT INTO Master (DATANO,GYONO,RECDATE,KINGAKU,KARICODE,KASICODE,STYLE,RECEIPTNO,LOOKUPNO) "
-                    "VALUES (1,1,'2024-05-01',100,201,101,1,0,0)");
+            InsertJournalLine(db, {.dataNo = 1, .date = "2024-05-01", .amount = 100, .debit = 201, .credit = 101});
             db.exec("UPDATE AutoInc SET MAXNO = 1 WHERE NAME = 'master.db'");
         }));
         RegIni->WriteStringAndUpdate("DataFolders", "B", folder);

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "chooser/FrameSelecter.h"
 #include "engine/Holidays.h"
@@ -32,13 +33,8 @@ struct ReservePageDriver : JournalPageDriver
         Database book;
         book.open(folder + QStringLiteral("/PomuZenitData.db"));
         static int dataNo = 90000;
-        book.exec(QStringLiteral("INSERT INTO Master (DATANO,GYONO,RECDATE,KARICODE,KASICODE,KINGAKU,RESERVED,RECEIPTNO,LOOKUPNO,"
-                  "STYLE,ORIGIN) VALUES (%1,%2,'%3',%4,%5,%6,1,0,0,4,2)").arg(++dataNo)
-                      .arg(gyono)
-                      .arg(date.toString(Qt::ISODate))
-                      .arg(food)
-                      .arg(cash)
-                      .arg(amount));
+        InsertJournalLine(book, {.dataNo = ++dataNo, .lineNo = gyono, .date = date.toString(Qt::ISODate),
+                                 .amount = amount, .debit = food, .credit = cash, .reserved = 1, .style = 4});
         book.close();
     }
 

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/FormHimokuSettei.h"
@@ -44,17 +45,9 @@ class TestAccountPages : public QObject, public JournalPageDriver
     static void addLine(const QDate &date, int kari, int kasi, int amount, int origin = 2)
     {
         const int dataNo = DatMod->MainDatabase.scalar(u"SELECT COALESCE(MAX(DATANO), 0) + 1000 FROM Master"_s).toInt();
-        Statement st(DatMod->MainDatabase,
-                     u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARISIDE, KARICODE, KASICODE, "
-                     "RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI, SHOPCODE, HINMEICODE, PERSONCODE) "
-                     "VALUES (?, 1, ?, ?, 1, 1, ?, ?, 0, 0, 0, 1, 1, ?, 3, 0, 0, 0)"_s);
-        st.bind(1, dataNo);
-        st.bind(2, date.toString(Qt::ISODate));
-        st.bind(3, amount);
-        st.bind(4, kari);
-        st.bind(5, kasi);
-        st.bind(6, origin);
-        st.exec();
+        InsertJournalLine(DatMod->MainDatabase, {.dataNo = dataNo, .date = date.toString(Qt::ISODate), .amount = amount,
+                                                 .debitSide = 1, .debit = kari, .credit = kasi, .origin = origin,
+                                                 .tax = 3});
     }
 
     // An account's balance at the end of a day as the book says it: the

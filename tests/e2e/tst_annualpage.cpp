@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "PdfReader.h"
 #include "PreviewPrint.h"
@@ -69,13 +70,7 @@ private:
 
 void addFoodLine(Database &db, int dataNo, const QDate &date, int amount)
 {
-    Statement st(db, u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, RESERVED, "
-                     "STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE, LOOKUPNO, RECEIPTNO) "
-                     "VALUES (?, 1, ?, ?, 0, 107, 100, 0, 1, 2, 0, 0, 0, 0, 0)"_s);
-    st.bind(1, dataNo);
-    st.bind(2, date);
-    st.bind(3, amount);
-    st.exec();
+    InsertJournalLine(db, {.dataNo = dataNo, .date = date, .amount = amount, .quantity = 0, .debit = 107, .credit = 100});
 }
 
 } // namespace
@@ -103,14 +98,8 @@ private slots:
     {
         QVERIFY(start());
         const QDate day = QDate::currentDate().addDays(-QDate::currentDate().day() + 1);
-        {
-            Statement st(DatMod->MainDatabase,
-                         u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, "
-                         "RESERVED, STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE, LOOKUPNO, RECEIPTNO) "
-                         "VALUES (9001, 1, ?, 1234, 0, 107, 100, 0, 1, 2, 0, 0, 0, 0, 0)"_s);
-            st.bind(1, day);
-            st.exec();
-        }
+        InsertJournalLine(DatMod->MainDatabase,
+                          {.dataNo = 9001, .date = day, .amount = 1234, .quantity = 0, .debit = 107, .credit = 100});
 
         // The template's card closes on the 15th: the page warns once shown.
         DialogQueue dialogs;
@@ -156,10 +145,8 @@ private slots:
     {
         QVERIFY(start());
         const QDate day = QDate::currentDate().addDays(-QDate::currentDate().day() + 1);
-        DatMod->MainDatabase.exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, "
-                                  "KASICODE, RESERVED, STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE, LOOKUPNO, "
-                                  "RECEIPTNO) VALUES (9001, 1, '%1', 1234, 0, 107, 100, 0, 1, 2, 0, 0, 0, 0, 0)"_s
-                                      .arg(day.toString(Qt::ISODate)));
+        InsertJournalLine(DatMod->MainDatabase, {.dataNo = 9001, .date = day.toString(Qt::ISODate), .amount = 1234,
+                                                 .quantity = 0, .debit = 107, .credit = 100});
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
         QVERIFY(window->SelectPage(TPageNo::Syukei));
@@ -316,14 +303,8 @@ private slots:
     {
         QVERIFY(start());
         const QDate day = QDate::currentDate().addDays(-QDate::currentDate().day() + 1);
-        {
-            Statement st(DatMod->MainDatabase,
-                         u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, "
-                         "RESERVED, STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE, LOOKUPNO, RECEIPTNO) "
-                         "VALUES (9001, 1, ?, 4321, 0, 107, 100, 0, 1, 2, 0, 0, 0, 0, 0)"_s);
-            st.bind(1, day);
-            st.exec();
-        }
+        InsertJournalLine(DatMod->MainDatabase,
+                          {.dataNo = 9001, .date = day, .amount = 4321, .quantity = 0, .debit = 107, .credit = 100});
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
         QVERIFY(window->SelectPage(TPageNo::Syukei));
@@ -359,14 +340,8 @@ private slots:
     {
         QVERIFY(start());
         const QDate day = QDate::currentDate().addDays(-QDate::currentDate().day() + 1);
-        {
-            Statement st(DatMod->MainDatabase,
-                         u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, "
-                         "RESERVED, STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE, LOOKUPNO, RECEIPTNO) "
-                         "VALUES (9001, 1, ?, 99999999, 0, 107, 100, 0, 1, 2, 0, 0, 0, 0, 0)"_s);
-            st.bind(1, day);
-            st.exec();
-        }
+        InsertJournalLine(DatMod->MainDatabase,
+                          {.dataNo = 9001, .date = day, .amount = 99999999, .quantity = 0, .debit = 107, .credit = 100});
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
         QVERIFY(window->SelectPage(TPageNo::Syukei));

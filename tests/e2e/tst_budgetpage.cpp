@@ -2,6 +2,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "WorkbookReader.h"
 #include "budget/FrameYosan.h"
@@ -33,15 +34,8 @@ Database &book() { return DatMod->MainDatabase; }
 void addExpense(const QDate &date, int code, qint64 amount, bool scheduled = false)
 {
     static int dataNo = 900000;
-    Statement st(book(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARISIDE, KARICODE, KASICODE, "
-                         "RESERVED, RECKIND, STYLE, ORIGIN, ZEIATUKAI) VALUES (?, 0, ?, ?, 1, 1, ?, ?, ?, 1, 1, 2, 0)"_s);
-    st.bind(1, ++dataNo);
-    st.bind(2, date);
-    st.bind(3, double(amount));
-    st.bind(4, code);
-    st.bind(5, Cash);
-    st.bind(6, scheduled ? 1 : 0);
-    st.exec();
+    InsertJournalLine(book(), {.dataNo = ++dataNo, .lineNo = 0, .date = date, .amount = double(amount),
+                               .debitSide = 1, .debit = code, .credit = Cash, .reserved = scheduled ? 1 : 0});
 }
 
 QList<QPair<QString, double>> storedBudgets(const QDate &month, int bunrui = 2)

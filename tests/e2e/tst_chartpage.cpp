@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "app/PageFrames.h"
 #include "figures/NenSyukeiData.h"
@@ -35,14 +36,8 @@ private slots:
     {
         QVERIFY(start());
         const QDate today = QDate::currentDate();
-        {
-            Statement st(DatMod->MainDatabase,
-                         u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, "
-                         "RESERVED, STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE, LOOKUPNO, RECEIPTNO) "
-                         "VALUES (9001, 1, ?, 1234, 0, 107, 100, 0, 1, 2, 0, 0, 0, 0, 0)"_s);
-            st.bind(1, QDate(today.year(), today.month(), 1));
-            st.exec();
-        }
+        InsertJournalLine(DatMod->MainDatabase, {.dataNo = 9001, .date = QDate(today.year(), today.month(), 1),
+                                                 .amount = 1234, .quantity = 0, .debit = 107, .credit = 100});
         QVERIFY(window->SelectPage(TPageNo::Chart));
         auto *page = qobject_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
         QVERIFY(page);
@@ -74,14 +69,8 @@ private slots:
     {
         QVERIFY(start());
         const QDate today = QDate::currentDate();
-        {
-            Statement st(DatMod->MainDatabase,
-                         u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, "
-                         "RESERVED, STYLE, ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE, LOOKUPNO, RECEIPTNO) "
-                         "VALUES (9001, 1, ?, 123456, 0, 107, 100, 0, 1, 2, 0, 0, 0, 0, 0)"_s);
-            st.bind(1, QDate(today.year(), today.month(), 1));
-            st.exec();
-        }
+        InsertJournalLine(DatMod->MainDatabase, {.dataNo = 9001, .date = QDate(today.year(), today.month(), 1),
+                                                 .amount = 123456, .quantity = 0, .debit = 107, .credit = 100});
         QVERIFY(window->SelectPage(TPageNo::Chart));
         auto *page = qobject_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
         QVERIFY(page);

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "books/DataOpProgress.h"
 #include "books/DataOpSqlPage.h"
@@ -106,10 +107,10 @@ private slots:
         QVERIFY(start());
         QCOMPARE(CurLockDate, QDate(2010, 12, 31));
         // A line of 2007 (locked) and one of 2026, 食費 from 現金.
-        DatMod->MainDatabase.exec(
-            u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, RESERVED, STYLE, "
-            "ORIGIN, HINMEICODE, SHOPCODE, PERSONCODE) VALUES (1, 1, '2007-05-01', 100.0, 1, 107, 100, 0, 1, 2, 0, 0, 0), "
-            "(2, 1, '2026-01-06', 200.0, 1, 107, 100, 0, 1, 2, 0, 0, 0)"_s);
+        InsertJournalLine(DatMod->MainDatabase,
+                          {.dataNo = 1, .date = u"2007-05-01"_s, .amount = 100.0, .debit = 107, .credit = 100});
+        InsertJournalLine(DatMod->MainDatabase,
+                          {.dataNo = 2, .date = u"2026-01-06"_s, .amount = 200.0, .debit = 107, .credit = 100});
     }
     void cleanup()
     {

@@ -14,6 +14,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "PageContextFixture.h"
 #include "PdfReader.h"
@@ -49,13 +50,9 @@ void addMaster(const QString &table, int code, const QString &name)
 void addLine(int dataNo, const QDate &date, int kari, int kasi, double amount, double quantity, int item, int shop,
              int origin)
 {
-    Statement st(book(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, HINMEICODE, SHOPCODE, "
-                         "PERSONCODE, KARISIDE, KARICODE, KASICODE, RESERVED, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
-                         "VALUES (?, 0, ?, ?, ?, ?, ?, 101, 1, ?, ?, 0, 1, 1, ?, 0)"_s);
-    const QVariantList v{dataNo, date, amount, quantity, item, shop, kari, kasi, origin};
-    for (int i = 0; i < v.size(); ++i)
-        st.bind(i + 1, v[i]);
-    st.exec();
+    InsertJournalLine(book(), {.dataNo = dataNo, .lineNo = 0, .date = date, .amount = amount, .quantity = quantity,
+                               .shop = shop, .item = item, .person = 101, .debitSide = 1, .debit = kari,
+                               .credit = kasi, .origin = origin});
 }
 
 QList<int> listed(Query *q)

@@ -3,7 +3,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "../books/Ver1Fixture.h"
+#include "../imexport/Ver1Fixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
 #include "books/FormFirstUse.h"

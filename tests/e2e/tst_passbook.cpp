@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "PdfReader.h"
 #include "PreviewPrint.h"
@@ -38,13 +39,8 @@ class TestPassbook : public QObject, public JournalPageDriver
     {
         Database db;
         db.open(folder + u"/PomuZenitData.db"_s);
-        db.exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, PERSONCODE, "
-                "KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
-                "VALUES (%1, 0, '%2', %3, 1, 0, 0, 0, %4, %5, 0, 0, 0, 1, 1, 2, 0)"_s.arg(dataNo)
-                    .arg(QDate::currentDate().toString(Qt::ISODate))
-                    .arg(amount)
-                    .arg(kari)
-                    .arg(kasi));
+        InsertJournalLine(db, {.dataNo = dataNo, .lineNo = 0, .date = QDate::currentDate().toString(Qt::ISODate),
+                               .amount = amount, .debit = kari, .credit = kasi});
         db.exec(u"UPDATE AutoInc SET MAXNO = %1 WHERE NAME = 'master.db'"_s.arg(dataNo));
     }
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QTemporaryDir>
 
+#include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "PdfReader.h"
 #include "PreviewPrint.h"
@@ -39,12 +40,8 @@ private slots:
     void monthOfBothSides()
     {
         const QDate month(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-        Statement st(DatMod->MainDatabase,
-                     u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARISIDE, KARICODE, KASICODE, "
-                     "RESERVED, RECKIND, STYLE, ORIGIN, ZEIATUKAI) VALUES (900001, 0, ?, 45678, 1, 1, 107, 100, 0, 1, 1, "
-                     "2, 0)"_s);
-        st.bind(1, month);
-        st.exec();
+        InsertJournalLine(DatMod->MainDatabase, {.dataNo = 900001, .lineNo = 0, .date = month, .amount = 45678,
+                                                 .debitSide = 1, .debit = 107, .credit = 100});
         QVERIFY(window->SelectPage(TPageNo::Yosan));
         auto *p = qobject_cast<TFrameYosan *>(window->frameOf(TPageNo::Yosan));
         QVERIFY(p);

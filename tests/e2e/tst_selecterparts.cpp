@@ -11,6 +11,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "NextModal.h"
 #include "chooser/ChoicePanel.h"
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/FormSelecterHimoku.h"
@@ -31,25 +32,6 @@
 #include "platform/db/Table.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Runs `act` on the next modal window once it is up.
-void onNextModal(const std::function<void(QWidget *)> &act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-}
-
-} // namespace
 
 // The parts around the selector on the real expense page: the month calendar
 // of the date column, the item sub-list window, the choice menu, the

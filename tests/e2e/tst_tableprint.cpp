@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "PdfReader.h"
 #include "WorkbookReader.h"
@@ -91,11 +92,8 @@ class TestTablePrint : public QObject, public JournalPageDriver
         const QList<std::pair<int, QDate>> lines{{1000, first}, {234, first.addDays(19)}};
         int no = 500;
         for (const auto &[amount, day] : lines)
-            db.exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, PERSONCODE, "
-                    "KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
-                    "VALUES (%1, 0, '%2', %3, 1, 0, 0, 0, 107, 100, 0, 0, 0, 1, 1, 2, 0)"_s.arg(++no)
-                        .arg(day.toString(Qt::ISODate))
-                        .arg(amount));
+            InsertJournalLine(db, {.dataNo = ++no, .lineNo = 0, .date = day.toString(Qt::ISODate), .amount = amount,
+                                   .debit = 107, .credit = 100});
         db.exec(u"UPDATE AutoInc SET MAXNO = %1 WHERE NAME = 'master.db'"_s.arg(no));
     }
 
@@ -662,10 +660,8 @@ private slots:
         {
             Database db;
             db.open(folder + u"/PomuZenitData.db"_s);
-            db.exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, PERSONCODE, "
-                    "KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
-                    "VALUES (600, 0, '%1', 1234567890, 1, 0, 0, 0, 107, 100, 0, 0, 0, 1, 1, 2, 0)"_s
-                        .arg(first.addDays(2).toString(Qt::ISODate)));
+            InsertJournalLine(db, {.dataNo = 600, .lineNo = 0, .date = first.addDays(2).toString(Qt::ISODate),
+                                   .amount = 1234567890, .debit = 107, .credit = 100});
             db.exec(u"UPDATE AutoInc SET MAXNO = 600 WHERE NAME = 'master.db'"_s);
         }
         TFrameDeru *page = start();

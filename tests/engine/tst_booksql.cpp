@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "BookFixture.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "engine/BookSchema.h"
 #include "platform/db/Database.h"
@@ -354,9 +355,11 @@ private slots:
     void results()
     {
         m_db.exec(u"INSERT INTO Himoku (CODE, NAME, BUNRUI, VISIBLE) VALUES (101, '食費', 2, 1)"_s);
-        m_db.exec(u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE, RESERVED, HINMEICODE) VALUES "
-                  u"(1, '2026-12-31', 500, 101, 100, 0, 0), (2, '2027-01-01', 70, 101, 100, NULL, 0), "
-                  u"(3, '2026-12-01', 30, 101, 100, 1, 0)"_s);
+        InsertJournalLine(m_db, {.dataNo = 1, .date = u"2026-12-31"_s, .amount = 500, .debit = 101, .credit = 100});
+        InsertJournalLine(m_db, {.dataNo = 2, .date = u"2027-01-01"_s, .amount = 70, .debit = 101, .credit = 100,
+                                 .reserved = QVariant()});
+        InsertJournalLine(m_db, {.dataNo = 3, .date = u"2026-12-01"_s, .amount = 30, .debit = 101, .credit = 100,
+                                 .reserved = 1});
         m_db.exec(u"INSERT INTO DateList (DATANO, RECDATE, NAME, TYPE) VALUES (1, '2008-04-29', 'みどりの日', 1), "
                   u"(2, '2006-04-29', 'みどりの日', 1), (3, '2026-01-01', '元日', 1), (4, '2026-02-11', 'x', 5)"_s);
 

@@ -3,6 +3,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
@@ -42,7 +43,9 @@ private slots:
     {
         Table master(db(), u"Master.DB"_s);
         QCOMPARE(SumMeisaiKingaku(master), Currency()); // closed
-        db().exec("INSERT INTO Master (DATANO, KINGAKU) VALUES (1, 100.25), (2, -40), (3, 1000)");
+        InsertJournalLine(db(), {.dataNo = 1, .amount = 100.25});
+        InsertJournalLine(db(), {.dataNo = 2, .amount = -40});
+        InsertJournalLine(db(), {.dataNo = 3, .amount = 1000});
         master.open();
         master.first();
         master.next();

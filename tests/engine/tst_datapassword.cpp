@@ -5,6 +5,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "BookFixture.h"
+#include "JournalLine.h"
 #include "PasswordPrompts.h"
 #include "TestEnv.h"
 #include "engine/BackUp.h"
@@ -41,7 +42,7 @@ private:
         // Lines with texts of their own, to look for in the file.
         Database db;
         db.open(folder + "/PomuZenitData.db");
-        db.exec("INSERT INTO Master (DATANO, RECDATE, KINGAKU) VALUES (901, '2024-05-01', 1200)");
+        InsertJournalLine(db, {.dataNo = 901, .date = "2024-05-01", .amount = 1200});
         db.exec("INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (901, '2024-05-01', 'himitsu-no-memo')");
         return folder;
     }

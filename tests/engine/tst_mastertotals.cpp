@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "BookFixture.h"
+#include "JournalLine.h"
 #include "engine/JournalStretches.h"
 #include "engine/MasterTotals.h"
 #include "platform/db/Database.h"
@@ -91,13 +92,8 @@ class TestMasterTotals : public QObject
     int line(const QVariant &date, const QVariant &amount, const QVariant &kari, const QVariant &kasi,
              const QVariant &reserved = 0, Database *on = nullptr)
     {
-        Statement st(on ? *on : db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, "
-                                      "KASICODE, RESERVED, HINMEICODE, SHOPCODE, PERSONCODE) "
-                                      "VALUES (?, 1, ?, ?, 1, ?, ?, ?, 0, 0, 0)"_s);
-        const QVariantList values{++m_no, date, amount, kari, kasi, reserved};
-        for (int i = 0; i < values.size(); ++i)
-            st.bind(i + 1, values.at(i));
-        st.exec();
+        InsertJournalLine(on ? *on : db(), {.dataNo = ++m_no, .date = date, .amount = amount, .debit = kari,
+                                            .credit = kasi, .reserved = reserved});
         return m_no;
     }
     // Three years of lines over a few categories and accounts, and the odd

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "JournalBook.h"
+#include "JournalLine.h"
 #include "engine/MeisaiSave.h"
 #include "engine/ReserveCard.h"
 #include "platform/db/Database.h"
@@ -57,10 +58,9 @@ class TestReserveCard : public QObject
     void addScheduled(const QDate &date, int gyono, bool reserved = true)
     {
         static int dataNo = 9000;
-        book.dm->MainDatabase.exec(
-            u"INSERT INTO Master (DATANO,GYONO,RECDATE,KARICODE,KASICODE,KINGAKU,RESERVED,RECEIPTNO,LOOKUPNO,STYLE,ORIGIN) "
-            "VALUES (%1,%2,'%3',201,101,500,%4,7,0,4,2)"_s.arg(++dataNo).arg(gyono).arg(date.toString(Qt::ISODate))
-                .arg(reserved ? 1 : 0));
+        InsertJournalLine(book.dm->MainDatabase,
+                          {.dataNo = ++dataNo, .lineNo = gyono, .date = date.toString(Qt::ISODate), .amount = 500,
+                           .debit = 201, .credit = 101, .reserved = reserved ? 1 : 0, .receiptNo = 7, .style = 4});
     }
 
 private slots:

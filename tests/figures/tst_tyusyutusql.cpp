@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BookFixture.h"
+#include "JournalLine.h"
 #include "engine/BookFolders.h"
 #include "figures/TyuSyutuColumns.h"
 #include "figures/TyuSyutuSql.h"
@@ -148,17 +149,11 @@ private slots:
         master(u"ShopMast"_s, Marusyo, u"丸正"_s);
         master(u"ShopMast"_s, Marunouti, u"丸の内店"_s);
         master(u"ShopMast"_s, Konbini, u"コンビニ\"A\""_s);
-        Statement st(m_db, u"INSERT INTO Master (DATANO, GYONO, RECDATE, KARICODE, KASICODE, KINGAKU, QUANTITY, "
-                           "HINMEICODE, SHOPCODE, PERSONCODE, RESERVED, KARISIDE, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
-                           "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, 1, 2, 0)"_s);
-        for (const Line &l : kLines) {
-            st.reset();
-            const QVariantList v{l.dataNo, QString::fromLatin1(l.date), l.kari, l.kasi, l.amount, l.quantity,
-                                 l.item, l.shop, l.person, l.reserved < 0 ? QVariant() : QVariant(l.reserved)};
-            for (int i = 0; i < v.size(); ++i)
-                st.bind(i + 1, v[i]);
-            st.exec();
-        }
+        for (const Line &l : kLines)
+            InsertJournalLine(m_db, {.dataNo = l.dataNo, .lineNo = 0, .date = QString::fromLatin1(l.date),
+                                     .amount = l.amount, .quantity = l.quantity, .shop = l.shop, .item = l.item,
+                                     .person = l.person, .debitSide = 1, .debit = l.kari, .credit = l.kasi,
+                                     .reserved = l.reserved < 0 ? QVariant() : QVariant(l.reserved)});
         const char *tables[] = {"Himoku", "HinmeiMast", "ShopMast", "Person"};
         for (int t = 0; t < 4; ++t) {
             Statement names(m_db, u"SELECT CODE, NAME FROM %1"_s.arg(QString::fromLatin1(tables[t])));
@@ -472,9 +467,8 @@ private slots:
     void linesWithoutMasterRows()
     {
         const int deru = TTyuSyutuSql::Deru;
-        m_db.exec(u"INSERT INTO Master (DATANO, GYONO, RECDATE, KARICODE, KASICODE, KINGAKU, QUANTITY, HINMEICODE, "
-                  "SHOPCODE, PERSONCODE, RESERVED, KARISIDE, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
-                  "VALUES (11, 0, '2025-10-10', %1, %2, 700, 1, 998, 999, 999, 0, 1, 1, 1, 2, 0)"_s.arg(Food).arg(Cash));
+        InsertJournalLine(m_db, {.dataNo = 11, .lineNo = 0, .date = u"2025-10-10"_s, .amount = 700, .shop = 999,
+                                 .item = 998, .person = 999, .debitSide = 1, .debit = Food, .credit = Cash});
         const auto drop = qScopeGuard([this] { m_db.exec(u"DELETE FROM Master WHERE DATANO = 11"_s); });
         for (const char *column : {"Hinmei", "ShopName", "ParsonName"}) {
             TTyuSyutuSql b = make();

@@ -5,6 +5,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "BookFixture.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "figures/YosanJissekiData.h"
 #include "engine/BookSchema.h"
@@ -25,14 +26,8 @@ void addHimoku(Database &db, int code, int pos, const QString &name, int bunrui,
 // reserved: 0 booked, 1 scheduled, -1 empty.
 void addLine(Database &db, const QString &date, const QString &amount, int kari, int kasi, int reserved = 0)
 {
-    Statement st(db, u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, KARICODE, KASICODE, RESERVED) "
-                     "VALUES (NULL, 0, ?, ?, ?, ?, ?)"_s);
-    st.bind(1, date);
-    st.bind(2, amount.toDouble());
-    st.bind(3, kari);
-    st.bind(4, kasi);
-    st.bind(5, reserved < 0 ? QVariant() : QVariant(reserved));
-    st.exec();
+    InsertJournalLine(db, {.lineNo = 0, .date = date, .amount = amount.toDouble(), .debit = kari, .credit = kasi,
+                           .reserved = reserved < 0 ? QVariant() : QVariant(reserved)});
 }
 
 Currency yen(const char *text) { return Currency::fromString(QString::fromLatin1(text)); }

@@ -10,6 +10,7 @@
 #include "PageContextFixture.h"
 #include "../engine/JournalBook.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "controls/ColorUpDown.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
@@ -43,15 +44,8 @@ class TestFrameDeru : public QObject
 
     void addLine(const QDate &date, int kari, int kasi, int amount, const QVariant &reserved = 0)
     {
-        Statement st(db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, KARICODE, KASICODE, STYLE, "
-                           "ORIGIN, RESERVED) VALUES (?, 1, ?, ?, ?, ?, 1, 2, ?)"_s);
-        st.bind(1, ++nextDataNo);
-        st.bind(2, date);
-        st.bind(3, amount);
-        st.bind(4, kari);
-        st.bind(5, kasi);
-        st.bind(6, reserved);
-        st.exec();
+        InsertJournalLine(db(), {.dataNo = ++nextDataNo, .date = date, .amount = amount, .debit = kari, .credit = kasi,
+                                 .reserved = reserved});
     }
 
     void setGroupClosingDay(int day)

@@ -8,6 +8,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "PageContextFixture.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
@@ -41,14 +42,7 @@ class TestHimokuSettei : public QObject, public BookFixture::BookPlace
 
     void addLine(const QString &date, int kari, int kasi, int amount)
     {
-        Statement st(db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, KARICODE, KASICODE, STYLE, "
-                           "ORIGIN) VALUES (?, 1, ?, ?, ?, ?, 1, 2)"_s);
-        st.bind(1, ++nextDataNo);
-        st.bind(2, date);
-        st.bind(3, amount);
-        st.bind(4, kari);
-        st.bind(5, kasi);
-        st.exec();
+        InsertJournalLine(db(), {.dataNo = ++nextDataNo, .date = date, .amount = amount, .debit = kari, .credit = kasi});
     }
 
     // Names of the visible expense categories in stored POS order.

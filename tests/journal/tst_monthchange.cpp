@@ -6,6 +6,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"
@@ -39,11 +40,8 @@ private slots:
         QVERIFY(BookFixture::writeEmptyBook(folder, QString(), QByteArray(), [](Database &db) {
             const int code = EncodeMonthCode(2014, 3);
             for (int i = 1; i <= 3; ++i)
-                db.exec(QString("INSERT INTO Master (DATANO,GYONO,KINGAKU,RECEIPTNO,LOOKUPNO,STYLE) "
-                                "VALUES (%1,%1,10,%2,%3,3)")
-                            .arg(i)
-                            .arg(i < 3 ? 7 : 8)
-                            .arg(code));
+                InsertJournalLine(db, {.dataNo = i, .lineNo = i, .amount = 10, .lookupNo = code,
+                                       .receiptNo = i < 3 ? 7 : 8, .style = 3});
         }));
         RegIni->WriteStringAndUpdate("DataFolders", "B", folder);
         QString path = folder;

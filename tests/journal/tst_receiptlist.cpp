@@ -2,6 +2,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "dialogs/ModalForm.h"
@@ -41,14 +42,10 @@ class TestReceiptList : public QObject, private BookFixture::BookPlace
     void line(int receiptNo, int gyoNo, const QDate &date, int amount, int style, int shop = 0, int lookupNo = 0,
               const QVariant &reserved = 0, int kari = Food, int kasi = Cash, int origin = 2, bool kariSide = false)
     {
-        Statement st(db(), u"INSERT INTO Master (DATANO,GYONO,RECDATE,KINGAKU,QUANTITY,SHOPCODE,HINMEICODE,PERSONCODE,"
-                           "KARISIDE,KARICODE,KASICODE,RESERVED,LOOKUPNO,RECEIPTNO,RECKIND,STYLE,ORIGIN,ZEIATUKAI) "
-                           "VALUES (?,?,?,?,1,?,0,0,?,?,?,?,?,?,1,?,?,1)"_s);
-        const QVariantList values{++nextDataNo, gyoNo, date.toString(Qt::ISODate), amount, shop, kariSide ? 1 : 0,
-                                  kari, kasi, reserved, lookupNo, receiptNo, style, origin};
-        for (int i = 0; i < values.size(); ++i)
-            st.bind(i + 1, values.at(i));
-        st.exec();
+        InsertJournalLine(db(), {.dataNo = ++nextDataNo, .lineNo = gyoNo, .date = date.toString(Qt::ISODate),
+                                 .amount = amount, .shop = shop, .debitSide = kariSide ? 1 : 0, .debit = kari,
+                                 .credit = kasi, .reserved = reserved, .lookupNo = lookupNo, .receiptNo = receiptNo,
+                                 .style = style, .origin = origin, .tax = 1});
     }
 
     QList<int> listedSlips()

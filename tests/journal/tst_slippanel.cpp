@@ -2,6 +2,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "controls/BevelLabel.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
@@ -75,14 +76,9 @@ class TestSlipPanel : public QObject, private BookFixture::BookPlace
     void storedLine(int dataNo, int receiptNo, int gyoNo, const QDate &date, int amount, int style,
                     int lookupNo = 0, int kasi = Cash)
     {
-        Statement st(db(), u"INSERT INTO Master (DATANO,GYONO,RECDATE,KINGAKU,QUANTITY,SHOPCODE,HINMEICODE,PERSONCODE,"
-                            "KARISIDE,KARICODE,KASICODE,RESERVED,LOOKUPNO,RECEIPTNO,RECKIND,STYLE,ORIGIN,ZEIATUKAI) "
-                            "VALUES (?,?,?,?,1,0,0,0,0,?,?,0,?,?,1,?,2,1)"_s);
-        const QVariantList values{dataNo, gyoNo, date.toString(Qt::ISODate), amount, Food, kasi, lookupNo,
-                                  receiptNo, style};
-        for (int i = 0; i < values.size(); ++i)
-            st.bind(i + 1, values.at(i));
-        st.exec();
+        InsertJournalLine(db(), {.dataNo = dataNo, .lineNo = gyoNo, .date = date.toString(Qt::ISODate), .amount = amount,
+                                 .debitSide = 0, .debit = Food, .credit = kasi, .lookupNo = lookupNo,
+                                 .receiptNo = receiptNo, .style = style, .tax = 1});
     }
 
 private slots:
@@ -253,10 +249,8 @@ private slots:
     // the list, so coming back shows its lines instead of an empty new slip.
     void slipSavedOnTheWayToAnother()
     {
-        Statement st(db(), u"INSERT INTO Master (DATANO,GYONO,RECDATE,KINGAKU,QUANTITY,SHOPCODE,HINMEICODE,PERSONCODE,"
-                            "KARISIDE,KARICODE,KASICODE,RESERVED,LOOKUPNO,RECEIPTNO,RECKIND,STYLE,ORIGIN,ZEIATUKAI) "
-                            "VALUES (5002,1,'2024-05-20',100,1,0,0,0,0,107,100,0,0,55,1,2,2,1)"_s);
-        st.exec();
+        InsertJournalLine(db(), {.dataNo = 5002, .date = u"2024-05-20"_s, .amount = 100, .debitSide = 0, .debit = 107,
+                                 .credit = 100, .receiptNo = 55, .style = 2, .tax = 1});
         QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
         QVERIFY(panel->SpBtnNewReceiptClick());
         addLine(250);
@@ -385,10 +379,8 @@ private slots:
     // A slip dated on or before the lock date shows read-only header boxes.
     void lockedSlipHeaderIsReadOnly()
     {
-        Statement st(db(), u"INSERT INTO Master (DATANO,GYONO,RECDATE,KINGAKU,QUANTITY,SHOPCODE,HINMEICODE,PERSONCODE,"
-                            "KARISIDE,KARICODE,KASICODE,RESERVED,LOOKUPNO,RECEIPTNO,RECKIND,STYLE,ORIGIN,ZEIATUKAI) "
-                            "VALUES (5001,1,'2024-05-03',100,1,0,0,0,0,107,100,0,0,77,1,2,2,1)"_s);
-        st.exec();
+        InsertJournalLine(db(), {.dataNo = 5001, .date = u"2024-05-03"_s, .amount = 100, .debitSide = 0, .debit = 107,
+                                 .credit = 100, .receiptNo = 77, .style = 2, .tax = 1});
         setLock(QDate(2024, 5, 3));
         QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
         QCOMPARE(slips()["RECEIPTNO"].asInteger(), 77);

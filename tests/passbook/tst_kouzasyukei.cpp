@@ -6,6 +6,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "PageContextFixture.h"
 #include "controls/ChartView.h"
 #include "controls/CurrencyGrid.h"
@@ -54,16 +55,8 @@ class TestKouzaSyukei : public QObject, public BookFixture::BookPlace
 
     void addLine(const QString &date, qint64 amount, int kari, int kasi, int reserved = 0, int hinmei = 0)
     {
-        Statement st(db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, HINMEICODE, KARICODE, "
-                           "KASICODE, RESERVED, STYLE, ORIGIN, RECKIND) VALUES (?, 0, ?, ?, 1, ?, ?, ?, ?, 1, 2, 1)"_s);
-        st.bind(1, ++nextDataNo);
-        st.bind(2, date);
-        st.bind(3, double(amount));
-        st.bind(4, hinmei);
-        st.bind(5, kari);
-        st.bind(6, kasi);
-        st.bind(7, reserved);
-        st.exec();
+        InsertJournalLine(db(), {.dataNo = ++nextDataNo, .lineNo = 0, .date = date, .amount = double(amount),
+                                 .item = hinmei, .debit = kari, .credit = kasi, .reserved = reserved});
     }
 
     TKouzaSyukeiData compute(int view, int kind, const QDate &date, bool getudo = false)

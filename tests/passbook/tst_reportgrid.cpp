@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "BookFixture.h"
+#include "JournalLine.h"
 #include "PdfReader.h"
 #include "PageContextFixture.h"
 #include "controls/CurrencyGrid.h"
@@ -41,14 +42,8 @@ class TestReportGrid : public QObject, public BookFixture::BookPlace
 
     void addLine(const QDate &date, qint64 amount, int kari, int kasi)
     {
-        Statement st(db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, HINMEICODE, KARICODE, "
-                           "KASICODE, RESERVED, STYLE, ORIGIN, RECKIND) VALUES (?, 0, ?, ?, 1, 0, ?, ?, 0, 1, 2, 1)"_s);
-        st.bind(1, ++nextDataNo);
-        st.bind(2, date);
-        st.bind(3, double(amount));
-        st.bind(4, kari);
-        st.bind(5, kasi);
-        st.exec();
+        InsertJournalLine(db(), {.dataNo = ++nextDataNo, .lineNo = 0, .date = date, .amount = double(amount),
+                                 .debit = kari, .credit = kasi});
     }
 
 private slots:

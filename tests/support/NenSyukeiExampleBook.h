@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "BookFixture.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "engine/HimokuCache.h"
 #include "figures/NenSyukeiData.h"
@@ -46,18 +47,9 @@ protected:
     int addLine(const QString &date, const QString &amount, int kari, int kasi, const QVariant &reserved = 0,
                 double quantity = 0, int person = 0)
     {
-        Statement st(db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, KARICODE, KASICODE, "
-                           "RESERVED, PERSONCODE, HINMEICODE, SHOPCODE) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, 0, 0)"_s);
         const int no = ++m_dataNo;
-        st.bind(1, no);
-        st.bind(2, date);
-        st.bind(3, amount.toDouble());
-        st.bind(4, quantity);
-        st.bind(5, kari);
-        st.bind(6, kasi);
-        st.bind(7, reserved);
-        st.bind(8, person);
-        st.exec();
+        InsertJournalLine(db(), {.dataNo = no, .date = date, .amount = amount.toDouble(), .quantity = quantity,
+                                 .person = person, .debit = kari, .credit = kasi, .reserved = reserved});
         return no;
     }
     void setGroupClosing(int group, int day)

@@ -10,8 +10,7 @@
 #include "DialogQueue.h"
 #include "FileSizeLimit.h"
 #include "ImportFixture.h"
-#include "books/FormLockDate.h"
-#include "controls/ColorBtn.h"
+#include "JournalLine.h"
 #include "dialogs/ModalForm.h"
 #include "engine/DatMod.h"
 #include "imexport/ExportEntries.h"
@@ -38,6 +37,7 @@
 using namespace Qt::StringLiterals;
 using ImportFixture::scalarInt;
 using ImportFixture::snapshot;
+using ImportFixture::twoCategoryMap;
 
 namespace {
 
@@ -47,14 +47,9 @@ void addLine(Database &db, int dataNo, int receipt, const QString &date, int kar
              int item = 0, const QVariant &quantity = 1.0, int reckind = 1, bool reserved = false,
              const QVariant &kariSide = QVariant())
 {
-    Statement st(db, u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, "
-                     "PERSONCODE, KARISIDE, KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, "
-                     "ORIGIN, ZEIATUKAI) VALUES (?, 1, ?, ?, ?, 0, ?, 0, ?, ?, ?, ?, 0, ?, ?, 1, 2, 1)"_s);
-    const QVariantList v{dataNo, date, amount, quantity, item, kariSide, kari, kasi, reserved ? 1 : 0, receipt,
-                         reckind};
-    for (int i = 0; i < v.size(); ++i)
-        st.bind(i + 1, v.at(i));
-    st.exec();
+    InsertJournalLine(db, {.dataNo = dataNo, .date = date, .amount = amount, .quantity = quantity, .item = item,
+                           .debitSide = kariSide, .debit = kari, .credit = kasi, .reserved = reserved ? 1 : 0,
+                           .receiptNo = receipt, .recKind = reckind, .tax = 1});
 }
 
 void execWith(Database &db, const QString &sql, const QVariantList &params)
@@ -135,51 +130,15 @@ private:
 // An import run on books made from the shipped template: reading files, the
 // own format's round trip, statements, name conversion, slips, and that a
 // cancel anywhere leaves the book as it was.
-class TestImportRun : public QObject, private BookFixture::BookPlace
+class TestImportRun : public QObject, private ImportFixture::ImportPlace
 {
     Q_OBJECT
 
-    Database &db() { return dm->MainDatabase; }
-    QString file(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = env->path(name);
-        TestEnv::writeFile(path, bytes);
-        return path;
-    }
-    // A statement run with the columns 日付, 入金先, 出金元, 金額 (and more when given).
-    void twoCategoryMap(TImportRun &run, int columns)
-    {
-        run.ResetSlots();
-        run.ImportColumnMap[4] = 0;
-        run.ImportColumnMap[6] = 1;
-        run.ImportColumnMap[7] = 2;
-        run.ImportColumnMap[10] = 3;
-        run.ExpectedCount = columns;
-        run.AmountColumnMode = true;
-        run.SingleCategoryMode = false;
-    }
-    QList<QVariantList> masterRows(const QString &columns = u"RECDATE, KARICODE, KASICODE, KINGAKU"_s)
-    {
-        QList<QVariantList> rows;
-        Statement st(db(), u"SELECT %1 FROM Master WHERE DATANO > 0 ORDER BY DATANO"_s.arg(columns));
-        while (st.next()) {
-            QVariantList r;
-            for (int c = 0; c < st.columnCount(); ++c)
-                r << st.value(c);
-            rows << r;
-        }
-        return rows;
-    }
+    QList<QVariantList> masterRows() { return ImportFixture::masterRows(db()); }
+    QList<QVariantList> masterRows(const QString &columns) { return ImportFixture::masterRows(db(), columns); }
 
 private slots:
-    void init()
-    {
-        openPlace();
-        const QString folder = makeBook(u"家計簿"_s);
-        QVERIFY(!folder.isEmpty());
-        QString f = folder;
-        QVERIFY(dm->OpenBook(u"家計簿"_s, f));
-    }
+    void init() { QVERIFY(openBook()); }
     void cleanup() { closePlace(); }
 
     void ownFormatRoundTrip()
@@ -668,54 +627,6 @@ private slots:
 
     // Lines dated on or before the book's lock date are refused, counted and
     // never written, in either format.
-    void lockedLinesAreNotImported_data()
-    {
-        QTest::addColumn<bool>("own");
-        QTest::newRow("own format") << true;
-        QTest::newRow("statement") << false;
-    }
-    void lockedLinesAreNotImported()
-    {
-        QFETCH(bool, own);
-        {
-            // As the user sets it: the lock-date dialog of the management page.
-            TFormLockDate lock;
-            QTest::mouseClick(lock.CBLockDate, Qt::LeftButton);
-            lock.DTPLockDate->setDate(QDate(2010, 12, 31));
-            QTest::mouseClick(lock.ShapeBtnOK, Qt::LeftButton);
-        }
-        QCOMPARE(CurLockDate, QDate(2010, 12, 31));
-        QString text;
-        for (const QString &date : {u"2010/12/30"_s, u"2010/12/31"_s, u"2011/01/01"_s})
-            text += own ? u"1,0,0,1,"_s + date + u",\"食費\",\"現金\",500,1,1,\"\",\"\",\"\",,1,1,2,False\r\n"_s
-                        : date + u",食費,現金,500\r\n"_s;
-        TImportRun run(db());
-        QVERIFY(run.LoadFile(file(own ? u"l.pep"_s : u"l.csv"_s,
-                                  toShiftJis((own ? u"RuzuVizuraStlye_1\r\n"_s : QString()) + text))));
-        if (own) {
-            QVERIFY(run.PrepareOwnFormat());
-        } else {
-            twoCategoryMap(run, 4);
-        }
-        run.ReadRows();
-        QStringList listed;
-        for (const auto &p : run.ReadingList)
-            listed << p.text;
-        const int first = own ? 2 : 1;
-        QCOMPARE(listed, (QStringList{u"%1行目　エラー！！ ロックされた日付のデータは入力できません。"_s.arg(first),
-                                      u"%1行目　エラー！！ ロックされた日付のデータは入力できません。"_s.arg(first + 1),
-                                      u"ロックされた日付（2010/12/31）以前のデータ 2 行は読み込みません。"_s}));
-        DialogQueue dialogs;
-        dialogs.answer(mrOk, u"2行　読み飛ばします。"_s);
-        if (!own) {
-            run.ValidateRows();
-            QVERIFY(run.ConvertRows());
-        }
-        QCOMPARE(run.SaveRows(), 1);
-        QVERIFY(dialogs.done());
-        QCOMPARE(masterRows(u"RECDATE"_s), (QList<QVariantList>{{u"2011-01-01"_s}}));
-    }
-
     void slipGroupsAndDecomposition_data()
     {
         QTest::addColumn<QString>("rows"); // slip,debit,credit,debitAmount,creditAmount per line

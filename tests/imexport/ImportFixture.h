@@ -11,10 +11,58 @@
 #include "BookFixture.h"
 #include "engine/HimokuCache.h"
 #include "imexport/FormProgress.h"
+#include "imexport/ImportRun.h"
 #include "platform/db/Database.h"
 #include "platform/db/KeptTotalsNames.h"
 
 namespace ImportFixture {
+
+// A place of its own with a book from the shipped template open in the data
+// module, and the files a test writes for the import beside it.
+struct ImportPlace : BookFixture::BookPlace
+{
+    Database &db() { return dm->MainDatabase; }
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = env->path(name);
+        TestEnv::writeFile(path, bytes);
+        return path;
+    }
+    bool openBook()
+    {
+        openPlace();
+        QString folder = makeBook(QStringLiteral("家計簿"));
+        return !folder.isEmpty() && dm->OpenBook(QStringLiteral("家計簿"), folder);
+    }
+};
+
+// A statement run with the columns 日付, 入金先, 出金元, 金額 (and more when given).
+inline void twoCategoryMap(TImportRun &run, int columns)
+{
+    run.ResetSlots();
+    run.ImportColumnMap[4] = 0;
+    run.ImportColumnMap[6] = 1;
+    run.ImportColumnMap[7] = 2;
+    run.ImportColumnMap[10] = 3;
+    run.ExpectedCount = columns;
+    run.AmountColumnMode = true;
+    run.SingleCategoryMode = false;
+}
+
+// The book's journal lines in number order, the columns given.
+inline QList<QVariantList> masterRows(Database &db,
+                                      const QString &columns = QStringLiteral("RECDATE, KARICODE, KASICODE, KINGAKU"))
+{
+    QList<QVariantList> rows;
+    Statement st(db, QStringLiteral("SELECT %1 FROM Master WHERE DATANO > 0 ORDER BY DATANO").arg(columns));
+    while (st.next()) {
+        QVariantList r;
+        for (int c = 0; c < st.columnCount(); ++c)
+            r << st.value(c);
+        rows << r;
+    }
+    return rows;
+}
 
 // Every row of every table of the book as text, table by table.
 inline QStringList snapshot(Database &db)

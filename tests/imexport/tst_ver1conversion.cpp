@@ -13,8 +13,6 @@
 #include "DialogQueue.h"
 #include "TestEnv.h"
 #include "Ver1Fixture.h"
-#include "PageContextFixture.h"
-#include "books/FrameDataKanri.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
@@ -29,27 +27,9 @@
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
+using Ver1Fixture::queueImport;
 
 namespace {
-
-// The user's answers to the import's forms: the old folder, then "開始";
-// mapping (when given) fills the account editor before its OK.
-void queueImport(const QString &oldFolder, const std::function<int(TFormHenkanKouza &)> &mapping = {})
-{
-    ModalForms::push([oldFolder](QDialog &d) {
-        auto &f = dynamic_cast<TFormOldDataInport &>(d);
-        f.LbEditOther->setText(oldFolder);
-        f.FrBtnNextClick();
-        return f.result() == mrOk ? int(mrOk) : int(mrCancel);
-    });
-    ModalForms::push([mapping](QDialog &d) {
-        auto &h = dynamic_cast<TFormHenkan &>(d);
-        if (mapping)
-            ModalForms::push([mapping](QDialog &k) { return mapping(dynamic_cast<TFormHenkanKouza &>(k)); });
-        h.FrBtnExecClick();
-        return h.result();
-    });
-}
 
 int rowOf(QTableWidget *editor, const QString &name)
 {
@@ -77,9 +57,7 @@ QString accountOf(const QString &bunrui, int kind)
 } // namespace
 
 // The first version's data read into a new book: every table converted row
-// by row, the balances and month totals as the old data had them; a damaged
-// old folder, a cancelled name or mapping leave no book behind and the book
-// open before open again.
+// by row, the balances and month totals as the old data had them.
 class TestVer1Conversion : public QObject, private BookFixture::BookPlace
 {
     Q_OBJECT
@@ -289,105 +267,6 @@ private slots:
 
     // Whatever stops the import, no new book exists and the book open before
     // is open again.
-    void failedImportLeavesNoBook_data()
-    {
-        QTest::addColumn<QString>("damage");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("missing file") << u"remove 店名.db"_s << u"店名.db がありません。"_s;
-        QTest::newRow("truncated table") << u"truncate 支出データ.db"_s << u"支出データ.db が壊れているため読み込めません。"_s;
-        QTest::newRow("wrong header") << u"header 品名.db"_s << u"品名.db が壊れているため読み込めません。"_s;
-        QTest::newRow("missing field") << u"field 支出データ.db"_s << u"支出データ.db に項目「金額」がありません。"_s;
-        // Headers the Paradox library once followed for ever (the key bytes,
-        // a block linked to itself) or read past (sizes and counts that do not
-        // fit the file): each is refused by name before the library sees it.
-        const QString locked = u" はパスワードで保護されているか壊れているため読み込めません。"_s;
-        const QString broken = u" が壊れているため読み込めません。"_s;
-        QTest::newRow("key byte 40") << u"bytes 支出データ.db 40 00"_s << u"支出データ.db"_s + locked;
-        QTest::newRow("second key") << u"bytes 収入データ.db 92 01"_s << u"収入データ.db"_s + locked;
-        QTest::newRow("block linked to itself") << u"block 品名.db 0 0100"_s << u"品名.db"_s + broken;
-        QTest::newRow("records of a block") << u"block 支出予算.db 4 ff7f"_s << u"支出予算.db"_s + broken;
-        QTest::newRow("blocks beyond the file") << u"bytes 店名.db 12 ffff"_s << u"店名.db"_s + broken;
-        QTest::newRow("first block beyond") << u"bytes 収入予算.db 14 0900"_s << u"収入予算.db"_s + broken;
-        QTest::newRow("records beyond the blocks") << u"bytes 消費税率.db 6 ffffff00"_s << u"消費税率.db"_s + broken;
-        QTest::newRow("record size") << u"bytes 購入者.db 0 0100"_s << u"購入者.db"_s + broken;
-        QTest::newRow("field count") << u"bytes 献立.db 33 ff00"_s << u"献立.db"_s + broken;
-        QTest::newRow("field type") << u"bytes 支出分類名.db 120 07"_s << u"支出分類名.db"_s + broken;
-        QTest::newRow("header beyond the file") << u"bytes 収入分類名.db 2 ffff"_s << u"収入分類名.db"_s + broken;
-        QTest::newRow("name cancelled") << u"cancel name"_s << QString();
-        QTest::newRow("mapping cancelled") << u"cancel mapping"_s << QString();
-    }
-    void failedImportLeavesNoBook()
-    {
-        QFETCH(QString, damage);
-        QFETCH(QString, message);
-        const QString before = makeBook(u"家計簿1"_s);
-        QString folder = before;
-        QVERIFY(dm->OpenBook(u"家計簿1"_s, folder));
-
-        const QString oldFolder = env->path(u"ver1"_s);
-        QVERIFY(Ver1Fixture::writeFolder(oldFolder, Ver1Fixture::standardData()));
-        const QString file = QDir(oldFolder).filePath(damage.section(u' ', 1, 1));
-        if (damage.startsWith(u"remove"_s)) {
-            QVERIFY(QFile::remove(file));
-        } else if (damage.startsWith(u"truncate"_s)) {
-            QVERIFY(QFile::resize(file, QFileInfo(file).size() - 100));
-        } else if (damage.startsWith(u"header"_s)) {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            f.write(QByteArray(64, '\xff'));
-        } else if (damage.startsWith(u"bytes"_s) || damage.startsWith(u"block"_s)) {
-            // "bytes FILE OFFSET HEX" writes at OFFSET of the file, "block ..."
-            // at OFFSET of the first data block (after the header).
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            const QByteArray head = f.read(4);
-            QCOMPARE(head.size(), 4);
-            const int headerSize = quint8(head.at(2)) | quint8(head.at(3)) << 8;
-            const int offset = damage.section(u' ', 2, 2).toInt() + (damage.startsWith(u"block"_s) ? headerSize : 0);
-            QVERIFY(f.seek(offset));
-            f.write(QByteArray::fromHex(damage.section(u' ', 3, 3).toLatin1()));
-        } else if (damage.startsWith(u"field"_s)) {
-            QVERIFY(Ver1Fixture::writeTable(
-                oldFolder, {u"支出データ.db"_s, {{u"分類名"_s, 'A', 40}, {u"日付"_s, 'D'}}, {{u"食費"_s, QDate(2023, 1, 1)}}}));
-        }
-
-        TFrameDataKanri page(StandalonePageContext());
-        DialogQueue dialogs;
-        if (damage == u"cancel name"_s) {
-            ModalForms::push([oldFolder](QDialog &d) {
-                auto &f = dynamic_cast<TFormOldDataInport &>(d);
-                f.LbEditOther->setText(oldFolder);
-                f.FrBtnNextClick();
-                return f.result();
-            });
-            dialogs.cancelInput();
-        } else if (damage == u"remove 店名.db"_s) {
-            ModalForms::push([oldFolder](QDialog &d) {
-                auto &f = dynamic_cast<TFormOldDataInport &>(d);
-                f.LbEditOther->setText(oldFolder);
-                f.FrBtnNextClick(); // refused: the dialog stays
-                return f.result() == mrOk ? int(mrOk) : int(mrCancel);
-            });
-            dialogs.answer(mrOk, message);
-        } else {
-            dialogs.input(u"旧家計簿"_s);
-            if (!message.isEmpty())
-                dialogs.answer(mrOk, message);
-            queueImport(oldFolder, [](TFormHenkanKouza &k) { return int(mrCancel); });
-        }
-        page.FrBtnOldImportClick();
-        if (!message.isEmpty() && damage != u"remove 店名.db"_s)
-            ModalForms::clear(); // the mapping answer: a damaged table stops before it
-        QVERIFY(dialogs.done());
-
-        QVERIFY(!QFileInfo::exists(place() + u"/旧家計簿"_s));
-        QVERIFY(!IsRegisteredBook(u"旧家計簿"_s));
-        QCOMPARE(CurrentBookName(), u"家計簿1"_s);
-        QVERIFY(dm->DataOpen);
-        QCOMPARE(dm->BookName, u"家計簿1"_s);
-        QCOMPARE(dm->DataFolder, before);
-    }
-
     // The old tables are read by a program of their own, which キャンセル
     // ends: the dialog says so, the reader is gone and nothing is made.
     void readingEndsOnCancel()

@@ -12,8 +12,9 @@
 #include <QTimer>
 
 #include "BookFixture.h"
+#include "ComboItems.h"
+#include "NextModal.h"
 #include "TestEnv.h"
-#include "chooser/FormSelecterHimoku.h"
 #include "controls/ListCombos.h"
 #include "dialogs/FormNonHoliday.h"
 #include "engine/BookSchema.h"
@@ -61,40 +62,6 @@ QStringList textsOf(const TListItems &items)
     for (const TListItem &i : items)
         texts << i.Text;
     return texts;
-}
-
-QList<int> codesOf(const QComboBox &box)
-{
-    QList<int> codes;
-    for (int i = 0; i < box.count(); ++i)
-        codes << box.itemData(i).toInt();
-    return codes;
-}
-
-QStringList textsOf(const QComboBox &box)
-{
-    QStringList texts;
-    for (int i = 0; i < box.count(); ++i)
-        texts << box.itemText(i);
-    return texts;
-}
-
-// Runs `act` on the next modal window as soon as it is up (polled from the event
-// loop the modal window runs). The watch ends with the window or when the
-// returned pointer is deleted.
-QPointer<QTimer> onNextModal(const std::function<void(QWidget *)> &act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-    return timer;
 }
 
 } // namespace
@@ -339,45 +306,6 @@ private slots:
         QVERIFY(reasonFirst);
         QCOMPARE(label, u"今年の休日設定がされていないようです。"_s);
         QCOMPARE(year, 2019);
-    }
-
-    void categoryPicker_data()
-    {
-        QTest::addColumn<int>("listKind");
-        QTest::addColumn<QList<int>>("codes");
-        QTest::newRow("journal") << 2 << QList<int>{11, 13, 2, 202, 201, 203, 3, 100, 301};
-        QTest::newRow("list kind 9") << 9 << QList<int>{11, 2, 202, 201, 203, 3, 100, 301};
-    }
-    void categoryPicker()
-    {
-        QFETCH(int, listKind);
-        TFormSelecterHimoku form;
-        form.SetOperation(3);
-        QCOMPARE(form.LbTitle->text(), u"移動先の費目・口座を選択肢ください。"_s);
-        form.SetOperation(7);
-        QCOMPARE(form.LbTitle->text(), u"移動先の費目・口座を選択肢ください。"_s);
-        QCOMPARE(form.operation(), uint8_t(7));
-        form.SetListKind(uint8_t(listKind));
-        int code = 0;
-        int result = 0;
-        onNextModal([&](QWidget *) {
-            QTEST(codesOf(*form.CmbBoxHimoku), "codes");
-            // OK without a choice.
-            form.ShapeBtnOK->click();
-        });
-        result = form.exec();
-        code = form.GetSelectedCode();
-        QCOMPARE(result, int(mrOk));
-        QCOMPARE(code, -1);
-
-        onNextModal([&](QWidget *) {
-            form.CmbBoxHimoku->setCurrentIndex(form.CmbBoxHimoku->findText(u"食費"_s));
-            form.ShapeBtnOK->click();
-        });
-        QCOMPARE(form.exec(), int(mrOk));
-        QCOMPARE(form.GetSelectedCode(), 201);
-        onNextModal([&](QWidget *) { form.ShapeBtnCancel->click(); });
-        QCOMPARE(form.exec(), int(mrCancel));
     }
 };
 

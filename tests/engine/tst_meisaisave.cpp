@@ -11,10 +11,10 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
-#include "dialogs/ModalForm.h"
-#include "dialogs/ReconcileErrorForm.h"
 #include "engine/DatMod.h"
+#include "engine/DatModEvents.h"
 #include "engine/DatModSchema.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
@@ -133,7 +133,6 @@ private slots:
     }
     void cleanup()
     {
-        ModalForms::clear();
         CurLockDate = QDate();
         dm.reset();
         env.reset();
@@ -278,8 +277,8 @@ private slots:
     {
         // A stored free-entry line with no amount and no codes is not the table
         // page's to delete or to refuse.
-        db().exec("INSERT INTO Master (DATANO,GYONO,RECDATE,KINGAKU,KARICODE,KASICODE,STYLE,RECEIPTNO,LOOKUPNO) "
-                  "VALUES (50,1,'2024-05-02',0,0,0,7,9,0)");
+        InsertJournalLine(db(), {.dataNo = 50, .date = "2024-05-02", .amount = 0, .debit = 0, .credit = 0,
+                                 .receiptNo = 9, .style = 7});
         clt().close();
         clt().open();
         addLine(clt(), 0, QDate(), 0, 0);   // blank: deleted, nothing written
@@ -476,14 +475,15 @@ private slots:
         const int changes = clt().changeCount();
         DialogQueue dialogs;
         bool reconcileAsked = false;
+        const auto unhook = qScopeGuard([was = AskJournalReconcile] { AskJournalReconcile = was; });
         if (changes >= MeisaiDirectWriteCount) {
             dialogs.answer(mrOk, "disk says no");
         } else {
             // The provider path puts the refused row to the user, who cancels.
-            ModalForms::push([&](QDialog &d) {
-                reconcileAsked = dynamic_cast<TReconcileErrorForm *>(&d) != nullptr;
-                return int(mrCancel);
-            });
+            AskJournalReconcile = [&](ClientDataSet &, UpdateKind, const ReconcileError &) {
+                reconcileAsked = true;
+                return ReconcileAction::Abort;
+            };
         }
         QVERIFY(!ApplyMeisaiUpdates());
         QCOMPARE(reconcileAsked, changes < MeisaiDirectWriteCount);

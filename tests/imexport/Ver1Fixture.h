@@ -2,10 +2,12 @@
 
 // First-version data folders for the tests, written with the same Paradox
 // library the conversion reads them with, from readable tables kept here.
-// Header-only: the management and end-to-end tests both use it.
+// Header-only: the conversion's, the management page's and the end-to-end
+// tests use it. With the answers to the conversion's forms.
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <QDate>
 #include <QDir>
@@ -18,6 +20,11 @@ extern "C" {
 #include <paradox.h>
 }
 
+#include "dialogs/ModalForm.h"
+#include "imexport/FormHenkan.h"
+#include "imexport/FormHenkanKouza.h"
+#include "imexport/FormOldDataInport.h"
+#include "platform/prompt/Messages.h"
 #include "platform/system/ShiftJis.h"
 
 namespace Ver1Fixture {
@@ -249,6 +256,25 @@ inline bool writeFolder(const QString &folder, const Data &d)
         text += QStringLiteral("消費税計算=") + d.taxCalc + QStringLiteral("\r\n");
     ini.write(toShiftJis(text));
     return ok;
+}
+
+// The user's answers to the import's forms: the old folder, then "開始";
+// mapping (when given) fills the account editor before its OK.
+inline void queueImport(const QString &oldFolder, const std::function<int(TFormHenkanKouza &)> &mapping = {})
+{
+    ModalForms::push([oldFolder](QDialog &d) {
+        auto &f = dynamic_cast<TFormOldDataInport &>(d);
+        f.LbEditOther->setText(oldFolder);
+        f.FrBtnNextClick();
+        return f.result() == mrOk ? int(mrOk) : int(mrCancel);
+    });
+    ModalForms::push([mapping](QDialog &d) {
+        auto &h = dynamic_cast<TFormHenkan &>(d);
+        if (mapping)
+            ModalForms::push([mapping](QDialog &k) { return mapping(dynamic_cast<TFormHenkanKouza &>(k)); });
+        h.FrBtnExecClick();
+        return h.result();
+    });
 }
 
 } // namespace Ver1Fixture

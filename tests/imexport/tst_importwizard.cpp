@@ -21,8 +21,7 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "ImportFixture.h"
-#include "PageContextFixture.h"
-#include "books/FrameDataKanri.h"
+#include "JournalLine.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBNavigator.h"
 #include "dialogs/ModalForm.h"
@@ -73,17 +72,10 @@ void acceptZei()
 
 // The import window, its field matching and the import and export dialog, as
 // the user drives them, on books made from the shipped template.
-class TestImportWizard : public QObject, private BookFixture::BookPlace
+class TestImportWizard : public QObject, private ImportFixture::ImportPlace
 {
     Q_OBJECT
 
-    Database &db() { return dm->MainDatabase; }
-    QString file(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = env->path(name);
-        TestEnv::writeFile(path, bytes);
-        return path;
-    }
     void matchStatement(TFrameFieldMatch &page, bool thousandsSeparator = true)
     {
         page.RGrpFieldName->button(1)->click();
@@ -95,14 +87,7 @@ class TestImportWizard : public QObject, private BookFixture::BookPlace
     }
 
 private slots:
-    void init()
-    {
-        openPlace();
-        const QString folder = makeBook(u"家計簿"_s);
-        QVERIFY(!folder.isEmpty());
-        QString f = folder;
-        QVERIFY(dm->OpenBook(u"家計簿"_s, f));
-    }
+    void init() { QVERIFY(openBook()); }
     void cleanup() { closePlace(); }
 
     void statementThroughTheWizard()
@@ -865,10 +850,8 @@ private slots:
 
     void dialogExportsAndComesBackAfterACancelledImport()
     {
-        Statement ins(db(), u"INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, "
-                            "PERSONCODE, KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, STYLE, ORIGIN, "
-                            "ZEIATUKAI) VALUES (1, 1, '2014-01-05', 500, 1, 0, 0, 0, 107, 100, 0, 0, 0, 1, 1, 2, 1)"_s);
-        ins.exec();
+        InsertJournalLine(db(), {.dataNo = 1, .date = u"2014-01-05"_s, .amount = 500, .debit = 107, .credit = 100,
+                                 .tax = 1});
         const QString csv = env->path(u"out.csv"_s);
         DialogQueue dialogs;
         ModalForms::push([&](QDialog &d) {
@@ -916,28 +899,6 @@ private slots:
         QVERIFY(!again.Done());
         QCOMPARE(snapshot(db()), before);
         QVERIFY(dialogs.done());
-    }
-
-    void pageButtonOpensTheDialog()
-    {
-        QWidget window;
-        auto *page = new TFrameDataKanri(StandalonePageContext(), &window);
-        page->ApplicationEvents1Idle();
-        QVERIFY(page->FrBtnImExport->isEnabled());
-        bool shown = false;
-        bool quitWhenLastClosed = true;
-        ModalForms::push([&](QDialog &d) {
-            shown = dynamic_cast<TFormImExport *>(&d) != nullptr;
-            // With the main window hidden, closing a choice dialog of the
-            // import must not end the program.
-            quitWhenLastClosed = QGuiApplication::quitOnLastWindowClosed();
-            return int(mrCancel);
-        });
-        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
-        page->FrBtnImExport->click();
-        QVERIFY(shown);
-        QVERIFY(!quitWhenLastClosed);
-        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
     }
 };
 

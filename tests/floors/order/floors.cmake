@@ -1,0 +1,11 @@
+# "later" is a room to come: the order may name it before the build makes it.
+set(POMU_LIBS "pz_base;pz_mid;pz_top;pz_stray")
+set(POMU_ORDER "base;later;mid;top")
+set(POMU_DIR_pz_base "base")
+set(POMU_DEPS_pz_base "")
+set(POMU_DIR_pz_mid "mid")
+set(POMU_DEPS_pz_mid "pz_base;pz_top")
+set(POMU_DIR_pz_top "top")
+set(POMU_DEPS_pz_top "pz_base")
+set(POMU_DIR_pz_stray "stray")
+set(POMU_DEPS_pz_stray "pz_base")
