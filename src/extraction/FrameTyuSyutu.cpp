@@ -118,6 +118,12 @@ bool isFigure(const QString &field)
     return column && column->figure;
 }
 
+bool isDate(const QString &field)
+{
+    const TTyuSyutuColumn *column = TyuSyutuColumnOf(field);
+    return column && column->date;
+}
+
 // What a click on a grid column's title orders by (the code fields by their names).
 QString sortName(const QString &field)
 {
@@ -486,10 +492,10 @@ void TFrameTyuSyutu::setUpGrid(int result)
         DataSet *d = grid->dataSet();
         if (field && d) {
             QColor colour = Qt::black;
-            const QString name = field->fieldName().toUpper();
-            if (isMoney(name) && field->asCurrency() < Currency())
+            const TTyuSyutuColumn *column = TyuSyutuColumnOf(field->fieldName());
+            if (column && column->money && field->asCurrency() < Currency())
                 colour = Qt::red;
-            if (name == u"RECDATE") {
+            if (column && column->date) {
                 const QDate date = field->asDate();
                 if (date.dayOfWeek() == 7 || IsHoliday(date))
                     colour = Qt::red;
@@ -523,7 +529,7 @@ void TFrameTyuSyutu::setUpFields(Query *query)
     for (Field *f : query->fields()) {
         const QString name = f->fieldName().toUpper();
         f->setDisplayLabel(labelOf(name));
-        if (name == u"RECDATE") {
+        if (isDate(name)) {
             f->OnGetText = [](Field &field, QString &text, bool) {
                 const QDate d = field.asDate();
                 text = d.isValid() ? QLocale(QLocale::Japanese).toString(d, u"yy.MM.dd (ddd)"_s) : QString();
@@ -556,9 +562,9 @@ void TFrameTyuSyutu::applyColumns()
             c.caption = shownColumn->caption.toString();
             const bool number = shownColumn->figure;
             c.alignment = (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-            c.width = c.fieldName == u"RECDATE" ? fm.horizontalAdvance(u"2000/29/1244"_s) + 10
-                      : number                  ? fm.horizontalAdvance(u"123456789   "_s) + 10
-                                                : fm.horizontalAdvance(u"アイスクリーム缶詰"_s) + 10;
+            c.width = shownColumn->date ? fm.horizontalAdvance(u"2000/29/1244"_s) + 10
+                      : number          ? fm.horizontalAdvance(u"123456789   "_s) + 10
+                                        : fm.horizontalAdvance(u"アイスクリーム缶詰"_s) + 10;
             m_designedWidths[r] << c.width;
             columns << c;
         }
@@ -578,7 +584,7 @@ void TFrameTyuSyutu::fitColumns(int result)
     int lastFigure = -1;
     for (int c = 0; c < columns.size(); ++c) {
         const QString &f = columns[c].fieldName;
-        mayShrink << (!isFigure(f) && f.compare(u"RECDATE"_s, Qt::CaseInsensitive) != 0);
+        mayShrink << (!isFigure(f) && !isDate(f));
         if (isFigure(f) && columns[c].visible)
             lastFigure = c;
         if (!columns[c].visible)

@@ -8,7 +8,7 @@ namespace {
 // SQL表示, which is why some expressions carry a blank of their own.
 constexpr TTyuSyutuColumn kColumns[] = {
     {.field = u"DATANO", .list = {u"J.DATANO", u"J.DATANO", u"J.DATANO"}},
-    {.field = u"RECDATE", .caption = u"日付", .sortKey = u"RECDATE", .listPlace = 0, .incomePlace = 0,
+    {.field = u"RECDATE", .caption = u"日付", .sortKey = u"RECDATE", .date = true, .listPlace = 0, .incomePlace = 0,
      .list = {u"J.RECDATE", u"J.RECDATE", u"J.RECDATE"}},
     {.field = u"KARICODE", .caption = u"入金先", .sortKey = u"KariName", .nameTable = u"Himoku.db", .listPlace = 1,
      .incomePlace = 2, .list = {u"J.KARICODE", u"J.KARICODE", u"J.KARICODE"}},

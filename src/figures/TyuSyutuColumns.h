@@ -25,6 +25,7 @@ struct TTyuSyutuColumn
     QStringView caption = {};         // the heading on screen and on paper
     QStringView sortKey = {};         // what a click on the heading orders by: the field, or its master's name
     QStringView nameTable = {};       // the master (local-SQL file name) whose names a code shows; empty for a value
+    bool date = false;                // a date: written with its weekday, never narrowed
     bool figure = false;              // right-aligned: amounts, quantities, counts
     bool money = false;               // an amount: money text, red when negative
     bool needsQuantity = false;       // in the list only where the book's page enters quantities
