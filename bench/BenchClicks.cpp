@@ -39,6 +39,8 @@
 #include "engine/Vocabulary.h"
 #include "extraction/FrameTyuSyutu.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruSelecterWiring.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "passbook/FrameKouzaSyukei.h"
 #include "reserve/FrameReserve.h"
 
@@ -338,14 +340,14 @@ void measure(const BenchChild &child)
 
     // ---- the journal page ---------------------------------------------------------
     auto *deru = page<TFrameDeru>(window, TPageNo::Deru);
-    if (deru->Hyou->rowCount() <= 2 || !deru->periodStart().isValid())
+    if (deru->Hyou->rowCount() <= 2 || !deru->navigator()->PeriodStart.isValid())
         throw std::runtime_error("the expense page shows no month");
     const int firstRow = deru->Hyou->fixedRows();
     if (!deru->Hyou->isVisible()) {
         // A book with lines on today's first category opens with the list
         // for the detail's column beside them; the user goes back to the
         // table with its toolbar button, untimed.
-        QAction *table = deru->columnButton(1);
+        QAction *table = deru->selecterWiring()->columnButton(TSelectorKind::MonthTable);
         QAbstractButton *button = nullptr;
         for (QObject *o : table ? table->associatedObjects() : QObjectList())
             if (auto *b = qobject_cast<QAbstractButton *>(o); b && b->isVisible())
@@ -364,17 +366,17 @@ void measure(const BenchChild &child)
         deru->Hyou->model()->scrollIntoView(col, firstRow);
         const QRect cell = deru->Hyou->cellRect(col, firstRow);
         report(c, app.clickUntilIdle([&] { click(deru->Hyou->viewport(), cell.center()); }));
-        if (deru->Calender->date() != deru->periodStart().addDays(9))
+        if (deru->navigator()->Calender->date() != deru->navigator()->PeriodStart.addDays(9))
             throw std::runtime_error("the click on a day cell did not choose the day");
-        reportBare(c, Bare::journalDay(db, deru->Calender->date(), deru->curCode(), true));
+        reportBare(c, Bare::journalDay(db, deru->navigator()->Calender->date(), deru->curCode(), true));
     }
     {
         const Click &c = find("monthBack");
-        const QDate before = deru->periodStart();
-        report(c, app.clickUntilIdle([&] { click(deru->MySpdBtnPriMonth); }));
-        if (deru->periodStart() >= before)
+        const QDate before = deru->navigator()->PeriodStart;
+        report(c, app.clickUntilIdle([&] { click(deru->navigator()->MySpdBtnPriMonth); }));
+        if (deru->navigator()->PeriodStart >= before)
             throw std::runtime_error("the month did not change");
-        reportBare(c, Bare::journalMonth(db, deru->periodStart(), deru->periodEnd(), true, deru->Calender->date(),
+        reportBare(c, Bare::journalMonth(db, deru->navigator()->PeriodStart, deru->navigator()->PeriodEnd, true, deru->navigator()->Calender->date(),
                                          deru->curCode()));
     }
 
@@ -515,7 +517,7 @@ void measure(const BenchChild &child)
         const Click &c = find("deruAgain");
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Deru); }));
         auto *again = page<TFrameDeru>(window, TPageNo::Deru);
-        reportBare(c, Bare::journalMonth(db, again->periodStart(), again->periodEnd(), true, again->Calender->date(),
+        reportBare(c, Bare::journalMonth(db, again->navigator()->PeriodStart, again->navigator()->PeriodEnd, true, again->navigator()->Calender->date(),
                                          again->curCode()));
     }
     stopProgram();

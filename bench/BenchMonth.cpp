@@ -57,7 +57,7 @@ void measure(const BenchChild &child)
         page.InitPage();
         if (!page.LoadCell(-1, -1, false, pastMonthDay()))
             throw std::runtime_error("the expense page did not load the past month");
-        const QDate start = page.periodStart(), end = page.periodEnd();
+        const QDate start = page.navigator()->PeriodStart, end = page.navigator()->PeriodEnd;
         if (start.daysTo(end) < 27)
             throw std::runtime_error("the past month is not a full month");
         auto pageFill = [&] {

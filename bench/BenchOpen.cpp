@@ -38,7 +38,7 @@ double openAndShowExpensePage(const BenchChild &child)
         page.show();
         page.InitPage();
         QCoreApplication::processEvents();
-        if (page.Hyou->rowCount() <= 2 || !page.periodStart().isValid() || !page.attached())
+        if (page.Hyou->rowCount() <= 2 || !page.navigator()->PeriodStart.isValid() || !page.attached())
             throw std::runtime_error("the expense page did not show its month");
         took = elapsedMs(timer);
         page.LeavePage();

@@ -22,6 +22,7 @@
 #include "engine/MeisaiSave.h"
 #include "engine/MyRegistryIniFile.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "pagekit/PageContext.h"
 
 using namespace Qt::StringLiterals;
@@ -171,7 +172,7 @@ double startProgram(const BenchChild &child)
     for (;;) {
         QCoreApplication::processEvents();
         auto *page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
-        if (DatMod && DatMod->DataOpen && page && page->periodStart().isValid() && page->Hyou->rowCount() > 2)
+        if (DatMod && DatMod->DataOpen && page && page->navigator()->PeriodStart.isValid() && page->Hyou->rowCount() > 2)
             break;
         if (timer.elapsed() > 120000)
             throw std::runtime_error("the program did not show the book");

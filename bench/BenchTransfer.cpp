@@ -66,7 +66,7 @@ void measure(const BenchChild &child)
         page.SetShowKouzaOnly(false);
         if (!page.LoadCell(-1, -1, true, pastMonthDay()))
             throw std::runtime_error("the transfer page did not load the past month");
-        const QDate start = page.periodStart(), end = page.periodEnd();
+        const QDate start = page.navigator()->PeriodStart, end = page.navigator()->PeriodEnd;
         auto pageRebuild = [&] {
             QElapsedTimer timer;
             timer.start();

@@ -36,7 +36,6 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
 #include "pagekit/FrameInterface.h"
-#include "pagekit/PageHost.h"
 #include "pagekit/PageWidgets.h"
 #include "platform/db/Abort.h"
 #include "platform/db/Table.h"
@@ -50,7 +49,6 @@ TMainFormRef MainForm;
 TMainFormRef &TMainFormRef::operator=(TMainForm *window)
 {
     m_window = window;
-    PageHost::setCurrent(window ? &window->pageContext() : nullptr);
     return *this;
 }
 

@@ -240,8 +240,6 @@ private:
 };
 
 // The program's main window, made by the start-up and alive until it closes.
-// Setting it makes its page context the one the journal page's files still
-// reach without being handed it (PageHost, going).
 class TMainFormRef
 {
 public:

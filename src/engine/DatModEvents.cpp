@@ -344,8 +344,8 @@ void meisaiAfterPost(TDatMod &dm, DataSet &ds)
     if (state)
         state->ClearSavePoint();
     dm.DataChanged = true;
-    if (state && state->OnNeedCalcSum)
-        state->OnNeedCalcSum(ds);
+    if (state && state->Hooks().OnNeedCalcSum)
+        state->Hooks().OnNeedCalcSum(ds);
 }
 
 void meisaiAfterScroll(TDatMod &dm, DataSet &ds)
@@ -353,10 +353,10 @@ void meisaiAfterScroll(TDatMod &dm, DataSet &ds)
     TMeisaiClientDataSet *state = MeisaiState(&ds);
     if (!state || state->BusyState() == TBusyState::JournalSave || dm.SuspendFieldEvents || dm.BulkEditing)
         return;
-    if (state->OnUncheckAssist)
-        state->OnUncheckAssist();
-    if (state->OnAfterScrolled)
-        state->OnAfterScrolled(ds);
+    if (state->Hooks().OnUncheckAssist)
+        state->Hooks().OnUncheckAssist();
+    if (state->Hooks().OnAfterScrolled)
+        state->Hooks().OnAfterScrolled(ds);
 }
 
 void wireMeisaiFields(TDatMod &dm, TMeisaiClientDataSet &ds)
@@ -370,8 +370,8 @@ void wireMeisaiFields(TDatMod &dm, TMeisaiClientDataSet &ds)
         if (Field *f = field(name))
             f->OnChange = [&dm, &ds](Field &changed) {
                 ds.ClearSavePoint();
-                if (!dm.SuspendFieldEvents && ds.OnFieldChange)
-                    ds.OnFieldChange(changed);
+                if (!dm.SuspendFieldEvents && ds.Hooks().OnFieldChange)
+                    ds.Hooks().OnFieldChange(changed);
             };
     }
     for (const char *name : {"KariGaku", "KasiGaku"}) {
@@ -609,8 +609,8 @@ void receiptCreditSetText(TDatMod &dm, Field &field, const QString &text)
     }
     if (accepted) {
         TMeisaiClientDataSet *slip = MeisaiState(field.dataSet());
-        if (slip && slip->OnChooseCode)
-            slip->OnChooseCode(field, code);
+        if (slip && slip->Hooks().OnChooseCode)
+            slip->Hooks().OnChooseCode(field, code);
         else
             field.setAsInteger(code);
         return;
@@ -668,8 +668,8 @@ void installReceiptEvents(TDatMod &dm, TMeisaiClientDataSet &ds)
     };
     ds.AfterScroll = [](DataSet &d) {
         auto &slip = static_cast<TMeisaiClientDataSet &>(d);
-        if (slip.OnAfterScrolled)
-            slip.OnAfterScrolled(d);
+        if (slip.Hooks().OnAfterScrolled)
+            slip.Hooks().OnAfterScrolled(d);
     };
     ds.OnNewRecord = [&dm](DataSet &d) {
         d.fieldByName(QStringLiteral("RECEIPTNO"))->setAsInteger(-1);

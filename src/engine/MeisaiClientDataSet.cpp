@@ -1,5 +1,7 @@
 #include "engine/MeisaiClientDataSet.h"
 
+#include <utility>
+
 #include "platform/db/Field.h"
 
 TMeisaiClientDataSet::TMeisaiClientDataSet()
@@ -12,6 +14,24 @@ TMeisaiClientDataSet::~TMeisaiClientDataSet()
     // Neither is owned; the page that set them may already be gone.
     CltSelecter = nullptr;
     m_amountField = nullptr;
+}
+
+TMeisaiHookAttachment TMeisaiClientDataSet::AttachHooks(TMeisaiHooks hooks)
+{
+    m_hooks = std::move(hooks);
+    m_hookOwner = std::make_shared<int>(0);
+    return TMeisaiHookAttachment(this, m_hookOwner);
+}
+
+TCalcSumPause::TCalcSumPause(TMeisaiClientDataSet &dataSet)
+    : m_dataSet(dataSet), m_calcSum(std::exchange(dataSet.m_hooks.OnNeedCalcSum, nullptr)), m_owner(dataSet.m_hookOwner)
+{
+}
+
+void TCalcSumPause::Resume()
+{
+    if (auto owner = m_owner.lock(); owner && owner == m_dataSet.m_hookOwner)
+        m_dataSet.m_hooks.OnNeedCalcSum = m_calcSum;
 }
 
 void TMeisaiClientDataSet::ResetEntryState()

@@ -2,16 +2,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <QDate>
 
 #include "engine/BookCodes.h"
+#include "engine/MeisaiHooks.h"
 #include "platform/db/ClientDataSet.h"
 
 class DataSet;
 class Field;
 class QObject;
-
 // The journal lines of the shown day, slip or card, with the entry state of the
 // page attached to them. The data module's row events and the journal save read
 // this state to know which page, entry style and slip they serve; the page fills
@@ -50,23 +51,13 @@ public:
     QDate CltLockDate;               // copy of the book's lock date; null: none
     bool CltCheckPayDate = false;    // the lock also looks at PayDate
 
-    // Call-backs into the attached page.
-    std::function<void(DataSet &)> OnApplyUpdate;      // save: after the checks, before numbering
-    std::function<void(DataSet &)> OnAfterApplied;     // save: the log was applied without error
-    std::function<void(DataSet &)> OnNeedCalcSum;      // a line was posted or deleted
-    std::function<void(DataSet &)> OnAfterScrolled;    // another line became current
-    std::function<void(Field &)> OnFieldChange;        // a line field changed
-    std::function<void(DataSet &)> OnAfterNoTransaction; // a large log was written directly
-    // save: inside the save's transaction, after the lines were written on
-    // either path; an exception takes the whole save back.
-    std::function<void(DataSet &)> OnWriteInTransaction;
-    // Unchecks the attached selector's assist action; set by the page with the
-    // selector (the data layer knows no selector frame).
-    std::function<void()> OnUncheckAssist;
-    // A code typed into a slip's CreditCode or PayKouza and accepted: the
-    // attached selector takes it as a typed choice and writes it. Without
-    // one the code is stored in the field.
-    std::function<void(Field &field, int code)> OnChooseCode;
+    // The attached page's call-backs (empty when no page is attached).
+    const TMeisaiHooks &Hooks() const { return m_hooks; }
+    // Puts a page's call-backs in place of whatever set was attached; the set
+    // stays until the returned attachment is detached or destroyed, or another
+    // set is attached. Keep the attachment in the page, so that no call-back
+    // outlives it.
+    [[nodiscard]] TMeisaiHookAttachment AttachHooks(TMeisaiHooks hooks);
 
     TInputMode DataStyle() const { return inputModeOf(CltDataStyle); }
     void SetDataStyle(TInputMode style) { CltDataStyle = uint8_t(numberOf(style)); }
@@ -91,7 +82,33 @@ public:
     bool IsReadOnlyRecord() const { return IsLockedRecord() || IsForeignRecord(); }
 
 private:
+    friend class TMeisaiHookAttachment;
+    friend class TCalcSumPause;
     Field *m_amountField = nullptr;
+    TMeisaiHooks m_hooks;
+    // Owned here and renewed by every attach: an attachment holds it weakly,
+    // so it detaches only while its own set is the one in place and the data
+    // set still exists.
+    std::shared_ptr<int> m_hookOwner;
+};
+
+// While it lives, a posted or deleted line asks the attached page for no
+// totals (a choice written into many lines asks once, when it resumes).
+class TCalcSumPause
+{
+public:
+    explicit TCalcSumPause(TMeisaiClientDataSet &dataSet);
+    ~TCalcSumPause() { Resume(); }
+    TCalcSumPause(const TCalcSumPause &) = delete;
+    TCalcSumPause &operator=(const TCalcSumPause &) = delete;
+    // The totals call-back back in place, unless another set was attached
+    // meanwhile (that set keeps its own).
+    void Resume();
+
+private:
+    TMeisaiClientDataSet &m_dataSet;
+    std::function<void(DataSet &)> m_calcSum;
+    std::weak_ptr<int> m_owner;
 };
 
 // The journal state of a data set (nullptr when it is a plain client data set).

@@ -351,8 +351,8 @@ void ApplyKariKasiGaku(Field &field)
         }
         SetTransferSideCodes(*ds, debit);
     }
-    if (ds->OnFieldChange)
-        ds->OnFieldChange(field);
+    if (ds->Hooks().OnFieldChange)
+        ds->Hooks().OnFieldChange(field);
 }
 
 void SetAiteSelfCode(Field &field, const QVariant &value)
@@ -413,14 +413,8 @@ void SetMeisaiFieldValue(Field *field, int writeMode, bool newLine, bool allLine
     if (!ds)
         return;
     const QString fieldName = field->fieldName();
-    auto calcSum = ds->OnNeedCalcSum;
-    ds->OnNeedCalcSum = nullptr;
-    auto restoreCalcSum = [ds, calcSum] { ds->OnNeedCalcSum = calcSum; };
-    struct Restore
-    {
-        std::function<void()> restore;
-        ~Restore() { restore(); }
-    } restore{restoreCalcSum};
+    TCalcSumPause calcSumPaused(*ds);
+    const auto restoreCalcSum = [&calcSumPaused] { calcSumPaused.Resume(); };
 
     auto target = [ds, &fieldName]() -> Field & { return *ds->fieldByName(fieldName); };
     if (allLines) {

@@ -466,8 +466,8 @@ bool ApplyMeisaiUpdates()
         }
         if (!askBillPay())
             return false;
-        if (ds.OnApplyUpdate)
-            ds.OnApplyUpdate(ds);
+        if (ds.Hooks().OnApplyUpdate)
+            ds.Hooks().OnApplyUpdate(ds);
 
         Database &db = DatMod->MainDatabase;
         const int savePoint = ds.savePoint();
@@ -491,8 +491,8 @@ bool ApplyMeisaiUpdates()
             if (direct) {
                 try {
                     WriteMeisaiDirect();
-                    if (ds.OnWriteInTransaction)
-                        ds.OnWriteInTransaction(ds);
+                    if (ds.Hooks().OnWriteInTransaction)
+                        ds.Hooks().OnWriteInTransaction(ds);
                     transaction.commit();
                 } catch (const EAbort &) {
                     throw;
@@ -522,9 +522,9 @@ bool ApplyMeisaiUpdates()
                     rollBack();
                     return false;
                 }
-                if (ds.OnWriteInTransaction) {
+                if (ds.Hooks().OnWriteInTransaction) {
                     try {
-                        ds.OnWriteInTransaction(ds);
+                        ds.Hooks().OnWriteInTransaction(ds);
                     } catch (const EAbort &) {
                         throw;
                     } catch (const std::exception &e) {
@@ -552,10 +552,10 @@ bool ApplyMeisaiUpdates()
             ds.cancelUpdates();
             ds.close();
             ds.open();
-            if (ds.OnAfterNoTransaction)
-                ds.OnAfterNoTransaction(ds);
-        } else if (errors == 0 && ds.OnAfterApplied) {
-            ds.OnAfterApplied(ds);
+            if (ds.Hooks().OnAfterNoTransaction)
+                ds.Hooks().OnAfterNoTransaction(ds);
+        } else if (errors == 0 && ds.Hooks().OnAfterApplied) {
+            ds.Hooks().OnAfterApplied(ds);
         }
         DatMod->DataChanged = true;
         CommitDataChanges();
@@ -567,8 +567,8 @@ bool ApplyMeisaiUpdates()
         ds.SetBusyState(TBusyState::Idle);
         if (ds.AfterScroll)
             ds.AfterScroll(ds);
-        else if (ds.OnAfterScrolled)
-            ds.OnAfterScrolled(ds);
+        else if (ds.Hooks().OnAfterScrolled)
+            ds.Hooks().OnAfterScrolled(ds);
     }
     return true;
 }

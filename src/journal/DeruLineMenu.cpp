@@ -15,6 +15,7 @@
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
+#include "journal/DeruLineActions.h"
 #include "journal/FrameDeru.h"
 #include "journal/MeisaiGrid.h"
 #include "platform/db/Abort.h"
@@ -119,8 +120,8 @@ TLineMenuHost TDeruLineMenu::journalHost(TFrameDeru *page)
     TLineMenuHost host;
     host.grid = page->MyDbGridMeisai;
     host.source = page->MeisaiCltSrc;
-    host.navigator = page->TlBarDBNav;
-    host.insertBefore = page->DataSetUndo1;
+    host.navigator = page->lineActions()->TlBarDBNav;
+    host.insertBefore = page->lineActions()->DataSetUndo1;
     host.lines = [page] { return page->Attached ? page->meisai() : nullptr; };
     host.totals = [page] { page->CalcDetailTotals(); };
     host.afterPaste = [page] { page->meisaiAfterScroll(); };
@@ -130,7 +131,7 @@ TLineMenuHost TDeruLineMenu::journalHost(TFrameDeru *page)
         TMeisaiClientDataSet *m = page->meisai();
         target.layoutKind = m ? m->CltLayoutKind : 1;
         target.moveMode = page->MoveMode;
-        target.categoryCounterpart = page->UseSyusiHimoku;
+        target.categoryCounterpart = page->Options.UseSyusiHimoku;
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         for (int i = 0; i < grid->columnCount(); ++i) {
             const TMyDBGridColumn c = grid->column(i);

@@ -1,3 +1,4 @@
+#include "journal/DeruSlipSide.h"
 #include "journal/DeruPrintMenu.h"
 
 #include <QBoxLayout>
@@ -8,6 +9,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/SlipPanel.h"
 #include "platform/ui/Dialogs.h"
@@ -24,10 +26,10 @@ TFormPrintPreViewHyou *NewDeruHyouPreview(TFrameDeru *page, bool split)
 {
     auto *preview = new TFormPrintPreViewHyou(page);
     preview->SetPaperOrientation(nkOrLandScape);
-    preview->SaveSection = u"PreViewHyou"_s + page->settingsSection();
+    preview->SaveSection = u"PreViewHyou"_s + page->settings().section();
     preview->PrintFont = page->Hyou->font();
     preview->PrintFont.setFamily(PrintMinchoFamily());
-    const QDate end = page->periodEnd();
+    const QDate end = page->navigator()->PeriodEnd;
     preview->SetHyouTitle(u"%1年 %2月 月間集計表"_s.arg(end.year()).arg(end.month()));
     preview->SetSubTitle(QString());
     TCurrencyGrid *hyou = page->Hyou;
@@ -60,16 +62,16 @@ void PrintDeruMeiseiReport(TFrameDeru *page)
         const TInputMode mode = inputModeOf(page->inputMode());
         const TFrameKind kind = frameKindOf(page->frameKind());
         if (mode == TInputMode::Table)
-            report->ItTitle->SetText(page->CmbHimoku->currentText());
+            report->ItTitle->SetText(page->navigator()->CmbHimoku->currentText());
         else if (mode == TInputMode::Receipt)
-            report->ItTitle->SetText(page->SlipPanel->DBEditDate->text() + u' ' + page->SlipPanel->DBEditShop->text());
+            report->ItTitle->SetText(page->slipSide()->SlipPanel->DBEditDate->text() + u' ' + page->slipSide()->SlipPanel->DBEditShop->text());
         report->ItSubTitle->SetText(kind == TFrameKind::Income     ? u"収入"_s
                                     : kind == TFrameKind::Transfer ? u"振替"_s
                                                                    : u"支出"_s);
         report->ItBottomTitle->SetText(report->ItTitle->Text());
         report->ItNenGetudo->SetText(mode == TInputMode::Table
                                          ? page->curDate().toString(u"yyyy年M月d日"_s)
-                                         : QString::asprintf("%d年度 %d月分", page->shownYear(), page->shownMonth()));
+                                         : QString::asprintf("%d年度 %d月分", page->navigator()->ShownYear, page->navigator()->ShownMonth));
         report->ItKikan->SetText(QString());
     }
     // The lines stay still while their pages print.
@@ -119,7 +121,7 @@ void InstallDeruPrintMenu(TFrameDeru *page, QBoxLayout *bar)
         ex.FixedColor[0] = frameKindOf(page->frameKind()) == TFrameKind::Expense ? QColor(0xFF, 0xBD, 0xCD)
                                                                                  : page->Hyou->model()->fixedColor();
         ex.RowOddColor = QColor(0xF7, 0xF1, 0xE3);
-        ex.Header = page->LbSyori ? page->LbSyori->text() : QString();
+        ex.Header = page->navigator()->LbSyori ? page->navigator()->LbSyori->text() : QString();
         RunExcelExport(ex, ex.SheetName);
     });
     QObject::connect(meisaiExcel, &QAction::triggered, page, [page, kindName] {

@@ -2,11 +2,13 @@
 
 #include <QBoxLayout>
 
-#include "books/FormHimokuSettei.h"
 #include "controls/FrameBtn.h"
+#include "dialogs/FormHimokuSettei.h"
 #include "engine/DatMod.h"
 #include "engine/MeisaiClientDataSet.h"
+#include "journal/DeruSelecterWiring.h"
 #include "journal/FrameDeru.h"
+
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -36,8 +38,8 @@ void TFrameDeru::OpenCategorySettings()
     // go of its lines and takes everything afresh afterwards.
     DetachDataSets();
     OpenHimokuSettei(this, numberOf(FrameKind));
-    ReceiptAiteCode = -1;
+    Options.ReceiptAiteCode = -1;
     RefreshPage();
     if (!ColumnList.isEmpty())
-        TolBtn1Click(ColumnList.first(), false);
+        Choice->TolBtn1Click(ColumnList.first(), false);
 }

@@ -34,7 +34,12 @@
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "engine/YosanWarn.h"
+#include "journal/DeruDiaryStrip.h"
+#include "journal/DeruOldValues.h"
+#include "journal/DeruSelecterWiring.h"
+#include "journal/DeruTaxLines.h"
 #include "journal/DeruHyou.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruLineMenu.h"
 #include "journal/DeruLook.h"
 #include "journal/MeisaiGrid.h"
@@ -105,6 +110,10 @@ TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
 {
     FrameKind = TFrameKind::Expense;
     PeriodCode = 2;
+    Choice = new TDeruSelecterWiring(*this);
+    OldValues = new TDeruOldValues(*this);
+    Tax = new TDeruTaxLines(*this);
+    Actions = new TDeruLineActions(*this);
 
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(2, 2, 2, 2);
@@ -113,18 +122,20 @@ TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
     buildTopBar(main);
     buildLeftPanel();
     buildDetailPanel();
-    buildDiaryStrip(main);
+    Diary = new TDeruDiaryStrip(Settings, this);
+    Diary->Build(Split, main);
 
     wireTable();
     wireDetailGrid();
-    wireLineActions();
+    Actions->Wire();
+    wirePageButtons();
     wirePeriodControls();
     wireSlipSide();
 
     LineMenu = new TDeruLineMenu(this);
-    InstallMemoMenu();
+    connect(Split, &QSplitter::splitterMoved, this, [this] { StoreDetailPanelSize(); });
     connect(IdleHook::instance(), &IdleHook::idle, this, &TFrameDeru::IdleWork);
-    SetUpChoiceWiring();
+    Choice->SetUpChoiceWiring();
 }
 
 TMeisaiClientDataSet *TFrameDeru::meisai() const
@@ -140,12 +151,7 @@ void TFrameDeru::InitPage()
     if (!DatMod || !DatMod->DataOpen)
         return;
     m_initialized = true;
-    SettingsSection = FrameKind == TFrameKind::Income ? QStringLiteral("FrameIri")
-                      : FrameKind == TFrameKind::Expense ? QStringLiteral("FrameDeru")
-                                       : QStringLiteral("FrameKouza");
-    BookSection = FrameKind == TFrameKind::Income    ? QStringLiteral("Iri")
-                  : FrameKind == TFrameKind::Expense ? QStringLiteral("Deru")
-                                                     : QStringLiteral("Kouza");
+    Settings.SetKind(FrameKind);
     PeriodCode = numberOf(FrameKind);
     YosanWarn = FrameKind == TFrameKind::Income    ? &IriYosanWarn
                 : FrameKind == TFrameKind::Expense ? &DeruYosanWarn
@@ -157,8 +163,8 @@ void TFrameDeru::InitPage()
     // Income comes in by bank transfer where expenses come by card bill.
     if (FrameKind == TFrameKind::Income)
         FrBtnCredit->setText(QStringLiteral("口座振込"));
-    LoadSelecterPanelSize();
-    PlaceDiaryStrip();
+    Settings.LoadSelecterTiles(FrSelecter);
+    Diary->Place();
     CurDate = QDate::currentDate();
     RefreshPage();
     SetHelpContexts();
@@ -174,15 +180,16 @@ void TFrameDeru::RefreshPage()
     }
     WaitCursor wait;
     ApplyCommonFonts();
-    if (PageHost::current() && PageHost::current()->shownDate().isValid())
-        CurDate = PageHost::current()->shownDate();
-    if (PageHost::current() && PageHost::current()->shownYear() > 0)
-        Navigator->ShownYear = PageHost::current()->shownYear();
-    if (PageHost::current() && PageHost::current()->shownMonth() > 0)
-        Navigator->ShownMonth = PageHost::current()->shownMonth();
+    const TPageNavigator &window = *m_context.navigator;
+    if (window.shownDate().isValid())
+        CurDate = window.shownDate();
+    if (window.shownYear() > 0)
+        Navigator->ShownYear = window.shownYear();
+    if (window.shownMonth() > 0)
+        Navigator->ShownMonth = window.shownMonth();
     if (!CurDate.isValid())
         CurDate = QDate::currentDate();
-    SpBtnControl->SetDown(PageHost::current() ? PageHost::current()->allButtonsShown() : true);
+    SpBtnControl->SetDown(window.allButtonsShown());
     ApplyExtraControls(SpBtnControl->down());
     SpBtnReserve->SetDown(IncludeReservedFlag);
     SpBtnTokubetu->SetDown(TokubetuShowFlag);
@@ -197,37 +204,21 @@ void TFrameDeru::RefreshPage()
     CategoryList = withoutGroupRows(FrameKind == TFrameKind::Income    ? IriHimokuArray
                                     : FrameKind == TFrameKind::Expense ? DeruHimokuArray
                                                                        : KouzaHimokuArray);
-    readBookOptions();
+    Settings.ReadBookOptions(FrameKind, Options);
+    Lines->UseQuantity = Options.UseQuantity;
+    Lines->CodeInput = Options.CodeInput;
+    Lines->YokoMove = Options.YokoMove;
+    Lines->AppendLeft = Options.AppendLeft;
     AttachDataSets();
     applyTableOptions();
-    if (!isVisibleAccount(ReceiptAiteCode) && !visibleAccounts().isEmpty())
-        ReceiptAiteCode = visibleAccounts().first().Code;
+    if (!isVisibleAccount(Options.ReceiptAiteCode) && !visibleAccounts().isEmpty())
+        Options.ReceiptAiteCode = visibleAccounts().first().Code;
     ChangeInputMode(InputMode);
-}
-
-void TFrameDeru::readBookOptions()
-{
-    if (!DataIni)
-        return;
-    if (ReceiptAiteCode == -1)
-        ReceiptAiteCode = DataIni->ReadOrWriteInteger(BookSection, QStringLiteral("ReceiptAiteCODE"), 100);
-    Lines->UseQuantity = DataIni->ReadOrWriteBool(BookSection, QStringLiteral("UseQuantity"), false);
-    UseSyusiHimoku = DataIni->ReadOrWriteBool(BookSection, QStringLiteral("UseSyusiHimoku"), false);
-    if (FrameKind == TFrameKind::Expense)
-        ZeiAutoData = DataIni->ReadOrWriteBool(BookSection, QStringLiteral("ZeiAutoData"), true);
-    Lines->CodeInput = DataIni->ReadOrWriteBool(BookSection, QStringLiteral("CodeInput"), false);
-    Lines->YokoMove = DataIni->ReadOrWriteBool(BookSection, QStringLiteral("YokoMove"), false);
-    Lines->AppendLeft = DataIni->ReadOrWriteBool(BookSection, QStringLiteral("AppendLeft"), false);
 }
 
 void TFrameDeru::applyTableOptions()
 {
-    if (DataIni) {
-        MonthTable->ShowBudgetRate = FrameKind != TFrameKind::Transfer
-                                && DataIni->ReadOrWriteBool(BookSection, QStringLiteral("ShowYosanRitu"), false);
-        ShowKouzaOnly = DataIni->ReadOrWriteBool(BookSection, QStringLiteral("ShowKouzaOnly"),
-                                                 FrameKind == TFrameKind::Transfer);
-    }
+    Settings.ReadTableOptions(FrameKind, MonthTable->ShowBudgetRate, ShowKouzaOnly);
     SetTableFixedCounts();
     loadTableLayout();
 }
@@ -239,19 +230,19 @@ void TFrameDeru::SetTableFixedCounts()
 
 void TFrameDeru::loadTableLayout()
 {
-    if (SettingsSection.isEmpty())
+    if (Settings.section().isEmpty())
         return;
     Updating = true;
     // The transfer page's cells hold two amounts (in above, out below).
-    MonthTable->LoadLayout(SettingsSection, FrameKind == TFrameKind::Transfer);
+    MonthTable->LoadLayout(Settings.section(), FrameKind == TFrameKind::Transfer);
     Updating = false;
 }
 
 void TFrameDeru::saveTableLayout()
 {
-    if (Updating || SettingsSection.isEmpty())
+    if (Updating || Settings.section().isEmpty())
         return;
-    MonthTable->SaveLayout(SettingsSection);
+    MonthTable->SaveLayout(Settings.section());
 }
 
 void TFrameDeru::SetHelpContexts()
@@ -263,10 +254,10 @@ void TFrameDeru::SetHelpContexts()
     FrBtnReceipt->setProperty("helpContext", 10062);
     FrBtnCredit->setProperty("helpContext", 10063);
     FrBtnFree->setProperty("helpContext", 10064);
-    Calender->setProperty("helpContext", 10129);
-    for (QAction *a : {DataSetApplyUpdates1, DataSetInsert1, DataSetCancel1, DataSetDelete1, ActionJump, DataSetUndo1,
-                       DataSetCancelUpdates1, ActionMove})
-        if (QWidget *button = TlBarDBNav->widgetForAction(a))
+    Navigator->Calender->setProperty("helpContext", 10129);
+    for (QAction *a : {Actions->DataSetApplyUpdates1, Actions->DataSetInsert1, Actions->DataSetCancel1, Actions->DataSetDelete1, Actions->ActionJump, Actions->DataSetUndo1,
+                       Actions->DataSetCancelUpdates1, Actions->ActionMove})
+        if (QWidget *button = Actions->TlBarDBNav->widgetForAction(a))
             button->setProperty("helpContext", 10073);
 }
 
@@ -280,45 +271,46 @@ void TFrameDeru::AttachDataSets()
     Attached = true;
     m->ResetEntryState();
     // The data set keeps the stored numbers its line rules compare.
-    m->CltDataStyle = uint8_t(numberOf(InputMode));
-    m->CltSyuSiIdo = uint8_t(numberOf(FrameKind));
-    m->CltOrigin = uint8_t(numberOf(FrameKind));
+    m->SetDataStyle(InputMode);
+    m->SetSyuSiIdo(FrameKind);
+    m->SetOrigin(FrameKind);
     m->CltCodeInput = Lines->CodeInput;
-    m->OnApplyUpdate = nullptr;
-    m->OnAfterApplied = [this](DataSet &) { MeisaiAfterApplied(); };
-    m->OnNeedCalcSum = [this](DataSet &) { CalcDetailTotals(); };
-    m->OnAfterScrolled = [this](DataSet &) { meisaiAfterScroll(); };
-    m->OnFieldChange = nullptr;
+    TMeisaiHooks lineHooks;
+    lineHooks.OnAfterApplied = [this](DataSet &) { MeisaiAfterApplied(); };
+    // The slip's totals too, and the actions: a header change (the card, a
+    // withdrawal date) marks the slip's first line, so 保存 follows it.
+    lineHooks.OnNeedCalcSum = [this](DataSet &) { CalcDetailTotals(); };
+    lineHooks.OnAfterScrolled = [this](DataSet &) { meisaiAfterScroll(); };
     // A large log written on the direct path gets the same after-save work.
-    m->OnAfterNoTransaction = [this](DataSet &) {
+    lineHooks.OnAfterNoTransaction = [this](DataSet &) {
         CancelAllChanges();
         MeisaiAfterApplied();
     };
-    m->OnWriteInTransaction = nullptr;
-    ShpBtnTax->setVisible(FrameKind == TFrameKind::Expense);
-    AttachChoiceHooks();
+    TMeisaiHooks slipHooks;
+    Tax->ShpBtnTax->setVisible(FrameKind == TFrameKind::Expense);
+    Choice->AttachChoiceHooks(lineHooks, slipHooks);
     if (InputMode != TInputMode::Table) {
-        ReceiptList->AttachHooks();
-        InstallAutoWithdrawal();
-        // The slip's totals, and the actions: a header change (the card, a
-        // withdrawal date) marks the slip's first line, so 保存 follows it.
-        m->OnNeedCalcSum = [this](DataSet &) { CalcDetailTotals(); };
+        Slips->ReceiptList->AddHooks(lineHooks, slipHooks);
+        InstallAutoWithdrawal(lineHooks);
     }
+    m_lineHooks = m->AttachHooks(std::move(lineHooks));
+    if (TMeisaiClientDataSet *slip = DatMod ? ReceiptClt(*DatMod) : nullptr)
+        m_slipHooks = slip->AttachHooks(std::move(slipHooks));
     if (MeisaiCltSrc->dataSet() != m)
         MeisaiCltSrc->setDataSet(m);
     if (MyDbGridMeisai->dataSource() != MeisaiCltSrc)
         MyDbGridMeisai->setDataSource(MeisaiCltSrc);
     // The calculator's 読込 and 貼付 work on the lines' amount.
-    if (PageHost::current())
-        PageHost::current()->BindCalculator(m, FrameKind == TFrameKind::Transfer ? QStringLiteral("KasiGaku")
-                                                                                 : QStringLiteral("KINGAKU"));
+    m_context.navigator->bindCalculator(m, FrameKind == TFrameKind::Transfer ? QStringLiteral("KasiGaku")
+                                                                             : QStringLiteral("KINGAKU"));
 }
 
 void TFrameDeru::DetachDataSets()
 {
     Attached = false;
     PublishShownMonth();
-    ReceiptList->DetachHooks();
+    // The slip list's call-backs go first: closing the slips must not load lines.
+    m_slipHooks.Detach();
     MyDbGridMeisai->clearSelection();
     // Both journal data sets go back to how another page finds them.
     for (TMeisaiClientDataSet *m : {meisai(), DatMod ? ReceiptClt(*DatMod) : nullptr}) {
@@ -330,28 +322,18 @@ void TFrameDeru::DetachDataSets()
         }
         m->setFiltered(false);
         m->setIndexFieldNames(QString());
-        m->OnApplyUpdate = nullptr;
-        m->OnAfterApplied = nullptr;
-        m->OnAfterScrolled = nullptr;
-        m->OnFieldChange = nullptr;
-        if (m == meisai()) {
-            m->OnNeedCalcSum = nullptr;
-            m->OnAfterNoTransaction = nullptr;
-            m->OnWriteInTransaction = nullptr;
-        }
         m->CltSelecter = nullptr;
-        m->OnUncheckAssist = nullptr;
-        m->OnChooseCode = nullptr;
-        m->CltDataStyle = 0;
-        m->CltSyuSiIdo = 0;
+        m->SetDataStyle(TInputMode::None);
+        m->SetSyuSiIdo(TFrameKind::None);
         m->setCommandText(QString());
     }
+    m_lineHooks.Detach();
     TableTotalsPending = false;
     SlipLinesPending = false;
     SelecterRefreshPending = false;
     CellLoadPending = false;
     if (MoveMode)
-        ActionMove->setChecked(false);
+        Actions->ActionMove->setChecked(false);
     MoveMode = false;
     MyDbGridMeisai->setDataSource(nullptr);
     MeisaiCltSrc->setDataSet(nullptr);
@@ -383,7 +365,7 @@ bool TFrameDeru::CommitPage()
         return false;
     bool ok = true;
     try {
-        SaveDayMemo();
+        Diary->Save(CurDate);
         ok = SaveJournal();
     } catch (...) {
         // The flush runs also after a failed save, then the error goes on.
@@ -418,15 +400,15 @@ bool TFrameDeru::SaveJournal()
     if (m->changeCount() == 0)
         return true;
     if (InputMode == TInputMode::Bill || InputMode == TInputMode::Free || InputMode == TInputMode::Voucher) {
-        m->CltBusyState = 2;
+        m->SetBusyState(TBusyState::JournalSave);
         bool confirmed = false;
         try {
             confirmed = ConfirmOutOfPeriodLines();
         } catch (...) {
-            m->CltBusyState = 0;
+            m->SetBusyState(TBusyState::Idle);
             throw;
         }
-        m->CltBusyState = 0;
+        m->SetBusyState(TBusyState::Idle);
         if (!confirmed)
             return false;
     }
@@ -438,8 +420,8 @@ bool TFrameDeru::SaveJournal()
     if (ok && InputMode == TInputMode::Table)
         CalcDetailTotals();
     else if (ok)
-        ReceiptList->AfterSlipSaved();
-    updateActions();
+        Slips->ReceiptList->AfterSlipSaved();
+    Actions->Update();
     return ok;
 }
 
@@ -479,7 +461,7 @@ bool TFrameDeru::ConfirmOutOfPeriodLines()
         } restore{m, mark};
         for (m->first(); !m->eof() && !outside; m->next()) {
             Field *style = m->findField(QStringLiteral("STYLE"));
-            if (style && !style->isNull() && style->asInteger() == 6)
+            if (style && !style->isNull() && inputModeOf(int(style->asInteger())) == TInputMode::BillPayment)
                 continue; // automatic withdrawals fall where the account's rules put them
             Field *date = m->findField(QStringLiteral("RECDATE"));
             // A line without a date lies in no month: the save's own check
@@ -496,15 +478,11 @@ bool TFrameDeru::ConfirmOutOfPeriodLines()
            mrYes;
 }
 
-void TFrameDeru::InsertLine()
-{
-    Lines->InsertLine();
-}
 
 void TFrameDeru::JumpToLine(int dataNo)
 {
-    if (PageHost::current()) {
-        PageHost::current()->JumpToDataNo(dataNo);
+    if (m_context.navigator->canShowJournalLines()) {
+        m_context.navigator->showJournalLine(dataNo);
         return;
     }
     // Without the main window (a page of its own) the line is shown here.
@@ -526,7 +504,7 @@ bool TFrameDeru::PostActiveControl()
     if (MyDbGridMeisai->editorRefused())
         return false;
     if (InputMode != TInputMode::Table)
-        SlipPanel->CommitHeader();
+        Slips->SlipPanel->CommitHeader();
     return true;
 }
 
@@ -554,48 +532,48 @@ void TFrameDeru::CancelAllChanges()
 
 bool TFrameDeru::BuildSharedColumns(TInputMode mode, const TColumnSide &side)
 {
-    auto add = [this](uint8_t kind, const QString &caption, const QString &view, const QString &edit,
-                      bool slip = false) { ColumnList << TToolBtnRec{kind, caption, view, edit, slip}; };
+    auto add = [this](TSelectorKind kind, const QString &caption, const QString &view, const QString &edit,
+                      bool slip = false) { ColumnList << TToolBtnRec{uint8_t(numberOf(kind)), caption, view, edit, slip}; };
     const QString &himoku = side.HimokuField;
     // The side's own columns close every list.
     auto sideColumns = [&] {
         if (KouzaUseFlag)
             ColumnList << side.Account;
         if (side.Tax)
-            add(18, QStringLiteral("税扱"), QStringLiteral("ZEIATUKAI"), QStringLiteral("ZEIATUKAI"));
+            add(TSelectorKind::TaxTreatment, QStringLiteral("税扱"), QStringLiteral("ZEIATUKAI"), QStringLiteral("ZEIATUKAI"));
         if (IncludeReservedFlag)
-            add(22, QStringLiteral("予約"), QStringLiteral("RESERVED"), QStringLiteral("RESERVED"));
+            add(TSelectorKind::Reserved, QStringLiteral("予約"), QStringLiteral("RESERVED"), QStringLiteral("RESERVED"));
     };
     auto tail = [&] {
-        add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
-        add(0, QStringLiteral("金額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
-        add(10, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));
-        add(12, QStringLiteral("使用者"), QStringLiteral("PersonName"), QStringLiteral("PERSONCODE"));
+        add(TSelectorKind::Item, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
+        add(TSelectorKind::None, QStringLiteral("金額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
+        add(TSelectorKind::Shop, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));
+        add(TSelectorKind::Person, QStringLiteral("使用者"), QStringLiteral("PersonName"), QStringLiteral("PERSONCODE"));
         sideColumns();
     };
     switch (mode) {
     case TInputMode::Table:
-        add(1, QStringLiteral("月間集計表"), QString(), QString());
+        add(TSelectorKind::MonthTable, QStringLiteral("月間集計表"), QString(), QString());
         if (MoveMode) {
-            add(4, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
-            add(7, QStringLiteral("費目"), himoku, himoku);
+            add(TSelectorKind::LineDate, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
+            add(TSelectorKind::Category, QStringLiteral("費目"), himoku, himoku);
         }
         tail();
         return true;
     case TInputMode::Receipt:
-        add(2, QStringLiteral("レシート"), QString(), QString());
-        add(3, QStringLiteral("日付"), QStringLiteral("RecDate"), QString(), true);
-        add(11, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("ShopCode"), true);
-        add(7, QStringLiteral("費目"), himoku, himoku);
-        add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
-        add(0, QStringLiteral("金額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
-        add(12, QStringLiteral("使用者"), QStringLiteral("PersonName"), QStringLiteral("PERSONCODE"));
+        add(TSelectorKind::SlipList, QStringLiteral("レシート"), QString(), QString());
+        add(TSelectorKind::SlipDate, QStringLiteral("日付"), QStringLiteral("RecDate"), QString(), true);
+        add(TSelectorKind::ReceiptShop, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("ShopCode"), true);
+        add(TSelectorKind::Category, QStringLiteral("費目"), himoku, himoku);
+        add(TSelectorKind::Item, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
+        add(TSelectorKind::None, QStringLiteral("金額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
+        add(TSelectorKind::Person, QStringLiteral("使用者"), QStringLiteral("PersonName"), QStringLiteral("PERSONCODE"));
         sideColumns();
         return true;
     case TInputMode::Free:
-        add(2, QStringLiteral("伝票"), QString(), QString());
-        add(5, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
-        add(7, QStringLiteral("費目"), himoku, himoku);
+        add(TSelectorKind::SlipList, QStringLiteral("伝票"), QString(), QString());
+        add(TSelectorKind::SlipLineDate, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
+        add(TSelectorKind::Category, QStringLiteral("費目"), himoku, himoku);
         tail();
         return true;
     default:
@@ -607,27 +585,27 @@ void TFrameDeru::BuildColumnList(TInputMode mode)
 {
     AmountStyle = 1;
     ColumnList.clear();
-    const TToolBtnRec account{uint8_t(UseSyusiHimoku ? 17 : 14), QStringLiteral("出金口座"), QStringLiteral("KASICODE"),
-                              QStringLiteral("KASICODE")};
+    const TToolBtnRec account{uint8_t(numberOf(Options.UseSyusiHimoku ? TSelectorKind::NonExpense : TSelectorKind::Account)),
+                              QStringLiteral("出金口座"), QStringLiteral("KASICODE"), QStringLiteral("KASICODE")};
     if (BuildSharedColumns(mode, {QStringLiteral("KARICODE"), account, true}))
         return;
-    auto add = [this](uint8_t kind, const QString &caption, const QString &view, const QString &edit,
-                      bool slip = false) { ColumnList << TToolBtnRec{kind, caption, view, edit, slip}; };
+    auto add = [this](TSelectorKind kind, const QString &caption, const QString &view, const QString &edit,
+                      bool slip = false) { ColumnList << TToolBtnRec{uint8_t(numberOf(kind)), caption, view, edit, slip}; };
     switch (mode) {
     case TInputMode::Bill:
-        add(2, QStringLiteral("請求書"), QString(), QString());
-        add(19, QStringLiteral("クレジット名"), QStringLiteral("CreditCode"), QString(), true);
-        add(20, QStringLiteral("引落日"), QStringLiteral("PayDate"), QString(), true);
-        add(21, QStringLiteral("引落口座"), QStringLiteral("PayKouza"), QString(), true);
-        add(5, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
-        add(7, QStringLiteral("費目"), QStringLiteral("KARICODE"), QStringLiteral("KARICODE"));
-        add(9, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
-        add(0, QStringLiteral("金額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
-        add(10, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));
-        add(12, QStringLiteral("使用者"), QStringLiteral("PersonName"), QStringLiteral("PERSONCODE"));
-        add(18, QStringLiteral("税扱"), QStringLiteral("ZEIATUKAI"), QStringLiteral("ZEIATUKAI"));
+        add(TSelectorKind::SlipList, QStringLiteral("請求書"), QString(), QString());
+        add(TSelectorKind::CreditCard, QStringLiteral("クレジット名"), QStringLiteral("CreditCode"), QString(), true);
+        add(TSelectorKind::PayDate, QStringLiteral("引落日"), QStringLiteral("PayDate"), QString(), true);
+        add(TSelectorKind::PayAccount, QStringLiteral("引落口座"), QStringLiteral("PayKouza"), QString(), true);
+        add(TSelectorKind::SlipLineDate, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
+        add(TSelectorKind::Category, QStringLiteral("費目"), QStringLiteral("KARICODE"), QStringLiteral("KARICODE"));
+        add(TSelectorKind::Item, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
+        add(TSelectorKind::None, QStringLiteral("金額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
+        add(TSelectorKind::Shop, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));
+        add(TSelectorKind::Person, QStringLiteral("使用者"), QStringLiteral("PersonName"), QStringLiteral("PERSONCODE"));
+        add(TSelectorKind::TaxTreatment, QStringLiteral("税扱"), QStringLiteral("ZEIATUKAI"), QStringLiteral("ZEIATUKAI"));
         if (IncludeReservedFlag)
-            add(22, QStringLiteral("予約"), QStringLiteral("RESERVED"), QStringLiteral("RESERVED"));
+            add(TSelectorKind::Reserved, QStringLiteral("予約"), QStringLiteral("RESERVED"), QStringLiteral("RESERVED"));
         break;
     default:
         break;
@@ -640,85 +618,57 @@ void TFrameDeru::SetUpInputMode(TInputMode mode)
     if (TMeisaiClientDataSet *m = meisai())
         m->CltLayoutKind = AmountStyle;
     // The column buttons: one per entry with a list, one of them down at a time.
-    ToolBar1->clear();
-    delete m_columnButtons; // with the previous buttons
-    m_columnButtons = new QActionGroup(ToolBar1);
-    m_columnButtons->setExclusive(true);
-    for (const TToolBtnRec &rec : std::as_const(ColumnList)) {
-        if (rec.Kind == 0)
-            continue;
-        auto *a = new QAction(rec.Caption, m_columnButtons);
-        a->setCheckable(true);
-        a->setData(int(rec.Kind));
-        // Two columns of one kind (the transfer slip's in and out accounts)
-        // have a button each: the column's field tells them apart.
-        a->setProperty("viewField", rec.ViewField);
-        a->setProperty("slipField", rec.SlipField);
-        if (rec.Kind == 1 || rec.Kind == 2)
-            a->setChecked(true);
-        connect(a, &QAction::triggered, this, [this, rec] { TolBtn1Click(rec, true); });
-        ToolBar1->addAction(a);
-    }
+    Choice->BuildColumnButtons();
     applyDetailColumns();
     // The slip panels take their captions and totals from the list's page
     // kind: it must be this page's before the first switch into a slip mode.
-    if (Attached && ReceiptList->FrameKind != FrameKind)
-        ReceiptList->SetPageKind(FrameKind);
-    if (!SettingsSection.isEmpty())
-        PlaceDetailPanel(RegIni->readInteger(SettingsSection, QStringLiteral("PnlMeisaiAlign"), 4));
+    if (Attached && Slips->ReceiptList->FrameKind != FrameKind)
+        Slips->ReceiptList->SetPageKind(FrameKind);
+    if (!Settings.section().isEmpty())
+        PlaceDetailPanel(Settings.DetailAlign(4));
     applyModeCaptions();
     if (mode == TInputMode::Table && Hyou->isVisible() && Hyou->focusPolicy() != Qt::NoFocus)
         Hyou->setFocus();
-    else if (mode != TInputMode::Table && ReceiptList->MyDbGridReceipt && ReceiptList->MyDbGridReceipt->isVisible())
-        ReceiptList->MyDbGridReceipt->setFocus();
+    else if (mode != TInputMode::Table && Slips->ReceiptList->MyDbGridReceipt && Slips->ReceiptList->MyDbGridReceipt->isVisible())
+        Slips->ReceiptList->MyDbGridReceipt->setFocus();
 }
 
-void TFrameDeru::RememberGridIme()
-{
-    Lines->RememberIme();
-}
 
-void TFrameDeru::RestoreGridIme()
-{
-    Lines->RestoreIme();
-}
 
 void TFrameDeru::applyDetailColumns()
 {
     Updating = true;
-    Lines->ApplyColumns(ColumnList, SettingsSection);
+    Lines->ApplyColumns(ColumnList, Settings.section());
     Updating = false;
-    OldData.Bind(HdCtrOldValue, MyDbGridMeisai);
+    OldValues->LastEntered.Bind(OldValues->HdCtrOldValue, MyDbGridMeisai);
     if (Lines->CodeInput)
-        RestoreGridIme();
+        Lines->RestoreIme();
 }
 
 void TFrameDeru::applyModeCaptions()
 {
     LbMeisaiGoukei->setText(QStringLiteral("明細の合計"));
     const bool table = InputMode == TInputMode::Table;
-    PnLeftStack->setCurrentWidget(table ? static_cast<QWidget *>(Hyou) : PnlReceipt);
-    CmbHimoku->setVisible(table);
-    LbSyori->setVisible(table);
-    Calender->setVisible(table);
-    PnlTrackBarDate->setVisible(table && SpBtnControl->down());
-    CmbYear->setVisible(!table);
-    CmbMonth->setVisible(!table);
-    ClrUpDownGetudo->setVisible(!table);
-    fillMonthCombos();
-    Memo->setVisible(table);
-    LbMemo->setVisible(table);
-    PnlKondate->setVisible(table);
-    PnlSlipInfo->setVisible(!table);
-    SlipPanel->PnlGoukei->setVisible(!table);
+    PnLeftStack->setCurrentWidget(table ? static_cast<QWidget *>(Hyou) : Slips->PnlReceipt);
+    Navigator->CmbHimoku->setVisible(table);
+    Navigator->LbSyori->setVisible(table);
+    Navigator->Calender->setVisible(table);
+    Navigator->PnlTrackBarDate->setVisible(table && SpBtnControl->down());
+    Navigator->CmbYear->setVisible(!table);
+    Navigator->CmbMonth->setVisible(!table);
+    Navigator->ClrUpDownGetudo->setVisible(!table);
+    Navigator->FillMonthCombos();
+    Diary->SetShown(table);
+    Slips->PnlSlipInfo->setVisible(!table);
+    Slips->SlipPanel->PnlGoukei->setVisible(!table);
     LbMeisaiGoukei->setVisible(table);
     BbLbKarigou->setVisible(table);
     LbZeiGoukei->setVisible(table && FrameKind == TFrameKind::Expense);
     BbLbZeiKarigou->setVisible(table && FrameKind == TFrameKind::Expense);
     // Moving lines is a table-entry action among the extra controls.
-    ActionMove->setVisible(table && SpBtnControl->down());
+    Actions->ActionMove->setVisible(table && SpBtnControl->down());
     if (!table)
-        SlipPanel->ApplyModeCaptions(InputMode);
+        Slips->SlipPanel->ApplyModeCaptions(InputMode);
     FrBtnNormal->SetDown(InputMode == TInputMode::Table);
     FrBtnReceipt->SetDown(InputMode == TInputMode::Receipt);
     FrBtnCredit->SetDown(InputMode == TInputMode::Bill);
@@ -748,7 +698,7 @@ void TFrameDeru::ChangeInputMode(TInputMode mode)
     if (!m)
         return;
     InputMode = mode;
-    m->CltDataStyle = uint8_t(numberOf(mode));
+    m->SetDataStyle(mode);
     int dataNo = -1, selfCode = -1, receiptNo = -1;
     QDate recDate;
     if (m->isActive() && !m->isEmpty()) {
@@ -773,7 +723,7 @@ void TFrameDeru::ChangeInputMode(TInputMode mode)
             LoadCell(selfCode, dataNo, true, recDate);
         else
             LoadCell(CurCode, -1, true, CurDate);
-        LbMeisaiCaption->setText(CmbHimoku->currentText() + QStringLiteral(" の明細"));
+        LbMeisaiCaption->setText(Navigator->CmbHimoku->currentText() + QStringLiteral(" の明細"));
     } else {
         const QString word = slipWord(FrameKind, mode);
         LbMeisaiCaption->setText(word + QStringLiteral("の明細"));
@@ -783,13 +733,9 @@ void TFrameDeru::ChangeInputMode(TInputMode mode)
 
 bool TFrameDeru::LoadSlipMonth(int year, int month, int dataNo, int receiptNo, bool reload)
 {
-    return Slips->LoadMonth(FrameKind, PeriodCode, ReceiptAiteCode, InputMode, year, month, dataNo, receiptNo, reload);
+    return Slips->LoadMonth(FrameKind, PeriodCode, Options.ReceiptAiteCode, InputMode, year, month, dataNo, receiptNo, reload);
 }
 
-void TFrameDeru::fillMonthCombos()
-{
-    Navigator->FillMonthCombos();
-}
 
 void TFrameDeru::modeButtonClicked(TInputMode mode)
 {
@@ -850,7 +796,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     MyDbGridMeisai->clearSelection();
     m->ClearSavePoint();
     if (!CommitPage()) {
-        SelectCategoryInCombo(CurCode);
+        Navigator->SelectCategory(CurCode);
         Navigator->ShowDay(CurDate);
         CellLoadPending = false;
         return false;
@@ -872,40 +818,39 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     } restore{this, m};
 
     if (rebuild) {
-        fillCategoryCombo();
+        Navigator->FillCategories(CategoryList);
         if (code <= 0)
             code = Navigator->FirstCategoryCode(code);
     }
-    if (code == -1 || rowOfCode(code) < 0)
+    if (code == -1 || MonthTable->rowOfCode(code) < 0)
         code = Navigator->FirstCategoryCode(0);
     const QDate newDate = date.isValid() ? date : QDate::currentDate();
     if (code != CurCode || newDate != CurDate) {
         // The values over the columns were typed for the cell left: shown
         // over another day's lines they would read as figures of those.
-        OldData.ResetValues();
-        OldData.RebuildSections();
+        OldValues->LastEntered.ResetValues();
+        OldValues->LastEntered.RebuildSections();
     }
     CurCode = code;
     CurDate = newDate;
-    if (Calender->date() != CurDate)
+    if (Navigator->Calender->date() != CurDate)
         Navigator->ShowDay(CurDate);
     const bool periodChanged = rebuild || !Navigator->Contains(CurDate);
     if (periodChanged)
         Navigator->FindMonthOf(PeriodCode, CurDate);
-    LbSyori->setText(PeriodCaption());
-    if (PageHost::current())
-        PageHost::current()->SetSeasonImages(CurDate);
+    Navigator->LbSyori->setText(Navigator->PeriodCaption());
+    m_context.navigator->showSeason(CurDate);
     if (periodChanged && YosanWarn)
         YosanWarn->LoadBudget(DatMod->MainDatabase, Navigator->ShownYear, Navigator->ShownMonth,
                              GetGroupSimeShift(numberOf(FrameKind)));
-    SelectCategoryInCombo(CurCode);
+    Navigator->SelectCategory(CurCode);
 
     // The new-line defaults of the data module's rules.
     m->ResetEntryState();
     // The data set keeps the stored numbers its line rules compare.
-    m->CltDataStyle = uint8_t(numberOf(InputMode));
-    m->CltSyuSiIdo = uint8_t(numberOf(FrameKind));
-    m->CltOrigin = uint8_t(numberOf(FrameKind));
+    m->SetDataStyle(InputMode);
+    m->SetSyuSiIdo(FrameKind);
+    m->SetOrigin(FrameKind);
     m->CltCodeInput = Lines->CodeInput;
     m->CltDate = CurDate;
     m->CltHimokuCODE = CurCode;
@@ -920,11 +865,11 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
         if (DatMod->IsUncFolder)
             DatMod->RefreshTables();
         RebuildTable();
-        Navigator->SetDayBarRange(firstDataCol(), qMax(firstDataCol(), Hyou->colCount() - 1));
+        Navigator->SetDayBarRange(MonthTable->firstDataCol(), qMax(MonthTable->firstDataCol(), Hyou->colCount() - 1));
     }
     m->setCommandText(buildMeisaiSql());
-    const int col = columnOfDate(CurDate);
-    const int row = rowOfCode(CurCode);
+    const int col = MonthTable->columnOfDate(CurDate);
+    const int row = MonthTable->rowOfCode(CurCode);
     if (col >= 0 && row >= 0) {
         m_hyouSelecting = true;
         Hyou->selectCellAt(col, row);
@@ -949,7 +894,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     const Currency cell = col >= 0 && row >= 0 ? Hyou->getValue(col, row) : Currency();
     BbLbKarigou->setText(KingakuToStr(cell));
     BbLbKasigou->setText(QStringLiteral("0"));
-    LoadDayMemo();
+    Diary->Load(CurDate);
     PublishShownMonth();
     ShowCategoryCaptions(CurCode);
     return found;
@@ -958,17 +903,17 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
 void TFrameDeru::ShowCategoryCaptions(int code)
 {
     Q_UNUSED(code);
-    LbMeisaiCaption->setText(CmbHimoku->currentText() + QStringLiteral(" の明細"));
+    LbMeisaiCaption->setText(Navigator->CmbHimoku->currentText() + QStringLiteral(" の明細"));
 }
 
 void TFrameDeru::ApplyExtraControls(bool down)
 {
     const bool table = InputMode == TInputMode::Table;
     SpBtnControl->setText(down ? QStringLiteral("－") : QStringLiteral("＋"));
-    for (QAction *a : {DataSetApplyUpdates1, DataSetUndo1, DataSetCancelUpdates1})
+    for (QAction *a : {Actions->DataSetApplyUpdates1, Actions->DataSetUndo1, Actions->DataSetCancelUpdates1})
         a->setVisible(down);
-    ActionMove->setVisible(down && table);
-    PnlTrackBarDate->setVisible(down && table);
+    Actions->ActionMove->setVisible(down && table);
+    Navigator->PnlTrackBarDate->setVisible(down && table);
 }
 
 // ---- idle work -------------------------------------------------------------------------------
@@ -995,7 +940,7 @@ void TFrameDeru::IdleWork()
             CalcTableTotals(true);
         if (CellLoadPending) {
             const int code = Navigator->CategoryCode(CurCode);
-            LoadCell(code, -1, false, Calender->date());
+            LoadCell(code, -1, false, Navigator->Calender->date());
         }
         if (SelectionTotalPending) {
             SelectionTotalPending = false;
@@ -1011,56 +956,12 @@ void TFrameDeru::IdleWork()
     }
 }
 
-// ---- diary -----------------------------------------------------------------------------------
-
-void TFrameDeru::LoadDayMemo()
-{
-    Table *t = DatMod ? DatMod->MemoTbl : nullptr;
-    QString text;
-    if (t && t->isActive() && CurDate.isValid() && t->locate(QStringLiteral("RECDATE"), CurDate))
-        text = t->fieldByName(QStringLiteral("MEMO"))->asString();
-    Memo->setPlainText(text);
-    Memo->document()->setModified(false);
-    const bool locked = CurLockDate.isValid() && CurDate <= CurLockDate;
-    Memo->setReadOnly(locked);
-    QPalette p = Memo->palette();
-    p.setColor(QPalette::Text, locked ? kNavy : QColor(Qt::black));
-    Memo->setPalette(p);
-}
-
-void TFrameDeru::SaveDayMemo()
-{
-    if (!Memo->document()->isModified() || !CurDate.isValid())
-        return;
-    if (CurLockDate.isValid() && CurDate <= CurLockDate)
-        return;
-    Table *t = DatMod ? DatMod->MemoTbl : nullptr;
-    if (!t || !t->isActive())
-        return;
-    const QString text = Memo->toPlainText();
-    if (t->locate(QStringLiteral("RECDATE"), CurDate)) {
-        if (!text.isEmpty()) {
-            t->edit();
-            t->fieldByName(QStringLiteral("MEMO"))->setAsString(text);
-            t->post();
-        } else {
-            t->remove();
-        }
-    } else if (!text.isEmpty()) {
-        t->append();
-        t->fieldByName(QStringLiteral("RECDATE"))->setAsDate(CurDate);
-        t->fieldByName(QStringLiteral("MEMO"))->setAsString(text);
-        t->post();
-    }
-    t->flushBuffers();
-    Memo->document()->setModified(false);
-}
-
 void TFrameDeru::PublishShownMonth()
 {
-    PageHost *host = PageHost::current();
-    if (!host)
+    // A page on its own has no window whose other journal pages follow it.
+    if (!m_context.owner)
         return;
+    TPageNavigator *host = m_context.navigator.get();
     const bool month = Navigator->ShownYear > 0 && Navigator->ShownMonth > 0;
     host->setShown(CurDate.isValid() ? CurDate : host->shownDate(), month ? Navigator->ShownYear : host->shownYear(),
                    month ? Navigator->ShownMonth : host->shownMonth());
@@ -1106,7 +1007,7 @@ bool TFrameDeru::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == Hyou && event->type() == QEvent::KeyPress && Attached)
         return hyouKeyDown(static_cast<QKeyEvent *>(event));
-    if (watched == TrackBarDate && event->type() == QEvent::KeyPress) {
+    if (watched == Navigator->TrackBarDate && event->type() == QEvent::KeyPress) {
         // Up and Down on the day bar move through the categories of the table.
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
@@ -1117,17 +1018,17 @@ bool TFrameDeru::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if ((watched == Calender || watched == CmbHimoku) && event->type() == QEvent::KeyPress) {
+    if ((watched == Navigator->Calender || watched == Navigator->CmbHimoku) && event->type() == QEvent::KeyPress) {
         // Enter walks on: from the date to the category, from the category to the lines.
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // A date that does not exist is refused and the box keeps the focus.
-            if (watched == Calender && Calender->RefuseImpossibleDate())
+            if (watched == Navigator->Calender && Navigator->Calender->RefuseImpossibleDate())
                 return true;
-            if (watched == Calender) {
+            if (watched == Navigator->Calender) {
                 // The typed day is taken now (the box takes it when typing ends).
-                Calender->interpretText();
-                CmbHimoku->setFocus();
+                Navigator->Calender->interpretText();
+                Navigator->CmbHimoku->setFocus();
             }
             else
                 MyDbGridMeisai->setFocus();
@@ -1139,18 +1040,21 @@ bool TFrameDeru::eventFilter(QObject *watched, QEvent *event)
 
 void TFrameDeru::ShowJournalEntry(const TJournalEntryRef &entry)
 {
-    const int dataNo = entry.dataNo, himokuCode = entry.himokuCode, style = numberOf(entry.style);
+    const int dataNo = entry.dataNo, himokuCode = entry.himokuCode;
+    const TInputMode style = entry.style;
     const int lookupNo = entry.lookupNo, receiptNo = entry.receiptNo;
     const bool warn = entry.warn;
     const QDate &recDate = entry.recDate;
     bool found = false;
-    if (style == 1 || style == 4 || style == 5 || style == 6) {
+    // Table entry, scheduled and automatic lines are shown in their cell.
+    if (style == TInputMode::Table || style == TInputMode::Scheduled || style == TInputMode::AutoPosting
+        || style == TInputMode::BillPayment) {
         if (InputMode != TInputMode::Table)
             ChangeInputMode(TInputMode::Table);
         found = LoadCell(himokuCode, dataNo, true, recDate);
     } else {
         int year = Navigator->ShownYear, month = Navigator->ShownMonth;
-        if (style == 2) {
+        if (style == TInputMode::Receipt) {
             int closing = 0, shift = 0, days = 0;
             QDate start, end;
             FindHimokuSimeMonth(DatMod->MainDatabase, PeriodCode, CurSimeTuki, CurShiftNendo, recDate, year, month,
@@ -1164,8 +1068,8 @@ void TFrameDeru::ShowJournalEntry(const TJournalEntryRef &entry)
         Navigator->ShownYear = year;
         Navigator->ShownMonth = month;
         // A slip line is shown in the slip mode its STYLE names.
-        if (InputMode != inputModeOf(style))
-            ChangeInputMode(inputModeOf(style));
+        if (InputMode != style)
+            ChangeInputMode(style);
         found = LoadSlipMonth(year, month, dataNo, receiptNo, true);
     }
     if (!found && !warn)

@@ -36,21 +36,20 @@ void TFrameDeru::SlipPeriod(QDate &start, QDate &end) const
     }
 }
 
-void TFrameDeru::InstallAutoWithdrawal()
+void TFrameDeru::InstallAutoWithdrawal(TMeisaiHooks &hooks)
 {
-    TMeisaiClientDataSet *m = meisai();
-    if (!m || FrameKind != TFrameKind::Expense || InputMode != TInputMode::Bill)
+    if (FrameKind != TFrameKind::Expense || InputMode != TInputMode::Bill)
         return;
     auto withdrawal = std::make_shared<TAutoWithdrawal>();
     // The slip numbering stays the first step of the apply hook.
-    auto numbering = m->OnApplyUpdate;
-    m->OnApplyUpdate = [numbering, withdrawal](DataSet &ds) {
+    auto numbering = hooks.OnApplyUpdate;
+    hooks.OnApplyUpdate = [numbering, withdrawal](DataSet &ds) {
         if (numbering)
             numbering(ds);
         if (auto *lines = MeisaiState(&ds))
             withdrawal->Prepare(DatMod->MainDatabase, *lines, MeisaiSaveState, CurLockDate);
     };
-    m->OnWriteInTransaction = [withdrawal](DataSet &ds) {
+    hooks.OnWriteInTransaction = [withdrawal](DataSet &ds) {
         if (auto *lines = MeisaiState(&ds))
             withdrawal->Write(DatMod->MainDatabase, *lines);
     };

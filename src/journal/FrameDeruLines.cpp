@@ -8,6 +8,8 @@
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/Utils.h"
+#include "journal/DeruLineActions.h"
+#include "journal/DeruSelecterWiring.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/SlipPanel.h"
 #include "platform/db/DataSetModel.h"
@@ -24,12 +26,12 @@ void TFrameDeru::CalcDetailTotals()
     if (!m || !m->isActive())
         return;
     if (InputMode != TInputMode::Table) {
-        SlipPanel->CalcDetailTotals();
-        updateActions();
+        Slips->SlipPanel->CalcDetailTotals();
+        Actions->Update();
         return;
     }
     if (MyDbGridMeisai->getMultiSelectMode() && MyDbGridMeisai->selectedCount() > 0) {
-        BbLbKarigou->setText(KingakuToStr(SlipPanel->SumSelectedLines().Kingaku));
+        BbLbKarigou->setText(KingakuToStr(Slips->SlipPanel->SumSelectedLines().Kingaku));
         LbMeisaiGoukei->setText(QStringLiteral("選択の合計"));
         LbZeiGoukei->hide();
         BbLbZeiKarigou->hide();
@@ -38,7 +40,7 @@ void TFrameDeru::CalcDetailTotals()
     if (FrameKind == TFrameKind::Transfer) {
         // An account's cell has money in and out: the page recounts its table.
         RefillTableFromMeisai();
-        updateActions();
+        Actions->Update();
         return;
     }
     Field *amount = m->findField(QStringLiteral("KINGAKU"));
@@ -72,14 +74,14 @@ void TFrameDeru::CalcDetailTotals()
         LbZeiGoukei->show();
         BbLbZeiKarigou->show();
     }
-    const int col = columnOfDate(CurDate);
-    const int row = rowOfCode(CurCode);
+    const int col = MonthTable->columnOfDate(CurDate);
+    const int row = MonthTable->rowOfCode(CurCode);
     if (col >= 0 && row >= 0 && Hyou->getValue(col, row) != sum) {
         Hyou->setValue(col, row, sum);
         TableTotalsPending = true;
         scheduleIdleWork();
     }
-    updateActions();
+    Actions->Update();
 }
 
 void TFrameDeru::meisaiAfterScroll()
@@ -89,54 +91,16 @@ void TFrameDeru::meisaiAfterScroll()
         return;
     ++m_afterScrollRuns;
     MyDbGridMeisai->setReadOnly(m->isActive() && m->IsReadOnlyRecord());
-    updateActions();
+    Actions->Update();
     if (Attached)
-        SelecterFollowLine();
+        Choice->SelecterFollowLine();
 }
 
-void TFrameDeru::updateActions()
-{
-    TMeisaiClientDataSet *m = meisai();
-    const bool open = m && m->isActive();
-    DataSetApplyUpdates1->setEnabled(open && (m->changeCount() > 0 || m->isEditing() || MyDbGridMeisai->editorMode()));
-    DataSetCancelUpdates1->setEnabled(open && m->changeCount() > 0);
-    DataSetUndo1->setEnabled(open && m->changeCount() > 0);
-    DataSetDelete1->setEnabled(open && !m->isEmpty() && !m->IsReadOnlyRecord());
-    DataSetInsert1->setEnabled(open && !m->IsLockedRecord());
-    ActionMove->setEnabled(MoveMode ||
-                           (open && InputMode == TInputMode::Table && !m->isEmpty() && m->changeCount() == 0));
-    ActionMove->setChecked(MoveMode);
-    ActionJump->setEnabled(open && !m->isEmpty() && m->IsForeignRecord());
-}
 
 // The moves of the cursor are the detail grid's; the page passes them on.
 
-void TFrameDeru::GoToNextLine()
-{
-    Lines->GoToNextLine();
-}
 
-void TFrameDeru::RefuseLockedEntry()
-{
-    TDeruDetailGrid::RefuseLockedEntry();
-}
 
-void TFrameDeru::StartLineAt(int column)
-{
-    Lines->StartLineAt(column);
-}
 
-void TFrameDeru::EnterKey()
-{
-    Lines->EnterKey();
-}
 
-void TFrameDeru::GoToPriorColumn(bool ctrl)
-{
-    Lines->GoToPriorColumn(ctrl);
-}
 
-void TFrameDeru::GoToNextColumn(bool ctrl)
-{
-    Lines->GoToNextColumn(ctrl);
-}

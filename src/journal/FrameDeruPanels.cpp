@@ -25,10 +25,14 @@
 #include "engine/DatModEvents.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MyRegistryIniFile.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruLineMenu.h"
 #include "journal/DeruLook.h"
+#include "journal/DeruOldValues.h"
 #include "journal/DeruPrintMenu.h"
+#include "journal/DeruSelecterWiring.h"
 #include "journal/DeruSettingsButton.h"
+#include "journal/DeruTaxLines.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"
@@ -56,19 +60,6 @@ void TFrameDeru::buildTopBar(QVBoxLayout *main)
     nav->setSpacing(4);
     Navigator = new TDeruPeriodNavigator(this);
     Navigator->AddTo(top, nav);
-    LbSyori = Navigator->LbSyori;
-    Calender = Navigator->Calender;
-    CmbHimoku = Navigator->CmbHimoku;
-    PnlTrackBarDate = Navigator->PnlTrackBarDate;
-    MySpdBtnPriYear = Navigator->MySpdBtnPriYear;
-    MySpdBtnPriMonth = Navigator->MySpdBtnPriMonth;
-    MySpdBtnToday = Navigator->MySpdBtnToday;
-    MySpdBtnNextMonth = Navigator->MySpdBtnNextMonth;
-    MySpdBtnNextYear = Navigator->MySpdBtnNextYear;
-    TrackBarDate = Navigator->TrackBarDate;
-    CmbYear = Navigator->CmbYear;
-    CmbMonth = Navigator->CmbMonth;
-    ClrUpDownGetudo = Navigator->ClrUpDownGetudo;
     top->addStretch(1);
     LbHouhou = new QLabel(QStringLiteral("入力方法"), this);
     top->addWidget(LbHouhou);
@@ -119,19 +110,17 @@ void TFrameDeru::buildLeftPanel()
     Hyou = MonthTable->view();
     Slips = new TDeruSlipSide(Navigator, this);
     Slips->BuildList(PnLeftStack);
-    PnlReceipt = Slips->PnlReceipt;
-    ReceiptList = Slips->ReceiptList;
     PnLeftStack->addWidget(Hyou);
-    PnLeftStack->addWidget(PnlReceipt);
+    PnLeftStack->addWidget(Slips->PnlReceipt);
     FrSelecter = new TFrameSelecter(m_context, PnLeftStack);
     FrSelecter->setObjectName(QStringLiteral("FrSelecter"));
     FrSelecter->PageKind = FrameKind;
     FrSelecter->OnChoose = [this](TFrameSelecter *sender, int code, Qt::KeyboardModifiers shift, int key, bool all,
                                   int mode, const QDate &date, const QString &name) {
-        SelecterChoose(sender, code, shift, key, all, mode, date, name);
+        Choice->SelecterChoose(sender, code, shift, key, all, mode, date, name);
     };
-    FrSelecter->OnPanelSizeChange = [this] { SaveSelecterPanelSize(); };
-    FrSelecter->OnHeaderRelease = [this] { SaveSelecterHeaderSize(); };
+    FrSelecter->OnPanelSizeChange = [this] { Settings.StoreSelecterTiles(FrSelecter); };
+    FrSelecter->OnHeaderRelease = [this] { Settings.StoreSelecterHeader(FrSelecter); };
     PnLeftStack->addWidget(FrSelecter);
     leftLayout->addWidget(PnLeftStack, 1);
 }
@@ -171,61 +160,25 @@ void TFrameDeru::buildDetailPanel()
         header->addWidget(SpBtnControl);
         right->addLayout(header);
     }
-    buildLineActions();
-    right->addWidget(TlBarDBNav);
+    Actions->Build();
+    right->addWidget(Actions->TlBarDBNav);
     Slips->BuildHeader(PnlMeisai);
-    PnlSlipInfo = Slips->PnlSlipInfo;
-    SlipPanel = Slips->SlipPanel;
-    right->addWidget(PnlSlipInfo);
+    right->addWidget(Slips->PnlSlipInfo);
     Lines = new TDeruDetailGrid(PnlMeisai);
     MyDbGridMeisai = Lines->view();
-    SlipPanel->setDetailGrid(MyDbGridMeisai);
+    Slips->SlipPanel->setDetailGrid(MyDbGridMeisai);
     right->addWidget(MyDbGridMeisai, 1);
-    SetUpOldValueHeader();
+    OldValues->SetUpOldValueHeader();
     right->addLayout(buildTotals());
-    buildTaxButton();
+    Tax->buildTaxButton();
     // The slip totals stand below the grid in the slip modes.
-    SlipPanel->PnlGoukei->setParent(PnlMeisai);
-    right->addWidget(SlipPanel->PnlGoukei);
-    SlipPanel->PnlGoukei->hide();
+    Slips->SlipPanel->PnlGoukei->setParent(PnlMeisai);
+    right->addWidget(Slips->SlipPanel->PnlGoukei);
+    Slips->SlipPanel->PnlGoukei->hide();
     Split->addWidget(PnlLeft);
     Split->addWidget(PnlMeisai);
     Split->setStretchFactor(0, 3);
     Split->setStretchFactor(1, 2);
-}
-
-void TFrameDeru::buildLineActions()
-{
-    TlBarDBNav = new QToolBar(PnlMeisai);
-    TlBarDBNav->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    DataSetApplyUpdates1 = TlBarDBNav->addAction(QStringLiteral("保存"));
-    // F12 saves also while the button is among the hidden extra controls.
-    auto *saveKey = new QAction(this);
-    saveKey->setShortcut(QKeySequence(Qt::Key_F12));
-    saveKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(saveKey);
-    connect(saveKey, &QAction::triggered, this, [this] {
-        if (Attached)
-            SaveJournal();
-    });
-    // F4 starts a new slip while the slip bar is shown.
-    auto *newSlip = new QAction(this);
-    newSlip->setShortcut(QKeySequence(Qt::Key_F4));
-    newSlip->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(newSlip);
-    connect(newSlip, &QAction::triggered, this, [this] {
-        if (isSlipMode(InputMode) && Attached && SlipPanel->SpBtnNewReceipt->isEnabled())
-            SlipPanel->SpBtnNewReceiptClick();
-    });
-    DataSetPost1 = TlBarDBNav->addAction(QStringLiteral("登録"));
-    DataSetInsert1 = TlBarDBNav->addAction(QStringLiteral("挿入"));
-    DataSetCancel1 = TlBarDBNav->addAction(QStringLiteral("取消"));
-    DataSetDelete1 = TlBarDBNav->addAction(QStringLiteral("削除"));
-    DataSetUndo1 = TlBarDBNav->addAction(QStringLiteral("元に戻す"));
-    DataSetCancelUpdates1 = TlBarDBNav->addAction(QStringLiteral("全取消"));
-    ActionMove = TlBarDBNav->addAction(QStringLiteral("移動"));
-    ActionMove->setCheckable(true);
-    ActionJump = TlBarDBNav->addAction(QStringLiteral("ジャンプ"));
 }
 
 QHBoxLayout *TFrameDeru::buildTotals()
@@ -258,34 +211,6 @@ QHBoxLayout *TFrameDeru::buildTotals()
     return totals;
 }
 
-void TFrameDeru::buildDiaryStrip(QVBoxLayout *main)
-{
-    // Bottom: the diary line of the shown day, as high as the user drags it.
-    SplitKondate = new QSplitter(Qt::Vertical, this);
-    SplitKondate->setObjectName(QStringLiteral("SplitKondate"));
-    SplitKondate->setHandleWidth(3);
-    SplitKondate->addWidget(Split);
-    PnlKondate = new QWidget(SplitKondate);
-    PnlKondate->setObjectName(QStringLiteral("PnlKondate"));
-    SplitKondate->addWidget(PnlKondate);
-    SplitKondate->setStretchFactor(0, 1);
-    SplitKondate->setStretchFactor(1, 0);
-    SplitKondate->setCollapsible(0, false);
-    SplitKondate->setCollapsible(1, false);
-    main->addWidget(SplitKondate, 1);
-    auto *kondate = new QHBoxLayout(PnlKondate);
-    kondate->setContentsMargins(0, 0, 0, 0);
-    LbMemo = new QLabel(QStringLiteral("日記"), this);
-    MySpdBtnPopMenuMemo = makeSpeedButton(QStringLiteral("▼"), this);
-    MySpdBtnPopMenuMemo->setMinimumSize(QSize(18, 18));
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setMinimumHeight(Memo->fontMetrics().height() + 8);
-    kondate->addWidget(LbMemo);
-    kondate->addWidget(MySpdBtnPopMenuMemo, 0, Qt::AlignTop);
-    kondate->addWidget(Memo, 1);
-}
-
 // ---- the wiring ------------------------------------------------------------------------
 
 void TFrameDeru::wireTable()
@@ -302,21 +227,21 @@ void TFrameDeru::wireTable()
 void TFrameDeru::wireDetailGrid()
 {
     MeisaiCltSrc = new DataSource(this);
-    Lines->OnOldValueToColumn = [this] { ApplyOldValueToCurrentColumn(); };
-    Lines->OnToggleAssist = [this] { ToggleSelecterAssist(); };
+    Lines->OnOldValueToColumn = [this] { OldValues->ApplyOldValueToCurrentColumn(); };
+    Lines->OnToggleAssist = [this] { Choice->ToggleSelecterAssist(); };
     MyDbGridMeisai->readOnlyRow = [this](int row) { return Lines->RowReadOnly(row); };
     MyDbGridMeisai->onKeyDown = [this](QKeyEvent *e) { return Lines->KeyDown(e); };
     MyDbGridMeisai->onEditorEnter = [this] {
         if (Attached)
-            EnterKey();
+            Lines->EnterKey();
     };
     MyDbGridMeisai->onEditorArrow = [this](bool right, bool ctrl) {
         if (!Attached)
             return false;
         if (right)
-            GoToNextColumn(ctrl);
+            Lines->GoToNextColumn(ctrl);
         else
-            GoToPriorColumn(ctrl);
+            Lines->GoToPriorColumn(ctrl);
         return true;
     };
     MyDbGridMeisai->onTab = [this](bool forward, bool fromEditor) {
@@ -326,8 +251,8 @@ void TFrameDeru::wireDetailGrid()
         if (!Attached)
             return;
         // In the slip modes a click into the lines without any slip starts one.
-        if (isSlipMode(InputMode) && !Slips->listHasRows() && SlipPanel->SpBtnNewReceipt->isEnabled()) {
-            SlipPanel->SpBtnNewReceiptClick();
+        if (isSlipMode(InputMode) && !Slips->listHasRows() && Slips->SlipPanel->SpBtnNewReceipt->isEnabled()) {
+            Slips->SlipPanel->SpBtnNewReceiptClick();
             return;
         }
         // A money column becomes the amount the calculator follows.
@@ -336,14 +261,14 @@ void TFrameDeru::wireDetailGrid()
         if (m && f && f->dataType() == FieldType::Currency)
             m->SetAmountField(f);
         if (Lines->CodeInput)
-            RestoreGridIme();
-        OpenGridColumn(column);
+            Lines->RestoreIme();
+        Choice->OpenGridColumn(column);
     };
     connect(MyDbGridMeisai, &QAbstractItemView::clicked, this,
             [cellClick](const QModelIndex &index) { cellClick(index.column()); });
     MyDbGridMeisai->onTypingRefused = [this](int) {
         if (TMeisaiClientDataSet *m = meisai(); Attached && m && m->IsLockedRecord())
-            RefuseLockedEntry();
+            TDeruDetailGrid::RefuseLockedEntry();
     };
     MyDbGridMeisai->onClickBelowLines = [this, cellClick](int column) {
         if (!Attached)
@@ -352,7 +277,7 @@ void TFrameDeru::wireDetailGrid()
             cellClick(column);
             return;
         }
-        StartLineAt(column);
+        Lines->StartLineAt(column);
         cellClick(column);
     };
     MyDbGridMeisai->onColEnter = [this, cellClick](int column) {
@@ -367,23 +292,23 @@ void TFrameDeru::wireDetailGrid()
     };
     MyDbGridMeisai->onInputMethodKey = [this] {
         if (Lines->CodeInput)
-            RememberGridIme();
+            Lines->RememberIme();
     };
     MyDbGridMeisai->onTypeIntoEmpty = [this] {
         if (Attached)
-            GoToNextLine();
+            Lines->GoToNextLine();
     };
     // A cell being typed is a change 保存 takes in first.
     MyDbGridMeisai->onEditorOpenOrClose = [this] {
         if (Attached)
-            updateActions();
+            Actions->Update();
     };
     MyDbGridMeisai->onDrawColumnCell = [this](QPainter &painter, const QRect &rect, int dataCol, int column,
                                               GridDrawState state) {
         Lines->DrawCell(painter, rect, dataCol, column, state);
     };
     MyDbGridMeisai->onColWidthsChanged = [this] {
-        if (Updating || SettingsSection.isEmpty())
+        if (Updating || Settings.section().isEmpty())
             return;
         // The widths the grid keeps for its columns, not the sections' current
         // ones: while the grid sizes its sections one by one after a reload, the
@@ -391,7 +316,7 @@ void TFrameDeru::wireDetailGrid()
         for (int i = 0; i < MyDbGridMeisai->columnCount(); ++i) {
             const TMyDBGridColumn c = MyDbGridMeisai->column(i);
             if (c.visible && !c.fieldName.isEmpty())
-                storeSize(SettingsSection, QStringLiteral("Meisai") + c.fieldName, c.width);
+                Settings.StoreColumnWidth(QStringLiteral("Meisai"), c.fieldName, c.width);
         }
     };
     MyDbGridMeisai->onSelectionChanged = [this](int) {
@@ -400,68 +325,11 @@ void TFrameDeru::wireDetailGrid()
     };
 }
 
-void TFrameDeru::wireLineActions()
+void TFrameDeru::wirePageButtons()
 {
-    connect(DataSetApplyUpdates1, &QAction::triggered, this, [this] { SaveJournal(); });
-    connect(DataSetPost1, &QAction::triggered, this, [this] {
-        MyDbGridMeisai->postEditor();
-        if (MyDbGridMeisai->editorRefused())
-            return;
-        // A new line nobody typed into is no line: it goes, as it does when
-        // the cursor leaves it, instead of staying as a line of defaults
-        // that the lines' print and export would list.
-        if (TMeisaiClientDataSet *m = meisai(); m && m->isEditing())
-            m->checkBrowseMode();
-    });
-    connect(DataSetInsert1, &QAction::triggered, this, [this] { InsertLine(); });
-    connect(DataSetCancel1, &QAction::triggered, this, [this] {
-        if (TMeisaiClientDataSet *m = meisai(); m && m->isEditing())
-            m->cancel();
-    });
-    connect(DataSetDelete1, &QAction::triggered, this, [this] {
-        TMeisaiClientDataSet *m = meisai();
-        if (!m || !m->isActive() || m->isEmpty() || MyDbGridMeisai->readOnly())
-            return;
-        if (MyDbGridMeisai->selectedCount() == 0) {
-            if (!m->IsReadOnlyRecord())
-                m->remove();
-            return;
-        }
-        if (MessageDlg(QStringLiteral("選択中のレコードをすべて削除してよろしいですか？"), MsgDlgType::Information,
-                       mbYesNo) != mrYes)
-            return;
-        // A cut: the selected lines stay on the line clipboard and one undo
-        // brings them back; the guarded ones are not deleted.
-        LineMenu->CopyLines(true);
-    });
-    connect(DataSetUndo1, &QAction::triggered, this, [this] {
-        TMeisaiClientDataSet *m = meisai();
-        if (!m || !m->isActive())
-            return;
-        m->undoLastChange(true);
-        if (m->changeCount() == 0 && isSlipMode(InputMode) && Slips->listOpen())
-            LoadSlipMonth(Navigator->ShownYear, Navigator->ShownMonth, -1, -1, true);
-        else
-            CalcDetailTotals();
-        updateActions();
-    });
-    connect(DataSetCancelUpdates1, &QAction::triggered, this, [this] { CancelAllChanges(); });
-    connect(ActionMove, &QAction::triggered, this, [this](bool checked) {
-        // Lines move to another day or category through the date and
-        // category columns; the next save ends it.
-        MoveMode = checked;
-        SetUpInputMode(InputMode);
-    });
-    connect(ActionJump, &QAction::triggered, this, [this] {
-        TMeisaiClientDataSet *m = meisai();
-        if (!m || !m->isActive() || m->isEmpty() || !m->IsForeignRecord() || !PageHost::current())
-            return;
-        PageHost::current()->JumpToDataNo(int(m->fieldByName(QStringLiteral("DATANO"))->asInteger()));
-    });
     connect(SpBtnControl, &QAbstractButton::clicked, this, [this] {
         ApplyExtraControls(SpBtnControl->down());
-        if (PageHost::current())
-            PageHost::current()->SetAllBtnShow(SpBtnControl->down());
+        m_context.navigator->setAllButtonsShown(SpBtnControl->down());
     });
     connect(SpBtnMeisaiPnl, &QAbstractButton::clicked, this,
             [this] { PlaceDetailPanel(Split->orientation() == Qt::Horizontal ? 2 : 4); });
@@ -471,62 +339,61 @@ void TFrameDeru::wireLineActions()
 
 void TFrameDeru::wirePeriodControls()
 {
-    TrackBarDate->installEventFilter(this);
-    Calender->installEventFilter(this);
-    CmbHimoku->installEventFilter(this);
+    Navigator->TrackBarDate->installEventFilter(this);
+    Navigator->Calender->installEventFilter(this);
+    Navigator->CmbHimoku->installEventFilter(this);
     // Moves of the table mode: the controls set the cell to load at the next idle moment.
-    connect(Calender, &QDateEdit::dateChanged, this, [this](const QDate &date) {
+    connect(Navigator->Calender, &QDateEdit::dateChanged, this, [this](const QDate &date) {
         // However the box got it, a date the book cannot hold is never loaded.
-        if (refuseOutsideBook(date)) {
+        if (TDeruPeriodNavigator::RefuseOutsideBook(date)) {
             Navigator->ShowDay(CurDate);
             return;
         }
         setPendingCellFromControls();
     });
-    connect(CmbHimoku, &QComboBox::currentIndexChanged, this, [this] { setPendingCellFromControls(); });
-    connect(MySpdBtnPriMonth, &QAbstractButton::clicked, this, [this] { stepMonth(-1); });
-    connect(MySpdBtnNextMonth, &QAbstractButton::clicked, this, [this] { stepMonth(1); });
-    connect(MySpdBtnPriYear, &QAbstractButton::clicked, this, [this] { stepMonth(-12); });
-    connect(MySpdBtnNextYear, &QAbstractButton::clicked, this, [this] { stepMonth(12); });
-    connect(TrackBarDate, &QSlider::valueChanged, this, [this](int value) { trackBarDateChange(value); });
-    connect(MySpdBtnToday, &QAbstractButton::clicked, this, [this] {
-        Calender->setDate(QDate::currentDate());
+    connect(Navigator->CmbHimoku, &QComboBox::currentIndexChanged, this, [this] { setPendingCellFromControls(); });
+    connect(Navigator->MySpdBtnPriMonth, &QAbstractButton::clicked, this, [this] { stepMonth(-1); });
+    connect(Navigator->MySpdBtnNextMonth, &QAbstractButton::clicked, this, [this] { stepMonth(1); });
+    connect(Navigator->MySpdBtnPriYear, &QAbstractButton::clicked, this, [this] { stepMonth(-12); });
+    connect(Navigator->MySpdBtnNextYear, &QAbstractButton::clicked, this, [this] { stepMonth(12); });
+    connect(Navigator->TrackBarDate, &QSlider::valueChanged, this, [this](int value) { trackBarDateChange(value); });
+    connect(Navigator->MySpdBtnToday, &QAbstractButton::clicked, this, [this] {
+        Navigator->Calender->setDate(QDate::currentDate());
         CellLoadPending = InputMode == TInputMode::Table;
         scheduleIdleWork();
     });
     // The fiscal month of the slip modes.
-    connect(CmbYear, &QComboBox::activated, this, [this] { cmbYearChange(); });
-    connect(CmbYear->lineEdit(), &QLineEdit::editingFinished, this, [this] { cmbYearChange(); });
-    connect(CmbMonth, &QComboBox::activated, this, [this] { cmbYearChange(); });
-    connect(ClrUpDownGetudo, &TColorUpDown::clicked, this, [this](TUDBtnType b) { stepSlipMonth(b == btNext); });
+    connect(Navigator->CmbYear, &QComboBox::activated, this, [this] { cmbYearChange(); });
+    connect(Navigator->CmbYear->lineEdit(), &QLineEdit::editingFinished, this, [this] { cmbYearChange(); });
+    connect(Navigator->CmbMonth, &QComboBox::activated, this, [this] { cmbYearChange(); });
+    connect(Navigator->ClrUpDownGetudo, &TColorUpDown::clicked, this, [this](TUDBtnType b) { stepSlipMonth(b == btNext); });
 }
 
 void TFrameDeru::wireSlipSide()
 {
     // The slip list works with the page's save, period and month.
-    ReceiptList->SaveJournal = [this] { return SaveJournal(); };
-    connect(ReceiptList, &TReceiptList::shownMonthChanged, this, [this](int year, int month) {
+    Slips->ReceiptList->SaveJournal = [this] { return SaveJournal(); };
+    connect(Slips->ReceiptList, &TReceiptList::shownMonthChanged, this, [this](int year, int month) {
         Navigator->ShownYear = year;
         Navigator->ShownMonth = month;
         PublishShownMonth();
     });
-    ReceiptList->OnJumpToDataNo = [this](int dataNo) { JumpToLine(dataNo); };
+    Slips->ReceiptList->OnJumpToDataNo = [this](int dataNo) { JumpToLine(dataNo); };
     // The slip list's column widths are the user's, per page.
-    ReceiptList->OnColumnWidth = [this](const QString &field, int def) {
-        return SettingsSection.isEmpty() ? def
-                                         : RegIni->readInteger(SettingsSection, QStringLiteral("Receipt") + field, def);
+    Slips->ReceiptList->OnColumnWidth = [this](const QString &field, int def) {
+        return Settings.ColumnWidth(QStringLiteral("Receipt"), field, def);
     };
-    ReceiptList->MyDbGridReceipt->onColWidthsChanged = [this] {
-        if (Updating || SettingsSection.isEmpty())
+    Slips->ReceiptList->MyDbGridReceipt->onColWidthsChanged = [this] {
+        if (Updating || Settings.section().isEmpty())
             return;
-        TMyDBGrid *grid = ReceiptList->MyDbGridReceipt;
+        TMyDBGrid *grid = Slips->ReceiptList->MyDbGridReceipt;
         for (int i = 0; i < grid->columnCount(); ++i) {
             const TMyDBGridColumn c = grid->column(i);
             if (c.visible && !c.fieldName.isEmpty())
-                storeSize(SettingsSection, QStringLiteral("Receipt") + c.fieldName, c.width);
+                Settings.StoreColumnWidth(QStringLiteral("Receipt"), c.fieldName, c.width);
         }
     };
-    connect(SlipPanel, &TSlipPanel::focusDetailGrid, this, [this] {
+    connect(Slips->SlipPanel, &TSlipPanel::focusDetailGrid, this, [this] {
         TMeisaiClientDataSet *m = meisai();
         if (!m || !m->isActive())
             return;
@@ -535,29 +402,28 @@ void TFrameDeru::wireSlipSide()
             MyDbGridMeisai->setCurrentIndex(index);
         MyDbGridMeisai->setFocus();
     });
-    connect(ReceiptList, &TReceiptList::slipLinesLoaded, this, [this] {
+    connect(Slips->ReceiptList, &TReceiptList::slipLinesLoaded, this, [this] {
         // Loaded lines had their after-scroll work from the line preparation;
         // with no slip there are no lines and the grid still needs its state.
         if (TMeisaiClientDataSet *m = meisai(); !m || !m->isActive())
             meisaiAfterScroll();
-        SlipPanel->CalcDetailTotals();
+        Slips->SlipPanel->CalcDetailTotals();
     });
+}
+
+bool TFrameDeru::focusNextPrevChild(bool next)
+{
+    if (next && Choice->TabToOrFromChoice())
+        return true;
+    return QFrame::focusNextPrevChild(next);
 }
 
 TFrameDeru::~TFrameDeru()
 {
-    if (Attached && DatMod) {
-        // The shared data set must not call into a page that is gone.
-        if (TMeisaiClientDataSet *m = meisai()) {
-            m->OnApplyUpdate = nullptr;
-            m->OnAfterApplied = nullptr;
-            m->OnNeedCalcSum = nullptr;
-            m->OnAfterScrolled = nullptr;
-            m->OnFieldChange = nullptr;
-            m->OnAfterNoTransaction = nullptr;
-            m->OnWriteInTransaction = nullptr;
-        }
-    }
+    // The shared data sets must not call into a page that is gone: the
+    // attachments go before the grid and the rest of the page.
+    m_lineHooks.Detach();
+    m_slipHooks.Detach();
     MyDbGridMeisai->setDataSource(nullptr);
 }
 

@@ -12,7 +12,6 @@
 #include "engine/Vocabulary.h"
 #include "engine/YosanWarn.h"
 #include "journal/DeruHyou.h"
-#include "pagekit/PageHost.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
 
@@ -26,18 +25,18 @@
 bool TFrameDeru::ChangeSlipMonth(int year, int month)
 {
     if (month < 1 || month > 12) {
-        fillMonthCombos();
+        Navigator->FillMonthCombos();
         return false;
     }
     if (year < FirstBookDate().year() || year > LastBookDate().year()) {
-        fillMonthCombos();
+        Navigator->FillMonthCombos();
         MessageDlg(BookDateRangeMessage(), MsgDlgType::Information, mbOK);
         return false;
     }
     if (year == Navigator->ShownYear && month == Navigator->ShownMonth)
         return true;
     if (!SaveJournal()) {
-        fillMonthCombos();
+        Navigator->FillMonthCombos();
         return false;
     }
     Navigator->ShownYear = year;
@@ -52,12 +51,12 @@ void TFrameDeru::cmbYearChange()
     if (Navigator->monthCombosFilling() || InputMode == TInputMode::Table)
         return;
     bool ok = false;
-    const int year = CmbYear->currentText().trimmed().toInt(&ok);
+    const int year = Navigator->CmbYear->currentText().trimmed().toInt(&ok);
     if (!ok) {
-        fillMonthCombos();
+        Navigator->FillMonthCombos();
         return;
     }
-    ChangeSlipMonth(year, CmbMonth->currentData().toInt());
+    ChangeSlipMonth(year, Navigator->CmbMonth->currentData().toInt());
 }
 
 void TFrameDeru::stepSlipMonth(bool next)
@@ -85,55 +84,23 @@ void TFrameDeru::CalcSlipTotals()
     throw Exception(QStringLiteral("CalcSlipTotals is not available on this page"));
 }
 
-QString TFrameDeru::PeriodCaption() const
-{
-    return Navigator->PeriodCaption();
-}
 
-int TFrameDeru::firstDataCol() const
-{
-    return MonthTable->firstDataCol();
-}
 
-int TFrameDeru::columnOfDate(const QDate &date) const
-{
-    return MonthTable->columnOfDate(date);
-}
 
-int TFrameDeru::rowOfCode(int code) const
-{
-    return MonthTable->rowOfCode(code);
-}
 
-QColor TFrameDeru::dayHeaderColor(int col) const
-{
-    return MonthTable->dayHeaderColor(col);
-}
 
-void TFrameDeru::fillCategoryCombo()
-{
-    Navigator->FillCategories(CategoryList);
-}
 
-void TFrameDeru::SelectCategoryInCombo(int code)
-{
-    Navigator->SelectCategory(code);
-}
 
 void TFrameDeru::RebuildTable()
 {
     MonthTable->BeginRebuild();
-    FillDayHeaders();
+    MonthTable->FillDayHeaders();
     FillTableRows();
     FillTableAmounts();
     CalcTableTotals(false);
     MonthTable->EndRebuild();
 }
 
-void TFrameDeru::FillDayHeaders()
-{
-    MonthTable->FillDayHeaders();
-}
 
 void TFrameDeru::FillTableRows()
 {
@@ -155,8 +122,7 @@ void TFrameDeru::CalcTableTotals(bool fullRedraw)
     MonthTable->Redraw(fullRedraw);
     if (FrameKind == TFrameKind::Expense && YosanWarn) {
         m_pace = YosanWarn->Pace(warnSum, Navigator->PeriodStart, Navigator->PeriodEnd, QDate::currentDate());
-        if (PageHost::current())
-            PageHost::current()->SetTabImagesByRate(m_pace);
+        m_context.navigator->showBudgetPace(m_pace);
     }
 }
 
@@ -181,12 +147,12 @@ bool TFrameDeru::hyouSelectCell(int col, int row)
     const int i = row - Hyou->fixedRows();
     if (i < 0 || i >= CategoryList.size())
         return true;
-    const QDate d = Navigator->PeriodStart.addDays(col - firstDataCol());
+    const QDate d = Navigator->PeriodStart.addDays(col - MonthTable->firstDataCol());
     {
-        const QSignalBlocker b1(Calender);
-        const QSignalBlocker b2(CmbHimoku);
-        Calender->setDate(d);
-        SelectCategoryInCombo(CategoryList[i].Code);
+        const QSignalBlocker b1(Navigator->Calender);
+        const QSignalBlocker b2(Navigator->CmbHimoku);
+        Navigator->Calender->setDate(d);
+        Navigator->SelectCategory(CategoryList[i].Code);
     }
     CellLoadPending = true;
     scheduleIdleWork();
@@ -225,17 +191,13 @@ void TFrameDeru::setPendingCellFromControls()
     scheduleIdleWork();
 }
 
-bool TFrameDeru::refuseOutsideBook(const QDate &date)
-{
-    return TDeruPeriodNavigator::RefuseOutsideBook(date);
-}
 
 void TFrameDeru::stepMonth(int months)
 {
-    const QDate target = Calender->date().addMonths(months);
-    if (refuseOutsideBook(target))
+    const QDate target = Navigator->Calender->date().addMonths(months);
+    if (TDeruPeriodNavigator::RefuseOutsideBook(target))
         return;
-    Calender->setDate(target);
+    Navigator->Calender->setDate(target);
     CellLoadPending = InputMode == TInputMode::Table && Attached;
     scheduleIdleWork();
 }
@@ -247,18 +209,18 @@ bool TFrameDeru::hyouKeyDown(QKeyEvent *event)
         return true;
     }
     const int col = Hyou->model()->col();
-    if (event->key() == Qt::Key_Left && col == firstDataCol()) {
-        if (refuseOutsideBook(CurDate.addDays(-1)))
+    if (event->key() == Qt::Key_Left && col == MonthTable->firstDataCol()) {
+        if (TDeruPeriodNavigator::RefuseOutsideBook(CurDate.addDays(-1)))
             return true;
-        Calender->setDate(CurDate.addDays(-1));
+        Navigator->Calender->setDate(CurDate.addDays(-1));
         CellLoadPending = true;
         scheduleIdleWork();
         return true;
     }
     if (event->key() == Qt::Key_Right && col == Hyou->colCount() - 1) {
-        if (refuseOutsideBook(CurDate.addDays(1)))
+        if (TDeruPeriodNavigator::RefuseOutsideBook(CurDate.addDays(1)))
             return true;
-        Calender->setDate(CurDate.addDays(1));
+        Navigator->Calender->setDate(CurDate.addDays(1));
         CellLoadPending = true;
         scheduleIdleWork();
         return true;

@@ -36,7 +36,7 @@ void TFrameIri::BuildColumnList(TInputMode mode)
     AmountStyle = 1;
     ColumnList.clear();
     // No tax-treatment column on this page: income carries no consumption tax.
-    const TToolBtnRec account{uint8_t(numberOf(UseSyusiHimoku ? TSelectorKind::NonIncome : TSelectorKind::Account)),
+    const TToolBtnRec account{uint8_t(numberOf(Options.UseSyusiHimoku ? TSelectorKind::NonIncome : TSelectorKind::Account)),
                               QStringLiteral("振込先"), QStringLiteral("KARICODE"), QStringLiteral("KARICODE")};
     if (BuildSharedColumns(mode, {QStringLiteral("KASICODE"), account, false}))
         return;

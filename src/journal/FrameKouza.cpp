@@ -13,6 +13,7 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruHyou.h"
 #include "journal/FormPrePayed.h"
 #include "journal/MeisaiGrid.h"
@@ -68,11 +69,11 @@ TFrameKouza::TFrameKouza(const TPageContext &context, QWidget *parent)
     BbLbKasigou->show();
 
     // The new slip of the voucher mode is a purchase, entered in its own dialog.
-    connect(SlipPanel, &TSlipPanel::newSlipStarted, this, [this] {
+    connect(Slips->SlipPanel, &TSlipPanel::newSlipStarted, this, [this] {
         if (InputMode == TInputMode::Voucher)
             OpenVoucherPurchase();
     });
-    connect(ReceiptList, &TReceiptList::slipListLoaded, this, [this] {
+    connect(Slips->ReceiptList, &TReceiptList::slipListLoaded, this, [this] {
         if (InputMode == TInputMode::Bill || InputMode == TInputMode::Voucher)
             CalcSlipTotals();
     });
@@ -89,13 +90,13 @@ void TFrameKouza::SetHelpContexts()
     Hyou->setProperty("helpContext", 10080);
     MyDbGridMeisai->setProperty("helpContext", 10081);
     FrBtnPrePayed->setProperty("helpContext", 10083);
-    Calender->setProperty("helpContext", 10129);
+    Navigator->Calender->setProperty("helpContext", 10129);
 }
 
 void TFrameKouza::SetShowKouzaOnly(bool on)
 {
     if (DataIni)
-        DataIni->WriteBoolAndUpdate(BookSection.isEmpty() ? QStringLiteral("Kouza") : BookSection,
+        DataIni->WriteBoolAndUpdate(Settings.bookSection().isEmpty() ? QStringLiteral("Kouza") : Settings.bookSection(),
                            QStringLiteral("ShowKouzaOnly"), on);
     ShowKouzaOnly = on;
     if (!attached())
@@ -124,7 +125,7 @@ bool TFrameKouza::countsLine(int kari, int kasi) const
 {
     if (!ShowKouzaOnly)
         return true;
-    auto ok = [this](int code) { return code == 99 || rowOfCode(code) >= 0; };
+    auto ok = [this](int code) { return code == 99 || MonthTable->rowOfCode(code) >= 0; };
     return ok(kari) && ok(kasi);
 }
 
@@ -149,7 +150,7 @@ void TFrameKouza::FillTableAmounts()
         return;
     Database &db = DatMod->MainDatabase;
     const QString booked = IncludeReservedFlag ? QString() : QStringLiteral(" AND ") + BookedLinesCondition();
-    const int first = firstDataCol();
+    const int first = MonthTable->firstDataCol();
     {
         Statement st(db, LocalSql::translate(
                              QStringLiteral("SELECT RECDATE, KARICODE, KASICODE, SUM(KINGAKU) FROM \"Master.DB\" "
@@ -166,9 +167,9 @@ void TFrameKouza::FillTableAmounts()
                 continue;
             const Currency amount = Currency::fromDouble(st.doubleValue(3));
             const int col = first + int(Navigator->PeriodStart.daysTo(d));
-            if (const int row = rowOfCode(kari); row >= 0)
+            if (const int row = MonthTable->rowOfCode(kari); row >= 0)
                 Hyou->setValue(col, row, Hyou->getValue(col, row) + amount);
-            if (const int row = rowOfCode(kasi); row >= 0)
+            if (const int row = MonthTable->rowOfCode(kasi); row >= 0)
                 Hyou->setStackValue(col, row, Hyou->getStackValue(col, row) + amount);
         }
     }
@@ -182,7 +183,7 @@ void TFrameKouza::FillTableAmounts()
                                                  .arg(QLatin1String(side), booked)));
         st.bind(QStringLiteral(":StartDate"), Navigator->PeriodStart);
         while (st.next()) {
-            const int row = rowOfCode(int(st.intValue(0)));
+            const int row = MonthTable->rowOfCode(int(st.intValue(0)));
             if (row < 0 || row >= MonthTable->RowAmounts.size())
                 continue;
             const Currency amount = Currency::fromDouble(st.doubleValue(1));
@@ -223,9 +224,9 @@ void TFrameKouza::RefillTableFromMeisai()
         if (!countsLine(k, s))
             continue;
         const Currency a = amount->asCurrency();
-        if (rowOfCode(k) >= 0)
+        if (MonthTable->rowOfCode(k) >= 0)
             now[CellKey(dayKey(d), k)].first += a;
-        if (rowOfCode(s) >= 0)
+        if (MonthTable->rowOfCode(s) >= 0)
             now[CellKey(dayKey(d), s)].second += a;
     }
     const QString loadedFor = m->commandText();
@@ -241,8 +242,8 @@ void TFrameKouza::RefillTableFromMeisai()
             const QPair<Currency, Currency> is = now.value(key);
             if (was == is)
                 continue;
-            const int col = columnOfDate(QDate::fromJulianDay(key.first));
-            const int row = rowOfCode(key.second);
+            const int col = MonthTable->columnOfDate(QDate::fromJulianDay(key.first));
+            const int row = MonthTable->rowOfCode(key.second);
             if (col < 0 || row < 0)
                 continue;
             Hyou->setValue(col, row, Hyou->getValue(col, row) + is.first - was.first);
@@ -257,8 +258,8 @@ void TFrameKouza::RefillTableFromMeisai()
     m_counted = now;
     m_countedFor = loadedFor;
     m_countedValid = true;
-    const int col = columnOfDate(CurDate);
-    const int row = rowOfCode(CurCode);
+    const int col = MonthTable->columnOfDate(CurDate);
+    const int row = MonthTable->rowOfCode(CurCode);
     BbLbKarigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getValue(col, row) : Currency()));
     BbLbKasigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getStackValue(col, row) : Currency()));
 }
@@ -267,7 +268,7 @@ void TFrameKouza::CalcTableTotals(bool fullRedraw)
 {
     TableTotalsPending = false;
     const int fr = Hyou->fixedRows();
-    const int first = firstDataCol();
+    const int first = MonthTable->firstDataCol();
     const int cols = Hyou->colCount();
     const int n = int(CategoryList.size());
     Hyou->setRowStack(0, false);
@@ -373,10 +374,10 @@ void TFrameKouza::ShowCategoryCaptions(int code)
     if (renamed)
         MyDbGridMeisai->setColumns(columns);
     if (InputMode == TInputMode::Table) {
-        LbMeisaiCaption->setText(CmbHimoku->currentText() + QStringLiteral(" の明細"));
+        LbMeisaiCaption->setText(Navigator->CmbHimoku->currentText() + QStringLiteral(" の明細"));
         // The cell's money in and out, as the table shows them.
-        const int col = columnOfDate(CurDate);
-        const int row = rowOfCode(CurCode);
+        const int col = MonthTable->columnOfDate(CurDate);
+        const int row = MonthTable->rowOfCode(CurCode);
         BbLbKarigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getValue(col, row) : Currency()));
         BbLbKasigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getStackValue(col, row) : Currency()));
     }
@@ -448,7 +449,7 @@ void TFrameKouza::BuildColumnList(TInputMode mode)
             add(TSelectorKind::Reserved, QStringLiteral("予約"), QStringLiteral("RESERVED"),
                 QStringLiteral("RESERVED"));
     };
-    const TSelectorKind other = UseSyusiHimoku ? TSelectorKind::AllCategories : TSelectorKind::OtherAccount;
+    const TSelectorKind other = Options.UseSyusiHimoku ? TSelectorKind::AllCategories : TSelectorKind::OtherAccount;
     switch (mode) {
     case TInputMode::Table:
         add(TSelectorKind::MonthTable, QStringLiteral("月間集計表"), QString(), QString());
@@ -457,7 +458,7 @@ void TFrameKouza::BuildColumnList(TInputMode mode)
             add(TSelectorKind::Category, QStringLiteral("口座"), QStringLiteral("SelfCode"),
                 QStringLiteral("SelfCode"));
         }
-        add(UseSyusiHimoku && !ShowKouzaOnly ? TSelectorKind::AllCategories : TSelectorKind::OtherAccount,
+        add(Options.UseSyusiHimoku && !ShowKouzaOnly ? TSelectorKind::AllCategories : TSelectorKind::OtherAccount,
             QStringLiteral("相手口座"), QStringLiteral("AiteCode"), QStringLiteral("AiteCode"));
         add(TSelectorKind::Item, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
         add(TSelectorKind::None, QStringLiteral("入金額"), QStringLiteral("KariGaku"), QStringLiteral("KariGaku"));
@@ -477,9 +478,9 @@ void TFrameKouza::BuildColumnList(TInputMode mode)
     case TInputMode::Free:
         add(TSelectorKind::SlipList, QStringLiteral("伝票"), QString(), QString());
         add(TSelectorKind::SlipLineDate, QStringLiteral("日付"), QStringLiteral("RECDATE"), QStringLiteral("RECDATE"));
-        add(UseSyusiHimoku ? TSelectorKind::NonIncome : TSelectorKind::OtherAccount, QStringLiteral("入金先"),
+        add(Options.UseSyusiHimoku ? TSelectorKind::NonIncome : TSelectorKind::OtherAccount, QStringLiteral("入金先"),
             QStringLiteral("KARICODE"), QStringLiteral("KARICODE"));
-        add(UseSyusiHimoku ? TSelectorKind::NonExpense : TSelectorKind::OtherAccount, QStringLiteral("出金元"),
+        add(Options.UseSyusiHimoku ? TSelectorKind::NonExpense : TSelectorKind::OtherAccount, QStringLiteral("出金元"),
             QStringLiteral("KASICODE"), QStringLiteral("KASICODE"));
         add(TSelectorKind::Item, QStringLiteral("品名"), QStringLiteral("HinmeiName"), QStringLiteral("HINMEICODE"));
         add(TSelectorKind::None, QStringLiteral("移動額"), QStringLiteral("KINGAKU"), QStringLiteral("KINGAKU"));
@@ -520,8 +521,8 @@ bool TFrameKouza::OpenVoucherPurchase()
     m_voucher = nullptr;
     if (ok) {
         // The purchase lines wait in the change log for the page's save.
-        SlipPanel->CalcDetailTotals();
-        updateActions();
+        Slips->SlipPanel->CalcDetailTotals();
+        Actions->Update();
     } else {
         // The empty slip the list appended for the purchase goes again.
         LoadSlipMonth(Navigator->ShownYear, Navigator->ShownMonth, -1, -1, true);

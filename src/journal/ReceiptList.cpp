@@ -765,24 +765,26 @@ void TReceiptList::SlipAfterScroll()
         LoadSlipLines();
 }
 
-void TReceiptList::AttachHooks()
+void TReceiptList::AddHooks(TMeisaiHooks &lineHooks, TMeisaiHooks &slipHooks)
 {
+    lineHooks.OnApplyUpdate = [this](DataSet &) { AssignSlipNumbers(); };
+    slipHooks.OnAfterScrolled = [this](DataSet &) { SlipAfterScroll(); };
+}
+
+void TReceiptList::AttachHooks(TMeisaiHooks lineHooks)
+{
+    TMeisaiHooks slipHooks;
+    AddHooks(lineHooks, slipHooks);
     if (TMeisaiClientDataSet *m = lines())
-        m->OnApplyUpdate = [this](DataSet &) { AssignSlipNumbers(); };
+        m_lineHooks = m->AttachHooks(std::move(lineHooks));
     if (TMeisaiClientDataSet *r = slips())
-        r->OnAfterScrolled = [this](DataSet &) { SlipAfterScroll(); };
-    m_hooksAttached = true;
+        m_slipHooks = r->AttachHooks(std::move(slipHooks));
 }
 
 void TReceiptList::DetachHooks()
 {
-    // Hooks left behind would call into a list that may be gone.
-    if (!DatMod || !std::exchange(m_hooksAttached, false))
-        return;
-    if (TMeisaiClientDataSet *m = lines())
-        m->OnApplyUpdate = nullptr;
-    if (TMeisaiClientDataSet *r = slips())
-        r->OnAfterScrolled = nullptr;
+    m_lineHooks.Detach();
+    m_slipHooks.Detach();
 }
 
 bool TReceiptList::DataSetGetudoUpdate() const

@@ -9,6 +9,7 @@
 
 #include "controls/SoftStringGridModel.h"
 #include "engine/BookCodes.h"
+#include "engine/MeisaiHooks.h"
 
 class DataSource;
 class QLabel;
@@ -105,7 +106,7 @@ public:
     void CalcPeriod(int code);
     // The apply hook of MeisaiClt: gives a new slip its number and, in modes 3,
     // 7 and 8, its month code, into the entry state and the slip row. The page's
-    // OnApplyUpdate handler calls it (AttachHooks sets it for a page without one).
+    // OnApplyUpdate handler calls it (AddHooks puts it there).
     void AssignSlipNumbers();
     // Hands the current slip row's header (date, shop, card, payment day and
     // account) to the journal save, which reads it before the apply hook runs.
@@ -116,10 +117,13 @@ public:
     // After-scroll hook of ReceiptClt: marks the lines pending (and loads them
     // when AutoLoadLines) and tells the header.
     void SlipAfterScroll();
-    // Sets AssignSlipNumbers as MeisaiClt's apply hook and SlipAfterScroll as
-    // ReceiptClt's after-scroll hook (other hooks are left alone); DetachHooks
-    // (also run by the destructor) clears these two again.
-    void AttachHooks();
+    // The list's own call-backs added to a page's sets: AssignSlipNumbers as
+    // MeisaiClt's apply hook, SlipAfterScroll as ReceiptClt's after-scroll hook.
+    void AddHooks(TMeisaiHooks &lineHooks, TMeisaiHooks &slipHooks);
+    // For a list without a page: attaches the list's call-backs (added to
+    // `lineHooks`) itself; DetachHooks (also run by the destructor) takes
+    // them off again.
+    void AttachHooks(TMeisaiHooks lineHooks = {});
     void DetachHooks();
 
     // The action 明細の月度変更: the month-change dialog for the current slip.
@@ -163,5 +167,6 @@ private:
 
     DataSource *m_linesWatch = nullptr;   // MeisaiClt's changes, for FrBtnGetudo
     bool m_inLoad = false;
-    bool m_hooksAttached = false;
+    TMeisaiHookAttachment m_lineHooks;
+    TMeisaiHookAttachment m_slipHooks;
 };

@@ -307,7 +307,7 @@ void TSlipPanel::buildUi()
             } else if (f->fieldName() == QLatin1String("ShopName")) {
                 m->CltShopCODE = int(r->fieldByName(QStringLiteral("ShopCode"))->asInteger());
             } else if (f->fieldName() == QLatin1String("CreditCode") && !f->isNull()
-                       && !r->OnChooseCode) {
+                       && !r->Hooks().OnChooseCode) {
                 // Without a selector to take the typed card as a choice, the
                 // header passes it on itself: new lines and the lines there
                 // are go to the card, and a bill gets its payment day.

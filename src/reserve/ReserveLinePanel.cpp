@@ -191,15 +191,14 @@ void TReserveLinePanel::AttachJournal()
     m->SetDataStyle(TInputMode::Scheduled);
     m->CltLayoutKind = 1;
     m->SetAmountField(m->findField(u"KINGAKU"_s));
-    m->OnNeedCalcSum = [this](DataSet &) { ShowTotal(); };
-    m->OnAfterNoTransaction = [this](DataSet &) { ReloadLines(); };
-    m->OnAfterScrolled = [this](DataSet &) {
+    TMeisaiHooks hooks;
+    hooks.OnNeedCalcSum = [this](DataSet &) { ShowTotal(); };
+    hooks.OnAfterNoTransaction = [this](DataSet &) { ReloadLines(); };
+    hooks.OnAfterScrolled = [this](DataSet &) {
         TMeisaiClientDataSet *lines = DatMod->MeisaiClt;
         MyDbGridMeisai->setReadOnly(lines->isActive() && !lines->isEmpty() && lines->IsLockedRecord());
     };
-    m->OnApplyUpdate = nullptr;
-    m->OnAfterApplied = nullptr;
-    m->OnFieldChange = nullptr;
+    m_journalHooks = m->AttachHooks(std::move(hooks));
     MeisaiCltSrc->setDataSet(m);
     MyDbGridMeisai->setDataSource(MeisaiCltSrc);
 }
@@ -221,12 +220,7 @@ void TReserveLinePanel::DetachJournal()
     m->setFiltered(false);
     m->setIndexFieldNames(QString());
     m->setCommandText(QString());
-    m->OnNeedCalcSum = nullptr;
-    m->OnAfterNoTransaction = nullptr;
-    m->OnAfterScrolled = nullptr;
-    m->OnApplyUpdate = nullptr;
-    m->OnAfterApplied = nullptr;
-    m->OnFieldChange = nullptr;
+    m_journalHooks.Detach();
     m->SetDataStyle(TInputMode::None);
     m->SetSyuSiIdo(TFrameKind::None);
     m->SetOrigin(TFrameKind::None);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "engine/MeisaiHooks.h"
 #include "reserve/ReserveCardState.h"
 
 class DataSource;
@@ -106,4 +107,6 @@ private:
     TReserveCardClt *m_card;
     TFrameSelecter *m_selecter;
     bool m_attached = false;
+    // The panel's call-backs on the journal lines, gone with the panel.
+    TMeisaiHookAttachment m_journalHooks;
 };

@@ -23,6 +23,7 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruSelecterWiring.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/SlipPanel.h"
 #include "platform/db/DataSetModel.h"
@@ -111,7 +112,7 @@ struct JournalPageDriver
     // button (a cell of a column with choices shows the selector instead).
     static void showTable(TFrameDeru *page)
     {
-        QAction *button = page->columnButton(1);
+        QAction *button = page->selecterWiring()->columnButton(TSelectorKind::MonthTable);
         QVERIFY(button);
         // A button the narrow bar folded away is pressed from its menu.
         QWidget *w = page->ToolBar1->widgetForAction(button);

@@ -6,9 +6,12 @@
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "JournalPageDriver.h"
-#include "books/FormHimokuSettei.h"
-#include "books/HimokuSonota.h"
+#include "journal/DeruLineActions.h"
+#include "journal/DeruSlipSide.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "controls/FrameBtn.h"
+#include "dialogs/FormHimokuSettei.h"
+#include "dialogs/HimokuSonota.h"
 #include "dialogs/ModalForm.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
@@ -37,7 +40,7 @@ class TestAccountPages : public QObject, public JournalPageDriver
 
     static void loadCell(TFrameDeru *page, int code, const QDate &date)
     {
-        clickCell(page, page->columnOfDate(date), page->rowOfCode(code));
+        clickCell(page, page->table()->columnOfDate(date), page->table()->rowOfCode(code));
         QTRY_VERIFY(page->curCode() == code && page->curDate() == date && !page->cellLoadPending());
     }
 
@@ -83,10 +86,10 @@ private slots:
         QVERIFY(page);
         QCOMPARE(page->frameKind(), 1);
         const int salary = GetHimokuCodeByName(u"給与"_s, 1);
-        QVERIFY(page->rowOfCode(salary) >= 0);
+        QVERIFY(page->table()->rowOfCode(salary) >= 0);
         // Income carries no tax column.
         QCOMPARE(gridColumn(page, u"ZEIATUKAI"_s), -1);
-        const QDate payday = page->periodStart().addDays(24);
+        const QDate payday = page->navigator()->PeriodStart.addDays(24);
         loadCell(page, salary, payday);
         QCOMPARE(page->LbMeisaiCaption->text(), u"給与 の明細"_s);
 
@@ -108,9 +111,9 @@ private slots:
         QCOMPARE(int(st.intValue(4)), 1);
         QCOMPARE(int(st.intValue(5)), 1);
         QVERIFY(!st.next());
-        const int col = page->columnOfDate(payday);
-        QCOMPARE(page->Hyou->getValue(col, page->rowOfCode(salary)), Currency::fromInt(250000));
-        QTRY_COMPARE(page->Hyou->getValue(1, page->rowOfCode(salary)), Currency::fromInt(250000));
+        const int col = page->table()->columnOfDate(payday);
+        QCOMPARE(page->Hyou->getValue(col, page->table()->rowOfCode(salary)), Currency::fromInt(250000));
+        QTRY_COMPARE(page->Hyou->getValue(1, page->table()->rowOfCode(salary)), Currency::fromInt(250000));
         QVERIFY(dialogs.done());
     }
 
@@ -128,14 +131,14 @@ private slots:
         const int food = GetHimokuCodeByName(u"食費"_s, 2);
         QVERIFY(bank > 0 && card > 0 && food > 0);
         // A card purchase of the month before: the card owes it at this month's end.
-        addLine(page->periodStart().addDays(-5), food, card, 3000);
+        addLine(page->navigator()->PeriodStart.addDays(-5), food, card, 3000);
         page->SetShowKouzaOnly(false);
         QCOMPARE(page->Hyou->fixedRows(), 3);
         QCOMPARE(page->Hyou->cells(0, 2), u"全財産合計"_s);
-        QVERIFY(page->Hyou->cells(0, page->rowOfCode(bank)).startsWith(u"+) "_s));
-        QVERIFY(page->Hyou->cells(0, page->rowOfCode(card)).startsWith(u"-) "_s));
+        QVERIFY(page->Hyou->cells(0, page->table()->rowOfCode(bank)).startsWith(u"+) "_s));
+        QVERIFY(page->Hyou->cells(0, page->table()->rowOfCode(card)).startsWith(u"-) "_s));
 
-        const QDate fifth = page->periodStart().addDays(4);
+        const QDate fifth = page->navigator()->PeriodStart.addDays(4);
         loadCell(page, bank, fifth);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         newLine(page);
@@ -143,10 +146,10 @@ private slots:
         typeInto(page, u"KasiGaku"_s, u"10000"_s, Qt::Key_Tab);
         lines->checkBrowseMode();
         showTable(page);
-        const int col = page->columnOfDate(fifth);
+        const int col = page->table()->columnOfDate(fifth);
         // The table follows the typed line before it is saved.
-        QTRY_COMPARE(page->Hyou->getStackValue(col, page->rowOfCode(bank)), Currency::fromInt(10000));
-        QCOMPARE(page->Hyou->getValue(col, page->rowOfCode(100)), Currency::fromInt(10000));
+        QTRY_COMPARE(page->Hyou->getStackValue(col, page->table()->rowOfCode(bank)), Currency::fromInt(10000));
+        QCOMPARE(page->Hyou->getValue(col, page->table()->rowOfCode(100)), Currency::fromInt(10000));
         QCOMPARE(page->BbLbKasigou->text(), u"10,000"_s);
         QVERIFY(page->SaveJournal());
 
@@ -164,11 +167,11 @@ private slots:
         QTRY_COMPARE(page->Hyou->getValue(col, 2), Currency::fromInt(10000));
         QCOMPARE(page->Hyou->getStackValue(col, 2), Currency::fromInt(10000));
         QCOMPARE(page->Hyou->getValue(col, 1), Currency());
-        const QDate end = page->periodEnd();
+        const QDate end = page->navigator()->PeriodEnd;
         Currency assets;
         for (int code : {100, bank, card}) {
             const Currency expected = balanceOf(code, end);
-            QCOMPARE(page->Hyou->getStackValue(0, page->rowOfCode(code)), expected);
+            QCOMPARE(page->Hyou->getStackValue(0, page->table()->rowOfCode(code)), expected);
         }
         QCOMPARE(balanceOf(bank, end), Currency::fromInt(-10000));
         QCOMPARE(balanceOf(card, end), Currency::fromInt(3000));
@@ -189,10 +192,10 @@ private slots:
         addLine(fifth, food, card, 700);
         page->SetShowKouzaOnly(true);
         QCOMPARE(page->Hyou->fixedRows(), 1);
-        QCOMPARE(page->Hyou->getStackValue(col, page->rowOfCode(card)), Currency());
-        QCOMPARE(page->Hyou->getStackValue(col, page->rowOfCode(bank)), Currency::fromInt(10000));
+        QCOMPARE(page->Hyou->getStackValue(col, page->table()->rowOfCode(card)), Currency());
+        QCOMPARE(page->Hyou->getStackValue(col, page->table()->rowOfCode(bank)), Currency::fromInt(10000));
         page->SetShowKouzaOnly(false);
-        QCOMPARE(page->Hyou->getStackValue(col, page->rowOfCode(card)), Currency::fromInt(700));
+        QCOMPARE(page->Hyou->getStackValue(col, page->table()->rowOfCode(card)), Currency::fromInt(700));
         QVERIFY(dialogs.done());
     }
 
@@ -209,7 +212,7 @@ private slots:
         QCOMPARE(page->Hyou->fixedRows(), 1);
         const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
         const int food = GetHimokuCodeByName(u"食費"_s, 2);
-        const QDate fifth = page->periodStart().addDays(4);
+        const QDate fifth = page->navigator()->PeriodStart.addDays(4);
         addLine(fifth, food, bank, 700);
         auto *button = page->findChild<TFrameBtn *>(u"FrBtnSettei"_s);
         QVERIFY(button);
@@ -235,9 +238,9 @@ private slots:
         QVERIFY(!page->showKouzaOnly());
         QCOMPARE(page->Hyou->fixedRows(), 3);
         QCOMPARE(page->Hyou->cells(0, 2), u"全財産合計"_s);
-        const int col = page->columnOfDate(fifth);
-        QTRY_COMPARE(page->Hyou->getStackValue(col, page->rowOfCode(bank)), Currency::fromInt(700));
-        QCOMPARE(page->Hyou->getStackValue(0, page->rowOfCode(bank)), balanceOf(bank, page->periodEnd()));
+        const int col = page->table()->columnOfDate(fifth);
+        QTRY_COMPARE(page->Hyou->getStackValue(col, page->table()->rowOfCode(bank)), Currency::fromInt(700));
+        QCOMPARE(page->Hyou->getStackValue(0, page->table()->rowOfCode(bank)), balanceOf(bank, page->navigator()->PeriodEnd));
 
         untick(true);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -245,7 +248,7 @@ private slots:
         QTRY_VERIFY(page->attached());
         QVERIFY(page->showKouzaOnly());
         QCOMPARE(page->Hyou->fixedRows(), 1);
-        QTRY_COMPARE(page->Hyou->getStackValue(col, page->rowOfCode(bank)), Currency());
+        QTRY_COMPARE(page->Hyou->getStackValue(col, page->table()->rowOfCode(bank)), Currency());
         QVERIFY(dialogs.done());
     }
 
@@ -258,33 +261,33 @@ private slots:
         auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
         const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
-        const QDate fifth = page->periodStart().addDays(4);
+        const QDate fifth = page->navigator()->PeriodStart.addDays(4);
         const QDate sixth = fifth.addDays(1);
         const QDate eighth = fifth.addDays(3);
         addLine(fifth, 100, bank, 10000, 3);
         addLine(eighth, 100, bank, 4000, 3);
         page->SetShowKouzaOnly(true);
-        const int bankRow = page->rowOfCode(bank), cashRow = page->rowOfCode(100);
-        QCOMPARE(page->Hyou->getStackValue(page->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
+        const int bankRow = page->table()->rowOfCode(bank), cashRow = page->table()->rowOfCode(100);
+        QCOMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
 
         loadCell(page, bank, fifth);
-        page->ActionMove->trigger();
-        QVERIFY(page->ActionMove->isChecked());
+        page->lineActions()->ActionMove->trigger();
+        QVERIFY(page->lineActions()->ActionMove->isChecked());
         QVERIFY(gridColumn(page, u"RECDATE"_s) >= 0);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         lines->first();
         typeInto(page, u"RECDATE"_s, sixth.toString(u"yy/MM/dd"_s), Qt::Key_Return);
         lines->checkBrowseMode();
-        QTRY_COMPARE(page->Hyou->getStackValue(page->columnOfDate(sixth), bankRow), Currency::fromInt(10000));
-        QCOMPARE(page->Hyou->getStackValue(page->columnOfDate(fifth), bankRow), Currency());
-        QCOMPARE(page->Hyou->getValue(page->columnOfDate(sixth), cashRow), Currency::fromInt(10000));
-        QCOMPARE(page->Hyou->getStackValue(page->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
-        QCOMPARE(page->Hyou->getValue(page->columnOfDate(eighth), cashRow), Currency::fromInt(4000));
+        QTRY_COMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(sixth), bankRow), Currency::fromInt(10000));
+        QCOMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(fifth), bankRow), Currency());
+        QCOMPARE(page->Hyou->getValue(page->table()->columnOfDate(sixth), cashRow), Currency::fromInt(10000));
+        QCOMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
+        QCOMPARE(page->Hyou->getValue(page->table()->columnOfDate(eighth), cashRow), Currency::fromInt(4000));
         QVERIFY(page->SaveJournal());
         QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s,
                                              {sixth.toString(Qt::ISODate)}).toInt(), 1);
-        QTRY_COMPARE(page->Hyou->getStackValue(page->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
-        QCOMPARE(page->Hyou->getStackValue(page->columnOfDate(sixth), bankRow), Currency::fromInt(10000));
+        QTRY_COMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
+        QCOMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(sixth), bankRow), Currency::fromInt(10000));
         QVERIFY(dialogs.done());
     }
 
@@ -353,7 +356,7 @@ private slots:
             QVERIFY(form->SpBtnApplyClick());
         });
         fill.start();
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         fill.stop();
         QVERIFY(filled);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);

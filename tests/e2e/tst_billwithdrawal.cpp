@@ -2,6 +2,9 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruTaxLines.h"
+#include "journal/DeruSlipSide.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "controls/FrameBtn.h"
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiSave.h"
@@ -29,12 +32,12 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
         card = GetHimokuCodeByName(u"クレジットカード"_s, 3);
         food = GetHimokuCodeByName(u"食費"_s, 2);
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
-        if (!QTest::qWaitFor([page] { return page->ReceiptList->InputMode == TInputMode::Bill; }))
+        if (!QTest::qWaitFor([page] { return page->slipSide()->ReceiptList->InputMode == TInputMode::Bill; }))
             return nullptr;
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         if (!QTest::qWaitFor([] { return ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() >= 1; }))
             return nullptr;
-        typeHeader(page->SlipPanel->DBEditCredit, u"クレジットカード"_s);
+        typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         return page;
     }
 
@@ -124,7 +127,7 @@ private slots:
         DialogQueue dialogs;
         TFrameDeru *page = startBill();
         QVERIFY(page);
-        typeLine(page, page->periodStart(), u"1200"_s);
+        typeLine(page, page->navigator()->PeriodStart, u"1200"_s);
         TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);
         const QDate payDate = slips->fieldByName(u"PayDate"_s)->asDate();
         QVERIFY(payDate.isValid());
@@ -159,7 +162,7 @@ private slots:
 
         // A later payment day moves the row's date.
         const QDate later = payDate.addDays(3);
-        typeHeader(page->SlipPanel->DBEditPayDate, later.toString(u"yy/MM/dd"_s));
+        typeHeader(page->slipSide()->SlipPanel->DBEditPayDate, later.toString(u"yy/MM/dd"_s));
         QVERIFY(page->SaveJournal());
         w = withdrawal();
         QCOMPARE(w.count, 1);
@@ -181,7 +184,7 @@ private slots:
         DialogQueue dialogs;
         TFrameDeru *page = startBill();
         QVERIFY(page);
-        typeLine(page, page->periodStart(), u"800"_s);
+        typeLine(page, page->navigator()->PeriodStart, u"800"_s);
         QVERIFY(page->SaveJournal());
         QCOMPARE(withdrawal().count, 1);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
@@ -203,9 +206,9 @@ private slots:
         const QString warning = u"引落日はロックされた日付なので自動引落データは保存できませんでした。"_s;
         TFrameDeru *page = startBill();
         QVERIFY(page);
-        const QDate day = page->periodStart().addDays(6);
+        const QDate day = page->navigator()->PeriodStart.addDays(6);
         typeLine(page, day, u"900"_s);
-        typeHeader(page->SlipPanel->DBEditPayDate, day.addDays(-1).toString(u"yy/MM/dd"_s));
+        typeHeader(page->slipSide()->SlipPanel->DBEditPayDate, day.addDays(-1).toString(u"yy/MM/dd"_s));
         QVERIFY(page->SaveJournal());
         QCOMPARE(withdrawal().count, 1);
         QCOMPARE(withdrawal().date, day.addDays(-1).toString(Qt::ISODate));
@@ -216,7 +219,7 @@ private slots:
         CopyLockDate(*DatMod, CurLockDate);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         QTRY_VERIFY(lines->isActive() && lines->recordCount() == 1);
-        typeHeader(page->SlipPanel->DBEditPayDate, day.addDays(20).toString(u"yy/MM/dd"_s));
+        typeHeader(page->slipSide()->SlipPanel->DBEditPayDate, day.addDays(20).toString(u"yy/MM/dd"_s));
         lines->first();
         typeInto(page, u"KINGAKU"_s, u"1300"_s, Qt::Key_Return);
         lines->checkBrowseMode();
@@ -229,9 +232,9 @@ private slots:
 
         // A new bill cannot be given a locked payment day: the typed day is
         // refused and the bill's withdrawal lands on the day it kept.
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(lines->isActive() && lines->recordCount() == 0);
-        typeHeader(page->SlipPanel->DBEditCredit, u"クレジットカード"_s);
+        typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         typeLine(page, day, u"400"_s);
         TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);
         const QDate kept = slips->fieldByName(u"PayDate"_s)->asDate();
@@ -240,14 +243,14 @@ private slots:
         // The program's event loop ends the refused handler silently.
         bool refused = false;
         try {
-            typeHeader(page->SlipPanel->DBEditPayDate, day.addDays(-2).toString(u"yy/MM/dd"_s));
+            typeHeader(page->slipSide()->SlipPanel->DBEditPayDate, day.addDays(-2).toString(u"yy/MM/dd"_s));
         } catch (const EAbort &) {
             refused = true;
         }
         QVERIFY(refused);
         QCOMPARE(slips->fieldByName(u"PayDate"_s)->asDate(), kept);
         // The box keeps the refused text to correct: the user types the day back.
-        typeHeader(page->SlipPanel->DBEditPayDate, kept.toString(u"yy/MM/dd"_s));
+        typeHeader(page->slipSide()->SlipPanel->DBEditPayDate, kept.toString(u"yy/MM/dd"_s));
         QVERIFY(page->SaveJournal());
         QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 2);
         QCOMPARE(DatMod->MainDatabase
@@ -268,7 +271,7 @@ private slots:
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         for (int i = 0; i < MeisaiDirectWriteCount + 4; ++i) {
             lines->append();
-            lines->fieldByName(u"RECDATE"_s)->setAsDate(page->periodStart());
+            lines->fieldByName(u"RECDATE"_s)->setAsDate(page->navigator()->PeriodStart);
             lines->fieldByName(u"KARICODE"_s)->setAsInteger(food);
             lines->fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(10));
             lines->post();
@@ -290,7 +293,7 @@ private slots:
         DialogQueue dialogs;
         TFrameDeru *page = startBill();
         QVERIFY(page);
-        typeLine(page, page->periodStart(), u"1500"_s);
+        typeLine(page, page->navigator()->PeriodStart, u"1500"_s);
         DatMod->MainDatabase.exec(u"CREATE TRIGGER refuse_withdrawal BEFORE INSERT ON Master WHEN NEW.STYLE = 6 "
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
         dialogs.answer(mrOk, u"保存できませんでした。"_s);
@@ -317,7 +320,7 @@ private slots:
         QVERIFY(page);
         TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);
         // The bill month of the 15th-closing card ends on the 15th.
-        const QDate monthEnd = QDate(page->shownYear(), page->shownMonth(), 15);
+        const QDate monthEnd = QDate(page->navigator()->ShownYear, page->navigator()->ShownMonth, 15);
         const QDate twentieth = monthEnd.addDays(5);
         typeLine(page, twentieth, u"600"_s);
         const QString question = u"月度外のデータがあります。よろしいですか？"_s;
@@ -330,7 +333,7 @@ private slots:
                                   "UPDATE c SET CODE = 190, NAME = '月末カード', SIMEBI = 31, POS = 90; "
                                   "INSERT INTO Himoku SELECT * FROM c; DROP TABLE c"_s.arg(card));
         LoadHimokuCaches(DatMod->MainDatabase);
-        typeHeader(page->SlipPanel->DBEditCredit, u"月末カード"_s);
+        typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"月末カード"_s);
         QCOMPARE(slips->fieldByName(u"CreditCode"_s)->asInteger(), 190);
         QVERIFY(page->SaveJournal());
         QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE STYLE = 3"_s).toInt(), 190);
@@ -347,8 +350,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->attached(), 5000);
         setRates({{QDate(2000, 1, 1), 10}});
         food = GetHimokuCodeByName(u"食費"_s, 2);
-        const QDate day = page->periodStart().addDays(2);
-        clickCell(page, page->columnOfDate(day), page->rowOfCode(food));
+        const QDate day = page->navigator()->PeriodStart.addDays(2);
+        clickCell(page, page->table()->columnOfDate(day), page->table()->rowOfCode(food));
         QTRY_VERIFY(page->curCode() == food && page->curDate() == day && !page->cellLoadPending());
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         for (const QString &amount : {u"1000"_s, u"500"_s, u"300"_s}) {
@@ -359,15 +362,15 @@ private slots:
         setTaxTreatment(1, 2); // 外税
         setTaxTreatment(2, 1); // 内税
         setTaxTreatment(3, 3); // 無指定
-        QVERIFY(page->ShpBtnTax->isVisible());
-        QTest::mouseClick(page->ShpBtnTax, Qt::LeftButton);
+        QVERIFY(page->taxLines()->ShpBtnTax->isVisible());
+        QTest::mouseClick(page->taxLines()->ShpBtnTax, Qt::LeftButton);
         QCOMPARE(taxLines(), (QList<QPair<QDate, double>>{{day, 130.0}}));
         setTaxTreatment(1, 2);
         lines->setRecNo(1);
         lines->edit();
         lines->fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(2000));
         lines->post();
-        QTest::mouseClick(page->ShpBtnTax, Qt::LeftButton);
+        QTest::mouseClick(page->taxLines()->ShpBtnTax, Qt::LeftButton);
         QCOMPARE(taxLines(), (QList<QPair<QDate, double>>{{day, 230.0}}));
         QVERIFY(page->SaveJournal());
         Statement st(DatMod->MainDatabase,
@@ -392,8 +395,8 @@ private slots:
         setRates({{QDate(2000, 1, 1), 8}});
         food = GetHimokuCodeByName(u"食費"_s, 2);
         const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
-        const QDate day = page->periodStart().addDays(3);
-        clickCell(page, page->columnOfDate(day), page->rowOfCode(food));
+        const QDate day = page->navigator()->PeriodStart.addDays(3);
+        clickCell(page, page->table()->columnOfDate(day), page->table()->rowOfCode(food));
         QTRY_VERIFY(page->curCode() == food && page->curDate() == day && !page->cellLoadPending());
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         for (const QString &amount : {u"1000"_s, u"250"_s}) {
@@ -404,7 +407,7 @@ private slots:
             lines->checkBrowseMode();
         }
         dialogs.answer(mrYes, u"消費税の出金口座も 普通預金 に統一しますか？"_s);
-        QTest::mouseClick(page->ShpBtnTax, Qt::LeftButton);
+        QTest::mouseClick(page->taxLines()->ShpBtnTax, Qt::LeftButton);
         QCOMPARE(taxLines(), (QList<QPair<QDate, double>>{{day, 100.0}}));
         QVERIFY(page->SaveJournal());
         QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE HINMEICODE = 1"_s).toInt(), bank);
@@ -418,12 +421,12 @@ private slots:
         DialogQueue dialogs;
         TFrameDeru *page = startBill();
         QVERIFY(page);
-        const QDate first = page->periodStart();
+        const QDate first = page->navigator()->PeriodStart;
         const QDate second = first.addDays(10);
         setRates({{QDate(2000, 1, 1), 5}, {second, 8}});
         typeLine(page, first, u"1000"_s, u"外税"_s);
         typeLine(page, second, u"1000"_s, u"外税"_s);
-        QTest::mouseClick(page->ShpBtnTax, Qt::LeftButton);
+        QTest::mouseClick(page->taxLines()->ShpBtnTax, Qt::LeftButton);
         QCOMPARE(taxLines(), (QList<QPair<QDate, double>>{{first, 50.0}, {second, 80.0}}));
         QVERIFY(page->SaveJournal());
         QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT SUM(KINGAKU) FROM Master WHERE HINMEICODE = 1"_s).toDouble(),

@@ -520,7 +520,7 @@ private slots:
             // The expense page's budgets are current before it is shown again.
             QCOMPARE(DeruYosanWarn.TotalBudget(), yen(c.budget.toLongLong()));
             QVERIFY(window->SelectPage(TPageNo::Deru));
-            QCOMPARE(m_deru->Hyou->getValue(2, m_deru->rowOfCode(Food)), yen(c.rate));
+            QCOMPARE(m_deru->Hyou->getValue(2, m_deru->table()->rowOfCode(Food)), yen(c.rate));
             QCOMPARE(window->tabImageIndex(TPageNo::Yosan), c.image);
         }
     }

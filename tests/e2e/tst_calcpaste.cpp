@@ -2,6 +2,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruLineActions.h"
 #include "app/FormCalclater.h"
 #include "controls/ShapeBtn.h"
 #include "engine/DatModEvents.h"
@@ -85,12 +86,12 @@ private slots:
     {
         DialogQueue dialogs;
         const QDate today = QDate::currentDate();
-        clickCell(page, page->columnOfDate(today), page->rowOfCode(food));
+        clickCell(page, page->table()->columnOfDate(today), page->table()->rowOfCode(food));
         QTRY_VERIFY(!page->cellLoadPending());
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"300"_s, Qt::Key_Return);
-        page->DataSetApplyUpdates1->trigger();
+        page->lineActions()->DataSetApplyUpdates1->trigger();
         QTRY_COMPARE(storedAmount(u"パン"_s), 300);
 
         keys(u"9999999999*9999999999="_s);
@@ -103,7 +104,7 @@ private slots:
         QVERIFY(!lines->isEditing());
         QCOMPARE(lines->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(300));
         press("ShpBtnPost");
-        page->DataSetApplyUpdates1->trigger();
+        page->lineActions()->DataSetApplyUpdates1->trigger();
         QCOMPARE(storedAmount(u"パン"_s), 300);
 
         keys(u"1234="_s);
@@ -111,7 +112,7 @@ private slots:
         press("Bpaste");
         QCOMPARE(lines->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(1234));
         press("ShpBtnPost");
-        page->DataSetApplyUpdates1->trigger();
+        page->lineActions()->DataSetApplyUpdates1->trigger();
         QTRY_COMPARE(storedAmount(u"パン"_s), 1234);
 
         CurLockDate = today;

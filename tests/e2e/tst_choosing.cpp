@@ -18,7 +18,10 @@
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MyRegistryIniFile.h"
+#include "journal/DeruLineActions.h"
+#include "journal/DeruSlipSide.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruSelecterWiring.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/SlipPanel.h"
 #include "platform/db/Database.h"
@@ -52,14 +55,14 @@ class TestChoosing : public QObject, public JournalPageDriver
         QVERIFY(AddShopListItem(food, -1, u"スーパー"_s));
         QVERIFY(AddPerson(u"花子"_s));
         const QDate today = QDate::currentDate();
-        clickCell(page, page->columnOfDate(today), page->rowOfCode(food));
+        clickCell(page, page->table()->columnOfDate(today), page->table()->rowOfCode(food));
         QTRY_COMPARE(page->curCode(), food);
         QTRY_VERIFY(!page->cellLoadPending());
     }
 
     void openColumn(int kind)
     {
-        QAction *button = page->columnButton(kind);
+        QAction *button = page->selecterWiring()->columnButton(selectorKindOf(kind));
         QVERIFY(button && button->isVisible());
         button->trigger();
         QCOMPARE(page->PnLeftStack->currentWidget(), page->FrSelecter);
@@ -185,7 +188,7 @@ private slots:
 
         // The move mode offers the category column: a category chosen in 変更
         // moves the line there.
-        page->ActionMove->trigger();
+        page->lineActions()->ActionMove->trigger();
         QTRY_COMPARE(lines->recordCount(), 3);
         openColumn(7);
         TFrameSelecter *sel = page->FrSelecter;
@@ -484,14 +487,14 @@ private slots:
         pick(u"りんご"_s);
         pick(u"みかん"_s);
         QTRY_COMPARE(lines->recordCount(), 2);
-        page->columnButton(1)->trigger();
+        page->selecterWiring()->columnButton(TSelectorKind::MonthTable)->trigger();
         QCOMPARE(page->PnLeftStack->currentWidget(), page->Hyou);
 
         // kind 1: the table in front of the selector.
         auto shows = [&](int kind, const QString &title, int choices) {
             if (kind == 1) {
                 QCOMPARE(page->PnLeftStack->currentWidget(), page->Hyou);
-                QVERIFY(page->columnButton(1)->isChecked());
+                QVERIFY(page->selecterWiring()->columnButton(TSelectorKind::MonthTable)->isChecked());
                 return;
             }
             QCOMPARE(page->PnLeftStack->currentWidget(), page->FrSelecter);
@@ -503,7 +506,7 @@ private slots:
             else // the template's persons and the one added
                 QVERIFY(sel->choiceCount() > 1 && sel->LocateName(u"花子"_s));
             QCOMPARE(sel->ListCode, food);
-            QVERIFY(page->columnButton(kind)->isChecked());
+            QVERIFY(page->selecterWiring()->columnButton(selectorKindOf(kind))->isChecked());
         };
         const struct
         {
@@ -544,7 +547,7 @@ private slots:
 
         // A date cell (the move mode lists the date) opens the calendar.
         QVERIFY(page->SaveJournal());
-        page->ActionMove->trigger();
+        page->lineActions()->ActionMove->trigger();
         QTRY_COMPARE(lines->recordCount(), 2);
         clickGridCell(0, gridColumn(page, u"RECDATE"_s));
         QCOMPARE(page->PnLeftStack->currentWidget(), page->FrSelecter);
@@ -566,7 +569,7 @@ private slots:
         QVERIFY(AddHinmeiListItem(goods, -1, u"洗剤"_s, 3, 0, Currency::fromInt(300)));
         QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         for (const char16_t *category : {u"食費", u"日用品"}) {
             newLine(page);

@@ -13,7 +13,10 @@
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/Utils.h"
+#include "journal/DeruLineActions.h"
+#include "journal/DeruSlipSide.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"
@@ -137,9 +140,9 @@ class TestEntrySafety : public QObject, public JournalPageDriver
     {
         QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() >= 1);
-        typeHeader(page->SlipPanel->DBEditDate, day.toString(u"yy/MM/dd"_s));
+        typeHeader(page->slipSide()->SlipPanel->DBEditDate, day.toString(u"yy/MM/dd"_s));
         newLine(page);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
         typeInto(page, u"HinmeiName"_s, item, Qt::Key_Tab);
@@ -182,7 +185,7 @@ private slots:
         DialogQueue dialogs;
         QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() == 1);
         newLine(page);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Right);
@@ -191,7 +194,7 @@ private slots:
         clickGridCell(0, u"HinmeiName"_s);
         QTRY_COMPARE(lines()->recNo(), 1);
         QCOMPARE(lines()->fieldByName(u"HinmeiName"_s)->asString(), u"パン"_s);
-        page->DataSetDelete1->trigger();
+        page->lineActions()->DataSetDelete1->trigger();
         QVERIFY(lines()->isEmpty());
 
         QTest::mouseClick(page->FrBtnNormal, Qt::LeftButton);
@@ -208,7 +211,7 @@ private slots:
     void typingOnReadOnlyLineChangesNothing()
     {
         DialogQueue dialogs;
-        const QDate day = page->periodStart();
+        const QDate day = page->navigator()->PeriodStart;
         saveReceipt(day, u"おにぎり"_s, u"150"_s);
         QTest::mouseClick(page->FrBtnNormal, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 1);
@@ -334,7 +337,7 @@ private slots:
         QVERIFY(page->SaveJournal());
         QTRY_COMPARE(lines()->recordCount(), 2);
         lines()->first();
-        page->InsertLine();
+        page->detailGrid()->InsertLine();
         QCOMPARE(lines()->state(), DataSetState::Insert);
         QCOMPARE(grid()->dataModel()->rowCount(), 3);
 
@@ -358,7 +361,7 @@ private slots:
         addLine(u"家"_s, u"1000000004574"_s);
         showTable(page);
         const QString whole = u"1,000,000,004,574"_s;
-        QTRY_COMPARE(page->Hyou->getValue(page->columnOfDate(today), page->rowOfCode(food)),
+        QTRY_COMPARE(page->Hyou->getValue(page->table()->columnOfDate(today), page->table()->rowOfCode(food)),
                      Currency::fromInt(1000000004574LL));
 
         // What each grid draws, with the room it has.
@@ -373,7 +376,7 @@ private slots:
                                           QFont &font, bool &) {
             table.append({text, qreal(QFontMetrics(font).horizontalAdvance(text)), rect.width()});
         };
-        page->Hyou->model()->scrollIntoView(page->columnOfDate(today), page->rowOfCode(food));
+        page->Hyou->model()->scrollIntoView(page->table()->columnOfDate(today), page->table()->rowOfCode(food));
         page->Hyou->viewport()->repaint();
         page->Hyou->onDrawText = nullptr;
         TextRecorder recorder(grid()->size());
@@ -460,9 +463,9 @@ private slots:
         showFoodDay(QDate::currentDate());
         QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() >= 1);
-        TSlipFieldEdit *shop = page->SlipPanel->DBEditShop;
+        TSlipFieldEdit *shop = page->slipSide()->SlipPanel->DBEditShop;
         shop->setFocus();
         shop->selectAll();
         typeText(shop, u"駅前"_s);
@@ -484,22 +487,22 @@ private slots:
         DialogQueue dialogs;
         const QDate day(2026, 2, 10);
         showFoodDay(day);
-        page->Calender->setFocus();
-        QTest::keyClick(page->Calender, Qt::Key_Home);
-        QTest::keyClicks(page->Calender, u"2026/02/30"_s);
-        QCOMPARE(page->Calender->text(), u"2026/02/30"_s);
+        page->navigator()->Calender->setFocus();
+        QTest::keyClick(page->navigator()->Calender, Qt::Key_Home);
+        QTest::keyClicks(page->navigator()->Calender, u"2026/02/30"_s);
+        QCOMPARE(page->navigator()->Calender->text(), u"2026/02/30"_s);
         dialogs.answer(mrOk, u"無効な日付です。"_s);
-        QTest::keyClick(page->Calender, Qt::Key_Return);
+        QTest::keyClick(page->navigator()->Calender, Qt::Key_Return);
         QVERIFY(dialogs.done());
-        QCOMPARE(page->Calender->text(), u"2026/02/10"_s);
-        QCOMPARE(page->Calender->date(), day);
+        QCOMPARE(page->navigator()->Calender->text(), u"2026/02/10"_s);
+        QCOMPARE(page->navigator()->Calender->date(), day);
         QTRY_VERIFY(!page->cellLoadPending());
         QCOMPARE(page->curDate(), day);
         // A real day is taken at Enter.
-        page->Calender->setFocus();
-        QTest::keyClick(page->Calender, Qt::Key_Home);
-        QTest::keyClicks(page->Calender, u"2026/02/28"_s);
-        QTest::keyClick(page->Calender, Qt::Key_Return);
+        page->navigator()->Calender->setFocus();
+        QTest::keyClick(page->navigator()->Calender, Qt::Key_Home);
+        QTest::keyClicks(page->navigator()->Calender, u"2026/02/28"_s);
+        QTest::keyClick(page->navigator()->Calender, Qt::Key_Return);
         QTRY_COMPARE(page->curDate(), QDate(2026, 2, 28));
         QVERIFY(dialogs.done());
     }
@@ -508,7 +511,7 @@ private slots:
     void taxTotalFollowsTheCell()
     {
         DialogQueue dialogs;
-        const QDate day = page->periodStart();
+        const QDate day = page->navigator()->PeriodStart;
         showFoodDay(day);
         addLine(u"消費税"_s, u"80"_s);
         QTRY_COMPARE(page->BbLbZeiKarigou->text(), u"80"_s);
@@ -525,7 +528,7 @@ private slots:
     void afterScrollWorkRunsOncePerLoad()
     {
         DialogQueue dialogs;
-        const QDate day = page->periodStart();
+        const QDate day = page->navigator()->PeriodStart;
         showFoodDay(day);
         addLine(u"パン"_s, u"100"_s);
         QVERIFY(page->SaveJournal());
@@ -539,8 +542,8 @@ private slots:
 
         saveReceipt(day, u"おにぎり"_s, u"150"_s);
         before = page->afterScrollRuns();
-        page->ReceiptList->SlipLinesPending = true;
-        page->ReceiptList->LoadSlipLines();
+        page->slipSide()->ReceiptList->SlipLinesPending = true;
+        page->slipSide()->ReceiptList->LoadSlipLines();
         QCOMPARE(lines()->recordCount(), 1);
         QCOMPARE(page->afterScrollRuns() - before, 1);
         QVERIFY(dialogs.done());

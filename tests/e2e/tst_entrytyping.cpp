@@ -11,6 +11,10 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruLineActions.h"
+#include "journal/DeruOldValues.h"
+#include "journal/DeruSlipSide.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "chooser/FrameSelecter.h"
 #include "controls/BevelLabel.h"
 #include "controls/FrameBtn.h"
@@ -63,7 +67,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         // The table may be behind the selector of the column last typed in.
         if (page->PnLeftStack->currentWidget() != page->Hyou)
             showTable(page);
-        clickCell(page, page->columnOfDate(date), page->rowOfCode(code));
+        clickCell(page, page->table()->columnOfDate(date), page->table()->rowOfCode(code));
         QTRY_VERIFY(page->curCode() == code && page->curDate() == date && !page->cellLoadPending());
     }
 
@@ -73,7 +77,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
     {
         if (!action->isVisible())
             QTest::mouseClick(page->SpBtnControl, Qt::LeftButton);
-        QWidget *button = page->TlBarDBNav->widgetForAction(action);
+        QWidget *button = page->lineActions()->TlBarDBNav->widgetForAction(action);
         QVERIFY(button && button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -152,15 +156,15 @@ class TestEntryTyping : public QObject, public JournalPageDriver
     static int sectionOf(TFrameDeru *page, const QString &field)
     {
         const int col = gridColumn(page, field);
-        for (int s = 1; s < page->HdCtrOldValue->count(); ++s)
-            if (page->OldData.ColumnOfSection(s) == col)
+        for (int s = 1; s < page->oldValues()->HdCtrOldValue->count(); ++s)
+            if (page->oldValues()->LastEntered.ColumnOfSection(s) == col)
                 return s;
         return -1;
     }
     static QString stripText(TFrameDeru *page, const QString &field)
     {
         const int s = sectionOf(page, field);
-        return s < 0 ? u"<none>"_s : page->HdCtrOldValue->section(s).text;
+        return s < 0 ? u"<none>"_s : page->oldValues()->HdCtrOldValue->section(s).text;
     }
 
     // How many of the shown lines hold the amount in the field.
@@ -216,7 +220,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         });
         if (mode == 8)
             purchase.start();
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() >= 1 && lines()->isActive());
         if (mode == 8) {
             QTRY_VERIFY(!purchase.isActive() && lines()->recordCount() > 0);
@@ -250,14 +254,14 @@ private slots:
         QVERIFY(cash > 0 && bank > 0);
         const QDate today = QDate::currentDate();
         loadCell(page, cash, today);
-        clickNavButton(page, page->DataSetInsert1);
+        clickNavButton(page, page->lineActions()->DataSetInsert1);
         QTRY_COMPARE(lines()->state(), DataSetState::Insert);
         typeInto(page, u"AiteCode"_s, u"普通預金"_s, Qt::Key_Tab);
         typeInto(page, u"HinmeiName"_s, u"テスト"_s, Qt::Key_Tab);
         typeInto(page, u"KariGaku"_s, u"1000"_s, Qt::Key_Tab);
         QTRY_VERIFY(page->MyDbGridMeisai->editorMode());
         QCOMPARE(page->MyDbGridMeisai->currentIndex().column(), gridColumn(page, u"KasiGaku"_s));
-        clickNavButton(page, page->DataSetApplyUpdates1);
+        clickNavButton(page, page->lineActions()->DataSetApplyUpdates1);
         QTRY_COMPARE(lines()->changeCount(), 0);
         QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE KINGAKU = 1000 AND KARICODE = ? AND KASICODE = ?"_s,
                        {cash, bank}),
@@ -286,7 +290,7 @@ private slots:
         const int cash = GetHimokuCodeByName(u"現金"_s, 3);
         const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
         loadCell(page, cash, QDate::currentDate());
-        clickNavButton(page, page->DataSetInsert1);
+        clickNavButton(page, page->lineActions()->DataSetInsert1);
         QTRY_COMPARE(lines()->state(), DataSetState::Insert);
         typeInto(page, side, u"1000"_s, Qt::Key_Return);
         lines()->first();
@@ -321,7 +325,7 @@ private slots:
         QTRY_COMPARE(page->MyDbGridMeisai->currentIndex().row(), 0);
         typeKeys(u"450"_s);
         QTRY_VERIFY(page->MyDbGridMeisai->editorMode());
-        clickNavButton(page, page->DataSetApplyUpdates1);
+        clickNavButton(page, page->lineActions()->DataSetApplyUpdates1);
         QTRY_COMPARE(count(u"SELECT KINGAKU FROM Master WHERE DATANO > 0"_s), 450);
         QCOMPARE(lines()->changeCount(), 0);
 
@@ -331,7 +335,7 @@ private slots:
         typeKeys(u"10-"_s);
         QTRY_VERIFY(page->MyDbGridMeisai->editorMode());
         dialogs.answer(mrOk, u"式が正しくありません。"_s);
-        clickNavButton(page, page->DataSetApplyUpdates1);
+        clickNavButton(page, page->lineActions()->DataSetApplyUpdates1);
         QTRY_COMPARE(dialogs.pending(), 0);
         QVERIFY(page->MyDbGridMeisai->editorMode());
         QCOMPARE(qobject_cast<QLineEdit *>(page->MyDbGridMeisai->inplaceEditor())->text(), u"10-"_s);
@@ -339,7 +343,7 @@ private slots:
         auto *editor = qobject_cast<QLineEdit *>(page->MyDbGridMeisai->inplaceEditor());
         editor->selectAll();
         QTest::keyClicks(editor, u"600"_s);
-        clickNavButton(page, page->DataSetApplyUpdates1);
+        clickNavButton(page, page->lineActions()->DataSetApplyUpdates1);
         QTRY_COMPARE(count(u"SELECT KINGAKU FROM Master WHERE DATANO > 0"_s), 600);
         QVERIFY(dialogs.done());
     }
@@ -396,7 +400,7 @@ private slots:
         QVERIFY(page);
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         QCOMPARE(grid->dataModel()->rowCount(), 0);
@@ -422,9 +426,9 @@ private slots:
         QVERIFY(page);
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
-        typeHeader(page->SlipPanel->DBEditCredit, u"普通預金"_s);
+        typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"普通預金"_s);
         newLine(page);
         QVERIFY(lines()->fieldByName(u"RECDATE"_s)->isNull());
         typeInto(page, u"KASICODE"_s, u"給与"_s, Qt::Key_Tab);
@@ -481,7 +485,7 @@ private slots:
         QCOMPARE(modeButton->text(), button);
         QTest::mouseClick(modeButton, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), mode);
-        TSlipPanel *slip = page->SlipPanel;
+        TSlipPanel *slip = page->slipSide()->SlipPanel;
         QCOMPARE(slip->LbReceiptTitle->text(), title);
         QCOMPARE(slip->PnlCreditInfo->isVisible(), !credit.isEmpty());
         if (!credit.isEmpty())
@@ -595,7 +599,7 @@ private slots:
         } else {
             QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
             QTRY_COMPARE(page->inputMode(), mode);
-            QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+            QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
             QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
         }
         auto typeLine = [page](const QStringList &cells) {
@@ -618,7 +622,7 @@ private slots:
         // 挿入 on the saved line, the new line typed and left with Enter.
         lines()->first();
         QTRY_COMPARE(page->MyDbGridMeisai->currentIndex().row(), 0);
-        clickNavButton(page, page->DataSetInsert1);
+        clickNavButton(page, page->lineActions()->DataSetInsert1);
         QTRY_COMPARE(lines()->state(), DataSetState::Insert);
         typeLine(refused);
         QTRY_COMPARE(lines()->fieldByName(u"HinmeiName"_s)->asString(), savedItem);
@@ -630,7 +634,7 @@ private slots:
         QCOMPARE(lines()->fieldByName(u"HinmeiName"_s)->asString(), refusedItem);
         QCOMPARE(page->MyDbGridMeisai->currentIndex().row(), lines()->recNo() - 1);
 
-        clickNavButton(page, page->DataSetDelete1);
+        clickNavButton(page, page->lineActions()->DataSetDelete1);
         QTRY_COMPARE(lines()->recordCount(), 1);
         QCOMPARE(lines()->fieldByName(u"HinmeiName"_s)->asString(), savedItem);
         QTest::keyClick(page->MyDbGridMeisai, Qt::Key_F12);
@@ -710,14 +714,14 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
         auto typeDate = [page](const QString &text) {
-            QTest::mouseClick(page->Calender, Qt::LeftButton);
-            page->Calender->setFocus();
-            page->Calender->setCurrentSectionIndex(0);
-            QLineEdit *edit = page->Calender->findChild<QLineEdit *>();
+            QTest::mouseClick(page->navigator()->Calender, Qt::LeftButton);
+            page->navigator()->Calender->setFocus();
+            page->navigator()->Calender->setCurrentSectionIndex(0);
+            QLineEdit *edit = page->navigator()->Calender->findChild<QLineEdit *>();
             QVERIFY(edit);
             edit->selectAll();
-            QTest::keyClicks(page->Calender, text);
-            QTest::keyClick(page->Calender, Qt::Key_Return);
+            QTest::keyClicks(page->navigator()->Calender, text);
+            QTest::keyClick(page->navigator()->Calender, Qt::Key_Return);
         };
         typeDate(u"1990/01/01"_s);
         QTRY_COMPARE(page->curDate(), QDate(1990, 1, 1));
@@ -726,16 +730,16 @@ private slots:
         dialogs.answer(mrOk, u"1980/01/01 から 2079/12/31"_s);
         typeDate(u"1975/06/01"_s);
         QTRY_COMPARE(dialogs.pending(), 0);
-        QCOMPARE(page->Calender->date(), QDate(1990, 1, 1));
+        QCOMPARE(page->navigator()->Calender->date(), QDate(1990, 1, 1));
         QCOMPARE(page->curDate(), QDate(1990, 1, 1));
 
         typeDate(u"1980/06/15"_s);
         QTRY_COMPARE(page->curDate(), QDate(1980, 6, 15));
         QTRY_VERIFY(!page->cellLoadPending());
         dialogs.answer(mrOk, u"1980/01/01 から 2079/12/31"_s);
-        QTest::mouseClick(page->MySpdBtnPriYear, Qt::LeftButton);
+        QTest::mouseClick(page->navigator()->MySpdBtnPriYear, Qt::LeftButton);
         QTRY_COMPARE(dialogs.pending(), 0);
-        QTest::mouseClick(page->MySpdBtnPriMonth, Qt::LeftButton);
+        QTest::mouseClick(page->navigator()->MySpdBtnPriMonth, Qt::LeftButton);
         QTRY_VERIFY(!page->cellLoadPending());
         QCOMPARE(page->curDate(), QDate(1980, 5, 15));
 
@@ -743,11 +747,11 @@ private slots:
         QTRY_COMPARE(page->curDate(), QDate(2079, 7, 1));
         QTRY_VERIFY(!page->cellLoadPending());
         dialogs.answer(mrOk, u"1980/01/01 から 2079/12/31"_s);
-        QTest::mouseClick(page->MySpdBtnNextYear, Qt::LeftButton);
+        QTest::mouseClick(page->navigator()->MySpdBtnNextYear, Qt::LeftButton);
         QTRY_COMPARE(dialogs.pending(), 0);
         QTRY_VERIFY(!page->cellLoadPending());
         QCOMPARE(page->curDate(), QDate(2079, 7, 1));
-        QCOMPARE(page->shownYear(), 2079);
+        QCOMPARE(page->navigator()->ShownYear, 2079);
         QVERIFY(dialogs.done());
     }
 
@@ -769,10 +773,10 @@ private slots:
         QTRY_VERIFY(page->attached());
         QTest::mouseClick(page->FrBtnFree, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 7);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
         newLine(page);
-        const QDate before = page->periodStart();
+        const QDate before = page->navigator()->PeriodStart;
         typeInto(page, u"RECDATE"_s, before.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
         typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
@@ -815,18 +819,18 @@ private slots:
         QTRY_VERIFY(page->attached());
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
-        typeHeader(page->SlipPanel->DBEditCredit, u"クレジットカード"_s);
+        typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         newLine(page);
-        typeInto(page, u"RECDATE"_s, page->periodStart().toString(u"yy/MM/dd"_s), Qt::Key_Tab);
+        typeInto(page, u"RECDATE"_s, page->navigator()->PeriodStart.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"1200"_s, Qt::Key_Return);
         QTest::keyClick(page->MyDbGridMeisai, Qt::Key_F12);
         QTRY_COMPARE(lines()->changeCount(), 0);
         const QDate payDate = ReceiptClt(*DatMod)->fieldByName(u"PayDate"_s)->asDate();
         QVERIFY(payDate.isValid());
-        QVERIFY(!page->DataSetApplyUpdates1->isEnabled());
+        QVERIFY(!page->lineActions()->DataSetApplyUpdates1->isEnabled());
 
         // The 引落日 column's calendar, a day after the present withdrawal date.
         QAction *payColumn = nullptr;
@@ -844,9 +848,9 @@ private slots:
         QVERIFY(offset >= 0 && offset < 42);
         QTest::mouseClick(cal, Qt::LeftButton, {}, cal->cellRect(int(offset % 7), int(offset / 7) + 2).center());
         QTRY_COMPARE(ReceiptClt(*DatMod)->fieldByName(u"PayDate"_s)->asDate(), target);
-        QVERIFY(page->DataSetApplyUpdates1->isEnabled());
-        QVERIFY(page->DataSetUndo1->isEnabled());
-        QVERIFY(page->DataSetCancelUpdates1->isEnabled());
+        QVERIFY(page->lineActions()->DataSetApplyUpdates1->isEnabled());
+        QVERIFY(page->lineActions()->DataSetUndo1->isEnabled());
+        QVERIFY(page->lineActions()->DataSetCancelUpdates1->isEnabled());
 
         QVERIFY(window->SelectPage(TPageNo::Iri));
         QVERIFY(!page->attached());
@@ -866,7 +870,7 @@ private slots:
         QTRY_VERIFY(page->attached());
         QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1);
         TFrameSelecter *sel = page->FrSelecter;
         TMyCalendar *cal = sel->MyCalendar;
@@ -875,8 +879,8 @@ private slots:
         for (const THoliDayRec &h : std::as_const(HoliDayList))
             QVERIFY2(cal->isHoliday(h.Date), qPrintable(h.Date.toString(Qt::ISODate)));
 
-        const QDate typed = page->periodStart().addDays(2);
-        typeHeader(page->SlipPanel->DBEditDate, typed.toString(u"yy/MM/dd"_s));
+        const QDate typed = page->navigator()->PeriodStart.addDays(2);
+        typeHeader(page->slipSide()->SlipPanel->DBEditDate, typed.toString(u"yy/MM/dd"_s));
         QTRY_COMPARE(ReceiptClt(*DatMod)->fieldByName(u"RecDate"_s)->asDate(), typed);
         QTRY_COMPARE(cal->SelectedDate, typed);
 
@@ -900,7 +904,7 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
         const int food = GetHimokuCodeByName(u"食費"_s, 2);
-        const QDate first = page->periodStart();
+        const QDate first = page->navigator()->PeriodStart;
         loadCell(page, food, first);
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
@@ -969,7 +973,7 @@ private slots:
             grid->setFocus();
             if (before > 0)
                 grid->setCurrentIndex(grid->dataModel()->index(grid->currentIndex().row(), 0));
-            clickNavButton(page, page->DataSetInsert1);
+            clickNavButton(page, page->lineActions()->DataSetInsert1);
             QTRY_COMPARE(lines()->state(), DataSetState::Insert);
             QTRY_VERIFY(grid->hasFocus());
             QCOMPARE(grid->currentIndex().column(), 0);
@@ -1066,9 +1070,9 @@ private slots:
         // Every section says what the current line's cell under it shows.
         auto stripIsTheLine = [page, grid] {
             QStringList strip, cells;
-            for (int s = 1; s < page->HdCtrOldValue->count(); ++s) {
-                strip << page->HdCtrOldValue->section(s).text;
-                cells << grid->dataModel()->index(grid->currentIndex().row(), page->OldData.ColumnOfSection(s)).data().toString();
+            for (int s = 1; s < page->oldValues()->HdCtrOldValue->count(); ++s) {
+                strip << page->oldValues()->HdCtrOldValue->section(s).text;
+                cells << grid->dataModel()->index(grid->currentIndex().row(), page->oldValues()->LastEntered.ColumnOfSection(s)).data().toString();
             }
             return strip == cells ? QString() : strip.join(u'|') + u" <> "_s + cells.join(u'|');
         };
@@ -1089,7 +1093,7 @@ private slots:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(page, 0, u"HinmeiName"_s));
         QTRY_COMPARE(lines()->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(5000));
         QCOMPARE(stripText(page, u"KINGAKU"_s), u"5,000"_s);
-        clickNavButton(page, page->DataSetDelete1);
+        clickNavButton(page, page->lineActions()->DataSetDelete1);
         QTRY_COMPARE(lines()->recordCount(), 1);
         QCOMPARE(stripIsTheLine(), QString());
         QTest::keyClick(grid, Qt::Key_F12);
@@ -1104,7 +1108,7 @@ private slots:
         QTRY_COMPARE(stripText(page, u"KINGAKU"_s), QString());
         QCOMPARE(stripText(page, u"HinmeiName"_s), QString());
         page->FrSelecter->RGKakiKata->button(3)->click();
-        TOldValueHeader *h = page->HdCtrOldValue;
+        TOldValueHeader *h = page->oldValues()->HdCtrOldValue;
         const int amount = sectionOf(page, u"KINGAKU"_s);
         QTest::mouseClick(h, Qt::LeftButton, {}, QPoint(h->sectionLeft(amount) + h->section(amount).width / 2, h->height() / 2));
         QTRY_COMPARE(lines()->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(200));
@@ -1132,7 +1136,7 @@ private slots:
             QTest::keyClick(page->MyDbGridMeisai, Qt::Key_F12);
             QTRY_COMPARE(lines()->changeCount(), 0);
             lines()->first();
-            clickNavButton(page, page->DataSetInsert1);
+            clickNavButton(page, page->lineActions()->DataSetInsert1);
             typeInto(page, u"AiteCode"_s, u"現金"_s, Qt::Key_Tab);
             typeInto(page, u"HinmeiName"_s, u"自分へ"_s, Qt::Key_Tab);
             typeInto(page, u"KariGaku"_s, u"5000"_s, Qt::Key_Return);

@@ -21,6 +21,7 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
 #include "platform/db/Abort.h"
 #include "platform/db/DataSetModel.h"
@@ -53,8 +54,8 @@ private slots:
         SetOpenExportedWorkbook(false);
         const QDate today = QDate::currentDate();
         const int food = GetHimokuCodeByName(u"食費"_s, 2);
-        const int col = page->columnOfDate(today);
-        const int row = page->rowOfCode(food);
+        const int col = page->table()->columnOfDate(today);
+        const int row = page->table()->rowOfCode(food);
         clickCell(page, col, row);
         QTRY_COMPARE(page->curCode(), food);
         QTRY_VERIFY(!page->cellLoadPending());
@@ -80,7 +81,7 @@ private slots:
         const auto books = ReadWorkbooks({table, meisai}, &skip);
         if (skip.isEmpty()) {
             const QList<QStringList> t = books.value(u"table"_s);
-            QCOMPARE(SheetCell(t, 1, 1), page->LbSyori->text());
+            QCOMPARE(SheetCell(t, 1, 1), page->navigator()->LbSyori->text());
             QCOMPARE(SheetCell(t, 3 + row, 1), page->Hyou->displayText(0, row));
             QCOMPARE(SheetCell(t, 3 + row, col + 1), u"1,234"_s);
             QString all;
@@ -106,14 +107,14 @@ private slots:
 
         // The current month with month-end closing.
         const QDate today = QDate::currentDate();
-        QVERIFY(page->periodStart() <= today && today <= page->periodEnd());
-        QCOMPARE(page->periodStart(), QDate(today.year(), today.month(), 1));
-        QCOMPARE(page->LbSyori->text(), u"%1年度 %2月分 (月末締め)"_s.arg(page->shownYear()).arg(page->shownMonth()));
+        QVERIFY(page->navigator()->PeriodStart <= today && today <= page->navigator()->PeriodEnd);
+        QCOMPARE(page->navigator()->PeriodStart, QDate(today.year(), today.month(), 1));
+        QCOMPARE(page->navigator()->LbSyori->text(), u"%1年度 %2月分 (月末締め)"_s.arg(page->navigator()->ShownYear).arg(page->navigator()->ShownMonth));
 
         const int food = GetHimokuCodeByName(u"食費"_s, 2);
         QVERIFY(food > 0);
-        const int col = page->columnOfDate(today);
-        const int row = page->rowOfCode(food);
+        const int col = page->table()->columnOfDate(today);
+        const int row = page->table()->rowOfCode(food);
         QVERIFY(col >= 0 && row >= 0);
         clickCell(page, col, row);
         QTRY_COMPARE(page->curCode(), food);

@@ -48,8 +48,8 @@ private slots:
         QTRY_VERIFY(page->attached());
         const QDate today = QDate::currentDate();
         const int food = GetHimokuCodeByName(u"食費"_s, 2);
-        const int col = page->columnOfDate(today);
-        const int row = page->rowOfCode(food);
+        const int col = page->table()->columnOfDate(today);
+        const int row = page->table()->rowOfCode(food);
         clickCell(page, col, row);
         QTRY_COMPARE(page->curCode(), food);
         QTRY_VERIFY(!page->cellLoadPending());

@@ -15,6 +15,8 @@
 #include "controls/MySpeedButton.h"
 #include "engine/DataSetActions.h"
 #include "engine/HimokuCache.h"
+#include "journal/DeruLineActions.h"
+#include "journal/DeruDiaryStrip.h"
 #include "journal/DeruLineMenu.h"
 #include "platform/db/Field.h"
 #include "platform/system/ShiftJis.h"
@@ -242,12 +244,12 @@ private slots:
         grid->toggleRowSelected(1);
         grid->toggleRowSelected(3);
         dialogs.answer(mrNo, u"選択中のレコードをすべて削除してよろしいですか？"_s);
-        page->DataSetDelete1->trigger();
+        page->lineActions()->DataSetDelete1->trigger();
         QCOMPARE(amounts(), (QList<int>{100, 200, 300, 400}));
         QCOMPARE(grid->selectedCount(), 2);
 
         dialogs.answer(mrYes, u"選択中のレコードをすべて削除してよろしいですか？"_s);
-        page->DataSetDelete1->trigger();
+        page->lineActions()->DataSetDelete1->trigger();
         QCOMPARE(amounts(), (QList<int>{100, 300}));
         QCOMPARE(grid->selectedCount(), 0);
         QCOMPARE(clip()->recordCount(), 2);
@@ -261,7 +263,7 @@ private slots:
         grid->toggleRowSelected(1);
         grid->toggleRowSelected(3);
         dialogs.answer(mrYes, u"選択中のレコードをすべて削除してよろしいですか？"_s);
-        page->DataSetDelete1->trigger();
+        page->lineActions()->DataSetDelete1->trigger();
         QVERIFY(page->SaveJournal());
         page->LineMenu->UpdateActions();
         page->LineMenu->ActRecAppendPaste->trigger();
@@ -413,11 +415,11 @@ private slots:
         }
         dialogs.openFile(in).saveFile(out);
         page->findChild<QAction *>(u"FileOpen1"_s)->trigger();
-        QCOMPARE(page->Memo->toPlainText(), u"晴れ。市場で買い物\n夜は鍋"_s);
+        QCOMPARE(page->diaryStrip()->Memo->toPlainText(), u"晴れ。市場で買い物\n夜は鍋"_s);
         page->findChild<QAction *>(u"FileSaveAs1"_s)->trigger();
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(f.readAll()), page->Memo->toPlainText());
+        QCOMPARE(QString::fromUtf8(f.readAll()), page->diaryStrip()->Memo->toPlainText());
         openCell(other);
         QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT MEMO FROM Memo WHERE RECDATE = ?"_s, {today}).toString(),
                  u"晴れ。市場で買い物\n夜は鍋"_s);
@@ -451,7 +453,7 @@ private slots:
         page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        QCOMPARE(page->Memo->font().pointSize(), 15);
+        QCOMPARE(page->diaryStrip()->Memo->font().pointSize(), 15);
         QCOMPARE(page->MyDbGridMeisai->font().pointSize(), 15);
         QCOMPARE(page->Hyou->font().pointSize(), 15);
         QVERIFY(!page->DetailPanelAtRight());

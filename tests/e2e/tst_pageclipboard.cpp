@@ -2,6 +2,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "engine/HimokuCache.h"
 #include "journal/DeruLineMenu.h"
 #include "journal/FrameIri.h"
@@ -33,7 +34,7 @@ class TestPageClipboard : public QObject, public JournalPageDriver
         // Typing may have left a column's choices in front of the table.
         if (page->PnLeftStack->currentWidget() != page->Hyou)
             showTable(page);
-        clickCell(page, page->columnOfDate(date), page->rowOfCode(code));
+        clickCell(page, page->table()->columnOfDate(date), page->table()->rowOfCode(code));
         QTRY_VERIFY(page->curCode() == code && page->curDate() == date && !page->cellLoadPending());
         page->MyDbGridMeisai->setFocus();
     }
@@ -92,7 +93,7 @@ private slots:
         // The source line, typed and saved on its page.
         TFrameDeru *source = showPage(pageNoOf(from));
         QVERIFY(source);
-        const QDate sourceDay = source->periodStart().addDays(4);
+        const QDate sourceDay = source->navigator()->PeriodStart.addDays(4);
         loadCell(source, from == 1 ? salary : from == 2 ? food : bank, sourceDay);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         const int amount = from == 1 ? 3000 : from == 2 ? 1200 : 5000;
@@ -127,7 +128,7 @@ private slots:
         // Pasted after the last line of a cell of the target page, a few days on.
         TFrameDeru *target = showPage(pageNoOf(to));
         QVERIFY(target);
-        const QDate targetDay = target->periodStart().addDays(11);
+        const QDate targetDay = target->navigator()->PeriodStart.addDays(11);
         QVERIFY(targetDay != sourceDay);
         loadCell(target, codeOf(cell), targetDay);
         target->LineMenu->UpdateActions();

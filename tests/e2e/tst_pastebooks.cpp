@@ -7,6 +7,7 @@
 #include "dialogs/FormSelectData.h"
 #include "dialogs/ModalForm.h"
 #include "engine/HimokuCache.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruLineMenu.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -27,7 +28,7 @@ class TestPasteBooks : public QObject, public JournalPageDriver
     {
         const int code = GetHimokuCodeByName(category, 2);
         QVERIFY(code > 0);
-        clickCell(page, page->columnOfDate(QDate::currentDate()), page->rowOfCode(code));
+        clickCell(page, page->table()->columnOfDate(QDate::currentDate()), page->table()->rowOfCode(code));
         QTRY_VERIFY(!page->cellLoadPending());
     }
 
@@ -40,7 +41,7 @@ class TestPasteBooks : public QObject, public JournalPageDriver
         if (!account.isEmpty())
             typeInto(page, u"KASICODE"_s, account, Qt::Key_Tab);
         // 登録
-        page->DataSetPost1->trigger();
+        page->lineActions()->DataSetPost1->trigger();
         QTRY_VERIFY(!MeisaiClt(*DatMod)->isEditing());
     }
 
@@ -148,7 +149,7 @@ private slots:
         showToday();
         addLine(u"パン"_s, u"300"_s, u"パン屋"_s, QString());
         addLine(u"牛乳"_s, u"200"_s, u"スーパー"_s, QString());
-        page->DataSetApplyUpdates1->trigger();
+        page->lineActions()->DataSetApplyUpdates1->trigger();
         QTRY_COMPARE(storedLines(folder).size(), 2);
         copyAll();
 
@@ -159,7 +160,7 @@ private slots:
         dialogs.answer(mrYes, u"店名「スーパー」"_s);
         pasteIntoToday();
         QCOMPARE(MeisaiClt(*DatMod)->recordCount(), 2);
-        page->DataSetApplyUpdates1->trigger();
+        page->lineActions()->DataSetApplyUpdates1->trigger();
         QTRY_COMPARE(MeisaiClt(*DatMod)->changeCount(), 0);
         QVERIFY(dialogs.done());
         QCOMPARE(storedLines(otherFolder),
@@ -174,7 +175,7 @@ private slots:
         DialogQueue dialogs;
         showToday();
         addLine(u"本"_s, u"1500"_s, u"書店"_s, u"Aカード"_s);
-        page->DataSetApplyUpdates1->trigger();
+        page->lineActions()->DataSetApplyUpdates1->trigger();
         QTRY_COMPARE(storedLines(folder), QStringList{u"本/書店/1500/Aカード/食費"_s});
         copyAll();
 
@@ -194,7 +195,7 @@ private slots:
         DialogQueue dialogs;
         showToday(u"A費目"_s);
         addLine(u"ノート"_s, u"500"_s, u"文具店"_s, QString());
-        page->DataSetApplyUpdates1->trigger();
+        page->lineActions()->DataSetApplyUpdates1->trigger();
         QTRY_COMPARE(storedLines(folder), QStringList{u"ノート/文具店/500/現金/A費目"_s});
         copyAll();
 
@@ -202,7 +203,7 @@ private slots:
         dialogs.answer(mrYes, u"品名「ノート」"_s);
         pasteIntoToday();
         QCOMPARE(MeisaiClt(*DatMod)->recordCount(), 1);
-        page->DataSetApplyUpdates1->trigger();
+        page->lineActions()->DataSetApplyUpdates1->trigger();
         QTRY_COMPARE(MeisaiClt(*DatMod)->changeCount(), 0);
         QVERIFY(dialogs.done());
         QCOMPARE(storedLines(otherFolder), QStringList{u"ノート/文具店/500/現金/食費"_s});

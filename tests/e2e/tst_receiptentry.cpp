@@ -17,7 +17,9 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "journal/DeruSlipSide.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"
@@ -50,21 +52,21 @@ private slots:
 
         // Receipt mode: the slip list takes the table's place.
         QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
-        QTRY_COMPARE(int(page->ReceiptList->InputMode), 2);
-        QTRY_VERIFY(page->ReceiptList->isVisible());
-        QCOMPARE(page->ReceiptList->LbList->text(), u"レシート一覧"_s);
-        QVERIFY(page->SlipPanel->SpBtnNewReceipt->isVisible());
-        QCOMPARE(page->SlipPanel->SpBtnNewReceipt->text(), u"新規レシート"_s);
+        QTRY_COMPARE(int(page->slipSide()->ReceiptList->InputMode), 2);
+        QTRY_VERIFY(page->slipSide()->ReceiptList->isVisible());
+        QCOMPARE(page->slipSide()->ReceiptList->LbList->text(), u"レシート一覧"_s);
+        QVERIFY(page->slipSide()->SlipPanel->SpBtnNewReceipt->isVisible());
+        QCOMPARE(page->slipSide()->SlipPanel->SpBtnNewReceipt->text(), u"新規レシート"_s);
 
         // A new receipt of the shown month, dated the period's first day.
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
         QCOMPARE(slips->fieldByName(u"RECEIPTNO"_s)->asInteger(), -1);
-        const QDate first = page->periodStart();
-        typeHeader(page->SlipPanel->DBEditDate, first.toString(u"yy/MM/dd"_s));
-        typeHeader(page->SlipPanel->DBEditShop, u"駅前スーパー"_s);
+        const QDate first = page->navigator()->PeriodStart;
+        typeHeader(page->slipSide()->SlipPanel->DBEditDate, first.toString(u"yy/MM/dd"_s));
+        typeHeader(page->slipSide()->SlipPanel->DBEditShop, u"駅前スーパー"_s);
         QCOMPARE(slips->fieldByName(u"RecDate"_s)->asDate(), first);
         QCOMPARE(slips->fieldByName(u"ShopName"_s)->asString(), u"駅前スーパー"_s);
 
@@ -78,7 +80,7 @@ private slots:
         typeInto(page, u"HinmeiName"_s, u"牛乳"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"250*2"_s, Qt::Key_Tab);
         lines->checkBrowseMode();
-        QTRY_COMPARE(page->SlipPanel->BbLbKarigou->text(), u"800"_s);
+        QTRY_COMPARE(page->slipSide()->SlipPanel->BbLbKarigou->text(), u"800"_s);
 
         QVERIFY(page->SaveJournal());
         QCOMPARE(lines->changeCount(), 0);
@@ -128,17 +130,17 @@ private slots:
         QVERIFY(card > 0);
         // The bill button: the book's template has a credit card among its accounts.
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
-        QTRY_COMPARE(int(page->ReceiptList->InputMode), 3);
-        QCOMPARE(page->SlipPanel->SpBtnNewReceipt->text(), u"新規請求書"_s);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTRY_COMPARE(int(page->slipSide()->ReceiptList->InputMode), 3);
+        QCOMPARE(page->slipSide()->SlipPanel->SpBtnNewReceipt->text(), u"新規請求書"_s);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
-        typeHeader(page->SlipPanel->DBEditCredit, u"クレジットカード"_s);
+        typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         QCOMPARE(slips->fieldByName(u"CreditCode"_s)->asInteger(), card);
 
         newLine(page);
-        typeInto(page, u"RECDATE"_s, page->periodStart().toString(u"yy/MM/dd"_s), Qt::Key_Tab);
+        typeInto(page, u"RECDATE"_s, page->navigator()->PeriodStart.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"1200"_s, Qt::Key_Tab);
         lines->checkBrowseMode();
@@ -146,10 +148,10 @@ private slots:
         // working day the rule moves it to) and paying account.
         QCOMPARE(slips->fieldByName(u"PayKouza"_s)->asInteger(), 100);
         const QDate payDate = slips->fieldByName(u"PayDate"_s)->asDate();
-        QVERIFY(payDate > page->periodEnd() && payDate < page->periodEnd().addMonths(2));
+        QVERIFY(payDate > page->navigator()->PeriodEnd && payDate < page->navigator()->PeriodEnd.addMonths(2));
         QVERIFY(page->SaveJournal());
         QCOMPARE(lines->changeCount(), 0);
-        const int monthCode = EncodeMonthCode(uint16_t(page->shownYear()), uint16_t(page->shownMonth()));
+        const int monthCode = EncodeMonthCode(uint16_t(page->navigator()->ShownYear), uint16_t(page->navigator()->ShownMonth));
         Statement st(DatMod->MainDatabase,
                      u"SELECT RECEIPTNO, GYONO, STYLE, LOOKUPNO, KASICODE FROM Master WHERE DATANO > 0 AND STYLE <> 6"_s);
         QVERIFY(st.next());
@@ -172,14 +174,14 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
-        QTRY_COMPARE(int(page->ReceiptList->InputMode), 3);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTRY_COMPARE(int(page->slipSide()->ReceiptList->InputMode), 3);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
-        typeHeader(page->SlipPanel->DBEditCredit, u"クレジットカード"_s);
+        typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         newLine(page);
-        typeInto(page, u"RECDATE"_s, page->periodEnd().addDays(3).toString(u"yy/MM/dd"_s), Qt::Key_Tab);
+        typeInto(page, u"RECDATE"_s, page->navigator()->PeriodEnd.addDays(3).toString(u"yy/MM/dd"_s), Qt::Key_Tab);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"700"_s, Qt::Key_Tab);
         lines->checkBrowseMode();

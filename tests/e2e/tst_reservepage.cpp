@@ -254,8 +254,8 @@ private slots:
         QCOMPARE(count(u"KINGAKU = 4000 AND RESERVED = 1"_s), 1);
         QCOMPARE(count(u"KINGAKU = 7000 AND RESERVED = 1"_s), 1);
         QTRY_VERIFY(deru->attached());
-        const int col = deru->columnOfDate(today);
-        const int row = deru->rowOfCode(food);
+        const int col = deru->table()->columnOfDate(today);
+        const int row = deru->table()->rowOfCode(food);
         QVERIFY(col >= 0 && row >= 0);
         QTRY_COMPARE(deru->Hyou->getValue(col, row), Currency::fromInt(2000));
     }

@@ -23,7 +23,12 @@
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MyRegistryIniFile.h"
+#include "journal/DeruLineActions.h"
+#include "journal/DeruOldValues.h"
+#include "journal/DeruSlipSide.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruSelecterWiring.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/OldValueHeader.h"
 #include "journal/SlipPanel.h"
@@ -55,14 +60,14 @@ class TestSelecterParts : public QObject, public JournalPageDriver
         QVERIFY(AddHinmeiListItem(food, -1, u"みかん"_s, 3, 0, Currency::fromInt(80)));
         QVERIFY(AddHinmeiListItem(food, -1, u"ぶどう"_s, 3, 0, Currency::fromInt(400)));
         const QDate today = QDate::currentDate();
-        clickCell(page, page->columnOfDate(today), page->rowOfCode(food));
+        clickCell(page, page->table()->columnOfDate(today), page->table()->rowOfCode(food));
         QTRY_COMPARE(page->curCode(), food);
         QTRY_VERIFY(!page->cellLoadPending());
     }
 
     void openColumn(int kind)
     {
-        QAction *button = page->columnButton(kind);
+        QAction *button = page->selecterWiring()->columnButton(selectorKindOf(kind));
         QVERIFY2(button && button->isVisible(), qPrintable(QString::number(kind)));
         button->trigger();
         QCOMPARE(page->FrSelecter->SelectorKind, kind);
@@ -96,15 +101,15 @@ class TestSelecterParts : public QObject, public JournalPageDriver
     int sectionOf(const QString &field)
     {
         const int col = gridColumn(page, field);
-        for (int s = 1; s < page->HdCtrOldValue->count(); ++s)
-            if (page->OldData.ColumnOfSection(s) == col)
+        for (int s = 1; s < page->oldValues()->HdCtrOldValue->count(); ++s)
+            if (page->oldValues()->LastEntered.ColumnOfSection(s) == col)
                 return s;
         return -1;
     }
 
     void clickSection(int section)
     {
-        TOldValueHeader *h = page->HdCtrOldValue;
+        TOldValueHeader *h = page->oldValues()->HdCtrOldValue;
         const QPoint at(h->sectionLeft(section) + h->section(section).width / 2, h->height() / 2);
         QTest::mouseClick(h, Qt::LeftButton, {}, at);
     }
@@ -131,7 +136,7 @@ private slots:
         QTRY_COMPARE(lines->recordCount(), 1);
         QVERIFY(page->SaveJournal());
 
-        page->ActionMove->trigger();
+        page->lineActions()->ActionMove->trigger();
         QTRY_COMPARE(lines->recordCount(), 1);
         openColumn(4);
         TFrameSelecter *sel = page->FrSelecter;
@@ -139,14 +144,14 @@ private slots:
         QVERIFY(sel->MyCalendar->isVisible());
         QVERIFY(!sel->DBCtlGridSelecter->isVisible());
         TMyCalendar *cal = sel->MyCalendar;
-        QCOMPARE(cal->Nendo(), page->shownYear());
-        QCOMPARE(cal->Getudo(), page->shownMonth());
-        QCOMPARE(cal->SimeStartDate, page->periodStart());
-        QCOMPARE(cal->SimeEndDate, page->periodEnd());
+        QCOMPARE(cal->Nendo(), page->navigator()->ShownYear);
+        QCOMPARE(cal->Getudo(), page->navigator()->ShownMonth);
+        QCOMPARE(cal->SimeStartDate, page->navigator()->PeriodStart);
+        QCOMPARE(cal->SimeEndDate, page->navigator()->PeriodEnd);
 
         // A day of the period other than the line's own.
         const QDate lineDate = lines->fieldByName(u"RECDATE"_s)->asDate();
-        const QDate target = lineDate == page->periodStart() ? page->periodEnd() : page->periodStart();
+        const QDate target = lineDate == page->navigator()->PeriodStart ? page->navigator()->PeriodEnd : page->navigator()->PeriodStart;
         const qint64 offset = cal->cellDate(0, 0).daysTo(target);
         QVERIFY(offset >= 0 && offset < 42);
         const QPoint at = cal->cellRect(int(offset % 7), int(offset / 7) + 2).center();
@@ -339,12 +344,12 @@ private slots:
         int shown = 0;
         for (int i = 0; i < page->MyDbGridMeisai->columnCount(); ++i)
             shown += page->MyDbGridMeisai->column(i).visible && !page->MyDbGridMeisai->isColumnHidden(i) ? 1 : 0;
-        QCOMPARE(page->HdCtrOldValue->count(), shown + 1);
+        QCOMPARE(page->oldValues()->HdCtrOldValue->count(), shown + 1);
         const int amount = sectionOf(u"KINGAKU"_s);
         QVERIFY(amount > 0);
-        QCOMPARE(page->HdCtrOldValue->section(amount).text, u"1,980"_s);
+        QCOMPARE(page->oldValues()->HdCtrOldValue->section(amount).text, u"1,980"_s);
         const int item = sectionOf(u"HinmeiName"_s);
-        QCOMPARE(page->HdCtrOldValue->section(item).text, u"りんご"_s);
+        QCOMPARE(page->oldValues()->HdCtrOldValue->section(item).text, u"りんご"_s);
 
         const int before = lines->recordCount();
         setMode(0);
@@ -365,7 +370,7 @@ private slots:
         lines->first();
         typeInto(page, u"KINGAKU"_s, u"500"_s, Qt::Key_Return);
         lines->first();
-        QTRY_COMPARE(page->HdCtrOldValue->section(amount).text, u"500"_s);
+        QTRY_COMPARE(page->oldValues()->HdCtrOldValue->section(amount).text, u"500"_s);
         page->FrSelecter->SpBtnAll->click();
         clickSection(amount);
         QVERIFY(!page->FrSelecter->AllLinesDown());
@@ -385,7 +390,7 @@ private slots:
         lines->setRecNo(2);
         QCOMPARE(lines->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(70));
         lines->first();
-        QTRY_COMPARE(page->HdCtrOldValue->section(amount).text, u"70"_s);
+        QTRY_COMPARE(page->oldValues()->HdCtrOldValue->section(amount).text, u"70"_s);
 
         QVERIFY(page->SaveJournal());
         QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND KINGAKU = 500"_s).toInt(),
@@ -406,22 +411,22 @@ private slots:
         QVERIFY(card > 0);
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         TMeisaiClientDataSet *slips = DatMod->ReceiptClt;
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
-        QCOMPARE(page->selKind(), 19);
+        QCOMPARE(page->selecterWiring()->selKind(), TSelectorKind::CreditCard);
         QVERIFY(page->FrSelecter->LocateCode(card));
 
         newLine(page);
-        typeInto(page, u"RECDATE"_s, page->periodStart().toString(u"yy/MM/dd"_s), Qt::Key_Tab);
+        typeInto(page, u"RECDATE"_s, page->navigator()->PeriodStart.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"800"_s, Qt::Key_Tab);
         lines->checkBrowseMode();
-        typeHeader(page->SlipPanel->DBEditCredit, QString::number(card));
+        typeHeader(page->slipSide()->SlipPanel->DBEditCredit, QString::number(card));
         QCOMPARE(int(slips->fieldByName(u"CreditCode"_s)->asInteger()), card);
         // Enter walked on to the payment day: its calendar is shown.
-        QCOMPARE(page->selKind(), 20);
+        QCOMPARE(page->selecterWiring()->selKind(), TSelectorKind::PayDate);
         QVERIFY(page->FrSelecter->CalendarShown);
         lines->first();
         QCOMPARE(int(lines->fieldByName(u"KASICODE"_s)->asInteger()), card);
@@ -452,7 +457,7 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Tab);
         QVERIFY(grid->hasFocus());
         QCOMPARE(grid->currentIndex().column(), gridColumn(page, u"HinmeiName"_s) + 1);
-        QWidget *itemButton = page->ToolBar1->widgetForAction(page->columnButton(9));
+        QWidget *itemButton = page->ToolBar1->widgetForAction(page->selecterWiring()->columnButton(TSelectorKind::Item));
         QVERIFY(itemButton && itemButton->isVisible());
         QTest::mouseClick(itemButton, Qt::LeftButton);
         QTRY_VERIFY(sel->DBCtlGridSelecter->hasFocus());

@@ -9,6 +9,9 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruSlipSide.h"
+#include "journal/DeruSelecterWiring.h"
+#include "journal/DeruDiaryStrip.h"
 #include "chooser/ChoicePanel.h"
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/FrameSelecter.h"
@@ -45,14 +48,14 @@ class TestSelecterWays : public QObject, public JournalPageDriver
 
     void openFood()
     {
-        clickCell(page, page->columnOfDate(QDate::currentDate()), page->rowOfCode(food));
+        clickCell(page, page->table()->columnOfDate(QDate::currentDate()), page->table()->rowOfCode(food));
         QTRY_COMPARE(page->curCode(), food);
         QTRY_VERIFY(!page->cellLoadPending());
     }
 
     void openColumn(int kind)
     {
-        QAction *button = page->columnButton(kind);
+        QAction *button = page->selecterWiring()->columnButton(selectorKindOf(kind));
         QVERIFY2(button, qPrintable(QString::number(kind)));
         button->trigger();
         QCOMPARE(page->PnLeftStack->currentWidget(), page->FrSelecter);
@@ -92,7 +95,7 @@ class TestSelecterWays : public QObject, public JournalPageDriver
     {
         QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(MeisaiClt(*DatMod)->isActive());
     }
 
@@ -254,21 +257,21 @@ private slots:
         QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"SelecterPanelWidth"_s, -1), width);
         QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"SelecterPanelHeight"_s, -1), height);
 
-        QSplitterHandle *handle = page->SplitKondate->handle(1);
-        const int strip = page->PnlKondate->height();
+        QSplitterHandle *handle = page->diaryStrip()->SplitKondate->handle(1);
+        const int strip = page->diaryStrip()->PnlKondate->height();
         const QPoint from = handle->rect().center();
         QTest::mousePress(handle, Qt::LeftButton, {}, from);
         QTest::mouseMove(handle, from - QPoint(0, 40));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, from - QPoint(0, 40));
-        QTRY_VERIFY(page->PnlKondate->height() > strip);
-        const int stripHeight = page->PnlKondate->height();
+        QTRY_VERIFY(page->diaryStrip()->PnlKondate->height() > strip);
+        const int stripHeight = page->diaryStrip()->PnlKondate->height();
         QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"PnlTuikaHeight"_s, -1), stripHeight);
         QVERIFY(dialogs.done());
         stop();
         openPage();
         QCOMPARE(page->FrSelecter->GetPanelWidth(), width);
         QCOMPARE(page->FrSelecter->RowHeight, height);
-        QTRY_COMPARE(page->PnlKondate->height(), stripHeight);
+        QTRY_COMPARE(page->diaryStrip()->PnlKondate->height(), stripHeight);
     }
 
     // With no placement stored, the item sub-list opens beside the selector:

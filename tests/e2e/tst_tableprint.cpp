@@ -13,6 +13,9 @@
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "JournalPageDriver.h"
+#include "journal/DeruLineActions.h"
+#include "journal/DeruSelecterWiring.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "PdfReader.h"
 #include "WorkbookReader.h"
 #include "annual/FrameNenSyusi.h"
@@ -102,7 +105,7 @@ class TestTablePrint : public QObject, public JournalPageDriver
         TFrameDeru *page = start();
         if (!page)
             return nullptr;
-        const int row = page->rowOfCode(107);
+        const int row = page->table()->rowOfCode(107);
         if (!QTest::qWaitFor([&] { return page->attached() && page->Hyou->displayText(1, row) == u"1,234"_s; }, 5000))
             return nullptr;
         return page;
@@ -204,7 +207,7 @@ private slots:
         QCOMPARE(read.size(), pages);
         QVERIFY(read[0].width > read[0].height);   // landscape
         const QString all = PdfReader::text(file);
-        QVERIFY2(all.contains(u"%1年"_s.arg(page->periodEnd().year())) && all.contains(u"月間集計表"_s), qPrintable(all));
+        QVERIFY2(all.contains(u"%1年"_s.arg(page->navigator()->PeriodEnd.year())) && all.contains(u"月間集計表"_s), qPrintable(all));
         QVERIFY(all.contains(QDate::currentDate().toString(u"yyyy/MM/dd"_s)));
         QVERIFY(all.contains(u"印刷"_s));
         // Every category row's caption on every page; every amount as many
@@ -415,7 +418,8 @@ private slots:
         QTRY_VERIFY(page->ClrTabCntHyou->HyouSyousai->colCount() > 1);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"syousai.pdf"_s);
-        std::unique_ptr<TFormPrintPreViewHyou> preview(NewKouzaSyukeiHyouPreview(page, false));
+        std::unique_ptr<TFormPrintPreViewHyou> preview(
+            NewKouzaSyukeiHyouPreview(page, page->ClrTabCntHyou, page->CmBoxGetudo->currentText(), false));
         QVERIFY(printShown(preview.get(), file));
         const int rowHeight = preview->RowHeight, fontHeight = preview->FontHeight;
         QVERIFY(rowHeight >= 3 * fontHeight);
@@ -440,7 +444,7 @@ private slots:
     {
         TFrameDeru *page = startOnExpenses();
         QVERIFY(page);
-        clickCell(page, page->columnOfDate(first), page->rowOfCode(107));
+        clickCell(page, page->table()->columnOfDate(first), page->table()->rowOfCode(107));
         QTRY_VERIFY(page->MyDbGridMeisai->model() && page->MyDbGridMeisai->model()->rowCount() >= 1);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"lines.pdf"_s);
@@ -461,7 +465,7 @@ private slots:
         QVERIFY(page->MyDbGridMeisai->isEnabled());
         QVERIFY2(caption.startsWith(u"家計簿の明細"_s), qPrintable(caption));
         const QString text = PdfPageText(file, 1);
-        QVERIFY2(text.contains(page->CmbHimoku->currentText()), qPrintable(text));
+        QVERIFY2(text.contains(page->navigator()->CmbHimoku->currentText()), qPrintable(text));
         QVERIFY(text.contains(u"支出"_s));
         QVERIFY(text.contains(page->curDate().toString(u"yyyy年M月d日"_s)));
         QVERIFY(text.contains(u"1,000"_s));
@@ -486,7 +490,7 @@ private slots:
         TFrameDeru *page = startOnExpenses();
         QVERIFY(page);
         SetOpenExportedWorkbook(false);
-        clickCell(page, page->columnOfDate(first), page->rowOfCode(107));
+        clickCell(page, page->table()->columnOfDate(first), page->table()->rowOfCode(107));
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         QTRY_VERIFY(grid->model() && grid->model()->rowCount() == 1);
         QTRY_VERIFY(!page->cellLoadPending());
@@ -502,11 +506,11 @@ private slots:
             QWidget *button = nullptr;
             if (after == u"店名") {
                 QVERIFY(AddShopListItem(107, -1, u"八百屋"_s));
-                button = page->ToolBar1->widgetForAction(page->columnButton(10));
+                button = page->ToolBar1->widgetForAction(page->selecterWiring()->columnButton(TSelectorKind::Shop));
             } else {
-                if (!page->DataSetPost1->isVisible())
+                if (!page->lineActions()->DataSetPost1->isVisible())
                     QTest::mouseClick(page->SpBtnControl, Qt::LeftButton);
-                button = page->TlBarDBNav->widgetForAction(page->DataSetPost1);
+                button = page->lineActions()->TlBarDBNav->widgetForAction(page->lineActions()->DataSetPost1);
             }
             QVERIFY(button && button->isVisible());
             QTest::mouseClick(button, Qt::LeftButton);
@@ -665,7 +669,7 @@ private slots:
         }
         TFrameDeru *page = start();
         QVERIFY(page);
-        QTRY_VERIFY(page->attached() && page->Hyou->displayText(1, page->rowOfCode(107)) == u"1,234,569,124"_s);
+        QTRY_VERIFY(page->attached() && page->Hyou->displayText(1, page->table()->rowOfCode(107)) == u"1,234,569,124"_s);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"month.pdf"_s);
         std::unique_ptr<TFormPrintPreViewHyou> preview(NewDeruHyouPreview(page, false));

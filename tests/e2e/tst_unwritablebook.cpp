@@ -5,6 +5,7 @@
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
 #include "platform/ui/Application.h"
 
@@ -40,7 +41,7 @@ private slots:
     {
         const int food = GetHimokuCodeByName(u"食費"_s, 2);
         QVERIFY(food > 0);
-        QVERIFY(page->LoadCell(food, -1, false, page->periodStart()));
+        QVERIFY(page->LoadCell(food, -1, false, page->navigator()->PeriodStart));
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"300"_s, Qt::Key_Tab);

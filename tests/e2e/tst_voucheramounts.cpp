@@ -9,6 +9,7 @@
 #include "JournalPageDriver.h"
 #include "controls/FrameBtn.h"
 #include "engine/HimokuCache.h"
+#include "journal/DeruSlipSide.h"
 #include "journal/FormPrePayed.h"
 #include "journal/FrameKouza.h"
 #include "platform/db/Database.h"
@@ -94,7 +95,7 @@ private slots:
             QTest::mouseClick(form->SpBtnApply, Qt::LeftButton);
         });
         fill.start();
-        QTest::mouseClick(page->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         fill.stop();
         QVERIFY(filled);
         QCOMPARE(seen, (QStringList{typed, QString(), typed, u"1"_s, QString(), u"1,000"_s}));

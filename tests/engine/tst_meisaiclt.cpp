@@ -245,7 +245,7 @@ private slots:
                                            Currency::fromDouble(500), 2.0, added);
         QVERIFY(added);
         int sums = 0;
-        m.OnNeedCalcSum = [&sums](DataSet &) { ++sums; };
+        const TMeisaiHookAttachment hooks = m.AttachHooks({.OnNeedCalcSum = [&sums](DataSet &) { ++sums; }});
 
         // A new line takes the item's amount, quantity, tax treatment and name.
         SetMeisaiFieldValue(m.fieldByName("HINMEICODE"), wmAdd, false, false, bread, true, true,
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(m.fieldByName("ZEIATUKAI")->asInteger(), 2);
         QCOMPARE(m.fieldByName("HinmeiName")->asString(), QStringLiteral("パン"));
         QVERIFY(sums > 0);
-        QVERIFY(m.OnNeedCalcSum);   // put back
+        QVERIFY(m.Hooks().OnNeedCalcSum);   // put back
 
         // A line whose amount is set keeps it.
         m.edit();
@@ -306,6 +306,42 @@ private slots:
         QCOMPARE(taxes, (QList<int>{0, 0}));
     }
 
+    // A set of call-backs lives as long as its attachment and no longer: a
+    // second attach takes its place, the first holder's end then leaves the
+    // second set alone, a paused totals call-back does not come back over the
+    // newer set, and a holder that outlives its data set ends quietly.
+    void hooksLiveWithTheirAttachment()
+    {
+        auto ds = std::make_unique<TMeisaiClientDataSet>();
+        int first = 0, second = 0;
+        auto a = std::make_unique<TMeisaiHookAttachment>(
+            ds->AttachHooks({.OnNeedCalcSum = [&first](DataSet &) { ++first; }}));
+        QVERIFY(a->IsAttached());
+        {
+            TCalcSumPause pause(*ds);
+            QVERIFY(!ds->Hooks().OnNeedCalcSum);
+            TMeisaiHookAttachment b = ds->AttachHooks({.OnNeedCalcSum = [&second](DataSet &) { ++second; }});
+            QVERIFY(!a->IsAttached());
+            a.reset();
+            pause.Resume();
+            QVERIFY(ds->Hooks().OnNeedCalcSum);
+            ds->Hooks().OnNeedCalcSum(*ds);
+            QCOMPARE(second, 1);
+            QCOMPARE(first, 0);
+            // A moved holder hands its hold on; the emptied one lets go of nothing.
+            TMeisaiHookAttachment moved = std::move(b);
+            b.Detach();
+            QVERIFY(ds->Hooks().OnNeedCalcSum);
+            QVERIFY(moved.IsAttached());
+        }
+        QVERIFY(!ds->Hooks().OnNeedCalcSum);
+
+        TMeisaiHookAttachment c = ds->AttachHooks({.OnAfterScrolled = [](DataSet &) {}});
+        ds.reset();
+        QVERIFY(!c.IsAttached());
+        c.Detach();
+    }
+
     void transferAmountColumns()
     {
         TMeisaiClientDataSet &m = book.lines();
@@ -314,7 +350,7 @@ private slots:
         m.CltDataStyle = 1;
         m.CltHimokuCODE = book.bank;
         int changes = 0;
-        m.OnFieldChange = [&changes](Field &) { ++changes; };
+        const TMeisaiHookAttachment hooks = m.AttachHooks({.OnFieldChange = [&changes](Field &) { ++changes; }});
         m.append();
         m.fieldByName("AiteCode")->setAsInteger(100);
         m.fieldByName("KasiGaku")->setAsCurrency(Currency::fromDouble(50));

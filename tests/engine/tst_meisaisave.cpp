@@ -369,7 +369,7 @@ private slots:
         MeisaiSaveState.ReceiptCltShopCode = -1;
         MeisaiSaveState.ReceiptCltShopName = "八百屋";
         bool applied = false;
-        clt().OnAfterApplied = [&](DataSet &) { applied = true; };
+        const TMeisaiHookAttachment hooks = clt().AttachHooks({.OnAfterApplied = [&](DataSet &) { applied = true; }});
         const struct { int amount; const char *item; int itemCode; const char *person; } lines[] = {
             {120, "りんご", -1, ""}, {300, "みかん", -1, "花子"}, {50, "", 0, ""}};
         for (const auto &l : lines) {
@@ -423,8 +423,10 @@ private slots:
         addLine(clt(), 1);
         QVERIFY(ApplyMeisaiUpdates());
         bool applied = false, noTransaction = false;
-        clt().OnAfterApplied = [&](DataSet &) { applied = true; };
-        clt().OnAfterNoTransaction = [&](DataSet &) { noTransaction = true; };
+        const TMeisaiHookAttachment hooks = clt().AttachHooks({
+            .OnAfterApplied = [&](DataSet &) { applied = true; },
+            .OnAfterNoTransaction = [&](DataSet &) { noTransaction = true; },
+        });
         // One change edits the stored line, the others add lines.
         clt().first();
         clt().edit();

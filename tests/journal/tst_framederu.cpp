@@ -15,11 +15,16 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "engine/HimokuCache.h"
+#include "engine/MeisaiSave.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
+#include "journal/DeruLineActions.h"
+#include "journal/DeruSlipSide.h"
 #include "journal/DeruHyou.h"
+#include "journal/DeruDiaryStrip.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
 #include <QAction>
@@ -97,15 +102,15 @@ private slots:
 
         TFrameDeru *p = openPage();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 11, 10)));
-        QCOMPARE(p->periodStart(), QDate(2026, 10, 26));
-        QCOMPARE(p->periodEnd(), end);
-        QCOMPARE(p->LbSyori->text(), u"2026年度 11月分 (25日締め)"_s);
-        const int row = p->rowOfCode(book.food);
+        QCOMPARE(p->navigator()->PeriodStart, QDate(2026, 10, 26));
+        QCOMPARE(p->navigator()->PeriodEnd, end);
+        QCOMPARE(p->navigator()->LbSyori->text(), u"2026年度 11月分 (25日締め)"_s);
+        const int row = p->table()->rowOfCode(book.food);
         const int last = p->Hyou->colCount() - 1;
-        QCOMPARE(p->columnOfDate(end), last);
+        QCOMPARE(p->table()->columnOfDate(end), last);
         QCOMPARE(p->Hyou->getValue(last, row), Currency::fromInt(300));
-        QCOMPARE(p->Hyou->getValue(p->firstDataCol(), row), Currency::fromInt(40));
-        const int day10 = p->columnOfDate(QDate(2026, 11, 10));
+        QCOMPARE(p->Hyou->getValue(p->table()->firstDataCol(), row), Currency::fromInt(40));
+        const int day10 = p->table()->columnOfDate(QDate(2026, 11, 10));
         QCOMPARE(p->Hyou->getValue(day10, row), Currency::fromInt(120));
         QCOMPARE(p->Hyou->getValue(1, row), Currency::fromInt(460));
         QCOMPARE(p->Hyou->getValue(1, 1), Currency::fromInt(460));
@@ -136,8 +141,8 @@ private slots:
         addLine(QDate(2026, 1, 5), other, book.bank, 20);
         addLine(QDate(2026, 1, 6), other, book.bank, 3);
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 1, 5)));
-        const int food = p->rowOfCode(book.food), second = p->rowOfCode(other);
-        const int day5 = p->columnOfDate(QDate(2026, 1, 5)), day6 = day5 + 1;
+        const int food = p->table()->rowOfCode(book.food), second = p->table()->rowOfCode(other);
+        const int day5 = p->table()->columnOfDate(QDate(2026, 1, 5)), day6 = day5 + 1;
         QCOMPARE(p->Hyou->getValue(1, food), Currency::fromInt(100));
         QCOMPARE(p->Hyou->getValue(1, second), Currency::fromInt(23));
         QCOMPARE(p->Hyou->getValue(day5, 1), Currency::fromInt(120));
@@ -152,13 +157,13 @@ private slots:
         addLine(QDate(2026, 3, 31), book.food, book.bank, 800);
         TFrameDeru *p = openPage();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 2, 14)));
-        QCOMPARE(p->periodStart(), QDate(2026, 2, 1));
-        QCOMPARE(p->LbSyori->text(), u"%1年度 2月分 (月末締め)"_s.arg(p->shownYear()));
+        QCOMPARE(p->navigator()->PeriodStart, QDate(2026, 2, 1));
+        QCOMPARE(p->navigator()->LbSyori->text(), u"%1年度 2月分 (月末締め)"_s.arg(p->navigator()->ShownYear));
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 3, 31)));
-        QCOMPARE(p->periodEnd(), QDate(2026, 3, 31));
-        QCOMPARE(p->periodDays(), 31);
-        QCOMPARE(p->Hyou->colCount(), p->firstDataCol() + 31);
-        QCOMPARE(p->Hyou->getValue(p->Hyou->colCount() - 1, p->rowOfCode(book.food)), Currency::fromInt(800));
+        QCOMPARE(p->navigator()->PeriodEnd, QDate(2026, 3, 31));
+        QCOMPARE(p->navigator()->PeriodDays, 31);
+        QCOMPARE(p->Hyou->colCount(), p->table()->firstDataCol() + 31);
+        QCOMPARE(p->Hyou->getValue(p->Hyou->colCount() - 1, p->table()->rowOfCode(book.food)), Currency::fromInt(800));
     }
 
     // The month's sums come from one query that the engine answers through
@@ -219,17 +224,17 @@ private slots:
         AddHoliday(u"勤労感謝の日"_s, QDate(2026, 11, 23));   // a Monday
         TFrameDeru *p = openPage();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 11, 2)));
-        const int sat = p->columnOfDate(QDate(2026, 11, 7));
+        const int sat = p->table()->columnOfDate(QDate(2026, 11, 7));
         QCOMPARE(p->Hyou->cells(sat, 0), u"11/7 土"_s);
-        QCOMPARE(p->dayHeaderColor(sat), QColor(0, 0, 255));
-        QCOMPARE(p->dayHeaderColor(p->columnOfDate(QDate(2026, 11, 8))), QColor(255, 0, 0));
-        QCOMPARE(p->dayHeaderColor(p->columnOfDate(QDate(2026, 11, 23))), QColor(255, 0, 0));
-        QVERIFY(!p->dayHeaderColor(p->columnOfDate(QDate(2026, 11, 24))).isValid());
+        QCOMPARE(p->table()->dayHeaderColor(sat), QColor(0, 0, 255));
+        QCOMPARE(p->table()->dayHeaderColor(p->table()->columnOfDate(QDate(2026, 11, 8))), QColor(255, 0, 0));
+        QCOMPARE(p->table()->dayHeaderColor(p->table()->columnOfDate(QDate(2026, 11, 23))), QColor(255, 0, 0));
+        QVERIFY(!p->table()->dayHeaderColor(p->table()->columnOfDate(QDate(2026, 11, 24))).isValid());
         QCOMPARE(p->Hyou->cells(1, 0), u"費目合計"_s);
         QCOMPARE(p->Hyou->cells(0, 1), u"合 計"_s);
-        QCOMPARE(p->Hyou->cells(0, p->rowOfCode(book.food)), u"食費"_s);
+        QCOMPARE(p->Hyou->cells(0, p->table()->rowOfCode(book.food)), u"食費"_s);
         // Group rows are no table rows.
-        QCOMPARE(p->rowOfCode(2), -1);
+        QCOMPARE(p->table()->rowOfCode(2), -1);
     }
 
     // The pace of a month that has ended is measured against its whole budget.
@@ -249,7 +254,7 @@ private slots:
         QVERIFY(p->LoadCell(book.food, -1, false, first.addDays(3)));
         QCOMPARE(p->budgetPace(), 50.0);
         // The percentage column of the row and of the totals.
-        QCOMPARE(p->Hyou->getValue(2, p->rowOfCode(book.food)), Currency::fromInt(50));
+        QCOMPARE(p->Hyou->getValue(2, p->table()->rowOfCode(book.food)), Currency::fromInt(50));
         QCOMPARE(p->Hyou->getValue(2, 1), Currency::fromInt(50));
         QCOMPARE(p->Hyou->cells(2, 0), u"％"_s);
     }
@@ -289,19 +294,19 @@ private slots:
         TFrameDeru *p = openPage();
         const QDate day(2026, 6, 10);
         QVERIFY(p->LoadCell(book.food, -1, false, day));
-        p->Memo->setPlainText(u"晴れ"_s);
-        p->Memo->document()->setModified(true);
+        p->diaryStrip()->Memo->setPlainText(u"晴れ"_s);
+        p->diaryStrip()->Memo->document()->setModified(true);
         QVERIFY(p->LoadCell(book.food, -1, false, day.addDays(1)));
-        QVERIFY(p->Memo->toPlainText().isEmpty());
+        QVERIFY(p->diaryStrip()->Memo->toPlainText().isEmpty());
         QVERIFY(p->LoadCell(book.food, -1, false, day));
-        QCOMPARE(p->Memo->toPlainText(), u"晴れ"_s);
+        QCOMPARE(p->diaryStrip()->Memo->toPlainText(), u"晴れ"_s);
 
         CurLockDate = day;
         CopyLockDate(*book.dm, day); // as the lock-date dialog does
         QVERIFY(p->LoadCell(book.food, -1, false, day));
-        QVERIFY(p->Memo->isReadOnly());
-        p->Memo->setPlainText(u"雨"_s);
-        p->Memo->document()->setModified(true);
+        QVERIFY(p->diaryStrip()->Memo->isReadOnly());
+        p->diaryStrip()->Memo->setPlainText(u"雨"_s);
+        p->diaryStrip()->Memo->document()->setModified(true);
         QVERIFY(p->CommitPage());
         Statement st(db(), u"SELECT MEMO FROM Memo WHERE RECDATE = ?"_s);
         st.bind(1, day);
@@ -311,7 +316,7 @@ private slots:
         QVERIFY(MeisaiClt(*book.dm)->IsLockedRecord());
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"2026/06/10 までの日付はロックされています"_s);
-        p->GoToNextLine();
+        p->detailGrid()->GoToNextLine();
         QVERIFY(dialogs.done());
         QCOMPARE(MeisaiClt(*book.dm)->recordCount(), 0);
         QVERIFY(MeisaiClt(*book.dm)->state() != DataSetState::Insert);
@@ -332,7 +337,7 @@ private slots:
         QVERIFY(p->LoadCell(book.food, -1, false, day));
         TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
         lines.setRecNo(2);
-        p->InsertLine();
+        p->detailGrid()->InsertLine();
         QVERIFY(lines.state() == DataSetState::Insert);
         QCOMPARE(lines.recNo(), 2);
         lines.cancel();
@@ -343,17 +348,17 @@ private slots:
         CopyLockDate(*book.dm, day);
         QVERIFY(p->LoadCell(book.food, -1, false, day));
         lines.first();
-        p->GoToNextLine();
+        p->detailGrid()->GoToNextLine();
         QCOMPARE(lines.recNo(), 2);
-        p->GoToNextLine();
+        p->detailGrid()->GoToNextLine();
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"ロックされた日付のデータは入力できません。"_s);
-        p->GoToNextLine();   // past the last line: nothing is added, and it says why
+        p->detailGrid()->GoToNextLine();   // past the last line: nothing is added, and it says why
         QVERIFY(dialogs.done());
         QCOMPARE(lines.recNo(), 3);
         QCOMPARE(lines.recordCount(), 3);
         lines.first();
-        p->InsertLine();
+        p->detailGrid()->InsertLine();
         QVERIFY(lines.state() != DataSetState::Insert);
         QCOMPARE(lines.recordCount(), 3);
         CurLockDate = QDate();
@@ -382,10 +387,10 @@ private slots:
         QTRY_COMPARE(p->LbMeisaiGoukei->text(), u"明細の合計"_s);
         QCOMPARE(p->BbLbKarigou->text(), u"330"_s);
         // Enter walks from the date to the category and on to the lines.
-        p->Calender->setFocus();
-        QTest::keyClick(p->Calender, Qt::Key_Return);
-        QVERIFY(p->CmbHimoku->hasFocus() || QApplication::focusWidget() == p->CmbHimoku);
-        QTest::keyClick(p->CmbHimoku, Qt::Key_Return);
+        p->navigator()->Calender->setFocus();
+        QTest::keyClick(p->navigator()->Calender, Qt::Key_Return);
+        QVERIFY(p->navigator()->CmbHimoku->hasFocus() || QApplication::focusWidget() == p->navigator()->CmbHimoku);
+        QTest::keyClick(p->navigator()->CmbHimoku, Qt::Key_Return);
         QVERIFY(p->MyDbGridMeisai->hasFocus());
     }
 
@@ -420,7 +425,7 @@ private slots:
         p->show();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 12, 31)));
         p->FrBtnReceipt->click();
-        TMyDBGrid *grid = p->ReceiptList->MyDbGridReceipt;
+        TMyDBGrid *grid = p->slipSide()->ReceiptList->MyDbGridReceipt;
         int shop = -1;
         for (int i = 0; i < grid->columns().size(); ++i)
             if (grid->column(i).fieldName == u"ShopName"_s)
@@ -445,9 +450,9 @@ private slots:
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 12, 1)));
         p->JumpToLine(line);
         QCOMPARE(p->inputMode(), 3);
-        QCOMPARE(p->shownYear(), 2026);
-        QCOMPARE(p->shownMonth(), 4);
-        QCOMPARE(p->CmbMonth->currentData().toInt(), 4);
+        QCOMPARE(p->navigator()->ShownYear, 2026);
+        QCOMPARE(p->navigator()->ShownMonth, 4);
+        QCOMPARE(p->navigator()->CmbMonth->currentData().toInt(), 4);
         QCOMPARE(int(MeisaiClt(*book.dm)->fieldByName(u"DATANO"_s)->asInteger()), line);
     }
 
@@ -463,25 +468,25 @@ private slots:
         TFrameDeru *p = openPage();
         p->show();
         QVERIFY(p->LoadCell(book.food, -1, false, day));
-        QVERIFY(p->PnlTrackBarDate->isVisibleTo(p));
-        QCOMPARE(p->TrackBarDate->minimum(), p->columnOfDate(p->periodStart()));
-        QCOMPARE(p->TrackBarDate->maximum(), p->columnOfDate(p->periodEnd()));
-        QCOMPARE(p->TrackBarDate->value(), p->columnOfDate(day));
-        p->TrackBarDate->setValue(p->columnOfDate(QDate(2026, 6, 20)));
+        QVERIFY(p->navigator()->PnlTrackBarDate->isVisibleTo(p));
+        QCOMPARE(p->navigator()->TrackBarDate->minimum(), p->table()->columnOfDate(p->navigator()->PeriodStart));
+        QCOMPARE(p->navigator()->TrackBarDate->maximum(), p->table()->columnOfDate(p->navigator()->PeriodEnd));
+        QCOMPARE(p->navigator()->TrackBarDate->value(), p->table()->columnOfDate(day));
+        p->navigator()->TrackBarDate->setValue(p->table()->columnOfDate(QDate(2026, 6, 20)));
         QTRY_COMPARE(p->curDate(), QDate(2026, 6, 20));
         QCOMPARE(MeisaiClt(*book.dm)->recordCount(), 1);
         const int row = p->Hyou->model()->row();
-        QTest::keyClick(p->TrackBarDate, Qt::Key_Up);   // not into the fixed rows
+        QTest::keyClick(p->navigator()->TrackBarDate, Qt::Key_Up);   // not into the fixed rows
         QCOMPARE(p->Hyou->model()->row(), row);
-        QTest::keyClick(p->TrackBarDate, Qt::Key_Down);
+        QTest::keyClick(p->navigator()->TrackBarDate, Qt::Key_Down);
         QCOMPARE(p->Hyou->model()->row(), row + 1);
-        QTest::keyClick(p->TrackBarDate, Qt::Key_Down);  // nor past the last
+        QTest::keyClick(p->navigator()->TrackBarDate, Qt::Key_Down);  // nor past the last
         QCOMPARE(p->Hyou->model()->row(), row + 1);
-        QTest::keyClick(p->TrackBarDate, Qt::Key_Up);
+        QTest::keyClick(p->navigator()->TrackBarDate, Qt::Key_Up);
         QCOMPARE(p->Hyou->model()->row(), row);
-        p->MySpdBtnNextYear->click();
+        p->navigator()->MySpdBtnNextYear->click();
         QTRY_COMPARE(p->curDate(), QDate(2027, 6, 20));
-        p->MySpdBtnPriYear->click();
+        p->navigator()->MySpdBtnPriYear->click();
         QTRY_COMPARE(p->curDate(), QDate(2026, 6, 20));
     }
 
@@ -496,11 +501,11 @@ private slots:
         QCOMPARE(p->SpBtnControl->text(), u"－"_s);
         QTest::mouseClick(p->SpBtnControl, Qt::LeftButton);
         QCOMPARE(p->SpBtnControl->text(), u"＋"_s);
-        QVERIFY(!p->PnlTrackBarDate->isVisibleTo(p));
-        QVERIFY(!p->DataSetApplyUpdates1->isVisible());
-        QVERIFY(!p->ActionMove->isVisible());
+        QVERIFY(!p->navigator()->PnlTrackBarDate->isVisibleTo(p));
+        QVERIFY(!p->lineActions()->DataSetApplyUpdates1->isVisible());
+        QVERIFY(!p->lineActions()->ActionMove->isVisible());
         TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
-        p->GoToNextLine();
+        p->detailGrid()->GoToNextLine();
         lines.fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(55));
         lines.post();
         p->activateWindow();
@@ -510,7 +515,7 @@ private slots:
         QCOMPARE(lines.changeCount(), 0);
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = '2026-06-11'"_s).toInt(), 1);
         QTest::mouseClick(p->SpBtnControl, Qt::LeftButton);
-        QVERIFY(p->PnlTrackBarDate->isVisibleTo(p) && p->DataSetApplyUpdates1->isVisible());
+        QVERIFY(p->navigator()->PnlTrackBarDate->isVisibleTo(p) && p->lineActions()->DataSetApplyUpdates1->isVisible());
 
         QCOMPARE(p->Split->orientation(), Qt::Horizontal);
         p->SpBtnMeisaiPnl->click();
@@ -530,21 +535,21 @@ private slots:
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 12, 31)));
         p->FrBtnReceipt->click();
         QCOMPARE(p->inputMode(), 2);
-        QCOMPARE(p->PnLeftStack->currentWidget(), p->PnlReceipt);
+        QCOMPARE(p->PnLeftStack->currentWidget(), p->slipSide()->PnlReceipt);
         QCOMPARE(p->LbMeisaiCaption->text(), u"レシートの明細"_s);
-        QVERIFY(p->CmbYear->isVisibleTo(p) && !p->Hyou->isVisibleTo(p));
-        QCOMPARE(p->shownYear(), 2026);
-        QCOMPARE(p->shownMonth(), 12);
-        emit p->ClrUpDownGetudo->clicked(btNext);
-        QCOMPARE(p->shownYear(), 2027);
-        QCOMPARE(p->shownMonth(), 1);
-        QCOMPARE(p->CmbYear->currentText(), u"2027"_s);
-        QCOMPARE(p->CmbMonth->currentData().toInt(), 1);
+        QVERIFY(p->navigator()->CmbYear->isVisibleTo(p) && !p->Hyou->isVisibleTo(p));
+        QCOMPARE(p->navigator()->ShownYear, 2026);
+        QCOMPARE(p->navigator()->ShownMonth, 12);
+        emit p->navigator()->ClrUpDownGetudo->clicked(btNext);
+        QCOMPARE(p->navigator()->ShownYear, 2027);
+        QCOMPARE(p->navigator()->ShownMonth, 1);
+        QCOMPARE(p->navigator()->CmbYear->currentText(), u"2027"_s);
+        QCOMPARE(p->navigator()->CmbMonth->currentData().toInt(), 1);
         // A year that is no number leaves the month as it was.
-        p->CmbYear->setEditText(u"abc"_s);
-        emit p->CmbYear->lineEdit()->editingFinished();
-        QCOMPARE(p->shownYear(), 2027);
-        QCOMPARE(p->CmbYear->currentText(), u"2027"_s);
+        p->navigator()->CmbYear->setEditText(u"abc"_s);
+        emit p->navigator()->CmbYear->lineEdit()->editingFinished();
+        QCOMPARE(p->navigator()->ShownYear, 2027);
+        QCOMPARE(p->navigator()->CmbYear->currentText(), u"2027"_s);
         // Back to the table: the cell of the shown day again.
         p->FrBtnNormal->click();
         QCOMPARE(p->inputMode(), 1);
@@ -565,17 +570,17 @@ private slots:
         QCOMPARE(lines.recordCount(), 3);
         // The action works from a line of this page.
         QVERIFY(lines.locate(u"KINGAKU"_s, 10));
-        QVERIFY(p->DataSetDelete1->isEnabled());
+        QVERIFY(p->lineActions()->DataSetDelete1->isEnabled());
         for (int row = 0; row < 3; ++row)
             p->MyDbGridMeisai->toggleRowSelected(row);
         QCOMPARE(p->MyDbGridMeisai->selectedCount(), 3);
 
         DialogQueue dialogs;
         dialogs.answer(mrNo, u"選択中のレコードをすべて削除してよろしいですか？"_s);
-        p->DataSetDelete1->trigger();
+        p->lineActions()->DataSetDelete1->trigger();
         QCOMPARE(lines.recordCount(), 3);
         dialogs.answer(mrYes, u"選択中のレコードをすべて削除してよろしいですか？"_s);
-        p->DataSetDelete1->trigger();
+        p->lineActions()->DataSetDelete1->trigger();
         QVERIFY(dialogs.done());
         QCOMPARE(lines.recordCount(), 1);
         QCOMPARE(lines.fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(30));
@@ -586,7 +591,7 @@ private slots:
         QCOMPARE(int(st.intValue(0)), 1);
         // The cell follows the detail: only the transfer page's line is left,
         // and it is the food category's debit, so it still counts.
-        QCOMPARE(p->Hyou->getValue(p->columnOfDate(day), p->rowOfCode(book.food)), Currency::fromInt(30));
+        QCOMPARE(p->Hyou->getValue(p->table()->columnOfDate(day), p->table()->rowOfCode(book.food)), Currency::fromInt(30));
     }
 
     // Arrows leave the editor only at its ends (or with Ctrl); with YokoMove
@@ -598,7 +603,7 @@ private slots:
         p->show();   // editors open only on a shown grid
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 8, 3)));
         TMeisaiGrid *grid = p->MyDbGridMeisai;
-        p->GoToNextLine();
+        p->detailGrid()->GoToNextLine();
         TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
         QVERIFY(lines.state() == DataSetState::Insert);
         auto openEditor = [&](int col) -> QLineEdit * {
@@ -639,7 +644,7 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Return);
         QVERIFY(lines.state() == DataSetState::Insert);
         QCOMPARE(grid->currentIndex().column(), 0);
-        QCOMPARE(p->Hyou->getValue(p->columnOfDate(QDate(2026, 8, 3)), p->rowOfCode(book.food)),
+        QCOMPARE(p->Hyou->getValue(p->table()->columnOfDate(QDate(2026, 8, 3)), p->table()->rowOfCode(book.food)),
                  Currency::fromInt(500));
     }
 
@@ -654,7 +659,7 @@ private slots:
         p->show();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 8, 3)));
         TMeisaiGrid *grid = p->MyDbGridMeisai;
-        p->GoToNextLine();
+        p->detailGrid()->GoToNextLine();
         auto enter = [&](const QString &caption) {
             for (int c = 0; c < grid->columnCount(); ++c)
                 if (grid->column(c).caption == caption) {
@@ -681,7 +686,7 @@ private slots:
         DataIni->WriteBoolAndUpdate(u"Deru"_s, u"CodeInput"_s, true);
         p->RefreshPage();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 8, 3)));
-        p->GoToNextLine();
+        p->detailGrid()->GoToNextLine();
         enter(u"品名"_s);
         QVERIFY(!grid->inputMethodOpen());           // nothing remembered yet
         grid->setFocus();
@@ -709,7 +714,7 @@ private slots:
         p = openPage();
         p->show();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 8, 3)));
-        p->GoToNextLine();
+        p->detailGrid()->GoToNextLine();
         grid = p->MyDbGridMeisai;
         enter(u"品名"_s);
         QVERIFY(grid->inputMethodOpen());
@@ -724,8 +729,8 @@ private slots:
         addLine(from, book.food, book.bank, 700);
         TFrameDeru *p = openPage();
         QVERIFY(p->LoadCell(book.food, -1, false, from));
-        QVERIFY(p->ActionMove->isEnabled());
-        p->ActionMove->trigger();
+        QVERIFY(p->lineActions()->ActionMove->isEnabled());
+        p->lineActions()->ActionMove->trigger();
         QStringList captions;
         for (const TToolBtnRec &r : p->columnList())
             captions << r.Caption;
@@ -733,7 +738,7 @@ private slots:
 
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"移動モードです。"_s);
-        p->Hyou->model()->chooseCell(p->columnOfDate(to), p->rowOfCode(book.food));
+        p->Hyou->model()->chooseCell(p->table()->columnOfDate(to), p->table()->rowOfCode(book.food));
         QVERIFY(dialogs.done());
         QCOMPARE(p->curDate(), from);
 
@@ -742,12 +747,60 @@ private slots:
         lines.fieldByName(u"RECDATE"_s)->setAsDate(to);
         lines.post();
         QVERIFY(p->SaveJournal());
-        QVERIFY(!p->ActionMove->isChecked());
+        QVERIFY(!p->lineActions()->ActionMove->isChecked());
         QCOMPARE(p->columnList()[1].Caption, u"品名"_s);
-        const int row = p->rowOfCode(book.food);
-        QCOMPARE(p->Hyou->getValue(p->columnOfDate(from), row), Currency());
-        QCOMPARE(p->Hyou->getValue(p->columnOfDate(to), row), Currency::fromInt(700));
+        const int row = p->table()->rowOfCode(book.food);
+        QCOMPARE(p->Hyou->getValue(p->table()->columnOfDate(from), row), Currency());
+        QCOMPARE(p->Hyou->getValue(p->table()->columnOfDate(to), row), Currency::fromInt(700));
         QCOMPARE(p->Hyou->getValue(1, row), Currency::fromInt(700));
+    }
+
+    // The page's call-backs on the shared journal data sets go with the page.
+    // A second page that attaches takes the first one's place, and the first
+    // page's end leaves the second's call-backs alone; once both are gone the
+    // lines and the slips call nothing, and a scroll and a save still run.
+    void hooksGoWithThePage()
+    {
+        const QDate day(2026, 9, 4);
+        addLine(day, book.food, book.bank, 700);
+        TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
+        TMeisaiClientDataSet &slips = *ReceiptClt(*book.dm);
+        TFrameDeru *first = openPage();
+        first->FrBtnReceipt->click();
+        QCOMPARE(first->kind(), TFrameKind::Expense);
+        QCOMPARE(first->inputMode(), 2);
+        QVERIFY(lines.Hooks().OnApplyUpdate);  // the slip numbering
+        QVERIFY(slips.Hooks().OnAfterScrolled);
+        first->FrBtnNormal->click();
+        QVERIFY(!slips.Hooks().OnAfterScrolled);
+
+        auto second = std::make_unique<TFrameDeru>(StandalonePageContext());
+        second->InitPage();
+        QVERIFY(second->LoadCell(book.food, -1, false, day));
+        page.reset();
+        QVERIFY(lines.Hooks().OnAfterScrolled);
+        QVERIFY(lines.Hooks().OnNeedCalcSum);
+        QVERIFY(slips.Hooks().OnChooseCode);
+        const int runs = second->afterScrollRuns();
+        lines.last();
+        lines.first();
+        QVERIFY(second->afterScrollRuns() > runs);
+
+        second.reset();
+        const auto empty = [](const TMeisaiHooks &h) {
+            return !h.OnApplyUpdate && !h.OnAfterApplied && !h.OnNeedCalcSum && !h.OnAfterScrolled
+                && !h.OnFieldChange && !h.OnAfterNoTransaction && !h.OnWriteInTransaction && !h.OnUncheckAssist
+                && !h.OnChooseCode;
+        };
+        QVERIFY(empty(lines.Hooks()));
+        QVERIFY(empty(slips.Hooks()));
+        QCOMPARE(lines.recordCount(), 1);
+        lines.first();
+        lines.edit();
+        lines.fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(800));
+        lines.post();
+        QVERIFY(ApplyMeisaiUpdates());
+        QCOMPARE(db().scalar(u"SELECT KINGAKU FROM Master WHERE RECDATE = ?"_s, {day}).toInt(), 800);
     }
 
     // The bill mode needs a credit-card account (class クレジット) among the

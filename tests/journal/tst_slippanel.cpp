@@ -99,15 +99,14 @@ private slots:
         list->SetPageKind(TFrameKind::Expense);
         setMode(2);
         list->ReceiptAiteCode = Cash;
-        list->AttachHooks();
-        lines().OnNeedCalcSum = [this](DataSet &) { panel->CalcDetailTotals(); };
+        list->AttachHooks({.OnNeedCalcSum = [this](DataSet &) { panel->CalcDetailTotals(); }});
         // A month long past and none of today's, so "today" never falls inside.
         QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
     }
     void cleanup()
     {
-        if (DatMod && DatMod->MeisaiClt)
-            lines().OnNeedCalcSum = nullptr;
+        if (list)
+            list->DetachHooks();
         panel.reset();
         list.reset();
         setLock(QDate());

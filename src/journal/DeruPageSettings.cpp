@@ -1,0 +1,155 @@
+#include "journal/DeruPageSettings.h"
+
+#include <algorithm>
+
+#include <QSplitter>
+
+#include "chooser/FrameSelecter.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/MyRegistryIniFile.h"
+#include "journal/DeruLook.h"
+
+namespace {
+
+QString modeWord(TInputMode mode)
+{
+    switch (mode) {
+    case TInputMode::Receipt: return QStringLiteral("Receipt");
+    case TInputMode::Bill: return QStringLiteral("Bill");
+    case TInputMode::Free: return QStringLiteral("Free");
+    case TInputMode::Voucher: return QStringLiteral("PrePayed");
+    default: return QStringLiteral("Normal");
+    }
+}
+
+const QString kAlignKey = QStringLiteral("PnlMeisaiAlign");
+const QString kDiaryKey = QStringLiteral("PnlTuikaHeight");
+
+} // namespace
+
+void TDeruPageSettings::SetKind(TFrameKind kind)
+{
+    m_section = kind == TFrameKind::Income    ? QStringLiteral("FrameIri")
+                : kind == TFrameKind::Expense ? QStringLiteral("FrameDeru")
+                                              : QStringLiteral("FrameKouza");
+    m_bookSection = kind == TFrameKind::Income    ? QStringLiteral("Iri")
+                    : kind == TFrameKind::Expense ? QStringLiteral("Deru")
+                                                  : QStringLiteral("Kouza");
+}
+
+bool TDeruPageSettings::writable() const
+{
+    return !m_section.isEmpty() && RegIni;
+}
+
+QString TDeruPageSettings::DetailSizeKey(TInputMode mode, bool right)
+{
+    return modeWord(mode) + (right ? QStringLiteral("PnlMeisaiWidth") : QStringLiteral("PnlMeisaiHeight"));
+}
+
+int TDeruPageSettings::DetailAlign(int def) const
+{
+    return writable() ? RegIni->readInteger(m_section, kAlignKey, def) : def;
+}
+
+int TDeruPageSettings::DetailSize(TInputMode mode, bool right, int def) const
+{
+    return writable() ? RegIni->readInteger(m_section, DetailSizeKey(mode, right), def) : def;
+}
+
+void TDeruPageSettings::StoreDetailAlign(bool right)
+{
+    if (writable())
+        RegIni->WriteIntegerAndUpdate(m_section, kAlignKey, right ? 4 : 2);
+}
+
+void TDeruPageSettings::StoreDetailPanel(const QSplitter *split, TInputMode mode)
+{
+    if (!writable())
+        return;
+    const bool right = split->orientation() == Qt::Horizontal;
+    const QList<int> sizes = split->sizes();
+    const int size = sizes.size() > 1 ? sizes[1] : 0;
+    if (size <= 0)
+        return;
+    RegIni->WriteIntegerAndUpdate(m_section, DetailSizeKey(mode, right), size);
+    StoreDetailAlign(right);
+}
+
+void TDeruPageSettings::LoadSelecterTiles(TFrameSelecter *selecter)
+{
+    if (!writable())
+        return;
+    int width = RegIni->ReadOrWriteInteger(m_section, QStringLiteral("FrSelecterPanelWidth"), selecter->GetPanelWidth());
+    int height = RegIni->ReadOrWriteInteger(m_section, QStringLiteral("FrSelecterPanelHeight"), selecter->RowHeight);
+    // The header's own sizes, as the user last released it, come last.
+    width = RegIni->ReadOrWriteInteger(m_section, QStringLiteral("SelecterPanelWidth"), width);
+    height = RegIni->ReadOrWriteInteger(m_section, QStringLiteral("SelecterPanelHeight"), height);
+    // A tile never lower than a line of its text.
+    height = std::max(height, selecter->fontMetrics().height() + 1);
+    selecter->SetPanelWidth(width);
+    selecter->SetRowHeight(height);
+}
+
+void TDeruPageSettings::StoreSelecterTiles(const TFrameSelecter *selecter)
+{
+    if (!writable())
+        return;
+    RegIni->WriteIntegerAndUpdate(m_section, QStringLiteral("FrSelecterPanelWidth"), selecter->GetPanelWidth());
+    RegIni->WriteIntegerAndUpdate(m_section, QStringLiteral("FrSelecterPanelHeight"), selecter->RowHeight);
+}
+
+void TDeruPageSettings::StoreSelecterHeader(const TFrameSelecter *selecter)
+{
+    if (!writable())
+        return;
+    RegIni->WriteIntegerAndUpdate(m_section, QStringLiteral("SelecterPanelWidth"), selecter->GetPanelWidth());
+    RegIni->WriteIntegerAndUpdate(m_section, QStringLiteral("SelecterPanelHeight"), selecter->RowHeight);
+}
+
+int TDeruPageSettings::DiaryStripHeight(int def) const
+{
+    return writable() ? RegIni->ReadOrWriteInteger(m_section, kDiaryKey, def) : def;
+}
+
+void TDeruPageSettings::StoreDiaryStripHeight(int height)
+{
+    if (writable() && height > 0)
+        RegIni->WriteIntegerAndUpdate(m_section, kDiaryKey, height);
+}
+
+int TDeruPageSettings::ColumnWidth(const QString &prefix, const QString &field, int def) const
+{
+    return m_section.isEmpty() ? def : RegIni->readInteger(m_section, prefix + field, def);
+}
+
+void TDeruPageSettings::StoreColumnWidth(const QString &prefix, const QString &field, int width)
+{
+    if (!m_section.isEmpty())
+        storeSize(m_section, prefix + field, width);
+}
+
+void TDeruPageSettings::ReadBookOptions(TFrameKind kind, TDeruBookOptions &options) const
+{
+    if (!DataIni)
+        return;
+    if (options.ReceiptAiteCode == -1)
+        options.ReceiptAiteCode = DataIni->ReadOrWriteInteger(m_bookSection, QStringLiteral("ReceiptAiteCODE"), 100);
+    options.UseQuantity = DataIni->ReadOrWriteBool(m_bookSection, QStringLiteral("UseQuantity"), false);
+    options.UseSyusiHimoku = DataIni->ReadOrWriteBool(m_bookSection, QStringLiteral("UseSyusiHimoku"), false);
+    if (kind == TFrameKind::Expense)
+        options.ZeiAutoData = DataIni->ReadOrWriteBool(m_bookSection, QStringLiteral("ZeiAutoData"), true);
+    options.CodeInput = DataIni->ReadOrWriteBool(m_bookSection, QStringLiteral("CodeInput"), false);
+    options.YokoMove = DataIni->ReadOrWriteBool(m_bookSection, QStringLiteral("YokoMove"), false);
+    options.AppendLeft = DataIni->ReadOrWriteBool(m_bookSection, QStringLiteral("AppendLeft"), false);
+}
+
+void TDeruPageSettings::ReadTableOptions(TFrameKind kind, bool &showYosanRitu, bool &showKouzaOnly) const
+{
+    if (!DataIni)
+        return;
+    showYosanRitu = kind != TFrameKind::Transfer
+                    && DataIni->ReadOrWriteBool(m_bookSection, QStringLiteral("ShowYosanRitu"), false);
+    showKouzaOnly =
+        DataIni->ReadOrWriteBool(m_bookSection, QStringLiteral("ShowKouzaOnly"), kind == TFrameKind::Transfer);
+}

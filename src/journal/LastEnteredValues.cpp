@@ -1,0 +1,167 @@
+#include "journal/LastEnteredValues.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include "controls/MyDBGrid.h"
+#include "engine/MeisaiDefaults.h"
+#include "journal/OldValueHeader.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/Field.h"
+#include "platform/system/Exception.h"
+
+void TLastEnteredValues::Bind(TOldValueHeader *header, TMyDBGrid *grid)
+{
+    const bool first = m_grid != grid;
+    m_header = header;
+    m_grid = grid;
+    if (first && grid) {
+        // The sections follow the grid's column widths and sideways scrolling.
+        QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, m_context.get(), [this] { Relayout(); });
+        QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, m_context.get(), [this] { Relayout(); });
+        QObject::connect(grid->horizontalHeader(), &QHeaderView::geometriesChanged, m_context.get(), [this] { Relayout(); });
+        // And the current line: a move, a change of its cells, lines loaded,
+        // deleted or saved.
+        DataSetModel *model = grid->dataModel();
+        QObject::connect(model, &DataSetModel::currentRowChanged, m_context.get(), [this] { ShowCurrentLine(); });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, m_context.get(), [this] { ShowCurrentLine(); });
+        QObject::connect(model, &QAbstractItemModel::modelReset, m_context.get(), [this] { ShowCurrentLine(); });
+    }
+    ResetValues();
+    RebuildSections();
+}
+
+void TLastEnteredValues::ResetValues()
+{
+    m_recs.clear();
+    if (!bound())
+        return;
+    for (const TMyDBGridColumn &c : m_grid->columns())
+        m_recs << TLastEnteredValue{c.fieldName, QVariant()};
+}
+
+void TLastEnteredValues::Relayout()
+{
+    if (bound())
+        RebuildSections();
+}
+
+void TLastEnteredValues::RebuildSections()
+{
+    if (!bound())
+        return;
+    m_header->clear();
+    m_entries.clear();
+    // Over the indicator and the frame: up to where the cells begin.
+    m_header->addSection(std::max(1, m_grid->viewport()->geometry().left()), QString(), Qt::AlignLeft, false);
+    m_entries << Entry{-1, -1};
+    const QList<TMyDBGridColumn> cols = m_grid->columns();
+    const int left = std::max(0, m_grid->leftCol());
+    for (int i = left; i < cols.size(); ++i) {
+        if (!cols[i].visible || m_grid->isColumnHidden(i))
+            continue;
+        Qt::Alignment align = Qt::AlignLeft;
+        if (Field *f = m_grid->columnField(i);
+            f && (f->dataType() == FieldType::Currency || f->dataType() == FieldType::Float))
+            align = Qt::AlignRight;
+        // The first column shown may be cut at the left edge: its section is what is visible of it.
+        int width = m_grid->columnWidth(i);
+        if (i == left)
+            width = m_grid->horizontalHeader()->sectionViewportPosition(i) + width;
+        const int id = m_header->addSection(std::max(1, width), QString(), align, true);
+        m_entries << Entry{id, i};
+    }
+    ShowCurrentLine();
+}
+
+void TLastEnteredValues::ShowCurrentLine()
+{
+    if (!bound())
+        return;
+    DataSet *ds = m_grid->dataSet();
+    const bool line = ds && ds->isActive() && (!ds->isEmpty() || ds->state() == DataSetState::Insert);
+    for (int i = 1; i < m_entries.size(); ++i) {
+        Field *field = line ? m_grid->columnField(m_entries[i].column) : nullptr;
+        m_header->setSectionText(m_header->indexOfId(m_entries[i].id), field ? field->displayText() : QString());
+    }
+}
+
+TLastEnteredValue &TLastEnteredValues::FindRec(const QString &fieldName)
+{
+    for (TLastEnteredValue &r : m_recs)
+        if (r.FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return r;
+    throw Exception(QStringLiteral("No Data"));
+}
+
+void TLastEnteredValues::FieldChanged(Field &field)
+{
+    if (!bound())
+        return;
+    if (!Suspended) {
+        for (TLastEnteredValue &r : m_recs)
+            if (r.FieldName.compare(field.fieldName(), Qt::CaseInsensitive) == 0)
+                r.Value = field.value();
+    }
+    ShowFieldText(field);
+}
+
+void TLastEnteredValues::ShowFieldText(Field &field)
+{
+    if (!bound() || m_entries.size() < 2)
+        return;
+    const QList<TMyDBGridColumn> cols = m_grid->columns();
+    for (int i = 1; i < m_entries.size(); ++i) {
+        const int column = m_entries[i].column;
+        if (column < 0 || column >= cols.size()
+            || cols[column].fieldName.compare(field.fieldName(), Qt::CaseInsensitive) != 0)
+            continue;
+        m_header->setSectionText(m_header->indexOfId(m_entries[i].id), field.displayText());
+        return;
+    }
+}
+
+int TLastEnteredValues::ColumnOfSection(int sectionIndex) const
+{
+    if (sectionIndex <= 0 || sectionIndex >= m_entries.size())
+        return -1;
+    return m_entries[sectionIndex].column;
+}
+
+int TLastEnteredValues::ColumnIdOfSection(int sectionIndex) const
+{
+    if (sectionIndex <= 0 || sectionIndex >= m_entries.size())
+        return -1;
+    return m_entries[sectionIndex].id;
+}
+
+QString TLastEnteredValues::FieldOfSection(int sectionIndex) const
+{
+    const int column = ColumnOfSection(sectionIndex);
+    if (!bound() || column < 0 || column >= m_grid->columns().size())
+        return QString();
+    return m_grid->columns().at(column).fieldName;
+}
+
+bool TLastEnteredValues::ApplyValue(int sectionIndex)
+{
+    const QString name = FieldOfSection(sectionIndex);
+    if (name.isEmpty())
+        return false;
+    const TLastEnteredValue &rec = FindRec(name);
+    DataSet *ds = m_grid->dataSet();
+    if (!ds || !ds->isActive())
+        return false;
+    Field *field = ds->findField(name);
+    if (!field)
+        return false;
+    ds->edit();
+    if (field->dataType() == FieldType::String)
+        field->setText(rec.Value.isNull() ? QString() : rec.Value.toString());
+    else
+        field->setValue(rec.Value);
+    if (name == QLatin1String("AiteCode") || name == QLatin1String("SelfCode"))
+        SetAiteSelfCode(*field, rec.Value);
+    return true;
+}

@@ -1,0 +1,498 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "BookFixture.h"
+#include "DialogQueue.h"
+#include "PageContextFixture.h"
+#include "books/FontColourDialog.h"
+#include "books/FormCltView.h"
+#include "books/FormDecimals.h"
+#include "books/FormLockDate.h"
+#include "books/FormOtherOption.h"
+#include "books/FormTaxSet.h"
+#include "books/FrameDataKanri.h"
+#include "controls/ColorBtn.h"
+#include "controls/CurrencyGrid.h"
+#include "controls/FrameBtn.h"
+#include "dialogs/FormSimeTukiSet.h"
+#include "dialogs/HimokuSonota.h"
+#include "dialogs/ModalForm.h"
+#include "engine/DatModEvents.h"
+#include "engine/FormatSettings.h"
+#include "engine/MeisaiClientDataSet.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/MyRegistryIniFile.h"
+#include "engine/Utils.h"
+#include "engine/Vocabulary.h"
+#include "platform/db/Database.h"
+#include "platform/ui/HintSwitch.h"
+
+using namespace Qt::StringLiterals;
+
+// The settings dialogs of the management page on a book from the shipped
+// template: what each writes, that the program and the pages take it, and
+// that cancelling writes nothing.
+class TestSettingsDialogs : public QObject, public BookFixture::BookPlace
+{
+    Q_OBJECT
+
+    QString folder;
+    Database &db() { return dm->MainDatabase; }
+
+    // The settings file as it is on disk, not as the store holds it.
+    QString onDisk(const QString &section, const QString &key)
+    {
+        TMyMemIniFile file(TMyMemIniFile::fileIn(folder));
+        return file.readString(section, key, u"<none>"_s);
+    }
+
+    // Runs the management page's button and answers its dialog with `play`.
+    template <class Form> void runButton(TFrameBtn *button, std::function<int(Form &)> play)
+    {
+        ModalForms::push([play](QDialog &d) { return play(dynamic_cast<Form &>(d)); });
+        button->click();
+        QCOMPARE(ModalForms::pending(), 0);
+    }
+
+private slots:
+    void init()
+    {
+        openPlace();
+        folder = makeBook(u"家計簿"_s);
+        QVERIFY(!folder.isEmpty());
+        QString f = folder;
+        QVERIFY(dm->OpenBook(u"家計簿"_s, f));
+        QVERIFY(dm->DataOpen);
+    }
+    void cleanup()
+    {
+        Formats().currencyDecimals = 0;
+        CurLockDate = QDate();
+        CurSimeTuki = 12;
+        CurShiftNendo = 0;
+        TaxCalcMode = 0;
+        SetHintsShown(true);
+        closePlace();
+    }
+
+    void lockDate_data()
+    {
+        QTest::addColumn<QDate>("before");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<QDate>("picked");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QDate>("after");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("set") << QDate() << true << QDate(2026, 3, 31) << true << QDate(2026, 3, 31)
+                             << QString::number(DateToDayNumber(QDate(2026, 3, 31)));
+        QTest::newRow("lifted") << QDate(2026, 1, 31) << false << QDate(2026, 1, 31) << true << QDate() << u"0"_s;
+        QTest::newRow("cancelled") << QDate(2026, 1, 31) << true << QDate(2026, 6, 1) << false << QDate(2026, 1, 31)
+                                   << QString::number(DateToDayNumber(QDate(2026, 1, 31)));
+    }
+    void lockDate()
+    {
+        QFETCH(QDate, before);
+        QFETCH(bool, tick);
+        QFETCH(QDate, picked);
+        QFETCH(bool, ok);
+        QFETCH(QDate, after);
+        QFETCH(QString, stored);
+        CurLockDate = before;
+        CopyLockDate(*dm, before);
+        DataIni->WriteFloatAndUpdate(u"Sime"_s, u"LockDate"_s, before.isValid() ? DateToDayNumber(before) : 0);
+        TFrameDataKanri page(StandalonePageContext());
+        runButton<TFormLockDate>(page.FrBtnLockDate, [&](TFormLockDate &f) {
+            // Opening shows the lock as it is: ticked with its date, or
+            // unticked with today and the picker off.
+            [&] {
+                QCOMPARE(f.CBLockDate->isChecked(), before.isValid());
+                QCOMPARE(f.DTPLockDate->isEnabled(), before.isValid());
+                QCOMPARE(f.DTPLockDate->date(), before.isValid() ? before : QDate::currentDate());
+            }();
+            f.CBLockDate->setChecked(tick);
+            f.DTPLockDate->setDate(picked);
+            if (!ok)
+                return int(mrCancel);
+            f.ShapeBtnOK->click();
+            return f.result();
+        });
+        QCOMPARE(CurLockDate, after);
+        QCOMPARE(dm->MeisaiClt->CltLockDate, after);
+        QCOMPARE(dm->ReceiptClt->CltLockDate, after);
+        QCOMPARE(onDisk(u"Sime"_s, u"LockDate"_s).toDouble(), stored.toDouble());
+    }
+
+    void closingMonth_data()
+    {
+        QTest::addColumn<int>("month");
+        QTest::addColumn<bool>("startYear");
+        QTest::addColumn<int>("shift");
+        QTest::newRow("march, named by its start") << 3 << true << -1;
+        QTest::newRow("march, named by its end") << 3 << false << 0;
+        QTest::newRow("december ignores the naming") << 12 << true << 0;
+    }
+    void closingMonth()
+    {
+        QFETCH(int, month);
+        QFETCH(bool, startYear);
+        QFETCH(int, shift);
+        TFrameDataKanri page(StandalonePageContext());
+        runButton<TFormSimeTukiSet>(page.FrNendo, [&](TFormSimeTukiSet &f) {
+            // A book from the template closes in December, where the naming
+            // has no meaning.
+            [&] {
+                QCOMPARE(f.ComboBox1->currentText(), u"1２月締め"_s);
+                QVERIFY(!f.RadioGroup1->isEnabled());
+            }();
+            f.ComboBox1->setCurrentIndex(month - 1);
+            [&] { QCOMPARE(f.RadioGroup1->isEnabled(), month != 12); }();
+            (startYear ? f.RbStartYear : f.RbEndYear)->setChecked(true);
+            f.ShapeBtnOK->click();
+            return f.result();
+        });
+        QCOMPARE(int(CurSimeTuki), month);
+        QCOMPARE(CurShiftNendo, shift);
+        QCOMPARE(onDisk(u"Sime"_s, u"SimeTuki"_s), QString::number(month));
+        QCOMPARE(onDisk(u"Sime"_s, u"ShiftNendo"_s), QString::number(shift));
+
+        // Cancelling afterwards changes nothing.
+        runButton<TFormSimeTukiSet>(page.FrNendo, [](TFormSimeTukiSet &f) {
+            f.ComboBox1->setCurrentIndex(5);
+            return int(mrCancel);
+        });
+        QCOMPARE(int(CurSimeTuki), month);
+        QCOMPARE(onDisk(u"Sime"_s, u"SimeTuki"_s), QString::number(month));
+    }
+
+    void currencyDecimalsShowAtOnce()
+    {
+        TFrameDataKanri page(StandalonePageContext());
+        const Currency amount = Currency::fromDouble(1234.5);
+        QCOMPARE(KingakuToStr(amount), u"1,235"_s);
+        runButton<TFormDecimals>(page.FrDecimals, [](TFormDecimals &f) {
+            f.RbTwo->setChecked(true);
+            f.FrBtnOK->click();
+            return f.result();
+        });
+        QCOMPARE(onDisk(u"State"_s, u"CurrencyDecimals"_s), u"2"_s);
+        QCOMPARE(KingakuToStr(amount), u"1,234.50"_s);
+        runButton<TFormDecimals>(page.FrDecimals, [](TFormDecimals &f) {
+            [&] { QVERIFY(f.RbTwo->isChecked()); }();
+            f.RbZero->setChecked(true);
+            return int(mrCancel);
+        });
+        QCOMPARE(Formats().currencyDecimals, 2);
+        QCOMPARE(onDisk(u"State"_s, u"CurrencyDecimals"_s), u"2"_s);
+    }
+
+    void taxRatesWithStartDates()
+    {
+        TFrameDataKanri page(StandalonePageContext());
+        const int counterBefore =
+            db().scalar(u"SELECT MAXNO FROM AutoInc WHERE NAME = 'zeilist.db'"_s).toInt();
+        runButton<TFormTaxSet>(page.FrTaxSet, [](TFormTaxSet &f) {
+            // The template's four rates in start order.
+            [&] {
+                QCOMPARE(f.DBGrid1->rowCount(), 4);
+                QCOMPARE(f.DBGrid1->item(3, 0)->text(), u"2019/10/01"_s);
+                QCOMPARE(f.DBGrid1->item(3, 1)->text(), u"10"_s);
+            }();
+            f.SpBtnInsertClick();
+            f.EditStartDate->setDate(QDate(2030, 4, 1));
+            f.EditPercent->setValue(12.5);
+            f.SpBtnPostClick();
+            // Posting twice stays one row.
+            f.SpBtnPostClick();
+            // The 1989 rate goes.
+            f.DBGrid1->setCurrentCell(0, 0);
+            f.SpBtnDeleteClick();
+            // The 1997 rate becomes 6 %.
+            f.DBGrid1->setCurrentCell(0, 0);
+            f.EditPercent->setValue(6);
+            f.SpBtnPostClick();
+            f.RGroundOffClick(1);
+            f.close();
+            return f.result();
+        });
+        QStringList rows;
+        Statement st(db(), u"SELECT STARTDATE, PERCENT FROM ZeiList ORDER BY STARTDATE"_s);
+        while (st.next())
+            rows << st.textValue(0) + u" "_s + QString::number(st.doubleValue(1));
+        QCOMPARE(rows, (QStringList{u"1997-04-01 6"_s, u"2014-04-01 8"_s, u"2019-10-01 10"_s, u"2030-04-01 12.5"_s}));
+        // The new row took one number from the counter.
+        QCOMPARE(db().scalar(u"SELECT DATANO FROM ZeiList WHERE STARTDATE = '2030-04-01'"_s).toInt(),
+                 counterBefore + 1);
+        QCOMPARE(int(TaxCalcMode), 1);
+        QCOMPARE(onDisk(u"State"_s, u"TaxCalc"_s), u"1"_s);
+    }
+
+    // One rate from a day: a second row for a start date already there is
+    // refused when posted and at the close, and nothing of it is written.
+    void taxRateOfAStartDateOnce()
+    {
+        TFrameDataKanri page(StandalonePageContext());
+        DialogQueue dialogs;
+        runButton<TFormTaxSet>(page.FrTaxSet, [&dialogs](TFormTaxSet &f) {
+            f.show();
+            QTest::mouseClick(f.SpBtnInsert, Qt::LeftButton);
+            f.EditStartDate->setDate(QDate(2019, 10, 1));
+            f.EditPercent->setValue(12);
+            dialogs.answer(mrOk, u"2019/10/01 から適用する税率はすでに登録されています。"_s);
+            QTest::mouseClick(f.SpBtnPost, Qt::LeftButton);
+            [&] { QCOMPARE(f.EditStartDate->date(), QDate(2019, 10, 1)); }();
+            dialogs.answer(mrOk, u"すでに登録されています。"_s);
+            dialogs.answer(mrYes, u"変更した税率を保存せずに閉じますか？"_s);
+            f.close();
+            return f.result();
+        });
+        QVERIFY(dialogs.done());
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList WHERE STARTDATE = '2019-10-01'"_s).toInt(), 1);
+        QCOMPARE(db().scalar(u"SELECT PERCENT FROM ZeiList WHERE STARTDATE = '2019-10-01'"_s).toDouble(), 10.0);
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList"_s).toInt(), 4);
+    }
+
+    void taxDialogClosedWithoutChangesWritesNothing()
+    {
+        TFrameDataKanri page(StandalonePageContext());
+        dm->DataChanged = false;
+        runButton<TFormTaxSet>(page.FrTaxSet, [](TFormTaxSet &f) {
+            f.DBGrid1->setCurrentCell(2, 0);
+            f.close();
+            return f.result();
+        });
+        QVERIFY(!dm->DataChanged);
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList"_s).toInt(), 4);
+    }
+
+    void accountManagementSwitch()
+    {
+        TFrameDataKanri page(StandalonePageContext());
+        int arranged = 0;
+        TFrameDataKanri::ArrangePages = [&arranged] { ++arranged; };
+        const bool before = KouzaUseFlag;
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrNo, before ? u"『行わない』"_s : u"『行う』"_s);
+            page.FrKouzaUse->click();
+            QVERIFY(dialogs.done());
+        }
+        QCOMPARE(KouzaUseFlag, before);
+        QCOMPARE(arranged, 0);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrYes);
+            page.FrKouzaUse->click();
+            QVERIFY(dialogs.done());
+        }
+        TFrameDataKanri::ArrangePages = nullptr;
+        QCOMPARE(KouzaUseFlag, !before);
+        QCOMPARE(arranged, 1);
+        QCOMPARE(onDisk(u"State"_s, u"KouzaUse"_s), !before ? u"1"_s : u"0"_s);
+    }
+
+    void accountOptionsSeedTheirDefaults()
+    {
+        THimokuSonota options;
+        options.LoadPage(db(), 3);
+        QCOMPARE(onDisk(u"Kouza"_s, u"ShowKouzaOnly"_s), u"1"_s);
+        QCOMPARE(onDisk(u"Kouza"_s, u"ReceiptAiteCODE"_s), u"100"_s);
+        QVERIFY(options.ChkBoxKouzaOnly->isChecked());
+        QVERIFY(!options.CmbReceipt->isVisibleTo(&options));
+        // The first visible income and expense categories.
+        QCOMPARE(options.CmbKinkenInCome->currentData().toInt(), onDisk(u"Kouza"_s, u"KinkenInComeCODE"_s).toInt());
+        QVERIFY(onDisk(u"Kouza"_s, u"ZandakaTyouseiCODE"_s).toInt() > 100);
+    }
+
+    void otherOptions()
+    {
+        TFrameDataKanri page(StandalonePageContext());
+        const QString backUpFolder = env->path(u"backups"_s);
+        int styleAsked = 0;
+        TFormOtherOption::RunningViewStyle = [&styleAsked] {
+            ++styleAsked;
+            return 0;
+        };
+        TFormOtherOption::RunningTabImages = [] { return true; };
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"表示スタイルの変更は次回起動時から有効です。"_s);
+            runButton<TFormOtherOption>(page.FrBtnOther, [&](TFormOtherOption &f) {
+                f.show();
+                [&] {
+                    QVERIFY(QTest::qWaitForWindowExposed(&f));
+                    QVERIFY(!f.FrBtnNoHint->down());
+                    QVERIFY(f.FrBtnStylePage->down());
+                    QVERIFY(f.FrBtnKakikataRead->down());
+                    QCOMPARE(f.SpinEdit1->value(), 10);
+                    QCOMPARE(f.SpinEdit1->maximum(), 20);
+                    QVERIFY(f.CkBxTabImage->isEnabled());
+                }();
+                // By mouse: the hint switch goes down, the menu style takes
+                // the place of the page style, and a second click on a
+                // chosen style keeps it.
+                QTest::mouseClick(f.FrBtnNoHint, Qt::LeftButton);
+                QTest::mouseClick(f.FrBtnStyleMenu, Qt::LeftButton);
+                QTest::mouseClick(f.FrBtnStyleMenu, Qt::LeftButton);
+                [&] {
+                    QVERIFY(f.FrBtnNoHint->down());
+                    QVERIFY(f.FrBtnStyleMenu->down());
+                    QVERIFY(!f.FrBtnStylePage->down());
+                    QVERIFY(!f.CkBxTabImage->isEnabled());
+                }();
+                // By keyboard: the choice mode's other button, reached by
+                // the focus, pressed with the space bar.
+                f.FrBtnKakikataAuto->setFocus();
+                QTest::keyClick(f.FrBtnKakikataAuto, Qt::Key_Space);
+                [&] {
+                    QVERIFY(f.FrBtnKakikataAuto->down());
+                    QVERIFY(!f.FrBtnKakikataRead->down());
+                }();
+                f.SpinEdit1->setValue(0);
+                f.JvDEAutoBackUpPlace->setText(backUpFolder);
+                QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
+                return f.result();
+            });
+            QVERIFY(dialogs.done());
+        }
+        TFormOtherOption::RunningViewStyle = nullptr;
+        TFormOtherOption::RunningTabImages = nullptr;
+        QCOMPARE(styleAsked, 1);
+        QVERIFY(RegIni->readBool(u"MainForm"_s, u"NoShowHint"_s, false));
+        QCOMPARE(RegIni->readInteger(u"BackUp"_s, u"AutoBackUpCount"_s, -1), 0);
+        QCOMPARE(RegIni->readString(u"BackUp"_s, u"BackUpPlace"_s, QString()), backUpFolder);
+        QCOMPARE(RegIni->readInteger(u"MainForm"_s, u"ViewStyle"_s, -1), 1);
+        QCOMPARE(RegIni->readInteger(u"MainForm"_s, u"KakikatAuto"_s, -1), 1);
+        // Hints are off everywhere at once.
+        QVERIFY(!HintsShown());
+        QLabel label(u"x"_s);
+        label.setToolTip(u"ヒント"_s);
+        QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+        QVERIFY(QCoreApplication::sendEvent(&label, &tip));
+        QVERIFY(!QToolTip::isVisible());
+
+        // Going back to the default backup folder stores the default (empty),
+        // so the backups follow the data place again; cancel stores nothing.
+        runButton<TFormOtherOption>(page.FrBtnOther, [&](TFormOtherOption &f) {
+            f.show();
+            // The stored choices come back as the buttons' state; the hint
+            // switch goes up again with the Enter key.
+            [&] {
+                QVERIFY(f.FrBtnNoHint->down());
+                QVERIFY(f.FrBtnStyleMenu->down());
+                QVERIFY(f.FrBtnKakikataAuto->down());
+            }();
+            f.JvDEAutoBackUpPlace->setText(TFormOtherOption::DefaultBackUpPlace(f.JvDEDefaultDataPlace->text()));
+            f.FrBtnNoHint->setFocus();
+            QTest::keyClick(f.FrBtnNoHint, Qt::Key_Return);
+            [&] { QVERIFY(!f.FrBtnNoHint->down()); }();
+            QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
+            return f.result();
+        });
+        QCOMPARE(RegIni->readString(u"BackUp"_s, u"BackUpPlace"_s, u"<none>"_s), QString());
+        QVERIFY(HintsShown());
+        runButton<TFormOtherOption>(page.FrBtnOther, [&](TFormOtherOption &f) {
+            f.SpinEdit1->setValue(20);
+            return int(mrCancel);
+        });
+        QCOMPARE(RegIni->readInteger(u"BackUp"_s, u"AutoBackUpCount"_s, -1), 0);
+    }
+
+    // The text colour is chosen beside the font, by the keys in its list,
+    // kept with OK of both dialogs, and offered as chosen the next time;
+    // キャンセル of the font dialog keeps the colour before it.
+    void textColourChosenWithTheFont()
+    {
+        TFrameDataKanri page(StandalonePageContext());
+        const QColor red(255, 0, 0);
+        auto pickColour = [](int key, int result) {
+            ModalForms::push([key, result](QDialog &d) {
+                auto &dialog = dynamic_cast<TFontColourDialog &>(d);
+                dialog.CmbColour->setFocus();
+                // From the top of the list, down to the wanted colour.
+                QTest::keyClick(dialog.CmbColour, Qt::Key_Home);
+                for (int i = 0; i < key; ++i)
+                    QTest::keyClick(dialog.CmbColour, Qt::Key_Down);
+                return result;
+            });
+        };
+        runButton<TFormOtherOption>(page.FrBtnOther, [&](TFormOtherOption &f) {
+            f.show();
+            pickColour(9, QDialog::Accepted); // 赤
+            QTest::mouseClick(f.FrBtnFont, Qt::LeftButton);
+            QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
+            return f.result();
+        });
+        QFont font;
+        QColor colour;
+        LoadFontFromRegistry(u"MainForm"_s, font, colour);
+        QCOMPARE(colour, red);
+
+        runButton<TFormOtherOption>(page.FrBtnOther, [&](TFormOtherOption &f) {
+            f.show();
+            ModalForms::push([&](QDialog &d) {
+                auto &dialog = dynamic_cast<TFontColourDialog &>(d);
+                [&] { QCOMPARE(dialog.CmbColour->currentText(), u"赤"_s); }();
+                return int(QDialog::Accepted);
+            });
+            QTest::mouseClick(f.FrBtnFont, Qt::LeftButton);
+            pickColour(4, QDialog::Rejected); // 紺, then キャンセル
+            QTest::mouseClick(f.FrBtnFont, Qt::LeftButton);
+            QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
+            return f.result();
+        });
+        LoadFontFromRegistry(u"MainForm"_s, font, colour);
+        QCOMPARE(colour, red);
+    }
+
+    void everyButtonOfTheOpenBook()
+    {
+        TFrameDataKanri page(StandalonePageContext());
+        page.ApplicationEvents1Idle();
+        for (TFrameBtn *b : {page.FrHimoku, page.FrBtnPassword, page.FrCalender, page.FrNendo, page.FrTaxSet,
+                             page.FrBtnLockDate, page.FrDecimals, page.FrKouzaUse, page.FrBtnBackUp})
+            QVERIFY2(b->isEnabled(), qPrintable(b->text()));
+        dm->CloseAndBackUp(false);
+        page.ApplicationEvents1Idle();
+        for (TFrameBtn *b : {page.FrHimoku, page.FrBtnPassword, page.FrCalender, page.FrNendo, page.FrTaxSet,
+                             page.FrBtnLockDate, page.FrDecimals, page.FrKouzaUse, page.FrBtnBackUp})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+        QVERIFY(page.FrBtnOther->isEnabled());
+        QVERIFY(page.FrBtnRestore->isEnabled());
+        // The book buttons test for themselves: without a book no dialog comes.
+        page.FrBtnLockDateClick();
+        page.FrTaxSetClick();
+        page.FrHimokuClick();
+        QCOMPARE(ModalForms::pending(), 0);
+    }
+
+    void accessCode()
+    {
+        TFrameDataKanri page(StandalonePageContext());
+        {
+            DialogQueue dialogs;
+            dialogs.input(u"KW"_s, u"?"_s);
+            page.SpeedButton1->click();
+            QVERIFY(dialogs.done());
+        }
+        QVERIFY(!FormCltView);
+        {
+            DialogQueue dialogs;
+            dialogs.input(u"kw"_s, u"?"_s);
+            page.SpeedButton1->click();
+            QVERIFY(dialogs.done());
+        }
+        QVERIFY(FormCltView);
+        QCOMPARE(FormCltView->ValueListEditor1->item(0, 0)->text(), u"CltNewRecPos"_s);
+        delete FormCltView;
+    }
+};
+
+QTEST_MAIN(TestSettingsDialogs)
+#include "tst_settingsdialogs.moc"
