@@ -12,8 +12,8 @@
 #include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
+#include "figures/KouzaSyukeiData.h"
 #include "passbook/KouzaRegister.h"
-#include "passbook/KouzaSyukeiData.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 

@@ -9,7 +9,7 @@
 #include <QElapsedTimer>
 
 #include "GenerateBook.h"
-#include "extraction/TyuSyutuSql.h"
+#include "figures/TyuSyutuSql.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"

@@ -16,7 +16,7 @@
 #include "GenerateBook.h"
 #include "figures/YosanJissekiData.h"
 #include "budget/YosanTables.h"
-#include "controls/CurrencyGridModel.h"
+#include "controls/CurrencyGrid.h"
 #include "engine/BookGlobals.h"
 #include "engine/DateCalc.h"
 #include "engine/FormatSettings.h"
@@ -115,15 +115,14 @@ int MeasureYosanMonth(const QString &book, int runs)
     DecNendoMonth(kakoYear, kakoMonth, CurSimeTuki);
 
     TYosanJissekiData data;
-    CurrencyGridModel yosan, jisseki, kako, syusi;
-    for (CurrencyGridModel *m : {&yosan, &jisseki, &kako, &syusi})
-        m->setColCount(m == &syusi ? 4 : (m == &yosan ? 2 : 3));
+    TCurrencyGrid yosan, jisseki, kako, syusi;
+    TYosanTables tables(&yosan, &jisseki, &kako, &syusi);
     int categories = 0;
     const double page = measure(runs, 20, [&] {
         data.ChangeMonths(db, kakoYear, kakoMonth, year, month);
         categories = 0;
         for (int side : {1, 2}) {
-            TYosanTables::FillTables(side, data, yosan, jisseki, kako, syusi);
+            tables.FillTables(side, data);
             categories += yosan.rowCount() - TYosanTables::FirstCategoryRow;
         }
     });

@@ -5,9 +5,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "books/SettingsBatch.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/ModalForm.h"
+#include "dialogs/SettingsBatch.h"
 #include "engine/Book.h"
 #include "engine/FormatSettings.h"
 #include "engine/MyMemIniFile.h"

@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "books/SettingsBatch.h"
 #include "controls/ColorBtn.h"
 #include "dialogs/ModalForm.h"
+#include "dialogs/SettingsBatch.h"
 #include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"

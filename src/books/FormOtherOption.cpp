@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 
 #include "books/FontColourDialog.h"
-#include "books/SettingsBatch.h"
 #include "controls/ColorBtn.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/ModalForm.h"
+#include "dialogs/SettingsBatch.h"
 #include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"

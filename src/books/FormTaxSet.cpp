@@ -12,10 +12,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "books/SaveInTransaction.h"
-#include "books/SettingsBatch.h"
 #include "controls/MySpeedButton.h"
 #include "dialogs/ModalForm.h"
+#include "dialogs/SaveInTransaction.h"
+#include "dialogs/SettingsBatch.h"
 #include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "engine/MyMemIniFile.h"

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "figures/YosanJissekiData.h"
+#include "budget/YosanTableModel.h"
 #include "budget/YosanTables.h"
 #include "controls/ColorUpDown.h"
 #include "controls/CurrencyGrid.h"
@@ -233,6 +234,8 @@ void TFrameYosan::buildUi()
     // them, so the side buttons keep to the top area's bottom edge.
     main->addStretch(0);
 
+    m_tables = new TYosanTables(YosanHyou, JissekiHyou, KakoHyou, SyusiHyou, this);
+
     // Budgets are typed into column 1 of the budget table only.
     SoftStringGridModel *ym = YosanHyou->model();
     ym->setOptions(ym->options() | GridOption::Editing);
@@ -250,7 +253,7 @@ void TFrameYosan::buildUi()
                 font = QColor(0x00, 0x00, 0x80); // navy: the month is locked
             if (Side == 2 && row >= FirstRow) {
                 // Categories that take no part in the budget warning are grey.
-                const int code = YosanHyou->objects(0, row).toInt();
+                const int code = m_tables->budgets().code(row);
                 const int index = FindHimokuIndex(code, &DeruHimokuArray);
                 if (index >= 0 && !DeruHimokuArray.at(index).YosanWarn)
                     font = QColor(0x80, 0x80, 0x80);
@@ -369,8 +372,7 @@ void TFrameYosan::recompute()
 
 void TFrameYosan::FillTables()
 {
-    TYosanTables::FillTables(Side, YosanJisseki, *YosanHyou->model(), *JissekiHyou->model(), *KakoHyou->model(),
-                             *SyusiHyou->model());
+    m_tables->FillTables(Side, YosanJisseki);
     const bool rows = YosanHyou->rowCount() > FirstRow;
     YosanHyou->model()->setAllowEdit(rows && BudgetEditable());
     ArrangeControls();
@@ -408,11 +410,12 @@ bool TFrameYosan::SetBudgetText(int row, const QString &text)
     m_refused = false;
     if (row < FirstRow || row >= YosanHyou->rowCount())
         return false;
-    const Currency old = YosanHyou->getValue(1, row);
+    TYosanTableModel &budgets = m_tables->budgets();
+    const Currency old = budgets.budget(row);
     auto refuse = [&](const QString &message, MsgDlgType type, bool reopen) {
         // The cell shows its stored budget again; the typed text goes back into
         // the editor once this event is over, so the user can correct it.
-        YosanHyou->setCells(1, row, QString());
+        budgets.retake(row);
         m_refused = true;
         m_reopenPending = reopen;
         m_refusedRow = reopen ? row : -1;
@@ -447,8 +450,7 @@ bool TFrameYosan::SetBudgetText(int row, const QString &text)
     }
     m_refusedRow = -1;
     m_refusedText.clear();
-    YosanHyou->setValue(1, row, value);
-    YosanHyou->setCells(1, row, QString());
+    budgets.setBudget(row, value);
     SaveBudgetRows({row});
     recompute();
     FillTables();
@@ -506,9 +508,7 @@ void TFrameYosan::SaveBudgetRows(const QList<int> &rows)
     Database *db = openBook();
     if (!db)
         return;
-    QList<QPair<int, Currency>> budgets;
-    for (int row : rows)
-        budgets.append({YosanHyou->objects(0, row).toInt(), YosanHyou->getValue(1, row)});
+    const QList<QPair<int, Currency>> budgets = m_tables->budgets().budgets(rows);
     try {
         WaitCursor wait;
         SaveBudgets(*db, BudgetDate(Side), Side, budgets);
@@ -544,14 +544,8 @@ void TFrameYosan::CopyFromPast(bool actual)
         MessageDlg(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information, mbOK);
         return;
     }
-    const int source = actual ? 2 : 1;
-    for (int row = TYosanTables::TotalRow; row < YosanHyou->rowCount(); ++row) {
-        const Currency value = KakoHyou->getValue(source, row);
-        YosanHyou->setValue(1, row, value);
-    }
-    SyusiHyou->setValue(TYosanTables::SyusiYosan, Side == 1 ? TYosanTables::SyusiIri : TYosanTables::SyusiDeru,
-                        YosanHyou->getValue(1, TYosanTables::TotalRow));
-    TYosanTables::CalcTables(Side, *YosanHyou->model(), *JissekiHyou->model(), *SyusiHyou->model());
+    // Shown, not saved, while the user is asked.
+    m_tables->budgets().copyFromPast(actual);
     for (TCurrencyGrid *table : {SyusiHyou, YosanHyou, JissekiHyou})
         table->viewport()->update();
 
@@ -882,7 +876,7 @@ bool TFrameYosan::eventFilter(QObject *watched, QEvent *event)
                       || (watched == YosanHyou->viewport() && type == QEvent::MouseButtonDblClick);
     if (open && !YosanHyou->isEditorOpen() && YosanHyou->model()->hasDataSelection()) {
         const int row = YosanHyou->model()->row();
-        if (YosanHyou->showEditor(TYosanTables::PlainAmountText(YosanHyou->getValue(1, row)), true))
+        if (YosanHyou->showEditor(TYosanTables::PlainAmountText(m_tables->budgets().budget(row)), true))
             return true;
     }
     if (watched == YosanHyou && (key == Qt::Key_Return || key == Qt::Key_Enter) && !YosanHyou->isEditorOpen()
@@ -920,7 +914,7 @@ void TFrameYosan::closeEditor(bool confirmed)
         editor->hide();
     // Compared with the budget itself (the cell keeps no text of its own), so
     // that an emptied editor clears the budget.
-    if (row >= FirstRow && text != TYosanTables::PlainAmountText(YosanHyou->getValue(1, row)))
+    if (row >= FirstRow && text != TYosanTables::PlainAmountText(m_tables->budgets().budget(row)))
         SetBudgetText(row, text);
 }
 
@@ -939,8 +933,8 @@ bool TFrameYosan::dropRefusedText()
         else
             editor->hide();
     }
-    if (m_refusedRow >= FirstRow && m_refusedRow < YosanHyou->rowCount())
-        YosanHyou->setCells(1, m_refusedRow, QString());
+    if (m_refusedRow >= FirstRow)
+        m_tables->budgets().retake(m_refusedRow);
     m_refusedRow = -1;
     m_refusedText.clear();
     return true;

@@ -23,6 +23,7 @@ class TColorUpDown;
 class TCurrencyGrid;
 class TFrameBtn;
 class TMySpeedButton;
+class TYosanTables;
 
 // The 予算 (budget) page: for one month, every income and expense category's
 // budget beside what was actually booked, a past month's budget and actuals
@@ -133,6 +134,8 @@ protected:
 private:
     // What the window handed the page when it made it.
     TPageContext m_context;
+    // The four tables' models: the shown figures and the unsaved budgets.
+    TYosanTables *m_tables = nullptr;
     void buildUi();
     void moveToNextRow(int row);
     void setupGrid(TCurrencyGrid *grid, int cols, int fixedCols);

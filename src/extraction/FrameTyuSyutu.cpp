@@ -1,6 +1,6 @@
 #include "extraction/FrameTyuSyutu.h"
-#include "controls/ListCombos.h"
-#include "extraction/TyuSyutuPrints.h"
+
+#include <functional>
 
 #include <QMenu>
 #include <QAction>
@@ -17,12 +17,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "controls/FrameBtn.h"
 #include "controls/GridUtils.h"
+#include "controls/ListCombos.h"
 #include "controls/MyDBGrid.h"
 #include "controls/MyDateTimePicker.h"
 #include "controls/MySpeedButton.h"
@@ -34,10 +34,13 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "extraction/TyuSyutuPrints.h"
+#include "figures/TyuSyutuColumns.h"
 #include "pagekit/PageNo.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
+#include "platform/db/LocalSql.h"
 #include "platform/db/Query.h"
 #include "platform/prompt/WaitCursor.h"
 #include "platform/system/Exception.h"
@@ -106,37 +109,33 @@ TTyuSyutuField fieldOf(const QComboBox *combo)
 
 bool isMoney(const QString &field)
 {
-    static const QStringList money{u"KINGAKU"_s, u"MAXVALUE"_s, u"MINVALUE"_s, u"AVGVALUE"_s, u"SUMVALUE"_s};
-    return money.contains(field, Qt::CaseInsensitive);
+    const TTyuSyutuColumn *column = TyuSyutuColumnOf(field);
+    return column && column->money;
 }
 
-// The sort name of a grid column's field (the code fields show names).
-QString sortName(int result, const QString &field)
+bool isFigure(const QString &field)
 {
-    const QString f = field.toUpper();
-    if (f == u"KARICODE")
-        return u"KariName"_s;
-    if (f == u"KASICODE")
-        return u"KasiName"_s;
-    if (f == u"HINMEICODE")
-        return u"Hinmei"_s;
-    if (f == u"SHOPCODE")
-        return u"ShopName"_s;
-    if (f == u"PERSONCODE")
-        return u"ParsonName"_s;
-    Q_UNUSED(result);
-    return f;
+    const TTyuSyutuColumn *column = TyuSyutuColumnOf(field);
+    return column && column->figure;
+}
+
+bool isDate(const QString &field)
+{
+    const TTyuSyutuColumn *column = TyuSyutuColumnOf(field);
+    return column && column->date;
+}
+
+// What a click on a grid column's title orders by (the code fields by their names).
+QString sortName(const QString &field)
+{
+    const TTyuSyutuColumn *column = TyuSyutuColumnOf(field);
+    return column && !column->sortKey.isEmpty() ? column->sortKey.toString() : field.toUpper();
 }
 
 QString labelOf(const QString &field)
 {
-    static const QHash<QString, QString> labels{
-        {u"RECDATE"_s, u"日付"_s},      {u"KARICODE"_s, u"入金先"_s},   {u"KASICODE"_s, u"出金元"_s},
-        {u"HINMEICODE"_s, u"品名"_s},   {u"QUANTITY"_s, u"数量"_s},     {u"KINGAKU"_s, u"金額"_s},
-        {u"SHOPCODE"_s, u"店名"_s},     {u"PERSONCODE"_s, u"使用者"_s}, {u"MAXVALUE"_s, u"最高値"_s},
-        {u"MINVALUE"_s, u"最安値"_s},   {u"AVGVALUE"_s, u"平均値"_s},   {u"COUNTVALUE"_s, u"件数"_s},
-        {u"SUMVALUE"_s, u"総合計"_s}};
-    return labels.value(field.toUpper(), field);
+    const TTyuSyutuColumn *column = TyuSyutuColumnOf(field);
+    return column && !column->caption.isEmpty() ? column->caption.toString() : field;
 }
 
 // The page's list and statistics queries: a query that can also add up a
@@ -166,12 +165,6 @@ public:
         return Currency::fromDouble(sum);
     }
 };
-
-bool isFigure(const QString &field)
-{
-    return isMoney(field) || field.compare(u"QUANTITY"_s, Qt::CaseInsensitive) == 0
-           || field.compare(u"COUNTVALUE"_s, Qt::CaseInsensitive) == 0;
-}
 
 void showAmount(QLabel *label, const QString &caption, Currency amount)
 {
@@ -353,7 +346,7 @@ void TFrameTyuSyutu::buildUi()
         QAction *action = printMenu->addAction(QString::fromUtf16(e.text));
         action->setObjectName(QString::fromUtf16(e.name));
         const int result = e.result;
-        connect(action, &QAction::triggered, this, [this, result] { PrintTyuSyutuReport(this, result); });
+        connect(action, &QAction::triggered, this, [this, result] { PrintTyuSyutuReport(this, printSource(result)); });
     }
     const struct { const char16_t *name, *text; int result; } exports[] = {
         {u"MenuIriExcel", u"収入をエクセルへ", TTyuSyutuSql::Iri},
@@ -500,10 +493,10 @@ void TFrameTyuSyutu::setUpGrid(int result)
         DataSet *d = grid->dataSet();
         if (field && d) {
             QColor colour = Qt::black;
-            const QString name = field->fieldName().toUpper();
-            if (isMoney(name) && field->asCurrency() < Currency())
+            const TTyuSyutuColumn *column = TyuSyutuColumnOf(field->fieldName());
+            if (column && column->money && field->asCurrency() < Currency())
                 colour = Qt::red;
-            if (name == u"RECDATE") {
+            if (column && column->date) {
                 const QDate date = field->asDate();
                 if (date.dayOfWeek() == 7 || IsHoliday(date))
                     colour = Qt::red;
@@ -532,29 +525,20 @@ TMyDBGrid *TFrameTyuSyutu::Grid(int result) const
 
 // ---- fields and columns ------------------------------------------------------------------
 
-QString TFrameTyuSyutu::nameOf(const QString &field, int code) const
-{
-    const QString f = field.toUpper();
-    const int table = f == u"KARICODE" || f == u"KASICODE" ? 0
-                      : f == u"HINMEICODE"                 ? 1
-                      : f == u"SHOPCODE"                   ? 2
-                                                           : 3;
-    return m_names[table].value(code);
-}
-
 void TFrameTyuSyutu::setUpFields(Query *query)
 {
     for (Field *f : query->fields()) {
         const QString name = f->fieldName().toUpper();
         f->setDisplayLabel(labelOf(name));
-        if (name == u"RECDATE") {
+        if (isDate(name)) {
             f->OnGetText = [](Field &field, QString &text, bool) {
                 const QDate d = field.asDate();
                 text = d.isValid() ? QLocale(QLocale::Japanese).toString(d, u"yy.MM.dd (ddd)"_s) : QString();
             };
-        } else if (name.endsWith(u"CODE"_s)) {
-            f->OnGetText = [this, name](Field &field, QString &text, bool) {
-                text = field.isNull() ? QString() : nameOf(name, field.asInteger());
+        } else if (const TTyuSyutuColumn *column = TyuSyutuColumnOf(name); column && !column->nameTable.isEmpty()) {
+            const QString table = column->nameTable.toString();
+            f->OnGetText = [this, table](Field &field, QString &text, bool) {
+                text = field.isNull() ? QString() : m_names.value(table).value(field.asInteger());
             };
         } else if (isMoney(name)) {
             f->OnGetText = [](Field &field, QString &text, bool) {
@@ -568,33 +552,18 @@ void TFrameTyuSyutu::applyColumns()
 {
     const bool stats = ChkBoxTakane->isChecked();
     for (int r = 0; r < 3; ++r) {
-        QStringList fields;
-        if (stats) {
-            fields << u"HINMEICODE"_s;
-            if (ChkBoxShop->isChecked())
-                fields << u"SHOPCODE"_s;
-            fields << u"MAXVALUE"_s << u"MINVALUE"_s << u"AVGVALUE"_s << u"COUNTVALUE"_s << u"SUMVALUE"_s;
-        } else {
-            fields << u"RECDATE"_s;
-            if (r == TTyuSyutuSql::Iri)
-                fields << u"KASICODE"_s << u"KARICODE"_s;
-            else
-                fields << u"KARICODE"_s << u"KASICODE"_s;
-            fields << u"HINMEICODE"_s;
-            if (m_useQuantity[r])
-                fields << u"QUANTITY"_s;
-            fields << u"KINGAKU"_s << u"SHOPCODE"_s << u"PERSONCODE"_s;
-        }
+        const QList<const TTyuSyutuColumn *> shown =
+            TyuSyutuShownColumns(r == TTyuSyutuSql::Iri, stats, m_useQuantity[r], ChkBoxShop->isChecked());
         const QFontMetrics fm(Grid(r)->font());
         QList<TMyDBGridColumn> columns;
         m_designedWidths[r].clear();
-        for (const QString &f : fields) {
+        for (const TTyuSyutuColumn *shownColumn : shown) {
             TMyDBGridColumn c;
-            c.fieldName = f;
-            c.caption = labelOf(f);
-            const bool number = isFigure(f);
+            c.fieldName = shownColumn->field.toString();
+            c.caption = shownColumn->caption.toString();
+            const bool number = shownColumn->figure;
             c.alignment = (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-            c.width = f == u"RECDATE"  ? fm.horizontalAdvance(u"2000/29/1244"_s) + 10
+            c.width = shownColumn->date ? fm.horizontalAdvance(u"2000/29/1244"_s) + 10
                       : number          ? fm.horizontalAdvance(u"123456789   "_s) + 10
                                         : fm.horizontalAdvance(u"アイスクリーム缶詰"_s) + 10;
             m_designedWidths[r] << c.width;
@@ -616,7 +585,7 @@ void TFrameTyuSyutu::fitColumns(int result)
     int lastFigure = -1;
     for (int c = 0; c < columns.size(); ++c) {
         const QString &f = columns[c].fieldName;
-        mayShrink << (!isFigure(f) && f.compare(u"RECDATE"_s, Qt::CaseInsensitive) != 0);
+        mayShrink << (!isFigure(f) && !isDate(f));
         if (isFigure(f) && columns[c].visible)
             lastFigure = c;
         if (!columns[c].visible)
@@ -635,24 +604,17 @@ void TFrameTyuSyutu::fitColumns(int result)
     }
 }
 
-void TFrameTyuSyutu::withDesignedWidths(const std::function<void()> &work)
+TTyuSyutuPrintSource TFrameTyuSyutu::printSource(int result) const
 {
-    for (int r = 0; r < 3; ++r) {
-        TMyDBGrid *grid = Grid(r);
-        const QList<TMyDBGridColumn> columns = grid->columns();
-        for (int c = 0; c < columns.size() && c < m_designedWidths[r].size(); ++c) {
-            if (columns[c].width == m_designedWidths[r][c])
-                continue;
-            TMyDBGridColumn column = columns[c];
-            column.width = m_designedWidths[r][c];
-            grid->setColumn(c, column);
-        }
-    }
-    const auto refit = qScopeGuard([this] {
-        for (int r = 0; r < 3; ++r)
-            fitColumns(r);
-    });
-    work();
+    TTyuSyutuPrintSource source;
+    source.result = result;
+    source.list = Grid(result);
+    source.designedWidths = m_designedWidths[result];
+    source.start = DTPStart->date();
+    source.end = DTPEnd->date();
+    source.fromStart = DTPStart->checked();
+    source.toEnd = DTPEnd->checked();
+    return source;
 }
 
 bool TFrameTyuSyutu::eventFilter(QObject *watched, QEvent *event)
@@ -677,7 +639,7 @@ void TFrameTyuSyutu::showTitles()
         for (int c = 0; c < columns.size(); ++c) {
             TMyDBGridColumn column = columns[c];
             QString caption = labelOf(column.fieldName);
-            const bool sorted = sortName(r, column.fieldName).compare(res.sortColumn, Qt::CaseInsensitive) == 0;
+            const bool sorted = sortName(column.fieldName).compare(res.sortColumn, Qt::CaseInsensitive) == 0;
             if (sorted)
                 caption += res.descending ? u"   ↓"_s : u"   ↑"_s;
             if (column.caption != caption || column.titleBold != sorted) {
@@ -756,12 +718,15 @@ void TFrameTyuSyutu::reloadLookups()
 {
     if (!DatMod || !DatMod->MainDatabase.isOpen())
         return;
-    const char *tables[] = {"Himoku", "HinmeiMast", "ShopMast", "Person"};
-    for (int t = 0; t < 4; ++t) {
-        m_names[t].clear();
-        Statement st(DatMod->MainDatabase, u"SELECT CODE, NAME FROM %1"_s.arg(QString::fromLatin1(tables[t])));
+    m_names.clear();
+    for (const TTyuSyutuColumn &column : TyuSyutuColumns()) {
+        const QString table = column.nameTable.toString();
+        if (table.isEmpty() || m_names.contains(table))
+            continue;
+        QHash<int, QString> &names = m_names[table];
+        Statement st(DatMod->MainDatabase, u"SELECT CODE, NAME FROM %1"_s.arg(LocalSql::tableName(table)));
         while (st.next())
-            m_names[t].insert(int(st.intValue(0)), st.textValue(1));
+            names.insert(int(st.intValue(0)), st.textValue(1));
     }
 }
 
@@ -929,7 +894,7 @@ void TFrameTyuSyutu::SortByColumn(int result, int column)
     TMyDBGrid *grid = Grid(result);
     if (!m_sql || column < 0 || column >= grid->columns().size())
         return;
-    m_sql->SortBy(result, sortName(result, grid->columns().at(column).fieldName));
+    m_sql->SortBy(result, sortName(grid->columns().at(column).fieldName));
     BuildSql(true);
     RunResult(result);
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <QFrame>
 #include <QHash>
 #include <QList>
 
-#include "extraction/TyuSyutuSql.h"
+#include "figures/TyuSyutuSql.h"
 #include "pagekit/FrameInterface.h"
 #include "pagekit/PageContext.h"
 
@@ -27,6 +26,7 @@ class TFrameBtn;
 class TMyDBGrid;
 class TMyDateTimePicker;
 class TMySpeedButton;
+struct TTyuSyutuPrintSource;
 
 // The 抽出 (extraction) page: the user sets a period and, for income, expenses
 // and transfers, the categories, items, shops, persons and accounts to pick
@@ -104,9 +104,8 @@ public:
     // ジャンプ: opens the focused grid's line on its entry page.
     void JumpToLine();
     bool CanJump() const;
-    // Runs work with every list's columns at their designed widths (a print
-    // lays out from them), fitted to the grids again afterwards.
-    void withDesignedWidths(const std::function<void()> &work);
+    // What the print of a result's list is handed.
+    TTyuSyutuPrintSource printSource(int result) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -133,14 +132,13 @@ private:
     void fillOnDropDown(QComboBox *combo);
     void updateJump();
     void gridFocused(int result);
-    QString nameOf(const QString &field, int code) const;
 
     std::unique_ptr<TTyuSyutuSql> m_sql;
     Query *m_list[3] = {};
     Query *m_stats[3] = {};
     DataSource *m_source[3] = {};
     QHash<QComboBox *, int> m_filledCategory;   // item and shop combos: the category of their last fill
-    QHash<int, QString> m_names[4];             // categories, items, shops, persons
+    QHash<QString, QHash<int, QString>> m_names; // per master of a code column: its names by code
     bool m_useQuantity[3] = {};
     // The columns' widths as designed, before a narrow grid made them give way.
     QList<int> m_designedWidths[3];

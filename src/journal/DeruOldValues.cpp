@@ -44,14 +44,14 @@ void TDeruOldValues::HdCtrOldValueMouseDown(int section, const QPoint &pos)
         return;
     }
     TMeisaiClientDataSet *m = m_page.meisai();
-    if (!m || !m->isActive() || OldData.ColumnOfSection(section) < 0)
+    if (!m || !m->isActive() || LastEntered.ColumnOfSection(section) < 0)
         return;
-    OldData.Suspended = true;
+    LastEntered.Suspended = true;
     struct Resume
     {
-        TOldDataClass &d;
+        TLastEnteredValues &d;
         ~Resume() { d.Suspended = false; }
-    } resume{OldData};
+    } resume{LastEntered};
     if (m_page.FrSelecter->AllLinesDown()) {
         ApplyOldValueToAllLines(section);
         m_page.FrSelecter->SetAllLines(false);
@@ -90,7 +90,7 @@ void TDeruOldValues::ApplyOldValue(int section, int mode)
     TMeisaiClientDataSet *m = m_page.meisai();
     if (!m || !m->isActive())
         return;
-    const int column = OldData.ColumnOfSection(section);
+    const int column = LastEntered.ColumnOfSection(section);
     if (column < 0)
         return;
     int first = -1;
@@ -119,7 +119,7 @@ void TDeruOldValues::ApplyOldValue(int section, int mode)
         return;
     }
     try {
-        OldData.ApplyValue(section);
+        LastEntered.ApplyValue(section);
         if (m->isEditing())
             m->post();
     } catch (...) {
@@ -161,7 +161,7 @@ void TDeruOldValues::ApplyOldValueToAllLines(int section)
             || frameKindOf(int(m->fieldByName(u"ORIGIN"_s)->asInteger())) != m->Origin())
             continue;
         m->edit();
-        OldData.ApplyValue(section);
+        LastEntered.ApplyValue(section);
         m->post();
     }
 }
@@ -170,13 +170,13 @@ void TDeruOldValues::ApplyOldValueToCurrentColumn()
 {
     const int column = m_page.MyDbGridMeisai->currentIndex().column();
     for (int s = 1; s < HdCtrOldValue->count(); ++s)
-        if (OldData.ColumnOfSection(s) == column) {
-            OldData.Suspended = true;
+        if (LastEntered.ColumnOfSection(s) == column) {
+            LastEntered.Suspended = true;
             struct Resume
             {
-                TOldDataClass &d;
+                TLastEnteredValues &d;
                 ~Resume() { d.Suspended = false; }
-            } resume{OldData};
+            } resume{LastEntered};
             ApplyOldValue(s, 3);
             m_page.CalcDetailTotals();
             return;

@@ -2,14 +2,14 @@
 
 #include <QObject>
 
-#include "journal/OldDataClass.h"
+#include "journal/LastEnteredValues.h"
 
 class QPoint;
 class TFrameDeru;
 class TOldValueHeader;
 
 // The header over a journal page's detail grid that shows the value last
-// entered in each column (OldData keeps them); a click on a section writes
+// entered in each column (LastEntered keeps them); a click on a section writes
 // its value into the current line, a new line or every line by the
 // selector's write mode. It works on the lines of the page it serves.
 class TDeruOldValues : public QObject
@@ -31,7 +31,7 @@ public:
     bool EditLineIfAllowed();
 
     TOldValueHeader *HdCtrOldValue = nullptr;
-    TOldDataClass OldData;
+    TLastEnteredValues LastEntered;
 
 private:
     TFrameDeru &m_page;

@@ -518,7 +518,7 @@ void TDeruSelecterWiring::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHook
     lineHooks.OnFieldChange = [this, m](Field &field) {
         // A new line's defaults are not values the user entered.
         if (m->BusyState() != TBusyState::NewLineDefaults)
-            m_page.OldValues->OldData.FieldChanged(field);
+            m_page.OldValues->LastEntered.FieldChanged(field);
     };
     // A card or payment account typed into the slip header is taken as if it
     // had been chosen in its column, which writes it to the lines.

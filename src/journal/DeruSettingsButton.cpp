@@ -2,8 +2,8 @@
 
 #include <QBoxLayout>
 
-#include "books/FormHimokuSettei.h"
 #include "controls/FrameBtn.h"
+#include "dialogs/FormHimokuSettei.h"
 #include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MeisaiClientDataSet.h"

@@ -641,7 +641,7 @@ void TFrameDeru::applyDetailColumns()
     Updating = true;
     Lines->ApplyColumns(ColumnList, Settings.section());
     Updating = false;
-    OldValues->OldData.Bind(OldValues->HdCtrOldValue, MyDbGridMeisai);
+    OldValues->LastEntered.Bind(OldValues->HdCtrOldValue, MyDbGridMeisai);
     if (Lines->CodeInput)
         Lines->RestoreIme();
 }
@@ -829,8 +829,8 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     if (code != CurCode || newDate != CurDate) {
         // The values over the columns were typed for the cell left: shown
         // over another day's lines they would read as figures of those.
-        OldValues->OldData.ResetValues();
-        OldValues->OldData.RebuildSections();
+        OldValues->LastEntered.ResetValues();
+        OldValues->LastEntered.RebuildSections();
     }
     CurCode = code;
     CurDate = newDate;

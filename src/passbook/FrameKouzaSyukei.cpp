@@ -31,6 +31,7 @@
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "passbook/FormZandaka.h"
+#include "passbook/KouzaOverviewModel.h"
 #include "passbook/KouzaSyukeiLook.h"
 #include "passbook/KouzaSyukeiPrints.h"
 #include "platform/db/Database.h"
@@ -39,6 +40,7 @@
 #include "platform/ui/IdleHook.h"
 #include "printing/ExcelExport.h"
 #include "printing/PrintPreViewChart.h"
+#include "printing/ReportBalanceSheet.h"
 #include "printing/TablePrintShow.h"
 
 using namespace Qt::StringLiterals;
@@ -297,18 +299,43 @@ void TFrameKouzaSyukei::connectDetail()
     });
 }
 
+TBalanceSheetSource TFrameKouzaSyukei::balanceSheetSource() const
+{
+    TBalanceSheetSource source;
+    source.HyouSisan = PnlGaiyo->HyouSisan;
+    source.HyouFusai = PnlGaiyo->HyouFusai;
+    source.View = View;
+    source.SyukeiBi = PnlGaiyo->RBtnGaiyoSyukeiBi->isChecked();
+    source.GaiyoSimeBi = PnlGaiyo->DTPGaiyoSimeBi->date();
+    source.AllGakuCaption = PnlGaiyo->FrBtnAllGaku->text();
+    return source;
+}
+
+TTutyoPrintSource TFrameKouzaSyukei::registerPrintSource() const
+{
+    TTutyoPrintSource source;
+    source.panel = PnlMeisai;
+    source.hasRows = Register->IsOpen() && !Register->Rows().isEmpty();
+    source.title = PnlMeisai->LbKouzaName->text();
+    source.period = MonthlyRegister ? QString::asprintf("%d年 %d月分", RegisterNendo, RegisterGetudo)
+                                    : QString::asprintf("%d年分", RegisterNendo);
+    source.span = RegisterStart.toString(u"yyyy年M月d日 ～ "_s) + RegisterEnd.toString(u"yyyy年M月d日"_s);
+    return source;
+}
+
 void TFrameKouzaSyukei::connectRegister()
 {
     TKouzaRegisterPanel *r = PnlMeisai;
     connect(r->MenuPrintHyou, &QAction::triggered, this, [this] {
         if (View == 2)
-            ShowTablePrint(NewKouzaSyukeiHyouPreview(this, false));
+            ShowTablePrint(NewKouzaSyukeiHyouPreview(this, ClrTabCntHyou, CmBoxGetudo->currentText(), false));
         else
-            PrintSisanGaiyoReport(this);
+            PrintSisanGaiyoReport(this, balanceSheetSource());
     });
-    connect(r->MenuPrintHyou2Part, &QAction::triggered, this,
-            [this] { ShowTablePrint(NewKouzaSyukeiHyouPreview(this, true)); });
-    connect(r->MenuPrintMeisai, &QAction::triggered, this, [this] { PrintTutyoReport(this); });
+    connect(r->MenuPrintHyou2Part, &QAction::triggered, this, [this] {
+        ShowTablePrint(NewKouzaSyukeiHyouPreview(this, ClrTabCntHyou, CmBoxGetudo->currentText(), true));
+    });
+    connect(r->MenuPrintMeisai, &QAction::triggered, this, [this] { PrintTutyoReport(this, registerPrintSource()); });
     connect(r->MenuPrintChart, &QAction::triggered, this, [this] { PrintChart(this, PnlMeisai->NenkanChart); });
     connect(r->MenuPrintHyouExcel, &QAction::triggered, this, [this] { ExportTables(); });
     connect(r->MenuPrintMeisaiExcel, &QAction::triggered, this, [this] { ExportRegister(); });
@@ -619,7 +646,7 @@ void TFrameKouzaSyukei::SelectOverviewCell(TCurrencyGrid *grid, int col, int row
     }
     if (row < grid->fixedRows())
         return;
-    const TCellInfoArray &cells = left ? PnlGaiyo->SisanCells : PnlGaiyo->FusaiCells;
+    const TCellInfoArray &cells = left ? PnlGaiyo->SisanModel->Cells() : PnlGaiyo->FusaiModel->Cells();
     const int at = row - grid->fixedRows();
     if (grid->cells(0, row).isEmpty() || at >= cells.size() || cells[at].Index < 0) {
         CloseRegister();

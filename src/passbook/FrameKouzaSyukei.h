@@ -4,13 +4,13 @@
 #include <QList>
 #include <QWidget>
 
+#include "figures/KouzaSyukeiData.h"
 #include "pagekit/FrameInterface.h"
 #include "pagekit/PageContext.h"
 #include "passbook/KouzaDetailPanel.h"
 #include "passbook/KouzaOverviewPanel.h"
 #include "passbook/KouzaRegister.h"
 #include "passbook/KouzaRegisterPanel.h"
-#include "passbook/KouzaSyukeiData.h"
 #include "platform/db/Currency.h"
 
 class QAction;
@@ -20,6 +20,8 @@ class QStackedWidget;
 class TCurrencyGrid;
 class TFrameBtn;
 class TMySpeedButton;
+struct TBalanceSheetSource;
+struct TTutyoPrintSource;
 
 // The 通帳 (passbook) page. On the left, the open book's assets overview
 // (資産概要), income and expense overview (収支概要) or account details
@@ -144,6 +146,9 @@ private:
     void connectOverview();
     void connectDetail();
     void connectRegister();
+    // What the prints are handed.
+    TBalanceSheetSource balanceSheetSource() const;
+    TTutyoPrintSource registerPrintSource() const;
     void fillOverview();
     void fillDetail();
     void fillConditionCombos();

@@ -11,28 +11,17 @@
 #include <QVBoxLayout>
 
 #include "controls/CurrencyGrid.h"
+#include "controls/CurrencyGridSource.h"
 #include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/SimeDate.h"
 #include "engine/Vocabulary.h"
-#include "passbook/KouzaSyukeiData.h"
+#include "figures/KouzaSyukeiData.h"
+#include "passbook/KouzaDetailModel.h"
 #include "passbook/KouzaSyukeiLook.h"
 
 using namespace Qt::StringLiterals;
 using namespace KouzaSyukeiLook;
-
-namespace {
-
-QString dayText(int day)
-{
-    if (day == 0 || day == 31)
-        return u"月末"_s;
-    if (day == -1)
-        return u"―"_s;
-    return QString::number(day) + u"日"_s;
-}
-
-} // namespace
 
 TKouzaDetailPanel::TKouzaDetailPanel(QWidget *parent) : QWidget(parent)
 {
@@ -55,7 +44,9 @@ TKouzaDetailPanel::TKouzaDetailPanel(QWidget *parent) : QWidget(parent)
         head->addWidget(w);
     head->addStretch(1);
     d->addLayout(head);
+    TableModel = new TKouzaDetailModel(this);
     HyouSyousai = new TCurrencyGrid(this);
+    new TCurrencyGridSource(HyouSyousai, TableModel);
     HyouSyousai->setObjectName(u"HyouSyousai"_s);
     HyouSyousai->model()->setAllowEdit(false);
     HyouSyousai->model()->setCursorNoEdit(true);
@@ -133,64 +124,20 @@ void TKouzaDetailPanel::FillTabs()
 
 void TKouzaDetailPanel::Fill(const TKouzaSyukeiData &data)
 {
-    const bool getudo = data.GetudoMode;
     const int kind = TabHyou->currentIndex() >= 0 ? TabHyou->tabData(TabHyou->currentIndex()).toInt() : 0;
     const int group = kind > 0 && kind < int(Bunrui2Table.size()) ? Bunrui2Table[size_t(kind)].group : 0;
     HyouSyousai->model()->setFixedColor(group == 1 ? QColor(255, 217, 217)
                                         : group == 2 ? QColor(200, 217, 254)
                                                      : QColor(188, 236, 215));
-    QList<int> columns;
-    for (int i = 0; i < data.Items.size(); ++i)
-        if (kind == 0 || data.Items[i].Bu2 == kind)
-            columns << i;
+    // The table takes the new figures as the model is reset.
     HyouSyousai->setStopDrawCell(true);
-    const int rows = 1 + (getudo ? 9 : 11);
-    HyouSyousai->model()->setSize(qMax(2, 1 + int(columns.size())), rows);
-    HyouSyousai->clearAll();
-    if (columns.isEmpty()) {
-        HyouSyousai->setObjects(1, 0, -1);
+    TableModel->SetFigures(data, kind);
+    if (TableModel->IsEmpty()) {
         HyouSyousai->setStopDrawCell(false);
         HyouSyousai->viewport()->update();
         return;
     }
-    const bool loans = kind == 9;
-    const QStringList titles{QString(),
-                             u"締 め 日"_s,
-                             u"振込み日"_s,
-                             getudo ? u"前月度残高"_s : u"前月　残高"_s,
-                             loans ? u"当月返済額"_s : u"当月入金額"_s,
-                             loans ? u"当月借入額"_s : u"当月出金額"_s,
-                             u"当月増減額"_s,
-                             getudo ? u"月度末残高"_s : u"月末　残高"_s,
-                             u"翌月以降"_s,
-                             u"全　　部"_s,
-                             u"集計日残高"_s,
-                             u"集計日以降"_s};
-    for (int r = 0; r < rows; ++r) {
-        HyouSyousai->setCells(0, r, titles[r]);
-        HyouSyousai->setCellAlignment(0, r, CellAlignment::taCenter);
-    }
-    for (int c = 0; c < columns.size(); ++c) {
-        const int col = c + 1;
-        const TKouzaData &k = data.Items[columns[c]];
-        HyouSyousai->setCells(col, 0, k.Name);
-        HyouSyousai->setObjects(col, 0, columns[c]);
-        HyouSyousai->setCells(col, 1, dayText(k.SimeBi));
-        HyouSyousai->setCells(col, 2, k.Bu2 == 6 ? dayText(k.FurikomiBi) : u"―"_s);
-        for (int r = 0; r < 3; ++r)
-            HyouSyousai->setCellAlignment(col, r, CellAlignment::taCenter);
-        HyouSyousai->setValue(col, 3, k.ZengetuZan);
-        HyouSyousai->setValue(col, 4, k.NyukinGaku);
-        HyouSyousai->setValue(col, 5, k.SyukkinGaku);
-        HyouSyousai->setValue(col, 6, k.Karigata ? k.NyukinGaku - k.SyukkinGaku : k.SyukkinGaku - k.NyukinGaku);
-        HyouSyousai->setValue(col, 7, k.GetumatuZan);
-        HyouSyousai->setValue(col, 8, k.YokugetuGaku);
-        HyouSyousai->setValue(col, 9, k.ZenbuZan);
-        if (!getudo) {
-            HyouSyousai->setValue(col, 10, k.KensakuZan);
-            HyouSyousai->setValue(col, 11, k.ZenbuZan - k.KensakuZan);
-        }
-    }
+    const int rows = TableModel->rowCount();
     // Every account's column is as wide as the widest figure of the table
     // (at least a common one), so no figure is cut; the accounts that do not
     // fit are scrolled to.

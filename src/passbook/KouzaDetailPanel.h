@@ -7,6 +7,7 @@ class QDateEdit;
 class QLabel;
 class QTabBar;
 class TCurrencyGrid;
+class TKouzaDetailModel;
 class TKouzaSyukeiData;
 
 // The left half of the passbook page in the account detail (口座詳細): a tab
@@ -16,8 +17,9 @@ class TKouzaSyukeiData;
 // the end of the month, what follows, and on calendar months the balance on
 // the search date.
 //
-// The panel only shows; a click on an account's column is told by
-// columnClicked and the page opens that account's register.
+// The panel only shows: the table is a view of its model (TableModel); a
+// click on an account's column is told by columnClicked and the page opens
+// that account's register.
 class TKouzaDetailPanel : public QWidget
 {
     Q_OBJECT
@@ -46,6 +48,8 @@ public:
     QLabel *LbSyukei = nullptr;
     QDateEdit *DTPDateSearch = nullptr;
     TCurrencyGrid *HyouSyousai = nullptr;
+    // The figures HyouSyousai shows.
+    TKouzaDetailModel *TableModel = nullptr;
 
 signals:
     // A cell of an account's column was selected.

@@ -10,9 +10,11 @@
 #include <QVBoxLayout>
 
 #include "controls/CurrencyGrid.h"
+#include "controls/CurrencyGridSource.h"
 #include "controls/FrameBtn.h"
 #include "engine/Utils.h"
-#include "passbook/KouzaSyukeiData.h"
+#include "figures/KouzaSyukeiData.h"
+#include "passbook/KouzaOverviewModel.h"
 #include "passbook/KouzaSyukeiLook.h"
 
 using namespace Qt::StringLiterals;
@@ -62,8 +64,12 @@ TKouzaOverviewPanel::TKouzaOverviewPanel(QWidget *parent) : QWidget(parent)
         t->model()->setNoSelectCols(1);
         return t;
     };
+    SisanModel = new TKouzaOverviewModel(this);
+    FusaiModel = new TKouzaOverviewModel(this);
     HyouSisan = makeTable(u"HyouSisan"_s, SisanFixed, SisanHot, SisanOdd);
     HyouFusai = makeTable(u"HyouFusai"_s, FusaiFixed, FusaiHot, FusaiOdd);
+    new TCurrencyGridSource(HyouSisan, SisanModel);
+    new TCurrencyGridSource(HyouFusai, FusaiModel);
     for (TCurrencyGrid *t : {HyouSisan, HyouFusai}) {
         t->model()->onSelectCell = [this, t](int col, int row, bool &) { emit cellClicked(t, col, row); };
         t->model()->onFixSelect = [this, t](int col, int row, bool &) { emit cellClicked(t, col, row); };
@@ -75,11 +81,16 @@ TKouzaOverviewPanel::TKouzaOverviewPanel(QWidget *parent) : QWidget(parent)
 
 void TKouzaOverviewPanel::Fill(const TKouzaSyukeiData &data, int view)
 {
-    Currency left, right;
-    fillTable(data, view, HyouSisan, SisanCells, view == 0, left);
-    fillTable(data, view, HyouFusai, FusaiCells, view != 0, right);
-    HyouSisan->setCells(0, 0, view == 0 ? u"資産"_s : u"収入"_s);
-    HyouFusai->setCells(0, 0, view == 0 ? u"負債"_s : u"支出"_s);
+    const bool onDate = RBtnGaiyoSyukeiBi->isChecked();
+    for (auto [grid, model] : {std::pair{HyouSisan, SisanModel}, std::pair{HyouFusai, FusaiModel}}) {
+        // The table takes the new figures as the model is reset.
+        grid->setStopDrawCell(true);
+        model->SetFigures(data, view, grid == HyouSisan, onDate);
+        fitColumns(grid);
+        grid->setStopDrawCell(false);
+        grid->viewport()->update();
+    }
+    const Currency left = SisanModel->Total(), right = FusaiModel->Total();
     FrBtnAllGaku->setText((view == 0 ? u"全財産合計　"_s : u"年度内収支　"_s) + KingakuToStr(left - right) + u" 円"_s);
     // The button's caption holds the figure: it is never cut.
     FrBtnAllGaku->setMinimumWidth(
@@ -115,65 +126,4 @@ void TKouzaOverviewPanel::fitColumns(TCurrencyGrid *grid)
         m->setColWidth(1, figure);
     if (m->colWidth(0) != names)
         m->setColWidth(0, names);
-}
-
-void TKouzaOverviewPanel::fillTable(const TKouzaSyukeiData &data, int view, TCurrencyGrid *grid, TCellInfoArray &cells,
-                                    bool side, Currency &total)
-{
-    const bool assets = view == 0;
-    int classes = 0;
-    for (const TBunruiInfo &c : data.Classes)
-        if (c.Karigata == side && c.Count > 0)
-            ++classes;
-    int items = 0;
-    for (const TKouzaData &k : data.Items)
-        if (k.Karigata == side)
-            ++items;
-    classes = qMax(classes, 1);
-    items = qMax(items, 1);
-    const int fixedRows = 2;
-    const int rows = fixedRows + (assets ? classes + items : items);
-    grid->setStopDrawCell(true);
-    grid->model()->setSize(2, rows);
-    grid->clearAll();
-    cells.clear();
-    cells.resize(rows - fixedRows);
-    const bool onDate = RBtnGaiyoSyukeiBi->isChecked();
-    int row = fixedRows;
-    total = Currency();
-    for (int ci = 0; ci < data.Classes.size(); ++ci) {
-        const TBunruiInfo &c = data.Classes[ci];
-        if (c.Karigata != side || c.Count == 0)
-            continue;
-        if (assets) {
-            grid->setCells(0, row, c.Name);
-            grid->setCellAlignment(0, row, CellAlignment::taLeftJustify);
-            grid->setValue(1, row, onDate ? c.GaiyoZan : c.ZenbuZan);
-            cells[row - fixedRows] = {0, ci};
-            ++row;
-        }
-        for (int ii = 0; ii < data.Items.size(); ++ii) {
-            const TKouzaData &k = data.Items[ii];
-            if (k.Bunrui != c.Bunrui)
-                continue;
-            grid->setCells(0, row, u"  "_s + k.Name);
-            grid->setCellAlignment(0, row, CellAlignment::taLeftJustify);
-            const Currency v = onDate ? k.GaiyoZan : k.ZenbuZan;
-            grid->setValue(1, row, v);
-            total += v;
-            cells[row - fixedRows] = {uint8_t(assets ? 1 : 5), ii};
-            ++row;
-        }
-    }
-    // Rows reserved but unused stay empty; a click on one closes the register.
-    for (int r = row; r < rows; ++r)
-        cells[r - fixedRows] = {255, -1};
-    grid->setCells(0, 1, u"合計"_s);
-    grid->setCells(1, 0, u"合計"_s);
-    grid->setValue(1, 1, total);
-    for (auto [c, r] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 0}})
-        grid->setCellAlignment(c, r, CellAlignment::taCenter);
-    fitColumns(grid);
-    grid->setStopDrawCell(false);
-    grid->viewport()->update();
 }

@@ -2,6 +2,7 @@
 
 #include <QSize>
 
+#include "controls/CurrencyGridModel.h"
 #include "controls/FrameBtn.h"
 #include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
@@ -13,6 +14,11 @@ namespace KouzaSyukeiLook {
 QString settingsSection()
 {
     return u"FrameKouzaSyukei"_s;
+}
+
+QString amountText(Currency amount)
+{
+    return amount.isZero() ? QString() : CurrencyGridModel::formatAmount(amount);
 }
 
 int readInt(const QString &key, int def)

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+#include "platform/db/Currency.h"
+
 class QWidget;
 class TFrameBtn;
 class TMySpeedButton;
@@ -19,6 +21,9 @@ inline const QColor HotSel(171, 219, 255), Sel(209, 228, 220);
 QString settingsSection();
 int readInt(const QString &key, int def);
 void writeInt(const QString &key, int value);
+
+// An amount as the page's money tables show it: blank for zero.
+QString amountText(Currency amount);
 
 // A push button of the page's bars; with a group it is one of a set of which
 // one stays down.

@@ -1,18 +1,36 @@
 #pragma once
 
-class TFormPrintPreViewHyou;
-class TFrameKouzaSyukei;
+#include <QString>
 
-// The prints of the 通帳 page. A report builds its preview from the page, shows
-// it modally and frees it; with nothing to print the user is told so and no
-// preview opens.
+class QWidget;
+class TFormPrintPreViewHyou;
+class TKouzaDetailPanel;
+class TKouzaRegisterPanel;
+struct TBalanceSheetSource;
+
+// What the print of the shown register is handed: the register's panel (its
+// grid, laid out on paper from the widths the user set) and the headings.
+struct TTutyoPrintSource
+{
+    TKouzaRegisterPanel *panel = nullptr;
+    bool hasRows = false;    // an open register with lines
+    QString title;           // the account's or category's name
+    QString period;          // "2024年 4月分" or "2024年分"
+    QString span;            // "2024年4月1日 ～ 2024年4月30日"
+};
+
+// The prints of the 通帳 page, each handed what it prints. A report builds
+// its preview, shows it modally and frees it; with nothing to print the user
+// is told so and no preview opens.
 // A table preview is set up and not yet shown: the caller owns it; split
 // spreads the columns over two pages.
 
 // Overviews: the household balance sheet of the two overview tables.
-void PrintSisanGaiyoReport(TFrameKouzaSyukei *page);
+void PrintSisanGaiyoReport(QWidget *parent, const TBalanceSheetSource &source);
 // The shown account's register as an automatic grid report, the balance
 // carried from page to page.
-void PrintTutyoReport(TFrameKouzaSyukei *page);
-// Detail view: the detail table with tall rows.
-TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(TFrameKouzaSyukei *page, bool split);
+void PrintTutyoReport(QWidget *parent, const TTutyoPrintSource &source);
+// Detail view: the detail table with tall rows, under the period's heading
+// and the subtitle (the month mode the page shows).
+TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, TKouzaDetailPanel *table, const QString &subTitle,
+                                                 bool split);

@@ -1,7 +1,9 @@
 #include <QtTest>
 
 #include "figures/YosanJissekiData.h"
+#include "budget/YosanTableModel.h"
 #include "budget/YosanTables.h"
+#include "controls/CurrencyGrid.h"
 #include "controls/CurrencyGridModel.h"
 #include "engine/FormatSettings.h"
 
@@ -17,16 +19,33 @@ TYosanJissekiRec rec(int code, const QString &name, const char *imaYosan, const 
     return {code, name, yen(kakoYosan), yen(kakoJisseki), yen(imaYosan), yen(imaJisseki)};
 }
 
+// An expense month of three categories, with an income beside it.
+TYosanJissekiData expenseMonth()
+{
+    TYosanJissekiData data;
+    data.DeruRows = {rec(107, u"食費"_s, "40000", "45000", "38000", "36000"),
+                     rec(108, u"日用品"_s, "0", "2500", "5000", "6100"),
+                     // Budgets may cancel out: the total budget is then 0.
+                     rec(109, u"住居費"_s, "-40000", "0")};
+    data.DeruImaYosan = yen("0");
+    data.DeruImaJisseki = yen("47500");
+    data.DeruKakoYosan = yen("38000");
+    data.DeruKakoJisseki = yen("36000");
+    data.IriImaYosan = yen("300000");
+    data.IriImaJisseki = yen("250000");
+    return data;
+}
+
+// The four tables as the page has them, read through their grids' models.
 struct Tables
 {
-    CurrencyGridModel yosan, jisseki, kako, syusi;
-    Tables()
-    {
-        yosan.setColCount(2);
-        jisseki.setColCount(3);
-        kako.setColCount(3);
-    }
-    void fill(int side, const TYosanJissekiData &data) { TYosanTables::FillTables(side, data, yosan, jisseki, kako, syusi); }
+    TCurrencyGrid yosanGrid, jissekiGrid, kakoGrid, syusiGrid;
+    TYosanTables tables{&yosanGrid, &jissekiGrid, &kakoGrid, &syusiGrid};
+    CurrencyGridModel &yosan = *yosanGrid.model();
+    CurrencyGridModel &jisseki = *jissekiGrid.model();
+    CurrencyGridModel &kako = *kakoGrid.model();
+    CurrencyGridModel &syusi = *syusiGrid.model();
+    void fill(int side, const TYosanJissekiData &data) { tables.FillTables(side, data); }
     QString text(CurrencyGridModel &m, int col, int row) { return m.displayText(col, row); }
 };
 
@@ -81,19 +100,8 @@ private slots:
     // the rest left and the rate, the past month beside it, the summary.
     void expenseSide()
     {
-        TYosanJissekiData data;
-        data.DeruRows = {rec(107, u"食費"_s, "40000", "45000", "38000", "36000"),
-                         rec(108, u"日用品"_s, "0", "2500"),
-                         // Budgets may cancel out: the total budget is then 0.
-                         rec(109, u"住居費"_s, "-40000", "0")};
-        data.DeruImaYosan = yen("0");
-        data.DeruImaJisseki = yen("47500");
-        data.DeruKakoYosan = yen("38000");
-        data.DeruKakoJisseki = yen("36000");
-        data.IriImaYosan = yen("300000");
-        data.IriImaJisseki = yen("250000");
         Tables t;
-        t.fill(2, data);
+        t.fill(2, expenseMonth());
 
         QCOMPARE(t.yosan.rowCount(), 5);
         QCOMPARE(t.yosan.fixedRows(), 2);
@@ -155,6 +163,51 @@ private slots:
         data.IriImaYosan = Currency();
         t.fill(2, data);
         QCOMPARE(t.syusi.cells(TYosanTables::SyusiYosan, TYosanTables::SyusiRate), QString());
+    }
+
+    // Budgets changed in the budget table's model and not saved yet: the
+    // tables follow them, saving reads them, new figures drop them.
+    void unsavedBudgets()
+    {
+        using T = TYosanTables;
+        const TYosanJissekiData data = expenseMonth();
+        Tables t;
+        t.fill(2, data);
+        TYosanTableModel &m = t.tables.budgets();
+
+        // Only a category's budget is edited; the total waits for the book.
+        QVERIFY(!m.setData(m.index(3, 0), QVariant::fromValue(yen("1"))));
+        QVERIFY(m.setData(m.index(3, 1), QVariant::fromValue(yen("3000"))));
+        QCOMPARE(t.yosan.getValue(1, 3), yen("3000"));
+        QCOMPARE(t.jisseki.getValue(1, 3), yen("500"));
+        QCOMPARE(t.jisseki.cells(2, 3), u"83%"_s);
+        QCOMPARE(t.yosan.getValue(1, T::TotalRow), yen("0"));
+        QCOMPARE(t.syusi.getValue(T::SyusiYosan, T::SyusiDeru), yen("0"));
+        QCOMPARE(m.budgets({2, 3}), (QList<QPair<int, Currency>>{{107, yen("40000")}, {108, yen("3000")}}));
+
+        // A copy of the past actuals takes every budget and the total, and
+        // the summary with it.
+        m.copyFromPast(true);
+        QCOMPARE(t.yosan.getValue(1, 2), yen("36000"));
+        QCOMPARE(t.yosan.getValue(1, 3), yen("6100"));
+        QCOMPARE(t.yosan.getValue(1, 4), yen("0"));
+        QCOMPARE(t.yosan.getValue(1, T::TotalRow), yen("36000"));
+        QCOMPARE(t.jisseki.getValue(1, T::TotalRow), yen("-11500"));
+        QCOMPARE(t.syusi.getValue(T::SyusiYosan, T::SyusiDeru), yen("36000"));
+        QCOMPARE(t.syusi.getValue(T::SyusiYosan, T::SyusiSyusi), yen("264000"));
+        QCOMPARE(t.syusi.cells(T::SyusiYosan, T::SyusiRate), u"12%"_s);
+
+        // A text the editor left in a cell goes when the model tells the
+        // budget anew.
+        t.yosan.setCells(1, 2, u"12a"_s);
+        m.retake(2);
+        QCOMPARE(t.yosan.cells(1, 2), QString());
+        QCOMPARE(t.yosan.getValue(1, 2), yen("36000"));
+
+        t.fill(2, data);
+        QCOMPARE(t.yosan.getValue(1, 2), yen("40000"));
+        QCOMPARE(m.budgets({2, 3}), (QList<QPair<int, Currency>>{{107, yen("40000")}, {108, yen("0")}}));
+        QCOMPARE(t.syusi.getValue(T::SyusiYosan, T::SyusiDeru), yen("0"));
     }
 };
 

@@ -158,7 +158,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
     {
         const int col = gridColumn(page, field);
         for (int s = 1; s < page->oldValues()->HdCtrOldValue->count(); ++s)
-            if (page->oldValues()->OldData.ColumnOfSection(s) == col)
+            if (page->oldValues()->LastEntered.ColumnOfSection(s) == col)
                 return s;
         return -1;
     }
@@ -1073,7 +1073,7 @@ private slots:
             QStringList strip, cells;
             for (int s = 1; s < page->oldValues()->HdCtrOldValue->count(); ++s) {
                 strip << page->oldValues()->HdCtrOldValue->section(s).text;
-                cells << grid->dataModel()->index(grid->currentIndex().row(), page->oldValues()->OldData.ColumnOfSection(s)).data().toString();
+                cells << grid->dataModel()->index(grid->currentIndex().row(), page->oldValues()->LastEntered.ColumnOfSection(s)).data().toString();
             }
             return strip == cells ? QString() : strip.join(u'|') + u" <> "_s + cells.join(u'|');
         };

@@ -103,7 +103,7 @@ class TestSelecterParts : public QObject, public JournalPageDriver
     {
         const int col = gridColumn(page, field);
         for (int s = 1; s < page->oldValues()->HdCtrOldValue->count(); ++s)
-            if (page->oldValues()->OldData.ColumnOfSection(s) == col)
+            if (page->oldValues()->LastEntered.ColumnOfSection(s) == col)
                 return s;
         return -1;
     }

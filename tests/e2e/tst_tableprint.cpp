@@ -419,7 +419,8 @@ private slots:
         QTRY_VERIFY(page->ClrTabCntHyou->HyouSyousai->colCount() > 1);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"syousai.pdf"_s);
-        std::unique_ptr<TFormPrintPreViewHyou> preview(NewKouzaSyukeiHyouPreview(page, false));
+        std::unique_ptr<TFormPrintPreViewHyou> preview(
+            NewKouzaSyukeiHyouPreview(page, page->ClrTabCntHyou, page->CmBoxGetudo->currentText(), false));
         QVERIFY(printShown(preview.get(), file));
         const int rowHeight = preview->RowHeight, fontHeight = preview->FontHeight;
         QVERIFY(rowHeight >= 3 * fontHeight);

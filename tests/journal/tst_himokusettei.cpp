@@ -10,19 +10,20 @@
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "PageContextFixture.h"
-#include "books/FormHimokuSettei.h"
-#include "books/FormSimebiList.h"
-#include "books/FrameDataKanri.h"
-#include "books/HimokuListView.h"
-#include "books/HimokuSetteiRows.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
+#include "dialogs/FormHimokuSettei.h"
+#include "dialogs/FormSimebiList.h"
+#include "dialogs/HimokuListView.h"
+#include "dialogs/HimokuSetteiRows.h"
+#include "dialogs/HimokuSonota.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
 #include "journal/FrameDeru.h"
+#include "journal/MeisaiGrid.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 
@@ -30,13 +31,15 @@ using namespace Qt::StringLiterals;
 
 // The category and account settings dialog on a book from the shipped
 // template: the order list and its renumbering, names, deletes, saving in one
-// go, the closing day with its history, and the journal page's 設定 button.
+// go, the closing day with its history, the journal page's 設定 button, and
+// what the entry options do to the expense page.
 class TestHimokuSettei : public QObject, public BookFixture::BookPlace
 {
     Q_OBJECT
 
     Database &db() { return dm->MainDatabase; }
     int nextDataNo = 5000;
+    QString folder;
 
     void addLine(const QString &date, int kari, int kasi, int amount)
     {
@@ -62,6 +65,29 @@ class TestHimokuSettei : public QObject, public BookFixture::BookPlace
         return names;
     }
 
+    std::unique_ptr<TFrameDeru> openExpensePage()
+    {
+        auto page = std::make_unique<TFrameDeru>(StandalonePageContext());
+        page->resize(1100, 700);
+        page->InitPage();
+        return page;
+    }
+
+    bool hasQuantityColumn(TFrameDeru &page)
+    {
+        for (const TMyDBGridColumn &c : page.MyDbGridMeisai->columns())
+            if (c.fieldName == u"QUANTITY"_s)
+                return true;
+        return false;
+    }
+
+    // The settings file as it is on disk, not as the store holds it.
+    QString onDisk(const QString &section, const QString &key)
+    {
+        TMyMemIniFile file(TMyMemIniFile::fileIn(folder));
+        return file.readString(section, key, u"<none>"_s);
+    }
+
     int codeOf(const QString &name)
     {
         return db().scalar(u"SELECT CODE FROM Himoku WHERE NAME = ?"_s, {name}).toInt();
@@ -71,7 +97,7 @@ private slots:
     void init()
     {
         openPlace();
-        const QString folder = makeBook(u"家計簿"_s);
+        folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         QString f = folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, f));
@@ -673,6 +699,42 @@ private slots:
         }
         QCOMPARE(rows, (QStringList{u"/25"_s, QDate(today.year(), today.month(), 1).toString(Qt::ISODate) + u"/10"_s,
                                     u"2035-01-01/20"_s}));
+    }
+
+    // The entry options of the settings dialog against what the expense page
+    // does after its refresh.
+    void pageOptionsReachTheExpensePage()
+    {
+        DataIni->WriteBoolAndUpdate(u"State"_s, u"KouzaUse"_s, false);
+        auto page = openExpensePage();
+        QVERIFY(!hasQuantityColumn(*page));
+        QCOMPARE(page->Hyou->fixedCols(), 2);
+        QVERIFY(!dm->MeisaiClt->CltCodeInput);
+
+        THimokuSonota options;
+        options.LoadPage(db(), 2);
+        QVERIFY(options.ChkBoxZeiAutoData->isVisibleTo(&options));
+        QVERIFY(!options.ChkBoxKouzaOnly->isVisibleTo(&options));
+        options.ChkBoxQuantity->setChecked(true);
+        options.ChkBoxYosan->setChecked(true);
+        options.ChkBoxCode->setChecked(true);
+        // "Enter moves right" turns "append at the last line" off.
+        options.ChkBoxYoko->setChecked(true);
+        QVERIFY(!options.ChkBoxAppendLeft->isEnabled());
+        options.ChkBoxYoko->setChecked(false);
+        QVERIFY(options.ChkBoxAppendLeft->isEnabled());
+        QCOMPARE(onDisk(u"Deru"_s, u"UseQuantity"_s), u"1"_s);
+        QCOMPARE(onDisk(u"Deru"_s, u"ShowYosanRitu"_s), u"1"_s);
+        QCOMPARE(onDisk(u"Deru"_s, u"CodeInput"_s), u"1"_s);
+        QCOMPARE(onDisk(u"Deru"_s, u"YokoMove"_s), u"0"_s);
+        // The income page's section is untouched.
+        QCOMPARE(onDisk(u"Iri"_s, u"UseQuantity"_s), u"<none>"_s);
+
+        page->DetachDataSets();
+        page->RefreshPage();
+        QVERIFY(hasQuantityColumn(*page));
+        QCOMPARE(page->Hyou->fixedCols(), 3);
+        QVERIFY(dm->MeisaiClt->CltCodeInput);
     }
 
     // The expense page's 設定 button: the dialog on the expense page, and the

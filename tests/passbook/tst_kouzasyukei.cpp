@@ -17,10 +17,10 @@
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
+#include "figures/KouzaSyukeiData.h"
 #include "passbook/FormZandaka.h"
 #include "passbook/FrameKouzaSyukei.h"
 #include "passbook/KouzaRegister.h"
-#include "passbook/KouzaSyukeiData.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

@@ -1,4 +1,4 @@
-#include "books/SaveInTransaction.h"
+#include "dialogs/SaveInTransaction.h"
 
 #include "engine/RecordNumbers.h"
 #include "platform/db/Database.h"

@@ -131,6 +131,10 @@ public:
     static QString DateLiteral(const QDate &date);
 
 private:
+    // Which statement expression of a column: 0 as booked, 1 per unit, 2 per hundred units.
+    int Unit() const;
+    // The columns the list (or the statistics) select, as the statement writes them.
+    QString SelectList(bool statistics) const;
     // The join of a name column's master table, to go after the FROM line's table.
     static bool JoinFor(const QString &sortColumn, QString &join);
     // Lines 3 to 8 shared by the list and the statistics query.

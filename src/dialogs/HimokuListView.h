@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QTableWidget>
 
-#include "books/HimokuSetteiRows.h"
+#include "dialogs/HimokuSetteiRows.h"
 
 // 一覧表示 of the settings dialog: every row of the page, one line each, with
 // its columns as text. It is for reading until edit mode is switched on; then

@@ -1,4 +1,4 @@
-#include "books/FormSimeTukiSet.h"
+#include "dialogs/FormSimeTukiSet.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -7,9 +7,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "books/SettingsBatch.h"
 #include "controls/ColorBtn.h"
 #include "dialogs/ModalForm.h"
+#include "dialogs/SettingsBatch.h"
 #include "engine/Book.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"

@@ -1,4 +1,4 @@
-#include "books/FormHimokuSettei.h"
+#include "dialogs/FormHimokuSettei.h"
 
 #include <functional>
 
@@ -18,13 +18,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "books/FormSimeTukiSet.h"
-#include "books/FormSimebiList.h"
-#include "books/HimokuListView.h"
-#include "books/HimokuSonota.h"
 #include "controls/ControlUtils.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
+#include "dialogs/FormSimeTukiSet.h"
+#include "dialogs/FormSimebiList.h"
+#include "dialogs/HimokuListView.h"
+#include "dialogs/HimokuSonota.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookCodes.h"
 #include "engine/BookGlobals.h"

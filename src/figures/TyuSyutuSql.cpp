@@ -1,7 +1,7 @@
-#include "extraction/TyuSyutuSql.h"
+#include "figures/TyuSyutuSql.h"
 
-#include "controls/ListCombos.h"
 #include "engine/Utils.h"
+#include "figures/TyuSyutuColumns.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 
@@ -9,10 +9,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What a condition box shows while it chooses nothing (the boxes' own すべて).
+const QString NoConditionText = u"すべて"_s;
+
 bool isNoCondition(const TTyuSyutuField &value)
 {
     const QString text = value.text.trimmed();
-    return text.isEmpty() || text == AllChoiceText;
+    return text.isEmpty() || text == NoConditionText;
 }
 
 // The query kind of a result: 1 income, 2 expense, 0 transfers (no side condition).
@@ -134,35 +137,39 @@ QString TTyuSyutuSql::AddNameCondition(const QString &field, const TTyuSyutuFiel
 
 // ---- queries ---------------------------------------------------------------------------
 
+int TTyuSyutuSql::Unit() const
+{
+    return !Options.quantity ? 0 : Options.quantityUnit == 0 ? 1 : 2;
+}
+
+QString TTyuSyutuSql::SelectList(bool statistics) const
+{
+    const int unit = Unit();
+    QStringList expressions;
+    for (const TTyuSyutuColumn &c : TyuSyutuColumns()) {
+        const QStringView e = statistics ? c.stats[unit] : c.list[unit];
+        if (!e.isEmpty())
+            expressions << e.toString();
+    }
+    // The aggregates as booked have always been written apart, per unit close.
+    return expressions.join(statistics && unit == 0 ? u", "_s : u","_s);
+}
+
 bool TTyuSyutuSql::IsValueColumn(const QString &fieldName)
 {
-    static const QStringList values{u"RECDATE"_s,  u"COUNTVALUE"_s, u"QUANTITY"_s, u"KINGAKU"_s,
-                                    u"MAXVALUE"_s, u"MINVALUE"_s,   u"AVGVALUE"_s, u"SUMVALUE"_s};
-    return values.contains(fieldName, Qt::CaseInsensitive);
+    const TTyuSyutuColumn *column = TyuSyutuColumnSortedBy(fieldName);
+    return column && column->nameTable.isEmpty();
 }
 
 bool TTyuSyutuSql::JoinFor(const QString &sortColumn, QString &join)
 {
-    struct Join
-    {
-        const char16_t *column, *table, *field;
-    };
-    static const Join joins[] = {{u"KasiName", u"Himoku.db", u"KASICODE"},
-                                 {u"KariName", u"Himoku.db", u"KARICODE"},
-                                 {u"Hinmei", u"HinmeiMast.db", u"HINMEICODE"},
-                                 {u"ShopName", u"ShopMast.db", u"SHOPCODE"},
-                                 {u"ParsonName", u"Person.db", u"PERSONCODE"}};
-    for (const Join &j : joins) {
-        if (sortColumn.compare(QString::fromUtf16(j.column), Qt::CaseInsensitive) == 0) {
-            // An outer join: a line whose code has no master row (a book
-            // imported without the code-0 rows) is still listed and counted,
-            // under an empty name.
-            join = u" LEFT OUTER JOIN %1 M ON (J.%2 = M.CODE)"_s.arg(QString::fromUtf16(j.table),
-                                                                    QString::fromUtf16(j.field));
-            return true;
-        }
-    }
-    return false;
+    const TTyuSyutuColumn *column = TyuSyutuColumnSortedBy(sortColumn);
+    if (!column || column->nameTable.isEmpty())
+        return false;
+    // An outer join: a line whose code has no master row (a book imported
+    // without the code-0 rows) is still listed and counted, under an empty name.
+    join = u" LEFT OUTER JOIN %1 M ON (J.%2 = M.CODE)"_s.arg(column->nameTable, column->field);
+    return true;
 }
 
 void TTyuSyutuSql::AppendWhere(QStringList &lines, int result, int kind, bool &hasCondition) const
@@ -197,16 +204,7 @@ QStringList TTyuSyutuSql::BuildDetailSql(int result) const
     QString joinTable;
     const bool join = JoinFor(r.sortColumn, joinTable) && r.orderExpression == u"M.NAME";
     QStringList lines;
-    QString select;
-    if (!Options.quantity)
-        select = u"SELECT J.DATANO,J.RECDATE,J.KARICODE,J.KASICODE,J.QUANTITY,J.KINGAKU,J.HINMEICODE,J.SHOPCODE,"
-                 "J.PERSONCODE,J.RESERVED"_s;
-    else if (Options.quantityUnit == 0)
-        select = u"SELECT J.DATANO,J.RECDATE,J.KARICODE,J.KASICODE,J.QUANTITY,J.KINGAKU/J.QUANTITY AS KINGAKU     ,"
-                 "J.HINMEICODE,J.SHOPCODE,J.PERSONCODE,J.RESERVED"_s;
-    else
-        select = u"SELECT J.DATANO,J.RECDATE,J.KARICODE,J.KASICODE,J.QUANTITY,J.KINGAKU/J.QUANTITY*100  AS KINGAKU,"
-                 "J.HINMEICODE,J.SHOPCODE,J.PERSONCODE,J.RESERVED"_s;
+    QString select = u"SELECT "_s + SelectList(false);
     if (join)
         select += u",M.NAME"_s;
     lines << select << u"FROM \"Master.db\" J"_s + (join ? joinTable : QString()) << u"WHERE "_s;
@@ -230,18 +228,7 @@ QStringList TTyuSyutuSql::BuildStatsSql(int result) const
     const TTyuSyutuResult &r = Results[result];
     QString joinTable;
     const bool join = JoinFor(r.sortColumn, joinTable) && r.orderExpression == u"M.NAME";
-    QString select;
-    if (!Options.quantity)
-        select = u"SELECT MAX(J.KINGAKU) AS MAXVALUE, MIN(J.KINGAKU) AS MINVALUE , AVG(J.KINGAKU) AS AVGVALUE, "
-                 "COUNT(J.KINGAKU) AS COUNTVALUE, SUM(J.KINGAKU) AS SUMVALUE, "_s;
-    else if (Options.quantityUnit == 0)
-        select = u"SELECT MAX(J.KINGAKU/J.QUANTITY) AS MAXVALUE,MIN(J.KINGAKU/J.QUANTITY) AS MINVALUE,"
-                 "AVG(J.KINGAKU/J.QUANTITY) AS AVGVALUE,COUNT(J.KINGAKU) AS COUNTVALUE, "
-                 "SUM(J.KINGAKU/J.QUANTITY) AS SUMVALUE, "_s;
-    else
-        select = u"SELECT MAX(J.KINGAKU/J.QUANTITY)*100 AS MAXVALUE,MIN(J.KINGAKU/J.QUANTITY)*100 AS MINVALUE,"
-                 "AVG(J.KINGAKU/J.QUANTITY)*100 AS AVGVALUE,COUNT(J.KINGAKU) AS COUNTVALUE, "
-                 "SUM(J.KINGAKU/J.QUANTITY)*100 AS SUMVALUE, "_s;
+    QString select = u"SELECT "_s + SelectList(true) + u", "_s;
     QString grouping;
     if (Options.byShop) {
         select += u"J.SHOPCODE, J.HINMEICODE"_s;

@@ -1,4 +1,4 @@
-#include "passbook/KouzaSyukeiData.h"
+#include "figures/KouzaSyukeiData.h"
 
 #include <algorithm>
 

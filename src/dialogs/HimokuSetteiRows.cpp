@@ -1,9 +1,9 @@
-#include "books/HimokuSetteiRows.h"
+#include "dialogs/HimokuSetteiRows.h"
 
 #include <QDate>
 #include <QSet>
 
-#include "books/SaveInTransaction.h"
+#include "dialogs/SaveInTransaction.h"
 #include "engine/RecordNumbers.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"

@@ -5,7 +5,8 @@
 #include "BookFixture.h"
 #include "JournalLine.h"
 #include "engine/BookFolders.h"
-#include "extraction/TyuSyutuSql.h"
+#include "figures/TyuSyutuColumns.h"
+#include "figures/TyuSyutuSql.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
@@ -106,6 +107,17 @@ class TestTyuSyutuSql : public QObject, public BookFixture::BookPlace
         TTyuSyutuSql b(m_db);
         b.Options.start = QDate(2025, 1, 1);
         b.Options.end = QDate(2025, 12, 31);
+        return b;
+    }
+    // A builder over the whole book with the statistics, by-shop and per-unit switches.
+    TTyuSyutuSql wholeBook(bool statistics, bool byShop, bool quantity)
+    {
+        TTyuSyutuSql b = make();
+        b.Options.startChecked = b.Options.endChecked = false;
+        b.Options.takane = statistics;
+        b.Options.byShop = byShop;
+        b.Options.quantity = quantity;
+        b.ResetSort(statistics);
         return b;
     }
     QList<int> run(TTyuSyutuSql &b, int result)
@@ -361,12 +373,7 @@ private slots:
         QFETCH(QString, column);
         QFETCH(bool, quantity);
         const int deru = TTyuSyutuSql::Deru;
-        TTyuSyutuSql b = make();
-        b.Options.startChecked = b.Options.endChecked = false;
-        b.Options.takane = statistics;
-        b.Options.byShop = statistics;
-        b.Options.quantity = quantity;
-        b.ResetSort(statistics);
+        TTyuSyutuSql b = wholeBook(statistics, statistics, quantity);
         if (b.Results[deru].sortColumn != column)
             b.SortBy(deru, column);
         const bool byName = !TTyuSyutuSql::IsValueColumn(column);
@@ -526,6 +533,54 @@ private slots:
             QCOMPARE(m.value(QString::fromLatin1(names[i])).toDouble(), milk[i]);
         QCOMPARE(byItem.contains(Bread), breadListed); // quantity 0
         QVERIFY(!byItem.contains(Percent));              // scheduled
+    }
+
+    // What a grid shows, in the user's order, is read from what its statement
+    // selects: a shown column the statement lacks would stay blank.
+    void shownColumnsAreSelected_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("statistics");
+        QTest::addColumn<bool>("quantity");
+        QTest::addColumn<bool>("byShop");
+        QTest::addColumn<QStringList>("shown");
+        const int iri = TTyuSyutuSql::Iri, deru = TTyuSyutuSql::Deru;
+        const QStringList tail{u"KINGAKU"_s, u"SHOPCODE"_s, u"PERSONCODE"_s};
+        QTest::newRow("expense list") << deru << false << false << false
+                                      << QStringList{u"RECDATE"_s, u"KARICODE"_s, u"KASICODE"_s, u"HINMEICODE"_s}
+                                             + tail;
+        QTest::newRow("income list, category first")
+            << iri << false << false << false
+            << QStringList{u"RECDATE"_s, u"KASICODE"_s, u"KARICODE"_s, u"HINMEICODE"_s} + tail;
+        QTest::newRow("list per unit with quantities")
+            << deru << false << true << false
+            << QStringList{u"RECDATE"_s, u"KARICODE"_s, u"KASICODE"_s, u"HINMEICODE"_s, u"QUANTITY"_s} + tail;
+        const QStringList figures{u"MAXVALUE"_s, u"MINVALUE"_s, u"AVGVALUE"_s, u"COUNTVALUE"_s, u"SUMVALUE"_s};
+        QTest::newRow("statistics per item") << deru << true << false << false
+                                             << QStringList{u"HINMEICODE"_s} + figures;
+        QTest::newRow("statistics by shop, per unit")
+            << iri << true << true << true << QStringList{u"HINMEICODE"_s, u"SHOPCODE"_s} + figures;
+    }
+    void shownColumnsAreSelected()
+    {
+        QFETCH(int, result);
+        QFETCH(bool, statistics);
+        QFETCH(bool, quantity);
+        QFETCH(bool, byShop);
+        QFETCH(QStringList, shown);
+        QStringList fields;
+        for (const TTyuSyutuColumn *c : TyuSyutuShownColumns(result == TTyuSyutuSql::Iri, statistics, quantity, byShop))
+            fields << c->field.toString();
+        QCOMPARE(fields, shown);
+
+        TTyuSyutuSql b = wholeBook(statistics, byShop, quantity);
+        b.Mode = 1;
+        b.BuildSql(false);
+        Query q(m_db);
+        q.SQL = b.Results[result].sql;
+        q.open();
+        for (const QString &f : shown)
+            QVERIFY2(q.findField(f), qPrintable(f));
     }
 };
 

@@ -1,4 +1,4 @@
-#include "books/SettingsBatch.h"
+#include "dialogs/SettingsBatch.h"
 
 #include "platform/settings/MemIniFile.h"
 #include "platform/system/Exception.h"

@@ -1,4 +1,4 @@
-#include "books/FormSimebiList.h"
+#include "dialogs/FormSimebiList.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,9 +10,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "books/SaveInTransaction.h"
 #include "controls/MySpeedButton.h"
 #include "dialogs/ModalForm.h"
+#include "dialogs/SaveInTransaction.h"
 #include "engine/BookGlobals.h"
 #include "engine/RecordNumbers.h"
 #include "engine/SimeDate.h"

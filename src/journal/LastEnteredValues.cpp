@@ -1,4 +1,4 @@
-#include "journal/OldDataClass.h"
+#include "journal/LastEnteredValues.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -11,7 +11,7 @@
 #include "platform/db/Field.h"
 #include "platform/system/Exception.h"
 
-void TOldDataClass::Bind(TOldValueHeader *header, TMyDBGrid *grid)
+void TLastEnteredValues::Bind(TOldValueHeader *header, TMyDBGrid *grid)
 {
     const bool first = m_grid != grid;
     m_header = header;
@@ -32,22 +32,22 @@ void TOldDataClass::Bind(TOldValueHeader *header, TMyDBGrid *grid)
     RebuildSections();
 }
 
-void TOldDataClass::ResetValues()
+void TLastEnteredValues::ResetValues()
 {
     m_recs.clear();
     if (!bound())
         return;
     for (const TMyDBGridColumn &c : m_grid->columns())
-        m_recs << TOldDataRec{c.fieldName, QVariant()};
+        m_recs << TLastEnteredValue{c.fieldName, QVariant()};
 }
 
-void TOldDataClass::Relayout()
+void TLastEnteredValues::Relayout()
 {
     if (bound())
         RebuildSections();
 }
 
-void TOldDataClass::RebuildSections()
+void TLastEnteredValues::RebuildSections()
 {
     if (!bound())
         return;
@@ -75,7 +75,7 @@ void TOldDataClass::RebuildSections()
     ShowCurrentLine();
 }
 
-void TOldDataClass::ShowCurrentLine()
+void TLastEnteredValues::ShowCurrentLine()
 {
     if (!bound())
         return;
@@ -87,27 +87,27 @@ void TOldDataClass::ShowCurrentLine()
     }
 }
 
-TOldDataRec &TOldDataClass::FindRec(const QString &fieldName)
+TLastEnteredValue &TLastEnteredValues::FindRec(const QString &fieldName)
 {
-    for (TOldDataRec &r : m_recs)
+    for (TLastEnteredValue &r : m_recs)
         if (r.FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
             return r;
     throw Exception(QStringLiteral("No Data"));
 }
 
-void TOldDataClass::FieldChanged(Field &field)
+void TLastEnteredValues::FieldChanged(Field &field)
 {
     if (!bound())
         return;
     if (!Suspended) {
-        for (TOldDataRec &r : m_recs)
+        for (TLastEnteredValue &r : m_recs)
             if (r.FieldName.compare(field.fieldName(), Qt::CaseInsensitive) == 0)
                 r.Value = field.value();
     }
     ShowFieldText(field);
 }
 
-void TOldDataClass::ShowFieldText(Field &field)
+void TLastEnteredValues::ShowFieldText(Field &field)
 {
     if (!bound() || m_entries.size() < 2)
         return;
@@ -122,21 +122,21 @@ void TOldDataClass::ShowFieldText(Field &field)
     }
 }
 
-int TOldDataClass::ColumnOfSection(int sectionIndex) const
+int TLastEnteredValues::ColumnOfSection(int sectionIndex) const
 {
     if (sectionIndex <= 0 || sectionIndex >= m_entries.size())
         return -1;
     return m_entries[sectionIndex].column;
 }
 
-int TOldDataClass::ColumnIdOfSection(int sectionIndex) const
+int TLastEnteredValues::ColumnIdOfSection(int sectionIndex) const
 {
     if (sectionIndex <= 0 || sectionIndex >= m_entries.size())
         return -1;
     return m_entries[sectionIndex].id;
 }
 
-QString TOldDataClass::FieldOfSection(int sectionIndex) const
+QString TLastEnteredValues::FieldOfSection(int sectionIndex) const
 {
     const int column = ColumnOfSection(sectionIndex);
     if (!bound() || column < 0 || column >= m_grid->columns().size())
@@ -144,12 +144,12 @@ QString TOldDataClass::FieldOfSection(int sectionIndex) const
     return m_grid->columns().at(column).fieldName;
 }
 
-bool TOldDataClass::ApplyValue(int sectionIndex)
+bool TLastEnteredValues::ApplyValue(int sectionIndex)
 {
     const QString name = FieldOfSection(sectionIndex);
     if (name.isEmpty())
         return false;
-    const TOldDataRec &rec = FindRec(name);
+    const TLastEnteredValue &rec = FindRec(name);
     DataSet *ds = m_grid->dataSet();
     if (!ds || !ds->isActive())
         return false;

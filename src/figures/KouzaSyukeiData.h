@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "passbook/KouzaRegister.h"
+#include "figures/RegisterSubject.h"
 #include "platform/db/Currency.h"
 
 class Database;

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "books/HimokuSetteiRows.h"
+#include "dialogs/HimokuSetteiRows.h"
 
 class Database;
 class QCheckBox;

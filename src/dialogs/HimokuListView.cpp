@@ -1,4 +1,4 @@
-#include "books/HimokuListView.h"
+#include "dialogs/HimokuListView.h"
 
 #include <QComboBox>
 #include <QDate>

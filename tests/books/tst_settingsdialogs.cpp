@@ -16,13 +16,13 @@
 #include "books/FormDecimals.h"
 #include "books/FormLockDate.h"
 #include "books/FormOtherOption.h"
-#include "books/FormSimeTukiSet.h"
 #include "books/FormTaxSet.h"
 #include "books/FrameDataKanri.h"
-#include "books/HimokuSonota.h"
 #include "controls/ColorBtn.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
+#include "dialogs/FormSimeTukiSet.h"
+#include "dialogs/HimokuSonota.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookGlobals.h"
 #include "engine/DatModEvents.h"
@@ -32,8 +32,6 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
-#include "journal/FrameDeru.h"
-#include "journal/MeisaiGrid.h"
 #include "platform/db/Database.h"
 #include "platform/ui/HintSwitch.h"
 
@@ -62,22 +60,6 @@ class TestSettingsDialogs : public QObject, public BookFixture::BookPlace
         ModalForms::push([play](QDialog &d) { return play(dynamic_cast<Form &>(d)); });
         button->click();
         QCOMPARE(ModalForms::pending(), 0);
-    }
-
-    std::unique_ptr<TFrameDeru> openExpensePage()
-    {
-        auto page = std::make_unique<TFrameDeru>(StandalonePageContext());
-        page->resize(1100, 700);
-        page->InitPage();
-        return page;
-    }
-
-    bool hasQuantityColumn(TFrameDeru &page)
-    {
-        for (const TMyDBGridColumn &c : page.MyDbGridMeisai->columns())
-            if (c.fieldName == u"QUANTITY"_s)
-                return true;
-        return false;
     }
 
 private slots:
@@ -314,42 +296,6 @@ private slots:
         QCOMPARE(KouzaUseFlag, !before);
         QCOMPARE(arranged, 1);
         QCOMPARE(onDisk(u"State"_s, u"KouzaUse"_s), !before ? u"1"_s : u"0"_s);
-    }
-
-    // The entry options of the settings dialog against what the expense page
-    // does after its refresh.
-    void pageOptionsReachTheExpensePage()
-    {
-        DataIni->WriteBoolAndUpdate(u"State"_s, u"KouzaUse"_s, false);
-        auto page = openExpensePage();
-        QVERIFY(!hasQuantityColumn(*page));
-        QCOMPARE(page->Hyou->fixedCols(), 2);
-        QVERIFY(!dm->MeisaiClt->CltCodeInput);
-
-        THimokuSonota options;
-        options.LoadPage(db(), 2);
-        QVERIFY(options.ChkBoxZeiAutoData->isVisibleTo(&options));
-        QVERIFY(!options.ChkBoxKouzaOnly->isVisibleTo(&options));
-        options.ChkBoxQuantity->setChecked(true);
-        options.ChkBoxYosan->setChecked(true);
-        options.ChkBoxCode->setChecked(true);
-        // "Enter moves right" turns "append at the last line" off.
-        options.ChkBoxYoko->setChecked(true);
-        QVERIFY(!options.ChkBoxAppendLeft->isEnabled());
-        options.ChkBoxYoko->setChecked(false);
-        QVERIFY(options.ChkBoxAppendLeft->isEnabled());
-        QCOMPARE(onDisk(u"Deru"_s, u"UseQuantity"_s), u"1"_s);
-        QCOMPARE(onDisk(u"Deru"_s, u"ShowYosanRitu"_s), u"1"_s);
-        QCOMPARE(onDisk(u"Deru"_s, u"CodeInput"_s), u"1"_s);
-        QCOMPARE(onDisk(u"Deru"_s, u"YokoMove"_s), u"0"_s);
-        // The income page's section is untouched.
-        QCOMPARE(onDisk(u"Iri"_s, u"UseQuantity"_s), u"<none>"_s);
-
-        page->DetachDataSets();
-        page->RefreshPage();
-        QVERIFY(hasQuantityColumn(*page));
-        QCOMPARE(page->Hyou->fixedCols(), 3);
-        QVERIFY(dm->MeisaiClt->CltCodeInput);
     }
 
     void accountOptionsSeedTheirDefaults()

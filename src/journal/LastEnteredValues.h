@@ -15,7 +15,7 @@ class DataSet;
 class Field;
 
 // The previous value of one grid column.
-struct TOldDataRec
+struct TLastEnteredValue
 {
     QString FieldName;
     QVariant Value;
@@ -28,10 +28,10 @@ struct TOldDataRec
 // line would read as that line's. The header's sections follow the grid's
 // visible columns from its left column on; the first section stands over the
 // indicator. Until bound to a header and a grid every call does nothing.
-class TOldDataClass
+class TLastEnteredValues
 {
 public:
-    TOldDataClass() = default;
+    TLastEnteredValues() = default;
 
     void Bind(TOldValueHeader *header, TMyDBGrid *grid);
     bool bound() const { return m_header && m_grid; }
@@ -48,7 +48,7 @@ public:
     // without a line).
     void ShowCurrentLine();
     // The record of a field name; throws "No Data" when the grid has no column for it.
-    TOldDataRec &FindRec(const QString &fieldName);
+    TLastEnteredValue &FindRec(const QString &fieldName);
     // Writes a section's remembered value into the current line (left in edit
     // state for the caller to post). False when nothing was written.
     bool ApplyValue(int sectionIndex);
@@ -67,7 +67,7 @@ private:
     };
     QPointer<TOldValueHeader> m_header;
     QPointer<TMyDBGrid> m_grid;
-    QList<TOldDataRec> m_recs;
+    QList<TLastEnteredValue> m_recs;
     QList<Entry> m_entries;
     // The context of the grid's signals: they end with this object, not
     // with the widgets that outlive it while a page is taken down.

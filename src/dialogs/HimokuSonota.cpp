@@ -1,11 +1,11 @@
-#include "books/HimokuSonota.h"
+#include "dialogs/HimokuSonota.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "books/SettingsBatch.h"
+#include "dialogs/SettingsBatch.h"
 #include "engine/BookCodes.h"
 #include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"

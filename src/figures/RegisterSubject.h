@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include "platform/db/Currency.h"
+
+// What a register shows: its subject's lines over a period.
+struct TRegisterSubject
+{
+    enum Kind { Item, Codes, NetWorth, YearResult };
+    Kind kind = Item;
+    QDate start, end;
+    // The codes whose side decides a line's direction (item and class subjects).
+    QList<int> registerCodes;
+    // The codes the lines are chosen by; empty for net worth (every line).
+    QList<int> filterCodes;
+    bool growsOnDebit = true;
+    Currency startBalance;
+    bool includeReserved = false;
+    QString conditionSql;
+};
