@@ -1068,7 +1068,7 @@ void TFormHimokuSettei::askClosingHistory(int code, const QString &name, int sim
                    MsgDlgType::Information, mbYes | mbNo)
         == mrYes)
         return;
-    TFormSimebiList history(m_db, this);
+    TFormSimebiList history(m_db, ProgramValues, this);
     history.LoadForCode(code, name, simeShift);
     history.ReplaceByChange(oldDay, newDay);
     ModalForms::exec(history);
@@ -1113,7 +1113,7 @@ void TFormHimokuSettei::OpenSimebiRireki(int code)
     if (!group && index < 0)
         return;
     THimokuRow &row = group ? m_rows.group() : m_rows.row(index);
-    TFormSimebiList history(m_db, this);
+    TFormSimebiList history(m_db, ProgramValues, this);
     history.LoadForCode(code, row.name(), row.value(QStringLiteral("SIMESHIFT")).toInt());
     ModalForms::exec(history);
     row.set(QStringLiteral("SIMEHISTROY"), history.storedCount() > 0);

@@ -13,7 +13,6 @@
 #include "controls/MySpeedButton.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/SaveInTransaction.h"
-#include "engine/BookGlobals.h"
 #include "engine/RecordNumbers.h"
 #include "engine/SimeDate.h"
 #include "engine/Vocabulary.h"
@@ -22,7 +21,8 @@
 
 TFormSimebiList *FormSimebiList = nullptr;
 
-TFormSimebiList::TFormSimebiList(Database &db, QWidget *parent) : QDialog(parent), m_db(db)
+TFormSimebiList::TFormSimebiList(Database &db, const TProgramValues &values, QWidget *parent)
+    : QDialog(parent), m_db(db), m_values(values)
 {
     setObjectName(QStringLiteral("FormSimebiList"));
     setWindowTitle(QStringLiteral("締め日履歴"));
@@ -143,14 +143,14 @@ QString TFormSimebiList::monthLabel(const QDate &date) const
     if (!date.isValid())
         return QString();
     int nendo = 0, month = 0;
-    CalendarToNendo(date.year(), date.month(), CurSimeTuki, CurShiftNendo, m_simeShift, nendo, month);
+    CalendarToNendo(date.year(), date.month(), m_values.CurSimeTuki, m_values.CurShiftNendo, m_simeShift, nendo, month);
     return QStringLiteral("%1年 %2月度").arg(nendo).arg(month);
 }
 
 QDate TFormSimebiList::monthFromLabel(int nendo, int month) const
 {
     int year = 0, calMonth = 0;
-    NendoToCalendar(nendo, month, CurSimeTuki, CurShiftNendo, m_simeShift, year, calMonth);
+    NendoToCalendar(nendo, month, m_values.CurSimeTuki, m_values.CurShiftNendo, m_simeShift, year, calMonth);
     return QDate(year, calMonth, 1);
 }
 
@@ -159,7 +159,7 @@ void TFormSimebiList::LoadForCode(int code, const QString &name, int simeShift)
     m_code = code;
     m_simeShift = simeShift;
     LbHimoku->setText(name);
-    Label1->setText(QStringLiteral("年度末は %1月です。").arg(CurSimeTuki));
+    Label1->setText(QStringLiteral("年度末は %1月です。").arg(m_values.CurSimeTuki));
     load();
 }
 
@@ -243,7 +243,8 @@ void TFormSimebiList::showRow(int row)
         ChkFromStart->setChecked(!c.startDate.isValid());
         const QDate shown = c.startDate.isValid() ? c.startDate : QDate::currentDate();
         int nendo = 0, month = 0;
-        CalendarToNendo(shown.year(), shown.month(), CurSimeTuki, CurShiftNendo, m_simeShift, nendo, month);
+        CalendarToNendo(shown.year(), shown.month(), m_values.CurSimeTuki, m_values.CurShiftNendo, m_simeShift, nendo,
+                        month);
         EditNendo->setValue(nendo);
         EditMonth->setValue(month);
         const int day = c.simeBi <= 0 || c.simeBi > 31 ? 31 : c.simeBi;

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QList>
 
+struct TProgramValues;
 class Database;
 class QCheckBox;
 class QComboBox;
@@ -20,7 +21,9 @@ class TFormSimebiList : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormSimebiList(Database &db, QWidget *parent = nullptr);
+    // Reads and writes the history on db; months are counted by the book's
+    // closing month (values).
+    TFormSimebiList(Database &db, const TProgramValues &values, QWidget *parent = nullptr);
     ~TFormSimebiList() override;
 
     struct Change
@@ -86,6 +89,7 @@ private:
     void fillGrid(bool sort = true);
     void showRow(int row);
     Database &m_db;
+    const TProgramValues &m_values;
     int m_code = -1;
     int m_simeShift = 0;
     bool m_loading = false;

@@ -332,7 +332,7 @@ private slots:
 
     void historyDuplicatesAndClosing()
     {
-        TFormSimebiList history(db());
+        TFormSimebiList history(db(), *book().values);
         history.LoadForCode(2, u"支出"_s, 0);
         history.Append();
         history.Append();
@@ -371,7 +371,7 @@ private slots:
     {
         QFETCH(int, simeShift);
         QFETCH(QDate, stored);
-        TFormSimebiList history(db());
+        TFormSimebiList history(db(), *book().values);
         history.LoadForCode(125, u"カード"_s, simeShift);
         QCOMPARE(history.monthFromLabel(2014, 4), stored);
         QCOMPARE(history.monthLabel(stored), u"2014年 4月度"_s);
@@ -661,7 +661,7 @@ private slots:
     {
         db().exec(u"INSERT INTO SimebiList (DATANO, CODE, STARTDATE, SIMEBI) VALUES (801, 2, NULL, 25)"_s);
         db().exec(u"INSERT INTO SimebiList (DATANO, CODE, STARTDATE, SIMEBI) VALUES (802, 2, '2035-01-01', 20)"_s);
-        TFormSimebiList history(db());
+        TFormSimebiList history(db(), *book().values);
         history.LoadForCode(2, u"支出"_s, 0);
         QCOMPARE(history.DBGrid1->rowCount(), 2);
         QCOMPARE(history.DBGrid1->currentRow(), 0);
