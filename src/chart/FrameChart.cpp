@@ -166,7 +166,7 @@ void TFrameChart::buildUi()
     row1->addWidget(SpBtnTokubetu);
     row1->addWidget(SpBtnReserve);
     FrBtnPrint = makeButton(PnlBarLeft, u"FrBtnPrint"_s, u"印刷"_s, 0, false);
-    connect(FrBtnPrint, &QAbstractButton::clicked, this, [this] { PrintChart(this, NenkanChart); });
+    connect(FrBtnPrint, &QAbstractButton::clicked, this, [this] { PrintChart(this, NenkanChart, m_context.book.reg); });
     row1->addWidget(FrBtnPrint);
     row1->addStretch(1);
     right->addLayout(row1);

@@ -470,7 +470,8 @@ void TReserveLinePanel::PrintLines(const QString &cardName)
         MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
         return;
     }
-    TFormLrpPreView preview(this, lpReserve);
+    const TBook book = GlobalBook();
+    TFormLrpPreView preview(book.reg, *book.caches, this, lpReserve);
     if (TFrameAutoLightRep *report = preview.BuildGridReport(MyDbGridMeisai)) {
         const QString &name = cardName;
         report->ItTitle->SetText(u"自動記帳: "_s + name);
@@ -491,7 +492,7 @@ void TReserveLinePanel::ExportLines()
     TDBGridExcelExport ex;
     ex.DBGrid = MyDbGridMeisai;
     ex.SheetName = u"予約の明細"_s;
-    RunExcelExport(ex, ex.SheetName);
+    RunExcelExport(ex, ex.SheetName, GlobalBook().reg);
 }
 
 void TReserveLinePanel::ShowTotal()

@@ -10,6 +10,7 @@
 
 #include "DialogQueue.h"
 #include "FileSizeLimit.h"
+#include "PageContextFixture.h"
 #include "PdfReader.h"
 #include "TestEnv.h"
 #include "engine/BookGlobals.h"
@@ -116,7 +117,7 @@ private slots:
         QVERIFY(TestEnv::writeFile(dir.filePath(u"plain"_s), "x"));
         const QString target = fullDisk ? file : dir.filePath(u"plain/明細.pdf"_s);
 
-        TFormLrpPreView preview(nullptr, lpDeruMeisei);
+        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpDeruMeisei);
         QVERIFY(preview.BuildGridReport(&grid));
         QVERIFY(preview.PageCount > 3);
         {
@@ -142,7 +143,7 @@ private slots:
     // A report written straight to a file takes the same way.
     void reportToFileOnFullDisk()
     {
-        TFrameAutoLightRep report;
+        TFrameAutoLightRep report(*TestBook().caches);
         report.SetDBGrid(&grid);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"r.pdf"_s);
@@ -176,7 +177,7 @@ private slots:
         const QString file = dir.filePath(u"明細.pdf"_s);
         QVERIFY(TestEnv::writeFile(file, "older print"));
 
-        TFormLrpPreView preview(nullptr, lpDeruMeisei);
+        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpDeruMeisei);
         TFrameAutoLightRep *report = preview.BuildGridReport(&grid);
         QVERIFY(report);
         const int pageCount = preview.PageCount;
@@ -206,7 +207,7 @@ private slots:
     void cancelLeavesNoFile()
     {
         TPrintProgress::ShowAfterMs = 0;
-        TFormLrpPreView preview(nullptr, lpDeruMeisei);
+        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpDeruMeisei);
         QVERIFY(preview.BuildGridReport(&grid));
         QTemporaryDir dir;
         const QString file = dir.filePath(u"明細.pdf"_s);

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
+#include "PageContextFixture.h"
 #include "PdfReader.h"
 #include "TestEnv.h"
 #include "controls/FloatSpinEdit.h"
@@ -66,7 +67,7 @@ private slots:
     void printsChosenPagesToPdf()
     {
         fill(300);
-        TFormLrpPreView preview(nullptr, lpDeruMeisei);
+        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpDeruMeisei);
         QVERIFY(preview.BuildGridReport(&grid));
         QCOMPARE(FormLrpPreView, &preview);
         const int rows = preview.RowsPerPage;
@@ -99,7 +100,7 @@ private slots:
     void previewDrawsTheCurrentPage()
     {
         fill(300);
-        TFormLrpPreView preview(nullptr, lpDeruMeisei);
+        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpDeruMeisei);
         QVERIFY(preview.BuildGridReport(&grid));
         preview.resize(800, 900);
         preview.show();
@@ -121,7 +122,7 @@ private slots:
         fill(10);
         const QString section = u"lpTutyo"_s;
         {
-            TFormLrpPreView preview(nullptr, lpTutyo);
+            TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpTutyo);
             QVERIFY(preview.BuildGridReport(&grid));
             QCOMPARE(store->ReadOrWriteFloat(section, u"ShiftX"_s, -1), 0.0);
             QCOMPARE(store->ReadOrWriteInteger(section, u"PaperSize"_s, -1), 9);
@@ -131,7 +132,7 @@ private slots:
             preview.reject();
         }
         QCOMPARE(store->ReadOrWriteFloat(section, u"ShiftX"_s, 0), 2.5);
-        TFormLrpPreView again(nullptr, lpTutyo);
+        TFormLrpPreView again(store.get(), *TestBook().caches, nullptr, lpTutyo);
         QVERIFY(again.BuildGridReport(&grid));
         QCOMPARE(again.Report->ShiftX, 2.5);
         QCOMPARE(again.Report->ShiftY, -1.0);
@@ -144,7 +145,7 @@ private slots:
     void printShiftOfTheReport()
     {
         fill(300);
-        TFormLrpPreView preview(nullptr, lpTutyo);
+        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpTutyo);
         QVERIFY(preview.BuildGridReport(&grid));
         preview.show();
         const int portraitRows = preview.RowsPerPage;
@@ -179,14 +180,14 @@ private slots:
     void refusesWhatCannotPrint()
     {
         fill(0);
-        TFormLrpPreView empty(nullptr, lpTutyo);
+        TFormLrpPreView empty(store.get(), *TestBook().caches, nullptr, lpTutyo);
         QVERIFY(!empty.BuildGridReport(&grid));
         QVERIFY(!empty.Report);
         fill(5);
-        TFormLrpPreView outside(nullptr, 16);
+        TFormLrpPreView outside(store.get(), *TestBook().caches, nullptr, 16);
         QVERIFY(TFormLrpPreView::KindName(16).isEmpty());
         QVERIFY(!outside.BuildGridReport(&grid));
-        TFormLrpPreView other(nullptr, lpSisanGaiyo);
+        TFormLrpPreView other(store.get(), *TestBook().caches, nullptr, lpSisanGaiyo);
         QVERIFY(!other.BuildGridReport(&grid));
         QVERIFY(!other.Report);
         // Showing them tells the user instead of opening an empty preview.
