@@ -641,7 +641,7 @@ void TFrameNenSyusi::ReserveClick()
     if (m_updatingButtons)
         return;
     WaitCursor wait;
-    StoreIncludeReserved(SpBtnReserve->down());
+    StoreIncludeReserved(m_context.book, SpBtnReserve->down());
     RefreshContents();
 }
 
@@ -650,7 +650,7 @@ void TFrameNenSyusi::TokubetuClick()
     if (m_updatingButtons)
         return;
     WaitCursor wait;
-    StoreTokubetuShow(SpBtnTokubetu->down());
+    StoreTokubetuShow(m_context.book, SpBtnTokubetu->down());
     RefreshContents();
 }
 

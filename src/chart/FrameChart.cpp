@@ -573,7 +573,7 @@ void TFrameChart::ReserveClick()
     if (m_updatingButtons)
         return;
     WaitCursor wait;
-    StoreIncludeReserved(SpBtnReserve->down());
+    StoreIncludeReserved(m_context.book, SpBtnReserve->down());
     Redraw();
 }
 
@@ -582,7 +582,7 @@ void TFrameChart::TokubetuClick()
     if (m_updatingButtons)
         return;
     WaitCursor wait;
-    StoreTokubetuShow(SpBtnTokubetu->down());
+    StoreTokubetuShow(m_context.book, SpBtnTokubetu->down());
     Redraw();
 }
 
