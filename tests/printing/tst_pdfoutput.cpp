@@ -13,7 +13,6 @@
 #include "PageContextFixture.h"
 #include "PdfReader.h"
 #include "TestEnv.h"
-#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "printing/PrintProgress.h"
 #include "printing/ReportGrid.h"
@@ -86,14 +85,12 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         store = std::make_unique<TMyRegistryIniFile>(env->path(u"PomuZenit.ini"_s));
-        RegIni = store.get();
         NkPrinter().SelectPrinter(TNkPrinter::PdfTargetName());
         fill();
     }
     void cleanup()
     {
         TPrintProgress::ShowAfterMs = 400;
-        RegIni = nullptr;
         store.reset();
         env.reset();
     }

@@ -14,7 +14,6 @@
 #include "TestEnv.h"
 #include "controls/FloatSpinEdit.h"
 #include "controls/FrameBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/system/Exception.h"
 #include "printing/PageSetDlg.h"
@@ -100,7 +99,6 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         store = std::make_unique<TMyRegistryIniFile>(env->path(u"PomuZenit.ini"_s));
-        RegIni = store.get();
         NkPrinter().SelectPrinter(TNkPrinter::PdfTargetName());
         NkPrinter().SetOrientation(nkOrLandScape);
         NkPrinter().SetPaperSizeNumber(9);
@@ -108,7 +106,6 @@ private slots:
     }
     void cleanup()
     {
-        RegIni = nullptr;
         store.reset();
         env.reset();
     }

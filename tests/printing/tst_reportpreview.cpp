@@ -13,7 +13,6 @@
 #include "TestEnv.h"
 #include "controls/FloatSpinEdit.h"
 #include "controls/FrameBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "printing/PrintShift.h"
 #include "printing/ReportGrid.h"
@@ -48,7 +47,6 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         store = std::make_unique<TMyRegistryIniFile>(env->path(u"PomuZenit.ini"_s));
-        RegIni = store.get();
         NkPrinter().SelectPrinter(TNkPrinter::PdfTargetName());
         NkPrinter().SetOrientation(nkOrPortrait);
         NkPrinter().SetPaperSizeNumber(9);
@@ -56,7 +54,6 @@ private slots:
     }
     void cleanup()
     {
-        RegIni = nullptr;
         store.reset();
         env.reset();
     }
