@@ -121,6 +121,7 @@ TReserveLinePanel::TReserveLinePanel(TReserveCardState &state, TReserveCardClt *
     };
 
     TLineMenuHost host;
+    host.book = GlobalBook();
     host.grid = MyDbGridMeisai;
     host.source = MeisaiCltSrc;
     host.navigator = TlBarDBNav;
