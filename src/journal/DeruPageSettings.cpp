@@ -82,11 +82,12 @@ void TDeruPageSettings::LoadSelecterTiles(TFrameSelecter *selecter)
 {
     if (!writable())
         return;
-    int width = m_book.reg->ReadOrWriteInteger(m_section, QStringLiteral("FrSelecterPanelWidth"), selecter->GetPanelWidth());
-    int height = m_book.reg->ReadOrWriteInteger(m_section, QStringLiteral("FrSelecterPanelHeight"), selecter->RowHeight);
+    TMyRegistryIniFile &reg = *m_book.reg;
+    int width = reg.ReadOrWriteInteger(m_section, QStringLiteral("FrSelecterPanelWidth"), selecter->GetPanelWidth());
+    int height = reg.ReadOrWriteInteger(m_section, QStringLiteral("FrSelecterPanelHeight"), selecter->RowHeight);
     // The header's own sizes, as the user last released it, come last.
-    width = m_book.reg->ReadOrWriteInteger(m_section, QStringLiteral("SelecterPanelWidth"), width);
-    height = m_book.reg->ReadOrWriteInteger(m_section, QStringLiteral("SelecterPanelHeight"), height);
+    width = reg.ReadOrWriteInteger(m_section, QStringLiteral("SelecterPanelWidth"), width);
+    height = reg.ReadOrWriteInteger(m_section, QStringLiteral("SelecterPanelHeight"), height);
     // A tile never lower than a line of its text.
     height = std::max(height, selecter->fontMetrics().height() + 1);
     selecter->SetPanelWidth(width);

@@ -379,8 +379,8 @@ void TDeruSelecterWiring::SelecterChoose(TFrameSelecter *sender, int code, Qt::K
         mode = wmChange;
     if (radio == wmAuto && mode == wmAuto && m->isEditing())
         mode = wmChange;
-    SetMeisaiFieldValue(book(), field, mode == 5 ? int(wmNewLine) : mode, SelOnFirstColumn, all, code, m_page.Lines->UseQuantity,
-                        m_page.FrameKind != TFrameKind::Transfer, name, date, -1);
+    SetMeisaiFieldValue(book(), field, mode == 5 ? int(wmNewLine) : mode, SelOnFirstColumn, all, code,
+                        m_page.Lines->UseQuantity, m_page.FrameKind != TFrameKind::Transfer, name, date, -1);
     if (!all)
         MoveAfterChoice(m_page.Lines->YokoMove ? writeMode : mode);
     m_page.CalcDetailTotals();

@@ -134,7 +134,18 @@ void takeCommonShopPerson(DataSet &m, const TCommon &common, bool shop)
     }
 }
 
+// The book's rounding of a tax amount.
+std::function<Currency(Currency)> roundingOf(const TBook &book)
+{
+    return [mode = book.values->TaxCalcMode](Currency c) { return RoundAmount(c, mode); };
+}
+
 } // namespace
+
+const TBook &TDeruTaxLines::book() const
+{
+    return m_page.pageContext().book;
+}
 
 TDeruTaxLines::TDeruTaxLines(TFrameDeru &page)
     : QObject(&page)
@@ -163,7 +174,7 @@ void TDeruTaxLines::buildTaxButton()
 double TDeruTaxLines::GetTaxRate(const QDate &date)
 {
     TTaxRates rates;
-    if (TDatMod *dm = m_page.pageContext().book.dm; dm && dm->DataOpen)
+    if (TDatMod *dm = book().dm; dm && dm->DataOpen)
         rates.Load(dm->MainDatabase);
     return rates.RateOn(date);
 }
@@ -192,7 +203,7 @@ bool TDeruTaxLines::CheckLinesForTax()
     } enable{m};
     m->first();
     while (!m->eof()) {
-        if (IsBlankMeisaiLine(m_page.pageContext().book.dm, *m)) {
+        if (IsBlankMeisaiLine(book().dm, *m)) {
             m->remove();
             continue;
         }
@@ -223,7 +234,7 @@ void TDeruTaxLines::ShpBtnTaxClick()
         return;
     TMeisaiClientDataSet *m = m_page.meisai();
     TaxBusy = true;
-    TDatMod *dm = m_page.pageContext().book.dm;
+    TDatMod *dm = book().dm;
     dm->SuspendFieldEvents = true;
     struct Clear
     {
@@ -291,18 +302,19 @@ void TDeruTaxLines::MakeTableTaxLine(const QDate &date)
                 found = true;
                 break;
             }
-        openTaxLine(*m_page.pageContext().book.dm, *m, found, date, m_page.CurCode);
+        openTaxLine(*book().dm, *m, found, date, m_page.CurCode);
         if (m_page.Options.ZeiAutoData && common.seen) {
             takeCommonShopPerson(*m, common, true);
             if (common.sameKasi && common.kasi > 0 && intOf(*m, "KASICODE") != common.kasi
-                && MessageDlg(QStringLiteral("消費税の出金口座も ") + FindHimokuName(common.kasi, &m_page.pageContext().book.caches->KouzaHimokuArray)
+                && MessageDlg(QStringLiteral("消費税の出金口座も ")
+                                  + FindHimokuName(common.kasi, &book().caches->KouzaHimokuArray)
                                   + QStringLiteral(" に統一しますか？"),
                               MsgDlgType::Information, mbYesNo) == mrYes)
                 setCode(*m, "KASICODE", "AiteCode", common.kasi);
         }
         fieldOf(*m, "ZEIATUKAI")->setAsInteger(0);
         fieldOf(*m, "KINGAKU")
-            ->setAsCurrency(TaxOf(base, GetTaxRate(date), [mode = m_page.pageContext().book.values->TaxCalcMode](Currency c) { return RoundAmount(c, mode); }));
+            ->setAsCurrency(TaxOf(base, GetTaxRate(date), roundingOf(book())));
         m->post();
     }
     for (m->last(); !m->bof() && !m->isEmpty();) {
@@ -330,7 +342,7 @@ void TDeruTaxLines::MakeSlipTaxLines()
             m->post();
         }
     TTaxRates rates;
-    rates.Load(m_page.pageContext().book.dm->MainDatabase);
+    rates.Load(book().dm->MainDatabase);
     QList<TTaxGroup> groups;
     TCommon common;
     for (m->first(); !m->eof(); m->next()) {
@@ -353,7 +365,7 @@ void TDeruTaxLines::MakeSlipTaxLines()
         }
         it->Base += fieldOf(*m, "KINGAKU")->asCurrency();
     }
-    ReconcileTaxGroups(groups, moneyStep(), [mode = m_page.pageContext().book.values->TaxCalcMode](Currency c) { return RoundAmount(c, mode); });
+    ReconcileTaxGroups(groups, moneyStep(), roundingOf(book()));
 
     bool unifyAccount = false;
     for (const TTaxGroup &g : std::as_const(groups)) {
@@ -370,14 +382,14 @@ void TDeruTaxLines::MakeSlipTaxLines()
         }
         if (!found && g.Tax.isZero())
             continue;
-        openTaxLine(*m_page.pageContext().book.dm, *m, found, g.Date, g.Code);
+        openTaxLine(*book().dm, *m, found, g.Date, g.Code);
         if (m_page.Options.ZeiAutoData && common.seen) {
             takeCommonShopPerson(*m, common, m_page.InputMode != TInputMode::Receipt);
             if (m_page.InputMode != TInputMode::Bill && common.sameKasi && common.kasi > 0 &&
                 intOf(*m, "KASICODE") != common.kasi) {
                 if (!unifyAccount)
                     unifyAccount = MessageDlg(QStringLiteral("消費税の出金口座も ")
-                                                  + FindHimokuName(common.kasi, &m_page.pageContext().book.caches->KouzaHimokuArray)
+                                                  + FindHimokuName(common.kasi, &book().caches->KouzaHimokuArray)
                                                   + QStringLiteral(" に統一しますか？"),
                                               MsgDlgType::Information, mbYesNo) == mrYes;
                 if (unifyAccount)

@@ -212,8 +212,9 @@ void TFrameDeru::RefreshPage()
     Lines->AppendLeft = Options.AppendLeft;
     AttachDataSets();
     applyTableOptions();
-    if (!isVisibleAccount(*m_context.book.caches, Options.ReceiptAiteCode) && !visibleAccounts(*m_context.book.caches).isEmpty())
-        Options.ReceiptAiteCode = visibleAccounts(*m_context.book.caches).first().Code;
+    if (const THimokuArray accounts = visibleAccounts(*m_context.book.caches);
+        !isVisibleAccount(*m_context.book.caches, Options.ReceiptAiteCode) && !accounts.isEmpty())
+        Options.ReceiptAiteCode = accounts.first().Code;
     ChangeInputMode(InputMode);
 }
 
@@ -842,8 +843,8 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     Navigator->LbSyori->setText(Navigator->PeriodCaption());
     m_context.navigator->showSeason(CurDate);
     if (periodChanged && YosanWarn)
-        YosanWarn->LoadBudget(m_context.book, m_context.book.dm->MainDatabase, Navigator->ShownYear, Navigator->ShownMonth,
-                             GetGroupSimeShift(*m_context.book.caches, numberOf(FrameKind)));
+        YosanWarn->LoadBudget(m_context.book, m_context.book.dm->MainDatabase, Navigator->ShownYear,
+                              Navigator->ShownMonth, GetGroupSimeShift(*m_context.book.caches, numberOf(FrameKind)));
     Navigator->SelectCategory(CurCode);
 
     // The new-line defaults of the data module's rules.
@@ -856,8 +857,10 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     m->CltDate = CurDate;
     m->CltHimokuCODE = CurCode;
     int aite = FindHimokuAiteCode(CurCode, &CategoryList);
-    if (!isVisibleAccount(*m_context.book.caches, aite))
-        aite = visibleAccounts(*m_context.book.caches).isEmpty() ? -1 : visibleAccounts(*m_context.book.caches).first().Code;
+    if (!isVisibleAccount(*m_context.book.caches, aite)) {
+        const THimokuArray accounts = visibleAccounts(*m_context.book.caches);
+        aite = accounts.isEmpty() ? -1 : accounts.first().Code;
+    }
     m->CltRecAiteCODE = aite;
     m->CltZeiAtukai = uint8_t(FindHimokuZeiAtukai(CurCode, &CategoryList));
 
@@ -1059,8 +1062,9 @@ void TFrameDeru::ShowJournalEntry(const TJournalEntryRef &entry)
         if (style == TInputMode::Receipt) {
             int closing = 0, shift = 0, days = 0;
             QDate start, end;
-            FindHimokuSimeMonth(*m_context.book.caches, m_context.book.dm->MainDatabase, PeriodCode, m_context.book.values->CurSimeTuki, m_context.book.values->CurShiftNendo, recDate, year, month,
-                                closing, shift, days, start, end);
+            const TBook &book = m_context.book;
+            FindHimokuSimeMonth(*book.caches, book.dm->MainDatabase, PeriodCode, book.values->CurSimeTuki,
+                                book.values->CurShiftNendo, recDate, year, month, closing, shift, days, start, end);
         } else {
             uint16_t y = 0, mo = 0;
             DecodeMonthCode(lookupNo, y, mo);

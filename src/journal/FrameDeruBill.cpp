@@ -28,8 +28,9 @@ void TFrameDeru::SlipPeriod(QDate &start, QDate &end) const
         return;
     int simeBi = 31, shift = 0;
     QDate s, e;
-    GetHimokuSimePeriod(*m_context.book.caches, m_context.book.dm->MainDatabase, code, Navigator->ShownYear, Navigator->ShownMonth, m_context.book.values->CurSimeTuki,
-                        m_context.book.values->CurShiftNendo, simeBi, shift, s, e);
+    const TBook &book = m_context.book;
+    GetHimokuSimePeriod(*book.caches, book.dm->MainDatabase, code, Navigator->ShownYear, Navigator->ShownMonth,
+                        book.values->CurSimeTuki, book.values->CurShiftNendo, simeBi, shift, s, e);
     if (s.isValid() && e.isValid()) {
         start = s;
         end = e;

@@ -111,8 +111,8 @@ void TFrameDeru::FillTableAmounts()
 {
     if (!m_context.book.dm || !m_context.book.dm->DataOpen || !Navigator->PeriodStart.isValid())
         return;
-    MonthTable->AddSums(ReadMonthSums(m_context.book.dm->MainDatabase, Navigator->PeriodStart, Navigator->PeriodEnd, sideField(),
-                                 m_context.book.values->IncludeReservedFlag));
+    MonthTable->AddSums(ReadMonthSums(m_context.book.dm->MainDatabase, Navigator->PeriodStart, Navigator->PeriodEnd,
+                                      sideField(), m_context.book.values->IncludeReservedFlag));
 }
 
 void TFrameDeru::CalcTableTotals(bool fullRedraw)
