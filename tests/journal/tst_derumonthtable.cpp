@@ -58,12 +58,12 @@ private slots:
         categories = {category(Food, u"食費"_s, true), category(Rent, u"住居費"_s, false),
                       category(Fun, u"娯楽費"_s, true)};
         table = new TDeruMonthTable(TestBook(), period, &categories, TPagePalette(), owner.get());
-        HoliDayList = {THoliDayRec{QDate(2024, 4, 1), u"試しの休日"_s}};
+        TestBook().caches->HoliDayList = {THoliDayRec{QDate(2024, 4, 1), u"試しの休日"_s}};
     }
     void cleanup()
     {
         owner.reset();
-        HoliDayList.clear();
+        TestBook().caches->HoliDayList.clear();
     }
 
     void daysAndCategoriesFindTheirCells_data()
