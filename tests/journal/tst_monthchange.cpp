@@ -79,7 +79,7 @@ private slots:
         QFETCH(QString, months);
         QFETCH(QString, selected);
         CurSimeTuki = uint16_t(closing);
-        TFormGetudoChange form;
+        TFormGetudoChange form(BookFixture::testBook(dm.get()));
         form.SetupDialog(7, uint16_t(year), uint16_t(month), false);
         QStringList m;
         for (int i = 0; i < form.CmbBoxMonth->count(); ++i)
@@ -114,7 +114,7 @@ private slots:
         QFETCH(bool, refused);
         QFETCH(bool, accepted);
         const QString before = lookupNos();
-        TFormGetudoChange form;
+        TFormGetudoChange form(BookFixture::testBook(dm.get()));
         form.SetupDialog(7, 2014, 3, true);
         QVERIFY(!form.LbCredit->isHidden());
         form.CmbBoxYear->setEditText(year);
