@@ -38,9 +38,7 @@ TShapeBtn *button(const QString &name, const QString &caption, QWidget *parent)
 
 } // namespace
 
-TFormAutoRegister::TFormAutoRegister(const TBook &book, QWidget *parent)
-    : QDialog(parent)
-    , m_book(book)
+TFormAutoRegister::TFormAutoRegister(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     setObjectName(u"FormAutoRegister"_s);
     setWindowTitle(u"自動記帳"_s);

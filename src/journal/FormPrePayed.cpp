@@ -45,9 +45,7 @@ QString dateText(const QDate &d)
 
 } // namespace
 
-TFormPrePayed::TFormPrePayed(const TBook &book, QWidget *parent)
-    : QDialog(parent)
-    , m_book(book)
+TFormPrePayed::TFormPrePayed(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     setObjectName(QStringLiteral("FormPrePayed"));
     setWindowTitle(QStringLiteral("金券購入"));

@@ -97,7 +97,7 @@ void TFrameKouza::SetShowKouzaOnly(bool on)
 {
     if (TMyMemIniFile *ini = BookIniOf(pageContext().book))
         ini->WriteBoolAndUpdate(Settings.bookSection().isEmpty() ? QStringLiteral("Kouza") : Settings.bookSection(),
-                           QStringLiteral("ShowKouzaOnly"), on);
+                                QStringLiteral("ShowKouzaOnly"), on);
     ShowKouzaOnly = on;
     if (!attached())
         return;
@@ -146,10 +146,12 @@ void TFrameKouza::FillTableAmounts()
     m_countedValid = false;
     for (Currency &c : MonthTable->RowAmounts)
         c = Currency();
-    if (!pageContext().book.dm || !pageContext().book.dm->DataOpen || !Navigator->PeriodStart.isValid())
+    const TBook &book = pageContext().book;
+    if (!book.dm || !book.dm->DataOpen || !Navigator->PeriodStart.isValid())
         return;
-    Database &db = pageContext().book.dm->MainDatabase;
-    const QString booked = pageContext().book.values->IncludeReservedFlag ? QString() : QStringLiteral(" AND ") + BookedLinesCondition();
+    Database &db = book.dm->MainDatabase;
+    const QString booked =
+        book.values->IncludeReservedFlag ? QString() : QStringLiteral(" AND ") + BookedLinesCondition();
     const int first = MonthTable->firstDataCol();
     {
         Statement st(db, LocalSql::translate(
@@ -194,7 +196,8 @@ void TFrameKouza::FillTableAmounts()
 
 void TFrameKouza::RefillTableFromMeisai()
 {
-    TMeisaiClientDataSet *m = pageContext().book.dm ? MeisaiClt(*pageContext().book.dm) : nullptr;
+    const TBook &book = pageContext().book;
+    TMeisaiClientDataSet *m = book.dm ? MeisaiClt(*book.dm) : nullptr;
     if (!m || !m->isActive() || InputMode != TInputMode::Table)
         return;
     Field *amount = m->findField(QStringLiteral("KINGAKU"));
@@ -214,7 +217,7 @@ void TFrameKouza::RefillTableFromMeisai()
         if (!m->fetchRecord(rec, values))
             continue;
         DataSet::RecordScope scope(*m, &values);
-        if (!pageContext().book.values->IncludeReservedFlag && reserved && !reserved->isNull() && reserved->asBoolean())
+        if (!book.values->IncludeReservedFlag && reserved && !reserved->isNull() && reserved->asBoolean())
             continue;
         const QDate d = day->isNull() ? QDate() : day->asDate();
         if (!d.isValid() || d < Navigator->PeriodStart || d > Navigator->PeriodEnd)
@@ -385,7 +388,8 @@ void TFrameKouza::ShowCategoryCaptions(int code)
 
 void TFrameKouza::CalcSlipTotals()
 {
-    TMeisaiClientDataSet *r = pageContext().book.dm ? ReceiptClt(*pageContext().book.dm) : nullptr;
+    const TBook &book = pageContext().book;
+    TMeisaiClientDataSet *r = book.dm ? ReceiptClt(*book.dm) : nullptr;
     if (!r || !r->isActive() || r->isEmpty())
         return;
     Field *no = r->findField(QStringLiteral("RECEIPTNO"));
@@ -394,11 +398,11 @@ void TFrameKouza::CalcSlipTotals()
     Field *kasiGaku = r->findField(QStringLiteral("KasiGaku"));
     if (!no || !credit || !kariGaku || !kasiGaku)
         return;
-    Statement st(pageContext().book.dm->MainDatabase,
+    Statement st(book.dm->MainDatabase,
                  LocalSql::translate(QStringLiteral("SELECT KARICODE, KASICODE, KINGAKU, RESERVED FROM \"Master.DB\" "
                                                     "WHERE RECEIPTNO = :ReceiptNo")));
     // The sums are the list's display, not a change of the book.
-    const bool changed = pageContext().book.dm->DataChanged;
+    const bool changed = book.dm->DataChanged;
     const Bookmark mark = r->bookmark();
     r->disableControls();
     for (r->first(); !r->eof(); r->next()) {
@@ -409,7 +413,7 @@ void TFrameKouza::CalcSlipTotals()
             st.reset();
             st.bind(QStringLiteral(":ReceiptNo"), receiptNo);
             while (st.next()) {
-                if (!pageContext().book.values->IncludeReservedFlag && st.intValue(3) != 0)
+                if (!book.values->IncludeReservedFlag && st.intValue(3) != 0)
                     continue;
                 const Currency a = Currency::fromDouble(st.doubleValue(2));
                 if (int(st.intValue(0)) == account)
@@ -425,7 +429,7 @@ void TFrameKouza::CalcSlipTotals()
     }
     r->gotoBookmark(mark);
     r->enableControls();
-    pageContext().book.dm->DataChanged = changed;
+    book.dm->DataChanged = changed;
 }
 
 void TFrameKouza::BuildColumnList(TInputMode mode)
@@ -503,10 +507,11 @@ void TFrameKouza::BuildColumnList(TInputMode mode)
 
 bool TFrameKouza::OpenVoucherPurchase()
 {
-    TMeisaiClientDataSet *r = pageContext().book.dm ? ReceiptClt(*pageContext().book.dm) : nullptr;
+    const TBook &book = pageContext().book;
+    TMeisaiClientDataSet *r = book.dm ? ReceiptClt(*book.dm) : nullptr;
     if (!r || !r->isActive() || r->isEmpty())
         return false;
-    TFormPrePayed dialog(pageContext().book, this);
+    TFormPrePayed dialog(book, this);
     m_voucher = &dialog;
     const int current = r->fieldByName(QStringLiteral("CreditCode"))->isNull()
                             ? -1
@@ -514,7 +519,7 @@ bool TFrameKouza::OpenVoucherPurchase()
     dialog.SetVoucher(current);
     dialog.SetAccountingMonth(Navigator->ShownYear, Navigator->ShownMonth);
     const QDate date = r->fieldByName(QStringLiteral("RecDate"))->isNull()
-                           ? MeisaiClt(*pageContext().book.dm)->CltDate
+                           ? MeisaiClt(*book.dm)->CltDate
                            : r->fieldByName(QStringLiteral("RecDate"))->asDate();
     dialog.SetPurchaseDate(date.isValid() ? date : dialog.periodStart());
     const bool ok = dialog.exec() == QDialog::Accepted;

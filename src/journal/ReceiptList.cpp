@@ -355,8 +355,8 @@ void TReceiptList::CalcPeriod(int code)
         return;
     int closingDay = SimeBi, shift = SimeShift;
     QDate start = PeriodStart, end = PeriodEnd;
-    GetHimokuSimePeriod(*m_book.caches, m_book.dm->MainDatabase, code, ShownYear, ShownMonth, m_book.values->CurSimeTuki,
-                        m_book.values->CurShiftNendo, closingDay, shift, start, end);
+    GetHimokuSimePeriod(*m_book.caches, m_book.dm->MainDatabase, code, ShownYear, ShownMonth,
+                        m_book.values->CurSimeTuki, m_book.values->CurShiftNendo, closingDay, shift, start, end);
     if (!start.isValid()) {
         // A code the cache does not know: the calendar month.
         start = QDate(ShownYear, ShownMonth, 1);
@@ -409,7 +409,8 @@ QString TReceiptList::BuildSlipListSql() const
     }
     default:
         sql << QStringLiteral("SELECT RECEIPTNO,LOOKUPNO,RECEIPTNO AS CREDITCODE, SUM(KINGAKU) AS KINGAKU,ORIGIN")
-            << QStringLiteral("FROM \"Master\"") << QStringLiteral("WHERE") << QStringLiteral("(STYLE = %1)").arg(numberOf(InputMode))
+            << QStringLiteral("FROM \"Master\"") << QStringLiteral("WHERE")
+            << QStringLiteral("(STYLE = %1)").arg(numberOf(InputMode))
             << QStringLiteral(" AND (ORIGIN = %1)").arg(numberOf(FrameKind)) << reservedCondition(m_book) << months
             << QStringLiteral("GROUP BY RECEIPTNO,LOOKUPNO,ORIGIN") << QStringLiteral("ORDER BY RECEIPTNO");
         break;
@@ -825,8 +826,9 @@ void TReceiptList::DataSetGetudoExecute()
         OnJumpToDataNo(dataNo);
         return;
     }
-    const int code = int(m_book.dm->MainDatabase.scalar(QStringLiteral("SELECT LOOKUPNO FROM \"Master\" WHERE DATANO = ?"),
-                                                     {dataNo}).toInt());
+    const int code =
+        int(m_book.dm->MainDatabase.scalar(QStringLiteral("SELECT LOOKUPNO FROM \"Master\" WHERE DATANO = ?"), {dataNo})
+                .toInt());
     uint16_t newYear = year, newMonth = month;
     if (code > 0)
         DecodeMonthCode(code, newYear, newMonth);

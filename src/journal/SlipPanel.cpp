@@ -53,8 +53,8 @@ bool slipLinesOpen(TMeisaiClientDataSet &lines, const QDate &date)
 // Writes a header value into every line of the slip through the journal's own
 // field routine (change mode, all lines). Should a line still refuse, the lines
 // written before it are taken back: the slip never ends half changed.
-void writeEveryLine(const TBook &book, TMeisaiClientDataSet &lines, const char *fieldName, int code, const QString &name,
-                    const QDate &date)
+void writeEveryLine(const TBook &book, TMeisaiClientDataSet &lines, const char *fieldName, int code,
+                    const QString &name, const QDate &date)
 {
     if (!lines.isActive() || lines.isEmpty())
         return;
@@ -646,8 +646,8 @@ bool TSlipPanel::CopySlipFieldToLines(Field &field)
                     FindHimokuData(code, &book.caches->KouzaHimokuArray, data);
                     r->fieldByName(QStringLiteral("PayDate"))
                         ->setAsDate(GetFurikomiDate(furikomiBi, cycle, data.HolidayShift, m_list->ShownYear,
-                                                    m_list->ShownMonth, book.values->CurSimeTuki, book.values->CurShiftNendo,
-                                                    TableHolidayTest(db)));
+                                                    m_list->ShownMonth, book.values->CurSimeTuki,
+                                                    book.values->CurShiftNendo, TableHolidayTest(db)));
                     r->fieldByName(QStringLiteral("PayKouza"))->setAsInteger(payKouza);
                 }
                 r->post();

@@ -126,8 +126,7 @@ void TFrameReserve::buildControls()
 
     CardEditor->SetSelecter(FrSelecter);
 
-    LinePanel =
-        new TReserveLinePanel(m_context.book, Shown, m_card.get(), FrSelecter, m_context.look.palette, this);
+    LinePanel = new TReserveLinePanel(m_context.book, Shown, m_card.get(), FrSelecter, m_context.look.palette, this);
     outer->addWidget(LinePanel, 2);
 
     // ---- wiring ----
@@ -170,10 +169,10 @@ void TFrameReserve::InitPage()
     CardEditor->GBoxInfo->setProperty("helpContext", 10094);
     LinePanel->MyDbGridMeisai->setProperty("helpContext", 10095);
     if (TMyRegistryIniFile *reg = m_context.book.reg) {
-        const int width = reg->ReadOrWriteInteger(u"FrameReserve"_s, u"FrSelecterPanelWidth"_s,
-                                                  FrSelecter->GetPanelWidth());
-        const int height = reg->ReadOrWriteInteger(u"FrameReserve"_s, u"FrSelecterPanelHeight"_s,
-                                                   FrSelecter->RowHeight);
+        const int width =
+            reg->ReadOrWriteInteger(u"FrameReserve"_s, u"FrSelecterPanelWidth"_s, FrSelecter->GetPanelWidth());
+        const int height =
+            reg->ReadOrWriteInteger(u"FrameReserve"_s, u"FrSelecterPanelHeight"_s, FrSelecter->RowHeight);
         FrSelecter->SetPanelWidth(width);
         FrSelecter->SetRowHeight(std::max(height, FrSelecter->fontMetrics().height() + 1));
         // The header's plus and minus and its edge drag change the tiles; the
@@ -274,8 +273,8 @@ void TFrameReserve::SelectCardKind(int kind)
                                 : Shown.cardKind() == TFrameKind::Expense ? "Deru"
                                                                           : "Kouza";
     TMyMemIniFile *bookIni = BookIniOf(m_context.book);
-    Shown.UseSyusiHimoku = bookIni && bookIni->ReadOrWriteBool(QString::fromLatin1(optionSection),
-                                                           u"UseSyusiHimoku"_s, false);
+    Shown.UseSyusiHimoku =
+        bookIni && bookIni->ReadOrWriteBool(QString::fromLatin1(optionSection), u"UseSyusiHimoku"_s, false);
     if (TMeisaiClientDataSet *m = lines(m_context.book))
         m->SetSyuSiIdo(Shown.cardKind());
     FillCardTabs();
@@ -481,9 +480,8 @@ void TFrameReserve::DeleteCard()
         m_card->post();
     const int no = m_card->isEmpty() ? 0 : m_card->fieldByName(u"RECEIPTNO"_s)->asInteger();
     if (no > 0 && m_card->fieldByName(u"DATANO"_s)->asInteger() > 0) {
-        const int count = m_context.book.dm->MainDatabase
-                              .scalar(u"SELECT COUNT(*) FROM Master WHERE RECEIPTNO = ?"_s, {no})
-                              .toInt();
+        const int count =
+            m_context.book.dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECEIPTNO = ?"_s, {no}).toInt();
         if (count > 0
             && MessageDlg(u"すでに生成された家計簿データ（下の一覧）は削除されません。\rカード情報のみ削除していいいですか？"_s,
                           MsgDlgType::Information, mbOKCancel) == mrCancel)
@@ -529,8 +527,9 @@ int TFrameReserve::MakeList()
     }
     HolidayTest test;
     int chosenYear = card.StartYear;
-    const int answer = m_context.book.sql ? m_context.book.sql->CheckHolidayYears(card.StartYear, card.EndYear, false, chosenYear)
-                                 : int(mrOk);
+    const int answer = m_context.book.sql
+                           ? m_context.book.sql->CheckHolidayYears(card.StartYear, card.EndYear, false, chosenYear)
+                           : int(mrOk);
     if (answer == mrYes) {
         TFormCalender form(m_context.book.dm->MainDatabase, *m_context.book.caches, this);
         form.FirstYear = card.StartYear;

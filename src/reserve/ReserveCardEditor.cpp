@@ -298,8 +298,9 @@ void TReserveCardEditor::typedName(QLineEdit *edit, const char *codeField)
 {
     if (m_state.Loading || !edit->isModified() || !m_book.dm)
         return;
-    Table *table = edit == DBEditHinmei ? m_book.dm->HinmeiMstTbl : edit == DBEditShop ? m_book.dm->ShopMstTbl
-                                                                                    : m_book.dm->PersonTbl;
+    Table *table = edit == DBEditHinmei ? m_book.dm->HinmeiMstTbl
+                   : edit == DBEditShop ? m_book.dm->ShopMstTbl
+                                        : m_book.dm->PersonTbl;
     const QString name = edit->text().trimmed();
     // A name that is not registered yet gets code -1 and is registered when the card is saved.
     WriteValue(codeField, name.isEmpty() ? 0 : MasterNameToCode(*table, name));
