@@ -23,7 +23,7 @@ void TDeruSlipSide::BuildList(QWidget *stack)
     PnlReceipt->setObjectName(QStringLiteral("PnlReceipt"));
     new QVBoxLayout(PnlReceipt);
     PnlReceipt->layout()->setContentsMargins(0, 0, 0, 0);
-    ReceiptList = new TReceiptList(GlobalBook(), PnlReceipt);
+    ReceiptList = new TReceiptList(m_book, PnlReceipt);
     PnlReceipt->layout()->addWidget(ReceiptList);
 }
 

@@ -119,7 +119,7 @@ TReserveLinePanel::TReserveLinePanel(const TBook &book, TReserveCardState &state
     };
 
     TLineMenuHost host;
-    host.book = GlobalBook();
+    host.book = m_book;
     host.grid = MyDbGridMeisai;
     host.source = MeisaiCltSrc;
     host.navigator = TlBarDBNav;
