@@ -368,7 +368,7 @@ void TFrameDataKanri::FrHimokuClick()
     if (!m_context.book.dm->DataOpen)
         return;
     closeNotepad();
-    OpenHimokuSettei(this, 0);
+    OpenHimokuSettei(m_context.book, this, 0);
     ApplicationEvents1Idle();
 }
 
