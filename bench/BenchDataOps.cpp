@@ -90,7 +90,7 @@ Opening openWindow(const BenchChild &child)
         const qint64 before = residentKb();
         QElapsedTimer timer;
         timer.start();
-        auto *form = new TFormDataOperation(&mainWindow);
+        auto *form = new TFormDataOperation(GlobalBook(), &mainWindow);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->show();
         form->ApplicationEvents1Idle();
@@ -164,7 +164,7 @@ double bareFetch(Database &db, const QString &sql)
 void measureWork(const BenchChild &child)
 {
     onBook(child, [&](TDatMod &dm, QWidget &mainWindow) {
-        auto *form = new TFormDataOperation(&mainWindow);
+        auto *form = new TFormDataOperation(GlobalBook(), &mainWindow);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->show();
         form->ApplicationEvents1Idle();

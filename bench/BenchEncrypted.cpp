@@ -30,7 +30,7 @@ QString encryptedCopy(const BenchChild &child, const QString &key)
         if (name.endsWith(u".db"_s) || name.endsWith(u".ini"_s))
             QFile::copy(child.book + u'/' + name, folder + u'/' + name);
     // As the password change does it: the settings file says the book is protected.
-    ProtectBookFolder(folder, QString(), key);
+    ProtectBookFolder(DataIni, folder, QString(), key);
     return folder;
 }
 

@@ -139,7 +139,7 @@ void prepareProgramSettings(const BenchChild &child)
     // current one and the first-use note was seen.
     TDatMod settings;
     writeBenchSettings(child);
-    RegisterBook(u"ベンチマーク"_s, child.book, true);
+    RegisterBook(RegIni, u"ベンチマーク"_s, child.book, true);
     RegIni->WriteBoolAndUpdate(u"MainForm"_s, u"v3FirstUseShow"_s, true);
     // The note of the 集計 page on the template's closing days was answered
     // "do not show again" long ago.

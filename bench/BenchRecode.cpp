@@ -123,7 +123,7 @@ double pageRecode(TDatMod &dm, const Recode &r, int *lines)
     DatModSql = &sql;
     double took = 0;
     {
-        TDataOpJournalPage page;
+        TDataOpJournalPage page(MakeBook(&dm, &sql));
         page.resize(1280, 720);
         choose(page.CmbKari, r.from);
         page.ChkStart->setChecked(true);

@@ -34,7 +34,10 @@ QString withCode(int code, const QString &name, bool showCodes)
 
 } // namespace
 
-TDataOpJournalModel::TDataOpJournalModel(Database &db, QObject *parent) : QAbstractTableModel(parent), m_db(db) {}
+TDataOpJournalModel::TDataOpJournalModel(Database &db, const THimokuCaches &caches, QObject *parent)
+    : QAbstractTableModel(parent), m_db(db), m_caches(caches)
+{
+}
 
 const QStringList &TDataOpJournalModel::fieldNames()
 {
@@ -358,7 +361,10 @@ QVariant TDataOpJournalModel::data(const QModelIndex &index, int role) const
         const Line l = line(index.row());
         using Kind = TFormDataOperation::CellKind;
         const QColor colour =
-            TFormDataOperation::CellColour(c == 1 ? Kind::Date : c == 5 ? Kind::Money : Kind::Plain,
+            TFormDataOperation::CellColour(m_caches,
+                                           c == 1   ? Kind::Date
+                                           : c == 5 ? Kind::Money
+                                                    : Kind::Plain,
                                            c == 1 ? QVariant(l.date) : QVariant(l.amount), l.reserved);
         return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
     }

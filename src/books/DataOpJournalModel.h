@@ -9,6 +9,7 @@
 #include <QVector>
 
 class Database;
+struct THimokuCaches;
 
 // The journal lines a listing of the data operations finds, as a grid model
 // that reads lines only as they are shown: a twenty-year book opens its list
@@ -42,7 +43,8 @@ public:
         QString kariName, kasiName, hinmeiName, shopName, personName;
     };
 
-    explicit TDataOpJournalModel(Database &db, QObject *parent = nullptr);
+    // Days are coloured by the holidays of caches.
+    TDataOpJournalModel(Database &db, const THimokuCaches &caches, QObject *parent = nullptr);
 
     // The field names of the columns (the sort keys) and their titles.
     static const QStringList &fieldNames();
@@ -93,6 +95,7 @@ private:
     QString cellText(const Line &l, int column) const;
 
     Database &m_db;
+    const THimokuCaches &m_caches;
     QString m_where;
     QVariantList m_params;
     QString m_order;

@@ -28,7 +28,6 @@
 #include "books/DataOpShared.h"
 #include "books/FormDataOperation.h"
 #include "controls/ListCombos.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -44,7 +43,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using DataOp::book;
 using DataOp::info;
 
 
@@ -66,17 +64,22 @@ MasterOfKind masterOf(int kind)
     }
 }
 
-QString nameOf(const QString &table, int code)
+QString nameOf(Database &db, const QString &table, int code)
 {
     if (code <= 0)
         return QString();
-    const QVariant v = book().scalar(u"SELECT NAME FROM %1 WHERE CODE = ?"_s.arg(table), {code});
+    const QVariant v = db.scalar(u"SELECT NAME FROM %1 WHERE CODE = ?"_s.arg(table), {code});
     return v.isValid() ? v.toString() : QString();
 }
 
 } // namespace
 
-TDataOpJournalPage::TDataOpJournalPage(QWidget *parent) : QWidget(parent)
+Database &TDataOpJournalPage::book() const
+{
+    return DataOp::bookDatabase(m_book);
+}
+
+TDataOpJournalPage::TDataOpJournalPage(const TBook &openBook, QWidget *parent) : QWidget(parent), m_book(openBook)
 {
     auto *v = new QVBoxLayout(this);
     auto *title = new QLabel(u"家計簿データ一括修正"_s, this);
@@ -162,7 +165,7 @@ TDataOpJournalPage::TDataOpJournalPage(QWidget *parent) : QWidget(parent)
     v->addWidget(PnlHuriJyouken);
 
     // The lines.
-    Model = new TDataOpJournalModel(book(), this);
+    Model = new TDataOpJournalModel(book(), *m_book.caches, this);
     DBGridMain = new QTableView(this);
     DBGridMain->setModel(Model);
     TFormDataOperation::SetUnfocusedSelection(DBGridMain);
@@ -294,11 +297,11 @@ TDataOpJournalPage::TDataOpJournalPage(QWidget *parent) : QWidget(parent)
 
 void TDataOpJournalPage::FillCombos()
 {
-    if (!DatModSql)
+    if (!m_book.sql)
         return;
     const QSignalBlocker b1(CmbKari), b2(CmbKasi);
     TFormDataOperation::FillCategoryCombos(
-        0, {{CmbKari, true}, {CmbKasi, true}, {CmbHimokuMoto, false}, {CmbHimokuAto, false}});
+        m_book.sql, 0, {{CmbKari, true}, {CmbKasi, true}, {CmbHimokuMoto, false}, {CmbHimokuAto, false}});
     CmbKari->setCurrentIndex(0);
     CmbKasi->setCurrentIndex(0);
     CmbHimokuMoto->setCurrentIndex(-1);
@@ -410,7 +413,7 @@ void TDataOpJournalPage::RefreshJournal()
 void TDataOpJournalPage::RunJournalQuery()
 {
     JournalRequery = false;
-    if (!DatMod || !DatMod->MainDatabase.isOpen())
+    if (!DataOp::bookIsOpen(m_book))
         return;
     WaitCursor wait;
     if (!m_built)
@@ -503,7 +506,7 @@ void TDataOpJournalPage::rowsDelete()
     if (row < 0)
         return;
     const Line l = Model->line(row);
-    if (CurLockDate.isValid() && l.date.isValid() && l.date <= CurLockDate) {
+    if (m_book.values->CurLockDate.isValid() && l.date.isValid() && l.date <= m_book.values->CurLockDate) {
         info(QString::fromUtf16(kLockedDeleteMessage));
         return;
     }
@@ -517,7 +520,7 @@ void TDataOpJournalPage::rowsDelete()
         TFormDataOperation::ShowEngineError(u"データを削除できませんでした。データは変更されていません。"_s, e);
         return;
     }
-    DatMod->DataChanged = true;
+    m_book.dm->DataChanged = true;
     Model->removeLine(row);
     if (Model->rowCount() > 0)
         rowsSetCurrent(qMin(row, Model->rowCount() - 1));
@@ -554,7 +557,7 @@ void TDataOpJournalPage::EditMotoCodeValueSet()
     if (ConvertKind < 1 || ConvertKind > 3)
         return;
     const QString table = masterOf(ConvertKind).table;
-    m_codePanel->SettleCodes([&table](int code) { return nameOf(table, code); });
+    m_codePanel->SettleCodes([this, &table](int code) { return nameOf(book(), table, code); });
 }
 
 void TDataOpJournalPage::applyToListing(const QString &match, const QVariantList &matchValues,
@@ -565,7 +568,8 @@ void TDataOpJournalPage::applyToListing(const QString &match, const QVariantList
     params << matchValues;
     // A line is locked on or before the lock date; without one, no date is
     // before the empty text.
-    const QString lock = CurLockDate.isValid() ? CurLockDate.toString(Qt::ISODate) : QString();
+    const QString lock =
+        m_book.values->CurLockDate.isValid() ? m_book.values->CurLockDate.toString(Qt::ISODate) : QString();
     const QString unlocked = u"NOT (L.RECDATE IS NOT NULL AND L.RECDATE <= ?)"_s;
     int count = 0, locked = 0;
     try {
@@ -589,7 +593,7 @@ void TDataOpJournalPage::applyToListing(const QString &match, const QVariantList
         return;
     }
     if (locked > 0)
-        info(TFormDataOperation::LockedLinesText(locked));
+        info(TFormDataOperation::LockedLinesText(m_book.values->CurLockDate, locked));
     if (count == locked) {
         info(u"対象レコードはありません。"_s);
         return;
@@ -639,7 +643,7 @@ void TDataOpJournalPage::applyToListing(const QString &match, const QVariantList
     }
     // Only now is the change the book's: the rest of the program re-reads it
     // at the next flush.
-    DatMod->DataChanged = true;
+    m_book.dm->DataChanged = true;
     RunJournalQuery();
     const int row = Model->rowOfDataNo(keep);
     if (row >= 0)

@@ -9,7 +9,9 @@
 
 #include "books/DataOpJournalModel.h"
 #include "controls/MyDBNavigator.h"
+#include "engine/Book.h"
 
+class Database;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -35,7 +37,8 @@ class TDataOpJournalPage : public QWidget, public TNavigatorRows
 {
     Q_OBJECT
 public:
-    explicit TDataOpJournalPage(QWidget *parent = nullptr);
+    // The page works on book, the open book the window was handed.
+    explicit TDataOpJournalPage(const TBook &book, QWidget *parent = nullptr);
 
     // ---- conditions ----
     QPushButton *FrBtnTyu = nullptr;   // 条件付変換
@@ -133,6 +136,9 @@ public:
     void rowsCancel() override {}
 
 private:
+    // The database of the page's book.
+    Database &book() const;
+    TBook m_book;
     void requery() { JournalRequery = true; }
     void showCount();
     // The lines of the listing that match (a condition on L, with its

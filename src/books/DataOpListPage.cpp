@@ -23,7 +23,6 @@
 #include "books/FormDataOperation.h"
 #include "controls/ListCombos.h"
 #include "controls/PickListDelegate.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/RecordNumbers.h"
@@ -35,7 +34,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using DataOp::book;
 using DataOp::info;
 
 const QStringList kFields = {u"DATANO"_s,  u"HIMOKUCODE"_s, u"HimokuName"_s, u"OYACODE"_s,
@@ -43,7 +41,12 @@ const QStringList kFields = {u"DATANO"_s,  u"HIMOKUCODE"_s, u"HimokuName"_s, u"O
 
 } // namespace
 
-TDataOpListPage::TDataOpListPage(QWidget *parent) : QWidget(parent)
+Database &TDataOpListPage::book() const
+{
+    return DataOp::bookDatabase(m_book);
+}
+
+TDataOpListPage::TDataOpListPage(const TBook &openBook, QWidget *parent) : QWidget(parent), m_book(openBook)
 {
     auto *v = new QVBoxLayout(this);
     LbListTitle = new QLabel(this);
@@ -189,11 +192,12 @@ QString TDataOpListPage::MasterTable() const { return ListKind == 0 ? u"HinmeiMa
 
 void TDataOpListPage::FillCombos()
 {
-    if (!DatModSql)
+    if (!m_book.sql)
         return;
     const QSignalBlocker b(CbBoxListHimoku);
     TFormDataOperation::FillCategoryCombos(
-        4, {{CbBoxListHimoku, true}, {CmbListHimokuMoto, true}, {CmbListHimokuAto, false}, {CmbListCopy, false}});
+        m_book.sql, 4,
+        {{CbBoxListHimoku, true}, {CmbListHimokuMoto, true}, {CmbListHimokuAto, false}, {CmbListCopy, false}});
     CbBoxListHimoku->setCurrentIndex(0);
     for (QComboBox *c : {CmbListHimokuMoto, CmbListHimokuAto, CmbListCopy})
         c->setCurrentIndex(-1);
@@ -217,7 +221,7 @@ void TDataOpListPage::SetListKind(int kind)
 void TDataOpListPage::RunListQuery()
 {
     ListRequery = false;
-    if (!DatMod || !book().isOpen())
+    if (!DataOp::bookIsOpen(m_book))
         return;
     // A new row is not lost to a new search: it is posted (or told why not).
     CommitOpenEditor(DBGridList);
@@ -355,7 +359,7 @@ bool TDataOpListPage::bulk(int count, const std::function<void()> &work)
         MessageDlg(e.message(), MsgDlgType::Error, mbOK);
         return false;
     }
-    DatMod->DataChanged = true;
+    m_book.dm->DataChanged = true;
     RunListQuery();
     return true;
 }
@@ -488,7 +492,7 @@ void TDataOpListPage::FrBtnDeleteDupClick()
         TFormDataOperation::ShowEngineError(u"重複データを削除できませんでした。データは変更されていません。"_s, e);
         return;
     }
-    DatMod->DataChanged = true;
+    m_book.dm->DataChanged = true;
     RunListQuery();
 }
 
@@ -498,8 +502,8 @@ void TDataOpListPage::loadLookups()
     m_masterNames.clear();
     // Categories and names a choice may point at: the user's own and the three
     // system input categories; code 0 of a name means "none".
-    const auto load = [](const QString &sql, QHash<int, QString> &into, TPickListDelegate::Entries &entries,
-                         bool codeName) {
+    const auto load = [this](const QString &sql, QHash<int, QString> &into, TPickListDelegate::Entries &entries,
+                             bool codeName) {
         Statement st(book(), sql);
         while (st.next()) {
             const int code = int(st.intValue(0));
@@ -591,7 +595,7 @@ void TDataOpListPage::cellEdited(QStandardItem *item)
             st.bind(1, value);
             st.bind(2, row.dataNo);
             st.exec();
-            DatMod->DataChanged = true;
+            m_book.dm->DataChanged = true;
         } catch (const EDatabaseError &e) {
             TFormDataOperation::ShowEngineError(u"選択肢を変更できませんでした。"_s, e);
             field.clear();
@@ -606,7 +610,7 @@ void TDataOpListPage::cellEdited(QStandardItem *item)
 
 void TDataOpListPage::DataSetInsertExecute()
 {
-    if (!DatMod || !book().isOpen() || !PostNewRow())
+    if (!DataOp::bookIsOpen(m_book) || !PostNewRow())
         return;
     Row r;
     r.visible = true;
@@ -659,7 +663,7 @@ bool TDataOpListPage::postNewRow(bool closing)
         return false;
     }
     m_newRow.reset();
-    DatMod->DataChanged = true;
+    m_book.dm->DataChanged = true;
     return true;
 }
 
@@ -697,7 +701,7 @@ void TDataOpListPage::DeleteCurrent()
         Statement st(book(), u"DELETE FROM %1 WHERE DATANO = ?"_s.arg(ListTable()));
         st.bind(1, m_rows.at(index).dataNo);
         st.exec();
-        DatMod->DataChanged = true;
+        m_book.dm->DataChanged = true;
     } catch (const EDatabaseError &e) {
         TFormDataOperation::ShowEngineError(u"選択肢を削除できませんでした。"_s, e);
         return;

@@ -7,6 +7,9 @@
 #include <QVector>
 #include <QWidget>
 
+#include "engine/Book.h"
+
+class Database;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -32,7 +35,8 @@ class TDataOpListPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TDataOpListPage(QWidget *parent = nullptr);
+    // The page works on book, the open book the window was handed.
+    explicit TDataOpListPage(const TBook &book, QWidget *parent = nullptr);
 
     QLabel *LbListTitle = nullptr;
     QTableView *DBGridList = nullptr;
@@ -110,6 +114,9 @@ public:
     QString MasterTable() const; // "HinmeiMast" or "ShopMast"
 
 private:
+    // The database of the page's book.
+    Database &book() const;
+    TBook m_book;
     // After the one question, runs work in one transaction and re-reads the
     // list; false when nothing was written.
     bool bulk(int count, const std::function<void()> &work);

@@ -20,7 +20,6 @@
 #include "books/InputStringDlg.h"
 #include "controls/ListCombos.h"
 #include "controls/PickListDelegate.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MasterCodes.h"
 #include "engine/RecordNumbers.h"
@@ -34,7 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using DataOp::book;
 using DataOp::info;
 
 const QStringList kZeiNames = {u"対象外"_s, u"内税"_s, u"外税"_s, u"無指定"_s};
@@ -44,11 +42,19 @@ QString fileName(int kind)
     return kind == 0 ? u"HinmeiMast.db"_s : kind == 1 ? u"ShopMast.db"_s : u"Person.DB"_s;
 }
 
-int count(const QString &sql, const QVariantList &params) { return book().scalar(sql, params).toInt(); }
+int count(Database &db, const QString &sql, const QVariantList &params)
+{
+    return db.scalar(sql, params).toInt();
+}
 
 } // namespace
 
-TDataOpMasterPage::TDataOpMasterPage(QWidget *parent) : QWidget(parent)
+Database &TDataOpMasterPage::book() const
+{
+    return DataOp::bookDatabase(m_book);
+}
+
+TDataOpMasterPage::TDataOpMasterPage(const TBook &openBook, QWidget *parent) : QWidget(parent), m_book(openBook)
 {
     auto *v = new QVBoxLayout(this);
     LbMastTitle = new QLabel(this);
@@ -233,7 +239,7 @@ static QStringList fieldsOf(int kind)
 void TDataOpMasterPage::RunMasterQuery()
 {
     MasterRequery = false;
-    if (!DatMod || !book().isOpen())
+    if (!DataOp::bookIsOpen(m_book))
         return;
     // What was typed into a line is written before the list is read again.
     CommitOpenEditor(DBGridMast);
@@ -491,7 +497,7 @@ bool TDataOpMasterPage::PostRow()
             TFormDataOperation::ShowEngineError(KindWord() + u"を変更できませんでした。"_s, e);
             return false;
         }
-        DatMod->DataChanged = true;
+        m_book.dm->DataChanged = true;
         m_rows[row] = m_edited;
     }
     m_editRow = -1;
@@ -531,7 +537,7 @@ void TDataOpMasterPage::DataSetInsert1Execute()
             Transaction tr(book(), Database::TransactionMode::Immediate);
             code = GetOrAddMasterCode(book(), fileName(MasterKind), name, true);
             tr.commit();
-            DatMod->DataChanged = true;
+            m_book.dm->DataChanged = true;
             info(u"コード： "_s + QString::number(code) + u"で登録しました。"_s + u"\r"_s +
                  u"抽出条件によっては現在のリストには表示されないことがあります。"_s);
         }
@@ -548,17 +554,18 @@ void TDataOpMasterPage::DataSetInsert1Execute()
 
 bool TDataOpMasterPage::usedByJournal(int code) const
 {
-    return count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND %1 = ?"_s.arg(FieldName()), {code}) > 0;
+    return count(book(), u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND %1 = ?"_s.arg(FieldName()), {code}) > 0;
 }
 bool TDataOpMasterPage::usedByReserve(int code) const
 {
-    return count(u"SELECT COUNT(*) FROM ReserveList WHERE %1 = ?"_s.arg(FieldName()), {code}) > 0;
+    return count(book(), u"SELECT COUNT(*) FROM ReserveList WHERE %1 = ?"_s.arg(FieldName()), {code}) > 0;
 }
 bool TDataOpMasterPage::usedByList(int code) const
 {
     if (ListTable().isEmpty())
         return false;
-    return count(u"SELECT COUNT(*) FROM %1 WHERE OYACODE = ? OR KOCODE = ?"_s.arg(ListTable()), {code, code}) > 0;
+    return count(book(), u"SELECT COUNT(*) FROM %1 WHERE OYACODE = ? OR KOCODE = ?"_s.arg(ListTable()), {code, code}) >
+           0;
 }
 
 void TDataOpMasterPage::deleteRow(Database &db, int code) const
@@ -601,7 +608,7 @@ void TDataOpMasterPage::DeleteCurrent()
         Transaction tr(book(), Database::TransactionMode::Immediate);
         deleteRow(book(), code);
         tr.commit();
-        DatMod->DataChanged = true;
+        m_book.dm->DataChanged = true;
     } catch (const EDatabaseError &e) {
         TFormDataOperation::ShowEngineError(KindWord() + u"を削除できませんでした。"_s, e);
         return;
@@ -647,7 +654,7 @@ void TDataOpMasterPage::FrBtnAllDeleteClick()
             for (int code : std::as_const(chosen))
                 deleteRow(book(), code);
             tr.commit();
-            DatMod->DataChanged = true;
+            m_book.dm->DataChanged = true;
         }
     } catch (const EDatabaseError &e) {
         TFormDataOperation::ShowEngineError(u"削除できませんでした。データは変更されていません。"_s, e);
@@ -678,7 +685,7 @@ void TDataOpMasterPage::FrBtnTougouClick()
     const int target = IntEditTougou->text().toInt();
     if (target <= 100)
         return;
-    if (count(u"SELECT COUNT(*) FROM %1 WHERE CODE = ? AND CODE > 100"_s.arg(TableName()), {target}) == 0) {
+    if (count(book(), u"SELECT COUNT(*) FROM %1 WHERE CODE = ? AND CODE > 100"_s.arg(TableName()), {target}) == 0) {
         info(u"該当する統合コードは存在しません。"_s);
         return;
     }
@@ -703,17 +710,19 @@ void TDataOpMasterPage::FrBtnTougouClick()
     // Journal lines on or before the lock date keep their names, as in every
     // other change of the journal: they are counted and told, and a name they
     // still use stays in the table.
-    const QString lock = CurLockDate.isValid() ? CurLockDate.toString(Qt::ISODate) : QString();
+    const QString lock =
+        m_book.values->CurLockDate.isValid() ? m_book.values->CurLockDate.toString(Qt::ISODate) : QString();
     QStringList codes;
     for (int code : std::as_const(merged))
         codes << QString::number(code);
     try {
-        const int locked = count(u"SELECT COUNT(*) FROM Master WHERE (DATANO > 0) AND (%1 IN (%2)) "
+        const int locked = count(book(),
+                                 u"SELECT COUNT(*) FROM Master WHERE (DATANO > 0) AND (%1 IN (%2)) "
                                  "AND RECDATE IS NOT NULL AND RECDATE <= ?"_s.arg(FieldName(), codes.join(u',')),
                                  {lock});
         if (locked > 0)
-            info(TFormDataOperation::LockedLinesText(locked) + u"\rそれらの行で使われている"_s + KindWord() +
-                 u"は削除しません。"_s);
+            info(TFormDataOperation::LockedLinesText(m_book.values->CurLockDate, locked) +
+                 u"\rそれらの行で使われている"_s + KindWord() + u"は削除しません。"_s);
     } catch (const EDatabaseError &e) {
         TFormDataOperation::ShowEngineError(u"統合できませんでした。データは変更されていません。"_s, e);
         return;
@@ -744,7 +753,7 @@ void TDataOpMasterPage::FrBtnTougouClick()
             if (!usedByReserve(code) && !usedByJournal(code))
                 deleteRow(book(), code);
         tr.commit();
-        DatMod->DataChanged = true;
+        m_book.dm->DataChanged = true;
     } catch (const EDatabaseError &e) {
         TFormDataOperation::ShowEngineError(u"統合できませんでした。データは変更されていません。"_s, e);
         return;

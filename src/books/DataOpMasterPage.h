@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "controls/MyDBNavigator.h"
+#include "engine/Book.h"
 
 class Database;
 class QButtonGroup;
@@ -31,7 +32,8 @@ class TDataOpMasterPage : public QWidget, public TNavigatorRows
 {
     Q_OBJECT
 public:
-    explicit TDataOpMasterPage(QWidget *parent = nullptr);
+    // The page works on book, the open book the window was handed.
+    explicit TDataOpMasterPage(const TBook &book, QWidget *parent = nullptr);
 
     QLabel *LbMastTitle = nullptr;
     QTableView *DBGridMast = nullptr;
@@ -115,6 +117,9 @@ public:
     static void DeleteDuplicateListRows(Database &db, const QString &listTable);
 
 private:
+    // The database of the page's book.
+    Database &book() const;
+    TBook m_book;
     bool usedByJournal(int code) const;
     bool usedByReserve(int code) const;
     bool usedByList(int code) const;

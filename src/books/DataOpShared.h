@@ -2,15 +2,25 @@
 
 #include <QString>
 
-#include "engine/BookGlobals.h"
+#include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "platform/prompt/Messages.h"
 
 // What the data-operation pages share.
 namespace DataOp {
 
-// The open book every page works on.
-inline Database &book() { return DatMod->MainDatabase; }
+// The database of the open book a page was handed; the caller has checked
+// that the book has a data module.
+inline Database &bookDatabase(const TBook &book)
+{
+    return book.dm->MainDatabase;
+}
+
+// Whether the page's book has a data module with its database open.
+inline bool bookIsOpen(const TBook &book)
+{
+    return book.dm && book.dm->MainDatabase.isOpen();
+}
 
 // A notice with one OK button.
 inline void info(const QString &text) { MessageDlg(text, MsgDlgType::Information, mbOK); }

@@ -29,7 +29,6 @@
 #include "books/DataOpShared.h"
 #include "books/FormDataOperation.h"
 #include "controls/PickListDelegate.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/JournalRules.h"
 #include "engine/MasterTotals.h"
@@ -58,7 +57,6 @@ qint64 keptTotalsNotes(Database &db)
 
 namespace {
 
-using DataOp::book;
 using DataOp::info;
 
 const QString kFailed = u"SQL文を実行できませんでした。データは変更されていません。"_s;
@@ -78,7 +76,12 @@ QSet<QString> &backedUpBooks()
 
 } // namespace
 
-TDataOpSqlPage::TDataOpSqlPage(QWidget *parent) : QWidget(parent)
+Database &TDataOpSqlPage::book() const
+{
+    return DataOp::bookDatabase(m_book);
+}
+
+TDataOpSqlPage::TDataOpSqlPage(const TBook &openBook, QWidget *parent) : QWidget(parent), m_book(openBook)
 {
     auto *v = new QVBoxLayout(this);
     auto *title = new QLabel(u"SQL分を実行して直接データベースを操作します。"_s, this);
@@ -141,7 +144,7 @@ TDataOpSqlPage::TDataOpSqlPage(QWidget *parent) : QWidget(parent)
     auto *bl = new QVBoxLayout(bottom);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->addWidget(new QLabel(u"結果セット"_s));
-    Model = new TDataOpSqlResult(book(), this);
+    Model = new TDataOpSqlResult(book(), *m_book.caches, this);
     MyDBGridSql = new QTableView(bottom);
     MyDBGridSql->setModel(Model);
     TFormDataOperation::SetUnfocusedSelection(MyDBGridSql);
@@ -262,10 +265,10 @@ bool TDataOpSqlPage::BackedUpThisRun(const QString &bookFolder)
 bool TDataOpSqlPage::backUpBeforeFirstWrite(bool &writtenNow)
 {
     writtenNow = false;
-    const QString folder = DatMod->DataFolder;
+    const QString folder = m_book.dm->DataFolder;
     if (backedUpBooks().contains(folder))
         return true;
-    if (!DatMod->WriteAutoBackUp()) {
+    if (!m_book.dm->WriteAutoBackUp()) {
         MessageDlg(u"自動バックアップを作成できなかったため、SQL文を実行しませんでした。\r"
                    "データは変更されていません。"_s,
                    MsgDlgType::Error, mbOK);
@@ -303,7 +306,7 @@ void TDataOpSqlPage::showWriteFailure(const QString &what, const EDatabaseError 
 bool TDataOpSqlPage::RunWithoutResult()
 {
     CloseQuery();
-    if (!DatMod || !book().isOpen())
+    if (!DataOp::bookIsOpen(m_book))
         return false;
     const QStringList statements = statementTexts();
     if (statements.isEmpty())
@@ -314,7 +317,7 @@ bool TDataOpSqlPage::RunWithoutResult()
 bool TDataOpSqlPage::RunWithResult()
 {
     CloseQuery();
-    if (!DatMod || !book().isOpen())
+    if (!DataOp::bookIsOpen(m_book))
         return false;
     const QStringList statements = statementTexts();
     if (statements.isEmpty())
@@ -346,7 +349,7 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
         // Journal lines a statement writes keep the rules they keep on every
         // other road: made before the statements, so that the engine builds
         // the check into each of them.
-        rules.emplace(GlobalBook(), book());
+        rules.emplace(m_book, book());
         std::optional<TDataOpProgress> progress(std::in_place, book(), u"SQL文を実行しています"_s);
         for (const QString &text : statements) {
             if (LocalSql::leadingWord(text) == u"VACUUM")
@@ -381,7 +384,7 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
             ++run;
             const bool writes = !sqlite3_stmt_readonly(st->handle());
             if (writes && !inTransaction) {
-                if (!BackedUpThisRun(DatMod->DataFolder)) {
+                if (!BackedUpThisRun(m_book.dm->DataFolder)) {
                     if (!backUpBeforeFirstWrite(backedUpNow)) {
                         Model->clear();
                         return false;
@@ -420,7 +423,7 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
             book().commit();
             inTransaction = false;
             // The rest of the program reads the book again at the next flush.
-            DatMod->DataChanged = true;
+            m_book.dm->DataChanged = true;
         }
     } catch (const EDatabaseError &e) {
         if (inTransaction && book().inTransaction())
@@ -746,7 +749,7 @@ bool TDataOpSqlPage::writeInTransaction(const QString &failure, const std::funct
     m_backedUpNow = backedUpNow;
     std::optional<TJournalWriteRules> rules;
     try {
-        rules.emplace(GlobalBook(), book());
+        rules.emplace(m_book, book());
         Transaction tr(book(), Database::TransactionMode::Immediate);
         if (!write())
             return false;
@@ -758,7 +761,7 @@ bool TDataOpSqlPage::writeInTransaction(const QString &failure, const std::funct
             TFormDataOperation::ShowEngineError(failure, e);
         return false;
     }
-    DatMod->DataChanged = true;
+    m_book.dm->DataChanged = true;
     return true;
 }
 
@@ -888,10 +891,10 @@ void TDataOpSqlPage::SpeedButton1Click()
 {
     const bool down = SpeedButton1->isChecked();
     CmbBoxTblList->setVisible(down);
-    if (!down || !DatMod)
+    if (!down || !m_book.dm)
         return;
     CmbBoxTblList->clear();
-    for (Table *t : DatMod->tables()) {
+    for (Table *t : m_book.dm->tables()) {
         const QString name = t->name();
         if (name == u"HimokuTbl2" || name == u"HinmeiMstTbl2" || name == u"ShopMstTbl2" || name == u"PersonTbl2")
             continue;

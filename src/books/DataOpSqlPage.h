@@ -10,8 +10,10 @@
 #include "books/DataOpSqlResult.h"
 #include "books/FormDataOperation.h"
 #include "controls/MyDBNavigator.h"
+#include "engine/Book.h"
 
 class EDatabaseError;
+class Database;
 class QAction;
 class Statement;
 class TJournalWriteRules;
@@ -54,7 +56,8 @@ class TDataOpSqlPage : public QWidget, public TNavigatorRows
 {
     Q_OBJECT
 public:
-    explicit TDataOpSqlPage(QWidget *parent = nullptr);
+    // The page works on book, the open book the window was handed.
+    explicit TDataOpSqlPage(const TBook &book, QWidget *parent = nullptr);
 
     QMenuBar *MenuBar = nullptr;
     QAction *FileOpen1 = nullptr;   // 開く(&O)...
@@ -121,6 +124,9 @@ public:
     static bool BackedUpThisRun(const QString &bookFolder);
 
 private:
+    // The database of the page's book.
+    Database &book() const;
+    TBook m_book;
     // The table behind an editable result and how to find its rows again.
     struct LiveResult
     {

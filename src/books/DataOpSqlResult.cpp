@@ -40,7 +40,10 @@ void countRow(sqlite3_context *context, int, sqlite3_value **)
 
 } // namespace
 
-TDataOpSqlResult::TDataOpSqlResult(Database &db, QObject *parent) : QAbstractTableModel(parent), m_db(db) {}
+TDataOpSqlResult::TDataOpSqlResult(Database &db, const THimokuCaches &caches, QObject *parent)
+    : QAbstractTableModel(parent), m_db(db), m_caches(caches)
+{
+}
 
 TDataOpSqlResult::~TDataOpSqlResult()
 {
@@ -358,7 +361,7 @@ QVariant TDataOpSqlResult::data(const QModelIndex &index, int role) const
             return m_typed.value(c);
         return rowTexts(r).value(c);
     case Qt::ForegroundRole: {
-        const QColor colour = TFormDataOperation::CellColour(m_kinds.value(c), rowValues(r).value(c));
+        const QColor colour = TFormDataOperation::CellColour(m_caches, m_kinds.value(c), rowValues(r).value(c));
         return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
     }
     default:

@@ -10,6 +10,7 @@
 #include "books/FormDataOperation.h"
 
 class Database;
+struct THimokuCaches;
 class Statement;
 class TDataOpProgress;
 struct sqlite3;
@@ -32,7 +33,8 @@ class TDataOpSqlResult : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    explicit TDataOpSqlResult(Database &db, QObject *parent = nullptr);
+    // Days are coloured by the holidays of caches.
+    TDataOpSqlResult(Database &db, const THimokuCaches &caches, QObject *parent = nullptr);
     ~TDataOpSqlResult() override;
 
     // A new, empty result with these columns: the database in memory is
@@ -92,6 +94,7 @@ private:
     void detach();
 
     Database &m_db;
+    const THimokuCaches &m_caches;
     sqlite3 *m_attachedTo = nullptr; // the connection the rows live on
     sqlite3_stmt *m_insert = nullptr;
     bool m_open = false;

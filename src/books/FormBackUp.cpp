@@ -294,7 +294,7 @@ bool TFormBackUp::DoRestore()
     // A few safety copies are kept beside the book; older ones go.
     if (!SafetyCopyFolder.isEmpty())
         PruneSafetyCopies(restoreDir);
-    RegisterBook(name, restoreDir, true);
+    RegisterBook(m_book.reg, name, restoreDir, true);
     m_book.reg->WriteStringAndUpdate(BackUpSection, FileNameKey, FileBackUp->BackUpFileName);
     MessageDlg(QStringLiteral("終了しました。"), MsgDlgType::Information, mbOK);
     QString folder = restoreDir;
@@ -317,14 +317,14 @@ void TFormBackUp::FileBackUpBeforeWriteRestore(const QString &backUpId, QString 
 {
     Q_UNUSED(backUpId);
     canContinue = false;
-    if (IsRegisteredBook(dataName)) {
+    if (IsRegisteredBook(m_book.reg, dataName)) {
         if (MessageDlg(QStringLiteral("現在の ") + dataName + QStringLiteral("と置き換えていいですか？"),
                        MsgDlgType::Confirmation, mbYesNo)
             != mrYes) {
             canContinue = MakeRestoreFolder(dataName);
             return;
         }
-        const QString folder = BookFolder(dataName);
+        const QString folder = BookFolder(m_book.reg, dataName);
         // A book whose folder is gone or empty is restored in its own place:
         // there is nothing to keep a safety copy of.
         if (!folderHoldsFiles(folder)) {
@@ -382,7 +382,7 @@ bool TFormBackUp::AskRestoreBookName(QString &name)
     return AskBookName(name, [this](const QString &text) {
         if (!CheckBookName(text))
             return BookNameCheck::Bad;
-        if (IsRegisteredBook(text) || QFileInfo::exists(JoinPath(m_book.dm->GetDataPlace(), text)))
+        if (IsRegisteredBook(m_book.reg, text) || QFileInfo::exists(JoinPath(m_book.dm->GetDataPlace(), text)))
             return BookNameCheck::Taken;
         return BookNameCheck::Ok;
     });

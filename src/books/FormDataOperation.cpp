@@ -21,7 +21,6 @@
 #include "books/DataOpMasterPage.h"
 #include "books/DataOpSqlPage.h"
 #include "controls/ListCombos.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -47,7 +46,8 @@ QPushButton *pageButton(const QString &caption, QWidget *parent)
 
 } // namespace
 
-TFormDataOperation::TFormDataOperation(QWidget *owner) : QWidget(owner ? owner->window() : nullptr)
+TFormDataOperation::TFormDataOperation(const TBook &book, QWidget *owner)
+    : QWidget(owner ? owner->window() : nullptr), m_book(book)
 {
     FormDataOperation = this;
     setObjectName(u"FormDataOperation"_s);
@@ -89,10 +89,10 @@ TFormDataOperation::TFormDataOperation(QWidget *owner) : QWidget(owner ? owner->
     v->addLayout(bar);
 
     Pages = new QStackedWidget(this);
-    TabMain = new TDataOpJournalPage(this);
-    TabMaster = new TDataOpMasterPage(this);
-    TabSelectList = new TDataOpListPage(this);
-    TabSQL = new TDataOpSqlPage(this);
+    TabMain = new TDataOpJournalPage(m_book, this);
+    TabMaster = new TDataOpMasterPage(m_book, this);
+    TabSelectList = new TDataOpListPage(m_book, this);
+    TabSQL = new TDataOpSqlPage(m_book, this);
     Pages->addWidget(TabMain);
     Pages->addWidget(TabMaster);
     Pages->addWidget(TabSelectList);
@@ -130,7 +130,7 @@ TFormDataOperation::~TFormDataOperation()
 bool TFormDataOperation::flushBook()
 {
     try {
-        CommitDataChanges();
+        CommitDataChanges(m_book.dm);
         return true;
     } catch (const EAbort &) {
         // The book could not be opened again: the user was told, and it
@@ -140,7 +140,7 @@ bool TFormDataOperation::flushBook()
     } catch (const std::exception &e) {
         ShowExceptionBox(QString::fromUtf8(e.what()));
     }
-    return DatMod && DatMod->DataOpen;
+    return m_book.dm && m_book.dm->DataOpen;
 }
 
 void TFormDataOperation::fitToOwnerWindow()
@@ -203,7 +203,7 @@ void TFormDataOperation::ApplicationEvents1Idle()
 {
     // Idle moments come while a bar of the pages' long work pumps the
     // window's events; the book is not to be read again then.
-    if (!DatMod || DatMod->MainDatabase.working())
+    if (!m_book.dm || m_book.dm->MainDatabase.working())
         return;
     if (TabMaster->MasterRequery)
         TabMaster->RunMasterQuery();
@@ -256,23 +256,24 @@ void TFormDataOperation::ShowSortColumn(QStandardItemModel *model, const QString
     }
 }
 
-void TFormDataOperation::DBGridMainDrawColumnCell(QStandardItem *item, CellKind kind, const QVariant &value,
-                                                  bool reserved)
+void TFormDataOperation::DBGridMainDrawColumnCell(QStandardItem *item, const THimokuCaches &caches, CellKind kind,
+                                                  const QVariant &value, bool reserved)
 {
-    const QColor colour = CellColour(kind, value, reserved);
+    const QColor colour = CellColour(caches, kind, value, reserved);
     // No colour: the grid's own text colour, also after a cell was redrawn.
     item->setData(colour.isValid() ? QVariant(QBrush(colour)) : QVariant(), Qt::ForegroundRole);
 }
 
-void TFormDataOperation::FillCategoryCombos(int listKind, const QList<std::pair<QComboBox *, bool>> &combos)
+void TFormDataOperation::FillCategoryCombos(TDatModSql *sql, int listKind,
+                                            const QList<std::pair<QComboBox *, bool>> &combos)
 {
-    if (!DatModSql)
+    if (!sql)
         return;
     // Read once for all the boxes: a book of many categories opens the
     // window as soon as a small one.
     TListItems items;
-    DatModSql->BuildHimokuSql(listKind, 0);
-    DatModSql->ReadListItems(items, {}, true);
+    sql->BuildHimokuSql(listKind, 0);
+    sql->ReadListItems(items, {}, true);
     for (const auto &[combo, withAll] : combos) {
         // Sized by a typical name, not by measuring every one of them.
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -286,14 +287,13 @@ void TFormDataOperation::FillCategoryCombos(int listKind, const QList<std::pair<
     }
 }
 
-QString TFormDataOperation::LockedLinesText(int count)
+QString TFormDataOperation::LockedLinesText(const QDate &lockDate, int count)
 {
-    return u"編集ロックされた日付（%1 以前）のデータ %2 件は変更しません。"_s
-        .arg(CurLockDate.toString(u"yyyy/MM/dd"_s))
+    return u"編集ロックされた日付（%1 以前）のデータ %2 件は変更しません。"_s.arg(lockDate.toString(u"yyyy/MM/dd"_s))
         .arg(count);
 }
 
-QColor TFormDataOperation::CellColour(CellKind kind, const QVariant &value, bool reserved)
+QColor TFormDataOperation::CellColour(const THimokuCaches &caches, CellKind kind, const QVariant &value, bool reserved)
 {
     QColor colour;
     if (reserved) {
@@ -303,7 +303,7 @@ QColor TFormDataOperation::CellColour(CellKind kind, const QVariant &value, bool
     } else if (kind == CellKind::Date) {
         const QDate d = value.typeId() == QMetaType::QDate ? value.toDate()
                                                            : QDate::fromString(value.toString(), Qt::ISODate);
-        if (d.isValid() && (d.dayOfWeek() == 7 || IsHoliday(d)))
+        if (d.isValid() && (d.dayOfWeek() == 7 || IsHoliday(caches, d)))
             colour = Qt::red;
         else if (d.isValid() && d.dayOfWeek() == 6)
             colour = Qt::blue;

@@ -2,8 +2,12 @@
 
 #include <QWidget>
 
+#include "engine/Book.h"
+
 class EDatabaseError;
 class QColor;
+class QDate;
+struct THimokuCaches;
 class QAbstractButton;
 class QButtonGroup;
 class QMenu;
@@ -28,8 +32,8 @@ class TFormDataOperation : public QWidget
 {
     Q_OBJECT
 public:
-    // Made over owner's window; frees itself when closed.
-    explicit TFormDataOperation(QWidget *owner);
+    // Made over owner's window on the open book; frees itself when closed.
+    TFormDataOperation(const TBook &book, QWidget *owner);
     ~TFormDataOperation() override;
 
     QButtonGroup *PageButtons = nullptr;
@@ -92,19 +96,19 @@ public:
     // The text colour of a journal or SQL result cell: a negative amount red;
     // a date red on Sundays and holidays, blue on Saturdays; every cell of a
     // journal line not yet booked (reserved) grey.
-    static void DBGridMainDrawColumnCell(QStandardItem *item, CellKind kind, const QVariant &value,
-                                         bool reserved = false);
+    static void DBGridMainDrawColumnCell(QStandardItem *item, const THimokuCaches &caches, CellKind kind,
+                                         const QVariant &value, bool reserved = false);
     // That colour; invalid for the grid's own text colour.
-    static QColor CellColour(CellKind kind, const QVariant &value, bool reserved = false);
+    static QColor CellColour(const THimokuCaches &caches, CellKind kind, const QVariant &value, bool reserved = false);
     // What the user is told of lines a bulk change leaves alone because they
     // lie on or before the lock date.
-    static QString LockedLinesText(int count);
+    static QString LockedLinesText(const QDate &lockDate, int count);
     // The selected line of the journal or SQL result grid while another
     // control has the focus: a pale green, so the line stays in sight.
     static void SetUnfocusedSelection(QTableView *grid);
     // Category combo boxes of one list kind, filled from one reading of the
     // list ("code: name"), each with "すべて" first when its flag is set.
-    static void FillCategoryCombos(int listKind, const QList<std::pair<QComboBox *, bool>> &combos);
+    static void FillCategoryCombos(TDatModSql *sql, int listKind, const QList<std::pair<QComboBox *, bool>> &combos);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -115,6 +119,7 @@ private:
     // The book flushed so the rest of the program sees the changes; false
     // (told) when it could not be opened again and counts as closed.
     bool flushBook();
+    TBook m_book;
     QWidget *m_host = nullptr;
 };
 

@@ -225,7 +225,7 @@ void TFrameDataKanri::FrBtnOperationClick()
     MessageDlg(QStringLiteral("大量のデータを一括して、修正することができます。\r家計簿を壊してしまう恐れがありますから、\r"
                               "必ずバックアップをとってから実行してください。"),
                MsgDlgType::Warning, mbOK);
-    auto *form = new TFormDataOperation(this);
+    auto *form = new TFormDataOperation(m_context.book, this);
     form->show();
     form->raise();
 }
@@ -368,7 +368,7 @@ void TFrameDataKanri::FrHimokuClick()
     if (!m_context.book.dm->DataOpen)
         return;
     closeNotepad();
-    OpenHimokuSettei(this, 0);
+    OpenHimokuSettei(m_context.book, this, 0);
     ApplicationEvents1Idle();
 }
 

@@ -27,7 +27,6 @@
 #include "dialogs/HimokuSonota.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookCodes.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/Utils.h"
@@ -104,11 +103,11 @@ struct Blocker
 
 } // namespace
 
-int OpenHimokuSettei(QWidget *owner, int pageKind)
+int OpenHimokuSettei(const TBook &book, QWidget *owner, int pageKind)
 {
-    if (!DatMod || !DatMod->DataOpen)
+    if (!book.dm || !book.dm->DataOpen)
         return mrCancel;
-    TFormHimokuSettei form(DatMod->MainDatabase, owner);
+    TFormHimokuSettei form(book, owner);
     form.SelectPage(0);
     if (pageKind >= 1 && pageKind <= form.CmbBoxTitle->count()) {
         form.CmbBoxTitle->setCurrentIndex(pageKind - 1);
@@ -117,12 +116,13 @@ int OpenHimokuSettei(QWidget *owner, int pageKind)
     const int result = ModalForms::exec(form);
     // Whatever was saved, the pages find it in the caches.
     WaitCursor wait;
-    if (DatMod && DatMod->DataOpen)
-        LoadHimokuCaches(DatMod->MainDatabase);
+    if (book.dm && book.dm->DataOpen)
+        LoadHimokuCaches(*book.caches, book.dm->MainDatabase, book.values->TokubetuShowFlag);
     return result;
 }
 
-TFormHimokuSettei::TFormHimokuSettei(Database &db, QWidget *parent) : QDialog(parent), m_db(db), m_rows(db)
+TFormHimokuSettei::TFormHimokuSettei(const TBook &book, QWidget *parent)
+    : QDialog(parent), m_book(book), m_db(book.dm->MainDatabase), m_rows(m_db)
 {
     setObjectName(QStringLiteral("FormHimokuSettei"));
     setWindowTitle(QStringLiteral("設定フォーム"));
@@ -133,7 +133,7 @@ TFormHimokuSettei::TFormHimokuSettei(Database &db, QWidget *parent) : QDialog(pa
         Blocker b(m_busy);
         CmbBoxTitle->addItem(QStringLiteral("収入の設定"));
         CmbBoxTitle->addItem(QStringLiteral("支出の設定"));
-        if (KouzaUseFlag)
+        if (m_book.values->KouzaUseFlag)
             CmbBoxTitle->addItem(QStringLiteral("口座の設定"));
         CmbBoxTitle->setCurrentIndex(1);
     }
@@ -252,7 +252,7 @@ void TFormHimokuSettei::buildUi()
     MyDBGrid1->hide();
     body->addWidget(PnlRecord, 1);
     body->addWidget(MyDBGrid1, 3);
-    PnlSonota = new THimokuSonota(this);
+    PnlSonota = new THimokuSonota(m_book, this);
     body->addWidget(PnlSonota);
     v->addLayout(body, 1);
     resize(900, 560);
@@ -263,9 +263,9 @@ void TFormHimokuSettei::buildUi()
     });
     connect(SpBtnlClose, &QAbstractButton::clicked, this, &QDialog::close);
     connect(FrBtnNendo, &QAbstractButton::clicked, this, [this] {
-        if (!DatMod || !DatMod->DataOpen)
+        if (!m_book.dm || !m_book.dm->DataOpen)
             return;
-        TFormSimeTukiSet form(GlobalBook(), this);
+        TFormSimeTukiSet form(m_book, this);
         ModalForms::exec(form);
     });
     connect(BtnApply, &QAbstractButton::clicked, this, [this] {
@@ -536,7 +536,8 @@ QWidget *TFormHimokuSettei::buildCardPanel()
             return;
         const Currency old = Currency::fromDouble(m_rows.row(m_current).value(QStringLiteral("SYOKIZAN")).toDouble());
         try {
-            const Currency amount = RoundAmount(EvalAmountText(DBEditSyokizan->text(), old));
+            const Currency amount =
+                RoundAmount(EvalAmountText(DBEditSyokizan->text(), old), m_book.values->TaxCalcMode);
             setField(QStringLiteral("SYOKIZAN"), amount.toDouble());
         } catch (const Exception &e) {
             MessageDlg(e.message(), MsgDlgType::Information, mbOK);
@@ -755,7 +756,7 @@ void TFormHimokuSettei::ListCellTyped(int line, const QString &field, const QStr
     } else if (field == QStringLiteral("SYOKIZAN")) {
         try {
             const Currency old = Currency::fromDouble(row.value(field).toDouble());
-            value = RoundAmount(EvalAmountText(text, old)).toDouble();
+            value = RoundAmount(EvalAmountText(text, old), m_book.values->TaxCalcMode).toDouble();
             read = true;
         } catch (const Exception &e) {
             MessageDlg(e.message(), MsgDlgType::Information, mbOK);
@@ -959,7 +960,7 @@ void TFormHimokuSettei::DataSetInsert1Execute()
     const QString stem =
         m_rows.frameKind() == TFrameKind::Transfer ? QStringLiteral("新規口座") : QStringLiteral("新規費目");
     const int line = m_rows.shown().indexOf(m_current);
-    const int first = KouzaHimokuArray.isEmpty() ? 100 : KouzaHimokuArray.first().Code;
+    const int first = m_book.caches->KouzaHimokuArray.isEmpty() ? 100 : m_book.caches->KouzaHimokuArray.first().Code;
     const int index = m_rows.addRow(stem, line, first);
     const int lc = m_rows.row(index).lcIndex;
     FillOrderGrid();
@@ -1042,9 +1043,9 @@ bool TFormHimokuSettei::SaveChanges()
         MessageDlg(why, MsgDlgType::Error, mbOK);
         return false;
     }
-    if (had && DatMod && DatMod->DataOpen) {
-        DatMod->DataChanged = true;
-        LoadHimokuCaches(m_db);
+    if (had && m_book.dm && m_book.dm->DataOpen) {
+        m_book.dm->DataChanged = true;
+        LoadHimokuCaches(*m_book.caches, m_db, m_book.values->TokubetuShowFlag);
         // The accounts saved now are offered where an account is chosen.
         Blocker b(m_busy);
         fillAccountCombo(DBCmbKouza);
@@ -1068,7 +1069,7 @@ void TFormHimokuSettei::askClosingHistory(int code, const QString &name, int sim
                    MsgDlgType::Information, mbYes | mbNo)
         == mrYes)
         return;
-    TFormSimebiList history(m_db, ProgramValues, this);
+    TFormSimebiList history(m_db, *m_book.values, this);
     history.LoadForCode(code, name, simeShift);
     history.ReplaceByChange(oldDay, newDay);
     ModalForms::exec(history);
@@ -1113,7 +1114,7 @@ void TFormHimokuSettei::OpenSimebiRireki(int code)
     if (!group && index < 0)
         return;
     THimokuRow &row = group ? m_rows.group() : m_rows.row(index);
-    TFormSimebiList history(m_db, ProgramValues, this);
+    TFormSimebiList history(m_db, *m_book.values, this);
     history.LoadForCode(code, row.name(), row.value(QStringLiteral("SIMESHIFT")).toInt());
     ModalForms::exec(history);
     row.set(QStringLiteral("SIMEHISTROY"), history.storedCount() > 0);
@@ -1146,9 +1147,9 @@ void TFormHimokuSettei::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-    } else if (had && DatMod && DatMod->DataOpen) {
-        DatMod->DataChanged = true;
-        CommitDataChanges();
+    } else if (had && m_book.dm && m_book.dm->DataOpen) {
+        m_book.dm->DataChanged = true;
+        CommitDataChanges(m_book.dm);
     }
     if (FrBtnHelp->down())
         FrBtnHelp->SetDown(false);

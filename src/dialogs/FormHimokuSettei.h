@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include "dialogs/HimokuSetteiRows.h"
+#include "engine/Book.h"
 
 class Database;
 class QCheckBox;
@@ -32,7 +33,8 @@ class TFormHimokuSettei : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormHimokuSettei(Database &db, QWidget *parent = nullptr);
+    // The categories of book, which has its data module.
+    explicit TFormHimokuSettei(const TBook &book, QWidget *parent = nullptr);
     ~TFormHimokuSettei() override;
 
     // 0: the page combo shown, on the expense page; 1 to 3: that page.
@@ -157,6 +159,7 @@ private:
     void showGroup();
     void updateCardEnabling();
 
+    TBook m_book;
     Database &m_db;
     THimokuRows m_rows;
     int m_current = -1;
@@ -169,6 +172,6 @@ private:
 // Opens the settings dialog modally: page 0 on the expense page with the page
 // combo, 1 to 3 on that page (the accounts page only while accounts are
 // managed). Gives the modal result; the caches are rebuilt when it closes.
-int OpenHimokuSettei(QWidget *owner, int pageKind);
+int OpenHimokuSettei(const TBook &book, QWidget *owner, int pageKind);
 
 extern TFormHimokuSettei *FormHimokuSettei;

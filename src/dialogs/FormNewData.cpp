@@ -257,7 +257,7 @@ bool TFormNewData::AskNewBookNameAndPlace(QString &name, QString &place)
             MessageDlg(QStringLiteral("指定されたフォルダは使用できません。\r") + place, MsgDlgType::Error, mbOK);
             continue;
         }
-        if (IsRegisteredBook(name)) {
+        if (IsRegisteredBook(m_dm.UserIni(), name)) {
             form.setTitle(QStringLiteral("この名称はすでに使われています。"), Qt::red);
             continue;
         }
@@ -290,14 +290,14 @@ bool TFormNewData::AskNewBookFolder(QString &name, QString &folder)
 
 bool TFormNewData::CreateNewBook()
 {
-    QString name = ::NewBookName();
+    QString name = ::NewBookName(m_dm.UserIni());
     QString folder;
     if (!AskNewBookFolder(name, folder))
         return false;
     if (!CreateBookFromTemplate(folder))
         return false;
     NewBookName = name;
-    RegisterBook(name, folder, true);
+    RegisterBook(m_dm.UserIni(), name, folder, true);
     MessageDlg(name + QStringLiteral("　を作成しました。"), MsgDlgType::Information, mbOK);
     m_dm.OpenDataFolder(name, folder);
     return true;
@@ -324,8 +324,8 @@ void TFormNewData::FillBookList()
 {
     BookList.clear();
     ListBox1->clear();
-    for (const QString &name : BookNames()) {
-        BookList << name + QLatin1Char('=') + BookFolder(name);
+    for (const QString &name : BookNames(m_dm.UserIni())) {
+        BookList << name + QLatin1Char('=') + BookFolder(m_dm.UserIni(), name);
         ListBox1->addItem(name);
     }
     if (ListBox1->count() == 0)
@@ -341,7 +341,7 @@ void TFormNewData::ListBox1Click()
     if (row < 0)
         return;
     m_lastIndex = row;
-    LbEditDir->setText(BookFolder(ListBox1->item(row)->text()));
+    LbEditDir->setText(BookFolder(m_dm.UserIni(), ListBox1->item(row)->text()));
 }
 
 int TFormNewData::copyOption() const
@@ -369,7 +369,7 @@ void TFormNewData::ShpCopyExecClick()
 
 bool TFormNewData::CopyBook()
 {
-    QString name = ::NewBookName();
+    QString name = ::NewBookName(m_dm.UserIni());
     QString folder;
     if (!AskNewBookFolder(name, folder))
         return false;
@@ -409,6 +409,6 @@ bool TFormNewData::CopyBook()
         transaction.commit();
     }
     NewBookName = name;
-    RegisterBook(name, newFolder, true);
+    RegisterBook(m_dm.UserIni(), name, newFolder, true);
     return true;
 }

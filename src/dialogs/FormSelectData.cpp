@@ -156,7 +156,7 @@ TFormSelectData::TFormSelectData(TDatMod &dm, QWidget *parent, bool standalone)
 
 int TFormSelectData::showModal()
 {
-    StatusBook->setText(CurrentBookName());
+    StatusBook->setText(CurrentBookName(m_dm.UserIni()));
     FillBookList();
     return ModalForms::exec(*this);
 }
@@ -173,9 +173,9 @@ void TFormSelectData::FillBookList()
     BookList.clear();
     ListBox1->blockSignals(true);
     ListBox1->clear();
-    const QStringList names = BookNames();
+    const QStringList names = BookNames(m_dm.UserIni());
     for (const QString &name : names) {
-        BookList << name + QLatin1Char('=') + BookFolder(name);
+        BookList << name + QLatin1Char('=') + BookFolder(m_dm.UserIni(), name);
         ListBox1->addItem(name);
     }
     ListBox1->blockSignals(false);
@@ -206,7 +206,7 @@ void TFormSelectData::SelectBook(int index)
         ListBox1->setCurrentRow(index);
         ListBox1->blockSignals(false);
     }
-    LbEditDir->setText(BookFolder(name));
+    LbEditDir->setText(BookFolder(m_dm.UserIni(), name));
     StatusBook->setText(name);
 }
 
@@ -238,7 +238,7 @@ bool TFormSelectData::ActionOpenExecute()
         return false;
     }
     // The opening may have stored a corrected folder for a moved book.
-    if (!sameFolder(BookFolder(name), shown))
+    if (!sameFolder(BookFolder(m_dm.UserIni(), name), shown))
         FillBookList();
     return false;
 }
@@ -255,7 +255,7 @@ void TFormSelectData::SelectFolder()
     if (MessageDlg(name + QStringLiteral(" のデータフォルダを変更していいですか？"), MsgDlgType::Confirmation,
                    mbYesNo)
         == mrYes) {
-        RegisterBook(name, chosen, false);
+        RegisterBook(m_dm.UserIni(), name, chosen, false);
         FillBookList();
     } else {
         ListBox1->setCurrentRow(-1);
@@ -269,19 +269,19 @@ void TFormSelectData::AddList()
                                               LbEditDir->text());
     if (chosen.isEmpty())
         return;
-    const QStringList names = BookNames();
+    const QStringList names = BookNames(m_dm.UserIni());
     for (int i = 0; i < names.size(); ++i) {
-        if (sameFolder(BookFolder(names.at(i)), chosen)) {
+        if (sameFolder(BookFolder(m_dm.UserIni(), names.at(i)), chosen)) {
             SelectBook(i);
             MessageDlg(QStringLiteral("すでに登録されています。"), MsgDlgType::Confirmation, mbOK);
             return;
         }
     }
-    QString name = ::NewBookName();
-    if (!AskNewBookName(name))
+    QString name = ::NewBookName(m_dm.UserIni());
+    if (!AskNewBookName(m_dm.UserIni(), name))
         return;
     // With no other book listed, the added one is the one to open next.
-    RegisterBook(name, chosen, BookNames().isEmpty());
+    RegisterBook(m_dm.UserIni(), name, chosen, BookNames(m_dm.UserIni()).isEmpty());
     StatusBook->setText(name);
     FillBookList();
 }
@@ -292,16 +292,16 @@ void TFormSelectData::RenameBook()
     if (oldName.isEmpty())
         return;
     QString newName = oldName;
-    if (!AskNewBookName(newName))
+    if (!AskNewBookName(m_dm.UserIni(), newName))
         return;
-    ::RenameBook(oldName, newName);
+    ::RenameBook(m_dm.UserIni(), oldName, newName);
     // The open book keeps its new name too, so its next backup is labelled right.
     if (m_dm.BookName == oldName)
         m_dm.BookName = newName;
     if (StatusBook->text() == oldName)
         StatusBook->setText(newName);
     FillBookList();
-    const int index = BookNames().indexOf(newName);
+    const int index = BookNames(m_dm.UserIni()).indexOf(newName);
     if (index >= 0)
         SelectBook(index);
 }
@@ -315,9 +315,9 @@ void TFormSelectData::ActionDeleteExecute()
         MessageDlg(QStringLiteral("リストを空にすることはできません。"), MsgDlgType::Confirmation, mbOK);
         return;
     }
-    UnregisterBook(name);
+    UnregisterBook(m_dm.UserIni(), name);
     if (StatusBook->text() == name)
-        StatusBook->setText(CurrentBookName());
+        StatusBook->setText(CurrentBookName(m_dm.UserIni()));
     FillBookList();
 }
 

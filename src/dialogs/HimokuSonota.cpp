@@ -7,7 +7,6 @@
 
 #include "dialogs/SettingsBatch.h"
 #include "engine/BookCodes.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "platform/db/Database.h"
@@ -36,7 +35,8 @@ QString THimokuSonota::sectionOf(int pageKind)
     }
 }
 
-THimokuSonota::THimokuSonota(QWidget *parent) : QGroupBox(QStringLiteral("その他の設定"), parent)
+THimokuSonota::THimokuSonota(const TBook &book, QWidget *parent)
+    : QGroupBox(QStringLiteral("その他の設定"), parent), m_book(book)
 {
     setObjectName(QStringLiteral("PnlSonota"));
     LbReceipt = new QLabel(QStringLiteral("レシート、フリー入力時の\n主な使用口座"), this);
@@ -122,29 +122,29 @@ void THimokuSonota::LoadPage(Database &db, int pageKind)
     fillCombo(db, CmbReceipt, QStringLiteral("BUNRUI > 2"));
     fillCombo(db, CmbKinkenInCome, QStringLiteral("BUNRUI = 1"));
     fillCombo(db, CmbTyouSei, QStringLiteral("(BUNRUI = 1 OR BUNRUI = 2)"));
-    if (DataIni) {
+    if (TMyMemIniFile *ini = BookIniOf(m_book)) {
         const QString s = sectionOf(pageKind);
-        selectCode(CmbReceipt, DataIni->ReadOrWriteInteger(s, QStringLiteral("ReceiptAiteCODE"), 100));
+        selectCode(CmbReceipt, ini->ReadOrWriteInteger(s, QStringLiteral("ReceiptAiteCODE"), 100));
         if (kind == TFrameKind::Transfer) {
-            selectCode(CmbKinkenInCome,
-                       DataIni->ReadOrWriteInteger(s, QStringLiteral("KinkenInComeCODE"), firstCode(IriHimokuArray)));
-            selectCode(CmbTyouSei,
-                       DataIni->ReadOrWriteInteger(s, QStringLiteral("ZandakaTyouseiCODE"), firstCode(DeruHimokuArray)));
+            selectCode(CmbKinkenInCome, ini->ReadOrWriteInteger(s, QStringLiteral("KinkenInComeCODE"),
+                                                                firstCode(m_book.caches->IriHimokuArray)));
+            selectCode(CmbTyouSei, ini->ReadOrWriteInteger(s, QStringLiteral("ZandakaTyouseiCODE"),
+                                                           firstCode(m_book.caches->DeruHimokuArray)));
         } else {
             selectCode(CmbKinkenInCome, 0);
             selectCode(CmbTyouSei, 0);
         }
-        ChkBoxQuantity->setChecked(DataIni->ReadOrWriteBool(s, QStringLiteral("UseQuantity"), false));
+        ChkBoxQuantity->setChecked(ini->ReadOrWriteBool(s, QStringLiteral("UseQuantity"), false));
         if (kind == TFrameKind::Transfer)
-            ChkBoxKouzaOnly->setChecked(DataIni->ReadOrWriteBool(s, QStringLiteral("ShowKouzaOnly"), true));
-        ChkBoxUseHimoku->setChecked(DataIni->ReadOrWriteBool(s, QStringLiteral("UseSyusiHimoku"), false));
+            ChkBoxKouzaOnly->setChecked(ini->ReadOrWriteBool(s, QStringLiteral("ShowKouzaOnly"), true));
+        ChkBoxUseHimoku->setChecked(ini->ReadOrWriteBool(s, QStringLiteral("UseSyusiHimoku"), false));
         if (kind != TFrameKind::Transfer)
-            ChkBoxYosan->setChecked(DataIni->ReadOrWriteBool(s, QStringLiteral("ShowYosanRitu"), false));
+            ChkBoxYosan->setChecked(ini->ReadOrWriteBool(s, QStringLiteral("ShowYosanRitu"), false));
         if (kind == TFrameKind::Expense)
-            ChkBoxZeiAutoData->setChecked(DataIni->ReadOrWriteBool(s, QStringLiteral("ZeiAutoData"), false));
-        ChkBoxCode->setChecked(DataIni->ReadOrWriteBool(s, QStringLiteral("CodeInput"), false));
-        ChkBoxYoko->setChecked(DataIni->ReadOrWriteBool(s, QStringLiteral("YokoMove"), false));
-        ChkBoxAppendLeft->setChecked(DataIni->ReadOrWriteBool(s, QStringLiteral("AppendLeft"), false));
+            ChkBoxZeiAutoData->setChecked(ini->ReadOrWriteBool(s, QStringLiteral("ZeiAutoData"), false));
+        ChkBoxCode->setChecked(ini->ReadOrWriteBool(s, QStringLiteral("CodeInput"), false));
+        ChkBoxYoko->setChecked(ini->ReadOrWriteBool(s, QStringLiteral("YokoMove"), false));
+        ChkBoxAppendLeft->setChecked(ini->ReadOrWriteBool(s, QStringLiteral("AppendLeft"), false));
     }
     setEnabledAppendLeft();
     m_loading = false;
@@ -157,9 +157,10 @@ void THimokuSonota::setEnabledAppendLeft()
 
 void THimokuSonota::writeBool(const QString &key, QCheckBox *b)
 {
-    if (m_loading || !DataIni)
+    TMyMemIniFile *ini = BookIniOf(m_book);
+    if (m_loading || !ini)
         return;
-    TSettingsBatch batch(*DataIni);
+    TSettingsBatch batch(*ini);
     batch.setBool(sectionOf(m_kind), key, b->isChecked());
     if (!batch.commit()) {
         // The box shows what the book keeps.
@@ -171,9 +172,10 @@ void THimokuSonota::writeBool(const QString &key, QCheckBox *b)
 
 void THimokuSonota::writeCode(const QString &key, QComboBox *combo)
 {
-    if (m_loading || !DataIni || combo->currentIndex() < 0)
+    TMyMemIniFile *ini = BookIniOf(m_book);
+    if (m_loading || !ini || combo->currentIndex() < 0)
         return;
-    TSettingsBatch batch(*DataIni);
+    TSettingsBatch batch(*ini);
     batch.setInteger(sectionOf(m_kind), key, combo->currentData().toInt());
     batch.commit();
 }

@@ -2,6 +2,8 @@
 
 #include <QGroupBox>
 
+#include "engine/Book.h"
+
 class Database;
 class QCheckBox;
 class QComboBox;
@@ -14,7 +16,8 @@ class THimokuSonota : public QGroupBox
 {
     Q_OBJECT
 public:
-    explicit THimokuSonota(QWidget *parent = nullptr);
+    // The options are stored in the per-book store of book.
+    explicit THimokuSonota(const TBook &book, QWidget *parent = nullptr);
 
     // Shows the options of page kind 1, 2 or 3 and loads them (a missing key
     // is stored with its default).
@@ -43,6 +46,7 @@ private:
     void writeBool(const QString &key, QCheckBox *box);
     void writeCode(const QString &key, QComboBox *combo);
     void setEnabledAppendLeft();
+    TBook m_book;
     int m_kind = 2;
     bool m_loading = false;
 };

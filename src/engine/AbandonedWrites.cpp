@@ -78,7 +78,7 @@ void TDatMod::FinishAbandonedWork(const QString &folder)
         m_keptCopiesJustTried = false;
         return;
     }
-    FinishKeptCopies(folder, generations, BookName, m_sessionKey,
+    FinishKeptCopies(BookIni(), folder, generations, BookName, m_sessionKey,
                      [this](const QString &prompt, QString &password) { return AskDataPassword(prompt, password); });
 }
 

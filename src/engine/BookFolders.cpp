@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include "engine/BackUp.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatModBackUp.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/prompt/Messages.h"
@@ -26,30 +25,30 @@ const QString FoldersSection = QStringLiteral("DataFolders");
 const QString CurrentSection = QStringLiteral("CurrentFolders");
 const QString CurrentKey = QStringLiteral("Current");
 
-TMyRegistryIniFile &store()
+TMyRegistryIniFile &store(TMyRegistryIniFile *userStore)
 {
     // The data module makes the store first thing and owns it; making one
     // here would outlive the data module on a user folder nobody rechecks.
-    if (!RegIni)
+    if (!userStore)
         throw Exception(QStringLiteral("ユーザー設定が開かれていません。"));
-    return *RegIni;
+    return *userStore;
 }
 
 } // namespace
 
-QString NewBookName()
+QString NewBookName(TMyRegistryIniFile *userStore)
 {
     const QString base = QStringLiteral("家計簿");
     for (int n = 1;; ++n) {
         const QString name = base + QString::number(n);
-        if (!store().valueExists(FoldersSection, name))
+        if (!store(userStore).valueExists(FoldersSection, name))
             return name;
     }
 }
 
-void NewBookName(QString &name)
+void NewBookName(TMyRegistryIniFile *userStore, QString &name)
 {
-    name = NewBookName();
+    name = NewBookName(userStore);
 }
 
 QString BookNameFault(const QString &name)
@@ -116,54 +115,54 @@ bool CreateBookFromTemplate(const QString &folder)
     }
 }
 
-QStringList BookNames()
+QStringList BookNames(TMyRegistryIniFile *userStore)
 {
-    return store().readSection(FoldersSection);
+    return store(userStore).readSection(FoldersSection);
 }
 
-bool IsRegisteredBook(const QString &name)
+bool IsRegisteredBook(TMyRegistryIniFile *userStore, const QString &name)
 {
-    return !name.isEmpty() && store().valueExists(FoldersSection, name);
+    return !name.isEmpty() && store(userStore).valueExists(FoldersSection, name);
 }
 
-QString BookFolder(const QString &name)
+QString BookFolder(TMyRegistryIniFile *userStore, const QString &name)
 {
-    return store().readString(FoldersSection, name, QString());
+    return store(userStore).readString(FoldersSection, name, QString());
 }
 
-void RegisterBook(const QString &name, const QString &folder, bool makeCurrent)
+void RegisterBook(TMyRegistryIniFile *userStore, const QString &name, const QString &folder, bool makeCurrent)
 {
     // Registered absolute, whatever the caller's working folder: the entry is
     // read at later starts from anywhere.
-    store().WriteStringAndUpdate(FoldersSection, name,
-                                 folder.isEmpty() ? folder : QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    store(userStore).WriteStringAndUpdate(
+        FoldersSection, name, folder.isEmpty() ? folder : QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     if (makeCurrent)
-        store().WriteStringAndUpdate(CurrentSection, CurrentKey, name);
+        store(userStore).WriteStringAndUpdate(CurrentSection, CurrentKey, name);
 }
 
-void UnregisterBook(const QString &name)
+void UnregisterBook(TMyRegistryIniFile *userStore, const QString &name)
 {
-    store().deleteKey(FoldersSection, name);
-    store().UpdateFile();
-    const QString current = store().readString(CurrentSection, CurrentKey, QString());
+    store(userStore).deleteKey(FoldersSection, name);
+    store(userStore).UpdateFile();
+    const QString current = store(userStore).readString(CurrentSection, CurrentKey, QString());
     if (current == name) {
-        const QStringList rest = BookNames();
-        store().WriteStringAndUpdate(CurrentSection, CurrentKey, rest.isEmpty() ? QString() : rest.first());
+        const QStringList rest = BookNames(userStore);
+        store(userStore).WriteStringAndUpdate(CurrentSection, CurrentKey, rest.isEmpty() ? QString() : rest.first());
     }
 }
 
-void RenameBook(const QString &oldName, const QString &newName)
+void RenameBook(TMyRegistryIniFile *userStore, const QString &oldName, const QString &newName)
 {
-    const QString folder = BookFolder(oldName);
-    store().deleteKey(FoldersSection, oldName);
-    store().WriteStringAndUpdate(FoldersSection, newName, folder);
-    if (store().readString(CurrentSection, CurrentKey, QString()) == oldName)
-        store().WriteStringAndUpdate(CurrentSection, CurrentKey, newName);
+    const QString folder = BookFolder(userStore, oldName);
+    store(userStore).deleteKey(FoldersSection, oldName);
+    store(userStore).WriteStringAndUpdate(FoldersSection, newName, folder);
+    if (store(userStore).readString(CurrentSection, CurrentKey, QString()) == oldName)
+        store(userStore).WriteStringAndUpdate(CurrentSection, CurrentKey, newName);
 }
 
-QString CurrentBookName()
+QString CurrentBookName(TMyRegistryIniFile *userStore)
 {
-    return store().ReadOrWriteString(CurrentSection, CurrentKey, QStringLiteral("Default"));
+    return store(userStore).ReadOrWriteString(CurrentSection, CurrentKey, QStringLiteral("Default"));
 }
 
 bool AskBookName(QString &name, const std::function<BookNameCheck(const QString &)> &check)
@@ -189,10 +188,10 @@ bool AskBookName(QString &name, const std::function<BookNameCheck(const QString 
     }
 }
 
-bool AskNewBookName(QString &name)
+bool AskNewBookName(TMyRegistryIniFile *userStore, QString &name)
 {
-    return AskBookName(name, [](const QString &text) {
-        if (store().valueExists(FoldersSection, text))
+    return AskBookName(name, [userStore](const QString &text) {
+        if (store(userStore).valueExists(FoldersSection, text))
             return BookNameCheck::Taken;
         return CheckBookName(text) ? BookNameCheck::Ok : BookNameCheck::Bad;
     });

@@ -5,8 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+class TMyRegistryIniFile;
+
 // The list of books and the folders they live in. A book is a folder
-// registered by name in the per-user store: "DataFolders"/<name> = folder, with
+// registered by name in the user's settings store (userStore below, the
+// store the book's TBook::reg holds; Exception when it is null): "DataFolders"/<name> = folder, with
 // "CurrentFolders"/"Current" naming the book to open next. New books are made
 // only by restoring the template archive that lies beside the program.
 
@@ -16,8 +19,8 @@ extern const QString BookArchiveKind;
 extern const QString TemplateArchiveName;
 
 // "家計簿" followed by the smallest number from 1 up that is no registered book.
-QString NewBookName();
-void NewBookName(QString &name);
+QString NewBookName(TMyRegistryIniFile *userStore);
+void NewBookName(TMyRegistryIniFile *userStore, QString &name);
 
 // Why a name cannot be a book's name (it becomes a folder name, the name of
 // its backup files and a key of the store), or an empty text when it can:
@@ -36,19 +39,19 @@ QString TemplateFileName();
 bool CreateBookFromTemplate(const QString &folder);
 
 // The registered books, by name in the store's order.
-QStringList BookNames();
-bool IsRegisteredBook(const QString &name);
-QString BookFolder(const QString &name);
+QStringList BookNames(TMyRegistryIniFile *userStore);
+bool IsRegisteredBook(TMyRegistryIniFile *userStore, const QString &name);
+QString BookFolder(TMyRegistryIniFile *userStore, const QString &name);
 // Registers (or moves) a book under its absolute folder; makeCurrent also makes
 // it the book to open next.
-void RegisterBook(const QString &name, const QString &folder, bool makeCurrent);
+void RegisterBook(TMyRegistryIniFile *userStore, const QString &name, const QString &folder, bool makeCurrent);
 // Takes a book off the list (its folder stays). When it was the current book,
 // another listed book becomes current, so a stale "Current" can never bring the
 // removed name back at the next start.
-void UnregisterBook(const QString &name);
+void UnregisterBook(TMyRegistryIniFile *userStore, const QString &name);
 // Renames a registered book, keeping its folder and its place as current.
-void RenameBook(const QString &oldName, const QString &newName);
-QString CurrentBookName();
+void RenameBook(TMyRegistryIniFile *userStore, const QString &oldName, const QString &newName);
+QString CurrentBookName(TMyRegistryIniFile *userStore);
 
 // What AskBookName's check finds in a name: a taken one is asked again with
 // "この名称はすでに使われています。", a bad one (the check has told the user
@@ -60,4 +63,4 @@ enum class BookNameCheck { Ok, Taken, Bad };
 bool AskBookName(QString &name, const std::function<BookNameCheck(const QString &)> &check);
 
 // AskBookName refusing names registered already or that cannot be a folder name.
-bool AskNewBookName(QString &name);
+bool AskNewBookName(TMyRegistryIniFile *userStore, QString &name);

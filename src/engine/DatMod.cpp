@@ -659,7 +659,7 @@ void TDatMod::SettleBookProtection()
         const BookProtection recorded = ReadBookProtection(DataFolder);
         if (!recorded.known || recorded.isProtected != isProtected
             || (isProtected && !(recorded.cipher == MainDatabase.cipher())))
-            WriteBookProtection(DataFolder, isProtected, MainDatabase.cipher());
+            WriteBookProtection(BookIni(), DataFolder, isProtected, MainDatabase.cipher());
         SettleBookNotepad(MainDatabase, DataFolder, isProtected);
     } catch (const EDatabaseError &e) {
         MessageDlg(QStringLiteral("メモ帳を移せませんでした。\r") + e.message(), MsgDlgType::Warning, mbOK);

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 
 #include "engine/BookCheck.h"
-#include "engine/BookGlobals.h"
 #include "engine/BookNotepad.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"
@@ -127,14 +126,15 @@ BookProtection ReadBookProtection(const QString &bookFolder)
     return protection;
 }
 
-void ChangeBookSettings(const QString &bookFolder, const std::function<void(TMyMemIniFile &)> &change)
+void ChangeBookSettings(TMyMemIniFile *openBookStore, const QString &bookFolder,
+                        const std::function<void(TMyMemIniFile &)> &change)
 {
     const QString file = TMyMemIniFile::fileIn(bookFolder);
     // The open book's store writes the whole file when it flushes: the change
     // goes through it, or that flush would take it back.
-    if (DataIni && QFileInfo(DataIni->fileName()) == QFileInfo(file)) {
-        change(*DataIni);
-        DataIni->UpdateFile();
+    if (openBookStore && QFileInfo(openBookStore->fileName()) == QFileInfo(file)) {
+        change(*openBookStore);
+        openBookStore->UpdateFile();
         return;
     }
     TMyMemIniFile ini(file);
@@ -142,9 +142,10 @@ void ChangeBookSettings(const QString &bookFolder, const std::function<void(TMyM
     ini.UpdateFile();
 }
 
-void WriteBookProtection(const QString &bookFolder, bool isProtected, const CipherSettings &cipher)
+void WriteBookProtection(TMyMemIniFile *openBookStore, const QString &bookFolder, bool isProtected,
+                         const CipherSettings &cipher)
 {
-    ChangeBookSettings(bookFolder, [&](TMyMemIniFile &ini) { writeRecord(ini, isProtected, cipher); });
+    ChangeBookSettings(openBookStore, bookFolder, [&](TMyMemIniFile &ini) { writeRecord(ini, isProtected, cipher); });
 }
 
 bool BookFileLooksKeyed(const QString &path)
@@ -246,7 +247,8 @@ void RewriteBookKey(const QString &path, const QString &oldKey, const QString &n
     }
 }
 
-void ProtectBookFolder(const QString &folder, const QString &oldKey, const QString &newKey)
+void ProtectBookFolder(TMyMemIniFile *openBookStore, const QString &folder, const QString &oldKey,
+                       const QString &newKey)
 {
     const QString path = databaseIn(folder);
     const BookProtection before = ReadBookProtection(folder);
@@ -256,7 +258,7 @@ void ProtectBookFolder(const QString &folder, const QString &oldKey, const QStri
     // encrypted one recorded as plain would be taken for a damaged one.
     if (!newKey.isEmpty()) {
         try {
-            WriteBookProtection(folder, true, cipher);
+            WriteBookProtection(openBookStore, folder, true, cipher);
         } catch (const Exception &e) {
             throw EDatabaseError(e.message());
         }
@@ -265,14 +267,14 @@ void ProtectBookFolder(const QString &folder, const QString &oldKey, const QStri
         RewriteBookKey(path, oldKey, newKey, before.cipher, cipher);
     } catch (...) {
         if (!newKey.isEmpty() && before.known)
-            WriteBookProtection(folder, before.isProtected, before.cipher);
+            WriteBookProtection(openBookStore, folder, before.isProtected, before.cipher);
         throw;
     }
     // The book has its new key from here: what is left is finished by the
     // next opening should it fail now, and fails as Exception.
     try {
         if (newKey.isEmpty())
-            WriteBookProtection(folder, false, cipher);
+            WriteBookProtection(openBookStore, folder, false, cipher);
         Database db;
         db.setCipher(cipher);
         db.open(path, newKey);
@@ -340,7 +342,7 @@ bool TDatMod::ChangeDataPassword()
         QString marked;
         if (fault.isEmpty()) {
             try {
-                MarkKeptCopiesPending(DataFolder);
+                MarkKeptCopiesPending(BookIni(), DataFolder);
             } catch (const Exception &e) {
                 marked = e.message();
             }
@@ -358,11 +360,11 @@ bool TDatMod::ChangeDataPassword()
     {
         WaitCursor wait;
         try {
-            ProtectBookFolder(DataFolder, current, first);
+            ProtectBookFolder(BookIni(), DataFolder, current, first);
         } catch (const EDatabaseError &e) {
             if (copiesFollow) {
                 try {
-                    ClearKeptCopiesPending(DataFolder);
+                    ClearKeptCopiesPending(BookIni(), DataFolder);
                 } catch (const Exception &) {
                     // The next opening finds the book as it was and says so.
                 }
@@ -388,7 +390,7 @@ bool TDatMod::ChangeDataPassword()
         m_keptCopiesJustTried = !outcome.stuck.isEmpty();
         if (outcome.stuck.isEmpty()) {
             try {
-                ClearKeptCopiesPending(DataFolder);
+                ClearKeptCopiesPending(BookIni(), DataFolder);
             } catch (const Exception &e) {
                 MessageDlg(e.message(), MsgDlgType::Warning, mbOK);
             }

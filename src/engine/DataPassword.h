@@ -23,12 +23,15 @@ struct BookProtection
     CipherSettings cipher;
 };
 BookProtection ReadBookProtection(const QString &bookFolder);
-// Writes the record into the book's settings file: through the open book's
-// store while it exists, else into the file itself. Raises Exception when the
-// file cannot be written.
-void WriteBookProtection(const QString &bookFolder, bool isProtected, const CipherSettings &cipher);
+// Writes the record into the book's settings file: through openBookStore (the
+// per-book store of the open book, null while none is open) when that store is
+// the file's, else into the file itself. Raises Exception when the file cannot
+// be written.
+void WriteBookProtection(TMyMemIniFile *openBookStore, const QString &bookFolder, bool isProtected,
+                         const CipherSettings &cipher);
 // Makes change to the book's settings file and writes it at once, the same way.
-void ChangeBookSettings(const QString &bookFolder, const std::function<void(TMyMemIniFile &)> &change);
+void ChangeBookSettings(TMyMemIniFile *openBookStore, const QString &bookFolder,
+                        const std::function<void(TMyMemIniFile &)> &change);
 
 // True when the file at path looks like an encrypted book: whole pages, no
 // plain database header and a random (not zeroed) start. A plain, zeroed,
@@ -56,7 +59,8 @@ void RewriteBookKey(const QString &path, const QString &oldKey, const QString &n
 // for damage). Raises EDatabaseError when the database stays as it was, and
 // Exception when it has its new key but the rest (the notepad's move, the
 // record of a removal) is left to the next opening.
-void ProtectBookFolder(const QString &folder, const QString &oldKey, const QString &newKey);
+void ProtectBookFolder(TMyMemIniFile *openBookStore, const QString &folder, const QString &oldKey,
+                       const QString &newKey);
 
 // Removes what a password change cut short left beside the book
 // ("PomuZenitData.db.new" and its journal). False with the file in *stuck when

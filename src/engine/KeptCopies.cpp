@@ -234,7 +234,8 @@ private:
             return found == Found::AlreadyKeyed ? Result::AlreadyKeyed : Result::Failed;
         try {
             const WorkProgress::Part part(m_bar, m_base + Unpacked, m_base + Rekeyed, m_total);
-            ProtectBookFolder(work.path(), key, m_newKey);
+            // A kept copy is never the open book: no open store holds its settings.
+            ProtectBookFolder(nullptr, work.path(), key, m_newKey);
         } catch (const std::exception &) {
             return Result::Failed;
         }
@@ -259,7 +260,8 @@ private:
             return found == Found::AlreadyKeyed ? Result::AlreadyKeyed : Result::Failed;
         try {
             const WorkProgress::Part part(m_bar, m_base, m_base + PerCopy, m_total);
-            ProtectBookFolder(path, key, m_newKey);
+            // A safety copy is a folder of its own, never the open book's.
+            ProtectBookFolder(nullptr, path, key, m_newKey);
         } catch (const std::exception &) {
             return Result::Failed;
         }
@@ -332,15 +334,16 @@ void SayKeptCopiesOutcome(const KeptCopiesOutcome &outcome, const QString &lead)
                mbOK);
 }
 
-void MarkKeptCopiesPending(const QString &bookFolder)
+void MarkKeptCopiesPending(TMyMemIniFile *openBookStore, const QString &bookFolder)
 {
     const QString identity = fileIdentity(databaseIn(bookFolder));
-    ChangeBookSettings(bookFolder, [&](TMyMemIniFile &ini) { ini.writeString(Section, PendingKey, identity); });
+    ChangeBookSettings(openBookStore, bookFolder,
+                       [&](TMyMemIniFile &ini) { ini.writeString(Section, PendingKey, identity); });
 }
 
-void ClearKeptCopiesPending(const QString &bookFolder)
+void ClearKeptCopiesPending(TMyMemIniFile *openBookStore, const QString &bookFolder)
 {
-    ChangeBookSettings(bookFolder, [](TMyMemIniFile &ini) { ini.deleteKey(Section, PendingKey); });
+    ChangeBookSettings(openBookStore, bookFolder, [](TMyMemIniFile &ini) { ini.deleteKey(Section, PendingKey); });
 }
 
 bool KeptCopiesPending(const QString &bookFolder)
@@ -348,8 +351,8 @@ bool KeptCopiesPending(const QString &bookFolder)
     return !pendingMark(bookFolder).isEmpty();
 }
 
-void FinishKeptCopies(const QString &bookFolder, const QString &generationFolder, const QString &bookName,
-                      const QString &key,
+void FinishKeptCopies(TMyMemIniFile *openBookStore, const QString &bookFolder, const QString &generationFolder,
+                      const QString &bookName, const QString &key,
                       const std::function<bool(const QString &prompt, QString &password)> &askPassword)
 {
     const QString mark = pendingMark(bookFolder);
@@ -359,7 +362,7 @@ void FinishKeptCopies(const QString &bookFolder, const QString &generationFolder
         if (mark == fileIdentity(databaseIn(bookFolder))) {
             // Stopped before the book was written anew: the book and every
             // copy are as they were before the change.
-            ClearKeptCopiesPending(bookFolder);
+            ClearKeptCopiesPending(openBookStore, bookFolder);
             MessageDlg(QStringLiteral("前回のパスワードの変更は途中で止まったため、家計簿のパスワードは変わっていません。")
                            + (key.isEmpty() ? QStringLiteral("\r家計簿にはパスワードがかかっていません。") : QString()),
                        MsgDlgType::Warning, mbOK);
@@ -367,7 +370,7 @@ void FinishKeptCopies(const QString &bookFolder, const QString &generationFolder
         }
         // The book has been made plain since: its copies stay as the user has them.
         if (key.isEmpty()) {
-            ClearKeptCopiesPending(bookFolder);
+            ClearKeptCopiesPending(openBookStore, bookFolder);
             return;
         }
         const TKeptCopyKeyQuestion askKey = [&askPassword](bool again, QString &typed) {
@@ -381,7 +384,7 @@ void FinishKeptCopies(const QString &bookFolder, const QString &generationFolder
         const KeptCopiesOutcome outcome =
             RekeyKeptCopies(generationFolder, bookName, bookFolder, {QString()}, key, askKey);
         if (outcome.stuck.isEmpty())
-            ClearKeptCopiesPending(bookFolder);
+            ClearKeptCopiesPending(openBookStore, bookFolder);
         QString lead = QStringLiteral("前回のパスワードの変更が途中で止まっていたため、続きを済ませました。");
         if (!outcome.rewritten.isEmpty())
             lead += QStringLiteral("\r次のバックアップを家計簿のパスワードで書き直しました。\r")

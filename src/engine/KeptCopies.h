@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class TMyMemIniFile;
+
 // The copies of a book the program keeps beside it (the automatic generations
 // and the damaged book's archive in the generation folder, the safety copies
 // a restore leaves beside the book folder; DatModBackUp.h) follow the book's
@@ -61,9 +63,10 @@ void SayKeptCopiesOutcome(const KeptCopiesOutcome &outcome, const QString &lead)
 // The mark in the book's settings file. The mark holds the identity of the
 // book file as it was before the change, so that the next opening tells a
 // change cut short before the book got its new key from one cut short after.
-// Both raise Exception when the settings file cannot be written.
-void MarkKeptCopiesPending(const QString &bookFolder);
-void ClearKeptCopiesPending(const QString &bookFolder);
+// Both write it as ChangeBookSettings does, through openBookStore when that
+// is the book's store, and raise Exception when the file cannot be written.
+void MarkKeptCopiesPending(TMyMemIniFile *openBookStore, const QString &bookFolder);
+void ClearKeptCopiesPending(TMyMemIniFile *openBookStore, const QString &bookFolder);
 bool KeptCopiesPending(const QString &bookFolder);
 
 // Finishes a password change the mark says was cut short, at the opening of
@@ -72,7 +75,7 @@ bool KeptCopiesPending(const QString &bookFolder);
 // are as they were), or every copy is written again under the book's key,
 // askPassword asked for the key of the copies the change had not reached,
 // and what could not follow removed. Says what it did; the mark goes once no
-// copy is left readable.
-void FinishKeptCopies(const QString &bookFolder, const QString &generationFolder, const QString &bookName,
-                      const QString &key,
+// copy is left readable, through openBookStore as above.
+void FinishKeptCopies(TMyMemIniFile *openBookStore, const QString &bookFolder, const QString &generationFolder,
+                      const QString &bookName, const QString &key,
                       const std::function<bool(const QString &prompt, QString &password)> &askPassword);

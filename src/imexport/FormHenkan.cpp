@@ -293,7 +293,7 @@ int TFormHenkan::Execute()
         return mrNo;
     }
 
-    RegisterBook(name, folder, true);
+    RegisterBook(m_book.reg, name, folder, true);
     MessageDlg(QStringLiteral("収入合計： ") + KingakuToStr(henkan.IriTotal) + QStringLiteral("\r")
                    + QStringLiteral("支出合計： ") + KingakuToStr(henkan.DeruTotal) + QStringLiteral("\r")
                    + QStringLiteral("差額： ") + KingakuToStr(henkan.IriTotal - henkan.DeruTotal),

@@ -17,9 +17,9 @@ int ImportVer1Data(const TBook &book)
             return result;
         oldFolder = chooser.Folder();
     }
-    QString name = NewBookName();
+    QString name = NewBookName(book.reg);
     // A cancelled name is no conversion: the callers take only mrOk for a book.
-    if (!AskNewBookName(name) || name.isEmpty())
+    if (!AskNewBookName(book.reg, name) || name.isEmpty())
         return mrNo;
     TFormHenkan henkan(book);
     henkan.OldFolder = oldFolder;

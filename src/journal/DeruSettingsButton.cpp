@@ -38,7 +38,7 @@ void TFrameDeru::OpenCategorySettings()
     // The dialog may rename, hide or reorder what the page shows: the page lets
     // go of its lines and takes everything afresh afterwards.
     DetachDataSets();
-    OpenHimokuSettei(this, numberOf(FrameKind));
+    OpenHimokuSettei(m_context.book, this, numberOf(FrameKind));
     Options.ReceiptAiteCode = -1;
     RefreshPage();
     if (!ColumnList.isEmpty())

@@ -292,7 +292,7 @@ private slots:
         const QString folder = env.path(QStringLiteral("place/家計簿"));
         QDir().mkpath(folder);
         QVERIFY(CreateBookFromTemplate(folder));
-        RegisterBook(QStringLiteral("家計簿"), folder, true);
+        RegisterBook(RegIni, QStringLiteral("家計簿"), folder, true);
         DialogQueue dialogs;
         QString f = folder;
         QVERIFY(DatMod->OpenBook(QStringLiteral("家計簿"), f));

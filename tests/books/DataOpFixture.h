@@ -42,7 +42,7 @@ protected:
     }
     void openDataOpForm()
     {
-        form = std::make_unique<TFormDataOperation>(nullptr);
+        form = std::make_unique<TFormDataOperation>(BookFixture::testBook(dm.get(), sql.get()), nullptr);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     void closeDataOpBook()

@@ -39,7 +39,7 @@ class TestBooksBackUp : public QObject, private BookFixture::BookPlace
 private:
     bool openBook(const QString &name)
     {
-        QString folder = BookFolder(name);
+        QString folder = BookFolder(BookFixture::userStore(), name);
         return dm->OpenBook(name, folder);
     }
     static int memoRows(const QString &folder)
@@ -423,7 +423,7 @@ private slots:
             QDir().mkpath(protectedBook);
             for (const QString &file : {QString("PomuZenitData.ini"), QString("PomuZenitData.db")})
                 QVERIFY(QFile::copy(folder + "/" + file, protectedBook + "/" + file));
-            ProtectBookFolder(protectedBook, QString(), "pw");
+            ProtectBookFolder(dm->BookIni(), protectedBook, QString(), "pw");
             QVERIFY(WriteBookArchive(archive, protectedBook, u"家計簿1"_s));
         }
         addMemo(folder, 5);
@@ -565,15 +565,15 @@ private slots:
         QVERIFY(dialogs.done());
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->DataFolder, folder);
-        QCOMPARE(BookFolder(u"家計簿1"_s), folder);
+        QCOMPARE(BookFolder(BookFixture::userStore(), u"家計簿1"_s), folder);
     }
 
     void unregisteredArchiveBecomesANewBook()
     {
         makeBook(u"家計簿1"_s);
         const QString archive = archiveOf(u"家計簿1"_s, env->path("b.pbk"));
-        UnregisterBook(u"家計簿1"_s);
-        RegisterBook(u"取られた"_s, place() + "/x", false);
+        UnregisterBook(BookFixture::userStore(), u"家計簿1"_s);
+        RegisterBook(BookFixture::userStore(), u"取られた"_s, place() + "/x", false);
         QDir().mkpath(place() + "/既存");
 
         DialogQueue dialogs;
@@ -591,8 +591,8 @@ private slots:
         QVERIFY(form.DoRestore());
         QVERIFY(dialogs.done());
         QVERIFY(form.RestoredToNewFolder);
-        QCOMPARE(BookFolder(u"戻った本"_s), place() + "/戻った本");
-        QCOMPARE(CurrentBookName(), u"戻った本"_s);
+        QCOMPARE(BookFolder(BookFixture::userStore(), u"戻った本"_s), place() + "/戻った本");
+        QCOMPARE(CurrentBookName(BookFixture::userStore()), u"戻った本"_s);
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->BookName, u"戻った本"_s);
         QVERIFY(!DataIni->valueExists("BackUp", "BackUpFileName"));

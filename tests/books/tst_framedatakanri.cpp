@@ -94,7 +94,7 @@ private slots:
         QVERIFY(dialogs.done());
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->BookName, u"家計簿1"_s);
-        QCOMPARE(BookFolder(u"家計簿1"_s), place() + "/家計簿1");
+        QCOMPARE(BookFolder(BookFixture::userStore(), u"家計簿1"_s), place() + "/家計簿1");
         QVERIFY(page.FrBtnBackUp->isEnabled());
         QVERIFY(!page.FrBtnLogIn->isEnabled());
         // The rescue layout stays, with the book's settings now at hand.
@@ -114,7 +114,7 @@ private slots:
         page.FrBtnCreateNewClick();
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->BookName, u"A"_s);
-        QCOMPARE(BookNames(), QStringList{u"A"_s});
+        QCOMPARE(BookNames(BookFixture::userStore()), QStringList{u"A"_s});
     }
 
     void otherOpenChoosesABook()
@@ -127,7 +127,7 @@ private slots:
             auto &c = dynamic_cast<TFormSelectData &>(d);
             if (c.DetailMode)
                 return int(mrCancel);
-            c.SelectBook(int(BookNames().indexOf(u"A"_s)));
+            c.SelectBook(int(BookNames(BookFixture::userStore()).indexOf(u"A"_s)));
             c.ActionOpenExecute();
             return c.result();
         });

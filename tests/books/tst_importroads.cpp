@@ -205,8 +205,8 @@ private slots:
         QVERIFY(dialogs.done());
 
         QVERIFY(!QFileInfo::exists(place() + u"/旧家計簿"_s));
-        QVERIFY(!IsRegisteredBook(u"旧家計簿"_s));
-        QCOMPARE(CurrentBookName(), u"家計簿1"_s);
+        QVERIFY(!IsRegisteredBook(BookFixture::userStore(), u"旧家計簿"_s));
+        QCOMPARE(CurrentBookName(BookFixture::userStore()), u"家計簿1"_s);
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->BookName, u"家計簿1"_s);
         QCOMPARE(dm->DataFolder, before);

@@ -300,7 +300,7 @@ private slots:
 
     void accountOptionsSeedTheirDefaults()
     {
-        THimokuSonota options;
+        THimokuSonota options(book());
         options.LoadPage(db(), 3);
         QCOMPARE(onDisk(u"Kouza"_s, u"ShowKouzaOnly"_s), u"1"_s);
         QCOMPARE(onDisk(u"Kouza"_s, u"ReceiptAiteCODE"_s), u"100"_s);

@@ -56,7 +56,7 @@ struct JournalPageDriver
         folder = env->path(QStringLiteral("books/家計簿"));
         QDir().mkpath(folder);
         QVERIFY(CreateBookFromTemplate(folder));
-        RegisterBook(QStringLiteral("家計簿"), folder, true);
+        RegisterBook(RegIni, QStringLiteral("家計簿"), folder, true);
     }
 
     // Starts the main window as the program does; the expense page it shows,

@@ -141,7 +141,7 @@ private slots:
         QVERIFY(dm.FolderReady && dm.DataOpen && !dm.StartupCancelled);
         QCOMPARE(dm.BookName, u"家計簿1"_s);
         QCOMPARE(dm.DataFolder, QDir::homePath() + "/Documents/PomuZenitDir/家計簿1");
-        QCOMPARE(CurrentBookName(), u"家計簿1"_s);
+        QCOMPARE(CurrentBookName(dm.UserIni()), u"家計簿1"_s);
         QCOMPARE(dm.MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 9);
         QCOMPARE(dm.MainDatabase.scalar(u"SELECT SUM(KINGAKU) FROM Master WHERE KASICODE = 100"_s).toDouble(),
                  12194.5);

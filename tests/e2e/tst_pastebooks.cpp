@@ -64,7 +64,7 @@ class TestPasteBooks : public QObject, public JournalPageDriver
         QVERIFY(kanri);
         ModalForms::push([](QDialog &d) {
             auto &c = dynamic_cast<TFormSelectData &>(d);
-            c.SelectBook(int(BookNames().indexOf(u"別の家計簿"_s)));
+            c.SelectBook(int(BookNames(RegIni).indexOf(u"別の家計簿"_s)));
             c.ActionOpenExecute();
             return c.result();
         });
@@ -132,7 +132,7 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
         // Registered once the program runs (with two books it would ask which at the start).
-        RegisterBook(u"別の家計簿"_s, otherFolder, false);
+        RegisterBook(RegIni, u"別の家計簿"_s, otherFolder, false);
     }
     void cleanup()
     {

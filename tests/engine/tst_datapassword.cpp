@@ -193,7 +193,7 @@ private slots:
         QFETCH(bool, opens);
         QFETCH(int, asked);
         const QString folder = makeBook("b");
-        ProtectBookFolder(folder, QString(), "pw");
+        ProtectBookFolder(dm->BookIni(), folder, QString(), "pw");
         answerPasswords(answers);
         QCOMPARE(open(folder), opens);
         QCOMPARE(prompts.size(), asked);
@@ -398,7 +398,7 @@ private slots:
             QDir().mkpath(other);
             for (const char *name : {"PomuZenitData.db", "PomuZenitData.ini"})
                 QVERIFY(QFile::copy(folder + "/" + name, other + "/" + name));
-            ProtectBookFolder(other, QString(), "forgotten");
+            ProtectBookFolder(dm->BookIni(), other, QString(), "forgotten");
             QVERIFY(WriteBookArchive(stray, other, "book"));
         }
         // The change's own generation moves every older one up by one.

@@ -51,7 +51,7 @@ private slots:
             TMyMemIniFile settings(TMyMemIniFile::fileIn(folder));
             settings.WriteIntegerAndUpdate(u"Sime"_s, u"LockDate"_s, int(DateToDayNumber(lockDate)));
         }
-        RegisterBook(u"book"_s, folder, true);
+        RegisterBook(RegIni, u"book"_s, folder, true);
         dm->OnCheckHolidays = [] {};
         QVERIFY(dm->OpenBook(u"book"_s, folder));
         QVERIFY(dm->DataOpen);

@@ -36,7 +36,7 @@ private:
         RegIni->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
         const QString folder = makeBook("book");
         if (!key.isEmpty())
-            ProtectBookFolder(folder, QString(), key);
+            ProtectBookFolder(dm->BookIni(), folder, QString(), key);
         for (int i = 0; i < 2; ++i) {
             answerPasswords(key.isEmpty() ? QStringList() : QStringList{key});
             if (!open(folder))
@@ -134,9 +134,9 @@ private slots:
         QCOMPARE(keptDatabases(folder).size(), 3);
         // Where the kill left it: the mark set, and the book written under
         // its new key or not yet.
-        MarkKeptCopiesPending(folder);
+        MarkKeptCopiesPending(dm->BookIni(), folder);
         if (bookKeyed)
-            ProtectBookFolder(folder, before, "new2");
+            ProtectBookFolder(dm->BookIni(), folder, before, "new2");
 
         answerPasswords(answers);
         expectMessage(mrOk, message);
@@ -167,8 +167,8 @@ private slots:
         const QString generations = dm->AutoBackUpFolder();
         const QStringList archives = KeptArchivesOf(generations, "book");
         QCOMPARE(archives.size(), 2);
-        MarkKeptCopiesPending(folder);
-        ProtectBookFolder(folder, QString(), "pw");
+        MarkKeptCopiesPending(dm->BookIni(), folder);
+        ProtectBookFolder(dm->BookIni(), folder, QString(), "pw");
         {
             UnwritableFolder readOnly(generations);
             if (!readOnly.ok())

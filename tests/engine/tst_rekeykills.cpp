@@ -88,7 +88,7 @@ class TestRekeyKills : public QObject, private BookFixture::BookPlace
             db.exec(u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (901, '2024-05-01', 'himitsu-no-memo')"_s);
         }
         if (!before.isEmpty())
-            ProtectBookFolder(folder, QString(), before);
+            ProtectBookFolder(dm->BookIni(), folder, QString(), before);
         dm->OnAskPassword = [before](const QString &, QString &password) {
             password = before;
             return true;

@@ -100,8 +100,8 @@ private slots:
         });
         QCOMPARE(ImportVer1Data(book()), int(mrOk));
         QVERIFY(dialogs.done());
-        QVERIFY(IsRegisteredBook(u"旧家計簿"_s));
-        QCOMPARE(CurrentBookName(), u"旧家計簿"_s);
+        QVERIFY(IsRegisteredBook(BookFixture::userStore(), u"旧家計簿"_s));
+        QCOMPARE(CurrentBookName(BookFixture::userStore()), u"旧家計簿"_s);
         QVERIFY(dm->FolderReady);
         QVERIFY(dm->LoginAndOpen());
         Database &db = dm->MainDatabase;
@@ -318,7 +318,7 @@ private slots:
         QVERIFY(!readerPid.isEmpty());
         QVERIFY2(!QFileInfo::exists(u"/proc/"_s + readerPid), "the reader still runs");
         QVERIFY(!QFileInfo::exists(place() + u"/旧家計簿"_s));
-        QVERIFY(!IsRegisteredBook(u"旧家計簿"_s));
+        QVERIFY(!IsRegisteredBook(BookFixture::userStore(), u"旧家計簿"_s));
     }
 
     // A book already in the new book's folder: refused, it stays as it was;
@@ -373,13 +373,13 @@ private slots:
             const QString aside = place() + u"/"_s + siblings.at(1);
             QVERIFY(QFile::exists(aside + u"/MemoRandum.txt"_s));
             QVERIFY(!QFile::exists(target + u"/MemoRandum.txt"_s));
-            QVERIFY(IsRegisteredBook(u"旧家計簿"_s));
+            QVERIFY(IsRegisteredBook(BookFixture::userStore(), u"旧家計簿"_s));
         } else {
             QCOMPARE(result, int(mrNo));
             QCOMPARE(siblings, QStringList{u"旧家計簿"_s});
             QVERIFY(QFile::exists(target + u"/MemoRandum.txt"_s));
             QVERIFY(QFile::exists(target + u"/PomuZenitData.db"_s));
-            QVERIFY(!IsRegisteredBook(u"旧家計簿"_s));
+            QVERIFY(!IsRegisteredBook(BookFixture::userStore(), u"旧家計簿"_s));
             QVERIFY(!dm->DataOpen);
         }
     }

@@ -133,7 +133,7 @@ private slots:
         QStringList expected = before;
         expected.move(f, t);
 
-        TFormHimokuSettei dialog(db());
+        TFormHimokuSettei dialog(book());
         QCOMPARE(listed(dialog), before);
         // Dragging a line by its number on the left.
         dialog.STGridPos->verticalHeader()->moveSection(f, t);
@@ -159,7 +159,7 @@ private slots:
     {
         // Gaps in the stored POS are closed when the page opens.
         db().exec(u"UPDATE Himoku SET POS = POS * 10 WHERE BUNRUI = 1 AND CODE > 3"_s);
-        TFormHimokuSettei dialog(db());
+        TFormHimokuSettei dialog(book());
         dialog.SelectPage(0);
         dialog.CmbBoxTitle->setCurrentIndex(0);
         QCOMPARE(dialog.pageKind(), 1);
@@ -206,7 +206,7 @@ private slots:
                   "VALUES (700, 99, '試し費目', 2, 1, 0, 31)"_s);
         if (!use.isEmpty())
             db().exec(use.arg(700));
-        TFormHimokuSettei dialog(db());
+        TFormHimokuSettei dialog(book());
         dialog.setCurrentRow(dialog.rows().indexOfCode(700));
         {
             DialogQueue dialogs;
@@ -222,7 +222,7 @@ private slots:
 
     void systemRowsAreNotDeleted()
     {
-        TFormHimokuSettei dialog(db());
+        TFormHimokuSettei dialog(book());
         dialog.SelectPage(0);
         dialog.CmbBoxTitle->setCurrentIndex(2);
         QCOMPARE(dialog.pageKind(), 3);
@@ -236,7 +236,7 @@ private slots:
 
     void newRowsAndNames()
     {
-        TFormHimokuSettei dialog(db());
+        TFormHimokuSettei dialog(book());
         dialog.DataSetInsert1Execute();
         dialog.DataSetInsert1Execute();
         QVERIFY(listed(dialog).contains(u"新規費目1"_s));
@@ -276,7 +276,7 @@ private slots:
     void anEmptyPageIsNotSaved()
     {
         const QStringList before = storedOrder();
-        TFormHimokuSettei dialog(db());
+        TFormHimokuSettei dialog(book());
         for (int i = 0; i < dialog.rows().rows().size(); ++i)
             dialog.rows().row(i).set(u"VISIBLE"_s, false);
         DialogQueue dialogs;
@@ -290,7 +290,7 @@ private slots:
     void closingDayChangeKeepsItsHistory()
     {
         db().exec(u"UPDATE Himoku SET SIMEBI = 25 WHERE CODE = 125"_s);
-        TFormHimokuSettei dialog(db());
+        TFormHimokuSettei dialog(book());
         dialog.CmbBoxTitle->setCurrentIndex(2);
         dialog.setCurrentRow(dialog.rows().indexOfCode(125));
         DialogQueue dialogs;
@@ -382,7 +382,7 @@ private slots:
     void cancellingTheDialogWritesNothing()
     {
         const QStringList before = storedOrder();
-        TFormHimokuSettei dialog(db());
+        TFormHimokuSettei dialog(book());
         dialog.STGridPos->verticalHeader()->moveSection(0, 2);
         dialog.DataSetInsert1Execute();
         dialog.DataSetCancelUpdates1Execute();
@@ -396,11 +396,11 @@ private slots:
     {
         KouzaUseFlag = false;
         {
-            TFormHimokuSettei dialog(db());
+            TFormHimokuSettei dialog(book());
             QCOMPARE(dialog.CmbBoxTitle->count(), 2);
         }
         KouzaUseFlag = true;
-        TFormHimokuSettei dialog(db());
+        TFormHimokuSettei dialog(book());
         QCOMPARE(dialog.CmbBoxTitle->count(), 3);
         QCOMPARE(dialog.CmbBoxTitle->itemText(2), u"口座の設定"_s);
     }
@@ -503,7 +503,7 @@ private slots:
             code = codeOf(u"食費"_s);
         const QString column = u"SELECT "_s + field + u" FROM Himoku WHERE CODE = ?"_s;
         const QString before = db().scalar(column, {code}).toString();
-        TFormHimokuSettei dialog(db());
+        TFormHimokuSettei dialog(book());
         openListEditMode(dialog, page);
         const QString shownBefore = cellText(dialog, code, field);
         {
@@ -528,7 +528,7 @@ private slots:
     {
         KouzaUseFlag = true;
         const int food = codeOf(u"食費"_s);
-        TFormHimokuSettei dialog(db());
+        TFormHimokuSettei dialog(book());
         QTest::mouseClick(dialog.FrBtnItiran, Qt::LeftButton);
         // Before edit mode nothing typed reaches the rows.
         dialog.MyDBGrid1->item(dialog.rows().indexOfCode(food), 2)->setText(u"別名"_s);
@@ -565,7 +565,7 @@ private slots:
     void enterMovesOnOrTakesTheRowIn()
     {
         KouzaUseFlag = true;
-        TFormHimokuSettei dialog(db());
+        TFormHimokuSettei dialog(book());
         dialog.CmbBoxTitle->setCurrentIndex(2);
         dialog.setCurrentRow(dialog.rows().indexOfCode(125));
         dialog.show();
@@ -607,7 +607,7 @@ private slots:
     void counterpartAccountsAreReadAgainWhenDroppedDown()
     {
         KouzaUseFlag = true;
-        TFormHimokuSettei dialog(db());
+        TFormHimokuSettei dialog(book());
         dialog.CmbBoxTitle->setCurrentIndex(2);
         dialog.setCurrentRow(dialog.rows().indexOfCode(125));
         const int last = dialog.DBCmbAiteKouza->count() - 1;
@@ -628,7 +628,7 @@ private slots:
 
     void helpButtonAsksForTheClickedControl()
     {
-        TFormHimokuSettei dialog(db());
+        TFormHimokuSettei dialog(book());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const int rows = int(dialog.rows().rows().size());
@@ -711,7 +711,7 @@ private slots:
         QCOMPARE(page->Hyou->fixedCols(), 2);
         QVERIFY(!dm->MeisaiClt->CltCodeInput);
 
-        THimokuSonota options;
+        THimokuSonota options(book());
         options.LoadPage(db(), 2);
         QVERIFY(options.ChkBoxZeiAutoData->isVisibleTo(&options));
         QVERIFY(!options.ChkBoxKouzaOnly->isVisibleTo(&options));

@@ -32,6 +32,12 @@ inline TBook testBook(TDatMod *dm, TDatModSql *sql = nullptr)
     return MakeBook(dm, sql);
 }
 
+// The user's settings store of the run, the one the book registry is kept in.
+inline TMyRegistryIniFile *userStore()
+{
+    return MakeBook(nullptr, nullptr).reg;
+}
+
 // The two files of an empty book in `folder`: the database (encrypted when a
 // key is given) with `seed` run on it, and the settings file at the current data
 // level followed by `ini`. False when the settings file cannot be written.
@@ -249,7 +255,7 @@ struct BookPlace
         if (!CreateBookFromTemplate(folder))
             return QString();
         if (registered)
-            RegisterBook(name, folder, makeCurrent);
+            RegisterBook(userStore(), name, folder, makeCurrent);
         return folder;
     }
 };
