@@ -122,7 +122,7 @@ TFrameNenSyusi::TFrameNenSyusi(const TPageContext &context, QWidget *parent)
 
 TFrameNenSyusi::TFrameNenSyusi(const TPageContext &context, TNenSyukeiSwitches *shared, QWidget *parent)
     : QFrame(parent), m_context(context), m_ownSwitches(shared ? nullptr : std::make_unique<TNenSyukeiSwitches>()),
-      m_switches(shared ? shared : m_ownSwitches.get()), m_figures(std::make_unique<TNenSyukeiData>())
+      m_switches(shared ? shared : m_ownSwitches.get()), m_figures(std::make_unique<TNenSyukeiData>(context.book))
 {
     setObjectName(u"FrameNenSyusi"_s);
     buildUi();

@@ -98,6 +98,7 @@ void setTextIfChanged(QLineEdit *edit, int value)
 
 TFrameYosan::TFrameYosan(const TPageContext &context, QWidget *parent)
     : QFrame(parent)
+    , YosanJisseki(context.book)
     , m_context(context)
 {
     const QDate today = QDate::currentDate();

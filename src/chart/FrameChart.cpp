@@ -63,7 +63,7 @@ bool isNumber(const QString &text, int &value)
 TFrameChart::TFrameChart(const TPageContext &context, QWidget *parent) : TFrameChart(context, nullptr, parent) {}
 
 TFrameChart::TFrameChart(const TPageContext &context, TNenSyukeiSwitches *shared, QWidget *parent)
-    : QFrame(parent), m_context(context), m_ownSwitches(shared ? nullptr : std::make_unique<TNenSyukeiSwitches>()),
+    : QFrame(parent), ChartNenSyukei(context.book), ChartYosan(context.book), m_context(context), m_ownSwitches(shared ? nullptr : std::make_unique<TNenSyukeiSwitches>()),
       m_switches(shared ? shared : m_ownSwitches.get())
 {
     setObjectName(u"FrameChart"_s);

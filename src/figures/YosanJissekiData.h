@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include "engine/Book.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Currency.h"
 
@@ -39,7 +40,11 @@ using TYosanJissekiArray = QList<TYosanJissekiRec>;
 class TYosanJissekiData
 {
 public:
+    // Figures only, as a copy holds them; computing needs the book.
     TYosanJissekiData();
+    // The figures of this book: its categories, accounting months and the
+    // current month it keeps.
+    explicit TYosanJissekiData(const TBook &book);
 
     TYosanJissekiArray IriRows;
     TYosanJissekiArray DeruRows;
@@ -121,6 +126,7 @@ private:
     QList<std::pair<int, int>> m_iriIndex;
     QList<std::pair<int, int>> m_deruIndex;
     // The category caches the rows were built from.
+    TBook m_book;
     THimokuArray m_iriSource;
     THimokuArray m_deruSource;
 };

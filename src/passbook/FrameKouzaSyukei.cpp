@@ -54,9 +54,10 @@ const QString SimeMismatchText =
 
 TFrameKouzaSyukei::TFrameKouzaSyukei(const TPageContext &context, QWidget *parent)
     : QWidget(parent)
+    , Data(context.book)
     , m_context(context)
 {
-    Register = new TKouzaRegister(this);
+    Register = new TKouzaRegister(*m_context.book.caches, this);
     buildUi();
     connect(IdleHook::instance(), &IdleHook::idle, this, &TFrameKouzaSyukei::IdleWork);
 }
