@@ -40,6 +40,8 @@ public:
 
     // The lines shown, with their balances and totals.
     const TKouzaRegisterLines &Lines() const { return m_lines; }
+    // The category and holiday caches of the book the register reads.
+    const THimokuCaches &Caches() const { return *m_caches; }
     const QList<TRegisterRow> &Rows() const { return m_lines.Rows(); }
     const TRegisterSubject &Subject() const { return m_lines.Subject(); }
     Currency NyukinTotal() const { return m_lines.NyukinTotal(); }

@@ -343,7 +343,7 @@ private slots:
         QFETCH(qint64, amount);
         QFETCH(int, origin);
         const TKouzaSyukeiData before = compute(0, 0, date);
-        TFormZandaka form;
+        TFormZandaka form(book());
         form.KouzaCode = account;
         form.KouzaName = item(before, account).Name;
         form.BaseDate = date;
@@ -377,7 +377,7 @@ private slots:
         const QDate day(2026, 2, 15);
         for (const char *typed : {"371000", "370500"}) {
             const TKouzaSyukeiData d = compute(0, 0, day);
-            TFormZandaka form;
+            TFormZandaka form(book());
             form.KouzaCode = Bank;
             form.BaseDate = day;
             form.NowBalance = item(d, Bank).GaiyoZan;
@@ -406,7 +406,7 @@ private slots:
         QFETCH(int, setting);
         QFETCH(int, selected);
         DataIni->WriteIntegerAndUpdate(u"Kouza"_s, u"ZandakaTyouseiCODE"_s, setting);
-        TFormZandaka form;
+        TFormZandaka form(book());
         form.KouzaCode = Bank;
         QVERIFY(form.Prepare());
         QCOMPARE(form.CmbTyouSei->currentData().toInt(), selected);
@@ -429,7 +429,7 @@ private slots:
         QFETCH(QDate, lockDate);
         QFETCH(QString, message);
         CurLockDate = lockDate;
-        TFormZandaka form;
+        TFormZandaka form(book());
         form.KouzaCode = Bank;
         form.BaseDate = QDate(2026, 2, 15);
         form.NowBalance = yen(372000);
