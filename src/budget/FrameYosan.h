@@ -126,7 +126,7 @@ public:
     static void SaveBudgets(Database &db, const QDate &date, int side, const QList<QPair<int, Currency>> &budgets);
     // The first day of the calendar month under which a side's budget of the
     // shown month is stored.
-    static QDate BudgetDate(int side);
+    QDate BudgetDate(int side) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
