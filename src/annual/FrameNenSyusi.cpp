@@ -21,6 +21,7 @@
 #include <QWheelEvent>
 
 #include "figures/NenSyukeiData.h"
+#include "figures/SharedSwitches.h"
 #include "controls/NenSyukeiSwitches.h"
 #include "annual/NenSyusiMeisai.h"
 #include "annual/NenSyukeiTableModel.h"
@@ -425,15 +426,7 @@ void TFrameNenSyusi::RefreshContents()
 {
     // The totals the calculator carried from an earlier visit serve as long
     // as the book is unchanged; the calculator tells by itself.
-    if (BookIniOf(m_context.book)) {
-        m_context.book.values->IncludeReservedFlag = BookIniOf(m_context.book)->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false);
-        const bool tokubetu = BookIniOf(m_context.book)->ReadOrWriteBool(u"State"_s, u"TokubetuShow"_s, false);
-        if (tokubetu != m_context.book.values->TokubetuShowFlag) {
-            m_context.book.values->TokubetuShowFlag = tokubetu;
-            if (m_context.book.dm && m_context.book.dm->DataOpen)
-                LoadHimokuCaches(*m_context.book.caches, m_context.book.dm->MainDatabase, m_context.book.values->TokubetuShowFlag);
-        }
-    }
+    ReadSharedSwitches(m_context.book);
     m_updatingButtons = true;
     SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
     SpBtnTokubetu->SetDown(m_context.book.values->TokubetuShowFlag);
@@ -463,7 +456,8 @@ void TFrameNenSyusi::RefreshContents()
     CmbBoxKouza->setVisible(m_context.book.values->KouzaUseFlag);
     LbKouza->setVisible(m_context.book.values->KouzaUseFlag);
     PnlMeisai->SetKouzaColumnVisible(m_context.book.values->KouzaUseFlag);
-    DeruHyou->setHorizontalScrollBarPolicy(m_context.book.values->KouzaUseFlag ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    DeruHyou->setHorizontalScrollBarPolicy(m_context.book.values->KouzaUseFlag ? Qt::ScrollBarAlwaysOff
+                                                                               : Qt::ScrollBarAsNeeded);
 
     Recalculate(m_context.book.values->CurYear);
 }
@@ -473,7 +467,9 @@ void TFrameNenSyusi::RefreshContents()
 void TFrameNenSyusi::compute()
 {
     m_switches->IncludeReserved = m_context.book.values->IncludeReservedFlag;
-    Database *book = m_context.book.dm && m_context.book.dm->DataOpen && m_context.book.dm->MainDatabase.isOpen() ? &m_context.book.dm->MainDatabase : nullptr;
+    Database *book = m_context.book.dm && m_context.book.dm->DataOpen && m_context.book.dm->MainDatabase.isOpen()
+                         ? &m_context.book.dm->MainDatabase
+                         : nullptr;
     explainBookErrors(CalcFailedText, [&] { m_figures->Calculate(book, m_context.book.values->CurYear, *m_switches); });
 }
 

@@ -50,9 +50,7 @@ QString codeList(const THimokuArray &cache)
 
 TNenSyusiMeisai::TNenSyusiMeisai(const THimokuCaches &caches, std::shared_ptr<TPageNavigator> navigator,
                                  QWidget *parent)
-    : QWidget(parent)
-    , m_caches(&caches)
-    , m_navigator(std::move(navigator))
+    : QWidget(parent), m_caches(&caches), m_navigator(std::move(navigator))
 {
     setObjectName(u"PnlMeisai"_s);
     buildUi();
@@ -184,7 +182,7 @@ void TNenSyusiMeisai::buildUi()
 }
 
 QStringList TNenSyusiMeisai::BuildSql(const THimokuCaches &caches, const TNenSyusiMeisaiRequest &r,
-                                     const QString &sortField, bool desc)
+                                      const QString &sortField, bool desc)
 {
     if (r.Kind < 1 || r.Kind > 3)
         return {};

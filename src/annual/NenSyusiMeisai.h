@@ -58,8 +58,7 @@ public:
     // with no window listening it stays disabled.
     // The lines of the book whose category caches these are (they outlive
     // the panel).
-    TNenSyusiMeisai(const THimokuCaches &caches, std::shared_ptr<TPageNavigator> navigator,
-                    QWidget *parent = nullptr);
+    TNenSyusiMeisai(const THimokuCaches &caches, std::shared_ptr<TPageNavigator> navigator, QWidget *parent = nullptr);
     ~TNenSyusiMeisai() override;
 
     QLabel *LbTitle = nullptr;

@@ -96,9 +96,7 @@ void setTextIfChanged(QLineEdit *edit, int value)
 // ---- creation ------------------------------------------------------------------------
 
 TFrameYosan::TFrameYosan(const TPageContext &context, QWidget *parent)
-    : QFrame(parent)
-    , YosanJisseki(context.book)
-    , m_context(context)
+    : QFrame(parent), YosanJisseki(context.book), m_context(context)
 {
     const QDate today = QDate::currentDate();
     KakoYear = uint16_t(today.year());
@@ -384,7 +382,9 @@ QDate TFrameYosan::BudgetDate(int side) const
 {
     int year = 0;
     int month = 0;
-    NendoToCalendar(m_context.book.values->CurYear, m_context.book.values->CurMonth, m_context.book.values->CurSimeTuki, m_context.book.values->CurShiftNendo, GetGroupSimeShift(*m_context.book.caches, side == 1 ? 1 : 2), year, month);
+    NendoToCalendar(m_context.book.values->CurYear, m_context.book.values->CurMonth, m_context.book.values->CurSimeTuki,
+                    m_context.book.values->CurShiftNendo, GetGroupSimeShift(*m_context.book.caches, side == 1 ? 1 : 2),
+                    year, month);
     return QDate(year, month, 1);
 }
 
@@ -767,9 +767,11 @@ void TFrameYosan::gridResized(TCurrencyGrid *from)
     if (!m_context.book.reg)
         return;
     m_context.book.reg->WriteIntegerAndUpdate(SettingsSection, u"DefaultColWidth"_s, dataWidth);
-    m_context.book.reg->WriteIntegerAndUpdate(SettingsSection, u"SyusiHyouColWidth0"_s, SyusiHyou->model()->colWidth(0));
+    m_context.book.reg->WriteIntegerAndUpdate(SettingsSection, u"SyusiHyouColWidth0"_s,
+                                              SyusiHyou->model()->colWidth(0));
     m_context.book.reg->WriteIntegerAndUpdate(SettingsSection, u"DefaultRowHeight"_s, rowHeight);
-    m_context.book.reg->WriteIntegerAndUpdate(SettingsSection, u"YosanHyouColWidth0"_s, YosanHyou->model()->colWidth(0));
+    m_context.book.reg->WriteIntegerAndUpdate(SettingsSection, u"YosanHyouColWidth0"_s,
+                                              YosanHyou->model()->colWidth(0));
 }
 
 void TFrameYosan::fitGridToCells(TCurrencyGrid *grid, bool verticalBar)

@@ -16,6 +16,7 @@
 #include "figures/NenSyukeiData.h"
 #include "controls/NenSyukeiSwitches.h"
 #include "figures/YosanJissekiData.h"
+#include "figures/SharedSwitches.h"
 #include "controls/ChartView.h"
 #include "controls/ColorUpDown.h"
 #include "controls/ControlUtils.h"
@@ -62,7 +63,8 @@ bool isNumber(const QString &text, int &value)
 TFrameChart::TFrameChart(const TPageContext &context, QWidget *parent) : TFrameChart(context, nullptr, parent) {}
 
 TFrameChart::TFrameChart(const TPageContext &context, TNenSyukeiSwitches *shared, QWidget *parent)
-    : QFrame(parent), ChartNenSyukei(context.book), ChartYosan(context.book), m_context(context), m_ownSwitches(shared ? nullptr : std::make_unique<TNenSyukeiSwitches>()),
+    : QFrame(parent), ChartNenSyukei(context.book), ChartYosan(context.book), m_context(context),
+      m_ownSwitches(shared ? nullptr : std::make_unique<TNenSyukeiSwitches>()),
       m_switches(shared ? shared : m_ownSwitches.get())
 {
     setObjectName(u"FrameChart"_s);
@@ -284,15 +286,7 @@ void TFrameChart::RefreshPage()
     NenkanChart->SetHintShown(true);
     m_font = font();
     m_context.look.applyCommonFont(m_font);
-    if (BookIniOf(m_context.book)) {
-        m_context.book.values->IncludeReservedFlag = BookIniOf(m_context.book)->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false);
-        const bool tokubetu = BookIniOf(m_context.book)->ReadOrWriteBool(u"State"_s, u"TokubetuShow"_s, false);
-        if (tokubetu != m_context.book.values->TokubetuShowFlag) {
-            m_context.book.values->TokubetuShowFlag = tokubetu;
-            if (m_context.book.dm && m_context.book.dm->DataOpen)
-                LoadHimokuCaches(*m_context.book.caches, m_context.book.dm->MainDatabase, m_context.book.values->TokubetuShowFlag);
-        }
-    }
+    ReadSharedSwitches(m_context.book);
     m_updatingButtons = true;
     SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
     SpBtnTokubetu->SetDown(m_context.book.values->TokubetuShowFlag);
@@ -409,7 +403,9 @@ void TFrameChart::Redraw()
     o.AxisMax = m_axisMax;
     o.AxisTicks = m_axisTicks;
     m_switches->IncludeReserved = m_context.book.values->IncludeReservedFlag;
-    Database *book = m_context.book.dm && m_context.book.dm->DataOpen && m_context.book.dm->MainDatabase.isOpen() ? &m_context.book.dm->MainDatabase : nullptr;
+    Database *book = m_context.book.dm && m_context.book.dm->DataOpen && m_context.book.dm->MainDatabase.isOpen()
+                         ? &m_context.book.dm->MainDatabase
+                         : nullptr;
     try {
         switch (content) {
         case ccIri:
@@ -435,7 +431,8 @@ void TFrameChart::Redraw()
             // The chart's own calculator, so the budget page's figures of both
             // months stay as that page left them.
             ChartYosan.IncludeReserved = m_context.book.values->IncludeReservedFlag;
-            ChartYosan.ChangeImaSide(m_context.book.values->CurYear, m_context.book.values->CurMonth, content == ccIriYosan ? 0 : 1);
+            ChartYosan.ChangeImaSide(m_context.book.values->CurYear, m_context.book.values->CurMonth,
+                                     content == ccIriYosan ? 0 : 1);
             Series->DrawBudgetContent(content == ccIriYosan ? 0 : 1, ChartYosan, o);
             break;
         }

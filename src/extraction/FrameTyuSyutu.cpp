@@ -541,8 +541,9 @@ void TFrameTyuSyutu::setUpFields(Query *query)
             };
         } else if (isMoney(name)) {
             f->OnGetText = [this](Field &field, QString &text, bool) {
-                text = field.isNull() ? QString()
-                                      : KingakuToStr(RoundAmount(field.asCurrency(), m_context.book.values->TaxCalcMode));
+                text = field.isNull()
+                           ? QString()
+                           : KingakuToStr(RoundAmount(field.asCurrency(), m_context.book.values->TaxCalcMode));
             };
         }
     }
@@ -704,10 +705,12 @@ void TFrameTyuSyutu::RefreshSettings()
     for (TMyDBGrid *g : {DBGridIri, DBGridDeru, DBGridKouza})
         m_context.look.applyCommonGridFont(g);
     if (BookIniOf(m_context.book)) {
-        m_context.book.values->IncludeReservedFlag = BookIniOf(m_context.book)->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false);
+        m_context.book.values->IncludeReservedFlag =
+            BookIniOf(m_context.book)->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false);
         const char *sections[] = {"Iri", "Deru", "Kouza"};
         for (int r = 0; r < 3; ++r)
-            m_useQuantity[r] = BookIniOf(m_context.book)->ReadOrWriteBool(QString::fromLatin1(sections[r]), u"UseQuantity"_s, false);
+            m_useQuantity[r] =
+                BookIniOf(m_context.book)->ReadOrWriteBool(QString::fromLatin1(sections[r]), u"UseQuantity"_s, false);
     }
     SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
     reloadLookups();

@@ -62,22 +62,25 @@ void TKouzaSyukeiData::setPeriod(Database &db, int code, int16_t &nendo, int16_t
     if (GetudoMode) {
         int n = Nendo, g = Getudo, closing = 0, shift = 0, days = 0;
         if (View == 2) {
-            GetHimokuSimePeriod(*m_book.caches, db, code, Nendo, Getudo, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo, closing, shift, start, end);
+            GetHimokuSimePeriod(*m_book.caches, db, code, Nendo, Getudo, m_book.values->CurSimeTuki,
+                                m_book.values->CurShiftNendo, closing, shift, start, end);
             days = start.isValid() && end.isValid() ? int(start.daysTo(end)) + 1 : 0;
         } else {
-            FindHimokuSimeMonth(*m_book.caches, db, code, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo, GaiyoDate, n, g, closing, shift, days, start,
-                                end);
+            FindHimokuSimeMonth(*m_book.caches, db, code, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo,
+                                GaiyoDate, n, g, closing, shift, days, start, end);
         }
         nendo = int16_t(n);
         getudo = int16_t(g);
         simeBi = closing;
         simeShift = shift;
         dayCount = int16_t(days);
-        GetHimokuNendoPeriod(*m_book.caches, db, code, n, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo, nendoStart, nendoEnd);
+        GetHimokuNendoPeriod(*m_book.caches, db, code, n, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo,
+                             nendoStart, nendoEnd);
         return;
     }
     if (View != 2 && GaiyoDate.isValid())
-        CalendarToNendo(GaiyoDate.year(), GaiyoDate.month(), m_book.values->CurSimeTuki, m_book.values->CurShiftNendo, 0, Nendo, Getudo);
+        CalendarToNendo(GaiyoDate.year(), GaiyoDate.month(), m_book.values->CurSimeTuki, m_book.values->CurShiftNendo,
+                        0, Nendo, Getudo);
     nendo = int16_t(Nendo);
     getudo = int16_t(Getudo);
     GetNendoPeriod(Nendo, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo, nendoStart, nendoEnd);

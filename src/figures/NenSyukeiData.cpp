@@ -227,19 +227,21 @@ void TNenSyukeiData::buildPeriods(Database *db, int year)
                         m -= 12;
                     if (Switches.Getudo) {
                         int closingDay = 0, simeShift = 0;
-                        GetHimokuSimePeriod(sime, y, m, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo, isHoliday, closingDay,
-                                            simeShift, period.StartDate, period.EndDate);
+                        GetHimokuSimePeriod(sime, y, m, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo,
+                                            isHoliday, closingDay, simeShift, period.StartDate, period.EndDate);
                         period.SimeBi = closingDay;
                     } else {
-                        const int calYear = y - 1 - m_book.values->CurShiftNendo + (m_book.values->CurSimeTuki + i > 12 ? 1 : 0);
+                        const int calYear =
+                            y - 1 - m_book.values->CurShiftNendo + (m_book.values->CurSimeTuki + i > 12 ? 1 : 0);
                         period.StartDate = QDate(calYear, m, 1);
                         period.EndDate = period.StartDate.addMonths(1).addDays(-1);
                     }
                 } else if (Switches.Getudo) {
-                    GetHimokuNendoPeriod(sime, y + i - 10, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo, isHoliday, period.StartDate,
-                                         period.EndDate);
+                    GetHimokuNendoPeriod(sime, y + i - 10, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo,
+                                         isHoliday, period.StartDate, period.EndDate);
                 } else {
-                    GetNendoPeriod(y + i - 10, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo, period.StartDate, period.EndDate);
+                    GetNendoPeriod(y + i - 10, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo,
+                                   period.StartDate, period.EndDate);
                 }
             }
             p[0].StartDate = EarliestDate();

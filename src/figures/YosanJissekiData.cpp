@@ -146,8 +146,9 @@ void TYosanJissekiData::compute(Database &db, int kakoYear, int kakoMonth, int i
                     {DeruIma, 2, imaYear, imaMonth}};
     for (const auto &p : periods)
         if (wanted(p.window))
-            GetHimokuSimePeriod(*m_book.caches, db, p.group, p.year, p.month, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo, closingDay, simeShift,
-                                actuals[p.window].start, actuals[p.window].end);
+            GetHimokuSimePeriod(*m_book.caches, db, p.group, p.year, p.month, m_book.values->CurSimeTuki,
+                                m_book.values->CurShiftNendo, closingDay, simeShift, actuals[p.window].start,
+                                actuals[p.window].end);
 
     // Totals are summed even when a query fails, so they always agree with
     // the rows that were filled.
@@ -201,8 +202,10 @@ void TYosanJissekiData::rebuildRows()
     // change to a list shared with the copy kept here gives it data of its
     // own: while both still share, the rows and their index stand, and only
     // their figures go back to zero.
-    if (m_book.caches->IriHimokuArray.isSharedWith(m_iriSource) && m_book.caches->DeruHimokuArray.isSharedWith(m_deruSource)
-        && IriRows.size() == m_book.caches->IriHimokuArray.size() && DeruRows.size() == m_book.caches->DeruHimokuArray.size()) {
+    if (m_book.caches->IriHimokuArray.isSharedWith(m_iriSource) &&
+        m_book.caches->DeruHimokuArray.isSharedWith(m_deruSource) &&
+        IriRows.size() == m_book.caches->IriHimokuArray.size() &&
+        DeruRows.size() == m_book.caches->DeruHimokuArray.size()) {
         for (TYosanJissekiArray *rows : {&IriRows, &DeruRows})
             for (TYosanJissekiRec &r : *rows)
                 r.KakoYosan = r.KakoJisseki = r.ImaYosan = r.ImaJisseki = Currency();

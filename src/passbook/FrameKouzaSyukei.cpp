@@ -52,9 +52,7 @@ const QString SimeMismatchText =
 } // namespace
 
 TFrameKouzaSyukei::TFrameKouzaSyukei(const TPageContext &context, QWidget *parent)
-    : QWidget(parent)
-    , Data(context.book)
-    , m_context(context)
+    : QWidget(parent), Data(context.book), m_context(context)
 {
     Register = new TKouzaRegister(*m_context.book.caches, this);
     buildUi();
@@ -278,8 +276,8 @@ void TFrameKouzaSyukei::connectDetail()
             return;
         int nendo = 0, month = 0, closing = 0, shift = 0, days = 0;
         QDate s, e;
-        FindHimokuSimeMonth(*m_context.book.caches, *book(), RegisterCode, m_context.book.values->CurSimeTuki, m_context.book.values->CurShiftNendo, date, nendo, month, closing, shift,
-                            days, s, e);
+        FindHimokuSimeMonth(*m_context.book.caches, *book(), RegisterCode, m_context.book.values->CurSimeTuki,
+                            m_context.book.values->CurShiftNendo, date, nendo, month, closing, shift, days, s, e);
         if (nendo == 0)
             return;
         ClrTabCntHyou->ShowYearMonth(nendo, month);
@@ -402,8 +400,9 @@ void TFrameKouzaSyukei::InitPage()
 void TFrameKouzaSyukei::loadLayout()
 {
     PnlMeisai->LoadColumnWidths();
-    const bool chart =
-        m_context.book.reg ? m_context.book.reg->ReadOrWriteBool(KouzaSyukeiLook::settingsSection(), u"ChartShow"_s, true) : true;
+    const bool chart = m_context.book.reg ? m_context.book.reg->ReadOrWriteBool(KouzaSyukeiLook::settingsSection(),
+                                                                                u"ChartShow"_s, true)
+                                          : true;
     PnlMeisai->MySpBtnChart->SetDown(chart);
     PnlMeisai->PnlChart->setVisible(chart);
     const int chartHeight = KouzaSyukeiLook::readInt(m_context.book.reg, u"ChartHeight"_s, 220);
@@ -413,7 +412,8 @@ void TFrameKouzaSyukei::loadLayout()
 void TFrameKouzaSyukei::RefreshPage()
 {
     m_loading = true;
-    m_context.book.values->IncludeReservedFlag = BookIniOf(m_context.book) ? BookIniOf(m_context.book)->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false)
+    m_context.book.values->IncludeReservedFlag =
+        BookIniOf(m_context.book) ? BookIniOf(m_context.book)->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false)
                                   : m_context.book.values->IncludeReservedFlag;
     SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
     if (Database *db = book()) {
@@ -457,8 +457,8 @@ void TFrameKouzaSyukei::placeSplit()
         return;
     m_splitPlaced = true;
     const int total = Split->width() - Split->handleWidth();
-    const int leftWidth =
-        KouzaSyukeiLook::readInt(m_context.book.reg, u"PnlLeftWidth"_s, std::max(total / 3, total - PnlMeisai->PreferredWidth()));
+    const int leftWidth = KouzaSyukeiLook::readInt(m_context.book.reg, u"PnlLeftWidth"_s,
+                                                   std::max(total / 3, total - PnlMeisai->PreferredWidth()));
     Split->setSizes({leftWidth, std::max(0, total - leftWidth)});
 }
 

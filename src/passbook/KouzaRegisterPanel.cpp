@@ -305,7 +305,8 @@ void TKouzaRegisterPanel::DrawBalanceChart(const TKouzaRegister &reg, const QStr
 {
     try {
         TChartFigures f;
-        f.title = title.isEmpty() ? QString() : title + (m_book.values->IncludeReservedFlag ? u"　予約を含む"_s : QString());
+        f.title =
+            title.isEmpty() ? QString() : title + (m_book.values->IncludeReservedFlag ? u"　予約を含む"_s : QString());
         const QColor colour = bu1 == 1 || bu1 == 3 ? QColor(200, 217, 254)
                               : bu1 == 2 || bu1 == 4 ? QColor(255, 217, 217)
                               : view == 1            ? QColor(255, 218, 200)
