@@ -225,7 +225,8 @@ void measureWork(const BenchChild &child)
                 // An empty book's listing has nothing to print.
                 if (journal.Model->rowCount() == 0)
                     return;
-                TFormLrpPreView preview(form, lpOpeMain);
+                const TBook book = GlobalBook();
+                TFormLrpPreView preview(book.reg, *book.caches, form, lpOpeMain);
                 if (!preview.BuildGridReport(journal.DBGridMain))
                     throw std::runtime_error("no report of the listing");
                 NkPrinter().SelectPrinter(TNkPrinter::PdfTargetName());

@@ -12,6 +12,7 @@
 
 #include "GenerateBook.h"
 #include "controls/MyDBGrid.h"
+#include "engine/BookGlobals.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -81,7 +82,7 @@ BenchPart benchReport()
         QFont font = grid.font();
         font.setPixelSize(12);
         grid.setFont(font);
-        TFrameAutoLightRep rep;
+        TFrameAutoLightRep rep(*GlobalBook().caches);
         rep.SetDBGrid(&grid);
         rep.ItTitle->SetText(u"明細"_s);
         const int rows = rep.RecordCount();

@@ -91,7 +91,7 @@ QDate dueDay()
 
 double collect(int &rows)
 {
-    TFormAutoRegister form;
+    TFormAutoRegister form(GlobalBook());
     QElapsedTimer timer;
     timer.start();
     rows = form.LoadDueEntries(dueDay());

@@ -205,13 +205,13 @@ void TFrameNenSyusi::buildUi()
         QAction *print = printMenu->addAction(split ? u"表を印刷（２分割）"_s : u"表を印刷"_s);
         print->setObjectName(split ? u"MenuPrintHyou2Part"_s : u"MenuPrintHyou"_s);
         connect(print, &QAction::triggered, this,
-                [this, split] { ShowTablePrint(NewNenSyusiHyouPreview(this, printTables(), split)); });
+                [this, split] { ShowTablePrint(NewNenSyusiHyouPreview(this, m_context.book, printTables(), split)); });
     }
     QAction *hyouExcel = printMenu->addAction(u"表をエクセルへ"_s);
     hyouExcel->setObjectName(u"MenuPrintHyouExcel"_s);
     QAction *meisaiPrint = printMenu->addAction(u"明細を印刷"_s);
     meisaiPrint->setObjectName(u"MenuPrintMeisei"_s);
-    connect(meisaiPrint, &QAction::triggered, this, [this] { PrintNenSyukeiReport(this, printLines()); });
+    connect(meisaiPrint, &QAction::triggered, this, [this] { PrintNenSyukeiReport(this, m_context.book, printLines()); });
     QAction *meisaiExcel = printMenu->addAction(u"明細をエクセルへ"_s);
     meisaiExcel->setObjectName(u"MenuPrintMeiseiExcel"_s);
     connect(hyouExcel, &QAction::triggered, this, [this] {
@@ -228,13 +228,13 @@ void TFrameNenSyusi::buildUi()
             row += grids[i]->rowCount();
         }
         ex.RowEvenColor = QColor(0xF7, 0xF1, 0xE3);
-        RunExcelExport(ex, u"集計表"_s);
+        RunExcelExport(ex, u"集計表"_s, m_context.book.reg);
     });
     connect(meisaiExcel, &QAction::triggered, this, [this] {
         TDBGridExcelExport ex;
         ex.DBGrid = PnlMeisai->DbGridMeisai;
         ex.SheetName = PnlMeisai->LbTitle->text().isEmpty() ? u"明細"_s : PnlMeisai->LbTitle->text();
-        RunExcelExport(ex, ex.SheetName);
+        RunExcelExport(ex, ex.SheetName, m_context.book.reg);
     });
     connect(printBtn, &QAbstractButton::clicked, this,
             [printBtn, printMenu] { printMenu->popup(printBtn->mapToGlobal(QPoint(0, printBtn->height()))); });
@@ -636,7 +636,7 @@ void TFrameNenSyusi::ReserveClick()
     if (m_updatingButtons)
         return;
     WaitCursor wait;
-    StoreIncludeReserved(SpBtnReserve->down());
+    StoreIncludeReserved(m_context.book, SpBtnReserve->down());
     RefreshContents();
 }
 
@@ -645,7 +645,7 @@ void TFrameNenSyusi::TokubetuClick()
     if (m_updatingButtons)
         return;
     WaitCursor wait;
-    StoreTokubetuShow(SpBtnTokubetu->down());
+    StoreTokubetuShow(m_context.book, SpBtnTokubetu->down());
     RefreshContents();
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/CurrencyGrid.h"
 #include "controls/MyDBGrid.h"
+#include "engine/Book.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/PrintPreViewHyou.h"
 #include "printing/ReportBalanceSheet.h"
@@ -13,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-void PrintNenSyukeiReport(QWidget *owner, const TNenSyusiLines &lines)
+void PrintNenSyukeiReport(QWidget *owner, const TBook &book, const TNenSyusiLines &lines)
 {
     if (FormLrpPreView)
         return;
@@ -22,7 +23,7 @@ void PrintNenSyukeiReport(QWidget *owner, const TNenSyusiLines &lines)
         MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
         return;
     }
-    TFormLrpPreView preview(owner, lpNenSyukei);
+    TFormLrpPreView preview(book.reg, *book.caches, owner, lpNenSyukei);
     if (TFrameAutoLightRep *report = preview.BuildGridReport(grid)) {
         QString period;
         if (lines.Getudo)
@@ -43,9 +44,10 @@ void PrintNenSyukeiReport(QWidget *owner, const TNenSyusiLines &lines)
     grid->setEnabled(true);
 }
 
-TFormPrintPreViewHyou *NewNenSyusiHyouPreview(QWidget *owner, const TNenSyusiTables &tables, bool split)
+TFormPrintPreViewHyou *NewNenSyusiHyouPreview(QWidget *owner, const TBook &book, const TNenSyusiTables &tables,
+                                              bool split)
 {
-    auto *preview = new TFormPrintPreViewHyou(owner);
+    auto *preview = new TFormPrintPreViewHyou(book.reg, owner);
     TCurrencyGrid *iri = tables.IriHyou;
     if (tables.Getuji) {
         preview->SetHyouTitle(tables.Year + u"年 年間集計表"_s);

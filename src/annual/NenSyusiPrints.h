@@ -7,6 +7,7 @@ class QWidget;
 class TCurrencyGrid;
 class TFormPrintPreViewHyou;
 class TMyDBGrid;
+struct TBook;
 
 // The prints of the 集計 page, from what the page hands in when the user
 // prints: the tables or the detail list themselves (the previews draw their
@@ -47,6 +48,7 @@ struct TNenSyusiLines
 };
 
 // The lines as a grid report under the cell's row name and period.
-void PrintNenSyukeiReport(QWidget *owner, const TNenSyusiLines &lines);
+void PrintNenSyukeiReport(QWidget *owner, const TBook &book, const TNenSyusiLines &lines);
 // The balance, income, expense and account tables on one page.
-TFormPrintPreViewHyou *NewNenSyusiHyouPreview(QWidget *owner, const TNenSyusiTables &tables, bool split);
+TFormPrintPreViewHyou *NewNenSyusiHyouPreview(QWidget *owner, const TBook &book, const TNenSyusiTables &tables,
+                                              bool split);

@@ -60,7 +60,7 @@ void RegisterStandardPages()
     registerNenSyukeiPage<TFrameChart>(TPageNo::Chart);
     registerPage<TFrameReserve>(TPageNo::Reserve);
     if (!TMainForm::OfferDueReservations)
-        TMainForm::OfferDueReservations = [](QWidget *owner) { ::OfferDueReservations(owner); };
+        TMainForm::OfferDueReservations = [](QWidget *owner) { ::OfferDueReservations(GlobalBook(), owner); };
 
     if (!TMainForm::RescueFrameFactory) {
         TMainForm::RescueFrameFactory = [](const TPageContext &context, QWidget *parent) {

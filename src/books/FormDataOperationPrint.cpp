@@ -7,6 +7,7 @@
 #include "books/DataOpMasterPage.h"
 #include "books/DataOpSqlPage.h"
 #include "books/FormDataOperation.h"
+#include "engine/BookGlobals.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/ExcelExport.h"
 #include "printing/ReportGrid.h"
@@ -43,7 +44,8 @@ void TFormDataOperation::MenuPrintMeisaiClick()
         MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
         return;
     }
-    TFormLrpPreView preview(this, target.kind);
+    const TBook book = GlobalBook();
+    TFormLrpPreView preview(book.reg, *book.caches, this, target.kind);
     if (TFrameAutoLightRep *report = preview.BuildGridReport(target.grid)) {
         report->ItTitle->SetText(target.title);
         report->ItSubTitle->SetText(QString());
@@ -65,5 +67,5 @@ void TFormDataOperation::MenuPrintMeiseiExcelClick()
     TTableViewExcelExport ex;
     ex.View = target.grid;
     ex.SheetName = target.title;
-    RunExcelExport(ex, target.title);
+    RunExcelExport(ex, target.title, GlobalBook().reg);
 }

@@ -177,7 +177,7 @@ void TFrameYosan::buildUi()
     QAction *hyouPrint = printMenu->addAction(u"表を印刷"_s);
     hyouPrint->setObjectName(u"MenuPrintHyou"_s);
     connect(hyouPrint, &QAction::triggered, this, [this] {
-        PrintYosanReport(this, BudgetSource());
+        PrintYosanReport(this, m_context.book, BudgetSource());
         SetSide(2);
     });
     QAction *hyouExcel = printMenu->addAction(u"表をエクセルへ"_s);
@@ -988,7 +988,7 @@ void TFrameYosan::ExportTables()
         else if (n == 3)
             SetSide(2);
     };
-    RunExcelExport(ex, u"予算表"_s);
+    RunExcelExport(ex, u"予算表"_s, m_context.book.reg);
     if (Side != userSide)
         SetSide(userSide);
 }

@@ -167,7 +167,7 @@ void TFrameChart::buildUi()
     row1->addWidget(SpBtnTokubetu);
     row1->addWidget(SpBtnReserve);
     FrBtnPrint = makeButton(PnlBarLeft, u"FrBtnPrint"_s, u"印刷"_s, 0, false);
-    connect(FrBtnPrint, &QAbstractButton::clicked, this, [this] { PrintChart(this, NenkanChart); });
+    connect(FrBtnPrint, &QAbstractButton::clicked, this, [this] { PrintChart(this, NenkanChart, m_context.book.reg); });
     row1->addWidget(FrBtnPrint);
     row1->addStretch(1);
     right->addLayout(row1);
@@ -569,7 +569,7 @@ void TFrameChart::ReserveClick()
     if (m_updatingButtons)
         return;
     WaitCursor wait;
-    StoreIncludeReserved(SpBtnReserve->down());
+    StoreIncludeReserved(m_context.book, SpBtnReserve->down());
     Redraw();
 }
 
@@ -578,7 +578,7 @@ void TFrameChart::TokubetuClick()
     if (m_updatingButtons)
         return;
     WaitCursor wait;
-    StoreTokubetuShow(SpBtnTokubetu->down());
+    StoreTokubetuShow(m_context.book, SpBtnTokubetu->down());
     Redraw();
 }
 

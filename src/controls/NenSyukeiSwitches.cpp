@@ -10,7 +10,7 @@
 #include "figures/NenSyukeiData.h"
 #include "controls/FrameBtn.h"
 #include "controls/ListCombos.h"
-#include "engine/BookGlobals.h"
+#include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
@@ -78,18 +78,18 @@ void StoreNenSyukeiFilters(TNenSyukeiSwitches &d, QComboBox *himoku, QComboBox *
     d.PersonText = person->currentText();
 }
 
-void StoreIncludeReserved(bool include)
+void StoreIncludeReserved(const TBook &book, bool include)
 {
-    IncludeReservedFlag = include;
-    if (DataIni)
-        DataIni->WriteBoolAndUpdate(u"State"_s, u"IncludeReseved"_s, IncludeReservedFlag);
+    book.values->IncludeReservedFlag = include;
+    if (TMyMemIniFile *ini = BookIniOf(book))
+        ini->WriteBoolAndUpdate(u"State"_s, u"IncludeReseved"_s, include);
 }
 
-void StoreTokubetuShow(bool show)
+void StoreTokubetuShow(const TBook &book, bool show)
 {
-    TokubetuShowFlag = show;
-    if (DataIni)
-        DataIni->WriteBoolAndUpdate(u"State"_s, u"TokubetuShow"_s, TokubetuShowFlag);
-    if (DatMod && DatMod->DataOpen)
-        LoadHimokuCaches(DatMod->MainDatabase);
+    book.values->TokubetuShowFlag = show;
+    if (TMyMemIniFile *ini = BookIniOf(book))
+        ini->WriteBoolAndUpdate(u"State"_s, u"TokubetuShow"_s, show);
+    if (book.dm && book.dm->DataOpen)
+        LoadHimokuCaches(*book.caches, book.dm->MainDatabase, show);
 }

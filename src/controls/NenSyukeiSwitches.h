@@ -10,6 +10,7 @@ class QString;
 class QWidget;
 class TFrameBtn;
 class TShapeBtn;
+struct TBook;
 struct TNenSyukeiSwitches;
 
 // What the 集計 and グラフ pages do alike with their switches and filter bar:
@@ -58,8 +59,8 @@ void StoreNenSyukeiFilters(TNenSyukeiSwitches &switches, QComboBox *himoku, QCom
                            QComboBox *person, QComboBox *kouza);
 
 // The 予約 switch: whether reserved lines count, kept in the book's state.
-void StoreIncludeReserved(bool include);
+void StoreIncludeReserved(const TBook &book, bool include);
 
 // The 特別 switch: whether special categories show, kept in the book's state;
 // the category lists are reloaded to follow it.
-void StoreTokubetuShow(bool show);
+void StoreTokubetuShow(const TBook &book, bool show);

@@ -188,7 +188,7 @@ void TFrameMemoList::ActionPrintExecute()
     source.First = firstDate();
     source.Last = lastDate();
     source.MemoFont = DBMemo1->font();
-    TFormLrpPreView preview(this, kind);
+    TFormLrpPreView preview(m_context.book.reg, *m_context.book.caches, this, kind);
     if (TFrameLrpMemoList *report = preview.BuildNikkiReport(source, rows, cols))
         report->LRItemTitle->SetText(LbYearMonth->text());
     ExecReportPreview(preview);

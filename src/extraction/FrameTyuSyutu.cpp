@@ -345,7 +345,7 @@ void TFrameTyuSyutu::buildUi()
         QAction *action = printMenu->addAction(QString::fromUtf16(e.text));
         action->setObjectName(QString::fromUtf16(e.name));
         const int result = e.result;
-        connect(action, &QAction::triggered, this, [this, result] { PrintTyuSyutuReport(this, printSource(result)); });
+        connect(action, &QAction::triggered, this, [this, result] { PrintTyuSyutuReport(this, m_context.book, printSource(result)); });
     }
     const struct { const char16_t *name, *text; int result; } exports[] = {
         {u"MenuIriExcel", u"収入をエクセルへ", TTyuSyutuSql::Iri},
@@ -359,7 +359,7 @@ void TFrameTyuSyutu::buildUi()
             TDBGridExcelExport ex;
             ex.DBGrid = Grid(result);
             ex.SheetName = u"抽出の明細"_s;
-            RunExcelExport(ex, u"抽出の明細"_s);
+            RunExcelExport(ex, u"抽出の明細"_s, m_context.book.reg);
         });
     }
     connect(FrBtnPrint, &QAbstractButton::clicked, this, [this, printMenu] {

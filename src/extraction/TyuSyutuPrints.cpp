@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 
 #include "controls/MyDBGrid.h"
+#include "engine/Book.h"
 #include "figures/TyuSyutuSql.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/ReportGrid.h"
@@ -46,7 +47,7 @@ TFrameAutoLightRep *buildAtDesignedWidths(TFormLrpPreView &preview, const TTyuSy
 
 } // namespace
 
-void PrintTyuSyutuReport(QWidget *parent, const TTyuSyutuPrintSource &source)
+void PrintTyuSyutuReport(QWidget *parent, const TBook &book, const TTyuSyutuPrintSource &source)
 {
     if (FormLrpPreView)
         return;
@@ -58,7 +59,7 @@ void PrintTyuSyutuReport(QWidget *parent, const TTyuSyutuPrintSource &source)
     const int kind = source.result == TTyuSyutuSql::Iri    ? lpTyuSyutuIri
                      : source.result == TTyuSyutuSql::Deru ? lpTyuSyutuDeru
                                                            : lpTyuSyutuKouza;
-    TFormLrpPreView preview(parent, kind);
+    TFormLrpPreView preview(book.reg, *book.caches, parent, kind);
     if (TFrameAutoLightRep *report = buildAtDesignedWidths(preview, source)) {
         const QString title = kind == lpTyuSyutuIri ? QStringLiteral("収入")
                               : kind == lpTyuSyutuDeru ? QStringLiteral("支出") : QStringLiteral("振替");

@@ -5,6 +5,7 @@
 
 class QWidget;
 class TMyDBGrid;
+struct TBook;
 
 // What the print of one of the 抽出 page's result lists is handed: the list
 // as shown, the widths its columns were designed with (the paper lays them out
@@ -26,4 +27,4 @@ struct TTyuSyutuPrintSource
 
 // One of the result lists (income, expense or transfers) as a grid report
 // under its period.
-void PrintTyuSyutuReport(QWidget *parent, const TTyuSyutuPrintSource &source);
+void PrintTyuSyutuReport(QWidget *parent, const TBook &book, const TTyuSyutuPrintSource &source);

@@ -4,7 +4,6 @@
 #include <QPainter>
 
 #include "engine/BookCodes.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
@@ -32,8 +31,9 @@ bool isNumberColumn(const QString &field)
 
 bool TDeruDetailGrid::LastImeOpen = false;
 
-TDeruDetailGrid::TDeruDetailGrid(QWidget *panel)
+TDeruDetailGrid::TDeruDetailGrid(const TBook &book, QWidget *panel)
     : QObject(panel)
+    , m_book(book)
 {
     m_view = new TMeisaiGrid(panel);
     m_view->setObjectName(QStringLiteral("MyDbGridMeisai"));
@@ -48,10 +48,10 @@ TDeruDetailGrid::TDeruDetailGrid(QWidget *panel)
     m_view->setPalette(p);
 }
 
-TMeisaiClientDataSet *TDeruDetailGrid::lines()
+TMeisaiClientDataSet *TDeruDetailGrid::lines() const
 {
     // The data module makes its journal data sets with their rules.
-    return DatMod ? MeisaiClt(*DatMod) : nullptr;
+    return m_book.dm ? MeisaiClt(*m_book.dm) : nullptr;
 }
 
 // ---- columns -------------------------------------------------------------------------
@@ -64,7 +64,7 @@ void TDeruDetailGrid::ApplyColumns(const QList<TToolBtnRec> &list, const QString
     auto widthFor = [&](const QString &field, int def) {
         if (settingsSection.isEmpty())
             return def;
-        return RegIni->ReadOrWriteInteger(settingsSection, QStringLiteral("Meisai") + field, def);
+        return m_book.reg->ReadOrWriteInteger(settingsSection, QStringLiteral("Meisai") + field, def);
     };
     bool first = true;
     for (const TToolBtnRec &rec : list) {
@@ -172,7 +172,7 @@ void TDeruDetailGrid::DrawCell(QPainter &painter, const QRect &rect, int dataCol
         pen = kGrey;
     } else if (f && f->dataType() == FieldType::Date && !f->isNull()) {
         const QDate d = f->asDate();
-        if (d.dayOfWeek() == Qt::Sunday || IsHoliday(d))
+        if (d.dayOfWeek() == Qt::Sunday || IsHoliday(*m_book.caches, d))
             pen = kRed;
         else if (d.dayOfWeek() == Qt::Saturday)
             pen = kBlue;
@@ -209,7 +209,7 @@ void TDeruDetailGrid::GoToNextLine()
         }
         m_view->setReadOnly(false);
         m_view->clearSelection();
-        AppendMeisaiLine(*m);
+        AppendMeisaiLine(m_book.dm, *m);
     }
     const int row = qMax(0, m->recNo() - 1 + (m->state() == DataSetState::Insert && m->recNo() < 1 ? 1 : 0));
     const int targetCol = AppendLeft && !YokoMove && m->state() == DataSetState::Insert ? 0 : column;
@@ -220,9 +220,9 @@ void TDeruDetailGrid::GoToNextLine()
     m_view->setFocus();
 }
 
-void TDeruDetailGrid::RefuseLockedEntry()
+void TDeruDetailGrid::RefuseLockedEntry() const
 {
-    MessageDlg(LockedDayMessage(CurLockDate), MsgDlgType::Information, mbOK);
+    MessageDlg(LockedDayMessage(m_book.values->CurLockDate), MsgDlgType::Information, mbOK);
 }
 
 void TDeruDetailGrid::StartLineAt(int column)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "controls/MyDBGrid.h"
+#include "engine/Book.h"
 
 class QKeyEvent;
 class QPainter;
@@ -40,7 +41,7 @@ class TDeruDetailGrid : public QObject
 {
     Q_OBJECT
 public:
-    explicit TDeruDetailGrid(QWidget *panel);
+    TDeruDetailGrid(const TBook &book, QWidget *panel);
 
     TMeisaiGrid *view() const { return m_view; }
 
@@ -86,7 +87,7 @@ public:
     // before the current one, or appended past the last.
     void InsertLine();
     // Typing into a locked day or line: says so, naming the lock date.
-    static void RefuseLockedEntry();
+    void RefuseLockedEntry() const;
     // A key pressed in the grid itself; true when the page's rules took it.
     bool KeyDown(QKeyEvent *event);
     // Whether a row's line may not be changed.
@@ -102,8 +103,9 @@ public:
     static bool LastImeOpen;
 
 private:
-    static TMeisaiClientDataSet *lines();
+    TMeisaiClientDataSet *lines() const;
 
+    TBook m_book;
     TMeisaiGrid *m_view = nullptr;
     int m_usedColumns = 0;
 };

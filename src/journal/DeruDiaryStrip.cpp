@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "controls/MySpeedButton.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/TextFile.h"
 #include "engine/Vocabulary.h"
@@ -21,19 +20,23 @@
 #include "platform/db/Table.h"
 #include "platform/ui/Dialogs.h"
 
+using namespace DeruLook;
+
 namespace {
 
 const QString kTextFilter = QStringLiteral("テキストファイル (*.txt *.TXT);;すべてのファイル (*)");
 
-bool lockedDay(const QDate &day)
+bool lockedDay(const TBook &book, const QDate &day)
 {
-    return CurLockDate.isValid() && day <= CurLockDate;
+    const QDate &lock = book.values->CurLockDate;
+    return lock.isValid() && day <= lock;
 }
 
 } // namespace
 
-TDeruDiaryStrip::TDeruDiaryStrip(TDeruPageSettings &settings, QWidget *page)
+TDeruDiaryStrip::TDeruDiaryStrip(const TBook &book, TDeruPageSettings &settings, QWidget *page)
     : QObject(page)
+    , m_book(book)
     , m_settings(settings)
     , m_page(page)
 {
@@ -91,13 +94,13 @@ void TDeruDiaryStrip::storeHeight()
 
 void TDeruDiaryStrip::Load(const QDate &day)
 {
-    Table *t = DatMod ? DatMod->MemoTbl : nullptr;
+    Table *t = m_book.dm ? m_book.dm->MemoTbl : nullptr;
     QString text;
     if (t && t->isActive() && day.isValid() && t->locate(QStringLiteral("RECDATE"), day))
         text = t->fieldByName(QStringLiteral("MEMO"))->asString();
     Memo->setPlainText(text);
     Memo->document()->setModified(false);
-    const bool locked = lockedDay(day);
+    const bool locked = lockedDay(m_book, day);
     Memo->setReadOnly(locked);
     QPalette p = Memo->palette();
     p.setColor(QPalette::Text, locked ? kNavy : QColor(Qt::black));
@@ -106,9 +109,9 @@ void TDeruDiaryStrip::Load(const QDate &day)
 
 void TDeruDiaryStrip::Save(const QDate &day)
 {
-    if (!Memo->document()->isModified() || !day.isValid() || lockedDay(day))
+    if (!Memo->document()->isModified() || !day.isValid() || lockedDay(m_book, day))
         return;
-    Table *t = DatMod ? DatMod->MemoTbl : nullptr;
+    Table *t = m_book.dm ? m_book.dm->MemoTbl : nullptr;
     if (!t || !t->isActive())
         return;
     const QString text = Memo->toPlainText();

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QObject>
 
+#include "engine/Book.h"
+
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -20,7 +22,7 @@ class TDeruDiaryStrip : public QObject
 {
     Q_OBJECT
 public:
-    TDeruDiaryStrip(TDeruPageSettings &settings, QWidget *page);
+    TDeruDiaryStrip(const TBook &book, TDeruPageSettings &settings, QWidget *page);
 
     // The strip under `above` (the splitter of table and detail panel), in a
     // splitter of its own that takes the page's main layout.
@@ -49,6 +51,7 @@ public:
 private:
     void installMenu();
     void storeHeight();
+    TBook m_book;
     TDeruPageSettings &m_settings;
     QWidget *m_page;
 };

@@ -8,7 +8,6 @@
 #include <QToolButton>
 
 #include "controls/GridUtils.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
@@ -35,19 +34,20 @@ constexpr int kPasteAskLines = 50;
 class LineOperation
 {
 public:
-    explicit LineOperation(TMeisaiClientDataSet &lines) : m_lines(lines)
+    LineOperation(TDatMod &dm, TMeisaiClientDataSet &lines) : m_dm(dm), m_lines(lines)
     {
-        m_wasSuspended = DatMod->SuspendFieldEvents;
+        m_wasSuspended = m_dm.SuspendFieldEvents;
         m_lines.disableControls();
     }
     ~LineOperation()
     {
-        DatMod->SuspendFieldEvents = m_wasSuspended;
+        m_dm.SuspendFieldEvents = m_wasSuspended;
         m_lines.enableControls();
     }
-    void suspend() { DatMod->SuspendFieldEvents = true; }
+    void suspend() { m_dm.SuspendFieldEvents = true; }
 
 private:
+    TDatMod &m_dm;
     TMeisaiClientDataSet &m_lines;
     bool m_wasSuspended = false;
 };
@@ -75,29 +75,29 @@ QString nameCode(const QString &field)
 }
 
 // The categories and accounts of the open book, hidden ones included.
-const THimokuData *categoryOf(int code)
+const THimokuData *categoryOf(const THimokuCaches &caches, int code)
 {
-    for (const THimokuData &h : std::as_const(AllHimokuArray))
+    for (const THimokuData &h : std::as_const(caches.AllHimokuArray))
         if (h.Code == code)
             return &h;
     return nullptr;
 }
 
 // How the open book finds by name what a line from another book names.
-TLineNameFinder openBookFinder()
+TLineNameFinder openBookFinder(const TBook &book)
 {
     TLineNameFinder finder;
-    finder.category = [](const QString &name, int kind) {
+    finder.category = [caches = book.caches](const QString &name, int kind) {
         // The group rows 収入, 支出 and 口座 are no place a line is booked to.
-        for (const THimokuData &h : std::as_const(AllHimokuArray))
+        for (const THimokuData &h : std::as_const(caches->AllHimokuArray))
             if (h.Code > 3 && h.Kind == kind && h.Name == name)
                 return int(h.Code);
         return -1;
     };
-    finder.master = [](const QString &codeField, const QString &name) {
-        Table *table = codeField == u"HINMEICODE" ? DatMod->HinmeiMstTbl
-                       : codeField == u"SHOPCODE"  ? DatMod->ShopMstTbl
-                                                   : DatMod->PersonTbl;
+    finder.master = [dm = book.dm](const QString &codeField, const QString &name) {
+        Table *table = codeField == u"HINMEICODE" ? dm->HinmeiMstTbl
+                       : codeField == u"SHOPCODE"  ? dm->ShopMstTbl
+                                                   : dm->PersonTbl;
         return MasterNameToCode(*table, name);
     };
     return finder;
@@ -119,6 +119,7 @@ bool isEmptyValue(const Field &field, const QVariant &v)
 TLineMenuHost TDeruLineMenu::journalHost(TFrameDeru *page)
 {
     TLineMenuHost host;
+    host.book = page->pageContext().book;
     host.grid = page->MyDbGridMeisai;
     host.source = page->MeisaiCltSrc;
     host.navigator = page->lineActions()->TlBarDBNav;
@@ -279,7 +280,7 @@ void TDeruLineMenu::UpdateActions()
     const bool focused = gridFocused();
     const bool open = focused && m && m->isActive();
     const bool lines = open && !m->isEmpty();
-    TMeisaiClientDataSet *clip = DatMod ? CopyClt(*DatMod) : nullptr;
+    TMeisaiClientDataSet *clip = m_host.book.dm ? CopyClt(*m_host.book.dm) : nullptr;
     const bool clipLines = clip && clip->isActive() && !clip->isEmpty();
     const bool guarded = lines && m->IsReadOnlyRecord();
     for (QAction *a : {ActiRecCut, ActRecCopy, ActSelectAll, ActRecMultiSelect})
@@ -304,7 +305,7 @@ void TDeruLineMenu::CopyLines(bool cut)
         return;
     }
     TMeisaiClientDataSet *m = m_host.lines();
-    TMeisaiClientDataSet *clip = DatMod ? CopyClt(*DatMod) : nullptr;
+    TMeisaiClientDataSet *clip = m_host.book.dm ? CopyClt(*m_host.book.dm) : nullptr;
     if (!m || !clip || !m->isActive() || m->isEmpty())
         return;
     try {
@@ -324,7 +325,7 @@ void TDeruLineMenu::CopyLines(bool cut)
         marks << m->bookmark();
     const Bookmark current = m->bookmark();
     {
-        LineOperation op(*m);
+        LineOperation op(*m_host.book.dm, *m);
         const int count = qMin(m->fieldCount(), clip->fieldCount());
         for (const Bookmark &mark : std::as_const(marks)) {
             if (!m->bookmarkValid(mark) || !m->gotoBookmark(mark))
@@ -352,13 +353,13 @@ void TDeruLineMenu::CopyLines(bool cut)
     clip->mergeChangeLog();
     // The codes are this book's: the names behind them go with the lines.
     TLineClipOrigin &origin = LineClipOrigin();
-    origin.book = DatMod->DataFolder;
+    origin.book = m_host.book.dm->DataFolder;
     origin.categories.clear();
     for (int rec = 1; rec <= clip->recordCount(); ++rec) {
         clip->setRecNo(rec);
         for (const QString &name : LineCategoryFields())
             if (Field *f = clip->findField(name); f && !f->isNull() && f->asInteger() > 0)
-                if (const THimokuData *h = categoryOf(f->asInteger()))
+                if (const THimokuData *h = categoryOf(*m_host.book.caches, f->asInteger()))
                     origin.categories.insert(h->Code, {h->Name, int(h->Kind)});
     }
     m->CltSavePoint = savePoint;
@@ -377,7 +378,7 @@ void TDeruLineMenu::PasteLines(bool append)
         return;
     }
     TMeisaiClientDataSet *m = m_host.lines();
-    TMeisaiClientDataSet *clip = DatMod ? CopyClt(*DatMod) : nullptr;
+    TMeisaiClientDataSet *clip = m_host.book.dm ? CopyClt(*m_host.book.dm) : nullptr;
     if (!m || !m->isActive() || !clip || !clip->isActive() || clip->isEmpty())
         return;
     const int count = clip->recordCount();
@@ -399,7 +400,7 @@ void TDeruLineMenu::PasteLines(bool append)
     const TPasteTarget target = m_host.pasteTarget();
     const TPasteSource source{clip->SyuSiIdo(), clip->CltLayoutKind};
     QList<QVariantHash> copied;
-    const bool otherBook = LineClipOrigin().book != DatMod->DataFolder;
+    const bool otherBook = LineClipOrigin().book != m_host.book.dm->DataFolder;
     const QStringList usedFields = PastedCategoryFields(target, source);
     QStringList missing, newNames;
     for (int rec = 1; rec <= count; ++rec) {
@@ -408,7 +409,7 @@ void TDeruLineMenu::PasteLines(bool append)
         for (int i = 0; i < clip->fieldCount(); ++i)
             line.insert(clip->field(i)->fieldName(), clip->field(i)->value());
         if (otherBook)
-            FitLineToBook(line, LineClipOrigin(), openBookFinder(), usedFields, missing, newNames);
+            FitLineToBook(line, LineClipOrigin(), openBookFinder(m_host.book), usedFields, missing, newNames);
         copied << line;
     }
     if (!missing.isEmpty()) {
@@ -426,12 +427,12 @@ void TDeruLineMenu::PasteLines(bool append)
     const int savePoint = m->savePoint();
     const bool atEnd = append || m->isEmpty() || m->eof();
     {
-        LineOperation op(*m);
+        LineOperation op(*m_host.book.dm, *m);
         try {
             for (int n = 0; n < count; ++n) {
                 const QVariantHash &line = copied.at(atEnd ? n : count - 1 - n);
                 const TPastePlan plan =
-                    PlanPastedLine(target, source, line, [](int code) { return GetHimokuKind(code); });
+                    PlanPastedLine(target, source, line, [caches = m_host.book.caches](int code) { return GetHimokuKind(*caches, code); });
                 op.suspend();
                 if (atEnd) {
                     m->last();
@@ -449,7 +450,7 @@ void TDeruLineMenu::PasteLines(bool append)
                 }
                 if (!plan.amountRuleField.isEmpty())
                     if (Field *f = m->findField(plan.amountRuleField))
-                        ApplyKariKasiGaku(*f);
+                        ApplyKariKasiGaku(*m_host.book.dm, *f);
                 m->post();
             }
         } catch (const EAbort &) {
@@ -528,7 +529,7 @@ void TDeruLineMenu::ShiftColumn(bool up)
     };
     const int savePoint = m->savePoint();
     {
-        LineOperation op(*m);
+        LineOperation op(*m_host.book.dm, *m);
         op.suspend();
         try {
             const int n = int(values.size());

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "engine/Book.h"
 #include "engine/LinePaste.h"
 
 class DataSource;
@@ -19,6 +20,8 @@ class TMeisaiGrid;
 // What the line menu needs of the page whose lines it works on.
 struct TLineMenuHost
 {
+    // The open book the lines belong to.
+    TBook book;
     TMeisaiGrid *grid = nullptr;
     DataSource *source = nullptr;  // the lines' data source, for the action states
     QToolBar *navigator = nullptr; // gets the 編集 button before insertBefore

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include "controls/MySpeedButton.h"
-#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 
 // The colours and small habits the parts of a journal page share, so that the
@@ -36,10 +35,10 @@ inline bool isMoneyField(const QString &name)
 
 // Stores a size the user gave; an unchanged value is not written again (each
 // write reaches the disk).
-inline void storeSize(const QString &section, const QString &key, int value)
+inline void storeSize(TMyRegistryIniFile &reg, const QString &section, const QString &key, int value)
 {
-    if (RegIni->readInteger(section, key, -1) != value)
-        RegIni->WriteIntegerAndUpdate(section, key, value);
+    if (reg.readInteger(section, key, -1) != value)
+        reg.WriteIntegerAndUpdate(section, key, value);
 }
 
 inline TMySpeedButton *makeSpeedButton(const QString &caption, QWidget *parent)

@@ -5,7 +5,6 @@
 #include <QLocale>
 
 #include "controls/CurrencyGrid.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatModEvents.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/YosanWarn.h"
@@ -16,9 +15,10 @@
 
 using namespace DeruLook;
 
-TDeruMonthTable::TDeruMonthTable(const TDeruPeriodNavigator *period, const THimokuArray *categories,
-                                 const TPagePalette &colours, QWidget *viewParent)
+TDeruMonthTable::TDeruMonthTable(const TBook &book, const TDeruPeriodNavigator *period,
+                                 const THimokuArray *categories, const TPagePalette &colours, QWidget *viewParent)
     : QObject(viewParent)
+    , m_book(book)
     , m_period(period)
     , m_categories(categories)
 {
@@ -69,32 +69,32 @@ void TDeruMonthTable::LoadLayout(const QString &section, bool twoAmounts)
     // the grid lines with air around them.
     const int unit = (twoAmounts ? 3 : 2) * qMax(1, QFontInfo(m_view->font()).pixelSize());
     SoftStringGridModel *m = m_view->model();
-    const int defColWidth = RegIni->ReadOrWriteInteger(section, QStringLiteral("HyouDefaultColWidth"),
-                                                       fm.horizontalAdvance(QStringLiteral("123456789")) + 2);
-    const int defRowHeight = RegIni->ReadOrWriteInteger(section, QStringLiteral("HyouDefaultRowHeight"), unit);
+    const int defColWidth = m_book.reg->ReadOrWriteInteger(section, QStringLiteral("HyouDefaultColWidth"),
+                                                           fm.horizontalAdvance(QStringLiteral("123456789")) + 2);
+    const int defRowHeight = m_book.reg->ReadOrWriteInteger(section, QStringLiteral("HyouDefaultRowHeight"), unit);
     m->setDefaultColWidth(defColWidth);
     m->setDefaultRowHeight(defRowHeight);
     for (int c = 0; c < m->fixedCols(); ++c) {
         const int def = c == 0   ? fm.horizontalAdvance(QStringLiteral("水道、光熱費費")) + 8
                         : c == 1 || twoAmounts ? fm.horizontalAdvance(QStringLiteral("1234567890")) + 4
                                  : fm.horizontalAdvance(QStringLiteral("1234")) + 4;
-        m->setColWidth(c, RegIni->ReadOrWriteInteger(section, QStringLiteral("HyouColWidth%1").arg(c), def));
+        m->setColWidth(c, m_book.reg->ReadOrWriteInteger(section, QStringLiteral("HyouColWidth%1").arg(c), def));
     }
     for (int r = 0; r < m->fixedRows(); ++r)
-        m->setRowHeight(r, RegIni->ReadOrWriteInteger(section, QStringLiteral("HyouRowHeight%1").arg(r), unit));
+        m->setRowHeight(r, m_book.reg->ReadOrWriteInteger(section, QStringLiteral("HyouRowHeight%1").arg(r), unit));
 }
 
 void TDeruMonthTable::SaveLayout(const QString &section)
 {
     SoftStringGridModel *m = m_view->model();
     for (int c = 0; c < m->fixedCols(); ++c)
-        storeSize(section, QStringLiteral("HyouColWidth%1").arg(c), m->colWidth(c));
+        storeSize(*m_book.reg, section, QStringLiteral("HyouColWidth%1").arg(c), m->colWidth(c));
     if (m->colCount() > m->fixedCols())
-        storeSize(section, QStringLiteral("HyouDefaultColWidth"), m->colWidth(m->fixedCols()));
+        storeSize(*m_book.reg, section, QStringLiteral("HyouDefaultColWidth"), m->colWidth(m->fixedCols()));
     for (int r = 0; r < m->fixedRows(); ++r)
-        storeSize(section, QStringLiteral("HyouRowHeight%1").arg(r), m->rowHeight(r));
+        storeSize(*m_book.reg, section, QStringLiteral("HyouRowHeight%1").arg(r), m->rowHeight(r));
     if (m->rowCount() > m->fixedRows())
-        storeSize(section, QStringLiteral("HyouDefaultRowHeight"), m->rowHeight(m->fixedRows()));
+        storeSize(*m_book.reg, section, QStringLiteral("HyouDefaultRowHeight"), m->rowHeight(m->fixedRows()));
 }
 
 void TDeruMonthTable::BeginRebuild()
@@ -134,7 +134,7 @@ void TDeruMonthTable::FillDayHeaders()
         const QDate d = start.addDays(c - first);
         m_view->setCells(c, 0, QStringLiteral("%1/%2 %3").arg(d.month()).arg(d.day()).arg(ja.dayName(d.dayOfWeek(), QLocale::ShortFormat)));
         m_view->setCellAlignment(c, 0, CellAlignment::taCenter);
-        DayInfo[c] = TDayInfoRec{d, IsHoliday(d)};
+        DayInfo[c] = TDayInfoRec{d, IsHoliday(*m_book.caches, d)};
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include "engine/Book.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Currency.h"
 
@@ -42,8 +43,8 @@ class TDeruMonthTable : public QObject
 public:
     // The table takes the expense colours of the palette (the page's own where
     // they are unset); the income and transfer pages paint theirs over them.
-    TDeruMonthTable(const TDeruPeriodNavigator *period, const THimokuArray *categories, const TPagePalette &colours,
-                    QWidget *viewParent);
+    TDeruMonthTable(const TBook &book, const TDeruPeriodNavigator *period, const THimokuArray *categories,
+                    const TPagePalette &colours, QWidget *viewParent);
 
     TCurrencyGrid *view() const { return m_view; }
 
@@ -86,6 +87,7 @@ public:
     void ShowCell(const QDate &date, int code, bool rightEdge);
 
 private:
+    TBook m_book;
     const TDeruPeriodNavigator *m_period;
     const THimokuArray *m_categories;
     TCurrencyGrid *m_view = nullptr;

@@ -3,7 +3,6 @@
 #include <QBoxLayout>
 
 #include "chooser/FrameSelecter.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
@@ -76,7 +75,7 @@ bool TDeruOldValues::EditLineIfAllowed()
     }
     // Locked lines and other pages' lines take no value either (the lock's own message).
     if (m->isEmpty()) {
-        AppendMeisaiLine(*m);
+        AppendMeisaiLine(m_page.pageContext().book.dm, *m);
         return true;
     }
     if (!CanEditMeisaiLine(*m, nullptr, QDate()))
@@ -103,12 +102,12 @@ void TDeruOldValues::ApplyOldValue(int section, int mode)
     switch (mode) {
     case wmAuto:
         if (onFirst)
-            AppendMeisaiLine(*m);
+            AppendMeisaiLine(m_page.pageContext().book.dm, *m);
         else if (!EditLineIfAllowed())
             return;
         break;
     case wmAdd:
-        AppendMeisaiLine(*m);
+        AppendMeisaiLine(m_page.pageContext().book.dm, *m);
         break;
     case wmChange:
     case wmNewLine:
@@ -143,18 +142,20 @@ void TDeruOldValues::ApplyOldValueToAllLines(int section)
     const Bookmark mark = m->bookmark();
     WaitCursor wait;
     m->disableControls();
-    DatMod->BulkEditing = true;
+    TDatMod *dm = m_page.pageContext().book.dm;
+    dm->BulkEditing = true;
     struct Back
     {
+        TDatMod *dm;
         TMeisaiClientDataSet *m;
         Bookmark mark;
         ~Back()
         {
-            DatMod->BulkEditing = false;
+            dm->BulkEditing = false;
             m->gotoBookmark(mark);
             m->enableControls();
         }
-    } back{m, mark};
+    } back{dm, m, mark};
     for (m->first(); !m->eof(); m->next()) {
         // Only the page's own lines that may still change.
         if (m->IsReadOnlyRecord() || inputModeOf(int(m->fieldByName(u"STYLE"_s)->asInteger())) != m->DataStyle()

@@ -5,7 +5,6 @@
 #include <QSplitter>
 
 #include "chooser/FrameSelecter.h"
-#include "engine/BookGlobals.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "journal/DeruLook.h"
@@ -28,6 +27,8 @@ const QString kDiaryKey = QStringLiteral("PnlTuikaHeight");
 
 } // namespace
 
+TDeruPageSettings::TDeruPageSettings(const TBook &book) : m_book(book) {}
+
 void TDeruPageSettings::SetKind(TFrameKind kind)
 {
     m_section = kind == TFrameKind::Income    ? QStringLiteral("FrameIri")
@@ -40,7 +41,7 @@ void TDeruPageSettings::SetKind(TFrameKind kind)
 
 bool TDeruPageSettings::writable() const
 {
-    return !m_section.isEmpty() && RegIni;
+    return !m_section.isEmpty() && m_book.reg;
 }
 
 QString TDeruPageSettings::DetailSizeKey(TInputMode mode, bool right)
@@ -50,18 +51,18 @@ QString TDeruPageSettings::DetailSizeKey(TInputMode mode, bool right)
 
 int TDeruPageSettings::DetailAlign(int def) const
 {
-    return writable() ? RegIni->readInteger(m_section, kAlignKey, def) : def;
+    return writable() ? m_book.reg->readInteger(m_section, kAlignKey, def) : def;
 }
 
 int TDeruPageSettings::DetailSize(TInputMode mode, bool right, int def) const
 {
-    return writable() ? RegIni->readInteger(m_section, DetailSizeKey(mode, right), def) : def;
+    return writable() ? m_book.reg->readInteger(m_section, DetailSizeKey(mode, right), def) : def;
 }
 
 void TDeruPageSettings::StoreDetailAlign(bool right)
 {
     if (writable())
-        RegIni->WriteIntegerAndUpdate(m_section, kAlignKey, right ? 4 : 2);
+        m_book.reg->WriteIntegerAndUpdate(m_section, kAlignKey, right ? 4 : 2);
 }
 
 void TDeruPageSettings::StoreDetailPanel(const QSplitter *split, TInputMode mode)
@@ -73,7 +74,7 @@ void TDeruPageSettings::StoreDetailPanel(const QSplitter *split, TInputMode mode
     const int size = sizes.size() > 1 ? sizes[1] : 0;
     if (size <= 0)
         return;
-    RegIni->WriteIntegerAndUpdate(m_section, DetailSizeKey(mode, right), size);
+    m_book.reg->WriteIntegerAndUpdate(m_section, DetailSizeKey(mode, right), size);
     StoreDetailAlign(right);
 }
 
@@ -81,11 +82,12 @@ void TDeruPageSettings::LoadSelecterTiles(TFrameSelecter *selecter)
 {
     if (!writable())
         return;
-    int width = RegIni->ReadOrWriteInteger(m_section, QStringLiteral("FrSelecterPanelWidth"), selecter->GetPanelWidth());
-    int height = RegIni->ReadOrWriteInteger(m_section, QStringLiteral("FrSelecterPanelHeight"), selecter->RowHeight);
+    TMyRegistryIniFile &reg = *m_book.reg;
+    int width = reg.ReadOrWriteInteger(m_section, QStringLiteral("FrSelecterPanelWidth"), selecter->GetPanelWidth());
+    int height = reg.ReadOrWriteInteger(m_section, QStringLiteral("FrSelecterPanelHeight"), selecter->RowHeight);
     // The header's own sizes, as the user last released it, come last.
-    width = RegIni->ReadOrWriteInteger(m_section, QStringLiteral("SelecterPanelWidth"), width);
-    height = RegIni->ReadOrWriteInteger(m_section, QStringLiteral("SelecterPanelHeight"), height);
+    width = reg.ReadOrWriteInteger(m_section, QStringLiteral("SelecterPanelWidth"), width);
+    height = reg.ReadOrWriteInteger(m_section, QStringLiteral("SelecterPanelHeight"), height);
     // A tile never lower than a line of its text.
     height = std::max(height, selecter->fontMetrics().height() + 1);
     selecter->SetPanelWidth(width);
@@ -96,61 +98,63 @@ void TDeruPageSettings::StoreSelecterTiles(const TFrameSelecter *selecter)
 {
     if (!writable())
         return;
-    RegIni->WriteIntegerAndUpdate(m_section, QStringLiteral("FrSelecterPanelWidth"), selecter->GetPanelWidth());
-    RegIni->WriteIntegerAndUpdate(m_section, QStringLiteral("FrSelecterPanelHeight"), selecter->RowHeight);
+    m_book.reg->WriteIntegerAndUpdate(m_section, QStringLiteral("FrSelecterPanelWidth"), selecter->GetPanelWidth());
+    m_book.reg->WriteIntegerAndUpdate(m_section, QStringLiteral("FrSelecterPanelHeight"), selecter->RowHeight);
 }
 
 void TDeruPageSettings::StoreSelecterHeader(const TFrameSelecter *selecter)
 {
     if (!writable())
         return;
-    RegIni->WriteIntegerAndUpdate(m_section, QStringLiteral("SelecterPanelWidth"), selecter->GetPanelWidth());
-    RegIni->WriteIntegerAndUpdate(m_section, QStringLiteral("SelecterPanelHeight"), selecter->RowHeight);
+    m_book.reg->WriteIntegerAndUpdate(m_section, QStringLiteral("SelecterPanelWidth"), selecter->GetPanelWidth());
+    m_book.reg->WriteIntegerAndUpdate(m_section, QStringLiteral("SelecterPanelHeight"), selecter->RowHeight);
 }
 
 int TDeruPageSettings::DiaryStripHeight(int def) const
 {
-    return writable() ? RegIni->ReadOrWriteInteger(m_section, kDiaryKey, def) : def;
+    return writable() ? m_book.reg->ReadOrWriteInteger(m_section, kDiaryKey, def) : def;
 }
 
 void TDeruPageSettings::StoreDiaryStripHeight(int height)
 {
     if (writable() && height > 0)
-        RegIni->WriteIntegerAndUpdate(m_section, kDiaryKey, height);
+        m_book.reg->WriteIntegerAndUpdate(m_section, kDiaryKey, height);
 }
 
 int TDeruPageSettings::ColumnWidth(const QString &prefix, const QString &field, int def) const
 {
-    return m_section.isEmpty() ? def : RegIni->readInteger(m_section, prefix + field, def);
+    return m_section.isEmpty() ? def : m_book.reg->readInteger(m_section, prefix + field, def);
 }
 
 void TDeruPageSettings::StoreColumnWidth(const QString &prefix, const QString &field, int width)
 {
     if (!m_section.isEmpty())
-        storeSize(m_section, prefix + field, width);
+        DeruLook::storeSize(*m_book.reg, m_section, prefix + field, width);
 }
 
 void TDeruPageSettings::ReadBookOptions(TFrameKind kind, TDeruBookOptions &options) const
 {
-    if (!DataIni)
+    TMyMemIniFile *bookIni = BookIniOf(m_book);
+    if (!bookIni)
         return;
     if (options.ReceiptAiteCode == -1)
-        options.ReceiptAiteCode = DataIni->ReadOrWriteInteger(m_bookSection, QStringLiteral("ReceiptAiteCODE"), 100);
-    options.UseQuantity = DataIni->ReadOrWriteBool(m_bookSection, QStringLiteral("UseQuantity"), false);
-    options.UseSyusiHimoku = DataIni->ReadOrWriteBool(m_bookSection, QStringLiteral("UseSyusiHimoku"), false);
+        options.ReceiptAiteCode = bookIni->ReadOrWriteInteger(m_bookSection, QStringLiteral("ReceiptAiteCODE"), 100);
+    options.UseQuantity = bookIni->ReadOrWriteBool(m_bookSection, QStringLiteral("UseQuantity"), false);
+    options.UseSyusiHimoku = bookIni->ReadOrWriteBool(m_bookSection, QStringLiteral("UseSyusiHimoku"), false);
     if (kind == TFrameKind::Expense)
-        options.ZeiAutoData = DataIni->ReadOrWriteBool(m_bookSection, QStringLiteral("ZeiAutoData"), true);
-    options.CodeInput = DataIni->ReadOrWriteBool(m_bookSection, QStringLiteral("CodeInput"), false);
-    options.YokoMove = DataIni->ReadOrWriteBool(m_bookSection, QStringLiteral("YokoMove"), false);
-    options.AppendLeft = DataIni->ReadOrWriteBool(m_bookSection, QStringLiteral("AppendLeft"), false);
+        options.ZeiAutoData = bookIni->ReadOrWriteBool(m_bookSection, QStringLiteral("ZeiAutoData"), true);
+    options.CodeInput = bookIni->ReadOrWriteBool(m_bookSection, QStringLiteral("CodeInput"), false);
+    options.YokoMove = bookIni->ReadOrWriteBool(m_bookSection, QStringLiteral("YokoMove"), false);
+    options.AppendLeft = bookIni->ReadOrWriteBool(m_bookSection, QStringLiteral("AppendLeft"), false);
 }
 
 void TDeruPageSettings::ReadTableOptions(TFrameKind kind, bool &showYosanRitu, bool &showKouzaOnly) const
 {
-    if (!DataIni)
+    TMyMemIniFile *bookIni = BookIniOf(m_book);
+    if (!bookIni)
         return;
     showYosanRitu = kind != TFrameKind::Transfer
-                    && DataIni->ReadOrWriteBool(m_bookSection, QStringLiteral("ShowYosanRitu"), false);
+                    && bookIni->ReadOrWriteBool(m_bookSection, QStringLiteral("ShowYosanRitu"), false);
     showKouzaOnly =
-        DataIni->ReadOrWriteBool(m_bookSection, QStringLiteral("ShowKouzaOnly"), kind == TFrameKind::Transfer);
+        bookIni->ReadOrWriteBool(m_bookSection, QStringLiteral("ShowKouzaOnly"), kind == TFrameKind::Transfer);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "engine/Book.h"
 #include "engine/BookCodes.h"
 
 class QSplitter;
@@ -29,6 +30,8 @@ struct TDeruBookOptions
 class TDeruPageSettings
 {
 public:
+    explicit TDeruPageSettings(const TBook &book);
+
     void SetKind(TFrameKind kind);
     // The user's settings section; empty before SetKind.
     QString section() const { return m_section; }
@@ -66,6 +69,7 @@ public:
 
 private:
     bool writable() const;
+    TBook m_book;
     QString m_section;
     QString m_bookSection;
 };

@@ -10,7 +10,6 @@
 #include "controls/ControlUtils.h"
 #include "controls/DayEdit.h"
 #include "controls/MySpeedButton.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DateCalc.h"
@@ -20,8 +19,9 @@
 
 using DeruLook::makeSpeedButton;
 
-TDeruPeriodNavigator::TDeruPeriodNavigator(QWidget *owner)
+TDeruPeriodNavigator::TDeruPeriodNavigator(const TBook &book, QWidget *owner)
     : QObject(owner)
+    , m_book(book)
 {
     const QDate today = QDate::currentDate();
     ShownYear = today.year();
@@ -96,8 +96,9 @@ QString TDeruPeriodNavigator::PeriodCaption() const
 void TDeruPeriodNavigator::FindMonthOf(int periodCode, const QDate &date)
 {
     int nendo = ShownYear, month = ShownMonth, days = PeriodDays;
-    FindHimokuSimeMonth(DatMod->MainDatabase, periodCode, CurSimeTuki, CurShiftNendo, date, nendo, month, SimeBi,
-                        SimeShift, days, PeriodStart, PeriodEnd);
+    const TProgramValues &values = *m_book.values;
+    FindHimokuSimeMonth(*m_book.caches, m_book.dm->MainDatabase, periodCode, values.CurSimeTuki, values.CurShiftNendo,
+                        date, nendo, month, SimeBi, SimeShift, days, PeriodStart, PeriodEnd);
     ShownYear = nendo;
     ShownMonth = month;
     PeriodDays = PeriodStart.isValid() ? int(PeriodStart.daysTo(PeriodEnd)) + 1 : 0;
@@ -105,10 +106,11 @@ void TDeruPeriodNavigator::FindMonthOf(int periodCode, const QDate &date)
 
 void TDeruPeriodNavigator::CalcPeriod(int code)
 {
-    if (!DatMod || !DatMod->DataOpen)
+    if (!m_book.dm || !m_book.dm->DataOpen)
         return;
-    GetHimokuSimePeriod(DatMod->MainDatabase, code, ShownYear, ShownMonth, CurSimeTuki, CurShiftNendo, SimeBi,
-                        SimeShift, PeriodStart, PeriodEnd);
+    const TProgramValues &values = *m_book.values;
+    GetHimokuSimePeriod(*m_book.caches, m_book.dm->MainDatabase, code, ShownYear, ShownMonth, values.CurSimeTuki,
+                        values.CurShiftNendo, SimeBi, SimeShift, PeriodStart, PeriodEnd);
     if (PeriodStart.isValid() && PeriodEnd.isValid())
         PeriodDays = int(PeriodStart.daysTo(PeriodEnd)) + 1;
 }
@@ -127,7 +129,7 @@ void TDeruPeriodNavigator::FillCategories(const THimokuArray &categories)
     QList<QStandardItem *> items;
     items.reserve(categories.size());
     for (const THimokuData &h : categories)
-        if (TokubetuShowFlag || !h.Tokubetu) {
+        if (m_book.values->TokubetuShowFlag || !h.Tokubetu) {
             auto *item = new QStandardItem(h.Name);
             item->setData(h.Code, Qt::UserRole);
             items.append(item);
@@ -196,7 +198,7 @@ void TDeruPeriodNavigator::FillMonthCombos()
 {
     m_fillingCombos = true;
     FillYearCombo(CmbYear, 8, 5, ShownYear);
-    FillMonthCombo(CmbMonth, CurSimeTuki, ShownMonth);
+    FillMonthCombo(CmbMonth, m_book.values->CurSimeTuki, ShownMonth);
     m_fillingCombos = false;
 }
 

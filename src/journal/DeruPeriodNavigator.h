@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include "engine/Book.h"
 #include "engine/HimokuCache.h"
 
 class QComboBox;
@@ -29,7 +30,7 @@ class TDeruPeriodNavigator : public QObject
     Q_OBJECT
 public:
     // The controls are made as children of owner; AddTo puts them in place.
-    explicit TDeruPeriodNavigator(QWidget *owner);
+    TDeruPeriodNavigator(const TBook &book, QWidget *owner);
 
     // The caption on the top bar; the day, category, step panel and the slip
     // modes' month on the second line.
@@ -95,5 +96,6 @@ public:
     TColorUpDown *ClrUpDownGetudo = nullptr;
 
 private:
+    TBook m_book;
     bool m_fillingCombos = false;
 };

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 TFormPrintPreViewHyou *NewDeruHyouPreview(TFrameDeru *page, bool split)
 {
-    auto *preview = new TFormPrintPreViewHyou(page);
+    auto *preview = new TFormPrintPreViewHyou(page->pageContext().book.reg, page);
     preview->SetPaperOrientation(nkOrLandScape);
     preview->SaveSection = u"PreViewHyou"_s + page->settings().section();
     preview->PrintFont = page->Hyou->font();
@@ -57,7 +57,8 @@ void PrintDeruMeiseiReport(TFrameDeru *page)
         MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
         return;
     }
-    TFormLrpPreView preview(page, lpDeruMeisei);
+    const TBook &book = page->pageContext().book;
+    TFormLrpPreView preview(book.reg, *book.caches, page, lpDeruMeisei);
     if (TFrameAutoLightRep *report = preview.BuildGridReport(grid)) {
         const TInputMode mode = inputModeOf(page->inputMode());
         const TFrameKind kind = frameKindOf(page->frameKind());
@@ -122,13 +123,13 @@ void InstallDeruPrintMenu(TFrameDeru *page, QBoxLayout *bar)
                                                                                  : page->Hyou->model()->fixedColor();
         ex.RowOddColor = QColor(0xF7, 0xF1, 0xE3);
         ex.Header = page->navigator()->LbSyori ? page->navigator()->LbSyori->text() : QString();
-        RunExcelExport(ex, ex.SheetName);
+        RunExcelExport(ex, ex.SheetName, page->pageContext().book.reg);
     });
     QObject::connect(meisaiExcel, &QAction::triggered, page, [page, kindName] {
         TDBGridExcelExport ex;
         ex.DBGrid = page->MyDbGridMeisai;
         ex.SheetName = kindName() + u"の明細"_s;
-        RunExcelExport(ex, ex.SheetName);
+        RunExcelExport(ex, ex.SheetName, page->pageContext().book.reg);
     });
     QObject::connect(button, &QAbstractButton::clicked, page, [page, button, menu, hyou, hyouPart, hyouExcel] {
         // The table entries only where the monthly table is shown.

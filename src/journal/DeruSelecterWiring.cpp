@@ -15,7 +15,6 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyCalendar.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
@@ -55,6 +54,11 @@ int firstVisibleColumn(TMeisaiGrid *grid)
 }
 
 } // namespace
+
+const TBook &TDeruSelecterWiring::book() const
+{
+    return m_page.pageContext().book;
+}
 
 TDeruSelecterWiring::TDeruSelecterWiring(TFrameDeru &page)
     : QObject(&page)
@@ -302,7 +306,7 @@ void TDeruSelecterWiring::SelecterChoose(TFrameSelecter *sender, int code, Qt::K
     TMeisaiClientDataSet *m = m_page.meisai();
     const bool slipField = SelRec.SlipField;
     // The slip's own fields (its date, shop, card) belong to the slip list's row.
-    TMeisaiClientDataSet *slip = DatMod ? DatMod->ReceiptClt : nullptr;
+    TMeisaiClientDataSet *slip = book().dm ? book().dm->ReceiptClt : nullptr;
     bool all = allLines;
     if (!all && !slipField) {
         if (m_page.InputMode == TInputMode::Receipt && (SelKind == TSelectorKind::Shop || SelKind == TSelectorKind::ReceiptShop))
@@ -375,8 +379,8 @@ void TDeruSelecterWiring::SelecterChoose(TFrameSelecter *sender, int code, Qt::K
         mode = wmChange;
     if (radio == wmAuto && mode == wmAuto && m->isEditing())
         mode = wmChange;
-    SetMeisaiFieldValue(field, mode == 5 ? int(wmNewLine) : mode, SelOnFirstColumn, all, code, m_page.Lines->UseQuantity,
-                        m_page.FrameKind != TFrameKind::Transfer, name, date, -1);
+    SetMeisaiFieldValue(book(), field, mode == 5 ? int(wmNewLine) : mode, SelOnFirstColumn, all, code,
+                        m_page.Lines->UseQuantity, m_page.FrameKind != TFrameKind::Transfer, name, date, -1);
     if (!all)
         MoveAfterChoice(m_page.Lines->YokoMove ? writeMode : mode);
     m_page.CalcDetailTotals();
@@ -525,7 +529,7 @@ void TDeruSelecterWiring::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHook
     slipHooks.OnChooseCode = [this](Field &field, int code) {
         field.setAsInteger(code);
         if (SelRec.SlipField && SelRec.EditField.compare(field.fieldName(), Qt::CaseInsensitive) == 0)
-            m_page.FrSelecter->ChooseCode(code, HimokuCodeToName(code), QDate());
+            m_page.FrSelecter->ChooseCode(code, HimokuCodeToName(*book().dm, code), QDate());
         else
             m_page.Slips->SlipPanel->CopySlipFieldToLines(field);
     };
@@ -533,13 +537,14 @@ void TDeruSelecterWiring::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHook
         int code = -1;
         if (SelKind == TSelectorKind::SlipDate || ((SelKind == TSelectorKind::SlipLineDate || SelKind == TSelectorKind::SlipLineDateTwin) && m_page.InputMode != TInputMode::Bill))
             code = m_page.PeriodCode;
-        else if ((SelKind == TSelectorKind::SlipLineDate || SelKind == TSelectorKind::SlipLineDateTwin) && m_page.InputMode == TInputMode::Bill && DatMod && DatMod->ReceiptClt)
-            code = DatMod->ReceiptClt->CltCreditCODE;
-        if (code < 0 || !DatMod)
+        else if ((SelKind == TSelectorKind::SlipLineDate || SelKind == TSelectorKind::SlipLineDateTwin) && m_page.InputMode == TInputMode::Bill && book().dm && book().dm->ReceiptClt)
+            code = book().dm->ReceiptClt->CltCreditCODE;
+        if (code < 0 || !book().dm)
             return;
         int day = 0, shift = 0;
-        GetHimokuSimePeriod(DatMod->MainDatabase, code, year, month, CurSimeTuki, CurShiftNendo, day, shift, start,
-                            end);
+        const TProgramValues &values = *book().values;
+        GetHimokuSimePeriod(*book().caches, book().dm->MainDatabase, code, year, month, values.CurSimeTuki,
+                            values.CurShiftNendo, day, shift, start, end);
         if (SelKind == TSelectorKind::SlipDate) {
             m_page.FrSelecter->MyCalendar->SimeStartDate = start;
             m_page.FrSelecter->MyCalendar->SimeEndDate = end;
@@ -549,16 +554,18 @@ void TDeruSelecterWiring::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHook
     };
     m_page.FrSelecter->OnCalcDateGetudo = [this](const QDate &date, int &year, int &month, int &simeBi, QDate &start,
                                           QDate &end) {
-        if (!DatMod || SelKind == TSelectorKind::PayDate)
+        TDatMod *dm = book().dm;
+        if (!dm || SelKind == TSelectorKind::PayDate)
             return;
         int code = -1;
         if (SelKind == TSelectorKind::SlipDate || ((SelKind == TSelectorKind::SlipLineDate || SelKind == TSelectorKind::SlipLineDateTwin) && m_page.InputMode != TInputMode::Bill))
             code = m_page.PeriodCode;
-        else if ((SelKind == TSelectorKind::SlipLineDate || SelKind == TSelectorKind::SlipLineDateTwin) && m_page.InputMode == TInputMode::Bill && DatMod->ReceiptClt)
-            code = DatMod->ReceiptClt->CltCreditCODE;
+        else if ((SelKind == TSelectorKind::SlipLineDate || SelKind == TSelectorKind::SlipLineDateTwin) && m_page.InputMode == TInputMode::Bill && dm->ReceiptClt)
+            code = dm->ReceiptClt->CltCreditCODE;
         int day = 0, shift = 0, days = 0;
-        FindHimokuSimeMonth(DatMod->MainDatabase, code, CurSimeTuki, CurShiftNendo, date, year, month, day, shift,
-                            days, start, end);
+        const TProgramValues &values = *book().values;
+        FindHimokuSimeMonth(*book().caches, dm->MainDatabase, code, values.CurSimeTuki, values.CurShiftNendo, date,
+                            year, month, day, shift, days, start, end);
         simeBi = day < 0 ? 0 : day;
     };
 }
@@ -568,7 +575,7 @@ void TDeruSelecterWiring::ShowSelecterCalendar()
     // The date the column holds now: the slip's (its date or payment day) or the line's.
     QDate date;
     if (SelRec.SlipField) {
-        TMeisaiClientDataSet *slip = DatMod ? DatMod->ReceiptClt : nullptr;
+        TMeisaiClientDataSet *slip = book().dm ? book().dm->ReceiptClt : nullptr;
         if (slip && slip->isActive() && !slip->isEmpty())
             if (Field *f = slip->findField(SelRec.EditField); f && !f->isNull())
                 date = f->asDate();
@@ -583,7 +590,8 @@ void TDeruSelecterWiring::ShowSelecterCalendar()
         year = shown.year();
         month = shown.month();
     }
-    m_page.FrSelecter->ShowCalendar(numberOf(SelKind), year, month, CurSimeTuki, CurShiftNendo, m_page.Navigator->SimeBi, m_page.Navigator->SimeShift,
+    const TProgramValues &values = *book().values;
+    m_page.FrSelecter->ShowCalendar(numberOf(SelKind), year, month, values.CurSimeTuki, values.CurShiftNendo, m_page.Navigator->SimeBi, m_page.Navigator->SimeShift,
                              m_page.Navigator->PeriodStart, m_page.Navigator->PeriodEnd, date);
 }
 

@@ -11,6 +11,7 @@
 class QAction;
 class QActionGroup;
 class TFrameDeru;
+struct TBook;
 class TFrameSelecter;
 struct TMeisaiHooks;
 
@@ -90,6 +91,7 @@ public:
     int selecterListCode() const;
 
 private:
+    const TBook &book() const;
     TFrameDeru &m_page;
     TSelectorKind SelKind = TSelectorKind::None;
     TToolBtnRec SelRec;

@@ -4,7 +4,6 @@
 
 #include "controls/FrameBtn.h"
 #include "dialogs/FormHimokuSettei.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "journal/DeruSelecterWiring.h"
@@ -26,11 +25,12 @@ void InstallDeruSettingsButton(TFrameDeru *page, QBoxLayout *bar)
 
 void TFrameDeru::OpenCategorySettings()
 {
-    if (!DatMod || !DatMod->DataOpen)
+    TDatMod *dm = m_context.book.dm;
+    if (!dm || !dm->DataOpen)
         return;
     if (!PostActiveControl())
         return;
-    if (TMeisaiClientDataSet *m = DatMod->MeisaiClt; m && m->isActive() && m->changeCount() > 0
+    if (TMeisaiClientDataSet *m = dm->MeisaiClt; m && m->isActive() && m->changeCount() > 0
         && MessageDlg(u"編集中のデータを保存していいですか？"_s, MsgDlgType::Information, mbYes | mbNo) != mrYes)
         return;
     if (!CommitPage())

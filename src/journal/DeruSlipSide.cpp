@@ -3,7 +3,6 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/MeisaiClientDataSet.h"
@@ -11,8 +10,9 @@
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"
 
-TDeruSlipSide::TDeruSlipSide(TDeruPeriodNavigator *period, QObject *parent)
+TDeruSlipSide::TDeruSlipSide(const TBook &book, TDeruPeriodNavigator *period, QObject *parent)
     : QObject(parent)
+    , m_book(book)
     , m_period(period)
 {
 }
@@ -23,7 +23,7 @@ void TDeruSlipSide::BuildList(QWidget *stack)
     PnlReceipt->setObjectName(QStringLiteral("PnlReceipt"));
     new QVBoxLayout(PnlReceipt);
     PnlReceipt->layout()->setContentsMargins(0, 0, 0, 0);
-    ReceiptList = new TReceiptList(PnlReceipt);
+    ReceiptList = new TReceiptList(m_book, PnlReceipt);
     PnlReceipt->layout()->addWidget(ReceiptList);
 }
 
@@ -56,12 +56,12 @@ bool TDeruSlipSide::LoadMonth(TFrameKind kind, int periodCode, int aiteCode, TIn
 
 bool TDeruSlipSide::listOpen() const
 {
-    TMeisaiClientDataSet *r = DatMod ? ReceiptClt(*DatMod) : nullptr;
+    TMeisaiClientDataSet *r = m_book.dm ? ReceiptClt(*m_book.dm) : nullptr;
     return r && r->isActive();
 }
 
 bool TDeruSlipSide::listHasRows() const
 {
-    TMeisaiClientDataSet *r = DatMod ? ReceiptClt(*DatMod) : nullptr;
+    TMeisaiClientDataSet *r = m_book.dm ? ReceiptClt(*m_book.dm) : nullptr;
     return r && r->isActive() && !r->isEmpty();
 }

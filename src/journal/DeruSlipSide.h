@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include "engine/Book.h"
 #include "engine/BookCodes.h"
 
 class QWidget;
@@ -20,7 +21,7 @@ class TDeruSlipSide : public QObject
 {
     Q_OBJECT
 public:
-    explicit TDeruSlipSide(TDeruPeriodNavigator *period, QObject *parent = nullptr);
+    TDeruSlipSide(const TBook &book, TDeruPeriodNavigator *period, QObject *parent = nullptr);
 
     // The slip list's place, made in the page's left stack.
     void BuildList(QWidget *stack);
@@ -45,5 +46,6 @@ public:
     TSlipPanel *SlipPanel = nullptr;
 
 private:
+    TBook m_book;
     TDeruPeriodNavigator *m_period;
 };

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/FormatSettings.h"
@@ -106,19 +105,19 @@ private:
 
 // Opens the tax line the lines are on (`found`), or a new line, for editing,
 // as the tax line of `date` and of category `code`.
-void openTaxLine(TMeisaiClientDataSet &m, bool found, const QDate &date, int code)
+void openTaxLine(TDatMod &dm, TMeisaiClientDataSet &m, bool found, const QDate &date, int code)
 {
     if (found) {
         m.edit();
     } else {
-        AppendMeisaiLine(m);
+        AppendMeisaiLine(&dm, m);
         if (m.state() == DataSetState::Browse)
             m.edit();
     }
     fieldOf(m, "RECDATE")->setAsDate(date);
     setCode(m, "KARICODE", "SelfCode", code);
     fieldOf(m, "HINMEICODE")->setAsInteger(kTaxItem);
-    fieldOf(m, "HinmeiName")->setAsString(HinmeiCodeToName(kTaxItem));
+    fieldOf(m, "HinmeiName")->setAsString(HinmeiCodeToName(dm, kTaxItem));
 }
 
 // The shop (when `shop`) and the person every taxed line shares go onto the
@@ -135,7 +134,18 @@ void takeCommonShopPerson(DataSet &m, const TCommon &common, bool shop)
     }
 }
 
+// The book's rounding of a tax amount.
+std::function<Currency(Currency)> roundingOf(const TBook &book)
+{
+    return [mode = book.values->TaxCalcMode](Currency c) { return RoundAmount(c, mode); };
+}
+
 } // namespace
+
+const TBook &TDeruTaxLines::book() const
+{
+    return m_page.pageContext().book;
+}
 
 TDeruTaxLines::TDeruTaxLines(TFrameDeru &page)
     : QObject(&page)
@@ -164,8 +174,8 @@ void TDeruTaxLines::buildTaxButton()
 double TDeruTaxLines::GetTaxRate(const QDate &date)
 {
     TTaxRates rates;
-    if (DatMod && DatMod->DataOpen)
-        rates.Load(DatMod->MainDatabase);
+    if (TDatMod *dm = book().dm; dm && dm->DataOpen)
+        rates.Load(dm->MainDatabase);
     return rates.RateOn(date);
 }
 
@@ -193,7 +203,7 @@ bool TDeruTaxLines::CheckLinesForTax()
     } enable{m};
     m->first();
     while (!m->eof()) {
-        if (IsBlankMeisaiLine(*m)) {
+        if (IsBlankMeisaiLine(book().dm, *m)) {
             m->remove();
             continue;
         }
@@ -224,16 +234,18 @@ void TDeruTaxLines::ShpBtnTaxClick()
         return;
     TMeisaiClientDataSet *m = m_page.meisai();
     TaxBusy = true;
-    DatMod->SuspendFieldEvents = true;
+    TDatMod *dm = book().dm;
+    dm->SuspendFieldEvents = true;
     struct Clear
     {
+        TDatMod *dm;
         ~Clear()
         {
             TaxBusy = false;
-            if (DatMod)
-                DatMod->SuspendFieldEvents = false;
+            if (dm)
+                dm->SuspendFieldEvents = false;
         }
-    } clear;
+    } clear{dm};
     if (!m || !m->isActive() || m->isEmpty())
         return;
     m_page.MyDbGridMeisai->postEditor();
@@ -247,7 +259,7 @@ void TDeruTaxLines::ShpBtnTaxClick()
     else
         MakeSlipTaxLines();
     TaxBusy = false;
-    DatMod->SuspendFieldEvents = false;
+    dm->SuspendFieldEvents = false;
     // The totals and the grid's guard follow the new lines once.
     if (m->AfterScroll)
         m->AfterScroll(*m);
@@ -290,18 +302,19 @@ void TDeruTaxLines::MakeTableTaxLine(const QDate &date)
                 found = true;
                 break;
             }
-        openTaxLine(*m, found, date, m_page.CurCode);
+        openTaxLine(*book().dm, *m, found, date, m_page.CurCode);
         if (m_page.Options.ZeiAutoData && common.seen) {
             takeCommonShopPerson(*m, common, true);
             if (common.sameKasi && common.kasi > 0 && intOf(*m, "KASICODE") != common.kasi
-                && MessageDlg(QStringLiteral("消費税の出金口座も ") + FindHimokuName(common.kasi, &KouzaHimokuArray)
+                && MessageDlg(QStringLiteral("消費税の出金口座も ")
+                                  + FindHimokuName(common.kasi, &book().caches->KouzaHimokuArray)
                                   + QStringLiteral(" に統一しますか？"),
                               MsgDlgType::Information, mbYesNo) == mrYes)
                 setCode(*m, "KASICODE", "AiteCode", common.kasi);
         }
         fieldOf(*m, "ZEIATUKAI")->setAsInteger(0);
         fieldOf(*m, "KINGAKU")
-            ->setAsCurrency(TaxOf(base, GetTaxRate(date), [](Currency c) { return RoundAmount(c); }));
+            ->setAsCurrency(TaxOf(base, GetTaxRate(date), roundingOf(book())));
         m->post();
     }
     for (m->last(); !m->bof() && !m->isEmpty();) {
@@ -329,7 +342,7 @@ void TDeruTaxLines::MakeSlipTaxLines()
             m->post();
         }
     TTaxRates rates;
-    rates.Load(DatMod->MainDatabase);
+    rates.Load(book().dm->MainDatabase);
     QList<TTaxGroup> groups;
     TCommon common;
     for (m->first(); !m->eof(); m->next()) {
@@ -352,7 +365,7 @@ void TDeruTaxLines::MakeSlipTaxLines()
         }
         it->Base += fieldOf(*m, "KINGAKU")->asCurrency();
     }
-    ReconcileTaxGroups(groups, moneyStep(), [](Currency c) { return RoundAmount(c); });
+    ReconcileTaxGroups(groups, moneyStep(), roundingOf(book()));
 
     bool unifyAccount = false;
     for (const TTaxGroup &g : std::as_const(groups)) {
@@ -369,14 +382,14 @@ void TDeruTaxLines::MakeSlipTaxLines()
         }
         if (!found && g.Tax.isZero())
             continue;
-        openTaxLine(*m, found, g.Date, g.Code);
+        openTaxLine(*book().dm, *m, found, g.Date, g.Code);
         if (m_page.Options.ZeiAutoData && common.seen) {
             takeCommonShopPerson(*m, common, m_page.InputMode != TInputMode::Receipt);
             if (m_page.InputMode != TInputMode::Bill && common.sameKasi && common.kasi > 0 &&
                 intOf(*m, "KASICODE") != common.kasi) {
                 if (!unifyAccount)
                     unifyAccount = MessageDlg(QStringLiteral("消費税の出金口座も ")
-                                                  + FindHimokuName(common.kasi, &KouzaHimokuArray)
+                                                  + FindHimokuName(common.kasi, &book().caches->KouzaHimokuArray)
                                                   + QStringLiteral(" に統一しますか？"),
                                               MsgDlgType::Information, mbYesNo) == mrYes;
                 if (unifyAccount)

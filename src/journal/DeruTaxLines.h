@@ -5,6 +5,7 @@
 class QAbstractButton;
 class QDate;
 class TFrameDeru;
+struct TBook;
 
 // The 消費税 button of the expense page and the consumption-tax lines (item
 // 1) it makes for the taxable lines of the shown day and category, or of the
@@ -31,5 +32,6 @@ public:
     QAbstractButton *ShpBtnTax = nullptr; // "消費税", expense page only
 
 private:
+    const TBook &book() const;
     TFrameDeru &m_page;
 };

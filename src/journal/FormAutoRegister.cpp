@@ -7,7 +7,6 @@
 #include "controls/MyDBGrid.h"
 #include "controls/ShapeBtn.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
@@ -28,11 +27,6 @@ const QString TFormAutoRegister::KeepText = u"記入しない"_s;
 
 namespace {
 
-TMeisaiClientDataSet *lines()
-{
-    return DatMod ? DatMod->MeisaiClt : nullptr;
-}
-
 TShapeBtn *button(const QString &name, const QString &caption, QWidget *parent)
 {
     auto *b = new TShapeBtn(parent);
@@ -44,8 +38,7 @@ TShapeBtn *button(const QString &name, const QString &caption, QWidget *parent)
 
 } // namespace
 
-TFormAutoRegister::TFormAutoRegister(QWidget *parent)
-    : QDialog(parent)
+TFormAutoRegister::TFormAutoRegister(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     setObjectName(u"FormAutoRegister"_s);
     setWindowTitle(u"自動記帳"_s);
@@ -106,11 +99,11 @@ TFormAutoRegister::TFormAutoRegister(QWidget *parent)
         if (TMeisaiClientDataSet *m = lines(); m && m->isEditing())
             m->post();
     });
-    connect(BtnCancel, &QAbstractButton::clicked, this, [] {
+    connect(BtnCancel, &QAbstractButton::clicked, this, [this] {
         if (TMeisaiClientDataSet *m = lines(); m && m->isEditing())
             m->cancel();
     });
-    connect(BtnDelete, &QAbstractButton::clicked, this, [] {
+    connect(BtnDelete, &QAbstractButton::clicked, this, [this] {
         TMeisaiClientDataSet *m = lines();
         if (!m || !m->isActive() || m->isEmpty())
             return;
@@ -120,6 +113,11 @@ TFormAutoRegister::TFormAutoRegister(QWidget *parent)
     connect(BtnCancelAll, &QAbstractButton::clicked, this, &TFormAutoRegister::CancelAll);
     connect(MeisaiCltSrc, &DataSource::dataChange, this, [this] { updateButtons(); });
     connect(MeisaiCltSrc, &DataSource::stateChange, this, [this] { updateButtons(); });
+}
+
+TMeisaiClientDataSet *TFormAutoRegister::lines() const
+{
+    return m_book.dm ? m_book.dm->MeisaiClt : nullptr;
 }
 
 TFormAutoRegister::~TFormAutoRegister()
@@ -140,11 +138,11 @@ int TFormAutoRegister::LoadDueEntries(const QDate &today)
     m->SetDataStyle(TInputMode::AutoPosting);
     m->SetOrigin(TFrameKind::AutoPosting);
     m->SetSyuSiIdo(TFrameKind::None);
-    m->setCommandText(DueEntriesSql(today, CurLockDate).join(u'\n'));
+    m->setCommandText(DueEntriesSql(today, m_book.values->CurLockDate).join(u'\n'));
     m->open();
     if (m->isEmpty())
         return 0;
-    PrepareMeisaiLines();
+    PrepareMeisaiLines(*m_book.dm);
     // Date, then line number, as the query read them.
     m->setIndexFieldNames(u"RECDATE;GYONO"_s);
     m->disableControls();
@@ -219,7 +217,7 @@ void TFormAutoRegister::Save()
         return;
     bool saved = false;
     try {
-        saved = ApplyMeisaiUpdates();
+        saved = ApplyMeisaiUpdates(m_book);
     } catch (const ERecordNumberError &e) {
         MessageDlg(e.message(), MsgDlgType::Error, mbOK);
     } catch (const EAbort &) {
@@ -237,7 +235,7 @@ void TFormAutoRegister::CancelAll()
     if (!m || !m->isActive())
         return;
     m->cancelUpdates();
-    PrepareMeisaiLines();
+    PrepareMeisaiLines(*m_book.dm);
     m->setIndexFieldNames(u"RECDATE;GYONO"_s);
     m->first();
     updateButtons();
@@ -288,15 +286,15 @@ void TFormAutoRegister::detach()
     m->SetSyuSiIdo(TFrameKind::None);
 }
 
-void OfferDueReservations(QWidget *owner)
+void OfferDueReservations(const TBook &book, QWidget *owner)
 {
-    if (!DatMod || !DatMod->DataOpen)
+    if (!book.dm || !book.dm->DataOpen)
         return;
     const QDate today = QDate::currentDate();
-    const TLockedReserved locked = CountLockedReserved(DatMod->MainDatabase, CurLockDate);
+    const TLockedReserved locked = CountLockedReserved(book.dm->MainDatabase, book.values->CurLockDate);
     if (locked.Count > 0)
         MessageDlg(LockedReservedMessage(locked), MsgDlgType::Information, mbOK);
-    TFormAutoRegister form(owner);
+    TFormAutoRegister form(book, owner);
     try {
         if (form.LoadDueEntries(today) > 0)
             ModalForms::exec(form);

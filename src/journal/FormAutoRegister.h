@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "engine/Book.h"
+
 class DataSource;
 class QLabel;
 class TDataSetCancel;
@@ -22,13 +24,13 @@ class Field;
 // them, then saves (the lines become ordinary journal lines) or leaves
 // without saving (everything stays scheduled and is offered again).
 //
-// Works on the shared journal lines (DatMod's MeisaiClt) in entry style 5,
+// Works on the shared journal lines (the book's MeisaiClt) in entry style 5,
 // which refuses new lines, and saves through the journal save.
 class TFormAutoRegister : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormAutoRegister(QWidget *parent = nullptr);
+    explicit TFormAutoRegister(const TBook &book, QWidget *parent = nullptr);
     ~TFormAutoRegister() override;
 
     // Collects the due lines (dated today or earlier, after the lock date)
@@ -59,6 +61,8 @@ protected:
     void done(int result) override;
 
 private:
+    // The book's journal lines, or none while no book is open.
+    TMeisaiClientDataSet *lines() const;
     // Writes the open cell's text into its line; false when it was refused.
     bool postOpenCell();
     void bindReservedTexts();
@@ -66,6 +70,7 @@ private:
     void detach();
     void updateButtons();
 
+    TBook m_book;
     DataSource *MeisaiCltSrc = nullptr;
     bool m_textsBound = false;
     std::function<void(Field &, QString &, bool)> m_oldGetText;
@@ -75,4 +80,4 @@ private:
 
 // What the main window runs after a book was opened at start-up: tells of
 // scheduled lines the lock date keeps back, then offers the due lines.
-void OfferDueReservations(QWidget *owner);
+void OfferDueReservations(const TBook &book, QWidget *owner);

@@ -9,7 +9,6 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Query.h"
@@ -45,7 +44,7 @@ void selectNumber(QComboBox *box, int number)
 
 } // namespace
 
-TFormGetudoChange::TFormGetudoChange(QWidget *parent) : QDialog(parent)
+TFormGetudoChange::TFormGetudoChange(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     setObjectName(QStringLiteral("FormGetudoChange"));
     setWindowTitle(QStringLiteral("月度変更"));
@@ -83,7 +82,8 @@ void TFormGetudoChange::SetupDialog(int receiptNo, uint16_t year, uint16_t month
     for (int y = m_year - 5; y <= m_year + 4; ++y)
         CmbBoxYear->addItem(QString::number(y), y);
     CmbBoxMonth->clear();
-    const int closing = CurSimeTuki >= 1 && CurSimeTuki <= 12 ? CurSimeTuki : 12;
+    const int simeTuki = m_book.values->CurSimeTuki;
+    const int closing = simeTuki >= 1 && simeTuki <= 12 ? simeTuki : 12;
     for (int i = 1; i <= 12; ++i) {
         const int m = (closing + i - 1) % 12 + 1;
         CmbBoxMonth->addItem(QString::number(m), m);
@@ -108,15 +108,15 @@ void TFormGetudoChange::FrBtnExecuteClick()
     m_year = uint16_t(year);
     m_month = uint16_t(month);
     {
-        Query query(DatMod->MainDatabase);
+        Query query(m_book.dm->MainDatabase);
         query.SQL << QStringLiteral("UPDATE \"Master.db\"")
                   << QStringLiteral("SET LOOKUPNO = %1").arg(EncodeMonthCode(m_year, m_month))
                   << QStringLiteral("WHERE RECEIPTNO = %1").arg(m_receiptNo);
         query.execSQL();
     }
-    if (DatMod->MasterTbl)
-        DatMod->MasterTbl->flushBuffers();
+    if (m_book.dm->MasterTbl)
+        m_book.dm->MasterTbl->flushBuffers();
     // Written by SQL: the next flush must reread the journal.
-    DatMod->DataChanged = true;
+    m_book.dm->DataChanged = true;
     accept();
 }

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "engine/Book.h"
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -15,7 +17,8 @@ class TFormGetudoChange : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormGetudoChange(QWidget *parent = nullptr);
+    // The book whose journal the slip is in, and its closing month.
+    explicit TFormGetudoChange(const TBook &book, QWidget *parent = nullptr);
 
     // Prepares the dialog before it is shown: the slip, its year and month
     // (0 gives 2003, a month outside 1..12 gives 1) and whether the credit
@@ -34,6 +37,7 @@ public:
     void FrBtnExecuteClick();
 
 private:
+    TBook m_book;
     int m_receiptNo = 0;
     uint16_t m_year = 0;
     uint16_t m_month = 0;

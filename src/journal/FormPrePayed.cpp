@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include "controls/CellText.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/FormatSettings.h"
@@ -46,25 +45,24 @@ QString dateText(const QDate &d)
 
 } // namespace
 
-TFormPrePayed::TFormPrePayed(QWidget *parent)
-    : QDialog(parent)
+TFormPrePayed::TFormPrePayed(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     setObjectName(QStringLiteral("FormPrePayed"));
     setWindowTitle(QStringLiteral("金券購入"));
     buildUi();
     // The premium's income category: the book's choice, else the first visible income category.
     int first = -1;
-    for (const THimokuData &h : IriHimokuArray)
+    for (const THimokuData &h : m_book.caches->IriHimokuArray)
         if (h.Code > 0 && h.Kind == 1) {
             first = h.Code;
             break;
         }
-    if (DataIni)
-        setIncomeCategory(DataIni->ReadOrWriteInteger(QStringLiteral("Kouza"), QStringLiteral("KinkenInComeCODE"), first));
+    if (TMyMemIniFile *ini = BookIniOf(m_book))
+        setIncomeCategory(ini->ReadOrWriteInteger(QStringLiteral("Kouza"), QStringLiteral("KinkenInComeCODE"), first));
     else
         setIncomeCategory(first);
     IntEditQuant->setValue(1);
-    for (const THimokuData &h : KouzaHimokuArray)
+    for (const THimokuData &h : m_book.caches->KouzaHimokuArray)
         if (h.Bunrui == 8)
             CmbBoxPrePayed->addItem(h.Name, h.Code);
     if (CmbBoxPrePayed->count() > 0) {
@@ -250,25 +248,25 @@ void TFormPrePayed::SetVoucher(int code)
     }
     m_voucher = CmbBoxPrePayed->itemData(i).toInt();
     m_voucherName = CmbBoxPrePayed->itemText(i);
-    if (DatMod && DatMod->DataOpen) {
+    if (m_book.dm && m_book.dm->DataOpen) {
         // A voucher's own items and shops hang under its name in both masters.
         bool added = false;
-        m_voucherItem = GetOrAddCode(*DatMod->HinmeiMstTbl, m_voucherName, added);
-        m_voucherShop = GetOrAddCode(*DatMod->ShopMstTbl, m_voucherName, added);
+        m_voucherItem = GetOrAddCode(*m_book.dm->HinmeiMstTbl, m_voucherName, added);
+        m_voucherShop = GetOrAddCode(*m_book.dm->ShopMstTbl, m_voucherName, added);
     }
-    setPayingAccount(FindHimokuAiteCode(m_voucher, &KouzaHimokuArray));
+    setPayingAccount(FindHimokuAiteCode(m_voucher, &m_book.caches->KouzaHimokuArray));
 }
 
 void TFormPrePayed::setPayingAccount(int code)
 {
     m_syukkin = code > 0 && code != m_voucher ? code : -1;
-    EditSyukkin->setText(m_syukkin > 0 ? FindHimokuName(m_syukkin, &KouzaHimokuArray) : QString());
+    EditSyukkin->setText(m_syukkin > 0 ? FindHimokuName(m_syukkin, &m_book.caches->KouzaHimokuArray) : QString());
 }
 
 void TFormPrePayed::setIncomeCategory(int code)
 {
     m_inCome = code > 0 ? code : -1;
-    EditInCome->setText(m_inCome > 0 ? FindHimokuName(m_inCome, &IriHimokuArray) : QString());
+    EditInCome->setText(m_inCome > 0 ? FindHimokuName(m_inCome, &m_book.caches->IriHimokuArray) : QString());
 }
 
 void TFormPrePayed::SetPurchaseDate(const QDate &date)
@@ -290,11 +288,11 @@ void TFormPrePayed::SetAccountingMonth(int year, int month)
 
 void TFormPrePayed::calcPeriod()
 {
-    if (!DatMod || !DatMod->DataOpen || m_year <= 0 || m_month <= 0)
+    if (!m_book.dm || !m_book.dm->DataOpen || m_year <= 0 || m_month <= 0)
         return;
     int simeBi = 31, shift = 0;
-    GetHimokuSimePeriod(DatMod->MainDatabase, m_voucher, m_year, m_month, CurSimeTuki, CurShiftNendo, simeBi, shift,
-                        m_start, m_end);
+    GetHimokuSimePeriod(*m_book.caches, m_book.dm->MainDatabase, m_voucher, m_year, m_month, m_book.values->CurSimeTuki,
+                        m_book.values->CurShiftNendo, simeBi, shift, m_start, m_end);
     if (m_start.isValid() && m_end.isValid()) {
         MyCalendar->setDateRange(m_start, m_end);
         if (!m_date.isValid() || m_date < m_start || m_date > m_end)
@@ -332,7 +330,7 @@ bool TFormPrePayed::readAmount(QLineEdit *edit, Currency &amount, bool tell) con
         return true;
     QString message;
     try {
-        amount = RoundAmount(EvalAmountText(text, Currency()));
+        amount = RoundAmount(EvalAmountText(text, Currency()), m_book.values->TaxCalcMode);
         if (amount > kLargestAmount || amount < -kLargestAmount)
             message = largestAmountMessage(edit == FltEditGakumen ? QStringLiteral("額面") : QStringLiteral("支払い金額"));
     } catch (const Exception &e) {
@@ -407,7 +405,7 @@ void TFormPrePayed::reloadList(const QString &locateName)
     const int kind = m_listKind;
     DBCtlGridSelecter->clear();
     m_listCodes.clear();
-    if (kind == lkRecDate || !DatMod || !DatMod->DataOpen)
+    if (kind == lkRecDate || !m_book.dm || !m_book.dm->DataOpen)
         return;
     QString sql;
     switch (kind) {
@@ -437,7 +435,7 @@ void TFormPrePayed::reloadList(const QString &locateName)
     default:
         return;
     }
-    Statement st(DatMod->MainDatabase, LocalSql::translate(sql));
+    Statement st(m_book.dm->MainDatabase, LocalSql::translate(sql));
     while (st.next()) {
         m_listCodes << int(st.intValue(0));
         DBCtlGridSelecter->addItem(st.textValue(1));
@@ -449,21 +447,21 @@ void TFormPrePayed::reloadList(const QString &locateName)
 void TFormPrePayed::FrBtnAppendListClick()
 {
     const QString name = EditTuika->text().trimmed();
-    if (name.isEmpty() || !DatMod || !DatMod->DataOpen)
+    if (name.isEmpty() || !m_book.dm || !m_book.dm->DataOpen)
         return;
     switch (m_listKind) {
     case lkHinmei: {
         // A price that is no number registers the ticket at 0.
         Currency price;
         readAmount(EditGaku, price, false);
-        AddHinmeiListSubItem(kVoucherCategory, m_voucherItem, -1, name, 0, 1.0, price);
+        AddHinmeiListSubItem(*m_book.dm, kVoucherCategory, m_voucherItem, -1, name, 0, 1.0, price);
         break;
     }
     case lkShop:
-        AddShopListSubItem(kVoucherCategory, m_voucherShop, -1, name);
+        AddShopListSubItem(*m_book.dm, kVoucherCategory, m_voucherShop, -1, name);
         break;
     case lkPerson:
-        AddPerson(name);
+        AddPerson(*m_book.dm, name);
         break;
     default:
         return;
@@ -474,7 +472,7 @@ void TFormPrePayed::FrBtnAppendListClick()
 void TFormPrePayed::FrBtnDeleteListClick()
 {
     const int row = DBCtlGridSelecter->currentRow();
-    if (row < 0 || row >= m_listCodes.size() || !DatMod || !DatMod->DataOpen)
+    if (row < 0 || row >= m_listCodes.size() || !m_book.dm || !m_book.dm->DataOpen)
         return;
     const int code = m_listCodes.at(row);
     const QString name = DBCtlGridSelecter->item(row)->text();
@@ -497,11 +495,11 @@ void TFormPrePayed::FrBtnDeleteListClick()
     }
     if (MessageDlg(name + QStringLiteral(" を削除します。"), MsgDlgType::Confirmation, mbOKCancel) != mrOk)
         return;
-    Statement st(DatMod->MainDatabase, LocalSql::translate(sql));
+    Statement st(m_book.dm->MainDatabase, LocalSql::translate(sql));
     for (int i = 0; i < params.size(); ++i)
         st.bind(i + 1, params.at(i));
     st.exec();
-    DatMod->RefreshTables();
+    m_book.dm->RefreshTables();
     EditTuika->clear();
     reloadList();
 }
@@ -517,7 +515,7 @@ void TFormPrePayed::ChooseListRow(int row)
         m_hinmei = code;
         EditHinmei->setText(name);
         EditTuika->setText(name);
-        const THinmeiValues item = ReadHinmeiRec(*DatMod->HinmeiMstTbl, code);
+        const THinmeiValues item = ReadHinmeiRec(*m_book.dm->HinmeiMstTbl, code);
         if (item.code < 0) {
             IntEditQuant->setValue(1);
             FltEditGakumen->clear();
@@ -590,8 +588,8 @@ bool TFormPrePayed::SpBtnApplyClick()
         MessageDlg(QStringLiteral("サービス額の収入費目が未定です。"), MsgDlgType::Error, mbOK);
         return false;
     }
-    TMeisaiClientDataSet *r = DatMod ? ReceiptClt(*DatMod) : nullptr;
-    TMeisaiClientDataSet *m = DatMod ? MeisaiClt(*DatMod) : nullptr;
+    TMeisaiClientDataSet *r = m_book.dm ? ReceiptClt(*m_book.dm) : nullptr;
+    TMeisaiClientDataSet *m = m_book.dm ? MeisaiClt(*m_book.dm) : nullptr;
     if (!r || !m || !r->isActive() || !m->isActive())
         return false;
     // The slip's account first: the amount rule of a voucher line takes its
@@ -603,7 +601,7 @@ bool TFormPrePayed::SpBtnApplyClick()
     r->post();
 
     auto line = [&](int aite, const QString &item, Currency amount, int qty) {
-        AppendMeisaiLine(*m);
+        AppendMeisaiLine(m_book.dm, *m);
         if (m->state() == DataSetState::Browse)
             m->edit();
         m->fieldByName(QStringLiteral("RECDATE"))->setAsDate(m_date);

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QHash>
 
+#include "engine/Book.h"
 #include "platform/db/Currency.h"
 
 class QCalendarWidget;
@@ -23,7 +24,7 @@ class TFormPrePayed : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormPrePayed(QWidget *parent = nullptr);
+    explicit TFormPrePayed(const TBook &book, QWidget *parent = nullptr);
     ~TFormPrePayed() override;
 
     // The choice lists of the left panel.
@@ -100,6 +101,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TBook m_book;
     void buildUi();
     void CmbBoxPrePayedChange();
     void calcPeriod();

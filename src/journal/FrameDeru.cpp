@@ -23,7 +23,6 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyCalendar.h"
 #include "controls/MySpeedButton.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DateCalc.h"
@@ -80,22 +79,22 @@ THimokuArray withoutGroupRows(const THimokuArray &cache)
 }
 
 // The visible accounts a line may use.
-THimokuArray visibleAccounts()
+THimokuArray visibleAccounts(const THimokuCaches &caches)
 {
-    return withoutGroupRows(KouzaHimokuArray);
+    return withoutGroupRows(caches.KouzaHimokuArray);
 }
 
-bool hasAccountClass(int bunrui)
+bool hasAccountClass(const THimokuCaches &caches, int bunrui)
 {
-    for (const THimokuData &h : visibleAccounts())
+    for (const THimokuData &h : visibleAccounts(caches))
         if (h.Bunrui == bunrui)
             return true;
     return false;
 }
 
-bool isVisibleAccount(int code)
+bool isVisibleAccount(const THimokuCaches &caches, int code)
 {
-    for (const THimokuData &h : visibleAccounts())
+    for (const THimokuData &h : visibleAccounts(caches))
         if (h.Code == code)
             return true;
     return false;
@@ -107,6 +106,7 @@ bool isVisibleAccount(int code)
 
 TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
     : QFrame(parent)
+    , Settings(context.book)
     , m_context(context)
 {
     FrameKind = TFrameKind::Expense;
@@ -123,7 +123,7 @@ TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
     buildTopBar(main);
     buildLeftPanel();
     buildDetailPanel();
-    Diary = new TDeruDiaryStrip(Settings, this);
+    Diary = new TDeruDiaryStrip(m_context.book, Settings, this);
     Diary->Build(Split, main);
 
     wireTable();
@@ -142,20 +142,20 @@ TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
 TMeisaiClientDataSet *TFrameDeru::meisai() const
 {
     // The data module makes its journal data sets with their rules.
-    return DatMod ? MeisaiClt(*DatMod) : nullptr;
+    return m_context.book.dm ? MeisaiClt(*m_context.book.dm) : nullptr;
 }
 
 // ---- initialisation and refresh ------------------------------------------------------
 
 void TFrameDeru::InitPage()
 {
-    if (!DatMod || !DatMod->DataOpen)
+    if (!m_context.book.dm || !m_context.book.dm->DataOpen)
         return;
     m_initialized = true;
     Settings.SetKind(FrameKind);
     PeriodCode = numberOf(FrameKind);
-    YosanWarn = FrameKind == TFrameKind::Income    ? &IriYosanWarn
-                : FrameKind == TFrameKind::Expense ? &DeruYosanWarn
+    YosanWarn = FrameKind == TFrameKind::Income    ? &m_context.book.warns->Iri
+                : FrameKind == TFrameKind::Expense ? &m_context.book.warns->Deru
                                                    : nullptr;
     FrBtnReceipt->setVisible(FrameKind != TFrameKind::Transfer);
     FrBtnPrePayed->setVisible(FrameKind == TFrameKind::Transfer);
@@ -173,7 +173,7 @@ void TFrameDeru::InitPage()
 
 void TFrameDeru::RefreshPage()
 {
-    if (!DatMod || !DatMod->DataOpen)
+    if (!m_context.book.dm || !m_context.book.dm->DataOpen)
         return;
     if (!m_initialized) {
         InitPage();
@@ -192,19 +192,19 @@ void TFrameDeru::RefreshPage()
         CurDate = QDate::currentDate();
     SpBtnControl->SetDown(window.allButtonsShown());
     ApplyExtraControls(SpBtnControl->down());
-    SpBtnReserve->SetDown(IncludeReservedFlag);
-    SpBtnTokubetu->SetDown(TokubetuShowFlag);
+    SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
+    SpBtnTokubetu->SetDown(m_context.book.values->TokubetuShowFlag);
     {
         // The national holidays are red on the selector's calendar as in the table.
         QList<QDate> holidays;
-        holidays.reserve(HoliDayList.size());
-        for (const THoliDayRec &h : std::as_const(HoliDayList))
+        holidays.reserve(m_context.book.caches->HoliDayList.size());
+        for (const THoliDayRec &h : std::as_const(m_context.book.caches->HoliDayList))
             holidays << h.Date;
         FrSelecter->MyCalendar->SetHolidays(holidays);
     }
-    CategoryList = withoutGroupRows(FrameKind == TFrameKind::Income    ? IriHimokuArray
-                                    : FrameKind == TFrameKind::Expense ? DeruHimokuArray
-                                                                       : KouzaHimokuArray);
+    CategoryList = withoutGroupRows(FrameKind == TFrameKind::Income    ? m_context.book.caches->IriHimokuArray
+                                    : FrameKind == TFrameKind::Expense ? m_context.book.caches->DeruHimokuArray
+                                                                       : m_context.book.caches->KouzaHimokuArray);
     Settings.ReadBookOptions(FrameKind, Options);
     Lines->UseQuantity = Options.UseQuantity;
     Lines->CodeInput = Options.CodeInput;
@@ -212,8 +212,9 @@ void TFrameDeru::RefreshPage()
     Lines->AppendLeft = Options.AppendLeft;
     AttachDataSets();
     applyTableOptions();
-    if (!isVisibleAccount(Options.ReceiptAiteCode) && !visibleAccounts().isEmpty())
-        Options.ReceiptAiteCode = visibleAccounts().first().Code;
+    if (const THimokuArray accounts = visibleAccounts(*m_context.book.caches);
+        !isVisibleAccount(*m_context.book.caches, Options.ReceiptAiteCode) && !accounts.isEmpty())
+        Options.ReceiptAiteCode = accounts.first().Code;
     ChangeInputMode(InputMode);
 }
 
@@ -295,7 +296,7 @@ void TFrameDeru::AttachDataSets()
         InstallAutoWithdrawal(lineHooks);
     }
     m_lineHooks = m->AttachHooks(std::move(lineHooks));
-    if (TMeisaiClientDataSet *slip = DatMod ? ReceiptClt(*DatMod) : nullptr)
+    if (TMeisaiClientDataSet *slip = m_context.book.dm ? ReceiptClt(*m_context.book.dm) : nullptr)
         m_slipHooks = slip->AttachHooks(std::move(slipHooks));
     if (MeisaiCltSrc->dataSet() != m)
         MeisaiCltSrc->setDataSet(m);
@@ -314,7 +315,7 @@ void TFrameDeru::DetachDataSets()
     m_slipHooks.Detach();
     MyDbGridMeisai->clearSelection();
     // Both journal data sets go back to how another page finds them.
-    for (TMeisaiClientDataSet *m : {meisai(), DatMod ? ReceiptClt(*DatMod) : nullptr}) {
+    for (TMeisaiClientDataSet *m : {meisai(), m_context.book.dm ? ReceiptClt(*m_context.book.dm) : nullptr}) {
         if (!m)
             continue;
         if (m->isActive()) {
@@ -359,7 +360,7 @@ bool TFrameDeru::CommitForClose()
 
 bool TFrameDeru::CommitPage()
 {
-    if (!DatMod || !DatMod->DataOpen)
+    if (!m_context.book.dm || !m_context.book.dm->DataOpen)
         return true;
     MyDbGridMeisai->postEditor();
     if (MyDbGridMeisai->editorRefused())
@@ -370,10 +371,10 @@ bool TFrameDeru::CommitPage()
         ok = SaveJournal();
     } catch (...) {
         // The flush runs also after a failed save, then the error goes on.
-        CommitDataChanges();
+        CommitDataChanges(m_context.book.dm);
         throw;
     }
-    CommitDataChanges();
+    CommitDataChanges(m_context.book.dm);
     return ok;
 }
 
@@ -414,7 +415,7 @@ bool TFrameDeru::SaveJournal()
             return false;
     }
     m_rebuildAfterSave = false;
-    const bool ok = ApplyMeisaiUpdates();
+    const bool ok = ApplyMeisaiUpdates(m_context.book);
     if (ok && m_rebuildAfterSave)
         RebuildTable();
     m_rebuildAfterSave = false;
@@ -487,7 +488,7 @@ void TFrameDeru::JumpToLine(int dataNo)
         return;
     }
     // Without the main window (a page of its own) the line is shown here.
-    Statement st(DatMod->MainDatabase,
+    Statement st(m_context.book.dm->MainDatabase,
                  QStringLiteral("SELECT RECDATE, STYLE, ORIGIN, LOOKUPNO, RECEIPTNO, KARICODE FROM \"Master\" "
                                 "WHERE DATANO = ?"));
     st.bind(1, dataNo);
@@ -518,7 +519,7 @@ void TFrameDeru::CancelAllChanges()
     if (m->isEditing())
         m->cancel();
     m->cancelUpdates();
-    if (!ApplyMeisaiUpdates())
+    if (!ApplyMeisaiUpdates(m_context.book))
         return;
     if (InputMode != TInputMode::Table && Slips->listOpen()) {
         // An unsaved new slip and the slips' totals go back to what the book holds.
@@ -538,11 +539,11 @@ bool TFrameDeru::BuildSharedColumns(TInputMode mode, const TColumnSide &side)
     const QString &himoku = side.HimokuField;
     // The side's own columns close every list.
     auto sideColumns = [&] {
-        if (KouzaUseFlag)
+        if (m_context.book.values->KouzaUseFlag)
             ColumnList << side.Account;
         if (side.Tax)
             add(TSelectorKind::TaxTreatment, QStringLiteral("税扱"), QStringLiteral("ZEIATUKAI"), QStringLiteral("ZEIATUKAI"));
-        if (IncludeReservedFlag)
+        if (m_context.book.values->IncludeReservedFlag)
             add(TSelectorKind::Reserved, QStringLiteral("予約"), QStringLiteral("RESERVED"), QStringLiteral("RESERVED"));
     };
     auto tail = [&] {
@@ -605,7 +606,7 @@ void TFrameDeru::BuildColumnList(TInputMode mode)
         add(TSelectorKind::Shop, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));
         add(TSelectorKind::Person, QStringLiteral("使用者"), QStringLiteral("PersonName"), QStringLiteral("PERSONCODE"));
         add(TSelectorKind::TaxTreatment, QStringLiteral("税扱"), QStringLiteral("ZEIATUKAI"), QStringLiteral("ZEIATUKAI"));
-        if (IncludeReservedFlag)
+        if (m_context.book.values->IncludeReservedFlag)
             add(TSelectorKind::Reserved, QStringLiteral("予約"), QStringLiteral("RESERVED"), QStringLiteral("RESERVED"));
         break;
     default:
@@ -714,7 +715,7 @@ void TFrameDeru::ChangeInputMode(TInputMode mode)
     }
     m->close();
     // The slip list is read anew for a slip mode and stays closed in table entry.
-    if (TMeisaiClientDataSet *r = ReceiptClt(*DatMod); r && r->isActive())
+    if (TMeisaiClientDataSet *r = ReceiptClt(*m_context.book.dm); r && r->isActive())
         r->close();
     AttachDataSets();
     SetUpInputMode(mode);
@@ -746,12 +747,12 @@ void TFrameDeru::modeButtonClicked(TInputMode mode)
         restore();
         return;
     }
-    if (mode == TInputMode::Bill && FrameKind != TFrameKind::Income && !hasAccountClass(9)) {
+    if (mode == TInputMode::Bill && FrameKind != TFrameKind::Income && !hasAccountClass(*m_context.book.caches, 9)) {
         MessageDlg(QStringLiteral("口座費目の中にクレジットはありません。"), MsgDlgType::Information, mbOK);
         restore();
         return;
     }
-    if (mode == TInputMode::Voucher && !hasAccountClass(8)) {
+    if (mode == TInputMode::Voucher && !hasAccountClass(*m_context.book.caches, 8)) {
         MessageDlg(QStringLiteral("口座費目の中に金券はありません。"), MsgDlgType::Information, mbOK);
         restore();
         return;
@@ -775,14 +776,14 @@ QString TFrameDeru::buildMeisaiSql() const
         sql << QStringLiteral("(RECDATE = %1) and ((KARICODE = %2) or (KASICODE = %2))").arg(day).arg(CurCode);
     if (ShowKouzaOnly) {
         QStringList codes;
-        for (const THimokuData &h : visibleAccounts())
+        for (const THimokuData &h : visibleAccounts(*m_context.book.caches))
             codes << QString::number(h.Code);
         codes << QStringLiteral("99");
         const QString list = QLatin1Char('(') + codes.join(QLatin1Char(',')) + QLatin1Char(')');
         sql << QStringLiteral("and ((KARICODE in %1) and (KASICODE in %1))").arg(list);
     }
     // An empty RESERVED is a booked line, as the table counts it.
-    if (!IncludeReservedFlag)
+    if (!m_context.book.values->IncludeReservedFlag)
         sql << QStringLiteral("AND ") + BookedLinesCondition();
     sql << QStringLiteral("ORDER BY RECDATE,STYLE,GYONO");
     return sql.join(QLatin1Char('\n'));
@@ -791,7 +792,7 @@ QString TFrameDeru::buildMeisaiSql() const
 bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
 {
     TMeisaiClientDataSet *m = meisai();
-    if (!m || !DatMod->DataOpen)
+    if (!m || !m_context.book.dm->DataOpen)
         return false;
     CellLoadPending = false;
     MyDbGridMeisai->clearSelection();
@@ -804,7 +805,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     }
     m_loading = true;
     m->close();
-    DatMod->SuspendFieldEvents = true;
+    m_context.book.dm->SuspendFieldEvents = true;
     m->disableControls();
     struct Restore
     {
@@ -812,7 +813,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
         TMeisaiClientDataSet *m;
         ~Restore()
         {
-            DatMod->SuspendFieldEvents = false;
+            page->m_context.book.dm->SuspendFieldEvents = false;
             m->enableControls();
             page->m_loading = false;
         }
@@ -842,8 +843,8 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     Navigator->LbSyori->setText(Navigator->PeriodCaption());
     m_context.navigator->showSeason(CurDate);
     if (periodChanged && YosanWarn)
-        YosanWarn->LoadBudget(GlobalBook(), DatMod->MainDatabase, Navigator->ShownYear, Navigator->ShownMonth,
-                             GetGroupSimeShift(numberOf(FrameKind)));
+        YosanWarn->LoadBudget(m_context.book, m_context.book.dm->MainDatabase, Navigator->ShownYear,
+                              Navigator->ShownMonth, GetGroupSimeShift(*m_context.book.caches, numberOf(FrameKind)));
     Navigator->SelectCategory(CurCode);
 
     // The new-line defaults of the data module's rules.
@@ -856,15 +857,17 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     m->CltDate = CurDate;
     m->CltHimokuCODE = CurCode;
     int aite = FindHimokuAiteCode(CurCode, &CategoryList);
-    if (!isVisibleAccount(aite))
-        aite = visibleAccounts().isEmpty() ? -1 : visibleAccounts().first().Code;
+    if (!isVisibleAccount(*m_context.book.caches, aite)) {
+        const THimokuArray accounts = visibleAccounts(*m_context.book.caches);
+        aite = accounts.isEmpty() ? -1 : accounts.first().Code;
+    }
     m->CltRecAiteCODE = aite;
     m->CltZeiAtukai = uint8_t(FindHimokuZeiAtukai(CurCode, &CategoryList));
 
     Hyou->clearSelection();
-    if (periodChanged || DatMod->IsUncFolder) {
-        if (DatMod->IsUncFolder)
-            DatMod->RefreshTables();
+    if (periodChanged || m_context.book.dm->IsUncFolder) {
+        if (m_context.book.dm->IsUncFolder)
+            m_context.book.dm->RefreshTables();
         RebuildTable();
         Navigator->SetDayBarRange(MonthTable->firstDataCol(), qMax(MonthTable->firstDataCol(), Hyou->colCount() - 1));
     }
@@ -881,9 +884,9 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     m->open();
     m->SetAmountField(
         m->findField(FrameKind == TFrameKind::Transfer ? QStringLiteral("KasiGaku") : QStringLiteral("KINGAKU")));
-    PrepareMeisaiLines();
+    PrepareMeisaiLines(*m_context.book.dm);
     m->enableControls();
-    DatMod->SuspendFieldEvents = false;
+    m_context.book.dm->SuspendFieldEvents = false;
     // The line preparation ran the after-scroll work once; a located line runs
     // it again through its own move.
     bool found = true;
@@ -934,7 +937,7 @@ void TFrameDeru::scheduleIdleWork()
 
 void TFrameDeru::IdleWork()
 {
-    if (!Attached || !DatMod || !DatMod->DataOpen || QCoreApplication::closingDown())
+    if (!Attached || !m_context.book.dm || !m_context.book.dm->DataOpen || QCoreApplication::closingDown())
         return;
     try {
         if (TableTotalsPending)
@@ -972,12 +975,12 @@ void TFrameDeru::PublishShownMonth()
 
 void TFrameDeru::toggleReserve()
 {
-    toggleBookState(SpBtnReserve, IncludeReservedFlag, QStringLiteral("IncludeReseved"), false);
+    toggleBookState(SpBtnReserve, m_context.book.values->IncludeReservedFlag, QStringLiteral("IncludeReseved"), false);
 }
 
 void TFrameDeru::toggleTokubetu()
 {
-    toggleBookState(SpBtnTokubetu, TokubetuShowFlag, QStringLiteral("TokubetuShow"), true);
+    toggleBookState(SpBtnTokubetu, m_context.book.values->TokubetuShowFlag, QStringLiteral("TokubetuShow"), true);
 }
 
 void TFrameDeru::toggleBookState(TMySpeedButton *button, bool &flag, const QString &key, bool reloadCategories)
@@ -990,10 +993,11 @@ void TFrameDeru::toggleBookState(TMySpeedButton *button, bool &flag, const QStri
     }
     WaitCursor wait;
     flag = wanted;
-    if (DataIni)
-        DataIni->WriteBoolAndUpdate(QStringLiteral("State"), key, wanted);
+    if (TMyMemIniFile *bookIni = BookIniOf(m_context.book))
+        bookIni->WriteBoolAndUpdate(QStringLiteral("State"), key, wanted);
     if (reloadCategories)
-        LoadHimokuCaches(DatMod->MainDatabase);
+        LoadHimokuCaches(*m_context.book.caches, m_context.book.dm->MainDatabase,
+                         m_context.book.values->TokubetuShowFlag);
     RefreshPage();
 }
 
@@ -1058,8 +1062,9 @@ void TFrameDeru::ShowJournalEntry(const TJournalEntryRef &entry)
         if (style == TInputMode::Receipt) {
             int closing = 0, shift = 0, days = 0;
             QDate start, end;
-            FindHimokuSimeMonth(DatMod->MainDatabase, PeriodCode, CurSimeTuki, CurShiftNendo, recDate, year, month,
-                                closing, shift, days, start, end);
+            const TBook &book = m_context.book;
+            FindHimokuSimeMonth(*book.caches, book.dm->MainDatabase, PeriodCode, book.values->CurSimeTuki,
+                                book.values->CurShiftNendo, recDate, year, month, closing, shift, days, start, end);
         } else {
             uint16_t y = 0, mo = 0;
             DecodeMonthCode(lookupNo, y, mo);

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "engine/AutoWithdrawal.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
@@ -20,8 +19,8 @@ void TFrameDeru::SlipPeriod(QDate &start, QDate &end) const
 {
     if (InputMode != TInputMode::Bill && InputMode != TInputMode::Voucher)
         return;
-    TMeisaiClientDataSet *r = DatMod ? ReceiptClt(*DatMod) : nullptr;
-    if (!r || !r->isActive() || r->isEmpty() || !DatMod->DataOpen)
+    TMeisaiClientDataSet *r = m_context.book.dm ? ReceiptClt(*m_context.book.dm) : nullptr;
+    if (!r || !r->isActive() || r->isEmpty() || !m_context.book.dm->DataOpen)
         return;
     Field *credit = r->findField(QStringLiteral("CreditCode"));
     const int code = credit && !credit->isNull() ? int(credit->asInteger()) : 0;
@@ -29,8 +28,9 @@ void TFrameDeru::SlipPeriod(QDate &start, QDate &end) const
         return;
     int simeBi = 31, shift = 0;
     QDate s, e;
-    GetHimokuSimePeriod(DatMod->MainDatabase, code, Navigator->ShownYear, Navigator->ShownMonth, CurSimeTuki,
-                        CurShiftNendo, simeBi, shift, s, e);
+    const TBook &book = m_context.book;
+    GetHimokuSimePeriod(*book.caches, book.dm->MainDatabase, code, Navigator->ShownYear, Navigator->ShownMonth,
+                        book.values->CurSimeTuki, book.values->CurShiftNendo, simeBi, shift, s, e);
     if (s.isValid() && e.isValid()) {
         start = s;
         end = e;
@@ -44,14 +44,14 @@ void TFrameDeru::InstallAutoWithdrawal(TMeisaiHooks &hooks)
     auto withdrawal = std::make_shared<TAutoWithdrawal>();
     // The slip numbering stays the first step of the apply hook.
     auto numbering = hooks.OnApplyUpdate;
-    hooks.OnApplyUpdate = [numbering, withdrawal](DataSet &ds) {
+    hooks.OnApplyUpdate = [numbering, withdrawal, book = m_context.book](DataSet &ds) {
         if (numbering)
             numbering(ds);
         if (auto *lines = MeisaiState(&ds))
-            withdrawal->Prepare(DatMod->MainDatabase, *lines, MeisaiSaveState, CurLockDate);
+            withdrawal->Prepare(book.dm->MainDatabase, *lines, *book.save, book.values->CurLockDate);
     };
-    hooks.OnWriteInTransaction = [withdrawal](DataSet &ds) {
+    hooks.OnWriteInTransaction = [withdrawal, dm = m_context.book.dm](DataSet &ds) {
         if (auto *lines = MeisaiState(&ds))
-            withdrawal->Write(DatMod->MainDatabase, *lines);
+            withdrawal->Write(dm->MainDatabase, *lines);
     };
 }

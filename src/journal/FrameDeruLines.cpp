@@ -4,7 +4,6 @@
 #include <QLabel>
 
 #include "controls/CurrencyGrid.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatModEvents.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
@@ -61,7 +60,7 @@ void TFrameDeru::CalcDetailTotals()
         DataSet::RecordScope scope(*m, &values);
         if (side->isNull() || side->asInteger() != CurCode || day->asDate() != CurDate)
             continue;
-        if (!IncludeReservedFlag && reserved && !reserved->isNull() && reserved->asBoolean())
+        if (!m_context.book.values->IncludeReservedFlag && reserved && !reserved->isNull() && reserved->asBoolean())
             continue;
         sum += amount->asCurrency();
         const int s = style && !style->isNull() ? int(style->asInteger()) : 1;

@@ -21,7 +21,6 @@
 #include "controls/DayEdit.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/MeisaiClientDataSet.h"
@@ -59,7 +58,7 @@ void TFrameDeru::buildTopBar(QVBoxLayout *main)
     top->setSpacing(4);
     auto *nav = new QHBoxLayout;
     nav->setSpacing(4);
-    Navigator = new TDeruPeriodNavigator(this);
+    Navigator = new TDeruPeriodNavigator(m_context.book, this);
     Navigator->AddTo(top, nav);
     top->addStretch(1);
     LbHouhou = new QLabel(QStringLiteral("入力方法"), this);
@@ -107,9 +106,9 @@ void TFrameDeru::buildLeftPanel()
     ToolBar1->setIconSize(QSize(0, 0));
     leftLayout->addWidget(ToolBar1);
     PnLeftStack = new QStackedWidget(PnlLeft);
-    MonthTable = new TDeruMonthTable(Navigator, &CategoryList, m_context.look.palette, PnLeftStack);
+    MonthTable = new TDeruMonthTable(m_context.book, Navigator, &CategoryList, m_context.look.palette, PnLeftStack);
     Hyou = MonthTable->view();
-    Slips = new TDeruSlipSide(Navigator, this);
+    Slips = new TDeruSlipSide(m_context.book, Navigator, this);
     Slips->BuildList(PnLeftStack);
     PnLeftStack->addWidget(Hyou);
     PnLeftStack->addWidget(Slips->PnlReceipt);
@@ -165,7 +164,7 @@ void TFrameDeru::buildDetailPanel()
     right->addWidget(Actions->TlBarDBNav);
     Slips->BuildHeader(PnlMeisai);
     right->addWidget(Slips->PnlSlipInfo);
-    Lines = new TDeruDetailGrid(PnlMeisai);
+    Lines = new TDeruDetailGrid(m_context.book, PnlMeisai);
     MyDbGridMeisai = Lines->view();
     Slips->SlipPanel->setDetailGrid(MyDbGridMeisai);
     right->addWidget(MyDbGridMeisai, 1);
@@ -269,7 +268,7 @@ void TFrameDeru::wireDetailGrid()
             [cellClick](const QModelIndex &index) { cellClick(index.column()); });
     MyDbGridMeisai->onTypingRefused = [this](int) {
         if (TMeisaiClientDataSet *m = meisai(); Attached && m && m->IsLockedRecord())
-            TDeruDetailGrid::RefuseLockedEntry();
+            Lines->RefuseLockedEntry();
     };
     MyDbGridMeisai->onClickBelowLines = [this, cellClick](int column) {
         if (!Attached)

@@ -6,7 +6,6 @@
 
 #include "controls/CurrencyGrid.h"
 #include "controls/DayEdit.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DateCalc.h"
@@ -66,9 +65,9 @@ void TFrameDeru::stepSlipMonth(bool next)
         return;
     int year = Navigator->ShownYear, month = Navigator->ShownMonth;
     if (next)
-        IncNendoMonth(year, month, CurSimeTuki);
+        IncNendoMonth(year, month, m_context.book.values->CurSimeTuki);
     else
-        DecNendoMonth(year, month, CurSimeTuki);
+        DecNendoMonth(year, month, m_context.book.values->CurSimeTuki);
     ChangeSlipMonth(year, month);
 }
 
@@ -110,10 +109,10 @@ void TFrameDeru::FillTableRows()
 
 void TFrameDeru::FillTableAmounts()
 {
-    if (!DatMod || !DatMod->DataOpen || !Navigator->PeriodStart.isValid())
+    if (!m_context.book.dm || !m_context.book.dm->DataOpen || !Navigator->PeriodStart.isValid())
         return;
-    MonthTable->AddSums(ReadMonthSums(DatMod->MainDatabase, Navigator->PeriodStart, Navigator->PeriodEnd, sideField(),
-                                 IncludeReservedFlag));
+    MonthTable->AddSums(ReadMonthSums(m_context.book.dm->MainDatabase, Navigator->PeriodStart, Navigator->PeriodEnd,
+                                      sideField(), m_context.book.values->IncludeReservedFlag));
 }
 
 void TFrameDeru::CalcTableTotals(bool fullRedraw)

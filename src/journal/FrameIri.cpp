@@ -3,7 +3,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/CurrencyGridModel.h"
 #include "controls/FrameBtn.h"
-#include "engine/BookGlobals.h"
+#include "engine/Vocabulary.h"
 #include "journal/MeisaiGrid.h"
 
 TFrameIri::TFrameIri(const TPageContext &context, QWidget *parent)
@@ -56,7 +56,7 @@ void TFrameIri::BuildColumnList(TInputMode mode)
         add(TSelectorKind::Shop, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));
         add(TSelectorKind::Person, QStringLiteral("使用者"), QStringLiteral("PersonName"),
             QStringLiteral("PERSONCODE"));
-        if (IncludeReservedFlag)
+        if (pageContext().book.values->IncludeReservedFlag)
             add(TSelectorKind::Reserved, QStringLiteral("予約"), QStringLiteral("RESERVED"),
                 QStringLiteral("RESERVED"));
         break;

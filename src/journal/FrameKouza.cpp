@@ -6,7 +6,6 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/CurrencyGridModel.h"
 #include "controls/FrameBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
@@ -96,9 +95,9 @@ void TFrameKouza::SetHelpContexts()
 
 void TFrameKouza::SetShowKouzaOnly(bool on)
 {
-    if (DataIni)
-        DataIni->WriteBoolAndUpdate(Settings.bookSection().isEmpty() ? QStringLiteral("Kouza") : Settings.bookSection(),
-                           QStringLiteral("ShowKouzaOnly"), on);
+    if (TMyMemIniFile *ini = BookIniOf(pageContext().book))
+        ini->WriteBoolAndUpdate(Settings.bookSection().isEmpty() ? QStringLiteral("Kouza") : Settings.bookSection(),
+                                QStringLiteral("ShowKouzaOnly"), on);
     ShowKouzaOnly = on;
     if (!attached())
         return;
@@ -147,10 +146,12 @@ void TFrameKouza::FillTableAmounts()
     m_countedValid = false;
     for (Currency &c : MonthTable->RowAmounts)
         c = Currency();
-    if (!DatMod || !DatMod->DataOpen || !Navigator->PeriodStart.isValid())
+    const TBook &book = pageContext().book;
+    if (!book.dm || !book.dm->DataOpen || !Navigator->PeriodStart.isValid())
         return;
-    Database &db = DatMod->MainDatabase;
-    const QString booked = IncludeReservedFlag ? QString() : QStringLiteral(" AND ") + BookedLinesCondition();
+    Database &db = book.dm->MainDatabase;
+    const QString booked =
+        book.values->IncludeReservedFlag ? QString() : QStringLiteral(" AND ") + BookedLinesCondition();
     const int first = MonthTable->firstDataCol();
     {
         Statement st(db, LocalSql::translate(
@@ -195,7 +196,8 @@ void TFrameKouza::FillTableAmounts()
 
 void TFrameKouza::RefillTableFromMeisai()
 {
-    TMeisaiClientDataSet *m = DatMod ? MeisaiClt(*DatMod) : nullptr;
+    const TBook &book = pageContext().book;
+    TMeisaiClientDataSet *m = book.dm ? MeisaiClt(*book.dm) : nullptr;
     if (!m || !m->isActive() || InputMode != TInputMode::Table)
         return;
     Field *amount = m->findField(QStringLiteral("KINGAKU"));
@@ -215,7 +217,7 @@ void TFrameKouza::RefillTableFromMeisai()
         if (!m->fetchRecord(rec, values))
             continue;
         DataSet::RecordScope scope(*m, &values);
-        if (!IncludeReservedFlag && reserved && !reserved->isNull() && reserved->asBoolean())
+        if (!book.values->IncludeReservedFlag && reserved && !reserved->isNull() && reserved->asBoolean())
             continue;
         const QDate d = day->isNull() ? QDate() : day->asDate();
         if (!d.isValid() || d < Navigator->PeriodStart || d > Navigator->PeriodEnd)
@@ -352,7 +354,7 @@ void TFrameKouza::ShowCategoryCaptions(int code)
     if (InputMode == TInputMode::Free)
         return;
     THimokuData h;
-    const int kind = FindHimokuData(code, &KouzaHimokuArray, h) ? h.Bunrui : 0;
+    const int kind = FindHimokuData(code, &pageContext().book.caches->KouzaHimokuArray, h) ? h.Bunrui : 0;
     QString in = QStringLiteral("入金額"), out = QStringLiteral("出金額");
     if (kind == 8) {
         in = QStringLiteral("購入額");
@@ -386,7 +388,8 @@ void TFrameKouza::ShowCategoryCaptions(int code)
 
 void TFrameKouza::CalcSlipTotals()
 {
-    TMeisaiClientDataSet *r = DatMod ? ReceiptClt(*DatMod) : nullptr;
+    const TBook &book = pageContext().book;
+    TMeisaiClientDataSet *r = book.dm ? ReceiptClt(*book.dm) : nullptr;
     if (!r || !r->isActive() || r->isEmpty())
         return;
     Field *no = r->findField(QStringLiteral("RECEIPTNO"));
@@ -395,11 +398,11 @@ void TFrameKouza::CalcSlipTotals()
     Field *kasiGaku = r->findField(QStringLiteral("KasiGaku"));
     if (!no || !credit || !kariGaku || !kasiGaku)
         return;
-    Statement st(DatMod->MainDatabase,
+    Statement st(book.dm->MainDatabase,
                  LocalSql::translate(QStringLiteral("SELECT KARICODE, KASICODE, KINGAKU, RESERVED FROM \"Master.DB\" "
                                                     "WHERE RECEIPTNO = :ReceiptNo")));
     // The sums are the list's display, not a change of the book.
-    const bool changed = DatMod->DataChanged;
+    const bool changed = book.dm->DataChanged;
     const Bookmark mark = r->bookmark();
     r->disableControls();
     for (r->first(); !r->eof(); r->next()) {
@@ -410,7 +413,7 @@ void TFrameKouza::CalcSlipTotals()
             st.reset();
             st.bind(QStringLiteral(":ReceiptNo"), receiptNo);
             while (st.next()) {
-                if (!IncludeReservedFlag && st.intValue(3) != 0)
+                if (!book.values->IncludeReservedFlag && st.intValue(3) != 0)
                     continue;
                 const Currency a = Currency::fromDouble(st.doubleValue(2));
                 if (int(st.intValue(0)) == account)
@@ -426,7 +429,7 @@ void TFrameKouza::CalcSlipTotals()
     }
     r->gotoBookmark(mark);
     r->enableControls();
-    DatMod->DataChanged = changed;
+    book.dm->DataChanged = changed;
 }
 
 void TFrameKouza::BuildColumnList(TInputMode mode)
@@ -446,7 +449,7 @@ void TFrameKouza::BuildColumnList(TInputMode mode)
         add(TSelectorKind::Shop, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));
         add(TSelectorKind::Person, QStringLiteral("使用者"), QStringLiteral("PersonName"),
             QStringLiteral("PERSONCODE"));
-        if (IncludeReservedFlag)
+        if (pageContext().book.values->IncludeReservedFlag)
             add(TSelectorKind::Reserved, QStringLiteral("予約"), QStringLiteral("RESERVED"),
                 QStringLiteral("RESERVED"));
     };
@@ -504,10 +507,11 @@ void TFrameKouza::BuildColumnList(TInputMode mode)
 
 bool TFrameKouza::OpenVoucherPurchase()
 {
-    TMeisaiClientDataSet *r = DatMod ? ReceiptClt(*DatMod) : nullptr;
+    const TBook &book = pageContext().book;
+    TMeisaiClientDataSet *r = book.dm ? ReceiptClt(*book.dm) : nullptr;
     if (!r || !r->isActive() || r->isEmpty())
         return false;
-    TFormPrePayed dialog(this);
+    TFormPrePayed dialog(book, this);
     m_voucher = &dialog;
     const int current = r->fieldByName(QStringLiteral("CreditCode"))->isNull()
                             ? -1
@@ -515,7 +519,7 @@ bool TFrameKouza::OpenVoucherPurchase()
     dialog.SetVoucher(current);
     dialog.SetAccountingMonth(Navigator->ShownYear, Navigator->ShownMonth);
     const QDate date = r->fieldByName(QStringLiteral("RecDate"))->isNull()
-                           ? MeisaiClt(*DatMod)->CltDate
+                           ? MeisaiClt(*book.dm)->CltDate
                            : r->fieldByName(QStringLiteral("RecDate"))->asDate();
     dialog.SetPurchaseDate(date.isValid() ? date : dialog.periodStart());
     const bool ok = dialog.exec() == QDialog::Accepted;

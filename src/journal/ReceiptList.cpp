@@ -12,7 +12,6 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
@@ -42,9 +41,9 @@ QString isoDate(const QDate &date)
 // Scheduled lines are left out unless the book includes them. An empty
 // RESERVED counts as booked, as the monthly table counts it: a plain
 // "RESERVED = 0" would drop such lines from the slips while the table shows them.
-QString reservedCondition()
+QString reservedCondition(const TBook &book)
 {
-    return IncludeReservedFlag ? QString() : QStringLiteral(" AND (COALESCE(RESERVED,0) = 0)");
+    return book.values->IncludeReservedFlag ? QString() : QStringLiteral(" AND (COALESCE(RESERVED,0) = 0)");
 }
 
 // Events of a data set switched off while the list fills its own rows, and put
@@ -54,9 +53,11 @@ struct QuietRows
     DataSet &ds;
     std::function<void(DataSet &)> beforeScroll, afterScroll;
     std::function<void(Field &)> recDateValidate, payDateValidate;
+    TDatMod &dm;
     bool dataChanged;
     bool filtered;
-    QuietRows(DataSet &d, ClientDataSet &c) : ds(d), dataChanged(DatMod->DataChanged), filtered(d.filtered())
+    QuietRows(TDatMod &m, DataSet &d, ClientDataSet &c)
+        : ds(d), dm(m), dataChanged(m.DataChanged), filtered(d.filtered())
     {
         beforeScroll = std::exchange(ds.BeforeScroll, nullptr);
         afterScroll = std::exchange(ds.AfterScroll, nullptr);
@@ -81,14 +82,14 @@ struct QuietRows
         ds.AfterScroll = afterScroll;
         ds.enableControls();
         // Completing the list is no change of the book.
-        DatMod->DataChanged = dataChanged;
+        dm.DataChanged = dataChanged;
     }
     ClientDataSet *client = nullptr;
 };
 
 } // namespace
 
-TReceiptList::TReceiptList(QWidget *parent) : QWidget(parent)
+TReceiptList::TReceiptList(const TBook &book, QWidget *parent) : QWidget(parent), m_book(book)
 {
     setObjectName(QStringLiteral("PnlReceipt"));
     auto *layout = new QVBoxLayout(this);
@@ -113,8 +114,8 @@ TReceiptList::TReceiptList(QWidget *parent) : QWidget(parent)
     layout->addWidget(MyDbGridReceipt, 1);
     ReceiptListSrc = new DataSource(this);
     ReceiptListSrc->setObjectName(QStringLiteral("ReceiptListSrc"));
-    if (DatMod)
-        ReceiptListSrc->setDataSet(DatMod->ReceiptClt);
+    if (m_book.dm)
+        ReceiptListSrc->setDataSet(m_book.dm->ReceiptClt);
     MyDbGridReceipt->setDataSource(ReceiptListSrc);
     MyDbGridReceipt->setDefaultDrawing(false);
     MyDbGridReceipt->onDrawColumnCell = [this](QPainter &painter, const QRect &rect, int dataCol, int column,
@@ -129,8 +130,8 @@ TReceiptList::TReceiptList(QWidget *parent) : QWidget(parent)
     // The month change needs a saved slip with its lines shown and nothing
     // pending: the button follows the list, the lines and the idle moments.
     m_linesWatch = new DataSource(this);
-    if (DatMod)
-        m_linesWatch->setDataSet(DatMod->MeisaiClt);
+    if (m_book.dm)
+        m_linesWatch->setDataSet(m_book.dm->MeisaiClt);
     for (DataSource *src : {ReceiptListSrc, m_linesWatch}) {
         connect(src, &DataSource::dataChange, this, [this](Field *) { UpdateGetudoButton(); });
         connect(src, &DataSource::stateChange, this, &TReceiptList::UpdateGetudoButton);
@@ -165,7 +166,7 @@ void TReceiptList::MyDbGridReceiptDrawColumnCell(QPainter &painter, const QRect 
     } else if (field && !field->isNull()) {
         if (field->dataType() == FieldType::Date) {
             const QDate date = field->asDate();
-            if (date.dayOfWeek() == Qt::Sunday || IsHoliday(date))
+            if (date.dayOfWeek() == Qt::Sunday || IsHoliday(*m_book.caches, date))
                 text = QColor(0xFF, 0x00, 0x00);
             else if (date.dayOfWeek() == Qt::Saturday)
                 text = QColor(0x00, 0x00, 0x80);
@@ -197,12 +198,12 @@ TReceiptList::~TReceiptList()
 
 TMeisaiClientDataSet *TReceiptList::slips() const
 {
-    return DatMod ? ReceiptClt(*DatMod) : nullptr;
+    return m_book.dm ? ReceiptClt(*m_book.dm) : nullptr;
 }
 
 TMeisaiClientDataSet *TReceiptList::lines() const
 {
-    return DatMod ? MeisaiClt(*DatMod) : nullptr;
+    return m_book.dm ? MeisaiClt(*m_book.dm) : nullptr;
 }
 
 bool TReceiptList::hasSlip() const
@@ -219,7 +220,7 @@ int TReceiptList::currentReceiptNo() const
 bool TReceiptList::saveJournal()
 {
     PublishSlipHeader();
-    return SaveJournal ? SaveJournal() : ApplyMeisaiUpdates();
+    return SaveJournal ? SaveJournal() : ApplyMeisaiUpdates(m_book);
 }
 
 void TReceiptList::SetPageKind(TFrameKind frameKind)
@@ -350,12 +351,12 @@ void TReceiptList::FitFillerColumn()
 
 void TReceiptList::CalcPeriod(int code)
 {
-    if (!DatMod || !DatMod->DataOpen)
+    if (!m_book.dm || !m_book.dm->DataOpen)
         return;
     int closingDay = SimeBi, shift = SimeShift;
     QDate start = PeriodStart, end = PeriodEnd;
-    GetHimokuSimePeriod(DatMod->MainDatabase, code, ShownYear, ShownMonth, CurSimeTuki, CurShiftNendo, closingDay,
-                        shift, start, end);
+    GetHimokuSimePeriod(*m_book.caches, m_book.dm->MainDatabase, code, ShownYear, ShownMonth,
+                        m_book.values->CurSimeTuki, m_book.values->CurShiftNendo, closingDay, shift, start, end);
     if (!start.isValid()) {
         // A code the cache does not know: the calendar month.
         start = QDate(ShownYear, ShownMonth, 1);
@@ -381,7 +382,7 @@ QString TReceiptList::BuildSlipListSql() const
             << QStringLiteral("FROM \"Master\"") << QStringLiteral("WHERE")
             << QStringLiteral("  (RECDATE >= '%1') AND (RECDATE <= '%2')").arg(isoDate(PeriodStart), isoDate(PeriodEnd))
             << QStringLiteral(" AND (ORIGIN = %1)").arg(numberOf(FrameKind))
-            << QStringLiteral(" AND (STYLE = %1)").arg(numberOf(TInputMode::Receipt)) << reservedCondition()
+            << QStringLiteral(" AND (STYLE = %1)").arg(numberOf(TInputMode::Receipt)) << reservedCondition(m_book)
             << QStringLiteral("GROUP BY RECDATE,RECEIPTNO,SHOPCODE")
             // The list runs by date; a slip number breaks ties so the order is stable.
             << QStringLiteral("ORDER BY RECDATE,RECEIPTNO");
@@ -399,7 +400,7 @@ QString TReceiptList::BuildSlipListSql() const
                                                         .arg(numberOf(TFrameKind::Expense))
                                                         .arg(numberOf(TFrameKind::Transfer))
                                                   : QStringLiteral(" AND (ORIGIN = %1)").arg(numberOf(FrameKind)))
-            << reservedCondition() << months
+            << reservedCondition(m_book) << months
             << (FrameKind == TFrameKind::Transfer ? QStringLiteral("GROUP BY RECEIPTNO,LOOKUPNO")
                                                   : QStringLiteral("GROUP BY RECEIPTNO,LOOKUPNO,%1,ORIGIN").arg(credit))
             // These slips carry no date in the list: they run by their number.
@@ -408,8 +409,9 @@ QString TReceiptList::BuildSlipListSql() const
     }
     default:
         sql << QStringLiteral("SELECT RECEIPTNO,LOOKUPNO,RECEIPTNO AS CREDITCODE, SUM(KINGAKU) AS KINGAKU,ORIGIN")
-            << QStringLiteral("FROM \"Master\"") << QStringLiteral("WHERE") << QStringLiteral("(STYLE = %1)").arg(numberOf(InputMode))
-            << QStringLiteral(" AND (ORIGIN = %1)").arg(numberOf(FrameKind)) << reservedCondition() << months
+            << QStringLiteral("FROM \"Master\"") << QStringLiteral("WHERE")
+            << QStringLiteral("(STYLE = %1)").arg(numberOf(InputMode))
+            << QStringLiteral(" AND (ORIGIN = %1)").arg(numberOf(FrameKind)) << reservedCondition(m_book) << months
             << QStringLiteral("GROUP BY RECEIPTNO,LOOKUPNO,ORIGIN") << QStringLiteral("ORDER BY RECEIPTNO");
         break;
     }
@@ -425,7 +427,7 @@ QString TReceiptList::BuildSlipLinesSql() const
         << QStringLiteral("WHERE                  (RECEIPTNO = %1)").arg(m ? m->CltReceiptNo : -1);
     if (FrameKind != TFrameKind::Transfer)
         sql << QStringLiteral("and (STYLE = %1)").arg(numberOf(InputMode)) << QStringLiteral("and (ORIGIN = %1)").arg(numberOf(FrameKind));
-    if (!IncludeReservedFlag)
+    if (!m_book.values->IncludeReservedFlag)
         sql << QStringLiteral("AND (COALESCE(RESERVED,0) = 0)");
     sql << QStringLiteral("ORDER BY GYONO");
     return sql.join(QLatin1Char('\n'));
@@ -434,7 +436,7 @@ QString TReceiptList::BuildSlipLinesSql() const
 void TReceiptList::LoadSlipList()
 {
     TMeisaiClientDataSet *r = slips();
-    if (!r || !DatMod->DataOpen)
+    if (!r || !m_book.dm->DataOpen)
         return;
     const bool wasInLoad = std::exchange(m_inLoad, true);
     struct Reset
@@ -488,8 +490,8 @@ void TReceiptList::FillSlipRowInfo()
     TMeisaiClientDataSet *r = slips();
     if (!r || !r->isActive())
         return;
-    Database &db = DatMod->MainDatabase;
-    QuietRows quiet(*r, *r);
+    Database &db = m_book.dm->MainDatabase;
+    QuietRows quiet(*m_book.dm, *r, *r);
     r->setFiltered(false);
 
     // The automatic withdrawal line of each listed bill, in one query.
@@ -535,7 +537,7 @@ void TReceiptList::FillSlipRowInfo()
             r->fieldByName(QStringLiteral("CreditCode"))->clear();
         if (InputMode == TInputMode::Receipt) {
             r->fieldByName(QStringLiteral("ShopName"))
-                ->setAsString(FieldCodeToName(*DatMod->ShopMstTbl, *r->fieldByName(QStringLiteral("ShopCode"))));
+                ->setAsString(FieldCodeToName(*m_book.dm->ShopMstTbl, *r->fieldByName(QStringLiteral("ShopCode"))));
         } else {
             const int no = int(r->fieldByName(QStringLiteral("RECEIPTNO"))->asInteger());
             if (withdrawals.contains(no)) {
@@ -563,7 +565,7 @@ bool TReceiptList::LoadSlipMonth(int year, int month, int dataNo, int receiptNo,
     emit shownMonthChanged(year, month);
     TMeisaiClientDataSet *r = slips();
     TMeisaiClientDataSet *m = lines();
-    if (!r || !m || !DatMod->DataOpen)
+    if (!r || !m || !m_book.dm->DataOpen)
         return false;
     if (m->isActive()) {
         m->cancelUpdates();
@@ -651,11 +653,12 @@ void TReceiptList::LoadSlipLines()
             // runs it once the lines are complete.
             struct Resume
             {
-                ~Resume() { DatMod->SuspendFieldEvents = false; }
-            } resume;
-            DatMod->SuspendFieldEvents = true;
+                TDatMod &dm;
+                ~Resume() { dm.SuspendFieldEvents = false; }
+            } resume{*m_book.dm};
+            m_book.dm->SuspendFieldEvents = true;
             m->open();
-            PrepareMeisaiLines();
+            PrepareMeisaiLines(*m_book.dm);
         }
         CalcPeriod(InputMode == TInputMode::Bill || InputMode == TInputMode::Voucher ? (m->CltCreditCODE > 0 ? m->CltCreditCODE : PeriodCode)
                                                     : PeriodCode);
@@ -681,22 +684,22 @@ void TReceiptList::AssignSlipNumbers()
     if (mode != TInputMode::Receipt && mode != TInputMode::Bill && mode != TInputMode::Free && mode != TInputMode::Voucher)
         return;
     const bool haveRow = r->isActive() && !r->isEmpty();
-    auto writeRow = [r, haveRow](const char *name, int value) {
+    auto writeRow = [r, haveRow, dm = m_book.dm](const char *name, int value) {
         if (!haveRow)
             return;
         // The slip list is only a view of the lines: no change of the book.
-        const bool changed = DatMod->DataChanged;
+        const bool changed = dm->DataChanged;
         r->edit();
         r->fieldByName(QLatin1String(name))->setAsInteger(value);
         r->post();
-        DatMod->DataChanged = changed;
+        dm->DataChanged = changed;
     };
     // The number is taken here, before the save writes anything, and goes into
     // the slip row at once: a slip saved on the way to another row of the list
     // keeps its number in the list, and a save that fails keeps the number for
     // its next try instead of numbering the slip twice.
     if (m->CltReceiptNo == -1) {
-        m->CltReceiptNo = RecordNumbers::GetNewDataNo(DatMod->MainDatabase, QStringLiteral("receiptno"));
+        m->CltReceiptNo = RecordNumbers::GetNewDataNo(m_book.dm->MainDatabase, QStringLiteral("receiptno"));
         writeRow("RECEIPTNO", m->CltReceiptNo);
     }
     if ((mode == TInputMode::Bill || mode == TInputMode::Free || mode == TInputMode::Voucher) && m->CltLookupNo == -1) {
@@ -711,7 +714,7 @@ void TReceiptList::PublishSlipHeader()
     TMeisaiClientDataSet *r = slips();
     if (!r || !r->isActive() || r->isEmpty())
         return;
-    TMeisaiSaveState &st = MeisaiSaveState;
+    TMeisaiSaveState &st = *m_book.save;
     auto date = [r](const char *name) {
         Field *f = r->fieldByName(QLatin1String(name));
         return f->isNull() ? QDate() : f->asDate();
@@ -739,11 +742,11 @@ void TReceiptList::AfterSlipSaved()
         return;
     const int receiptNo = m->CltReceiptNo;
     if (receiptNo > 0 && !r->isEmpty() && r->fieldByName(QStringLiteral("RECEIPTNO"))->asInteger() == -1) {
-        const bool changed = DatMod->DataChanged;
+        const bool changed = m_book.dm->DataChanged;
         r->edit();
         r->fieldByName(QStringLiteral("RECEIPTNO"))->setAsInteger(receiptNo);
         r->post();
-        DatMod->DataChanged = changed;
+        m_book.dm->DataChanged = changed;
     }
     const int dataNo = m->isActive() && !m->isEmpty() ? int(m->fieldByName(QStringLiteral("DATANO"))->asInteger()) : -1;
     LoadSlipList();
@@ -814,7 +817,7 @@ void TReceiptList::DataSetGetudoExecute()
         DecodeMonthCode(int32_t(lookup->asInteger()), year, month);
     const int dataNo = int(m->fieldByName(QStringLiteral("DATANO"))->asInteger());
     const int receiptNo = currentReceiptNo();
-    TFormGetudoChange form(this);
+    TFormGetudoChange form(m_book, this);
     form.SetupDialog(receiptNo, year, month, InputMode == TInputMode::Bill && (FrameKind == TFrameKind::Expense || FrameKind == TFrameKind::Transfer));
     const int result = ModalForms::exec(form);
     if (result != QDialog::Accepted && result != int(mrOk))
@@ -823,8 +826,9 @@ void TReceiptList::DataSetGetudoExecute()
         OnJumpToDataNo(dataNo);
         return;
     }
-    const int code = int(DatMod->MainDatabase.scalar(QStringLiteral("SELECT LOOKUPNO FROM \"Master\" WHERE DATANO = ?"),
-                                                     {dataNo}).toInt());
+    const int code =
+        int(m_book.dm->MainDatabase.scalar(QStringLiteral("SELECT LOOKUPNO FROM \"Master\" WHERE DATANO = ?"), {dataNo})
+                .toInt());
     uint16_t newYear = year, newMonth = month;
     if (code > 0)
         DecodeMonthCode(code, newYear, newMonth);

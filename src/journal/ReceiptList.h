@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "controls/SoftStringGridModel.h"
+#include "engine/Book.h"
 #include "engine/BookCodes.h"
 #include "engine/MeisaiHooks.h"
 
@@ -21,24 +22,24 @@ class TMyDBGrid;
 // The slip list of a journal page: the left side of the page in the slip modes
 // (2 receipts, 3 bills, 7 free slips, 8 voucher purchases), the panel PnlReceipt
 // with its caption LbList, the month-change button FrBtnGetudo and the grid
-// MyDbGridReceipt over DatMod->ReceiptClt (data source ReceiptListSrc).
+// MyDbGridReceipt over the book's ReceiptClt (data source ReceiptListSrc).
 //
 // The list reads one accounting month only: receipts by date within the closing
 // period of PeriodCode, the other slips by their month code. Choosing a slip
-// loads its lines into DatMod->MeisaiClt and sets the slip context of that data
+// loads its lines into the book's MeisaiClt and sets the slip context of that data
 // set (slip number, date, account, shop, month code) that new lines and the save
 // read.
 //
 // The page owns the month and the mode; it hands them over with SetPageKind,
 // SetInputMode and LoadSlipMonth, and it runs LoadSlipLines when SlipLinesPending
 // is set (at its next idle moment) or lets the list do it itself (see
-// AutoLoadLines). Both DatMod->MeisaiClt and DatMod->ReceiptClt must be journal
+// AutoLoadLines). Both MeisaiClt and ReceiptClt of the book must be journal
 // data sets (InstallTableEvents).
 class TReceiptList : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TReceiptList(QWidget *parent = nullptr);
+    explicit TReceiptList(const TBook &book, QWidget *parent = nullptr);
     ~TReceiptList() override;
 
     // ---- components -------------------------------------------------------
@@ -138,7 +139,9 @@ public:
     void MyDbGridReceiptDrawColumnCell(QPainter &painter, const QRect &rect, int dataCol, int column,
                                        GridDrawState state);
 
-    // The slip list data set and the journal lines (DatMod's).
+    // The book the list reads and writes.
+    const TBook &book() const { return m_book; }
+    // The slip list data set and the journal lines (the book's).
     TMeisaiClientDataSet *slips() const;
     TMeisaiClientDataSet *lines() const;
     // Whether the list is open and has a current slip.
@@ -162,6 +165,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TBook m_book;
     bool m_fitting = false;
     bool saveJournal();
 

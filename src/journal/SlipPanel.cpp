@@ -15,7 +15,6 @@
 #include "controls/ColorValue.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
@@ -54,8 +53,8 @@ bool slipLinesOpen(TMeisaiClientDataSet &lines, const QDate &date)
 // Writes a header value into every line of the slip through the journal's own
 // field routine (change mode, all lines). Should a line still refuse, the lines
 // written before it are taken back: the slip never ends half changed.
-void writeEveryLine(TMeisaiClientDataSet &lines, const char *fieldName, int code, const QString &name,
-                    const QDate &date)
+void writeEveryLine(const TBook &book, TMeisaiClientDataSet &lines, const char *fieldName, int code,
+                    const QString &name, const QDate &date)
 {
     if (!lines.isActive() || lines.isEmpty())
         return;
@@ -63,8 +62,8 @@ void writeEveryLine(TMeisaiClientDataSet &lines, const char *fieldName, int code
         lines.post();
     const int point = lines.savePoint();
     try {
-        SetMeisaiFieldValue(lines.fieldByName(QLatin1String(fieldName)), wmChange, false, true, code, false, false,
-                            name, date, -1);
+        SetMeisaiFieldValue(book, lines.fieldByName(QLatin1String(fieldName)), wmChange, false, true, code, false,
+                            false, name, date, -1);
     } catch (...) {
         if (lines.isEditing())
             lines.cancel();
@@ -380,10 +379,11 @@ void TSlipPanel::ApplyModeCaptions(TInputMode mode)
 
 bool TSlipPanel::SpBtnNewReceiptClick()
 {
-    if (!m_list || !DatMod || !DatMod->DataOpen)
+    if (!m_list || !m_list->book().dm || !m_list->book().dm->DataOpen)
         return false;
+    const TBook &book = m_list->book();
     CommitHeader();
-    const bool saved = m_list->SaveJournal ? m_list->SaveJournal() : ApplyMeisaiUpdates();
+    const bool saved = m_list->SaveJournal ? m_list->SaveJournal() : ApplyMeisaiUpdates(book);
     if (!saved)
         return false;
     TMeisaiClientDataSet *r = m_list->slips();
@@ -404,7 +404,7 @@ bool TSlipPanel::SpBtnNewReceiptClick()
         const QDate today = QDate::currentDate();
         date = today >= start && today <= end ? today : start;
     }
-    const QDate lock = CurLockDate;
+    const QDate lock = book.values->CurLockDate;
     if (lock.isValid() && date <= lock && lock.addDays(1) <= end)
         date = lock.addDays(1);
     r->CltDate = date;
@@ -423,9 +423,9 @@ bool TSlipPanel::SpBtnNewReceiptClick()
         r->fieldByName(QStringLiteral("RecDate"))->setAsDate(date);
     {
         // The new slip's row holds only its header until its first save.
-        const bool changed = DatMod->DataChanged;
+        const bool changed = book.dm->DataChanged;
         r->post();
-        DatMod->DataChanged = changed;
+        book.dm->DataChanged = changed;
     }
     m_list->SlipLinesPending = true;
     m_list->LoadSlipLines();
@@ -589,6 +589,7 @@ bool TSlipPanel::CopySlipFieldToLines(Field &field)
     TMeisaiClientDataSet *m = m_list->lines();
     if (!r || !m)
         return false;
+    const TBook &book = m_list->book();
     const QString name = field.fieldName();
     const bool date = name.compare(QStringLiteral("RecDate"), Qt::CaseInsensitive) == 0;
     const bool shop = name == QLatin1String("ShopName") || name == QLatin1String("ShopCode");
@@ -607,12 +608,12 @@ bool TSlipPanel::CopySlipFieldToLines(Field &field)
         const QDate value = field.asDate();
         r->CltDate = value;
         m->CltDate = value;
-        writeEveryLine(*m, "RECDATE", 0, QString(), value);
+        writeEveryLine(book, *m, "RECDATE", 0, QString(), value);
     } else if (shop) {
         const int code = int(r->fieldByName(QStringLiteral("ShopCode"))->asInteger());
         const QString shopName = r->fieldByName(QStringLiteral("ShopName"))->asString();
         m->CltShopCODE = code;
-        writeEveryLine(*m, "SHOPCODE", code, shopName, QDate());
+        writeEveryLine(book, *m, "SHOPCODE", code, shopName, QDate());
     } else if (card) {
         const int code = int(field.asInteger());
         m->CltCreditCODE = code;
@@ -627,12 +628,12 @@ bool TSlipPanel::CopySlipFieldToLines(Field &field)
                 ~AllLines() { ds.CltEditAllLines = was; }
             } allLines{*m, std::exchange(m->CltEditAllLines, true)};
             if (m->findField(QStringLiteral("SelfCode")))
-                writeEveryLine(*m, "SelfCode", code, QString(), QDate());
+                writeEveryLine(book, *m, "SelfCode", code, QString(), QDate());
         }
         if (m_list->FrameKind == TFrameKind::Expense && InputMode == TInputMode::Bill) {
-            const int payKouza = FindHimokuAiteCode(code, &KouzaHimokuArray);
+            const int payKouza = FindHimokuAiteCode(code, &book.caches->KouzaHimokuArray);
             if (payKouza > 0) {
-                Database &db = DatMod->MainDatabase;
+                Database &db = book.dm->MainDatabase;
                 const int furikomiBi = GetHimokuFurikomibi(db, code);
                 const int cycle = GetHimokuCycle(db, code);
                 if (!r->isEditing())
@@ -642,19 +643,19 @@ bool TSlipPanel::CopySlipFieldToLines(Field &field)
                     r->fieldByName(QStringLiteral("PayKouza"))->clear();
                 } else {
                     THimokuData data;
-                    FindHimokuData(code, &KouzaHimokuArray, data);
+                    FindHimokuData(code, &book.caches->KouzaHimokuArray, data);
                     r->fieldByName(QStringLiteral("PayDate"))
                         ->setAsDate(GetFurikomiDate(furikomiBi, cycle, data.HolidayShift, m_list->ShownYear,
-                                                    m_list->ShownMonth, CurSimeTuki, CurShiftNendo,
-                                                    TableHolidayTest(db)));
+                                                    m_list->ShownMonth, book.values->CurSimeTuki,
+                                                    book.values->CurShiftNendo, TableHolidayTest(db)));
                     r->fieldByName(QStringLiteral("PayKouza"))->setAsInteger(payKouza);
                 }
                 r->post();
             }
-            TouchMeisaiFirstLine();
+            TouchMeisaiFirstLine(book);
         }
     } else if (name == QLatin1String("PayDate") || name == QLatin1String("PayKouza")) {
-        TouchMeisaiFirstLine();
+        TouchMeisaiFirstLine(book);
     }
     m_list->PublishSlipHeader();
     SlipAfterScroll();

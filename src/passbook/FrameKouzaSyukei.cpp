@@ -326,15 +326,15 @@ void TFrameKouzaSyukei::connectRegister()
     TKouzaRegisterPanel *r = PnlMeisai;
     connect(r->MenuPrintHyou, &QAction::triggered, this, [this] {
         if (View == 2)
-            ShowTablePrint(NewKouzaSyukeiHyouPreview(this, ClrTabCntHyou, CmBoxGetudo->currentText(), false));
+            ShowTablePrint(NewKouzaSyukeiHyouPreview(this, m_context.book, ClrTabCntHyou, CmBoxGetudo->currentText(), false));
         else
-            PrintSisanGaiyoReport(this, balanceSheetSource());
+            PrintSisanGaiyoReport(this, m_context.book, balanceSheetSource());
     });
     connect(r->MenuPrintHyou2Part, &QAction::triggered, this, [this] {
-        ShowTablePrint(NewKouzaSyukeiHyouPreview(this, ClrTabCntHyou, CmBoxGetudo->currentText(), true));
+        ShowTablePrint(NewKouzaSyukeiHyouPreview(this, m_context.book, ClrTabCntHyou, CmBoxGetudo->currentText(), true));
     });
-    connect(r->MenuPrintMeisai, &QAction::triggered, this, [this] { PrintTutyoReport(this, registerPrintSource()); });
-    connect(r->MenuPrintChart, &QAction::triggered, this, [this] { PrintChart(this, PnlMeisai->NenkanChart); });
+    connect(r->MenuPrintMeisai, &QAction::triggered, this, [this] { PrintTutyoReport(this, m_context.book, registerPrintSource()); });
+    connect(r->MenuPrintChart, &QAction::triggered, this, [this] { PrintChart(this, PnlMeisai->NenkanChart, m_context.book.reg); });
     connect(r->MenuPrintHyouExcel, &QAction::triggered, this, [this] { ExportTables(); });
     connect(r->MenuPrintMeisaiExcel, &QAction::triggered, this, [this] { ExportRegister(); });
     connect(r->FrBtnPrint, &QAbstractButton::clicked, this, [r, this] {
@@ -840,7 +840,7 @@ void TFrameKouzaSyukei::ExportTables()
                          : u"入力済みデータ総計　　"_s)
             + o->FrBtnAllGaku->text();
     }
-    RunExcelExport(ex, ex.SheetName);
+    RunExcelExport(ex, ex.SheetName, m_context.book.reg);
 }
 
 void TFrameKouzaSyukei::ExportRegister()
@@ -848,7 +848,7 @@ void TFrameKouzaSyukei::ExportRegister()
     TTableViewExcelExport ex;
     ex.View = PnlMeisai->DBGridMeisai;
     ex.SheetName = PnlMeisai->LbKouzaName->text();
-    RunExcelExport(ex, ex.SheetName.isEmpty() ? u"明細"_s : ex.SheetName);
+    RunExcelExport(ex, ex.SheetName.isEmpty() ? u"明細"_s : ex.SheetName, m_context.book.reg);
 }
 
 void TFrameKouzaSyukei::LocateRegisterDate(const QDate &date)

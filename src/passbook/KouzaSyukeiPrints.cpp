@@ -4,6 +4,7 @@
 #include <QTableView>
 
 #include "controls/CurrencyGrid.h"
+#include "engine/Book.h"
 #include "passbook/KouzaDetailPanel.h"
 #include "passbook/KouzaRegister.h"
 #include "passbook/KouzaRegisterPanel.h"
@@ -17,16 +18,16 @@
 
 using namespace Qt::StringLiterals;
 
-void PrintSisanGaiyoReport(QWidget *parent, const TBalanceSheetSource &source)
+void PrintSisanGaiyoReport(QWidget *parent, const TBook &book, const TBalanceSheetSource &source)
 {
     if (FormLrpPreView)
         return;
-    TFormLrpPreView preview(parent, lpSisanGaiyo);
+    TFormLrpPreView preview(book.reg, *book.caches, parent, lpSisanGaiyo);
     preview.BuildSisanGaiyoReport(source);
     ExecReportPreview(preview);
 }
 
-void PrintTutyoReport(QWidget *parent, const TTutyoPrintSource &source)
+void PrintTutyoReport(QWidget *parent, const TBook &book, const TTutyoPrintSource &source)
 {
     if (FormLrpPreView)
         return;
@@ -35,7 +36,7 @@ void PrintTutyoReport(QWidget *parent, const TTutyoPrintSource &source)
         return;
     }
     TKouzaRegisterPanel *panel = source.panel;
-    TFormLrpPreView preview(parent, lpTutyo);
+    TFormLrpPreView preview(book.reg, *book.caches, parent, lpTutyo);
     TFrameAutoLightRep *report = nullptr;
     panel->WithPrintWidths([&] {
         report = preview.BuildGridReport(panel->DBGridMeisai, TKouzaRegister::ColZanGaku, TKouzaRegister::ColHinmei);
@@ -53,10 +54,10 @@ void PrintTutyoReport(QWidget *parent, const TTutyoPrintSource &source)
     panel->DBGridMeisai->setEnabled(true);
 }
 
-TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, TKouzaDetailPanel *table, const QString &subTitle,
+TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, const TBook &book, TKouzaDetailPanel *table, const QString &subTitle,
                                                  bool split)
 {
-    auto *preview = new TFormPrintPreViewHyou(parent);
+    auto *preview = new TFormPrintPreViewHyou(book.reg, parent);
     preview->SetOnCalcRowHeight([](TFormPrintPreViewHyou *, int &rowHeight, int &) { rowHeight *= 3; });
     preview->TopRatio = 0.05;
     preview->SetPaperOrientation(nkOrLandScape);

@@ -7,6 +7,7 @@ class TFormPrintPreViewHyou;
 class TKouzaDetailPanel;
 class TKouzaRegisterPanel;
 struct TBalanceSheetSource;
+struct TBook;
 
 // What the print of the shown register is handed: the register's panel (its
 // grid, laid out on paper from the widths the user set) and the headings.
@@ -26,11 +27,11 @@ struct TTutyoPrintSource
 // spreads the columns over two pages.
 
 // Overviews: the household balance sheet of the two overview tables.
-void PrintSisanGaiyoReport(QWidget *parent, const TBalanceSheetSource &source);
+void PrintSisanGaiyoReport(QWidget *parent, const TBook &book, const TBalanceSheetSource &source);
 // The shown account's register as an automatic grid report, the balance
 // carried from page to page.
-void PrintTutyoReport(QWidget *parent, const TTutyoPrintSource &source);
+void PrintTutyoReport(QWidget *parent, const TBook &book, const TTutyoPrintSource &source);
 // Detail view: the detail table with tall rows, under the period's heading
 // and the subtitle (the month mode the page shows).
-TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, TKouzaDetailPanel *table, const QString &subTitle,
+TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, const TBook &book, TKouzaDetailPanel *table, const QString &subTitle,
                                                  bool split);

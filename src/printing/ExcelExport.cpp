@@ -13,7 +13,6 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/CurrencyGridModel.h"
 #include "controls/MyDBGrid.h"
-#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/db/Abort.h"
 #include "platform/db/DataSet.h"
@@ -547,15 +546,15 @@ void TCurrencyGridExcelExport::writeTable(TCurrencyGrid *grid, int C, int R, con
 
 // ---- the page side ----------------------------------------------------------
 
-bool RunExcelExport(TCustomExcelExport &exporter, const QString &defaultName)
+bool RunExcelExport(TCustomExcelExport &exporter, const QString &defaultName, TMyRegistryIniFile *reg)
 {
     if (!exporter.hasData()) {
         ShowMessage(QStringLiteral("出力するデータがありません。"));
         return false;
     }
     QString folder = QDir::homePath();
-    if (RegIni)
-        folder = RegIni->readString(QStringLiteral("Export"), QStringLiteral("Folder"), folder);
+    if (reg)
+        folder = reg->readString(QStringLiteral("Export"), QStringLiteral("Folder"), folder);
     if (!QFileInfo(folder).isDir())
         folder = QDir::homePath();
     const QString name = HeadingWithoutSortMark(defaultName);
@@ -572,8 +571,8 @@ bool RunExcelExport(TCustomExcelExport &exporter, const QString &defaultName)
             MessageDlg(why, MsgDlgType::Error, mbOK);
         return false;
     }
-    if (RegIni) try {
-        RegIni->WriteStringAndUpdate(QStringLiteral("Export"), QStringLiteral("Folder"), QFileInfo(path).absolutePath());
+    if (reg) try {
+        reg->WriteStringAndUpdate(QStringLiteral("Export"), QStringLiteral("Folder"), QFileInfo(path).absolutePath());
     } catch (const Exception &e) {
         ShowMessage(QStringLiteral("保存したフォルダーを覚えておけませんでした：%1").arg(e.message()));
     }

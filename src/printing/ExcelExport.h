@@ -10,6 +10,7 @@ class TMyDBGrid;
 class TCurrencyGrid;
 class QTableView;
 class TPrintProgress;
+class TMyRegistryIniFile;
 
 // Writes what a page shows into a new .xlsx workbook. The workbook is written
 // through a SafeSaveFile, under a temporary name beside the target, and renamed
@@ -116,10 +117,11 @@ private:
 };
 
 // The page side of an export: "nothing to export" told, the save dialog started
-// in the folder used last, the workbook written and shown (ShowWrittenFile:
+// in the folder used last (kept in the user's store `reg`; without one, the
+// home folder and nothing kept), the workbook written and shown (ShowWrittenFile:
 // opened with the desktop's program, or its place told). Every failure is told
 // to the user. True when a workbook was written.
-bool RunExcelExport(TCustomExcelExport &exporter, const QString &defaultName);
+bool RunExcelExport(TCustomExcelExport &exporter, const QString &defaultName, TMyRegistryIniFile *reg);
 
 // Whether a finished workbook or PDF file is opened with the desktop's
 // program (switched off by the tests); see SetOpenWrittenFiles.

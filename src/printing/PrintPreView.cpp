@@ -19,7 +19,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "engine/BookGlobals.h"
 #include "engine/FormatSettings.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
@@ -37,13 +36,6 @@ namespace {
 
 const QColor kFormColor(0xDA, 0xDC, 0xE7);
 const QColor kShadowColor(0x95, 0x94, 0xA9);
-
-TMyRegistryIniFile &store()
-{
-    if (!RegIni)
-        throw Exception(u"ユーザー設定が開かれていません。"_s);
-    return *RegIni;
-}
 
 } // namespace
 
@@ -67,8 +59,15 @@ int roundHalf(double value)
 }
 } // namespace
 
-TFormPrintPreView::TFormPrintPreView(QWidget *parent)
-    : QDialog(parent)
+TMyRegistryIniFile &TFormPrintPreView::store() const
+{
+    if (!m_reg)
+        throw Exception(u"ユーザー設定が開かれていません。"_s);
+    return *m_reg;
+}
+
+TFormPrintPreView::TFormPrintPreView(TMyRegistryIniFile *reg, QWidget *parent)
+    : QDialog(parent), m_reg(reg)
 {
     setWindowTitle(u"印刷プレビュー "_s);
     buildUi();

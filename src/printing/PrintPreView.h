@@ -13,6 +13,7 @@ class QPainter;
 class QScrollArea;
 class TPrintPaperImage;
 class TPrintProgress;
+class TMyRegistryIniFile;
 
 // The print face of the program's tables and titles: a serif Japanese face.
 QString PrintMinchoFamily();
@@ -24,14 +25,15 @@ QString PrintMinchoFamily();
 // device being drawn on (the screen sheet or the printer). Descendants draw their
 // content in DrawPage inside the body rectangle.
 //
-// The page settings of each kind of document live in the per-user store under
+// The page settings of each kind of document live in the user's store it is
+// handed (`reg`, kept for its life; null in a set-up without one) under
 // SaveSection. The caller owns the preview: it is shown modally and deleted by
 // whoever made it.
 class TFormPrintPreView : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormPrintPreView(QWidget *parent = nullptr);
+    explicit TFormPrintPreView(TMyRegistryIniFile *reg, QWidget *parent = nullptr);
     ~TFormPrintPreView() override;
 
     QString SaveSection = QStringLiteral("FormPrintPreView");
@@ -146,11 +148,15 @@ protected:
     bool Printing = false;
     bool Monochrome = false;
     bool m_shown = false;
+    // The user's store of the page settings; null in a set-up without one.
+    TMyRegistryIniFile *const m_reg;
 
     friend class TPrintPaperImage;
 
 private:
     void buildUi();
+    // The user's store, which reading or storing page settings needs.
+    TMyRegistryIniFile &store() const;
     void paintSheet(QPainter &painter);
     QScrollArea *m_scroll = nullptr;
     TPrintProgress *m_progress = nullptr;

@@ -7,7 +7,6 @@
 #include <QPixmap>
 
 #include "controls/ChartView.h"
-#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/prompt/WaitCursor.h"
 #include "printing/PageSetDlg.h"
@@ -17,8 +16,8 @@ using namespace Qt::StringLiterals;
 
 TFormPrintPreViewChart *FormPrintPreViewChart = nullptr;
 
-TFormPrintPreViewChart::TFormPrintPreViewChart(QWidget *parent)
-    : TFormPrintPreView(parent)
+TFormPrintPreViewChart::TFormPrintPreViewChart(TMyRegistryIniFile *reg, QWidget *parent)
+    : TFormPrintPreView(reg, parent)
 {
     FormPrintPreViewChart = this;
     SetPaperOrientation(nkOrLandScape);
@@ -34,7 +33,7 @@ TFormPrintPreViewChart::~TFormPrintPreViewChart()
 
 void TFormPrintPreViewChart::prepareShow()
 {
-    if (RegIni && RegIni->SectionKeyCount(SaveSection) == 0)
+    if (m_reg && m_reg->SectionKeyCount(SaveSection) == 0)
         SavePageSettings(9, false, 10, 30, 10, 10, 0, 8, true, false);
 }
 
@@ -111,9 +110,9 @@ void TFormPrintPreViewChart::DrawFooter(QPainter &canvas)
     canvas.restore();
 }
 
-void PrintChart(QWidget *page, QWidget *chart)
+void PrintChart(QWidget *page, QWidget *chart, TMyRegistryIniFile *reg)
 {
-    TFormPrintPreViewChart preview(page);
+    TFormPrintPreViewChart preview(reg, page);
     preview.Chart = chart;
     preview.exec();
 }

@@ -14,7 +14,7 @@ class TFormPrintPreViewChart : public TFormPrintPreView
 {
     Q_OBJECT
 public:
-    explicit TFormPrintPreViewChart(QWidget *parent = nullptr);
+    explicit TFormPrintPreViewChart(TMyRegistryIniFile *reg, QWidget *parent = nullptr);
     ~TFormPrintPreViewChart() override;
 
     QPointer<QWidget> Chart;
@@ -32,5 +32,5 @@ protected:
 extern TFormPrintPreViewChart *FormPrintPreViewChart;
 
 // The chart print of a page: a preview of chart, shown modally. The entry every
-// page's グラフを印刷 uses.
-void PrintChart(QWidget *page, QWidget *chart);
+// page's グラフを印刷 uses; `reg` is the user's store of its page settings.
+void PrintChart(QWidget *page, QWidget *chart, TMyRegistryIniFile *reg);

@@ -8,7 +8,6 @@
 #include <QPainter>
 
 #include "controls/CurrencyGrid.h"
-#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "printing/PageSetDlg.h"
 #include "printing/PdfDocument.h"
@@ -17,8 +16,8 @@ using namespace Qt::StringLiterals;
 
 TFormPrintPreViewHyou *FormPrintPreViewHyou = nullptr;
 
-TFormPrintPreViewHyou::TFormPrintPreViewHyou(QWidget *parent)
-    : TFormPrintPreView(parent)
+TFormPrintPreViewHyou::TFormPrintPreViewHyou(TMyRegistryIniFile *reg, QWidget *parent)
+    : TFormPrintPreView(reg, parent)
 {
     FormPrintPreViewHyou = this;
     NeedPageCount = false;
@@ -42,10 +41,10 @@ void TFormPrintPreViewHyou::setSlot(int i, TCurrencyGrid *grid, int first, int l
 
 void TFormPrintPreViewHyou::prepareShow()
 {
-    if (RegIni && RegIni->SectionKeyCount(SaveSection) == 0)
+    if (m_reg && m_reg->SectionKeyCount(SaveSection) == 0)
         SavePageSettings(9, true, 10, 20, 10, 10, 8, 0, false, false);
     QColor color = Qt::black;
-    LoadFontFromRegistry(SaveSection, PrintFont, color);
+    LoadFontFromRegistry(m_reg, SaveSection, PrintFont, color);
 }
 
 void TFormPrintPreViewHyou::chooseFont()
@@ -54,7 +53,7 @@ void TFormPrintPreViewHyou::chooseFont()
     const QFont chosen = QFontDialog::getFont(&ok, PrintFont, this, u"フォントの選択"_s);
     if (!ok)
         return;
-    SaveFontToRegistry(SaveSection, chosen, Qt::black);
+    SaveFontToRegistry(m_reg, SaveSection, chosen, Qt::black);
     PrintFont = chosen;
     Redraw();
 }

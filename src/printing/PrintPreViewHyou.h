@@ -21,7 +21,7 @@ class TFormPrintPreViewHyou : public TFormPrintPreView
 {
     Q_OBJECT
 public:
-    explicit TFormPrintPreViewHyou(QWidget *parent = nullptr);
+    explicit TFormPrintPreViewHyou(TMyRegistryIniFile *reg, QWidget *parent = nullptr);
     ~TFormPrintPreViewHyou() override;
 
     void SetHyouTitle(const QString &text) { m_title = text; }

@@ -4,13 +4,13 @@
 
 #include <QLocale>
 
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "printing/ReportPrint.h"
 
 using namespace Qt::StringLiterals;
 
-TFrameLrpMemoList::TFrameLrpMemoList()
+TFrameLrpMemoList::TFrameLrpMemoList(const THimokuCaches &caches)
+    : m_caches(caches)
 {
     LightRep1.SetMargins(50, m_baseLeftMargin, 30, 30);
     auto title = std::make_unique<TLRLayoutPanel>(u"LRLayouTitle"_s);
@@ -156,14 +156,14 @@ void TFrameLrpMemoList::LRGridPnlMainPrintPanel(TPrintStatus &status)
         colour = QColor(0xFF, 0, 0);
     else if (d.dayOfWeek() == Qt::Saturday)
         colour = QColor(0, 0, 0xFF);
-    if (colour != QColor(0xFF, 0, 0) && IsHoliday(d))
+    if (colour != QColor(0xFF, 0, 0) && IsHoliday(m_caches, d))
         colour = QColor(0xFF, 0, 0);
     if ((m_source.First.isValid() && d < m_source.First) || (m_source.Last.isValid() && d > m_source.Last))
         colour = QColor(0xC0, 0xC0, 0xC0);
     ItemRecDate->FontColor = colour;
     static const QLocale japanese(QLocale::Japanese, QLocale::Japan);
     QString text = u"%1日(%2)"_s.arg(d.day()).arg(japanese.dayName(d.dayOfWeek(), QLocale::ShortFormat));
-    const QString holiday = GetHolidayName(d);
+    const QString holiday = GetHolidayName(m_caches, d);
     if (!holiday.isEmpty())
         text += (LRGridPnlMain->ColCount() == 7 ? u" "_s : u"\n"_s) + holiday;
     ItemRecDate->SetText(text);

@@ -9,6 +9,7 @@
 #include "printing/ReportItems.h"
 
 class QPagedPaintDevice;
+struct THimokuCaches;
 
 // What the diary report prints: the diary page's days in date order, with the
 // first and last day of the period the page shows (days of the calendar's
@@ -32,7 +33,8 @@ struct TDiarySource
 class TFrameLrpMemoList
 {
 public:
-    TFrameLrpMemoList();
+    // `caches` gives the holidays and their names; kept for the report's life.
+    explicit TFrameLrpMemoList(const THimokuCaches &caches);
 
     TLightRep LightRep1;
     TLRLayoutPanel *LRLayouTitle = nullptr;
@@ -62,6 +64,7 @@ private:
     void LRGridPnlMainPrintPanel(TPrintStatus &status);
     void LRLyoPnlFooterBeforePrint();
     TDiarySource m_source;
+    const THimokuCaches &m_caches;
     bool m_hasSource = false;
     int m_row = 0;
     int m_dateDesignWidth = 110;

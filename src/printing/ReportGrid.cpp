@@ -8,7 +8,6 @@
 #include <QTableView>
 
 #include "controls/MyDBGrid.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
@@ -68,7 +67,8 @@ bool isNumber(const QVariant &v)
 
 } // namespace
 
-TFrameAutoLightRep::TFrameAutoLightRep()
+TFrameAutoLightRep::TFrameAutoLightRep(const THimokuCaches &caches)
+    : m_caches(caches)
 {
     LightRep.SetMargins(40, 78, 30, 40);
     auto font = [](int px) { return ReportFont(px); };
@@ -385,7 +385,7 @@ void TFrameAutoLightRep::ItemGetText(TLRItem *sender, QString &text)
         }
         QColor colour = Qt::black;
         if (date.isValid()) {
-            if (date.dayOfWeek() == Qt::Sunday || IsHoliday(date))
+            if (date.dayOfWeek() == Qt::Sunday || IsHoliday(m_caches, date))
                 colour = Red;
             else if (date.dayOfWeek() == Qt::Saturday)
                 colour = Blue;

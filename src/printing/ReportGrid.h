@@ -9,6 +9,7 @@
 
 class QPagedPaintDevice;
 class QTableView;
+struct THimokuCaches;
 
 // Any table of the program (a data grid or another table view) as a paged
 // report, without a report designed for it: one report column per visible
@@ -24,7 +25,9 @@ public:
     // What a report column shows: the kind decides the colours.
     enum ColumnKind { ckText, ckDate, ckAmount };
 
-    TFrameAutoLightRep();
+    // `caches` gives the holidays the dates are coloured by; kept for the
+    // report's life.
+    explicit TFrameAutoLightRep(const THimokuCaches &caches);
     ~TFrameAutoLightRep();
 
     TLightRep LightRep;
@@ -83,5 +86,6 @@ private:
 
     QPointer<QTableView> m_grid;
     TReportCursor m_cursor;
+    const THimokuCaches &m_caches;
     int m_fontHeight = 12;
 };

@@ -4,7 +4,6 @@
 
 #include <QPainter>
 
-#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/prompt/WaitCursor.h"
 #include "platform/ui/Dialogs.h"
@@ -64,9 +63,10 @@ QString TFormLrpPreView::KindTitle(int kind)
     return validKind(kind) ? QString::fromUtf8(kKinds[kind].title) : QString();
 }
 
-TFormLrpPreView::TFormLrpPreView(QWidget *owner, int kind)
-    : TFormPrintPreView(owner)
+TFormLrpPreView::TFormLrpPreView(TMyRegistryIniFile *reg, const THimokuCaches &caches, QWidget *owner, int kind)
+    : TFormPrintPreView(reg, owner)
     , ReportKind(kind)
+    , m_caches(caches)
 {
     FormLrpPreView = this;
     setWindowTitle(u"印刷プレビュー"_s);
@@ -90,11 +90,11 @@ void TFormLrpPreView::adopt(TLightRep *report, int pageCount, std::function<void
     SaveSection = KindName(ReportKind);
     bool portrait = report->Orientation() == QPageLayout::Portrait;
     int paper = paperNumber(report->PaperSize());
-    if (RegIni) {
-        report->ShiftX = RegIni->ReadOrWriteFloat(SaveSection, u"ShiftX"_s, 0);
-        report->ShiftY = RegIni->ReadOrWriteFloat(SaveSection, u"ShiftY"_s, 0);
-        portrait = RegIni->ReadOrWriteBool(SaveSection, u"Portrait"_s, portrait);
-        paper = RegIni->ReadOrWriteInteger(SaveSection, u"PaperSize"_s, paper);
+    if (m_reg) {
+        report->ShiftX = m_reg->ReadOrWriteFloat(SaveSection, u"ShiftX"_s, 0);
+        report->ShiftY = m_reg->ReadOrWriteFloat(SaveSection, u"ShiftY"_s, 0);
+        portrait = m_reg->ReadOrWriteBool(SaveSection, u"Portrait"_s, portrait);
+        paper = m_reg->ReadOrWriteInteger(SaveSection, u"PaperSize"_s, paper);
     }
     SetPaperOrientation(portrait ? nkOrPortrait : nkOrLandScape);
     SetPaperSize(paper);
@@ -110,7 +110,7 @@ TFrameAutoLightRep *TFormLrpPreView::BuildGridReport(QTableView *grid, int balan
 {
     if (!grid || !(kindIn(lpDeruMeisei, lpDeruMeisei) || kindIn(lpTutyo, lpReserve) || kindIn(lpOpeMain, lpOpeSQL)))
         return nullptr;
-    m_auto = std::make_unique<TFrameAutoLightRep>();
+    m_auto = std::make_unique<TFrameAutoLightRep>(m_caches);
     m_auto->BalanceField = balanceField;
     m_auto->CarryLabelField = carryLabelField;
     m_auto->SetDBGrid(grid);
@@ -149,7 +149,7 @@ TFrameLrpMemoList *TFormLrpPreView::BuildNikkiReport(const TDiarySource &source,
 {
     if (!kindIn(lpNikki, lpNikkiAMonth) || source.MemoClt.isEmpty())
         return nullptr;
-    m_diary = std::make_unique<TFrameLrpMemoList>();
+    m_diary = std::make_unique<TFrameLrpMemoList>(m_caches);
     m_diary->SetSource(source);
     m_diary->SetRowCount(qMax(1, rows));
     m_diary->SetColCount(qMax(1, cols));
@@ -164,12 +164,12 @@ TFrameLrpMemoList *TFormLrpPreView::BuildNikkiReport(const TDiarySource &source,
 
 void TFormLrpPreView::SavePrintShift()
 {
-    if (!Report || !RegIni || SaveSection.isEmpty())
+    if (!Report || !m_reg || SaveSection.isEmpty())
         return;
-    RegIni->WriteFloatAndUpdate(SaveSection, u"ShiftX"_s, Report->ShiftX);
-    RegIni->WriteFloatAndUpdate(SaveSection, u"ShiftY"_s, Report->ShiftY);
-    RegIni->WriteIntegerAndUpdate(SaveSection, u"PaperSize"_s, PaperSize);
-    RegIni->WriteBoolAndUpdate(SaveSection, u"Portrait"_s, PaperOrientation == nkOrPortrait);
+    m_reg->WriteFloatAndUpdate(SaveSection, u"ShiftX"_s, Report->ShiftX);
+    m_reg->WriteFloatAndUpdate(SaveSection, u"ShiftY"_s, Report->ShiftY);
+    m_reg->WriteIntegerAndUpdate(SaveSection, u"PaperSize"_s, PaperSize);
+    m_reg->WriteBoolAndUpdate(SaveSection, u"Portrait"_s, PaperOrientation == nkOrPortrait);
 }
 
 void TFormLrpPreView::DrawPreview()
@@ -243,8 +243,8 @@ void TFormLrpPreView::PaperChanged()
 
 void TFormLrpPreView::OrientationChanged(TNkPaperOrientation newOrientation)
 {
-    if (RegIni && !SaveSection.isEmpty())
-        RegIni->WriteBoolAndUpdate(SaveSection, u"Portrait"_s, newOrientation == nkOrPortrait);
+    if (m_reg && !SaveSection.isEmpty())
+        m_reg->WriteBoolAndUpdate(SaveSection, u"Portrait"_s, newOrientation == nkOrPortrait);
     LoadPageSettings();
 }
 

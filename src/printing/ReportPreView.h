@@ -14,6 +14,7 @@ class TFrameLrpMemoList;
 struct TBalanceSheetSource;
 struct TBudgetSource;
 struct TDiarySource;
+struct THimokuCaches;
 
 // The report kinds: each page asks for its report by one of these; the kind's
 // name is also the settings section that keeps its paper, orientation and
@@ -29,6 +30,8 @@ enum TReportKind {
 // pages keep their own layout, so 印刷調整 moves the whole print by an offset
 // instead of setting margins. A builder makes the report; a kind outside the
 // table, or a report with nothing to print, leaves the preview without one.
+// The preview keeps the user's store (`reg`, for the kind's settings) and the
+// caches (for the holidays of the dates) it is handed for its life.
 class TFormLrpPreView : public TFormPrintPreView
 {
     Q_OBJECT
@@ -38,7 +41,7 @@ public:
     // The window caption and print job name of a kind.
     static QString KindTitle(int kind);
 
-    TFormLrpPreView(QWidget *owner, int kind);
+    TFormLrpPreView(TMyRegistryIniFile *reg, const THimokuCaches &caches, QWidget *owner, int kind);
     ~TFormLrpPreView() override;
 
     const int ReportKind;
@@ -68,6 +71,7 @@ public:
 private:
     bool kindIn(int first, int last) const { return ReportKind >= first && ReportKind <= last; }
     void adopt(TLightRep *report, int pageCount, std::function<void(int)> position, std::function<void()> relayout);
+    const THimokuCaches &m_caches;
     std::unique_ptr<TFrameAutoLightRep> m_auto;
     std::unique_ptr<TFrameLrpSisanGaiyo> m_sisan;
     std::unique_ptr<TFrameLrpYosan> m_yosan;

@@ -17,7 +17,6 @@
 #include "controls/ShapeBtn.h"
 #include "dialogs/FormCalender.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/Holidays.h"
@@ -60,8 +59,8 @@ TFrameReserve::TFrameReserve(const TPageContext &context, QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, m_context.look.palette.reserveBackground);
     setPalette(pal);
-    if (DatMod)
-        m_card = std::make_unique<TReserveCardClt>(DatMod->MainDatabase);
+    if (m_context.book.dm)
+        m_card = std::make_unique<TReserveCardClt>(m_context.book.dm->MainDatabase);
     buildControls();
 }
 
@@ -109,7 +108,7 @@ void TFrameReserve::buildControls()
     outer->addWidget(CTabCnt);
 
     auto *middle = new QHBoxLayout;
-    CardEditor = new TReserveCardEditor(Shown, m_card.get(), this);
+    CardEditor = new TReserveCardEditor(m_context.book, Shown, m_card.get(), this);
     middle->addWidget(CardEditor, 3);
 
     FrSelecter = new TFrameSelecter(m_context, this);
@@ -127,7 +126,7 @@ void TFrameReserve::buildControls()
 
     CardEditor->SetSelecter(FrSelecter);
 
-    LinePanel = new TReserveLinePanel(Shown, m_card.get(), FrSelecter, m_context.look.palette, this);
+    LinePanel = new TReserveLinePanel(m_context.book, Shown, m_card.get(), FrSelecter, m_context.look.palette, this);
     outer->addWidget(LinePanel, 2);
 
     // ---- wiring ----
@@ -136,9 +135,9 @@ void TFrameReserve::buildControls()
     connect(SpBtnNew, &QAbstractButton::clicked, this, &TFrameReserve::NewCard);
     connect(SpBtnDeleteCard, &QAbstractButton::clicked, this, &TFrameReserve::DeleteCard);
     connect(FrameBtn1, &QAbstractButton::clicked, this, [this] {
-        if (!DatMod)
+        if (!m_context.book.dm)
             return;
-        TFormCalender form(DatMod->MainDatabase, *GlobalBook().caches, this);
+        TFormCalender form(m_context.book.dm->MainDatabase, *m_context.book.caches, this);
         ModalForms::exec(form);
     });
     connect(CTabCnt, &QTabBar::currentChanged, this, [this](int index) {
@@ -169,18 +168,18 @@ void TFrameReserve::InitPage()
     setProperty("helpContext", 10093);
     CardEditor->GBoxInfo->setProperty("helpContext", 10094);
     LinePanel->MyDbGridMeisai->setProperty("helpContext", 10095);
-    if (RegIni) {
-        const int width = RegIni->ReadOrWriteInteger(u"FrameReserve"_s, u"FrSelecterPanelWidth"_s,
-                                                     FrSelecter->GetPanelWidth());
-        const int height = RegIni->ReadOrWriteInteger(u"FrameReserve"_s, u"FrSelecterPanelHeight"_s,
-                                                      FrSelecter->RowHeight);
+    if (TMyRegistryIniFile *reg = m_context.book.reg) {
+        const int width =
+            reg->ReadOrWriteInteger(u"FrameReserve"_s, u"FrSelecterPanelWidth"_s, FrSelecter->GetPanelWidth());
+        const int height =
+            reg->ReadOrWriteInteger(u"FrameReserve"_s, u"FrSelecterPanelHeight"_s, FrSelecter->RowHeight);
         FrSelecter->SetPanelWidth(width);
         FrSelecter->SetRowHeight(std::max(height, FrSelecter->fontMetrics().height() + 1));
         // The header's plus and minus and its edge drag change the tiles; the
         // next start shows them as the user left them.
-        FrSelecter->OnPanelSizeChange = [this] {
-            RegIni->WriteIntegerAndUpdate(u"FrameReserve"_s, u"FrSelecterPanelWidth"_s, FrSelecter->GetPanelWidth());
-            RegIni->WriteIntegerAndUpdate(u"FrameReserve"_s, u"FrSelecterPanelHeight"_s, FrSelecter->RowHeight);
+        FrSelecter->OnPanelSizeChange = [this, reg] {
+            reg->WriteIntegerAndUpdate(u"FrameReserve"_s, u"FrSelecterPanelWidth"_s, FrSelecter->GetPanelWidth());
+            reg->WriteIntegerAndUpdate(u"FrameReserve"_s, u"FrSelecterPanelHeight"_s, FrSelecter->RowHeight);
         };
     }
     m_initialised = true;
@@ -273,9 +272,10 @@ void TFrameReserve::SelectCardKind(int kind)
     const char *optionSection = Shown.cardKind() == TFrameKind::Income    ? "Iri"
                                 : Shown.cardKind() == TFrameKind::Expense ? "Deru"
                                                                           : "Kouza";
-    Shown.UseSyusiHimoku = DataIni && DataIni->ReadOrWriteBool(QString::fromLatin1(optionSection),
-                                                           u"UseSyusiHimoku"_s, false);
-    if (TMeisaiClientDataSet *m = lines())
+    TMyMemIniFile *bookIni = BookIniOf(m_context.book);
+    Shown.UseSyusiHimoku =
+        bookIni && bookIni->ReadOrWriteBool(QString::fromLatin1(optionSection), u"UseSyusiHimoku"_s, false);
+    if (TMeisaiClientDataSet *m = lines(m_context.book))
         m->SetSyuSiIdo(Shown.cardKind());
     FillCardTabs();
 }
@@ -286,8 +286,8 @@ void TFrameReserve::FillCardTabs(int selectReceiptNo)
     while (CTabCnt->count() > 0)
         CTabCnt->removeTab(0);
     int select = 0;
-    if (DatMod && DatMod->DataOpen) {
-        Statement st(DatMod->MainDatabase,
+    if (m_context.book.dm && m_context.book.dm->DataOpen) {
+        Statement st(m_context.book.dm->MainDatabase,
                      u"SELECT NAME, RECEIPTNO, VISIBLE FROM ReserveList WHERE SYUSIIDO = ? AND RECKIND = ? "
                      "ORDER BY rowid"_s);
         st.bind(1, Shown.CardKind);
@@ -336,7 +336,7 @@ void TFrameReserve::NewCard()
 
 void TFrameReserve::LoadCard(int receiptNo)
 {
-    if (!m_card || !DatMod || !DatMod->DataOpen)
+    if (!m_card || !m_context.book.dm || !m_context.book.dm->DataOpen)
         return;
     // Another card or tab: what is pending on the shown one is saved first;
     // when that is refused the shown card stays.
@@ -367,7 +367,7 @@ void TFrameReserve::LoadCard(int receiptNo)
     Shown.CardNo = receiptNo;
     m_card->OpenCard(receiptNo);
     if (receiptNo == 0) {
-        const QString name = NewReserveCardName(DatMod->MainDatabase);
+        const QString name = NewReserveCardName(m_context.book.dm->MainDatabase);
         CTabCnt->setTabText(CTabCnt->currentIndex(), name);
         const QDate today = QDate::currentDate();
         const QDate month(today.year(), today.month(), 1);
@@ -472,7 +472,7 @@ void TFrameReserve::CancelCard()
 
 void TFrameReserve::DeleteCard()
 {
-    if (!m_card || !m_card->isActive() || !DatMod)
+    if (!m_card || !m_card->isActive() || !m_context.book.dm)
         return;
     if (!LinePanel->SaveLines())
         return;
@@ -480,9 +480,8 @@ void TFrameReserve::DeleteCard()
         m_card->post();
     const int no = m_card->isEmpty() ? 0 : m_card->fieldByName(u"RECEIPTNO"_s)->asInteger();
     if (no > 0 && m_card->fieldByName(u"DATANO"_s)->asInteger() > 0) {
-        const int count = DatMod->MainDatabase
-                              .scalar(u"SELECT COUNT(*) FROM Master WHERE RECEIPTNO = ?"_s, {no})
-                              .toInt();
+        const int count =
+            m_context.book.dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECEIPTNO = ?"_s, {no}).toInt();
         if (count > 0
             && MessageDlg(u"すでに生成された家計簿データ（下の一覧）は削除されません。\rカード情報のみ削除していいいですか？"_s,
                           MsgDlgType::Information, mbOKCancel) == mrCancel)
@@ -498,8 +497,8 @@ void TFrameReserve::DeleteCard()
                 MessageDlg(u"予約カードを削除できませんでした。"_s, MsgDlgType::Error, mbOK);
                 return;
             }
-            DatMod->DataChanged = true;
-            CommitDataChanges();
+            m_context.book.dm->DataChanged = true;
+            CommitDataChanges(m_context.book.dm);
         } catch (const std::exception &e) {
             m_card->cancelUpdates();
             showFailure(u"予約カードを削除できませんでした。"_s, e);
@@ -518,7 +517,7 @@ void TFrameReserve::DeleteCard()
 
 int TFrameReserve::MakeList()
 {
-    TMeisaiClientDataSet *m = lines();
+    TMeisaiClientDataSet *m = lines(m_context.book);
     if (!m || !m->isActive() || !m_card || !m_card->isActive() || m_card->isEmpty() || CardChanged())
         return -1;
     const TReserveCard card = ReadReserveCard(*m_card);
@@ -528,10 +527,11 @@ int TFrameReserve::MakeList()
     }
     HolidayTest test;
     int chosenYear = card.StartYear;
-    const int answer = DatModSql ? DatModSql->CheckHolidayYears(card.StartYear, card.EndYear, false, chosenYear)
-                                 : int(mrOk);
+    const int answer = m_context.book.sql
+                           ? m_context.book.sql->CheckHolidayYears(card.StartYear, card.EndYear, false, chosenYear)
+                           : int(mrOk);
     if (answer == mrYes) {
-        TFormCalender form(DatMod->MainDatabase, *GlobalBook().caches, this);
+        TFormCalender form(m_context.book.dm->MainDatabase, *m_context.book.caches, this);
         form.FirstYear = card.StartYear;
         form.LastYear = card.EndYear;
         form.ShowYear = chosenYear;
@@ -541,9 +541,10 @@ int TFrameReserve::MakeList()
     if (answer == mrCancel)
         return -1;
     if (answer != mrIgnore)
-        test = TableHolidayTest(DatMod->MainDatabase);
+        test = TableHolidayTest(m_context.book.dm->MainDatabase);
     WaitCursor wait;
-    const int added = GenerateReserveLines(*m, card, QDate::currentDate(), CurLockDate, test);
+    const int added = GenerateReserveLines(m_context.book.dm, *m, card, QDate::currentDate(),
+                                           m_context.book.values->CurLockDate, test);
     m->first();
     LinePanel->ShowTotal();
     updateActions();

@@ -28,7 +28,7 @@ class TShapeBtn;
 //
 // The card is edited in its own data set (ReserveCardClt) through the card
 // editor (TReserveCardEditor) and the embedded selector; the lines are the
-// shared journal lines (DatMod's MeisaiClt) in entry style 4, shown by the
+// shared journal lines (the book's MeisaiClt) in entry style 4, shown by the
 // line panel (TReserveLinePanel). The page keeps the list of cards (the kind
 // and a tab per card) and what crosses the panels: loading, saving, cancelling
 // and deleting a card, generating its lines. Pending line edits are never

@@ -19,7 +19,6 @@
 #include "controls/ControlUtils.h"
 #include "controls/ShapeBtn.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DataUtils.h"
 #include "engine/HimokuCache.h"
@@ -44,8 +43,9 @@ constexpr int kCardNameLength = 16; // ReserveList.NAME
 
 } // namespace
 
-TReserveCardEditor::TReserveCardEditor(TReserveCardState &state, TReserveCardClt *card, QWidget *parent)
-    : QWidget(parent), m_state(state), m_card(card)
+TReserveCardEditor::TReserveCardEditor(const TBook &book, TReserveCardState &state, TReserveCardClt *card,
+                                       QWidget *parent)
+    : QWidget(parent), m_book(book), m_state(state), m_card(card)
 {
     auto *left = new QVBoxLayout(this);
     left->setContentsMargins(0, 0, 0, 0);
@@ -250,11 +250,11 @@ void TReserveCardEditor::FillFields()
     const bool income = m_state.cardKind() == TFrameKind::Income;
     const int himoku = income ? kasi : kari;
     const int aite = income ? kari : kasi;
-    DBEditHimoku->setText(himoku > 0 ? HimokuCodeToName(himoku) : QString());
-    DBEditAite->setText(aite > 0 ? HimokuCodeToName(aite) : QString());
-    DBEditHinmei->setText(FieldCodeToName(*DatMod->HinmeiMstTbl, *f("HINMEICODE")));
-    DBEditShop->setText(FieldCodeToName(*DatMod->ShopMstTbl, *f("SHOPCODE")));
-    DBEditPerson->setText(FieldCodeToName(*DatMod->PersonTbl, *f("PERSONCODE")));
+    DBEditHimoku->setText(himoku > 0 ? HimokuCodeToName(*m_book.dm, himoku) : QString());
+    DBEditAite->setText(aite > 0 ? HimokuCodeToName(*m_book.dm, aite) : QString());
+    DBEditHinmei->setText(FieldCodeToName(*m_book.dm->HinmeiMstTbl, *f("HINMEICODE")));
+    DBEditShop->setText(FieldCodeToName(*m_book.dm->ShopMstTbl, *f("SHOPCODE")));
+    DBEditPerson->setText(FieldCodeToName(*m_book.dm->PersonTbl, *f("PERSONCODE")));
     const bool monthly = f("MONTHLY")->asBoolean();
     RdMonthly->setChecked(monthly);
     RdFixed->setChecked(!monthly);
@@ -296,10 +296,11 @@ void TReserveCardEditor::WriteValue(const char *field, const QVariant &value)
 
 void TReserveCardEditor::typedName(QLineEdit *edit, const char *codeField)
 {
-    if (m_state.Loading || !edit->isModified() || !DatMod)
+    if (m_state.Loading || !edit->isModified() || !m_book.dm)
         return;
-    Table *table = edit == DBEditHinmei ? DatMod->HinmeiMstTbl : edit == DBEditShop ? DatMod->ShopMstTbl
-                                                                                    : DatMod->PersonTbl;
+    Table *table = edit == DBEditHinmei ? m_book.dm->HinmeiMstTbl
+                   : edit == DBEditShop ? m_book.dm->ShopMstTbl
+                                        : m_book.dm->PersonTbl;
     const QString name = edit->text().trimmed();
     // A name that is not registered yet gets code -1 and is registered when the card is saved.
     WriteValue(codeField, name.isEmpty() ? 0 : MasterNameToCode(*table, name));
@@ -355,21 +356,21 @@ bool TReserveCardEditor::typedCategory(QLineEdit *edit)
     // The lists the selector offers for the edit, visible rows only.
     QList<const THimokuArray *> lists;
     if (himoku)
-        lists << (kind == TFrameKind::Income    ? &IriHimokuArray
-                  : kind == TFrameKind::Expense ? &DeruHimokuArray
-                                                : &KouzaHimokuArray);
+        lists << (kind == TFrameKind::Income    ? &m_book.caches->IriHimokuArray
+                  : kind == TFrameKind::Expense ? &m_book.caches->DeruHimokuArray
+                                                : &m_book.caches->KouzaHimokuArray);
     else if (m_state.UseSyusiHimoku && kind == TFrameKind::Income)
-        lists << &DeruHimokuArray << &KouzaHimokuArray;
+        lists << &m_book.caches->DeruHimokuArray << &m_book.caches->KouzaHimokuArray;
     else if (m_state.UseSyusiHimoku && kind == TFrameKind::Expense)
-        lists << &IriHimokuArray << &KouzaHimokuArray;
+        lists << &m_book.caches->IriHimokuArray << &m_book.caches->KouzaHimokuArray;
     else
-        lists << &KouzaHimokuArray;
+        lists << &m_book.caches->KouzaHimokuArray;
     int code = name.isEmpty() ? 0 : -1;
     for (const THimokuArray *list : std::as_const(lists)) {
         if (code >= 0)
             break;
         const int found = FindHimokuCodeByName(name, list);
-        if (found > 3 && FindHimokuIndex(found, &VisibleHimokuArray) >= 0)
+        if (found > 3 && FindHimokuIndex(found, &m_book.caches->VisibleHimokuArray) >= 0)
             code = found;
     }
     if (code < 0) {
@@ -384,7 +385,7 @@ bool TReserveCardEditor::typedCategory(QLineEdit *edit)
         return false;
     }
     WriteValue(qPrintable(field), code);
-    edit->setText(code > 0 ? HimokuCodeToName(code) : QString());
+    edit->setText(code > 0 ? HimokuCodeToName(*m_book.dm, code) : QString());
     edit->setModified(false);
     // The selector's lists of the card follow its category.
     if (himoku && m_lastEdit == edit)
@@ -419,7 +420,7 @@ void TReserveCardEditor::OpenMonthly()
 // Saving: numbers, registered names and the card row in one transaction.
 void TReserveCardEditor::StoreCard()
 {
-    Database &db = DatMod->MainDatabase;
+    Database &db = m_book.dm->MainDatabase;
     TReserveCardClt &card = *m_card;
     auto f = [&card](const char *name) { return card.fieldByName(QLatin1String(name)); };
     const QVariant oldDataNo = f("DATANO")->value();
@@ -463,8 +464,8 @@ void TReserveCardEditor::StoreCard()
         card.post();
         throw;
     }
-    DatMod->DataChanged = true;
-    CommitDataChanges();
+    m_book.dm->DataChanged = true;
+    CommitDataChanges(m_book.dm);
 }
 
 void TReserveCardEditor::ShowCardList(QLineEdit *edit)

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "engine/Book.h"
 #include "reserve/ReserveCardState.h"
 
 class QButtonGroup;
@@ -34,7 +35,7 @@ class TReserveCardEditor : public QWidget
 {
     Q_OBJECT
 public:
-    TReserveCardEditor(TReserveCardState &state, TReserveCardClt *card, QWidget *parent = nullptr);
+    TReserveCardEditor(const TBook &book, TReserveCardState &state, TReserveCardClt *card, QWidget *parent = nullptr);
 
     // The page's selector, where the card's lists show. It is made after the
     // editor so that Enter in the last card box walks on into it.
@@ -108,6 +109,7 @@ private:
     // The amount typed into the card; false when it is no amount (told).
     bool typedAmount();
 
+    TBook m_book;
     TReserveCardState &m_state;
     TReserveCardClt *m_card;
     TFrameSelecter *m_selecter = nullptr;

@@ -15,7 +15,6 @@
 #include "controls/MyDBGrid.h"
 #include "controls/MyDBNavigator.h"
 #include "controls/ShapeBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DataUtils.h"
 #include "engine/MeisaiClientDataSet.h"
@@ -38,12 +37,11 @@
 
 using namespace Qt::StringLiterals;
 using ReservePageParts::shapeButton;
-using ReservePageParts::lines;
 using ReservePageParts::showFailure;
 
-TReserveLinePanel::TReserveLinePanel(TReserveCardState &state, TReserveCardClt *card, TFrameSelecter *selecter,
-                                     const TPagePalette &colours, QWidget *parent)
-    : QWidget(parent), m_state(state), m_card(card), m_selecter(selecter)
+TReserveLinePanel::TReserveLinePanel(const TBook &book, TReserveCardState &state, TReserveCardClt *card,
+                                     TFrameSelecter *selecter, const TPagePalette &colours, QWidget *parent)
+    : QWidget(parent), m_book(book), m_state(state), m_card(card), m_selecter(selecter)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -121,6 +119,7 @@ TReserveLinePanel::TReserveLinePanel(TReserveCardState &state, TReserveCardClt *
     };
 
     TLineMenuHost host;
+    host.book = m_book;
     host.grid = MyDbGridMeisai;
     host.source = MeisaiCltSrc;
     host.navigator = TlBarDBNav;
@@ -196,7 +195,7 @@ void TReserveLinePanel::AttachJournal()
     hooks.OnNeedCalcSum = [this](DataSet &) { ShowTotal(); };
     hooks.OnAfterNoTransaction = [this](DataSet &) { ReloadLines(); };
     hooks.OnAfterScrolled = [this](DataSet &) {
-        TMeisaiClientDataSet *lines = DatMod->MeisaiClt;
+        TMeisaiClientDataSet *lines = m_book.dm->MeisaiClt;
         MyDbGridMeisai->setReadOnly(lines->isActive() && !lines->isEmpty() && lines->IsLockedRecord());
     };
     m_journalHooks = m->AttachHooks(std::move(hooks));
@@ -281,7 +280,7 @@ void TReserveLinePanel::ReloadLines()
     m->CltLookupNo = -1;
     setNewLineCodes();
     m->open();
-    PrepareMeisaiLines();
+    PrepareMeisaiLines(*m_book.dm);
     m->setIndexFieldNames(u"RECDATE;GYONO"_s);
     m->first();
     ShowTotal();
@@ -305,7 +304,7 @@ bool TReserveLinePanel::SaveLines()
             m->post();
         if (m->changeCount() == 0)
             return true;
-        saved = ApplyMeisaiUpdates();
+        saved = ApplyMeisaiUpdates(m_book);
     } catch (const EAbort &) {
         // A refusal that was shown to the user already.
         return false;
@@ -330,10 +329,15 @@ void TReserveLinePanel::CancelLines()
         m->cancel();
     m->ClearSavePoint();
     m->cancelUpdates();
-    PrepareMeisaiLines();
+    PrepareMeisaiLines(*m_book.dm);
     m->setIndexFieldNames(u"RECDATE;GYONO"_s);
     ShowTotal();
     emit linesChanged();
+}
+
+TMeisaiClientDataSet *TReserveLinePanel::lines() const
+{
+    return ReservePageParts::lines(m_book);
 }
 
 void TReserveLinePanel::setNewLineCodes()
@@ -470,7 +474,7 @@ void TReserveLinePanel::PrintLines(const QString &cardName)
         MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
         return;
     }
-    TFormLrpPreView preview(this, lpReserve);
+    TFormLrpPreView preview(m_book.reg, *m_book.caches, this, lpReserve);
     if (TFrameAutoLightRep *report = preview.BuildGridReport(MyDbGridMeisai)) {
         const QString &name = cardName;
         report->ItTitle->SetText(u"自動記帳: "_s + name);
@@ -491,7 +495,7 @@ void TReserveLinePanel::ExportLines()
     TDBGridExcelExport ex;
     ex.DBGrid = MyDbGridMeisai;
     ex.SheetName = u"予約の明細"_s;
-    RunExcelExport(ex, ex.SheetName);
+    RunExcelExport(ex, ex.SheetName, m_book.reg);
 }
 
 void TReserveLinePanel::ShowTotal()

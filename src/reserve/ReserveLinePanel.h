@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "engine/Book.h"
 #include "engine/MeisaiHooks.h"
 #include "reserve/ReserveCardState.h"
 
@@ -26,7 +27,7 @@ class TShapeBtn;
 // with its keys (Enter posts and moves on, Shift or Ctrl select rows, Alt
 // narrows the card's list) and its line menu.
 //
-// The grid shows the shared journal lines (DatMod's MeisaiClt) while the page
+// The grid shows the shared journal lines (the book's MeisaiClt) while the page
 // is attached to them, selected by the card's receipt number, in entry style
 // 4; a line typed here books the card's category and account. What the lines'
 // state means for the page's buttons is the page's: the panel says so by
@@ -36,7 +37,7 @@ class TReserveLinePanel : public QWidget
     Q_OBJECT
 public:
     // The grid's header takes the palette's colour for scheduled lines.
-    TReserveLinePanel(TReserveCardState &state, TReserveCardClt *card, TFrameSelecter *selecter,
+    TReserveLinePanel(const TBook &book, TReserveCardState &state, TReserveCardClt *card, TFrameSelecter *selecter,
                       const TPagePalette &colours, QWidget *parent = nullptr);
 
     // Takes the shared journal lines for the page, and lets them go again.
@@ -100,9 +101,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The book's journal lines, or none while no book is open.
+    TMeisaiClientDataSet *lines() const;
     void setNewLineCodes();
     bool gridKeyDown(QKeyEvent *event);
 
+    TBook m_book;
     TReserveCardState &m_state;
     TReserveCardClt *m_card;
     TFrameSelecter *m_selecter;

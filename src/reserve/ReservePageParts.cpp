@@ -1,7 +1,7 @@
 #include "reserve/ReservePageParts.h"
 
 #include "controls/ShapeBtn.h"
-#include "engine/BookGlobals.h"
+#include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "engine/RecordNumbers.h"
 #include "platform/ui/Dialogs.h"
@@ -28,9 +28,9 @@ void showFailure(const QString &what, const std::exception &e)
     MessageDlg(u"%1\r%2"_s.arg(what, QString::fromUtf8(e.what())), MsgDlgType::Error, mbOK);
 }
 
-TMeisaiClientDataSet *lines()
+TMeisaiClientDataSet *lines(const TBook &book)
 {
-    return DatMod ? DatMod->MeisaiClt : nullptr;
+    return book.dm ? book.dm->MeisaiClt : nullptr;
 }
 
 } // namespace ReservePageParts

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QWidget;
+struct TBook;
 class TMeisaiClientDataSet;
 class TShapeBtn;
 
@@ -18,6 +19,6 @@ TShapeBtn *shapeButton(const QString &name, const QString &caption, QWidget *par
 void showFailure(const QString &what, const std::exception &e);
 
 // The open book's journal lines, or none while no book is open.
-TMeisaiClientDataSet *lines();
+TMeisaiClientDataSet *lines(const TBook &book);
 
 } // namespace ReservePageParts

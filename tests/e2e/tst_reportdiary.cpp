@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "JournalPageDriver.h"
+#include "PageContextFixture.h"
 #include "PdfReader.h"
 #include "PreviewPrint.h"
 #include "controls/BevelLabel.h"
@@ -79,7 +80,7 @@ private slots:
         const QDate holiday = holidayIn(2026, 5);
         QVERIFY2(holiday.isValid(), "the template book lists no holiday in May 2026");
 
-        TFrameLrpMemoList report;
+        TFrameLrpMemoList report(*TestBook().caches);
         report.SetSource(sourceOf(page));
         report.LRItemTitle->SetText(u"2026年 5月"_s);
         report.SetColCount(7);
@@ -120,7 +121,7 @@ private slots:
                                             [](const TDiarySource::Day &d) { return d.RECDATE.month() != 5; }),
                              source.MemoClt.end());
         QCOMPARE(source.MemoClt.size(), 31);
-        TFrameLrpMemoList report;
+        TFrameLrpMemoList report(*TestBook().caches);
         report.SetSource(source);
         report.SetColCount(1);
         report.SetRowCount(7);

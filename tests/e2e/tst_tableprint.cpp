@@ -13,6 +13,7 @@
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "JournalPageDriver.h"
+#include "PageContextFixture.h"
 #include "journal/DeruLineActions.h"
 #include "journal/DeruSelecterWiring.h"
 #include "journal/DeruPeriodNavigator.h"
@@ -310,7 +311,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(u"chart.pdf"_s);
         {
-            TFormPrintPreViewChart preview(page);
+            TFormPrintPreViewChart preview(TestBook().reg, page);
             preview.Chart = page->PnlMeisai->NenkanChart;
             QVERIFY(printShown(&preview, file));
         }
@@ -381,7 +382,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(u"chart.pdf"_s);
         {
-            TFormPrintPreViewChart preview(page);
+            TFormPrintPreViewChart preview(TestBook().reg, page);
             preview.Chart = page->NenkanChart;
             QVERIFY(printShown(&preview, file));
         }
@@ -420,7 +421,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(u"syousai.pdf"_s);
         std::unique_ptr<TFormPrintPreViewHyou> preview(
-            NewKouzaSyukeiHyouPreview(page, page->ClrTabCntHyou, page->CmBoxGetudo->currentText(), false));
+            NewKouzaSyukeiHyouPreview(page, TestBook(), page->ClrTabCntHyou, page->CmBoxGetudo->currentText(), false));
         QVERIFY(printShown(preview.get(), file));
         const int rowHeight = preview->RowHeight, fontHeight = preview->FontHeight;
         QVERIFY(rowHeight >= 3 * fontHeight);
@@ -646,7 +647,7 @@ private slots:
         QTRY_VERIFY(dialogs.done());
         QTemporaryDir dir;
         const QString file = dir.filePath(u"nen.pdf"_s);
-        std::unique_ptr<TFormPrintPreViewHyou> preview(NewNenSyusiHyouPreview(page, page->printTables(), false));
+        std::unique_ptr<TFormPrintPreViewHyou> preview(NewNenSyusiHyouPreview(page, TestBook(), page->printTables(), false));
         QVERIFY(printShown(preview.get(), file));
         const QString all = PdfReader::text(file);
         QVERIFY2(all.contains(page->CmbBoxYear->currentText() + u"年 年間集計表"_s), qPrintable(all));

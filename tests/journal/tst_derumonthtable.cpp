@@ -7,6 +7,7 @@
 #include "journal/DeruMonthTable.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "pagekit/PageLook.h"
+#include "PageContextFixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,19 +51,19 @@ private slots:
     void init()
     {
         owner = std::make_unique<QWidget>();
-        period = new TDeruPeriodNavigator(owner.get());
+        period = new TDeruPeriodNavigator(TestBook(), owner.get());
         period->PeriodStart = QDate(2024, 3, 21);
         period->PeriodEnd = QDate(2024, 4, 20);
         period->PeriodDays = 31;
         categories = {category(Food, u"食費"_s, true), category(Rent, u"住居費"_s, false),
                       category(Fun, u"娯楽費"_s, true)};
-        table = new TDeruMonthTable(period, &categories, TPagePalette(), owner.get());
-        HoliDayList = {THoliDayRec{QDate(2024, 4, 1), u"試しの休日"_s}};
+        table = new TDeruMonthTable(TestBook(), period, &categories, TPagePalette(), owner.get());
+        TestBook().caches->HoliDayList = {THoliDayRec{QDate(2024, 4, 1), u"試しの休日"_s}};
     }
     void cleanup()
     {
         owner.reset();
-        HoliDayList.clear();
+        TestBook().caches->HoliDayList.clear();
     }
 
     void daysAndCategoriesFindTheirCells_data()

@@ -47,6 +47,8 @@ class TestFrameDeru : public QObject
     int nextDataNo = 1000;
 
     Database &db() { return book.dm->MainDatabase; }
+    // The book the page is handed; the set-up changes its values through it.
+    static TBook handed() { return TestBook(); }
 
     void addLine(const QDate &date, int kari, int kasi, int amount, const QVariant &reserved = 0)
     {
@@ -72,16 +74,16 @@ private slots:
     void init()
     {
         book.open();
-        IncludeReservedFlag = false;
-        KouzaUseFlag = false;
-        CurLockDate = QDate();
+        handed().values->IncludeReservedFlag = false;
+        handed().values->KouzaUseFlag = false;
+        handed().values->CurLockDate = QDate();
         nextDataNo = 1000;
     }
     void cleanup()
     {
         page.reset();
-        IncludeReservedFlag = false;
-        KouzaUseFlag = false;
+        handed().values->IncludeReservedFlag = false;
+        handed().values->KouzaUseFlag = false;
         book.close();
     }
 
@@ -124,7 +126,7 @@ private slots:
         QCOMPARE(p->BbLbKarigou->text(), u"120"_s);
 
         // Scheduled lines included: both count and both show.
-        IncludeReservedFlag = true;
+        handed().values->IncludeReservedFlag = true;
         p->RefreshPage();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 11, 10)));
         QCOMPARE(p->Hyou->getValue(day10, row), Currency::fromInt(1020));
@@ -250,7 +252,7 @@ private slots:
         st.bind(2, book.food);
         st.exec();
         addLine(first.addDays(3), book.food, book.bank, 5000);
-        DataIni->WriteBoolAndUpdate(u"Deru"_s, u"ShowYosanRitu"_s, true);
+        BookIniOf(handed())->WriteBoolAndUpdate(u"Deru"_s, u"ShowYosanRitu"_s, true);
         TFrameDeru *p = openPage();
         QVERIFY(p->LoadCell(book.food, -1, false, first.addDays(3)));
         QCOMPARE(p->budgetPace(), 50.0);
@@ -276,8 +278,8 @@ private slots:
         QFETCH(bool, kouza);
         QFETCH(bool, reserved);
         QFETCH(QStringList, captions);
-        KouzaUseFlag = kouza;
-        IncludeReservedFlag = reserved;
+        handed().values->KouzaUseFlag = kouza;
+        handed().values->IncludeReservedFlag = reserved;
         TFrameDeru *p = openPage();
         QStringList got;
         for (const TToolBtnRec &r : p->columnList())
@@ -302,7 +304,7 @@ private slots:
         QVERIFY(p->LoadCell(book.food, -1, false, day));
         QCOMPARE(p->diaryStrip()->Memo->toPlainText(), u"晴れ"_s);
 
-        CurLockDate = day;
+        handed().values->CurLockDate = day;
         CopyLockDate(*book.dm, day); // as the lock-date dialog does
         QVERIFY(p->LoadCell(book.food, -1, false, day));
         QVERIFY(p->diaryStrip()->Memo->isReadOnly());
@@ -321,7 +323,7 @@ private slots:
         QVERIFY(dialogs.done());
         QCOMPARE(MeisaiClt(*book.dm)->recordCount(), 0);
         QVERIFY(MeisaiClt(*book.dm)->state() != DataSetState::Insert);
-        CurLockDate = QDate();
+        handed().values->CurLockDate = QDate();
     }
 
     // The lines of a locked day can be walked with Down and Enter, but nothing
@@ -345,7 +347,7 @@ private slots:
         QCOMPARE(lines.recordCount(), 3);
         p->CancelAllChanges(); // the insert renumbered the lines after it
 
-        CurLockDate = day;
+        handed().values->CurLockDate = day;
         CopyLockDate(*book.dm, day);
         QVERIFY(p->LoadCell(book.food, -1, false, day));
         lines.first();
@@ -362,7 +364,7 @@ private slots:
         p->detailGrid()->InsertLine();
         QVERIFY(lines.state() != DataSetState::Insert);
         QCOMPARE(lines.recordCount(), 3);
-        CurLockDate = QDate();
+        handed().values->CurLockDate = QDate();
         CopyLockDate(*book.dm, QDate());
     }
 
@@ -419,7 +421,7 @@ private slots:
     // The slip list's columns keep the widths the user gave them, per page.
     void slipListColumnWidths()
     {
-        RegIni->WriteIntegerAndUpdate(u"FrameDeru"_s, u"ReceiptShopName"_s, 150);
+        handed().reg->WriteIntegerAndUpdate(u"FrameDeru"_s, u"ReceiptShopName"_s, 150);
         addLine(QDate(2026, 12, 5), book.food, book.bank, 500);
         db().exec(u"UPDATE Master SET STYLE = 2, RECEIPTNO = 77 WHERE DATANO = %1"_s.arg(nextDataNo));
         TFrameDeru *p = openPage();
@@ -435,7 +437,7 @@ private slots:
         QVERIFY(grid->columnCount() > shop);
         QCOMPARE(grid->column(shop).width, 150);
         grid->horizontalHeader()->resizeSection(shop, 90);
-        QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"ReceiptShopName"_s, -1), 90);
+        QCOMPARE(handed().reg->readInteger(u"FrameDeru"_s, u"ReceiptShopName"_s, -1), 90);
     }
 
     // A line shown from elsewhere (the month change of its slip, a jump): a
@@ -599,7 +601,7 @@ private slots:
     // Enter goes along the row and from the last column to a new line.
     void editorArrowsAndEnterAlongTheRow()
     {
-        DataIni->WriteBoolAndUpdate(u"Deru"_s, u"YokoMove"_s, true);
+        BookIniOf(handed())->WriteBoolAndUpdate(u"Deru"_s, u"YokoMove"_s, true);
         TFrameDeru *p = openPage();
         p->show();   // editors open only on a shown grid
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 8, 3)));
@@ -684,7 +686,7 @@ private slots:
             QVERIFY2(grid->inputMethodOpen() == c.open, c.caption);
         }
 
-        DataIni->WriteBoolAndUpdate(u"Deru"_s, u"CodeInput"_s, true);
+        BookIniOf(handed())->WriteBoolAndUpdate(u"Deru"_s, u"CodeInput"_s, true);
         p->RefreshPage();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 8, 3)));
         p->detailGrid()->GoToNextLine();

@@ -8,7 +8,6 @@
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"
 #include "engine/MyRegistryIniFile.h"
@@ -23,6 +22,7 @@ class TestMonthChange : public QObject
 private:
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<TDatMod> dm;
+    TBook book;
 
     QString lookupNos()
     {
@@ -37,6 +37,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
+        book = BookFixture::testBook(dm.get());
         const QString folder = env->path("book");
         QVERIFY(BookFixture::writeEmptyBook(folder, QString(), QByteArray(), [](Database &db) {
             const int code = EncodeMonthCode(2014, 3);
@@ -44,16 +45,17 @@ private slots:
                 InsertJournalLine(db, {.dataNo = i, .lineNo = i, .amount = 10, .lookupNo = code,
                                        .receiptNo = i < 3 ? 7 : 8, .style = 3});
         }));
-        RegIni->WriteStringAndUpdate("DataFolders", "B", folder);
+        book.reg->WriteStringAndUpdate("DataFolders", "B", folder);
         QString path = folder;
         QVERIFY(dm->OpenBook("B", path));
-        CurSimeTuki = 12;
+        book.values->CurSimeTuki = 12;
     }
     void cleanup()
     {
+        book.values->CurSimeTuki = 12;
+        book = TBook();
         dm.reset();
         env.reset();
-        CurSimeTuki = 12;
     }
 
     void setup_data()
@@ -78,8 +80,8 @@ private slots:
         QFETCH(QString, years);
         QFETCH(QString, months);
         QFETCH(QString, selected);
-        CurSimeTuki = uint16_t(closing);
-        TFormGetudoChange form;
+        book.values->CurSimeTuki = uint16_t(closing);
+        TFormGetudoChange form(book);
         form.SetupDialog(7, uint16_t(year), uint16_t(month), false);
         QStringList m;
         for (int i = 0; i < form.CmbBoxMonth->count(); ++i)
@@ -114,7 +116,7 @@ private slots:
         QFETCH(bool, refused);
         QFETCH(bool, accepted);
         const QString before = lookupNos();
-        TFormGetudoChange form;
+        TFormGetudoChange form(book);
         form.SetupDialog(7, 2014, 3, true);
         QVERIFY(!form.LbCredit->isHidden());
         form.CmbBoxYear->setEditText(year);

@@ -86,7 +86,7 @@ private slots:
         CopyLockDate(*dm, QDate());
         IncludeReservedFlag = false;
         MeisaiSaveState = TMeisaiSaveState();
-        list = std::make_unique<TReceiptList>();
+        list = std::make_unique<TReceiptList>(BookFixture::testBook(dm.get()));
         list->SetPageKind(TFrameKind::Expense);
         list->SetInputMode(TInputMode::Receipt);
         list->ReceiptAiteCode = Cash;

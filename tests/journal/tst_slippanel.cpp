@@ -95,7 +95,7 @@ private slots:
         setLock(QDate());
         IncludeReservedFlag = false;
         MeisaiSaveState = TMeisaiSaveState();
-        list = std::make_unique<TReceiptList>();
+        list = std::make_unique<TReceiptList>(BookFixture::testBook(dm.get()));
         panel = std::make_unique<TSlipPanel>(list.get());
         list->SetPageKind(TFrameKind::Expense);
         setMode(2);

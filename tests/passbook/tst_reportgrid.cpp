@@ -94,7 +94,7 @@ private slots:
         const QList<TRegisterRow> rows = page.Register->Rows();
         QVERIFY(rows.size() >= 150);
 
-        TFrameAutoLightRep report;
+        TFrameAutoLightRep report(*TestBook().caches);
         report.BalanceField = TKouzaRegister::ColZanGaku;
         report.CarryLabelField = TKouzaRegister::ColHinmei;
         QFont font = page.PnlMeisai->DBGridMeisai->font();
@@ -256,7 +256,7 @@ private slots:
         QFont font = grid.font();
         font.setPixelSize(12);
         grid.setFont(font);
-        TFrameAutoLightRep report;
+        TFrameAutoLightRep report(*TestBook().caches);
         report.SetDBGrid(&grid);
         QStringList heads;
         for (TLRItem *h : report.HeadItems)
@@ -296,7 +296,7 @@ private slots:
         QTableView view;
         QStandardItemModel model(0, 2);
         view.setModel(&model);
-        TFrameAutoLightRep report;
+        TFrameAutoLightRep report(*TestBook().caches);
         report.SetDBGrid(&view);
         QTemporaryDir dir;
         QPdfWriter pdf(dir.filePath(u"empty.pdf"_s));

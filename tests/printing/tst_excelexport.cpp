@@ -219,7 +219,7 @@ private slots:
             ex.DBGrid = &empty;
             DialogQueue dialogs;
             dialogs.answer(mrOk, u"出力するデータがありません。"_s);
-            QVERIFY(!RunExcelExport(ex, u"明細"_s));
+            QVERIFY(!RunExcelExport(ex, u"明細"_s, nullptr));
             QVERIFY(dialogs.done());
         }
         {
@@ -227,7 +227,7 @@ private slots:
             ex.DBGrid = &grid;
             DialogQueue dialogs;
             dialogs.saveFile(QString());
-            QVERIFY(!RunExcelExport(ex, u"明細"_s));
+            QVERIFY(!RunExcelExport(ex, u"明細"_s, nullptr));
             QVERIFY(dialogs.done());
         }
         {
@@ -238,7 +238,7 @@ private slots:
             DialogQueue dialogs;
             dialogs.saveFile(gone + u"/明細.xlsx"_s)
                 .answer(mrOk, u"表計算ファイル「%1/明細.xlsx」を書けませんでした。フォルダが見つかりません。"_s.arg(gone));
-            QVERIFY(!RunExcelExport(ex, u"明細"_s));
+            QVERIFY(!RunExcelExport(ex, u"明細"_s, nullptr));
             QVERIFY(dialogs.done());
             QVERIFY(!QFileInfo::exists(gone));
         }
@@ -248,7 +248,7 @@ private slots:
             const QString target = dir.filePath(u"ok.xlsx"_s);
             DialogQueue dialogs;
             dialogs.saveFile(dir.filePath(u"ok"_s));
-            QVERIFY(RunExcelExport(ex, u"明細"_s));
+            QVERIFY(RunExcelExport(ex, u"明細"_s, nullptr));
             QVERIFY(dialogs.done());
             QVERIFY(QFileInfo(target).size() > 0);
         }
@@ -337,7 +337,7 @@ private slots:
             std::unique_ptr<FileSizeLimit> limit;
             if (fullDisk)
                 limit = std::make_unique<FileSizeLimit>(1024);
-            QVERIFY(!RunExcelExport(ex, u"明細"_s));
+            QVERIFY(!RunExcelExport(ex, u"明細"_s, nullptr));
             limit.reset();
             QVERIFY2(dialogs.done(), qPrintable(dialogs.failures().join(u'\n')));
             // The message opens in Japanese; an English reason may only follow.
@@ -351,7 +351,7 @@ private slots:
         {
             DialogQueue dialogs;
             dialogs.saveFile(file);
-            QVERIFY(RunExcelExport(ex, u"明細"_s));
+            QVERIFY(RunExcelExport(ex, u"明細"_s, nullptr));
             QVERIFY(dialogs.done());
         }
         QVERIFY(WorkbookXml(file, u"xl/worksheets/sheet1.xml"_s).contains(u"<v>-72000</v>"_s));

@@ -10,9 +10,9 @@
 
 #include "DialogQueue.h"
 #include "FileSizeLimit.h"
+#include "PageContextFixture.h"
 #include "PdfReader.h"
 #include "TestEnv.h"
-#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "printing/PrintProgress.h"
 #include "printing/ReportGrid.h"
@@ -85,14 +85,12 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         store = std::make_unique<TMyRegistryIniFile>(env->path(u"PomuZenit.ini"_s));
-        RegIni = store.get();
         NkPrinter().SelectPrinter(TNkPrinter::PdfTargetName());
         fill();
     }
     void cleanup()
     {
         TPrintProgress::ShowAfterMs = 400;
-        RegIni = nullptr;
         store.reset();
         env.reset();
     }
@@ -116,7 +114,7 @@ private slots:
         QVERIFY(TestEnv::writeFile(dir.filePath(u"plain"_s), "x"));
         const QString target = fullDisk ? file : dir.filePath(u"plain/明細.pdf"_s);
 
-        TFormLrpPreView preview(nullptr, lpDeruMeisei);
+        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpDeruMeisei);
         QVERIFY(preview.BuildGridReport(&grid));
         QVERIFY(preview.PageCount > 3);
         {
@@ -142,7 +140,7 @@ private slots:
     // A report written straight to a file takes the same way.
     void reportToFileOnFullDisk()
     {
-        TFrameAutoLightRep report;
+        TFrameAutoLightRep report(*TestBook().caches);
         report.SetDBGrid(&grid);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"r.pdf"_s);
@@ -176,7 +174,7 @@ private slots:
         const QString file = dir.filePath(u"明細.pdf"_s);
         QVERIFY(TestEnv::writeFile(file, "older print"));
 
-        TFormLrpPreView preview(nullptr, lpDeruMeisei);
+        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpDeruMeisei);
         TFrameAutoLightRep *report = preview.BuildGridReport(&grid);
         QVERIFY(report);
         const int pageCount = preview.PageCount;
@@ -206,7 +204,7 @@ private slots:
     void cancelLeavesNoFile()
     {
         TPrintProgress::ShowAfterMs = 0;
-        TFormLrpPreView preview(nullptr, lpDeruMeisei);
+        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpDeruMeisei);
         QVERIFY(preview.BuildGridReport(&grid));
         QTemporaryDir dir;
         const QString file = dir.filePath(u"明細.pdf"_s);

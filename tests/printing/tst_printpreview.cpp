@@ -14,7 +14,6 @@
 #include "TestEnv.h"
 #include "controls/FloatSpinEdit.h"
 #include "controls/FrameBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/system/Exception.h"
 #include "printing/PageSetDlg.h"
@@ -30,6 +29,7 @@ namespace {
 class WordPreview : public TFormPrintPreView
 {
 public:
+    explicit WordPreview(TMyRegistryIniFile *reg) : TFormPrintPreView(reg) {}
     bool fail = false;
     void DrawPage(QPainter &canvas) override
     {
@@ -99,7 +99,6 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         store = std::make_unique<TMyRegistryIniFile>(env->path(u"PomuZenit.ini"_s));
-        RegIni = store.get();
         NkPrinter().SelectPrinter(TNkPrinter::PdfTargetName());
         NkPrinter().SetOrientation(nkOrLandScape);
         NkPrinter().SetPaperSizeNumber(9);
@@ -107,7 +106,6 @@ private slots:
     }
     void cleanup()
     {
-        RegIni = nullptr;
         store.reset();
         env.reset();
     }
@@ -136,7 +134,7 @@ private slots:
     // defaults; turning to portrait and back turns the margins a quarter each way.
     void settingsAndOrientation()
     {
-        WordPreview preview;
+        WordPreview preview(store.get());
         preview.show();
         QCOMPARE(store->SectionKeyCount(kSection), 10);
         QCOMPARE(store->ReadOrWriteFloat(kSection, u"PrintLeftMrg"_s, -1), 15.0);
@@ -157,7 +155,7 @@ private slots:
     // the left margin, and the header's date and the footer print.
     void marginsOnPaper()
     {
-        WordPreview preview;
+        WordPreview preview(store.get());
         preview.Title = u"見出し"_s;
         preview.show();
         const QString a = dir.filePath(u"a.pdf"_s), b = dir.filePath(u"b.pdf"_s);
@@ -199,7 +197,7 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(QString, typed);
         QFETCH(QString, why);
-        WordPreview preview;
+        WordPreview preview(store.get());
         preview.show();
         DialogQueue dialogs;
         dialogs.answer(mrOk, why);
@@ -230,7 +228,7 @@ private slots:
     // store and in the box when the dialog opens again.
     void marginBoxesShowSensibleDecimals()
     {
-        WordPreview preview;
+        WordPreview preview(store.get());
         preview.show();
         const auto type = [](TFloatSpinEdit *box, const QString &text) {
             box->setFocus();
@@ -272,7 +270,7 @@ private slots:
     // ｷｬﾝｾﾙ after たて leaves the printer and the stored settings as they were.
     void pageSetupCancel()
     {
-        WordPreview preview;
+        WordPreview preview(store.get());
         preview.show();
         TNkPaperOrientation during = nkOrLandScape;
         whenModal<TPageSetDlg>([&during](TPageSetDlg *dlg) {
@@ -292,7 +290,7 @@ private slots:
     // file stays as it was, the error reaches the caller, and the next print works.
     void failedDrawingEndsTheJob()
     {
-        WordPreview preview;
+        WordPreview preview(store.get());
         preview.show();
         QTemporaryDir own;
         const QString file = own.filePath(u"old.pdf"_s);
@@ -319,7 +317,7 @@ private slots:
     // Nothing to print and an unwritable target are told, in Japanese.
     void refusals()
     {
-        WordPreview preview;
+        WordPreview preview(store.get());
         preview.NeedPageCount = false;
         preview.show();
         preview.SetPageCount(0);
@@ -339,7 +337,7 @@ private slots:
     // of orientation; ｷｬﾝｾﾙ after 適用 puts the offsets and orientation back.
     void printShift()
     {
-        WordPreview preview;
+        WordPreview preview(store.get());
         preview.show();
         TFormPrintShift::Shift shift{1.5, -2};
         QList<TFormPrintShift::Shift> applied;

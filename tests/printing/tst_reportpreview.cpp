@@ -8,11 +8,11 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
+#include "PageContextFixture.h"
 #include "PdfReader.h"
 #include "TestEnv.h"
 #include "controls/FloatSpinEdit.h"
 #include "controls/FrameBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "printing/PrintShift.h"
 #include "printing/ReportGrid.h"
@@ -47,7 +47,6 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         store = std::make_unique<TMyRegistryIniFile>(env->path(u"PomuZenit.ini"_s));
-        RegIni = store.get();
         NkPrinter().SelectPrinter(TNkPrinter::PdfTargetName());
         NkPrinter().SetOrientation(nkOrPortrait);
         NkPrinter().SetPaperSizeNumber(9);
@@ -55,7 +54,6 @@ private slots:
     }
     void cleanup()
     {
-        RegIni = nullptr;
         store.reset();
         env.reset();
     }
@@ -66,7 +64,7 @@ private slots:
     void printsChosenPagesToPdf()
     {
         fill(300);
-        TFormLrpPreView preview(nullptr, lpDeruMeisei);
+        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpDeruMeisei);
         QVERIFY(preview.BuildGridReport(&grid));
         QCOMPARE(FormLrpPreView, &preview);
         const int rows = preview.RowsPerPage;
@@ -99,7 +97,7 @@ private slots:
     void previewDrawsTheCurrentPage()
     {
         fill(300);
-        TFormLrpPreView preview(nullptr, lpDeruMeisei);
+        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpDeruMeisei);
         QVERIFY(preview.BuildGridReport(&grid));
         preview.resize(800, 900);
         preview.show();
@@ -121,7 +119,7 @@ private slots:
         fill(10);
         const QString section = u"lpTutyo"_s;
         {
-            TFormLrpPreView preview(nullptr, lpTutyo);
+            TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpTutyo);
             QVERIFY(preview.BuildGridReport(&grid));
             QCOMPARE(store->ReadOrWriteFloat(section, u"ShiftX"_s, -1), 0.0);
             QCOMPARE(store->ReadOrWriteInteger(section, u"PaperSize"_s, -1), 9);
@@ -131,7 +129,7 @@ private slots:
             preview.reject();
         }
         QCOMPARE(store->ReadOrWriteFloat(section, u"ShiftX"_s, 0), 2.5);
-        TFormLrpPreView again(nullptr, lpTutyo);
+        TFormLrpPreView again(store.get(), *TestBook().caches, nullptr, lpTutyo);
         QVERIFY(again.BuildGridReport(&grid));
         QCOMPARE(again.Report->ShiftX, 2.5);
         QCOMPARE(again.Report->ShiftY, -1.0);
@@ -144,7 +142,7 @@ private slots:
     void printShiftOfTheReport()
     {
         fill(300);
-        TFormLrpPreView preview(nullptr, lpTutyo);
+        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpTutyo);
         QVERIFY(preview.BuildGridReport(&grid));
         preview.show();
         const int portraitRows = preview.RowsPerPage;
@@ -179,14 +177,14 @@ private slots:
     void refusesWhatCannotPrint()
     {
         fill(0);
-        TFormLrpPreView empty(nullptr, lpTutyo);
+        TFormLrpPreView empty(store.get(), *TestBook().caches, nullptr, lpTutyo);
         QVERIFY(!empty.BuildGridReport(&grid));
         QVERIFY(!empty.Report);
         fill(5);
-        TFormLrpPreView outside(nullptr, 16);
+        TFormLrpPreView outside(store.get(), *TestBook().caches, nullptr, 16);
         QVERIFY(TFormLrpPreView::KindName(16).isEmpty());
         QVERIFY(!outside.BuildGridReport(&grid));
-        TFormLrpPreView other(nullptr, lpSisanGaiyo);
+        TFormLrpPreView other(store.get(), *TestBook().caches, nullptr, lpSisanGaiyo);
         QVERIFY(!other.BuildGridReport(&grid));
         QVERIFY(!other.Report);
         // Showing them tells the user instead of opening an empty preview.
