@@ -148,8 +148,8 @@ int MeasureCharts(const QString &book, int runs)
     };
     newView();
     TChartContents contents;
-    TNenSyukeiData nen;
-    TYosanJissekiData yosan;
+    TNenSyukeiData nen(GlobalBook());
+    TYosanJissekiData yosan(GlobalBook());
     TChartOptions options;
     options.YearText = QString::number(year);
     options.MonthText = QString::number(month);

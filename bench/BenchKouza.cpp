@@ -74,7 +74,7 @@ void BenchKouza(const QString &largeBook, int runs)
     LoadHolidayList(db);
 
     // The asset overview as the page computes it, on today's date.
-    TKouzaSyukeiData data;
+    TKouzaSyukeiData data(GlobalBook());
     const double balances = medianMs(runs, [&] { data.Recalculate(db); });
     const double bareBalances = medianMs(runs, [&] { bareBalanceSums(db); });
 
@@ -100,7 +100,7 @@ void BenchKouza(const QString &largeBook, int runs)
     int nendo = 0, getudo = 0, bu1 = 0;
     data.MakeSubject(1, busiest, false, subject, title, nendo, getudo, bu1);
     const int code = data.Items[busiest].Code;
-    TKouzaRegister reg;
+    TKouzaRegister reg(HimokuCaches);
     reg.LoadNames(db);
     // A register takes a few milliseconds: each sample is the mean of Repeat
     // runs, so that the timer's grain and a busy machine do not decide the ratio.

@@ -114,7 +114,7 @@ void BenchNenSyukei(const QString &book, int runs)
     const QDate start(year, 1, 1);
     const QDate end(year, 12, 31);
 
-    TNenSyukeiData data;
+    TNenSyukeiData data(GlobalBook());
     // The first computation after the page is shown reads what lies before
     // the span; the later ones (a switch, a filter kept, the next year) keep it.
     const double first = timedMedian(runs, [&] {

@@ -114,7 +114,7 @@ int MeasureYosanMonth(const QString &book, int runs)
     int kakoMonth = month;
     DecNendoMonth(kakoYear, kakoMonth, CurSimeTuki);
 
-    TYosanJissekiData data;
+    TYosanJissekiData data(GlobalBook());
     TCurrencyGrid yosan, jisseki, kako, syusi;
     TYosanTables tables(&yosan, &jisseki, &kako, &syusi);
     int categories = 0;

@@ -2,7 +2,6 @@
 
 #include <QMenu>
 #include "controls/ListCombos.h"
-#include "engine/BookGlobals.h"
 #include "printing/ExcelExport.h"
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include <QWheelEvent>
 
 #include "figures/NenSyukeiData.h"
+#include "figures/SharedSwitches.h"
 #include "controls/NenSyukeiSwitches.h"
 #include "annual/NenSyusiMeisai.h"
 #include "annual/NenSyukeiTableModel.h"
@@ -97,15 +97,15 @@ bool periodCell(const TCurrencyGrid *table, int col, int row)
     return row >= 0 && row < table->rowCount() && col >= 1 && col < table->colCount();
 }
 
-int readInt(const QString &key, int def)
+int readInt(TMyRegistryIniFile *reg, const QString &key, int def)
 {
-    return RegIni ? RegIni->ReadOrWriteInteger(Section, key, def) : def;
+    return reg ? reg->ReadOrWriteInteger(Section, key, def) : def;
 }
 
-void writeInt(const QString &key, int value)
+void writeInt(TMyRegistryIniFile *reg, const QString &key, int value)
 {
-    if (RegIni)
-        RegIni->WriteIntegerAndUpdate(Section, key, value);
+    if (reg)
+        reg->WriteIntegerAndUpdate(Section, key, value);
 }
 
 TFrameBtn *makeButton(QWidget *parent, const QString &name, const QString &caption, int group, bool allowAllUp)
@@ -122,7 +122,7 @@ TFrameNenSyusi::TFrameNenSyusi(const TPageContext &context, QWidget *parent)
 
 TFrameNenSyusi::TFrameNenSyusi(const TPageContext &context, TNenSyukeiSwitches *shared, QWidget *parent)
     : QFrame(parent), m_context(context), m_ownSwitches(shared ? nullptr : std::make_unique<TNenSyukeiSwitches>()),
-      m_switches(shared ? shared : m_ownSwitches.get()), m_figures(std::make_unique<TNenSyukeiData>())
+      m_switches(shared ? shared : m_ownSwitches.get()), m_figures(std::make_unique<TNenSyukeiData>(context.book))
 {
     setObjectName(u"FrameNenSyusi"_s);
     buildUi();
@@ -298,7 +298,7 @@ void TFrameNenSyusi::buildUi()
     for (int i = 0; i < 4; ++i)
         PnlLeft->setStretchFactor(i, i == 0 ? 0 : 1);
 
-    PnlMeisai = new TNenSyusiMeisai(m_context.navigator, Split);
+    PnlMeisai = new TNenSyusiMeisai(*m_context.book.caches, m_context.navigator, Split);
     Split->setStretchFactor(0, 1);
     Split->setStretchFactor(1, 0);
     main->addWidget(Split, 1);
@@ -426,18 +426,10 @@ void TFrameNenSyusi::RefreshContents()
 {
     // The totals the calculator carried from an earlier visit serve as long
     // as the book is unchanged; the calculator tells by itself.
-    if (DataIni) {
-        IncludeReservedFlag = DataIni->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false);
-        const bool tokubetu = DataIni->ReadOrWriteBool(u"State"_s, u"TokubetuShow"_s, false);
-        if (tokubetu != TokubetuShowFlag) {
-            TokubetuShowFlag = tokubetu;
-            if (DatMod && DatMod->DataOpen)
-                LoadHimokuCaches(DatMod->MainDatabase);
-        }
-    }
+    ReadSharedSwitches(m_context.book);
     m_updatingButtons = true;
-    SpBtnReserve->SetDown(IncludeReservedFlag);
-    SpBtnTokubetu->SetDown(TokubetuShowFlag);
+    SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
+    SpBtnTokubetu->SetDown(m_context.book.values->TokubetuShowFlag);
     (m_switches->Hassei ? FrBtnHassei : FrBtnRuikei)->SetDown(true);
     (m_switches->Getuji ? FrBtnGetuji : FrBtnNenji)->SetDown(true);
     (m_switches->Getudo ? FrBtnGetudo : FrBtnKoyomi)->SetDown(true);
@@ -448,7 +440,7 @@ void TFrameNenSyusi::RefreshContents()
     m_updatingButtons = false;
     PnlBarJyouken->setVisible(m_switches->JyoukenOn);
 
-    if (!KouzaUseFlag) {
+    if (!m_context.book.values->KouzaUseFlag) {
         // Without account management no account filter may stay in force unseen.
         m_switches->KouzaCode = 0;
         m_switches->KouzaText = AllChoiceText;
@@ -460,22 +452,25 @@ void TFrameNenSyusi::RefreshContents()
     else
         m_filterListsStale = true;
 
-    KouzaHyou->setVisible(KouzaUseFlag);
-    CmbBoxKouza->setVisible(KouzaUseFlag);
-    LbKouza->setVisible(KouzaUseFlag);
-    PnlMeisai->SetKouzaColumnVisible(KouzaUseFlag);
-    DeruHyou->setHorizontalScrollBarPolicy(KouzaUseFlag ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    KouzaHyou->setVisible(m_context.book.values->KouzaUseFlag);
+    CmbBoxKouza->setVisible(m_context.book.values->KouzaUseFlag);
+    LbKouza->setVisible(m_context.book.values->KouzaUseFlag);
+    PnlMeisai->SetKouzaColumnVisible(m_context.book.values->KouzaUseFlag);
+    DeruHyou->setHorizontalScrollBarPolicy(m_context.book.values->KouzaUseFlag ? Qt::ScrollBarAlwaysOff
+                                                                               : Qt::ScrollBarAsNeeded);
 
-    Recalculate(CurYear);
+    Recalculate(m_context.book.values->CurYear);
 }
 
 // ---- computation and tables ----------------------------------------------------
 
 void TFrameNenSyusi::compute()
 {
-    m_switches->IncludeReserved = IncludeReservedFlag;
-    Database *book = DatMod && DatMod->DataOpen && DatMod->MainDatabase.isOpen() ? &DatMod->MainDatabase : nullptr;
-    explainBookErrors(CalcFailedText, [&] { m_figures->Calculate(book, CurYear, *m_switches); });
+    m_switches->IncludeReserved = m_context.book.values->IncludeReservedFlag;
+    Database *book = m_context.book.dm && m_context.book.dm->DataOpen && m_context.book.dm->MainDatabase.isOpen()
+                         ? &m_context.book.dm->MainDatabase
+                         : nullptr;
+    explainBookErrors(CalcFailedText, [&] { m_figures->Calculate(book, m_context.book.values->CurYear, *m_switches); });
 }
 
 void TFrameNenSyusi::Recalculate(int year)
@@ -489,7 +484,7 @@ void TFrameNenSyusi::Recalculate(int year)
         m_filling = filling;
     }
     // The year computed is the year the whole program shows from now on.
-    CurYear = uint16_t(year);
+    m_context.book.values->CurYear = uint16_t(year);
     compute();
     FillTables();
     ArrangeTables();
@@ -583,7 +578,7 @@ void TFrameNenSyusi::YearTextChanged(const QString &text)
 
 void TFrameNenSyusi::ChangeYear(int year)
 {
-    if (year == CurYear || year < FirstYear || year > LastYear)
+    if (year == m_context.book.values->CurYear || year < FirstYear || year > LastYear)
         return;
     Recalculate(year);
 }
@@ -614,7 +609,7 @@ void TFrameNenSyusi::GetujiClick()
     // A column picked in the other mode names another period.
     if (m_selCol > m_switches->ColumnCount())
         m_selCol = 1;
-    Recalculate(CurYear);
+    Recalculate(m_context.book.values->CurYear);
 }
 
 void TFrameNenSyusi::GetudoClick()
@@ -622,7 +617,7 @@ void TFrameNenSyusi::GetudoClick()
     if (m_updatingButtons)
         return;
     m_switches->Getudo = FrBtnGetudo->down();
-    Recalculate(CurYear);
+    Recalculate(m_context.book.values->CurYear);
 }
 
 void TFrameNenSyusi::SuryouClick()
@@ -662,20 +657,20 @@ void TFrameNenSyusi::JyoukenClick()
     if (m_switches->JyoukenOn && m_filterListsStale)
         fillFilterLists();
     PnlBarJyouken->setVisible(m_switches->JyoukenOn);
-    Recalculate(CurYear);
+    Recalculate(m_context.book.values->CurYear);
 }
 
 // ---- filters ---------------------------------------------------------------------
 
 void TFrameNenSyusi::fillFilterLists()
 {
-    if (!DatModSql || !DatMod || !DatMod->DataOpen)
+    if (!m_context.book.sql || !m_context.book.dm || !m_context.book.dm->DataOpen)
         return;
     m_filterListsStale = false;
     m_filling = true;
-    FillPersonCombo(*DatModSql, CmbBoxPerson, true);
+    FillPersonCombo(*m_context.book.sql, CmbBoxPerson, true);
     SelectComboObject(CmbBoxPerson, m_switches->PersonCode);
-    FillHimokuCombo(*DatModSql, CmbBoxKouza, 3, true, 0);
+    FillHimokuCombo(*m_context.book.sql, CmbBoxKouza, 3, true, 0);
     SelectComboObject(CmbBoxKouza, m_switches->KouzaCode);
     m_filling = false;
     fillHimokuFilter();
@@ -695,14 +690,14 @@ void TFrameNenSyusi::fillFilterLists()
 
 void TFrameNenSyusi::fillHimokuFilter()
 {
-    if (!DatModSql || !DatMod || !DatMod->DataOpen)
+    if (!m_context.book.sql || !m_context.book.dm || !m_context.book.dm->DataOpen)
         return;
     const int kind = tableKind(m_selTable);
     m_filling = true;
     if (kind == 1 || kind == 2)
-        FillHimokuCombo(*DatModSql, CmbBoxHimoku, kind, true, 0);
+        FillHimokuCombo(*m_context.book.sql, CmbBoxHimoku, kind, true, 0);
     else
-        FillHimokuCombo(*DatModSql, CmbBoxHimoku, 0, true, 0);
+        FillHimokuCombo(*m_context.book.sql, CmbBoxHimoku, 0, true, 0);
     SelectComboObject(CmbBoxHimoku, m_switches->HimokuCode);
     if (CmbBoxHimoku->currentIndex() < 0)
         CmbBoxHimoku->setCurrentIndex(0);
@@ -711,7 +706,7 @@ void TFrameNenSyusi::fillHimokuFilter()
 
 void TFrameNenSyusi::fillItemFilters()
 {
-    if (!DatModSql || !DatMod || !DatMod->DataOpen)
+    if (!m_context.book.sql || !m_context.book.dm || !m_context.book.dm->DataOpen)
         return;
     const int himoku = FilterComboCode(CmbBoxHimoku);
     if (himoku == m_itemFilterCode && CmbBoxHinmei->count() > 1)
@@ -720,11 +715,11 @@ void TFrameNenSyusi::fillItemFilters()
     const int kind = tableKind(m_selTable);
     const int bunrui = kind == 1 || kind == 2 ? kind : 0;
     m_filling = true;
-    FillHinmeiCombo(*DatModSql, CmbBoxHinmei, bunrui, himoku, true);
+    FillHinmeiCombo(*m_context.book.sql, CmbBoxHinmei, bunrui, himoku, true);
     SelectComboObject(CmbBoxHinmei, m_switches->HinmeiCode);
     if (CmbBoxHinmei->currentIndex() < 0)
         CmbBoxHinmei->setCurrentIndex(0);
-    FillShopCombo(*DatModSql, CmbBoxShop, bunrui, himoku, true);
+    FillShopCombo(*m_context.book.sql, CmbBoxShop, bunrui, himoku, true);
     SelectComboObject(CmbBoxShop, m_switches->ShopCode);
     if (CmbBoxShop->currentIndex() < 0)
         CmbBoxShop->setCurrentIndex(0);
@@ -736,7 +731,7 @@ void TFrameNenSyusi::FilterChanged()
     // The item and shop lists follow the chosen category.
     fillItemFilters();
     StoreNenSyukeiFilters(*m_switches, CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson, CmbBoxKouza);
-    Recalculate(CurYear);
+    Recalculate(m_context.book.values->CurYear);
 }
 
 // ---- selection and detail --------------------------------------------------------
@@ -745,12 +740,12 @@ void TFrameNenSyusi::SelectTable(TCurrencyGrid *table)
 {
     const int kind = tableKind(table);
     bool quantity = m_switches->Suryou;
-    if (!quantity && kind != 0 && DataIni) {
+    if (!quantity && kind != 0 && BookIniOf(m_context.book)) {
         const QString section = kind == 1 ? u"Iri"_s : kind == 2 ? u"Deru"_s : u"Kouza"_s;
-        quantity = DataIni->ReadOrWriteBool(section, u"UseQuantity"_s, false);
+        quantity = BookIniOf(m_context.book)->ReadOrWriteBool(section, u"UseQuantity"_s, false);
     }
     const bool kindChanged = tableKind(m_selTable) != kind || !m_selTable;
-    PnlMeisai->SelectKind(kind, quantity, KouzaUseFlag);
+    PnlMeisai->SelectKind(kind, quantity, m_context.book.values->KouzaUseFlag);
     m_selTable = table;
     if (kindChanged && m_switches->JyoukenOn)
         fillHimokuFilter();
@@ -831,21 +826,21 @@ void TFrameNenSyusi::listCell(TCurrencyGrid *table, int col, int row)
     m_detailStart = start;
     m_detailEnd = end;
 
-    if (!start.isValid() || !end.isValid() || start > end || !DatMod || !DatMod->DataOpen)
+    if (!start.isValid() || !end.isValid() || start > end || !m_context.book.dm || !m_context.book.dm->DataOpen)
         return;
     TNenSyusiMeisaiRequest r;
     r.Kind = tkind;
     r.Code = code;
     r.StartDate = start;
     r.EndDate = end;
-    r.IncludeReserved = IncludeReservedFlag;
+    r.IncludeReserved = m_context.book.values->IncludeReservedFlag;
     r.JyoukenOn = m_switches->JyoukenOn;
     r.HimokuCode = m_switches->HimokuCode;
     r.HinmeiCode = m_switches->HinmeiCode;
     r.ShopCode = m_switches->ShopCode;
     r.PersonCode = m_switches->PersonCode;
     r.KouzaCode = m_switches->KouzaCode;
-    PnlMeisai->ShowLines(DatMod->MainDatabase, r);
+    PnlMeisai->ShowLines(m_context.book.dm->MainDatabase, r);
 }
 
 TNenSyusiTables TFrameNenSyusi::printTables() const
@@ -893,14 +888,14 @@ TNenSyusiLines TFrameNenSyusi::printLines() const
 
 void TFrameNenSyusi::WarnSyukeiMismatch()
 {
-    if (!RegIni || !DatMod || !DatMod->DataOpen)
+    if (!m_context.book.reg || !m_context.book.dm || !m_context.book.dm->DataOpen)
         return;
-    if (!RegIni->ReadOrWriteBool(Section, u"ShowSyukeiMessage"_s, true))
+    if (!m_context.book.reg->ReadOrWriteBool(Section, u"ShowSyukeiMessage"_s, true))
         return;
-    if (IsUniformSime())
+    if (IsUniformSime(*m_context.book.caches))
         return;
     if (MessageDlg(SyukeiMessage, MsgDlgType::Information, mbOKCancel) == mrCancel)
-        RegIni->WriteBoolAndUpdate(Section, u"ShowSyukeiMessage"_s, false);
+        m_context.book.reg->WriteBoolAndUpdate(Section, u"ShowSyukeiMessage"_s, false);
 }
 
 // ---- layout ----------------------------------------------------------------------
@@ -909,7 +904,7 @@ void TFrameNenSyusi::LoadLayout()
 {
     m_loading = true;
     const QFontMetrics fm(SyusiHyou->font());
-    const bool firstUse = !RegIni || !RegIni->valueExists(Section, u"DefaultRowHeight"_s);
+    const bool firstUse = !m_context.book.reg || !m_context.book.reg->valueExists(Section, u"DefaultRowHeight"_s);
     if (firstUse) {
         const int colWidth = fm.horizontalAdvance(u"123456789"_s);
         const int rowHeight = int(RoundHalfAway(fm.height() * 1.5));
@@ -946,20 +941,20 @@ void TFrameNenSyusi::LoadLayout()
         QList<TMyDBGridColumn> cols = grid->columns();
         for (TMyDBGridColumn &c : cols)
             if (c.visible)
-                c.width = readInt(u"Meisai"_s + c.fieldName, c.width);
+                c.width = readInt(m_context.book.reg, u"Meisai"_s + c.fieldName, c.width);
         grid->setColumns(cols);
     }
     if (m_detailWidth <= 0)
         m_detailWidth = PnlMeisai->sizeHint().width();
-    m_detailWidth = readInt(u"PnlMeisaiWidth"_s, m_detailWidth);
+    m_detailWidth = readInt(m_context.book.reg, u"PnlMeisaiWidth"_s, m_detailWidth);
 
     // A grid's default column width applies to every column, so the widths of
     // the title and total columns follow it.
     CurrencyGridModel *s = SyusiHyou->model();
-    const int colWidth = readInt(u"DefaultColWidth"_s, s->defaultColWidth());
-    const int width0 = readInt(u"SyusiHyouColWidth0"_s, s->colWidth(0));
-    const int width1 = readInt(u"SyusiHyouColWidth1"_s, s->colWidth(1));
-    const int rowHeight = readInt(u"DefaultRowHeight"_s, s->defaultRowHeight());
+    const int colWidth = readInt(m_context.book.reg, u"DefaultColWidth"_s, s->defaultColWidth());
+    const int width0 = readInt(m_context.book.reg, u"SyusiHyouColWidth0"_s, s->colWidth(0));
+    const int width1 = readInt(m_context.book.reg, u"SyusiHyouColWidth1"_s, s->colWidth(1));
+    const int rowHeight = readInt(m_context.book.reg, u"DefaultRowHeight"_s, s->defaultRowHeight());
     for (TCurrencyGrid *g : tables()) {
         g->model()->setDefaultRowHeight(rowHeight);
         g->model()->setDefaultColWidth(colWidth);
@@ -993,10 +988,10 @@ void TFrameNenSyusi::saveTableLayout(TCurrencyGrid *changed)
     // Every table spreads its own change, the account table too, and the
     // layout is stored from the balance row, which now holds the same sizes.
     CurrencyGridModel *s = SyusiHyou->model();
-    writeInt(u"DefaultColWidth"_s, s->colCount() > 2 ? s->colWidth(2) : s->defaultColWidth());
-    writeInt(u"SyusiHyouColWidth0"_s, s->colWidth(0));
-    writeInt(u"SyusiHyouColWidth1"_s, s->colWidth(1));
-    writeInt(u"DefaultRowHeight"_s, s->rowHeight(0));
+    writeInt(m_context.book.reg, u"DefaultColWidth"_s, s->colCount() > 2 ? s->colWidth(2) : s->defaultColWidth());
+    writeInt(m_context.book.reg, u"SyusiHyouColWidth0"_s, s->colWidth(0));
+    writeInt(m_context.book.reg, u"SyusiHyouColWidth1"_s, s->colWidth(1));
+    writeInt(m_context.book.reg, u"DefaultRowHeight"_s, s->rowHeight(0));
 }
 
 void TFrameNenSyusi::saveDetailPanel()
@@ -1005,12 +1000,12 @@ void TFrameNenSyusi::saveDetailPanel()
         return;
     if (PnlMeisai->onRight()) {
         m_detailWidth = PnlMeisai->width();
-        writeInt(u"PnlMeisaiWidth"_s, m_detailWidth);
-        writeInt(u"PnlMeisaiAlign"_s, 4);
+        writeInt(m_context.book.reg, u"PnlMeisaiWidth"_s, m_detailWidth);
+        writeInt(m_context.book.reg, u"PnlMeisaiAlign"_s, 4);
     } else {
         m_detailHeight = PnlMeisai->height();
-        writeInt(u"PnlMeisaiHeight"_s, m_detailHeight);
-        writeInt(u"PnlMeisaiAlign"_s, 2);
+        writeInt(m_context.book.reg, u"PnlMeisaiHeight"_s, m_detailHeight);
+        writeInt(m_context.book.reg, u"PnlMeisaiAlign"_s, 2);
     }
 }
 
@@ -1022,7 +1017,7 @@ void TFrameNenSyusi::saveDetailColumns()
     for (int i = 0; i < grid->columnCount(); ++i) {
         const TMyDBGridColumn c = grid->column(i);
         if (c.visible && !c.fieldName.isEmpty())
-            writeInt(u"Meisai"_s + c.fieldName, c.width);
+            writeInt(m_context.book.reg, u"Meisai"_s + c.fieldName, c.width);
     }
 }
 
@@ -1141,7 +1136,7 @@ bool TFrameNenSyusi::eventFilter(QObject *watched, QEvent *event)
             bool ok = false;
             int year = CmbBoxYear->currentText().trimmed().toInt(&ok);
             if (!ok)
-                year = CurYear;
+                year = m_context.book.values->CurYear;
             year += delta < 0 ? 1 : -1;
             {
                 const bool filling = m_filling;

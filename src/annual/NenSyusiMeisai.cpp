@@ -11,7 +11,6 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "controls/ShapeBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/Utils.h"
 #include "pagekit/PageNavigator.h"
@@ -49,9 +48,9 @@ QString codeList(const THimokuArray &cache)
 
 } // namespace
 
-TNenSyusiMeisai::TNenSyusiMeisai(std::shared_ptr<TPageNavigator> navigator, QWidget *parent)
-    : QWidget(parent)
-    , m_navigator(std::move(navigator))
+TNenSyusiMeisai::TNenSyusiMeisai(const THimokuCaches &caches, std::shared_ptr<TPageNavigator> navigator,
+                                 QWidget *parent)
+    : QWidget(parent), m_caches(&caches), m_navigator(std::move(navigator))
 {
     setObjectName(u"PnlMeisai"_s);
     buildUi();
@@ -182,7 +181,8 @@ void TNenSyusiMeisai::buildUi()
     connect(NavLast, &QToolButton::clicked, this, [move] { move(&DataSet::last); });
 }
 
-QStringList TNenSyusiMeisai::BuildSql(const TNenSyusiMeisaiRequest &r, const QString &sortField, bool desc)
+QStringList TNenSyusiMeisai::BuildSql(const THimokuCaches &caches, const TNenSyusiMeisaiRequest &r,
+                                      const QString &sortField, bool desc)
 {
     if (r.Kind < 1 || r.Kind > 3)
         return {};
@@ -196,11 +196,11 @@ QStringList TNenSyusiMeisai::BuildSql(const TNenSyusiMeisaiRequest &r, const QSt
         else
             kindCondition = u"AND (%1 = %2)"_s.arg(codeColumn).arg(r.Code);
     } else if (r.Kind == 1) {
-        kindCondition = u"AND (M.KASICODE IN (%1))"_s.arg(codeList(IriHimokuArray));
+        kindCondition = u"AND (M.KASICODE IN (%1))"_s.arg(codeList(caches.IriHimokuArray));
     } else if (r.Kind == 2) {
-        kindCondition = u"AND (M.KARICODE IN (%1))"_s.arg(codeList(DeruHimokuArray));
+        kindCondition = u"AND (M.KARICODE IN (%1))"_s.arg(codeList(caches.DeruHimokuArray));
     } else {
-        const QString accounts = codeList(KouzaHimokuArray);
+        const QString accounts = codeList(caches.KouzaHimokuArray);
         kindCondition = u"AND ((M.KARICODE IN (%1)) OR (M.KASICODE IN (%1)))"_s.arg(accounts);
     }
 
@@ -252,7 +252,7 @@ void TNenSyusiMeisai::ShowLines(Database &db, const TNenSyusiMeisaiRequest &requ
     m_request = request;
     m_haveRequest = true;
     m_db = &db;
-    const QStringList sql = BuildSql(request, m_sortField, m_desc);
+    const QStringList sql = BuildSql(*m_caches, request, m_sortField, m_desc);
     if (!m_query || &m_query->database() != &db) {
         DbGridMeisai->setDataSource(nullptr);
         m_source->setDataSet(nullptr);

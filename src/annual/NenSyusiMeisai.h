@@ -18,6 +18,7 @@ class TFrameBtn;
 class TMyDBGrid;
 class TPageNavigator;
 class TShapeBtn;
+struct THimokuCaches;
 
 // What the detail list of the annual page shows: the lines of one table cell.
 struct TNenSyusiMeisaiRequest
@@ -55,7 +56,9 @@ class TNenSyusiMeisai : public QWidget
 public:
     // ジャンプ asks the page's navigator to show the line on its journal page;
     // with no window listening it stays disabled.
-    explicit TNenSyusiMeisai(std::shared_ptr<TPageNavigator> navigator, QWidget *parent = nullptr);
+    // The lines of the book whose category caches these are (they outlive
+    // the panel).
+    TNenSyusiMeisai(const THimokuCaches &caches, std::shared_ptr<TPageNavigator> navigator, QWidget *parent = nullptr);
     ~TNenSyusiMeisai() override;
 
     QLabel *LbTitle = nullptr;
@@ -72,7 +75,8 @@ public:
     // :StartDate and :EndDate; the sort field is one of the grid's field names
     // ("RECDATE", "QUANTITY", "KINGAKU", "HimokuName", "Hinmei", "ShopName",
     // "ParsonName", "KouzaName"), descending when desc. Empty for kind 0.
-    static QStringList BuildSql(const TNenSyusiMeisaiRequest &request, const QString &sortField, bool desc);
+    static QStringList BuildSql(const THimokuCaches &caches, const TNenSyusiMeisaiRequest &request,
+                                const QString &sortField, bool desc);
 
     // Lists the request's lines (kind 0 leaves the list as it is). Engine
     // errors propagate; the list is then empty.
@@ -115,6 +119,7 @@ signals:
     void positionToggled();
 
 private:
+    const THimokuCaches *m_caches;
     std::shared_ptr<TPageNavigator> m_navigator;
     void buildUi();
     void prepareFields();

@@ -2,7 +2,6 @@
 
 #include <QMenu>
 #include "budget/YosanPrints.h"
-#include "engine/BookGlobals.h"
 #include "printing/ReportBudget.h"
 #include "printing/ExcelExport.h"
 
@@ -58,10 +57,10 @@ constexpr int MaxYear = 2100;
 
 const QString SaveFailedText = u"予算を保存できませんでした。"_s;
 
-Database *openBook()
+Database *openBook(const TBook &book)
 {
-    if (DatMod && DatMod->DataOpen && DatMod->MainDatabase.isOpen())
-        return &DatMod->MainDatabase;
+    if (book.dm && book.dm->DataOpen && book.dm->MainDatabase.isOpen())
+        return &book.dm->MainDatabase;
     return nullptr;
 }
 
@@ -97,8 +96,7 @@ void setTextIfChanged(QLineEdit *edit, int value)
 // ---- creation ------------------------------------------------------------------------
 
 TFrameYosan::TFrameYosan(const TPageContext &context, QWidget *parent)
-    : QFrame(parent)
-    , m_context(context)
+    : QFrame(parent), YosanJisseki(context.book), m_context(context)
 {
     const QDate today = QDate::currentDate();
     KakoYear = uint16_t(today.year());
@@ -254,8 +252,8 @@ void TFrameYosan::buildUi()
             if (Side == 2 && row >= FirstRow) {
                 // Categories that take no part in the budget warning are grey.
                 const int code = m_tables->budgets().code(row);
-                const int index = FindHimokuIndex(code, &DeruHimokuArray);
-                if (index >= 0 && !DeruHimokuArray.at(index).YosanWarn)
+                const int index = FindHimokuIndex(code, &m_context.book.caches->DeruHimokuArray);
+                if (index >= 0 && !m_context.book.caches->DeruHimokuArray.at(index).YosanWarn)
                     font = QColor(0x80, 0x80, 0x80);
             }
         };
@@ -322,9 +320,9 @@ void TFrameYosan::InitPage()
     ApplyFont();
     LoadLayout();
     ArrangeControls();
-    int year = CurYear;
-    int month = CurMonth;
-    DecNendoMonth(year, month, CurSimeTuki);
+    int year = m_context.book.values->CurYear;
+    int month = m_context.book.values->CurMonth;
+    DecNendoMonth(year, month, m_context.book.values->CurSimeTuki);
     KakoYear = uint16_t(year);
     KakoMonth = uint16_t(month);
     RefreshPage();
@@ -339,8 +337,8 @@ void TFrameYosan::RefreshPage()
     closeEditor();
     ApplyFont();
     showMonths();
-    SpBtnReserve->SetDown(IncludeReservedFlag);
-    SpBtnTokubetu->SetDown(TokubetuShowFlag);
+    SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
+    SpBtnTokubetu->SetDown(m_context.book.values->TokubetuShowFlag);
     recompute();
     FillTables();
     ApplyColors();
@@ -361,10 +359,10 @@ bool TFrameYosan::LeavePage()
 void TFrameYosan::recompute()
 {
     WaitCursor wait;
-    YosanJisseki.IncludeReserved = IncludeReservedFlag;
-    YosanJisseki.TokubetuShow = TokubetuShowFlag;
+    YosanJisseki.IncludeReserved = m_context.book.values->IncludeReservedFlag;
+    YosanJisseki.TokubetuShow = m_context.book.values->TokubetuShowFlag;
     try {
-        YosanJisseki.ChangeMonths(KakoYear, KakoMonth, CurYear, CurMonth);
+        YosanJisseki.ChangeMonths(KakoYear, KakoMonth, m_context.book.values->CurYear, m_context.book.values->CurMonth);
     } catch (const EDatabaseError &e) {
         throw Exception(u"予算と実績を読み込めませんでした。\n\n"_s + e.message());
     }
@@ -380,20 +378,22 @@ void TFrameYosan::FillTables()
         table->viewport()->update();
 }
 
-QDate TFrameYosan::BudgetDate(int side)
+QDate TFrameYosan::BudgetDate(int side) const
 {
     int year = 0;
     int month = 0;
-    NendoToCalendar(CurYear, CurMonth, CurSimeTuki, CurShiftNendo, GetGroupSimeShift(side == 1 ? 1 : 2), year, month);
+    NendoToCalendar(m_context.book.values->CurYear, m_context.book.values->CurMonth, m_context.book.values->CurSimeTuki,
+                    m_context.book.values->CurShiftNendo, GetGroupSimeShift(*m_context.book.caches, side == 1 ? 1 : 2),
+                    year, month);
     return QDate(year, month, 1);
 }
 
 bool TFrameYosan::BudgetEditable() const
 {
-    if (!CurLockDate.isValid())
+    if (!m_context.book.values->CurLockDate.isValid())
         return true;
     const QDate date = Side == 1 ? YosanJisseki.IriImaDate : YosanJisseki.DeruImaDate;
-    return date.isValid() && date > CurLockDate;
+    return date.isValid() && date > m_context.book.values->CurLockDate;
 }
 
 // ---- budgets ---------------------------------------------------------------------------------
@@ -444,7 +444,7 @@ bool TFrameYosan::SetBudgetText(int row, const QString &text)
     Currency value;
     try {
         if (!typed.isEmpty())
-            value = RoundAmount(EvalAmountText(typed, old));
+            value = RoundAmount(EvalAmountText(typed, old), m_context.book.values->TaxCalcMode);
     } catch (const Exception &e) {
         return refuse(e.message(), MsgDlgType::Error, true);
     }
@@ -505,7 +505,7 @@ void TFrameYosan::SaveBudgets(Database &db, const QDate &date, int side, const Q
 
 void TFrameYosan::SaveBudgetRows(const QList<int> &rows)
 {
-    Database *db = openBook();
+    Database *db = openBook(m_context.book);
     if (!db)
         return;
     const QList<QPair<int, Currency>> budgets = m_tables->budgets().budgets(rows);
@@ -523,17 +523,17 @@ void TFrameYosan::SaveBudgetRows(const QList<int> &rows)
     }
     // Written and committed: the next flush reopens the tables, and the entry
     // pages' budget figures take the new budgets.
-    DatMod->DataChanged = true;
+    m_context.book.dm->DataChanged = true;
     reloadWarnings();
 }
 
 void TFrameYosan::reloadWarnings()
 {
-    for (TYosanWarn *warn : {&IriYosanWarn, &DeruYosanWarn}) {
+    for (TYosanWarn *warn : {&m_context.book.warns->Iri, &m_context.book.warns->Deru}) {
         if (warn->Year == 0)
             continue; // not loaded yet: the entry page loads it when it shows a month
         const int kind = warn->Kind == 1 ? 1 : 2;
-        warn->LoadBudget(GlobalBook(), warn->Year, warn->Month, GetGroupSimeShift(kind));
+        warn->LoadBudget(m_context.book, warn->Year, warn->Month, GetGroupSimeShift(*m_context.book.caches, kind));
     }
 }
 
@@ -566,8 +566,8 @@ void TFrameYosan::showMonths()
 {
     const bool was = Updating;
     Updating = true;
-    setTextIfChanged(Edit_ImaNen, CurYear);
-    setTextIfChanged(Edit_ImaTuki, CurMonth);
+    setTextIfChanged(Edit_ImaNen, m_context.book.values->CurYear);
+    setTextIfChanged(Edit_ImaTuki, m_context.book.values->CurMonth);
     setTextIfChanged(Edit_KakoNen, KakoYear);
     setTextIfChanged(Edit_KakoTuki, KakoMonth);
     Updating = was;
@@ -579,9 +579,9 @@ void TFrameYosan::ChangeImaMonth(int year, int month)
         month = Edit_ImaTuki->text().toInt();
     if (year < MinYear || year > MaxYear || month < 1 || month > 12)
         return;
-    if (year == CurYear && month == CurMonth)
+    if (year == m_context.book.values->CurYear && month == m_context.book.values->CurMonth)
         return;
-    YosanJisseki.IncludeReserved = IncludeReservedFlag;
+    YosanJisseki.IncludeReserved = m_context.book.values->IncludeReservedFlag;
     try {
         YosanJisseki.ChangeImaMonth(year, month);
     } catch (const EDatabaseError &e) {
@@ -601,7 +601,7 @@ void TFrameYosan::ChangeKakoMonth(int year, int month)
         return;
     KakoYear = uint16_t(year);
     KakoMonth = uint16_t(month);
-    YosanJisseki.IncludeReserved = IncludeReservedFlag;
+    YosanJisseki.IncludeReserved = m_context.book.values->IncludeReservedFlag;
     try {
         YosanJisseki.ChangeKakoMonth(year, month);
     } catch (const EDatabaseError &e) {
@@ -627,10 +627,10 @@ void TFrameYosan::monthEdited(QLineEdit *edit)
     } reset{Updating};
     if (edit == Edit_ImaNen || edit == Edit_ImaTuki)
         closeEditor();
-    if (edit == Edit_ImaNen && value != CurYear)
-        ChangeImaMonth(value, CurMonth);
-    else if (edit == Edit_ImaTuki && value != CurMonth)
-        ChangeImaMonth(CurYear, value);
+    if (edit == Edit_ImaNen && value != m_context.book.values->CurYear)
+        ChangeImaMonth(value, m_context.book.values->CurMonth);
+    else if (edit == Edit_ImaTuki && value != m_context.book.values->CurMonth)
+        ChangeImaMonth(m_context.book.values->CurYear, value);
     else if (edit == Edit_KakoNen && value != KakoYear)
         ChangeKakoMonth(value, KakoMonth);
     else if (edit == Edit_KakoTuki && value != KakoMonth)
@@ -642,7 +642,7 @@ void TFrameYosan::StepImaMonth(bool next)
     if (Updating)
         return;
     closeEditor();
-    stepMonth(CurYear, CurMonth, next, &TFrameYosan::ChangeImaMonth);
+    stepMonth(m_context.book.values->CurYear, m_context.book.values->CurMonth, next, &TFrameYosan::ChangeImaMonth);
 }
 
 void TFrameYosan::StepKakoMonth(bool next)
@@ -657,9 +657,9 @@ void TFrameYosan::StepKakoMonth(bool next)
 void TFrameYosan::stepMonth(int year, int month, bool next, void (TFrameYosan::*change)(int, int))
 {
     if (next)
-        IncNendoMonth(year, month, CurSimeTuki);
+        IncNendoMonth(year, month, m_context.book.values->CurSimeTuki);
     else
-        DecNendoMonth(year, month, CurSimeTuki);
+        DecNendoMonth(year, month, m_context.book.values->CurSimeTuki);
     Updating = true;
     struct Reset
     {
@@ -683,13 +683,13 @@ void TFrameYosan::ToggleReserve()
 {
     const bool wanted = SpBtnReserve->down();
     try {
-        if (DataIni)
-            DataIni->WriteBoolAndUpdate(u"State"_s, u"IncludeReseved"_s, wanted);
+        if (BookIniOf(m_context.book))
+            BookIniOf(m_context.book)->WriteBoolAndUpdate(u"State"_s, u"IncludeReseved"_s, wanted);
     } catch (...) {
-        SpBtnReserve->SetDown(IncludeReservedFlag);
+        SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
         throw;
     }
-    IncludeReservedFlag = wanted;
+    m_context.book.values->IncludeReservedFlag = wanted;
     RefreshPage();
 }
 
@@ -697,15 +697,15 @@ void TFrameYosan::ToggleTokubetu()
 {
     const bool wanted = SpBtnTokubetu->down();
     try {
-        if (DataIni)
-            DataIni->WriteBoolAndUpdate(u"State"_s, u"TokubetuShow"_s, wanted);
+        if (BookIniOf(m_context.book))
+            BookIniOf(m_context.book)->WriteBoolAndUpdate(u"State"_s, u"TokubetuShow"_s, wanted);
     } catch (...) {
-        SpBtnTokubetu->SetDown(TokubetuShowFlag);
+        SpBtnTokubetu->SetDown(m_context.book.values->TokubetuShowFlag);
         throw;
     }
-    TokubetuShowFlag = wanted;
-    if (Database *db = openBook())
-        LoadHimokuCaches(*db);
+    m_context.book.values->TokubetuShowFlag = wanted;
+    if (Database *db = openBook(m_context.book))
+        LoadHimokuCaches(*m_context.book.caches, *db, m_context.book.values->TokubetuShowFlag);
     RefreshPage();
 }
 
@@ -722,7 +722,7 @@ void TFrameYosan::ApplyFont()
 
 void TFrameYosan::LoadLayout()
 {
-    if (!RegIni)
+    if (!m_context.book.reg)
         return;
     const QFontMetrics fm(YosanHyou->font());
     int colWidth = fm.horizontalAdvance(u"1234567890123"_s);
@@ -731,10 +731,10 @@ void TFrameYosan::LoadLayout()
     int syusiNameWidth = fm.horizontalAdvance(u"水道、光熱費費qq"_s);
     // Seeds measured on this font go in the first time only; afterwards the
     // stored sizes (the user's) count.
-    colWidth = RegIni->ReadOrWriteInteger(SettingsSection, u"DefaultColWidth"_s, colWidth);
-    syusiNameWidth = RegIni->ReadOrWriteInteger(SettingsSection, u"SyusiHyouColWidth0"_s, syusiNameWidth);
-    rowHeight = RegIni->ReadOrWriteInteger(SettingsSection, u"DefaultRowHeight"_s, rowHeight);
-    nameWidth = RegIni->ReadOrWriteInteger(SettingsSection, u"YosanHyouColWidth0"_s, nameWidth);
+    colWidth = m_context.book.reg->ReadOrWriteInteger(SettingsSection, u"DefaultColWidth"_s, colWidth);
+    syusiNameWidth = m_context.book.reg->ReadOrWriteInteger(SettingsSection, u"SyusiHyouColWidth0"_s, syusiNameWidth);
+    rowHeight = m_context.book.reg->ReadOrWriteInteger(SettingsSection, u"DefaultRowHeight"_s, rowHeight);
+    nameWidth = m_context.book.reg->ReadOrWriteInteger(SettingsSection, u"YosanHyouColWidth0"_s, nameWidth);
 
     for (TCurrencyGrid *table : {SyusiHyou, YosanHyou, JissekiHyou, KakoHyou}) {
         SoftStringGridModel *m = table->model();
@@ -764,12 +764,14 @@ void TFrameYosan::gridResized(TCurrencyGrid *from)
         KakoHyou->model()->setColWidth(0, nameWidth);
     }
     ArrangeControls();
-    if (!RegIni)
+    if (!m_context.book.reg)
         return;
-    RegIni->WriteIntegerAndUpdate(SettingsSection, u"DefaultColWidth"_s, dataWidth);
-    RegIni->WriteIntegerAndUpdate(SettingsSection, u"SyusiHyouColWidth0"_s, SyusiHyou->model()->colWidth(0));
-    RegIni->WriteIntegerAndUpdate(SettingsSection, u"DefaultRowHeight"_s, rowHeight);
-    RegIni->WriteIntegerAndUpdate(SettingsSection, u"YosanHyouColWidth0"_s, YosanHyou->model()->colWidth(0));
+    m_context.book.reg->WriteIntegerAndUpdate(SettingsSection, u"DefaultColWidth"_s, dataWidth);
+    m_context.book.reg->WriteIntegerAndUpdate(SettingsSection, u"SyusiHyouColWidth0"_s,
+                                              SyusiHyou->model()->colWidth(0));
+    m_context.book.reg->WriteIntegerAndUpdate(SettingsSection, u"DefaultRowHeight"_s, rowHeight);
+    m_context.book.reg->WriteIntegerAndUpdate(SettingsSection, u"YosanHyouColWidth0"_s,
+                                              YosanHyou->model()->colWidth(0));
 }
 
 void TFrameYosan::fitGridToCells(TCurrencyGrid *grid, bool verticalBar)

@@ -33,8 +33,8 @@ class TYosanTables;
 //
 // The figures come from the page's own budget and actuals calculator;
 // the page writes budgets into "Yosan.db", each edit and each copy in one
-// transaction. The current month is the program-wide CurYear/CurMonth, so the
-// other pages show the month chosen here.
+// transaction. The current month is the book's current year and month
+// (TProgramValues), so the other pages show the month chosen here.
 class TFrameYosan : public QFrame, public IFrameInterface, public IFrameCloseCommit
 {
     Q_OBJECT
@@ -126,7 +126,7 @@ public:
     static void SaveBudgets(Database &db, const QDate &date, int side, const QList<QPair<int, Currency>> &budgets);
     // The first day of the calendar month under which a side's budget of the
     // shown month is stored.
-    static QDate BudgetDate(int side);
+    QDate BudgetDate(int side) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

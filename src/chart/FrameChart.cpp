@@ -16,13 +16,13 @@
 #include "figures/NenSyukeiData.h"
 #include "controls/NenSyukeiSwitches.h"
 #include "figures/YosanJissekiData.h"
+#include "figures/SharedSwitches.h"
 #include "controls/ChartView.h"
 #include "controls/ColorUpDown.h"
 #include "controls/ControlUtils.h"
 #include "controls/FrameBtn.h"
 #include "controls/ListCombos.h"
 #include "controls/ShapeBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/DateCalc.h"
@@ -63,7 +63,8 @@ bool isNumber(const QString &text, int &value)
 TFrameChart::TFrameChart(const TPageContext &context, QWidget *parent) : TFrameChart(context, nullptr, parent) {}
 
 TFrameChart::TFrameChart(const TPageContext &context, TNenSyukeiSwitches *shared, QWidget *parent)
-    : QFrame(parent), m_context(context), m_ownSwitches(shared ? nullptr : std::make_unique<TNenSyukeiSwitches>()),
+    : QFrame(parent), ChartNenSyukei(context.book), ChartYosan(context.book), m_context(context),
+      m_ownSwitches(shared ? nullptr : std::make_unique<TNenSyukeiSwitches>()),
       m_switches(shared ? shared : m_ownSwitches.get())
 {
     setObjectName(u"FrameChart"_s);
@@ -285,18 +286,10 @@ void TFrameChart::RefreshPage()
     NenkanChart->SetHintShown(true);
     m_font = font();
     m_context.look.applyCommonFont(m_font);
-    if (DataIni) {
-        IncludeReservedFlag = DataIni->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false);
-        const bool tokubetu = DataIni->ReadOrWriteBool(u"State"_s, u"TokubetuShow"_s, false);
-        if (tokubetu != TokubetuShowFlag) {
-            TokubetuShowFlag = tokubetu;
-            if (DatMod && DatMod->DataOpen)
-                LoadHimokuCaches(DatMod->MainDatabase);
-        }
-    }
+    ReadSharedSwitches(m_context.book);
     m_updatingButtons = true;
-    SpBtnReserve->SetDown(IncludeReservedFlag);
-    SpBtnTokubetu->SetDown(TokubetuShowFlag);
+    SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
+    SpBtnTokubetu->SetDown(m_context.book.values->TokubetuShowFlag);
     (m_switches->Hassei ? FrBtnHassei : FrBtnRuikei)->SetDown(true);
     (m_switches->Getuji ? FrBtnGetuji : FrBtnNenji)->SetDown(true);
     (m_switches->Getudo ? FrBtnGetudo : FrBtnKoyomi)->SetDown(true);
@@ -305,12 +298,12 @@ void TFrameChart::RefreshPage()
     m_updatingButtons = false;
     PnlBarJyouken->setVisible(FrBtnJyouken->down());
     m_switches->JyoukenOn = FrBtnJyouken->down();
-    if (!KouzaUseFlag) {
+    if (!m_context.book.values->KouzaUseFlag) {
         m_switches->KouzaCode = 0;
         m_switches->KouzaText = AllChoiceText;
     }
-    CmbBoxKouza->setVisible(KouzaUseFlag);
-    FilterLabels.last()->setVisible(KouzaUseFlag);
+    CmbBoxKouza->setVisible(m_context.book.values->KouzaUseFlag);
+    FilterLabels.last()->setVisible(m_context.book.values->KouzaUseFlag);
     fillFilterLists();
     Redraw();
 }
@@ -380,8 +373,8 @@ void TFrameChart::Redraw()
 {
     WaitCursor wait;
     m_filling = true;
-    SelectComboNumber(CmbYear, CurYear);
-    EditMonth->setText(QString::number(CurMonth));
+    SelectComboNumber(CmbYear, m_context.book.values->CurYear);
+    EditMonth->setText(QString::number(m_context.book.values->CurMonth));
     m_filling = false;
 
     if (m_axisShown) {
@@ -398,7 +391,7 @@ void TFrameChart::Redraw()
 
     TChartOptions o;
     o.Hiritu = Hiritu();
-    o.IncludeReserved = IncludeReservedFlag;
+    o.IncludeReserved = m_context.book.values->IncludeReservedFlag;
     o.Suryou = m_switches->Suryou;
     o.YearText = CmbYear->currentText();
     o.MonthText = EditMonth->text();
@@ -409,8 +402,10 @@ void TFrameChart::Redraw()
     o.AxisMin = m_axisMin;
     o.AxisMax = m_axisMax;
     o.AxisTicks = m_axisTicks;
-    m_switches->IncludeReserved = IncludeReservedFlag;
-    Database *book = DatMod && DatMod->DataOpen && DatMod->MainDatabase.isOpen() ? &DatMod->MainDatabase : nullptr;
+    m_switches->IncludeReserved = m_context.book.values->IncludeReservedFlag;
+    Database *book = m_context.book.dm && m_context.book.dm->DataOpen && m_context.book.dm->MainDatabase.isOpen()
+                         ? &m_context.book.dm->MainDatabase
+                         : nullptr;
     try {
         switch (content) {
         case ccIri:
@@ -420,23 +415,24 @@ void TFrameChart::Redraw()
             // category left chosen on a hidden bar would silently hide the others.
             o.ChartHimoku = m_switches->JyoukenOn ? ChartHimoku : 0;
             // No balance is drawn: the year's lines are all it reads.
-            ChartNenSyukei.Calculate(book, CurYear, *m_switches, TNenSyukeiScope::Movements);
+            ChartNenSyukei.Calculate(book, m_context.book.values->CurYear, *m_switches, TNenSyukeiScope::Movements);
             Series->DrawCategoryContent(content == ccIri ? 1 : 2, ChartNenSyukei, o);
             break;
         case ccSyusi:
             fillHimokuFilter(0);
-            ChartNenSyukei.Calculate(book, CurYear, *m_switches, TNenSyukeiScope::Movements);
+            ChartNenSyukei.Calculate(book, m_context.book.values->CurYear, *m_switches, TNenSyukeiScope::Movements);
             Series->DrawBalanceContent(ChartNenSyukei, o);
             break;
         case ccKouza:
-            ChartNenSyukei.Calculate(book, CurYear, *m_switches);
+            ChartNenSyukei.Calculate(book, m_context.book.values->CurYear, *m_switches);
             Series->DrawAccountContent(ChartNenSyukei, o);
             break;
         default:
             // The chart's own calculator, so the budget page's figures of both
             // months stay as that page left them.
-            ChartYosan.IncludeReserved = IncludeReservedFlag;
-            ChartYosan.ChangeImaSide(CurYear, CurMonth, content == ccIriYosan ? 0 : 1);
+            ChartYosan.IncludeReserved = m_context.book.values->IncludeReservedFlag;
+            ChartYosan.ChangeImaSide(m_context.book.values->CurYear, m_context.book.values->CurMonth,
+                                     content == ccIriYosan ? 0 : 1);
             Series->DrawBudgetContent(content == ccIriYosan ? 0 : 1, ChartYosan, o);
             break;
         }
@@ -473,10 +469,10 @@ void TFrameChart::ChangeMonth(int year, int month)
         return;
     if (year < FirstYear || year > LastYear || !QDate(year, month, 1).isValid())
         return;
-    if (year == CurYear && month == CurMonth)
+    if (year == m_context.book.values->CurYear && month == m_context.book.values->CurMonth)
         return;
-    CurYear = uint16_t(year);
-    CurMonth = uint16_t(month);
+    m_context.book.values->CurYear = uint16_t(year);
+    m_context.book.values->CurMonth = uint16_t(month);
     Redraw();
 }
 
@@ -485,8 +481,8 @@ void TFrameChart::YearEntered(const QString &text)
     int year = 0;
     if (m_filling)
         return;
-    if (isNumber(text, year) && year != CurYear)
-        ChangeMonth(year, CurMonth);
+    if (isNumber(text, year) && year != m_context.book.values->CurYear)
+        ChangeMonth(year, m_context.book.values->CurMonth);
     // A year that was not taken does not stay in the box beside the chart of another.
     restoreYearMonth();
 }
@@ -496,18 +492,18 @@ void TFrameChart::MonthEntered(const QString &text)
     int month = 0;
     if (m_filling)
         return;
-    if (isNumber(text, month) && month != CurMonth)
-        ChangeMonth(CurYear, month);
+    if (isNumber(text, month) && month != m_context.book.values->CurMonth)
+        ChangeMonth(m_context.book.values->CurYear, month);
     restoreYearMonth();
 }
 
 void TFrameChart::restoreYearMonth()
 {
     m_filling = true;
-    if (CmbYear->currentText() != QString::number(CurYear))
-        SelectComboNumber(CmbYear, CurYear);
-    if (EditMonth->text() != QString::number(CurMonth))
-        EditMonth->setText(QString::number(CurMonth));
+    if (CmbYear->currentText() != QString::number(m_context.book.values->CurYear))
+        SelectComboNumber(CmbYear, m_context.book.values->CurYear);
+    if (EditMonth->text() != QString::number(m_context.book.values->CurMonth))
+        EditMonth->setText(QString::number(m_context.book.values->CurMonth));
     m_filling = false;
 }
 
@@ -518,9 +514,9 @@ void TFrameChart::StepMonth(bool forward)
         !QDate(year, month, 1).isValid())
         return;
     if (forward)
-        IncNendoMonth(year, month, CurSimeTuki);
+        IncNendoMonth(year, month, m_context.book.values->CurSimeTuki);
     else
-        DecNendoMonth(year, month, CurSimeTuki);
+        DecNendoMonth(year, month, m_context.book.values->CurSimeTuki);
     ChangeMonth(year, month);
 }
 
@@ -590,12 +586,12 @@ void TFrameChart::TokubetuClick()
 
 void TFrameChart::fillFilterLists()
 {
-    if (!DatModSql || !DatMod || !DatMod->DataOpen)
+    if (!m_context.book.sql || !m_context.book.dm || !m_context.book.dm->DataOpen)
         return;
     m_filling = true;
-    FillPersonCombo(*DatModSql, CmbBoxPerson, true);
+    FillPersonCombo(*m_context.book.sql, CmbBoxPerson, true);
     SelectComboObjectText(CmbBoxPerson, m_switches->PersonCode, m_switches->PersonText);
-    FillHimokuCombo(*DatModSql, CmbBoxKouza, 3, true, 0);
+    FillHimokuCombo(*m_context.book.sql, CmbBoxKouza, 3, true, 0);
     SelectComboObjectText(CmbBoxKouza, m_switches->KouzaCode, m_switches->KouzaText);
     m_filling = false;
     m_itemFilterCode = -1;
@@ -604,12 +600,12 @@ void TFrameChart::fillFilterLists()
 
 void TFrameChart::fillHimokuFilter(int listKind)
 {
-    if (!DatModSql || !DatMod || !DatMod->DataOpen) {
+    if (!m_context.book.sql || !m_context.book.dm || !m_context.book.dm->DataOpen) {
         ChartHimoku = m_switches->HimokuCode;
         return;
     }
     m_filling = true;
-    FillHimokuCombo(*DatModSql, CmbBoxHimoku, listKind, true, 0);
+    FillHimokuCombo(*m_context.book.sql, CmbBoxHimoku, listKind, true, 0);
     // A stored category that this content does not list selects nothing and
     // draws nothing.
     const int index = CmbBoxHimoku->findData(m_switches->HimokuCode);
@@ -621,7 +617,7 @@ void TFrameChart::fillHimokuFilter(int listKind)
 
 void TFrameChart::fillItemFilters()
 {
-    if (!DatModSql || !DatMod || !DatMod->DataOpen)
+    if (!m_context.book.sql || !m_context.book.dm || !m_context.book.dm->DataOpen)
         return;
     // The lists of a hidden filter bar are filled when it is shown: a
     // long-kept book names thousands of items, and every change of content
@@ -636,9 +632,9 @@ void TFrameChart::fillItemFilters()
     m_itemFilterCode = himoku;
     m_itemFilterKind = kind;
     m_filling = true;
-    FillHinmeiCombo(*DatModSql, CmbBoxHinmei, kind, himoku, true);
+    FillHinmeiCombo(*m_context.book.sql, CmbBoxHinmei, kind, himoku, true);
     SelectComboObjectText(CmbBoxHinmei, m_switches->HinmeiCode, m_switches->HinmeiText);
-    FillShopCombo(*DatModSql, CmbBoxShop, kind, himoku, true);
+    FillShopCombo(*m_context.book.sql, CmbBoxShop, kind, himoku, true);
     SelectComboObjectText(CmbBoxShop, m_switches->ShopCode, m_switches->ShopText);
     m_filling = false;
 }

@@ -81,7 +81,8 @@ public:
     void SetContent(int content);
     bool Hiritu() const;
     void SetHiritu(bool hiritu);
-    // Draws the chosen content for CurYear (and CurMonth for the budget contents).
+    // Draws the chosen content for the book's current year (and month for the
+    // budget contents).
     void Redraw();
     // A new year and month (0: the month box's number); ignored when both are
     // the shown ones, when the date is not valid or a text is no number.

@@ -27,7 +27,6 @@
 #include "controls/MyDateTimePicker.h"
 #include "controls/MySpeedButton.h"
 #include "engine/BookCodes.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -180,11 +179,11 @@ TFrameTyuSyutu::TFrameTyuSyutu(const TPageContext &context, QWidget *parent)
     : QFrame(parent)
     , m_context(context)
 {
-    if (DatMod) {
-        m_sql = std::make_unique<TTyuSyutuSql>(DatMod->MainDatabase);
+    if (m_context.book.dm) {
+        m_sql = std::make_unique<TTyuSyutuSql>(m_context.book.dm->MainDatabase);
         for (int r = 0; r < 3; ++r) {
-            m_list[r] = new ResultQuery(DatMod->MainDatabase);
-            m_stats[r] = new ResultQuery(DatMod->MainDatabase);
+            m_list[r] = new ResultQuery(m_context.book.dm->MainDatabase);
+            m_stats[r] = new ResultQuery(m_context.book.dm->MainDatabase);
             for (Query *q : {m_list[r], m_stats[r]})
                 q->AfterOpen = [this](DataSet &d) { setUpFields(static_cast<Query *>(&d)); };
         }
@@ -498,7 +497,7 @@ void TFrameTyuSyutu::setUpGrid(int result)
                 colour = Qt::red;
             if (column && column->date) {
                 const QDate date = field->asDate();
-                if (date.dayOfWeek() == 7 || IsHoliday(date))
+                if (date.dayOfWeek() == 7 || IsHoliday(*m_context.book.caches, date))
                     colour = Qt::red;
                 else if (date.dayOfWeek() == 6)
                     colour = Qt::blue;
@@ -541,8 +540,10 @@ void TFrameTyuSyutu::setUpFields(Query *query)
                 text = field.isNull() ? QString() : m_names.value(table).value(field.asInteger());
             };
         } else if (isMoney(name)) {
-            f->OnGetText = [](Field &field, QString &text, bool) {
-                text = field.isNull() ? QString() : KingakuToStr(RoundAmount(field.asCurrency()));
+            f->OnGetText = [this](Field &field, QString &text, bool) {
+                text = field.isNull()
+                           ? QString()
+                           : KingakuToStr(RoundAmount(field.asCurrency(), m_context.book.values->TaxCalcMode));
             };
         }
     }
@@ -694,8 +695,8 @@ bool TFrameTyuSyutu::LeavePage()
         q->close();
         m_stats[r]->close();
     }
-    if (DatModSql && DatModSql->ListSql)
-        DatModSql->ListSql->close();
+    if (m_context.book.sql && m_context.book.sql->ListSql)
+        m_context.book.sql->ListSql->close();
     return true;
 }
 
@@ -703,20 +704,22 @@ void TFrameTyuSyutu::RefreshSettings()
 {
     for (TMyDBGrid *g : {DBGridIri, DBGridDeru, DBGridKouza})
         m_context.look.applyCommonGridFont(g);
-    if (DataIni) {
-        IncludeReservedFlag = DataIni->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false);
+    if (BookIniOf(m_context.book)) {
+        m_context.book.values->IncludeReservedFlag =
+            BookIniOf(m_context.book)->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false);
         const char *sections[] = {"Iri", "Deru", "Kouza"};
         for (int r = 0; r < 3; ++r)
-            m_useQuantity[r] = DataIni->ReadOrWriteBool(QString::fromLatin1(sections[r]), u"UseQuantity"_s, false);
+            m_useQuantity[r] =
+                BookIniOf(m_context.book)->ReadOrWriteBool(QString::fromLatin1(sections[r]), u"UseQuantity"_s, false);
     }
-    SpBtnReserve->SetDown(IncludeReservedFlag);
+    SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
     reloadLookups();
     m_filledCategory.clear();
 }
 
 void TFrameTyuSyutu::reloadLookups()
 {
-    if (!DatMod || !DatMod->MainDatabase.isOpen())
+    if (!m_context.book.dm || !m_context.book.dm->MainDatabase.isOpen())
         return;
     m_names.clear();
     for (const TTyuSyutuColumn &column : TyuSyutuColumns()) {
@@ -724,7 +727,7 @@ void TFrameTyuSyutu::reloadLookups()
         if (table.isEmpty() || m_names.contains(table))
             continue;
         QHash<int, QString> &names = m_names[table];
-        Statement st(DatMod->MainDatabase, u"SELECT CODE, NAME FROM %1"_s.arg(LocalSql::tableName(table)));
+        Statement st(m_context.book.dm->MainDatabase, u"SELECT CODE, NAME FROM %1"_s.arg(LocalSql::tableName(table)));
         while (st.next())
             names.insert(int(st.intValue(0)), st.textValue(1));
     }
@@ -742,7 +745,7 @@ void TFrameTyuSyutu::readControls()
     o.next = RGNext->checkedId();
     o.like = RGLike->checkedId();
     o.likeKouza = RGLikeKouza->checkedId();
-    o.includeReserved = IncludeReservedFlag;
+    o.includeReserved = m_context.book.values->IncludeReservedFlag;
     o.quantity = ChkBoxQuantity->isChecked();
     o.quantityUnit = RdGrpQuantity->checkedId();
     o.takane = ChkBoxTakane->isChecked();
@@ -903,13 +906,13 @@ void TFrameTyuSyutu::ToggleReserve()
 {
     const bool wanted = SpBtnReserve->down();
     try {
-        if (DataIni)
-            DataIni->WriteBoolAndUpdate(u"State"_s, u"IncludeReseved"_s, wanted);
+        if (BookIniOf(m_context.book))
+            BookIniOf(m_context.book)->WriteBoolAndUpdate(u"State"_s, u"IncludeReseved"_s, wanted);
     } catch (...) {
-        SpBtnReserve->SetDown(IncludeReservedFlag);
+        SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
         throw;
     }
-    IncludeReservedFlag = wanted;
+    m_context.book.values->IncludeReservedFlag = wanted;
     BuildSql(true);
 }
 
@@ -917,7 +920,7 @@ void TFrameTyuSyutu::ToggleReserve()
 
 void TFrameTyuSyutu::fillOnDropDown(QComboBox *combo)
 {
-    if (!DatModSql)
+    if (!m_context.book.sql)
         return;
     m_building = true;
     struct Reset
@@ -926,29 +929,29 @@ void TFrameTyuSyutu::fillOnDropDown(QComboBox *combo)
         ~Reset() { flag = false; }
     } reset{m_building};
     if (combo == CmbIriHimoku)
-        FillHimokuCombo(*DatModSql, combo, 1, true, 0);
+        FillHimokuCombo(*m_context.book.sql, combo, 1, true, 0);
     else if (combo == CmbDeruHimoku)
-        FillHimokuCombo(*DatModSql, combo, 2, true, 0);
+        FillHimokuCombo(*m_context.book.sql, combo, 2, true, 0);
     else if (combo == CmbIriKouza || combo == CmbKari)
-        FillHimokuCombo(*DatModSql, combo, 0, true, 1);
+        FillHimokuCombo(*m_context.book.sql, combo, 0, true, 1);
     else if (combo == CmbDeruKouza || combo == CmbKasi)
-        FillHimokuCombo(*DatModSql, combo, 0, true, 2);
+        FillHimokuCombo(*m_context.book.sql, combo, 0, true, 2);
     else if (combo == CmbIriPerson || combo == CmbDeruPerson || combo == CmbPerson)
-        FillPersonCombo(*DatModSql, combo, true);
+        FillPersonCombo(*m_context.book.sql, combo, true);
     else {
         const bool iri = combo == CmbIriHinmei || combo == CmbIriShop;
         QComboBox *himoku = iri ? CmbIriHimoku : CmbDeruHimoku;
         const TTyuSyutuField f = fieldOf(himoku);
         int code = f.code;
         if (code == 0 && f.text != AllChoiceText && !f.text.trimmed().isEmpty())
-            code = qMax(0, GetHimokuCodeByName(f.text, iri ? 1 : 2));
+            code = qMax(0, GetHimokuCodeByName(*m_context.book.caches, f.text, iri ? 1 : 2));
         if (m_filledCategory.contains(combo) && m_filledCategory.value(combo) == code)
             return;
         m_filledCategory.insert(combo, code);
         if (combo == CmbIriHinmei || combo == CmbDeruHinmei)
-            FillHinmeiCombo(*DatModSql, combo, iri ? 1 : 2, code, true);
+            FillHinmeiCombo(*m_context.book.sql, combo, iri ? 1 : 2, code, true);
         else
-            FillShopCombo(*DatModSql, combo, iri ? 1 : 2, code, true);
+            FillShopCombo(*m_context.book.sql, combo, iri ? 1 : 2, code, true);
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include <QStringList>
 
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Database.h"
 
@@ -44,8 +43,8 @@ QDate isoDate(const char *t)
 TRegisterDirection TKouzaRegisterLines::directionOf(int kari, int kasi) const
 {
     if (m_subject.kind == TRegisterSubject::NetWorth || m_subject.kind == TRegisterSubject::YearResult) {
-        const int g = GetHimokuBu1(kari);
-        const int h = GetHimokuBu1(kasi);
+        const int g = GetHimokuBu1(*m_caches, kari);
+        const int h = GetHimokuBu1(*m_caches, kasi);
         const bool inflow = (g == 3 || g == 4) && (h == 1 || h == 2);
         const bool outflow = (g == 1 || g == 2) && (h == 3 || h == 4);
         if (m_subject.kind == TRegisterSubject::NetWorth) {

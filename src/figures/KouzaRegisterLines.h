@@ -10,6 +10,7 @@
 #include "platform/db/Currency.h"
 
 class Database;
+struct THimokuCaches;
 
 // One line of the passbook register with its running balance.
 struct TRegisterRow
@@ -46,6 +47,10 @@ struct TChartDay
 class TKouzaRegisterLines
 {
 public:
+    // The lines of the book whose category caches these are; the caches
+    // outlive the lines.
+    explicit TKouzaRegisterLines(const THimokuCaches &caches) : m_caches(&caches) {}
+
     // Reads the subject's lines (and the journal's sentinel line, DATANO 0)
     // and computes the balances. Engine errors propagate and leave the lines
     // empty and closed.
@@ -73,6 +78,7 @@ public:
 private:
     TRegisterDirection directionOf(int kari, int kasi) const;
 
+    const THimokuCaches *m_caches;
     QList<TRegisterRow> m_rows;
     TRegisterSubject m_subject;
     Currency m_nyukin, m_syukkin;

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QStringList>
 
-#include "engine/BookGlobals.h"
 #include "engine/DateCalc.h"
 #include "engine/HimokuCache.h"
 #include "engine/JournalStretches.h"
@@ -22,6 +21,11 @@ TKouzaSyukeiData::TKouzaSyukeiData()
     Getudo = today.month();
     GaiyoDate = today;
     SearchDate = today;
+}
+
+TKouzaSyukeiData::TKouzaSyukeiData(const TBook &book) : TKouzaSyukeiData()
+{
+    m_book = book;
 }
 
 int TKouzaSyukeiData::ItemIndexOf(int code) const
@@ -58,27 +62,30 @@ void TKouzaSyukeiData::setPeriod(Database &db, int code, int16_t &nendo, int16_t
     if (GetudoMode) {
         int n = Nendo, g = Getudo, closing = 0, shift = 0, days = 0;
         if (View == 2) {
-            GetHimokuSimePeriod(db, code, Nendo, Getudo, CurSimeTuki, CurShiftNendo, closing, shift, start, end);
+            GetHimokuSimePeriod(*m_book.caches, db, code, Nendo, Getudo, m_book.values->CurSimeTuki,
+                                m_book.values->CurShiftNendo, closing, shift, start, end);
             days = start.isValid() && end.isValid() ? int(start.daysTo(end)) + 1 : 0;
         } else {
-            FindHimokuSimeMonth(db, code, CurSimeTuki, CurShiftNendo, GaiyoDate, n, g, closing, shift, days, start,
-                                end);
+            FindHimokuSimeMonth(*m_book.caches, db, code, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo,
+                                GaiyoDate, n, g, closing, shift, days, start, end);
         }
         nendo = int16_t(n);
         getudo = int16_t(g);
         simeBi = closing;
         simeShift = shift;
         dayCount = int16_t(days);
-        GetHimokuNendoPeriod(db, code, n, CurSimeTuki, CurShiftNendo, nendoStart, nendoEnd);
+        GetHimokuNendoPeriod(*m_book.caches, db, code, n, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo,
+                             nendoStart, nendoEnd);
         return;
     }
     if (View != 2 && GaiyoDate.isValid())
-        CalendarToNendo(GaiyoDate.year(), GaiyoDate.month(), CurSimeTuki, CurShiftNendo, 0, Nendo, Getudo);
+        CalendarToNendo(GaiyoDate.year(), GaiyoDate.month(), m_book.values->CurSimeTuki, m_book.values->CurShiftNendo,
+                        0, Nendo, Getudo);
     nendo = int16_t(Nendo);
     getudo = int16_t(Getudo);
-    GetNendoPeriod(Nendo, CurSimeTuki, CurShiftNendo, nendoStart, nendoEnd);
+    GetNendoPeriod(Nendo, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo, nendoStart, nendoEnd);
     int year = 0, month = 0;
-    NendoToCalendar(Nendo, Getudo, CurSimeTuki, CurShiftNendo, 0, year, month);
+    NendoToCalendar(Nendo, Getudo, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo, 0, year, month);
     if (!GetSimePeriod(start, end, year, month, 0)) {
         start = QDate();
         end = QDate();
@@ -92,7 +99,7 @@ void TKouzaSyukeiData::buildItems(Database &db)
 {
     Items.clear();
     const bool incomeExpense = RegisterKind == 4 || RegisterKind == 5 || RegisterKind == 6;
-    for (const THimokuData &h : VisibleHimokuArray) {
+    for (const THimokuData &h : m_book.caches->VisibleHimokuArray) {
         // The group rows 1 収入, 2 支出 and 3 口座 head the cache; they hold
         // no lines of their own.
         if (h.Code <= 3)
@@ -397,7 +404,7 @@ bool TKouzaSyukeiData::MakeSubject(int kind, int index, bool monthly, TRegisterS
         if (subject.registerCodes.isEmpty())
             return false;
         // Hidden accounts of the class too: their lines belong to the class.
-        for (const THimokuData &h : AllHimokuArray)
+        for (const THimokuData &h : m_book.caches->AllHimokuArray)
             if (h.Code > 3 && h.Bunrui == c.Bunrui)
                 subject.filterCodes << h.Code;
         periodOf(c);
@@ -417,7 +424,7 @@ bool TKouzaSyukeiData::MakeSubject(int kind, int index, bool monthly, TRegisterS
                 subject.registerCodes << k.Code;
         if (subject.registerCodes.isEmpty())
             return false;
-        for (const THimokuData &h : AllHimokuArray)
+        for (const THimokuData &h : m_book.caches->AllHimokuArray)
             if (h.Code > 3 && BunruiToBu1(h.Bunrui) == index)
                 subject.filterCodes << h.Code;
         bool periodSet = false;
@@ -453,7 +460,7 @@ bool TKouzaSyukeiData::MakeSubject(int kind, int index, bool monthly, TRegisterS
     }
     case 6: {
         periodOf(Classes[0]);
-        for (const THimokuData &h : AllHimokuArray) {
+        for (const THimokuData &h : m_book.caches->AllHimokuArray) {
             const int b1 = BunruiToBu1(h.Bunrui);
             if (h.Code > 3 && (b1 == 1 || b1 == 2))
                 subject.filterCodes << h.Code;

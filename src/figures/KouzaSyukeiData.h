@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include "engine/Book.h"
 #include "figures/RegisterSubject.h"
 #include "platform/db/Currency.h"
 
@@ -96,7 +97,10 @@ public:
     int ComputedKind = -1;
     bool Computed = false;
 
+    // Figures only, as a copy holds them; computing needs the book.
     TKouzaSyukeiData();
+    // The figures of this book: its categories and its accounting months.
+    explicit TKouzaSyukeiData(const TBook &book);
 
     // Rebuilds both lists from the book. Engine errors propagate; the lists
     // then hold the opening balances only.
@@ -118,6 +122,7 @@ public:
     int ClassIndexOf(int bunrui) const;
 
 private:
+    TBook m_book;
     void buildItems(Database &db);
     void buildClasses(Database &db);
     void setPeriod(Database &db, int code, int16_t &nendo, int16_t &getudo, int32_t &simeBi, int32_t &simeShift,

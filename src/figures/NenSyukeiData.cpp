@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QStringList>
 
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/Holidays.h"
 #include "engine/JournalStretches.h"
@@ -175,9 +174,9 @@ void TNenSyukeiData::rebuildRows()
             r.Syokizan = h.Syokizan;
         }
     };
-    build(IriHimokuArray, IriRows);
-    build(DeruHimokuArray, DeruRows);
-    build(KouzaHimokuArray, KouzaRows);
+    build(m_book.caches->IriHimokuArray, IriRows);
+    build(m_book.caches->DeruHimokuArray, DeruRows);
+    build(m_book.caches->KouzaHimokuArray, KouzaRows);
     const QString sums[] = {u"収入合計"_s, u"支出合計"_s, u"口座"_s, u"収支合計"_s};
     if (SumRows.size() != 4)
         SumRows.resize(4);
@@ -191,7 +190,7 @@ void TNenSyukeiData::buildTitles(int year)
 {
     if (Switches.Getuji) {
         for (int i = 1; i <= 12; ++i) {
-            int m = CurSimeTuki + i;
+            int m = m_book.values->CurSimeTuki + i;
             if (m > 12)
                 m -= 12;
             ColTitles[i] = QString::number(m) + u"月"_s;
@@ -215,7 +214,7 @@ void TNenSyukeiData::buildPeriods(Database *db, int year)
     PeriodArray group[GroupCount][2];
     for (int g = 0; g < GroupCount; ++g) {
         THimokuData groupRow;
-        const bool known = GetHimokuData(g + 1, groupRow);
+        const bool known = GetHimokuData(*m_book.caches, g + 1, groupRow);
         const SimeSettings sime = known ? groupRow.simeSettings() : SimeSettings();
         for (int span = SpanShown; span <= SpanZen; ++span) {
             const int y = span == SpanShown ? year : year - 1;
@@ -223,24 +222,26 @@ void TNenSyukeiData::buildPeriods(Database *db, int year)
             for (int i = 1; i < ColCount; ++i) {
                 TNenSyukeiPeriod &period = p[i];
                 if (Switches.Getuji) {
-                    int m = CurSimeTuki + i;
+                    int m = m_book.values->CurSimeTuki + i;
                     if (m > 12)
                         m -= 12;
                     if (Switches.Getudo) {
                         int closingDay = 0, simeShift = 0;
-                        GetHimokuSimePeriod(sime, y, m, CurSimeTuki, CurShiftNendo, isHoliday, closingDay,
-                                            simeShift, period.StartDate, period.EndDate);
+                        GetHimokuSimePeriod(sime, y, m, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo,
+                                            isHoliday, closingDay, simeShift, period.StartDate, period.EndDate);
                         period.SimeBi = closingDay;
                     } else {
-                        const int calYear = y - 1 - CurShiftNendo + (CurSimeTuki + i > 12 ? 1 : 0);
+                        const int calYear =
+                            y - 1 - m_book.values->CurShiftNendo + (m_book.values->CurSimeTuki + i > 12 ? 1 : 0);
                         period.StartDate = QDate(calYear, m, 1);
                         period.EndDate = period.StartDate.addMonths(1).addDays(-1);
                     }
                 } else if (Switches.Getudo) {
-                    GetHimokuNendoPeriod(sime, y + i - 10, CurSimeTuki, CurShiftNendo, isHoliday, period.StartDate,
-                                         period.EndDate);
+                    GetHimokuNendoPeriod(sime, y + i - 10, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo,
+                                         isHoliday, period.StartDate, period.EndDate);
                 } else {
-                    GetNendoPeriod(y + i - 10, CurSimeTuki, CurShiftNendo, period.StartDate, period.EndDate);
+                    GetNendoPeriod(y + i - 10, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo,
+                                   period.StartDate, period.EndDate);
                 }
             }
             p[0].StartDate = EarliestDate();
@@ -343,9 +344,9 @@ void TNenSyukeiData::sumJournal(Database &db)
     }
     const QString more = conditions.isEmpty() ? QString() : u" AND "_s + conditions.join(u" AND "_s);
 
-    const QHash<int, int> iri = indexByCode(IriHimokuArray);
-    const QHash<int, int> deru = indexByCode(DeruHimokuArray);
-    const QHash<int, int> kouza = indexByCode(KouzaHimokuArray);
+    const QHash<int, int> iri = indexByCode(m_book.caches->IriHimokuArray);
+    const QHash<int, int> deru = indexByCode(m_book.caches->DeruHimokuArray);
+    const QHash<int, int> kouza = indexByCode(m_book.caches->KouzaHimokuArray);
 
     auto add = [&](TNenSyukeiRec &r, int g, int bucket, Currency v) {
         const int k = column[g][SpanShown].at(bucket);
@@ -573,9 +574,9 @@ bool TNenSyukeiData::sumKeptTotals(Database &db, const QList<QDate> &edges, int 
     TJournalStretches stretches;
     if (!stretches.Compute(db, edges, Switches.IncludeReserved))
         return false;
-    const QHash<int, int> iri = indexByCode(IriHimokuArray);
-    const QHash<int, int> deru = indexByCode(DeruHimokuArray);
-    const QHash<int, int> kouza = indexByCode(KouzaHimokuArray);
+    const QHash<int, int> iri = indexByCode(m_book.caches->IriHimokuArray);
+    const QHash<int, int> deru = indexByCode(m_book.caches->DeruHimokuArray);
+    const QHash<int, int> kouza = indexByCode(m_book.caches->KouzaHimokuArray);
     // Bucket b holds the stretch before edge b; the stretch after the last
     // edge lies past the spans.
     const int buckets = int(edges.size());

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include "engine/Book.h"
 #include "platform/db/Currency.h"
 
 class Database;
@@ -107,6 +108,11 @@ struct TNenSyukeiSwitches
 class TNenSyukeiData
 {
 public:
+    // Figures only, as a copy holds them; computing needs the book.
+    TNenSyukeiData() = default;
+    // The figures of this book: its categories and its accounting months.
+    explicit TNenSyukeiData(const TBook &book) : m_book(book) {}
+
     TNenSyukeiArray IriRows;
     TNenSyukeiArray DeruRows;
     TNenSyukeiArray KouzaRows;
@@ -194,6 +200,7 @@ private:
         QHash<QPair<int, int>, qint64> Sums;
         QList<std::pair<CarryDay, qint64>> Daily;
     };
+    TBook m_book;
     Carry m_carry;
     // The days of the last span read for its movements alone (no totals
     // before it), on the same terms as the carry.

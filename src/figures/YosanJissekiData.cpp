@@ -5,7 +5,6 @@
 #include <QList>
 #include <QVariant>
 
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/SimeDate.h"
@@ -26,18 +25,20 @@ constexpr auto RawAmount = "SUM(CAST(ROUND(KINGAKU * 10000) AS INTEGER))";
 
 // The first day of the calendar month under which a side's budget of an
 // accounting month is stored.
-QDate budgetDate(int nendo, int month, int groupCode)
+QDate budgetDate(const TBook &book, int nendo, int month, int groupCode)
 {
     int year = 0;
     int calMonth = 0;
-    NendoToCalendar(nendo, month, CurSimeTuki, CurShiftNendo, GetGroupSimeShift(groupCode), year, calMonth);
+    NendoToCalendar(nendo, month, book.values->CurSimeTuki, book.values->CurShiftNendo,
+                    GetGroupSimeShift(*book.caches, groupCode), year, calMonth);
     return QDate(year, calMonth, 1);
 }
 
-Database *dataModuleBook()
+Database *dataModuleBook(const TBook &book)
 {
-    if (DatMod && DatMod->DataOpen && DatMod->MainDatabase.isOpen())
-        return &DatMod->MainDatabase;
+    TDatMod *dm = book.dm;
+    if (dm && dm->DataOpen && dm->MainDatabase.isOpen())
+        return &dm->MainDatabase;
     return nullptr;
 }
 
@@ -50,37 +51,42 @@ TYosanJissekiData::TYosanJissekiData()
     KakoMonth = today.month();
 }
 
+TYosanJissekiData::TYosanJissekiData(const TBook &book) : TYosanJissekiData()
+{
+    m_book = book;
+}
+
 uint16_t TYosanJissekiData::GetImaYear() const
 {
-    return CurYear;
+    return m_book.values->CurYear;
 }
 uint16_t TYosanJissekiData::GetImaMonth() const
 {
-    return CurMonth;
+    return m_book.values->CurMonth;
 }
 void TYosanJissekiData::SetImaYear(uint16_t year)
 {
-    CurYear = year;
+    m_book.values->CurYear = year;
 }
 void TYosanJissekiData::SetImaMonth(uint16_t month)
 {
-    CurMonth = month;
+    m_book.values->CurMonth = month;
 }
 
 void TYosanJissekiData::ChangeMonths(int kakoYear, int kakoMonth, int imaYear, int imaMonth)
 {
-    if (Database *db = dataModuleBook()) {
+    if (Database *db = dataModuleBook(m_book)) {
         ChangeMonths(*db, kakoYear, kakoMonth, imaYear, imaMonth);
         return;
     }
     KakoYear = kakoYear;
     KakoMonth = kakoMonth;
-    CurYear = uint16_t(imaYear);
-    CurMonth = uint16_t(imaMonth);
+    m_book.values->CurYear = uint16_t(imaYear);
+    m_book.values->CurMonth = uint16_t(imaMonth);
     rebuildRows();
     sumTotals();
-    IriImaDate = budgetDate(imaYear, imaMonth, 1);
-    DeruImaDate = budgetDate(imaYear, imaMonth, 2);
+    IriImaDate = budgetDate(m_book, imaYear, imaMonth, 1);
+    DeruImaDate = budgetDate(m_book, imaYear, imaMonth, 2);
 }
 
 void TYosanJissekiData::ChangeMonths(Database &db, int kakoYear, int kakoMonth, int imaYear, int imaMonth)
@@ -91,7 +97,7 @@ void TYosanJissekiData::ChangeMonths(Database &db, int kakoYear, int kakoMonth, 
 
 void TYosanJissekiData::ChangeImaSide(int year, int month, int side)
 {
-    if (Database *db = dataModuleBook()) {
+    if (Database *db = dataModuleBook(m_book)) {
         ChangeImaSide(*db, year, month, side);
         return;
     }
@@ -108,18 +114,18 @@ void TYosanJissekiData::compute(Database &db, int kakoYear, int kakoMonth, int i
 {
     KakoYear = kakoYear;
     KakoMonth = kakoMonth;
-    CurYear = uint16_t(imaYear);
-    CurMonth = uint16_t(imaMonth);
+    m_book.values->CurYear = uint16_t(imaYear);
+    m_book.values->CurMonth = uint16_t(imaMonth);
     // A book on a network share needs no refresh here: every figure comes from
     // a query sent now, which sees what other users have written.
     rebuildRows();
 
     const auto wanted = [windowMask](int window) { return (windowMask & (1u << window)) != 0; };
     Window budgets[4];
-    budgets[IriKako].start = budgetDate(KakoYear, KakoMonth, 1);
-    budgets[IriIma].start = budgetDate(imaYear, imaMonth, 1);
-    budgets[DeruKako].start = budgetDate(KakoYear, KakoMonth, 2);
-    budgets[DeruIma].start = budgetDate(imaYear, imaMonth, 2);
+    budgets[IriKako].start = budgetDate(m_book, KakoYear, KakoMonth, 1);
+    budgets[IriIma].start = budgetDate(m_book, imaYear, imaMonth, 1);
+    budgets[DeruKako].start = budgetDate(m_book, KakoYear, KakoMonth, 2);
+    budgets[DeruIma].start = budgetDate(m_book, imaYear, imaMonth, 2);
     IriImaDate = budgets[IriIma].start;
     DeruImaDate = budgets[DeruIma].start;
     for (int i = 0; i < 4; ++i)
@@ -140,8 +146,9 @@ void TYosanJissekiData::compute(Database &db, int kakoYear, int kakoMonth, int i
                     {DeruIma, 2, imaYear, imaMonth}};
     for (const auto &p : periods)
         if (wanted(p.window))
-            GetHimokuSimePeriod(db, p.group, p.year, p.month, CurSimeTuki, CurShiftNendo, closingDay, simeShift,
-                                actuals[p.window].start, actuals[p.window].end);
+            GetHimokuSimePeriod(*m_book.caches, db, p.group, p.year, p.month, m_book.values->CurSimeTuki,
+                                m_book.values->CurShiftNendo, closingDay, simeShift, actuals[p.window].start,
+                                actuals[p.window].end);
 
     // Totals are summed even when a query fails, so they always agree with
     // the rows that were filled.
@@ -165,11 +172,11 @@ void TYosanJissekiData::ChangeImaMonth(Database &db, int year, int month)
 }
 void TYosanJissekiData::ChangeKakoMonth(int year, int month)
 {
-    ChangeMonths(year, month, CurYear, CurMonth);
+    ChangeMonths(year, month, m_book.values->CurYear, m_book.values->CurMonth);
 }
 void TYosanJissekiData::ChangeKakoMonth(Database &db, int year, int month)
 {
-    ChangeMonths(db, year, month, CurYear, CurMonth);
+    ChangeMonths(db, year, month, m_book.values->CurYear, m_book.values->CurMonth);
 }
 
 void TYosanJissekiData::GetRows(int side, TYosanJissekiArray &rows) const
@@ -195,15 +202,17 @@ void TYosanJissekiData::rebuildRows()
     // change to a list shared with the copy kept here gives it data of its
     // own: while both still share, the rows and their index stand, and only
     // their figures go back to zero.
-    if (IriHimokuArray.isSharedWith(m_iriSource) && DeruHimokuArray.isSharedWith(m_deruSource)
-        && IriRows.size() == IriHimokuArray.size() && DeruRows.size() == DeruHimokuArray.size()) {
+    if (m_book.caches->IriHimokuArray.isSharedWith(m_iriSource) &&
+        m_book.caches->DeruHimokuArray.isSharedWith(m_deruSource) &&
+        IriRows.size() == m_book.caches->IriHimokuArray.size() &&
+        DeruRows.size() == m_book.caches->DeruHimokuArray.size()) {
         for (TYosanJissekiArray *rows : {&IriRows, &DeruRows})
             for (TYosanJissekiRec &r : *rows)
                 r.KakoYosan = r.KakoJisseki = r.ImaYosan = r.ImaJisseki = Currency();
         return;
     }
-    m_iriSource = IriHimokuArray;
-    m_deruSource = DeruHimokuArray;
+    m_iriSource = m_book.caches->IriHimokuArray;
+    m_deruSource = m_book.caches->DeruHimokuArray;
     auto build = [](const THimokuArray &cache) {
         TYosanJissekiArray rows;
         rows.reserve(cache.size());
@@ -215,8 +224,8 @@ void TYosanJissekiData::rebuildRows()
         }
         return rows;
     };
-    IriRows = build(IriHimokuArray);
-    DeruRows = build(DeruHimokuArray);
+    IriRows = build(m_book.caches->IriHimokuArray);
+    DeruRows = build(m_book.caches->DeruHimokuArray);
     auto index = [](const TYosanJissekiArray &rows) {
         QList<std::pair<int, int>> byCode;
         byCode.reserve(rows.size());
@@ -312,8 +321,8 @@ void TYosanJissekiData::addBudgets(Database &db, const Window windows[4])
             db.rollback();
         throw;
     }
-    if (DatMod)
-        DatMod->DataChanged = true;
+    if (m_book.dm)
+        m_book.dm->DataChanged = true;
 }
 
 void TYosanJissekiData::addActuals(Database &db, const Window windows[4])

@@ -6,13 +6,14 @@
 #include <QList>
 #include <QString>
 
+#include "engine/Book.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Currency.h"
 
 class Database;
 
 // Budget (予算) and actual (実績) of one category for two accounting months:
-// the current month (今, CurYear/CurMonth) and a past month (過去) chosen for
+// the current month (今, the book's current year and month) and a past month (過去) chosen for
 // comparison.
 struct TYosanJissekiRec
 {
@@ -26,8 +27,8 @@ struct TYosanJissekiRec
 using TYosanJissekiArray = QList<TYosanJissekiRec>;
 
 // Budgets and actuals of every income and expense category of the open book.
-// Row i of a side is entry i of IriHimokuArray (side 0) or DeruHimokuArray
-// (side 1), so the caches must be loaded before a computation.
+// Row i of a side is entry i of the book's income cache (side 0) or expense
+// cache (side 1), so the caches must be loaded before a computation.
 //
 // A computation reads only what it shows: one grouped query on "Yosan.db" for
 // the budget months, and one grouped query per side and month on the journal
@@ -39,7 +40,11 @@ using TYosanJissekiArray = QList<TYosanJissekiRec>;
 class TYosanJissekiData
 {
 public:
+    // Figures only, as a copy holds them; computing needs the book.
     TYosanJissekiData();
+    // The figures of this book: its categories, accounting months and the
+    // current month it keeps.
+    explicit TYosanJissekiData(const TBook &book);
 
     TYosanJissekiArray IriRows;
     TYosanJissekiArray DeruRows;
@@ -71,22 +76,22 @@ public:
     void SetImaYear(uint16_t year);
     void SetImaMonth(uint16_t month);
 
-    // Stores the past month here and the current month in CurYear/CurMonth,
-    // then recomputes both sides from the book. Without a database argument the
-    // data module's book is read; with no book open the rows are rebuilt with
+    // Stores the past month here and the current month in the book's current
+    // year and month, then recomputes both sides from the book. Without a
+    // database argument the data module's book is read; with no book open the rows are rebuilt with
     // zero amounts. Engine errors propagate; the amounts read so far stay.
     void ChangeMonths(int kakoYear, int kakoMonth, int imaYear, int imaMonth);
     void ChangeMonths(Database &db, int kakoYear, int kakoMonth, int imaYear, int imaMonth);
     // ChangeMonths with the stored past month.
     void ChangeImaMonth(int year, int month);
     void ChangeImaMonth(Database &db, int year, int month);
-    // ChangeMonths with the present CurYear/CurMonth.
+    // ChangeMonths with the book's present year and month.
     void ChangeKakoMonth(int year, int month);
     void ChangeKakoMonth(Database &db, int year, int month);
 
     // Only the current month of one side (0 income, 1 expense), for a picture
     // of that side: the past month and the other side stay at zero. Sets
-    // CurYear/CurMonth like ChangeImaMonth.
+    // the book's current year and month like ChangeImaMonth.
     void ChangeImaSide(int year, int month, int side);
     void ChangeImaSide(Database &db, int year, int month, int side);
 
@@ -121,6 +126,7 @@ private:
     QList<std::pair<int, int>> m_iriIndex;
     QList<std::pair<int, int>> m_deruIndex;
     // The category caches the rows were built from.
+    TBook m_book;
     THimokuArray m_iriSource;
     THimokuArray m_deruSource;
 };

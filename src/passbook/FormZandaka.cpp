@@ -11,7 +11,6 @@
 #include "controls/BevelLabel.h"
 #include "controls/FloatEdit.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
@@ -30,7 +29,7 @@ constexpr int HinmeiZandakaTyousei = 5; // the system item name "残高調整"
 
 } // namespace
 
-TFormZandaka::TFormZandaka(QWidget *parent) : QDialog(parent)
+TFormZandaka::TFormZandaka(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     BaseDate = QDate::currentDate();
     buildUi();
@@ -38,9 +37,9 @@ TFormZandaka::TFormZandaka(QWidget *parent) : QDialog(parent)
     // The visible income and expense categories, income first, in list order.
     // The group rows 収入 and 支出 (codes 1 and 2) carry the same classes but
     // are headings, not categories a line can be booked to.
-    if (DatMod && DatMod->DataOpen) {
-        Statement st(DatMod->MainDatabase, u"SELECT CODE, NAME FROM Himoku WHERE ((BUNRUI = 1) OR (BUNRUI = 2)) "
-                                           "AND (VISIBLE = 1) AND (CODE > 3) ORDER BY BUNRUI, POS, CODE"_s);
+    if (m_book.dm && m_book.dm->DataOpen) {
+        Statement st(m_book.dm->MainDatabase, u"SELECT CODE, NAME FROM Himoku WHERE ((BUNRUI = 1) OR (BUNRUI = 2)) "
+                                              "AND (VISIBLE = 1) AND (CODE > 3) ORDER BY BUNRUI, POS, CODE"_s);
         while (st.next())
             CmbTyouSei->addItem(st.textValue(1), int(st.intValue(0)));
     }
@@ -119,20 +118,20 @@ bool TFormZandaka::Prepare()
         return false;
     }
     int def = 0;
-    for (const THimokuData &h : DeruHimokuArray)
+    for (const THimokuData &h : m_book.caches->DeruHimokuArray)
         if (h.Code > 3) {
             def = h.Code;
             break;
         }
-    if (DataIni)
-        def = DataIni->ReadOrWriteInteger(u"Kouza"_s, u"ZandakaTyouseiCODE"_s, def);
+    if (TMyMemIniFile *bookIni = BookIniOf(m_book))
+        def = bookIni->ReadOrWriteInteger(u"Kouza"_s, u"ZandakaTyouseiCODE"_s, def);
     const int at = CmbTyouSei->findData(def);
     CmbTyouSei->setCurrentIndex(at >= 0 ? at : 0);
     BvlLbName->setText(KouzaName);
     FltEditNow->SetValue(NowBalance);
     FltEditAfter->SetValue(NowBalance);
     DTPDate->setDate(BaseDate);
-    KouzaKarigata = FindHimokuKarigata(KouzaCode, &VisibleHimokuArray);
+    KouzaKarigata = FindHimokuKarigata(KouzaCode, &m_book.caches->VisibleHimokuArray);
     CalcTyousei();
     return true;
 }
@@ -140,12 +139,12 @@ bool TFormZandaka::Prepare()
 void TFormZandaka::CalcTyousei()
 {
     TyouseiCode = CmbTyouSei->currentIndex() >= 0 ? CmbTyouSei->currentData().toInt() : 0;
-    TyouseiKind = uint8_t(TyouseiCode ? GetHimokuKind(TyouseiCode) : 0);
+    TyouseiKind = uint8_t(TyouseiCode ? GetHimokuKind(*m_book.caches, TyouseiCode) : 0);
     BookDate = DTPDate->date();
     // The wanted change of balance, in the book's currency decimals: a typed
     // fraction finer than the book keeps would make a line whose shown amount
     // differs from what it adds to the sums.
-    Currency d = RoundAmount(FltEditAfter->storedValue() - NowBalance);
+    Currency d = RoundAmount(FltEditAfter->storedValue() - NowBalance, m_book.values->TaxCalcMode);
     if ((TyouseiKind == 1 && !KouzaKarigata) || (TyouseiKind == 2 && KouzaKarigata))
         d = -d;
     TyouseiGaku = d;
@@ -161,7 +160,7 @@ bool TFormZandaka::Execute()
         MessageDlg(u"調整されていません。"_s, MsgDlgType::Information, mbOK);
         return false;
     }
-    if (CurLockDate.isValid() && BookDate <= CurLockDate) {
+    if (m_book.values->CurLockDate.isValid() && BookDate <= m_book.values->CurLockDate) {
         MessageDlg(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information, mbOK);
         return false;
     }
@@ -173,7 +172,7 @@ bool TFormZandaka::Execute()
     {
         const bool income = TyouseiKind == 1;
         try {
-            BookAdjustment(DatMod->MainDatabase, BookDate, income ? KouzaCode : TyouseiCode,
+            BookAdjustment(m_book.dm->MainDatabase, BookDate, income ? KouzaCode : TyouseiCode,
                            income ? TyouseiCode : KouzaCode, TyouseiGaku,
                            income ? TFrameKind::Income : TFrameKind::Expense);
         } catch (const EDatabaseError &e) {
@@ -183,7 +182,7 @@ bool TFormZandaka::Execute()
             MessageDlg(e.message(), MsgDlgType::Error, mbOK);
             return false;
         }
-        DatMod->DataChanged = true;
+        m_book.dm->DataChanged = true;
     }
     accept();
     return true;

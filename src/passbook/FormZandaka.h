@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "engine/Book.h"
 #include "engine/BookCodes.h"
 #include "platform/db/Currency.h"
 
@@ -25,7 +26,8 @@ class TFormZandaka : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormZandaka(QWidget *parent = nullptr);
+    // The adjustment of an account of this book.
+    explicit TFormZandaka(const TBook &book, QWidget *parent = nullptr);
 
     // Set by the opener before Prepare.
     Currency NowBalance;
@@ -70,5 +72,6 @@ public:
                                TFrameKind origin);
 
 private:
+    TBook m_book;
     void buildUi();
 };

@@ -20,7 +20,6 @@
 #include "controls/FrameBtn.h"
 #include "controls/ListCombos.h"
 #include "controls/MySpeedButton.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DataUtils.h"
 #include "engine/HimokuCache.h"
@@ -53,10 +52,9 @@ const QString SimeMismatchText =
 } // namespace
 
 TFrameKouzaSyukei::TFrameKouzaSyukei(const TPageContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
+    : QWidget(parent), Data(context.book), m_context(context)
 {
-    Register = new TKouzaRegister(this);
+    Register = new TKouzaRegister(*m_context.book.caches, this);
     buildUi();
     connect(IdleHook::instance(), &IdleHook::idle, this, &TFrameKouzaSyukei::IdleWork);
 }
@@ -65,8 +63,8 @@ TFrameKouzaSyukei::~TFrameKouzaSyukei() = default;
 
 Database *TFrameKouzaSyukei::book() const
 {
-    if (DatMod && DatMod->DataOpen && DatMod->MainDatabase.isOpen())
-        return &DatMod->MainDatabase;
+    if (m_context.book.dm && m_context.book.dm->DataOpen && m_context.book.dm->MainDatabase.isOpen())
+        return &m_context.book.dm->MainDatabase;
     return nullptr;
 }
 
@@ -154,11 +152,11 @@ void TFrameKouzaSyukei::buildUi()
 
     PnlGaiyo = new TKouzaOverviewPanel(LeftStack);
     LeftStack->addWidget(PnlGaiyo);
-    ClrTabCntHyou = new TKouzaDetailPanel(LeftStack);
+    ClrTabCntHyou = new TKouzaDetailPanel(m_context.book, LeftStack);
     LeftStack->addWidget(ClrTabCntHyou);
 
     Split->addWidget(PnlLeft);
-    PnlMeisai = new TKouzaRegisterPanel(Register, Split);
+    PnlMeisai = new TKouzaRegisterPanel(m_context.book, Register, Split);
     Split->addWidget(PnlMeisai);
     Split->setStretchFactor(0, 1);
     Split->setStretchFactor(1, 1);
@@ -195,9 +193,9 @@ void TFrameKouzaSyukei::connectViewBar()
     connect(SpBtnReserve, &TMySpeedButton::downChanged, this, [this](bool down) {
         if (m_loading)
             return;
-        IncludeReservedFlag = down;
-        if (DataIni)
-            DataIni->WriteBoolAndUpdate(u"State"_s, u"IncludeReseved"_s, down);
+        m_context.book.values->IncludeReservedFlag = down;
+        if (BookIniOf(m_context.book))
+            BookIniOf(m_context.book)->WriteBoolAndUpdate(u"State"_s, u"IncludeReseved"_s, down);
         Recalculate(false);
     });
 }
@@ -278,8 +276,8 @@ void TFrameKouzaSyukei::connectDetail()
             return;
         int nendo = 0, month = 0, closing = 0, shift = 0, days = 0;
         QDate s, e;
-        FindHimokuSimeMonth(*book(), RegisterCode, CurSimeTuki, CurShiftNendo, date, nendo, month, closing, shift,
-                            days, s, e);
+        FindHimokuSimeMonth(*m_context.book.caches, *book(), RegisterCode, m_context.book.values->CurSimeTuki,
+                            m_context.book.values->CurShiftNendo, date, nendo, month, closing, shift, days, s, e);
         if (nendo == 0)
             return;
         ClrTabCntHyou->ShowYearMonth(nendo, month);
@@ -354,8 +352,8 @@ void TFrameKouzaSyukei::connectRegister()
     connect(r->FrBtnEdit, &QAbstractButton::clicked, this, &TFrameKouzaSyukei::JumpToLine);
     connect(r->MySpBtnChart, &TMySpeedButton::downChanged, this, [this](bool down) {
         PnlMeisai->PnlChart->setVisible(down);
-        if (!m_loading && RegIni)
-            RegIni->WriteBoolAndUpdate(KouzaSyukeiLook::settingsSection(), u"ChartShow"_s, down);
+        if (!m_loading && m_context.book.reg)
+            m_context.book.reg->WriteBoolAndUpdate(KouzaSyukeiLook::settingsSection(), u"ChartShow"_s, down);
         registerRowChanged();
     });
     connect(r->MySpBtnYFix, &TMySpeedButton::downChanged, this, [this] { DrawBalanceChart(); });
@@ -364,19 +362,19 @@ void TFrameKouzaSyukei::connectRegister()
         Split->setOrientation(down ? Qt::Vertical : Qt::Horizontal);
         PnlMeisai->SpBtnMeisaiPnl->setText(down ? u"↑"_s : u"↓"_s);
         if (!m_loading)
-            KouzaSyukeiLook::writeInt(u"PnlMeisaiAlign"_s, down ? 2 : 5);
+            KouzaSyukeiLook::writeInt(m_context.book.reg, u"PnlMeisaiAlign"_s, down ? 2 : 5);
     });
     connect(r->Splitter1, &QSplitter::splitterMoved, this, [this] {
         if (!m_loading)
-            KouzaSyukeiLook::writeInt(u"ChartHeight"_s, PnlMeisai->PnlChart->height());
+            KouzaSyukeiLook::writeInt(m_context.book.reg, u"ChartHeight"_s, PnlMeisai->PnlChart->height());
     });
     connect(Split, &QSplitter::splitterMoved, this, [this] {
         if (m_loading)
             return;
         if (Split->orientation() == Qt::Horizontal)
-            KouzaSyukeiLook::writeInt(u"PnlLeftWidth"_s, PnlLeft->width());
+            KouzaSyukeiLook::writeInt(m_context.book.reg, u"PnlLeftWidth"_s, PnlLeft->width());
         else
-            KouzaSyukeiLook::writeInt(u"PnlMeisaiHeight"_s, PnlMeisai->height());
+            KouzaSyukeiLook::writeInt(m_context.book.reg, u"PnlMeisaiHeight"_s, PnlMeisai->height());
     });
     connect(r->NenkanChart, &TChartView::LineClicked, this,
             [this](int, const QPointF &value, const QPoint &) { chartClicked(value); });
@@ -402,20 +400,22 @@ void TFrameKouzaSyukei::InitPage()
 void TFrameKouzaSyukei::loadLayout()
 {
     PnlMeisai->LoadColumnWidths();
-    const bool chart =
-        RegIni ? RegIni->ReadOrWriteBool(KouzaSyukeiLook::settingsSection(), u"ChartShow"_s, true) : true;
+    const bool chart = m_context.book.reg ? m_context.book.reg->ReadOrWriteBool(KouzaSyukeiLook::settingsSection(),
+                                                                                u"ChartShow"_s, true)
+                                          : true;
     PnlMeisai->MySpBtnChart->SetDown(chart);
     PnlMeisai->PnlChart->setVisible(chart);
-    const int chartHeight = KouzaSyukeiLook::readInt(u"ChartHeight"_s, 220);
+    const int chartHeight = KouzaSyukeiLook::readInt(m_context.book.reg, u"ChartHeight"_s, 220);
     PnlMeisai->Splitter1->setSizes({qMax(200, height() - chartHeight), chartHeight});
 }
 
 void TFrameKouzaSyukei::RefreshPage()
 {
     m_loading = true;
-    IncludeReservedFlag = DataIni ? DataIni->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false)
-                                  : IncludeReservedFlag;
-    SpBtnReserve->SetDown(IncludeReservedFlag);
+    m_context.book.values->IncludeReservedFlag =
+        BookIniOf(m_context.book) ? BookIniOf(m_context.book)->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false)
+                                  : m_context.book.values->IncludeReservedFlag;
+    SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
     if (Database *db = book()) {
         try {
             Register->LoadNames(*db);
@@ -457,8 +457,8 @@ void TFrameKouzaSyukei::placeSplit()
         return;
     m_splitPlaced = true;
     const int total = Split->width() - Split->handleWidth();
-    const int leftWidth =
-        KouzaSyukeiLook::readInt(u"PnlLeftWidth"_s, std::max(total / 3, total - PnlMeisai->PreferredWidth()));
+    const int leftWidth = KouzaSyukeiLook::readInt(m_context.book.reg, u"PnlLeftWidth"_s,
+                                                   std::max(total / 3, total - PnlMeisai->PreferredWidth()));
     Split->setSizes({leftWidth, std::max(0, total - leftWidth)});
 }
 
@@ -488,7 +488,7 @@ void TFrameKouzaSyukei::fillConditionCombos()
 
 QString TFrameKouzaSyukei::buildConditionSql()
 {
-    if (!PnlBarJyouken->isVisible() || !DatMod)
+    if (!PnlBarJyouken->isVisible() || !m_context.book.dm)
         return QString();
     QStringList parts;
     auto part = [&parts](QComboBox *c, Table *table, const QString &column) {
@@ -497,9 +497,9 @@ QString TFrameKouzaSyukei::buildConditionSql()
             return;
         parts << u"(%1 = %2)"_s.arg(column).arg(GetOrAddMasterCode(*table, text));
     };
-    part(CmbBoxHinmei, DatMod->HinmeiMstTbl2, u"HINMEICODE"_s);
-    part(CmbBoxShop, DatMod->ShopMstTbl2, u"SHOPCODE"_s);
-    part(CmbBoxPerson, DatMod->PersonTbl2, u"PERSONCODE"_s);
+    part(CmbBoxHinmei, m_context.book.dm->HinmeiMstTbl2, u"HINMEICODE"_s);
+    part(CmbBoxShop, m_context.book.dm->ShopMstTbl2, u"SHOPCODE"_s);
+    part(CmbBoxPerson, m_context.book.dm->PersonTbl2, u"PERSONCODE"_s);
     return parts.join(u" AND "_s);
 }
 
@@ -515,9 +515,9 @@ bool TFrameKouzaSyukei::recalcData()
     Data.RegisterKind = RegisterKind;
     Data.GaiyoDate = PnlGaiyo->DTPGaiyoSimeBi->date();
     Data.SearchDate = ClrTabCntHyou->DTPDateSearch->date();
-    Data.IncludeReserved = IncludeReservedFlag;
+    Data.IncludeReserved = m_context.book.values->IncludeReservedFlag;
     if (View != 2) {
-        Data.SameIriDeruSime = IsSameIriDeruSime();
+        Data.SameIriDeruSime = IsSameIriDeruSime(*m_context.book.caches);
     } else {
         bool ok = false;
         const int year = ClrTabCntHyou->CmbYear->currentText().toInt(&ok);
@@ -960,7 +960,7 @@ void TFrameKouzaSyukei::OpenZandaka()
     if (!ZandakaEnabled() || View == 1 || KouzaIndex < 0 || KouzaIndex >= Data.Items.size())
         return;
     const TKouzaData &k = Data.Items[KouzaIndex];
-    TFormZandaka form(this);
+    TFormZandaka form(m_context.book, this);
     form.KouzaCode = k.Code;
     form.KouzaName = k.Name;
     if (View == 0) {

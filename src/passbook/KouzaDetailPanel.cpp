@@ -12,7 +12,6 @@
 
 #include "controls/CurrencyGrid.h"
 #include "controls/CurrencyGridSource.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/SimeDate.h"
 #include "engine/Vocabulary.h"
@@ -23,7 +22,7 @@
 using namespace Qt::StringLiterals;
 using namespace KouzaSyukeiLook;
 
-TKouzaDetailPanel::TKouzaDetailPanel(QWidget *parent) : QWidget(parent)
+TKouzaDetailPanel::TKouzaDetailPanel(const TBook &book, QWidget *parent) : QWidget(parent), m_book(book)
 {
     auto *d = new QVBoxLayout(this);
     d->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +66,7 @@ void TKouzaDetailPanel::FillYearsAndMonths(int nendo, int getudo)
         CmbYear->addItem(QString::number(y), y);
     CmbMonth->clear();
     for (int i = 0; i < 12; ++i) {
-        const int m = (CurSimeTuki % 12) + 1 + i;
+        const int m = (m_book.values->CurSimeTuki % 12) + 1 + i;
         const int month = (m - 1) % 12 + 1;
         CmbMonth->addItem(QString::number(month), month);
     }
@@ -105,7 +104,7 @@ void TKouzaDetailPanel::FillTabs()
     TabHyou->addTab(u"全部"_s);
     TabHyou->setTabData(0, 0);
     QList<int> kinds;
-    for (const THimokuData &h : KouzaHimokuArray)
+    for (const THimokuData &h : m_book.caches->KouzaHimokuArray)
         if (!kinds.contains(h.Bu2))
             kinds << h.Bu2;
     for (int kind : kinds) {

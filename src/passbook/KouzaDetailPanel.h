@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "engine/Book.h"
+
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -24,7 +26,8 @@ class TKouzaDetailPanel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TKouzaDetailPanel(QWidget *parent = nullptr);
+    // The panel of the book whose accounting months and accounts these are.
+    explicit TKouzaDetailPanel(const TBook &book, QWidget *parent = nullptr);
 
     // The years around this one and the months from the first of the closing
     // year, the given year and month chosen.
@@ -54,4 +57,7 @@ public:
 signals:
     // A cell of an account's column was selected.
     void columnClicked(int col);
+
+private:
+    TBook m_book;
 };

@@ -3,7 +3,6 @@
 #include <QScopeGuard>
 #include <QStringList>
 
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/Utils.h"
 #include "platform/db/Database.h"
@@ -21,7 +20,10 @@ const char *const Titles[TKouzaRegister::ColumnCount] = {"日付", "入金先", 
 
 } // namespace
 
-TKouzaRegister::TKouzaRegister(QObject *parent) : QAbstractTableModel(parent) {}
+TKouzaRegister::TKouzaRegister(const THimokuCaches &caches, QObject *parent)
+    : QAbstractTableModel(parent), m_caches(&caches), m_lines(caches)
+{
+}
 
 void TKouzaRegister::LoadNames(Database &db)
 {
@@ -52,12 +54,12 @@ void TKouzaRegister::Close()
 
 QString TKouzaRegister::KariName(int row) const
 {
-    return FindHimokuName(m_lines.Rows()[row].KariCode, &AllHimokuArray);
+    return FindHimokuName(m_lines.Rows()[row].KariCode, &m_caches->AllHimokuArray);
 }
 
 QString TKouzaRegister::KasiName(int row) const
 {
-    return FindHimokuName(m_lines.Rows()[row].KasiCode, &AllHimokuArray);
+    return FindHimokuName(m_lines.Rows()[row].KasiCode, &m_caches->AllHimokuArray);
 }
 
 int TKouzaRegister::rowCount(const QModelIndex &parent) const

@@ -24,7 +24,9 @@ public:
                   ColPerson, ColumnCount };
     static const char *const FieldNames[ColumnCount];
 
-    explicit TKouzaRegister(QObject *parent = nullptr);
+    // The register of the book whose category caches these are; the caches
+    // outlive the register.
+    explicit TKouzaRegister(const THimokuCaches &caches, QObject *parent = nullptr);
 
     // Item, shop and person names of the book.
     void LoadNames(Database &db);
@@ -38,6 +40,8 @@ public:
 
     // The lines shown, with their balances and totals.
     const TKouzaRegisterLines &Lines() const { return m_lines; }
+    // The category and holiday caches of the book the register reads.
+    const THimokuCaches &Caches() const { return *m_caches; }
     const QList<TRegisterRow> &Rows() const { return m_lines.Rows(); }
     const TRegisterSubject &Subject() const { return m_lines.Subject(); }
     Currency NyukinTotal() const { return m_lines.NyukinTotal(); }
@@ -60,6 +64,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    const THimokuCaches *m_caches;
     TKouzaRegisterLines m_lines;
     QHash<int, QString> m_hinmei, m_shop, m_person;
 };

@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QTableView>
 
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "passbook/KouzaRegister.h"
 #include "passbook/KouzaSyukeiLook.h"
@@ -32,7 +31,7 @@ void TKouzaRegisterDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     QColor pen = Qt::black;
     if (col == TKouzaRegister::ColDate) {
         shown = r.FirstOfDate || selected || row == first;
-        if (r.RecDate.isValid() && (r.RecDate.dayOfWeek() == 7 || IsHoliday(r.RecDate)))
+        if (r.RecDate.isValid() && (r.RecDate.dayOfWeek() == 7 || IsHoliday(m_model->Caches(), r.RecDate)))
             pen = Qt::red;
         else if (r.RecDate.isValid() && r.RecDate.dayOfWeek() == 6)
             pen = Qt::blue;

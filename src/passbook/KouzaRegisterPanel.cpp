@@ -19,7 +19,6 @@
 #include "controls/FrameBtn.h"
 #include "controls/GridUtils.h"
 #include "controls/MySpeedButton.h"
-#include "engine/BookGlobals.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "passbook/KouzaRegister.h"
@@ -45,7 +44,8 @@ int64_t thousandsOfATenthMore(Currency amount, bool up)
 
 } // namespace
 
-TKouzaRegisterPanel::TKouzaRegisterPanel(TKouzaRegister *model, QWidget *parent) : QWidget(parent), m_model(model)
+TKouzaRegisterPanel::TKouzaRegisterPanel(const TBook &book, TKouzaRegister *model, QWidget *parent)
+    : QWidget(parent), m_book(book), m_model(model)
 {
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -182,7 +182,7 @@ void TKouzaRegisterPanel::LoadColumnWidths()
     m_designedWidths.clear();
     for (int c = 0; c < TKouzaRegister::ColumnCount; ++c) {
         const int def = fm.horizontalAdvance(QString::fromUtf8(samples[c])) + 8;
-        m_designedWidths << readInt(u"Tutyou"_s + QString::fromLatin1(TKouzaRegister::FieldNames[c]), def);
+        m_designedWidths << readInt(m_book.reg, u"Tutyou"_s + QString::fromLatin1(TKouzaRegister::FieldNames[c]), def);
     }
     fitColumns();
 }
@@ -191,7 +191,7 @@ void TKouzaRegisterPanel::SaveColumnWidths()
 {
     for (int c = 0; c < TKouzaRegister::ColumnCount && c < m_designedWidths.size(); ++c)
         if (!DBGridMeisai->isColumnHidden(c))
-            writeInt(u"Tutyou"_s + QString::fromLatin1(TKouzaRegister::FieldNames[c]), m_designedWidths[c]);
+            writeInt(m_book.reg, u"Tutyou"_s + QString::fromLatin1(TKouzaRegister::FieldNames[c]), m_designedWidths[c]);
 }
 
 int TKouzaRegisterPanel::PreferredWidth() const
@@ -305,7 +305,8 @@ void TKouzaRegisterPanel::DrawBalanceChart(const TKouzaRegister &reg, const QStr
 {
     try {
         TChartFigures f;
-        f.title = title.isEmpty() ? QString() : title + (IncludeReservedFlag ? u"　予約を含む"_s : QString());
+        f.title =
+            title.isEmpty() ? QString() : title + (m_book.values->IncludeReservedFlag ? u"　予約を含む"_s : QString());
         const QColor colour = bu1 == 1 || bu1 == 3 ? QColor(200, 217, 254)
                               : bu1 == 2 || bu1 == 4 ? QColor(255, 217, 217)
                               : view == 1            ? QColor(255, 218, 200)

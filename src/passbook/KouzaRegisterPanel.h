@@ -6,6 +6,7 @@
 #include <QList>
 #include <QWidget>
 
+#include "engine/Book.h"
 #include "passbook/KouzaRegister.h"
 #include "platform/db/Currency.h"
 
@@ -31,7 +32,7 @@ class TKouzaRegisterPanel : public QWidget
 {
     Q_OBJECT
 public:
-    TKouzaRegisterPanel(TKouzaRegister *model, QWidget *parent = nullptr);
+    TKouzaRegisterPanel(const TBook &book, TKouzaRegister *model, QWidget *parent = nullptr);
 
     // The totals bar of an open register: brought forward, in, out, the
     // difference and the balance at the end, the in and out captions turned
@@ -109,6 +110,7 @@ private:
     // Fits the register's columns to its width and figures.
     void fitColumns();
 
+    TBook m_book;
     TKouzaRegister *m_model = nullptr;
     QList<int> m_designedWidths;
     bool m_fitting = false;

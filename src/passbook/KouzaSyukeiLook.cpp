@@ -4,7 +4,6 @@
 
 #include "controls/CurrencyGridModel.h"
 #include "controls/FrameBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 
 using namespace Qt::StringLiterals;
@@ -21,15 +20,15 @@ QString amountText(Currency amount)
     return amount.isZero() ? QString() : CurrencyGridModel::formatAmount(amount);
 }
 
-int readInt(const QString &key, int def)
+int readInt(TMyRegistryIniFile *reg, const QString &key, int def)
 {
-    return RegIni ? RegIni->ReadOrWriteInteger(settingsSection(), key, def) : def;
+    return reg ? reg->ReadOrWriteInteger(settingsSection(), key, def) : def;
 }
 
-void writeInt(const QString &key, int value)
+void writeInt(TMyRegistryIniFile *reg, const QString &key, int value)
 {
-    if (RegIni)
-        RegIni->WriteIntegerAndUpdate(settingsSection(), key, value);
+    if (reg)
+        reg->WriteIntegerAndUpdate(settingsSection(), key, value);
 }
 
 TFrameBtn *makeButton(const QString &caption, QWidget *parent, int group)

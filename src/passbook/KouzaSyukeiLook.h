@@ -6,6 +6,7 @@
 #include "platform/db/Currency.h"
 
 class QWidget;
+class TMyRegistryIniFile;
 class TFrameBtn;
 class TMySpeedButton;
 
@@ -19,8 +20,9 @@ inline const QColor HotSel(171, 219, 255), Sel(209, 228, 220);
 
 // The section of the per-user settings that keeps the page's layout.
 QString settingsSection();
-int readInt(const QString &key, int def);
-void writeInt(const QString &key, int value);
+// A number of that section in the user's store; without a store the default.
+int readInt(TMyRegistryIniFile *reg, const QString &key, int def);
+void writeInt(TMyRegistryIniFile *reg, const QString &key, int value);
 
 // An amount as the page's money tables show it: blank for zero.
 QString amountText(Currency amount);

@@ -57,7 +57,7 @@ private slots:
         r.StartDate = rec.Periods[column].StartDate;
         r.EndDate = rec.Periods[column].EndDate;
         r.IncludeReserved = reserved;
-        TNenSyusiMeisai panel(StandalonePageContext().navigator);
+        TNenSyusiMeisai panel(*TestBook().caches, StandalonePageContext().navigator);
         panel.ShowLines(db(), r);
         Query *q = panel.query();
         QVERIFY(q && q->isActive());
@@ -103,7 +103,7 @@ private slots:
         r.Kind = 2;
         r.StartDate = QDate(2026, 1, 1);
         r.EndDate = QDate(2026, 12, 31);
-        TNenSyusiMeisai panel(StandalonePageContext().navigator);
+        TNenSyusiMeisai panel(*TestBook().caches, StandalonePageContext().navigator);
         panel.ShowLines(db(), r);
         QCOMPARE(panel.sortField(), u"KINGAKU"_s);
         QVERIFY(panel.sortDescending());

@@ -222,7 +222,7 @@ private slots:
             m_data.Switches.Getudo = getudo;
             m_data.SetGetuji(getuji);
             m_data.Calculate(db(), year);
-            TNenSyukeiData fresh;
+            TNenSyukeiData fresh(BookFixture::testBook(nullptr));
             fresh.Switches.Getudo = getudo;
             fresh.SetGetuji(getuji);
             fresh.Calculate(db(), year);
@@ -316,7 +316,7 @@ private slots:
             d.Switches.JyoukenOn = person != 0;
             d.Switches.PersonCode = person;
         };
-        TNenSyukeiData whole;
+        TNenSyukeiData whole(BookFixture::testBook(nullptr));
         configure(whole);
         whole.Calculate(db(), 2026);
         configure(m_data);

@@ -97,7 +97,7 @@ private slots:
         addLine(db, u"2026-11-10"_s, u"200000"_s, 100, 101);
         addLine(db, u"2026-10-10"_s, u"190000"_s, 100, 101);
         addLine(db, u"2026-11-30"_s, u"50000"_s, 100, 102, 1);
-        m_data = TYosanJissekiData();
+        m_data = TYosanJissekiData(BookFixture::testBook(nullptr));
     }
     void cleanup()
     {

@@ -62,7 +62,7 @@ class TestKouzaSyukei : public QObject, public BookFixture::BookPlace
 
     TKouzaSyukeiData compute(int view, int kind, const QDate &date, bool getudo = false)
     {
-        TKouzaSyukeiData d;
+        TKouzaSyukeiData d(book());
         d.View = view;
         d.RegisterKind = kind;
         d.GetudoMode = getudo;
@@ -198,7 +198,7 @@ private slots:
         QFETCH(qint64, syukkin);
         QFETCH(qint64, getumatu);
         QFETCH(qint64, yokugetu);
-        TKouzaSyukeiData d;
+        TKouzaSyukeiData d(book());
         d.View = 2;
         d.RegisterKind = 1;
         d.GetudoMode = true;
@@ -250,7 +250,7 @@ private slots:
         QString title;
         int nendo = 0, getudo = 0, bu1 = 0;
         QVERIFY(d.MakeSubject(kind, at, true, s, title, nendo, getudo, bu1));
-        TKouzaRegister reg;
+        TKouzaRegister reg(*book().caches);
         reg.Open(db(), s);
         QCOMPARE(s.start, QDate(2026, 2, 1));
         QCOMPARE(s.startBalance, yen(start));
@@ -272,7 +272,7 @@ private slots:
         QString title;
         int nendo = 0, getudo = 0, bu1 = 0;
         QVERIFY(d.MakeSubject(1, d.ItemIndexOf(Cash), true, s, title, nendo, getudo, bu1));
-        TKouzaRegister reg;
+        TKouzaRegister reg(*book().caches);
         reg.Open(db(), s);
         // sentinel, 02-12 5,000 out, 02-12 700 out
         QCOMPARE(reg.rowCount(), 3);
@@ -299,7 +299,7 @@ private slots:
     void conditionLimitsLines()
     {
         addLine(u"2026-02-01"_s, 400, Food, Cash, 0, 5);
-        TKouzaSyukeiData d;
+        TKouzaSyukeiData d(book());
         d.GaiyoDate = QDate(2026, 2, 15);
         d.GetudoMode = false;
         d.ConditionSql = u"(HINMEICODE = 5)"_s;
@@ -343,7 +343,7 @@ private slots:
         QFETCH(qint64, amount);
         QFETCH(int, origin);
         const TKouzaSyukeiData before = compute(0, 0, date);
-        TFormZandaka form;
+        TFormZandaka form(book());
         form.KouzaCode = account;
         form.KouzaName = item(before, account).Name;
         form.BaseDate = date;
@@ -377,7 +377,7 @@ private slots:
         const QDate day(2026, 2, 15);
         for (const char *typed : {"371000", "370500"}) {
             const TKouzaSyukeiData d = compute(0, 0, day);
-            TFormZandaka form;
+            TFormZandaka form(book());
             form.KouzaCode = Bank;
             form.BaseDate = day;
             form.NowBalance = item(d, Bank).GaiyoZan;
@@ -406,7 +406,7 @@ private slots:
         QFETCH(int, setting);
         QFETCH(int, selected);
         DataIni->WriteIntegerAndUpdate(u"Kouza"_s, u"ZandakaTyouseiCODE"_s, setting);
-        TFormZandaka form;
+        TFormZandaka form(book());
         form.KouzaCode = Bank;
         QVERIFY(form.Prepare());
         QCOMPARE(form.CmbTyouSei->currentData().toInt(), selected);
@@ -429,7 +429,7 @@ private slots:
         QFETCH(QDate, lockDate);
         QFETCH(QString, message);
         CurLockDate = lockDate;
-        TFormZandaka form;
+        TFormZandaka form(book());
         form.KouzaCode = Bank;
         form.BaseDate = QDate(2026, 2, 15);
         form.NowBalance = yen(372000);

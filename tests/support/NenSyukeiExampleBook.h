@@ -88,7 +88,7 @@ protected:
         BookFixture::addHimoku(d, {.code = Card, .pos = 3, .name = u"カード"_s, .bunrui = 9, .syokizan = 2000});
         d.exec(u"UPDATE Himoku SET SYOKIZAN = 10000 WHERE CODE = 100"_s);
         LoadHimokuCaches(d);
-        m_data = TNenSyukeiData();
+        m_data = TNenSyukeiData(BookFixture::testBook(nullptr));
         m_dataNo = 1;
     }
     void closeBook()
