@@ -7,7 +7,6 @@
 #include "books/DataOpMasterPage.h"
 #include "books/DataOpSqlPage.h"
 #include "books/FormDataOperation.h"
-#include "engine/BookGlobals.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/ExcelExport.h"
 #include "printing/ReportGrid.h"
@@ -44,8 +43,7 @@ void TFormDataOperation::MenuPrintMeisaiClick()
         MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
         return;
     }
-    const TBook book = GlobalBook();
-    TFormLrpPreView preview(book.reg, *book.caches, this, target.kind);
+    TFormLrpPreView preview(m_book.reg, *m_book.caches, this, target.kind);
     if (TFrameAutoLightRep *report = preview.BuildGridReport(target.grid)) {
         report->ItTitle->SetText(target.title);
         report->ItSubTitle->SetText(QString());
@@ -67,5 +65,5 @@ void TFormDataOperation::MenuPrintMeiseiExcelClick()
     TTableViewExcelExport ex;
     ex.View = target.grid;
     ex.SheetName = target.title;
-    RunExcelExport(ex, target.title, GlobalBook().reg);
+    RunExcelExport(ex, target.title, m_book.reg);
 }
