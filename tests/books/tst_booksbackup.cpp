@@ -9,11 +9,11 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "BackUpWindow.h"
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
 #include "books/FormBackUp.h"
-#include "dialogs/ModalForm.h"
 #include "engine/BackUp.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
@@ -80,14 +80,7 @@ private:
     void runForm(bool backUpMode, const QString &file)
     {
         TFormBackUp form;
-        form.BackUpMode = backUpMode;
-        ModalForms::push([file](QDialog &d) {
-            auto &f = dynamic_cast<TFormBackUp &>(d);
-            f.LbEditFileName->setText(file);
-            f.ClrBtnExecuteClick();
-            return f.result();
-        });
-        form.showModal();
+        RunBackUpWindow(form, backUpMode, file);
     }
 
     // Every row of every table of the book, in row order; the engine's error
@@ -297,14 +290,7 @@ private slots:
             .answer(mrYes, u"上書きしますか？"_s)
             .answer(mrOk, u"終了しました。"_s);
         TFormBackUp form;
-        form.BackUpMode = false;
-        ModalForms::push([archive](QDialog &d) {
-            auto &f = dynamic_cast<TFormBackUp &>(d);
-            f.LbEditFileName->setText(archive);
-            f.ClrBtnExecuteClick();
-            return f.result();
-        });
-        form.showModal();
+        RunBackUpWindow(form, false, archive);
         QVERIFY(dialogs.done());
         QCOMPARE(form.windowTitle(), u"バックアップファイルの復元"_s);
         QVERIFY(dm->DataOpen);
