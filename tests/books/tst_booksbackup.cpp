@@ -9,12 +9,12 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "BackUpWindow.h"
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
 #include "books/FormBackUp.h"
-#include "dialogs/ModalForm.h"
 #include "engine/BackUp.h"
 #include "engine/BookFolders.h"
 #include "engine/BookGlobals.h"
@@ -82,14 +82,7 @@ private:
     void runForm(bool backUpMode, const QString &file)
     {
         TFormBackUp form(book());
-        form.BackUpMode = backUpMode;
-        ModalForms::push([file](QDialog &d) {
-            auto &f = dynamic_cast<TFormBackUp &>(d);
-            f.LbEditFileName->setText(file);
-            f.ClrBtnExecuteClick();
-            return f.result();
-        });
-        form.showModal();
+        RunBackUpWindow(form, backUpMode, file);
     }
 
     // Every row of every table of the book, in row order; the engine's error
@@ -299,14 +292,7 @@ private slots:
             .answer(mrYes, u"上書きしますか？"_s)
             .answer(mrOk, u"終了しました。"_s);
         TFormBackUp form(book());
-        form.BackUpMode = false;
-        ModalForms::push([archive](QDialog &d) {
-            auto &f = dynamic_cast<TFormBackUp &>(d);
-            f.LbEditFileName->setText(archive);
-            f.ClrBtnExecuteClick();
-            return f.result();
-        });
-        form.showModal();
+        RunBackUpWindow(form, false, archive);
         QVERIFY(dialogs.done());
         QCOMPARE(form.windowTitle(), u"バックアップファイルの復元"_s);
         QVERIFY(dm->DataOpen);

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "../imexport/Ver1Fixture.h"
+#include "BackUpWindow.h"
 #include "BookFixture.h"
 #include "DataOpFixture.h"
 #include "DialogQueue.h"
@@ -13,7 +14,6 @@
 #include "books/DataOpJournalPage.h"
 #include "books/DataOpSqlPage.h"
 #include "books/FormBackUp.h"
-#include "dialogs/ModalForm.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"
 #include "engine/JournalStretches.h"
@@ -252,14 +252,7 @@ private slots:
             .answer(mrYes, u"上書きしますか？"_s)
             .answer(mrOk, u"終了しました。"_s);
         TFormBackUp restore(book());
-        restore.BackUpMode = false;
-        ModalForms::push([archive](QDialog &d) {
-            auto &f = dynamic_cast<TFormBackUp &>(d);
-            f.LbEditFileName->setText(archive);
-            f.ClrBtnExecuteClick();
-            return f.result();
-        });
-        restore.showModal();
+        RunBackUpWindow(restore, false, archive);
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
         QVERIFY(dm->DataOpen);

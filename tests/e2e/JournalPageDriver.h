@@ -109,6 +109,22 @@ struct JournalPageDriver
         QTest::mouseClick(page->Hyou->viewport(), Qt::LeftButton, {}, r.center());
     }
 
+    // Clicks the cell of code on the day's column, waits for its lines, then
+    // presses Down in the detail grid to start a new line there, as a user
+    // begins one. The column and row of the cell come back in col and row.
+    static void startLineInCell(TFrameDeru *page, int code, const QDate &day, int &col, int &row)
+    {
+        col = page->table()->columnOfDate(day);
+        row = page->table()->rowOfCode(code);
+        clickCell(page, col, row);
+        QTRY_COMPARE(page->curCode(), code);
+        QTRY_VERIFY(!page->cellLoadPending());
+        TMeisaiGrid *grid = page->MyDbGridMeisai;
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTRY_VERIFY(MeisaiClt(*DatMod)->state() == DataSetState::Insert);
+    }
+
     // The table back in front as the user gets it: a click on its column
     // button (a cell of a column with choices shows the selector instead).
     static void showTable(TFrameDeru *page)

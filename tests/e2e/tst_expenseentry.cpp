@@ -55,16 +55,11 @@ private slots:
         SetOpenExportedWorkbook(false);
         const QDate today = QDate::currentDate();
         const int food = GetHimokuCodeByName(u"食費"_s, 2);
-        const int col = page->table()->columnOfDate(today);
-        const int row = page->table()->rowOfCode(food);
-        clickCell(page, col, row);
-        QTRY_COMPARE(page->curCode(), food);
-        QTRY_VERIFY(!page->cellLoadPending());
-        TMeisaiGrid *grid = page->MyDbGridMeisai;
-        grid->setFocus();
-        QTest::keyClick(grid, Qt::Key_Down);
+        int col = 0, row = 0;
+        startLineInCell(page, food, today, col, row);
+        if (QTest::currentTestFailed())
+            return;
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
-        QTRY_VERIFY(lines->state() == DataSetState::Insert);
         typeInto(page, u"HinmeiName"_s, u"キャベツ"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"1234"_s, Qt::Key_Tab);
         typeInto(page, u"ShopName"_s, u"八百屋"_s, Qt::Key_Return);
