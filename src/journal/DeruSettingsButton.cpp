@@ -20,27 +20,27 @@ void InstallDeruSettingsButton(TFrameDeru *page, QBoxLayout *bar)
     button->setText(u"設定"_s);
     button->setMinimumSize(QSize(64, 26));
     bar->addWidget(button);
-    QObject::connect(button, &QAbstractButton::clicked, page, &TFrameDeru::OpenCategorySettings);
+    QObject::connect(button, &QAbstractButton::clicked, page, [page] { OpenDeruCategorySettings(page); });
 }
 
-void TFrameDeru::OpenCategorySettings()
+void OpenDeruCategorySettings(TFrameDeru *page)
 {
-    TDatMod *dm = m_context.book.dm;
+    TDatMod *dm = page->m_context.book.dm;
     if (!dm || !dm->DataOpen)
         return;
-    if (!PostActiveControl())
+    if (!page->PostActiveControl())
         return;
     if (TMeisaiClientDataSet *m = dm->MeisaiClt; m && m->isActive() && m->changeCount() > 0
         && MessageDlg(u"編集中のデータを保存していいですか？"_s, MsgDlgType::Information, mbYes | mbNo) != mrYes)
         return;
-    if (!CommitPage())
+    if (!page->CommitPage())
         return;
     // The dialog may rename, hide or reorder what the page shows: the page lets
     // go of its lines and takes everything afresh afterwards.
-    DetachDataSets();
-    OpenHimokuSettei(m_context.book, this, numberOf(FrameKind));
-    Options.ReceiptAiteCode = -1;
-    RefreshPage();
-    if (!ColumnList.isEmpty())
-        Choice->TolBtn1Click(ColumnList.first(), false);
+    page->DetachDataSets();
+    OpenHimokuSettei(page->m_context.book, page, numberOf(page->FrameKind));
+    page->Options.ReceiptAiteCode = -1;
+    page->RefreshPage();
+    if (!page->ColumnList.isEmpty())
+        page->Choice->TolBtn1Click(page->ColumnList.first(), false);
 }

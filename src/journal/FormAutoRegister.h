@@ -14,6 +14,7 @@ class TDataSetCancel;
 class TDataSetCancelUpdates;
 class TDataSetConfirmDelete;
 class TDataSetPost;
+class TMeisaiClientDataSet;
 class TMeisaiGrid;
 class TShapeBtn;
 class Field;

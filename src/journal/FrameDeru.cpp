@@ -36,8 +36,10 @@
 #include "engine/YosanWarn.h"
 #include "journal/DeruDiaryStrip.h"
 #include "journal/DeruOldValues.h"
+#include "journal/DeruPanelLayout.h"
 #include "journal/DeruSelecterWiring.h"
 #include "journal/DeruTaxLines.h"
+#include "journal/DeruTopBar.h"
 #include "journal/DeruHyou.h"
 #include "journal/DeruLineActions.h"
 #include "journal/DeruLineMenu.h"
@@ -60,7 +62,6 @@ using namespace DeruLook;
 
 namespace {
 
-// A visible account of the given kind (クレジット 9, 金券 8) exists.
 // The group rows (1 収入, 2 支出, 3 口座) head the caches for the closing
 // days; they are no categories a line is booked to.
 bool isGroupRow(const THimokuData &h)
@@ -82,14 +83,6 @@ THimokuArray withoutGroupRows(const THimokuArray &cache)
 THimokuArray visibleAccounts(const THimokuCaches &caches)
 {
     return withoutGroupRows(caches.KouzaHimokuArray);
-}
-
-bool hasAccountClass(const THimokuCaches &caches, int bunrui)
-{
-    for (const THimokuData &h : visibleAccounts(caches))
-        if (h.Bunrui == bunrui)
-            return true;
-    return false;
 }
 
 bool isVisibleAccount(const THimokuCaches &caches, int code)
@@ -115,6 +108,8 @@ TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
     OldValues = new TDeruOldValues(*this);
     Tax = new TDeruTaxLines(*this);
     Actions = new TDeruLineActions(*this);
+    TopBar = new TDeruTopBar(*this);
+    PanelLayout = new TDeruPanelLayout(*this);
 
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(2, 2, 2, 2);
@@ -124,17 +119,16 @@ TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
     buildLeftPanel();
     buildDetailPanel();
     Diary = new TDeruDiaryStrip(m_context.book, Settings, this);
-    Diary->Build(Split, main);
+    Diary->Build(PanelLayout->Split, main);
 
     wireTable();
     wireDetailGrid();
     Actions->Wire();
-    wirePageButtons();
+    PanelLayout->Wire();
     wirePeriodControls();
     wireSlipSide();
 
     LineMenu = new TDeruLineMenu(this);
-    connect(Split, &QSplitter::splitterMoved, this, [this] { StoreDetailPanelSize(); });
     connect(IdleHook::instance(), &IdleHook::idle, this, &TFrameDeru::IdleWork);
     Choice->SetUpChoiceWiring();
 }
@@ -157,13 +151,7 @@ void TFrameDeru::InitPage()
     YosanWarn = FrameKind == TFrameKind::Income    ? &m_context.book.warns->Iri
                 : FrameKind == TFrameKind::Expense ? &m_context.book.warns->Deru
                                                    : nullptr;
-    FrBtnReceipt->setVisible(FrameKind != TFrameKind::Transfer);
-    FrBtnPrePayed->setVisible(FrameKind == TFrameKind::Transfer);
-    if (FrameKind == TFrameKind::Transfer)
-        FrBtnPrePayed->setText(QStringLiteral("金券"));
-    // Income comes in by bank transfer where expenses come by card bill.
-    if (FrameKind == TFrameKind::Income)
-        FrBtnCredit->setText(QStringLiteral("口座振込"));
+    TopBar->ApplyKind(FrameKind);
     Settings.LoadSelecterTiles(FrSelecter);
     Diary->Place();
     CurDate = QDate::currentDate();
@@ -190,10 +178,9 @@ void TFrameDeru::RefreshPage()
         Navigator->ShownMonth = window.shownMonth();
     if (!CurDate.isValid())
         CurDate = QDate::currentDate();
-    SpBtnControl->SetDown(window.allButtonsShown());
-    ApplyExtraControls(SpBtnControl->down());
-    SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
-    SpBtnTokubetu->SetDown(m_context.book.values->TokubetuShowFlag);
+    PanelLayout->SpBtnControl->SetDown(window.allButtonsShown());
+    PanelLayout->ShowExtraControls(PanelLayout->SpBtnControl->down());
+    TopBar->ShowBookState();
     {
         // The national holidays are red on the selector's calendar as in the table.
         QList<QDate> holidays;
@@ -222,7 +209,13 @@ void TFrameDeru::applyTableOptions()
 {
     Settings.ReadTableOptions(FrameKind, MonthTable->ShowBudgetRate, ShowKouzaOnly);
     SetTableFixedCounts();
-    loadTableLayout();
+    if (Settings.section().isEmpty())
+        return;
+    // The sizes read are not stored back while the table takes them.
+    Updating = true;
+    // The transfer page's cells hold two amounts (in above, out below).
+    MonthTable->LoadLayout(Settings.section(), FrameKind == TFrameKind::Transfer);
+    Updating = false;
 }
 
 void TFrameDeru::SetTableFixedCounts()
@@ -230,32 +223,15 @@ void TFrameDeru::SetTableFixedCounts()
     MonthTable->SetFixedCounts();
 }
 
-void TFrameDeru::loadTableLayout()
-{
-    if (Settings.section().isEmpty())
-        return;
-    Updating = true;
-    // The transfer page's cells hold two amounts (in above, out below).
-    MonthTable->LoadLayout(Settings.section(), FrameKind == TFrameKind::Transfer);
-    Updating = false;
-}
-
-void TFrameDeru::saveTableLayout()
-{
-    if (Updating || Settings.section().isEmpty())
-        return;
-    MonthTable->SaveLayout(Settings.section());
-}
-
 void TFrameDeru::SetHelpContexts()
 {
     setProperty("helpContext", 10058);
     Hyou->setProperty("helpContext", 10060);
     MyDbGridMeisai->setProperty("helpContext", 10065);
-    FrBtnNormal->setProperty("helpContext", 10060);
-    FrBtnReceipt->setProperty("helpContext", 10062);
-    FrBtnCredit->setProperty("helpContext", 10063);
-    FrBtnFree->setProperty("helpContext", 10064);
+    TopBar->FrBtnNormal->setProperty("helpContext", 10060);
+    TopBar->FrBtnReceipt->setProperty("helpContext", 10062);
+    TopBar->FrBtnCredit->setProperty("helpContext", 10063);
+    TopBar->FrBtnFree->setProperty("helpContext", 10064);
     Navigator->Calender->setProperty("helpContext", 10129);
     for (QAction *a : {Actions->DataSetApplyUpdates1, Actions->DataSetInsert1, Actions->DataSetCancel1, Actions->DataSetDelete1, Actions->ActionJump, Actions->DataSetUndo1,
                        Actions->DataSetCancelUpdates1, Actions->ActionMove})
@@ -627,7 +603,7 @@ void TFrameDeru::SetUpInputMode(TInputMode mode)
     if (Attached && Slips->ReceiptList->FrameKind != FrameKind)
         Slips->ReceiptList->SetPageKind(FrameKind);
     if (!Settings.section().isEmpty())
-        PlaceDetailPanel(Settings.DetailAlign(4));
+        PanelLayout->Place(Settings.DetailAlign(4));
     applyModeCaptions();
     if (mode == TInputMode::Table && Hyou->isVisible() && Hyou->focusPolicy() != Qt::NoFocus)
         Hyou->setFocus();
@@ -655,7 +631,7 @@ void TFrameDeru::applyModeCaptions()
     Navigator->CmbHimoku->setVisible(table);
     Navigator->LbSyori->setVisible(table);
     Navigator->Calender->setVisible(table);
-    Navigator->PnlTrackBarDate->setVisible(table && SpBtnControl->down());
+    Navigator->PnlTrackBarDate->setVisible(table && PanelLayout->SpBtnControl->down());
     Navigator->CmbYear->setVisible(!table);
     Navigator->CmbMonth->setVisible(!table);
     Navigator->ClrUpDownGetudo->setVisible(!table);
@@ -668,14 +644,10 @@ void TFrameDeru::applyModeCaptions()
     LbZeiGoukei->setVisible(table && FrameKind == TFrameKind::Expense);
     BbLbZeiKarigou->setVisible(table && FrameKind == TFrameKind::Expense);
     // Moving lines is a table-entry action among the extra controls.
-    Actions->ActionMove->setVisible(table && SpBtnControl->down());
+    Actions->ActionMove->setVisible(table && PanelLayout->SpBtnControl->down());
     if (!table)
         Slips->SlipPanel->ApplyModeCaptions(InputMode);
-    FrBtnNormal->SetDown(InputMode == TInputMode::Table);
-    FrBtnReceipt->SetDown(InputMode == TInputMode::Receipt);
-    FrBtnCredit->SetDown(InputMode == TInputMode::Bill);
-    FrBtnFree->SetDown(InputMode == TInputMode::Free);
-    FrBtnPrePayed->SetDown(InputMode == TInputMode::Voucher);
+    TopBar->ShowMode(InputMode);
 }
 
 static QString slipWord(TFrameKind frameKind, TInputMode mode)
@@ -738,27 +710,6 @@ bool TFrameDeru::LoadSlipMonth(int year, int month, int dataNo, int receiptNo, b
     return Slips->LoadMonth(FrameKind, PeriodCode, Options.ReceiptAiteCode, InputMode, year, month, dataNo, receiptNo, reload);
 }
 
-
-void TFrameDeru::modeButtonClicked(TInputMode mode)
-{
-    WaitCursor wait;
-    auto restore = [this] { applyModeCaptions(); };
-    if (!SaveJournal()) {
-        restore();
-        return;
-    }
-    if (mode == TInputMode::Bill && FrameKind != TFrameKind::Income && !hasAccountClass(*m_context.book.caches, 9)) {
-        MessageDlg(QStringLiteral("口座費目の中にクレジットはありません。"), MsgDlgType::Information, mbOK);
-        restore();
-        return;
-    }
-    if (mode == TInputMode::Voucher && !hasAccountClass(*m_context.book.caches, 8)) {
-        MessageDlg(QStringLiteral("口座費目の中に金券はありません。"), MsgDlgType::Information, mbOK);
-        restore();
-        return;
-    }
-    ChangeInputMode(mode);
-}
 
 // ---- loading a cell --------------------------------------------------------------------------
 
@@ -910,16 +861,6 @@ void TFrameDeru::ShowCategoryCaptions(int code)
     LbMeisaiCaption->setText(Navigator->CmbHimoku->currentText() + QStringLiteral(" の明細"));
 }
 
-void TFrameDeru::ApplyExtraControls(bool down)
-{
-    const bool table = InputMode == TInputMode::Table;
-    SpBtnControl->setText(down ? QStringLiteral("－") : QStringLiteral("＋"));
-    for (QAction *a : {Actions->DataSetApplyUpdates1, Actions->DataSetUndo1, Actions->DataSetCancelUpdates1})
-        a->setVisible(down);
-    Actions->ActionMove->setVisible(down && table);
-    Navigator->PnlTrackBarDate->setVisible(down && table);
-}
-
 // ---- idle work -------------------------------------------------------------------------------
 
 void TFrameDeru::scheduleIdleWork()
@@ -971,35 +912,7 @@ void TFrameDeru::PublishShownMonth()
                    month ? Navigator->ShownMonth : host->shownMonth());
 }
 
-// ---- toggles, keys, jumps --------------------------------------------------------------------
-
-void TFrameDeru::toggleReserve()
-{
-    toggleBookState(SpBtnReserve, m_context.book.values->IncludeReservedFlag, QStringLiteral("IncludeReseved"), false);
-}
-
-void TFrameDeru::toggleTokubetu()
-{
-    toggleBookState(SpBtnTokubetu, m_context.book.values->TokubetuShowFlag, QStringLiteral("TokubetuShow"), true);
-}
-
-void TFrameDeru::toggleBookState(TMySpeedButton *button, bool &flag, const QString &key, bool reloadCategories)
-{
-    // The pending lines are saved first; a refused save puts the toggle back.
-    const bool wanted = button->down();
-    if (!SaveJournal()) {
-        button->SetDown(flag);
-        return;
-    }
-    WaitCursor wait;
-    flag = wanted;
-    if (TMyMemIniFile *bookIni = BookIniOf(m_context.book))
-        bookIni->WriteBoolAndUpdate(QStringLiteral("State"), key, wanted);
-    if (reloadCategories)
-        LoadHimokuCaches(*m_context.book.caches, m_context.book.dm->MainDatabase,
-                         m_context.book.values->TokubetuShowFlag);
-    RefreshPage();
-}
+// ---- keys, jumps ----------------------------------------------------------------------------
 
 bool TFrameDeru::eventFilter(QObject *watched, QEvent *event)
 {

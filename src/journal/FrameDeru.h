@@ -49,8 +49,10 @@ class TDeruDiaryStrip;
 class TDeruLineActions;
 class TDeruLineMenu;
 class TDeruOldValues;
+class TDeruPanelLayout;
 class TDeruSelecterWiring;
 class TDeruTaxLines;
+class TDeruTopBar;
 class TFrameBtn;
 class TFrameSelecter;
 class TMeisaiClientDataSet;
@@ -164,22 +166,8 @@ public:
     bool PostActiveControl();
     // Shows a line wherever it is kept (through the main window when there is one).
     void JumpToLine(int dataNo);
-    // The extra controls shown (down) or hidden: the save, undo and cancel-all
-    // buttons, the move button and the month step panel (both table entry only).
-    void ApplyExtraControls(bool down);
-    // The detail panel beside the table (4) or under it (1, 2), at the size
-    // the user last gave it in the input mode (FrameDeruLayout.cpp).
-    void PlaceDetailPanel(int align);
-    // The panel's size of the input mode and its place into the settings.
-    void StoreDetailPanelSize();
-    bool DetailPanelAtRight() const;
-    int DetailPanelSize() const;
     // The main window's common font on the diary, the table and both grids.
     void ApplyCommonFonts();
-
-    // The 設定 button (DeruSettingsButton.cpp): saves the page, opens the
-    // category settings on the page's kind and shows the page afresh.
-    void OpenCategorySettings();
 
 
     // ---- state for callers and tests -------------------------------------------
@@ -220,24 +208,18 @@ public:
     TDeruOldValues *oldValues() const { return OldValues; }
     // The 消費税 button and the tax lines it makes (expense page).
     TDeruTaxLines *taxLines() const { return Tax; }
+    // The input mode buttons and the book's view switches of the top bar.
+    TDeruTopBar *topBar() const { return TopBar; }
+    // The splitter between the table and the detail panel, and the buttons
+    // that place the panel and show the extra controls.
+    TDeruPanelLayout *panelLayout() const { return PanelLayout; }
 
     // ---- components ------------------------------------------------------------
     // The page's own controls as it lays them out; the parts' own are reached through the parts.
 
-    QLabel *LbHouhou = nullptr;
-    TFrameBtn *FrBtnNormal = nullptr;
-    TFrameBtn *FrBtnReceipt = nullptr;
-    TFrameBtn *FrBtnCredit = nullptr;
-    TFrameBtn *FrBtnFree = nullptr;
-    TFrameBtn *FrBtnPrePayed = nullptr;
-    TMySpeedButton *SpBtnTokubetu = nullptr;
-    TMySpeedButton *SpBtnReserve = nullptr;
-    TMySpeedButton *SpBtnControl = nullptr;  // ＋/－: the extra controls
-    TMySpeedButton *SpBtnMeisaiPnl = nullptr; // ↓/↑: the detail panel beside or under the table
     QToolBar *ToolBar1 = nullptr;
     QStackedWidget *PnLeftStack = nullptr;
     TCurrencyGrid *Hyou = nullptr;
-    QSplitter *Split = nullptr;
     QWidget *PnlMeisai = nullptr;
     QLabel *LbMeisaiCaption = nullptr;
     TMeisaiGrid *MyDbGridMeisai = nullptr;
@@ -260,6 +242,9 @@ protected:
     friend class TDeruLineActions;
     friend class TDeruOldValues;
     friend class TDeruTaxLines;
+    friend class TDeruTopBar;
+    friend class TDeruPanelLayout;
+    friend void OpenDeruCategorySettings(TFrameDeru *page);
     TDeruPeriodNavigator *Navigator = nullptr;
     TDeruMonthTable *MonthTable = nullptr;
     TDeruSlipSide *Slips = nullptr;
@@ -269,6 +254,8 @@ protected:
     TDeruOldValues *OldValues = nullptr;
     TDeruLineActions *Actions = nullptr;
     TDeruTaxLines *Tax = nullptr;
+    TDeruTopBar *TopBar = nullptr;
+    TDeruPanelLayout *PanelLayout = nullptr;
     TDeruPageSettings Settings;
     // The book's options for the page (the grid's own go to the detail grid).
     TDeruBookOptions Options;
@@ -281,7 +268,6 @@ protected:
     QHBoxLayout *buildTotals();
     void wireTable();
     void wireDetailGrid();
-    void wirePageButtons();
     void wirePeriodControls();
     void wireSlipSide();
 
@@ -293,19 +279,13 @@ protected:
 
     TMeisaiClientDataSet *meisai() const;
     void applyTableOptions();
-    void loadTableLayout();
-    void saveTableLayout();
     void applyModeCaptions();
     void applyDetailColumns();
-    void setButtonsForMode();
     bool hyouSelectCell(int col, int row);
     void meisaiAfterScroll();
-    void modeButtonClicked(TInputMode mode);
     void stepMonth(int months);
-    void toggleReserve();
     void cmbYearChange();
     void stepSlipMonth(bool next);
-    void toggleTokubetu();
     bool hyouKeyDown(QKeyEvent *event);
     void setPendingCellFromControls();
     void scheduleIdleWork();
@@ -351,8 +331,6 @@ protected:
 private:
     QWidget *PnlLeft = nullptr;
     bool m_trackBarBusy = false;
-    // A book-wide switch behind a toggle ("State" section of the book).
-    void toggleBookState(TMySpeedButton *button, bool &flag, const QString &key, bool reloadCategories);
     void trackBarDateChange(int col);
     bool m_initialized = false;
     bool m_loading = false;

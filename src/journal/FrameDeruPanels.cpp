@@ -29,10 +29,12 @@
 #include "journal/DeruLineMenu.h"
 #include "journal/DeruLook.h"
 #include "journal/DeruOldValues.h"
+#include "journal/DeruPanelLayout.h"
 #include "journal/DeruPrintMenu.h"
 #include "journal/DeruSelecterWiring.h"
 #include "journal/DeruSettingsButton.h"
 #include "journal/DeruTaxLines.h"
+#include "journal/DeruTopBar.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"
@@ -61,32 +63,7 @@ void TFrameDeru::buildTopBar(QVBoxLayout *main)
     Navigator = new TDeruPeriodNavigator(m_context.book, this);
     Navigator->AddTo(top, nav);
     top->addStretch(1);
-    LbHouhou = new QLabel(QStringLiteral("入力方法"), this);
-    top->addWidget(LbHouhou);
-    auto modeButton = [this, top](const QString &caption, TInputMode mode) {
-        auto *b = new TFrameBtn(this);
-        b->setText(caption);
-        b->setGroupIndex(1);
-        b->setMinimumSize(QSize(64, 26));
-        connect(b, &QAbstractButton::clicked, this, [this, mode] { modeButtonClicked(mode); });
-        top->addWidget(b);
-        return b;
-    };
-    FrBtnNormal = modeButton(QStringLiteral("集計表"), TInputMode::Table);
-    FrBtnReceipt = modeButton(QStringLiteral("レシート"), TInputMode::Receipt);
-    FrBtnCredit = modeButton(QStringLiteral("請求書"), TInputMode::Bill);
-    FrBtnFree = modeButton(QStringLiteral("フリー"), TInputMode::Free);
-    FrBtnPrePayed = modeButton(QStringLiteral("金券購入"), TInputMode::Voucher);
-    FrBtnPrePayed->hide();
-    FrBtnNormal->SetDown(true);
-    SpBtnTokubetu = makeSpeedButton(QStringLiteral("特別"), this);
-    SpBtnTokubetu->setGroupIndex(11);
-    SpBtnTokubetu->setAllowAllUp(true);
-    SpBtnReserve = makeSpeedButton(QStringLiteral("予約"), this);
-    SpBtnReserve->setGroupIndex(12);
-    SpBtnReserve->setAllowAllUp(true);
-    top->addWidget(SpBtnTokubetu);
-    top->addWidget(SpBtnReserve);
+    TopBar->Build(top);
     InstallDeruSettingsButton(this, top);
     InstallDeruPrintMenu(this, top);
     main->addLayout(top);
@@ -96,9 +73,8 @@ void TFrameDeru::buildTopBar(QVBoxLayout *main)
 void TFrameDeru::buildLeftPanel()
 {
     // Left: the column buttons over the monthly table, the slip list or the selector.
-    Split = new QSplitter(Qt::Horizontal, this);
-    Split->setHandleWidth(3);
-    PnlLeft = new QWidget(Split);
+    QSplitter *split = PanelLayout->BuildSplit();
+    PnlLeft = new QWidget(split);
     auto *leftLayout = new QVBoxLayout(PnlLeft);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
@@ -128,7 +104,8 @@ void TFrameDeru::buildLeftPanel()
 void TFrameDeru::buildDetailPanel()
 {
     // Right: the detail panel.
-    PnlMeisai = new QWidget(Split);
+    QSplitter *split = PanelLayout->Split;
+    PnlMeisai = new QWidget(split);
     PnlMeisai->setObjectName(QStringLiteral("PnlMeisai"));
     auto *right = new QVBoxLayout(PnlMeisai);
     right->setContentsMargins(0, 0, 0, 0);
@@ -150,14 +127,7 @@ void TFrameDeru::buildDetailPanel()
         auto *header = new QHBoxLayout;
         header->setSpacing(0);
         header->addWidget(LbMeisaiCaption, 1);
-        SpBtnMeisaiPnl = makeSpeedButton(QStringLiteral("↓"), PnlMeisai);
-        SpBtnMeisaiPnl->setMinimumSize(QSize(24, 22));
-        SpBtnControl = makeSpeedButton(QStringLiteral("＋"), PnlMeisai);
-        SpBtnControl->setMinimumSize(QSize(24, 22));
-        SpBtnControl->setGroupIndex(13);
-        SpBtnControl->setAllowAllUp(true);
-        header->addWidget(SpBtnMeisaiPnl);
-        header->addWidget(SpBtnControl);
+        PanelLayout->BuildButtons(header);
         right->addLayout(header);
     }
     Actions->Build();
@@ -175,10 +145,10 @@ void TFrameDeru::buildDetailPanel()
     Slips->SlipPanel->PnlGoukei->setParent(PnlMeisai);
     right->addWidget(Slips->SlipPanel->PnlGoukei);
     Slips->SlipPanel->PnlGoukei->hide();
-    Split->addWidget(PnlLeft);
-    Split->addWidget(PnlMeisai);
-    Split->setStretchFactor(0, 3);
-    Split->setStretchFactor(1, 2);
+    split->addWidget(PnlLeft);
+    split->addWidget(PnlMeisai);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
 }
 
 QHBoxLayout *TFrameDeru::buildTotals()
@@ -220,7 +190,11 @@ void TFrameDeru::wireTable()
             return;
         canSelect = hyouSelectCell(col, row);
     };
-    Hyou->model()->onChangeSize = [this] { saveTableLayout(); };
+    // The sizes the user gives the table's rows and columns are kept per page.
+    Hyou->model()->onChangeSize = [this] {
+        if (!Updating && !Settings.section().isEmpty())
+            MonthTable->SaveLayout(Settings.section());
+    };
     Hyou->installEventFilter(this);
 }
 
@@ -323,18 +297,6 @@ void TFrameDeru::wireDetailGrid()
         SelectionTotalPending = true;
         scheduleIdleWork();
     };
-}
-
-void TFrameDeru::wirePageButtons()
-{
-    connect(SpBtnControl, &QAbstractButton::clicked, this, [this] {
-        ApplyExtraControls(SpBtnControl->down());
-        m_context.navigator->setAllButtonsShown(SpBtnControl->down());
-    });
-    connect(SpBtnMeisaiPnl, &QAbstractButton::clicked, this,
-            [this] { PlaceDetailPanel(Split->orientation() == Qt::Horizontal ? 2 : 4); });
-    connect(SpBtnReserve, &QAbstractButton::clicked, this, [this] { toggleReserve(); });
-    connect(SpBtnTokubetu, &QAbstractButton::clicked, this, [this] { toggleTokubetu(); });
 }
 
 void TFrameDeru::wirePeriodControls()

@@ -5,6 +5,7 @@
 #include "controls/FrameBtn.h"
 #include "engine/Vocabulary.h"
 #include "journal/MeisaiGrid.h"
+#include "journal/DeruTopBar.h"
 
 TFrameIri::TFrameIri(const TPageContext &context, QWidget *parent)
     : TFrameDeru(context, parent)
@@ -27,9 +28,9 @@ void TFrameIri::SetHelpContexts()
     TFrameDeru::SetHelpContexts();
     for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(Hyou), static_cast<QWidget *>(MyDbGridMeisai)})
         w->setProperty("helpContext", 10054);
-    for (QWidget *w : {FrBtnNormal, FrBtnReceipt, FrBtnFree})
+    for (QWidget *w : {TopBar->FrBtnNormal, TopBar->FrBtnReceipt, TopBar->FrBtnFree})
         w->setProperty("helpContext", 10057);
-    FrBtnCredit->setProperty("helpContext", 10056);
+    TopBar->FrBtnCredit->setProperty("helpContext", 10056);
 }
 
 void TFrameIri::BuildColumnList(TInputMode mode)

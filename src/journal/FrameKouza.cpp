@@ -15,6 +15,7 @@
 #include "engine/Vocabulary.h"
 #include "journal/DeruLineActions.h"
 #include "journal/DeruHyou.h"
+#include "journal/DeruTopBar.h"
 #include "journal/FormPrePayed.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
@@ -84,12 +85,12 @@ TFrameKouza::~TFrameKouza() = default;
 void TFrameKouza::SetHelpContexts()
 {
     TFrameDeru::SetHelpContexts();
-    for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(FrBtnNormal),
-                       static_cast<QWidget *>(FrBtnCredit), static_cast<QWidget *>(FrBtnFree)})
+    for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(TopBar->FrBtnNormal),
+                       static_cast<QWidget *>(TopBar->FrBtnCredit), static_cast<QWidget *>(TopBar->FrBtnFree)})
         w->setProperty("helpContext", 10078);
     Hyou->setProperty("helpContext", 10080);
     MyDbGridMeisai->setProperty("helpContext", 10081);
-    FrBtnPrePayed->setProperty("helpContext", 10083);
+    TopBar->FrBtnPrePayed->setProperty("helpContext", 10083);
     Navigator->Calender->setProperty("helpContext", 10129);
 }
 

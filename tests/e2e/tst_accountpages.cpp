@@ -19,6 +19,7 @@
 #include "journal/FormPrePayed.h"
 #include "journal/FrameIri.h"
 #include "journal/FrameKouza.h"
+#include "journal/DeruTopBar.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
@@ -303,7 +304,7 @@ private slots:
         const int voucher = GetHimokuCodeByName(u"電子マネー"_s, 3);
         const int salary = GetHimokuCodeByName(u"給与"_s, 1);
         QVERIFY(voucher > 0);
-        QTest::mouseClick(page->FrBtnPrePayed, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnPrePayed, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 8);
 
         bool filled = false;

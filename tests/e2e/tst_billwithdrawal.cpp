@@ -10,6 +10,7 @@
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiSave.h"
 #include "journal/ReceiptList.h"
+#include "journal/DeruTopBar.h"
 #include "platform/db/Abort.h"
 #include "platform/db/Database.h"
 
@@ -32,7 +33,7 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
             return nullptr;
         card = GetHimokuCodeByName(u"クレジットカード"_s, 3);
         food = GetHimokuCodeByName(u"食費"_s, 2);
-        QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         if (!QTest::qWaitFor([page] { return page->slipSide()->ReceiptList->InputMode == TInputMode::Bill; }))
             return nullptr;
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);

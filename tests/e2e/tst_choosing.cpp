@@ -25,6 +25,7 @@
 #include "journal/DeruSelecterWiring.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/SlipPanel.h"
+#include "journal/DeruTopBar.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -568,7 +569,7 @@ private slots:
         const int goods = GetHimokuCodeByName(u"日用品"_s, 2);
         QVERIFY(goods > 0);
         QVERIFY(AddHinmeiListItem(goods, -1, u"洗剤"_s, 3, 0, Currency::fromInt(300)));
-        QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);

@@ -21,6 +21,7 @@
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"
+#include "journal/DeruTopBar.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -139,7 +140,7 @@ class TestEntrySafety : public QObject, public JournalPageDriver
     // A receipt of the day with one line of 食費, saved.
     void saveReceipt(const QDate &day, const QString &item, const QString &amount)
     {
-        QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() >= 1);
@@ -184,7 +185,7 @@ private slots:
     void deletedNewLineLeavesNothingToSave()
     {
         DialogQueue dialogs;
-        QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() == 1);
@@ -198,7 +199,7 @@ private slots:
         page->lineActions()->DataSetDelete1->trigger();
         QVERIFY(lines()->isEmpty());
 
-        QTest::mouseClick(page->FrBtnNormal, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnNormal, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 1);
         QTest::keyClick(grid(), Qt::Key_F12);
         QVERIFY(page->SaveJournal());
@@ -214,7 +215,7 @@ private slots:
         DialogQueue dialogs;
         const QDate day = page->navigator()->PeriodStart;
         saveReceipt(day, u"おにぎり"_s, u"150"_s);
-        QTest::mouseClick(page->FrBtnNormal, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnNormal, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 1);
         showFoodDay(day);
         addLine(u"牛乳"_s, u"198"_s);
@@ -462,7 +463,7 @@ private slots:
     {
         DialogQueue dialogs;
         showFoodDay(QDate::currentDate());
-        QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() >= 1);

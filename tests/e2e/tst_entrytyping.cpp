@@ -33,6 +33,8 @@
 #include "journal/OldValueHeader.h"
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"
+#include "journal/DeruTopBar.h"
+#include "journal/DeruPanelLayout.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -77,7 +79,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
     static void clickNavButton(TFrameDeru *page, QAction *action)
     {
         if (!action->isVisible())
-            QTest::mouseClick(page->SpBtnControl, Qt::LeftButton);
+            QTest::mouseClick(page->panelLayout()->SpBtnControl, Qt::LeftButton);
         QWidget *button = page->lineActions()->TlBarDBNav->widgetForAction(action);
         QVERIFY(button && button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
@@ -195,10 +197,10 @@ class TestEntryTyping : public QObject, public JournalPageDriver
     // purchase: ten tickets of 1,000 for 10,000.
     static void openNewSlip(TFrameDeru *page, int mode)
     {
-        TFrameBtn *button = mode == 2   ? page->FrBtnReceipt
-                            : mode == 3 ? page->FrBtnCredit
-                            : mode == 7 ? page->FrBtnFree
-                                        : page->FrBtnPrePayed;
+        TFrameBtn *button = mode == 2   ? page->topBar()->FrBtnReceipt
+                            : mode == 3 ? page->topBar()->FrBtnCredit
+                            : mode == 7 ? page->topBar()->FrBtnFree
+                                        : page->topBar()->FrBtnPrePayed;
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), mode);
         QTimer purchase;
@@ -399,7 +401,7 @@ private slots:
         QVERIFY(start());
         auto *page = showPage<TFrameDeru>(PageAt(pageNo));
         QVERIFY(page);
-        QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
@@ -425,7 +427,7 @@ private slots:
         QVERIFY(start());
         auto *page = showPage<TFrameIri>(TPageNo::Iri);
         QVERIFY(page);
-        QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
@@ -482,7 +484,7 @@ private slots:
         QVERIFY(start());
         auto *page = showPage<TFrameDeru>(PageAt(pageNo));
         QVERIFY(page);
-        TFrameBtn *modeButton = mode == 3 ? page->FrBtnCredit : mode == 7 ? page->FrBtnFree : page->FrBtnPrePayed;
+        TFrameBtn *modeButton = mode == 3 ? page->topBar()->FrBtnCredit : mode == 7 ? page->topBar()->FrBtnFree : page->topBar()->FrBtnPrePayed;
         QCOMPARE(modeButton->text(), button);
         QTest::mouseClick(modeButton, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), mode);
@@ -533,7 +535,7 @@ private slots:
         KouzaUseFlag = true;
         auto *page = showPage<TFrameDeru>(PageAt(pageNo));
         QVERIFY(page);
-        QTest::mouseClick(page->SpBtnReserve, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->SpBtnReserve, Qt::LeftButton);
         QTRY_VERIFY(IncludeReservedFlag);
         QStringList shown;
         for (const TMyDBGridColumn &c : page->MyDbGridMeisai->columns())
@@ -598,7 +600,7 @@ private slots:
             QVERIFY(code > 0);
             loadCell(page, code, QDate::currentDate());
         } else {
-            QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
+            QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
             QTRY_COMPARE(page->inputMode(), mode);
             QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
             QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
@@ -772,7 +774,7 @@ private slots:
         TFrameDeru *page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        QTest::mouseClick(page->FrBtnFree, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnFree, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 7);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
@@ -818,7 +820,7 @@ private slots:
         TFrameDeru *page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
@@ -869,7 +871,7 @@ private slots:
         TFrameDeru *page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1);

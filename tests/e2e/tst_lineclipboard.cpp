@@ -19,6 +19,7 @@
 #include "journal/DeruLineActions.h"
 #include "journal/DeruDiaryStrip.h"
 #include "journal/DeruLineMenu.h"
+#include "journal/DeruPanelLayout.h"
 #include "platform/db/Field.h"
 #include "platform/system/ShiftJis.h"
 
@@ -431,17 +432,17 @@ private slots:
     // widths come back after a restart.
     void layoutSurvivesRestart()
     {
-        page->SpBtnMeisaiPnl->click();
-        QVERIFY(!page->DetailPanelAtRight());
+        page->panelLayout()->SpBtnMeisaiPnl->click();
+        QVERIFY(!page->panelLayout()->AtRight());
         page->ChangeInputMode(TInputMode::Free);
-        page->Split->setSizes({400, 230});
-        page->StoreDetailPanelSize();
-        const int freeHeight = page->DetailPanelSize();
+        page->panelLayout()->Split->setSizes({400, 230});
+        page->panelLayout()->StoreSize();
+        const int freeHeight = page->panelLayout()->Size();
         page->ChangeInputMode(TInputMode::Table);
-        page->Split->setSizes({450, 180});
-        page->StoreDetailPanelSize();
+        page->panelLayout()->Split->setSizes({450, 180});
+        page->panelLayout()->StoreSize();
         page->ChangeInputMode(TInputMode::Free);
-        QCOMPARE(page->DetailPanelSize(), freeHeight);
+        QCOMPARE(page->panelLayout()->Size(), freeHeight);
         page->ChangeInputMode(TInputMode::Table);
         openCell(QDate::currentDate());
         const int col = gridColumn(page, u"HinmeiName"_s);
@@ -457,14 +458,14 @@ private slots:
         QCOMPARE(page->diaryStrip()->Memo->font().pointSize(), 15);
         QCOMPARE(page->MyDbGridMeisai->font().pointSize(), 15);
         QCOMPARE(page->Hyou->font().pointSize(), 15);
-        QVERIFY(!page->DetailPanelAtRight());
+        QVERIFY(!page->panelLayout()->AtRight());
         QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"FreePnlMeisaiHeight"_s, 0), freeHeight);
         QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"PnlMeisaiAlign"_s, 0), 2);
         page->ChangeInputMode(TInputMode::Free);
-        QCOMPARE(page->DetailPanelSize(), freeHeight);
+        QCOMPARE(page->panelLayout()->Size(), freeHeight);
         QCOMPARE(page->MyDbGridMeisai->column(gridColumn(page, u"HinmeiName"_s)).width, 171);
-        page->SpBtnMeisaiPnl->click();
-        QVERIFY(page->DetailPanelAtRight());
+        page->panelLayout()->SpBtnMeisaiPnl->click();
+        QVERIFY(page->panelLayout()->AtRight());
         QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"PnlMeisaiAlign"_s, 0), 4);
     }
 };

@@ -24,6 +24,7 @@
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"
+#include "journal/DeruTopBar.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -52,7 +53,7 @@ private slots:
         QVERIFY(food > 0);
 
         // Receipt mode: the slip list takes the table's place.
-        QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(int(page->slipSide()->ReceiptList->InputMode), 2);
         QTRY_VERIFY(page->slipSide()->ReceiptList->isVisible());
         QCOMPARE(page->slipSide()->ReceiptList->LbList->text(), u"レシート一覧"_s);
@@ -130,7 +131,7 @@ private slots:
         const int card = GetHimokuCodeByName(u"クレジットカード"_s, 3);
         QVERIFY(card > 0);
         // The bill button: the book's template has a credit card among its accounts.
-        QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(int(page->slipSide()->ReceiptList->InputMode), 3);
         QCOMPARE(page->slipSide()->SlipPanel->SpBtnNewReceipt->text(), u"新規請求書"_s);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
@@ -174,7 +175,7 @@ private slots:
         TFrameDeru *page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(int(page->slipSide()->ReceiptList->InputMode), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);

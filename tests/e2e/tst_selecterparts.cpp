@@ -33,6 +33,7 @@
 #include "journal/MeisaiGrid.h"
 #include "journal/OldValueHeader.h"
 #include "journal/SlipPanel.h"
+#include "journal/DeruTopBar.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -410,7 +411,7 @@ private slots:
         QTRY_VERIFY(page->attached());
         const int card = GetHimokuCodeByName(u"クレジットカード"_s, 3);
         QVERIFY(card > 0);
-        QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         TMeisaiClientDataSet *slips = DatMod->ReceiptClt;

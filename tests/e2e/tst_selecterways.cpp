@@ -12,6 +12,7 @@
 #include "journal/DeruSlipSide.h"
 #include "journal/DeruSelecterWiring.h"
 #include "journal/DeruDiaryStrip.h"
+#include "journal/DeruTopBar.h"
 #include "chooser/ChoicePanel.h"
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/FrameSelecter.h"
@@ -94,7 +95,7 @@ class TestSelecterWays : public QObject, public JournalPageDriver
     // The receipt mode with a new receipt started.
     void newReceipt()
     {
-        QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         QTRY_VERIFY(MeisaiClt(*DatMod)->isActive());
@@ -150,7 +151,7 @@ private slots:
         DialogQueue dialogs;
         openPage();
         QVERIFY(AddShopListItem(13, -1, u"駅前スーパー"_s));
-        QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QVERIFY(!MeisaiClt(*DatMod)->isActive());
         openColumn(11);

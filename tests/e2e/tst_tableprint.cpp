@@ -30,6 +30,7 @@
 #include "engine/MasterCodes.h"
 #include "controls/FrameBtn.h"
 #include "journal/DeruPrintMenu.h"
+#include "journal/DeruPanelLayout.h"
 #include "passbook/FrameKouzaSyukei.h"
 #include "passbook/KouzaSyukeiPrints.h"
 #include "printing/ExcelExport.h"
@@ -511,7 +512,7 @@ private slots:
                 button = page->ToolBar1->widgetForAction(page->selecterWiring()->columnButton(TSelectorKind::Shop));
             } else {
                 if (!page->lineActions()->DataSetPost1->isVisible())
-                    QTest::mouseClick(page->SpBtnControl, Qt::LeftButton);
+                    QTest::mouseClick(page->panelLayout()->SpBtnControl, Qt::LeftButton);
                 button = page->lineActions()->TlBarDBNav->widgetForAction(page->lineActions()->DataSetPost1);
             }
             QVERIFY(button && button->isVisible());

@@ -13,6 +13,7 @@
 #include "journal/DeruSlipSide.h"
 #include "journal/FormPrePayed.h"
 #include "journal/FrameKouza.h"
+#include "journal/DeruTopBar.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
@@ -62,7 +63,7 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
         const int voucher = GetHimokuCodeByName(u"電子マネー"_s, 3);
-        QTest::mouseClick(page->FrBtnPrePayed, Qt::LeftButton);
+        QTest::mouseClick(page->topBar()->FrBtnPrePayed, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 8);
 
         bool filled = false;

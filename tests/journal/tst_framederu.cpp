@@ -28,6 +28,8 @@
 #include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/ReceiptList.h"
+#include "journal/DeruTopBar.h"
+#include "journal/DeruPanelLayout.h"
 #include <QAction>
 #include "engine/YosanWarn.h"
 #include "platform/db/DataSetModel.h"
@@ -427,7 +429,7 @@ private slots:
         TFrameDeru *p = openPage();
         p->show();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 12, 31)));
-        p->FrBtnReceipt->click();
+        p->topBar()->FrBtnReceipt->click();
         TMyDBGrid *grid = p->slipSide()->ReceiptList->MyDbGridReceipt;
         int shop = -1;
         for (int i = 0; i < grid->columns().size(); ++i)
@@ -500,10 +502,10 @@ private slots:
         TFrameDeru *p = openPage();
         p->show();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 6, 11)));
-        QVERIFY(p->SpBtnControl->down());
-        QCOMPARE(p->SpBtnControl->text(), u"－"_s);
-        QTest::mouseClick(p->SpBtnControl, Qt::LeftButton);
-        QCOMPARE(p->SpBtnControl->text(), u"＋"_s);
+        QVERIFY(p->panelLayout()->SpBtnControl->down());
+        QCOMPARE(p->panelLayout()->SpBtnControl->text(), u"－"_s);
+        QTest::mouseClick(p->panelLayout()->SpBtnControl, Qt::LeftButton);
+        QCOMPARE(p->panelLayout()->SpBtnControl->text(), u"＋"_s);
         QVERIFY(!p->navigator()->PnlTrackBarDate->isVisibleTo(p));
         QVERIFY(!p->lineActions()->DataSetApplyUpdates1->isVisible());
         QVERIFY(!p->lineActions()->ActionMove->isVisible());
@@ -517,17 +519,17 @@ private slots:
         QTest::keyClick(p->MyDbGridMeisai, Qt::Key_F12);
         QCOMPARE(lines.changeCount(), 0);
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = '2026-06-11'"_s).toInt(), 1);
-        QTest::mouseClick(p->SpBtnControl, Qt::LeftButton);
+        QTest::mouseClick(p->panelLayout()->SpBtnControl, Qt::LeftButton);
         QVERIFY(p->navigator()->PnlTrackBarDate->isVisibleTo(p) && p->lineActions()->DataSetApplyUpdates1->isVisible());
 
-        QCOMPARE(p->Split->orientation(), Qt::Horizontal);
-        p->SpBtnMeisaiPnl->click();
-        QCOMPARE(p->Split->orientation(), Qt::Vertical);
-        QCOMPARE(p->SpBtnMeisaiPnl->text(), u"↑"_s);
+        QCOMPARE(p->panelLayout()->Split->orientation(), Qt::Horizontal);
+        p->panelLayout()->SpBtnMeisaiPnl->click();
+        QCOMPARE(p->panelLayout()->Split->orientation(), Qt::Vertical);
+        QCOMPARE(p->panelLayout()->SpBtnMeisaiPnl->text(), u"↑"_s);
         p = openPage();
-        QCOMPARE(p->Split->orientation(), Qt::Vertical);
-        p->SpBtnMeisaiPnl->click();
-        QCOMPARE(p->Split->orientation(), Qt::Horizontal);
+        QCOMPARE(p->panelLayout()->Split->orientation(), Qt::Vertical);
+        p->panelLayout()->SpBtnMeisaiPnl->click();
+        QCOMPARE(p->panelLayout()->Split->orientation(), Qt::Horizontal);
     }
 
     // The receipt mode shows the slip list on the left; its month moves by
@@ -536,7 +538,7 @@ private slots:
     {
         TFrameDeru *p = openPage();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 12, 31)));
-        p->FrBtnReceipt->click();
+        p->topBar()->FrBtnReceipt->click();
         QCOMPARE(p->inputMode(), 2);
         QCOMPARE(p->PnLeftStack->currentWidget(), p->slipSide()->PnlReceipt);
         QCOMPARE(p->LbMeisaiCaption->text(), u"レシートの明細"_s);
@@ -554,7 +556,7 @@ private slots:
         QCOMPARE(p->navigator()->ShownYear, 2027);
         QCOMPARE(p->navigator()->CmbYear->currentText(), u"2027"_s);
         // Back to the table: the cell of the shown day again.
-        p->FrBtnNormal->click();
+        p->topBar()->FrBtnNormal->click();
         QCOMPARE(p->inputMode(), 1);
         QCOMPARE(p->PnLeftStack->currentWidget(), static_cast<QWidget *>(p->Hyou));
     }
@@ -769,12 +771,12 @@ private slots:
         TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
         TMeisaiClientDataSet &slips = *ReceiptClt(*book.dm);
         TFrameDeru *first = openPage();
-        first->FrBtnReceipt->click();
+        first->topBar()->FrBtnReceipt->click();
         QCOMPARE(first->kind(), TFrameKind::Expense);
         QCOMPARE(first->inputMode(), 2);
         QVERIFY(lines.Hooks().OnApplyUpdate);  // the slip numbering
         QVERIFY(slips.Hooks().OnAfterScrolled);
-        first->FrBtnNormal->click();
+        first->topBar()->FrBtnNormal->click();
         QVERIFY(!slips.Hooks().OnAfterScrolled);
 
         auto second = std::make_unique<TFrameDeru>(StandalonePageContext());
@@ -830,11 +832,11 @@ private slots:
         DialogQueue dialogs;
         if (!cardVisible)
             dialogs.answer(mrOk, u"口座費目の中にクレジットはありません。"_s);
-        p->FrBtnCredit->click();
+        p->topBar()->FrBtnCredit->click();
         QVERIFY(dialogs.done());
         QCOMPARE(p->inputMode(), cardVisible ? 3 : 1);
-        QCOMPARE(p->FrBtnNormal->down(), !cardVisible);
-        QCOMPARE(p->FrBtnCredit->down(), cardVisible);
+        QCOMPARE(p->topBar()->FrBtnNormal->down(), !cardVisible);
+        QCOMPARE(p->topBar()->FrBtnCredit->down(), cardVisible);
     }
 };
 
