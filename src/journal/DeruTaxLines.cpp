@@ -16,6 +16,7 @@
 #include "engine/MeisaiSave.h"
 #include "engine/TaxLines.h"
 #include "engine/Utils.h"
+#include "journal/DeruDetailTotals.h"
 #include "journal/FrameDeru.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/SlipPanel.h"
@@ -162,7 +163,7 @@ void TDeruTaxLines::buildTaxButton()
     button->hide();
     ShpBtnTax = button;
     for (QBoxLayout *box : m_page.PnlMeisai->findChildren<QBoxLayout *>()) {
-        const int at = box->indexOf(m_page.BbLbZeiKarigou);
+        const int at = box->indexOf(m_page.detailTotals()->BbLbZeiKarigou);
         if (at >= 0) {
             box->insertWidget(at + 1, button);
             break;

@@ -34,6 +34,7 @@
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "engine/YosanWarn.h"
+#include "journal/DeruDetailTotals.h"
 #include "journal/DeruDiaryStrip.h"
 #include "journal/DeruOldValues.h"
 #include "journal/DeruPanelLayout.h"
@@ -625,7 +626,6 @@ void TFrameDeru::applyDetailColumns()
 
 void TFrameDeru::applyModeCaptions()
 {
-    LbMeisaiGoukei->setText(QStringLiteral("明細の合計"));
     const bool table = InputMode == TInputMode::Table;
     PnLeftStack->setCurrentWidget(table ? static_cast<QWidget *>(Hyou) : Slips->PnlReceipt);
     Navigator->CmbHimoku->setVisible(table);
@@ -639,10 +639,7 @@ void TFrameDeru::applyModeCaptions()
     Diary->SetShown(table);
     Slips->PnlSlipInfo->setVisible(!table);
     Slips->SlipPanel->PnlGoukei->setVisible(!table);
-    LbMeisaiGoukei->setVisible(table);
-    BbLbKarigou->setVisible(table);
-    LbZeiGoukei->setVisible(table && FrameKind == TFrameKind::Expense);
-    BbLbZeiKarigou->setVisible(table && FrameKind == TFrameKind::Expense);
+    Totals->ShowForMode(table, FrameKind == TFrameKind::Expense);
     // Moving lines is a table-entry action among the extra controls.
     Actions->ActionMove->setVisible(table && PanelLayout->SpBtnControl->down());
     if (!table)
@@ -847,8 +844,8 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     // before belonged to the cell left.
     CalcDetailTotals();
     const Currency cell = col >= 0 && row >= 0 ? Hyou->getValue(col, row) : Currency();
-    BbLbKarigou->setText(KingakuToStr(cell));
-    BbLbKasigou->setText(QStringLiteral("0"));
+    Totals->BbLbKarigou->setText(KingakuToStr(cell));
+    Totals->BbLbKasigou->setText(QStringLiteral("0"));
     Diary->Load(CurDate);
     PublishShownMonth();
     ShowCategoryCaptions(CurCode);

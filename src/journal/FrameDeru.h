@@ -45,6 +45,7 @@ class QToolButton;
 class QVBoxLayout;
 class TColorUpDown;
 class TCurrencyGrid;
+class TDeruDetailTotals;
 class TDeruDiaryStrip;
 class TDeruLineActions;
 class TDeruLineMenu;
@@ -213,6 +214,8 @@ public:
     // The splitter between the table and the detail panel, and the buttons
     // that place the panel and show the extra controls.
     TDeruPanelLayout *panelLayout() const { return PanelLayout; }
+    // The totals under the detail grid in table entry.
+    TDeruDetailTotals *detailTotals() const { return Totals; }
 
     // ---- components ------------------------------------------------------------
     // The page's own controls as it lays them out; the parts' own are reached through the parts.
@@ -223,11 +226,6 @@ public:
     QWidget *PnlMeisai = nullptr;
     QLabel *LbMeisaiCaption = nullptr;
     TMeisaiGrid *MyDbGridMeisai = nullptr;
-    QLabel *LbMeisaiGoukei = nullptr;
-    QLabel *BbLbKarigou = nullptr;
-    QLabel *BbLbKasigou = nullptr;
-    QLabel *LbZeiGoukei = nullptr;     // "（税合計）", table entry on the expense page
-    QLabel *BbLbZeiKarigou = nullptr;
     DataSource *MeisaiCltSrc = nullptr;
     TFrameSelecter *FrSelecter = nullptr;
     // The detail grid's line menu and clipboard (DeruLineMenu.cpp).
@@ -256,6 +254,7 @@ protected:
     TDeruTaxLines *Tax = nullptr;
     TDeruTopBar *TopBar = nullptr;
     TDeruPanelLayout *PanelLayout = nullptr;
+    TDeruDetailTotals *Totals = nullptr;
     TDeruPageSettings Settings;
     // The book's options for the page (the grid's own go to the detail grid).
     TDeruBookOptions Options;
@@ -265,7 +264,6 @@ protected:
     void buildTopBar(QVBoxLayout *main);
     void buildLeftPanel();
     void buildDetailPanel();
-    QHBoxLayout *buildTotals();
     void wireTable();
     void wireDetailGrid();
     void wirePeriodControls();

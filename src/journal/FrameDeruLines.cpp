@@ -8,6 +8,7 @@
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/Utils.h"
+#include "journal/DeruDetailTotals.h"
 #include "journal/DeruLineActions.h"
 #include "journal/DeruSelecterWiring.h"
 #include "journal/MeisaiGrid.h"
@@ -31,10 +32,7 @@ void TFrameDeru::CalcDetailTotals()
         return;
     }
     if (MyDbGridMeisai->getMultiSelectMode() && MyDbGridMeisai->selectedCount() > 0) {
-        BbLbKarigou->setText(KingakuToStr(Slips->SlipPanel->SumSelectedLines().Kingaku));
-        LbMeisaiGoukei->setText(QStringLiteral("選択の合計"));
-        LbZeiGoukei->hide();
-        BbLbZeiKarigou->hide();
+        Totals->ShowSelectionSum(Slips->SlipPanel->SumSelectedLines().Kingaku);
         return;
     }
     if (FrameKind == TFrameKind::Transfer) {
@@ -67,13 +65,7 @@ void TFrameDeru::CalcDetailTotals()
         if (item && TSlipPanel::IsTaxLine(item->asString(), s, true))
             tax += amount->asCurrency();
     }
-    BbLbKarigou->setText(KingakuToStr(sum));
-    LbMeisaiGoukei->setText(QStringLiteral("明細の合計"));
-    if (FrameKind == TFrameKind::Expense) {
-        BbLbZeiKarigou->setText(KingakuToStr(tax));
-        LbZeiGoukei->show();
-        BbLbZeiKarigou->show();
-    }
+    Totals->ShowLinesSum(sum, tax, FrameKind == TFrameKind::Expense);
     const int col = MonthTable->columnOfDate(CurDate);
     const int row = MonthTable->rowOfCode(CurCode);
     if (col >= 0 && row >= 0 && Hyou->getValue(col, row) != sum) {

@@ -25,6 +25,7 @@
 #include "engine/DatModEvents.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MyRegistryIniFile.h"
+#include "journal/DeruDetailTotals.h"
 #include "journal/DeruLineActions.h"
 #include "journal/DeruLineMenu.h"
 #include "journal/DeruLook.h"
@@ -139,7 +140,8 @@ void TFrameDeru::buildDetailPanel()
     Slips->SlipPanel->setDetailGrid(MyDbGridMeisai);
     right->addWidget(MyDbGridMeisai, 1);
     OldValues->SetUpOldValueHeader();
-    right->addLayout(buildTotals());
+    Totals = new TDeruDetailTotals(PnlMeisai, this);
+    right->addLayout(Totals->Build());
     Tax->buildTaxButton();
     // The slip totals stand below the grid in the slip modes.
     Slips->SlipPanel->PnlGoukei->setParent(PnlMeisai);
@@ -149,36 +151,6 @@ void TFrameDeru::buildDetailPanel()
     split->addWidget(PnlMeisai);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
-}
-
-QHBoxLayout *TFrameDeru::buildTotals()
-{
-    auto *totals = new QHBoxLayout;
-    auto sumLabel = [this](const QString &name, int minimumWidth) {
-        auto *label = new QLabel(QStringLiteral("0"), PnlMeisai);
-        label->setObjectName(name);
-        label->setMinimumWidth(minimumWidth);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        return label;
-    };
-    LbMeisaiGoukei = new QLabel(QStringLiteral("明細の合計"), PnlMeisai);
-    BbLbKarigou = sumLabel(QStringLiteral("BbLbKarigou"), 90);
-    BbLbKasigou = new QLabel(QStringLiteral("0"), PnlMeisai);
-    BbLbKasigou->hide();
-    LbZeiGoukei = new QLabel(QStringLiteral("（税合計）"), PnlMeisai);
-    BbLbZeiKarigou = sumLabel(QStringLiteral("BbLbZeiKarigou"), 70);
-    LbZeiGoukei->hide();
-    BbLbZeiKarigou->hide();
-    totals->addWidget(LbMeisaiGoukei);
-    totals->addSpacing(LbMeisaiGoukei->sizeHint().width() / 6);
-    totals->addWidget(BbLbKarigou);
-    totals->addWidget(BbLbKasigou);
-    totals->addWidget(LbZeiGoukei);
-    totals->addWidget(BbLbZeiKarigou);
-    totals->addStretch(1);
-    return totals;
 }
 
 // ---- the wiring ------------------------------------------------------------------------

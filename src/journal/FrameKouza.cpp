@@ -14,6 +14,7 @@
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "journal/DeruLineActions.h"
+#include "journal/DeruDetailTotals.h"
 #include "journal/DeruHyou.h"
 #include "journal/DeruTopBar.h"
 #include "journal/FormPrePayed.h"
@@ -53,21 +54,21 @@ TFrameKouza::TFrameKouza(const TPageContext &context, QWidget *parent)
     BbLbKari->setObjectName(QStringLiteral("BbLbKari"));
     BbLbKasi = new QLabel(QStringLiteral("出金額"), PnlMeisai);
     BbLbKasi->setObjectName(QStringLiteral("BbLbKasi"));
-    BbLbKasigou->setObjectName(QStringLiteral("BbLbKasigou"));
-    BbLbKasigou->setMinimumWidth(BbLbKarigou->minimumWidth());
-    BbLbKasigou->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    BbLbKasigou->setFrameShape(QFrame::Panel);
-    BbLbKasigou->setFrameShadow(QFrame::Sunken);
+    Totals->BbLbKasigou->setObjectName(QStringLiteral("BbLbKasigou"));
+    Totals->BbLbKasigou->setMinimumWidth(Totals->BbLbKarigou->minimumWidth());
+    Totals->BbLbKasigou->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Totals->BbLbKasigou->setFrameShape(QFrame::Panel);
+    Totals->BbLbKasigou->setFrameShadow(QFrame::Sunken);
     for (QBoxLayout *box : PnlMeisai->findChildren<QBoxLayout *>()) {
-        const int at = box->indexOf(BbLbKarigou);
+        const int at = box->indexOf(Totals->BbLbKarigou);
         if (at < 0)
             continue;
         box->insertWidget(at, BbLbKari);
-        box->insertWidget(box->indexOf(BbLbKasigou), BbLbKasi);
+        box->insertWidget(box->indexOf(Totals->BbLbKasigou), BbLbKasi);
         break;
     }
-    LbMeisaiGoukei->hide();
-    BbLbKasigou->show();
+    Totals->LbMeisaiGoukei->hide();
+    Totals->BbLbKasigou->show();
 
     // The new slip of the voucher mode is a purchase, entered in its own dialog.
     connect(Slips->SlipPanel, &TSlipPanel::newSlipStarted, this, [this] {
@@ -264,8 +265,8 @@ void TFrameKouza::RefillTableFromMeisai()
     m_countedValid = true;
     const int col = MonthTable->columnOfDate(CurDate);
     const int row = MonthTable->rowOfCode(CurCode);
-    BbLbKarigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getValue(col, row) : Currency()));
-    BbLbKasigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getStackValue(col, row) : Currency()));
+    Totals->BbLbKarigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getValue(col, row) : Currency()));
+    Totals->BbLbKasigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getStackValue(col, row) : Currency()));
 }
 
 void TFrameKouza::CalcTableTotals(bool fullRedraw)
@@ -382,8 +383,8 @@ void TFrameKouza::ShowCategoryCaptions(int code)
         // The cell's money in and out, as the table shows them.
         const int col = MonthTable->columnOfDate(CurDate);
         const int row = MonthTable->rowOfCode(CurCode);
-        BbLbKarigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getValue(col, row) : Currency()));
-        BbLbKasigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getStackValue(col, row) : Currency()));
+        Totals->BbLbKarigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getValue(col, row) : Currency()));
+        Totals->BbLbKasigou->setText(KingakuToStr(col >= 0 && row >= 0 ? Hyou->getStackValue(col, row) : Currency()));
     }
 }
 
@@ -437,7 +438,7 @@ void TFrameKouza::BuildColumnList(TInputMode mode)
 {
     // The cell's money in and out belong to the table: a slip shows its own
     // totals, and the cell's figures left beside them would read as the slip's.
-    for (QWidget *w : {BbLbKari, BbLbKasi, BbLbKasigou})
+    for (QWidget *w : {BbLbKari, BbLbKasi, Totals->BbLbKasigou})
         if (w)
             w->setVisible(mode == TInputMode::Table);
     AmountStyle = mode == TInputMode::Free ? 1 : 2;

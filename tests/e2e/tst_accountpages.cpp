@@ -20,6 +20,7 @@
 #include "journal/FrameIri.h"
 #include "journal/FrameKouza.h"
 #include "journal/DeruTopBar.h"
+#include "journal/DeruDetailTotals.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
@@ -152,7 +153,7 @@ private slots:
         // The table follows the typed line before it is saved.
         QTRY_COMPARE(page->Hyou->getStackValue(col, page->table()->rowOfCode(bank)), Currency::fromInt(10000));
         QCOMPARE(page->Hyou->getValue(col, page->table()->rowOfCode(100)), Currency::fromInt(10000));
-        QCOMPARE(page->BbLbKasigou->text(), u"10,000"_s);
+        QCOMPARE(page->detailTotals()->BbLbKasigou->text(), u"10,000"_s);
         QVERIFY(page->SaveJournal());
 
         Statement st(DatMod->MainDatabase,

@@ -22,6 +22,7 @@
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"
 #include "journal/DeruTopBar.h"
+#include "journal/DeruDetailTotals.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -516,12 +517,12 @@ private slots:
         const QDate day = page->navigator()->PeriodStart;
         showFoodDay(day);
         addLine(u"消費税"_s, u"80"_s);
-        QTRY_COMPARE(page->BbLbZeiKarigou->text(), u"80"_s);
+        QTRY_COMPARE(page->detailTotals()->BbLbZeiKarigou->text(), u"80"_s);
         QVERIFY(page->SaveJournal());
         showFoodDay(day.addDays(1));
-        QCOMPARE(page->BbLbZeiKarigou->text(), u"0"_s);
+        QCOMPARE(page->detailTotals()->BbLbZeiKarigou->text(), u"0"_s);
         showFoodDay(day);
-        QCOMPARE(page->BbLbZeiKarigou->text(), u"80"_s);
+        QCOMPARE(page->detailTotals()->BbLbZeiKarigou->text(), u"80"_s);
         QVERIFY(dialogs.done());
     }
 

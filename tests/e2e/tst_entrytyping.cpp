@@ -35,6 +35,7 @@
 #include "journal/SlipPanel.h"
 #include "journal/DeruTopBar.h"
 #include "journal/DeruPanelLayout.h"
+#include "journal/DeruDetailTotals.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -501,8 +502,8 @@ private slots:
         QCOMPARE(slip->LbZeiGoukei->isVisible(), taxShown);
         QCOMPARE(slip->BbLbZeiKarigou->isVisible(), taxShown);
         // The table's cell totals give way to the slip's.
-        QVERIFY(!page->BbLbKarigou->isVisible());
-        QVERIFY(!page->BbLbKasigou->isVisible());
+        QVERIFY(!page->detailTotals()->BbLbKarigou->isVisible());
+        QVERIFY(!page->detailTotals()->BbLbKasigou->isVisible());
         QVERIFY(dialogs.done());
     }
 

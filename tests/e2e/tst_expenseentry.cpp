@@ -24,6 +24,7 @@
 #include "journal/FrameDeru.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
+#include "journal/DeruDetailTotals.h"
 #include "platform/db/Abort.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Database.h"
@@ -129,7 +130,7 @@ private slots:
         typeInto(page, u"ShopName"_s, u"八百屋"_s, Qt::Key_Return);
         // Enter posted the line and started the next one; the cell follows at once.
         QTRY_COMPARE(page->Hyou->getValue(col, row), Currency::fromInt(2400));
-        QCOMPARE(page->BbLbKarigou->text(), u"2,400"_s);
+        QCOMPARE(page->detailTotals()->BbLbKarigou->text(), u"2,400"_s);
 
         QVERIFY(page->SaveJournal());
         QCOMPARE(lines->changeCount(), 0);

@@ -20,6 +20,7 @@
 #include "journal/DeruDiaryStrip.h"
 #include "journal/DeruLineMenu.h"
 #include "journal/DeruPanelLayout.h"
+#include "journal/DeruDetailTotals.h"
 #include "platform/db/Field.h"
 #include "platform/system/ShiftJis.h"
 
@@ -148,7 +149,7 @@ private slots:
         QCOMPARE(lines()->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(300));
         QCOMPARE(lines()->fieldByName(u"KARICODE"_s)->asInteger(), food);
         QCOMPARE(lines()->fieldByName(u"RECDATE"_s)->asDate(), earlier);
-        QCOMPARE(page->BbLbKarigou->text(), u"2,400"_s);
+        QCOMPARE(page->detailTotals()->BbLbKarigou->text(), u"2,400"_s);
 
         QVERIFY(page->LineMenu->ActSavePoint->isEnabled());
         keyOnGrid(Qt::Key_Z);

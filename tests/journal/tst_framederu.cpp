@@ -30,6 +30,7 @@
 #include "journal/ReceiptList.h"
 #include "journal/DeruTopBar.h"
 #include "journal/DeruPanelLayout.h"
+#include "journal/DeruDetailTotals.h"
 #include <QAction>
 #include "engine/YosanWarn.h"
 #include "platform/db/DataSetModel.h"
@@ -125,7 +126,7 @@ private slots:
         TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
         QCOMPARE(lines.recordCount(), 1);
         QCOMPARE(lines.fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(120));
-        QCOMPARE(p->BbLbKarigou->text(), u"120"_s);
+        QCOMPARE(p->detailTotals()->BbLbKarigou->text(), u"120"_s);
 
         // Scheduled lines included: both count and both show.
         handed().values->IncludeReservedFlag = true;
@@ -381,16 +382,16 @@ private slots:
         TFrameDeru *p = openPage();
         p->show();
         QVERIFY(p->LoadCell(book.food, -1, false, day));
-        QCOMPARE(p->BbLbKarigou->text(), u"330"_s);
-        QVERIFY(p->BbLbZeiKarigou->isVisibleTo(p));
+        QCOMPARE(p->detailTotals()->BbLbKarigou->text(), u"330"_s);
+        QVERIFY(p->detailTotals()->BbLbZeiKarigou->isVisibleTo(p));
         p->MyDbGridMeisai->toggleRowSelected(0);
         p->MyDbGridMeisai->toggleRowSelected(2);
-        QTRY_COMPARE(p->LbMeisaiGoukei->text(), u"選択の合計"_s);
-        QCOMPARE(p->BbLbKarigou->text(), u"310"_s);
-        QVERIFY(!p->BbLbZeiKarigou->isVisibleTo(p));
+        QTRY_COMPARE(p->detailTotals()->LbMeisaiGoukei->text(), u"選択の合計"_s);
+        QCOMPARE(p->detailTotals()->BbLbKarigou->text(), u"310"_s);
+        QVERIFY(!p->detailTotals()->BbLbZeiKarigou->isVisibleTo(p));
         p->MyDbGridMeisai->clearSelection();
-        QTRY_COMPARE(p->LbMeisaiGoukei->text(), u"明細の合計"_s);
-        QCOMPARE(p->BbLbKarigou->text(), u"330"_s);
+        QTRY_COMPARE(p->detailTotals()->LbMeisaiGoukei->text(), u"明細の合計"_s);
+        QCOMPARE(p->detailTotals()->BbLbKarigou->text(), u"330"_s);
         // Enter walks from the date to the category and on to the lines.
         p->navigator()->Calender->setFocus();
         QTest::keyClick(p->navigator()->Calender, Qt::Key_Return);
