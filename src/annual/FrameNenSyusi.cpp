@@ -29,6 +29,7 @@
 #include "controls/ControlUtils.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/CurrencyGridSource.h"
+#include "controls/GridSnapshot.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "controls/ShapeBtn.h"
@@ -846,10 +847,10 @@ void TFrameNenSyusi::listCell(TCurrencyGrid *table, int col, int row)
 TNenSyusiTables TFrameNenSyusi::printTables() const
 {
     TNenSyusiTables t;
-    t.SyusiHyou = SyusiHyou;
-    t.IriHyou = IriHyou;
-    t.DeruHyou = DeruHyou;
-    t.KouzaHyou = KouzaHyou;
+    t.SyusiHyou = GridSnapshotOf(*SyusiHyou);
+    t.IriHyou = GridSnapshotOf(*IriHyou);
+    t.DeruHyou = GridSnapshotOf(*DeruHyou);
+    t.KouzaHyou = GridSnapshotOf(*KouzaHyou);
     t.Year = CmbBoxYear->currentText();
     t.Getuji = m_switches->Getuji;
     t.Hassei = m_switches->Hassei;

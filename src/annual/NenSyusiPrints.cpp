@@ -48,12 +48,12 @@ TFormPrintPreViewHyou *NewNenSyusiHyouPreview(QWidget *owner, const TBook &book,
                                               bool split)
 {
     auto *preview = new TFormPrintPreViewHyou(book.reg, owner);
-    TCurrencyGrid *iri = tables.IriHyou;
+    const TGridSnapshot &iri = tables.IriHyou;
     if (tables.Getuji) {
         preview->SetHyouTitle(tables.Year + u"年 年間集計表"_s);
     } else {
-        const int last = iri->colCount() - 1;
-        preview->SetHyouTitle(iri->displayText(qMin(2, last), 0) + u" ～ "_s + iri->displayText(last, 0) +
+        const int last = iri.cols - 1;
+        preview->SetHyouTitle(iri.shown(qMin(2, last), 0) + u" ～ "_s + iri.shown(last, 0) +
                               u" 年次集計表"_s);
     }
     QString sub = tables.Hassei ? u"期間発生額"_s : u"累計額"_s;
@@ -66,12 +66,12 @@ TFormPrintPreViewHyou *NewNenSyusiHyouPreview(QWidget *owner, const TBook &book,
         sub += u"　口座："_s + tables.Kouza;
     preview->SetSubTitle(sub);
     preview->SaveSection = u"PreViewHyouFrameNenSyusi"_s;
-    UsePrintFont(preview, iri->font());
+    UsePrintFont(preview, iri.font);
     preview->SetPageCount(split ? 2 : 1);
-    const int last = iri->colCount() - 1;
+    const int last = iri.cols - 1;
     preview->SetGrid1(tables.SyusiHyou, 0, last);
     preview->SetGrid2(iri, 0, last);
     preview->SetGrid3(tables.DeruHyou, 0, last);
-    preview->SetGrid4(tables.KouzaHyou, 0, tables.KouzaHyou->colCount() - 1);
+    preview->SetGrid4(tables.KouzaHyou, 0, tables.KouzaHyou.cols - 1);
     return preview;
 }

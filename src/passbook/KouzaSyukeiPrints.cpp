@@ -1,9 +1,6 @@
 #include "passbook/KouzaSyukeiPrints.h"
 
-#include <QLabel>
-#include <QTableView>
-
-#include "controls/CurrencyGrid.h"
+#include "controls/GridSnapshot.h"
 #include "engine/Book.h"
 #include "passbook/KouzaDetailPanel.h"
 #include "passbook/KouzaRegister.h"
@@ -54,20 +51,18 @@ void PrintTutyoReport(QWidget *parent, const TBook &book, const TTutyoPrintSourc
     panel->DBGridMeisai->setEnabled(true);
 }
 
-TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, const TBook &book, TKouzaDetailPanel *table, const QString &subTitle,
-                                                 bool split)
+TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, const TBook &book, const TGridSnapshot &table,
+                                                 const QString &periodHeader, const QString &subTitle, bool split)
 {
     auto *preview = new TFormPrintPreViewHyou(book.reg, parent);
     preview->SetOnCalcRowHeight([](TFormPrintPreViewHyou *, int &rowHeight, int &) { rowHeight *= 3; });
     preview->TopRatio = 0.05;
     preview->SetPaperOrientation(nkOrLandScape);
     preview->SaveSection = u"PreViewHyouFrameKouzaSyukei"_s;
-    UsePrintFont(preview, table->HyouSyousai->font());
-    preview->SetHyouTitle(table->PeriodHeader());
+    UsePrintFont(preview, table.font);
+    preview->SetHyouTitle(periodHeader);
     preview->SetSubTitle(subTitle);
-    preview->SetGrid1(table->HyouSyousai, 0, table->HyouSyousai->colCount() - 1);
-    preview->SetGrid2(nullptr, 0, 0);
-    preview->SetGrid3(nullptr, 0, 0);
+    preview->SetGrid1(table, 0, table.cols - 1);
     preview->SetPageCount(split ? 2 : 1);
     return preview;
 }

@@ -8,6 +8,7 @@ class TKouzaDetailPanel;
 class TKouzaRegisterPanel;
 struct TBalanceSheetSource;
 struct TBook;
+struct TGridSnapshot;
 
 // What the print of the shown register is handed: the register's panel (its
 // grid, laid out on paper from the widths the user set) and the headings.
@@ -31,7 +32,7 @@ void PrintSisanGaiyoReport(QWidget *parent, const TBook &book, const TBalanceShe
 // The shown account's register as an automatic grid report, the balance
 // carried from page to page.
 void PrintTutyoReport(QWidget *parent, const TBook &book, const TTutyoPrintSource &source);
-// Detail view: the detail table with tall rows, under the period's heading
-// and the subtitle (the month mode the page shows).
-TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, const TBook &book, TKouzaDetailPanel *table, const QString &subTitle,
-                                                 bool split);
+// Detail view: the detail table as shown, with tall rows, under the period's
+// heading and the subtitle (the month mode the page shows).
+TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, const TBook &book, const TGridSnapshot &table,
+                                                 const QString &periodHeader, const QString &subTitle, bool split);

@@ -127,7 +127,7 @@ TFrameAutoLightRep *TFormLrpPreView::BuildGridReport(QTableView *grid, int balan
 
 TFrameLrpSisanGaiyo *TFormLrpPreView::BuildSisanGaiyoReport(const TBalanceSheetSource &source)
 {
-    if (ReportKind != lpSisanGaiyo || !source.HyouSisan || !source.HyouFusai)
+    if (ReportKind != lpSisanGaiyo || source.HyouSisan.isEmpty() || source.HyouFusai.isEmpty())
         return nullptr;
     m_sisan = std::make_unique<TFrameLrpSisanGaiyo>();
     m_sisan->SetSource(source);
@@ -137,7 +137,7 @@ TFrameLrpSisanGaiyo *TFormLrpPreView::BuildSisanGaiyoReport(const TBalanceSheetS
 
 TFrameLrpYosan *TFormLrpPreView::BuildYosanReport(const TBudgetSource &source)
 {
-    if (ReportKind != lpYosan || !source.SyusiHyou || !source.YosanHyou || !source.JissekiHyou)
+    if (ReportKind != lpYosan || !source.hasTables())
         return nullptr;
     m_yosan = std::make_unique<TFrameLrpYosan>();
     m_yosan->SetSource(source);
