@@ -866,7 +866,7 @@ TNenSyusiTables TFrameNenSyusi::printTables() const
 TNenSyusiLines TFrameNenSyusi::printLines() const
 {
     TNenSyusiLines l;
-    l.Grid = PnlMeisai->DbGridMeisai;
+    l.List = ListPrintOf(*PnlMeisai->DbGridMeisai);
     l.LineCount = PnlMeisai->lineCount();
     // Named after the cell whose lines are listed, which a click on the
     // balance row leaves in the list.

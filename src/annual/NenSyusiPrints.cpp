@@ -1,7 +1,5 @@
 #include "annual/NenSyusiPrints.h"
 
-#include "controls/CurrencyGrid.h"
-#include "controls/MyDBGrid.h"
 #include "engine/Book.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/PrintPreViewHyou.h"
@@ -18,13 +16,12 @@ void PrintNenSyukeiReport(QWidget *owner, const TBook &book, const TNenSyusiLine
 {
     if (FormLrpPreView)
         return;
-    TMyDBGrid *grid = lines.Grid;
     if (lines.LineCount == 0) {
         MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
         return;
     }
     TFormLrpPreView preview(book.reg, *book.caches, owner, lpNenSyukei);
-    if (TFrameAutoLightRep *report = preview.BuildGridReport(grid)) {
+    if (TFrameAutoLightRep *report = preview.BuildGridReport(lines.List)) {
         QString period;
         if (lines.Getudo)
             period = lines.TotalColumn ? lines.Year + QStringLiteral(" 年度")
@@ -38,10 +35,7 @@ void PrintNenSyukeiReport(QWidget *owner, const TBook &book, const TNenSyusiLine
         report->ItKikan->SetText(lines.Start.toString(QStringLiteral("yyyy年M月d日 ～ "))
                                  + lines.End.toString(QStringLiteral("yyyy年M月d日")));
     }
-    // The list stays still while its pages print.
-    grid->setEnabled(false);
-    ExecReportPreview(preview);
-    grid->setEnabled(true);
+    ExecReportPreview(preview, lines.List);
 }
 
 TFormPrintPreViewHyou *NewNenSyusiHyouPreview(QWidget *owner, const TBook &book, const TNenSyusiTables &tables,

@@ -8,7 +8,6 @@
 
 class QWidget;
 class TFormPrintPreViewHyou;
-class TMyDBGrid;
 struct TBook;
 
 // The prints of the 集計 page, from what the page hands in when the user
@@ -38,7 +37,7 @@ struct TNenSyusiTables
 // The lines the detail list shows and the cell they make up.
 struct TNenSyusiLines
 {
-    TMyDBGrid *Grid = nullptr;
+    TListPrint List;
     int LineCount = 0;
     QString Title;       // the cell's row
     bool TotalColumn = true;

@@ -313,8 +313,11 @@ TBalanceSheetSource TFrameKouzaSyukei::balanceSheetSource() const
 TTutyoPrintSource TFrameKouzaSyukei::registerPrintSource() const
 {
     TTutyoPrintSource source;
-    source.panel = PnlMeisai;
     source.hasRows = Register->IsOpen() && !Register->Rows().isEmpty();
+    if (source.hasRows)
+        PnlMeisai->WithPrintWidths([&] { source.list = ListPrintOf(*PnlMeisai->DBGridMeisai); });
+    source.balanceColumn = TKouzaRegister::ColZanGaku;
+    source.carryLabelColumn = TKouzaRegister::ColHinmei;
     source.title = PnlMeisai->LbKouzaName->text();
     source.period = MonthlyRegister ? QString::asprintf("%d年 %d月分", RegisterNendo, RegisterGetudo)
                                     : QString::asprintf("%d年分", RegisterNendo);

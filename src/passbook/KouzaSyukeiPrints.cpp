@@ -2,9 +2,6 @@
 
 #include "controls/GridSnapshot.h"
 #include "engine/Book.h"
-#include "passbook/KouzaDetailPanel.h"
-#include "passbook/KouzaRegister.h"
-#include "passbook/KouzaRegisterPanel.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/PrintPreViewHyou.h"
 #include "printing/ReportBalanceSheet.h"
@@ -32,23 +29,16 @@ void PrintTutyoReport(QWidget *parent, const TBook &book, const TTutyoPrintSourc
         MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
         return;
     }
-    TKouzaRegisterPanel *panel = source.panel;
     TFormLrpPreView preview(book.reg, *book.caches, parent, lpTutyo);
-    TFrameAutoLightRep *report = nullptr;
-    panel->WithPrintWidths([&] {
-        report = preview.BuildGridReport(panel->DBGridMeisai, TKouzaRegister::ColZanGaku, TKouzaRegister::ColHinmei);
-    });
-    if (report) {
+    if (TFrameAutoLightRep *report =
+            preview.BuildGridReport(source.list, source.balanceColumn, source.carryLabelColumn)) {
         report->ItTitle->SetText(source.title);
         report->ItBottomTitle->SetText(source.title);
         report->ItSubTitle->SetText(QStringLiteral("通帳"));
         report->ItNenGetudo->SetText(source.period);
         report->ItKikan->SetText(source.span);
     }
-    // The register stays still while its pages print.
-    panel->DBGridMeisai->setEnabled(false);
-    ExecReportPreview(preview);
-    panel->DBGridMeisai->setEnabled(true);
+    ExecReportPreview(preview, source.list);
 }
 
 TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, const TBook &book, const TGridSnapshot &table,

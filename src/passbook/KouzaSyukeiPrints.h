@@ -2,19 +2,23 @@
 
 #include <QString>
 
+#include "printing/ReportGrid.h"
+
 class QWidget;
 class TFormPrintPreViewHyou;
-class TKouzaDetailPanel;
-class TKouzaRegisterPanel;
 struct TBalanceSheetSource;
 struct TBook;
 struct TGridSnapshot;
 
-// What the print of the shown register is handed: the register's panel (its
-// grid, laid out on paper from the widths the user set) and the headings.
+// What the print of the shown register is handed: its lines with the columns
+// at the widths the user set (not as fitted to the window), the model columns
+// of the balance carried from page to page and of the carry row's label, and
+// the headings.
 struct TTutyoPrintSource
 {
-    TKouzaRegisterPanel *panel = nullptr;
+    TListPrint list;
+    int balanceColumn = -1;
+    int carryLabelColumn = -1;
     bool hasRows = false;    // an open register with lines
     QString title;           // the account's or category's name
     QString period;          // "2024年 4月分" or "2024年分"

@@ -108,12 +108,17 @@ void TFormLrpPreView::adopt(TLightRep *report, int pageCount, std::function<void
 
 TFrameAutoLightRep *TFormLrpPreView::BuildGridReport(QTableView *grid, int balanceField, int carryLabelField)
 {
-    if (!grid || !(kindIn(lpDeruMeisei, lpDeruMeisei) || kindIn(lpTutyo, lpReserve) || kindIn(lpOpeMain, lpOpeSQL)))
+    return grid ? BuildGridReport(ListPrintOf(*grid), balanceField, carryLabelField) : nullptr;
+}
+
+TFrameAutoLightRep *TFormLrpPreView::BuildGridReport(const TListPrint &list, int balanceField, int carryLabelField)
+{
+    if (!list.model || !(kindIn(lpDeruMeisei, lpDeruMeisei) || kindIn(lpTutyo, lpReserve) || kindIn(lpOpeMain, lpOpeSQL)))
         return nullptr;
     m_auto = std::make_unique<TFrameAutoLightRep>(m_caches);
     m_auto->BalanceField = balanceField;
     m_auto->CarryLabelField = carryLabelField;
-    m_auto->SetDBGrid(grid);
+    m_auto->SetList(list);
     if (m_auto->RecordCount() == 0) {
         m_auto.reset();
         return nullptr;
@@ -279,4 +284,13 @@ void ExecReportPreview(TFormLrpPreView &preview)
         return;
     }
     preview.exec();
+}
+
+void ExecReportPreview(TFormLrpPreView &preview, const TListPrint &list)
+{
+    if (list.holdStill)
+        list.holdStill(true);
+    ExecReportPreview(preview);
+    if (list.holdStill)
+        list.holdStill(false);
 }
