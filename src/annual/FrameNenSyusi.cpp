@@ -29,6 +29,7 @@
 #include "controls/ControlUtils.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/CurrencyGridSource.h"
+#include "controls/GridSnapshot.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "controls/ShapeBtn.h"
@@ -846,10 +847,10 @@ void TFrameNenSyusi::listCell(TCurrencyGrid *table, int col, int row)
 TNenSyusiTables TFrameNenSyusi::printTables() const
 {
     TNenSyusiTables t;
-    t.SyusiHyou = SyusiHyou;
-    t.IriHyou = IriHyou;
-    t.DeruHyou = DeruHyou;
-    t.KouzaHyou = KouzaHyou;
+    t.SyusiHyou = GridSnapshotOf(*SyusiHyou);
+    t.IriHyou = GridSnapshotOf(*IriHyou);
+    t.DeruHyou = GridSnapshotOf(*DeruHyou);
+    t.KouzaHyou = GridSnapshotOf(*KouzaHyou);
     t.Year = CmbBoxYear->currentText();
     t.Getuji = m_switches->Getuji;
     t.Hassei = m_switches->Hassei;
@@ -865,7 +866,7 @@ TNenSyusiTables TFrameNenSyusi::printTables() const
 TNenSyusiLines TFrameNenSyusi::printLines() const
 {
     TNenSyusiLines l;
-    l.Grid = PnlMeisai->DbGridMeisai;
+    l.List = ListPrintOf(*PnlMeisai->DbGridMeisai);
     l.LineCount = PnlMeisai->lineCount();
     // Named after the cell whose lines are listed, which a click on the
     // balance row leaves in the list.

@@ -1,7 +1,5 @@
 #include "annual/NenSyusiPrints.h"
 
-#include "controls/CurrencyGrid.h"
-#include "controls/MyDBGrid.h"
 #include "engine/Book.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/PrintPreViewHyou.h"
@@ -18,13 +16,12 @@ void PrintNenSyukeiReport(QWidget *owner, const TBook &book, const TNenSyusiLine
 {
     if (FormLrpPreView)
         return;
-    TMyDBGrid *grid = lines.Grid;
     if (lines.LineCount == 0) {
         MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
         return;
     }
     TFormLrpPreView preview(book.reg, *book.caches, owner, lpNenSyukei);
-    if (TFrameAutoLightRep *report = preview.BuildGridReport(grid)) {
+    if (TFrameAutoLightRep *report = preview.BuildGridReport(lines.List)) {
         QString period;
         if (lines.Getudo)
             period = lines.TotalColumn ? lines.Year + QStringLiteral(" 年度")
@@ -38,22 +35,19 @@ void PrintNenSyukeiReport(QWidget *owner, const TBook &book, const TNenSyusiLine
         report->ItKikan->SetText(lines.Start.toString(QStringLiteral("yyyy年M月d日 ～ "))
                                  + lines.End.toString(QStringLiteral("yyyy年M月d日")));
     }
-    // The list stays still while its pages print.
-    grid->setEnabled(false);
-    ExecReportPreview(preview);
-    grid->setEnabled(true);
+    ExecReportPreview(preview, lines.List);
 }
 
 TFormPrintPreViewHyou *NewNenSyusiHyouPreview(QWidget *owner, const TBook &book, const TNenSyusiTables &tables,
                                               bool split)
 {
     auto *preview = new TFormPrintPreViewHyou(book.reg, owner);
-    TCurrencyGrid *iri = tables.IriHyou;
+    const TGridSnapshot &iri = tables.IriHyou;
     if (tables.Getuji) {
         preview->SetHyouTitle(tables.Year + u"年 年間集計表"_s);
     } else {
-        const int last = iri->colCount() - 1;
-        preview->SetHyouTitle(iri->displayText(qMin(2, last), 0) + u" ～ "_s + iri->displayText(last, 0) +
+        const int last = iri.cols - 1;
+        preview->SetHyouTitle(iri.shown(qMin(2, last), 0) + u" ～ "_s + iri.shown(last, 0) +
                               u" 年次集計表"_s);
     }
     QString sub = tables.Hassei ? u"期間発生額"_s : u"累計額"_s;
@@ -66,12 +60,12 @@ TFormPrintPreViewHyou *NewNenSyusiHyouPreview(QWidget *owner, const TBook &book,
         sub += u"　口座："_s + tables.Kouza;
     preview->SetSubTitle(sub);
     preview->SaveSection = u"PreViewHyouFrameNenSyusi"_s;
-    UsePrintFont(preview, iri->font());
+    UsePrintFont(preview, iri.font);
     preview->SetPageCount(split ? 2 : 1);
-    const int last = iri->colCount() - 1;
+    const int last = iri.cols - 1;
     preview->SetGrid1(tables.SyusiHyou, 0, last);
     preview->SetGrid2(iri, 0, last);
     preview->SetGrid3(tables.DeruHyou, 0, last);
-    preview->SetGrid4(tables.KouzaHyou, 0, tables.KouzaHyou->colCount() - 1);
+    preview->SetGrid4(tables.KouzaHyou, 0, tables.KouzaHyou.cols - 1);
     return preview;
 }

@@ -3,26 +3,27 @@
 #include <QDate>
 #include <QString>
 
+#include "controls/GridSnapshot.h"
+#include "printing/ReportGrid.h"
+
 class QWidget;
-class TCurrencyGrid;
 class TFormPrintPreViewHyou;
-class TMyDBGrid;
 struct TBook;
 
 // The prints of the 集計 page, from what the page hands in when the user
-// prints: the tables or the detail list themselves (the previews draw their
-// cells as shown) and the texts and switches that name them. A report shows
-// its preview modally and frees it; with nothing to print the user is told so
-// and no preview opens. A table preview is set up and not yet shown: the caller
-// owns it; split spreads the columns over two pages.
+// prints: the tables as they were shown, or the detail list's lines, and the
+// texts and switches that name them. A report shows its preview modally and
+// frees it; with nothing to print the user is told so and no preview opens. A
+// table preview is set up and not yet shown: the caller owns it; split spreads
+// the columns over two pages.
 
 // The four tables of the page and how they were computed.
 struct TNenSyusiTables
 {
-    TCurrencyGrid *SyusiHyou = nullptr;
-    TCurrencyGrid *IriHyou = nullptr;
-    TCurrencyGrid *DeruHyou = nullptr;
-    TCurrencyGrid *KouzaHyou = nullptr;
+    TGridSnapshot SyusiHyou;
+    TGridSnapshot IriHyou;
+    TGridSnapshot DeruHyou;
+    TGridSnapshot KouzaHyou;
     QString Year; // as the year box shows it
     bool Getuji = true;
     bool Hassei = true;
@@ -36,7 +37,7 @@ struct TNenSyusiTables
 // The lines the detail list shows and the cell they make up.
 struct TNenSyusiLines
 {
-    TMyDBGrid *Grid = nullptr;
+    TListPrint List;
     int LineCount = 0;
     QString Title;       // the cell's row
     bool TotalColumn = true;

@@ -26,6 +26,7 @@
 #include "controls/ColorUpDown.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
+#include "controls/GridSnapshot.h"
 #include "controls/MySpeedButton.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
@@ -996,10 +997,13 @@ void TFrameYosan::ExportTables()
 TBudgetSource TFrameYosan::BudgetSource()
 {
     TBudgetSource source;
-    source.SyusiHyou = SyusiHyou;
-    source.YosanHyou = YosanHyou;
-    source.JissekiHyou = JissekiHyou;
-    source.ShowSide = [this](bool income) { SetSide(income ? 1 : 2); };
+    // The two side tables show one side at a time: each side is taken as the
+    // page shows it, expense last, which the page then keeps showing.
+    SetSide(1);
+    source.Income = {GridSnapshotOf(*YosanHyou), GridSnapshotOf(*JissekiHyou)};
+    SetSide(2);
+    source.Expense = {GridSnapshotOf(*YosanHyou), GridSnapshotOf(*JissekiHyou)};
+    source.SyusiHyou = GridSnapshotOf(*SyusiHyou);
     source.ImaNen = Edit_ImaNen->text();
     source.ImaTuki = Edit_ImaTuki->text();
     source.IncomeRows = YosanJisseki.RowCount(0);

@@ -103,7 +103,8 @@ public:
     void StepKakoMonth(bool next);
     // The side switch: 1 income, 2 expense.
     void SetSide(int side);
-    // What the print of the tables reads: the tables, the month and the rows.
+    // What the print of the tables reads: the tables of both sides as shown,
+    // the month and the rows. Leaves the page showing the expense side.
     TBudgetSource BudgetSource();
     // "表をエクセルへ": the summary and both sides' tables on one sheet.
     void ExportTables();

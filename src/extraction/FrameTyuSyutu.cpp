@@ -31,6 +31,7 @@
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
+#include "platform/db/DataSetModel.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "extraction/TyuSyutuPrints.h"
@@ -609,8 +610,17 @@ TTyuSyutuPrintSource TFrameTyuSyutu::printSource(int result) const
 {
     TTyuSyutuPrintSource source;
     source.result = result;
-    source.list = Grid(result);
-    source.designedWidths = m_designedWidths[result];
+    TMyDBGrid *grid = Grid(result);
+    source.list = ListPrintOf(*grid);
+    // Each printed column at its grid column's designed width.
+    const QList<TMyDBGridColumn> columns = grid->columns();
+    const QList<int> &designed = m_designedWidths[result];
+    for (int c = 0; c < columns.size() && c < designed.size(); ++c) {
+        const int modelColumn = grid->dataModel()->columnOf(columns[c].fieldName);
+        for (TListPrint::Column &printed : source.list.columns)
+            if (printed.modelColumn == modelColumn)
+                printed.width = designed[c];
+    }
     source.start = DTPStart->date();
     source.end = DTPEnd->date();
     source.fromStart = DTPStart->checked();

@@ -1,8 +1,5 @@
 #include "extraction/TyuSyutuPrints.h"
 
-#include <QScopeGuard>
-
-#include "controls/MyDBGrid.h"
 #include "engine/Book.h"
 #include "figures/TyuSyutuSql.h"
 #include "platform/ui/Dialogs.h"
@@ -24,35 +21,13 @@ QString periodText(const TTyuSyutuPrintSource &source)
     return QStringLiteral("全期間");
 }
 
-// Builds the report from the list with its columns at their designed widths,
-// and gives the list back the widths it was shown with.
-TFrameAutoLightRep *buildAtDesignedWidths(TFormLrpPreView &preview, const TTyuSyutuPrintSource &source)
-{
-    TMyDBGrid *grid = source.list;
-    const QList<TMyDBGridColumn> shown = grid->columns();
-    const auto restore = qScopeGuard([&] {
-        for (int c = 0; c < shown.size(); ++c)
-            if (grid->columns().at(c).width != shown[c].width)
-                grid->setColumn(c, shown[c]);
-    });
-    for (int c = 0; c < shown.size() && c < source.designedWidths.size(); ++c) {
-        if (shown[c].width == source.designedWidths[c])
-            continue;
-        TMyDBGridColumn column = shown[c];
-        column.width = source.designedWidths[c];
-        grid->setColumn(c, column);
-    }
-    return preview.BuildGridReport(grid);
-}
-
 } // namespace
 
 void PrintTyuSyutuReport(QWidget *parent, const TBook &book, const TTyuSyutuPrintSource &source)
 {
     if (FormLrpPreView)
         return;
-    TMyDBGrid *grid = source.list;
-    if (!grid || !grid->model() || grid->model()->rowCount() == 0) {
+    if (!source.list.model || source.list.model->rowCount() == 0) {
         MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
         return;
     }
@@ -60,7 +35,7 @@ void PrintTyuSyutuReport(QWidget *parent, const TBook &book, const TTyuSyutuPrin
                      : source.result == TTyuSyutuSql::Deru ? lpTyuSyutuDeru
                                                            : lpTyuSyutuKouza;
     TFormLrpPreView preview(book.reg, *book.caches, parent, kind);
-    if (TFrameAutoLightRep *report = buildAtDesignedWidths(preview, source)) {
+    if (TFrameAutoLightRep *report = preview.BuildGridReport(source.list)) {
         const QString title = kind == lpTyuSyutuIri ? QStringLiteral("収入")
                               : kind == lpTyuSyutuDeru ? QStringLiteral("支出") : QStringLiteral("振替");
         report->ItTitle->SetText(title);
@@ -69,8 +44,5 @@ void PrintTyuSyutuReport(QWidget *parent, const TBook &book, const TTyuSyutuPrin
         report->ItSubTitle->SetText(QStringLiteral("抽出"));
         report->ItKikan->SetText(periodText(source));
     }
-    // The list stays still while its pages print.
-    grid->setEnabled(false);
-    ExecReportPreview(preview);
-    grid->setEnabled(true);
+    ExecReportPreview(preview, source.list);
 }

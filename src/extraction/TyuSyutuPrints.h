@@ -1,21 +1,20 @@
 #pragma once
 
 #include <QDate>
-#include <QList>
+
+#include "printing/ReportGrid.h"
 
 class QWidget;
-class TMyDBGrid;
 struct TBook;
 
 // What the print of one of the 抽出 page's result lists is handed: the list
-// as shown, the widths its columns were designed with (the paper lays them out
-// from those, not from what a narrow window squeezed the names to) and the
-// period the pickers give.
+// as shown, but at the widths its columns were designed with (the paper lays
+// them out from those, not from what a narrow window squeezed the names to),
+// and the period the pickers give.
 struct TTyuSyutuPrintSource
 {
     int result = 0;              // TTyuSyutuSql::Iri, Deru or Kouza
-    TMyDBGrid *list = nullptr;
-    QList<int> designedWidths;   // per column of the list, in its order
+    TListPrint list;
     QDate start, end;
     bool fromStart = true;       // false: open towards the past
     bool toEnd = true;           // false: open towards the future

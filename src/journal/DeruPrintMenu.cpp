@@ -8,6 +8,7 @@
 
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
+#include "controls/GridSnapshot.h"
 #include "journal/FrameDeru.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "journal/MeisaiGrid.h"
@@ -32,11 +33,10 @@ TFormPrintPreViewHyou *NewDeruHyouPreview(TFrameDeru *page, bool split)
     const QDate end = page->navigator()->PeriodEnd;
     preview->SetHyouTitle(u"%1年 %2月 月間集計表"_s.arg(end.year()).arg(end.month()));
     preview->SetSubTitle(QString());
-    TCurrencyGrid *hyou = page->Hyou;
-    const int cols = hyou->colCount();
+    const TGridSnapshot hyou = GridSnapshotOf(*page->Hyou);
+    const int cols = hyou.cols;
     if (split) {
         preview->SetGrid1(hyou, 0, cols - 1);
-        preview->SetGrid2(nullptr, 0, 0);
         preview->SetPageCount(2);
     } else {
         preview->SetGrid1(hyou, 0, cols / 2);
@@ -44,7 +44,6 @@ TFormPrintPreViewHyou *NewDeruHyouPreview(TFrameDeru *page, bool split)
         preview->LowerBandSkipsColumn1 = true;
         preview->SetPageCount(1);
     }
-    preview->SetGrid3(nullptr, 0, 0);
     return preview;
 }
 

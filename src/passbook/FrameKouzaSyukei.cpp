@@ -17,6 +17,7 @@
 
 #include "controls/ChartView.h"
 #include "controls/CurrencyGrid.h"
+#include "controls/GridSnapshot.h"
 #include "controls/FrameBtn.h"
 #include "controls/ListCombos.h"
 #include "controls/MySpeedButton.h"
@@ -300,8 +301,8 @@ void TFrameKouzaSyukei::connectDetail()
 TBalanceSheetSource TFrameKouzaSyukei::balanceSheetSource() const
 {
     TBalanceSheetSource source;
-    source.HyouSisan = PnlGaiyo->HyouSisan;
-    source.HyouFusai = PnlGaiyo->HyouFusai;
+    source.HyouSisan = GridSnapshotOf(*PnlGaiyo->HyouSisan);
+    source.HyouFusai = GridSnapshotOf(*PnlGaiyo->HyouFusai);
     source.View = View;
     source.SyukeiBi = PnlGaiyo->RBtnGaiyoSyukeiBi->isChecked();
     source.GaiyoSimeBi = PnlGaiyo->DTPGaiyoSimeBi->date();
@@ -312,8 +313,11 @@ TBalanceSheetSource TFrameKouzaSyukei::balanceSheetSource() const
 TTutyoPrintSource TFrameKouzaSyukei::registerPrintSource() const
 {
     TTutyoPrintSource source;
-    source.panel = PnlMeisai;
     source.hasRows = Register->IsOpen() && !Register->Rows().isEmpty();
+    if (source.hasRows)
+        PnlMeisai->WithPrintWidths([&] { source.list = ListPrintOf(*PnlMeisai->DBGridMeisai); });
+    source.balanceColumn = TKouzaRegister::ColZanGaku;
+    source.carryLabelColumn = TKouzaRegister::ColHinmei;
     source.title = PnlMeisai->LbKouzaName->text();
     source.period = MonthlyRegister ? QString::asprintf("%d年 %d月分", RegisterNendo, RegisterGetudo)
                                     : QString::asprintf("%d年分", RegisterNendo);
@@ -324,15 +328,17 @@ TTutyoPrintSource TFrameKouzaSyukei::registerPrintSource() const
 void TFrameKouzaSyukei::connectRegister()
 {
     TKouzaRegisterPanel *r = PnlMeisai;
-    connect(r->MenuPrintHyou, &QAction::triggered, this, [this] {
+    auto printDetailTable = [this](bool split) {
+        ShowTablePrint(NewKouzaSyukeiHyouPreview(this, m_context.book, GridSnapshotOf(*ClrTabCntHyou->HyouSyousai),
+                                                 ClrTabCntHyou->PeriodHeader(), CmBoxGetudo->currentText(), split));
+    };
+    connect(r->MenuPrintHyou, &QAction::triggered, this, [this, printDetailTable] {
         if (View == 2)
-            ShowTablePrint(NewKouzaSyukeiHyouPreview(this, m_context.book, ClrTabCntHyou, CmBoxGetudo->currentText(), false));
+            printDetailTable(false);
         else
             PrintSisanGaiyoReport(this, m_context.book, balanceSheetSource());
     });
-    connect(r->MenuPrintHyou2Part, &QAction::triggered, this, [this] {
-        ShowTablePrint(NewKouzaSyukeiHyouPreview(this, m_context.book, ClrTabCntHyou, CmBoxGetudo->currentText(), true));
-    });
+    connect(r->MenuPrintHyou2Part, &QAction::triggered, this, [printDetailTable] { printDetailTable(true); });
     connect(r->MenuPrintMeisai, &QAction::triggered, this, [this] { PrintTutyoReport(this, m_context.book, registerPrintSource()); });
     connect(r->MenuPrintChart, &QAction::triggered, this, [this] { PrintChart(this, PnlMeisai->NenkanChart, m_context.book.reg); });
     connect(r->MenuPrintHyouExcel, &QAction::triggered, this, [this] { ExportTables(); });

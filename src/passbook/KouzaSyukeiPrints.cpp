@@ -1,13 +1,7 @@
 #include "passbook/KouzaSyukeiPrints.h"
 
-#include <QLabel>
-#include <QTableView>
-
-#include "controls/CurrencyGrid.h"
+#include "controls/GridSnapshot.h"
 #include "engine/Book.h"
-#include "passbook/KouzaDetailPanel.h"
-#include "passbook/KouzaRegister.h"
-#include "passbook/KouzaRegisterPanel.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/PrintPreViewHyou.h"
 #include "printing/ReportBalanceSheet.h"
@@ -35,39 +29,30 @@ void PrintTutyoReport(QWidget *parent, const TBook &book, const TTutyoPrintSourc
         MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
         return;
     }
-    TKouzaRegisterPanel *panel = source.panel;
     TFormLrpPreView preview(book.reg, *book.caches, parent, lpTutyo);
-    TFrameAutoLightRep *report = nullptr;
-    panel->WithPrintWidths([&] {
-        report = preview.BuildGridReport(panel->DBGridMeisai, TKouzaRegister::ColZanGaku, TKouzaRegister::ColHinmei);
-    });
-    if (report) {
+    if (TFrameAutoLightRep *report =
+            preview.BuildGridReport(source.list, source.balanceColumn, source.carryLabelColumn)) {
         report->ItTitle->SetText(source.title);
         report->ItBottomTitle->SetText(source.title);
         report->ItSubTitle->SetText(QStringLiteral("通帳"));
         report->ItNenGetudo->SetText(source.period);
         report->ItKikan->SetText(source.span);
     }
-    // The register stays still while its pages print.
-    panel->DBGridMeisai->setEnabled(false);
-    ExecReportPreview(preview);
-    panel->DBGridMeisai->setEnabled(true);
+    ExecReportPreview(preview, source.list);
 }
 
-TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, const TBook &book, TKouzaDetailPanel *table, const QString &subTitle,
-                                                 bool split)
+TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, const TBook &book, const TGridSnapshot &table,
+                                                 const QString &periodHeader, const QString &subTitle, bool split)
 {
     auto *preview = new TFormPrintPreViewHyou(book.reg, parent);
     preview->SetOnCalcRowHeight([](TFormPrintPreViewHyou *, int &rowHeight, int &) { rowHeight *= 3; });
     preview->TopRatio = 0.05;
     preview->SetPaperOrientation(nkOrLandScape);
     preview->SaveSection = u"PreViewHyouFrameKouzaSyukei"_s;
-    UsePrintFont(preview, table->HyouSyousai->font());
-    preview->SetHyouTitle(table->PeriodHeader());
+    UsePrintFont(preview, table.font);
+    preview->SetHyouTitle(periodHeader);
     preview->SetSubTitle(subTitle);
-    preview->SetGrid1(table->HyouSyousai, 0, table->HyouSyousai->colCount() - 1);
-    preview->SetGrid2(nullptr, 0, 0);
-    preview->SetGrid3(nullptr, 0, 0);
+    preview->SetGrid1(table, 0, table.cols - 1);
     preview->SetPageCount(split ? 2 : 1);
     return preview;
 }

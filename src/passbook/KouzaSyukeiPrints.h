@@ -2,18 +2,23 @@
 
 #include <QString>
 
+#include "printing/ReportGrid.h"
+
 class QWidget;
 class TFormPrintPreViewHyou;
-class TKouzaDetailPanel;
-class TKouzaRegisterPanel;
 struct TBalanceSheetSource;
 struct TBook;
+struct TGridSnapshot;
 
-// What the print of the shown register is handed: the register's panel (its
-// grid, laid out on paper from the widths the user set) and the headings.
+// What the print of the shown register is handed: its lines with the columns
+// at the widths the user set (not as fitted to the window), the model columns
+// of the balance carried from page to page and of the carry row's label, and
+// the headings.
 struct TTutyoPrintSource
 {
-    TKouzaRegisterPanel *panel = nullptr;
+    TListPrint list;
+    int balanceColumn = -1;
+    int carryLabelColumn = -1;
     bool hasRows = false;    // an open register with lines
     QString title;           // the account's or category's name
     QString period;          // "2024年 4月分" or "2024年分"
@@ -31,7 +36,7 @@ void PrintSisanGaiyoReport(QWidget *parent, const TBook &book, const TBalanceShe
 // The shown account's register as an automatic grid report, the balance
 // carried from page to page.
 void PrintTutyoReport(QWidget *parent, const TBook &book, const TTutyoPrintSource &source);
-// Detail view: the detail table with tall rows, under the period's heading
-// and the subtitle (the month mode the page shows).
-TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, const TBook &book, TKouzaDetailPanel *table, const QString &subTitle,
-                                                 bool split);
+// Detail view: the detail table as shown, with tall rows, under the period's
+// heading and the subtitle (the month mode the page shows).
+TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, const TBook &book, const TGridSnapshot &table,
+                                                 const QString &periodHeader, const QString &subTitle, bool split);

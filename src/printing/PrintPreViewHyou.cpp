@@ -7,7 +7,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "controls/CurrencyGrid.h"
 #include "engine/MyRegistryIniFile.h"
 #include "printing/PageSetDlg.h"
 #include "printing/PdfDocument.h"
@@ -28,15 +27,13 @@ TFormPrintPreViewHyou::TFormPrintPreViewHyou(TMyRegistryIniFile *reg, QWidget *p
 
 TFormPrintPreViewHyou::~TFormPrintPreViewHyou()
 {
-    for (Slot &s : m_slots)
-        s.grid = nullptr;
     if (FormPrintPreViewHyou == this)
         FormPrintPreViewHyou = nullptr;
 }
 
-void TFormPrintPreViewHyou::setSlot(int i, TCurrencyGrid *grid, int first, int last)
+void TFormPrintPreViewHyou::setSlot(int i, TGridSnapshot grid, int first, int last)
 {
-    m_slots[i] = grid ? Slot{grid, first, last} : Slot{};
+    m_slots[i] = Slot{std::move(grid), true, first, last};
 }
 
 void TFormPrintPreViewHyou::prepareShow()
@@ -83,7 +80,7 @@ void TFormPrintPreViewHyou::DrawPage(QPainter &canvas)
 
 void TFormPrintPreViewHyou::SplitColumnRange(int slot, int mode, int first, int last, int &start, int &end) const
 {
-    const int F = m_slots[0].grid ? m_slots[0].grid->fixedCols() : 0;
+    const int F = m_slots[0].used ? m_slots[0].grid.fixedCols : 0;
     start = first;
     end = last;
     if (mode == 1) {
@@ -95,25 +92,24 @@ void TFormPrintPreViewHyou::SplitColumnRange(int slot, int mode, int first, int 
 
 int TFormPrintPreViewHyou::ColumnsWidth(int slot, int start, int end) const
 {
-    const TCurrencyGrid *grid = m_slots[slot].grid;
-    if (!grid)
+    if (!m_slots[slot].used)
         return 0;
+    const TGridSnapshot &grid = m_slots[slot].grid;
     int width = 2;
     for (int c = start; c <= end; ++c)
-        width += grid->model()->colWidth(c);
+        width += grid.colWidth(c);
     if (start > 0)
-        width += grid->model()->colWidth(0);
+        width += grid.colWidth(0);
     return width;
 }
 
 int TFormPrintPreViewHyou::TableRowUnits(int slot, int extra) const
 {
-    const TCurrencyGrid *grid = m_slots[slot].grid;
-    if (!grid)
+    if (!m_slots[slot].used)
         return 0;
     int units = extra;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        units += grid->getRowStack(r) ? 2 : 1;
+    for (const bool twoLines : m_slots[slot].grid.rowStack)
+        units += twoLines ? 2 : 1;
     return units;
 }
 
@@ -121,7 +117,7 @@ void TFormPrintPreViewHyou::DrawTablePage(QPainter &canvas)
 {
     if (!Printing)
         canvas.fillRect(QRect(0, 0, ScaledPageWidth, ScaledPageHeight), Qt::white);
-    if (!m_slots[0].grid)
+    if (!m_slots[0].used)
         return;
     DrawHyouHeader(canvas);
     canvas.setFont(PrintedFace(PrintFont));
@@ -174,7 +170,7 @@ void TFormPrintPreViewHyou::DrawTablePage(QPainter &canvas)
 
     DrawGridTable(canvas, m_slots[0].grid, BuildAlignArray(m_slots[0].grid, starts[0], ends[0]), false);
     for (int i = 1; i < 4; ++i) {
-        if (!m_slots[i].grid)
+        if (!m_slots[i].used)
             break;
         m_y += RowHeight;
         TAlignArray align = BuildAlignArray(m_slots[i].grid, starts[i], ends[i]);
@@ -184,15 +180,15 @@ void TFormPrintPreViewHyou::DrawTablePage(QPainter &canvas)
     }
 }
 
-TFormPrintPreViewHyou::TAlignArray TFormPrintPreViewHyou::BuildAlignArray(TCurrencyGrid *grid, int start,
+TFormPrintPreViewHyou::TAlignArray TFormPrintPreViewHyou::BuildAlignArray(const TGridSnapshot &grid, int start,
                                                                           int end) const
 {
-    const int cols = grid->colCount(), rows = grid->rowCount();
+    const int cols = grid.cols, rows = grid.rows;
     TAlignArray align(size_t(cols), std::vector<unsigned char>(size_t(rows), 3));
     for (int c = 0; c < cols; ++c) {
         for (int r = 0; r < rows; ++r) {
-            if (c == 0 || (!grid->cells(c, r).isEmpty() && c >= start && c <= end))
-                align[c][r] = (unsigned char)grid->getCellAlignment(c, r);
+            if (c == 0 || (grid.cell(c, r).ownText && c >= start && c <= end))
+                align[c][r] = (unsigned char)grid.cell(c, r).alignment;
             else if (c >= start && c <= end)
                 align[c][r] = 1;
         }
@@ -200,35 +196,32 @@ TFormPrintPreViewHyou::TAlignArray TFormPrintPreViewHyou::BuildAlignArray(TCurre
     return align;
 }
 
-void TFormPrintPreViewHyou::DrawGridTable(QPainter &canvas, TCurrencyGrid *grid, const TAlignArray &align,
+void TFormPrintPreViewHyou::DrawGridTable(QPainter &canvas, const TGridSnapshot &grid, const TAlignArray &align,
                                           bool lowerBand)
 {
     const int penWidth = qMax(1, FontHeight / 16);
     const double tableTop = m_y;
-    const bool stack = grid->model()->stack();
+    const bool stack = grid.stack;
     double x = BodyLeft + 1;
-    QString text;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        const int h = grid->getRowStack(r) ? 2 * RowHeight : RowHeight;
+    for (int r = 0; r < grid.rows; ++r) {
+        const int h = grid.rowStack[size_t(r)] ? 2 * RowHeight : RowHeight;
         x = BodyLeft + 1;
-        for (int c = 0; c < grid->colCount(); ++c) {
+        for (int c = 0; c < grid.cols; ++c) {
             const int a = align[c][r];
             if (a == 3)
                 continue;
-            const double w = grid->model()->colWidth(c) * m_scaleX;
+            const double w = grid.colWidth(c) * m_scaleX;
             const QRect rect(QPoint(int(std::trunc(x)), int(std::trunc(m_y))),
                              QPoint(int(std::trunc(x + w)) - 1, int(std::trunc(m_y + h)) - 1));
             if (r % 2 == 0)
                 canvas.fillRect(rect, EvenRowColor);
-            grid->cellText(c, r, text);
+            const TGridSnapshot::Cell &cell = grid.cell(c, r);
             if (stack) {
-                DrawCellText(canvas, rect, text, a, 0);
-                if (!(lowerBand && c == 0)) {
-                    grid->stackText(c, r, text);
-                    DrawCellText(canvas, rect, text, 1, 2);
-                }
+                DrawCellText(canvas, rect, cell.shown, a, 0);
+                if (!(lowerBand && c == 0))
+                    DrawCellText(canvas, rect, cell.stack, 1, 2);
             } else {
-                DrawCellText(canvas, rect, text, a, 1);
+                DrawCellText(canvas, rect, cell.shown, a, 1);
             }
             canvas.setPen(QPen(CellLineColor, penWidth));
             canvas.setBrush(Qt::NoBrush);
@@ -242,9 +235,9 @@ void TFormPrintPreViewHyou::DrawGridTable(QPainter &canvas, TCurrencyGrid *grid,
     canvas.drawRect(QRect(QPoint(BodyLeft + 1, int(std::trunc(tableTop))),
                           QPoint(int(std::trunc(x)) + 1, int(std::trunc(m_y)) + 1)));
     int fixedWidth = 0;
-    for (int c = 0; c < grid->fixedCols() && c < grid->colCount(); ++c)
-        if (grid->rowCount() > 0 && align[c][0] != 3)
-            fixedWidth += grid->model()->colWidth(c);
+    for (int c = 0; c < grid.fixedCols && c < grid.cols; ++c)
+        if (grid.rows > 0 && align[c][0] != 3)
+            fixedWidth += grid.colWidth(c);
     canvas.drawRect(QRect(QPoint(BodyLeft + 1, int(std::trunc(tableTop))),
                           QPoint(int(std::trunc(fixedWidth * m_scaleX)) + BodyLeft + 2, int(std::trunc(m_y)) + 1)));
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <QColor>
 
+#include "controls/GridSnapshot.h"
 #include "printing/PrintPreView.h"
 
-class TCurrencyGrid;
 class TFormPrintPreViewHyou;
 
 using TCalcRowHeightEvent = std::function<void(TFormPrintPreViewHyou *sender, int &rowHeight, int &fontHeight)>;
@@ -27,10 +28,12 @@ public:
     void SetHyouTitle(const QString &text) { m_title = text; }
     void SetSubTitle(const QString &text) { m_subTitle = text; }
     QString hyouTitle() const { return m_title; }
-    void SetGrid1(TCurrencyGrid *grid, int first, int last) { setSlot(0, grid, first, last); }
-    void SetGrid2(TCurrencyGrid *grid, int first, int last) { setSlot(1, grid, first, last); }
-    void SetGrid3(TCurrencyGrid *grid, int first, int last) { setSlot(2, grid, first, last); }
-    void SetGrid4(TCurrencyGrid *grid, int first, int last) { setSlot(3, grid, first, last); }
+    // The tables as their page showed them when it printed; a slot left unset
+    // prints nothing, and the slots after it neither.
+    void SetGrid1(TGridSnapshot grid, int first, int last) { setSlot(0, std::move(grid), first, last); }
+    void SetGrid2(TGridSnapshot grid, int first, int last) { setSlot(1, std::move(grid), first, last); }
+    void SetGrid3(TGridSnapshot grid, int first, int last) { setSlot(2, std::move(grid), first, last); }
+    void SetGrid4(TGridSnapshot grid, int first, int last) { setSlot(3, std::move(grid), first, last); }
     void SetOnCalcRowHeight(TCalcRowHeightEvent event) { OnCalcRowHeight = std::move(event); }
 
     QColor EvenRowColor{0xF0, 0xF0, 0xF0};
@@ -60,17 +63,18 @@ protected:
 private:
     struct Slot
     {
-        TCurrencyGrid *grid = nullptr;
+        TGridSnapshot grid;
+        bool used = false;
         int first = 0;
         int last = 0;
     };
     // [column][row]: 0 left, 1 right, 2 centre, 3 not printed.
     using TAlignArray = std::vector<std::vector<unsigned char>>;
 
-    void setSlot(int i, TCurrencyGrid *grid, int first, int last);
+    void setSlot(int i, TGridSnapshot grid, int first, int last);
     void DrawTablePage(QPainter &canvas);
-    TAlignArray BuildAlignArray(TCurrencyGrid *grid, int start, int end) const;
-    void DrawGridTable(QPainter &canvas, TCurrencyGrid *grid, const TAlignArray &align, bool stackCaptions);
+    TAlignArray BuildAlignArray(const TGridSnapshot &grid, int start, int end) const;
+    void DrawGridTable(QPainter &canvas, const TGridSnapshot &grid, const TAlignArray &align, bool stackCaptions);
     void DrawCellText(QPainter &canvas, const QRect &rect, const QString &text, int hAlign, int vAlign);
     void chooseFont();
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "controls/CurrencyGrid.h"
 #include "engine/Utils.h"
 #include "printing/ReportPanels.h"
 #include "printing/ReportPrint.h"
@@ -41,10 +40,9 @@ TFrameLrpSisanGaiyo::TFrameLrpSisanGaiyo()
         ItTitle->SetText(title);
     };
     auto rowCounts = [this](TCustomLRPanel *, const QRect &, TPrintStatus &) {
-        if (!m_source.HyouSisan || !m_source.HyouFusai)
+        if (m_source.HyouSisan.isEmpty() || m_source.HyouFusai.isEmpty())
             return;
-        const QPair<int, int> rows =
-            PanelRows(m_source.HyouSisan->rowCount(), m_source.HyouFusai->rowCount(), m_source.View);
+        const QPair<int, int> rows = PanelRows(m_source.HyouSisan.rows, m_source.HyouFusai.rows, m_source.View);
         LRGridPnlIri->SetRowCount(rows.first);
         LRGridPnlDeru->SetRowCount(rows.second);
     };
@@ -85,15 +83,15 @@ QString TFrameLrpSisanGaiyo::RatioText(Currency assets, Currency liabilities)
 
 void TFrameLrpSisanGaiyo::printRow(bool left, int r, TPrintStatus &status)
 {
-    TCurrencyGrid *table = left ? m_source.HyouSisan : m_source.HyouFusai;
+    const TGridSnapshot &table = left ? m_source.HyouSisan : m_source.HyouFusai;
     TLRGridPanel *grid = left ? LRGridPnlIri : LRGridPnlDeru;
     TLRItem *caption = left ? LRIriYosan_0 : LRDeruYosan_0;
     TLRItem *amount = left ? LRIriYosan_1 : LRDeruYosan_1;
-    if (!table)
+    if (table.isEmpty())
         return;
     TLRLines &cell = grid->ChildLines();
-    const int n = table->rowCount();
-    const int f = table->fixedRows();
+    const int n = table.rows;
+    const int f = table.fixedRows;
     auto bold = [&](bool on) {
         caption->Font.setBold(on);
         amount->Font.setBold(on);
@@ -112,7 +110,7 @@ void TFrameLrpSisanGaiyo::printRow(bool left, int r, TPrintStatus &status)
         cell.set(Qt::black, lsSingleHalf, lsSingleHalf, lsSingleHalf, lsSingle);
         caption->LineRight = lsSingle;
         amount->LineRight = lsHalf;
-        texts(table->displayText(0, 0) + u"の部"_s, table->displayText(1, 0));
+        texts(table.shown(0, 0) + u"の部"_s, table.shown(1, 0));
         bold(true);
         caption->Alignment = amount->Alignment = Qt::AlignHCenter;
         return;
@@ -122,8 +120,8 @@ void TFrameLrpSisanGaiyo::printRow(bool left, int r, TPrintStatus &status)
             cell.set(Qt::black, lsSingleHalf, lsNone, lsSingleHalf, lsHalf);
         const int row = r + 1;
         const bool account = m_source.IsAccountRow ? m_source.IsAccountRow(left, row)
-                                                   : table->displayText(0, row).startsWith(u' ');
-        texts(table->displayText(0, row), table->displayText(1, row));
+                                                   : table.shown(0, row).startsWith(u' ');
+        texts(table.shown(0, row), table.shown(1, row));
         bold(!account);
         caption->Alignment = Qt::AlignLeft;
         amount->Alignment = Qt::AlignRight;
@@ -131,18 +129,18 @@ void TFrameLrpSisanGaiyo::printRow(bool left, int r, TPrintStatus &status)
     }
     if (r == n - 1) {
         cell.set(Qt::black, lsSingleHalf, lsSingle, lsSingleHalf, lsSingleHalf);
-        texts(table->displayText(0, f - 1), table->displayText(1, f - 1));
+        texts(table.shown(0, f - 1), table.shown(1, f - 1));
         bold(true);
         caption->Alignment = Qt::AlignHCenter;
         amount->Alignment = Qt::AlignRight;
         return;
     }
-    if (left || m_source.View != 0 || r > n + 4 || !m_source.HyouSisan) {
+    if (left || m_source.View != 0 || r > n + 4 || m_source.HyouSisan.isEmpty()) {
         status = psEndNow;
         return;
     }
-    const Currency assets = m_source.HyouSisan->getValue(1, 1);
-    const Currency liabilities = m_source.HyouFusai->getValue(1, 1);
+    const Currency assets = m_source.HyouSisan.value(1, 1);
+    const Currency liabilities = m_source.HyouFusai.value(1, 1);
     switch (r - n) {
     case 0:
         texts(QString(), QString());
@@ -183,7 +181,7 @@ void TFrameLrpSisanGaiyo::printRow(bool left, int r, TPrintStatus &status)
 
 bool TFrameLrpSisanGaiyo::Print(QPagedPaintDevice &device, QString *why)
 {
-    if (!m_source.HyouSisan || !m_source.HyouFusai) {
+    if (m_source.HyouSisan.isEmpty() || m_source.HyouFusai.isEmpty()) {
         if (why)
             *why = ReportNothingToPrintText();
         return false;
@@ -193,7 +191,7 @@ bool TFrameLrpSisanGaiyo::Print(QPagedPaintDevice &device, QString *why)
 
 bool TFrameLrpSisanGaiyo::PrintToPdf(const QString &file, QString *why)
 {
-    if (!m_source.HyouSisan || !m_source.HyouFusai) {
+    if (m_source.HyouSisan.isEmpty() || m_source.HyouFusai.isEmpty()) {
         if (why)
             *why = ReportNothingToPrintText();
         return false;

@@ -6,22 +6,22 @@
 #include <QPair>
 #include <QString>
 
+#include "controls/GridSnapshot.h"
 #include "platform/db/Currency.h"
 #include "printing/ReportEngine.h"
 #include "printing/ReportItems.h"
 
 class QPagedPaintDevice;
-class TCurrencyGrid;
 
 // What the balance sheet reads from the account totals page: its two overview
-// tables (two fixed rows: the heads, then the totals), the view (0 assets and
+// tables as shown (two fixed rows: the heads, then the totals), the view (0 assets and
 // liabilities, 1 income and expense), the totals date when one is chosen, the
 // caption of the page's total button, and which table rows are accounts (the
 // others are group rows, printed bold).
 struct TBalanceSheetSource
 {
-    TCurrencyGrid *HyouSisan = nullptr;
-    TCurrencyGrid *HyouFusai = nullptr;
+    TGridSnapshot HyouSisan;
+    TGridSnapshot HyouFusai;
     int View = 0;
     bool SyukeiBi = false;
     QDate GaiyoSimeBi;

@@ -4,7 +4,6 @@
 
 #include <QDate>
 
-#include "controls/CurrencyGrid.h"
 #include "printing/ReportPanels.h"
 #include "printing/ReportPrint.h"
 
@@ -60,13 +59,9 @@ TFrameLrpYosan::TFrameLrpYosan()
                          m_source.TukiCaption);
     };
     LRLayoutPanel5->BeforePrint = [this](TCustomLRPanel *, const QRect &, TPrintStatus &) {
-        if (!m_source.SyusiHyou)
-            return;
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 5; ++j)
-                ITSyusi[i][j]->SetText(i < m_source.SyusiHyou->colCount() && j < m_source.SyusiHyou->rowCount()
-                                           ? m_source.SyusiHyou->displayText(i, j)
-                                           : QString());
+                ITSyusi[i][j]->SetText(m_source.SyusiHyou.shown(i, j));
     };
     LRGridPnlIri->BeforePrint = [this](TCustomLRPanel *, const QRect &, TPrintStatus &) {
         const int rows = PanelRows(m_source.IncomeRows, m_source.ExpenseRows);
@@ -90,14 +85,11 @@ int TFrameLrpYosan::PanelRows(int incomeRows, int expenseRows)
 
 void TFrameLrpYosan::printRow(bool income, int r, TPrintStatus &status)
 {
-    if (!m_source.YosanHyou || !m_source.JissekiHyou)
-        return;
+    const TBudgetSource::Side &side = income ? m_source.Income : m_source.Expense;
     TLRGridPanel *grid = income ? LRGridPnlIri : LRGridPnlDeru;
     TLRItem **items = income ? Iri : Deru;
     TLRLines &cell = grid->ChildLines();
     if (r == 0) {
-        if (m_source.ShowSide)
-            m_source.ShowSide(income);
         const int h = grid->ChildPanel()->height();
         const int w = grid->ChildPanel()->width();
         // Name, budget, then the actual's three columns.
@@ -123,23 +115,22 @@ void TFrameLrpYosan::printRow(bool income, int r, TPrintStatus &status)
         items[0]->Alignment = Qt::AlignLeft;
         cell.set(Qt::black, lsSingleHalf, lsNone, lsSingleHalf, lsHalf);
     }
-    const int n = m_source.YosanHyou->rowCount();
+    const int n = side.YosanHyou.rows;
     if (r >= n) {
         status = psEndNow;
         return;
     }
     if (r == n - 1)
         cell.set(Qt::black, lsSingleHalf, lsNone, lsSingleHalf, lsSingleHalf);
-    items[0]->SetText(m_source.YosanHyou->displayText(0, r));
-    items[1]->SetText(m_source.YosanHyou->displayText(1, r));
+    items[0]->SetText(side.YosanHyou.shown(0, r));
+    items[1]->SetText(side.YosanHyou.shown(1, r));
     for (int k = 0; k < 3; ++k)
-        items[2 + k]->SetText(k < m_source.JissekiHyou->colCount() ? m_source.JissekiHyou->displayText(k, r)
-                                                                    : QString());
+        items[2 + k]->SetText(side.JissekiHyou.shown(k, r));
 }
 
 bool TFrameLrpYosan::Print(QPagedPaintDevice &device, QString *why)
 {
-    if (!m_source.YosanHyou || !m_source.JissekiHyou || !m_source.SyusiHyou) {
+    if (!m_source.hasTables()) {
         if (why)
             *why = ReportNothingToPrintText();
         return false;
@@ -149,7 +140,7 @@ bool TFrameLrpYosan::Print(QPagedPaintDevice &device, QString *why)
 
 bool TFrameLrpYosan::PrintToPdf(const QString &file, QString *why)
 {
-    if (!m_source.YosanHyou || !m_source.JissekiHyou || !m_source.SyusiHyou) {
+    if (!m_source.hasTables()) {
         if (why)
             *why = ReportNothingToPrintText();
         return false;

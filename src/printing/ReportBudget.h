@@ -1,32 +1,39 @@
 #pragma once
 
-#include <functional>
-
 #include <QString>
 
+#include "controls/GridSnapshot.h"
 #include "printing/ReportEngine.h"
 #include "printing/ReportItems.h"
 
 class QPagedPaintDevice;
-class TCurrencyGrid;
 
-// What the budget report reads from the budget page: its summary, budget and
-// actuals tables, the switch that shows one side in the two side tables
-// (true: income), the month it shows, and the category rows of each side.
+// What the budget report reads from the budget page: its summary table, the
+// budget and actuals tables as the page shows them for each side, the month it
+// shows, and the category rows of each side.
 struct TBudgetSource
 {
-    TCurrencyGrid *SyusiHyou = nullptr;
-    TCurrencyGrid *YosanHyou = nullptr;
-    TCurrencyGrid *JissekiHyou = nullptr;
-    std::function<void(bool income)> ShowSide;
+    struct Side
+    {
+        TGridSnapshot YosanHyou;
+        TGridSnapshot JissekiHyou;
+    };
+    TGridSnapshot SyusiHyou;
+    Side Income, Expense;
     QString ImaNen, NenCaption = QStringLiteral("年度"), ImaTuki, TukiCaption = QStringLiteral("月分");
     int IncomeRows = 0;
     int ExpenseRows = 0;
+
+    // A page hands in all its tables or none.
+    bool hasTables() const
+    {
+        return !SyusiHyou.isEmpty() && !Income.YosanHyou.isEmpty() && !Income.JissekiHyou.isEmpty() &&
+               !Expense.YosanHyou.isEmpty() && !Expense.JissekiHyou.isEmpty();
+    }
 };
 
 // The budget against the actuals of one month on one page: the month's summary
 // above, then income on the left and expense on the right, one category a row.
-// Printing leaves the page showing the expense side.
 class TFrameLrpYosan
 {
 public:

@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QDate>
 #include <QHeaderView>
+#include <QPointer>
 #include <QTableView>
 
 #include "controls/MyDBGrid.h"
@@ -194,36 +195,37 @@ void TFrameAutoLightRep::ApplyLineStyle()
     LRLyoPnlFooter->set(Qt::black, lsNone, lsNone, lsNone, lsNone);
 }
 
-void TFrameAutoLightRep::SetDBGrid(QTableView *grid)
+TListPrint ListPrintOf(QTableView &view)
 {
-    m_grid = grid;
-    if (!grid || !grid->model())
-        return;
-    QAbstractItemModel *model = grid->model();
+    TListPrint list;
+    QAbstractItemModel *model = view.model();
+    if (!model)
+        return list;
     FetchAllRows(model);
-    m_cursor.model = model;
-    m_cursor.row = 0;
-    m_cursor.skipRow = -1;
-    // The grid's font, in pixels at 96 per inch.
-    const QFont gridFont = grid->font();
-    m_fontHeight = gridFont.pixelSize() > 0 ? gridFont.pixelSize()
-                   : gridFont.pointSizeF() > 0 ? int(std::lround(gridFont.pointSizeF() * 96 / 72))
-                                               : 12;
-    if (auto *dbGrid = qobject_cast<TMyDBGrid *>(grid)) {
+    list.model = model;
+    list.holdStill = [shown = QPointer<QTableView>(&view)](bool still) {
+        if (shown)
+            shown->setEnabled(!still);
+    };
+    const QFont font = view.font();
+    list.fontHeight = font.pixelSize() > 0    ? font.pixelSize()
+                      : font.pointSizeF() > 0 ? int(std::lround(font.pointSizeF() * 96 / 72))
+                                              : 12;
+    if (auto *dbGrid = qobject_cast<TMyDBGrid *>(&view)) {
         // The data grid's own column list, in the order shown: a column whose
         // field the data set lacks has no model column and nothing to print.
         ::DataSet *ds = dbGrid->dataSet();
-        m_cursor.skipRow = BlankNewEntryRow(dbGrid);
+        list.skipRow = BlankNewEntryRow(dbGrid);
         for (const TMyDBGridColumn &c : dbGrid->columns()) {
             Field *field = ds ? ds->findField(c.fieldName) : nullptr;
             const int column = dbGrid->dataModel()->columnOf(c.fieldName);
             if (!c.visible || !field || column < 0)
                 continue;
-            ColumnKind kind = ckText;
+            TFrameAutoLightRep::ColumnKind kind = TFrameAutoLightRep::ckText;
             Qt::Alignment alignment = Qt::AlignLeft;
             switch (field->dataType()) {
-            case FieldType::Date: kind = ckDate; break;
-            case FieldType::Currency: kind = ckAmount; alignment = Qt::AlignRight; break;
+            case FieldType::Date: kind = TFrameAutoLightRep::ckDate; break;
+            case FieldType::Currency: kind = TFrameAutoLightRep::ckAmount; alignment = Qt::AlignRight; break;
             case FieldType::Smallint:
             case FieldType::Integer:
             case FieldType::Float: alignment = Qt::AlignRight; break;
@@ -231,20 +233,17 @@ void TFrameAutoLightRep::SetDBGrid(QTableView *grid)
             }
             if (c.alignment & Qt::AlignHorizontal_Mask)
                 alignment = c.alignment & Qt::AlignHorizontal_Mask;
-            AddColumn(HeadingWithoutSortMark(c.caption.isEmpty() ? field->displayLabel() : c.caption), c.width, column,
-                      alignment, kind);
+            list.columns.append({HeadingWithoutSortMark(c.caption.isEmpty() ? field->displayLabel() : c.caption),
+                                 c.width, column, alignment, kind});
         }
-        AutoWidth = true;
-        Layout();
-        return;
+        return list;
     }
-    QHeaderView *header = grid->horizontalHeader();
+    QHeaderView *header = view.horizontalHeader();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int column = header->logicalIndex(visual);
-        if (column < 0 || grid->isColumnHidden(column))
+        if (column < 0 || view.isColumnHidden(column))
             continue;
-        ColumnKind kind = ckText;
-        Qt::Alignment alignment = Qt::AlignLeft;
+        TFrameAutoLightRep::ColumnKind kind = TFrameAutoLightRep::ckText;
         const QString caption =
             HeadingWithoutSortMark(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
         const int probe = qMin(model->rowCount(), 50);
@@ -253,19 +252,39 @@ void TFrameAutoLightRep::SetDBGrid(QTableView *grid)
             if (v.isNull())
                 continue;
             if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-                kind = ckDate;
+                kind = TFrameAutoLightRep::ckDate;
             else if (isNumber(v))
-                kind = ckAmount;
+                kind = TFrameAutoLightRep::ckAmount;
             break;
         }
         const QVariant a = model->data(model->index(0, column), Qt::TextAlignmentRole);
         const Qt::Alignment h = Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask;
-        alignment = h & Qt::AlignRight ? Qt::AlignRight : h & Qt::AlignHCenter ? Qt::AlignHCenter : Qt::AlignLeft;
-        if (kind == ckAmount && (!(alignment & Qt::AlignRight) ||
-                                 model->headerData(column, Qt::Horizontal, PlainNumberColumnRole).toBool()))
-            kind = ckText;   // numbers shown as codes or counts, not amounts
-        AddColumn(caption, grid->columnWidth(column), column, alignment, kind);
+        const Qt::Alignment alignment =
+            h & Qt::AlignRight ? Qt::AlignRight : h & Qt::AlignHCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+        if (kind == TFrameAutoLightRep::ckAmount && (!(alignment & Qt::AlignRight) ||
+                                           model->headerData(column, Qt::Horizontal, PlainNumberColumnRole).toBool()))
+            kind = TFrameAutoLightRep::ckText;   // numbers shown as codes or counts, not amounts
+        list.columns.append({caption, view.columnWidth(column), column, alignment, kind});
     }
+    return list;
+}
+
+void TFrameAutoLightRep::SetDBGrid(QTableView *grid)
+{
+    if (grid && grid->model())
+        SetList(ListPrintOf(*grid));
+}
+
+void TFrameAutoLightRep::SetList(const TListPrint &list)
+{
+    if (!list.model)
+        return;
+    m_cursor.model = list.model;
+    m_cursor.row = 0;
+    m_cursor.skipRow = list.skipRow;
+    m_fontHeight = list.fontHeight;
+    for (const TListPrint::Column &c : list.columns)
+        AddColumn(c.caption, c.width, c.modelColumn, c.alignment, c.kind);
     AutoWidth = true;
     Layout();
 }

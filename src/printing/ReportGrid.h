@@ -1,15 +1,18 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 #include "printing/ReportEngine.h"
 #include "printing/ReportItems.h"
 
+class QAbstractItemModel;
 class QPagedPaintDevice;
 class QTableView;
 struct THimokuCaches;
+struct TListPrint;
 
 // Any table of the program (a data grid or another table view) as a paged
 // report, without a report designed for it: one report column per visible
@@ -60,7 +63,9 @@ public:
     QList<TLRDBItem *> DataItems;
     QList<ColumnKind> Kinds;
 
-    // Takes the view's visible columns (with their titles and widths) and lays out.
+    // Takes the list's columns and lays out; its model must outlive the report.
+    void SetList(const TListPrint &list);
+    // The list the view shows now (ListPrintOf).
     void SetDBGrid(QTableView *grid);
     // Rows per page, band heights, item places and widths; again after a paper change.
     void Layout();
@@ -84,8 +89,37 @@ private:
     void ItemGetText(TLRItem *sender, QString &text);
     int fontHeight() const { return m_fontHeight; }
 
-    QPointer<QTableView> m_grid;
     TReportCursor m_cursor;
     const THimokuCaches &m_caches;
     int m_fontHeight = 12;
 };
+
+// A list as the grid report prints it: the model whose rows it shows, read as
+// the report pages through them and never copied (a journal of many years is
+// one model), and the columns the list showed, in the order shown, each with
+// its heading, its width on the screen, its model column, its alignment and
+// what it holds; the list's font height and the model row that is no line.
+struct TListPrint
+{
+    struct Column
+    {
+        QString caption;
+        int width = 0;
+        int modelColumn = -1;
+        Qt::Alignment alignment = Qt::AlignLeft;
+        TFrameAutoLightRep::ColumnKind kind = TFrameAutoLightRep::ckText;
+    };
+    const QAbstractItemModel *model = nullptr;
+    QList<Column> columns;
+    int fontHeight = 12;   // pixels at 96 per inch
+    int skipRow = -1;      // a blank new-entry row, or -1
+    // Keeps the list still (true) while the report reads its model, and lets
+    // it go (false): a line edited or re-sorted mid-print would shift the rows
+    // under the pages.
+    std::function<void(bool still)> holdStill;
+};
+
+// The list a view shows now, its model's rows all fetched first: a data grid by
+// its own column list (a column whose field the data set lacks is left out),
+// another view by its header's visible sections.
+TListPrint ListPrintOf(QTableView &view);

@@ -108,12 +108,17 @@ void TFormLrpPreView::adopt(TLightRep *report, int pageCount, std::function<void
 
 TFrameAutoLightRep *TFormLrpPreView::BuildGridReport(QTableView *grid, int balanceField, int carryLabelField)
 {
-    if (!grid || !(kindIn(lpDeruMeisei, lpDeruMeisei) || kindIn(lpTutyo, lpReserve) || kindIn(lpOpeMain, lpOpeSQL)))
+    return grid ? BuildGridReport(ListPrintOf(*grid), balanceField, carryLabelField) : nullptr;
+}
+
+TFrameAutoLightRep *TFormLrpPreView::BuildGridReport(const TListPrint &list, int balanceField, int carryLabelField)
+{
+    if (!list.model || !(kindIn(lpDeruMeisei, lpDeruMeisei) || kindIn(lpTutyo, lpReserve) || kindIn(lpOpeMain, lpOpeSQL)))
         return nullptr;
     m_auto = std::make_unique<TFrameAutoLightRep>(m_caches);
     m_auto->BalanceField = balanceField;
     m_auto->CarryLabelField = carryLabelField;
-    m_auto->SetDBGrid(grid);
+    m_auto->SetList(list);
     if (m_auto->RecordCount() == 0) {
         m_auto.reset();
         return nullptr;
@@ -127,7 +132,7 @@ TFrameAutoLightRep *TFormLrpPreView::BuildGridReport(QTableView *grid, int balan
 
 TFrameLrpSisanGaiyo *TFormLrpPreView::BuildSisanGaiyoReport(const TBalanceSheetSource &source)
 {
-    if (ReportKind != lpSisanGaiyo || !source.HyouSisan || !source.HyouFusai)
+    if (ReportKind != lpSisanGaiyo || source.HyouSisan.isEmpty() || source.HyouFusai.isEmpty())
         return nullptr;
     m_sisan = std::make_unique<TFrameLrpSisanGaiyo>();
     m_sisan->SetSource(source);
@@ -137,7 +142,7 @@ TFrameLrpSisanGaiyo *TFormLrpPreView::BuildSisanGaiyoReport(const TBalanceSheetS
 
 TFrameLrpYosan *TFormLrpPreView::BuildYosanReport(const TBudgetSource &source)
 {
-    if (ReportKind != lpYosan || !source.SyusiHyou || !source.YosanHyou || !source.JissekiHyou)
+    if (ReportKind != lpYosan || !source.hasTables())
         return nullptr;
     m_yosan = std::make_unique<TFrameLrpYosan>();
     m_yosan->SetSource(source);
@@ -279,4 +284,13 @@ void ExecReportPreview(TFormLrpPreView &preview)
         return;
     }
     preview.exec();
+}
+
+void ExecReportPreview(TFormLrpPreView &preview, const TListPrint &list)
+{
+    if (list.holdStill)
+        list.holdStill(true);
+    ExecReportPreview(preview);
+    if (list.holdStill)
+        list.holdStill(false);
 }

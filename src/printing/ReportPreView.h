@@ -14,6 +14,7 @@ class TFrameLrpMemoList;
 struct TBalanceSheetSource;
 struct TBudgetSource;
 struct TDiarySource;
+struct TListPrint;
 struct THimokuCaches;
 
 // The report kinds: each page asks for its report by one of these; the kind's
@@ -52,6 +53,8 @@ public:
 
     // Builders: each makes the kind's report and returns it, or nullptr (no
     // report) when the kind does not fit or there is nothing to print.
+    TFrameAutoLightRep *BuildGridReport(const TListPrint &list, int balanceField = -1, int carryLabelField = -1);
+    // The list the view shows now (ListPrintOf).
     TFrameAutoLightRep *BuildGridReport(QTableView *grid, int balanceField = -1, int carryLabelField = -1);
     TFrameLrpSisanGaiyo *BuildSisanGaiyoReport(const TBalanceSheetSource &source);
     TFrameLrpYosan *BuildYosanReport(const TBudgetSource &source);
@@ -86,3 +89,5 @@ extern TFormLrpPreView *FormLrpPreView;
 // Shows a built report preview modally; without a report the user is told
 // there is nothing to print (or that the kind cannot be printed) instead.
 void ExecReportPreview(TFormLrpPreView &preview);
+// The same with the list it prints held still while it is open.
+void ExecReportPreview(TFormLrpPreView &preview, const TListPrint &list);

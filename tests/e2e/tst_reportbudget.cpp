@@ -47,16 +47,8 @@ private slots:
         auto *p = qobject_cast<TFrameYosan *>(window->frameOf(TPageNo::Yosan));
         QVERIFY(p);
         p->RefreshPage();
-        TBudgetSource source;
-        source.SyusiHyou = p->SyusiHyou;
-        source.YosanHyou = p->YosanHyou;
-        source.JissekiHyou = p->JissekiHyou;
-        source.ShowSide = [p](bool income) { p->SetSide(income ? 1 : 2); };
-        source.ImaNen = p->Edit_ImaNen->text();
-        source.ImaTuki = p->Edit_ImaTuki->text();
-        source.IncomeRows = p->YosanJisseki.RowCount(0);
-        source.ExpenseRows = p->YosanJisseki.RowCount(1);
         p->SetSide(1);
+        const TBudgetSource source = p->BudgetSource();
         TFrameLrpYosan report;
         report.SetSource(source);
         QTemporaryDir dir;

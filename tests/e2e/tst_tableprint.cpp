@@ -26,6 +26,7 @@
 #include "controls/ChartView.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FloatSpinEdit.h"
+#include "controls/GridSnapshot.h"
 #include "engine/BookGlobals.h"
 #include "engine/MasterCodes.h"
 #include "controls/FrameBtn.h"
@@ -422,7 +423,8 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(u"syousai.pdf"_s);
         std::unique_ptr<TFormPrintPreViewHyou> preview(
-            NewKouzaSyukeiHyouPreview(page, TestBook(), page->ClrTabCntHyou, page->CmBoxGetudo->currentText(), false));
+            NewKouzaSyukeiHyouPreview(page, TestBook(), GridSnapshotOf(*page->ClrTabCntHyou->HyouSyousai),
+                                      page->ClrTabCntHyou->PeriodHeader(), page->CmBoxGetudo->currentText(), false));
         QVERIFY(printShown(preview.get(), file));
         const int rowHeight = preview->RowHeight, fontHeight = preview->FontHeight;
         QVERIFY(rowHeight >= 3 * fontHeight);

@@ -165,8 +165,8 @@ private slots:
         page.InitPage();
         QCOMPARE(page.View, 0);
         TBalanceSheetSource source;
-        source.HyouSisan = page.PnlGaiyo->HyouSisan;
-        source.HyouFusai = page.PnlGaiyo->HyouFusai;
+        source.HyouSisan = GridSnapshotOf(*page.PnlGaiyo->HyouSisan);
+        source.HyouFusai = GridSnapshotOf(*page.PnlGaiyo->HyouFusai);
         source.View = page.View;
         source.SyukeiBi = page.PnlGaiyo->RBtnGaiyoSyukeiBi->isChecked();
         source.GaiyoSimeBi = page.PnlGaiyo->DTPGaiyoSimeBi->date();
