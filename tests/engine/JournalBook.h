@@ -55,7 +55,7 @@ struct JournalBook
         food = addHimoku(QStringLiteral("食費"), 2, 3);
         bank = addHimoku(QStringLiteral("銀行A"), 5, 0);
         card = addHimoku(QStringLiteral("カードA"), 9, 0);
-        LoadHimokuCaches(*book().caches, dm->MainDatabase, book().values->TokubetuShowFlag);
+        BookFixture::loadCaches(book(), dm->MainDatabase);
         book().values->CurLockDate = QDate();
     }
 

@@ -99,7 +99,7 @@ private slots:
         // working day when that is a holiday.
         db().exec("INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, SIMEBI, CYCLE, FURIKOMIBI, HOLIDAYSHIFT, VISIBLE,"
                   " SYSTEM, TOKUBETU, SIMEHISTROY, SIMESHIFT) VALUES (900, 90, 'card', 9, 15, 1, 0, 2, 1, 0, 0, 0, 0)");
-        LoadHimokuCaches(*book().caches, db(), book().values->TokubetuShowFlag);
+        BookFixture::loadCaches(book(), db());
         book().values->CurSimeTuki = 12;
         book().values->CurShiftNendo = 0;
         THimokuData card;
@@ -115,18 +115,18 @@ private slots:
         // Every row at month end, the group rows stored as 0 (also month end).
         db().exec("UPDATE Himoku SET SIMEBI = 31");
         db().exec("UPDATE Himoku SET SIMEBI = 0 WHERE CODE IN (1, 2, 3)");
-        LoadHimokuCaches(*book().caches, db(), book().values->TokubetuShowFlag);
+        BookFixture::loadCaches(book(), db());
         QVERIFY(IsSameIriDeruSime(*book().caches));
         QVERIFY(IsUniformSime(*book().caches));
         // An account closing on the 15th breaks the uniformity, not the pair.
         db().exec("INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, SIMEBI, VISIBLE, SYSTEM, TOKUBETU, SIMEHISTROY,"
                   " SIMESHIFT) VALUES (901, 91, 'bank', 5, 15, 1, 0, 0, 0, 0)");
-        LoadHimokuCaches(*book().caches, db(), book().values->TokubetuShowFlag);
+        BookFixture::loadCaches(book(), db());
         QVERIFY(IsSameIriDeruSime(*book().caches));
         QVERIFY(!IsUniformSime(*book().caches));
         db().exec("UPDATE Himoku SET SIMEBI = 31 WHERE CODE = 901");
         db().exec("UPDATE Himoku SET SIMEHISTROY = 1 WHERE CODE = 2");
-        LoadHimokuCaches(*book().caches, db(), book().values->TokubetuShowFlag);
+        BookFixture::loadCaches(book(), db());
         QVERIFY(!IsSameIriDeruSime(*book().caches));
         QVERIFY(!IsUniformSime(*book().caches));
     }
