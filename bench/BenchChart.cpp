@@ -17,7 +17,7 @@
 #include "figures/YosanJissekiData.h"
 #include "chart/ChartContents.h"
 #include "controls/ChartView.h"
-#include "engine/BookGlobals.h"
+#include "engine/Book.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
@@ -120,11 +120,15 @@ QList<Row> runHelper(const QString &book, int runs)
 int MeasureCharts(const QString &book, int runs)
 {
     FixProgramFormats();
-    ResetProgramValues();
+    // The helper's own book, made as the program's start-up makes it: the
+    // run's values and caches, on no data module (the figures read the
+    // database they are given).
+    const TBook run = MakeBook(nullptr, nullptr);
+    run.values->Reset();
     Database db;
     db.open(GenerateBook::databasePath(book));
     db.begin(Database::TransactionMode::Immediate);
-    LoadHimokuCaches(db);
+    LoadHimokuCaches(*run.caches, db, run.values->TokubetuShowFlag);
     const QDate today = QDate::currentDate();
     const int year = today.year();
     const int month = today.month();
@@ -148,8 +152,8 @@ int MeasureCharts(const QString &book, int runs)
     };
     newView();
     TChartContents contents;
-    TNenSyukeiData nen(GlobalBook());
-    TYosanJissekiData yosan(GlobalBook());
+    TNenSyukeiData nen(run);
+    TYosanJissekiData yosan(run);
     TChartOptions options;
     options.YearText = QString::number(year);
     options.MonthText = QString::number(month);
@@ -216,7 +220,7 @@ int MeasureCharts(const QString &book, int runs)
     }
     db.rollback();
     db.close();
-    ClearHimokuCaches();
+    ClearHimokuCaches(*run.caches);
     return 0;
 }
 

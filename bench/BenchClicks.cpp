@@ -34,7 +34,6 @@
 #include "controls/MySpeedButton.h"
 #include "diary/FormMemoSearch.h"
 #include "diary/FrameMemoList.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
@@ -176,7 +175,7 @@ void reportDrawing(const Click &c, TFrameChart *chart)
     BenchApplication &app = *BenchApplication::instance();
     TChartOptions o;
     o.Hiritu = chart->Hiritu();
-    o.IncludeReserved = IncludeReservedFlag;
+    o.IncludeReserved = benchBook().values->IncludeReservedFlag;
     o.Suryou = chart->switches().Suryou;
     o.YearText = chart->CmbYear->currentText();
     o.MonthText = chart->EditMonth->text();
@@ -205,14 +204,22 @@ void reportFigures(const Click &c, TFrameChart *chart)
     QElapsedTimer timer;
     timer.start();
     TNenSyukeiSwitches &switches = chart->switches();
-    switches.IncludeReserved = IncludeReservedFlag;
+    switches.IncludeReserved = benchBook().values->IncludeReservedFlag;
     TNenSyukeiData &figures = chart->ChartNenSyukei;
     switch (content) {
     case ccIri:
     case ccDeru:
-    case ccSyusi: figures.Calculate(&DatMod->MainDatabase, CurYear, switches, TNenSyukeiScope::Movements); break;
-    case ccKouza: figures.Calculate(&DatMod->MainDatabase, CurYear, switches); break;
-    default: chart->ChartYosan.ChangeImaSide(CurYear, CurMonth, content == ccIriYosan ? 0 : 1); break;
+    case ccSyusi:
+        figures.Calculate(&benchBook().dm->MainDatabase, benchBook().values->CurYear, switches,
+                          TNenSyukeiScope::Movements);
+        break;
+    case ccKouza:
+        figures.Calculate(&benchBook().dm->MainDatabase, benchBook().values->CurYear, switches);
+        break;
+    default:
+        chart->ChartYosan.ChangeImaSide(benchBook().values->CurYear, benchBook().values->CurMonth,
+                                        content == ccIriYosan ? 0 : 1);
+        break;
     }
     ::report((QByteArray(c.key) + "_fig").constData(), double(timer.nsecsElapsed()) / 1e6);
 }
@@ -240,16 +247,16 @@ void clickAnnual(TMainForm *window, Database &db, const char *tabKey, const char
     const Click &c = find(tabKey);
     report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Syukei); }));
     auto *syukei = page<TFrameNenSyusi>(window, TPageNo::Syukei);
-    reportBare(c, Bare::yearWithCarry(db, CurYear));
+    reportBare(c, Bare::yearWithCarry(db, benchBook().values->CurYear));
     const Click &cy = find(yearKey);
-    const int year = CurYear - 1;
+    const int year = benchBook().values->CurYear - 1;
     const int index = syukei->CmbBoxYear->findText(QString::number(year));
     if (index < 0)
         throw std::runtime_error("the annual page lists no year before");
     report(cy, app.clickUntilIdle([&] { syukei->CmbBoxYear->setCurrentIndex(index); }));
-    if (CurYear != year)
+    if (benchBook().values->CurYear != year)
         throw std::runtime_error("the annual page's year did not change");
-    reportBare(cy, Bare::year(db, CurYear, Bare::Side::Pair));
+    reportBare(cy, Bare::year(db, benchBook().values->CurYear, Bare::Side::Pair));
     syukei->CmbBoxYear->setCurrentIndex(syukei->CmbBoxYear->findText(QString::number(year + 1)));
     app.untilIdle(app.now());
 }
@@ -285,9 +292,9 @@ void measureFresh(const BenchChild &child, Database *bareDb)
     prepareProgramSettings(child);
     TMainForm *window = launchProgram();
     app.untilIdle(app.now());
-    if (!DatMod || !DatMod->DataOpen)
+    if (!benchBook().dm || !benchBook().dm->DataOpen)
         throw std::runtime_error("the program did not open the book");
-    Database &db = bareDb ? *bareDb : DatMod->MainDatabase;
+    Database &db = bareDb ? *bareDb : benchBook().dm->MainDatabase;
     if (child.variant == u"tutyo"_s) {
         clickPassbook(window, db, "tutyoFresh");
     } else if (child.variant == u"syukei"_s) {
@@ -296,13 +303,13 @@ void measureFresh(const BenchChild &child, Database *bareDb)
         const Click &c = find("chartTabFresh");
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Chart); }));
         auto *chart = page<TFrameChart>(window, TPageNo::Chart);
-        reportBare(c, Bare::year(db, CurYear, Bare::Side::Expense));
+        reportBare(c, Bare::year(db, benchBook().values->CurYear, Bare::Side::Expense));
         reportFigures(c, chart);
         const Click &ck = find("chart3Fresh");
         report(ck, app.clickUntilIdle([&] { click(chart->NayouButtons->button(ccKouza)); }));
         if (chart->Content() != ccKouza)
             throw std::runtime_error("the content did not change");
-        reportBare(ck, Bare::yearWithCarry(db, CurYear));
+        reportBare(ck, Bare::yearWithCarry(db, benchBook().values->CurYear));
         reportFigures(ck, chart);
     } else {
         throw std::runtime_error(("no fresh start " + child.variant).toStdString());
@@ -335,9 +342,9 @@ void measure(const BenchChild &child)
     ::report("start", started);
     if (spawned > 0)
         ::report("exec", double(beginMonotonic - spawned) / 1e6 + started);
-    if (!DatMod || !DatMod->DataOpen)
+    if (!benchBook().dm || !benchBook().dm->DataOpen)
         throw std::runtime_error("the program did not open the book");
-    Database &db = bareDb ? *bareDb : DatMod->MainDatabase;
+    Database &db = bareDb ? *bareDb : benchBook().dm->MainDatabase;
 
     // ---- the journal page ---------------------------------------------------------
     auto *deru = page<TFrameDeru>(window, TPageNo::Deru);
@@ -388,7 +395,7 @@ void measure(const BenchChild &child)
         auto *chart = page<TFrameChart>(window, TPageNo::Chart);
         if (chart->Content() != ccDeru)
             throw std::runtime_error("the chart page did not open on 支出実績");
-        reportBare(c, Bare::year(db, CurYear, Bare::Side::Expense));
+        reportBare(c, Bare::year(db, benchBook().values->CurYear, Bare::Side::Expense));
         reportDrawing(c, chart);
         reportFigures(c, chart);
         const char *keys[] = {"chart0", "chart1", "chart2", "chart3", "chart4", "chart5"};
@@ -400,21 +407,34 @@ void measure(const BenchChild &child)
             reportDrawing(cc, chart);
             reportFigures(cc, chart);
             switch (content) {
-            case ccIri: reportBare(cc, Bare::year(db, CurYear, Bare::Side::Income)); break;
-            case ccDeru: reportBare(cc, Bare::year(db, CurYear, Bare::Side::Expense)); break;
-            case ccSyusi: reportBare(cc, Bare::year(db, CurYear, Bare::Side::Pair)); break;
-            case ccKouza: reportBare(cc, Bare::yearWithCarry(db, CurYear)); break;
-            default: reportBare(cc, Bare::budgetMonth(db, QDate(CurYear, CurMonth, 1), content == ccDeruYosan)); break;
+            case ccIri:
+                reportBare(cc, Bare::year(db, benchBook().values->CurYear, Bare::Side::Income));
+                break;
+            case ccDeru:
+                reportBare(cc, Bare::year(db, benchBook().values->CurYear, Bare::Side::Expense));
+                break;
+            case ccSyusi:
+                reportBare(cc, Bare::year(db, benchBook().values->CurYear, Bare::Side::Pair));
+                break;
+            case ccKouza:
+                reportBare(cc, Bare::yearWithCarry(db, benchBook().values->CurYear));
+                break;
+            default:
+                reportBare(cc,
+                           Bare::budgetMonth(db, QDate(benchBook().values->CurYear, benchBook().values->CurMonth, 1),
+                                             content == ccDeruYosan));
+                break;
             }
         }
         const Click &cy = find("chartYear");
-        const int year = CurYear - 1;
+        const int year = benchBook().values->CurYear - 1;
         report(cy, app.clickUntilIdle([&] { chart->YearEntered(QString::number(year)); }));
-        if (CurYear != year)
+        if (benchBook().values->CurYear != year)
             throw std::runtime_error("the chart's year did not change");
         reportDrawing(cy, chart);
         reportFigures(cy, chart);
-        reportBare(cy, Bare::budgetMonth(db, QDate(CurYear, CurMonth, 1), true));
+        reportBare(cy,
+                   Bare::budgetMonth(db, QDate(benchBook().values->CurYear, benchBook().values->CurMonth, 1), true));
         // Back to this year and 支出実績 for the later visit, untimed.
         chart->YearEntered(QString::number(year + 1));
         chart->SetContent(ccDeru);
@@ -431,13 +451,14 @@ void measure(const BenchChild &child)
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Yosan); }));
         auto *yosan = page<TFrameYosan>(window, TPageNo::Yosan);
         const auto months = [&] {
-            return std::pair{QDate(yosan->KakoYear, yosan->KakoMonth, 1), QDate(CurYear, CurMonth, 1)};
+            return std::pair{QDate(yosan->KakoYear, yosan->KakoMonth, 1),
+                             QDate(benchBook().values->CurYear, benchBook().values->CurMonth, 1)};
         };
         reportBare(c, Bare::budgetMonths(db, months().first, months().second));
         const Click &cm = find("yosanMonth");
-        const int before = CurMonth;
+        const int before = benchBook().values->CurMonth;
         report(cm, app.clickUntilIdle([&] { click(yosan->UpDown_Ima->downButton()); }));
-        if (CurMonth == before)
+        if (benchBook().values->CurMonth == before)
             throw std::runtime_error("the budget month did not change");
         reportBare(cm, Bare::budgetMonths(db, months().first, months().second));
     }
@@ -475,9 +496,9 @@ void measure(const BenchChild &child)
         // The busiest expense category, picked from the category box's list
         // (filled when it drops down); on the empty book the first one.
         int category = busiestExpenseCategory(db);
-        if (category == 0 && !DeruHimokuArray.isEmpty())
-            category = DeruHimokuArray.first().Code;
-        const QString name = FindHimokuName(category, &AllHimokuArray);
+        if (category == 0 && !benchBook().caches->DeruHimokuArray.isEmpty())
+            category = benchBook().caches->DeruHimokuArray.first().Code;
+        const QString name = FindHimokuName(category, &benchBook().caches->AllHimokuArray);
         tyusyutu->CmbDeruHimoku->showPopup();
         app.untilIdle(app.now());
         tyusyutu->CmbDeruHimoku->hidePopup();
@@ -504,7 +525,7 @@ void measure(const BenchChild &child)
         const Click &c = find("syukeiAgain");
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Syukei); }));
         page<TFrameNenSyusi>(window, TPageNo::Syukei);
-        reportBare(c, Bare::year(db, CurYear, Bare::Side::Pair));
+        reportBare(c, Bare::year(db, benchBook().values->CurYear, Bare::Side::Pair));
     }
     clickPassbook(window, db, "tutyoAgain");
     {
@@ -512,7 +533,7 @@ void measure(const BenchChild &child)
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Chart); }));
         reportDrawing(c, page<TFrameChart>(window, TPageNo::Chart));
         reportFigures(c, page<TFrameChart>(window, TPageNo::Chart));
-        reportBare(c, Bare::year(db, CurYear, Bare::Side::Expense));
+        reportBare(c, Bare::year(db, benchBook().values->CurYear, Bare::Side::Expense));
     }
     {
         const Click &c = find("deruAgain");

@@ -16,7 +16,6 @@
 #include "books/DataOpSqlPage.h"
 #include "books/DataOpSqlResult.h"
 #include "books/FormDataOperation.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -69,16 +68,16 @@ struct Opening
 void onBook(const BenchChild &child, const std::function<void(TDatMod &, QWidget &)> &body)
 {
     TDatMod &dm = openBenchBook(child);
-    LoadHimokuCaches(dm.MainDatabase);
+    LoadHimokuCaches(*benchBook().caches, dm.MainDatabase, benchBook().values->TokubetuShowFlag);
     TDatModSql sql(dm.MainDatabase);
-    DatModSql = &sql;
+    registerBenchQueryModule(&sql);
     {
         QWidget mainWindow;
         mainWindow.resize(1280, 800);
         mainWindow.show();
         body(dm, mainWindow);
     }
-    DatModSql = nullptr;
+    registerBenchQueryModule(nullptr);
     closeBenchBook(false);
 }
 
@@ -90,7 +89,7 @@ Opening openWindow(const BenchChild &child)
         const qint64 before = residentKb();
         QElapsedTimer timer;
         timer.start();
-        auto *form = new TFormDataOperation(GlobalBook(), &mainWindow);
+        auto *form = new TFormDataOperation(benchBook(), &mainWindow);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->show();
         form->ApplicationEvents1Idle();
@@ -164,7 +163,7 @@ double bareFetch(Database &db, const QString &sql)
 void measureWork(const BenchChild &child)
 {
     onBook(child, [&](TDatMod &dm, QWidget &mainWindow) {
-        auto *form = new TFormDataOperation(GlobalBook(), &mainWindow);
+        auto *form = new TFormDataOperation(benchBook(), &mainWindow);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->show();
         form->ApplicationEvents1Idle();
@@ -225,7 +224,7 @@ void measureWork(const BenchChild &child)
                 // An empty book's listing has nothing to print.
                 if (journal.Model->rowCount() == 0)
                     return;
-                const TBook book = GlobalBook();
+                const TBook book = benchBook();
                 TFormLrpPreView preview(book.reg, *book.caches, form, lpOpeMain);
                 if (!preview.BuildGridReport(journal.DBGridMain))
                     throw std::runtime_error("no report of the listing");

@@ -6,7 +6,6 @@
 
 #include "BenchParts.h"
 #include "GenerateBook.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DataPassword.h"
 #include "engine/Vocabulary.h"
@@ -30,7 +29,7 @@ QString encryptedCopy(const BenchChild &child, const QString &key)
         if (name.endsWith(u".db"_s) || name.endsWith(u".ini"_s))
             QFile::copy(child.book + u'/' + name, folder + u'/' + name);
     // As the password change does it: the settings file says the book is protected.
-    ProtectBookFolder(DataIni, folder, QString(), key);
+    ProtectBookFolder(BookIniOf(benchBook()), folder, QString(), key);
     return folder;
 }
 
@@ -48,7 +47,7 @@ double openBook(const BenchChild &child)
 double monthFill(const BenchChild &child)
 {
     openBenchBook(child);
-    IncludeReservedFlag = false;
+    benchBook().values->IncludeReservedFlag = false;
     double took = 0;
     {
         TFrameDeru page(benchPageContext());

@@ -14,7 +14,6 @@
 #include <QLocale>
 
 #include "GenerateBook.h"
-#include "engine/BookGlobals.h"
 #include "imexport/ImportRun.h"
 #include "platform/db/Database.h"
 #include "platform/system/ShiftJis.h"
@@ -87,7 +86,7 @@ ImportFigures importStatement(Database &db, const QString &csv)
     QElapsedTimer t;
     t.start();
     {
-        TImportRun run(GlobalBook(), db);
+        TImportRun run(benchBook(), db);
         run.LoadFile(csv);
         run.ImportColumnMap[4] = 0;
         run.ImportColumnMap[6] = 1;

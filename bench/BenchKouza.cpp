@@ -8,8 +8,8 @@
 #include <QDate>
 #include <QElapsedTimer>
 
+#include "BenchBook.h"
 #include "GenerateBook.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
 #include "figures/KouzaSyukeiData.h"
@@ -70,11 +70,11 @@ void BenchKouza(const QString &largeBook, int runs)
 {
     Database db;
     db.open(GenerateBook::databasePath(largeBook));
-    LoadHimokuCaches(db);
-    LoadHolidayList(db);
+    LoadHimokuCaches(*benchBook().caches, db, benchBook().values->TokubetuShowFlag);
+    LoadHolidayList(*benchBook().caches, db);
 
     // The asset overview as the page computes it, on today's date.
-    TKouzaSyukeiData data(GlobalBook());
+    TKouzaSyukeiData data(benchBook());
     const double balances = medianMs(runs, [&] { data.Recalculate(db); });
     const double bareBalances = medianMs(runs, [&] { bareBalanceSums(db); });
 
@@ -100,7 +100,7 @@ void BenchKouza(const QString &largeBook, int runs)
     int nendo = 0, getudo = 0, bu1 = 0;
     data.MakeSubject(1, busiest, false, subject, title, nendo, getudo, bu1);
     const int code = data.Items[busiest].Code;
-    TKouzaRegister reg(HimokuCaches);
+    TKouzaRegister reg(*benchBook().caches);
     reg.LoadNames(db);
     // A register takes a few milliseconds: each sample is the mean of Repeat
     // runs, so that the timer's grain and a busy machine do not decide the ratio.

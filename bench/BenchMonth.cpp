@@ -7,7 +7,6 @@
 
 #include "BenchParts.h"
 #include "controls/CurrencyGrid.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/Vocabulary.h"
 #include "journal/DeruHyou.h"
@@ -51,7 +50,7 @@ double bareMonth(sqlite3 *db, const QDate &start, const QDate &end, int *rows)
 void measure(const BenchChild &child)
 {
     TDatMod &dm = openBenchBook(child);
-    IncludeReservedFlag = false;
+    benchBook().values->IncludeReservedFlag = false;
     {
         TFrameDeru page(benchPageContext());
         page.resize(1280, 720);

@@ -10,8 +10,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 
+#include "BenchBook.h"
 #include "GenerateBook.h"
-#include "engine/BookGlobals.h"
 #include "figures/NenSyukeiData.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
@@ -108,13 +108,13 @@ void BenchNenSyukei(const QString &book, int runs)
 {
     Database db;
     db.open(GenerateBook::databasePath(book));
-    ResetProgramValues();
-    LoadHimokuCaches(db);
+    benchBook().values->Reset();
+    LoadHimokuCaches(*benchBook().caches, db, benchBook().values->TokubetuShowFlag);
     const int year = QDate::currentDate().year();
     const QDate start(year, 1, 1);
     const QDate end(year, 12, 31);
 
-    TNenSyukeiData data(GlobalBook());
+    TNenSyukeiData data(benchBook());
     // The first computation after the page is shown reads what lies before
     // the span; the later ones (a switch, a filter kept, the next year) keep it.
     const double first = timedMedian(runs, [&] {
@@ -140,6 +140,6 @@ void BenchNenSyukei(const QString &book, int runs)
              calc <= 2 * bare ? u"met"_s : u"NOT MET"_s);
     printRow("    the same work: 2 years + carry (bare)", ms(whole));
     printRow("    first one / the same work", QString(), QString::number(first / whole, 'f', 2));
-    ClearHimokuCaches();
-    ResetProgramValues();
+    ClearHimokuCaches(*benchBook().caches);
+    benchBook().values->Reset();
 }

@@ -126,8 +126,8 @@ std::unique_ptr<Startup> benchProgram;
 
 void writeBenchSettings(const BenchChild &child)
 {
-    RegIni->WriteStringAndUpdate(u"BackUp"_s, u"BackUpPlace"_s, benchBackUpFolder(child));
-    RegIni->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 2);
+    benchBook().reg->WriteStringAndUpdate(u"BackUp"_s, u"BackUpPlace"_s, benchBackUpFolder(child));
+    benchBook().reg->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 2);
 }
 } // namespace
 
@@ -139,16 +139,26 @@ void prepareProgramSettings(const BenchChild &child)
     // current one and the first-use note was seen.
     TDatMod settings;
     writeBenchSettings(child);
-    RegisterBook(RegIni, u"ベンチマーク"_s, child.book, true);
-    RegIni->WriteBoolAndUpdate(u"MainForm"_s, u"v3FirstUseShow"_s, true);
+    RegisterBook(benchBook().reg, u"ベンチマーク"_s, child.book, true);
+    benchBook().reg->WriteBoolAndUpdate(u"MainForm"_s, u"v3FirstUseShow"_s, true);
     // The note of the 集計 page on the template's closing days was answered
     // "do not show again" long ago.
-    RegIni->WriteBoolAndUpdate(u"FrameNenSyusi"_s, u"ShowSyukeiMessage"_s, false);
+    benchBook().reg->WriteBoolAndUpdate(u"FrameNenSyusi"_s, u"ShowSyukeiMessage"_s, false);
+}
+
+TBook benchBook()
+{
+    return GlobalBook();
+}
+
+void registerBenchQueryModule(TDatModSql *sql)
+{
+    DatModSql = sql;
 }
 
 TPageContext benchPageContext()
 {
-    return PageContextWithoutWindow(GlobalBook());
+    return PageContextWithoutWindow(benchBook());
 }
 
 TMainForm *launchProgram()
@@ -173,7 +183,8 @@ double startProgram(const BenchChild &child)
     for (;;) {
         QCoreApplication::processEvents();
         auto *page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
-        if (DatMod && DatMod->DataOpen && page && page->navigator()->PeriodStart.isValid() && page->Hyou->rowCount() > 2)
+        if (benchBook().dm && benchBook().dm->DataOpen && page && page->navigator()->PeriodStart.isValid() &&
+            page->Hyou->rowCount() > 2)
             break;
         if (timer.elapsed() > 120000)
             throw std::runtime_error("the program did not show the book");
@@ -189,7 +200,7 @@ double stopProgram()
     timer.start();
     benchProgram->mainForm()->close();
     const double took = elapsedMs(timer);
-    if (DatMod && DatMod->DataOpen)
+    if (benchBook().dm && benchBook().dm->DataOpen)
         throw std::runtime_error("the main window did not close the book");
     benchProgram.reset();
     return took;

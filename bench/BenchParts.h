@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QString>
 
+#include "BenchBook.h"
+
 // pomu-bench is made of parts, each a group of figures in a file of its own
 // (BenchOpen.cpp, BenchMonth.cpp, ...). A part measures in a child process
 // started on one book (the empty one, then the large one, in turns over the

@@ -11,7 +11,6 @@
 
 #include "BenchParts.h"
 #include "controls/CurrencyGrid.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/Vocabulary.h"
 #include "journal/DeruPrintMenu.h"
@@ -52,7 +51,7 @@ double plainTable(TCurrencyGrid *grid, QPrinter &printer)
 void measure(const BenchChild &child)
 {
     openBenchBook(child);
-    IncludeReservedFlag = false;
+    benchBook().values->IncludeReservedFlag = false;
     {
         TFrameDeru page(benchPageContext());
         page.resize(1280, 720);

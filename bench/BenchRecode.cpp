@@ -15,7 +15,6 @@
 #include "BenchParts.h"
 #include "books/DataOpJournalPage.h"
 #include "controls/ListCombos.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -44,7 +43,7 @@ struct Recode
 // lines, and the next listed expense category by code.
 Recode chooseRecode(Database &db)
 {
-    LoadHimokuCaches(db);
+    LoadHimokuCaches(*benchBook().caches, db, benchBook().values->TokubetuShowFlag);
     TDatModSql sql(db);
     QComboBox listed;
     FillHimokuCodeCombo(sql, &listed, 0, false, 0);
@@ -99,7 +98,7 @@ double onCopy(const BenchChild &child, const std::function<double(TDatMod &, con
     copy.book = QDir(child.work).filePath(u"recodebook"_s);
     BenchBooks::copyBook(child.book, copy.book);
     TDatMod &dm = openBenchBook(copy);
-    CurLockDate = QDate();
+    benchBook().values->CurLockDate = QDate();
     const Recode r = chooseRecode(dm.MainDatabase);
     double took = 0;
     if (r.from > 0 && r.to > 0) {
@@ -118,9 +117,9 @@ double onCopy(const BenchChild &child, const std::function<double(TDatMod &, con
 double pageRecode(TDatMod &dm, const Recode &r, int *lines)
 {
     // The category lists as the program fills them at start-up.
-    LoadHimokuCaches(dm.MainDatabase);
+    LoadHimokuCaches(*benchBook().caches, dm.MainDatabase, benchBook().values->TokubetuShowFlag);
     TDatModSql sql(dm.MainDatabase);
-    DatModSql = &sql;
+    registerBenchQueryModule(&sql);
     double took = 0;
     {
         TDataOpJournalPage page(MakeBook(&dm, &sql));
@@ -146,7 +145,7 @@ double pageRecode(TDatMod &dm, const Recode &r, int *lines)
         if (DialogScript::pending() != 0)
             throw std::runtime_error("the page did not ask before the recode");
     }
-    DatModSql = nullptr;
+    registerBenchQueryModule(nullptr);
     return took;
 }
 

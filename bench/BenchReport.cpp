@@ -12,7 +12,6 @@
 
 #include "GenerateBook.h"
 #include "controls/MyDBGrid.h"
-#include "engine/BookGlobals.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -82,7 +81,7 @@ BenchPart benchReport()
         QFont font = grid.font();
         font.setPixelSize(12);
         grid.setFont(font);
-        TFrameAutoLightRep rep(*GlobalBook().caches);
+        TFrameAutoLightRep rep(*benchBook().caches);
         rep.SetDBGrid(&grid);
         rep.ItTitle->SetText(u"明細"_s);
         const int rows = rep.RecordCount();

@@ -1,7 +1,6 @@
 #include <stdexcept>
 
 #include "BenchParts.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/Holidays.h"
 #include "engine/MeisaiClientDataSet.h"
@@ -42,7 +41,7 @@ TReserveCard tenYears()
 
 double generate()
 {
-    TMeisaiClientDataSet &lines = *DatMod->MeisaiClt;
+    TMeisaiClientDataSet &lines = *benchBook().dm->MeisaiClt;
     lines.close();
     lines.setCommandText(u"SELECT * FROM \"Master.db\" D WHERE (RECEIPTNO = 999999)"_s);
     lines.open();
@@ -51,8 +50,9 @@ double generate()
     lines.CltOrigin = 4;
     QElapsedTimer timer;
     timer.start();
-    const int added = GenerateReserveLines(lines, tenYears(), QDate::currentDate(), CurLockDate,
-                                           TableHolidayTest(DatMod->MainDatabase));
+    const int added =
+        GenerateReserveLines(benchBook().dm, lines, tenYears(), QDate::currentDate(), benchBook().values->CurLockDate,
+                             TableHolidayTest(benchBook().dm->MainDatabase));
     const double took = elapsedMs(timer);
     if (added != 120)
         throw std::runtime_error("ten years did not give 120 lines");
@@ -64,7 +64,7 @@ double generate()
 double bareGenerate()
 {
     const QList<TReserveLinePlan> plan = PlanReserveLines(tenYears(), {}, QDate(), {});
-    Database &db = DatMod->MainDatabase;
+    Database &db = benchBook().dm->MainDatabase;
     QElapsedTimer timer;
     timer.start();
     db.exec(u"BEGIN"_s);
@@ -91,7 +91,7 @@ QDate dueDay()
 
 double collect(int &rows)
 {
-    TFormAutoRegister form(GlobalBook());
+    TFormAutoRegister form(benchBook());
     QElapsedTimer timer;
     timer.start();
     rows = form.LoadDueEntries(dueDay());
@@ -100,10 +100,10 @@ double collect(int &rows)
 
 double bareCollect()
 {
-    const QString sql = LocalSql::translate(DueEntriesSql(dueDay(), CurLockDate).join(u'\n'));
+    const QString sql = LocalSql::translate(DueEntriesSql(dueDay(), benchBook().values->CurLockDate).join(u'\n'));
     QElapsedTimer timer;
     timer.start();
-    Statement st(DatMod->MainDatabase, sql);
+    Statement st(benchBook().dm->MainDatabase, sql);
     const int columns = st.columnCount();
     int rows = 0;
     while (st.next()) {

@@ -2,7 +2,6 @@
 
 #include "BenchParts.h"
 #include "chooser/FrameSelecter.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
@@ -40,7 +39,7 @@ double bareList(const ListCase &c)
     const QString sql = LocalSql::translate(TFrameSelecter::BuildListSql(c.kind, -1, TFrameKind::Expense, c.filter, false).join(u'\n'));
     QElapsedTimer timer;
     timer.start();
-    Statement st(DatMod->MainDatabase, sql);
+    Statement st(benchBook().dm->MainDatabase, sql);
     int rows = 0;
     while (st.next()) {
         (void)st.intValue(0);

@@ -17,8 +17,8 @@
 #include "figures/YosanJissekiData.h"
 #include "budget/YosanTables.h"
 #include "controls/CurrencyGrid.h"
-#include "engine/BookGlobals.h"
 #include "engine/DateCalc.h"
+#include "engine/Book.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
 #include "engine/Utils.h"
@@ -98,23 +98,27 @@ void bareFigures(Database &db, const QDate budgetDates[2], const QDate periods[2
 int MeasureYosanMonth(const QString &book, int runs)
 {
     FixProgramFormats();
-    ResetProgramValues();
+    // The helper's own book, made as the program's start-up makes it: the
+    // run's values and caches, on no data module (the figures read the
+    // database they are given).
+    const TBook run = MakeBook(nullptr, nullptr);
+    run.values->Reset();
     Database db;
     db.open(GenerateBook::databasePath(book));
     // Whatever the calculator might tidy up is rolled back: the book stays as generated.
     db.begin(Database::TransactionMode::Immediate);
     const QDate today = QDate::currentDate();
     const int budgetRows = db.scalar(u"SELECT COUNT(*) FROM Yosan"_s).toInt();
-    LoadHimokuCaches(db);
+    LoadHimokuCaches(*run.caches, db, run.values->TokubetuShowFlag);
 
     // The page's month: this month against the one before, as it opens.
     int year = today.year();
     int month = today.month();
     int kakoYear = year;
     int kakoMonth = month;
-    DecNendoMonth(kakoYear, kakoMonth, CurSimeTuki);
+    DecNendoMonth(kakoYear, kakoMonth, run.values->CurSimeTuki);
 
-    TYosanJissekiData data(GlobalBook());
+    TYosanJissekiData data(run);
     TCurrencyGrid yosan, jisseki, kako, syusi;
     TYosanTables tables(&yosan, &jisseki, &kako, &syusi);
     int categories = 0;

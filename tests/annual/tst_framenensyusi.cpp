@@ -17,7 +17,6 @@
 #include "controls/MyDBGrid.h"
 #include "controls/ShapeBtn.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -84,7 +83,7 @@ private slots:
     void init()
     {
         openPlace();
-        ResetProgramValues();
+        book().values->Reset();
         switches = TNenSyukeiSwitches();
         const QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
@@ -92,12 +91,12 @@ private slots:
         QString f = folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, f));
         sql = std::make_unique<TDatModSql>(db());
-        DatModSql = sql.get();
-        CurYear = 2026;
-        KouzaUseFlag = true;
+        RegisterQueryModule(sql.get());
+        book().values->CurYear = 2026;
+        book().values->KouzaUseFlag = true;
         dataNo = 5000;
         db().exec(u"UPDATE Himoku SET SYOKIZAN = 1000 WHERE CODE = %1"_s.arg(Cash));
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(book(), db());
         addLine(u"2025-12-20"_s, "500", Food, Cash);        // before the year
         addLine(u"2026-01-10"_s, "10000", Food, Cash);
         addLine(u"2026-02-10"_s, "11234", Food, Cash);
@@ -109,10 +108,10 @@ private slots:
     void cleanup()
     {
         page.reset();
-        DatModSql = nullptr;
+        RegisterQueryModule(nullptr);
         sql.reset();
-        KouzaUseFlag = false;
-        IncludeReservedFlag = false;
+        book().values->KouzaUseFlag = false;
+        book().values->IncludeReservedFlag = false;
         switches = TNenSyukeiSwitches();
         closePlace();
     }
@@ -185,7 +184,7 @@ private slots:
         p->HasseiClick();
         p->SpBtnReserve->SetDown(true);
         p->ReserveClick();
-        QVERIFY(DataIni->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false));
+        QVERIFY(BookIniOf(book())->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false));
         QCOMPARE(p->DeruHyou->getValue(3, food), yen("12000"));
     }
 
@@ -224,27 +223,27 @@ private slots:
         edit->clear();
         for (const QString &typed : {u"2"_s, u"20"_s, u"202"_s}) {
             edit->setText(typed);
-            QCOMPARE(CurYear, uint16_t(2026));
+            QCOMPARE(book().values->CurYear, uint16_t(2026));
         }
         edit->setText(u"2025"_s);
-        QCOMPARE(CurYear, uint16_t(2025));
+        QCOMPARE(book().values->CurYear, uint16_t(2025));
         const int food = rowOf(p->DeruHyou, Food);
         QCOMPARE(p->DeruHyou->getValue(3, food), yen("10000"));
         for (const QString &bad : {u"99999"_s, u"0"_s, u"年"_s, u"-2026"_s}) {
             edit->setText(bad);
-            QCOMPARE(CurYear, uint16_t(2025));
+            QCOMPARE(book().values->CurYear, uint16_t(2025));
         }
         p->CmbBoxYear->setCurrentIndex(p->CmbBoxYear->findData(2026));
-        QCOMPARE(CurYear, uint16_t(2026));
+        QCOMPARE(book().values->CurYear, uint16_t(2026));
 
         // Over the first year of the list the wheel goes on past it.
         p->CmbBoxYear->setCurrentIndex(0);
         const int first = p->CmbBoxYear->itemData(0).toInt();
-        QCOMPARE(int(CurYear), first);
+        QCOMPARE(int(book().values->CurYear), first);
         QWheelEvent up(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                        Qt::NoScrollPhase, false);
         QApplication::sendEvent(p->CmbBoxYear, &up);
-        QCOMPARE(int(CurYear), first - 1);
+        QCOMPARE(int(book().values->CurYear), first - 1);
         QCOMPARE(p->CmbBoxYear->currentText(), QString::number(first - 1));
     }
 
@@ -281,7 +280,7 @@ private slots:
         QCOMPARE(d->lineCount(), 4);
         QCOMPARE(d->LbTitle->text(), u"資産合計"_s);
         QCOMPARE(d->LbSimebi->text(), accountPeriod);
-        p->Recalculate(CurYear);
+        p->Recalculate(book().values->CurYear);
         QCOMPARE(d->lineCount(), 4);
         QCOMPARE(d->LbTitle->text(), u"資産合計"_s);
         QCOMPARE(d->LbSimebi->text(), accountPeriod);
@@ -300,7 +299,7 @@ private slots:
     {
         switches.JyoukenOn = true;
         switches.KouzaCode = Card;
-        KouzaUseFlag = false;
+        book().values->KouzaUseFlag = false;
         TFrameNenSyusi *p = openPage();
         QVERIFY(!p->KouzaHyou->isVisibleTo(p));
         QVERIFY(!p->CmbBoxKouza->isVisibleTo(p));
@@ -346,7 +345,7 @@ private slots:
             p->WarnSyukeiMismatch();
             QVERIFY(dialogs.done());
         }
-        QVERIFY(!RegIni->ReadOrWriteBool(u"FrameNenSyusi"_s, u"ShowSyukeiMessage"_s, true));
+        QVERIFY(!book().reg->ReadOrWriteBool(u"FrameNenSyusi"_s, u"ShowSyukeiMessage"_s, true));
         DialogQueue none;
         p->WarnSyukeiMismatch();
         QVERIFY(none.done());
@@ -359,7 +358,7 @@ private slots:
         p->DeruHyou->model()->setColWidth(0, 150);
         p->DeruHyou->model()->onChangeSize();
         QCOMPARE(p->SyusiHyou->model()->colWidth(0), 150);
-        QCOMPARE(RegIni->ReadOrWriteInteger(u"FrameNenSyusi"_s, u"SyusiHyouColWidth0"_s, 0), 150);
+        QCOMPARE(book().reg->ReadOrWriteInteger(u"FrameNenSyusi"_s, u"SyusiHyouColWidth0"_s, 0), 150);
         page.reset();
         TFrameNenSyusi *again = openPage();
         QCOMPARE(again->KouzaHyou->model()->colWidth(0), 150);

@@ -5,8 +5,8 @@
 #include <QtTest>
 
 #include "BookFixture.h"
+#include "PageContextFixture.h"
 #include "books/FormDataOperation.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -35,9 +35,9 @@ protected:
         if (!dm->OpenBook(QStringLiteral("家計簿"), folder))
             return false;
         sql = std::make_unique<TDatModSql>(db());
-        DatModSql = sql.get();
-        LoadHimokuCaches(db());
-        CurLockDate = QDate();
+        RegisterQueryModule(sql.get());
+        BookFixture::loadCaches(book(), db());
+        book().values->CurLockDate = QDate();
         return true;
     }
     void openDataOpForm()
@@ -48,9 +48,9 @@ protected:
     void closeDataOpBook()
     {
         form.reset();
-        DatModSql = nullptr;
+        RegisterQueryModule(nullptr);
         sql.reset();
-        CurLockDate = QDate();
+        book().values->CurLockDate = QDate();
         closePlace();
     }
 };

@@ -17,7 +17,6 @@
 #include "books/FormBackUp.h"
 #include "engine/BackUp.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"
@@ -236,7 +235,7 @@ private slots:
         makeBook(u"家計簿1"_s);
         QVERIFY(openBook(u"家計簿1"_s));
         // Another book marked current must not label the archive.
-        RegIni->WriteStringAndUpdate("CurrentFolders", "Current", u"他の本"_s);
+        book().reg->WriteStringAndUpdate("CurrentFolders", "Current", u"他の本"_s);
 
         TFormBackUp form(book());
         form.BackUpMode = true;
@@ -255,8 +254,8 @@ private slots:
         QVERIFY(!QFile::exists(typed));
         QVERIFY(dm->DataOpen);
         QCOMPARE(archiveName(written), u"家計簿1"_s);
-        QCOMPARE(RegIni->readString("BackUp", "BackUpFileName", QString()), written);
-        QCOMPARE(DataIni->readString("BackUp", "BackUpFileName", QString()), written);
+        QCOMPARE(book().reg->readString("BackUp", "BackUpFileName", QString()), written);
+        QCOMPARE(BookIniOf(book())->readString("BackUp", "BackUpFileName", QString()), written);
     }
 
     void failedBackUpKeepsTheBookOpenAndTheFormerName()
@@ -264,7 +263,7 @@ private slots:
         makeBook(u"家計簿1"_s);
         QVERIFY(openBook(u"家計簿1"_s));
         const QString former = env->path("former.pbk");
-        DataIni->WriteStringAndUpdate("BackUp", "BackUpFileName", former);
+        BookIniOf(book())->WriteStringAndUpdate("BackUp", "BackUpFileName", former);
 
         // A folder that cannot be made: a file stands where it would go.
         QFile blocker(env->path("blocker"));
@@ -275,8 +274,8 @@ private slots:
         runForm(true, env->path("blocker/sub/book.pbk"));
         QVERIFY(dialogs.done());
         QVERIFY(dm->DataOpen);
-        QCOMPARE(DataIni->readString("BackUp", "BackUpFileName", QString()), former);
-        QCOMPARE(RegIni->readString("BackUp", "BackUpFileName", QString()), former);
+        QCOMPARE(BookIniOf(book())->readString("BackUp", "BackUpFileName", QString()), former);
+        QCOMPARE(book().reg->readString("BackUp", "BackUpFileName", QString()), former);
     }
 
     void restoreOverARegisteredBookKeepsASafetyCopy()
@@ -303,7 +302,7 @@ private slots:
         QCOMPARE(form.SafetyCopyFolder.size(), folder.size() + 14);
         QCOMPARE(memoRows(form.SafetyCopyFolder), 1);
         QVERIFY(!form.RestoredToNewFolder);
-        QCOMPARE(DataIni->readString("BackUp", "BackUpFileName", QString()), archive);
+        QCOMPARE(BookIniOf(book())->readString("BackUp", "BackUpFileName", QString()), archive);
     }
 
     // A crash left the replaced book's journal behind: the restore takes it
@@ -494,7 +493,7 @@ private slots:
     void damagedBookNeverPushesGoodGenerationsOut()
     {
         const QString folder = makeBook(u"家計簿1"_s);
-        RegIni->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
+        book().reg->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
         const QString backUps = place() + "/AutoBackUp/";
         for (int i = 0; i < 3; ++i) {
             DialogQueue dialogs;
@@ -581,7 +580,7 @@ private slots:
         QCOMPARE(CurrentBookName(BookFixture::userStore()), u"戻った本"_s);
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->BookName, u"戻った本"_s);
-        QVERIFY(!DataIni->valueExists("BackUp", "BackUpFileName"));
+        QVERIFY(!BookIniOf(book())->valueExists("BackUp", "BackUpFileName"));
     }
 
     void answeringNoToReplaceAsksANewName()

@@ -22,7 +22,6 @@
 #include "books/DataOpSqlPage.h"
 #include "books/FormDataOperation.h"
 #include "controls/MyDBNavigator.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -105,7 +104,7 @@ private slots:
     }
     void cleanup()
     {
-        HoliDayList.clear();
+        book().caches->HoliDayList.clear();
         closeDataOpBook();
     }
 
@@ -574,7 +573,7 @@ private slots:
         InsertJournalLine(db(), {.dataNo = 2, .date = u"2026-01-03"_s, .amount = -300.0, .debit = Food, .credit = 100});
         InsertJournalLine(db(), {.dataNo = 3, .date = u"2026-01-12"_s, .amount = 50.0, .debit = Goods, .credit = 100});
         InsertJournalLine(db(), {.dataNo = 4, .date = u"2026-01-07"_s, .amount = 0.0, .debit = Goods, .credit = 100});
-        AddHoliday(u"成人の日"_s, QDate(2026, 1, 12));
+        AddHoliday(*book().caches, u"成人の日"_s, QDate(2026, 1, 12));
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"このページでは直接SQL文を発行して高度な操作を行います。"_s);
         form->ShowOperationPage(form->FrBtnSQL);

@@ -27,7 +27,6 @@
 #include "controls/FrameBtn.h"
 #include "controls/PickListDelegate.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -196,7 +195,7 @@ private slots:
         addLine(3, u"2025-12-31"_s, Food, Cash);
         addLine(4, u"2026-03-01"_s, Goods, Cash);
         addLine(5, u"2026-04-25"_s, Cash, Salary);
-        CurLockDate = lockDate;
+        book().values->CurLockDate = lockDate;
 
         TDataOpJournalPage &p = journal();
         p.FillCombos();
@@ -268,7 +267,7 @@ private slots:
         addLine(1, u"2026-01-10"_s, Food, Cash);
         addLine(2, u"2026-02-10"_s, Food, Cash);
         addLine(3, u"2026-03-10"_s, Food, Cash);
-        CurLockDate = QDate(2026, 1, 31);
+        book().values->CurLockDate = QDate(2026, 1, 31);
         TDataOpJournalPage &p = journal();
         p.RefreshJournal();
         DialogQueue dialogs;
@@ -540,7 +539,7 @@ private slots:
         addLine(1, u"2010-12-31"_s, Food, Cash, 100, 102);
         addLine(2, u"2011-01-01"_s, Food, Cash, 100, 102);
         addLine(3, u"2011-01-02"_s, Food, Cash, 100, 103);
-        CurLockDate = QDate(2010, 12, 31);
+        book().values->CurLockDate = QDate(2010, 12, 31);
         form->ShowOperationPage(form->FrBtnHinmei);
         TDataOpMasterPage &p = master();
         p.RGLikeIndex->button(2)->click();

@@ -20,7 +20,6 @@
 #include "books/DataOpJournalPage.h"
 #include "books/DataOpSqlPage.h"
 #include "books/FormDataOperation.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -78,7 +77,7 @@ class TestDataOpPrint : public QObject, public DataOpPlace
             st.bind(3, u"振替休日"_s);
             st.exec();
         }
-        LoadHolidayList(db());
+        LoadHolidayList(*book().caches, db());
     }
     QAction *menu(const char *name) { return form->PopupMenuPrint->findChild<QAction *>(QString::fromLatin1(name)); }
 
@@ -114,7 +113,7 @@ private slots:
     }
     void cleanup()
     {
-        HoliDayList.clear();
+        book().caches->HoliDayList.clear();
         closeDataOpBook();
     }
 

@@ -12,7 +12,6 @@
 #include "TestEnv.h"
 #include "books/DataOpProgress.h"
 #include "books/DataOpSqlPage.h"
-#include "engine/BookGlobals.h"
 #include "engine/DataPassword.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
@@ -71,14 +70,14 @@ class TestDataOpSql : public QObject, public DataOpPlace
     }
     QString backUpFolder() const
     {
-        return RegIni->readString(u"CurrentFolders"_s, u"DataPlace"_s, QString()) + u"/AutoBackUp"_s;
+        return book().reg->readString(u"CurrentFolders"_s, u"DataPlace"_s, QString()) + u"/AutoBackUp"_s;
     }
 
 private slots:
     void init()
     {
         QVERIFY(openDataOpBook());
-        RegIni->WriteStringAndUpdate(u"CurrentFolders"_s, u"DataPlace"_s, env->path(u"place"_s));
+        book().reg->WriteStringAndUpdate(u"CurrentFolders"_s, u"DataPlace"_s, env->path(u"place"_s));
         openDataOpForm();
         addDiary(u"2026-01-01"_s, u"元日"_s);
         addDiary(u"2026-01-02"_s, u"初売り"_s);
@@ -186,7 +185,7 @@ private slots:
         // The book opens again as it is.
         form.reset();
         dm->DataChanged = true;
-        CommitDataChanges();
+        CommitDataChanges(book().dm);
         QVERIFY(dm->DataOpen);
     }
 

@@ -19,7 +19,6 @@
 #include "dialogs/FormSelectData.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/KeptCopies.h"
@@ -197,7 +196,7 @@ private slots:
     // password. The book comes back, asking the password it has now.
     void stoppingTheBackUpsRewriteLeavesNoneReadable()
     {
-        RegIni->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
+        book().reg->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
         const QString folder = makeBook(u"A"_s);
         QString f = folder;
         for (int i = 0; i < 2; ++i) {
@@ -269,7 +268,7 @@ private slots:
         });
         ShowFirstUseNote(*book().reg, nullptr);
         QCOMPARE(shown, 1);
-        QVERIFY(RegIni->readBool("MainForm", "v3FirstUseShow", false));
+        QVERIFY(book().reg->readBool("MainForm", "v3FirstUseShow", false));
         ShowFirstUseNote(*book().reg, nullptr); // no handler queued: a second showing would throw
         QCOMPARE(shown, 1);
         QCOMPARE(FormFirstUse, nullptr);

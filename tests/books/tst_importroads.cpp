@@ -15,7 +15,6 @@
 #include "controls/FrameBtn.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/Vocabulary.h"
 #include "imexport/FormImExport.h"
@@ -59,7 +58,7 @@ private slots:
             lock.DTPLockDate->setDate(QDate(2010, 12, 31));
             QTest::mouseClick(lock.ShapeBtnOK, Qt::LeftButton);
         }
-        QCOMPARE(CurLockDate, QDate(2010, 12, 31));
+        QCOMPARE(book().values->CurLockDate, QDate(2010, 12, 31));
         QString text;
         for (const QString &date : {u"2010/12/30"_s, u"2010/12/31"_s, u"2011/01/01"_s})
             text += own ? u"1,0,0,1,"_s + date + u",\"食費\",\"現金\",500,1,1,\"\",\"\",\"\",,1,1,2,False\r\n"_s

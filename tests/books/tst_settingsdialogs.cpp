@@ -24,7 +24,6 @@
 #include "dialogs/FormSimeTukiSet.h"
 #include "dialogs/HimokuSonota.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatModEvents.h"
 #include "engine/FormatSettings.h"
 #include "engine/MeisaiClientDataSet.h"
@@ -75,10 +74,10 @@ private slots:
     void cleanup()
     {
         Formats().currencyDecimals = 0;
-        CurLockDate = QDate();
-        CurSimeTuki = 12;
-        CurShiftNendo = 0;
-        TaxCalcMode = 0;
+        book().values->CurLockDate = QDate();
+        book().values->CurSimeTuki = 12;
+        book().values->CurShiftNendo = 0;
+        book().values->TaxCalcMode = 0;
         SetHintsShown(true);
         closePlace();
     }
@@ -105,9 +104,10 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(QDate, after);
         QFETCH(QString, stored);
-        CurLockDate = before;
+        book().values->CurLockDate = before;
         CopyLockDate(*dm, before);
-        DataIni->WriteFloatAndUpdate(u"Sime"_s, u"LockDate"_s, before.isValid() ? DateToDayNumber(before) : 0);
+        BookIniOf(book())->WriteFloatAndUpdate(u"Sime"_s, u"LockDate"_s,
+                                               before.isValid() ? DateToDayNumber(before) : 0);
         TFrameDataKanri page(StandalonePageContext());
         runButton<TFormLockDate>(page.FrBtnLockDate, [&](TFormLockDate &f) {
             // Opening shows the lock as it is: ticked with its date, or
@@ -124,7 +124,7 @@ private slots:
             f.ShapeBtnOK->click();
             return f.result();
         });
-        QCOMPARE(CurLockDate, after);
+        QCOMPARE(book().values->CurLockDate, after);
         QCOMPARE(dm->MeisaiClt->CltLockDate, after);
         QCOMPARE(dm->ReceiptClt->CltLockDate, after);
         QCOMPARE(onDisk(u"Sime"_s, u"LockDate"_s).toDouble(), stored.toDouble());
@@ -158,8 +158,8 @@ private slots:
             f.ShapeBtnOK->click();
             return f.result();
         });
-        QCOMPARE(int(CurSimeTuki), month);
-        QCOMPARE(CurShiftNendo, shift);
+        QCOMPARE(int(book().values->CurSimeTuki), month);
+        QCOMPARE(book().values->CurShiftNendo, shift);
         QCOMPARE(onDisk(u"Sime"_s, u"SimeTuki"_s), QString::number(month));
         QCOMPARE(onDisk(u"Sime"_s, u"ShiftNendo"_s), QString::number(shift));
 
@@ -168,7 +168,7 @@ private slots:
             f.ComboBox1->setCurrentIndex(5);
             return int(mrCancel);
         });
-        QCOMPARE(int(CurSimeTuki), month);
+        QCOMPARE(int(book().values->CurSimeTuki), month);
         QCOMPARE(onDisk(u"Sime"_s, u"SimeTuki"_s), QString::number(month));
     }
 
@@ -230,7 +230,7 @@ private slots:
         // The new row took one number from the counter.
         QCOMPARE(db().scalar(u"SELECT DATANO FROM ZeiList WHERE STARTDATE = '2030-04-01'"_s).toInt(),
                  counterBefore + 1);
-        QCOMPARE(int(TaxCalcMode), 1);
+        QCOMPARE(int(book().values->TaxCalcMode), 1);
         QCOMPARE(onDisk(u"State"_s, u"TaxCalc"_s), u"1"_s);
     }
 
@@ -277,14 +277,14 @@ private slots:
         TFrameDataKanri page(StandalonePageContext());
         int arranged = 0;
         TFrameDataKanri::ArrangePages = [&arranged] { ++arranged; };
-        const bool before = KouzaUseFlag;
+        const bool before = book().values->KouzaUseFlag;
         {
             DialogQueue dialogs;
             dialogs.answer(mrNo, before ? u"『行わない』"_s : u"『行う』"_s);
             page.FrKouzaUse->click();
             QVERIFY(dialogs.done());
         }
-        QCOMPARE(KouzaUseFlag, before);
+        QCOMPARE(book().values->KouzaUseFlag, before);
         QCOMPARE(arranged, 0);
         {
             DialogQueue dialogs;
@@ -293,7 +293,7 @@ private slots:
             QVERIFY(dialogs.done());
         }
         TFrameDataKanri::ArrangePages = nullptr;
-        QCOMPARE(KouzaUseFlag, !before);
+        QCOMPARE(book().values->KouzaUseFlag, !before);
         QCOMPARE(arranged, 1);
         QCOMPARE(onDisk(u"State"_s, u"KouzaUse"_s), !before ? u"1"_s : u"0"_s);
     }
@@ -365,11 +365,11 @@ private slots:
         TFormOtherOption::RunningViewStyle = nullptr;
         TFormOtherOption::RunningTabImages = nullptr;
         QCOMPARE(styleAsked, 1);
-        QVERIFY(RegIni->readBool(u"MainForm"_s, u"NoShowHint"_s, false));
-        QCOMPARE(RegIni->readInteger(u"BackUp"_s, u"AutoBackUpCount"_s, -1), 0);
-        QCOMPARE(RegIni->readString(u"BackUp"_s, u"BackUpPlace"_s, QString()), backUpFolder);
-        QCOMPARE(RegIni->readInteger(u"MainForm"_s, u"ViewStyle"_s, -1), 1);
-        QCOMPARE(RegIni->readInteger(u"MainForm"_s, u"KakikatAuto"_s, -1), 1);
+        QVERIFY(book().reg->readBool(u"MainForm"_s, u"NoShowHint"_s, false));
+        QCOMPARE(book().reg->readInteger(u"BackUp"_s, u"AutoBackUpCount"_s, -1), 0);
+        QCOMPARE(book().reg->readString(u"BackUp"_s, u"BackUpPlace"_s, QString()), backUpFolder);
+        QCOMPARE(book().reg->readInteger(u"MainForm"_s, u"ViewStyle"_s, -1), 1);
+        QCOMPARE(book().reg->readInteger(u"MainForm"_s, u"KakikatAuto"_s, -1), 1);
         // Hints are off everywhere at once.
         QVERIFY(!HintsShown());
         QLabel label(u"x"_s);
@@ -396,13 +396,13 @@ private slots:
             QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
             return f.result();
         });
-        QCOMPARE(RegIni->readString(u"BackUp"_s, u"BackUpPlace"_s, u"<none>"_s), QString());
+        QCOMPARE(book().reg->readString(u"BackUp"_s, u"BackUpPlace"_s, u"<none>"_s), QString());
         QVERIFY(HintsShown());
         runButton<TFormOtherOption>(page.FrBtnOther, [&](TFormOtherOption &f) {
             f.SpinEdit1->setValue(20);
             return int(mrCancel);
         });
-        QCOMPARE(RegIni->readInteger(u"BackUp"_s, u"AutoBackUpCount"_s, -1), 0);
+        QCOMPARE(book().reg->readInteger(u"BackUp"_s, u"AutoBackUpCount"_s, -1), 0);
     }
 
     // The text colour is chosen beside the font, by the keys in its list,
@@ -432,7 +432,7 @@ private slots:
         });
         QFont font;
         QColor colour;
-        LoadFontFromRegistry(u"MainForm"_s, font, colour);
+        LoadFontFromRegistry(book().reg, u"MainForm"_s, font, colour);
         QCOMPARE(colour, red);
 
         runButton<TFormOtherOption>(page.FrBtnOther, [&](TFormOtherOption &f) {
@@ -448,7 +448,7 @@ private slots:
             QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
             return f.result();
         });
-        LoadFontFromRegistry(u"MainForm"_s, font, colour);
+        LoadFontFromRegistry(book().reg, u"MainForm"_s, font, colour);
         QCOMPARE(colour, red);
     }
 

@@ -13,7 +13,6 @@
 #include "chart/FrameChart.h"
 #include "controls/ChartView.h"
 #include "controls/FrameBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -219,7 +218,7 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
             st.bind(3, u"追加費目%1"_s.arg(i));
             st.exec();
         }
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(book(), db());
     }
 
     // Every listed entry is drawn inside the chart, above the note.
@@ -249,7 +248,7 @@ private slots:
     void init()
     {
         openPlace();
-        ResetProgramValues();
+        book().values->Reset();
         switches = TNenSyukeiSwitches();
         const QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
@@ -257,13 +256,13 @@ private slots:
         QString f = folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, f));
         sql = std::make_unique<TDatModSql>(db());
-        DatModSql = sql.get();
-        CurYear = 2026;
-        CurMonth = 1;
-        KouzaUseFlag = true;
+        RegisterQueryModule(sql.get());
+        book().values->CurYear = 2026;
+        book().values->CurMonth = 1;
+        book().values->KouzaUseFlag = true;
         switches.Getudo = false; // calendar months: the card closes on the 15th
         dataNo = 5000;
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(book(), db());
         addLine(u"2026-01-10"_s, 10000, Food, Cash);
         addLine(u"2026-01-15"_s, 2000, Goods, Cash);
         addLine(u"2026-02-10"_s, 3000, Food, Cash);
@@ -278,10 +277,10 @@ private slots:
     void cleanup()
     {
         page.reset();
-        DatModSql = nullptr;
+        RegisterQueryModule(nullptr);
         sql.reset();
-        KouzaUseFlag = false;
-        IncludeReservedFlag = false;
+        book().values->KouzaUseFlag = false;
+        book().values->IncludeReservedFlag = false;
         switches = TNenSyukeiSwitches();
         closePlace();
     }
@@ -511,18 +510,18 @@ private slots:
 
         // The month controls step the accounting month.
         p->StepMonth(false);
-        QCOMPARE(int(CurYear), 2025);
-        QCOMPARE(int(CurMonth), 12);
+        QCOMPARE(int(book().values->CurYear), 2025);
+        QCOMPARE(int(book().values->CurMonth), 12);
         QCOMPARE(p->Series->Title, u"2025年度 12月 予算に対する使用率　単位（％）"_s);
         // No such month, a year out of range: nothing changes, and the boxes
         // show the chart's year and month again.
         p->EditMonth->setText(u"13"_s);
         p->MonthEntered(u"13"_s);
-        QCOMPARE(int(CurMonth), 12);
+        QCOMPARE(int(book().values->CurMonth), 12);
         QCOMPARE(p->EditMonth->text(), u"12"_s);
         p->CmbYear->setEditText(u"1800"_s);
         p->YearEntered(u"1800"_s);
-        QCOMPARE(int(CurYear), 2025);
+        QCOMPARE(int(book().values->CurYear), 2025);
         QCOMPARE(p->CmbYear->currentText(), u"2025"_s);
     }
 
@@ -537,7 +536,7 @@ private slots:
             st.bind(1, name);
             st.bind(2, code);
             st.exec();
-            LoadHimokuCaches(db());
+            BookFixture::loadCaches(book(), db());
             p->Redraw();
         };
         rename(Goods, u"食費"_s);
@@ -728,7 +727,7 @@ private slots:
                 (step[0] >= ccIriYosan ? view->MySpBtnXFix : view->MySpBtnYFix)->SetDown(step[4] != 0);
             }
             QCOMPARE(p->Content(), step[0]);
-            QCOMPARE(int(CurYear), step[2]);
+            QCOMPARE(int(book().values->CurYear), step[2]);
         }
 
         compareWithFresh(p, steps.last()[0], steps.last()[1] != 0);

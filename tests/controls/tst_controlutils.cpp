@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QtTest>
 
+#include "BookFixture.h"
 #include "controls/ControlUtils.h"
-#include "engine/BookGlobals.h"
 #include "engine/FormatSettings.h"
 #include "engine/Vocabulary.h"
 
@@ -18,7 +18,7 @@ private slots:
     void init()
     {
         FixProgramFormats();
-        ResetProgramValues();
+        BookFixture::testBook(nullptr).values->Reset();
     }
 
     void menuItems()

@@ -11,7 +11,6 @@
 #include "TestEnv.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/ReconcileErrorForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"
 #include "engine/MeisaiSave.h"
@@ -28,6 +27,7 @@ class TestReconcile : public QObject
 private:
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<TDatMod> dm;
+    TBook book() const { return BookFixture::testBook(dm.get()); }
     QString folder;
 
     ClientDataSet &clt() { return *dm->MeisaiClt; }
@@ -76,13 +76,13 @@ private slots:
             InsertJournalLine(db, {.dataNo = 1, .date = "2024-05-01", .amount = 100, .debit = 201, .credit = 101});
             db.exec("UPDATE AutoInc SET MAXNO = 1 WHERE NAME = 'master.db'");
         }));
-        RegIni->WriteStringAndUpdate("DataFolders", "B", folder);
+        book().reg->WriteStringAndUpdate("DataFolders", "B", folder);
         QString path = folder;
         QVERIFY(dm->OpenBook("B", path));
         clt().setCommandText("SELECT * FROM MASTER.DB WHERE DATANO > 0");
         clt().open();
         clt().OnReconcileError = HandleReconcileError;
-        MeisaiSaveState = TMeisaiSaveState();
+        *book().save = TMeisaiSaveState();
     }
     void cleanup()
     {
@@ -137,7 +137,7 @@ private slots:
                 retried = f.UpdateData->item(0, 1)->text();
                 return int(mrCancel);
             });
-        QCOMPARE(ApplyMeisaiUpdates(), saved);
+        QCOMPARE(ApplyMeisaiUpdates(book()), saved);
         if (action == int(ReconcileAction::Correct))
             QCOMPARE(retried, edit.isEmpty() ? QString("150") : edit);
         QCOMPARE(ModalForms::pending(), 0);

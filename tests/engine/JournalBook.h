@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include "BookFixture.h"
 #include "TestEnv.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DatModSchema.h"
@@ -45,8 +45,8 @@ struct JournalBook
             ini.write("[DataLevel]\nDataLevel=6\n");
         }
         dm = std::make_unique<TDatMod>();
-        RegIni->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"),
-                                     env->path(QStringLiteral("place")));
+        book().reg->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"),
+                                         env->path(QStringLiteral("place")));
         dm->OnCheckHolidays = [] {};
         QString f = folder;
         QVERIFY(dm->OpenBook(QStringLiteral("家計簿"), f));
@@ -55,16 +55,19 @@ struct JournalBook
         food = addHimoku(QStringLiteral("食費"), 2, 3);
         bank = addHimoku(QStringLiteral("銀行A"), 5, 0);
         card = addHimoku(QStringLiteral("カードA"), 9, 0);
-        LoadHimokuCaches(dm->MainDatabase);
-        CurLockDate = QDate();
+        BookFixture::loadCaches(book(), dm->MainDatabase);
+        book().values->CurLockDate = QDate();
     }
 
     void close()
     {
-        CurLockDate = QDate();
+        book().values->CurLockDate = QDate();
         dm.reset();
         env.reset();
     }
+
+    // The opened book as the parts of the program are handed it.
+    TBook book() const { return BookFixture::testBook(dm.get()); }
 
     int addHimoku(const QString &name, int bunrui, int zeiAtukai)
     {

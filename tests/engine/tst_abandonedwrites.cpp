@@ -14,7 +14,6 @@
 #include "TestEnv.h"
 #include "engine/BackUp.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/MyRegistryIniFile.h"
@@ -81,7 +80,7 @@ private slots:
     void nextStartRemovesWhatKilledWritesLeft()
     {
         QFETCH(bool, restoring);
-        RegIni->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 3);
+        book().reg->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 3);
         const QString folder = makeBook(Name);
         QVERIFY(!folder.isEmpty());
         const QString generations = dm->AutoBackUpFolder();

@@ -6,7 +6,6 @@
 #include "JournalLine.h"
 #include "TestEnv.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DataUtils.h"
 #include "engine/HimokuCache.h"
@@ -80,7 +79,7 @@ private slots:
         client.open();
         {
             DialogQueue none;
-            QVERIFY(ConfirmSaveChanges(client)); // nothing pending: nothing asked
+            QVERIFY(ConfirmSaveChanges(dm.get(), client)); // nothing pending: nothing asked
         }
         client.append();
         client.fieldByName("CODE")->setAsInteger(500);
@@ -88,7 +87,7 @@ private slots:
         // left in insert: the prompt posts it first
         DialogQueue dialogs;
         dialogs.answer(answer, u"変更を保存しますか？"_s);
-        QCOMPARE(ConfirmSaveChanges(client), mayLeave);
+        QCOMPARE(ConfirmSaveChanges(dm.get(), client), mayLeave);
         QVERIFY(dialogs.done());
         QCOMPARE(db().scalar("SELECT NAME FROM Person WHERE CODE = 500").toString(), stored);
         QCOMPARE(client.changeCount(), answer == mrCancel ? 1 : 0);
@@ -100,15 +99,15 @@ private slots:
         // working day when that is a holiday.
         db().exec("INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, SIMEBI, CYCLE, FURIKOMIBI, HOLIDAYSHIFT, VISIBLE,"
                   " SYSTEM, TOKUBETU, SIMEHISTROY, SIMESHIFT) VALUES (900, 90, 'card', 9, 15, 1, 0, 2, 1, 0, 0, 0, 0)");
-        LoadHimokuCaches(db());
-        CurSimeTuki = 12;
-        CurShiftNendo = 0;
+        BookFixture::loadCaches(book(), db());
+        book().values->CurSimeTuki = 12;
+        book().values->CurShiftNendo = 0;
         THimokuData card;
-        QVERIFY(GetHimokuData(900, card));
-        QCOMPARE(GetFurikomiDate(900, 2024, 12), QDate(2025, 1, 31));
+        QVERIFY(GetHimokuData(*book().caches, 900, card));
+        QCOMPARE(GetFurikomiDate(book(), 900, 2024, 12), QDate(2025, 1, 31));
         // 2024-03-31 is a Sunday: the day after.
-        QCOMPARE(GetFurikomiDate(900, 2024, 2), QDate(2024, 4, 1));
-        QVERIFY(!GetFurikomiDate(12345, 2024, 1).isValid());
+        QCOMPARE(GetFurikomiDate(book(), 900, 2024, 2), QDate(2024, 4, 1));
+        QVERIFY(!GetFurikomiDate(book(), 12345, 2024, 1).isValid());
     }
 
     void closingDayUniformity()
@@ -116,20 +115,20 @@ private slots:
         // Every row at month end, the group rows stored as 0 (also month end).
         db().exec("UPDATE Himoku SET SIMEBI = 31");
         db().exec("UPDATE Himoku SET SIMEBI = 0 WHERE CODE IN (1, 2, 3)");
-        LoadHimokuCaches(db());
-        QVERIFY(IsSameIriDeruSime());
-        QVERIFY(IsUniformSime());
+        BookFixture::loadCaches(book(), db());
+        QVERIFY(IsSameIriDeruSime(*book().caches));
+        QVERIFY(IsUniformSime(*book().caches));
         // An account closing on the 15th breaks the uniformity, not the pair.
         db().exec("INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, SIMEBI, VISIBLE, SYSTEM, TOKUBETU, SIMEHISTROY,"
                   " SIMESHIFT) VALUES (901, 91, 'bank', 5, 15, 1, 0, 0, 0, 0)");
-        LoadHimokuCaches(db());
-        QVERIFY(IsSameIriDeruSime());
-        QVERIFY(!IsUniformSime());
+        BookFixture::loadCaches(book(), db());
+        QVERIFY(IsSameIriDeruSime(*book().caches));
+        QVERIFY(!IsUniformSime(*book().caches));
         db().exec("UPDATE Himoku SET SIMEBI = 31 WHERE CODE = 901");
         db().exec("UPDATE Himoku SET SIMEHISTROY = 1 WHERE CODE = 2");
-        LoadHimokuCaches(db());
-        QVERIFY(!IsSameIriDeruSime());
-        QVERIFY(!IsUniformSime());
+        BookFixture::loadCaches(book(), db());
+        QVERIFY(!IsSameIriDeruSime(*book().caches));
+        QVERIFY(!IsUniformSime(*book().caches));
     }
 };
 

@@ -10,7 +10,6 @@
 #include "TestEnv.h"
 #include "engine/BackUp.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/BookNotepad.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
@@ -62,7 +61,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
-        RegIni->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
+        BookFixture::userStore()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         installPasswordAnswers(*dm);
         DialogScript::start();
     }
@@ -305,7 +304,7 @@ private slots:
     {
         QFETCH(QString, before);
         QFETCH(QString, after);
-        RegIni->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
+        BookFixture::userStore()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
         const QString folder = makeBook("b");
         QVERIFY(TestEnv::writeFile(folder + "/MemoRandum.txt", "himitsu-no-notepad"));
         // A few sessions, then a restore's safety copy and a damaged book's

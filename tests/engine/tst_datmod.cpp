@@ -45,7 +45,7 @@ private:
     }
     void registerBook(const QString &name, const QString &folder)
     {
-        RegIni->WriteStringAndUpdate("DataFolders", name, folder);
+        BookFixture::userStore()->WriteStringAndUpdate("DataFolders", name, folder);
     }
     static void expectMessage(int result, const QString &text)
     {
@@ -99,7 +99,7 @@ private slots:
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
         QCOMPARE(DatMod, dm.get());
-        RegIni->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
+        BookFixture::userStore()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         DialogScript::start();
     }
     void cleanup()
@@ -120,18 +120,18 @@ private slots:
     {
         const QString folder = makeBook("家計簿1", QString(), "[Sime]\nSimeTuki=3\nLockDate=45000\n");
         registerBook("家計簿1", folder);
-        RegIni->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 2);
+        BookFixture::userStore()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 2);
 
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dm->FolderReady && dm->DataOpen && !dm->StartupCancelled);
         QCOMPARE(dm->BookName, QStringLiteral("家計簿1"));
-        QCOMPARE(RegIni->readString("CurrentFolders", "Current", ""), QStringLiteral("家計簿1"));
+        QCOMPARE(BookFixture::userStore()->readString("CurrentFolders", "Current", ""), QStringLiteral("家計簿1"));
         // The book's own values are read into the program-wide ones.
-        QCOMPARE(int(CurSimeTuki), 3);
-        QCOMPARE(CurLockDate, QDate(2023, 3, 15));
-        QVERIFY(DataIni != nullptr);
+        QCOMPARE(int(BookFixture::testBook(dm.get()).values->CurSimeTuki), 3);
+        QCOMPARE(BookFixture::testBook(dm.get()).values->CurLockDate, QDate(2023, 3, 15));
+        QVERIFY(dm->BookIni() != nullptr);
         // The category caches are built from the book.
-        QCOMPARE(FindHimokuName(100, &AllHimokuArray), QStringLiteral("現金"));
+        QCOMPARE(FindHimokuName(100, &BookFixture::testBook(dm.get()).caches->AllHimokuArray), QStringLiteral("現金"));
 
         // Every table is open and reads the seed rows.
         for (Table *t : dm->tables())
@@ -150,9 +150,9 @@ private slots:
         QVERIFY(!dm->DataChanged);
         appendJournalRow(dm->MasterTbl, 5);
         QVERIFY(dm->DataChanged);
-        CommitDataChanges();
+        CommitDataChanges(dm.get());
         QVERIFY(!dm->DataChanged);
-        QVERIFY(dm->DataOpen && dm->MasterTbl->isActive() && DataIni != nullptr);
+        QVERIFY(dm->DataOpen && dm->MasterTbl->isActive() && dm->BookIni() != nullptr);
         QVERIFY(dm->MasterTbl->locate("DATANO", 5));
 
         // Three closes with two generations kept: numbers 1 and 2 remain, and
@@ -164,12 +164,12 @@ private slots:
             captions.clear();
             dm->CloseAndBackUp(true);
             QCOMPARE(captions, (QStringList{"自動バックアップ中", "オフライン"}));
-            QVERIFY(!dm->DataOpen && DataIni == nullptr && !dm->MainDatabase.isOpen());
+            QVERIFY(!dm->DataOpen && dm->BookIni() == nullptr && !dm->MainDatabase.isOpen());
             if (round == 1) {
                 // The row written in round 0 left the flag set: a flush now must
                 // not bring the closed book back; the next opening settles it.
                 QVERIFY(dm->DataChanged);
-                CommitDataChanges();
+                CommitDataChanges(dm.get());
                 QVERIFY(!dm->DataOpen && !dm->MainDatabase.isOpen());
             }
             // The folder is let go: another process may now take it alone.
@@ -229,20 +229,20 @@ private slots:
         QCOMPARE(dm->MeisaiClt->changeCount(), 1);
         QVERIFY(dm->DataChanged);
 
-        DataIni->WriteIntegerAndUpdate("State", "TaxCalc", 2);
-        DataIni->writeString("Iri", "Seen", "1"); // not flushed by the writer itself
-        CommitDataChanges();
+        dm->BookIni()->WriteIntegerAndUpdate("State", "TaxCalc", 2);
+        dm->BookIni()->writeString("Iri", "Seen", "1"); // not flushed by the writer itself
+        CommitDataChanges(dm.get());
 
         QVERIFY(!dm->DataChanged);
         // The store was flushed to its file and opened again from it (a new
         // store may reuse the old one's address, so the file is what tells).
-        QVERIFY(DataIni != nullptr);
+        QVERIFY(dm->BookIni() != nullptr);
         {
             QFile file(TMyMemIniFile::fileIn(folder));
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY(file.readAll().contains("Seen=1"));
         }
-        QCOMPARE(DataIni->readString("Iri", "Seen", ""), QStringLiteral("1"));
+        QCOMPARE(dm->BookIni()->readString("Iri", "Seen", ""), QStringLiteral("1"));
         QVERIFY(dm->HimokuTbl->isActive());
         QVERIFY(other.isActive());
         QVERIFY(!dm->SelecterSql->isActive());
@@ -252,7 +252,7 @@ private slots:
 
         // Nothing changed: no flush, so a table closed meanwhile stays closed.
         dm->HimokuTbl->close();
-        CommitDataChanges();
+        CommitDataChanges(dm.get());
         QVERIFY(!dm->HimokuTbl->isActive());
 
         // The change log still applies after the flush.
@@ -275,16 +275,16 @@ private slots:
         appendJournalRow(dm->MasterTbl, 9);
         bool raised = false;
         try {
-            CommitDataChanges();
+            CommitDataChanges(dm.get());
         } catch (const std::exception &) {
             raised = true;
         }
         QVERIFY(raised);
         QVERIFY(dm->DataChanged);
-        QVERIFY(dm->DataOpen && DataIni != nullptr && dm->MasterTbl->isActive());
+        QVERIFY(dm->DataOpen && dm->BookIni() != nullptr && dm->MasterTbl->isActive());
         QVERIFY(dm->MasterTbl->locate("DATANO", 9));
         QDir(folder + "/PomuZenitData.ini").removeRecursively();
-        CommitDataChanges();
+        CommitDataChanges(dm.get());
         QVERIFY(!dm->DataChanged);
         dm->CloseAndBackUp(false);
     }
@@ -301,9 +301,9 @@ private slots:
         appendJournalRow(dm->MasterTbl, 9);
         QVERIFY(QDir(folder).removeRecursively());
         expectMessage(mrOk, "家計簿を開き直せませんでした。");
-        QVERIFY_THROWS_EXCEPTION(EAbort, CommitDataChanges());
+        QVERIFY_THROWS_EXCEPTION(EAbort, CommitDataChanges(dm.get()));
         QVERIFY(lost);
-        QVERIFY(!dm->DataOpen && !dm->FolderReady && DataIni == nullptr && !dm->MainDatabase.isOpen());
+        QVERIFY(!dm->DataOpen && !dm->FolderReady && dm->BookIni() == nullptr && !dm->MainDatabase.isOpen());
     }
 
     // A failed automatic backup still closes the book, and says so.
@@ -314,11 +314,11 @@ private slots:
         QFile blocker(env->path("blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        RegIni->WriteStringAndUpdate("BackUp", "BackUpPlace", env->path("blocker/gen"));
+        BookFixture::userStore()->WriteStringAndUpdate("BackUp", "BackUpPlace", env->path("blocker/gen"));
         QVERIFY(dm->OpenAtStartup());
         expectMessage(mrOk, "自動バックアップを作成できませんでした。");
         dm->CloseAndBackUp(true);
-        QVERIFY(!dm->DataOpen && !dm->MainDatabase.isOpen() && DataIni == nullptr);
+        QVERIFY(!dm->DataOpen && !dm->MainDatabase.isOpen() && dm->BookIni() == nullptr);
         TDatModLock other;
         QVERIFY(other.acquireShared(folder));
         QVERIFY(other.tryExclusive());
@@ -352,7 +352,7 @@ private slots:
         QCOMPARE(started, correct);
         QCOMPARE(dm->DataOpen, correct);
         QCOMPARE(dm->DataFolder, correct ? moved : QString());
-        QCOMPARE(RegIni->readString("DataFolders", "B", ""), store ? moved : old);
+        QCOMPARE(BookFixture::userStore()->readString("DataFolders", "B", ""), store ? moved : old);
         if (correct)
             dm->CloseAndBackUp(false);
     }
@@ -374,12 +374,12 @@ private slots:
     {
         const QString folder = makeBook("残った");
         registerBook("残った", folder);
-        RegIni->WriteStringAndUpdate("CurrentFolders", "Current", "消した");
+        BookFixture::userStore()->WriteStringAndUpdate("CurrentFolders", "Current", "消した");
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->BookName, QStringLiteral("残った"));
-        QCOMPARE(RegIni->readSection("DataFolders"), QStringList{"残った"});
-        QCOMPARE(RegIni->readString("CurrentFolders", "Current", ""), QStringLiteral("残った"));
+        QCOMPARE(BookFixture::userStore()->readSection("DataFolders"), QStringList{"残った"});
+        QCOMPARE(BookFixture::userStore()->readString("CurrentFolders", "Current", ""), QStringLiteral("残った"));
         dm->CloseAndBackUp(false);
     }
 
@@ -393,7 +393,7 @@ private slots:
         QVERIFY(!dm->OpenAtStartup());
         QCOMPARE(firstBookRuns, 1);
         QVERIFY(!dm->DataOpen);
-        QVERIFY(RegIni->readSection("DataFolders").isEmpty());
+        QVERIFY(BookFixture::userStore()->readSection("DataFolders").isEmpty());
 
         // None, and the first-book step makes and points at a book: it is opened.
         const QString made = makeBook("新");
@@ -438,7 +438,7 @@ private slots:
 
         // The flush keeps the password; the close forgets it.
         appendJournalRow(dm->MasterTbl, 3);
-        CommitDataChanges();
+        CommitDataChanges(dm.get());
         QVERIFY(dm->MasterTbl->locate("DATANO", 3));
 
         // Going straight on to a book without a password asks nothing.
@@ -686,7 +686,7 @@ private slots:
         other.open(folder + "/PomuZenitData.db");
         other.exec("BEGIN EXCLUSIVE");
         expectMessage(mrOk, "入力した内容は家計簿に保存されています。\r家計簿を開き直せませんでした。");
-        QVERIFY_THROWS_EXCEPTION(EAbort, CommitDataChanges());
+        QVERIFY_THROWS_EXCEPTION(EAbort, CommitDataChanges(dm.get()));
         other.exec("ROLLBACK");
         QVERIFY(lost);
         QVERIFY(!dm->DataOpen);
@@ -700,8 +700,8 @@ private slots:
         const QString folder = makeBook("B");
         registerBook("B", folder);
         const QString generations = env->path("generations");
-        RegIni->WriteStringAndUpdate("BackUp", "BackUpPlace", generations);
-        RegIni->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
+        BookFixture::userStore()->WriteStringAndUpdate("BackUp", "BackUpPlace", generations);
+        BookFixture::userStore()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
         QVERIFY(dm->OpenAtStartup());
         dm->CloseAndBackUp(true);
         const QString first = generations + "/" + BackUpGenerationName("B", 1);

@@ -2,7 +2,6 @@
 
 #include "DialogQueue.h"
 #include "JournalBook.h"
-#include "engine/BookGlobals.h"
 #include "engine/MasterCodes.h"
 #include "platform/db/Query.h"
 #include "platform/system/Exception.h"
@@ -27,10 +26,10 @@ private:
         return m;
     }
     // "#name" is the code of that category as digits, other texts stand as they are.
-    static QString expand(const QString &text)
+    QString expand(const QString &text) const
     {
         if (text.startsWith(QLatin1Char('#')))
-            return QString::number(FindHimokuCodeByName(text.mid(1), &AllHimokuArray));
+            return QString::number(FindHimokuCodeByName(text.mid(1), &book.book().caches->AllHimokuArray));
         return text;
     }
 
@@ -78,12 +77,12 @@ private slots:
         if (initial.isEmpty())
             f->clear();
         else
-            f->setAsInteger(FindHimokuCodeByName(initial, &AllHimokuArray));
+            f->setAsInteger(FindHimokuCodeByName(initial, &book.book().caches->AllHimokuArray));
         f->setText(expand(typed));
         if (expected.isEmpty()) {
             QVERIFY(f->isNull());
         } else {
-            QCOMPARE(f->asInteger(), FindHimokuCodeByName(expected, &AllHimokuArray));
+            QCOMPARE(f->asInteger(), FindHimokuCodeByName(expected, &book.book().caches->AllHimokuArray));
             // The column shows the name of the code it holds.
             QCOMPARE(f->displayText(), expected);
         }
@@ -162,7 +161,7 @@ private slots:
         TMeisaiClientDataSet &m = newLine(2, false);
         Field *date = m.fieldByName("RECDATE");
         date->setAsDate(QDate(2024, 6, 10));
-        CurLockDate = lockDate;
+        book.book().values->CurLockDate = lockDate;
         DialogQueue dialogs;
         if (!message.isEmpty())
             dialogs.answer(mrOk, message);

@@ -59,6 +59,10 @@ class TestHimokuCache : public QObject
 
     BookFixture::SeedBook m_book;
     Database &db() { return m_book.db; }
+    // The run's caches and special-category switch, as the book hands them on.
+    const TBook m_run = BookFixture::testBook(nullptr);
+    THimokuCaches &caches() { return *m_run.caches; }
+    bool &tokubetuSwitch() { return m_run.values->TokubetuShowFlag; }
 
 private slots:
     void init()
@@ -70,12 +74,12 @@ private slots:
         addHimoku(db(), 102, 5, u"賞与"_s, 1);
         addHimoku(db(), 101, 5, u"給与"_s, 1);
         addHimoku(db(), 301, 4, u"カード"_s, 9, true, false, 0);
-        TokubetuShowFlag = false;
+        tokubetuSwitch() = false;
     }
     void cleanup()
     {
-        TokubetuShowFlag = false;
-        ClearHimokuCaches();
+        tokubetuSwitch() = false;
+        ClearHimokuCaches(caches());
         m_book.close();
     }
 
@@ -98,14 +102,15 @@ private slots:
     void cachesHoldTheirRowsInPosOrder()
     {
         QFETCH(bool, tokubetuShow);
-        TokubetuShowFlag = tokubetuShow;
-        LoadHimokuCaches(db());
-        QTEST(codesOf(IriHimokuArray), "iri");
-        QTEST(codesOf(DeruHimokuArray), "deru");
-        QTEST(codesOf(KouzaHimokuArray), "kouza");
-        QTEST(codesOf(VisibleHimokuArray), "visible");
-        QTEST(codesOf(AllHimokuArray), "all");
-        for (const THimokuArray *cache : {&IriHimokuArray, &VisibleHimokuArray, &AllHimokuArray})
+        tokubetuSwitch() = tokubetuShow;
+        LoadHimokuCaches(caches(), db(), tokubetuSwitch());
+        QTEST(codesOf(caches().IriHimokuArray), "iri");
+        QTEST(codesOf(caches().DeruHimokuArray), "deru");
+        QTEST(codesOf(caches().KouzaHimokuArray), "kouza");
+        QTEST(codesOf(caches().VisibleHimokuArray), "visible");
+        QTEST(codesOf(caches().AllHimokuArray), "all");
+        for (const THimokuArray *cache :
+             {&caches().IriHimokuArray, &caches().VisibleHimokuArray, &caches().AllHimokuArray})
             for (int i = 0; i < cache->size(); ++i) {
                 QCOMPARE(cache->at(i).No, i);
                 QCOMPARE(cache->at(i).ListIndex, i);
@@ -117,10 +122,10 @@ private slots:
         Statement(db(), u"INSERT INTO SimebiList (CODE, STARTDATE, SIMEBI) VALUES (301, '2024-04-01', 10)"_s).exec();
         Statement(db(), u"INSERT INTO SimebiList (CODE, STARTDATE, SIMEBI) VALUES (301, '2024-02-01', 0)"_s).exec();
         Statement(db(), u"UPDATE Himoku SET SIMESHIFT = -1 WHERE CODE = 2"_s).exec();
-        LoadHimokuCaches(db());
+        LoadHimokuCaches(caches(), db(), tokubetuSwitch());
 
         THimokuData card;
-        QVERIFY(GetHimokuData(301, card));
+        QVERIFY(GetHimokuData(caches(), 301, card));
         QCOMPARE(card.Name, u"カード"_s);
         QCOMPARE(card.Bunrui, uint8_t(9));
         QCOMPARE(card.Bu1, uint8_t(4));
@@ -143,7 +148,7 @@ private slots:
         QCOMPARE(card.SimeHistory.at(1).SimeDate, QDate(2024, 4, 10));
 
         // Group rows: stored SIMEBI 0 stays 0, fixed payment fields, special.
-        const THimokuData &expense = VisibleHimokuArray.at(1);
+        const THimokuData &expense = caches().VisibleHimokuArray.at(1);
         QCOMPARE(expense.Code, 2);
         QCOMPARE(expense.Name, u"支出"_s);
         QCOMPARE(expense.SimeBi, 0);
@@ -154,19 +159,19 @@ private slots:
         QCOMPARE(expense.FurikomiBi, -1);
         QCOMPARE(expense.Cycle, -1);
         QCOMPARE(expense.AiteCode, -1);
-        QCOMPARE(GetGroupSimeShift(2), -1);
-        QCOMPARE(GetGroupSimeShift(1), 0);
-        QCOMPARE(GetGroupSimeShift(4), 0);
+        QCOMPARE(GetGroupSimeShift(caches(), 2), -1);
+        QCOMPARE(GetGroupSimeShift(caches(), 1), 0);
+        QCOMPARE(GetGroupSimeShift(caches(), 4), 0);
     }
 
     void missingGroupRowIsAddedAtTheFirstRebuild()
     {
         Statement(db(), u"DELETE FROM Himoku WHERE CODE = 3"_s).exec();
-        LoadHimokuCaches(db());
-        QCOMPARE(codesOf(VisibleHimokuArray).mid(0, 3), (QList<int>{1, 2, 3}));
-        QCOMPARE(codesOf(AllHimokuArray).mid(0, 3), (QList<int>{1, 2, 3}));
-        QCOMPARE(VisibleHimokuArray.at(2).Name, u"口座"_s);
-        QCOMPARE(VisibleHimokuArray.at(2).SimeBi, 0);
+        LoadHimokuCaches(caches(), db(), tokubetuSwitch());
+        QCOMPARE(codesOf(caches().VisibleHimokuArray).mid(0, 3), (QList<int>{1, 2, 3}));
+        QCOMPARE(codesOf(caches().AllHimokuArray).mid(0, 3), (QList<int>{1, 2, 3}));
+        QCOMPARE(caches().VisibleHimokuArray.at(2).Name, u"口座"_s);
+        QCOMPARE(caches().VisibleHimokuArray.at(2).SimeBi, 0);
         Statement st(db(), u"SELECT NAME, SIMEBI, SIMEHISTROY, SIMESHIFT, SIMEHOLIDAYSHIFT, VISIBLE "
                             "FROM Himoku WHERE CODE = 3"_s);
         QVERIFY(st.next());
@@ -178,7 +183,7 @@ private slots:
         QCOMPARE(st.intValue(5), 0); // a group row, not a category to list
         QVERIFY(!st.next());
         // Added once, not at every rebuild.
-        LoadHimokuCaches(db());
+        LoadHimokuCaches(caches(), db(), tokubetuSwitch());
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Himoku WHERE CODE = 3"_s).toInt(), 1);
     }
 
@@ -200,42 +205,42 @@ private slots:
     void lookups()
     {
         QFETCH(int, code);
-        LoadHimokuCaches(db());
-        QTEST(GetHimokuKind(code), "kind");
-        QTEST(GetHimokuBu1(code), "bu1");
-        QTEST(FindHimokuName(code, &VisibleHimokuArray), "visibleName");
+        LoadHimokuCaches(caches(), db(), tokubetuSwitch());
+        QTEST(GetHimokuKind(caches(), code), "kind");
+        QTEST(GetHimokuBu1(caches(), code), "bu1");
+        QTEST(FindHimokuName(code, &caches().VisibleHimokuArray), "visibleName");
     }
 
     void lookupsByName()
     {
-        TokubetuShowFlag = false;
-        LoadHimokuCaches(db());
-        QCOMPARE(GetHimokuCodeByName(u"給与"_s, 1), 101);
-        QCOMPARE(GetHimokuCodeByName(u"給与"_s, 2), -1);
-        QCOMPARE(GetHimokuCodeByName(u"カード"_s, 3), 301);
-        QCOMPARE(GetHimokuCodeByName(u"冠婚葬祭"_s, 2), -1); // special, switch off
-        QCOMPARE(GetHimokuCodeByName(u"食費"_s, 4), -1);
-        QCOMPARE(FindHimokuCodeByName(u"冠婚葬祭"_s, &VisibleHimokuArray), 202);
+        tokubetuSwitch() = false;
+        LoadHimokuCaches(caches(), db(), tokubetuSwitch());
+        QCOMPARE(GetHimokuCodeByName(caches(), u"給与"_s, 1), 101);
+        QCOMPARE(GetHimokuCodeByName(caches(), u"給与"_s, 2), -1);
+        QCOMPARE(GetHimokuCodeByName(caches(), u"カード"_s, 3), 301);
+        QCOMPARE(GetHimokuCodeByName(caches(), u"冠婚葬祭"_s, 2), -1); // special, switch off
+        QCOMPARE(GetHimokuCodeByName(caches(), u"食費"_s, 4), -1);
+        QCOMPARE(FindHimokuCodeByName(u"冠婚葬祭"_s, &caches().VisibleHimokuArray), 202);
         QCOMPARE(FindHimokuCodeByName(u"食費"_s, nullptr), -1);
-        QCOMPARE(FindHimokuIndex(201, &DeruHimokuArray), 0);
-        QCOMPARE(FindHimokuIndex(201, &VisibleHimokuArray), 5);
+        QCOMPARE(FindHimokuIndex(201, &caches().DeruHimokuArray), 0);
+        QCOMPARE(FindHimokuIndex(201, &caches().VisibleHimokuArray), 5);
         QCOMPARE(FindHimokuIndex(201, nullptr), -1);
         // Defaults of a code that is not there.
-        QCOMPARE(FindHimokuKarigata(999, &VisibleHimokuArray), true);
-        QCOMPARE(FindHimokuKarigata(301, &VisibleHimokuArray), false);
-        QCOMPARE(FindHimokuAiteCode(999, &VisibleHimokuArray), -1);
-        QCOMPARE(FindHimokuZeiAtukai(999, &VisibleHimokuArray), 3);
-        QCOMPARE(FindHimokuZeiAtukai(201, &VisibleHimokuArray), 1);
+        QCOMPARE(FindHimokuKarigata(999, &caches().VisibleHimokuArray), true);
+        QCOMPARE(FindHimokuKarigata(301, &caches().VisibleHimokuArray), false);
+        QCOMPARE(FindHimokuAiteCode(999, &caches().VisibleHimokuArray), -1);
+        QCOMPARE(FindHimokuZeiAtukai(999, &caches().VisibleHimokuArray), 3);
+        QCOMPARE(FindHimokuZeiAtukai(201, &caches().VisibleHimokuArray), 1);
         QCOMPARE(GetHimokuBunrui(db(), 301), 9);
         QCOMPARE(GetHimokuBunrui(db(), 999), 0);
 
         THimokuData record;
         record.Code = -7;
-        QVERIFY(!GetHimokuData(203, record)); // hidden
+        QVERIFY(!GetHimokuData(caches(), 203, record)); // hidden
         QCOMPARE(record.Code, -7);              // untouched
-        QVERIFY(GetAllHimokuData(203, record));
+        QVERIFY(GetAllHimokuData(caches(), 203, record));
         QCOMPARE(record.Name, u"旧費目"_s);
-        QVERIFY(!FindHimokuData(999, &DeruHimokuArray, record));
+        QVERIFY(!FindHimokuData(999, &caches().DeruHimokuArray, record));
         QCOMPARE(record.Code, 201); // the cache's first record
         const THimokuArray empty;
         QVERIFY(!FindHimokuData(999, &empty, record));
@@ -249,20 +254,20 @@ private slots:
         addDay(db(), QDate(2024, 6, 1), u"誕生日"_s, 6);
         addDay(db(), QDate(2024, 7, 1), u"記念日"_s, 5);
         addDay(db(), QDate(2024, 7, 1), u"会社"_s, 1);
-        LoadHolidayList(db());
-        QCOMPARE(HoliDayList.size(), 2);
-        QVERIFY(IsHoliday(QDate(2024, 5, 3)));
-        QCOMPARE(GetHolidayName(QDate(2024, 5, 3)), u"憲法記念日"_s);
-        QVERIFY(!IsHoliday(QDate(2024, 6, 1)));
-        QCOMPARE(GetHolidayName(QDate(2024, 6, 1)), QString());
-        QVERIFY(IsHoliday(QDate(2024, 7, 1)));
-        AddHoliday(u"別名"_s, QDate(2024, 5, 3));
-        QCOMPARE(HoliDayList.size(), 2);
-        AddHoliday(u"臨時"_s, QDate(2024, 8, 1));
-        QVERIFY(IsHoliday(QDate(2024, 8, 1)));
+        LoadHolidayList(caches(), db());
+        QCOMPARE(caches().HoliDayList.size(), 2);
+        QVERIFY(IsHoliday(caches(), QDate(2024, 5, 3)));
+        QCOMPARE(GetHolidayName(caches(), QDate(2024, 5, 3)), u"憲法記念日"_s);
+        QVERIFY(!IsHoliday(caches(), QDate(2024, 6, 1)));
+        QCOMPARE(GetHolidayName(caches(), QDate(2024, 6, 1)), QString());
+        QVERIFY(IsHoliday(caches(), QDate(2024, 7, 1)));
+        AddHoliday(caches(), u"別名"_s, QDate(2024, 5, 3));
+        QCOMPARE(caches().HoliDayList.size(), 2);
+        AddHoliday(caches(), u"臨時"_s, QDate(2024, 8, 1));
+        QVERIFY(IsHoliday(caches(), QDate(2024, 8, 1)));
         // A rebuild reflects the table, not what was added by hand.
-        LoadHolidayList(db());
-        QVERIFY(!IsHoliday(QDate(2024, 8, 1)));
+        LoadHolidayList(caches(), db());
+        QVERIFY(!IsHoliday(caches(), QDate(2024, 8, 1)));
     }
 
     void rebuildsOnTheQueryModulesBook()
@@ -289,34 +294,34 @@ private slots:
     {
         Statement(db(), u"UPDATE Himoku SET SIMEBI = 20 WHERE CODE = 301"_s).exec();
         Statement(db(), u"UPDATE Himoku SET SIMEBI = 10, SIMESHIFT = -1 WHERE CODE = 201"_s).exec();
-        LoadHimokuCaches(db());
+        LoadHimokuCaches(caches(), db(), tokubetuSwitch());
         int closingDay = -5, simeShift = -5;
         QDate start, end;
-        GetHimokuSimePeriod(db(), 301, 2024, 3, 12, 0, closingDay, simeShift, start, end);
+        GetHimokuSimePeriod(caches(), db(), 301, 2024, 3, 12, 0, closingDay, simeShift, start, end);
         QCOMPARE(closingDay, 20);
         QCOMPARE(simeShift, 0);
         QCOMPARE(start, QDate(2024, 2, 21));
         QCOMPARE(end, QDate(2024, 3, 20));
 
         int nendo = 0, month = 0, days = 0;
-        FindHimokuSimeMonth(db(), 201, 12, 0, QDate(2024, 4, 5), nendo, month, closingDay, simeShift, days, start,
-                            end);
+        FindHimokuSimeMonth(caches(), db(), 201, 12, 0, QDate(2024, 4, 5), nendo, month, closingDay, simeShift, days,
+                            start, end);
         QCOMPARE(nendo, 2024);
         QCOMPARE(month, 3);
         QCOMPARE(start, QDate(2024, 3, 11));
         QCOMPARE(end, QDate(2024, 4, 10));
 
-        GetHimokuNendoPeriod(db(), 301, 2024, 12, 0, start, end);
+        GetHimokuNendoPeriod(caches(), db(), 301, 2024, 12, 0, start, end);
         QCOMPARE(start, QDate(2023, 12, 21));
         QCOMPARE(end, QDate(2024, 12, 20));
 
         // A hidden code is not found: the outputs stay as passed in.
         closingDay = -5;
         start = end = QDate(2000, 1, 1);
-        GetHimokuSimePeriod(db(), 203, 2024, 3, 12, 0, closingDay, simeShift, start, end);
+        GetHimokuSimePeriod(caches(), db(), 203, 2024, 3, 12, 0, closingDay, simeShift, start, end);
         QCOMPARE(closingDay, -5);
         QCOMPARE(start, QDate(2000, 1, 1));
-        GetHimokuNendoPeriod(db(), 203, 2024, 12, 0, start, end);
+        GetHimokuNendoPeriod(caches(), db(), 203, 2024, 12, 0, start, end);
         QCOMPARE(end, QDate(2000, 1, 1));
     }
 };

@@ -4,7 +4,7 @@
 #include "DialogQueue.h"
 #include "TestEnv.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
+#include "BookFixture.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
@@ -33,6 +33,7 @@ private:
     const QDate lockDate{2024, 3, 31};
 
     Database &db() { return dm->MainDatabase; }
+    TBook book() const { return BookFixture::testBook(dm.get()); }
     int counter(const QString &name)
     {
         return db().scalar(u"SELECT MAXNO FROM AutoInc WHERE NAME = ?"_s, {name}).toInt();
@@ -43,7 +44,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
-        RegIni->WriteStringAndUpdate(u"CurrentFolders"_s, u"DataPlace"_s, env->path(u"place"_s));
+        book().reg->WriteStringAndUpdate(u"CurrentFolders"_s, u"DataPlace"_s, env->path(u"place"_s));
         QString folder = env->path(u"place/book"_s);
         QDir().mkpath(folder);
         QVERIFY(CreateBookFromTemplate(folder));
@@ -51,18 +52,18 @@ private slots:
             TMyMemIniFile settings(TMyMemIniFile::fileIn(folder));
             settings.WriteIntegerAndUpdate(u"Sime"_s, u"LockDate"_s, int(DateToDayNumber(lockDate)));
         }
-        RegisterBook(RegIni, u"book"_s, folder, true);
+        RegisterBook(book().reg, u"book"_s, folder, true);
         dm->OnCheckHolidays = [] {};
         QVERIFY(dm->OpenBook(u"book"_s, folder));
         QVERIFY(dm->DataOpen);
-        QVERIFY(!DeruHimokuArray.isEmpty() && !KouzaHimokuArray.isEmpty());
+        QVERIFY(!book().caches->DeruHimokuArray.isEmpty() && !book().caches->KouzaHimokuArray.isEmpty());
     }
     void cleanup()
     {
         dm->CloseAndBackUp(false);
         dm.reset();
         env.reset();
-        CurLockDate = QDate();
+        book().values->CurLockDate = QDate();
     }
 
     // Every table of the module numbers a new row from its counter, views too;
@@ -104,7 +105,7 @@ private slots:
     {
         TMeisaiClientDataSet &m = *dm->MeisaiClt;
         // The lock date of the book's settings reached the journal data sets.
-        QCOMPARE(CurLockDate, lockDate);
+        QCOMPARE(book().values->CurLockDate, lockDate);
         QCOMPARE(m.CltLockDate, lockDate);
         QCOMPARE(dm->ReceiptClt->CltLockDate, lockDate);
         QVERIFY(m.OnReconcileError);
@@ -116,8 +117,8 @@ private slots:
                     return h;
             return THimokuData();
         };
-        const THimokuData food = firstUserRow(DeruHimokuArray);
-        const THimokuData wallet = firstUserRow(KouzaHimokuArray);
+        const THimokuData food = firstUserRow(book().caches->DeruHimokuArray);
+        const THimokuData wallet = firstUserRow(book().caches->KouzaHimokuArray);
         QVERIFY(food.Code >= 100 && wallet.Code >= 100);
         // A stored line inside the locked past, numbered by the table's event.
         Table &master = *dm->MasterTbl;
@@ -156,13 +157,13 @@ private slots:
         QVERIFY(dm->DataChanged);
 
         // The flush keeps the unsaved change log, and it still applies.
-        CommitDataChanges();
+        CommitDataChanges(book().dm);
         QVERIFY(!dm->DataChanged);
         QVERIFY(m.isActive());
         QCOMPARE(m.changeCount(), 1);
         const int dataNo = counter(u"master.db"_s) + 1;
         const int itemNo = counter(u"hinmeimast.db"_s) + 1;
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         QCOMPARE(m.changeCount(), 0);
         QCOMPARE(db().scalar(u"SELECT KINGAKU || '/' || KARICODE || '/' || KASICODE || '/' || HINMEICODE "
                              "FROM Master WHERE DATANO = ?"_s, {dataNo})

@@ -7,7 +7,6 @@
 #include "KeptCopyCheck.h"
 #include "PasswordPrompts.h"
 #include "TestEnv.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DataPassword.h"
@@ -33,7 +32,7 @@ private:
     // all under key ("" for none) as the book is.
     QString bookWithCopies(const QString &key)
     {
-        RegIni->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
+        book().reg->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
         const QString folder = makeBook("book");
         if (!key.isEmpty())
             ProtectBookFolder(dm->BookIni(), folder, QString(), key);

@@ -2,7 +2,6 @@
 
 #include "DialogQueue.h"
 #include "JournalBook.h"
-#include "engine/BookGlobals.h"
 #include "engine/MasterCodes.h"
 
 // Codes and names of the masters and the choice lists.
@@ -49,7 +48,7 @@ private slots:
         QVERIFY(apple > 100);
         QCOMPARE(MasterNameToCode(items, QStringLiteral("りんご")), apple);
         QCOMPARE(GetOrAddMasterCode(items, QStringLiteral("りんご")), apple);
-        QCOMPARE(HinmeiCodeToName(apple), QStringLiteral("りんご"));
+        QCOMPARE(HinmeiCodeToName(*book.dm, apple), QStringLiteral("りんご"));
         // A new item starts with quantity 1, no amount and no tax treatment of its own.
         const THinmeiValues rec = ReadHinmeiRec(items, apple);
         QCOMPARE(rec.code, apple);
@@ -65,7 +64,7 @@ private slots:
         QVERIFY(added && shop > 100);
         QCOMPARE(GetOrAddCode(*book.dm->ShopMstTbl, QStringLiteral("駅前店"), added), shop);
         QVERIFY(!added);
-        QCOMPARE(ShopCodeToName(shop), QStringLiteral("駅前店"));
+        QCOMPARE(ShopCodeToName(*book.dm, shop), QStringLiteral("駅前店"));
         // The new rows are in the book.
         QCOMPARE(rows(book.dm->MainDatabase, "SELECT COUNT(*) FROM HinmeiMast WHERE NAME = 'りんご'"), 1);
     }
@@ -92,16 +91,16 @@ private slots:
         QVERIFY(person > 100);
         QVERIFY(book.dm->PersonTbl->locate("CODE", person));
         QCOMPARE(book.dm->PersonTbl->fieldByName("VISIBLE")->asBoolean(), false);
-        QVERIFY(AddPerson(QStringLiteral("花子")));
+        QVERIFY(AddPerson(*book.dm, QStringLiteral("花子")));
         QVERIFY(book.dm->PersonTbl->locate("CODE", person));
         QCOMPARE(book.dm->PersonTbl->fieldByName("VISIBLE")->asBoolean(), true);
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, QStringLiteral("すでに登録されています。"));
-            QVERIFY(!AddPerson(QStringLiteral("花子")));
+            QVERIFY(!AddPerson(*book.dm, QStringLiteral("花子")));
             QVERIFY(dialogs.done());
         }
-        QVERIFY(AddPerson(QStringLiteral("次郎")));
+        QVERIFY(AddPerson(*book.dm, QStringLiteral("次郎")));
         QVERIFY(MasterNameToCode(*book.dm->PersonTbl, QStringLiteral("次郎")) > person);
     }
 
@@ -110,7 +109,7 @@ private slots:
         Database &db = book.dm->MainDatabase;
         const int category = book.food;
         // A new item is made and listed.
-        QVERIFY(AddHinmeiListItem(category, 0, QStringLiteral("卵"), 1, 1, Currency::fromDouble(250)));
+        QVERIFY(AddHinmeiListItem(*book.dm, category, 0, QStringLiteral("卵"), 1, 1, Currency::fromDouble(250)));
         const int egg = MasterNameToCode(*book.dm->HinmeiMstTbl, QStringLiteral("卵"));
         QVERIFY(egg > 100);
         const QString count = QStringLiteral("SELECT COUNT(*) FROM HinmeiList WHERE HIMOKUCODE = %1 AND OYACODE = %2 "
@@ -120,28 +119,28 @@ private slots:
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, QStringLiteral("すでに登録されています。"));
-            QVERIFY(!AddHinmeiListItem(category, egg, QStringLiteral("卵"), 1, 1, Currency()));
+            QVERIFY(!AddHinmeiListItem(*book.dm, category, egg, QStringLiteral("卵"), 1, 1, Currency()));
             QVERIFY(dialogs.done());
         }
         QCOMPARE(rows(db, count.arg(0)), 1);
         // Hidden: shown again without a word.
         db.exec(QStringLiteral("UPDATE HinmeiList SET VISIBLE = 0"));
         book.dm->HinmeiLstTbl->refresh();
-        QVERIFY(!AddHinmeiListItem(category, egg, QStringLiteral("卵"), 1, 1, Currency()));
+        QVERIFY(!AddHinmeiListItem(*book.dm, category, egg, QStringLiteral("卵"), 1, 1, Currency()));
         QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM HinmeiList WHERE VISIBLE = 1")), 1);
         // Sub-items need a parent.
-        QVERIFY(!AddHinmeiListSubItem(category, 0, egg, QString(), 1, 1, Currency()));
-        QVERIFY(AddHinmeiListSubItem(category, egg, 0, QStringLiteral("うずら卵"), 1, 1, Currency()));
+        QVERIFY(!AddHinmeiListSubItem(*book.dm, category, 0, egg, QString(), 1, 1, Currency()));
+        QVERIFY(AddHinmeiListSubItem(*book.dm, category, egg, 0, QStringLiteral("うずら卵"), 1, 1, Currency()));
         const int quail = MasterNameToCode(*book.dm->HinmeiMstTbl, QStringLiteral("うずら卵"));
         QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM HinmeiList WHERE OYACODE = %1 AND KOCODE = %2")
                               .arg(egg).arg(quail)),
                  1);
 
-        QVERIFY(AddShopListItem(category, 0, QStringLiteral("八百屋")));
+        QVERIFY(AddShopListItem(*book.dm, category, 0, QStringLiteral("八百屋")));
         const int shop = MasterNameToCode(*book.dm->ShopMstTbl, QStringLiteral("八百屋"));
         QVERIFY(shop > 100);
-        QVERIFY(!AddShopListSubItem(category, 0, shop, QString()));
-        QVERIFY(AddShopListSubItem(category, shop, 0, QStringLiteral("八百屋2号店")));
+        QVERIFY(!AddShopListSubItem(*book.dm, category, 0, shop, QString()));
+        QVERIFY(AddShopListSubItem(*book.dm, category, shop, 0, QStringLiteral("八百屋2号店")));
         QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM ShopList WHERE HIMOKUCODE = %1").arg(category)), 2);
     }
 };

@@ -2,7 +2,6 @@
 
 #include "DialogQueue.h"
 #include "JournalBook.h"
-#include "engine/BookGlobals.h"
 #include "engine/DataSetActions.h"
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiDefaults.h"
@@ -20,11 +19,11 @@ private:
 
     int code(const QString &name) const
     {
-        return name.isEmpty() ? -1 : FindHimokuCodeByName(name, &AllHimokuArray);
+        return name.isEmpty() ? -1 : FindHimokuCodeByName(name, &book.book().caches->AllHimokuArray);
     }
-    static QString codeName(const Field *f)
+    QString codeName(const Field *f) const
     {
-        return f->isNull() ? QString() : FindHimokuName(f->asInteger(), &AllHimokuArray);
+        return f->isNull() ? QString() : FindHimokuName(f->asInteger(), &book.book().caches->AllHimokuArray);
     }
     // Posts a line with the given values (entry state table entry, expense page).
     void addLine(TMeisaiClientDataSet &m, const QDate &date, int style, int origin, int gyoNo = 1)
@@ -201,8 +200,8 @@ private slots:
         m.CltDataStyle = 2;
         addLine(m, QDate(2024, 4, 30), 2, 2);
         addLine(m, QDate(2024, 5, 1), 2, 2);
-        CurLockDate = QDate(2024, 4, 30);
-        CopyLockDate(*book.dm, CurLockDate);
+        book.book().values->CurLockDate = QDate(2024, 4, 30);
+        CopyLockDate(*book.dm, book.book().values->CurLockDate);
         const QString message = QStringLiteral("ロックされた日付のデータは入力できません。");
 
         QVERIFY(m.locate("RECDATE", QDate(2024, 4, 30)));
@@ -249,7 +248,7 @@ private slots:
         const TMeisaiHookAttachment hooks = m.AttachHooks({.OnNeedCalcSum = [&sums](DataSet &) { ++sums; }});
 
         // A new line takes the item's amount, quantity, tax treatment and name.
-        SetMeisaiFieldValue(m.fieldByName("HINMEICODE"), wmAdd, false, false, bread, true, true,
+        SetMeisaiFieldValue(book.book(), m.fieldByName("HINMEICODE"), wmAdd, false, false, bread, true, true,
                             QStringLiteral("パン"), QDate(), -1);
         QCOMPARE(m.recordCount(), 1);
         QCOMPARE(m.fieldByName("KINGAKU")->asCurrency(), Currency::fromDouble(500));
@@ -264,7 +263,7 @@ private slots:
         m.fieldByName("KINGAKU")->setAsCurrency(Currency::fromDouble(120));
         m.fieldByName("QUANTITY")->setAsFloat(1.0);
         m.post();
-        SetMeisaiFieldValue(m.fieldByName("HINMEICODE"), wmChange, false, false, bread, false, true,
+        SetMeisaiFieldValue(book.book(), m.fieldByName("HINMEICODE"), wmChange, false, false, bread, false, true,
                             QStringLiteral("パン"), QDate(), 2405);
         QCOMPARE(m.fieldByName("KINGAKU")->asCurrency(), Currency::fromDouble(120));
         QCOMPARE(m.fieldByName("LOOKUPNO")->asInteger(), 2405);
@@ -274,8 +273,8 @@ private slots:
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, QStringLiteral("ロックされた日付のデータは入力できません。"));
-            SetMeisaiFieldValue(m.fieldByName("RECDATE"), wmChange, false, false, 0, false, false, QString(),
-                                QDate(2024, 4, 30), -1);
+            SetMeisaiFieldValue(book.book(), m.fieldByName("RECDATE"), wmChange, false, false, 0, false, false,
+                                QString(), QDate(2024, 4, 30), -1);
             QVERIFY(dialogs.done());
         }
         QCOMPARE(m.fieldByName("RECDATE")->asDate(), QDate(2024, 5, 10));
@@ -286,20 +285,20 @@ private slots:
         m.append();
         m.post();
         m.CltDataStyle = 1;
-        SetMeisaiFieldValue(m.fieldByName("ZEIATUKAI"), wmChange, false, true, 1, false, false, QString(),
+        SetMeisaiFieldValue(book.book(), m.fieldByName("ZEIATUKAI"), wmChange, false, true, 1, false, false, QString(),
                             QDate(), -1);
         QList<int> taxes;
         for (m.first(); !m.eof(); m.next())
             taxes << m.fieldByName("ZEIATUKAI")->asInteger();
         QCOMPARE(taxes, (QList<int>{1, 1}));   // the receipt line kept 1 from its defaults
-        SetMeisaiFieldValue(m.fieldByName("ZEIATUKAI"), wmChange, false, true, 2, false, false, QString(),
+        SetMeisaiFieldValue(book.book(), m.fieldByName("ZEIATUKAI"), wmChange, false, true, 2, false, false, QString(),
                             QDate(), -1);
         taxes.clear();
         for (m.first(); !m.eof(); m.next())
             taxes << m.fieldByName("STYLE")->asInteger() * 10 + m.fieldByName("ZEIATUKAI")->asInteger();
         QCOMPARE(taxes, (QList<int>{12, 21}));
         m.CltEditAllLines = true;
-        SetMeisaiFieldValue(m.fieldByName("ZEIATUKAI"), wmChange, false, true, 0, false, false, QString(),
+        SetMeisaiFieldValue(book.book(), m.fieldByName("ZEIATUKAI"), wmChange, false, true, 0, false, false, QString(),
                             QDate(), -1);
         taxes.clear();
         for (m.first(); !m.eof(); m.next())
@@ -381,7 +380,7 @@ private slots:
         for (const QList<int> &r : rows)
             addLine(m, QDate(2024, 5, 1), r[1], r[0], r[2]);
         m.mergeChangeLog();
-        PrepareMeisaiLines();
+        PrepareMeisaiLines(*book.dm);
         QList<int> order;
         for (m.first(); !m.eof(); m.next())
             order << m.fieldByName("ORIGIN")->asInteger() * 100 + m.fieldByName("STYLE")->asInteger() * 10

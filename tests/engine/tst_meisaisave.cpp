@@ -10,10 +10,10 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "BookFixture.h"
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DatModSchema.h"
@@ -51,7 +51,7 @@ public:
     }
     static bool openBook(TDatMod &dm, const QString &folder)
     {
-        RegIni->WriteStringAndUpdate("DataFolders", "B", folder);
+        BookFixture::userStore()->WriteStringAndUpdate("DataFolders", "B", folder);
         QString f = folder;
         if (!dm.OpenBook("B", f))
             return false;
@@ -120,21 +120,22 @@ private:
 
     TMeisaiClientDataSet &clt() { return *dm->MeisaiClt; }
     Database &db() { return dm->MainDatabase; }
+    TBook book() const { return BookFixture::testBook(dm.get()); }
 
 private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
-        RegIni->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
+        BookFixture::userStore()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         folder = makeBook(env->path("book"));
         QVERIFY(openBook(*dm, folder));
-        MeisaiSaveState = TMeisaiSaveState();
-        CurLockDate = QDate();
+        *book().save = TMeisaiSaveState();
+        book().values->CurLockDate = QDate();
     }
     void cleanup()
     {
-        CurLockDate = QDate();
+        book().values->CurLockDate = QDate();
         dm.reset();
         env.reset();
     }
@@ -169,7 +170,7 @@ private slots:
         const QString before = bookState(db());
         DialogQueue dialogs;
         dialogs.answer(mrOk, message);
-        QVERIFY(!ApplyMeisaiUpdates());
+        QVERIFY(!ApplyMeisaiUpdates(book()));
         QVERIFY(dialogs.done());
         QCOMPARE(bookState(db()), before);
         QCOMPARE(clt().changeCount(), 1);
@@ -205,7 +206,7 @@ private slots:
         const int changes = clt().changeCount();
         DialogQueue dialogs;
         dialogs.answer(mrOk, message);
-        QVERIFY(!ApplyMeisaiUpdates());
+        QVERIFY(!ApplyMeisaiUpdates(book()));
         QVERIFY(dialogs.done());
         QVERIFY(dialogs.shownTexts().value(0).contains("この家計簿にないコード"));
         QCOMPARE(bookState(db()), before);
@@ -236,22 +237,22 @@ private slots:
         clt().post();
         DialogQueue dialogs;
         dialogs.answer(mrOk, message);
-        QVERIFY(!ApplyMeisaiUpdates());
+        QVERIFY(!ApplyMeisaiUpdates(book()));
         QVERIFY(dialogs.done());
     }
 
     void lockDate()
     {
         addLine(clt(), 100, QDate(2024, 3, 1));
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         // A new line in the locked past (typed before the lock was set: the
         // date rule refuses such a date as it is typed).
         addLine(clt(), 200, QDate(2024, 3, 31));
-        CurLockDate = QDate(2024, 3, 31);
+        book().values->CurLockDate = QDate(2024, 3, 31);
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, "編集ロックされた日付の明細があります。");
-            QVERIFY(!ApplyMeisaiUpdates());
+            QVERIFY(!ApplyMeisaiUpdates(book()));
             QVERIFY(dialogs.done());
         }
         clt().cancelUpdates();
@@ -261,16 +262,16 @@ private slots:
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, "編集ロックされた日付の明細が修正されています。");
-            QVERIFY(!ApplyMeisaiUpdates());
+            QVERIFY(!ApplyMeisaiUpdates(book()));
             QVERIFY(dialogs.done());
         }
         clt().cancelUpdates();
         // Slip styles are not tested against the lock.
         clt().CltDataStyle = 4;
-        CurLockDate = QDate();
+        book().values->CurLockDate = QDate();
         addLine(clt(), 300, QDate(2024, 1, 1));
-        CurLockDate = QDate(2024, 3, 31);
-        QVERIFY(ApplyMeisaiUpdates());
+        book().values->CurLockDate = QDate(2024, 3, 31);
+        QVERIFY(ApplyMeisaiUpdates(book()));
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM Master WHERE KINGAKU = 300").toInt(), 1);
     }
 
@@ -285,12 +286,12 @@ private slots:
         addLine(clt(), 0, QDate(), 0, 0);   // blank: deleted, nothing written
         addLine(clt(), 0, QDate(), 0, 0);
         const QString before = bookState(db());
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         QCOMPARE(bookState(db()), before);
         QVERIFY(clt().locate("DATANO", 50));
         // The free-entry line takes part in no save of the table page.
         addLine(clt(), 700);
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         QCOMPARE(db().scalar("SELECT STYLE || '/' || GYONO || '/' || RECEIPTNO FROM Master WHERE DATANO = 50").toString(),
                  QString("7/1/9"));
     }
@@ -333,7 +334,7 @@ private slots:
         QFETCH(QStringList, dialogs);
         QFETCH(bool, saved);
         QFETCH(bool, needBillPay);
-        TMeisaiSaveState &st = MeisaiSaveState;
+        TMeisaiSaveState &st = *book().save;
         clt().CltDataStyle = style;
         clt().CltReceiptNo = -1;
         st.ReceiptCltCreditCode = 150;
@@ -349,7 +350,7 @@ private slots:
             const QString answer = d.section('=', 1);
             queue.answer(answer == "yes" ? mrYes : answer == "no" ? mrNo : mrOk, d.section('=', 0, 0));
         }
-        QCOMPARE(ApplyMeisaiUpdates(), saved);
+        QCOMPARE(ApplyMeisaiUpdates(book()), saved);
         QVERIFY(queue.done());
         QCOMPARE(clt().CltNeedBillPay, needBillPay);
         if (!saved) {
@@ -366,9 +367,9 @@ private slots:
     {
         clt().CltDataStyle = 2;
         clt().CltReceiptNo = -1;
-        MeisaiSaveState.ReceiptCltRecDate = QDate(2024, 6, 9);
-        MeisaiSaveState.ReceiptCltShopCode = -1;
-        MeisaiSaveState.ReceiptCltShopName = "八百屋";
+        book().save->ReceiptCltRecDate = QDate(2024, 6, 9);
+        book().save->ReceiptCltShopCode = -1;
+        book().save->ReceiptCltShopName = "八百屋";
         bool applied = false;
         const TMeisaiHookAttachment hooks = clt().AttachHooks({.OnAfterApplied = [&](DataSet &) { applied = true; }});
         const struct { int amount; const char *item; int itemCode; const char *person; } lines[] = {
@@ -383,7 +384,7 @@ private slots:
             clt()["PersonName"].setValue(QString::fromUtf8(l.person));
             clt().post();
         }
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         QVERIFY(applied);
         QCOMPARE(clt().changeCount(), 0);
         QCOMPARE(clt().CltReceiptNo, 1);   // a new counter gives 1
@@ -422,7 +423,7 @@ private slots:
         QFETCH(int, lines);
         QFETCH(bool, direct);
         addLine(clt(), 1);
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         bool applied = false, noTransaction = false;
         const TMeisaiHookAttachment hooks = clt().AttachHooks({
             .OnAfterApplied = [&](DataSet &) { applied = true; },
@@ -436,7 +437,7 @@ private slots:
         for (int i = 1; i < lines; ++i)
             addLine(clt(), 10 + i);
         QCOMPARE(clt().changeCount(), lines);
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         QCOMPARE(applied, !direct);
         QCOMPARE(noTransaction, direct);
         QCOMPARE(clt().changeCount(), 0);
@@ -450,7 +451,7 @@ private slots:
         clt().remove();
         for (int i = 0; i < 256; ++i)
             addLine(clt(), 5);
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM Master WHERE DATANO = 1").toInt(), 0);
     }
 
@@ -488,7 +489,7 @@ private slots:
                 return ReconcileAction::Abort;
             };
         }
-        QVERIFY(!ApplyMeisaiUpdates());
+        QVERIFY(!ApplyMeisaiUpdates(book()));
         QCOMPARE(reconcileAsked, changes < MeisaiDirectWriteCount);
         QVERIFY(dialogs.done());
         QCOMPARE(bookState(db()), before);
@@ -498,7 +499,7 @@ private slots:
         QCOMPARE(clt()["HINMEICODE"].asInteger(), -1);
         // Mended, the same log saves.
         db().exec("DROP TRIGGER refuse");
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM Master WHERE DATANO > 0").toInt(), lines);
         QCOMPARE(db().scalar("SELECT MIN(DATANO) FROM Master WHERE DATANO > 0").toInt(), 1);
     }
@@ -514,7 +515,7 @@ private slots:
         other.begin(Database::TransactionMode::Immediate);
         bool failed = false;
         try {
-            ApplyMeisaiUpdates();
+            ApplyMeisaiUpdates(book());
         } catch (const std::exception &) {
             failed = true;
         }
@@ -523,7 +524,7 @@ private slots:
         QCOMPARE(clt().CltBusyState, 0);
         QCOMPARE(clt().changeCount(), 1);
         QCOMPARE(clt()["DATANO"].asInteger(), 0);
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM Master WHERE KINGAKU = 40").toInt(), 1);
     }
 
@@ -538,7 +539,7 @@ private slots:
             QSKIP("no way to make a folder refuse new files here");
         QString message;
         try {
-            ApplyMeisaiUpdates();
+            ApplyMeisaiUpdates(book());
         } catch (const std::exception &e) {
             message = QString::fromUtf8(e.what());
         }
@@ -569,7 +570,7 @@ private slots:
         reader.scalar("SELECT COUNT(*) FROM Master");
         QString message;
         try {
-            ApplyMeisaiUpdates();
+            ApplyMeisaiUpdates(book());
         } catch (const std::exception &e) {
             message = QString::fromUtf8(e.what());
         }
@@ -583,7 +584,7 @@ private slots:
             QCOMPARE(clt()["DATANO"].asInteger(), 0);
             QCOMPARE(clt()["HINMEICODE"].asInteger(), -1);
         }
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         QCOMPARE(clt().changeCount(), 0);
         QCOMPARE(db().scalar("SELECT group_concat(DATANO || ':' || KINGAKU, ',') FROM "
                              "(SELECT * FROM Master WHERE DATANO > 0 ORDER BY DATANO)").toString(),
@@ -636,7 +637,7 @@ private slots:
             dialogs.answer(mrOk, "disk I/O error");
         bool saved = true;
         try {
-            saved = ApplyMeisaiUpdates();
+            saved = ApplyMeisaiUpdates(book());
         } catch (const std::exception &) {
             saved = false;
         }
@@ -646,7 +647,7 @@ private slots:
         QCOMPARE(bookRows(db()), before);
         QCOMPARE(clt().changeCount(), changes);
 
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         QCOMPARE(clt().changeCount(), 0);
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM Master WHERE DATANO > 0").toInt(), lines);
         QCOMPARE(db().scalar("SELECT COUNT(DISTINCT KINGAKU) FROM Master WHERE DATANO > 0").toInt(), lines);
@@ -686,7 +687,7 @@ private slots:
         bool saved = true;
         QString thrown;
         try {
-            saved = ApplyMeisaiUpdates();
+            saved = ApplyMeisaiUpdates(book());
         } catch (const std::exception &e) {
             saved = false;
             thrown = QString::fromUtf8(e.what());
@@ -704,7 +705,7 @@ private slots:
         QCOMPARE(bookRows(db()), before);
         QCOMPARE(clt().changeCount(), changes);
 
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM Master WHERE DATANO > 0").toInt(), 300);
         QCOMPARE(db().scalar("SELECT COUNT(DISTINCT KINGAKU) FROM Master WHERE DATANO > 0").toInt(), 300);
         QCOMPARE(db().scalar("SELECT MAXNO FROM AutoInc WHERE NAME = 'master.db'").toInt(), 300);
@@ -714,7 +715,7 @@ private slots:
     void conflictReachesTheReconcileHandler()
     {
         addLine(clt(), 100);
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         clt().close();
         clt().open();
         {
@@ -731,7 +732,7 @@ private slots:
             seen << (e.conflict && ds.fieldByName("KINGAKU")->hasCurValue() && !ds.fieldByName("DATANO")->hasCurValue());
             return e.conflict && kind == UpdateKind::Modify ? ReconcileAction::Skip : ReconcileAction::Abort;
         };
-        QVERIFY(!ApplyMeisaiUpdates());   // nothing was applied: the log stays
+        QVERIFY(!ApplyMeisaiUpdates(book()));   // nothing was applied: the log stays
         QCOMPARE(seen, QList<bool>{true});
         QCOMPARE(clt().changeCount(), 1);
         QCOMPARE(db().scalar("SELECT KINGAKU FROM Master WHERE DATANO = 1").toDouble(), 999.0);
@@ -740,7 +741,7 @@ private slots:
     void killedSaveLeavesTheBookAsItWas()
     {
         addLine(clt(), 1);
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         const QString before = bookState(db());
         dm.reset();
         const QString signal = env->path("inside");
@@ -802,7 +803,7 @@ int runChild()
         dm.MeisaiClt->post();
     }
     sqlite3_update_hook(dm.MainDatabase.handle(), onRowWritten, nullptr);
-    ApplyMeisaiUpdates();
+    ApplyMeisaiUpdates(BookFixture::testBook(&dm));
     return 3;   // not reached: the parent kills the save
 }
 

@@ -11,7 +11,6 @@
 
 #include "BookFixture.h"
 #include "KeptCopyCheck.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DataPassword.h"
@@ -79,7 +78,7 @@ class TestRekeyKills : public QObject, private BookFixture::BookPlace
     // the clear would show them.
     void makeBookWithCopies(const QString &before)
     {
-        RegIni->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 2);
+        book().reg->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 2);
         folder = makeBook(Name);
         QVERIFY(!folder.isEmpty());
         {

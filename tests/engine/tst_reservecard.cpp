@@ -2,7 +2,6 @@
 
 #include "JournalBook.h"
 #include "JournalLine.h"
-#include "engine/BookGlobals.h"
 #include "engine/MeisaiSave.h"
 #include "engine/ReserveCard.h"
 #include "platform/db/Database.h"
@@ -156,9 +155,9 @@ private slots:
         c.KariCode = book.food;
         c.KasiCode = book.bank;
         const QDate today(2026, 2, 20);
-        QCOMPARE(GenerateReserveLines(lines, c, today, QDate(), {}), 4);
+        QCOMPARE(GenerateReserveLines(book.dm.get(), lines, c, today, QDate(), {}), 4);
         QCOMPARE(rows(u"RECEIPTNO = 7"_s), 0);
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book.book()));
         QCOMPARE(rows(u"RECEIPTNO = 7 AND STYLE = 4 AND ORIGIN = 2"_s), 4);
         QCOMPARE(rows(u"RECEIPTNO = 7 AND RESERVED = 0 AND RECDATE <= '2026-02-20'"_s), 2);
         QCOMPARE(rows(u"RECEIPTNO = 7 AND RESERVED = 1 AND RECDATE > '2026-02-20'"_s), 2);
@@ -169,11 +168,11 @@ private slots:
         lines.setCommandText(u"SELECT * FROM \"Master.db\" D WHERE RECEIPTNO = 7 AND RECDATE <> '2026-03-15'"_s);
         lines.open();
         c.Kingaku = Currency::fromInt(2500);
-        QCOMPARE(GenerateReserveLines(lines, c, today, QDate(), {}), 1);
+        QCOMPARE(GenerateReserveLines(book.dm.get(), lines, c, today, QDate(), {}), 1);
         lines.close();
         lines.setCommandText(u"SELECT * FROM \"Master.db\" D WHERE RECEIPTNO = 7"_s);
         lines.open();
-        QCOMPARE(GenerateReserveLines(lines, c, today, QDate(), {}), 0);
+        QCOMPARE(GenerateReserveLines(book.dm.get(), lines, c, today, QDate(), {}), 0);
         QCOMPARE(lines.changeCount(), 0);
     }
 

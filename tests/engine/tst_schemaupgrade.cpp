@@ -2,9 +2,9 @@
 #include <QFile>
 #include <QtTest>
 
+#include "BookFixture.h"
 #include "TestEnv.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/BookSchema.h"
 #include "engine/DatMod.h"
 #include "engine/MyMemIniFile.h"
@@ -163,7 +163,7 @@ private slots:
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
         dm->OnUpgradeSchema = &UpgradeBookSchema;
-        RegIni->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
+        BookFixture::userStore()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         DialogScript::start();
     }
     void cleanup()

@@ -3,7 +3,6 @@
 #include <QtTest>
 
 #include "TestEnv.h"
-#include "engine/BookGlobals.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/settings/MemIniFile.h"
@@ -206,23 +205,21 @@ private slots:
     {
         TestEnv env;
         TMyRegistryIniFile reg(env.path(QStringLiteral("reg.ini")));
-        RegIni = &reg;
         QFont font(QStringLiteral("Noto Sans CJK JP"), 11);
         font.setUnderline(true);
         font.setStrikeOut(true);
-        SaveFontToRegistry(QStringLiteral("MainForm"), font, QColor(0x12, 0x34, 0x56));
+        SaveFontToRegistry(&reg, QStringLiteral("MainForm"), font, QColor(0x12, 0x34, 0x56));
         QCOMPARE(onDisk(reg.fileName(), QStringLiteral("MainForm"), QStringLiteral("FontColor")),
                  QStringLiteral("$00563412"));
         QCOMPARE(onDisk(reg.fileName(), QStringLiteral("MainForm"), QStringLiteral("FontStyle")), QStringLiteral("12"));
         QFont back(QStringLiteral("Other"), 20);
         QColor c;
-        LoadFontFromRegistry(QStringLiteral("MainForm"), back, c);
-        RegIni = nullptr;
+        LoadFontFromRegistry(&reg, QStringLiteral("MainForm"), back, c);
         QCOMPARE(back.family(), font.family());
         QCOMPARE(back.pointSize(), 11);
         QVERIFY(back.underline() && back.strikeOut() && !back.bold());
         QCOMPARE(c, QColor(0x12, 0x34, 0x56));
-        QVERIFY_THROWS_EXCEPTION(Exception, LoadFontFromRegistry(QStringLiteral("MainForm"), back, c));
+        QVERIFY_THROWS_EXCEPTION(Exception, LoadFontFromRegistry(nullptr, QStringLiteral("MainForm"), back, c));
     }
 
     // A store that cannot be written: a seed that cannot be flushed reaches the

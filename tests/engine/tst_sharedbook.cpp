@@ -10,7 +10,6 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModLock.h"
 #include "engine/MyMemIniFile.h"
@@ -80,11 +79,11 @@ private slots:
         Writer other = holdBookWhileWriting(holding);
         holding.acquire();
         dm->DataChanged = true;
-        CommitDataChanges();
+        CommitDataChanges(dm.get());
         other.join();
         QVERIFY(dialogs.done());
         QVERIFY(dm->DataOpen);
-        QVERIFY(DataIni);
+        QVERIFY(BookIniOf(book()));
         QVERIFY(!dm->DataChanged);
         QCOMPARE(dm->MainDatabase.scalar("SELECT MEMO FROM Memo WHERE DATANO = 77").toString(), u"other"_s);
     }

@@ -4,7 +4,6 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
-#include "engine/BookGlobals.h"
 #include "engine/BookSchema.h"
 #include "engine/Holidays.h"
 #include "engine/SimeDate.h"

@@ -2,10 +2,10 @@
 #include <QFile>
 #include <QtTest>
 
+#include "BookFixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
 #include "engine/BackUp.h"
-#include "engine/BookGlobals.h"
 #include "engine/BookSchema.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
@@ -187,7 +187,7 @@ private slots:
         QVERIFY(!folder.isEmpty());
         DialogQueue dialogs;
         TDatMod dm;
-        RegIni->WriteStringAndUpdate("DataFolders", u"家計簿1"_s, folder);
+        BookFixture::testBook(&dm).reg->WriteStringAndUpdate("DataFolders", u"家計簿1"_s, folder);
         QString f = folder;
         QVERIFY(dm.OpenBook(u"家計簿1"_s, f));
         QVERIFY(dm.DataOpen);
@@ -196,20 +196,22 @@ private slots:
 
         // The caches and the typed names of a new book: the groups only as the
         // three leading entries of the visible cache, never as categories.
-        QCOMPARE(VisibleHimokuArray.size() > 3, true);
-        QCOMPARE((QList<int>{VisibleHimokuArray[0].Code, VisibleHimokuArray[1].Code, VisibleHimokuArray[2].Code}),
+        const THimokuCaches &caches = *BookFixture::testBook(&dm).caches;
+        QCOMPARE(caches.VisibleHimokuArray.size() > 3, true);
+        QCOMPARE((QList<int>{caches.VisibleHimokuArray[0].Code, caches.VisibleHimokuArray[1].Code,
+                             caches.VisibleHimokuArray[2].Code}),
                  (QList<int>{1, 2, 3}));
-        for (int i = 3; i < VisibleHimokuArray.size(); ++i)
-            QVERIFY2(VisibleHimokuArray[i].Code >= 100, qPrintable(VisibleHimokuArray[i].Name));
-        for (const THimokuArray *cache : {&IriHimokuArray, &DeruHimokuArray, &KouzaHimokuArray})
+        for (int i = 3; i < caches.VisibleHimokuArray.size(); ++i)
+            QVERIFY2(caches.VisibleHimokuArray[i].Code >= 100, qPrintable(caches.VisibleHimokuArray[i].Name));
+        for (const THimokuArray *cache : {&caches.IriHimokuArray, &caches.DeruHimokuArray, &caches.KouzaHimokuArray})
             for (const THimokuData &h : *cache)
                 QVERIFY2(h.Code >= 100, qPrintable(h.Name));
-        QCOMPARE(GetHimokuCodeByName(u"支出"_s, 2), -1);
-        QCOMPARE(GetHimokuCodeByName(u"収入"_s, 1), -1);
-        QCOMPARE(GetHimokuCodeByName(u"口座"_s, 3), -1);
-        QCOMPARE(GetHimokuCodeByName(u"食費"_s, 2), 107);
-        QCOMPARE(GetHimokuCodeByName(u"現金"_s, 3), 100);
-        QCOMPARE(GetHimokuKind(2), 0);
+        QCOMPARE(GetHimokuCodeByName(caches, u"支出"_s, 2), -1);
+        QCOMPARE(GetHimokuCodeByName(caches, u"収入"_s, 1), -1);
+        QCOMPARE(GetHimokuCodeByName(caches, u"口座"_s, 3), -1);
+        QCOMPARE(GetHimokuCodeByName(caches, u"食費"_s, 2), 107);
+        QCOMPARE(GetHimokuCodeByName(caches, u"現金"_s, 3), 100);
+        QCOMPARE(GetHimokuKind(caches, 2), 0);
         // The category lists of the pages and pickers list no group row either.
         {
             TDatModSql sql(dm.MainDatabase);

@@ -2,9 +2,9 @@
 
 #include <QtTest>
 
+#include "BookFixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
-#include "engine/BookGlobals.h"
 #include "engine/FormatSettings.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
@@ -31,7 +31,7 @@ private slots:
     void init()
     {
         FixProgramFormats();
-        ResetProgramValues();
+        BookFixture::testBook(nullptr).values->Reset();
     }
 
     void roundHalfAway_data()
@@ -77,10 +77,9 @@ private slots:
         QFETCH(int, decimals);
         QFETCH(QString, value);
         QFETCH(QString, expected);
-        TaxCalcMode = uint8_t(mode);
         Formats().currencyDecimals = decimals;
         bool ok = false;
-        const Currency rounded = RoundAmount(Currency::fromString(value, &ok));
+        const Currency rounded = RoundAmount(Currency::fromString(value, &ok), uint8_t(mode));
         QVERIFY(ok);
         QCOMPARE(rounded, Currency::fromString(expected));
     }

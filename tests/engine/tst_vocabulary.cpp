@@ -1,6 +1,5 @@
 #include <QtTest>
 
-#include "engine/BookGlobals.h"
 #include "engine/FormatSettings.h"
 #include "engine/Vocabulary.h"
 
@@ -140,17 +139,18 @@ private slots:
 
     void startValues()
     {
-        TaxCalcMode = 2;
-        CurSimeTuki = 3;
-        CurLockDate = QDate(2020, 1, 1);
-        ResetProgramValues();
-        QCOMPARE(int(TaxCalcMode), 0);
-        QCOMPARE(int(CurSimeTuki), 12);
-        QCOMPARE(CurShiftNendo, 0);
-        QVERIFY(CurLockDate.isNull());
-        QCOMPARE(int(CurYear), QDate::currentDate().year());
-        QCOMPARE(int(CurMonth), QDate::currentDate().month());
-        QVERIFY(!IsWin9x);
+        TProgramValues values;
+        values.TaxCalcMode = 2;
+        values.CurSimeTuki = 3;
+        values.CurLockDate = QDate(2020, 1, 1);
+        values.Reset();
+        QCOMPARE(int(values.TaxCalcMode), 0);
+        QCOMPARE(int(values.CurSimeTuki), 12);
+        QCOMPARE(values.CurShiftNendo, 0);
+        QVERIFY(values.CurLockDate.isNull());
+        QCOMPARE(int(values.CurYear), QDate::currentDate().year());
+        QCOMPARE(int(values.CurMonth), QDate::currentDate().month());
+        QVERIFY(!values.IsWin9x);
     }
 };
 

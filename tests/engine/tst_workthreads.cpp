@@ -8,7 +8,6 @@
 
 #include "JournalBook.h"
 #include "engine/BookCheck.h"
-#include "engine/BookGlobals.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
@@ -64,7 +63,7 @@ private slots:
                     i + 1).arg(QString(200, QChar(u'a' + i % 26))));
             t.commit();
         }
-        RegIni->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 3);
+        m_book.book().reg->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 3);
         const StatementThreads seen(dm.MainDatabase);
         QVERIFY(dm.WriteAutoBackUp());
         QVERIFY(!QDir(dm.AutoBackUpFolder()).entryList({u"*.pbk"_s}).isEmpty());

@@ -1,7 +1,6 @@
 #include <QtTest>
 
 #include "NenSyukeiExampleBook.h"
-#include "engine/BookGlobals.h"
 #include "figures/NenSyukeiData.h"
 #include "engine/BookSchema.h"
 #include "engine/HimokuCache.h"
@@ -28,7 +27,7 @@ private slots:
         addExampleLines();
         m_data.Switches.Getudo = false;
         m_data.Calculate(db(), 2026);
-        QCOMPARE(CurYear, uint16_t(2026));
+        QCOMPARE(book().values->CurYear, uint16_t(2026));
         QCOMPARE(m_data.ColCount, 13);
         QCOMPARE(m_data.ColTitles[0], u"期間以前"_s);
         QCOMPARE(m_data.ColTitles[1], u"1月"_s);
@@ -177,7 +176,7 @@ private slots:
     // in the yearly view.
     void shiftedFiscalYearAndYearlyView()
     {
-        CurSimeTuki = 3;
+        book().values->CurSimeTuki = 3;
         addLine(u"2025-03-31"_s, u"1"_s, Food, Cash);
         addLine(u"2025-04-01"_s, u"2"_s, Food, Cash);
         addLine(u"2026-03-31"_s, u"4"_s, Food, Cash);
@@ -395,7 +394,7 @@ private slots:
     void kindsAndEmptyAccounts()
     {
         db().exec(u"UPDATE Himoku SET VISIBLE = 0 WHERE BUNRUI >= 3"_s);
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(book(), db());
         m_data.Calculate(db(), 2026);
         QCOMPARE(m_data.RowCount(3), 0);
         QCOMPARE(m_data.RowCount(4), 4);

@@ -7,7 +7,6 @@
 #include "BookFixture.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
-#include "engine/BookGlobals.h"
 #include "figures/YosanJissekiData.h"
 #include "engine/BookSchema.h"
 #include "engine/HimokuCache.h"
@@ -66,11 +65,13 @@ class TestYosanJisseki : public QObject
     BookFixture::SeedBook m_book;
     Database &db() { return m_book.db; }
     TYosanJissekiData m_data;
+    // The run's values and caches the figures read, as the book hands them on.
+    TBook book() const { return BookFixture::testBook(nullptr); }
 
 private slots:
     void init()
     {
-        ResetProgramValues();
+        book().values->Reset();
         Database &db = m_book.open();
         addHimoku(db, 101, 2, u"給与"_s, 1);
         addHimoku(db, 102, 1, u"賞与"_s, 1);
@@ -101,8 +102,8 @@ private slots:
     }
     void cleanup()
     {
-        ClearHimokuCaches();
-        ResetProgramValues();
+        ClearHimokuCaches(*book().caches);
+        book().values->Reset();
         m_book.close();
     }
 
@@ -127,7 +128,7 @@ private slots:
         Statement upd(db(), u"UPDATE Himoku SET SIMEBI = ? WHERE CODE = 2"_s);
         upd.bind(1, expenseClosingDay);
         upd.exec();
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(book(), db());
 
         m_data.IncludeReserved = includeReserved;
         m_data.ChangeMonths(db(), 2026, 10, 2026, 11);
@@ -151,8 +152,8 @@ private slots:
         QFETCH(Currency, iriIma102);
         QCOMPARE(m_data.IriImaJisseki, yen("200000") + iriIma102);
         QCOMPARE(m_data.IriKakoJisseki, yen("190000"));
-        QCOMPARE(CurYear, uint16_t(2026));
-        QCOMPARE(CurMonth, uint16_t(11));
+        QCOMPARE(book().values->CurYear, uint16_t(2026));
+        QCOMPARE(book().values->CurMonth, uint16_t(11));
     }
 
     void budgetsOfBothMonths()
@@ -168,7 +169,7 @@ private slots:
         addBudget(db, u"2026-11-01"_s, 102, 5, 2);      // income code, expense side
         addBudget(db, u"2026-10-01"_s, 201, 6, 1);      // expense code, income side
         addBudget(db, u"2026-05-01"_s, 102, 8, 2);      // contradicting, month not read
-        LoadHimokuCaches(db);
+        BookFixture::loadCaches(book(), db);
 
         m_data.ChangeMonths(db, 2026, 10, 2026, 11);
         QCOMPARE(row(m_data.DeruRows, 201).ImaYosan, yen("30500"));
@@ -208,7 +209,7 @@ private slots:
         // (SIMESHIFT -1) keeps its November budget under December.
         Statement(db, u"UPDATE Himoku SET SIMESHIFT = -1 WHERE CODE = 2"_s).exec();
         addBudget(db, u"2026-12-01"_s, 201, 12000, 2);
-        LoadHimokuCaches(db);
+        BookFixture::loadCaches(book(), db);
         m_data.ChangeImaMonth(db, 2026, 11);
         QCOMPARE(m_data.DeruImaDate, QDate(2026, 12, 1));
         QCOMPARE(row(m_data.DeruRows, 201).ImaYosan, yen("12000"));
@@ -219,7 +220,7 @@ private slots:
     {
         Database &db = m_book.db;
         addBudget(db, u"2026-11-01"_s, 202, 4000, 2);
-        LoadHimokuCaches(db);
+        BookFixture::loadCaches(book(), db);
         m_data.ChangeMonths(db, 2026, 10, 2026, 11);
         QCOMPARE(m_data.RowCount(1), 2);
         const Currency actual = row(m_data.DeruRows, 202).ImaJisseki;
@@ -237,7 +238,7 @@ private slots:
         Statement(db, u"UPDATE Himoku SET NAME = '生活用品' WHERE CODE = 202"_s).exec();
         Statement(db, u"UPDATE Himoku SET VISIBLE = 1 WHERE CODE = 203"_s).exec();
         Statement(db, u"UPDATE Himoku SET VISIBLE = 0 WHERE CODE = 201"_s).exec();
-        LoadHimokuCaches(db);
+        BookFixture::loadCaches(book(), db);
         m_data.ChangeImaSide(db, 2026, 11, 1);
         QCOMPARE(m_data.RowCount(1), 2);
         QCOMPARE(row(m_data.DeruRows, 201).Code, -1);
@@ -246,7 +247,7 @@ private slots:
         QCOMPARE(row(m_data.DeruRows, 203).ImaJisseki, yen("50"));
 
         // Emptied caches leave no rows behind.
-        ClearHimokuCaches();
+        ClearHimokuCaches(*book().caches);
         m_data.ChangeImaSide(db, 2026, 11, 1);
         QCOMPARE(m_data.RowCount(1), 0);
         QCOMPARE(m_data.DeruImaJisseki, Currency());
@@ -254,7 +255,7 @@ private slots:
 
     void readsOnlyTheMonthsThroughTheDateIndex()
     {
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(book(), db());
         QStringList sent;
         sqlite3_trace_v2(db().handle(), SQLITE_TRACE_STMT, traceStatement, &sent);
         m_data.ChangeMonths(db(), 2026, 10, 2026, 11);
@@ -276,9 +277,9 @@ private slots:
     void sidesAndEmptyBook()
     {
         // No categories of either side: no rows, zero totals.
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(book(), db());
         Statement(db(), u"UPDATE Himoku SET VISIBLE = 0 WHERE BUNRUI = 1 AND CODE > 99"_s).exec();
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(book(), db());
         m_data.ChangeMonths(db(), 2026, 10, 2026, 11);
         QCOMPARE(m_data.RowCount(0), 0);
         QCOMPARE(m_data.IriImaJisseki, Currency());
@@ -299,7 +300,7 @@ private slots:
         QCOMPARE(m_data.DeruImaJisseki, Currency());
         QCOMPARE(m_data.DeruImaYosan, Currency());
         QCOMPARE(m_data.DeruImaDate, QDate(2027, 2, 1));
-        QCOMPARE(CurMonth, uint16_t(2));
+        QCOMPARE(book().values->CurMonth, uint16_t(2));
     }
 };
 

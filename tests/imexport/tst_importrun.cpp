@@ -12,7 +12,6 @@
 #include "ImportFixture.h"
 #include "JournalLine.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "imexport/ExportEntries.h"
 #include "imexport/FieldMatch.h"
@@ -600,7 +599,7 @@ private slots:
                                       {Food, saifu, 600.0},
                                       {saifu, Salary, 200000.0}}));
         // The caches know the new rows at once.
-        QVERIFY(AllHimokuArray.size() > 0);
+        QVERIFY(book().caches->AllHimokuArray.size() > 0);
     }
 
     void onlyWrittenRowsMakeMasters()

@@ -25,7 +25,6 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyDBNavigator.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "imexport/FormImExport.h"
 #include "imexport/FormImport.h"
@@ -256,8 +255,8 @@ private slots:
                              u"2024/1/10,給与,250000\r\n"
                              u"2024/1/12,日用品,-3400\r\n"
                              u"2023/12/20,食費,-500\r\n"_s;
-        CurLockDate = QDate(2023, 12, 31);
-        const auto unlock = qScopeGuard([] { CurLockDate = QDate(); });
+        book().values->CurLockDate = QDate(2023, 12, 31);
+        const auto unlock = qScopeGuard([this] { book().values->CurLockDate = QDate(); });
         TFormImport form(book(), db(), file(u"signed.csv"_s, toShiftJis(text)), true);
         QVERIFY(form.Prepare());
         form.show();

@@ -15,7 +15,6 @@
 #include "Ver1Fixture.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
@@ -209,8 +208,8 @@ private slots:
                  u"1給料250000.0,2交際費5000.0,3食費40000.0"_s);
 
         // ---- the book's tax rounding, through its own store ----
-        QCOMPARE(DataIni->readInteger(u"State"_s, u"TaxCalc"_s, -1), 1);
-        QCOMPARE(int(TaxCalcMode), 1);
+        QCOMPARE(BookIniOf(book())->readInteger(u"State"_s, u"TaxCalc"_s, -1), 1);
+        QCOMPARE(int(book().values->TaxCalcMode), 1);
     }
 
     // An early first version: items of one level only, no tax rounding set,
@@ -243,7 +242,7 @@ private slots:
                  u"野菜:0,肉:0,洗剤:0,基本給:0"_s);
         QCOMPARE(scalar(db, u"SELECT COUNT(*) FROM Master"_s).toInt(), 1); // row 0 only
         QCOMPARE(scalar(db, u"SELECT COUNT(*) FROM Himoku WHERE STARTDATE <> '1899-12-30'"_s).toInt(), 0);
-        QCOMPARE(DataIni->readInteger(u"State"_s, u"TaxCalc"_s, -1), 2);
+        QCOMPARE(BookIniOf(book())->readInteger(u"State"_s, u"TaxCalc"_s, -1), 2);
     }
 
     void rulesOfTheOldValues_data()

@@ -1,7 +1,6 @@
 #include <QtTest>
 
 #include "controls/CurrencyGrid.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "journal/DeruHyou.h"
 #include "journal/DeruMonthTable.h"

@@ -14,7 +14,6 @@
 #include "controls/ColorUpDown.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiSave.h"
 #include "engine/MyMemIniFile.h"
@@ -62,7 +61,7 @@ class TestFrameDeru : public QObject
     void setGroupClosingDay(int day)
     {
         db().exec(u"UPDATE Himoku SET SIMEBI = %1 WHERE CODE = 2"_s.arg(day));
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(handed(), db());
     }
 
     TFrameDeru *openPage()
@@ -141,7 +140,7 @@ private slots:
     void totalsOverRowsAndDays()
     {
         const int other = book.addHimoku(u"雑費"_s, 2, 0);
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(handed(), db());
         TFrameDeru *p = openPage();
         addLine(QDate(2026, 1, 5), book.food, book.bank, 100);
         addLine(QDate(2026, 1, 5), other, book.bank, 20);
@@ -227,7 +226,7 @@ private slots:
     // Day headers: "m/d ddd", Sundays and holidays red, Saturdays blue.
     void dayHeaders()
     {
-        AddHoliday(u"勤労感謝の日"_s, QDate(2026, 11, 23));   // a Monday
+        AddHoliday(*handed().caches, u"勤労感謝の日"_s, QDate(2026, 11, 23));   // a Monday
         TFrameDeru *p = openPage();
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 11, 2)));
         const int sat = p->table()->columnOfDate(QDate(2026, 11, 7));
@@ -247,7 +246,7 @@ private slots:
     void pastMonthBudgetPaceUsesTheWholeMonth()
     {
         db().exec(u"UPDATE Himoku SET YOSANWARN = 1 WHERE CODE = %1"_s.arg(book.food));
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(handed(), db());
         const QDate month = QDate::currentDate().addMonths(-3);
         const QDate first(month.year(), month.month(), 1);
         Statement st(db(), u"INSERT INTO Yosan (DATANO, RECDATE, HIMOKUCODE, KINGAKU) VALUES (1, ?, ?, 10000)"_s);
@@ -470,7 +469,7 @@ private slots:
         const QDate day(2026, 6, 10);
         addLine(QDate(2026, 6, 20), book.food, book.bank, 70);
         book.addHimoku(u"日用品"_s, 2, 1);
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(handed(), db());
         TFrameDeru *p = openPage();
         p->show();
         QVERIFY(p->LoadCell(book.food, -1, false, day));
@@ -805,7 +804,7 @@ private slots:
         lines.edit();
         lines.fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(800));
         lines.post();
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(handed()));
         QCOMPARE(db().scalar(u"SELECT KINGAKU FROM Master WHERE RECDATE = ?"_s, {day}).toInt(), 800);
     }
 
@@ -828,7 +827,7 @@ private slots:
             book.addHimoku(u"ローンA"_s, 11, 0);
         if (!cardVisible)
             db().exec(u"UPDATE Himoku SET VISIBLE = 0 WHERE CODE = %1"_s.arg(book.card));
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(handed(), db());
         TFrameDeru *p = openPage();
         DialogQueue dialogs;
         if (!cardVisible)

@@ -18,7 +18,6 @@
 #include "dialogs/HimokuSetteiRows.h"
 #include "dialogs/HimokuSonota.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
@@ -323,9 +322,9 @@ private slots:
         dialog.close();
         QCOMPARE(db().scalar(u"SELECT SIMEBI FROM Himoku WHERE CODE = 125"_s).toInt(), 31);
         // The closing-day arithmetic reads the history.
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(book(), db());
         THimokuData card;
-        QVERIFY(GetHimokuData(125, card));
+        QVERIFY(GetHimokuData(*book().caches, 125, card));
         QVERIFY(card.SimeHistroy);
         QCOMPARE(card.SimeHistoryCount, 2);
     }
@@ -394,12 +393,12 @@ private slots:
 
     void accountsPageOnlyWithAccountManagement()
     {
-        KouzaUseFlag = false;
+        book().values->KouzaUseFlag = false;
         {
             TFormHimokuSettei dialog(book());
             QCOMPARE(dialog.CmbBoxTitle->count(), 2);
         }
-        KouzaUseFlag = true;
+        book().values->KouzaUseFlag = true;
         TFormHimokuSettei dialog(book());
         QCOMPARE(dialog.CmbBoxTitle->count(), 3);
         QCOMPARE(dialog.CmbBoxTitle->itemText(2), u"口座の設定"_s);
@@ -498,7 +497,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, stored);
         QFETCH(QString, message);
-        KouzaUseFlag = true;
+        book().values->KouzaUseFlag = true;
         if (code == 0)
             code = codeOf(u"食費"_s);
         const QString column = u"SELECT "_s + field + u" FROM Himoku WHERE CODE = ?"_s;
@@ -526,7 +525,7 @@ private slots:
 
     void listViewReadOnlyColumnsAndAccounts()
     {
-        KouzaUseFlag = true;
+        book().values->KouzaUseFlag = true;
         const int food = codeOf(u"食費"_s);
         TFormHimokuSettei dialog(book());
         QTest::mouseClick(dialog.FrBtnItiran, Qt::LeftButton);
@@ -564,7 +563,7 @@ private slots:
 
     void enterMovesOnOrTakesTheRowIn()
     {
-        KouzaUseFlag = true;
+        book().values->KouzaUseFlag = true;
         TFormHimokuSettei dialog(book());
         dialog.CmbBoxTitle->setCurrentIndex(2);
         dialog.setCurrentRow(dialog.rows().indexOfCode(125));
@@ -606,7 +605,7 @@ private slots:
 
     void counterpartAccountsAreReadAgainWhenDroppedDown()
     {
-        KouzaUseFlag = true;
+        book().values->KouzaUseFlag = true;
         TFormHimokuSettei dialog(book());
         dialog.CmbBoxTitle->setCurrentIndex(2);
         dialog.setCurrentRow(dialog.rows().indexOfCode(125));
@@ -705,7 +704,7 @@ private slots:
     // does after its refresh.
     void pageOptionsReachTheExpensePage()
     {
-        DataIni->WriteBoolAndUpdate(u"State"_s, u"KouzaUse"_s, false);
+        BookIniOf(book())->WriteBoolAndUpdate(u"State"_s, u"KouzaUse"_s, false);
         auto page = openExpensePage();
         QVERIFY(!hasQuantityColumn(*page));
         QCOMPARE(page->Hyou->fixedCols(), 2);
@@ -741,7 +740,7 @@ private slots:
     // page showing a renamed category after it closes.
     void expensePageSettingsButton()
     {
-        KouzaUseFlag = false;
+        book().values->KouzaUseFlag = false;
         const int food = codeOf(u"食費"_s);
         TFrameDeru page(StandalonePageContext());
         page.resize(1100, 700);
@@ -760,7 +759,7 @@ private slots:
         button->click();
         QCOMPARE(ModalForms::pending(), 0);
         QCOMPARE(db().scalar(u"SELECT NAME FROM Himoku WHERE CODE = ?"_s, {food}).toString(), u"食料品"_s);
-        QCOMPARE(FindHimokuName(food, &DeruHimokuArray), u"食料品"_s);
+        QCOMPARE(FindHimokuName(food, &book().caches->DeruHimokuArray), u"食料品"_s);
         bool shown = false;
         for (int r = 0; r < page.Hyou->rowCount(); ++r)
             shown = shown || page.Hyou->cells(0, r) == u"食料品"_s;

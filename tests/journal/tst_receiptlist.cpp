@@ -6,7 +6,6 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
@@ -52,7 +51,7 @@ class TestReceiptList : public QObject, private BookFixture::BookPlace
     QList<int> listedSlips()
     {
         QList<int> numbers;
-        DataSet &r = *DatMod->ReceiptClt;
+        DataSet &r = *dm->ReceiptClt;
         if (!r.isActive())
             return numbers;
         const Bookmark mark = r.bookmark();
@@ -68,7 +67,7 @@ class TestReceiptList : public QObject, private BookFixture::BookPlace
 
     QVariant slipValue(int receiptNo, const QString &field)
     {
-        return DatMod->ReceiptClt->lookup(u"RECEIPTNO"_s, receiptNo, field);
+        return dm->ReceiptClt->lookup(u"RECEIPTNO"_s, receiptNo, field);
     }
 
 private slots:
@@ -82,10 +81,10 @@ private slots:
         QVERIFY(!folder.isEmpty());
         QVERIFY(dm->OpenBook(u"家計簿"_s, folder));
         QVERIFY(dm->DataOpen);
-        CurLockDate = QDate();
+        book().values->CurLockDate = QDate();
         CopyLockDate(*dm, QDate());
-        IncludeReservedFlag = false;
-        MeisaiSaveState = TMeisaiSaveState();
+        book().values->IncludeReservedFlag = false;
+        *book().save = TMeisaiSaveState();
         list = std::make_unique<TReceiptList>(BookFixture::testBook(dm.get()));
         list->SetPageKind(TFrameKind::Expense);
         list->SetInputMode(TInputMode::Receipt);
@@ -95,8 +94,8 @@ private slots:
     void cleanup()
     {
         list.reset();
-        CurLockDate = QDate();
-        IncludeReservedFlag = false;
+        book().values->CurLockDate = QDate();
+        book().values->IncludeReservedFlag = false;
         closePlace();
     }
 
@@ -105,7 +104,7 @@ private slots:
     void receiptsByClosingPeriod()
     {
         db().exec(u"UPDATE Himoku SET SIMEBI = 20 WHERE CODE = 2"_s);
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(book(), db());
         line(1, 1, QDate(2024, 4, 21), 300, 2, 101);   // first day of May's period
         line(1, 2, QDate(2024, 4, 21), 200, 2, 101);
         line(2, 1, QDate(2024, 5, 20), 500, 2, 0);     // last day
@@ -122,10 +121,10 @@ private slots:
         QCOMPARE(slipValue(1, u"RecDate"_s).toDate(), QDate(2024, 4, 21));
         QCOMPARE(slipValue(1, u"ShopCode"_s).toInt(), 101);
         QVERIFY(!slipValue(1, u"ShopName"_s).toString().isEmpty());
-        QCOMPARE(DatMod->ReceiptClt->changeCount(), 0);   // completing rows is no edit
+        QCOMPARE(dm->ReceiptClt->changeCount(), 0);   // completing rows is no edit
         QVERIFY(list->LoadSlipMonth(2024, 6));
         QCOMPARE(listedSlips(), QList<int>{3});
-        IncludeReservedFlag = true;
+        book().values->IncludeReservedFlag = true;
         QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
         QCOMPARE(listedSlips(), (QList<int>{1, 4, 5, 2}));
     }
@@ -229,7 +228,7 @@ private slots:
         QCOMPARE(m.CltLookupNo, -1);
         QCOMPARE(m.CltRecAiteCODE, Cash);
         // A move in the list loads the other slip.
-        QVERIFY(DatMod->ReceiptClt->locate(u"RECEIPTNO"_s, 22));
+        QVERIFY(dm->ReceiptClt->locate(u"RECEIPTNO"_s, 22));
         QCOMPARE(m.CltReceiptNo, 22);
         QCOMPARE(m.recordCount(), 1);
         QCOMPARE(m["KINGAKU"].asCurrency(), Currency::fromDouble(400));
@@ -258,8 +257,8 @@ private slots:
         QCOMPARE(listedSlips(), QList<int>{31});
         // A month without slips closes both data sets.
         QVERIFY(list->LoadSlipMonth(2024, 7));
-        QVERIFY(!DatMod->ReceiptClt->isActive());
-        QVERIFY(!DatMod->MeisaiClt->isActive());
+        QVERIFY(!dm->ReceiptClt->isActive());
+        QVERIFY(!dm->MeisaiClt->isActive());
     }
 
     // The month change moves a bill to another month: the list follows it there.

@@ -6,7 +6,6 @@
 #include "controls/BevelLabel.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
@@ -70,7 +69,7 @@ class TestSlipPanel : public QObject, private BookFixture::BookPlace
     }
     void setLock(const QDate &date)
     {
-        CurLockDate = date;
+        book().values->CurLockDate = date;
         CopyLockDate(*dm, date);
     }
     // One journal line of a slip written straight into the book.
@@ -93,8 +92,8 @@ private slots:
         QVERIFY(!folder.isEmpty());
         QVERIFY(dm->OpenBook(u"家計簿"_s, folder));
         setLock(QDate());
-        IncludeReservedFlag = false;
-        MeisaiSaveState = TMeisaiSaveState();
+        book().values->IncludeReservedFlag = false;
+        *book().save = TMeisaiSaveState();
         list = std::make_unique<TReceiptList>(BookFixture::testBook(dm.get()));
         panel = std::make_unique<TSlipPanel>(list.get());
         list->SetPageKind(TFrameKind::Expense);
@@ -161,7 +160,7 @@ private slots:
         addLine(300);
         addLine(200);
         QCOMPARE(lines()["RECDATE"].asDate(), QDate(2024, 5, 12));
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         list->AfterSlipSaved();
 
         QCOMPARE(counter(u"receiptno"_s), receiptCounter + 1);
@@ -190,7 +189,7 @@ private slots:
         lines().edit();
         lines()["KINGAKU"].setAsCurrency(Currency::fromDouble(350));
         lines().post();
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         QCOMPARE(counter(u"receiptno"_s), receiptCounter + 1);
         QCOMPARE(db().scalar(u"SELECT COUNT(DISTINCT RECEIPTNO) FROM Master WHERE STYLE = 2"_s).toInt(), 1);
     }
@@ -213,7 +212,7 @@ private slots:
         lines()["KARICODE"].setAsInteger(Food);
         lines()["KINGAKU"].setAsCurrency(Currency::fromDouble(1200));
         lines().post();
-        QVERIFY(ApplyMeisaiUpdates());
+        QVERIFY(ApplyMeisaiUpdates(book()));
         QCOMPARE(db().scalar(u"SELECT LOOKUPNO FROM Master WHERE STYLE = 3"_s).toInt(), EncodeMonthCode(2024, 5));
         QCOMPARE(db().scalar(u"SELECT KASICODE FROM Master WHERE STYLE = 3"_s).toInt(), Card);
         QVERIFY(db().scalar(u"SELECT RECEIPTNO FROM Master WHERE STYLE = 3"_s).toInt() > 0);
@@ -273,7 +272,7 @@ private slots:
         addLine(1000);
         addLine(80, u"消費税"_s);
         TMyDBGrid grid;
-        DataSource source(DatMod->MeisaiClt);
+        DataSource source(dm->MeisaiClt);
         grid.setDataSource(&source);
         grid.setMultiSelectMode(true);
         panel->setDetailGrid(&grid);
@@ -327,7 +326,7 @@ private slots:
         QFETCH(bool, kept);
         QFETCH(bool, cleared);
         db().exec(u"UPDATE Himoku SET AITECODE = %1, CYCLE = %2 WHERE CODE = %3"_s.arg(aiteCode).arg(cycle).arg(Card));
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(book(), db());
         setMode(3);
         QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
         QVERIFY(panel->SpBtnNewReceiptClick());
@@ -400,7 +399,7 @@ private slots:
         storedLine(6001, 61, 1, QDate(2024, 5, 3), 300, 2);
         storedLine(6002, 61, 2, QDate(2024, 5, 3), 200, 2);
         storedLine(6003, 62, 1, QDate(2024, 5, 4), 700, 2);
-        DatMod->DataChanged = false;
+        dm->DataChanged = false;
         QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
         QCOMPARE(slips()["RECEIPTNO"].asInteger(), 61);
         QCOMPARE(panel->BbLbKarigou->text(), KingakuToStr(Currency::fromDouble(500)));
@@ -409,7 +408,7 @@ private slots:
         QCOMPARE(panel->BbLbKarigou->text(), KingakuToStr(Currency::fromDouble(700)));
         QVERIFY(slips().locate(u"RECEIPTNO"_s, 61));
         QVERIFY(!slips().isEditing());
-        QVERIFY(!DatMod->DataChanged);
+        QVERIFY(!dm->DataChanged);
 
         QVERIFY(list->LoadSlipMonth(2024, 6));
         QCOMPARE(panel->BbLbKarigou->text(), u"0"_s);

@@ -13,7 +13,6 @@
 #include "controls/FloatEdit.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
@@ -68,7 +67,7 @@ class TestKouzaSyukei : public QObject, public BookFixture::BookPlace
         d.GetudoMode = getudo;
         d.GaiyoDate = date;
         d.SearchDate = date;
-        d.IncludeReserved = IncludeReservedFlag;
+        d.IncludeReserved = book().values->IncludeReservedFlag;
         d.Recalculate(db());
         return d;
     }
@@ -102,17 +101,17 @@ private slots:
         addLine(u"2026-02-13"_s, 1200, Food, EMoney);
         addLine(u"2026-02-20"_s, 999, Food, Cash, 1);
         addLine(u"2026-03-05"_s, 2000, Goods, Bank);
-        LoadHimokuCaches(db());
-        LoadHolidayList(db());
-        IncludeReservedFlag = false;
-        CurLockDate = QDate();
-        CurSimeTuki = 12;
-        CurShiftNendo = 0;
+        BookFixture::loadCaches(book(), db());
+        LoadHolidayList(*book().caches, db());
+        book().values->IncludeReservedFlag = false;
+        book().values->CurLockDate = QDate();
+        book().values->CurSimeTuki = 12;
+        book().values->CurShiftNendo = 0;
     }
 
     void cleanup()
     {
-        CurLockDate = QDate();
+        book().values->CurLockDate = QDate();
         closePlace();
     }
 
@@ -144,7 +143,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(qint64, onDate);
         QFETCH(qint64, all);
-        IncludeReservedFlag = reserved;
+        book().values->IncludeReservedFlag = reserved;
         const TKouzaSyukeiData d = compute(0, 0, date);
         QCOMPARE(item(d, code).GaiyoZan, yen(onDate));
         QCOMPARE(item(d, code).ZenbuZan, yen(all));
@@ -405,7 +404,7 @@ private slots:
     {
         QFETCH(int, setting);
         QFETCH(int, selected);
-        DataIni->WriteIntegerAndUpdate(u"Kouza"_s, u"ZandakaTyouseiCODE"_s, setting);
+        BookIniOf(book())->WriteIntegerAndUpdate(u"Kouza"_s, u"ZandakaTyouseiCODE"_s, setting);
         TFormZandaka form(book());
         form.KouzaCode = Bank;
         QVERIFY(form.Prepare());
@@ -428,7 +427,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QDate, lockDate);
         QFETCH(QString, message);
-        CurLockDate = lockDate;
+        book().values->CurLockDate = lockDate;
         TFormZandaka form(book());
         form.KouzaCode = Bank;
         form.BaseDate = QDate(2026, 2, 15);
@@ -524,7 +523,7 @@ private slots:
     {
         // Income and expense close on the 25th, the accounts at the month's end.
         db().exec(u"UPDATE Himoku SET SIMEBI = 25 WHERE CODE IN (1, 2)"_s);
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(book(), db());
         TFrameKouzaSyukei page(StandalonePageContext());
         page.resize(1200, 700);
         page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));

@@ -12,7 +12,6 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
-#include "engine/BookGlobals.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
 #include <QRadioButton>
@@ -62,12 +61,12 @@ private slots:
             for (int i = 0; i < 10; ++i)
                 addLine(QDate(2026, 2, day), 100, Food, Cash);
         db().exec(u"COMMIT"_s);
-        LoadHimokuCaches(db());
-        LoadHolidayList(db());
-        IncludeReservedFlag = false;
-        CurLockDate = QDate();
-        CurSimeTuki = 12;
-        CurShiftNendo = 0;
+        BookFixture::loadCaches(book(), db());
+        LoadHolidayList(*book().caches, db());
+        book().values->IncludeReservedFlag = false;
+        book().values->CurLockDate = QDate();
+        book().values->CurSimeTuki = 12;
+        book().values->CurShiftNendo = 0;
     }
     void cleanup() { closePlace(); }
 

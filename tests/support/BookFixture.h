@@ -18,7 +18,9 @@
 #include "engine/BookSchema.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"
+#include "engine/HimokuCache.h"
 #include "engine/MyRegistryIniFile.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/FormScript.h"
 
@@ -30,6 +32,13 @@ namespace BookFixture {
 inline TBook testBook(TDatMod *dm, TDatModSql *sql = nullptr)
 {
     return MakeBook(dm, sql);
+}
+
+// Rebuilds the book's category caches from `db`, with the book's own switch
+// for the special categories, as opening the book does.
+inline void loadCaches(const TBook &book, Database &db)
+{
+    LoadHimokuCaches(*book.caches, db, book.values->TokubetuShowFlag);
 }
 
 // The user's settings store of the run, the one the book registry is kept in.

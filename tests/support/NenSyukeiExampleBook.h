@@ -6,7 +6,6 @@
 #include "BookFixture.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "figures/NenSyukeiData.h"
 #include "platform/db/Database.h"
@@ -43,6 +42,8 @@ protected:
     Database &db() { return m_book.db; }
     // The figures under test, computed afresh in each case.
     TNenSyukeiData m_data;
+    // The run's values and caches the figures read, as the book hands them on.
+    TBook book() const { return BookFixture::testBook(nullptr); }
     int m_dataNo = 1;
 
     int addLine(const QString &date, const QString &amount, int kari, int kasi, const QVariant &reserved = 0,
@@ -56,7 +57,7 @@ protected:
     void setGroupClosing(int group, int day)
     {
         db().exec(u"UPDATE Himoku SET SIMEBI = %1 WHERE CODE = %2"_s.arg(day).arg(group));
-        LoadHimokuCaches(db());
+        BookFixture::loadCaches(book(), db());
     }
     // The lines of the book's main example (see the header of the namespace).
     void addExampleLines()
@@ -78,7 +79,7 @@ protected:
     }
     void openBook()
     {
-        ResetProgramValues();
+        book().values->Reset();
         Database &d = m_book.open();
         BookFixture::addHimoku(d, {.code = Salary, .pos = 1, .name = u"給与"_s, .bunrui = 1});
         BookFixture::addHimoku(d, {.code = Food, .pos = 1, .name = u"食費"_s, .bunrui = 2});
@@ -87,14 +88,14 @@ protected:
         BookFixture::addHimoku(d, {.code = Bank, .pos = 2, .name = u"銀行"_s, .bunrui = 5, .syokizan = 500000});
         BookFixture::addHimoku(d, {.code = Card, .pos = 3, .name = u"カード"_s, .bunrui = 9, .syokizan = 2000});
         d.exec(u"UPDATE Himoku SET SYOKIZAN = 10000 WHERE CODE = 100"_s);
-        LoadHimokuCaches(d);
+        BookFixture::loadCaches(book(), d);
         m_data = TNenSyukeiData(BookFixture::testBook(nullptr));
         m_dataNo = 1;
     }
     void closeBook()
     {
-        ClearHimokuCaches();
-        ResetProgramValues();
+        ClearHimokuCaches(*book().caches);
+        book().values->Reset();
         m_book.close();
     }
 };

@@ -15,6 +15,14 @@ inline TBook TestBook()
     return MakeBook(DatMod, DatModSql);
 }
 
+// Registers the test's query module with the data module, as the program's
+// start-up does: closing a book closes its queries and opening one checks the
+// holidays through it. Null when the test lets the module go.
+inline void RegisterQueryModule(TDatModSql *sql)
+{
+    DatModSql = sql;
+}
+
 inline TPageContext StandalonePageContext()
 {
     return PageContextWithoutWindow(TestBook());
