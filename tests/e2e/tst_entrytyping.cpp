@@ -20,7 +20,6 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyCalendar.h"
 #include "controls/MySpeedButton.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiClientDataSet.h"
@@ -57,10 +56,10 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         return page;
     }
 
-    static TMeisaiClientDataSet *lines() { return MeisaiClt(*DatMod); }
-    static int count(const QString &sql, const QVariantList &args = {})
+    TMeisaiClientDataSet *lines() { return MeisaiClt(*dm); }
+    int count(const QString &sql, const QVariantList &args = {})
     {
-        return DatMod->MainDatabase.scalar(sql, args).toInt();
+        return dm->MainDatabase.scalar(sql, args).toInt();
     }
 
     static void loadCell(TFrameDeru *page, int code, const QDate &date)
@@ -149,7 +148,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         TFrameDeru *page = start();
         if (!page || !QTest::qWaitFor([page] { return page->attached(); }, 5000))
             return nullptr;
-        loadCell(page, GetHimokuCodeByName(u"食費"_s, 2), QDate::currentDate());
+        loadCell(page, GetHimokuCodeByName(*book().caches, u"食費"_s, 2), QDate::currentDate());
         return QTest::currentTestFailed() ? nullptr : page;
     }
 
@@ -169,7 +168,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
     }
 
     // How many of the shown lines hold the amount in the field.
-    static int linesWith(const QString &field, int amount)
+    int linesWith(const QString &field, int amount)
     {
         lines()->checkBrowseMode();
         int n = 0;
@@ -180,7 +179,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
 
     // 普通預金 typed as the current line's counterpart, left with Tab (which
     // opens the next cell) and Escape: the next cell selected, no editor open.
-    static void typeCounterpart(TFrameDeru *page)
+    void typeCounterpart(TFrameDeru *page)
     {
         const int col = gridColumn(page, u"AiteCode"_s);
         typeInto(page, u"AiteCode"_s, u"普通預金"_s, Qt::Key_Tab);
@@ -188,12 +187,13 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         QTRY_VERIFY(grid->editorMode() && grid->currentIndex().column() == col + 1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!grid->editorMode());
-        QCOMPARE(lines()->fieldByName(u"AiteCode"_s)->asInteger(), GetHimokuCodeByName(u"普通預金"_s, 3));
+        QCOMPARE(lines()->fieldByName(u"AiteCode"_s)->asInteger(),
+                 GetHimokuCodeByName(*book().caches, u"普通預金"_s, 3));
     }
 
     // A slip mode's button, then a new slip; a new voucher slip is its
     // purchase: ten tickets of 1,000 for 10,000.
-    static void openNewSlip(TFrameDeru *page, int mode)
+    void openNewSlip(TFrameDeru *page, int mode)
     {
         TFrameBtn *button = mode == 2   ? page->FrBtnReceipt
                             : mode == 3 ? page->FrBtnCredit
@@ -222,7 +222,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         if (mode == 8)
             purchase.start();
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() >= 1 && lines()->isActive());
+        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() >= 1 && lines()->isActive());
         if (mode == 8) {
             QTRY_VERIFY(!purchase.isActive() && lines()->recordCount() > 0);
             // A window manager gives the page's window back its activation
@@ -250,8 +250,8 @@ private slots:
         QVERIFY(start());
         auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
-        const int cash = GetHimokuCodeByName(u"現金"_s, 3);
-        const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
+        const int cash = GetHimokuCodeByName(*book().caches, u"現金"_s, 3);
+        const int bank = GetHimokuCodeByName(*book().caches, u"普通預金"_s, 3);
         QVERIFY(cash > 0 && bank > 0);
         const QDate today = QDate::currentDate();
         loadCell(page, cash, today);
@@ -288,8 +288,8 @@ private slots:
         QVERIFY(start());
         auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
-        const int cash = GetHimokuCodeByName(u"現金"_s, 3);
-        const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
+        const int cash = GetHimokuCodeByName(*book().caches, u"現金"_s, 3);
+        const int bank = GetHimokuCodeByName(*book().caches, u"普通預金"_s, 3);
         loadCell(page, cash, QDate::currentDate());
         clickNavButton(page, page->lineActions()->DataSetInsert1);
         QTRY_COMPARE(lines()->state(), DataSetState::Insert);
@@ -313,7 +313,7 @@ private slots:
         TFrameDeru *page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        const int food = GetHimokuCodeByName(u"食費"_s, 2);
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         loadCell(page, food, QDate::currentDate());
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
@@ -357,7 +357,7 @@ private slots:
         QVERIFY(start());
         auto *page = showPage<TFrameIri>(TPageNo::Iri);
         QVERIFY(page);
-        const int salary = GetHimokuCodeByName(u"給与"_s, 1);
+        const int salary = GetHimokuCodeByName(*book().caches, u"給与"_s, 1);
         loadCell(page, salary, QDate::currentDate());
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"給料"_s, Qt::Key_Tab);
@@ -402,7 +402,7 @@ private slots:
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
+        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1 && lines()->isActive());
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         QCOMPARE(grid->dataModel()->rowCount(), 0);
         const int col = gridColumn(page, u"HinmeiName"_s);
@@ -428,7 +428,7 @@ private slots:
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
+        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1 && lines()->isActive());
         typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"普通預金"_s);
         newLine(page);
         QVERIFY(lines()->fieldByName(u"RECDATE"_s)->isNull());
@@ -528,13 +528,13 @@ private slots:
         QFETCH(QStringList, titles);
         DialogQueue dialogs;
         QVERIFY(start());
-        DataIni->WriteBoolAndUpdate(section, u"UseQuantity"_s, true);
-        DataIni->WriteBoolAndUpdate(u"State"_s, u"KouzaUse"_s, true);
-        KouzaUseFlag = true;
+        BookIniOf(book())->WriteBoolAndUpdate(section, u"UseQuantity"_s, true);
+        BookIniOf(book())->WriteBoolAndUpdate(u"State"_s, u"KouzaUse"_s, true);
+        book().values->KouzaUseFlag = true;
         auto *page = showPage<TFrameDeru>(PageAt(pageNo));
         QVERIFY(page);
         QTest::mouseClick(page->SpBtnReserve, Qt::LeftButton);
-        QTRY_VERIFY(IncludeReservedFlag);
+        QTRY_VERIFY(book().values->IncludeReservedFlag);
         QStringList shown;
         for (const TMyDBGridColumn &c : page->MyDbGridMeisai->columns())
             if (c.visible)
@@ -589,19 +589,19 @@ private slots:
         std::optional<DialogQueue> dialogs(std::in_place);
         QVERIFY(start());
         // The account columns are there with account management on.
-        DataIni->WriteBoolAndUpdate(u"State"_s, u"KouzaUse"_s, true);
-        KouzaUseFlag = true;
+        BookIniOf(book())->WriteBoolAndUpdate(u"State"_s, u"KouzaUse"_s, true);
+        book().values->KouzaUseFlag = true;
         TFrameDeru *page = showPageAfresh(PageAt(pageNo));
         QVERIFY(page);
         if (mode == 1) {
-            const int code = GetHimokuCodeByName(cell, page->frameKind() == 3 ? 3 : page->frameKind());
+            const int code = GetHimokuCodeByName(*book().caches, cell, page->frameKind() == 3 ? 3 : page->frameKind());
             QVERIFY(code > 0);
             loadCell(page, code, QDate::currentDate());
         } else {
             QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
             QTRY_COMPARE(page->inputMode(), mode);
             QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-            QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
+            QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1 && lines()->isActive());
         }
         auto typeLine = [page](const QStringList &cells) {
             for (int i = 0; i < cells.size(); i += 2) {
@@ -664,7 +664,7 @@ private slots:
         TFrameDeru *page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        const int food = GetHimokuCodeByName(u"食費"_s, 2);
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         const QDate day = QDate::currentDate().addDays(-1);
         loadCell(page, food, day);
         newLine(page);
@@ -673,12 +673,13 @@ private slots:
         QTest::keyClick(page->MyDbGridMeisai, Qt::Key_F12);
         QTRY_COMPARE(lines()->changeCount(), 0);
         // Locked as the lock-date dialog does it, and the day shown afresh.
-        CurLockDate = day;
-        CopyLockDate(*DatMod, day);
+        book().values->CurLockDate = day;
+        CopyLockDate(*dm, day);
         struct Unlock
         {
-            ~Unlock() { CurLockDate = QDate(); }
-        } unlock;
+            TProgramValues *values;
+            ~Unlock() { values->CurLockDate = QDate(); }
+        } unlock{book().values};
         loadCell(page, food, day.addDays(-1));
         loadCell(page, food, day);
         TMeisaiGrid *grid = page->MyDbGridMeisai;
@@ -775,7 +776,7 @@ private slots:
         QTest::mouseClick(page->FrBtnFree, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 7);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
+        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1 && lines()->isActive());
         newLine(page);
         const QDate before = page->navigator()->PeriodStart;
         typeInto(page, u"RECDATE"_s, before.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
@@ -821,7 +822,7 @@ private slots:
         QTest::mouseClick(page->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
+        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1 && lines()->isActive());
         typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         newLine(page);
         typeInto(page, u"RECDATE"_s, page->navigator()->PeriodStart.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
@@ -829,7 +830,7 @@ private slots:
         typeInto(page, u"KINGAKU"_s, u"1200"_s, Qt::Key_Return);
         QTest::keyClick(page->MyDbGridMeisai, Qt::Key_F12);
         QTRY_COMPARE(lines()->changeCount(), 0);
-        const QDate payDate = ReceiptClt(*DatMod)->fieldByName(u"PayDate"_s)->asDate();
+        const QDate payDate = ReceiptClt(*dm)->fieldByName(u"PayDate"_s)->asDate();
         QVERIFY(payDate.isValid());
         QVERIFY(!page->lineActions()->DataSetApplyUpdates1->isEnabled());
 
@@ -848,14 +849,14 @@ private slots:
         const qint64 offset = cal->cellDate(0, 0).daysTo(target);
         QVERIFY(offset >= 0 && offset < 42);
         QTest::mouseClick(cal, Qt::LeftButton, {}, cal->cellRect(int(offset % 7), int(offset / 7) + 2).center());
-        QTRY_COMPARE(ReceiptClt(*DatMod)->fieldByName(u"PayDate"_s)->asDate(), target);
+        QTRY_COMPARE(ReceiptClt(*dm)->fieldByName(u"PayDate"_s)->asDate(), target);
         QVERIFY(page->lineActions()->DataSetApplyUpdates1->isEnabled());
         QVERIFY(page->lineActions()->DataSetUndo1->isEnabled());
         QVERIFY(page->lineActions()->DataSetCancelUpdates1->isEnabled());
 
         QVERIFY(window->SelectPage(TPageNo::Iri));
         QVERIFY(!page->attached());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT RECDATE FROM Master WHERE STYLE = 6"_s).toString(),
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT RECDATE FROM Master WHERE STYLE = 6"_s).toString(),
                  target.toString(Qt::ISODate));
         QVERIFY(dialogs.done());
     }
@@ -872,17 +873,17 @@ private slots:
         QTest::mouseClick(page->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1);
+        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1);
         TFrameSelecter *sel = page->FrSelecter;
         TMyCalendar *cal = sel->MyCalendar;
         QTRY_VERIFY(sel->CalendarShown && cal->isVisible());
-        QVERIFY(!HoliDayList.isEmpty());
-        for (const THoliDayRec &h : std::as_const(HoliDayList))
+        QVERIFY(!book().caches->HoliDayList.isEmpty());
+        for (const THoliDayRec &h : std::as_const(book().caches->HoliDayList))
             QVERIFY2(cal->isHoliday(h.Date), qPrintable(h.Date.toString(Qt::ISODate)));
 
         const QDate typed = page->navigator()->PeriodStart.addDays(2);
         typeHeader(page->slipSide()->SlipPanel->DBEditDate, typed.toString(u"yy/MM/dd"_s));
-        QTRY_COMPARE(ReceiptClt(*DatMod)->fieldByName(u"RecDate"_s)->asDate(), typed);
+        QTRY_COMPARE(ReceiptClt(*dm)->fieldByName(u"RecDate"_s)->asDate(), typed);
         QTRY_COMPARE(cal->SelectedDate, typed);
 
         sel->RGKakiKata->button(0)->click();
@@ -890,7 +891,7 @@ private slots:
         const qint64 offset = cal->cellDate(0, 0).daysTo(other);
         QVERIFY(offset >= 0 && offset < 42);
         QTest::mouseClick(cal, Qt::LeftButton, {}, cal->cellRect(int(offset % 7), int(offset / 7) + 2).center());
-        QCOMPARE(ReceiptClt(*DatMod)->fieldByName(u"RecDate"_s)->asDate(), typed);
+        QCOMPARE(ReceiptClt(*dm)->fieldByName(u"RecDate"_s)->asDate(), typed);
         QCOMPARE(cal->SelectedDate, typed);
         page->CancelAllChanges();
         QVERIFY(dialogs.done());
@@ -904,7 +905,7 @@ private slots:
         TFrameDeru *page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        const int food = GetHimokuCodeByName(u"食費"_s, 2);
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         const QDate first = page->navigator()->PeriodStart;
         loadCell(page, food, first);
         newLine(page);
@@ -943,7 +944,7 @@ private slots:
             const QByteArray where = "mode " + QByteArray::number(mode);
             if (mode == 1) {
                 const QString cell = page->frameKind() == 1 ? u"給与"_s : page->frameKind() == 2 ? u"食費"_s : u"現金"_s;
-                loadCell(page, GetHimokuCodeByName(cell, page->frameKind()), QDate::currentDate());
+                loadCell(page, GetHimokuCodeByName(*book().caches, cell, page->frameKind()), QDate::currentDate());
             } else {
                 openNewSlip(page, mode);
             }
@@ -1126,7 +1127,7 @@ private slots:
         QVERIFY(start());
         auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
-        const int cash = GetHimokuCodeByName(u"現金"_s, 3);
+        const int cash = GetHimokuCodeByName(*book().caches, u"現金"_s, 3);
         loadCell(page, cash, QDate::currentDate());
         {
             DialogQueue dialogs;

@@ -19,3 +19,10 @@ inline TPageContext StandalonePageContext()
 {
     return PageContextWithoutWindow(TestBook());
 }
+
+// Makes sql the run's query module, as the program's start-up does: the data
+// module refreshes its queries and looks for the year's holidays through it.
+inline void RegisterTestQueryModule(TDatModSql *sql)
+{
+    DatModSql = sql;
+}
