@@ -10,12 +10,12 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include "BookFixture.h"
 #include "TestEnv.h"
 #include "PageContextFixture.h"
 #include "app/MainForm.h"
 #include "controls/CurrencyGrid.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DatModSql.h"
@@ -42,21 +42,25 @@ struct JournalPageDriver
     std::unique_ptr<TMainForm> window;
     QString folder;
 
+    // The book on the driver's modules: the one the window is handed once it
+    // is started (copies share its objects).
+    TBook book() const { return BookFixture::testBook(dm.get(), dmSql.get()); }
+
     // A new book "家計簿" from the template, registered as the current one.
     void makeBook()
     {
         env = std::make_unique<TestEnv>();
         FixProgramFormats();
-        ResetProgramValues();
+        book().values->Reset();
         TMainForm::ShowFirstUseNote = [](QWidget *) {};
         // The data module makes the per-user store.
         dm = std::make_unique<TDatMod>();
-        RegIni->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"),
-                                     env->path(QStringLiteral("place")));
+        book().reg->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"),
+                                         env->path(QStringLiteral("place")));
         folder = env->path(QStringLiteral("books/家計簿"));
         QDir().mkpath(folder);
         QVERIFY(CreateBookFromTemplate(folder));
-        RegisterBook(RegIni, QStringLiteral("家計簿"), folder, true);
+        RegisterBook(book().reg, QStringLiteral("家計簿"), folder, true);
     }
 
     // Starts the main window as the program does; the expense page it shows,
@@ -70,15 +74,15 @@ struct JournalPageDriver
         // The second data module, as the program's start-up makes it (the
         // category pickers fill from it).
         dmSql = std::make_unique<TDatModSql>(dm->MainDatabase);
-        DatModSql = dmSql.get();
-        window = std::make_unique<TMainForm>(TestBook());
+        RegisterQueryModule(dmSql.get());
+        window = std::make_unique<TMainForm>(book());
         MainForm = window.get();
         window->resize(1200, 800);
         window->show();
         window->activateWindow();
         // Typing needs the window active; a platform that cannot say so is not waited for.
         (void)QTest::qWaitForWindowActive(window.get());
-        if (!DatMod || !DatMod->DataOpen)
+        if (!dm->DataOpen)
             return nullptr;
         return qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
     }
@@ -112,7 +116,7 @@ struct JournalPageDriver
     // Clicks the cell of code on the day's column, waits for its lines, then
     // presses Down in the detail grid to start a new line there, as a user
     // begins one. The column and row of the cell come back in col and row.
-    static void startLineInCell(TFrameDeru *page, int code, const QDate &day, int &col, int &row)
+    void startLineInCell(TFrameDeru *page, int code, const QDate &day, int &col, int &row)
     {
         col = page->table()->columnOfDate(day);
         row = page->table()->rowOfCode(code);
@@ -122,7 +126,7 @@ struct JournalPageDriver
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Down);
-        QTRY_VERIFY(MeisaiClt(*DatMod)->state() == DataSetState::Insert);
+        QTRY_VERIFY(MeisaiClt(*dm)->state() == DataSetState::Insert);
     }
 
     // The table back in front as the user gets it: a click on its column
@@ -163,9 +167,9 @@ struct JournalPageDriver
     }
 
     // A field of the detail's line at row (from 0), as the page holds it.
-    static QString lineText(int row, const char *field)
+    QString lineText(int row, const char *field)
     {
-        TMeisaiClientDataSet *m = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *m = MeisaiClt(*dm);
         m->setRecNo(row + 1);
         return m->fieldByName(QString::fromLatin1(field))->asString();
     }
@@ -221,9 +225,9 @@ struct JournalPageDriver
     }
 
     // A new line in the detail grid: Down appends one when none is being made.
-    static void newLine(TFrameDeru *page)
+    void newLine(TFrameDeru *page)
     {
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         if (lines->state() == DataSetState::Insert)
             return;
         page->MyDbGridMeisai->setFocus();

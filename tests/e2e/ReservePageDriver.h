@@ -7,7 +7,6 @@
 #include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "chooser/FrameSelecter.h"
-#include "engine/BookGlobals.h"
 #include "engine/Holidays.h"
 #include "engine/RecordNumbers.h"
 #include "platform/db/Database.h"
@@ -22,7 +21,7 @@ struct ReservePageDriver : JournalPageDriver
 {
     int food = 0, cash = 0;
 
-    Database &db() { return DatMod->MainDatabase; }
+    Database &db() { return dm->MainDatabase; }
     int count(const QString &where)
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Master WHERE ") + where).toInt();

@@ -13,7 +13,6 @@
 #include "dialogs/FormHimokuSettei.h"
 #include "dialogs/HimokuSonota.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "journal/FormPrePayed.h"
@@ -48,27 +47,27 @@ class TestAccountPages : public QObject, public JournalPageDriver
     }
 
     // A line as the page of its origin (2 expense, 3 transfer) saved it.
-    static void addLine(const QDate &date, int kari, int kasi, int amount, int origin = 2)
+    void addLine(const QDate &date, int kari, int kasi, int amount, int origin = 2)
     {
-        const int dataNo = DatMod->MainDatabase.scalar(u"SELECT COALESCE(MAX(DATANO), 0) + 1000 FROM Master"_s).toInt();
-        InsertJournalLine(DatMod->MainDatabase, {.dataNo = dataNo, .date = date.toString(Qt::ISODate), .amount = amount,
-                                                 .debitSide = 1, .debit = kari, .credit = kasi, .origin = origin,
-                                                 .tax = 3});
+        const int dataNo = dm->MainDatabase.scalar(u"SELECT COALESCE(MAX(DATANO), 0) + 1000 FROM Master"_s).toInt();
+        InsertJournalLine(dm->MainDatabase, {.dataNo = dataNo, .date = date.toString(Qt::ISODate), .amount = amount,
+                                             .debitSide = 1, .debit = kari, .credit = kasi, .origin = origin,
+                                             .tax = 3});
     }
 
     // An account's balance at the end of a day as the book says it: the
     // opening balance and every booked line, on the account's own side.
-    static Currency balanceOf(int code, const QDate &end)
+    Currency balanceOf(int code, const QDate &end)
     {
         THimokuData h;
-        if (!GetHimokuData(code, h))
+        if (!GetHimokuData(*book().caches, code, h))
             return Currency();
-        const double in = DatMod->MainDatabase
+        const double in = dm->MainDatabase
                               .scalar(u"SELECT COALESCE(SUM(KINGAKU),0) FROM Master WHERE KARICODE = ? AND RECDATE <= ? "
                                       "AND COALESCE(RESERVED,0) = 0"_s,
                                       {code, end.toString(Qt::ISODate)})
                               .toDouble();
-        const double out = DatMod->MainDatabase
+        const double out = dm->MainDatabase
                                .scalar(u"SELECT COALESCE(SUM(KINGAKU),0) FROM Master WHERE KASICODE = ? AND RECDATE <= ? "
                                        "AND COALESCE(RESERVED,0) = 0"_s,
                                        {code, end.toString(Qt::ISODate)})
@@ -88,7 +87,7 @@ private slots:
         auto *page = showPage<TFrameIri>(TPageNo::Iri);
         QVERIFY(page);
         QCOMPARE(page->frameKind(), 1);
-        const int salary = GetHimokuCodeByName(u"給与"_s, 1);
+        const int salary = GetHimokuCodeByName(*book().caches, u"給与"_s, 1);
         QVERIFY(page->table()->rowOfCode(salary) >= 0);
         // Income carries no tax column.
         QCOMPARE(gridColumn(page, u"ZEIATUKAI"_s), -1);
@@ -96,7 +95,7 @@ private slots:
         loadCell(page, salary, payday);
         QCOMPARE(page->LbMeisaiCaption->text(), u"給与 の明細"_s);
 
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"基本給"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"250000"_s, Qt::Key_Tab);
@@ -104,7 +103,7 @@ private slots:
         QVERIFY(page->SaveJournal());
         QCOMPARE(lines->changeCount(), 0);
 
-        Statement st(DatMod->MainDatabase,
+        Statement st(dm->MainDatabase,
                      u"SELECT KARICODE, KASICODE, KINGAKU, RECDATE, ORIGIN, STYLE FROM Master WHERE DATANO > 0"_s);
         QVERIFY(st.next());
         QCOMPARE(int(st.intValue(0)), 100); // 現金, the category's account
@@ -129,9 +128,9 @@ private slots:
         auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
         QCOMPARE(page->frameKind(), 3);
-        const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
-        const int card = GetHimokuCodeByName(u"クレジットカード"_s, 3);
-        const int food = GetHimokuCodeByName(u"食費"_s, 2);
+        const int bank = GetHimokuCodeByName(*book().caches, u"普通預金"_s, 3);
+        const int card = GetHimokuCodeByName(*book().caches, u"クレジットカード"_s, 3);
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         QVERIFY(bank > 0 && card > 0 && food > 0);
         // A card purchase of the month before: the card owes it at this month's end.
         addLine(page->navigator()->PeriodStart.addDays(-5), food, card, 3000);
@@ -143,7 +142,7 @@ private slots:
 
         const QDate fifth = page->navigator()->PeriodStart.addDays(4);
         loadCell(page, bank, fifth);
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         newLine(page);
         typeInto(page, u"AiteCode"_s, u"現金"_s, Qt::Key_Tab);
         typeInto(page, u"KasiGaku"_s, u"10000"_s, Qt::Key_Tab);
@@ -156,7 +155,7 @@ private slots:
         QCOMPARE(page->detailTotals()->BbLbKasigou->text(), u"10,000"_s);
         QVERIFY(page->SaveJournal());
 
-        Statement st(DatMod->MainDatabase,
+        Statement st(dm->MainDatabase,
                      u"SELECT KARICODE, KASICODE, KINGAKU, ORIGIN FROM Master WHERE RECDATE = ?"_s);
         st.bind(1, fifth.toString(Qt::ISODate));
         QVERIFY(st.next());
@@ -213,8 +212,8 @@ private slots:
         QVERIFY(page);
         QVERIFY(page->showKouzaOnly());
         QCOMPARE(page->Hyou->fixedRows(), 1);
-        const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
-        const int food = GetHimokuCodeByName(u"食費"_s, 2);
+        const int bank = GetHimokuCodeByName(*book().caches, u"普通預金"_s, 3);
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         const QDate fifth = page->navigator()->PeriodStart.addDays(4);
         addLine(fifth, food, bank, 700);
         auto *button = page->findChild<TFrameBtn *>(u"FrBtnSettei"_s);
@@ -236,7 +235,7 @@ private slots:
         untick(false);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(ModalForms::pending(), 0);
-        QCOMPARE(DataIni->ReadOrWriteBool(u"Kouza"_s, u"ShowKouzaOnly"_s, true), false);
+        QCOMPARE(BookIniOf(book())->ReadOrWriteBool(u"Kouza"_s, u"ShowKouzaOnly"_s, true), false);
         QTRY_VERIFY(page->attached());
         QVERIFY(!page->showKouzaOnly());
         QCOMPARE(page->Hyou->fixedRows(), 3);
@@ -263,7 +262,7 @@ private slots:
         QVERIFY(start());
         auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
-        const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
+        const int bank = GetHimokuCodeByName(*book().caches, u"普通預金"_s, 3);
         const QDate fifth = page->navigator()->PeriodStart.addDays(4);
         const QDate sixth = fifth.addDays(1);
         const QDate eighth = fifth.addDays(3);
@@ -277,7 +276,7 @@ private slots:
         page->lineActions()->ActionMove->trigger();
         QVERIFY(page->lineActions()->ActionMove->isChecked());
         QVERIFY(gridColumn(page, u"RECDATE"_s) >= 0);
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         lines->first();
         typeInto(page, u"RECDATE"_s, sixth.toString(u"yy/MM/dd"_s), Qt::Key_Return);
         lines->checkBrowseMode();
@@ -287,8 +286,8 @@ private slots:
         QCOMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
         QCOMPARE(page->Hyou->getValue(page->table()->columnOfDate(eighth), cashRow), Currency::fromInt(4000));
         QVERIFY(page->SaveJournal());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s,
-                                             {sixth.toString(Qt::ISODate)}).toInt(), 1);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s,
+                                         {sixth.toString(Qt::ISODate)}).toInt(), 1);
         QTRY_COMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
         QCOMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(sixth), bankRow), Currency::fromInt(10000));
         QVERIFY(dialogs.done());
@@ -302,8 +301,8 @@ private slots:
         QVERIFY(start());
         auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
-        const int voucher = GetHimokuCodeByName(u"電子マネー"_s, 3);
-        const int salary = GetHimokuCodeByName(u"給与"_s, 1);
+        const int voucher = GetHimokuCodeByName(*book().caches, u"電子マネー"_s, 3);
+        const int salary = GetHimokuCodeByName(*book().caches, u"給与"_s, 1);
         QVERIFY(voucher > 0);
         QTest::mouseClick(page->topBar()->FrBtnPrePayed, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 8);
@@ -319,8 +318,8 @@ private slots:
             QCOMPARE(form->voucherCode(), voucher);
             QCOMPARE(form->payingAccount(), 100);
             // The voucher's name became an item and a shop to hang its choices under.
-            QVERIFY(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = '電子マネー'"_s).toInt() == 1);
-            QVERIFY(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM ShopMast WHERE NAME = '電子マネー'"_s).toInt() == 1);
+            QVERIFY(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = '電子マネー'"_s).toInt() == 1);
+            QVERIFY(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM ShopMast WHERE NAME = '電子マネー'"_s).toInt() == 1);
             // A purchase day outside the voucher's month is refused and the day kept.
             const QDate day = form->purchaseDate();
             form->MkEditRecDate->setText(form->periodEnd().addDays(1).toString(u"yy/MM/dd"_s));
@@ -362,12 +361,12 @@ private slots:
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         fill.stop();
         QVERIFY(filled);
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         QCOMPARE(lines->recordCount(), 2);
         QVERIFY(page->SaveJournal());
         QCOMPARE(lines->changeCount(), 0);
 
-        Statement st(DatMod->MainDatabase,
+        Statement st(dm->MainDatabase,
                      u"SELECT M.KARICODE, M.KASICODE, M.KINGAKU, M.QUANTITY, H.NAME, M.STYLE, M.ORIGIN, M.RECEIPTNO "
                      "FROM Master M LEFT JOIN HinmeiMast H ON H.CODE = M.HINMEICODE WHERE M.DATANO > 0 "
                      "ORDER BY M.KINGAKU DESC"_s);
@@ -389,7 +388,7 @@ private slots:
         QCOMPARE(int(st.intValue(7)), receiptNo);
         QVERIFY(!st.next());
         // The voucher list sums what went into the voucher and what came out.
-        TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);
+        TMeisaiClientDataSet *slips = ReceiptClt(*dm);
         QTRY_VERIFY(slips->isActive() && slips->locate(u"RECEIPTNO"_s, receiptNo));
         QCOMPARE(slips->fieldByName(u"KariGaku"_s)->asCurrency(), Currency::fromInt(11000));
         QCOMPARE(slips->fieldByName(u"KasiGaku"_s)->asCurrency(), Currency());

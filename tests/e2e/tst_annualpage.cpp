@@ -23,7 +23,6 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
-#include "engine/BookGlobals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "journal/FrameDeru.h"
 #include "platform/db/Database.h"
@@ -99,7 +98,7 @@ private slots:
     {
         QVERIFY(start());
         const QDate day = QDate::currentDate().addDays(-QDate::currentDate().day() + 1);
-        InsertJournalLine(DatMod->MainDatabase,
+        InsertJournalLine(dm->MainDatabase,
                           {.dataNo = 9001, .date = day, .amount = 1234, .quantity = 0, .debit = 107, .credit = 100});
 
         // The template's card closes on the 15th: the page warns once shown.
@@ -134,7 +133,7 @@ private slots:
         auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
         QVERIFY(deru);
         QCOMPARE(deru->PnLeftStack->currentWidget(), deru->Hyou);
-        QCOMPARE(MeisaiClt(*DatMod)->fieldByName(u"DATANO"_s)->asInteger(), 9001);
+        QCOMPARE(MeisaiClt(*dm)->fieldByName(u"DATANO"_s)->asInteger(), 9001);
     }
 
     // The four tables as the user meets them: none shows a chosen cell at
@@ -146,8 +145,8 @@ private slots:
     {
         QVERIFY(start());
         const QDate day = QDate::currentDate().addDays(-QDate::currentDate().day() + 1);
-        InsertJournalLine(DatMod->MainDatabase, {.dataNo = 9001, .date = day.toString(Qt::ISODate), .amount = 1234,
-                                                 .quantity = 0, .debit = 107, .credit = 100});
+        InsertJournalLine(dm->MainDatabase, {.dataNo = 9001, .date = day.toString(Qt::ISODate), .amount = 1234,
+                                             .quantity = 0, .debit = 107, .credit = 100});
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
         QVERIFY(window->SelectPage(TPageNo::Syukei));
@@ -219,7 +218,7 @@ private slots:
     // whole in the title column: クレジットカード, the template's longest, too.
     void namesShownWhole()
     {
-        RegIni->WriteBoolAndUpdate(u"FrameNenSyusi"_s, u"ShowSyukeiMessage"_s, false);
+        book().reg->WriteBoolAndUpdate(u"FrameNenSyusi"_s, u"ShowSyukeiMessage"_s, false);
         QVERIFY(start());
         window->resize(1500, 950);
         QVERIFY(window->SelectPage(TPageNo::Syukei));
@@ -248,7 +247,7 @@ private slots:
     // which the window opens the book again), counts at the next visit.
     void laterVisitsKeepTheCarriedBalances()
     {
-        RegIni->WriteBoolAndUpdate(u"FrameNenSyusi"_s, u"ShowSyukeiMessage"_s, false);
+        book().reg->WriteBoolAndUpdate(u"FrameNenSyusi"_s, u"ShowSyukeiMessage"_s, false);
         const QDate january(QDate::currentDate().year(), 1, 1);
         {
             Database other;
@@ -273,7 +272,7 @@ private slots:
 
         QVERIFY(window->SelectPage(TPageNo::Deru));
         {
-            JournalScans scans(DatMod->MainDatabase);
+            JournalScans scans(dm->MainDatabase);
             QVERIFY(window->SelectPage(TPageNo::Syukei));
             QTRY_VERIFY(page->isVisible());
             QCOMPARE(scans.steps(), 0);
@@ -292,8 +291,8 @@ private slots:
         // As the data operations write: straight into the book, the book
         // marked changed, and the window flushes it when the page changes.
         QVERIFY(window->SelectPage(TPageNo::Deru));
-        addFoodLine(DatMod->MainDatabase, 9003, january.addYears(-3), 300);
-        DatMod->DataChanged = true;
+        addFoodLine(dm->MainDatabase, 9003, january.addYears(-3), 300);
+        dm->DataChanged = true;
         QVERIFY(window->SelectPage(TPageNo::Syukei));
         QCOMPARE(carried(), first - Currency::fromInt(800));
     }
@@ -304,7 +303,7 @@ private slots:
     {
         QVERIFY(start());
         const QDate day = QDate::currentDate().addDays(-QDate::currentDate().day() + 1);
-        InsertJournalLine(DatMod->MainDatabase,
+        InsertJournalLine(dm->MainDatabase,
                           {.dataNo = 9001, .date = day, .amount = 4321, .quantity = 0, .debit = 107, .credit = 100});
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
@@ -341,7 +340,7 @@ private slots:
     {
         QVERIFY(start());
         const QDate day = QDate::currentDate().addDays(-QDate::currentDate().day() + 1);
-        InsertJournalLine(DatMod->MainDatabase,
+        InsertJournalLine(dm->MainDatabase,
                           {.dataNo = 9001, .date = day, .amount = 99999999, .quantity = 0, .debit = 107, .credit = 100});
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
@@ -386,7 +385,7 @@ private slots:
             QVERIFY(page);
             QTRY_VERIFY(dialogs.done());
         }
-        DatMod->MainDatabase.exec(u"ALTER TABLE Master RENAME TO Master_gone"_s);
+        dm->MainDatabase.exec(u"ALTER TABLE Master RENAME TO Master_gone"_s);
         {
             DialogQueue dialogs;
             dialogs.errorBox(u"明細を読み込めませんでした。"_s);
@@ -399,10 +398,10 @@ private slots:
             DialogQueue dialogs;
             dialogs.errorBox(u"集計できませんでした。"_s);
             page->CmbBoxYear->lineEdit()->selectAll();
-            QTest::keyClicks(page->CmbBoxYear->lineEdit(), QString::number(CurYear - 1));
+            QTest::keyClicks(page->CmbBoxYear->lineEdit(), QString::number(book().values->CurYear - 1));
             QVERIFY(dialogs.done());
         }
-        DatMod->MainDatabase.exec(u"ALTER TABLE Master_gone RENAME TO Master"_s);
+        dm->MainDatabase.exec(u"ALTER TABLE Master_gone RENAME TO Master"_s);
     }
 };
 

@@ -6,7 +6,6 @@
 #include "journal/DeruSlipSide.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "controls/FrameBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiSave.h"
 #include "journal/ReceiptList.h"
@@ -31,19 +30,19 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
         TFrameDeru *page = start();
         if (!page || !QTest::qWaitFor([page] { return page->attached(); }, 5000))
             return nullptr;
-        card = GetHimokuCodeByName(u"クレジットカード"_s, 3);
-        food = GetHimokuCodeByName(u"食費"_s, 2);
+        card = GetHimokuCodeByName(*book().caches, u"クレジットカード"_s, 3);
+        food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         if (!QTest::qWaitFor([page] { return page->slipSide()->ReceiptList->InputMode == TInputMode::Bill; }))
             return nullptr;
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        if (!QTest::qWaitFor([] { return ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() >= 1; }))
+        if (!QTest::qWaitFor([this] { return ReceiptClt(*dm)->isActive() && ReceiptClt(*dm)->recordCount() >= 1; }))
             return nullptr;
         typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         return page;
     }
 
-    static void typeLine(TFrameDeru *page, const QDate &date, const QString &amount, const QString &tax = QString())
+    void typeLine(TFrameDeru *page, const QDate &date, const QString &amount, const QString &tax = QString())
     {
         newLine(page);
         typeInto(page, u"RECDATE"_s, date.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
@@ -51,7 +50,7 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
         typeInto(page, u"KINGAKU"_s, amount, Qt::Key_Tab);
         if (!tax.isEmpty())
             typeInto(page, u"ZEIATUKAI"_s, tax, Qt::Key_Return);
-        MeisaiClt(*DatMod)->checkBrowseMode();
+        MeisaiClt(*dm)->checkBrowseMode();
     }
 
     struct Row
@@ -62,10 +61,10 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
         int kari = 0, kasi = 0, item = 0, receiptNo = 0;
         bool reserved = false;
     };
-    static Row withdrawal()
+    Row withdrawal()
     {
         Row r;
-        Statement st(DatMod->MainDatabase, u"SELECT RECDATE, KINGAKU, KARICODE, KASICODE, HINMEICODE, RECEIPTNO, "
+        Statement st(dm->MainDatabase, u"SELECT RECDATE, KINGAKU, KARICODE, KASICODE, HINMEICODE, RECEIPTNO, "
                                            "RESERVED FROM Master WHERE STYLE = 6"_s);
         while (st.next()) {
             ++r.count;
@@ -80,12 +79,12 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
         return r;
     }
 
-    static void setRates(const QList<QPair<QDate, int>> &rates)
+    void setRates(const QList<QPair<QDate, int>> &rates)
     {
-        DatMod->MainDatabase.exec(u"DELETE FROM ZeiList"_s);
+        dm->MainDatabase.exec(u"DELETE FROM ZeiList"_s);
         int n = 1;
         for (const auto &r : rates) {
-            Statement st(DatMod->MainDatabase, u"INSERT INTO ZeiList (DATANO, STARTDATE, PERCENT) VALUES (?, ?, ?)"_s);
+            Statement st(dm->MainDatabase, u"INSERT INTO ZeiList (DATANO, STARTDATE, PERCENT) VALUES (?, ?, ?)"_s);
             st.bind(1, n++);
             st.bind(2, r.first.toString(Qt::ISODate));
             st.bind(3, r.second);
@@ -93,9 +92,9 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
         }
     }
 
-    static void setTaxTreatment(int rec, int zei)
+    void setTaxTreatment(int rec, int zei)
     {
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         lines->setRecNo(rec);
         lines->edit();
         lines->fieldByName(u"ZEIATUKAI"_s)->setAsInteger(zei);
@@ -103,10 +102,10 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
     }
 
     // (date, amount) of the tax lines in the page's lines.
-    static QList<QPair<QDate, double>> taxLines()
+    QList<QPair<QDate, double>> taxLines()
     {
         QList<QPair<QDate, double>> found;
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         for (lines->first(); !lines->eof(); lines->next())
             if (lines->fieldByName(u"HINMEICODE"_s)->asInteger() == 1)
                 found << qMakePair(lines->fieldByName(u"RECDATE"_s)->asDate(),
@@ -119,7 +118,7 @@ private slots:
     void init() { makeBook(); }
     void cleanup()
     {
-        CurLockDate = QDate();
+        book().values->CurLockDate = QDate();
         dropWorld();
     }
 
@@ -130,7 +129,7 @@ private slots:
         TFrameDeru *page = startBill();
         QVERIFY(page);
         typeLine(page, page->navigator()->PeriodStart, u"1200"_s);
-        TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);
+        TMeisaiClientDataSet *slips = ReceiptClt(*dm);
         const QDate payDate = slips->fieldByName(u"PayDate"_s)->asDate();
         QVERIFY(payDate.isValid());
         QCOMPARE(slips->fieldByName(u"PayKouza"_s)->asInteger(), 100);
@@ -144,14 +143,14 @@ private slots:
         QCOMPARE(w.kasi, 100);
         QCOMPARE(w.item, 3);
         QCOMPARE(w.reserved, payDate > QDate::currentDate());
-        const int receiptNo = int(DatMod->MainDatabase.scalar(u"SELECT RECEIPTNO FROM Master WHERE STYLE = 3"_s).toInt());
+        const int receiptNo = int(dm->MainDatabase.scalar(u"SELECT RECEIPTNO FROM Master WHERE STYLE = 3"_s).toInt());
         QCOMPARE(w.receiptNo, receiptNo);
         // The list shows the kept payment day and account again.
         QTRY_COMPARE(slips->fieldByName(u"PayDate"_s)->asDate(), payDate);
         QCOMPARE(slips->fieldByName(u"PayKouza"_s)->asInteger(), 100);
 
         // A changed amount moves the one row with it.
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         QTRY_VERIFY(lines->isActive() && lines->recordCount() == 1);
         lines->first();
         typeInto(page, u"KINGAKU"_s, u"2000"_s, Qt::Key_Return);
@@ -177,7 +176,7 @@ private slots:
         dialogs.answer(mrNo, u"すでに登録してある自動引落データも削除しますか？"_s);
         QVERIFY(page->SaveJournal());
         QCOMPARE(withdrawal().count, 1);
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 0);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 0);
         QVERIFY(dialogs.done());
     }
 
@@ -189,14 +188,14 @@ private slots:
         typeLine(page, page->navigator()->PeriodStart, u"800"_s);
         QVERIFY(page->SaveJournal());
         QCOMPARE(withdrawal().count, 1);
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         QTRY_VERIFY(lines->isActive() && lines->recordCount() == 1);
         lines->first();
         lines->remove();
         dialogs.answer(mrYes, u"すでに登録してある自動引落データも削除しますか？"_s);
         QVERIFY(page->SaveJournal());
         QCOMPARE(withdrawal().count, 0);
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 0);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 0);
         QVERIFY(dialogs.done());
     }
 
@@ -217,9 +216,9 @@ private slots:
 
         // Locked up to the withdrawal's day: the bill's new amount and payment
         // day are saved, the withdrawal keeps its old day and amount.
-        CurLockDate = day.addDays(-1);
-        CopyLockDate(*DatMod, CurLockDate);
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        book().values->CurLockDate = day.addDays(-1);
+        CopyLockDate(*dm, book().values->CurLockDate);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         QTRY_VERIFY(lines->isActive() && lines->recordCount() == 1);
         typeHeader(page->slipSide()->SlipPanel->DBEditPayDate, day.addDays(20).toString(u"yy/MM/dd"_s));
         lines->first();
@@ -227,7 +226,7 @@ private slots:
         lines->checkBrowseMode();
         dialogs.answer(mrOk, warning);
         QVERIFY(page->SaveJournal());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT KINGAKU FROM Master WHERE STYLE = 3"_s).toDouble(), 1300.0);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT KINGAKU FROM Master WHERE STYLE = 3"_s).toDouble(), 1300.0);
         QCOMPARE(withdrawal().count, 1);
         QCOMPARE(withdrawal().amount, 900.0);
         QCOMPARE(withdrawal().date, day.addDays(-1).toString(Qt::ISODate));
@@ -238,9 +237,9 @@ private slots:
         QTRY_VERIFY(lines->isActive() && lines->recordCount() == 0);
         typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         typeLine(page, day, u"400"_s);
-        TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);
+        TMeisaiClientDataSet *slips = ReceiptClt(*dm);
         const QDate kept = slips->fieldByName(u"PayDate"_s)->asDate();
-        QVERIFY(kept > CurLockDate);
+        QVERIFY(kept > book().values->CurLockDate);
         dialogs.answer(mrOk, u"ロックされた日付のデータは入力できません。"_s);
         // The program's event loop ends the refused handler silently.
         bool refused = false;
@@ -254,8 +253,8 @@ private slots:
         // The box keeps the refused text to correct: the user types the day back.
         typeHeader(page->slipSide()->SlipPanel->DBEditPayDate, kept.toString(u"yy/MM/dd"_s));
         QVERIFY(page->SaveJournal());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 2);
-        QCOMPARE(DatMod->MainDatabase
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 2);
+        QCOMPARE(dm->MainDatabase
                      .scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 6 AND RECDATE = ? AND KINGAKU = 400"_s,
                              {kept.toString(Qt::ISODate)})
                      .toInt(),
@@ -270,7 +269,7 @@ private slots:
         DialogQueue dialogs;
         TFrameDeru *page = startBill();
         QVERIFY(page);
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         for (int i = 0; i < MeisaiDirectWriteCount + 4; ++i) {
             lines->append();
             lines->fieldByName(u"RECDATE"_s)->setAsDate(page->navigator()->PeriodStart);
@@ -280,7 +279,7 @@ private slots:
         }
         QVERIFY(lines->changeCount() >= MeisaiDirectWriteCount);
         QVERIFY(page->SaveJournal());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(),
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(),
                  MeisaiDirectWriteCount + 4);
         const Row w = withdrawal();
         QCOMPARE(w.count, 1);
@@ -296,17 +295,17 @@ private slots:
         TFrameDeru *page = startBill();
         QVERIFY(page);
         typeLine(page, page->navigator()->PeriodStart, u"1500"_s);
-        DatMod->MainDatabase.exec(u"CREATE TRIGGER refuse_withdrawal BEFORE INSERT ON Master WHEN NEW.STYLE = 6 "
-                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+        dm->MainDatabase.exec(u"CREATE TRIGGER refuse_withdrawal BEFORE INSERT ON Master WHEN NEW.STYLE = 6 "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
         dialogs.answer(mrOk, u"保存できませんでした。"_s);
         QVERIFY(!page->SaveJournal());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 0);
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 0);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         QVERIFY(lines->changeCount() > 0);
         QCOMPARE(lines->recordCount(), 1);
-        DatMod->MainDatabase.exec(u"DROP TRIGGER refuse_withdrawal"_s);
+        dm->MainDatabase.exec(u"DROP TRIGGER refuse_withdrawal"_s);
         QVERIFY(page->SaveJournal());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 1);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 1);
         QCOMPARE(withdrawal().count, 1);
         QCOMPARE(withdrawal().amount, 1500.0);
         QVERIFY(dialogs.done());
@@ -320,7 +319,7 @@ private slots:
         DialogQueue dialogs;
         TFrameDeru *page = startBill();
         QVERIFY(page);
-        TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);
+        TMeisaiClientDataSet *slips = ReceiptClt(*dm);
         // The bill month of the 15th-closing card ends on the 15th.
         const QDate monthEnd = QDate(page->navigator()->ShownYear, page->navigator()->ShownMonth, 15);
         const QDate twentieth = monthEnd.addDays(5);
@@ -328,17 +327,17 @@ private slots:
         const QString question = u"月度外のデータがあります。よろしいですか？"_s;
         dialogs.answer(mrNo, question);
         QVERIFY(!page->SaveJournal());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 0);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 0);
 
         // A second card, closing at the month's end, in the same month.
-        DatMod->MainDatabase.exec(u"CREATE TEMP TABLE c AS SELECT * FROM Himoku WHERE CODE = %1; "
-                                  "UPDATE c SET CODE = 190, NAME = '月末カード', SIMEBI = 31, POS = 90; "
-                                  "INSERT INTO Himoku SELECT * FROM c; DROP TABLE c"_s.arg(card));
-        LoadHimokuCaches(DatMod->MainDatabase);
+        dm->MainDatabase.exec(u"CREATE TEMP TABLE c AS SELECT * FROM Himoku WHERE CODE = %1; "
+                              "UPDATE c SET CODE = 190, NAME = '月末カード', SIMEBI = 31, POS = 90; "
+                              "INSERT INTO Himoku SELECT * FROM c; DROP TABLE c"_s.arg(card));
+        LoadHimokuCaches(*book().caches, dm->MainDatabase, book().values->TokubetuShowFlag);
         typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"月末カード"_s);
         QCOMPARE(slips->fieldByName(u"CreditCode"_s)->asInteger(), 190);
         QVERIFY(page->SaveJournal());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE STYLE = 3"_s).toInt(), 190);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE STYLE = 3"_s).toInt(), 190);
         QVERIFY(dialogs.done());
     }
 
@@ -351,11 +350,11 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->attached(), 5000);
         setRates({{QDate(2000, 1, 1), 10}});
-        food = GetHimokuCodeByName(u"食費"_s, 2);
+        food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         const QDate day = page->navigator()->PeriodStart.addDays(2);
         clickCell(page, page->table()->columnOfDate(day), page->table()->rowOfCode(food));
         QTRY_VERIFY(page->curCode() == food && page->curDate() == day && !page->cellLoadPending());
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         for (const QString &amount : {u"1000"_s, u"500"_s, u"300"_s}) {
             newLine(page);
             typeInto(page, u"KINGAKU"_s, amount, Qt::Key_Return);
@@ -375,7 +374,7 @@ private slots:
         QTest::mouseClick(page->taxLines()->ShpBtnTax, Qt::LeftButton);
         QCOMPARE(taxLines(), (QList<QPair<QDate, double>>{{day, 230.0}}));
         QVERIFY(page->SaveJournal());
-        Statement st(DatMod->MainDatabase,
+        Statement st(dm->MainDatabase,
                      u"SELECT KARICODE, KINGAKU, ZEIATUKAI, STYLE, ORIGIN FROM Master WHERE HINMEICODE = 1"_s);
         QVERIFY(st.next());
         QCOMPARE(int(st.intValue(0)), food);
@@ -395,12 +394,12 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->attached(), 5000);
         setRates({{QDate(2000, 1, 1), 8}});
-        food = GetHimokuCodeByName(u"食費"_s, 2);
-        const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
+        food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
+        const int bank = GetHimokuCodeByName(*book().caches, u"普通預金"_s, 3);
         const QDate day = page->navigator()->PeriodStart.addDays(3);
         clickCell(page, page->table()->columnOfDate(day), page->table()->rowOfCode(food));
         QTRY_VERIFY(page->curCode() == food && page->curDate() == day && !page->cellLoadPending());
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         for (const QString &amount : {u"1000"_s, u"250"_s}) {
             newLine(page);
             typeInto(page, u"KINGAKU"_s, amount, Qt::Key_Tab);
@@ -412,7 +411,7 @@ private slots:
         QTest::mouseClick(page->taxLines()->ShpBtnTax, Qt::LeftButton);
         QCOMPARE(taxLines(), (QList<QPair<QDate, double>>{{day, 100.0}}));
         QVERIFY(page->SaveJournal());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE HINMEICODE = 1"_s).toInt(), bank);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE HINMEICODE = 1"_s).toInt(), bank);
         QVERIFY(dialogs.done());
     }
 
@@ -431,7 +430,7 @@ private slots:
         QTest::mouseClick(page->taxLines()->ShpBtnTax, Qt::LeftButton);
         QCOMPARE(taxLines(), (QList<QPair<QDate, double>>{{first, 50.0}, {second, 80.0}}));
         QVERIFY(page->SaveJournal());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT SUM(KINGAKU) FROM Master WHERE HINMEICODE = 1"_s).toDouble(),
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT SUM(KINGAKU) FROM Master WHERE HINMEICODE = 1"_s).toDouble(),
                  130.0);
         // The withdrawal carries the whole bill, tax included.
         QCOMPARE(withdrawal().amount, 2130.0);

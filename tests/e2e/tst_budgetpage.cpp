@@ -11,7 +11,6 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
@@ -30,26 +29,6 @@ constexpr int Cash = 100;    // 現金
 
 Currency yen(qint64 v) { return Currency::fromInt(v); }
 
-Database &book() { return DatMod->MainDatabase; }
-
-void addExpense(const QDate &date, int code, qint64 amount, bool scheduled = false)
-{
-    static int dataNo = 900000;
-    InsertJournalLine(book(), {.dataNo = ++dataNo, .lineNo = 0, .date = date, .amount = double(amount),
-                               .debitSide = 1, .debit = code, .credit = Cash, .reserved = scheduled ? 1 : 0});
-}
-
-QList<QPair<QString, double>> storedBudgets(const QDate &month, int bunrui = 2)
-{
-    QList<QPair<QString, double>> rows;
-    Statement st(book(), u"SELECT HIMOKUCODE, KINGAKU FROM Yosan WHERE RECDATE = ? AND BUNRUI = ? ORDER BY HIMOKUCODE, rowid"_s);
-    st.bind(1, month);
-    st.bind(2, bunrui);
-    while (st.next())
-        rows.append({QString::number(st.intValue(0)), st.doubleValue(1)});
-    return rows;
-}
-
 } // namespace
 
 // The budget page as a user meets it: the program started on a book from the
@@ -60,6 +39,26 @@ class TestBudgetPage : public QObject, public JournalPageDriver
 
     TFrameDeru *m_deru = nullptr;
     QDate m_month; // the first day of the shown (current) month
+
+    Database &db() { return dm->MainDatabase; }
+
+    void addExpense(const QDate &date, int code, qint64 amount, bool scheduled = false)
+    {
+        static int dataNo = 900000;
+        InsertJournalLine(db(), {.dataNo = ++dataNo, .lineNo = 0, .date = date, .amount = double(amount),
+                                 .debitSide = 1, .debit = code, .credit = Cash, .reserved = scheduled ? 1 : 0});
+    }
+
+    QList<QPair<QString, double>> storedBudgets(const QDate &month, int bunrui = 2)
+    {
+        QList<QPair<QString, double>> rows;
+        Statement st(db(), u"SELECT HIMOKUCODE, KINGAKU FROM Yosan WHERE RECDATE = ? AND BUNRUI = ? ORDER BY HIMOKUCODE, rowid"_s);
+        st.bind(1, month);
+        st.bind(2, bunrui);
+        while (st.next())
+            rows.append({QString::number(st.intValue(0)), st.doubleValue(1)});
+        return rows;
+    }
 
     TFrameYosan *openBudgetPage()
     {
@@ -187,7 +186,7 @@ private slots:
             typeBudget(p, row, second);
         QCOMPARE(p->YosanHyou->getValue(1, row), yen(stored));
         QCOMPARE(storedBudgets(m_month), (QList<QPair<QString, double>>{{QString::number(Food), double(stored)}}));
-        QVERIFY(DatMod->DataChanged);
+        QVERIFY(dm->DataChanged);
         // Enter moved on to the next category.
         QCOMPARE(p->YosanHyou->model()->row(), row + 1);
         // Clearing the cell deletes the month's budget row.
@@ -199,7 +198,7 @@ private slots:
     // another cell, the budget is cleared and the click goes through.
     void editorLeftByAClick()
     {
-        BookFixture::addBudget(book(), m_month.toString(Qt::ISODate), Food, 65000, 2);
+        BookFixture::addBudget(db(), m_month.toString(Qt::ISODate), Food, 65000, 2);
         TFrameYosan *p = openBudgetPage();
         QVERIFY(p);
         const int row = rowOf(p, Food);
@@ -221,8 +220,8 @@ private slots:
     // are the book's settings.
     void bookSwitches()
     {
-        book().exec(u"UPDATE Himoku SET TOKUBETU = 1 WHERE CODE = %1"_s.arg(Daily));
-        LoadHimokuCaches(book());
+        db().exec(u"UPDATE Himoku SET TOKUBETU = 1 WHERE CODE = %1"_s.arg(Daily));
+        LoadHimokuCaches(*book().caches, db(), book().values->TokubetuShowFlag);
         addExpense(m_month, Food, 1000);
         addExpense(m_month, Food, 2000, true);
         TFrameYosan *p = openBudgetPage();
@@ -230,12 +229,12 @@ private slots:
         QCOMPARE(rowOf(p, Daily), -1);
         QCOMPARE(p->JissekiHyou->getValue(0, rowOf(p, Food)), yen(1000));
         QTest::mouseClick(p->SpBtnTokubetu, Qt::LeftButton);
-        QVERIFY(TokubetuShowFlag);
-        QVERIFY(DataIni->readBool(u"State"_s, u"TokubetuShow"_s, false));
+        QVERIFY(book().values->TokubetuShowFlag);
+        QVERIFY(BookIniOf(book())->readBool(u"State"_s, u"TokubetuShow"_s, false));
         QVERIFY(rowOf(p, Daily) > 0);
         QTest::mouseClick(p->SpBtnReserve, Qt::LeftButton);
-        QVERIFY(IncludeReservedFlag);
-        QVERIFY(DataIni->readBool(u"State"_s, u"IncludeReseved"_s, false));
+        QVERIFY(book().values->IncludeReservedFlag);
+        QVERIFY(BookIniOf(book())->readBool(u"State"_s, u"IncludeReseved"_s, false));
         QCOMPARE(p->JissekiHyou->getValue(0, rowOf(p, Food)), yen(3000));
     }
 
@@ -373,11 +372,11 @@ private slots:
         QFETCH(bool, actual);
         QFETCH(int, answer);
         const QDate past = m_month.addMonths(-1);
-        BookFixture::addBudget(book(), past.toString(Qt::ISODate), Food, 30000, 2);
-        BookFixture::addBudget(book(), past.toString(Qt::ISODate), Daily, 5000, 2);
+        BookFixture::addBudget(db(), past.toString(Qt::ISODate), Food, 30000, 2);
+        BookFixture::addBudget(db(), past.toString(Qt::ISODate), Daily, 5000, 2);
         addExpense(past.addDays(2), Food, 28000);
         addExpense(past.addDays(3), Daily, 6100);
-        BookFixture::addBudget(book(), m_month.toString(Qt::ISODate), Food, 99999, 2);
+        BookFixture::addBudget(db(), m_month.toString(Qt::ISODate), Food, 99999, 2);
 
         TFrameYosan *p = openBudgetPage();
         QVERIFY(p);
@@ -408,15 +407,15 @@ private slots:
     void failedCopyWritesNothing()
     {
         const QDate past = m_month.addMonths(-1);
-        BookFixture::addBudget(book(), past.toString(Qt::ISODate), Food, 30000, 2);
-        BookFixture::addBudget(book(), m_month.toString(Qt::ISODate), Food, 99999, 2);
+        BookFixture::addBudget(db(), past.toString(Qt::ISODate), Food, 30000, 2);
+        BookFixture::addBudget(db(), m_month.toString(Qt::ISODate), Food, 99999, 2);
         TFrameYosan *p = openBudgetPage();
         QVERIFY(p);
         // The engine refuses the last category's new row.
         const int lastCode = p->YosanHyou->objects(0, p->YosanHyou->rowCount() - 1).toInt();
-        book().exec(u"CREATE TRIGGER refuse_last BEFORE INSERT ON Yosan WHEN NEW.HIMOKUCODE = %1 "
-                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s.arg(lastCode));
-        DatMod->DataChanged = false;
+        db().exec(u"CREATE TRIGGER refuse_last BEFORE INSERT ON Yosan WHEN NEW.HIMOKUCODE = %1 "
+                  "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s.arg(lastCode));
+        dm->DataChanged = false;
         {
             DialogQueue dialogs;
             dialogs.answer(mrYes, u"この予算で登録しますか？"_s).answer(mrOk, u"予算を保存できませんでした。"_s);
@@ -425,15 +424,15 @@ private slots:
         }
         QCOMPARE(storedBudgets(m_month), (QList<QPair<QString, double>>{{QString::number(Food), 99999.0}}));
         QCOMPARE(p->YosanHyou->getValue(1, rowOf(p, Food)), yen(99999));
-        QVERIFY(!DatMod->DataChanged);
+        QVERIFY(!dm->DataChanged);
     }
 
     // Two stored rows of one month and category: the typed budget replaces
     // both, so the page shows what was typed.
     void typedBudgetReplacesDuplicateRows()
     {
-        BookFixture::addBudget(book(), m_month.toString(Qt::ISODate), Food, 1000, 2);
-        BookFixture::addBudget(book(), m_month.toString(Qt::ISODate), Food, 2000, 2);
+        BookFixture::addBudget(db(), m_month.toString(Qt::ISODate), Food, 1000, 2);
+        BookFixture::addBudget(db(), m_month.toString(Qt::ISODate), Food, 2000, 2);
         TFrameYosan *p = openBudgetPage();
         QVERIFY(p);
         const int row = rowOf(p, Food);
@@ -446,7 +445,7 @@ private slots:
     // With the lock date on the month, budgets can be neither typed nor copied.
     void lockDateRefusesBudgets()
     {
-        CurLockDate = m_month;
+        book().values->CurLockDate = m_month;
         TFrameYosan *p = openBudgetPage();
         QVERIFY(p);
         QVERIFY(!p->BudgetEditable());
@@ -480,21 +479,21 @@ private slots:
         p->Edit_ImaNen->selectAll();
         for (const QString &typed : {u"2"_s, u"0"_s, u"2"_s}) {
             QTest::keyClicks(p->Edit_ImaNen, typed);
-            QCOMPARE(CurYear, uint16_t(m_month.year()));
+            QCOMPARE(book().values->CurYear, uint16_t(m_month.year()));
         }
         QTest::keyClicks(p->Edit_ImaNen, u"0"_s);
         QCOMPARE(p->Edit_ImaNen->text(), u"2020"_s);
-        QCOMPARE(CurYear, uint16_t(2020));
+        QCOMPARE(book().values->CurYear, uint16_t(2020));
         QCOMPARE(p->YosanJisseki.DeruImaDate, QDate(2020, m_month.month(), 1));
         // Letters never get in; a month of 0 is not taken.
         QTest::keyClicks(p->Edit_ImaTuki, u"x"_s);
         QCOMPARE(p->Edit_ImaTuki->text(), QString::number(m_month.month()));
         p->Edit_ImaTuki->selectAll();
         QTest::keyClicks(p->Edit_ImaTuki, u"0"_s);
-        QCOMPARE(CurMonth, uint16_t(m_month.month()));
+        QCOMPARE(book().values->CurMonth, uint16_t(m_month.month()));
         p->Edit_ImaTuki->selectAll();
         QTest::keyClicks(p->Edit_ImaTuki, u"4"_s);
-        QCOMPARE(CurMonth, uint16_t(4));
+        QCOMPARE(book().values->CurMonth, uint16_t(4));
         QVERIFY(dialogs.done());
     }
 
@@ -502,9 +501,9 @@ private slots:
     // changed here.
     void expensePageFollowsABudgetChange()
     {
-        book().exec(u"UPDATE Himoku SET YOSANWARN = 1 WHERE CODE = %1"_s.arg(Food));
-        LoadHimokuCaches(book());
-        DataIni->WriteBoolAndUpdate(u"Deru"_s, u"ShowYosanRitu"_s, true);
+        db().exec(u"UPDATE Himoku SET YOSANWARN = 1 WHERE CODE = %1"_s.arg(Food));
+        LoadHimokuCaches(*book().caches, db(), book().values->TokubetuShowFlag);
+        BookIniOf(book())->WriteBoolAndUpdate(u"Deru"_s, u"ShowYosanRitu"_s, true);
         addExpense(m_month, Food, 5000);
         m_deru->RefreshPage();
 
@@ -519,7 +518,7 @@ private slots:
             QVERIFY(p);
             typeBudget(p, rowOf(p, Food), c.budget);
             // The expense page's budgets are current before it is shown again.
-            QCOMPARE(DeruYosanWarn.TotalBudget(), yen(c.budget.toLongLong()));
+            QCOMPARE(book().warns->Deru.TotalBudget(), yen(c.budget.toLongLong()));
             QVERIFY(window->SelectPage(TPageNo::Deru));
             QCOMPARE(m_deru->Hyou->getValue(2, m_deru->table()->rowOfCode(Food)), yen(c.rate));
             QCOMPARE(window->tabImageIndex(TPageNo::Yosan), c.image);

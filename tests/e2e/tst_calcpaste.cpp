@@ -5,7 +5,6 @@
 #include "journal/DeruLineActions.h"
 #include "app/FormCalclater.h"
 #include "controls/ShapeBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Database.h"
@@ -54,7 +53,7 @@ class TestCalcPaste : public QObject, public JournalPageDriver
 
     int storedAmount(const QString &item)
     {
-        return DatMod->MainDatabase
+        return dm->MainDatabase
             .scalar(u"SELECT M.KINGAKU FROM Master M JOIN HinmeiMast H ON H.CODE = M.HINMEICODE WHERE H.NAME = ?"_s,
                     {item})
             .toInt();
@@ -67,14 +66,14 @@ private slots:
         page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        food = GetHimokuCodeByName(u"食費"_s, 2);
+        food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         calc = qobject_cast<TFormCalclater *>(window->calculator());
         QVERIFY(calc);
         calc->show();
     }
     void cleanup()
     {
-        CurLockDate = QDate();
+        book().values->CurLockDate = QDate();
         calc = nullptr;
         page = nullptr;
         dropWorld();
@@ -101,7 +100,7 @@ private slots:
         dialogs.answer(mrOk, u"Over"_s);
         press("Bpaste");
         QVERIFY(dialogs.done());
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         QVERIFY(!lines->isEditing());
         QCOMPARE(lines->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(300));
         press("ShpBtnPost");
@@ -116,8 +115,8 @@ private slots:
         page->lineActions()->DataSetApplyUpdates1->trigger();
         QTRY_COMPARE(storedAmount(u"パン"_s), 1234);
 
-        CurLockDate = today;
-        CopyLockDate(*DatMod, CurLockDate);
+        book().values->CurLockDate = today;
+        CopyLockDate(*dm, book().values->CurLockDate);
         QVERIFY(page->LoadCell(food, -1, false, today));
         QTRY_VERIFY(!page->cellLoadPending());
         keys(u"5="_s);

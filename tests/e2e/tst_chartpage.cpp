@@ -9,7 +9,6 @@
 #include "app/MainForm.h"
 #include "chart/FrameChart.h"
 #include "controls/ChartView.h"
-#include "engine/BookGlobals.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 
@@ -37,8 +36,8 @@ private slots:
     {
         QVERIFY(start());
         const QDate today = QDate::currentDate();
-        InsertJournalLine(DatMod->MainDatabase, {.dataNo = 9001, .date = QDate(today.year(), today.month(), 1),
-                                                 .amount = 1234, .quantity = 0, .debit = 107, .credit = 100});
+        InsertJournalLine(dm->MainDatabase, {.dataNo = 9001, .date = QDate(today.year(), today.month(), 1),
+                                             .amount = 1234, .quantity = 0, .debit = 107, .credit = 100});
         QVERIFY(window->SelectPage(TPageNo::Chart));
         auto *page = qobject_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
         QVERIFY(page);
@@ -70,8 +69,8 @@ private slots:
     {
         QVERIFY(start());
         const QDate today = QDate::currentDate();
-        InsertJournalLine(DatMod->MainDatabase, {.dataNo = 9001, .date = QDate(today.year(), today.month(), 1),
-                                                 .amount = 123456, .quantity = 0, .debit = 107, .credit = 100});
+        InsertJournalLine(dm->MainDatabase, {.dataNo = 9001, .date = QDate(today.year(), today.month(), 1),
+                                             .amount = 123456, .quantity = 0, .debit = 107, .credit = 100});
         QVERIFY(window->SelectPage(TPageNo::Chart));
         auto *page = qobject_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
         QVERIFY(page);
@@ -86,7 +85,7 @@ private slots:
             QCOMPARE(view->Figures().title, page->Series->Title);
         }
         page->YearEntered(QString::number(today.year() - 1));
-        QCOMPARE(int(CurYear), today.year() - 1);
+        QCOMPARE(int(book().values->CurYear), today.year() - 1);
         QCoreApplication::processEvents();
         QVERIFY(!view->ZoomAnimating());
 

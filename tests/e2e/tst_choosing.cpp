@@ -13,7 +13,6 @@
 #include "chooser/SelecterHeader.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyCalendar.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
@@ -49,13 +48,13 @@ class TestChoosing : public QObject, public JournalPageDriver
         page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        food = GetHimokuCodeByName(u"食費"_s, 2);
+        food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         QVERIFY(food > 0);
-        QVERIFY(AddHinmeiListItem(food, -1, u"りんご"_s, 3, 0, Currency::fromInt(150)));
-        QVERIFY(AddHinmeiListItem(food, -1, u"みかん"_s, 3, 0, Currency::fromInt(80)));
-        QVERIFY(AddShopListItem(food, -1, u"八百屋"_s));
-        QVERIFY(AddShopListItem(food, -1, u"スーパー"_s));
-        QVERIFY(AddPerson(u"花子"_s));
+        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"りんご"_s, 3, 0, Currency::fromInt(150)));
+        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"みかん"_s, 3, 0, Currency::fromInt(80)));
+        QVERIFY(AddShopListItem(*dm, food, -1, u"八百屋"_s));
+        QVERIFY(AddShopListItem(*dm, food, -1, u"スーパー"_s));
+        QVERIFY(AddPerson(*dm, u"花子"_s));
         const QDate today = QDate::currentDate();
         clickCell(page, page->table()->columnOfDate(today), page->table()->rowOfCode(food));
         QTRY_COMPARE(page->curCode(), food);
@@ -117,7 +116,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFood();
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
 
         openColumn(9);
         QCOMPARE(page->FrSelecter->BvlLbTitle->text(), u"品名"_s);
@@ -169,7 +168,7 @@ private slots:
 
         QVERIFY(page->SaveJournal());
         {
-            Statement st(DatMod->MainDatabase,
+            Statement st(dm->MainDatabase,
                          u"SELECT H.NAME, S.NAME, P.NAME, M.KARICODE, M.KINGAKU FROM Master M "
                          "LEFT JOIN HinmeiMast H ON H.CODE = M.HINMEICODE LEFT JOIN ShopMast S ON S.CODE = M.SHOPCODE "
                          "LEFT JOIN Person P ON P.CODE = M.PERSONCODE WHERE M.DATANO > 0 ORDER BY M.DATANO"_s);
@@ -212,7 +211,7 @@ private slots:
         pick(otherName);
         QCOMPARE(int(lines->fieldByName(u"KARICODE"_s)->asInteger()), other);
         QVERIFY(page->SaveJournal());
-        QCOMPARE(int(DatMod->MainDatabase.scalar(u"SELECT KARICODE FROM Master WHERE DATANO = ?"_s, {movedNo}).toInt()),
+        QCOMPARE(int(dm->MainDatabase.scalar(u"SELECT KARICODE FROM Master WHERE DATANO = ?"_s, {movedNo}).toInt()),
                  other);
         QVERIFY(dialogs.done());
         stop();
@@ -225,7 +224,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFood();
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         openColumn(9);
         setMode(1);
         pick(u"りんご"_s);
@@ -249,7 +248,7 @@ private slots:
             QVERIFY2(sel->FilteredList, qPrintable(text));
             QCOMPARE(sel->choiceCount(), 0);
         }
-        QVERIFY(AddHinmeiListItem(food, -1, u"50%引き"_s, 3, 0, Currency()));
+        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"50%引き"_s, 3, 0, Currency()));
         sel->SetAssistText(u"0%"_s);
         QCOMPARE(sel->choiceCount(), 1);
         QCOMPARE(sel->GetChoiceName(), u"50%引き"_s);
@@ -282,7 +281,7 @@ private slots:
             QVERIFY2(TFrameSelecter::KindHasList(kind), qPrintable(a->text()));
             QCOMPARE(page->PnLeftStack->currentWidget(), page->FrSelecter);
             QCOMPARE(page->FrSelecter->BvlLbTitle->text(), a->text());
-            QVERIFY2(DatMod->SelecterSql->isActive(), qPrintable(a->text()));
+            QVERIFY2(dm->SelecterSql->isActive(), qPrintable(a->text()));
             QVERIFY2(page->FrSelecter->choiceCount() > 0, qPrintable(a->text()));
         }
         TFrameSelecter *sel = page->FrSelecter;
@@ -317,7 +316,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFood();
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         TFrameSelecter *sel = page->FrSelecter;
         TChoicePanel *panel = sel->PnlTuika;
         openColumn(9);
@@ -340,7 +339,7 @@ private slots:
         panel->FrBtnDeleteList->click();
         QCOMPARE(sel->choiceCount(), 2);
         QVERIFY(!sel->LocateName(u"ぶどう"_s));
-        QVERIFY(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = 'ぶどう'"_s).toInt() == 1);
+        QVERIFY(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = 'ぶどう'"_s).toInt() == 1);
 
         openColumn(12);
         QVERIFY(!panel->EditGaku->isEnabled());
@@ -348,7 +347,7 @@ private slots:
         dialogs.answer(mrOk, u"花子 を削除します"_s);
         panel->FrBtnDeleteList->click();
         QVERIFY(!sel->LocateName(u"花子"_s));
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT VISIBLE FROM Person WHERE NAME = '花子'"_s).toInt(), 0);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT VISIBLE FROM Person WHERE NAME = '花子'"_s).toInt(), 0);
 
         // The receipt shops without a category: refused with the reason.
         openColumn(10);
@@ -356,7 +355,7 @@ private slots:
         panel->EditTuika->setText(u"魚屋"_s);
         dialogs.answer(mrOk, u"費目が記入されていないので登録できません。"_s);
         QVERIFY(!panel->AppendChoice());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM ShopMast WHERE NAME = '魚屋'"_s).toInt(), 0);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM ShopMast WHERE NAME = '魚屋'"_s).toInt(), 0);
         QVERIFY(dialogs.done());
         stop();
     }
@@ -381,12 +380,12 @@ private slots:
         const int w = head->sectionWidth();
         const int plus = w / 4;
         const int minus = w * 3 / 4;
-        const int stored = RegIni->readInteger(u"FrameDeru"_s, u"FrSelecterPanelHeight"_s, -1);
+        const int stored = book().reg->readInteger(u"FrameDeru"_s, u"FrSelecterPanelHeight"_s, -1);
 
         const int rows = sel->tileRows();
         press(minus);
         QCOMPARE(sel->tileRows(), rows + 1);
-        QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"FrSelecterPanelHeight"_s, -1), sel->RowHeight);
+        QCOMPARE(book().reg->readInteger(u"FrameDeru"_s, u"FrSelecterPanelHeight"_s, -1), sel->RowHeight);
         QVERIFY(sel->RowHeight != stored);
         press(plus);
         press(plus);
@@ -411,7 +410,7 @@ private slots:
         QVERIFY(sel->RowHeight >= 10);
         press(minus);
         QCOMPARE(sel->tileRows(), most);
-        QVERIFY(RegIni->readInteger(u"FrameDeru"_s, u"FrSelecterPanelHeight"_s, -1) >= 10);
+        QVERIFY(book().reg->readInteger(u"FrameDeru"_s, u"FrSelecterPanelHeight"_s, -1) >= 10);
         // Back to tiles higher than a line of text (lower ones are raised to it at the start).
         for (int i = 0; i < 60 && sel->RowHeight <= 2 * sel->fontMetrics().height(); ++i)
             press(plus);
@@ -427,8 +426,8 @@ private slots:
         QVERIFY(sel->tileColumns() > cols);
         QCOMPARE(head->sectionWidth(), sel->DBCtlGridSelecter->gridSize().width());
         const int keptWidth = sel->GetPanelWidth();
-        QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"FrSelecterPanelWidth"_s, -1), keptWidth);
-        QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"FrSelecterPanelHeight"_s, -1), keptHeight);
+        QCOMPARE(book().reg->readInteger(u"FrameDeru"_s, u"FrSelecterPanelWidth"_s, -1), keptWidth);
+        QCOMPARE(book().reg->readInteger(u"FrameDeru"_s, u"FrSelecterPanelHeight"_s, -1), keptHeight);
         QVERIFY(dialogs.done());
 
         stop();
@@ -449,7 +448,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFood();
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         openColumn(9);
         setMode(1);
         pick(u"みかん"_s);
@@ -481,7 +480,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFood();
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         TFrameSelecter *sel = page->FrSelecter;
         openColumn(9);
@@ -566,13 +565,13 @@ private slots:
     {
         DialogQueue dialogs;
         openFood();
-        const int goods = GetHimokuCodeByName(u"日用品"_s, 2);
+        const int goods = GetHimokuCodeByName(*book().caches, u"日用品"_s, 2);
         QVERIFY(goods > 0);
-        QVERIFY(AddHinmeiListItem(goods, -1, u"洗剤"_s, 3, 0, Currency::fromInt(300)));
+        QVERIFY(AddHinmeiListItem(*dm, goods, -1, u"洗剤"_s, 3, 0, Currency::fromInt(300)));
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         for (const char16_t *category : {u"食費", u"日用品"}) {
             newLine(page);
             typeInto(page, u"KARICODE"_s, QString::fromUtf16(category), Qt::Key_Tab);
@@ -598,10 +597,10 @@ private slots:
     }
 
 private:
-    static QList<int> categoryCodes(TFrameSelecter *sel)
+    QList<int> categoryCodes(TFrameSelecter *sel)
     {
         QList<int> codes;
-        Query *q = DatMod->SelecterSql;
+        Query *q = dm->SelecterSql;
         for (q->first(); !q->eof(); q->next())
             codes << int(q->fieldByName(u"CODE"_s)->asInteger());
         Q_UNUSED(sel);

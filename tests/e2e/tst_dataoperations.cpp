@@ -18,7 +18,6 @@
 #include "books/FrameDataKanri.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBNavigator.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatModLock.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/DialogScript.h"
@@ -86,14 +85,14 @@ class TestDataOperations : public QObject, public JournalPageDriver
     QString journal()
     {
         QStringList out;
-        Statement st(DatMod->MainDatabase, u"SELECT DATANO, RECDATE, KINGAKU, KARICODE, SHOPCODE FROM Master "
+        Statement st(dm->MainDatabase, u"SELECT DATANO, RECDATE, KINGAKU, KARICODE, SHOPCODE FROM Master "
                                            "WHERE DATANO > 0 ORDER BY DATANO"_s);
         while (st.next())
             out << u"%1:%2:%3:%4:%5"_s.arg(st.textValue(0), st.textValue(1), st.textValue(2), st.textValue(3),
                                           st.textValue(4));
         return out.join(u' ');
     }
-    static QString backUps() { return RegIni->readString(u"CurrentFolders"_s, u"DataPlace"_s, QString()) + u"/AutoBackUp"_s; }
+    QString backUps() { return book().reg->readString(u"CurrentFolders"_s, u"DataPlace"_s, QString()) + u"/AutoBackUp"_s; }
 
 private slots:
     void init()
@@ -106,11 +105,11 @@ private slots:
         ini.write(u"\n[Sime]\nLockDate=%1\n"_s.arg(DateToDayNumber(QDate(2010, 12, 31))).toUtf8());
         ini.close();
         QVERIFY(start());
-        QCOMPARE(CurLockDate, QDate(2010, 12, 31));
+        QCOMPARE(book().values->CurLockDate, QDate(2010, 12, 31));
         // A line of 2007 (locked) and one of 2026, 食費 from 現金.
-        InsertJournalLine(DatMod->MainDatabase,
+        InsertJournalLine(dm->MainDatabase,
                           {.dataNo = 1, .date = u"2007-05-01"_s, .amount = 100.0, .debit = 107, .credit = 100});
-        InsertJournalLine(DatMod->MainDatabase,
+        InsertJournalLine(dm->MainDatabase,
                           {.dataNo = 2, .date = u"2026-01-06"_s, .amount = 200.0, .debit = 107, .credit = 100});
     }
     void cleanup()
@@ -182,7 +181,7 @@ private slots:
         QFETCH(QString, after);
         TDataOpSqlPage *p = openSqlPage();
         QVERIFY(p);
-        DatMod->DataChanged = false;
+        dm->DataChanged = false;
         DialogQueue dialogs;
         dialogs.answer(mrOk, told);
         if (road == u"typed") {
@@ -206,17 +205,17 @@ private slots:
         QVERIFY2(dialogs.done(&why), qPrintable(why));
         const bool refused = after == journal() && !told.contains(u"件のデータを変更します"_s);
         QCOMPARE(journal(), after);
-        QCOMPARE(DatMod->DataChanged, !refused);
+        QCOMPARE(dm->DataChanged, !refused);
         if (refused)
             QVERIFY(dialogs.shownTexts().constLast().endsWith(u"データは変更されていません。"_s));
         if (road != u"typed") {
             // The line shows what the book holds.
-            Statement st(DatMod->MainDatabase, u"SELECT * FROM Master WHERE DATANO = ?"_s);
+            Statement st(dm->MainDatabase, u"SELECT * FROM Master WHERE DATANO = ?"_s);
             st.bind(1, line);
             QVERIFY(st.next());
             QCOMPARE(p->Model->index(line - 1, column).data().toString(), st.textValue(column));
         }
-        QVERIFY(!DatMod->MainDatabase.inTransaction());
+        QVERIFY(!dm->MainDatabase.inTransaction());
     }
 
     // A locked line of the editable result is not deleted by the navigator:
@@ -265,7 +264,7 @@ private slots:
         QVERIFY(QFile::exists(first));
         QCOMPARE(p->Model->index(1, 1).data().toString(), u"200.0"_s);
         QCOMPARE(journal(), u"1:2007-05-01:100.0:107:0 2:2026-01-06:200.0:107:0"_s);
-        QVERIFY(!DatMod->DataChanged);
+        QVERIFY(!dm->DataChanged);
         dialogs.answer(mrOk, u"1 件のデータを変更します。"_s);
         typeIntoCell(*p, 1, 1, u"999"_s);
         QTest::mouseClick(p->MyDBNavigator2->BtnPost, Qt::LeftButton);
@@ -320,7 +319,7 @@ private slots:
         QVERIFY(!bar.isEmpty());
         QVERIFY2(window->frameGeometry().contains(bar.center()),
                  qPrintable(u"bar at %1,%2"_s.arg(bar.center().x()).arg(bar.center().y())));
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Memo WHERE DATANO >= 100"_s).toInt(), 0);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Memo WHERE DATANO >= 100"_s).toInt(), 0);
     }
 
     // The book cannot be opened again when the dialog ends (here a table of
@@ -330,15 +329,15 @@ private slots:
     void failedReopenClosesTheBookAndGoesOn()
     {
         openDataOperations();
-        DatMod->MainDatabase.exec(u"DROP TABLE ShopList"_s);
-        DatMod->DataChanged = true;
+        dm->MainDatabase.exec(u"DROP TABLE ShopList"_s);
+        dm->DataChanged = true;
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"家計簿を開き直せませんでした。家計簿を閉じます。"_s);
         QTest::mouseClick(FormDataOperation->FrBtnEnd, Qt::LeftButton);
         QTRY_VERIFY(!FormDataOperation);
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
-        QVERIFY(!DatMod->DataOpen);
+        QVERIFY(!dm->DataOpen);
         QVERIFY(window->inRescueLayout());
         QVERIFY(qobject_cast<TFrameDataKanri *>(window->currentFrame()));
         QVERIFY(window->windowTitle().endsWith(u"[オフライン]"_s));
@@ -347,7 +346,7 @@ private slots:
         QVERIFY(other.acquireShared(folder));
         QVERIFY(other.tryExclusive());
         // The files as they were are kept beside the backup generations.
-        const QString backups = RegIni->readString(u"CurrentFolders"_s, u"DataPlace"_s, QString()) + u"/AutoBackUp"_s;
+        const QString backups = book().reg->readString(u"CurrentFolders"_s, u"DataPlace"_s, QString()) + u"/AutoBackUp"_s;
         QVERIFY2(QFile::exists(backups + u"/家計簿_damaged.pbk"_s), qPrintable(QDir(backups).entryList().join(u' ')));
         QVERIFY(!QFile::exists(backups + u"/家計簿_1.pbk"_s));
     }
@@ -361,7 +360,7 @@ private slots:
         QVERIFY(page);
         QVERIFY(!page->categoryList().isEmpty());
         const int code = page->categoryList().first().Code;
-        DatMod->CloseAndBackUp(false);
+        dm->CloseAndBackUp(false);
         {
             Database book;
             book.open(folder + u"/PomuZenitData.db"_s);
@@ -369,8 +368,8 @@ private slots:
             book.close();
         }
         QString pointed = folder;
-        QVERIFY(DatMod->OpenDataFolder(u"家計簿"_s, pointed, true));
-        QVERIFY(DatMod->LoginAndOpen());
+        QVERIFY(dm->OpenDataFolder(u"家計簿"_s, pointed, true));
+        QVERIFY(dm->LoginAndOpen());
         QCOMPARE(window->currentFrame(), page);
         QTRY_COMPARE(page->categoryList().first().Name, u"変換した費目"_s);
     }

@@ -14,7 +14,6 @@
 #include "app/Startup.h"
 #include "books/FormFirstUse.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Field.h"
 
@@ -60,10 +59,10 @@ private slots:
         TFrameDeru *page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        const int food = GetHimokuCodeByName(u"食費"_s, 2);
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         QVERIFY(page->LoadCell(food, -1, false, QDate(2026, 11, 1)));
         newLine(page);
-        QCOMPARE(MeisaiClt(*DatMod)->fieldByName(u"RECDATE"_s)->displayText(), u"26.11.01 日"_s);
+        QCOMPARE(MeisaiClt(*dm)->fieldByName(u"RECDATE"_s)->displayText(), u"26.11.01 日"_s);
         QCOMPARE(DateToStr(QDate(2026, 11, 1)), u"26/11/01"_s);
 
         QFileDialog files(window.get(), QString(), env->path(u"books"_s));
@@ -98,7 +97,7 @@ private slots:
             closed = !note.isVisible() && note.result() == int(mrOk);
             return note.result();
         });
-        ShowFirstUseNote(*RegIni, nullptr);
+        ShowFirstUseNote(*book().reg, nullptr);
         QVERIFY(closed);
         QCOMPARE(ModalForms::pending(), 0);
     }

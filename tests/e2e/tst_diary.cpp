@@ -16,7 +16,6 @@
 #include "diary/FormMemoSearch.h"
 #include "diary/FrameMemoList.h"
 #include "diary/MemoPanelGrid.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -44,15 +43,15 @@ class TestDiary : public QObject, private JournalPageDriver
 
     QString stored(const QDate &date)
     {
-        return DatMod->MainDatabase.scalar(u"SELECT MEMO FROM Memo WHERE RECDATE = ?"_s,
-                                           {date.toString(Qt::ISODate)}).toString();
+        return dm->MainDatabase.scalar(u"SELECT MEMO FROM Memo WHERE RECDATE = ?"_s,
+                                       {date.toString(Qt::ISODate)}).toString();
     }
-    int storedRows() { return DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Memo"_s).toInt(); }
+    int storedRows() { return dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Memo"_s).toInt(); }
 
     void addDay(const QDate &date, const QString &text)
     {
         // Through the table, so the row is numbered by the book's counter.
-        Table &t = *DatMod->MemoTbl;
+        Table &t = *dm->MemoTbl;
         t.append();
         t.fieldByName(u"RECDATE"_s)->setAsDate(date);
         t.fieldByName(u"MEMO"_s)->setAsString(text);
@@ -89,7 +88,7 @@ private slots:
         QCOMPARE(page->currentDate(), day.addDays(1));
         QCOMPARE(stored(day), u"晴れ。散歩した。"_s);
         QCOMPARE(storedRows(), before + 1);
-        QVERIFY(DatMod->DataChanged);
+        QVERIFY(dm->DataChanged);
         // Back with Left at the start of an empty text: the caret at the end.
         QTest::keyClick(page->DBMemo1, Qt::Key_Left);
         QCOMPARE(page->currentDate(), day);
@@ -210,7 +209,7 @@ private slots:
     {
         TFrameMemoList *page = openDiary();
         QVERIFY(page);
-        QVERIFY(!RegIni->readString(u"FrameMemoList"_s, u"FontName"_s, QString()).isEmpty());
+        QVERIFY(!book().reg->readString(u"FrameMemoList"_s, u"FontName"_s, QString()).isEmpty());
         QFont f = page->DBMemo1->font();
         f.setPointSize(17);
         page->ApplyMemoFont(f, Qt::darkGreen, true);
@@ -230,7 +229,7 @@ private slots:
         const QDate march31(2026, 3, 31);   // in the first week of April's grid
         QCOMPARE(page->MemoClt().first().RECDATE, QDate(2026, 3, 29));
         QColor text, back;
-        TMemoPanelGrid::DayColors(*TestBook().caches, march31, TMemoPanelGrid::vMonth, 4, text, back);
+        TMemoPanelGrid::DayColors(*book().caches, march31, TMemoPanelGrid::vMonth, 4, text, back);
         QCOMPARE(text, QColor(0xC0, 0xC0, 0xC0));
         QTest::mouseClick(page->DBCtrlGrid1, Qt::LeftButton, {}, page->DBCtrlGrid1->panelRect(2).center());
         QCOMPARE(page->currentDate(), march31);
@@ -271,7 +270,7 @@ private slots:
     void dayColours()
     {
         QVERIFY(openDiary());
-        THimokuCaches &caches = *TestBook().caches;
+        THimokuCaches &caches = *book().caches;
         QColor text, back;
         TMemoPanelGrid::DayColors(caches, QDate(2026, 5, 9), TMemoPanelGrid::vWeek, 5, text, back);   // Saturday
         QCOMPARE(text, QColor(Qt::blue));
@@ -293,7 +292,7 @@ private slots:
         TFrameMemoList *page = openDiary();
         QVERIFY(page);
         addDay(QDate(2026, 6, 10), u"元の日記"_s);
-        CurLockDate = QDate(2026, 6, 10);
+        book().values->CurLockDate = QDate(2026, 6, 10);
         page->RefreshPage();
         page->ShowDate(QDate(2026, 6, 10));
         QVERIFY(page->DBMemo1->isReadOnly());
@@ -331,7 +330,7 @@ private slots:
         // refuses it, says why and puts back what is stored.
         page->ShowDate(QDate(2026, 6, 20));
         type(page->DBMemo1, u"ロック前の入力"_s);
-        CurLockDate = QDate(2026, 6, 30);
+        book().values->CurLockDate = QDate(2026, 6, 30);
         dialogs.answer(mrOk, u"ロックされた日付のデータは入力できません。"_s);
         page->ShowDate(QDate(2026, 7, 1));
         QVERIFY(dialogs.done());
@@ -340,7 +339,7 @@ private slots:
         page->ShowDate(QDate(2026, 6, 20));
         QCOMPARE(page->DBMemo1->toPlainText(), QString());
         QVERIFY(page->DBMemo1->isReadOnly());
-        CurLockDate = QDate();
+        book().values->CurLockDate = QDate();
     }
 
     // Closing the program while a day's text cannot be written: the reason
@@ -353,8 +352,8 @@ private slots:
         const QDate day(2026, 4, 7);
         page->ShowDate(day);
         type(page->DBMemo1, u"閉じる前の日記"_s);
-        DatMod->MainDatabase.exec(u"CREATE TRIGGER refuse_memo BEFORE INSERT ON Memo "
-                                  "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+        dm->MainDatabase.exec(u"CREATE TRIGGER refuse_memo BEFORE INSERT ON Memo "
+                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, u"日記を保存できませんでした。"_s).answer(mrNo, TMainForm::ForceCloseText);
@@ -396,7 +395,7 @@ private slots:
             QCOMPARE(page->DTPicker->date(), day);
             QCOMPARE(page->LbYearMonth->text(), u"2026年 4月"_s);
         }
-        DatMod->MainDatabase.exec(u"DROP TRIGGER refuse_memo"_s);
+        dm->MainDatabase.exec(u"DROP TRIGGER refuse_memo"_s);
         QVERIFY(page->CommitForClose());
         QCOMPARE(stored(day), u"閉じる前の日記"_s);
     }
@@ -413,7 +412,7 @@ private slots:
         QVERIFY(s);
         QTest::mouseClick(s->FrBtnPrePayed, Qt::LeftButton);
         QCOMPARE(s->MyDbGridMeisai->rowCount(), 1);
-        DatMod->MainDatabase.exec(u"ALTER TABLE Memo RENAME TO Memo_gone"_s);
+        dm->MainDatabase.exec(u"ALTER TABLE Memo RENAME TO Memo_gone"_s);
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, u"日記を検索できませんでした。"_s);
@@ -422,7 +421,7 @@ private slots:
             QVERIFY(dialogs.done());
         }
         QCOMPARE(s->MyDbGridMeisai->rowCount(), 1);
-        DatMod->MainDatabase.exec(u"ALTER TABLE Memo_gone RENAME TO Memo"_s);
+        dm->MainDatabase.exec(u"ALTER TABLE Memo_gone RENAME TO Memo"_s);
     }
 
     // The search: plain and fuzzy, newest first, the jump selects the match

@@ -10,7 +10,6 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/Utils.h"
@@ -97,7 +96,7 @@ class TestEntrySafety : public QObject, public JournalPageDriver
     TFrameDeru *page = nullptr;
     int food = 0;
 
-    TMeisaiClientDataSet *lines() const { return MeisaiClt(*DatMod); }
+    TMeisaiClientDataSet *lines() const { return MeisaiClt(*dm); }
     TMeisaiGrid *grid() const { return page->MyDbGridMeisai; }
     QModelIndex cell(int row, const QString &field) const
     {
@@ -110,7 +109,7 @@ class TestEntrySafety : public QObject, public JournalPageDriver
         grid()->scrollTo(index);
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(index).center());
     }
-    int count(const QString &sql) { return DatMod->MainDatabase.scalar(sql).toInt(); }
+    int count(const QString &sql) { return dm->MainDatabase.scalar(sql).toInt(); }
 
     // The table cell of a day and 食費, loaded as by a click.
     void showFoodDay(const QDate &day)
@@ -144,7 +143,7 @@ class TestEntrySafety : public QObject, public JournalPageDriver
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() >= 1);
+        QTRY_VERIFY(ReceiptClt(*dm)->isActive() && ReceiptClt(*dm)->recordCount() >= 1);
         typeHeader(page->slipSide()->SlipPanel->DBEditDate, day.toString(u"yy/MM/dd"_s));
         newLine(page);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
@@ -171,7 +170,7 @@ private slots:
         page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        food = GetHimokuCodeByName(u"食費"_s, 2);
+        food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         QVERIFY(food > 0);
     }
     void cleanup()
@@ -189,7 +188,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() == 1);
+        QTRY_VERIFY(ReceiptClt(*dm)->isActive() && ReceiptClt(*dm)->recordCount() == 1);
         newLine(page);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Right);
         typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Right);
@@ -450,8 +449,8 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Tab);
         QTRY_COMPARE(lines()->fieldByName(u"HinmeiName"_s)->asString(), kept);
         QVERIFY(page->SaveJournal());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = ?"_s, {kept}).toInt(), 1);
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME LIKE 'パン%' OR NAME LIKE '%あああ%'"_s)
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = ?"_s, {kept}).toInt(), 1);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME LIKE 'パン%' OR NAME LIKE '%あああ%'"_s)
                      .toInt(),
                  0);
         QGuiApplication::clipboard()->clear();
@@ -467,7 +466,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() >= 1);
+        QTRY_VERIFY(ReceiptClt(*dm)->isActive() && ReceiptClt(*dm)->recordCount() >= 1);
         TSlipFieldEdit *shop = page->slipSide()->SlipPanel->DBEditShop;
         shop->setFocus();
         shop->selectAll();
@@ -478,7 +477,7 @@ private slots:
         QTRY_COMPARE(dialogs.pending(), 0);
         QCOMPARE(shop->text(), u"駅前"_s);
         QTest::keyClick(shop, Qt::Key_Return);
-        QCOMPARE(ReceiptClt(*DatMod)->fieldByName(u"ShopName"_s)->asString(), u"駅前"_s);
+        QCOMPARE(ReceiptClt(*dm)->fieldByName(u"ShopName"_s)->asString(), u"駅前"_s);
         QGuiApplication::clipboard()->clear();
         QVERIFY(dialogs.done());
     }

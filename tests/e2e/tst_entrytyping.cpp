@@ -20,7 +20,6 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyCalendar.h"
 #include "controls/MySpeedButton.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiClientDataSet.h"
@@ -60,10 +59,10 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         return page;
     }
 
-    static TMeisaiClientDataSet *lines() { return MeisaiClt(*DatMod); }
-    static int count(const QString &sql, const QVariantList &args = {})
+    TMeisaiClientDataSet *lines() { return MeisaiClt(*dm); }
+    int count(const QString &sql, const QVariantList &args = {})
     {
-        return DatMod->MainDatabase.scalar(sql, args).toInt();
+        return dm->MainDatabase.scalar(sql, args).toInt();
     }
 
     static void loadCell(TFrameDeru *page, int code, const QDate &date)
@@ -152,7 +151,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         TFrameDeru *page = start();
         if (!page || !QTest::qWaitFor([page] { return page->attached(); }, 5000))
             return nullptr;
-        loadCell(page, GetHimokuCodeByName(u"食費"_s, 2), QDate::currentDate());
+        loadCell(page, GetHimokuCodeByName(*book().caches, u"食費"_s, 2), QDate::currentDate());
         return QTest::currentTestFailed() ? nullptr : page;
     }
 
@@ -172,7 +171,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
     }
 
     // How many of the shown lines hold the amount in the field.
-    static int linesWith(const QString &field, int amount)
+    int linesWith(const QString &field, int amount)
     {
         lines()->checkBrowseMode();
         int n = 0;
@@ -183,7 +182,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
 
     // 普通預金 typed as the current line's counterpart, left with Tab (which
     // opens the next cell) and Escape: the next cell selected, no editor open.
-    static void typeCounterpart(TFrameDeru *page)
+    void typeCounterpart(TFrameDeru *page)
     {
         const int col = gridColumn(page, u"AiteCode"_s);
         typeInto(page, u"AiteCode"_s, u"普通預金"_s, Qt::Key_Tab);
@@ -191,12 +190,13 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         QTRY_VERIFY(grid->editorMode() && grid->currentIndex().column() == col + 1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!grid->editorMode());
-        QCOMPARE(lines()->fieldByName(u"AiteCode"_s)->asInteger(), GetHimokuCodeByName(u"普通預金"_s, 3));
+        QCOMPARE(lines()->fieldByName(u"AiteCode"_s)->asInteger(),
+                 GetHimokuCodeByName(*book().caches, u"普通預金"_s, 3));
     }
 
     // A slip mode's button, then a new slip; a new voucher slip is its
     // purchase: ten tickets of 1,000 for 10,000.
-    static void openNewSlip(TFrameDeru *page, int mode)
+    void openNewSlip(TFrameDeru *page, int mode)
     {
         TFrameBtn *button = mode == 2   ? page->topBar()->FrBtnReceipt
                             : mode == 3 ? page->topBar()->FrBtnCredit
@@ -225,7 +225,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         if (mode == 8)
             purchase.start();
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() >= 1 && lines()->isActive());
+        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() >= 1 && lines()->isActive());
         if (mode == 8) {
             QTRY_VERIFY(!purchase.isActive() && lines()->recordCount() > 0);
             // A window manager gives the page's window back its activation
@@ -253,8 +253,8 @@ private slots:
         QVERIFY(start());
         auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
-        const int cash = GetHimokuCodeByName(u"現金"_s, 3);
-        const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
+        const int cash = GetHimokuCodeByName(*book().caches, u"現金"_s, 3);
+        const int bank = GetHimokuCodeByName(*book().caches, u"普通預金"_s, 3);
         QVERIFY(cash > 0 && bank > 0);
         const QDate today = QDate::currentDate();
         loadCell(page, cash, today);
@@ -291,8 +291,8 @@ private slots:
         QVERIFY(start());
         auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
-        const int cash = GetHimokuCodeByName(u"現金"_s, 3);
-        const int bank = GetHimokuCodeByName(u"普通預金"_s, 3);
+        const int cash = GetHimokuCodeByName(*book().caches, u"現金"_s, 3);
+        const int bank = GetHimokuCodeByName(*book().caches, u"普通預金"_s, 3);
         loadCell(page, cash, QDate::currentDate());
         clickNavButton(page, page->lineActions()->DataSetInsert1);
         QTRY_COMPARE(lines()->state(), DataSetState::Insert);
@@ -316,7 +316,7 @@ private slots:
         TFrameDeru *page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        const int food = GetHimokuCodeByName(u"食費"_s, 2);
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         loadCell(page, food, QDate::currentDate());
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
@@ -360,7 +360,7 @@ private slots:
         QVERIFY(start());
         auto *page = showPage<TFrameIri>(TPageNo::Iri);
         QVERIFY(page);
-        const int salary = GetHimokuCodeByName(u"給与"_s, 1);
+        const int salary = GetHimokuCodeByName(*book().caches, u"給与"_s, 1);
         loadCell(page, salary, QDate::currentDate());
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"給料"_s, Qt::Key_Tab);
@@ -405,7 +405,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
+        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1 && lines()->isActive());
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         QCOMPARE(grid->dataModel()->rowCount(), 0);
         const int col = gridColumn(page, u"HinmeiName"_s);
@@ -431,7 +431,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
+        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1 && lines()->isActive());
         typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"普通預金"_s);
         newLine(page);
         QVERIFY(lines()->fieldByName(u"RECDATE"_s)->isNull());
@@ -531,13 +531,13 @@ private slots:
         QFETCH(QStringList, titles);
         DialogQueue dialogs;
         QVERIFY(start());
-        DataIni->WriteBoolAndUpdate(section, u"UseQuantity"_s, true);
-        DataIni->WriteBoolAndUpdate(u"State"_s, u"KouzaUse"_s, true);
-        KouzaUseFlag = true;
+        BookIniOf(book())->WriteBoolAndUpdate(section, u"UseQuantity"_s, true);
+        BookIniOf(book())->WriteBoolAndUpdate(u"State"_s, u"KouzaUse"_s, true);
+        book().values->KouzaUseFlag = true;
         auto *page = showPage<TFrameDeru>(PageAt(pageNo));
         QVERIFY(page);
         QTest::mouseClick(page->topBar()->SpBtnReserve, Qt::LeftButton);
-        QTRY_VERIFY(IncludeReservedFlag);
+        QTRY_VERIFY(book().values->IncludeReservedFlag);
         QStringList shown;
         for (const TMyDBGridColumn &c : page->MyDbGridMeisai->columns())
             if (c.visible)
@@ -592,19 +592,19 @@ private slots:
         std::optional<DialogQueue> dialogs(std::in_place);
         QVERIFY(start());
         // The account columns are there with account management on.
-        DataIni->WriteBoolAndUpdate(u"State"_s, u"KouzaUse"_s, true);
-        KouzaUseFlag = true;
+        BookIniOf(book())->WriteBoolAndUpdate(u"State"_s, u"KouzaUse"_s, true);
+        book().values->KouzaUseFlag = true;
         TFrameDeru *page = showPageAfresh(PageAt(pageNo));
         QVERIFY(page);
         if (mode == 1) {
-            const int code = GetHimokuCodeByName(cell, page->frameKind() == 3 ? 3 : page->frameKind());
+            const int code = GetHimokuCodeByName(*book().caches, cell, page->frameKind() == 3 ? 3 : page->frameKind());
             QVERIFY(code > 0);
             loadCell(page, code, QDate::currentDate());
         } else {
             QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
             QTRY_COMPARE(page->inputMode(), mode);
             QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-            QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
+            QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1 && lines()->isActive());
         }
         auto typeLine = [page](const QStringList &cells) {
             for (int i = 0; i < cells.size(); i += 2) {
@@ -667,7 +667,7 @@ private slots:
         TFrameDeru *page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        const int food = GetHimokuCodeByName(u"食費"_s, 2);
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         const QDate day = QDate::currentDate().addDays(-1);
         loadCell(page, food, day);
         newLine(page);
@@ -676,12 +676,13 @@ private slots:
         QTest::keyClick(page->MyDbGridMeisai, Qt::Key_F12);
         QTRY_COMPARE(lines()->changeCount(), 0);
         // Locked as the lock-date dialog does it, and the day shown afresh.
-        CurLockDate = day;
-        CopyLockDate(*DatMod, day);
+        book().values->CurLockDate = day;
+        CopyLockDate(*dm, day);
         struct Unlock
         {
-            ~Unlock() { CurLockDate = QDate(); }
-        } unlock;
+            TProgramValues *values;
+            ~Unlock() { values->CurLockDate = QDate(); }
+        } unlock{book().values};
         loadCell(page, food, day.addDays(-1));
         loadCell(page, food, day);
         TMeisaiGrid *grid = page->MyDbGridMeisai;
@@ -778,7 +779,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnFree, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 7);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
+        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1 && lines()->isActive());
         newLine(page);
         const QDate before = page->navigator()->PeriodStart;
         typeInto(page, u"RECDATE"_s, before.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
@@ -824,7 +825,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1 && lines()->isActive());
+        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1 && lines()->isActive());
         typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         newLine(page);
         typeInto(page, u"RECDATE"_s, page->navigator()->PeriodStart.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
@@ -832,7 +833,7 @@ private slots:
         typeInto(page, u"KINGAKU"_s, u"1200"_s, Qt::Key_Return);
         QTest::keyClick(page->MyDbGridMeisai, Qt::Key_F12);
         QTRY_COMPARE(lines()->changeCount(), 0);
-        const QDate payDate = ReceiptClt(*DatMod)->fieldByName(u"PayDate"_s)->asDate();
+        const QDate payDate = ReceiptClt(*dm)->fieldByName(u"PayDate"_s)->asDate();
         QVERIFY(payDate.isValid());
         QVERIFY(!page->lineActions()->DataSetApplyUpdates1->isEnabled());
 
@@ -851,14 +852,14 @@ private slots:
         const qint64 offset = cal->cellDate(0, 0).daysTo(target);
         QVERIFY(offset >= 0 && offset < 42);
         QTest::mouseClick(cal, Qt::LeftButton, {}, cal->cellRect(int(offset % 7), int(offset / 7) + 2).center());
-        QTRY_COMPARE(ReceiptClt(*DatMod)->fieldByName(u"PayDate"_s)->asDate(), target);
+        QTRY_COMPARE(ReceiptClt(*dm)->fieldByName(u"PayDate"_s)->asDate(), target);
         QVERIFY(page->lineActions()->DataSetApplyUpdates1->isEnabled());
         QVERIFY(page->lineActions()->DataSetUndo1->isEnabled());
         QVERIFY(page->lineActions()->DataSetCancelUpdates1->isEnabled());
 
         QVERIFY(window->SelectPage(TPageNo::Iri));
         QVERIFY(!page->attached());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT RECDATE FROM Master WHERE STYLE = 6"_s).toString(),
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT RECDATE FROM Master WHERE STYLE = 6"_s).toString(),
                  target.toString(Qt::ISODate));
         QVERIFY(dialogs.done());
     }
@@ -875,17 +876,17 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*DatMod)->recordCount() == 1);
+        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1);
         TFrameSelecter *sel = page->FrSelecter;
         TMyCalendar *cal = sel->MyCalendar;
         QTRY_VERIFY(sel->CalendarShown && cal->isVisible());
-        QVERIFY(!HoliDayList.isEmpty());
-        for (const THoliDayRec &h : std::as_const(HoliDayList))
+        QVERIFY(!book().caches->HoliDayList.isEmpty());
+        for (const THoliDayRec &h : std::as_const(book().caches->HoliDayList))
             QVERIFY2(cal->isHoliday(h.Date), qPrintable(h.Date.toString(Qt::ISODate)));
 
         const QDate typed = page->navigator()->PeriodStart.addDays(2);
         typeHeader(page->slipSide()->SlipPanel->DBEditDate, typed.toString(u"yy/MM/dd"_s));
-        QTRY_COMPARE(ReceiptClt(*DatMod)->fieldByName(u"RecDate"_s)->asDate(), typed);
+        QTRY_COMPARE(ReceiptClt(*dm)->fieldByName(u"RecDate"_s)->asDate(), typed);
         QTRY_COMPARE(cal->SelectedDate, typed);
 
         sel->RGKakiKata->button(0)->click();
@@ -893,7 +894,7 @@ private slots:
         const qint64 offset = cal->cellDate(0, 0).daysTo(other);
         QVERIFY(offset >= 0 && offset < 42);
         QTest::mouseClick(cal, Qt::LeftButton, {}, cal->cellRect(int(offset % 7), int(offset / 7) + 2).center());
-        QCOMPARE(ReceiptClt(*DatMod)->fieldByName(u"RecDate"_s)->asDate(), typed);
+        QCOMPARE(ReceiptClt(*dm)->fieldByName(u"RecDate"_s)->asDate(), typed);
         QCOMPARE(cal->SelectedDate, typed);
         page->CancelAllChanges();
         QVERIFY(dialogs.done());
@@ -907,7 +908,7 @@ private slots:
         TFrameDeru *page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        const int food = GetHimokuCodeByName(u"食費"_s, 2);
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         const QDate first = page->navigator()->PeriodStart;
         loadCell(page, food, first);
         newLine(page);
@@ -946,7 +947,7 @@ private slots:
             const QByteArray where = "mode " + QByteArray::number(mode);
             if (mode == 1) {
                 const QString cell = page->frameKind() == 1 ? u"給与"_s : page->frameKind() == 2 ? u"食費"_s : u"現金"_s;
-                loadCell(page, GetHimokuCodeByName(cell, page->frameKind()), QDate::currentDate());
+                loadCell(page, GetHimokuCodeByName(*book().caches, cell, page->frameKind()), QDate::currentDate());
             } else {
                 openNewSlip(page, mode);
             }
@@ -1129,7 +1130,7 @@ private slots:
         QVERIFY(start());
         auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
-        const int cash = GetHimokuCodeByName(u"現金"_s, 3);
+        const int cash = GetHimokuCodeByName(*book().caches, u"現金"_s, 3);
         loadCell(page, cash, QDate::currentDate());
         {
             DialogQueue dialogs;

@@ -5,7 +5,6 @@
 
 #include "DialogQueue.h"
 #include "WorkbookReader.h"
-#include "engine/BookGlobals.h"
 #include "printing/ExcelExport.h"
 #include <QAbstractButton>
 #include <QMenu>
@@ -55,12 +54,12 @@ private slots:
         QTRY_VERIFY(page->attached());
         SetOpenExportedWorkbook(false);
         const QDate today = QDate::currentDate();
-        const int food = GetHimokuCodeByName(u"食費"_s, 2);
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         int col = 0, row = 0;
         startLineInCell(page, food, today, col, row);
         if (QTest::currentTestFailed())
             return;
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         typeInto(page, u"HinmeiName"_s, u"キャベツ"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"1234"_s, Qt::Key_Tab);
         typeInto(page, u"ShopName"_s, u"八百屋"_s, Qt::Key_Return);
@@ -108,7 +107,7 @@ private slots:
         QCOMPARE(page->navigator()->PeriodStart, QDate(today.year(), today.month(), 1));
         QCOMPARE(page->navigator()->LbSyori->text(), u"%1年度 %2月分 (月末締め)"_s.arg(page->navigator()->ShownYear).arg(page->navigator()->ShownMonth));
 
-        const int food = GetHimokuCodeByName(u"食費"_s, 2);
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         QVERIFY(food > 0);
         const int col = page->table()->columnOfDate(today);
         const int row = page->table()->rowOfCode(food);
@@ -123,7 +122,7 @@ private slots:
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Down);
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         QTRY_VERIFY(lines->state() == DataSetState::Insert);
         typeInto(page, u"HinmeiName"_s, u"キャベツ"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"1200*2"_s, Qt::Key_Tab);
@@ -140,13 +139,13 @@ private slots:
 
         // The journal row as written.
         {
-            Statement st(DatMod->MainDatabase,
+            Statement st(dm->MainDatabase,
                          u"SELECT M.DATANO, M.RECDATE, M.KARICODE, M.KASICODE, M.KINGAKU, M.STYLE, M.ORIGIN, "
                          "H.NAME, S.NAME, M.RESERVED FROM Master M LEFT JOIN HinmeiMast H ON H.CODE = M.HINMEICODE "
                          "LEFT JOIN ShopMast S ON S.CODE = M.SHOPCODE WHERE M.DATANO > 0"_s);
             QVERIFY(st.next());
             // The record number is the one the journal's counter gave last.
-            Statement counter(DatMod->MainDatabase, u"SELECT MAXNO FROM AutoInc WHERE NAME = 'master.db'"_s);
+            Statement counter(dm->MainDatabase, u"SELECT MAXNO FROM AutoInc WHERE NAME = 'master.db'"_s);
             QVERIFY(counter.next());
             QVERIFY(st.intValue(0) > 0);
             QCOMPARE(st.intValue(0), counter.intValue(0));
@@ -174,15 +173,15 @@ private slots:
         clickCell(page, col, row);
         QTRY_COMPARE(page->curCode(), food);
         QTRY_VERIFY(!page->cellLoadPending());
-        lines = MeisaiClt(*DatMod);
+        lines = MeisaiClt(*dm);
         QTRY_COMPARE(lines->recordCount(), 1);
         QCOMPARE(lines->fieldByName(u"HinmeiName"_s)->asString(), u"キャベツ"_s);
         QCOMPARE(lines->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(2400));
         QVERIFY(!page->MyDbGridMeisai->isCellReadOnly(0, gridColumn(page, u"KINGAKU"_s)));
 
         // ---- the day is locked: the line cannot be changed ----
-        CurLockDate = today;
-        CopyLockDate(*DatMod, today); // as the lock-date dialog does
+        book().values->CurLockDate = today;
+        CopyLockDate(*dm, today); // as the lock-date dialog does
         QVERIFY(page->LoadCell(food, -1, false, today));
         grid = page->MyDbGridMeisai;
         const int amountCol = gridColumn(page, u"KINGAKU"_s);
@@ -210,7 +209,7 @@ private slots:
         QVERIFY(page->SaveJournal());
         QCOMPARE(lines->changeCount(), 0);
         QVERIFY(dialogs.done());
-        CurLockDate = QDate();
+        book().values->CurLockDate = QDate();
         stop();
     }
 };

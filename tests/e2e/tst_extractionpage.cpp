@@ -23,7 +23,6 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "controls/MyDateTimePicker.h"
-#include "engine/BookGlobals.h"
 #include "extraction/FrameTyuSyutu.h"
 #include "journal/FrameDeru.h"
 #include "platform/db/Query.h"
@@ -37,24 +36,6 @@ namespace {
 constexpr int Salary = 101, Food = 107, Daily = 108, Cash = 100; // of the template
 constexpr int Shop = 301, Other = 302, Odd = 303;
 constexpr int Milk = 301, Bread = 302;
-
-Database &book() { return DatMod->MainDatabase; }
-
-void addMaster(const QString &table, int code, const QString &name)
-{
-    Statement st(book(), u"INSERT INTO %1 (CODE, NAME) VALUES (?, ?)"_s.arg(table));
-    st.bind(1, code);
-    st.bind(2, name);
-    st.exec();
-}
-
-void addLine(int dataNo, const QDate &date, int kari, int kasi, double amount, double quantity, int item, int shop,
-             int origin)
-{
-    InsertJournalLine(book(), {.dataNo = dataNo, .lineNo = 0, .date = date, .amount = amount, .quantity = quantity,
-                               .shop = shop, .item = item, .person = 101, .debitSide = 1, .debit = kari,
-                               .credit = kasi, .origin = origin});
-}
 
 QList<int> listed(Query *q)
 {
@@ -74,6 +55,24 @@ QList<int> listed(Query *q)
 class TestExtractionPage : public QObject, public JournalPageDriver
 {
     Q_OBJECT
+
+    Database &db() { return dm->MainDatabase; }
+
+    void addMaster(const QString &table, int code, const QString &name)
+    {
+        Statement st(db(), u"INSERT INTO %1 (CODE, NAME) VALUES (?, ?)"_s.arg(table));
+        st.bind(1, code);
+        st.bind(2, name);
+        st.exec();
+    }
+
+    void addLine(int dataNo, const QDate &date, int kari, int kasi, double amount, double quantity, int item, int shop,
+                 int origin)
+    {
+        InsertJournalLine(db(), {.dataNo = dataNo, .lineNo = 0, .date = date, .amount = amount, .quantity = quantity,
+                                 .shop = shop, .item = item, .person = 101, .debitSide = 1, .debit = kari,
+                                 .credit = kasi, .origin = origin});
+    }
 
     int m_year = QDate::currentDate().year();
 
@@ -276,7 +275,7 @@ private slots:
         p->CmbDeruShop->setEditText(typed);
         QTest::mouseClick(p->FrBtnExecute, Qt::LeftButton);
         QCOMPARE(listed(p->ListQuery(TTyuSyutuSql::Deru)), expected);
-        QCOMPARE(book().scalar(u"SELECT COUNT(*) FROM Master"_s).toInt(), 8);
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Master"_s).toInt(), 8);
     }
 
     // Statistics per item, sorted by a title click, per unit too.
@@ -473,7 +472,7 @@ private slots:
         auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
         QVERIFY(deru);
         QCOMPARE(deru->PnLeftStack->currentWidget(), deru->Hyou);
-        QCOMPARE(MeisaiClt(*DatMod)->fieldByName(u"DATANO"_s)->asInteger(), 900004);
+        QCOMPARE(MeisaiClt(*dm)->fieldByName(u"DATANO"_s)->asInteger(), 900004);
         // Coming back lists the same lines again, at the remembered line.
         p = openPage();
         QVERIFY(p);
@@ -492,7 +491,7 @@ private slots:
         QTRY_VERIFY(p->FrBtnEdit->isEnabled());
         QTest::mouseClick(p->FrBtnEdit, Qt::LeftButton);
         QCOMPARE(window->currentPageNo(), int(TPageNo::Iri));
-        QCOMPARE(MeisaiClt(*DatMod)->fieldByName(u"DATANO"_s)->asInteger(), 900006);
+        QCOMPARE(MeisaiClt(*dm)->fieldByName(u"DATANO"_s)->asInteger(), 900006);
     }
 
     // The same page made on its own, beside the running window: nobody answers

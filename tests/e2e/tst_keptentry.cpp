@@ -3,7 +3,6 @@
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
 #include "annual/FrameNenSyusi.h"
-#include "engine/BookGlobals.h"
 #include "figures/NenSyukeiData.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterTotals.h"
@@ -31,7 +30,7 @@ class TestKeptEntry : public QObject, public JournalPageDriver
     }
     void keptAndFolded()
     {
-        Database &db = DatMod->MainDatabase;
+        Database &db = dm->MainDatabase;
         QVERIFY(MasterTotals::InPlace(db));
         QCOMPARE(MasterTotals::CountDifferences(db), 0);
         QCOMPARE(MasterTotals::LoggedRows(db), qint64(0));
@@ -48,12 +47,12 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
         const QDate today = QDate::currentDate();
-        const int food = GetHimokuCodeByName(u"食費"_s, 2);
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         int col = 0, row = 0;
         startLineInCell(page, food, today, col, row);
         if (QTest::currentTestFailed())
             return;
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         typeInto(page, u"HinmeiName"_s, u"キャベツ"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"1200*2"_s, Qt::Key_Return);
         QTRY_COMPARE(page->Hyou->getValue(col, row), Currency::fromInt(2400));
@@ -63,7 +62,7 @@ private slots:
 
         QVERIFY(window->SelectPage(TPageNo::Deru));
         QVERIFY(page->LoadCell(food, -1, false, today));
-        lines = MeisaiClt(*DatMod);
+        lines = MeisaiClt(*dm);
         QTRY_COMPARE(lines->recordCount(), 1);
         lines->first();
         lines->remove();

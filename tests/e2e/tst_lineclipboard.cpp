@@ -13,7 +13,6 @@
 #include "controls/ColorPageControl.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
-#include "engine/BookGlobals.h"
 #include "engine/DataSetActions.h"
 #include "engine/HimokuCache.h"
 #include "journal/DeruLineActions.h"
@@ -38,8 +37,8 @@ class TestLineClipboard : public QObject, public JournalPageDriver
     TFrameDeru *page = nullptr;
     int food = 0;
 
-    TMeisaiClientDataSet *lines() { return MeisaiClt(*DatMod); }
-    TMeisaiClientDataSet *clip() { return CopyClt(*DatMod); }
+    TMeisaiClientDataSet *lines() { return MeisaiClt(*dm); }
+    TMeisaiClientDataSet *clip() { return CopyClt(*dm); }
 
     void openCell(const QDate &date)
     {
@@ -110,12 +109,12 @@ private slots:
         page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        food = GetHimokuCodeByName(u"食費"_s, 2);
+        food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         QVERIFY(food > 0);
     }
     void cleanup()
     {
-        CurLockDate = QDate();
+        book().values->CurLockDate = QDate();
         page = nullptr;
         dropWorld();
     }
@@ -165,7 +164,7 @@ private slots:
         page->LineMenu->UpdateActions();
         QVERIFY(!page->LineMenu->ActSavePoint->isEnabled());
         QVERIFY(page->SaveJournal());
-        QCOMPARE(DatMod->MainDatabase
+        QCOMPARE(dm->MainDatabase
                      .scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ? AND KARICODE = ?"_s, {earlier, food})
                      .toInt(),
                  8);
@@ -211,8 +210,8 @@ private slots:
         openCell(locked);
         addLines({u"P"_s, u"Q"_s});
         QVERIFY(page->SaveJournal());
-        CurLockDate = locked;
-        CopyLockDate(*DatMod, locked);
+        book().values->CurLockDate = locked;
+        CopyLockDate(*dm, locked);
         openCell(locked);
         goToLine(1);
         page->LineMenu->ActSelectAll->trigger();
@@ -386,8 +385,8 @@ private slots:
         lines()->post();
         QVERIFY(page->SaveJournal());
 
-        CurLockDate = today.addDays(-1);
-        CopyLockDate(*DatMod, CurLockDate);
+        book().values->CurLockDate = today.addDays(-1);
+        CopyLockDate(*dm, book().values->CurLockDate);
         openCell(today.addDays(-1));
         goToLine(1, u"KINGAKU"_s);
         dialogs.answer(mrOk, u"ロックされた日付のデータは入力できません。"_s);
@@ -424,7 +423,7 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()), page->diaryStrip()->Memo->toPlainText());
         openCell(other);
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT MEMO FROM Memo WHERE RECDATE = ?"_s, {today}).toString(),
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT MEMO FROM Memo WHERE RECDATE = ?"_s, {today}).toString(),
                  u"晴れ。市場で買い物\n夜は鍋"_s);
         QVERIFY(dialogs.done());
     }
@@ -448,10 +447,10 @@ private slots:
         openCell(QDate::currentDate());
         const int col = gridColumn(page, u"HinmeiName"_s);
         page->MyDbGridMeisai->horizontalHeader()->resizeSection(col, 171);
-        QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"MeisaiHinmeiName"_s, 0), 171);
+        QCOMPARE(book().reg->readInteger(u"FrameDeru"_s, u"MeisaiHinmeiName"_s, 0), 171);
 
         // The main window's common font, chosen elsewhere, reaches the page too.
-        RegIni->WriteIntegerAndUpdate(u"MainForm"_s, u"FontSize"_s, 15);
+        book().reg->WriteIntegerAndUpdate(u"MainForm"_s, u"FontSize"_s, 15);
         stop();
         page = start();
         QVERIFY(page);
@@ -460,14 +459,14 @@ private slots:
         QCOMPARE(page->MyDbGridMeisai->font().pointSize(), 15);
         QCOMPARE(page->Hyou->font().pointSize(), 15);
         QVERIFY(!page->panelLayout()->AtRight());
-        QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"FreePnlMeisaiHeight"_s, 0), freeHeight);
-        QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"PnlMeisaiAlign"_s, 0), 2);
+        QCOMPARE(book().reg->readInteger(u"FrameDeru"_s, u"FreePnlMeisaiHeight"_s, 0), freeHeight);
+        QCOMPARE(book().reg->readInteger(u"FrameDeru"_s, u"PnlMeisaiAlign"_s, 0), 2);
         page->ChangeInputMode(TInputMode::Free);
         QCOMPARE(page->panelLayout()->Size(), freeHeight);
         QCOMPARE(page->MyDbGridMeisai->column(gridColumn(page, u"HinmeiName"_s)).width, 171);
         page->panelLayout()->SpBtnMeisaiPnl->click();
         QVERIFY(page->panelLayout()->AtRight());
-        QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"PnlMeisaiAlign"_s, 0), 4);
+        QCOMPARE(book().reg->readInteger(u"FrameDeru"_s, u"PnlMeisaiAlign"_s, 0), 4);
     }
 };
 

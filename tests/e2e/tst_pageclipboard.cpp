@@ -2,7 +2,6 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
-#include "engine/BookGlobals.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "engine/HimokuCache.h"
 #include "journal/DeruLineMenu.h"
@@ -42,7 +41,7 @@ class TestPageClipboard : public QObject, public JournalPageDriver
 
     static TPageNo pageNoOf(int kind) { return kind == 1 ? TPageNo::Iri : kind == 2 ? TPageNo::Deru : TPageNo::Kouza; }
 
-    static int code(const QString &name, int kind) { return GetHimokuCodeByName(name, kind); }
+    int code(const QString &name, int kind) { return GetHimokuCodeByName(*book().caches, name, kind); }
 
 private slots:
     void init() { makeBook(); }
@@ -96,7 +95,7 @@ private slots:
         QVERIFY(source);
         const QDate sourceDay = source->navigator()->PeriodStart.addDays(4);
         loadCell(source, from == 1 ? salary : from == 2 ? food : bank, sourceDay);
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         const int amount = from == 1 ? 3000 : from == 2 ? 1200 : 5000;
         newLine(source);
         typeInto(source, u"HinmeiName"_s, u"貼付元"_s, Qt::Key_Tab);
@@ -113,7 +112,7 @@ private slots:
         QVERIFY(source->SaveJournal());
         const QList<int> sourceCodes{from == 1 ? bank : from == 2 ? food : voucher,
                                      from == 1 ? salary : from == 2 ? bank : bank};
-        QCOMPARE(DatMod->MainDatabase
+        QCOMPARE(dm->MainDatabase
                      .scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ? AND KARICODE = ? AND KASICODE = ? "
                              "AND KINGAKU = ?"_s,
                              {sourceDay, sourceCodes[0], sourceCodes[1], amount})
@@ -124,7 +123,7 @@ private slots:
         source->LineMenu->UpdateActions();
         QVERIFY(source->LineMenu->ActRecCopy->isEnabled());
         source->LineMenu->ActRecCopy->trigger();
-        QCOMPARE(CopyClt(*DatMod)->recordCount(), 1);
+        QCOMPARE(CopyClt(*dm)->recordCount(), 1);
 
         // Pasted after the last line of a cell of the target page, a few days on.
         TFrameDeru *target = showPage(pageNoOf(to));
@@ -140,7 +139,7 @@ private slots:
         QVERIFY(target->SaveJournal());
         QCOMPARE(lines->changeCount(), 0);
 
-        Statement st(DatMod->MainDatabase,
+        Statement st(dm->MainDatabase,
                      u"SELECT KARICODE, KASICODE, KINGAKU, ORIGIN FROM Master WHERE RECDATE = ?"_s);
         st.bind(1, targetDay.toString(Qt::ISODate));
         QVERIFY(st.next());
@@ -151,7 +150,7 @@ private slots:
         QCOMPARE(int(st.intValue(3)), to);
         QVERIFY(!st.next());
         // The copied line is where it was.
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s, {sourceDay}).toInt(),
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s, {sourceDay}).toInt(),
                  1);
         QVERIFY(dialogs.done());
     }

@@ -18,7 +18,6 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/ElidedLabel.h"
 #include "controls/FrameBtn.h"
-#include "engine/BookGlobals.h"
 #include "journal/FrameDeru.h"
 #include "passbook/FrameKouzaSyukei.h"
 #include "platform/db/Database.h"
@@ -290,7 +289,7 @@ private slots:
         page->PnlMeisai->FrBtnEdit->click();
         QCOMPARE(window->currentPageNo(), int(TPageNo::Deru));
         QCOMPARE(deru->PnLeftStack->currentWidget(), deru->Hyou);
-        QCOMPARE(MeisaiClt(*DatMod)->fieldByName(u"DATANO"_s)->asInteger(), 500);
+        QCOMPARE(MeisaiClt(*dm)->fieldByName(u"DATANO"_s)->asInteger(), 500);
     }
 
     // A click on the balance line puts the register on the last line of the

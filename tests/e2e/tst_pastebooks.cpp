@@ -6,7 +6,6 @@
 #include "controls/FrameBtn.h"
 #include "dialogs/FormSelectData.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "journal/DeruLineActions.h"
 #include "journal/DeruLineMenu.h"
@@ -27,7 +26,7 @@ class TestPasteBooks : public QObject, public JournalPageDriver
 
     void showToday(const QString &category = u"食費"_s)
     {
-        const int code = GetHimokuCodeByName(category, 2);
+        const int code = GetHimokuCodeByName(*book().caches, category, 2);
         QVERIFY(code > 0);
         clickCell(page, page->table()->columnOfDate(QDate::currentDate()), page->table()->rowOfCode(code));
         QTRY_VERIFY(!page->cellLoadPending());
@@ -43,7 +42,7 @@ class TestPasteBooks : public QObject, public JournalPageDriver
             typeInto(page, u"KASICODE"_s, account, Qt::Key_Tab);
         // 登録
         page->lineActions()->DataSetPost1->trigger();
-        QTRY_VERIFY(!MeisaiClt(*DatMod)->isEditing());
+        QTRY_VERIFY(!MeisaiClt(*dm)->isEditing());
     }
 
     // Every line of the shown day into the line clipboard: すべて選択, Ctrl+C.
@@ -53,7 +52,7 @@ class TestPasteBooks : public QObject, public JournalPageDriver
         page->LineMenu->UpdateActions();
         page->LineMenu->ActSelectAll->trigger();
         QTest::keyClick(page->MyDbGridMeisai, Qt::Key_C, Qt::ControlModifier);
-        QVERIFY(CopyClt(*DatMod)->recordCount() > 0);
+        QVERIFY(CopyClt(*dm)->recordCount() > 0);
     }
 
     // 他の家計簿を開く on the management page, the other book chosen.
@@ -62,15 +61,15 @@ class TestPasteBooks : public QObject, public JournalPageDriver
         QVERIFY(window->SelectPage(TPageNo::Kanri));
         auto *kanri = qobject_cast<TFrameDataKanri *>(window->frameOf(TPageNo::Kanri));
         QVERIFY(kanri);
-        ModalForms::push([](QDialog &d) {
+        ModalForms::push([this](QDialog &d) {
             auto &c = dynamic_cast<TFormSelectData &>(d);
-            c.SelectBook(int(BookNames(RegIni).indexOf(u"別の家計簿"_s)));
+            c.SelectBook(int(BookNames(book().reg).indexOf(u"別の家計簿"_s)));
             c.ActionOpenExecute();
             return c.result();
         });
         QTest::mouseClick(kanri->FrBtnOtherOpen, Qt::LeftButton);
         QCOMPARE(ModalForms::pending(), 0);
-        QTRY_COMPARE(DatMod->DataFolder, otherFolder);
+        QTRY_COMPARE(dm->DataFolder, otherFolder);
         QVERIFY(window->SelectPage(TPageNo::Deru));
         page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
         QVERIFY(page);
@@ -132,7 +131,7 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
         // Registered once the program runs (with two books it would ask which at the start).
-        RegisterBook(RegIni, u"別の家計簿"_s, otherFolder, false);
+        RegisterBook(book().reg, u"別の家計簿"_s, otherFolder, false);
     }
     void cleanup()
     {
@@ -157,16 +156,16 @@ private slots:
         openOtherBook();
         dialogs.answer(mrNo, u"品名「パン」"_s);
         pasteIntoToday();
-        QCOMPARE(MeisaiClt(*DatMod)->recordCount(), 0);
+        QCOMPARE(MeisaiClt(*dm)->recordCount(), 0);
         dialogs.answer(mrYes, u"店名「スーパー」"_s);
         pasteIntoToday();
-        QCOMPARE(MeisaiClt(*DatMod)->recordCount(), 2);
+        QCOMPARE(MeisaiClt(*dm)->recordCount(), 2);
         page->lineActions()->DataSetApplyUpdates1->trigger();
-        QTRY_COMPARE(MeisaiClt(*DatMod)->changeCount(), 0);
+        QTRY_COMPARE(MeisaiClt(*dm)->changeCount(), 0);
         QVERIFY(dialogs.done());
         QCOMPARE(storedLines(otherFolder),
                  (QStringList{u"牛乳/スーパー/200/現金/食費"_s, u"パン/パン屋/300/現金/食費"_s}));
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = '牛乳'"_s).toInt(), 1);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = '牛乳'"_s).toInt(), 1);
     }
 
     // A card purchase cannot arrive as a cash line: the card is not in the
@@ -184,8 +183,8 @@ private slots:
         dialogs.answer(mrOk, u"口座「Aカード」"_s);
         pasteIntoToday();
         QVERIFY(dialogs.done());
-        QCOMPARE(MeisaiClt(*DatMod)->recordCount(), 0);
-        QVERIFY(!MeisaiClt(*DatMod)->isEditing());
+        QCOMPARE(MeisaiClt(*dm)->recordCount(), 0);
+        QVERIFY(!MeisaiClt(*dm)->isEditing());
     }
 
     // A line of a category the other book does not have, pasted into a day
@@ -203,9 +202,9 @@ private slots:
         openOtherBook();
         dialogs.answer(mrYes, u"品名「ノート」"_s);
         pasteIntoToday();
-        QCOMPARE(MeisaiClt(*DatMod)->recordCount(), 1);
+        QCOMPARE(MeisaiClt(*dm)->recordCount(), 1);
         page->lineActions()->DataSetApplyUpdates1->trigger();
-        QTRY_COMPARE(MeisaiClt(*DatMod)->changeCount(), 0);
+        QTRY_COMPARE(MeisaiClt(*dm)->changeCount(), 0);
         QVERIFY(dialogs.done());
         QCOMPARE(storedLines(otherFolder), QStringList{u"ノート/文具店/500/現金/食費"_s});
     }

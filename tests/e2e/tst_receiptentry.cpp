@@ -9,7 +9,6 @@
 #include "app/MainForm.h"
 #include "controls/FrameBtn.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/FormatSettings.h"
@@ -49,7 +48,7 @@ private slots:
         TFrameDeru *page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        const int food = GetHimokuCodeByName(u"食費"_s, 2);
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         QVERIFY(food > 0);
 
         // Receipt mode: the slip list takes the table's place.
@@ -62,8 +61,8 @@ private slots:
 
         // A new receipt of the shown month, dated the period's first day.
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *slips = ReceiptClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
         QCOMPARE(slips->fieldByName(u"RECEIPTNO"_s)->asInteger(), -1);
         const QDate first = page->navigator()->PeriodStart;
@@ -89,7 +88,7 @@ private slots:
 
         // One slip number over both lines, numbered 1 and 2, the header's date
         // and shop, made on the expense page in receipt style.
-        Statement st(DatMod->MainDatabase,
+        Statement st(dm->MainDatabase,
                      u"SELECT M.RECEIPTNO, M.GYONO, M.STYLE, M.ORIGIN, M.RECDATE, S.NAME, M.KARICODE, M.KASICODE, "
                      "M.KINGAKU, M.LOOKUPNO FROM Master M LEFT JOIN ShopMast S ON S.CODE = M.SHOPCODE "
                      "WHERE M.DATANO > 0 ORDER BY M.GYONO"_s);
@@ -128,15 +127,15 @@ private slots:
         TFrameDeru *page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        const int card = GetHimokuCodeByName(u"クレジットカード"_s, 3);
+        const int card = GetHimokuCodeByName(*book().caches, u"クレジットカード"_s, 3);
         QVERIFY(card > 0);
         // The bill button: the book's template has a credit card among its accounts.
         QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(int(page->slipSide()->ReceiptList->InputMode), 3);
         QCOMPARE(page->slipSide()->SlipPanel->SpBtnNewReceipt->text(), u"新規請求書"_s);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *slips = ReceiptClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
         typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         QCOMPARE(slips->fieldByName(u"CreditCode"_s)->asInteger(), card);
@@ -154,7 +153,7 @@ private slots:
         QVERIFY(page->SaveJournal());
         QCOMPARE(lines->changeCount(), 0);
         const int monthCode = EncodeMonthCode(uint16_t(page->navigator()->ShownYear), uint16_t(page->navigator()->ShownMonth));
-        Statement st(DatMod->MainDatabase,
+        Statement st(dm->MainDatabase,
                      u"SELECT RECEIPTNO, GYONO, STYLE, LOOKUPNO, KASICODE FROM Master WHERE DATANO > 0 AND STYLE <> 6"_s);
         QVERIFY(st.next());
         QVERIFY(st.intValue(0) > 0);
@@ -178,8 +177,8 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(int(page->slipSide()->ReceiptList->InputMode), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        TMeisaiClientDataSet *slips = ReceiptClt(*DatMod);
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *slips = ReceiptClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
         typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         newLine(page);
@@ -191,11 +190,11 @@ private slots:
         dialogs.answer(mrNo, question);
         QVERIFY(!page->SaveJournal());
         QVERIFY(lines->changeCount() > 0);
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 0);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 0);
         dialogs.answer(mrYes, question);
         QVERIFY(page->SaveJournal());
         QCOMPARE(lines->changeCount(), 0);
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND STYLE = 3"_s).toInt(), 1);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND STYLE = 3"_s).toInt(), 1);
         QVERIFY(dialogs.done());
     }
 };

@@ -13,7 +13,6 @@
 #include "figures/YosanJissekiData.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/Utils.h"
 #include "platform/db/Database.h"
@@ -41,8 +40,8 @@ private slots:
     void monthOfBothSides()
     {
         const QDate month(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-        InsertJournalLine(DatMod->MainDatabase, {.dataNo = 900001, .lineNo = 0, .date = month, .amount = 45678,
-                                                 .debitSide = 1, .debit = 107, .credit = 100});
+        InsertJournalLine(dm->MainDatabase, {.dataNo = 900001, .lineNo = 0, .date = month, .amount = 45678,
+                                             .debitSide = 1, .debit = 107, .credit = 100});
         QVERIFY(window->SelectPage(TPageNo::Yosan));
         auto *p = qobject_cast<TFrameYosan *>(window->frameOf(TPageNo::Yosan));
         QVERIFY(p);

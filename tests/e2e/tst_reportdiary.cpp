@@ -11,7 +11,6 @@
 #include "PreviewPrint.h"
 #include "controls/BevelLabel.h"
 #include "diary/FrameMemoList.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -35,7 +34,7 @@ class TestReportDiary : public QObject, private JournalPageDriver
 
     void addDay(const QDate &date, const QString &text)
     {
-        Table &t = *DatMod->MemoTbl;
+        Table &t = *dm->MemoTbl;
         t.append();
         t.fieldByName(u"RECDATE"_s)->setAsDate(date);
         t.fieldByName(u"MEMO"_s)->setAsString(text);
@@ -53,10 +52,10 @@ class TestReportDiary : public QObject, private JournalPageDriver
     }
 
     // The first holiday the book knows in the month (the template ships them).
-    static QDate holidayIn(int year, int month)
+    QDate holidayIn(int year, int month)
     {
         for (QDate d(year, month, 1); d.month() == month; d = d.addDays(1))
-            if (!GetHolidayName(d).isEmpty())
+            if (!GetHolidayName(*book().caches, d).isEmpty())
                 return d;
         return QDate();
     }
@@ -80,7 +79,7 @@ private slots:
         const QDate holiday = holidayIn(2026, 5);
         QVERIFY2(holiday.isValid(), "the template book lists no holiday in May 2026");
 
-        TFrameLrpMemoList report(*TestBook().caches);
+        TFrameLrpMemoList report(*book().caches);
         report.SetSource(sourceOf(page));
         report.LRItemTitle->SetText(u"2026年 5月"_s);
         report.SetColCount(7);
@@ -100,7 +99,8 @@ private slots:
         QVERIFY(text.contains(u"歯医者"_s));
         const QLocale ja(QLocale::Japanese);
         QVERIFY(text.contains(u"%1日(%2) %3"_s.arg(holiday.day())
-                                  .arg(ja.dayName(holiday.dayOfWeek(), QLocale::ShortFormat), GetHolidayName(holiday))));
+                                  .arg(ja.dayName(holiday.dayOfWeek(), QLocale::ShortFormat),
+                                       GetHolidayName(*book().caches, holiday))));
         QVERIFY(text.contains(QRegularExpression(u"- ?1 ?-"_s)));
         QVERIFY(PdfPageRedPixels(file, 1) > 0);
     }
@@ -121,7 +121,7 @@ private slots:
                                             [](const TDiarySource::Day &d) { return d.RECDATE.month() != 5; }),
                              source.MemoClt.end());
         QCOMPARE(source.MemoClt.size(), 31);
-        TFrameLrpMemoList report(*TestBook().caches);
+        TFrameLrpMemoList report(*book().caches);
         report.SetSource(source);
         report.SetColCount(1);
         report.SetRowCount(7);
@@ -139,7 +139,7 @@ private slots:
         const QDate holiday = holidayIn(2026, 5);
         if (holiday.isValid() && holiday.day() <= 7) {
             const QStringList lines = first.split(u'\n');
-            const QString name = GetHolidayName(holiday);
+            const QString name = GetHolidayName(*book().caches, holiday);
             bool onItsOwnLine = false;
             for (const QString &line : lines)
                 if (line.contains(name) && !line.contains(u"日("_s))

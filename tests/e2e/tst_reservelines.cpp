@@ -15,7 +15,6 @@
 #include "chooser/SelecterHeader.h"
 #include "controls/MyDBNavigator.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatModEvents.h"
 #include "journal/DeruLineMenu.h"
 #include "journal/MeisaiGrid.h"
@@ -35,7 +34,7 @@ class TestReserveLines : public QObject, private ReservePageDriver
     TFrameReserve *page = nullptr;
     int no = 0;
 
-    TMeisaiClientDataSet *lines() { return DatMod->MeisaiClt; }
+    TMeisaiClientDataSet *lines() { return dm->MeisaiClt; }
 
     // A saved expense card (食費 from 現金, 3000 on the 5th) with its three
     // months of lines saved.
@@ -145,8 +144,8 @@ private slots:
         const int before = sel->RowHeight;
         QTest::mouseClick(head, Qt::LeftButton, {}, QPoint(head->sectionWidth() * 3 / 4, head->height() / 2));
         QVERIFY(sel->RowHeight != before);
-        QCOMPARE(RegIni->readInteger(u"FrameReserve"_s, u"FrSelecterPanelHeight"_s, -1), sel->RowHeight);
-        QCOMPARE(RegIni->readInteger(u"FrameReserve"_s, u"FrSelecterPanelWidth"_s, -1), sel->GetPanelWidth());
+        QCOMPARE(book().reg->readInteger(u"FrameReserve"_s, u"FrSelecterPanelHeight"_s, -1), sel->RowHeight);
+        QCOMPARE(book().reg->readInteger(u"FrameReserve"_s, u"FrSelecterPanelWidth"_s, -1), sel->GetPanelWidth());
     }
 
     // Text the line cannot take says why in Japanese and changes nothing:
@@ -368,7 +367,7 @@ private slots:
         page->LinePanel->DataSetDelete1->trigger();
         QVERIFY(dialogs.done());
         QCOMPARE(lines()->recordCount(), 1);
-        QCOMPARE(CopyClt(*DatMod)->recordCount(), 2);
+        QCOMPARE(CopyClt(*dm)->recordCount(), 2);
 
         menu->PasteLines(true);
         QCOMPARE(lines()->recordCount(), 3);

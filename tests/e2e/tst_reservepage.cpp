@@ -10,7 +10,6 @@
 #include "chooser/FrameSelecter.h"
 #include "controls/ShapeBtn.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/Holidays.h"
 #include "engine/MasterCodes.h"
@@ -68,10 +67,10 @@ private slots:
         QCOMPARE(cardValue(no, u"POSTDATE"_s).toInt(), 25);
         const int item = cardValue(no, u"HINMEICODE"_s).toInt();
         QVERIFY(item > 0);
-        QCOMPARE(HinmeiCodeToName(item), u"家賃"_s);
+        QCOMPARE(HinmeiCodeToName(*dm, item), u"家賃"_s);
 
         // Generated and saved with the card.
-        TMeisaiClientDataSet *lines = DatMod->MeisaiClt;
+        TMeisaiClientDataSet *lines = dm->MeisaiClt;
         QCOMPARE(lines->recordCount(), 3);
         QCOMPARE(lines->changeCount(), 0);
         QCOMPARE(page->LinePanel->BvLbGoukei->text(), u"240,000"_s);
@@ -175,7 +174,7 @@ private slots:
         QVERIFY(page->SaveCard());
         QVERIFY(page->LinePanel->SaveLines());
         const int no = page->Shown.CardNo;
-        TMeisaiClientDataSet *lines = DatMod->MeisaiClt;
+        TMeisaiClientDataSet *lines = dm->MeisaiClt;
         lines->last();
         lines->edit();
         lines->fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(3333));
@@ -214,7 +213,7 @@ private slots:
         QVERIFY(start());
         QCOMPARE(ModalForms::pending(), 0);
         const QDate lock = today.addDays(-20);
-        DataIni->WriteIntegerAndUpdate(u"Sime"_s, u"LockDate"_s, int(DateToDayNumber(lock)));
+        BookIniOf(book())->WriteIntegerAndUpdate(u"Sime"_s, u"LockDate"_s, int(DateToDayNumber(lock)));
         stop();
 
         addScheduled(today, 1, 2000);
@@ -228,9 +227,9 @@ private slots:
         dialogs.answer(mrOk, u"レコードを削除してもよいですか？"_s);
         QStringList offered;
         bool located = true;
-        ModalForms::push([&offered, &located](QDialog &d) {
+        ModalForms::push([this, &offered, &located](QDialog &d) {
             auto &form = dynamic_cast<TFormAutoRegister &>(d);
-            TMeisaiClientDataSet *lines = DatMod->MeisaiClt;
+            TMeisaiClientDataSet *lines = dm->MeisaiClt;
             for (lines->first(); !lines->eof(); lines->next())
                 offered << lines->fieldByName(u"KINGAKU"_s)->asCurrency().toString() + u":"_s
                         + lines->fieldByName(u"RESERVED"_s)->displayText();
@@ -269,9 +268,9 @@ private slots:
         addScheduled(today, 1, 2000);
         addScheduled(today.addDays(-1), 1, 100);
         int shown = 0;
-        ModalForms::push([&shown](QDialog &d) {
+        ModalForms::push([this, &shown](QDialog &d) {
             auto &form = dynamic_cast<TFormAutoRegister &>(d);
-            shown = DatMod->MeisaiClt->recordCount();
+            shown = dm->MeisaiClt->recordCount();
             form.ShapeBtn2->click();
             return form.result();
         });
@@ -281,11 +280,11 @@ private slots:
         stop();
 
         QString afterCancel;
-        ModalForms::push([&shown, &afterCancel](QDialog &d) {
+        ModalForms::push([this, &shown, &afterCancel](QDialog &d) {
             auto &form = dynamic_cast<TFormAutoRegister &>(d);
-            shown = DatMod->MeisaiClt->recordCount();
+            shown = dm->MeisaiClt->recordCount();
             form.BtnCancelAll->click();
-            afterCancel = DatMod->MeisaiClt->fieldByName(u"RESERVED"_s)->displayText();
+            afterCancel = dm->MeisaiClt->fieldByName(u"RESERVED"_s)->displayText();
             form.BtnSave->setEnabled(true);
             form.Save();
             return form.result();

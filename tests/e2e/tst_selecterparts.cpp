@@ -18,7 +18,6 @@
 #include "chooser/FrameSelecter.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyCalendar.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
@@ -56,11 +55,11 @@ class TestSelecterParts : public QObject, public JournalPageDriver
         page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        food = GetHimokuCodeByName(u"食費"_s, 2);
+        food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         QVERIFY(food > 0);
-        QVERIFY(AddHinmeiListItem(food, -1, u"りんご"_s, 3, 0, Currency::fromInt(150)));
-        QVERIFY(AddHinmeiListItem(food, -1, u"みかん"_s, 3, 0, Currency::fromInt(80)));
-        QVERIFY(AddHinmeiListItem(food, -1, u"ぶどう"_s, 3, 0, Currency::fromInt(400)));
+        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"りんご"_s, 3, 0, Currency::fromInt(150)));
+        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"みかん"_s, 3, 0, Currency::fromInt(80)));
+        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"ぶどう"_s, 3, 0, Currency::fromInt(400)));
         const QDate today = QDate::currentDate();
         clickCell(page, page->table()->columnOfDate(today), page->table()->rowOfCode(food));
         QTRY_COMPARE(page->curCode(), food);
@@ -92,9 +91,9 @@ class TestSelecterParts : public QObject, public JournalPageDriver
         QTest::mouseClick(view->viewport(), button, {}, r.center());
     }
 
-    static int listRows(const QString &table, int category)
+    int listRows(const QString &table, int category)
     {
-        return DatMod->MainDatabase
+        return dm->MainDatabase
             .scalar(u"SELECT COUNT(*) FROM %1 WHERE HIMOKUCODE = ? AND VISIBLE = 1"_s.arg(table), {category})
             .toInt();
     }
@@ -131,7 +130,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFood();
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         openColumn(9);
         setMode(1);
         pick(u"りんご"_s);
@@ -169,7 +168,7 @@ private slots:
         QTest::mouseClick(cal, Qt::LeftButton, {}, at);
         QCOMPARE(lines->fieldByName(u"RECDATE"_s)->asDate(), target);
         QVERIFY(page->SaveJournal());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT RECDATE FROM Master WHERE DATANO = ?"_s, {dataNo}).toString(),
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT RECDATE FROM Master WHERE DATANO = ?"_s, {dataNo}).toString(),
                  target.toString(Qt::ISODate));
 
         openColumn(9);
@@ -188,7 +187,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFood();
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         openColumn(9);
         setMode(1);
         pick(u"りんご"_s, Qt::RightButton);
@@ -206,8 +205,8 @@ private slots:
         QCOMPARE(sub->rowCount(), 1);
         QCOMPARE(sub->currentName(), u"ふじ"_s);
         QVERIFY(sub->EditTuika->text().isEmpty());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT GAKU FROM HinmeiMast WHERE NAME = 'ふじ'"_s).toDouble(), 0.0);
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT QUANTITY FROM HinmeiMast WHERE NAME = 'ふじ'"_s).toDouble(), 1.0);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT GAKU FROM HinmeiMast WHERE NAME = 'ふじ'"_s).toDouble(), 0.0);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT QUANTITY FROM HinmeiMast WHERE NAME = 'ふじ'"_s).toDouble(), 1.0);
         // The first level is unchanged: ふじ is only under りんご.
         QCOMPARE(page->FrSelecter->choiceCount(), 3);
 
@@ -239,9 +238,9 @@ private slots:
         sub->setGeometry(40, 60, 420, 333);
         const QRect placed = sub->geometry();
         window->close();
-        QCOMPARE(RegIni->ReadOrWriteInteger(u"HinmeiForm"_s, u"Height"_s, 0), placed.height());
-        QCOMPARE(RegIni->ReadOrWriteInteger(u"HinmeiForm"_s, u"Width"_s, 0), placed.width());
-        QCOMPARE(RegIni->ReadOrWriteInteger(u"HinmeiForm"_s, u"Left"_s, 0), placed.left());
+        QCOMPARE(book().reg->ReadOrWriteInteger(u"HinmeiForm"_s, u"Height"_s, 0), placed.height());
+        QCOMPARE(book().reg->ReadOrWriteInteger(u"HinmeiForm"_s, u"Width"_s, 0), placed.width());
+        QCOMPARE(book().reg->ReadOrWriteInteger(u"HinmeiForm"_s, u"Left"_s, 0), placed.left());
         QVERIFY(dialogs.done());
         stop();
     }
@@ -254,15 +253,16 @@ private slots:
     {
         DialogQueue dialogs;
         openFood();
-        const int other = GetHimokuCodeByName(u"日用品"_s, 2) > 0 ? GetHimokuCodeByName(u"日用品"_s, 2)
-                                                                  : GetHimokuCodeByName(u"住居費"_s, 2);
+        const THimokuCaches &caches = *book().caches;
+        const int other = GetHimokuCodeByName(caches, u"日用品"_s, 2) > 0 ? GetHimokuCodeByName(caches, u"日用品"_s, 2)
+                                                                          : GetHimokuCodeByName(caches, u"住居費"_s, 2);
         QVERIFY(other > 0);
-        const QString otherName = HimokuCodeToName(other);
+        const QString otherName = HimokuCodeToName(*dm, other);
         // みかん registered under the other category and hidden there.
-        QVERIFY(AddHinmeiListItem(other, -1, u"みかん"_s, 3, 0, Currency()));
-        DatMod->MainDatabase.exec(
+        QVERIFY(AddHinmeiListItem(*dm, other, -1, u"みかん"_s, 3, 0, Currency()));
+        dm->MainDatabase.exec(
             u"UPDATE HinmeiList SET VISIBLE = 0 WHERE HIMOKUCODE = %1 AND KOCODE = 0"_s.arg(other));
-        DatMod->HinmeiLstTbl->refresh();
+        dm->HinmeiLstTbl->refresh();
         QCOMPARE(listRows(u"HinmeiList"_s, other), 0);
 
         openColumn(9);
@@ -301,7 +301,7 @@ private slots:
         QVERIFY2(copied, qPrintable(dialogs.shownTexts().join(u" | "_s)));
         QCOMPARE(listRows(u"HinmeiList"_s, food), 3);
         QCOMPARE(listRows(u"HinmeiList"_s, other), 3);
-        QCOMPARE(DatMod->MainDatabase
+        QCOMPARE(dm->MainDatabase
                      .scalar(u"SELECT COUNT(*) FROM HinmeiList WHERE HIMOKUCODE = ? AND KOCODE = 0"_s, {other})
                      .toInt(),
                  3);
@@ -334,7 +334,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFood();
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         openColumn(9);
         setMode(1);
         pick(u"りんご"_s);
@@ -395,7 +395,7 @@ private slots:
         QTRY_COMPARE(page->oldValues()->HdCtrOldValue->section(amount).text, u"70"_s);
 
         QVERIFY(page->SaveJournal());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND KINGAKU = 500"_s).toInt(),
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND KINGAKU = 500"_s).toInt(),
                  lines->recordCount() - 2);
         QVERIFY(dialogs.done());
         stop();
@@ -409,13 +409,13 @@ private slots:
         page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        const int card = GetHimokuCodeByName(u"クレジットカード"_s, 3);
+        const int card = GetHimokuCodeByName(*book().caches, u"クレジットカード"_s, 3);
         QVERIFY(card > 0);
         QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        TMeisaiClientDataSet *slips = DatMod->ReceiptClt;
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *slips = dm->ReceiptClt;
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
         QCOMPARE(page->selecterWiring()->selKind(), TSelectorKind::CreditCard);
         QVERIFY(page->FrSelecter->LocateCode(card));
@@ -433,7 +433,7 @@ private slots:
         lines->first();
         QCOMPARE(int(lines->fieldByName(u"KASICODE"_s)->asInteger()), card);
         QVERIFY(page->SaveJournal());
-        QCOMPARE(DatMod->MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE DATANO > 0"_s).toInt(), card);
+        QCOMPARE(dm->MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE DATANO > 0"_s).toInt(), card);
         QVERIFY(dialogs.done());
         stop();
     }
@@ -446,7 +446,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFood();
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         openColumn(9);
         setMode(1);
         pick(u"りんご"_s);

@@ -18,7 +18,6 @@
 #include "chooser/FrameSelecter.h"
 #include "chooser/SelecterHeader.h"
 #include "controls/FrameBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
 #include "engine/MyRegistryIniFile.h"
@@ -43,8 +42,8 @@ class TestSelecterWays : public QObject, public JournalPageDriver
         page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        food = GetHimokuCodeByName(u"食費"_s, 2);
-        goods = GetHimokuCodeByName(u"日用品"_s, 2);
+        food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
+        goods = GetHimokuCodeByName(*book().caches, u"日用品"_s, 2);
         QVERIFY(food > 0 && goods > 0);
     }
 
@@ -98,7 +97,7 @@ class TestSelecterWays : public QObject, public JournalPageDriver
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(MeisaiClt(*DatMod)->isActive());
+        QTRY_VERIFY(MeisaiClt(*dm)->isActive());
     }
 
 private slots:
@@ -116,7 +115,7 @@ private slots:
     {
         DialogQueue dialogs;
         openPage();
-        QVERIFY(AddHinmeiListItem(food, -1, u"りんご"_s, 1, 2.0, Currency::fromInt(150)));
+        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"りんご"_s, 1, 2.0, Currency::fromInt(150)));
         openFood();
         openColumn(9);
         TChoicePanel *panel = page->FrSelecter->PnlTuika;
@@ -136,8 +135,8 @@ private slots:
 
         panel->EditTuika->setText(u"なし"_s);
         QTest::keyClick(panel->EditTuika, Qt::Key_Return);
-        const THinmeiValues pear = ReadHinmeiRec(*DatMod->HinmeiMstTbl,
-                                                 MasterNameToCode(*DatMod->HinmeiMstTbl, u"なし"_s));
+        const THinmeiValues pear = ReadHinmeiRec(*dm->HinmeiMstTbl,
+                                                 MasterNameToCode(*dm->HinmeiMstTbl, u"なし"_s));
         QCOMPARE(pear.amount, Currency::fromInt(150));
         QCOMPARE(pear.quantity, 2.0);
         QCOMPARE(pear.zeiAtukai, 1);
@@ -150,19 +149,19 @@ private slots:
     {
         DialogQueue dialogs;
         openPage();
-        QVERIFY(AddShopListItem(13, -1, u"駅前スーパー"_s));
+        QVERIFY(AddShopListItem(*dm, 13, -1, u"駅前スーパー"_s));
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
-        QVERIFY(!MeisaiClt(*DatMod)->isActive());
+        QVERIFY(!MeisaiClt(*dm)->isActive());
         openColumn(11);
         setMode(3);
         dialogs.answer(mrNo, u"新規レシートを作りますか？"_s);
         pick(u"駅前スーパー"_s);
-        QVERIFY(!MeisaiClt(*DatMod)->isActive());
+        QVERIFY(!MeisaiClt(*dm)->isActive());
         dialogs.answer(mrYes, u"新規レシートを作りますか？"_s);
         pick(u"駅前スーパー"_s);
-        QTRY_VERIFY(MeisaiClt(*DatMod)->isActive());
-        QVERIFY(ReceiptClt(*DatMod)->isActive() && ReceiptClt(*DatMod)->recordCount() == 1);
+        QTRY_VERIFY(MeisaiClt(*dm)->isActive());
+        QVERIFY(ReceiptClt(*dm)->isActive() && ReceiptClt(*dm)->recordCount() == 1);
         QVERIFY(dialogs.done());
     }
 
@@ -172,8 +171,8 @@ private slots:
     {
         DialogQueue dialogs;
         openPage();
-        QVERIFY(AddHinmeiListItem(food, -1, u"牛乳"_s, 3, 1.0, Currency()));
-        QVERIFY(AddHinmeiListItem(goods, -1, u"洗剤"_s, 3, 1.0, Currency()));
+        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"牛乳"_s, 3, 1.0, Currency()));
+        QVERIFY(AddHinmeiListItem(*dm, goods, -1, u"洗剤"_s, 3, 1.0, Currency()));
         newReceipt();
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"牛乳"_s, Qt::Key_Tab);
@@ -189,7 +188,7 @@ private slots:
         QVERIFY(page->FrSelecter->choiceCount() > 2);
         setMode(3);
         pick(u"食費"_s);
-        QCOMPARE(MeisaiClt(*DatMod)->fieldByName(u"KARICODE"_s)->asInteger(), food);
+        QCOMPARE(MeisaiClt(*dm)->fieldByName(u"KARICODE"_s)->asInteger(), food);
         QVERIFY(page->SaveJournal());
         QVERIFY(dialogs.done());
     }
@@ -208,9 +207,9 @@ private slots:
         QFETCH(bool, ctrl);
         DialogQueue dialogs;
         openPage();
-        QVERIFY(AddHinmeiListItem(food, -1, u"りんご"_s, 3, 1.0, Currency()));
-        QVERIFY(AddHinmeiListItem(food, -1, u"みかん"_s, 3, 1.0, Currency()));
-        QVERIFY(AddHinmeiListItem(goods, -1, u"洗剤"_s, 3, 1.0, Currency()));
+        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"りんご"_s, 3, 1.0, Currency()));
+        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"みかん"_s, 3, 1.0, Currency()));
+        QVERIFY(AddHinmeiListItem(*dm, goods, -1, u"洗剤"_s, 3, 1.0, Currency()));
         newReceipt();
         newLine(page);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Return);
@@ -222,11 +221,11 @@ private slots:
         setMode(4);
         const Qt::KeyboardModifiers keys = ctrl ? Qt::ControlModifier : Qt::NoModifier;
         pick(u"りんご"_s, Qt::LeftButton, keys);
-        QTRY_COMPARE(MeisaiClt(*DatMod)->recNo(), 2);
+        QTRY_COMPARE(MeisaiClt(*dm)->recNo(), 2);
         // The list is followed (or kept) once the choice has ended.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        QCOMPARE(MeisaiClt(*DatMod)->recNo(), 2);
+        QCOMPARE(MeisaiClt(*dm)->recNo(), 2);
         QCOMPARE(page->FrSelecter->ListCode, ctrl ? food : goods);
         pick(ctrl ? u"みかん"_s : u"洗剤"_s, Qt::LeftButton, keys);
         QCOMPARE(lineText(0, "HinmeiName"), u"りんご"_s);
@@ -256,8 +255,8 @@ private slots:
         QTest::mouseClick(head, Qt::LeftButton, {}, QPoint(head->sectionWidth() / 4, head->height() / 2));
         const int width = sel->GetPanelWidth();
         const int height = sel->RowHeight;
-        QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"SelecterPanelWidth"_s, -1), width);
-        QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"SelecterPanelHeight"_s, -1), height);
+        QCOMPARE(book().reg->readInteger(u"FrameDeru"_s, u"SelecterPanelWidth"_s, -1), width);
+        QCOMPARE(book().reg->readInteger(u"FrameDeru"_s, u"SelecterPanelHeight"_s, -1), height);
 
         QSplitterHandle *handle = page->diaryStrip()->SplitKondate->handle(1);
         const int strip = page->diaryStrip()->PnlKondate->height();
@@ -267,7 +266,7 @@ private slots:
         QTest::mouseRelease(handle, Qt::LeftButton, {}, from - QPoint(0, 40));
         QTRY_VERIFY(page->diaryStrip()->PnlKondate->height() > strip);
         const int stripHeight = page->diaryStrip()->PnlKondate->height();
-        QCOMPARE(RegIni->readInteger(u"FrameDeru"_s, u"PnlTuikaHeight"_s, -1), stripHeight);
+        QCOMPARE(book().reg->readInteger(u"FrameDeru"_s, u"PnlTuikaHeight"_s, -1), stripHeight);
         QVERIFY(dialogs.done());
         stop();
         openPage();
@@ -281,9 +280,9 @@ private slots:
     void subListOpensBesideTheSelector()
     {
         DialogQueue dialogs;
-        QVERIFY(!RegIni->valueExists(u"HinmeiForm"_s, u"Left"_s));
+        QVERIFY(!book().reg->valueExists(u"HinmeiForm"_s, u"Left"_s));
         openPage();
-        QVERIFY(AddHinmeiListItem(food, -1, u"りんご"_s, 3, 1.0, Currency()));
+        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"りんご"_s, 3, 1.0, Currency()));
         openFood();
         openColumn(9);
         setMode(1);

@@ -27,7 +27,6 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FloatSpinEdit.h"
 #include "controls/GridSnapshot.h"
-#include "engine/BookGlobals.h"
 #include "engine/MasterCodes.h"
 #include "controls/FrameBtn.h"
 #include "journal/DeruPrintMenu.h"
@@ -296,8 +295,8 @@ private slots:
         QVERIFY(qAbs(captionX(dir.filePath(u"c.pdf"_s)) - 20 * kPtPerMm) < 5);
         QVERIFY(read[0].find(u"1,234"_s));
         // The turned settings are what the next preview of this page starts from.
-        QCOMPARE(RegIni->ReadOrWriteBool(u"PreViewHyouFrameDeru"_s, u"Portrait"_s, false), true);
-        QCOMPARE(RegIni->ReadOrWriteFloat(u"PreViewHyouFrameDeru"_s, u"PrintLeftMrg"_s, 0), 20.0);
+        QCOMPARE(book().reg->ReadOrWriteBool(u"PreViewHyouFrameDeru"_s, u"Portrait"_s, false), true);
+        QCOMPARE(book().reg->ReadOrWriteFloat(u"PreViewHyouFrameDeru"_s, u"PrintLeftMrg"_s, 0), 20.0);
     }
 
     // The 通帳 page's balance chart prints as a picture filling the body of the
@@ -313,12 +312,12 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(u"chart.pdf"_s);
         {
-            TFormPrintPreViewChart preview(TestBook().reg, page);
+            TFormPrintPreViewChart preview(book().reg, page);
             preview.Chart = page->PnlMeisai->NenkanChart;
             QVERIFY(printShown(&preview, file));
         }
         // Defaults of the chart section: margins 10/30/10/10 mm, footer 8 mm.
-        QCOMPARE(RegIni->ReadOrWriteFloat(u"PreViewHyouFrameChart"_s, u"PrintTopMrg"_s, 0), 30.0);
+        QCOMPARE(book().reg->ReadOrWriteFloat(u"PreViewHyouFrameChart"_s, u"PrintTopMrg"_s, 0), 30.0);
         const int dpi = 36;
         const QImage img = PdfReader::render(file, 1, dpi);
         QVERIFY(!img.isNull());
@@ -384,7 +383,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(u"chart.pdf"_s);
         {
-            TFormPrintPreViewChart preview(TestBook().reg, page);
+            TFormPrintPreViewChart preview(book().reg, page);
             preview.Chart = page->NenkanChart;
             QVERIFY(printShown(&preview, file));
         }
@@ -423,7 +422,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(u"syousai.pdf"_s);
         std::unique_ptr<TFormPrintPreViewHyou> preview(
-            NewKouzaSyukeiHyouPreview(page, TestBook(), GridSnapshotOf(*page->ClrTabCntHyou->HyouSyousai),
+            NewKouzaSyukeiHyouPreview(page, book(), GridSnapshotOf(*page->ClrTabCntHyou->HyouSyousai),
                                       page->ClrTabCntHyou->PeriodHeader(), page->CmBoxGetudo->currentText(), false));
         QVERIFY(printShown(preview.get(), file));
         const int rowHeight = preview->RowHeight, fontHeight = preview->FontHeight;
@@ -501,7 +500,7 @@ private slots:
         QTRY_VERIFY(!page->cellLoadPending());
         newLine(page);
         QCOMPARE(grid->model()->rowCount(), 2);
-        TMeisaiClientDataSet *lines = MeisaiClt(*DatMod);
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         QStringList amounts{u"1,000"_s};
         if (!after.isEmpty()) {
             typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
@@ -510,7 +509,7 @@ private slots:
             amounts << u"500"_s;
             QWidget *button = nullptr;
             if (after == u"店名") {
-                QVERIFY(AddShopListItem(107, -1, u"八百屋"_s));
+                QVERIFY(AddShopListItem(*dm, 107, -1, u"八百屋"_s));
                 button = page->ToolBar1->widgetForAction(page->selecterWiring()->columnButton(TSelectorKind::Shop));
             } else {
                 if (!page->lineActions()->DataSetPost1->isVisible())
@@ -650,7 +649,7 @@ private slots:
         QTRY_VERIFY(dialogs.done());
         QTemporaryDir dir;
         const QString file = dir.filePath(u"nen.pdf"_s);
-        std::unique_ptr<TFormPrintPreViewHyou> preview(NewNenSyusiHyouPreview(page, TestBook(), page->printTables(), false));
+        std::unique_ptr<TFormPrintPreViewHyou> preview(NewNenSyusiHyouPreview(page, book(), page->printTables(), false));
         QVERIFY(printShown(preview.get(), file));
         const QString all = PdfReader::text(file);
         QVERIFY2(all.contains(page->CmbBoxYear->currentText() + u"年 年間集計表"_s), qPrintable(all));

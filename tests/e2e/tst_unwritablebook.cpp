@@ -2,7 +2,6 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "journal/FrameDeru.h"
@@ -22,7 +21,7 @@ class TestUnwritableBook : public QObject, public JournalPageDriver
 
     TFrameDeru *page = nullptr;
 
-    TMeisaiClientDataSet *lines() const { return MeisaiClt(*DatMod); }
+    TMeisaiClientDataSet *lines() const { return MeisaiClt(*dm); }
 
 private slots:
     void init()
@@ -40,7 +39,7 @@ private slots:
 
     void typedLineIsNeverDroppedWithoutAWord()
     {
-        const int food = GetHimokuCodeByName(u"食費"_s, 2);
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         QVERIFY(food > 0);
         QVERIFY(page->LoadCell(food, -1, false, page->navigator()->PeriodStart));
         newLine(page);

@@ -8,7 +8,6 @@
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
 #include "controls/FrameBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/HimokuCache.h"
 #include "journal/DeruSlipSide.h"
 #include "journal/FormPrePayed.h"
@@ -62,7 +61,7 @@ private slots:
         auto *page = qobject_cast<TFrameKouza *>(window->frameOf(TPageNo::Kouza));
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        const int voucher = GetHimokuCodeByName(u"電子マネー"_s, 3);
+        const int voucher = GetHimokuCodeByName(*book().caches, u"電子マネー"_s, 3);
         QTest::mouseClick(page->topBar()->FrBtnPrePayed, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 8);
 
@@ -103,7 +102,7 @@ private slots:
         QCOMPARE(seen, (QStringList{typed, QString(), typed, u"1"_s, QString(), u"1,000"_s}));
         QVERIFY(page->SaveJournal());
         QVERIFY(dialogs.done());
-        Statement st(DatMod->MainDatabase,
+        Statement st(dm->MainDatabase,
                      u"SELECT KARICODE, KASICODE, KINGAKU FROM Master WHERE DATANO > 0 ORDER BY KINGAKU DESC"_s);
         QVERIFY(st.next());
         QCOMPARE(int(st.intValue(0)), voucher);
