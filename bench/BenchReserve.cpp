@@ -46,8 +46,8 @@ double generate()
     lines.setCommandText(u"SELECT * FROM \"Master.db\" D WHERE (RECEIPTNO = 999999)"_s);
     lines.open();
     lines.ResetEntryState();
-    lines.CltDataStyle = 4;
-    lines.CltOrigin = 4;
+    lines.CltDataStyle = TInputMode::Scheduled;
+    lines.CltOrigin = TFrameKind::Reserve;
     QElapsedTimer timer;
     timer.start();
     const int added =

@@ -98,9 +98,9 @@ void TFormCltView::fill(QTableWidget *list, const TMeisaiClientDataSet *ds)
                 {QStringLiteral("CltLookupNo"), QString::number(ds->CltLookupNo)},
                 {QStringLiteral("CltRecAiteCODE"), QString::number(ds->CltRecAiteCODE)},
                 {QStringLiteral("CltShopCODE"), QString::number(ds->CltShopCODE)},
-                {QStringLiteral("CltDataStyle"), QString::number(ds->CltDataStyle)},
-                {QStringLiteral("CltSyuSiIdo"), QString::number(ds->CltSyuSiIdo)},
-                {QStringLiteral("CltOrigin"), QString::number(ds->CltOrigin)},
+                {QStringLiteral("CltDataStyle"), QString::number(numberOf(ds->CltDataStyle))},
+                {QStringLiteral("CltSyuSiIdo"), QString::number(numberOf(ds->CltSyuSiIdo))},
+                {QStringLiteral("CltOrigin"), QString::number(numberOf(ds->CltOrigin))},
                 {QStringLiteral("CltNeedBillPay"), ds->CltNeedBillPay ? QStringLiteral("True") : QStringLiteral("False")}};
     }
     list->setRowCount(int(rows.size()));

@@ -123,6 +123,10 @@ constexpr bool isCalendarKind(TSelectorKind kind)
         || kind == TSelectorKind::PayDate;
 }
 
+// The kinds whose column button opens a list or a calendar in the selector,
+// not one of the page's own left panels.
+constexpr bool isChoiceListKind(TSelectorKind kind) { return kind >= TSelectorKind::SlipDate; }
+
 // The item and shop kinds, whose choices have sub-lists and a choice menu.
 constexpr bool isItemOrShopKind(TSelectorKind kind)
 {

@@ -29,8 +29,8 @@ public:
     TMeisaiClientDataSet();
     ~TMeisaiClientDataSet() override;
 
-    uint8_t CltDataStyle = 1;
-    uint8_t CltSyuSiIdo = 2;
+    TInputMode CltDataStyle = TInputMode::Table;
+    TFrameKind CltSyuSiIdo = TFrameKind::Expense;
     QObject *CltSelecter = nullptr;  // the attached page's selector frame; not owned
     int32_t CltNewRecPos = 0;        // RecPos of the next new line
     int32_t CltReceiptNo = -1;       // slip number of the shown slip
@@ -38,7 +38,7 @@ public:
     int32_t CltRecAiteCODE = -1;     // counterpart account of new lines
     int32_t CltShopCODE = -1;        // shop code of new lines
     QDate CltDate;                   // shown day or slip date; null: none
-    uint8_t CltOrigin = 0;           // ORIGIN of new lines
+    TFrameKind CltOrigin = TFrameKind::None; // ORIGIN of new lines
     bool CltNeedBillPay = false;
     int32_t CltCreditCODE = -1;      // credit card, voucher or transfer target account
     int32_t CltHimokuCODE = -1;      // the page's own category or account
@@ -47,7 +47,7 @@ public:
     int32_t CltSavePoint = -1;       // change-log point of the page's undo
     bool CltEditAllLines = false;
     bool CltCodeInput = false;       // a number typed into a name column is a code
-    uint8_t CltBusyState = 0;
+    TBusyState CltBusyState = TBusyState::Idle;
     QDate CltLockDate;               // copy of the book's lock date; null: none
     bool CltCheckPayDate = false;    // the lock also looks at PayDate
 
@@ -59,14 +59,14 @@ public:
     // outlives it.
     [[nodiscard]] TMeisaiHookAttachment AttachHooks(TMeisaiHooks hooks);
 
-    TInputMode DataStyle() const { return inputModeOf(CltDataStyle); }
-    void SetDataStyle(TInputMode style) { CltDataStyle = uint8_t(numberOf(style)); }
-    TFrameKind SyuSiIdo() const { return frameKindOf(CltSyuSiIdo); }
-    void SetSyuSiIdo(TFrameKind kind) { CltSyuSiIdo = uint8_t(numberOf(kind)); }
-    TFrameKind Origin() const { return frameKindOf(CltOrigin); }
-    void SetOrigin(TFrameKind origin) { CltOrigin = uint8_t(numberOf(origin)); }
-    TBusyState BusyState() const { return TBusyState(CltBusyState); }
-    void SetBusyState(TBusyState state) { CltBusyState = uint8_t(numberOf(state)); }
+    TInputMode DataStyle() const { return CltDataStyle; }
+    void SetDataStyle(TInputMode style) { CltDataStyle = style; }
+    TFrameKind SyuSiIdo() const { return CltSyuSiIdo; }
+    void SetSyuSiIdo(TFrameKind kind) { CltSyuSiIdo = kind; }
+    TFrameKind Origin() const { return CltOrigin; }
+    void SetOrigin(TFrameKind origin) { CltOrigin = origin; }
+    TBusyState BusyState() const { return CltBusyState; }
+    void SetBusyState(TBusyState state) { CltBusyState = state; }
 
     // Codes, numbers and the date back to "none", the new-line position to 0.
     void ResetEntryState();

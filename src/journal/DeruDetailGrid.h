@@ -8,6 +8,7 @@
 
 #include "controls/MyDBGrid.h"
 #include "engine/Book.h"
+#include "engine/BookCodes.h"
 
 class QKeyEvent;
 class QPainter;
@@ -21,7 +22,7 @@ class TMeisaiGrid;
 // says they belong to the slip list (ReceiptClt) rather than to the lines.
 struct TToolBtnRec
 {
-    uint8_t Kind = 0;      // 0 no button, 1 the monthly table, 2 the slip list, 3.. a choice list
+    TSelectorKind Kind = TSelectorKind::None; // None: no button
     QString Caption;
     QString ViewField;     // empty: no detail column
     QString EditField;     // empty: the column is read-only

@@ -74,16 +74,16 @@ void TDeruSelecterWiring::BuildColumnButtons()
     m_columnButtons = new QActionGroup(bar);
     m_columnButtons->setExclusive(true);
     for (const TToolBtnRec &rec : std::as_const(m_page.ColumnList)) {
-        if (selectorKindOf(rec.Kind) == TSelectorKind::None)
+        if (rec.Kind == TSelectorKind::None)
             continue;
         auto *a = new QAction(rec.Caption, m_columnButtons);
         a->setCheckable(true);
-        a->setData(int(rec.Kind));
+        a->setData(numberOf(rec.Kind));
         // Two columns of one kind (the transfer slip's in and out accounts)
         // have a button each: the column's field tells them apart.
         a->setProperty("viewField", rec.ViewField);
         a->setProperty("slipField", rec.SlipField);
-        if (selectorKindOf(rec.Kind) == TSelectorKind::MonthTable || selectorKindOf(rec.Kind) == TSelectorKind::SlipList)
+        if (rec.Kind == TSelectorKind::MonthTable || rec.Kind == TSelectorKind::SlipList)
             a->setChecked(true);
         connect(a, &QAction::triggered, this, [this, rec] { TolBtn1Click(rec, true); });
         bar->addAction(a);
@@ -102,10 +102,10 @@ QAction *TDeruSelecterWiring::columnButton(TSelectorKind kind) const
 
 QAction *TDeruSelecterWiring::columnButtonOf(const TToolBtnRec &rec) const
 {
-    if (!m_columnButtons || selectorKindOf(rec.Kind) == TSelectorKind::None)
+    if (!m_columnButtons || rec.Kind == TSelectorKind::None)
         return nullptr;
     for (QAction *a : m_columnButtons->actions())
-        if (a->data().toInt() == rec.Kind && a->property("slipField").toBool() == rec.SlipField
+        if (selectorKindOf(a->data().toInt()) == rec.Kind && a->property("slipField").toBool() == rec.SlipField
             && a->property("viewField").toString().compare(rec.ViewField, Qt::CaseInsensitive) == 0)
             return a;
     return nullptr;
@@ -123,12 +123,12 @@ void TDeruSelecterWiring::PressColumnButtonByRec(const TToolBtnRec *rec)
         // No button of its own: the first button, the table or the slip list.
         a = m_columnButtons->actions().first();
         for (const TToolBtnRec &r : std::as_const(m_page.ColumnList))
-            if (r.Kind == a->data().toInt()) {
+            if (r.Kind == selectorKindOf(a->data().toInt())) {
                 open = r;
                 break;
             }
     }
-    if (a->isChecked() || selectorKindOf(open.Kind) == TSelectorKind::None)
+    if (a->isChecked() || open.Kind == TSelectorKind::None)
         return;
     TolBtn1Click(open, false, true);
 }
@@ -162,7 +162,7 @@ void TDeruSelecterWiring::PressColumnButtonByKind(TSelectorKind kind)
 
 void TDeruSelecterWiring::SetSelecterColumn(const TToolBtnRec &rec)
 {
-    SelKind = selectorKindOf(rec.Kind);
+    SelKind = rec.Kind;
     SelRec = rec;
     if (SelRec.EditField.isEmpty())
         SelRec.EditField = rec.ViewField;
@@ -181,7 +181,7 @@ void TDeruSelecterWiring::TolBtn1Click(const TToolBtnRec &rec, bool focus, bool 
         m->post();
     if (QAction *a = columnButtonOf(rec))
         a->setChecked(true);
-    if (selectorKindOf(rec.Kind) == TSelectorKind::MonthTable) {
+    if (rec.Kind == TSelectorKind::MonthTable) {
         m_page.FrSelecter->CloseList();
         SelKind = TSelectorKind::MonthTable;
         m_page.PnLeftStack->setCurrentWidget(m_page.Hyou);
@@ -189,7 +189,7 @@ void TDeruSelecterWiring::TolBtn1Click(const TToolBtnRec &rec, bool focus, bool 
             m_page.Hyou->setFocus();
         return;
     }
-    if (selectorKindOf(rec.Kind) == TSelectorKind::SlipList) {
+    if (rec.Kind == TSelectorKind::SlipList) {
         m_page.FrSelecter->CloseList();
         SelKind = TSelectorKind::SlipList;
         m_page.PnLeftStack->setCurrentWidget(m_page.Slips->PnlReceipt);
@@ -210,14 +210,14 @@ void TDeruSelecterWiring::TolBtn1Click(const TToolBtnRec &rec, bool focus, bool 
         SelOnFirstColumn = col == firstVisibleColumn(m_page.MyDbGridMeisai);
     } else {
         SelOnFirstColumn = false;
-        if (m_page.Slips->SlipPanel && selectorKindOf(rec.Kind) == TSelectorKind::CreditCard && m_page.Slips->SlipPanel->DBEditCredit->isVisible() && focus)
+        if (m_page.Slips->SlipPanel && rec.Kind == TSelectorKind::CreditCard && m_page.Slips->SlipPanel->DBEditCredit->isVisible() && focus)
             m_page.Slips->SlipPanel->DBEditCredit->setFocus();
-        else if (m_page.Slips->SlipPanel && isCalendarKind(rec.Kind) && selectorKindOf(rec.Kind) != TSelectorKind::PayDate && m_page.Slips->SlipPanel->DBEditDate->isVisible() && focus)
+        else if (m_page.Slips->SlipPanel && isCalendarKind(rec.Kind) && rec.Kind != TSelectorKind::PayDate && m_page.Slips->SlipPanel->DBEditDate->isVisible() && focus)
             m_page.Slips->SlipPanel->DBEditDate->setFocus();
     }
     m_page.PnLeftStack->setCurrentWidget(m_page.FrSelecter);
     RefreshSelecter();
-    m_page.FrSelecter->PnlTuika->SetKind(rec.Kind);
+    m_page.FrSelecter->PnlTuika->SetKind(numberOf(rec.Kind));
     if (focus && col >= 0)
         m_page.FrSelecter->DBCtlGridSelecter->setFocus();
     else if (focus && !SelRec.SlipField)
@@ -646,7 +646,7 @@ void TDeruSelecterWiring::PressColumnButtonByField(const QString &field, bool sl
 {
     const TToolBtnRec *found = nullptr;
     for (const TToolBtnRec &rec : std::as_const(m_page.ColumnList))
-        if (rec.Kind >= 3 && rec.SlipField == slipField && !field.isEmpty()
+        if (isChoiceListKind(rec.Kind) && rec.SlipField == slipField && !field.isEmpty()
             && rec.ViewField.compare(field, Qt::CaseInsensitive) == 0) {
             found = &rec;
             break;

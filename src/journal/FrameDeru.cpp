@@ -512,7 +512,7 @@ void TFrameDeru::CancelAllChanges()
 bool TFrameDeru::BuildSharedColumns(TInputMode mode, const TColumnSide &side)
 {
     auto add = [this](TSelectorKind kind, const QString &caption, const QString &view, const QString &edit,
-                      bool slip = false) { ColumnList << TToolBtnRec{uint8_t(numberOf(kind)), caption, view, edit, slip}; };
+                      bool slip = false) { ColumnList << TToolBtnRec{kind, caption, view, edit, slip}; };
     const QString &himoku = side.HimokuField;
     // The side's own columns close every list.
     auto sideColumns = [&] {
@@ -564,12 +564,12 @@ void TFrameDeru::BuildColumnList(TInputMode mode)
 {
     AmountStyle = 1;
     ColumnList.clear();
-    const TToolBtnRec account{uint8_t(numberOf(Options.UseSyusiHimoku ? TSelectorKind::NonExpense : TSelectorKind::Account)),
+    const TToolBtnRec account{Options.UseSyusiHimoku ? TSelectorKind::NonExpense : TSelectorKind::Account,
                               QStringLiteral("出金口座"), QStringLiteral("KASICODE"), QStringLiteral("KASICODE")};
     if (BuildSharedColumns(mode, {QStringLiteral("KARICODE"), account, true}))
         return;
     auto add = [this](TSelectorKind kind, const QString &caption, const QString &view, const QString &edit,
-                      bool slip = false) { ColumnList << TToolBtnRec{uint8_t(numberOf(kind)), caption, view, edit, slip}; };
+                      bool slip = false) { ColumnList << TToolBtnRec{kind, caption, view, edit, slip}; };
     switch (mode) {
     case TInputMode::Bill:
         add(TSelectorKind::SlipList, QStringLiteral("請求書"), QString(), QString());

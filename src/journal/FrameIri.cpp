@@ -38,13 +38,13 @@ void TFrameIri::BuildColumnList(TInputMode mode)
     AmountStyle = 1;
     ColumnList.clear();
     // No tax-treatment column on this page: income carries no consumption tax.
-    const TToolBtnRec account{uint8_t(numberOf(Options.UseSyusiHimoku ? TSelectorKind::NonIncome : TSelectorKind::Account)),
+    const TToolBtnRec account{Options.UseSyusiHimoku ? TSelectorKind::NonIncome : TSelectorKind::Account,
                               QStringLiteral("振込先"), QStringLiteral("KARICODE"), QStringLiteral("KARICODE")};
     if (BuildSharedColumns(mode, {QStringLiteral("KASICODE"), account, false}))
         return;
     auto add = [this](TSelectorKind kind, const QString &caption, const QString &view, const QString &edit,
                       bool slip = false) {
-        ColumnList << TToolBtnRec{uint8_t(numberOf(kind)), caption, view, edit, slip};
+        ColumnList << TToolBtnRec{kind, caption, view, edit, slip};
     };
     switch (mode) {
     case TInputMode::Bill:

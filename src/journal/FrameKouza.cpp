@@ -445,7 +445,7 @@ void TFrameKouza::BuildColumnList(TInputMode mode)
     ColumnList.clear();
     auto add = [this](TSelectorKind kind, const QString &caption, const QString &view, const QString &edit,
                       bool slip = false) {
-        ColumnList << TToolBtnRec{uint8_t(numberOf(kind)), caption, view, edit, slip};
+        ColumnList << TToolBtnRec{kind, caption, view, edit, slip};
     };
     auto common = [&] {
         add(TSelectorKind::Shop, QStringLiteral("店名"), QStringLiteral("ShopName"), QStringLiteral("SHOPCODE"));

@@ -18,9 +18,9 @@ private:
     TMeisaiClientDataSet &newLine(int syuSiIdo, bool codeInput)
     {
         TMeisaiClientDataSet &m = book.lines();
-        m.CltSyuSiIdo = uint8_t(syuSiIdo);
-        m.CltOrigin = uint8_t(syuSiIdo);
-        m.CltDataStyle = 1;
+        m.CltSyuSiIdo = frameKindOf(syuSiIdo);
+        m.CltOrigin = frameKindOf(syuSiIdo);
+        m.CltDataStyle = TInputMode::Table;
         m.CltCodeInput = codeInput;
         m.append();
         return m;
@@ -325,7 +325,7 @@ private slots:
     {
         TMeisaiClientDataSet &lines = newLine(2, false);
         lines.post();
-        lines.CltDataStyle = 2;
+        lines.CltDataStyle = TInputMode::Receipt;
         lines.CltDate = QDate(2024, 5, 10);
         lines.append();
         lines.post();

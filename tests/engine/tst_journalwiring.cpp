@@ -133,8 +133,8 @@ private slots:
         master.post();
         QVERIFY(lockedNo > 0);
 
-        m.CltDataStyle = 1;
-        m.CltSyuSiIdo = 2;
+        m.CltDataStyle = TInputMode::Table;
+        m.CltSyuSiIdo = TFrameKind::Expense;
         m.CltDate = QDate(2024, 5, 1);
         m.setCommandText(u"SELECT * FROM MASTER.DB WHERE DATANO >= %1 ORDER BY DATANO"_s.arg(lockedNo));
         m.open();
@@ -176,7 +176,7 @@ private slots:
                  u"1.0/0.0/3"_s);
 
         // The line on or before the lock date refuses edits and deletes.
-        m.CltDataStyle = 4;
+        m.CltDataStyle = TInputMode::Scheduled;
         QVERIFY(m.locate(u"DATANO"_s, lockedNo));
         for (int attempt = 0; attempt < 2; ++attempt) {
             DialogQueue dialogs;

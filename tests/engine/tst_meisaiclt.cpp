@@ -91,9 +91,9 @@ private slots:
         QFETCH(bool, dated);
         TMeisaiClientDataSet &m = book.lines();
         m.ResetEntryState();
-        m.CltSyuSiIdo = uint8_t(page);
-        m.CltDataStyle = uint8_t(style);
-        m.CltOrigin = uint8_t(origin);
+        m.CltSyuSiIdo = frameKindOf(page);
+        m.CltDataStyle = inputModeOf(style);
+        m.CltOrigin = frameKindOf(origin);
         m.CltHimokuCODE = page == 1 ? book.salary : page == 2 ? book.food : book.bank;
         m.CltZeiAtukai = 3;
         m.CltRecAiteCODE = 100;
@@ -117,7 +117,7 @@ private slots:
         // -1 means none: the row defaults stay.
         QCOMPARE(m.fieldByName("RECEIPTNO")->asInteger(), 0);
         QCOMPARE(m.fieldByName("LOOKUPNO")->asInteger(), 0);
-        QCOMPARE(int(m.CltBusyState), 0);
+        QCOMPARE(m.CltBusyState, TBusyState::Idle);
         m.cancel();
     }
 
@@ -125,7 +125,7 @@ private slots:
     {
         TMeisaiClientDataSet &m = book.lines();
         m.setIndexFieldNames("RecPos");
-        m.CltDataStyle = 2;
+        m.CltDataStyle = TInputMode::Receipt;
         for (int i = 0; i < 5; ++i) {
             m.last();
             m.append();
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(recPositions(m), (QList<int>{1, 2, 3, 4, 5, 6}));
         QCOMPARE(m.recordCount(), 6);
         // The automatic-posting style adds no line, silently.
-        m.CltDataStyle = 5;
+        m.CltDataStyle = TInputMode::AutoPosting;
         QVERIFY_THROWS_EXCEPTION(EAbort, m.append());
         QCOMPARE(m.recordCount(), 6);
     }
@@ -183,10 +183,10 @@ private slots:
         QFETCH(bool, foreign);
         TMeisaiClientDataSet &m = book.lines();
         QVERIFY(!m.IsForeignRecord());   // an empty data set
-        m.CltDataStyle = 2;
+        m.CltDataStyle = TInputMode::Receipt;
         addLine(m, lineDate, lineStyle, lineOrigin);
-        m.CltDataStyle = uint8_t(style);
-        m.CltSyuSiIdo = uint8_t(page);
+        m.CltDataStyle = inputModeOf(style);
+        m.CltSyuSiIdo = frameKindOf(page);
         m.CltLockDate = lockDate;
         m.CltDate = shownDay;
         QCOMPARE(m.IsLockedRecord(), locked);
@@ -197,7 +197,7 @@ private slots:
     void lockedLinesCannotBeChangedOrDeleted()
     {
         TMeisaiClientDataSet &m = book.lines();
-        m.CltDataStyle = 2;
+        m.CltDataStyle = TInputMode::Receipt;
         addLine(m, QDate(2024, 4, 30), 2, 2);
         addLine(m, QDate(2024, 5, 1), 2, 2);
         book.book().values->CurLockDate = QDate(2024, 4, 30);
@@ -233,9 +233,9 @@ private slots:
     void pickedValues()
     {
         TMeisaiClientDataSet &m = book.lines();
-        m.CltSyuSiIdo = 2;
-        m.CltOrigin = 2;
-        m.CltDataStyle = 1;
+        m.CltSyuSiIdo = TFrameKind::Expense;
+        m.CltOrigin = TFrameKind::Expense;
+        m.CltDataStyle = TInputMode::Table;
         m.CltHimokuCODE = book.food;
         m.CltRecAiteCODE = 100;
         m.CltDate = QDate(2024, 5, 10);
@@ -281,10 +281,10 @@ private slots:
         m.CltLockDate = QDate();
 
         // All lines: lines of other styles are passed over unless all-lines editing is on.
-        m.CltDataStyle = 2;
+        m.CltDataStyle = TInputMode::Receipt;
         m.append();
         m.post();
-        m.CltDataStyle = 1;
+        m.CltDataStyle = TInputMode::Table;
         SetMeisaiFieldValue(book.book(), m.fieldByName("ZEIATUKAI"), wmChange, false, true, 1, false, false, QString(),
                             QDate(), -1);
         QList<int> taxes;
@@ -345,9 +345,9 @@ private slots:
     void transferAmountColumns()
     {
         TMeisaiClientDataSet &m = book.lines();
-        m.CltSyuSiIdo = 3;
-        m.CltOrigin = 3;
-        m.CltDataStyle = 1;
+        m.CltSyuSiIdo = TFrameKind::Transfer;
+        m.CltOrigin = TFrameKind::Transfer;
+        m.CltDataStyle = TInputMode::Table;
         m.CltHimokuCODE = book.bank;
         int changes = 0;
         const TMeisaiHookAttachment hooks = m.AttachHooks({.OnFieldChange = [&changes](Field &) { ++changes; }});
@@ -372,9 +372,9 @@ private slots:
     void preparedLinesAreOrdered()
     {
         TMeisaiClientDataSet &m = book.lines();
-        m.CltDataStyle = 2;
-        m.CltOrigin = 2;
-        m.CltSyuSiIdo = 2;
+        m.CltDataStyle = TInputMode::Receipt;
+        m.CltOrigin = TFrameKind::Expense;
+        m.CltSyuSiIdo = TFrameKind::Expense;
         // (origin, style, gyono) in load order
         const QList<QList<int>> rows{{2, 1, 2}, {2, 1, 1}, {1, 1, 1}, {2, 2, 1}, {2, 5, 1}, {3, 7, 1}};
         for (const QList<int> &r : rows)

@@ -165,7 +165,7 @@ private slots:
         QFETCH(int, kasi);
         QFETCH(bool, dated);
         QFETCH(QString, message);
-        clt().CltSyuSiIdo = page;
+        clt().CltSyuSiIdo = frameKindOf(page);
         addLine(clt(), 500, dated ? QDate(2024, 5, 1) : QDate(), kari, kasi);
         const QString before = bookState(db());
         DialogQueue dialogs;
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(dialogs.done());
         QCOMPARE(bookState(db()), before);
         QCOMPARE(clt().changeCount(), 1);
-        QCOMPARE(clt().CltBusyState, 0);
+        QCOMPARE(clt().CltBusyState, TBusyState::Idle);
     }
 
     // A changed line naming a code the book does not have (a category, an
@@ -196,7 +196,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(int, code);
         QFETCH(QString, message);
-        clt().CltSyuSiIdo = 2;
+        clt().CltSyuSiIdo = TFrameKind::Expense;
         addLine(clt(), 500);
         addLine(clt(), 700);
         clt().edit();
@@ -229,7 +229,7 @@ private slots:
         QFETCH(int, self);
         QFETCH(int, aite);
         QFETCH(QString, message);
-        clt().CltSyuSiIdo = 3;
+        clt().CltSyuSiIdo = TFrameKind::Transfer;
         addLine(clt(), 500, QDate(2024, 5, 1), 101, 102);
         clt().edit();
         clt()["SelfCode"].setValue(self);
@@ -267,7 +267,7 @@ private slots:
         }
         clt().cancelUpdates();
         // Slip styles are not tested against the lock.
-        clt().CltDataStyle = 4;
+        clt().CltDataStyle = TInputMode::Scheduled;
         book().values->CurLockDate = QDate();
         addLine(clt(), 300, QDate(2024, 1, 1));
         book().values->CurLockDate = QDate(2024, 3, 31);
@@ -335,7 +335,7 @@ private slots:
         QFETCH(bool, saved);
         QFETCH(bool, needBillPay);
         TMeisaiSaveState &st = *book().save;
-        clt().CltDataStyle = style;
+        clt().CltDataStyle = inputModeOf(style);
         clt().CltReceiptNo = -1;
         st.ReceiptCltCreditCode = 150;
         st.ReceiptCltPayDate = payDate;
@@ -365,7 +365,7 @@ private slots:
 
     void numbersLinesAndWritesRowsExactly()
     {
-        clt().CltDataStyle = 2;
+        clt().CltDataStyle = TInputMode::Receipt;
         clt().CltReceiptNo = -1;
         book().save->ReceiptCltRecDate = QDate(2024, 6, 9);
         book().save->ReceiptCltShopCode = -1;
@@ -521,7 +521,7 @@ private slots:
         }
         other.rollback();
         QVERIFY(failed);
-        QCOMPARE(clt().CltBusyState, 0);
+        QCOMPARE(clt().CltBusyState, TBusyState::Idle);
         QCOMPARE(clt().changeCount(), 1);
         QCOMPARE(clt()["DATANO"].asInteger(), 0);
         QVERIFY(ApplyMeisaiUpdates(book()));

@@ -148,9 +148,9 @@ private slots:
         book.open();
         TMeisaiClientDataSet &lines = book.lines();
         lines.ResetEntryState();
-        lines.CltDataStyle = 4;
-        lines.CltOrigin = 4;
-        lines.CltSyuSiIdo = 2;
+        lines.CltDataStyle = TInputMode::Scheduled;
+        lines.CltOrigin = TFrameKind::Reserve;
+        lines.CltSyuSiIdo = TFrameKind::Expense;
         TReserveCard c = card(2026, 1, 2026, 4, 15);
         c.KariCode = book.food;
         c.KasiCode = book.bank;

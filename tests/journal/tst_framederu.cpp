@@ -287,7 +287,7 @@ private slots:
         for (const TToolBtnRec &r : p->columnList())
             got << r.Caption;
         QCOMPARE(got, captions);
-        QCOMPARE(p->columnList()[2].Kind, uint8_t(0));
+        QCOMPARE(p->columnList()[2].Kind, TSelectorKind::None);
         QCOMPARE(p->columnList()[2].ViewField, u"KINGAKU"_s);
         QCOMPARE(p->MyDbGridMeisai->columnCount(), captions.size() - 1);
     }
