@@ -44,7 +44,8 @@ void TFormDataOperation::MenuPrintMeisaiClick()
         return;
     }
     TFormLrpPreView preview(m_book.reg, *m_book.caches, this, target.kind);
-    if (TFrameAutoLightRep *report = preview.BuildGridReport(target.grid)) {
+    const TListPrint list = ListPrintOf(*target.grid);
+    if (TFrameAutoLightRep *report = preview.BuildGridReport(list)) {
         report->ItTitle->SetText(target.title);
         report->ItSubTitle->SetText(QString());
         report->ItBottomTitle->SetText(target.title);
@@ -52,9 +53,7 @@ void TFormDataOperation::MenuPrintMeisaiClick()
         report->ItKikan->SetText(QString());
     }
     // The lines stay still while their pages print.
-    target.grid->setEnabled(false);
-    ExecReportPreview(preview);
-    target.grid->setEnabled(true);
+    ExecReportPreview(preview, list);
 }
 
 void TFormDataOperation::MenuPrintMeiseiExcelClick()

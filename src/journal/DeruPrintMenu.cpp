@@ -58,7 +58,8 @@ void PrintDeruMeiseiReport(TFrameDeru *page)
     }
     const TBook &book = page->pageContext().book;
     TFormLrpPreView preview(book.reg, *book.caches, page, lpDeruMeisei);
-    if (TFrameAutoLightRep *report = preview.BuildGridReport(grid)) {
+    const TListPrint list = ListPrintOf(*grid);
+    if (TFrameAutoLightRep *report = preview.BuildGridReport(list)) {
         const TInputMode mode = inputModeOf(page->inputMode());
         const TFrameKind kind = frameKindOf(page->frameKind());
         if (mode == TInputMode::Table)
@@ -75,9 +76,7 @@ void PrintDeruMeiseiReport(TFrameDeru *page)
         report->ItKikan->SetText(QString());
     }
     // The lines stay still while their pages print.
-    grid->setEnabled(false);
-    ExecReportPreview(preview);
-    grid->setEnabled(true);
+    ExecReportPreview(preview, list);
 }
 
 void InstallDeruPrintMenu(TFrameDeru *page, QBoxLayout *bar)

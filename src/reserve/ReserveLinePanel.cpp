@@ -475,7 +475,8 @@ void TReserveLinePanel::PrintLines(const QString &cardName)
         return;
     }
     TFormLrpPreView preview(m_book.reg, *m_book.caches, this, lpReserve);
-    if (TFrameAutoLightRep *report = preview.BuildGridReport(MyDbGridMeisai)) {
+    const TListPrint list = ListPrintOf(*MyDbGridMeisai);
+    if (TFrameAutoLightRep *report = preview.BuildGridReport(list)) {
         const QString &name = cardName;
         report->ItTitle->SetText(u"自動記帳: "_s + name);
         report->ItBottomTitle->SetText(name);
@@ -485,9 +486,7 @@ void TReserveLinePanel::PrintLines(const QString &cardName)
         report->ItKikan->Alignment = Qt::AlignRight;
     }
     // The lines stay still while their pages print.
-    MyDbGridMeisai->setEnabled(false);
-    ExecReportPreview(preview);
-    MyDbGridMeisai->setEnabled(true);
+    ExecReportPreview(preview, list);
 }
 
 void TReserveLinePanel::ExportLines()
