@@ -448,7 +448,7 @@ void TFormCalclater::TaxKey()
     m_pending = u'+';
     LbEenZan->setText(operatorSymbol(u'+'));
     const double rate = GetTaxRate(QDate::currentDate());
-    const Currency tax = RoundAmount(Currency::fromDouble(m_a->Value * rate / 100.0));
+    const Currency tax = RoundAmount(Currency::fromDouble(m_a->Value * rate / 100.0), TaxCalcMode);
     // The plain number, without separators, so that it reads back as typed.
     m_b->InputText = tax.toString(Formats().currencyDecimals, false);
     m_b->UpdateValue();
@@ -536,7 +536,7 @@ void TFormCalclater::PasteTarget()
             MessageDlg(QStringLiteral("式が正しくありません。"), MsgDlgType::Error, mbOK);
             return;
         }
-        amount = RoundAmount(amount);
+        amount = RoundAmount(amount, TaxCalcMode);
     }
     try {
         // A journal line another page or input owns, or a locked one, is

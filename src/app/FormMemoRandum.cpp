@@ -150,7 +150,7 @@ void TFormMemoRandum::applyFont()
         return;
     QFont font = Memo1->font();
     QColor color = Memo1->palette().color(QPalette::Text);
-    LoadFontFromRegistry(kNotepadSection, font, color);
+    LoadFontFromRegistry(RegIni, kNotepadSection, font, color);
     Memo1->setFont(font);
     QPalette p = Memo1->palette();
     p.setColor(QPalette::Text, color);
@@ -165,7 +165,7 @@ void TFormMemoRandum::ChooseFont()
         return;
     Memo1->setFont(font);
     if (RegIni)
-        SaveFontToRegistry(kNotepadSection, font, Memo1->palette().color(QPalette::Text));
+        SaveFontToRegistry(RegIni, kNotepadSection, font, Memo1->palette().color(QPalette::Text));
 }
 
 void TFormMemoRandum::restorePlacement()

@@ -468,7 +468,7 @@ void TMainForm::makePageContext(const TBook &book)
         font = this->font();
         colour = palette().color(QPalette::Text);
         if (RegIni)
-            LoadFontFromRegistry(QStringLiteral("MainForm"), font, colour);
+            LoadFontFromRegistry(RegIni, QStringLiteral("MainForm"), font, colour);
     };
     // Parented to no one: the pages share it and the last copy deletes it.
     m_context.navigator = std::make_shared<TPageNavigator>();
@@ -698,7 +698,7 @@ void TMainForm::ShowPage(TPageNo pageNo)
     if (!IsPageIndex(index))
         return;
     m_pendingFree = true;
-    CommitDataChanges();
+    CommitDataChanges(m_context.book.dm);
     QWidget *parent = m_toolBarHost;
     if (m_viewStyle == 0) {
         if (MainPageControl->currentIndex() != index) {
@@ -828,7 +828,7 @@ bool TMainForm::JumpToDataNo(int dataNo)
     switch (origin) {
     case TFrameKind::Income: page = TPageNo::Iri; code = kasiCode; break;
     case TFrameKind::Expense: page = TPageNo::Deru; code = kariCode; break;
-    case TFrameKind::Transfer: page = TPageNo::Kouza; code = GetHimokuBu1(kariCode) == 3 ? kariCode : kasiCode; break;
+    case TFrameKind::Transfer: page = TPageNo::Kouza; code = GetHimokuBu1(*m_context.book.caches, kariCode) == 3 ? kariCode : kasiCode; break;
     default: return false;
     }
     // Leaving was granted above; the page is shown without asking again.

@@ -96,7 +96,7 @@ void Startup::prepareApplication()
 {
     // Fixed for the whole run: nothing below follows the desktop's regional settings.
     FixProgramFormats();
-    ResetProgramValues();
+    ProgramValues.Reset();
     QCoreApplication::setOrganizationName(QStringLiteral("Kirafu"));
     QCoreApplication::setApplicationName(QStringLiteral("PomuZenit"));
     // Every window and dialog takes the program's mark, and the desktop ties

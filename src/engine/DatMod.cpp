@@ -232,7 +232,7 @@ TDatMod::~TDatMod()
     m_lock.release();
     delete DataIni;
     DataIni = nullptr;
-    ClearHimokuCaches();
+    ClearHimokuCaches(HimokuCaches);
     if (m_ownsRegIni) {
         delete RegIni;
         RegIni = nullptr;
@@ -1035,12 +1035,12 @@ void TDatMod::ApplyBookSettings()
     CurShiftNendo = DataIni->ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("ShiftNendo"), 0);
     CurLockDate = DayNumberToDate(DataIni->ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("LockDate"), 0));
     CopyLockDate(*this, CurLockDate);
-    LoadHimokuCaches(MainDatabase);
+    LoadHimokuCaches(HimokuCaches, MainDatabase, TokubetuShowFlag);
     if (OnCheckHolidays)
         OnCheckHolidays();
     else if (DatModSql && &DatModSql->database() == &MainDatabase)
         DatModSql->CheckBookHolidays(QDate::currentDate().year());
-    LoadHolidayList(MainDatabase);
+    LoadHolidayList(HimokuCaches, MainDatabase);
 }
 
 // ---- closing ------------------------------------------------------------------

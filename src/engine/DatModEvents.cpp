@@ -149,7 +149,7 @@ void amountSetText(Field &field, const QString &text)
         field.setAsCurrency(Currency());
         return;
     }
-    field.setAsCurrency(RoundAmount(EvalAmountText(typed, field.asCurrency())));
+    field.setAsCurrency(RoundAmount(EvalAmountText(typed, field.asCurrency()), TaxCalcMode));
 }
 
 void recDateSetText(Field &field, const QString &text)
@@ -281,7 +281,7 @@ void nameSetText(Field &field, const QString &text)
             view->open();
         const QVariant found = view->lookup(QStringLiteral("CODE"), code, QStringLiteral("NAME"));
         if (found.isValid()) {
-            ApplyPickedValue(*ds, *codeField, code, found.toString());
+            ApplyPickedValue(GlobalBook(), *ds, *codeField, code, found.toString());
         } else {
             codeField->setAsInteger(0);
             field.setAsString(QString());
@@ -380,7 +380,7 @@ void wireMeisaiFields(TDatMod &dm, TMeisaiClientDataSet &ds)
             f->OnChange = [&dm, &ds](Field &changed) {
                 ds.ClearSavePoint();
                 if (!dm.SuspendFieldEvents)
-                    ApplyKariKasiGaku(changed);
+                    ApplyKariKasiGaku(dm, changed);
             };
     }
     for (const char *name : {"KARICODE", "KASICODE", "SelfCode", "AiteCode"}) {
@@ -618,7 +618,7 @@ void receiptCreditSetText(TDatMod &dm, Field &field, const QString &text)
     }
     if (!field.isNull()) {
         field.clear();
-        TouchMeisaiFirstLine();
+        TouchMeisaiFirstLine(GlobalBook());
     }
 }
 
@@ -664,7 +664,7 @@ void installReceiptEvents(TDatMod &dm, TMeisaiClientDataSet &ds)
         TMeisaiClientDataSet *lines = MeisaiState(dm.MeisaiClt);
         if (lines && lines->BusyState() == TBusyState::JournalSave)
             return;
-        if (!ApplyMeisaiUpdates())
+        if (!ApplyMeisaiUpdates(GlobalBook()))
             Abort();
     };
     ds.AfterScroll = [](DataSet &d) {

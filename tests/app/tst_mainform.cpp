@@ -111,7 +111,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         FixProgramFormats();
-        ResetProgramValues();
+        ProgramValues.Reset();
         dm = std::make_unique<TDatMod>();
         RegIni->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         TestPage::mayLeave = true;
@@ -644,7 +644,7 @@ private slots:
         QFETCH(QString, expected);
         TaxCalcMode = uint8_t(mode);
         Formats().currencyDecimals = 0;
-        QCOMPARE(RoundAmount(Currency::fromString(value)).toString(0), expected);
+        QCOMPARE(RoundAmount(Currency::fromString(value), TaxCalcMode).toString(0), expected);
     }
 
     void pageMargin_data()

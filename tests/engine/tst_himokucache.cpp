@@ -276,15 +276,15 @@ private slots:
         {
             TDatModSql sql(db());
             DatModSql = &sql;
-            LoadHimokuCaches();
-            LoadHolidayList();
+            LoadHimokuCaches(GlobalBook());
+            LoadHolidayList(GlobalBook());
             QCOMPARE(codesOf(DeruHimokuArray), QList<int>{201});
-            QVERIFY(IsHoliday(QDate(2024, 5, 3)));
+            QVERIFY(IsHoliday(HimokuCaches, QDate(2024, 5, 3)));
         }
         QVERIFY(!DatModSql);
         // Without a query module there is no book: the caches are emptied.
-        LoadHimokuCaches();
-        LoadHolidayList();
+        LoadHimokuCaches(GlobalBook());
+        LoadHolidayList(GlobalBook());
         QVERIFY(DeruHimokuArray.isEmpty());
         QVERIFY(VisibleHimokuArray.isEmpty());
         QVERIFY(HoliDayList.isEmpty());
