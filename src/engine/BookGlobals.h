@@ -53,6 +53,5 @@ inline QList<THoliDayRec> &HoliDayList = HimokuCaches.HoliDayList;
 inline TYosanWarn &IriYosanWarn = YosanWarns.Iri;
 inline TYosanWarn &DeruYosanWarn = YosanWarns.Deru;
 
-// The book of the globals, for a room not yet handed one that makes a part
-// that is.
+// The book made of the run's objects, for a start-up that hands it on.
 TBook GlobalBook();
