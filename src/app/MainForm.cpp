@@ -266,7 +266,7 @@ TMainForm::TMainForm(const TBook &book, QWidget *parent)
         LoadPlacement();
     }
     m_loadingPlacement = false;
-    m_viewStyle = readInt(QStringLiteral("ViewStyle"), 0) == 1 ? 1 : 0;
+    m_viewStyle = ViewStyleOf(readInt(QStringLiteral("ViewStyle"), 0));
 
     WriteMode = readInt(QStringLiteral("KakikatAuto"), 0);
     readInt(QStringLiteral("ResourceCount"), 3);
@@ -680,7 +680,7 @@ bool TMainForm::SelectPage(TPageNo pageNo)
         return false;
     if (index == m_currentPage)
         return true;
-    if (m_viewStyle == 0) {
+    if (m_viewStyle == TViewStyle::Tabs) {
         if (!MainPageControl->isTabVisible(index))
             return false;
         MainPageControl->setCurrentIndex(index);
@@ -700,7 +700,7 @@ void TMainForm::ShowPage(TPageNo pageNo)
     m_pendingFree = true;
     CommitDataChanges(m_context.book.dm);
     QWidget *parent = m_toolBarHost;
-    if (m_viewStyle == 0) {
+    if (m_viewStyle == TViewStyle::Tabs) {
         if (MainPageControl->currentIndex() != index) {
             QSignalBlocker block(MainPageControl);
             MainPageControl->setCurrentIndex(index);
@@ -710,7 +710,7 @@ void TMainForm::ShowPage(TPageNo pageNo)
         parent = TabSheets[index];
     }
     ShowFrame(pageNo, parent);
-    if (m_viewStyle == 1)
+    if (m_viewStyle == TViewStyle::Menu)
         PageActions[index]->setChecked(true);
     emit pageShown(pageNo);
 }
@@ -797,7 +797,7 @@ void TMainForm::IdleWork()
     // are hidden so that they stop painting and taking idle work.
     for (QWidget *frame : std::as_const(m_created)) {
         bool shown;
-        if (m_viewStyle == 0)
+        if (m_viewStyle == TViewStyle::Tabs)
             shown = frame->parentWidget() == MainPageControl->currentWidget();
         else
             shown = frame == m_currentFrame;
@@ -864,7 +864,7 @@ void TMainForm::FormShow()
         RegIni->WriteBoolAndUpdate(QStringLiteral("MainForm"), QStringLiteral("v3FirstUseShow"), true);
     }
     SetTitleCaption();
-    if (m_viewStyle == 1) {
+    if (m_viewStyle == TViewStyle::Menu) {
         MainPageControl->hide();
         PnlTopMenu->hide();
         ActionToolBar1->show();
@@ -905,7 +905,7 @@ void TMainForm::ShowBookPages()
             m_rescueFrame->hide();
         m_currentFrame = nullptr;
     }
-    if (m_viewStyle == 1) {
+    if (m_viewStyle == TViewStyle::Menu) {
         ActionToolBar1->show();
         m_toolBarHost->show();
     } else {
@@ -1050,7 +1050,7 @@ void TMainForm::SavePlacement()
 void TMainForm::applyMargin()
 {
     m_margin = PageMargin(screen() ? screen()->geometry().width() : 800);
-    if (m_viewStyle == 0)
+    if (m_viewStyle == TViewStyle::Tabs)
         m_central->layout()->setContentsMargins(m_margin, m_margin, m_margin, m_margin);
 }
 

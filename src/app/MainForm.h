@@ -156,7 +156,7 @@ public:
     QWidget *frameOf(TPageNo pageNo) const;
     QList<QWidget *> createdFrames() const { return m_created; }
     QList<QWidget *> freeableFrames() const { return m_freeable; }
-    int viewStyle() const { return m_viewStyle; }
+    TViewStyle viewStyle() const { return m_viewStyle; }
     bool inRescueLayout() const { return m_rescue; }
     int tabImageIndex(TPageNo pageNo) const;
     const QList<QIcon> *seasonImages() const { return m_seasonImages; }
@@ -223,7 +223,7 @@ private:
     QActionGroup *m_pageGroup = nullptr;
     int m_currentPage = -1;
     int m_shownTab = -1;
-    int m_viewStyle = 0;
+    TViewStyle m_viewStyle = TViewStyle::Tabs;
     bool m_showTabImages = true;
     const QList<QIcon> *m_seasonImages = nullptr;
     int m_rateImages[2] = {0, 0};   // even, odd positions

@@ -25,7 +25,7 @@
 #include "platform/ui/HintSwitch.h"
 
 TFormOtherOption *FormOtherOption = nullptr;
-std::function<int()> TFormOtherOption::RunningViewStyle;
+std::function<TViewStyle()> TFormOtherOption::RunningViewStyle;
 std::function<bool()> TFormOtherOption::RunningTabImages;
 
 namespace {
@@ -155,7 +155,8 @@ TFormOtherOption::TFormOtherOption(const TBook &book, QWidget *parent) : QDialog
             m_book.reg->ReadOrWriteInteger(QStringLiteral("BackUp"), QStringLiteral("AutoBackUpCount"), 10));
         JvDEAutoBackUpPlace->setText(
             m_book.reg->ReadOrWriteString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), QString()));
-        const bool page = m_book.reg->ReadOrWriteInteger(kMainForm, QStringLiteral("ViewStyle"), 0) == 0;
+        const bool page = m_book.reg->ReadOrWriteInteger(kMainForm, QStringLiteral("ViewStyle"), 0)
+                          == static_cast<int>(TViewStyle::Tabs);
         (page ? FrBtnStylePage : FrBtnStyleMenu)->SetDown(true);
         CkBxTabImage->setChecked(m_book.reg->ReadOrWriteBool(kMainForm, QStringLiteral("ShowTabImage"), true));
         const bool read = m_book.reg->ReadOrWriteInteger(kMainForm, QStringLiteral("KakikatAuto"), 0) == 0;
@@ -235,9 +236,9 @@ void TFormOtherOption::ShapeBtnOKClick()
     const QString wantedBackUp = backUp == DefaultBackUpPlace(effectivePlace) ? QString() : backUp;
     if (wantedBackUp != m_book.reg->readString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), QString()))
         batch.setString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), wantedBackUp);
-    const int style = FrBtnStylePage->down() ? 0 : 1;
+    const TViewStyle style = FrBtnStylePage->down() ? TViewStyle::Tabs : TViewStyle::Menu;
     const bool tabImages = CkBxTabImage->isChecked();
-    batch.setInteger(kMainForm, QStringLiteral("ViewStyle"), style);
+    batch.setInteger(kMainForm, QStringLiteral("ViewStyle"), static_cast<int>(style));
     batch.setBool(kMainForm, QStringLiteral("ShowTabImage"), tabImages);
     batch.setInteger(kMainForm, QStringLiteral("KakikatAuto"), FrBtnKakikataRead->down() ? 0 : 1);
     if (!batch.commit())

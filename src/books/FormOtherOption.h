@@ -7,6 +7,7 @@
 #include <QColor>
 
 #include "engine/Book.h"
+#include "pagekit/PageNo.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -28,7 +29,7 @@ public:
 
     // What the running main window shows (set by the main window), to tell
     // whether a new view style waits for the next start.
-    static std::function<int()> RunningViewStyle;
+    static std::function<TViewStyle()> RunningViewStyle;
     static std::function<bool()> RunningTabImages;
 
     // The choices are the buttons' latched state (down()), by mouse or keys.

@@ -37,3 +37,15 @@ constexpr int PageIndex(TPageNo page)
 {
     return static_cast<int>(page);
 }
+
+// How the window offers its pages ("MainForm"/"ViewStyle" in the settings): a
+// row of tabs, or a menu of page buttons. Any other stored number reads as tabs.
+enum class TViewStyle : int {
+    Tabs = 0,
+    Menu = 1,
+};
+
+constexpr TViewStyle ViewStyleOf(int stored)
+{
+    return stored == static_cast<int>(TViewStyle::Menu) ? TViewStyle::Menu : TViewStyle::Tabs;
+}

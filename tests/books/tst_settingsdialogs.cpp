@@ -318,7 +318,7 @@ private slots:
         int styleAsked = 0;
         TFormOtherOption::RunningViewStyle = [&styleAsked] {
             ++styleAsked;
-            return 0;
+            return TViewStyle::Tabs;
         };
         TFormOtherOption::RunningTabImages = [] { return true; };
         {
