@@ -882,7 +882,7 @@ void TFormHimokuSettei::showRecord()
     const int bunrui = r.value(QStringLiteral("BUNRUI")).toInt();
     selectData(DBCmbSyubetu, bunrui);
     const TBunruiRec &rec = BunruiRecOf(bunrui);
-    LbBu1Name->setText(rec.bu1 == 3 ? QStringLiteral("資産") : rec.bu1 == 4 ? QStringLiteral("負債") : QString());
+    LbBu1Name->setText(rec.bu1 == TClassGroup::Asset ? QStringLiteral("資産") : rec.bu1 == TClassGroup::Liability ? QStringLiteral("負債") : QString());
     LbBu2Name->setText(rec.name.toString());
     RbKarigata->setChecked(rec.side == 1);
     RbKasigata->setChecked(rec.side == 2);
@@ -908,7 +908,7 @@ void TFormHimokuSettei::updateCardEnabling()
         return;
     const THimokuRow &r = m_rows.row(m_current);
     // Payment month and day belong to credit accounts only.
-    const bool credit = BunruiRecOf(r.value(QStringLiteral("BUNRUI")).toInt()).bu2 == 6;
+    const bool credit = BunruiRecOf(r.value(QStringLiteral("BUNRUI")).toInt()).bu2 == TAccountKind::Credit;
     DBCmbCycle->setEnabled(credit);
     DBCmbFuribi->setEnabled(credit);
     DBCmbHolidayShift->setEnabled(credit);

@@ -810,7 +810,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
         aite = accounts.isEmpty() ? -1 : accounts.first().Code;
     }
     m->CltRecAiteCODE = aite;
-    m->CltZeiAtukai = uint8_t(FindHimokuZeiAtukai(CurCode, &CategoryList));
+    m->CltZeiAtukai = FindHimokuZeiAtukai(CurCode, &CategoryList);
 
     Hyou->clearSelection();
     if (periodChanged || m_context.book.dm->IsUncFolder) {
