@@ -76,7 +76,7 @@ int masterCode(const TBook &book, const char *tableFileName, const QString &name
 // a place a line can be booked to.
 int bookableCode(int code)
 {
-    return code >= 1 && code <= 3 ? 0 : code;
+    return isGroupRowCode(code) ? 0 : code;
 }
 
 // The code checks of one line; false (message shown) on the first missing or equal code.

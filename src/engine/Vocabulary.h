@@ -154,6 +154,9 @@ inline constexpr int ReceiptInputCode = 13;
 inline constexpr int SundryCode = 99;
 inline constexpr int CashCode = 100;
 
+// The group rows head the category lists; no line is booked to them.
+constexpr bool isGroupRowCode(int code) { return code >= IncomeGroupCode && code <= AccountGroupCode; }
+
 // The input-only system categories, in this order.
 inline constexpr std::array<int, 3> SystemInputCodes{FreeInputCode, VoucherInputCode, ReceiptInputCode};
 
