@@ -1074,7 +1074,7 @@ void TFormHimokuSettei::askClosingHistory(int code, const QString &name, int sim
     history.ReplaceByChange(oldDay, newDay);
     ModalForms::exec(history);
     const bool stored = history.storedCount() > 0;
-    THimokuRow &row = code <= 3 ? m_rows.group() : m_rows.row(m_rows.indexOfCode(code));
+    THimokuRow &row = code <= AccountGroupCode ? m_rows.group() : m_rows.row(m_rows.indexOfCode(code));
     // The history dialog stored the flag with its rows; the held row agrees.
     row.set(QStringLiteral("SIMEHISTROY"), stored);
 }
@@ -1109,7 +1109,7 @@ void TFormHimokuSettei::DBCmbSimebiChange(int comboIndex)
 
 void TFormHimokuSettei::OpenSimebiRireki(int code)
 {
-    const bool group = code <= 3;
+    const bool group = code <= AccountGroupCode;
     const int index = group ? -1 : m_rows.indexOfCode(code);
     if (!group && index < 0)
         return;

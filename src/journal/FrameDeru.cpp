@@ -67,7 +67,7 @@ namespace {
 // days; they are no categories a line is booked to.
 bool isGroupRow(const THimokuData &h)
 {
-    return h.Code >= 1 && h.Code <= 3;
+    return isGroupRowCode(h.Code);
 }
 
 THimokuArray withoutGroupRows(const THimokuArray &cache)

@@ -119,7 +119,7 @@ bool TFormZandaka::Prepare()
     }
     int def = 0;
     for (const THimokuData &h : m_book.caches->DeruHimokuArray)
-        if (h.Code > 3) {
+        if (h.Code > AccountGroupCode) {
             def = h.Code;
             break;
         }
