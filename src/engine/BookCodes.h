@@ -142,6 +142,17 @@ enum class TTaxTreatment : uint8_t {
     Unspecified = 3, // 無指定
 };
 
+// How a closing or payment date that falls on a holiday moves (HOLIDAYSHIFT
+// and SIMEHOLIDAYSHIFT of a category, the rows of HolidayShiftNames). The
+// weekend rules take Saturdays as holidays too.
+enum class THolidayShift : uint8_t {
+    None = 0,                  // 指定日どおり
+    BeforeHoliday = 1,         // 日曜祝日の前
+    AfterHoliday = 2,          // 日曜祝日の後
+    BeforeWeekendHoliday = 3,  // 土日曜祝日の前
+    AfterWeekendHoliday = 4,   // 土日曜祝日の後
+};
+
 // The stored numbers read back; a number that names no value stays as it is
 // (the callers compare it with the named values only).
 constexpr TFrameKind frameKindOf(int number) { return TFrameKind(uint8_t(number)); }
@@ -151,6 +162,7 @@ constexpr THimokuKind himokuKindOf(int number) { return THimokuKind(uint8_t(numb
 constexpr TClassGroup classGroupOf(int number) { return TClassGroup(uint8_t(number)); }
 constexpr TAccountKind accountKindOf(int number) { return TAccountKind(uint8_t(number)); }
 constexpr TTaxTreatment taxTreatmentOf(int number) { return TTaxTreatment(uint8_t(number)); }
+constexpr THolidayShift holidayShiftOf(int number) { return THolidayShift(uint8_t(number)); }
 constexpr int numberOf(TFrameKind kind) { return int(kind); }
 constexpr int numberOf(TInputMode mode) { return int(mode); }
 constexpr int numberOf(TSelectorKind kind) { return int(kind); }
@@ -160,6 +172,7 @@ constexpr int numberOf(THimokuKind kind) { return int(kind); }
 constexpr int numberOf(TClassGroup group) { return int(group); }
 constexpr int numberOf(TAccountKind kind) { return int(kind); }
 constexpr int numberOf(TTaxTreatment treatment) { return int(treatment); }
+constexpr int numberOf(THolidayShift shift) { return int(shift); }
 
 // Income and expense classes are counted by period; asset and liability
 // classes carry a balance.

@@ -88,6 +88,11 @@ private slots:
         row("tax included", numberOf(TTaxTreatment::Included), 1);
         row("tax excluded", numberOf(TTaxTreatment::Excluded), 2);
         row("tax unspecified", numberOf(TTaxTreatment::Unspecified), 3);
+        row("holiday shift none", numberOf(THolidayShift::None), 0);
+        row("holiday shift before holiday", numberOf(THolidayShift::BeforeHoliday), 1);
+        row("holiday shift after holiday", numberOf(THolidayShift::AfterHoliday), 2);
+        row("holiday shift before weekend or holiday", numberOf(THolidayShift::BeforeWeekendHoliday), 3);
+        row("holiday shift after weekend or holiday", numberOf(THolidayShift::AfterWeekendHoliday), 4);
     }
     void storedNumbers()
     {
