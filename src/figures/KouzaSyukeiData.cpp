@@ -118,7 +118,9 @@ void TKouzaSyukeiData::buildItems(Database &db)
         k.Syokizan = h.Syokizan;
         k.ZenkiZan = k.ZengetuZan = k.KensakuZan = k.GetumatuZan = k.GaiyoZan = k.ZenbuZan = k.Syokizan;
         // Income and expense categories take the closing day of their group row.
-        const int periodCode = h.Bunrui == 1 ? 1 : h.Bunrui == 2 ? 2 : h.Code;
+        const int periodCode = h.Bu1 == TClassGroup::Income    ? IncomeGroupCode
+                               : h.Bu1 == TClassGroup::Expense ? ExpenseGroupCode
+                                                               : h.Code;
         setPeriod(db, periodCode, k.Nendo, k.Getudo, k.SimeBi, k.SimeShift, k.DayCount, k.StartDate, k.EndDate,
                   k.NendoStart, k.NendoEnd);
         Items << k;
@@ -139,13 +141,13 @@ void TKouzaSyukeiData::buildClasses(Database &db)
         // Row 0 is the year's result: it follows the income and expense
         // closing day when the year's-result register is the one computed
         // for and both sides close alike, else the accounts' group row.
-        int code = 3;
+        int code = AccountGroupCode;
         if (r.code == 0)
-            code = RegisterKind == 6 && SameIriDeruSime ? 1 : 3;
-        else if (r.code == 1)
-            code = 1;
-        else if (r.code == 2)
-            code = 2;
+            code = RegisterKind == 6 && SameIriDeruSime ? IncomeGroupCode : AccountGroupCode;
+        else if (r.bu1 == TClassGroup::Income)
+            code = IncomeGroupCode;
+        else if (r.bu1 == TClassGroup::Expense)
+            code = ExpenseGroupCode;
         setPeriod(db, code, c.Nendo, c.Getudo, c.SimeBi, c.SimeShift, c.DayCount, c.StartDate, c.EndDate,
                   c.NendoStart, c.NendoEnd);
         Classes << c;
