@@ -97,7 +97,8 @@ void BenchKouza(const QString &largeBook, int runs)
     }
     TRegisterSubject subject;
     QString title;
-    int nendo = 0, getudo = 0, bu1 = 0;
+    int nendo = 0, getudo = 0;
+    TClassGroup bu1 = TClassGroup::None;
     data.MakeSubject(1, busiest, false, subject, title, nendo, getudo, bu1);
     const int code = data.Items[busiest].Code;
     TKouzaRegister reg(*benchBook().caches);

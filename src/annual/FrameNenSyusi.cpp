@@ -368,15 +368,15 @@ QList<TCurrencyGrid *> TFrameNenSyusi::tables() const
     return {SyusiHyou, IriHyou, DeruHyou, KouzaHyou};
 }
 
-int TFrameNenSyusi::tableKind(TCurrencyGrid *table) const
+THimokuKind TFrameNenSyusi::tableKind(TCurrencyGrid *table) const
 {
     if (table == IriHyou)
-        return 1;
+        return THimokuKind::Income;
     if (table == DeruHyou)
-        return 2;
+        return THimokuKind::Expense;
     if (table == KouzaHyou)
-        return 3;
-    return 0;
+        return THimokuKind::Account;
+    return THimokuKind::None;
 }
 
 // ---- page interface ----------------------------------------------------------
@@ -693,10 +693,10 @@ void TFrameNenSyusi::fillHimokuFilter()
 {
     if (!m_context.book.sql || !m_context.book.dm || !m_context.book.dm->DataOpen)
         return;
-    const int kind = tableKind(m_selTable);
+    const THimokuKind kind = tableKind(m_selTable);
     m_filling = true;
-    if (kind == 1 || kind == 2)
-        FillHimokuCombo(*m_context.book.sql, CmbBoxHimoku, kind, true, 0);
+    if (kind == THimokuKind::Income || kind == THimokuKind::Expense)
+        FillHimokuCombo(*m_context.book.sql, CmbBoxHimoku, numberOf(kind), true, 0);
     else
         FillHimokuCombo(*m_context.book.sql, CmbBoxHimoku, 0, true, 0);
     SelectComboObject(CmbBoxHimoku, m_switches->HimokuCode);
@@ -713,8 +713,8 @@ void TFrameNenSyusi::fillItemFilters()
     if (himoku == m_itemFilterCode && CmbBoxHinmei->count() > 1)
         return;
     m_itemFilterCode = himoku;
-    const int kind = tableKind(m_selTable);
-    const int bunrui = kind == 1 || kind == 2 ? kind : 0;
+    const THimokuKind kind = tableKind(m_selTable);
+    const int bunrui = kind == THimokuKind::Income || kind == THimokuKind::Expense ? numberOf(kind) : 0;
     m_filling = true;
     FillHinmeiCombo(*m_context.book.sql, CmbBoxHinmei, bunrui, himoku, true);
     SelectComboObject(CmbBoxHinmei, m_switches->HinmeiCode);
@@ -739,10 +739,10 @@ void TFrameNenSyusi::FilterChanged()
 
 void TFrameNenSyusi::SelectTable(TCurrencyGrid *table)
 {
-    const int kind = tableKind(table);
+    const THimokuKind kind = tableKind(table);
     bool quantity = m_switches->Suryou;
-    if (!quantity && kind != 0 && BookIniOf(m_context.book)) {
-        const QString section = kind == 1 ? u"Iri"_s : kind == 2 ? u"Deru"_s : u"Kouza"_s;
+    if (!quantity && kind != THimokuKind::None && BookIniOf(m_context.book)) {
+        const QString section = kind == THimokuKind::Income ? u"Iri"_s : kind == THimokuKind::Expense ? u"Deru"_s : u"Kouza"_s;
         quantity = BookIniOf(m_context.book)->ReadOrWriteBool(section, u"UseQuantity"_s, false);
     }
     const bool kindChanged = tableKind(m_selTable) != kind || !m_selTable;
@@ -794,7 +794,7 @@ void TFrameNenSyusi::ShowDetail(TCurrencyGrid *table, int col, int row)
     m_selRow = row;
     // The list keeps the lines it shows, so its title and period must keep
     // naming them: the balance row's 収支 over an account's lines would not.
-    if (tableKind(table) != 0)
+    if (tableKind(table) != THimokuKind::None)
         listCell(table, col, row);
 }
 
@@ -803,8 +803,9 @@ void TFrameNenSyusi::listCell(TCurrencyGrid *table, int col, int row)
     if (!periodCell(table, col, row))
         return;
     const TNenSyukeiData &d = *m_figures;
-    const int tkind = tableKind(table);
-    const int periodKind = tkind == 1 ? 1 : tkind == 2 ? 2 : 3;
+    const THimokuKind tkind = tableKind(table);
+    // The balance table runs over the accounts' periods.
+    const int periodKind = numberOf(tkind == THimokuKind::None ? THimokuKind::Account : tkind);
     const int index = col == 1 ? d.ColCount : col - 1;
 
     TNenSyukeiRec rec;

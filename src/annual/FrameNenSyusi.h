@@ -141,7 +141,7 @@ private:
     void fillFilterLists();
     void fillHimokuFilter();
     void fillItemFilters();
-    int tableKind(TCurrencyGrid *table) const;
+    THimokuKind tableKind(TCurrencyGrid *table) const;
     // Lists the lines of a cell of the income, expense or account table.
     void listCell(TCurrencyGrid *table, int col, int row);
     QList<TCurrencyGrid *> tables() const;

@@ -184,20 +184,20 @@ void TNenSyusiMeisai::buildUi()
 QStringList TNenSyusiMeisai::BuildSql(const THimokuCaches &caches, const TNenSyusiMeisaiRequest &r,
                                       const QString &sortField, bool desc)
 {
-    if (r.Kind < 1 || r.Kind > 3)
+    if (r.Kind < THimokuKind::Income || r.Kind > THimokuKind::Account)
         return {};
-    const QString codeColumn = r.Kind == 1 ? u"M.KASICODE"_s : u"M.KARICODE"_s;
-    const QString otherColumn = r.Kind == 1 ? u"M.KARICODE"_s : u"M.KASICODE"_s;
+    const QString codeColumn = r.Kind == THimokuKind::Income ? u"M.KASICODE"_s : u"M.KARICODE"_s;
+    const QString otherColumn = r.Kind == THimokuKind::Income ? u"M.KARICODE"_s : u"M.KASICODE"_s;
 
     QString kindCondition;
     if (r.Code > 0) {
-        if (r.Kind == 3)
+        if (r.Kind == THimokuKind::Account)
             kindCondition = u"AND ((M.KARICODE = %1) OR (M.KASICODE = %1))"_s.arg(r.Code);
         else
             kindCondition = u"AND (%1 = %2)"_s.arg(codeColumn).arg(r.Code);
-    } else if (r.Kind == 1) {
+    } else if (r.Kind == THimokuKind::Income) {
         kindCondition = u"AND (M.KASICODE IN (%1))"_s.arg(codeList(caches.IriHimokuArray));
-    } else if (r.Kind == 2) {
+    } else if (r.Kind == THimokuKind::Expense) {
         kindCondition = u"AND (M.KARICODE IN (%1))"_s.arg(codeList(caches.DeruHimokuArray));
     } else {
         const QString accounts = codeList(caches.KouzaHimokuArray);
@@ -247,7 +247,7 @@ QStringList TNenSyusiMeisai::BuildSql(const THimokuCaches &caches, const TNenSyu
 
 void TNenSyusiMeisai::ShowLines(Database &db, const TNenSyusiMeisaiRequest &request)
 {
-    if (request.Kind < 1 || request.Kind > 3)
+    if (request.Kind < THimokuKind::Income || request.Kind > THimokuKind::Account)
         return;
     m_request = request;
     m_haveRequest = true;
@@ -337,11 +337,11 @@ void TNenSyusiMeisai::ClearPeriod()
     LbSimebi->clear();
 }
 
-void TNenSyusiMeisai::SelectKind(int kind, bool quantityVisible, bool kouzaVisible)
+void TNenSyusiMeisai::SelectKind(THimokuKind kind, bool quantityVisible, bool kouzaVisible)
 {
-    const bool wasIriDeru = m_kind == 1 || m_kind == 2;
-    const bool isIriDeru = kind == 1 || kind == 2;
-    if (!(wasIriDeru && isIriDeru) && kind != 0) {
+    const bool wasIriDeru = m_kind == THimokuKind::Income || m_kind == THimokuKind::Expense;
+    const bool isIriDeru = kind == THimokuKind::Income || kind == THimokuKind::Expense;
+    if (!(wasIriDeru && isIriDeru) && kind != THimokuKind::None) {
         // The account context shows where money went to and came from, next to
         // the date; the category context keeps the account last.
         QList<TMyDBGridColumn> cols = DbGridMeisai->columns();
@@ -350,12 +350,12 @@ void TNenSyusiMeisai::SelectKind(int kind, bool quantityVisible, bool kouzaVisib
             if (cols[i].fieldName == u"KouzaName"_s)
                 kouzaIndex = i;
         if (kouzaIndex >= 0) {
-            const int target = kind == 3 ? 2 : int(cols.size()) - 1;
+            const int target = kind == THimokuKind::Account ? 2 : int(cols.size()) - 1;
             if (kouzaIndex != target)
                 DbGridMeisai->moveColumn(kouzaIndex, target);
         }
     }
-    if (kind != 0) {
+    if (kind != THimokuKind::None) {
         QList<TMyDBGridColumn> cols = DbGridMeisai->columns();
         for (TMyDBGridColumn &c : cols)
             if (c.fieldName == u"QUANTITY"_s)
@@ -364,7 +364,7 @@ void TNenSyusiMeisai::SelectKind(int kind, bool quantityVisible, bool kouzaVisib
     }
     // The balance table lists nothing of its own: the list and its captions
     // stay those of the table before it.
-    if (kind != 0)
+    if (kind != THimokuKind::None)
         m_captionKind = kind;
     if (kind != m_kind) {
         m_kind = kind;
@@ -372,9 +372,9 @@ void TNenSyusiMeisai::SelectKind(int kind, bool quantityVisible, bool kouzaVisib
         QColor odd;
         QColor even = Qt::white;
         switch (kind) {
-        case 1: odd = QColor(0xF2, 0xF4, 0xFD); break;
-        case 2: odd = QColor(0xFD, 0xF8, 0xF7); break;
-        case 3: odd = QColor(0xF7, 0xFC, 0xF4); break;
+        case THimokuKind::Income: odd = QColor(0xF2, 0xF4, 0xFD); break;
+        case THimokuKind::Expense: odd = QColor(0xFD, 0xF8, 0xF7); break;
+        case THimokuKind::Account: odd = QColor(0xF7, 0xFC, 0xF4); break;
         default:
             odd = QColor(0xF7, 0xFB, 0xF4);
             even = QColor(0xFB, 0xF8, 0xF2);
@@ -411,9 +411,9 @@ void TNenSyusiMeisai::applyTitles()
             if (c.fieldName == QString::fromUtf16(d.field))
                 title = QString::fromUtf16(d.title);
         // The account captions stay through a sort.
-        if (m_captionKind == 3 && c.fieldName == u"HimokuName"_s)
+        if (m_captionKind == THimokuKind::Account && c.fieldName == u"HimokuName"_s)
             title = u"入金先"_s;
-        if (m_captionKind == 3 && c.fieldName == u"KouzaName"_s)
+        if (m_captionKind == THimokuKind::Account && c.fieldName == u"KouzaName"_s)
             title = u"出金元"_s;
         const bool sorted = c.fieldName == m_sortField;
         c.caption = sorted ? title + u"   "_s + (m_desc ? ArrowDesc : ArrowAsc) : title;

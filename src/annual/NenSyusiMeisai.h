@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "engine/BookCodes.h"
+
 class DataSource;
 class Database;
 class QLabel;
@@ -23,9 +25,9 @@ struct THimokuCaches;
 // What the detail list of the annual page shows: the lines of one table cell.
 struct TNenSyusiMeisaiRequest
 {
-    // 1 income table, 2 expense table, 3 account table; 0 the balance row,
-    // which lists nothing.
-    int Kind = 2;
+    // The income, expense or account table; None the balance row, which
+    // lists nothing.
+    THimokuKind Kind = THimokuKind::Expense;
     // The row's category or account; 0 for a table's total row, which lists the
     // lines of every category (account) the table counts.
     int Code = 0;
@@ -93,9 +95,9 @@ public:
 
     // Titles, colours and the quantity column for a table kind (1 income, 2
     // expense, 3 accounts, 0 balance).
-    void SelectKind(int kind, bool quantityVisible, bool kouzaVisible);
+    void SelectKind(THimokuKind kind, bool quantityVisible, bool kouzaVisible);
     void SetKouzaColumnVisible(bool visible);
-    int detailKind() const { return m_kind; }
+    THimokuKind detailKind() const { return m_kind; }
 
     // A click on a column title: a new column sorts ascending, the sort column
     // toggles its direction; then the list is read again.
@@ -131,10 +133,10 @@ private:
     Database *m_db = nullptr;
     TNenSyusiMeisaiRequest m_request;
     bool m_haveRequest = false;
-    int m_kind = 2;
+    THimokuKind m_kind = THimokuKind::Expense;
     // The kind whose captions the list shows: the last table other than the
     // balance table.
-    int m_captionKind = 2;
+    THimokuKind m_captionKind = THimokuKind::Expense;
     QString m_sortField = QStringLiteral("KINGAKU");
     bool m_desc = true;
     bool m_onRight = true;

@@ -828,7 +828,7 @@ bool TMainForm::JumpToDataNo(int dataNo)
     switch (origin) {
     case TFrameKind::Income: page = TPageNo::Iri; code = kasiCode; break;
     case TFrameKind::Expense: page = TPageNo::Deru; code = kariCode; break;
-    case TFrameKind::Transfer: page = TPageNo::Kouza; code = GetHimokuBu1(*m_context.book.caches, kariCode) == 3 ? kariCode : kasiCode; break;
+    case TFrameKind::Transfer: page = TPageNo::Kouza; code = GetHimokuBu1(*m_context.book.caches, kariCode) == TClassGroup::Asset ? kariCode : kasiCode; break;
     default: return false;
     }
     // Leaving was granted above; the page is shown without asking again.

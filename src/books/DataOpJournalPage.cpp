@@ -656,13 +656,13 @@ void TDataOpJournalPage::FrBtnHimokuExecuteClick()
     const int to = ComboCode(CmbHimokuAto);
     if (from <= 0 || to <= 0)
         return;
-    const int bunrui = GetHimokuBunrui(book(), to);
+    const TClassGroup group = BunruiToBu1(GetHimokuBunrui(book(), to));
     const int side = RGTaisyo->checkedId();
-    const bool debit = bunrui != 1 && (side == 0 || side == 2);
-    const bool credit = bunrui != 2 && (side == 1 || side == 2);
-    if (bunrui == 1 && (side == 0 || side == 2))
+    const bool debit = group != TClassGroup::Income && (side == 0 || side == 2);
+    const bool credit = group != TClassGroup::Expense && (side == 1 || side == 2);
+    if (group == TClassGroup::Income && (side == 0 || side == 2))
         info(u"収入費目は出金先（貸方）だけに適用されます。"_s);
-    if (bunrui == 2 && (side == 1 || side == 2))
+    if (group == TClassGroup::Expense && (side == 1 || side == 2))
         info(u"支出費目は入金先（借方）だけに適用されます。"_s);
     if (!debit && !credit)
         return;

@@ -533,8 +533,8 @@ void TFrameYosan::reloadWarnings()
     for (TYosanWarn *warn : {&m_context.book.warns->Iri, &m_context.book.warns->Deru}) {
         if (warn->Year == 0)
             continue; // not loaded yet: the entry page loads it when it shows a month
-        const int kind = warn->Kind == 1 ? 1 : 2;
-        warn->LoadBudget(m_context.book, warn->Year, warn->Month, GetGroupSimeShift(*m_context.book.caches, kind));
+        const int group = warn->Kind == THimokuKind::Income ? IncomeGroupCode : ExpenseGroupCode;
+        warn->LoadBudget(m_context.book, warn->Year, warn->Month, GetGroupSimeShift(*m_context.book.caches, group));
     }
 }
 

@@ -197,7 +197,7 @@ QStringList TFrameSelecter::BuildListSql(int number, int code, TFrameKind pageKi
               << u"ORDER BY  H.NAME"_s;
         } else {
             // Every item of that name registered under the category or used with it.
-            const bool own = c > 0 && c != 11;
+            const bool own = c > 0 && c != FreeInputCode;
             s << u"SELECT DISTINCT H.CODE, H.NAME"_s << u"FROM \"HinmeiMast.db\" H"_s << u"WHERE"_s;
             if (byCode)
                 s << u"(CAST(H.CODE AS CHAR(10)) LIKE %1) AND (H.CODE > 100)"_s.arg(codeLike);

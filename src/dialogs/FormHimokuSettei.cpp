@@ -882,7 +882,7 @@ void TFormHimokuSettei::showRecord()
     const int bunrui = r.value(QStringLiteral("BUNRUI")).toInt();
     selectData(DBCmbSyubetu, bunrui);
     const TBunruiRec &rec = BunruiRecOf(bunrui);
-    LbBu1Name->setText(rec.bu1 == 3 ? QStringLiteral("資産") : rec.bu1 == 4 ? QStringLiteral("負債") : QString());
+    LbBu1Name->setText(rec.bu1 == TClassGroup::Asset ? QStringLiteral("資産") : rec.bu1 == TClassGroup::Liability ? QStringLiteral("負債") : QString());
     LbBu2Name->setText(rec.name.toString());
     RbKarigata->setChecked(rec.side == 1);
     RbKasigata->setChecked(rec.side == 2);
@@ -908,7 +908,7 @@ void TFormHimokuSettei::updateCardEnabling()
         return;
     const THimokuRow &r = m_rows.row(m_current);
     // Payment month and day belong to credit accounts only.
-    const bool credit = BunruiRecOf(r.value(QStringLiteral("BUNRUI")).toInt()).bu2 == 6;
+    const bool credit = BunruiRecOf(r.value(QStringLiteral("BUNRUI")).toInt()).bu2 == TAccountKind::Credit;
     DBCmbCycle->setEnabled(credit);
     DBCmbFuribi->setEnabled(credit);
     DBCmbHolidayShift->setEnabled(credit);
@@ -1074,7 +1074,7 @@ void TFormHimokuSettei::askClosingHistory(int code, const QString &name, int sim
     history.ReplaceByChange(oldDay, newDay);
     ModalForms::exec(history);
     const bool stored = history.storedCount() > 0;
-    THimokuRow &row = code <= 3 ? m_rows.group() : m_rows.row(m_rows.indexOfCode(code));
+    THimokuRow &row = code <= AccountGroupCode ? m_rows.group() : m_rows.row(m_rows.indexOfCode(code));
     // The history dialog stored the flag with its rows; the held row agrees.
     row.set(QStringLiteral("SIMEHISTROY"), stored);
 }
@@ -1109,7 +1109,7 @@ void TFormHimokuSettei::DBCmbSimebiChange(int comboIndex)
 
 void TFormHimokuSettei::OpenSimebiRireki(int code)
 {
-    const bool group = code <= 3;
+    const bool group = code <= AccountGroupCode;
     const int index = group ? -1 : m_rows.indexOfCode(code);
     if (!group && index < 0)
         return;

@@ -208,8 +208,8 @@ QVariantMap THimokuRows::defaults(int firstAccount) const
     v.insert(QStringLiteral("SYOKIZAN"), 0.0);
     v.insert(QStringLiteral("SIMEBI"), 31);
     v.insert(QStringLiteral("SIMEHOLIDAYSHIFT"), 0);
-    v.insert(QStringLiteral("CYCLE"), m_kind == 3 ? 0 : -1);
-    v.insert(QStringLiteral("FURIKOMIBI"), m_kind == 3 ? 31 : -1);
+    v.insert(QStringLiteral("CYCLE"), frameKind() == TFrameKind::Transfer ? 0 : -1);
+    v.insert(QStringLiteral("FURIKOMIBI"), frameKind() == TFrameKind::Transfer ? 31 : -1);
     v.insert(QStringLiteral("HOLIDAYSHIFT"), 0);
     v.insert(QStringLiteral("VISIBLE"), true);
     v.insert(QStringLiteral("SYSTEM"), false);
@@ -220,7 +220,7 @@ QVariantMap THimokuRows::defaults(int firstAccount) const
     v.insert(QStringLiteral("SIMESHIFT"), 0);
     v.insert(QStringLiteral("SIMEADDDAY"), 0);
     v.insert(QStringLiteral("OTHERCODE"), 0);
-    v.insert(QStringLiteral("ZEIATUKAI"), m_kind == 2 ? 1 : 0);
+    v.insert(QStringLiteral("ZEIATUKAI"), numberOf(frameKind() == TFrameKind::Expense ? TTaxTreatment::Included : TTaxTreatment::NotTaxed));
     v.insert(QStringLiteral("YOSANWARN"), true);
     return v;
 }
@@ -265,7 +265,7 @@ bool THimokuRows::nameFree(int index, const QString &name, QString *why) const
             used = code != own && indexOfCode(code) < 0 && !m_deletedCodes.contains(code);
         }
     }
-    const QString title = m_kind == 3 ? QStringLiteral("口座名") : QStringLiteral("費目名");
+    const QString title = frameKind() == TFrameKind::Transfer ? QStringLiteral("口座名") : QStringLiteral("費目名");
     used = used || name == title;
     if (used && why)
         *why = QLatin1Char('"') + name + QStringLiteral("\" この名称は既に使用されていますので登録できません。");

@@ -65,7 +65,7 @@ THimokuSonota::THimokuSonota(const TBook &book, QWidget *parent)
     connect(CmbKinkenInCome, &QComboBox::activated, this,
             [this] { writeCode(QStringLiteral("KinkenInComeCODE"), CmbKinkenInCome); });
     connect(CmbTyouSei, &QComboBox::activated, this, [this] {
-        if (m_kind == 3)
+        if (frameKindOf(m_kind) == TFrameKind::Transfer)
             writeCode(QStringLiteral("ZandakaTyouseiCODE"), CmbTyouSei);
     });
     const QList<std::pair<QCheckBox *, QString>> boxes{

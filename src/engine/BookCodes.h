@@ -90,16 +90,106 @@ enum class TRegisterDirection : uint8_t {
     Neither = 3,
 };
 
+// The kind of a category (THimokuData::Kind): what its class group makes of
+// it for the pages. None is what the lookups give for a missing or hidden
+// code and for the three group rows.
+enum class THimokuKind : uint8_t {
+    None = 0,
+    Income = 1,
+    Expense = 2,
+    Account = 3, // an asset or a liability
+};
+
+// The class group of a category's class (Bu1 of its BUNRUI, the rows of
+// Bunrui1Table). None is the unused class 0.
+enum class TClassGroup : uint8_t {
+    None = 0,
+    Income = 1,
+    Expense = 2,
+    Asset = 3,
+    Liability = 4,
+};
+
+// The account kind of a category's class (Bu2 of its BUNRUI, the rows of
+// Bunrui2Table): several classes share one kind (bank and postal savings are
+// both deposits), and the pages treat a kind alike.
+enum class TAccountKind : uint8_t {
+    None = 0,
+    Income = 1,
+    Expense = 2,
+    Cash = 3,             // 現金
+    Deposit = 4,          // 預貯金
+    Voucher = 5,          // 金券
+    Credit = 6,           // クレジット
+    Cheque = 7,           // 小切手
+    Investment = 8,       // 投資
+    Borrowing = 9,        // 借入れ
+    Lending = 10,         // 貸付け
+    SuspensePayment = 11, // 仮払い
+    SuspenseReceipt = 12, // 仮受け
+    IncomeReserve = 13,   // 収入引当
+    ExpenseReserve = 14,  // 支出引当
+    OtherAsset = 15,      // その他資産
+    OtherLiability = 16,  // その他負債
+};
+
+// How tax stands in an amount (ZEIATUKAI of a line, an item or a category;
+// the rows of ZeiAtukaiNames). Unspecified leaves it to the line's category.
+enum class TTaxTreatment : uint8_t {
+    NotTaxed = 0,    // 対象外
+    Included = 1,    // 内税
+    Excluded = 2,    // 外税
+    Unspecified = 3, // 無指定
+};
+
+// How a closing or payment date that falls on a holiday moves (HOLIDAYSHIFT
+// and SIMEHOLIDAYSHIFT of a category, the rows of HolidayShiftNames). The
+// weekend rules take Saturdays as holidays too.
+enum class THolidayShift : uint8_t {
+    None = 0,                  // 指定日どおり
+    BeforeHoliday = 1,         // 日曜祝日の前
+    AfterHoliday = 2,          // 日曜祝日の後
+    BeforeWeekendHoliday = 3,  // 土日曜祝日の前
+    AfterWeekendHoliday = 4,   // 土日曜祝日の後
+};
+
 // The stored numbers read back; a number that names no value stays as it is
 // (the callers compare it with the named values only).
 constexpr TFrameKind frameKindOf(int number) { return TFrameKind(uint8_t(number)); }
 constexpr TInputMode inputModeOf(int number) { return TInputMode(uint8_t(number)); }
 constexpr TSelectorKind selectorKindOf(int number) { return TSelectorKind(uint8_t(number)); }
+constexpr THimokuKind himokuKindOf(int number) { return THimokuKind(uint8_t(number)); }
+constexpr TClassGroup classGroupOf(int number) { return TClassGroup(uint8_t(number)); }
+constexpr TAccountKind accountKindOf(int number) { return TAccountKind(uint8_t(number)); }
+constexpr TTaxTreatment taxTreatmentOf(int number) { return TTaxTreatment(uint8_t(number)); }
+constexpr THolidayShift holidayShiftOf(int number) { return THolidayShift(uint8_t(number)); }
 constexpr int numberOf(TFrameKind kind) { return int(kind); }
 constexpr int numberOf(TInputMode mode) { return int(mode); }
 constexpr int numberOf(TSelectorKind kind) { return int(kind); }
 constexpr int numberOf(TBusyState state) { return int(state); }
 constexpr int numberOf(TRegisterDirection direction) { return int(direction); }
+constexpr int numberOf(THimokuKind kind) { return int(kind); }
+constexpr int numberOf(TClassGroup group) { return int(group); }
+constexpr int numberOf(TAccountKind kind) { return int(kind); }
+constexpr int numberOf(TTaxTreatment treatment) { return int(treatment); }
+constexpr int numberOf(THolidayShift shift) { return int(shift); }
+
+// Income and expense classes are counted by period; asset and liability
+// classes carry a balance.
+constexpr bool isIncomeOrExpense(TClassGroup group)
+{
+    return group == TClassGroup::Income || group == TClassGroup::Expense;
+}
+constexpr bool isBalanceGroup(TClassGroup group)
+{
+    return group == TClassGroup::Asset || group == TClassGroup::Liability;
+}
+
+// A category's kind follows its class group: assets and liabilities are both accounts.
+constexpr THimokuKind himokuKindOf(TClassGroup group)
+{
+    return group >= TClassGroup::Asset ? THimokuKind::Account : himokuKindOf(numberOf(group));
+}
 
 // The slip modes keep their lines by slip in the slip list; the table mode by cell.
 constexpr bool isSlipMode(TInputMode mode) { return mode != TInputMode::Table; }

@@ -596,11 +596,11 @@ void receiptCreditSetText(TDatMod &dm, Field &field, const QString &text)
         THimokuData data;
         FindHimokuData(code, &KouzaHimokuArray, data);
         if (field.fieldName() == QLatin1String("CreditCode")) {
-            if (syuSiIdo == TFrameKind::Expense && data.Bunrui != 9)
+            if (syuSiIdo == TFrameKind::Expense && data.Bu2 != TAccountKind::Credit)
                 accepted = false;
-            if (syuSiIdo == TFrameKind::Transfer && style == TInputMode::Bill && data.Bunrui != 9)
+            if (syuSiIdo == TFrameKind::Transfer && style == TInputMode::Bill && data.Bu2 != TAccountKind::Credit)
                 accepted = false;
-            if (style == TInputMode::Voucher && data.Bunrui != 8)
+            if (style == TInputMode::Voucher && data.Bu2 != TAccountKind::Voucher)
                 accepted = false;
         } else {
             const Field *credit = field.dataSet()->findField(QStringLiteral("CreditCode"));

@@ -31,7 +31,7 @@ const TBunruiRec &GetBunruiRec(int bunrui)
     return BunruiRecOf(uint8_t(bunrui));
 }
 
-int BunruiToBu1(int bunrui)
+TClassGroup BunruiToBu1(int bunrui)
 {
     return GetBunruiRec(bunrui).bu1;
 }
@@ -60,8 +60,10 @@ THimokuData groupRow(Database &db, int kind, int position)
     THimokuData g;
     g.No = g.ListIndex = position;
     g.Code = kind;
-    g.Kind = uint8_t(kind);
-    g.Bunrui = g.Bu1 = g.Bu2 = 0;
+    g.Kind = himokuKindOf(kind);
+    g.Bunrui = 0;
+    g.Bu1 = TClassGroup::None;
+    g.Bu2 = TAccountKind::None;
     g.Tokubetu = true;
     g.FurikomiBi = -1;
     g.Cycle = -1;
@@ -153,7 +155,7 @@ QList<HimokuRow> readHimokuRows(Database &db, const QHash<int, TSimebiChangeList
         h.Karigata = cls.side == 1;
         h.Bu1 = cls.bu1;
         h.Bu2 = cls.bu2;
-        h.Kind = cls.bu1 > 2 ? 3 : cls.bu1;
+        h.Kind = himokuKindOf(cls.bu1);
         h.Tokubetu = boolean(Tokubetu);
         h.SimeBi = integer(SimeBi) == 0 ? 31 : integer(SimeBi);
         h.Cycle = integer(Cycle);
@@ -165,7 +167,7 @@ QList<HimokuRow> readHimokuRows(Database &db, const QHash<int, TSimebiChangeList
         h.SimeHolidayShift = uint8_t(integer(SimeHolidayShift));
         h.SimeAddDay = integer(SimeAddDay);
         h.Syokizan = Currency::fromDouble(q.doubleValue(at[Syokizan]));
-        h.ZeiAtukai = uint8_t(integer(ZeiAtukai));
+        h.ZeiAtukai = taxTreatmentOf(integer(ZeiAtukai));
         h.YosanWarn = boolean(YosanWarn);
         h.SimeHistory = histories.value(h.Code);
         h.SimeHistoryCount = int32_t(h.SimeHistory.size());
@@ -176,7 +178,7 @@ QList<HimokuRow> readHimokuRows(Database &db, const QHash<int, TSimebiChangeList
 
 // One cache cut from the rows. classes: the major classes that belong (empty:
 // every row, after the three group rows).
-THimokuArray fillCache(const QList<HimokuRow> &rows, const THimokuArray &groups, std::initializer_list<int> classes,
+THimokuArray fillCache(const QList<HimokuRow> &rows, const THimokuArray &groups, std::initializer_list<TClassGroup> classes,
                        bool withSpecial, bool withHidden, const QHash<int, TSimebiChangeList> &histories)
 {
     THimokuArray cache;
@@ -190,7 +192,7 @@ THimokuArray fillCache(const QList<HimokuRow> &rows, const THimokuArray &groups,
     for (const HimokuRow &row : rows) {
         if ((!withHidden && !row.visible) || (!withSpecial && row.special))
             continue;
-        if (!withGroups && std::find(classes.begin(), classes.end(), int(row.data.Bu1)) == classes.end())
+        if (!withGroups && std::find(classes.begin(), classes.end(), row.data.Bu1) == classes.end())
             continue;
         cache.append(row.data);
         cache.last().No = cache.last().ListIndex = int32_t(cache.size() - 1);
@@ -225,9 +227,9 @@ void LoadHimokuCaches(THimokuCaches &caches, Database &db, bool tokubetuShow)
     const QList<HimokuRow> rows = readHimokuRows(db, histories);
     // Built aside and swapped in at the end: a failed read leaves the caches of
     // the last rebuild rather than a half-filled set.
-    THimokuArray deru = fillCache(rows, groups, {2}, tokubetuShow, false, histories);
-    THimokuArray iri = fillCache(rows, groups, {1}, tokubetuShow, false, histories);
-    THimokuArray kouza = fillCache(rows, groups, {3, 4}, tokubetuShow, false, histories);
+    THimokuArray deru = fillCache(rows, groups, {TClassGroup::Expense}, tokubetuShow, false, histories);
+    THimokuArray iri = fillCache(rows, groups, {TClassGroup::Income}, tokubetuShow, false, histories);
+    THimokuArray kouza = fillCache(rows, groups, {TClassGroup::Asset, TClassGroup::Liability}, tokubetuShow, false, histories);
     THimokuArray visible = fillCache(rows, groups, {}, true, false, histories);
     THimokuArray all = fillCache(rows, groups, {}, true, true, histories);
     caches.DeruHimokuArray = std::move(deru);
@@ -294,32 +296,32 @@ int FindHimokuAiteCode(int code, const THimokuArray *cache)
     return h ? h->AiteCode : -1;
 }
 
-int FindHimokuZeiAtukai(int code, const THimokuArray *cache)
+TTaxTreatment FindHimokuZeiAtukai(int code, const THimokuArray *cache)
 {
     const THimokuData *h = findCode(code, cache);
-    return h ? h->ZeiAtukai : 3;
+    return h ? h->ZeiAtukai : TTaxTreatment::Unspecified;
 }
 
-int GetHimokuKind(const THimokuCaches &caches, int code)
+THimokuKind GetHimokuKind(const THimokuCaches &caches, int code)
 {
     // From the major class, not Kind: the group rows carry Kind 1..3 for their
     // own use but are no category of any kind.
     const THimokuData *h = findCode(code, &caches.VisibleHimokuArray);
     if (!h)
-        return 0;
+        return THimokuKind::None;
     switch (h->Bu1) {
-    case 1: return 1;
-    case 2: return 2;
-    case 3:
-    case 4: return 3;
-    default: return 0;
+    case TClassGroup::Income: return THimokuKind::Income;
+    case TClassGroup::Expense: return THimokuKind::Expense;
+    case TClassGroup::Asset:
+    case TClassGroup::Liability: return THimokuKind::Account;
+    default: return THimokuKind::None;
     }
 }
 
-int GetHimokuBu1(const THimokuCaches &caches, int code)
+TClassGroup GetHimokuBu1(const THimokuCaches &caches, int code)
 {
     const THimokuData *h = findCode(code, &caches.AllHimokuArray);
-    return h ? h->Bu1 : 0;
+    return h ? h->Bu1 : TClassGroup::None;
 }
 
 bool FindHimokuData(int code, const THimokuArray *cache, THimokuData &record)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include "engine/BookCodes.h"
 #include "engine/SimeDate.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
@@ -31,10 +32,10 @@ struct THimokuData
     bool Karigata = false;  // the class's normal side is the debit side
     int32_t ListIndex = 0;  // position in its cache (what FindHimokuIndex gives)
     Currency Syokizan;      // opening balance
-    uint8_t Kind = 0;       // 1 income, 2 expense, 3 account (asset or liability)
+    THimokuKind Kind = THimokuKind::None;
     uint8_t Bunrui = 0;
-    uint8_t Bu1 = 0;        // major class of Bunrui: 1 収入, 2 支出, 3 資産, 4 負債, 0 none
-    uint8_t Bu2 = 0;        // account kind of Bunrui
+    TClassGroup Bu1 = TClassGroup::None; // major class of Bunrui
+    TAccountKind Bu2 = TAccountKind::None; // account kind of Bunrui
     bool Tokubetu = false;  // special category
     int32_t SimeBi = 31;    // closing day; a stored 0 reads as 31 (group rows keep 0)
     int32_t FurikomiBi = 0; // payment day
@@ -47,7 +48,7 @@ struct THimokuData
     int32_t SimeShift = 0;
     uint8_t SimeHolidayShift = 0;
     int32_t SimeAddDay = 0;
-    uint8_t ZeiAtukai = 3;
+    TTaxTreatment ZeiAtukai = TTaxTreatment::Unspecified;
     bool YosanWarn = false;
 
     // The closing fields in the form the closing-day arithmetic takes.
@@ -97,7 +98,7 @@ void ClearHimokuCaches(THimokuCaches &caches);
 // The BunruiTable row of a BUNRUI value (compared as a byte); row 0 (未使用) for
 // a value in no row.
 const TBunruiRec &GetBunruiRec(int bunrui);
-int BunruiToBu1(int bunrui);
+TClassGroup BunruiToBu1(int bunrui);
 
 // ---- category lookups -----------------------------------------------------
 // Each searches from the first entry; the first match wins. A null cache is an
@@ -111,12 +112,12 @@ int FindHimokuIndex(int code, const THimokuArray *cache);            // ListInde
 QString FindHimokuName(int code, const THimokuArray *cache);         // empty
 bool FindHimokuKarigata(int code, const THimokuArray *cache);        // True
 int FindHimokuAiteCode(int code, const THimokuArray *cache);         // -1
-int FindHimokuZeiAtukai(int code, const THimokuArray *cache);        // 3 (無指定)
-// 1 income, 2 expense, 3 account by the visible row's major class; 0 for a code
+TTaxTreatment FindHimokuZeiAtukai(int code, const THimokuArray *cache); // Unspecified
+// Income, expense or account by the visible row's major class; None for a code
 // that is hidden, missing, or one of the group rows.
-int GetHimokuKind(const THimokuCaches &caches, int code);
-// Major class of the row in AllHimokuArray (hidden rows too); 0 when missing.
-int GetHimokuBu1(const THimokuCaches &caches, int code);
+THimokuKind GetHimokuKind(const THimokuCaches &caches, int code);
+// Major class of the row in AllHimokuArray (hidden rows too); None when missing.
+TClassGroup GetHimokuBu1(const THimokuCaches &caches, int code);
 // True and a copy of the record; when the code is missing, false and a copy of
 // the cache's first record (an empty record for an empty cache).
 bool FindHimokuData(int code, const THimokuArray *cache, THimokuData &record);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/BookCodes.h"
 #include "engine/DateCalc.h"
 #include "platform/db/Database.h"
 
@@ -89,17 +90,18 @@ void MoveAfterWeekendHoliday(QDate &date, const HolidayTest &isHoliday)
 
 void ApplyHolidayShift(QDate &date, int rule, const HolidayTest &isHoliday)
 {
-    switch (rule) {
-    case 1:
+    // A stored number outside the rules leaves the date where it is.
+    switch (holidayShiftOf(rule)) {
+    case THolidayShift::BeforeHoliday:
         MoveBeforeHoliday(date, isHoliday);
         break;
-    case 2:
+    case THolidayShift::AfterHoliday:
         MoveAfterHoliday(date, isHoliday);
         break;
-    case 3:
+    case THolidayShift::BeforeWeekendHoliday:
         MoveBeforeWeekendHoliday(date, isHoliday);
         break;
-    case 4:
+    case THolidayShift::AfterWeekendHoliday:
         MoveAfterWeekendHoliday(date, isHoliday);
         break;
     default:

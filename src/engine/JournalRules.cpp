@@ -18,7 +18,7 @@ const char16_t *const kMasterWords[3] = {u"品名", u"店名", u"使用者"};
 // Group rows (1 to 3) and no code (0 or less) are not looked up.
 bool isCategoryCode(int code)
 {
-    return code > 3;
+    return code > AccountGroupCode;
 }
 
 // The codes of `table` among `codes` that the book has.

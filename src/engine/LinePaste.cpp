@@ -21,13 +21,13 @@ bool isTwoColumnField(const QString &field)
     return field == u"AiteCode" || field == u"SelfCode" || field == u"KariGaku" || field == u"KasiGaku";
 }
 
-int codeKind(const QVariant &code, const THimokuKindOf &kindOf)
+THimokuKind codeKind(const QVariant &code, const THimokuKindOf &kindOf)
 {
     if (code.isNull() || !code.isValid())
-        return 0;
+        return THimokuKind::None;
     bool ok = false;
     const int c = code.toInt(&ok);
-    return ok && kindOf ? kindOf(c) : 0;
+    return ok && kindOf ? himokuKindOf(kindOf(c)) : THimokuKind::None;
 }
 
 // An amount column holds a Currency, or nothing; a Currency has no text of
@@ -103,7 +103,7 @@ void FitLineToBook(QVariantHash &line, const TLineClipOrigin &origin, const TLin
         // not take (the page's own category) does not matter.
         if (!usedFields.contains(field))
             continue;
-        const QString what = kind == 3 ? QStringLiteral("口座") : QStringLiteral("費目");
+        const QString what = himokuKindOf(kind) == THimokuKind::Account ? QStringLiteral("口座") : QStringLiteral("費目");
         note(missingCategories, what + QStringLiteral("「") + (name.isEmpty() ? v.toString() : name)
                                     + QStringLiteral("」"));
     }
@@ -160,17 +160,18 @@ TPastePlan PlanPastedLine(const TPasteTarget &target, const TPasteSource &source
         // counterpart only when it can stand there: an account, or any other
         // category where the book lets categories be counterparts. An expense
         // category never becomes the account an income came into.
-        auto counterpart = [&](int kind) {
-            return kind == 3 || (target.categoryCounterpart && kind != numberOf(target.pageKind));
+        auto counterpart = [&](THimokuKind kind) {
+            // The page kinds and the category kinds share their numbers for income and expense.
+            return kind == THimokuKind::Account || (target.categoryCounterpart && numberOf(kind) != numberOf(target.pageKind));
         };
         if (target.pageKind == TFrameKind::Income) {
             if (f == u"KARICODE")
                 takeIt = counterpart(codeKind(line.value(f), kindOf));
             else if (f == u"KASICODE")
-                takeIt = codeKind(line.value(f), kindOf) == 1;
+                takeIt = codeKind(line.value(f), kindOf) == THimokuKind::Income;
         } else if (target.pageKind == TFrameKind::Expense) {
             if (f == u"KARICODE")
-                takeIt = codeKind(line.value(f), kindOf) == 2;
+                takeIt = codeKind(line.value(f), kindOf) == THimokuKind::Expense;
             else if (f == u"KASICODE")
                 takeIt = counterpart(codeKind(line.value(f), kindOf));
         } else if (isTwoColumnField(f)) {

@@ -42,7 +42,7 @@ public:
     bool CltNeedBillPay = false;
     int32_t CltCreditCODE = -1;      // credit card, voucher or transfer target account
     int32_t CltHimokuCODE = -1;      // the page's own category or account
-    uint8_t CltZeiAtukai = 0;        // tax treatment of the shown category
+    TTaxTreatment CltZeiAtukai = TTaxTreatment::NotTaxed; // of the shown category
     uint8_t CltLayoutKind = 1;
     int32_t CltSavePoint = -1;       // change-log point of the page's undo
     bool CltEditAllLines = false;

@@ -19,6 +19,12 @@
 
 namespace {
 
+// 無指定 cannot stand on a line: a category that leaves it open gives 内税.
+TTaxTreatment lineTaxTreatment(TTaxTreatment category)
+{
+    return category == TTaxTreatment::Unspecified ? TTaxTreatment::Included : category;
+}
+
 Field *fld(DataSet &ds, const char *name)
 {
     return ds.fieldByName(QLatin1String(name));
@@ -121,7 +127,7 @@ void ApplyMeisaiFieldValue(const TBook &book, TMeisaiClientDataSet &ds, Field &f
         const THinmeiValues item = ReadHinmeiRec(*book.dm->HinmeiMstTbl, code);
         if (code == 1 || code == 2)
             fld(ds, "ZEIATUKAI")->setAsInteger(0);
-        else if (item.zeiAtukai != 3)
+        else if (taxTreatmentOf(item.zeiAtukai) != TTaxTreatment::Unspecified)
             fld(ds, "ZEIATUKAI")->setAsInteger(item.zeiAtukai);
         Field *amount = ds.GetAmountField();
         if (setAmount && amount && amount->asCurrency() == Currency()) {
@@ -147,10 +153,10 @@ void ApplyMeisaiFieldValue(const TBook &book, TMeisaiClientDataSet &ds, Field &f
     } else {
         field.setAsInteger(code);
     }
-    if (fieldName == QLatin1String("KARICODE") && GetHimokuKind(*book.caches, code) == 2) {
-        const int zei = FindHimokuZeiAtukai(code, &book.caches->DeruHimokuArray);
-        if (zei != 3)
-            fld(ds, "ZEIATUKAI")->setAsInteger(zei);
+    if (fieldName == QLatin1String("KARICODE") && GetHimokuKind(*book.caches, code) == THimokuKind::Expense) {
+        const TTaxTreatment zei = FindHimokuZeiAtukai(code, &book.caches->DeruHimokuArray);
+        if (zei != TTaxTreatment::Unspecified)
+            fld(ds, "ZEIATUKAI")->setAsInteger(numberOf(zei));
     }
     if (ds.SyuSiIdo() == TFrameKind::Transfer)
         restoreCalcSum();
@@ -212,7 +218,7 @@ void SetNewMeisaiDefaults(DataSet &dataSet)
         setCode(*ds, "KARICODE", income ? aite : own);
         setCode(*ds, "KASICODE", income ? own : aite);
         // 無指定 cannot stand on a line: 内税 then, as on the expense page.
-        fld(*ds, "ZEIATUKAI")->setAsInteger(ds->CltZeiAtukai == 3 ? 1 : ds->CltZeiAtukai);
+        fld(*ds, "ZEIATUKAI")->setAsInteger(numberOf(lineTaxTreatment(ds->CltZeiAtukai)));
         return;
     }
     const bool receiptOrFree = style == TInputMode::Receipt || style == TInputMode::Free;
@@ -233,7 +239,7 @@ void SetNewMeisaiDefaults(DataSet &dataSet)
             setCode(*ds, "KARICODE", own);
             setCode(*ds, "KASICODE", aite);
             // 無指定 cannot stand on a line; the category's lines are 内税 then.
-            fld(*ds, "ZEIATUKAI")->setAsInteger(ds->CltZeiAtukai == 3 ? 1 : ds->CltZeiAtukai);
+            fld(*ds, "ZEIATUKAI")->setAsInteger(numberOf(lineTaxTreatment(ds->CltZeiAtukai)));
         } else if (receiptOrFree) {
             setCode(*ds, "KASICODE", aite);
             fld(*ds, "ZEIATUKAI")->setAsInteger(1);

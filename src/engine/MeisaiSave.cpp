@@ -76,7 +76,7 @@ int masterCode(const TBook &book, const char *tableFileName, const QString &name
 // a place a line can be booked to.
 int bookableCode(int code)
 {
-    return code >= 1 && code <= 3 ? 0 : code;
+    return isGroupRowCode(code) ? 0 : code;
 }
 
 // The code checks of one line; false (message shown) on the first missing or equal code.
@@ -353,9 +353,9 @@ bool NumberMeisaiLines(const TBook &book)
                 f("KASICODE")->setValue(credit);
             }
         }
-        if (GetHimokuKind(*book.caches, f("KARICODE")->asInteger()) == 1)
+        if (GetHimokuKind(*book.caches, f("KARICODE")->asInteger()) == THimokuKind::Income)
             return refuse(QStringLiteral("収入費目へ入金できません。"));
-        if (GetHimokuKind(*book.caches, f("KASICODE")->asInteger()) == 2)
+        if (GetHimokuKind(*book.caches, f("KASICODE")->asInteger()) == THimokuKind::Expense)
             return refuse(QStringLiteral("支出費目から出金できません。"));
         if (f("HINMEICODE")->asInteger() == -1)
             f("HINMEICODE")->setValue(masterCode(book, "HinmeiMast.db", f("HinmeiName")->asString(), true));

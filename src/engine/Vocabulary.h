@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include "engine/BookCodes.h"
 #include "platform/db/Currency.h"
 
 // The constant tables that name the book's coded fields, the month code that
@@ -37,8 +38,8 @@ struct TBunruiRec
     int32_t code;
     QStringView name;
     uint8_t side; // normal side: 1 debit, 2 credit
-    uint8_t bu1;  // a Bunrui1Table code
-    uint8_t bu2;  // a Bunrui2Table code
+    TClassGroup bu1;  // a Bunrui1Table code
+    TAccountKind bu2; // a Bunrui2Table code
 };
 
 struct TSystemHimoku
@@ -101,30 +102,30 @@ inline constexpr std::array<TBunruiData2, 17> Bunrui2Table{{
 
 // The classes a Himoku.db row may have in BUNRUI; row index = code.
 inline constexpr std::array<TBunruiRec, 24> BunruiTable{{
-    {0, u"未使用", 0, 0, 0},
-    {1, u"収入", 2, 1, 1},
-    {2, u"支出", 1, 2, 2},
-    {3, u"現金", 1, 3, 3},
-    {4, u"おこづかい", 1, 3, 3},
-    {5, u"銀行", 1, 3, 4},
-    {6, u"郵貯", 1, 3, 4},
-    {7, u"証券", 1, 3, 8},
-    {8, u"金券", 1, 3, 5},
-    {9, u"クレジット", 2, 4, 6},
-    {10, u"小切手", 1, 3, 7},
-    {11, u"ローン", 2, 4, 9},
-    {12, u"貸付け", 1, 3, 10},
-    {13, u"借入れ", 2, 4, 9},
-    {14, u"仮払金", 1, 3, 11},
-    {15, u"仮受金", 2, 4, 12},
-    {16, u"前払金", 1, 3, 11},
-    {17, u"未払金", 2, 4, 12},
-    {18, u"預り金", 2, 4, 12},
-    {19, u"預け金", 1, 3, 11},
-    {20, u"収入引当", 1, 3, 13},
-    {21, u"支出引当", 2, 4, 14},
-    {22, u"その他資産", 1, 3, 15},
-    {23, u"その他負債", 2, 4, 16},
+    {0, u"未使用", 0, TClassGroup::None, TAccountKind::None},
+    {1, u"収入", 2, TClassGroup::Income, TAccountKind::Income},
+    {2, u"支出", 1, TClassGroup::Expense, TAccountKind::Expense},
+    {3, u"現金", 1, TClassGroup::Asset, TAccountKind::Cash},
+    {4, u"おこづかい", 1, TClassGroup::Asset, TAccountKind::Cash},
+    {5, u"銀行", 1, TClassGroup::Asset, TAccountKind::Deposit},
+    {6, u"郵貯", 1, TClassGroup::Asset, TAccountKind::Deposit},
+    {7, u"証券", 1, TClassGroup::Asset, TAccountKind::Investment},
+    {8, u"金券", 1, TClassGroup::Asset, TAccountKind::Voucher},
+    {9, u"クレジット", 2, TClassGroup::Liability, TAccountKind::Credit},
+    {10, u"小切手", 1, TClassGroup::Asset, TAccountKind::Cheque},
+    {11, u"ローン", 2, TClassGroup::Liability, TAccountKind::Borrowing},
+    {12, u"貸付け", 1, TClassGroup::Asset, TAccountKind::Lending},
+    {13, u"借入れ", 2, TClassGroup::Liability, TAccountKind::Borrowing},
+    {14, u"仮払金", 1, TClassGroup::Asset, TAccountKind::SuspensePayment},
+    {15, u"仮受金", 2, TClassGroup::Liability, TAccountKind::SuspenseReceipt},
+    {16, u"前払金", 1, TClassGroup::Asset, TAccountKind::SuspensePayment},
+    {17, u"未払金", 2, TClassGroup::Liability, TAccountKind::SuspenseReceipt},
+    {18, u"預り金", 2, TClassGroup::Liability, TAccountKind::SuspenseReceipt},
+    {19, u"預け金", 1, TClassGroup::Asset, TAccountKind::SuspensePayment},
+    {20, u"収入引当", 1, TClassGroup::Asset, TAccountKind::IncomeReserve},
+    {21, u"支出引当", 2, TClassGroup::Liability, TAccountKind::ExpenseReserve},
+    {22, u"その他資産", 1, TClassGroup::Asset, TAccountKind::OtherAsset},
+    {23, u"その他負債", 2, TClassGroup::Liability, TAccountKind::OtherLiability},
 }};
 
 // The system categories every book has.
@@ -139,8 +140,25 @@ inline constexpr std::array<TSystemHimoku, 8> SystemHimokuTable{{
     {100, u"現金"},
 }};
 
+// The codes of the system categories above, where the program treats one of
+// them apart. The three group rows head the category lists; the input-only
+// rows stand for the free, voucher and receipt slips; the sundry account is
+// the other side of a line with several; cash is the account every book
+// starts with.
+inline constexpr int IncomeGroupCode = 1;
+inline constexpr int ExpenseGroupCode = 2;
+inline constexpr int AccountGroupCode = 3;
+inline constexpr int FreeInputCode = 11;
+inline constexpr int VoucherInputCode = 12;
+inline constexpr int ReceiptInputCode = 13;
+inline constexpr int SundryCode = 99;
+inline constexpr int CashCode = 100;
+
+// The group rows head the category lists; no line is booked to them.
+constexpr bool isGroupRowCode(int code) { return code >= IncomeGroupCode && code <= AccountGroupCode; }
+
 // The input-only system categories, in this order.
-inline constexpr std::array<int, 3> SystemInputCodes{11, 12, 13};
+inline constexpr std::array<int, 3> SystemInputCodes{FreeInputCode, VoucherInputCode, ReceiptInputCode};
 
 // The system items (item codes 1 to 5 of HinmeiMast.db).
 inline constexpr std::array<THinmeiRec, 5> SystemHinmeiTable{{

@@ -15,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-TYosanWarn::TYosanWarn(uint8_t kind)
+TYosanWarn::TYosanWarn(THimokuKind kind)
     : Kind(kind)
 {
 }
@@ -31,7 +31,7 @@ void TYosanWarn::LoadBudget(const TBook &book, int year, int month, int monthShi
     WarnTotal = Currency();
     Total = Currency();
     Rows.clear();
-    for (const THimokuData &h : (Kind == 1 ? book.caches->IriHimokuArray : book.caches->DeruHimokuArray))
+    for (const THimokuData &h : (Kind == THimokuKind::Income ? book.caches->IriHimokuArray : book.caches->DeruHimokuArray))
         Rows << TYosanWarnRec{h.Code, h.YosanWarn, Currency()};
 }
 
@@ -46,7 +46,7 @@ void TYosanWarn::LoadBudget(const TBook &book, Database &db, int year, int month
     WarnTotal = Currency();
     Total = Currency();
     Rows.clear();
-    const THimokuArray &cache = Kind == 1 ? book.caches->IriHimokuArray : book.caches->DeruHimokuArray;
+    const THimokuArray &cache = Kind == THimokuKind::Income ? book.caches->IriHimokuArray : book.caches->DeruHimokuArray;
     for (const THimokuData &h : cache)
         Rows << TYosanWarnRec{h.Code, h.YosanWarn, Currency()};
     if (Rows.isEmpty() || !budgetDate.isValid())

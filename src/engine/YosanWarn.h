@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 
+#include "engine/BookCodes.h"
 #include "platform/db/Currency.h"
 
 class Database;
@@ -26,13 +27,13 @@ struct TYosanWarnRec
 class TYosanWarn
 {
 public:
-    explicit TYosanWarn(uint8_t kind);
+    explicit TYosanWarn(THimokuKind kind);
 
     uint16_t Year = 0;
     uint16_t Month = 0;
     Currency WarnTotal;   // sum of Yosan over the rows whose Warn is on
     Currency Total;       // sum of Yosan over all rows
-    uint8_t Kind = 0;     // 1 income; any other value expense
+    THimokuKind Kind = THimokuKind::None; // Income; any other kind expense
     QList<TYosanWarnRec> Rows;
 
     // Loads the budgets of the fiscal (year, month); monthShift is the
@@ -72,6 +73,6 @@ public:
 // (TBook::warns).
 struct TYosanWarns
 {
-    TYosanWarn Iri{1};  // income page
-    TYosanWarn Deru{2}; // expense page
+    TYosanWarn Iri{THimokuKind::Income};  // income page
+    TYosanWarn Deru{THimokuKind::Expense}; // expense page
 };

@@ -43,16 +43,16 @@ QDate isoDate(const char *t)
 TRegisterDirection TKouzaRegisterLines::directionOf(int kari, int kasi) const
 {
     if (m_subject.kind == TRegisterSubject::NetWorth || m_subject.kind == TRegisterSubject::YearResult) {
-        const int g = GetHimokuBu1(*m_caches, kari);
-        const int h = GetHimokuBu1(*m_caches, kasi);
-        const bool inflow = (g == 3 || g == 4) && (h == 1 || h == 2);
-        const bool outflow = (g == 1 || g == 2) && (h == 3 || h == 4);
+        const TClassGroup g = GetHimokuBu1(*m_caches, kari);
+        const TClassGroup h = GetHimokuBu1(*m_caches, kasi);
+        const bool inflow = isBalanceGroup(g) && isIncomeOrExpense(h);
+        const bool outflow = isIncomeOrExpense(g) && isBalanceGroup(h);
         if (m_subject.kind == TRegisterSubject::NetWorth) {
             if (inflow)
                 return TRegisterDirection::In;
             if (outflow)
                 return TRegisterDirection::Out;
-            if ((g == 1 || g == 2) && (h == 1 || h == 2))
+            if (isIncomeOrExpense(g) && isIncomeOrExpense(h))
                 return TRegisterDirection::None;
             return TRegisterDirection::Neither;
         }
@@ -94,7 +94,7 @@ void TKouzaRegisterLines::Open(Database &db, const TRegisterSubject &subject)
             r.HinmeiCode = int32_t(st.intValue(5));
             r.ShopCode = int32_t(st.intValue(6));
             r.PersonCode = int32_t(st.intValue(7));
-            r.ZeiAtukai = int16_t(st.intValue(8));
+            r.ZeiAtukai = taxTreatmentOf(int(st.intValue(8)));
             r.Reserved = st.intValue(9) != 0;
             return r;
         };

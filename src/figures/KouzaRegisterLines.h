@@ -20,7 +20,7 @@ struct TRegisterRow
     Currency Kingaku;
     int32_t KariCode = 0, KasiCode = 0;
     int32_t HinmeiCode = 0, ShopCode = 0, PersonCode = 0;
-    int16_t ZeiAtukai = 0;
+    TTaxTreatment ZeiAtukai = TTaxTreatment::NotTaxed;
     bool Reserved = false;
     bool FirstOfDate = false;
     bool LastOfDate = false;

@@ -102,9 +102,9 @@ void TKouzaSyukeiData::buildItems(Database &db)
     for (const THimokuData &h : m_book.caches->VisibleHimokuArray) {
         // The group rows 1 収入, 2 支出 and 3 口座 head the cache; they hold
         // no lines of their own.
-        if (h.Code <= 3)
+        if (h.Code <= AccountGroupCode)
             continue;
-        const bool wanted = incomeExpense ? (h.Bu1 == 1 || h.Bu1 == 2) : (h.Bu1 == 3 || h.Bu1 == 4);
+        const bool wanted = incomeExpense ? isIncomeOrExpense(h.Bu1) : isBalanceGroup(h.Bu1);
         if (!wanted)
             continue;
         TKouzaData k;
@@ -118,7 +118,9 @@ void TKouzaSyukeiData::buildItems(Database &db)
         k.Syokizan = h.Syokizan;
         k.ZenkiZan = k.ZengetuZan = k.KensakuZan = k.GetumatuZan = k.GaiyoZan = k.ZenbuZan = k.Syokizan;
         // Income and expense categories take the closing day of their group row.
-        const int periodCode = h.Bunrui == 1 ? 1 : h.Bunrui == 2 ? 2 : h.Code;
+        const int periodCode = h.Bu1 == TClassGroup::Income    ? IncomeGroupCode
+                               : h.Bu1 == TClassGroup::Expense ? ExpenseGroupCode
+                                                               : h.Code;
         setPeriod(db, periodCode, k.Nendo, k.Getudo, k.SimeBi, k.SimeShift, k.DayCount, k.StartDate, k.EndDate,
                   k.NendoStart, k.NendoEnd);
         Items << k;
@@ -139,13 +141,13 @@ void TKouzaSyukeiData::buildClasses(Database &db)
         // Row 0 is the year's result: it follows the income and expense
         // closing day when the year's-result register is the one computed
         // for and both sides close alike, else the accounts' group row.
-        int code = 3;
+        int code = AccountGroupCode;
         if (r.code == 0)
-            code = RegisterKind == 6 && SameIriDeruSime ? 1 : 3;
-        else if (r.code == 1)
-            code = 1;
-        else if (r.code == 2)
-            code = 2;
+            code = RegisterKind == 6 && SameIriDeruSime ? IncomeGroupCode : AccountGroupCode;
+        else if (r.bu1 == TClassGroup::Income)
+            code = IncomeGroupCode;
+        else if (r.bu1 == TClassGroup::Expense)
+            code = ExpenseGroupCode;
         setPeriod(db, code, c.Nendo, c.Getudo, c.SimeBi, c.SimeShift, c.DayCount, c.StartDate, c.EndDate,
                   c.NendoStart, c.NendoEnd);
         Classes << c;
@@ -333,7 +335,7 @@ void TKouzaSyukeiData::scan(Database &db)
             k.GaiyoZan += signedFor(k.Karigata, gaiyo);
             k.ZenbuZan += signedFor(k.Karigata, all);
 
-            if (k.Bu1 == 1 || k.Bu1 == 2) {
+            if (isIncomeOrExpense(k.Bu1)) {
                 Classes[0].ZenkiZan += signedFor(false, before(result.NendoStart));
                 Classes[0].ZengetuZan += signedFor(false, before(result.StartDate));
             }
@@ -346,7 +348,7 @@ void TKouzaSyukeiData::finish()
     for (TKouzaData &k : Items) {
         k.GetumatuZan = k.Karigata ? k.ZengetuZan + k.NyukinGaku - k.SyukkinGaku
                                    : k.ZengetuZan - k.NyukinGaku + k.SyukkinGaku;
-        if (k.Bu1 < 3) {
+        if (k.Bu1 < TClassGroup::Asset) {
             // A category counts from the start of its fiscal year; its opening
             // balance plays no part.
             for (Currency *v : {&k.ZengetuZan, &k.YokugetuGaku, &k.KensakuZan, &k.GetumatuZan, &k.GaiyoZan,
@@ -356,7 +358,7 @@ void TKouzaSyukeiData::finish()
         }
     }
     for (TBunruiInfo &c : Classes) {
-        if (c.Bu1 >= 3)
+        if (c.Bu1 >= TClassGroup::Asset)
             continue;
         for (Currency *v : {&c.ZengetuZan, &c.GaiyoZan, &c.ZenbuZan})
             *v -= c.ZenkiZan;
@@ -365,7 +367,7 @@ void TKouzaSyukeiData::finish()
 }
 
 bool TKouzaSyukeiData::MakeSubject(int kind, int index, bool monthly, TRegisterSubject &subject, QString &title,
-                                   int &nendo, int &getudo, int &bu1) const
+                                   int &nendo, int &getudo, TClassGroup &bu1) const
 {
     subject = TRegisterSubject();
     subject.includeReserved = IncludeReserved;
@@ -405,7 +407,7 @@ bool TKouzaSyukeiData::MakeSubject(int kind, int index, bool monthly, TRegisterS
             return false;
         // Hidden accounts of the class too: their lines belong to the class.
         for (const THimokuData &h : m_book.caches->AllHimokuArray)
-            if (h.Code > 3 && h.Bunrui == c.Bunrui)
+            if (h.Code > AccountGroupCode && h.Bunrui == c.Bunrui)
                 subject.filterCodes << h.Code;
         periodOf(c);
         title = c.Name + u"分類"_s;
@@ -420,16 +422,16 @@ bool TKouzaSyukeiData::MakeSubject(int kind, int index, bool monthly, TRegisterS
         if (index < 1 || index > 4)
             return false;
         for (const TKouzaData &k : Items)
-            if (k.Bu1 == index)
+            if (k.Bu1 == classGroupOf(index))
                 subject.registerCodes << k.Code;
         if (subject.registerCodes.isEmpty())
             return false;
         for (const THimokuData &h : m_book.caches->AllHimokuArray)
-            if (h.Code > 3 && BunruiToBu1(h.Bunrui) == index)
+            if (h.Code > AccountGroupCode && BunruiToBu1(h.Bunrui) == classGroupOf(index))
                 subject.filterCodes << h.Code;
         bool periodSet = false;
         for (const TBunruiInfo &c : Classes) {
-            if (c.Bu1 != index)
+            if (c.Bu1 != classGroupOf(index))
                 continue;
             if (!periodSet) {
                 periodOf(c);
@@ -440,36 +442,35 @@ bool TKouzaSyukeiData::MakeSubject(int kind, int index, bool monthly, TRegisterS
         static const char *const names[] = {"", "収入全体", "支出全体", "資産全体", "負債全体"};
         title = QString::fromUtf8(names[index]);
         subject.kind = TRegisterSubject::Codes;
-        subject.growsOnDebit = index == 2 || index == 3;
-        bu1 = index;
+        bu1 = classGroupOf(index);
+        subject.growsOnDebit = bu1 == TClassGroup::Expense || bu1 == TClassGroup::Asset;
         return true;
     }
     case 3: {
         periodOf(Classes[0]);
         for (const TBunruiInfo &c : Classes) {
-            if (c.Bu1 == 3)
+            if (c.Bu1 == TClassGroup::Asset)
                 subject.startBalance += opening(c);
-            else if (c.Bu1 == 4)
+            else if (c.Bu1 == TClassGroup::Liability)
                 subject.startBalance -= opening(c);
         }
         title = u"全財産"_s;
         subject.kind = TRegisterSubject::NetWorth;
         subject.growsOnDebit = true;
-        bu1 = 0;
+        bu1 = TClassGroup::None;
         return true;
     }
     case 6: {
         periodOf(Classes[0]);
         for (const THimokuData &h : m_book.caches->AllHimokuArray) {
-            const int b1 = BunruiToBu1(h.Bunrui);
-            if (h.Code > 3 && (b1 == 1 || b1 == 2))
+            if (h.Code > AccountGroupCode && isIncomeOrExpense(BunruiToBu1(h.Bunrui)))
                 subject.filterCodes << h.Code;
         }
         subject.startBalance = opening(Classes[0]);
         title = u"年度内収支"_s;
         subject.kind = TRegisterSubject::YearResult;
         subject.growsOnDebit = false;
-        bu1 = 0;
+        bu1 = TClassGroup::None;
         return true;
     }
     default:

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "engine/Book.h"
+#include "engine/BookCodes.h"
 #include "figures/RegisterSubject.h"
 #include "platform/db/Currency.h"
 
@@ -21,8 +22,8 @@ struct TKouzaData
     QString Name;
     uint8_t Bunrui = 0;
     bool Karigata = true;
-    uint8_t Bu1 = 0;
-    uint8_t Bu2 = 0;
+    TClassGroup Bu1 = TClassGroup::None;
+    TAccountKind Bu2 = TAccountKind::None;
     int32_t SimeBi = 0;
     int32_t SimeShift = 0;
     int16_t DayCount = 0;
@@ -51,7 +52,8 @@ struct TBunruiInfo
     QString Name;
     int32_t Count = 0;
     bool Karigata = false;
-    uint8_t Bu1 = 0, Bu2 = 0;
+    TClassGroup Bu1 = TClassGroup::None;
+    TAccountKind Bu2 = TAccountKind::None;
     Currency Syokizan, GaiyoZan, ZenbuZan, ZenkiZan, ZengetuZan;
     int32_t SimeBi = 0, SimeShift = 0;
     int16_t DayCount = 0;
@@ -115,7 +117,7 @@ public:
     // without listed items). title, nendo, getudo and bu1 are what the page shows
     // and colours the chart by.
     bool MakeSubject(int kind, int index, bool monthly, TRegisterSubject &subject, QString &title, int &nendo,
-                     int &getudo, int &bu1) const;
+                     int &getudo, TClassGroup &bu1) const;
 
     // The item / class index of a code or BUNRUI; -1 when not listed.
     int ItemIndexOf(int code) const;

@@ -622,7 +622,7 @@ void TNenSyukeiData::finish()
     for (int g = 0; g < GroupCount; ++g) {
         TNenSyukeiRec &sum = SumRows[g];
         for (TNenSyukeiRec &r : *rows[g]) {
-            if (r.Bunrui > 2) {
+            if (isBalanceGroup(BunruiToBu1(r.Bunrui))) {
                 r.Ruikei[0] = r.Syokizan + r.Kingaku[0];
                 r.ZenRuikei[0] = r.Syokizan + r.ZenKingaku[0];
             }

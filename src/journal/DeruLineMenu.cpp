@@ -90,7 +90,7 @@ TLineNameFinder openBookFinder(const TBook &book)
     finder.category = [caches = book.caches](const QString &name, int kind) {
         // The group rows 収入, 支出 and 口座 are no place a line is booked to.
         for (const THimokuData &h : std::as_const(caches->AllHimokuArray))
-            if (h.Code > 3 && h.Kind == kind && h.Name == name)
+            if (h.Code > AccountGroupCode && h.Kind == himokuKindOf(kind) && h.Name == name)
                 return int(h.Code);
         return -1;
     };
@@ -360,7 +360,7 @@ void TDeruLineMenu::CopyLines(bool cut)
         for (const QString &name : LineCategoryFields())
             if (Field *f = clip->findField(name); f && !f->isNull() && f->asInteger() > 0)
                 if (const THimokuData *h = categoryOf(*m_host.book.caches, f->asInteger()))
-                    origin.categories.insert(h->Code, {h->Name, int(h->Kind)});
+                    origin.categories.insert(h->Code, {h->Name, numberOf(h->Kind)});
     }
     m->CltSavePoint = savePoint;
     grid->clearSelection();
@@ -432,7 +432,7 @@ void TDeruLineMenu::PasteLines(bool append)
             for (int n = 0; n < count; ++n) {
                 const QVariantHash &line = copied.at(atEnd ? n : count - 1 - n);
                 const TPastePlan plan =
-                    PlanPastedLine(target, source, line, [caches = m_host.book.caches](int code) { return GetHimokuKind(*caches, code); });
+                    PlanPastedLine(target, source, line, [caches = m_host.book.caches](int code) { return numberOf(GetHimokuKind(*caches, code)); });
                 op.suspend();
                 if (atEnd) {
                     m->last();

@@ -184,8 +184,8 @@ bool TDeruTaxLines::IsTaxExempt()
 {
     TMeisaiClientDataSet *m = m_page.meisai();
     const int item = intOf(*m, "HINMEICODE");
-    const int zei = intOf(*m, "ZEIATUKAI", 3);
-    if (item == kTaxItem || item == kTaxItem2 || zei == 0 || zei == 1)
+    const TTaxTreatment zei = taxTreatmentOf(intOf(*m, "ZEIATUKAI", numberOf(TTaxTreatment::Unspecified)));
+    if (item == kTaxItem || item == kTaxItem2 || zei == TTaxTreatment::NotTaxed || zei == TTaxTreatment::Included)
         return true;
     if (m_page.InputMode == TInputMode::Table && intOf(*m, "RECEIPTNO") > 0)
         return true;

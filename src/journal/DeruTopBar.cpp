@@ -20,7 +20,7 @@ namespace {
 bool hasAccountClass(const THimokuCaches &caches, int bunrui)
 {
     for (const THimokuData &h : caches.KouzaHimokuArray)
-        if (h.Bunrui == bunrui && !(h.Code >= 1 && h.Code <= 3))
+        if (h.Bunrui == bunrui && !isGroupRowCode(h.Code))
             return true;
     return false;
 }

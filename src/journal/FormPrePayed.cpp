@@ -53,7 +53,7 @@ TFormPrePayed::TFormPrePayed(const TBook &book, QWidget *parent) : QDialog(paren
     // The premium's income category: the book's choice, else the first visible income category.
     int first = -1;
     for (const THimokuData &h : m_book.caches->IriHimokuArray)
-        if (h.Code > 0 && h.Kind == 1) {
+        if (h.Code > 0 && h.Kind == THimokuKind::Income) {
             first = h.Code;
             break;
         }
@@ -63,7 +63,7 @@ TFormPrePayed::TFormPrePayed(const TBook &book, QWidget *parent) : QDialog(paren
         setIncomeCategory(first);
     IntEditQuant->setValue(1);
     for (const THimokuData &h : m_book.caches->KouzaHimokuArray)
-        if (h.Bunrui == 8)
+        if (h.Bu2 == TAccountKind::Voucher)
             CmbBoxPrePayed->addItem(h.Name, h.Code);
     if (CmbBoxPrePayed->count() > 0) {
         CmbBoxPrePayed->setCurrentIndex(0);

@@ -67,7 +67,7 @@ namespace {
 // days; they are no categories a line is booked to.
 bool isGroupRow(const THimokuData &h)
 {
-    return h.Code >= 1 && h.Code <= 3;
+    return isGroupRowCode(h.Code);
 }
 
 THimokuArray withoutGroupRows(const THimokuArray &cache)
@@ -810,7 +810,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
         aite = accounts.isEmpty() ? -1 : accounts.first().Code;
     }
     m->CltRecAiteCODE = aite;
-    m->CltZeiAtukai = uint8_t(FindHimokuZeiAtukai(CurCode, &CategoryList));
+    m->CltZeiAtukai = FindHimokuZeiAtukai(CurCode, &CategoryList);
 
     Hyou->clearSelection();
     if (periodChanged || m_context.book.dm->IsUncFolder) {

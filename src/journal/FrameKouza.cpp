@@ -127,7 +127,7 @@ bool TFrameKouza::countsLine(int kari, int kasi) const
 {
     if (!ShowKouzaOnly)
         return true;
-    auto ok = [this](int code) { return code == 99 || MonthTable->rowOfCode(code) >= 0; };
+    auto ok = [this](int code) { return code == SundryCode || MonthTable->rowOfCode(code) >= 0; };
     return ok(kari) && ok(kasi);
 }
 
@@ -356,12 +356,12 @@ void TFrameKouza::ShowCategoryCaptions(int code)
     if (InputMode == TInputMode::Free)
         return;
     THimokuData h;
-    const int kind = FindHimokuData(code, &pageContext().book.caches->KouzaHimokuArray, h) ? h.Bunrui : 0;
+    const TAccountKind kind = FindHimokuData(code, &pageContext().book.caches->KouzaHimokuArray, h) ? h.Bu2 : TAccountKind::None;
     QString in = QStringLiteral("入金額"), out = QStringLiteral("出金額");
-    if (kind == 8) {
+    if (kind == TAccountKind::Voucher) {
         in = QStringLiteral("購入額");
         out = QStringLiteral("使用額");
-    } else if (kind == 9 || kind == 11 || kind == 13) {
+    } else if (kind == TAccountKind::Credit || kind == TAccountKind::Borrowing) {
         in = QStringLiteral("返済額");
         out = QStringLiteral("利用額");
     }

@@ -119,7 +119,7 @@ bool TFormZandaka::Prepare()
     }
     int def = 0;
     for (const THimokuData &h : m_book.caches->DeruHimokuArray)
-        if (h.Code > 3) {
+        if (h.Code > AccountGroupCode) {
             def = h.Code;
             break;
         }
@@ -139,13 +139,13 @@ bool TFormZandaka::Prepare()
 void TFormZandaka::CalcTyousei()
 {
     TyouseiCode = CmbTyouSei->currentIndex() >= 0 ? CmbTyouSei->currentData().toInt() : 0;
-    TyouseiKind = uint8_t(TyouseiCode ? GetHimokuKind(*m_book.caches, TyouseiCode) : 0);
+    TyouseiKind = TyouseiCode ? GetHimokuKind(*m_book.caches, TyouseiCode) : THimokuKind::None;
     BookDate = DTPDate->date();
     // The wanted change of balance, in the book's currency decimals: a typed
     // fraction finer than the book keeps would make a line whose shown amount
     // differs from what it adds to the sums.
     Currency d = RoundAmount(FltEditAfter->storedValue() - NowBalance, m_book.values->TaxCalcMode);
-    if ((TyouseiKind == 1 && !KouzaKarigata) || (TyouseiKind == 2 && KouzaKarigata))
+    if ((TyouseiKind == THimokuKind::Income && !KouzaKarigata) || (TyouseiKind == THimokuKind::Expense && KouzaKarigata))
         d = -d;
     TyouseiGaku = d;
     FltEditTyousei->SetValue(TyouseiGaku);
@@ -164,13 +164,13 @@ bool TFormZandaka::Execute()
         MessageDlg(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information, mbOK);
         return false;
     }
-    if (TyouseiKind != 1 && TyouseiKind != 2) {
+    if (TyouseiKind != THimokuKind::Income && TyouseiKind != THimokuKind::Expense) {
         // Only an income or an expense category can take the difference.
         MessageDlg(u"残高調整に使う費目を選んでください。"_s, MsgDlgType::Information, mbOK);
         return false;
     }
     {
-        const bool income = TyouseiKind == 1;
+        const bool income = TyouseiKind == THimokuKind::Income;
         try {
             BookAdjustment(m_book.dm->MainDatabase, BookDate, income ? KouzaCode : TyouseiCode,
                            income ? TyouseiCode : KouzaCode, TyouseiGaku,

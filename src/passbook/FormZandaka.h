@@ -38,7 +38,7 @@ public:
     // Worked out by the dialog.
     bool KouzaKarigata = true;
     int32_t TyouseiCode = 0;
-    uint8_t TyouseiKind = 0; // 1 income, 2 expense, 3 account, 0 none
+    THimokuKind TyouseiKind = THimokuKind::None;
     Currency TyouseiGaku;
     QDate BookDate;
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QWidget>
 
+#include "engine/BookCodes.h"
 #include "figures/KouzaSyukeiData.h"
 #include "pagekit/FrameInterface.h"
 #include "pagekit/PageContext.h"
@@ -62,7 +63,7 @@ public:
     int RegisterKind = 0;
     bool MonthlyRegister = true;
     bool AllDataSelected = false;
-    int RegisterBu1 = 0;
+    TClassGroup RegisterBu1 = TClassGroup::None;
     int KouzaIndex = -1;
     int BunruiIndex = -1;
     int RegisterMajorClass = 0;

@@ -25,11 +25,11 @@ void TKouzaDetailModel::SetFigures(const TKouzaSyukeiData &data, int kind)
 {
     beginResetModel();
     m_getudo = data.GetudoMode;
-    m_loans = kind == 9;
+    m_loans = accountKindOf(kind) == TAccountKind::Borrowing;
     m_items.clear();
     m_accounts.clear();
     for (int i = 0; i < data.Items.size(); ++i) {
-        if (kind == 0 || data.Items[i].Bu2 == kind) {
+        if (kind == 0 || data.Items[i].Bu2 == accountKindOf(kind)) {
             m_items << i;
             m_accounts << data.Items[i];
         }
@@ -84,7 +84,7 @@ QVariant TKouzaDetailModel::data(const QModelIndex &index, int role) const
             return item;
         if (role != Qt::DisplayRole)
             return {};
-        return r == 0 ? k.Name : r == 1 ? dayText(k.SimeBi) : k.Bu2 == 6 ? dayText(k.FurikomiBi) : u"―"_s;
+        return r == 0 ? k.Name : r == 1 ? dayText(k.SimeBi) : k.Bu2 == TAccountKind::Credit ? dayText(k.FurikomiBi) : u"―"_s;
     }
     if (role != TCurrencyGridSource::AmountRole && role != Qt::DisplayRole)
         return {};

@@ -103,13 +103,13 @@ void TKouzaDetailPanel::FillTabs()
         TabHyou->removeTab(0);
     TabHyou->addTab(u"全部"_s);
     TabHyou->setTabData(0, 0);
-    QList<int> kinds;
+    QList<TAccountKind> kinds;
     for (const THimokuData &h : m_book.caches->KouzaHimokuArray)
         if (!kinds.contains(h.Bu2))
             kinds << h.Bu2;
-    for (int kind : kinds) {
+    for (TAccountKind kind : kinds) {
         const int at = TabHyou->addTab(Bunrui2Table[size_t(kind)].name.toString());
-        TabHyou->setTabData(at, kind);
+        TabHyou->setTabData(at, numberOf(kind));
     }
     int select = 0;
     for (int i = 0; i < TabHyou->count(); ++i)

@@ -112,7 +112,7 @@ QVariant TKouzaRegister::data(const QModelIndex &index, int role) const
     case ColKari: return KariName(index.row());
     case ColKasi: return KasiName(index.row());
     case ColHinmei: return HinmeiName(r.HinmeiCode);
-    case ColZei: return r.ZeiAtukai == 1 ? u"込"_s : r.ZeiAtukai == 2 ? u"抜"_s : QString();
+    case ColZei: return r.ZeiAtukai == TTaxTreatment::Included ? u"込"_s : r.ZeiAtukai == TTaxTreatment::Excluded ? u"抜"_s : QString();
     case ColKariGaku: return !sentinel && r.Direction != TRegisterDirection::Out ? KingakuToStr(r.Kingaku) : QString();
     case ColKasiGaku: return !sentinel && r.Direction != TRegisterDirection::In ? KingakuToStr(r.Kingaku) : QString();
     case ColZanGaku: return KingakuToStr(r.Balance);

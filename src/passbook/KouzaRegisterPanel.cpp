@@ -301,14 +301,14 @@ double dayNumber(const QDate &day) { return double(day.toJulianDay()); }
 
 } // namespace
 
-void TKouzaRegisterPanel::DrawBalanceChart(const TKouzaRegister &reg, const QString &title, int bu1, int view)
+void TKouzaRegisterPanel::DrawBalanceChart(const TKouzaRegister &reg, const QString &title, TClassGroup bu1, int view)
 {
     try {
         TChartFigures f;
         f.title =
             title.isEmpty() ? QString() : title + (m_book.values->IncludeReservedFlag ? u"　予約を含む"_s : QString());
-        const QColor colour = bu1 == 1 || bu1 == 3 ? QColor(200, 217, 254)
-                              : bu1 == 2 || bu1 == 4 ? QColor(255, 217, 217)
+        const QColor colour = bu1 == TClassGroup::Income || bu1 == TClassGroup::Asset ? QColor(200, 217, 254)
+                              : bu1 == TClassGroup::Expense || bu1 == TClassGroup::Liability ? QColor(255, 217, 217)
                               : view == 1            ? QColor(255, 218, 200)
                                                      : QColor(188, 236, 215);
         TChartLook look = NenkanChart->Look();

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "engine/Book.h"
+#include "engine/BookCodes.h"
 #include "passbook/KouzaRegister.h"
 #include "platform/db/Currency.h"
 
@@ -59,7 +60,7 @@ public:
     // The daily balance of the open register (empty when closed), titled and
     // coloured by the subject's class (bu1) and the view, the date line on its
     // first day. A chart that cannot be drawn hides its panel.
-    void DrawBalanceChart(const TKouzaRegister &reg, const QString &title, int bu1, int view);
+    void DrawBalanceChart(const TKouzaRegister &reg, const QString &title, TClassGroup bu1, int view);
     // The dashed line and its label at a day of the chart.
     void MoveDateLine(Currency balance, const QDate &date);
 

@@ -347,7 +347,7 @@ void TReserveLinePanel::setNewLineCodes()
         return;
     m->CltHimokuCODE = -1;
     m->CltRecAiteCODE = -1;
-    m->CltZeiAtukai = 0;
+    m->CltZeiAtukai = TTaxTreatment::NotTaxed;
     if (!m_card || !m_card->isActive() || m_card->isEmpty())
         return;
     // A line typed under the card books what the card books: its category
@@ -359,7 +359,7 @@ void TReserveLinePanel::setNewLineCodes()
     const bool income = m_state.cardKind() == TFrameKind::Income;
     m->CltHimokuCODE = code(income ? "KASICODE" : "KARICODE");
     m->CltRecAiteCODE = code(income ? "KARICODE" : "KASICODE");
-    m->CltZeiAtukai = uint8_t(m_card->fieldByName(u"ZEIATUKAI"_s)->asInteger());
+    m->CltZeiAtukai = taxTreatmentOf(m_card->fieldByName(u"ZEIATUKAI"_s)->asInteger());
 }
 
 void TReserveLinePanel::InsertLine()

@@ -52,7 +52,7 @@ private slots:
             rec = row(m_data.Rows(kind), code);
 
         TNenSyusiMeisaiRequest r;
-        r.Kind = kind;
+        r.Kind = himokuKindOf(kind);
         r.Code = code;
         r.StartDate = rec.Periods[column].StartDate;
         r.EndDate = rec.Periods[column].EndDate;
@@ -100,7 +100,7 @@ private slots:
     {
         addExampleLines();
         TNenSyusiMeisaiRequest r;
-        r.Kind = 2;
+        r.Kind = THimokuKind::Expense;
         r.StartDate = QDate(2026, 1, 1);
         r.EndDate = QDate(2026, 12, 31);
         TNenSyusiMeisai panel(*TestBook().caches, StandalonePageContext().navigator);

@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(page->PnlMeisai->LbTitle->text(), u"資産合計"_s);
         const QString period = page->PnlMeisai->LbSimebi->text();
         click(page->SyusiHyou, 3, 1);
-        QTRY_COMPARE(page->PnlMeisai->detailKind(), 0);
+        QTRY_COMPARE(page->PnlMeisai->detailKind(), THimokuKind::None);
         QCOMPARE(page->PnlMeisai->lineCount(), lines);
         QCOMPARE(caption(u"HimokuName"_s), u"入金先"_s);
         QCOMPARE(caption(u"KouzaName"_s), u"出金元"_s);

@@ -58,6 +58,41 @@ private slots:
         row("register in", numberOf(TRegisterDirection::In), 1);
         row("register out", numberOf(TRegisterDirection::Out), 2);
         row("register neither", numberOf(TRegisterDirection::Neither), 3);
+        row("category kind none", numberOf(THimokuKind::None), 0);
+        row("category kind income", numberOf(THimokuKind::Income), 1);
+        row("category kind expense", numberOf(THimokuKind::Expense), 2);
+        row("category kind account", numberOf(THimokuKind::Account), 3);
+        row("class group none", numberOf(TClassGroup::None), 0);
+        row("class group income", numberOf(TClassGroup::Income), 1);
+        row("class group expense", numberOf(TClassGroup::Expense), 2);
+        row("class group asset", numberOf(TClassGroup::Asset), 3);
+        row("class group liability", numberOf(TClassGroup::Liability), 4);
+        row("account kind none", numberOf(TAccountKind::None), 0);
+        row("account kind income", numberOf(TAccountKind::Income), 1);
+        row("account kind expense", numberOf(TAccountKind::Expense), 2);
+        row("account kind cash", numberOf(TAccountKind::Cash), 3);
+        row("account kind deposit", numberOf(TAccountKind::Deposit), 4);
+        row("account kind voucher", numberOf(TAccountKind::Voucher), 5);
+        row("account kind credit", numberOf(TAccountKind::Credit), 6);
+        row("account kind cheque", numberOf(TAccountKind::Cheque), 7);
+        row("account kind investment", numberOf(TAccountKind::Investment), 8);
+        row("account kind borrowing", numberOf(TAccountKind::Borrowing), 9);
+        row("account kind lending", numberOf(TAccountKind::Lending), 10);
+        row("account kind suspense payment", numberOf(TAccountKind::SuspensePayment), 11);
+        row("account kind suspense receipt", numberOf(TAccountKind::SuspenseReceipt), 12);
+        row("account kind income reserve", numberOf(TAccountKind::IncomeReserve), 13);
+        row("account kind expense reserve", numberOf(TAccountKind::ExpenseReserve), 14);
+        row("account kind other asset", numberOf(TAccountKind::OtherAsset), 15);
+        row("account kind other liability", numberOf(TAccountKind::OtherLiability), 16);
+        row("tax not taxed", numberOf(TTaxTreatment::NotTaxed), 0);
+        row("tax included", numberOf(TTaxTreatment::Included), 1);
+        row("tax excluded", numberOf(TTaxTreatment::Excluded), 2);
+        row("tax unspecified", numberOf(TTaxTreatment::Unspecified), 3);
+        row("holiday shift none", numberOf(THolidayShift::None), 0);
+        row("holiday shift before holiday", numberOf(THolidayShift::BeforeHoliday), 1);
+        row("holiday shift after holiday", numberOf(THolidayShift::AfterHoliday), 2);
+        row("holiday shift before weekend or holiday", numberOf(THolidayShift::BeforeWeekendHoliday), 3);
+        row("holiday shift after weekend or holiday", numberOf(THolidayShift::AfterWeekendHoliday), 4);
     }
     void storedNumbers()
     {
@@ -92,6 +127,9 @@ private slots:
         QCOMPARE(isCalendarKind(selectorKindOf(number)), calendar);
         QCOMPARE(isItemOrShopKind(selectorKindOf(number)), itemOrShop);
         QCOMPARE(isSlipMode(inputModeOf(number)), number != 1);
+        // A class group's category kind: assets and liabilities are accounts,
+        // other groups keep their number.
+        QCOMPARE(numberOf(himokuKindOf(classGroupOf(number))), number >= 3 ? 3 : number);
     }
 };
 

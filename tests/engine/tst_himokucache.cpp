@@ -128,9 +128,9 @@ private slots:
         QVERIFY(GetHimokuData(caches(), 301, card));
         QCOMPARE(card.Name, u"カード"_s);
         QCOMPARE(card.Bunrui, uint8_t(9));
-        QCOMPARE(card.Bu1, uint8_t(4));
-        QCOMPARE(card.Bu2, uint8_t(6));
-        QCOMPARE(card.Kind, uint8_t(3));
+        QCOMPARE(card.Bu1, TClassGroup::Liability);
+        QCOMPARE(card.Bu2, TAccountKind::Credit);
+        QCOMPARE(card.Kind, THimokuKind::Account);
         QVERIFY(!card.Karigata); // a liability's normal side is credit
         QCOMPARE(card.SimeBi, 31); // stored 0: month end
         QCOMPARE(card.Syokizan, Currency::fromString(u"1234.5"_s));
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(card.FurikomiBi, 10);
         QCOMPARE(card.HolidayShift, uint8_t(2));
         QCOMPARE(card.AiteCode, 100);
-        QCOMPARE(card.ZeiAtukai, uint8_t(1));
+        QCOMPARE(card.ZeiAtukai, TTaxTreatment::Included);
         // History in start order, 0 read as 31 and the closing date cut to
         // February of a leap year.
         QCOMPARE(card.SimeHistoryCount, 2);
@@ -153,8 +153,8 @@ private slots:
         QCOMPARE(expense.Name, u"支出"_s);
         QCOMPARE(expense.SimeBi, 0);
         QCOMPARE(expense.SimeShift, -1);
-        QCOMPARE(expense.Kind, uint8_t(2));
-        QCOMPARE(expense.Bu1, uint8_t(0));
+        QCOMPARE(expense.Kind, THimokuKind::Expense);
+        QCOMPARE(expense.Bu1, TClassGroup::None);
         QVERIFY(expense.Tokubetu);
         QCOMPARE(expense.FurikomiBi, -1);
         QCOMPARE(expense.Cycle, -1);
@@ -206,8 +206,8 @@ private slots:
     {
         QFETCH(int, code);
         LoadHimokuCaches(caches(), db(), tokubetuSwitch());
-        QTEST(GetHimokuKind(caches(), code), "kind");
-        QTEST(GetHimokuBu1(caches(), code), "bu1");
+        QTEST(numberOf(GetHimokuKind(caches(), code)), "kind");
+        QTEST(numberOf(GetHimokuBu1(caches(), code)), "bu1");
         QTEST(FindHimokuName(code, &caches().VisibleHimokuArray), "visibleName");
     }
 
@@ -229,8 +229,8 @@ private slots:
         QCOMPARE(FindHimokuKarigata(999, &caches().VisibleHimokuArray), true);
         QCOMPARE(FindHimokuKarigata(301, &caches().VisibleHimokuArray), false);
         QCOMPARE(FindHimokuAiteCode(999, &caches().VisibleHimokuArray), -1);
-        QCOMPARE(FindHimokuZeiAtukai(999, &caches().VisibleHimokuArray), 3);
-        QCOMPARE(FindHimokuZeiAtukai(201, &caches().VisibleHimokuArray), 1);
+        QCOMPARE(FindHimokuZeiAtukai(999, &caches().VisibleHimokuArray), TTaxTreatment::Unspecified);
+        QCOMPARE(FindHimokuZeiAtukai(201, &caches().VisibleHimokuArray), TTaxTreatment::Included);
         QCOMPARE(GetHimokuBunrui(db(), 301), 9);
         QCOMPARE(GetHimokuBunrui(db(), 999), 0);
 

@@ -95,7 +95,7 @@ private slots:
         m.CltDataStyle = inputModeOf(style);
         m.CltOrigin = frameKindOf(origin);
         m.CltHimokuCODE = page == 1 ? book.salary : page == 2 ? book.food : book.bank;
-        m.CltZeiAtukai = 3;
+        m.CltZeiAtukai = TTaxTreatment::Unspecified;
         m.CltRecAiteCODE = 100;
         m.CltCreditCODE = book.card;
         m.CltDate = QDate(2024, 5, 10);

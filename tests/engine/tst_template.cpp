@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(GetHimokuCodeByName(caches, u"口座"_s, 3), -1);
         QCOMPARE(GetHimokuCodeByName(caches, u"食費"_s, 2), 107);
         QCOMPARE(GetHimokuCodeByName(caches, u"現金"_s, 3), 100);
-        QCOMPARE(GetHimokuKind(caches, 2), 0);
+        QCOMPARE(GetHimokuKind(caches, 2), THimokuKind::None);
         // The category lists of the pages and pickers list no group row either.
         {
             TDatModSql sql(dm.MainDatabase);

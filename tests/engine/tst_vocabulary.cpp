@@ -72,11 +72,11 @@ private slots:
         // belong to the same group; its normal side is debit exactly for expense
         // and asset classes. A typo in any row breaks one of these.
         for (const TBunruiRec &rec : BunruiTable) {
-            QVERIFY(rec.bu1 < Bunrui1Table.size());
-            QVERIFY(rec.bu2 < Bunrui2Table.size());
-            QCOMPARE(Bunrui2Table[rec.bu2].group, Bunrui1Table[rec.bu1].group);
+            QVERIFY(size_t(rec.bu1) < Bunrui1Table.size());
+            QVERIFY(size_t(rec.bu2) < Bunrui2Table.size());
+            QCOMPARE(Bunrui2Table[size_t(rec.bu2)].group, Bunrui1Table[size_t(rec.bu1)].group);
             if (rec.code > 0)
-                QCOMPARE(int(rec.side), rec.bu1 == 2 || rec.bu1 == 3 ? 1 : 2);
+                QCOMPARE(int(rec.side), rec.bu1 == TClassGroup::Expense || rec.bu1 == TClassGroup::Asset ? 1 : 2);
         }
     }
 

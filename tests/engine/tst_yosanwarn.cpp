@@ -92,7 +92,7 @@ private slots:
         QFETCH(QList<int>, codes);
         QFETCH(QList<bool>, warn);
         QFETCH(QList<Currency>, budgets);
-        TYosanWarn w{uint8_t(kind)};
+        TYosanWarn w{himokuKindOf(kind)};
         w.LoadBudget(m_parts, db(), 2026, 11, monthShift);
         QCOMPARE(w.Year, uint16_t(2026));
         QCOMPARE(w.Month, uint16_t(11));
@@ -116,7 +116,7 @@ private slots:
     {
         Statement(db(), u"UPDATE Himoku SET VISIBLE = 0 WHERE BUNRUI = 1 AND CODE > 99"_s).exec();
         loadCaches();
-        TYosanWarn w(1);
+        TYosanWarn w(THimokuKind::Income);
         w.LoadBudget(m_parts, db(), 2026, 11, 0);
         QVERIFY(w.Rows.isEmpty());
         QCOMPARE(w.TotalBudget(), Currency());
@@ -146,7 +146,7 @@ private slots:
     // flagged 500 and an unflagged -500 cancel out.
     void totalRateGuardsItsOwnDivisor()
     {
-        TYosanWarn w(2);
+        TYosanWarn w(THimokuKind::Expense);
         w.WarnTotal = yen("500");
         w.Total = yen("0");
         QCOMPARE(w.TotalRate(yen("300")), 0);
@@ -186,7 +186,7 @@ private slots:
         QFETCH(QDate, end);
         QFETCH(QDate, today);
         QFETCH(double, pace);
-        TYosanWarn w(2);
+        TYosanWarn w(THimokuKind::Expense);
         w.WarnTotal = warnBudget;
         QCOMPARE(w.Pace(yen("15000"), start, end, today), pace);
     }

@@ -247,7 +247,8 @@ private slots:
         const int at = kind == 1 || kind == 5 ? d.ItemIndexOf(index) : index;
         TRegisterSubject s;
         QString title;
-        int nendo = 0, getudo = 0, bu1 = 0;
+        int nendo = 0, getudo = 0;
+        TClassGroup bu1 = TClassGroup::None;
         QVERIFY(d.MakeSubject(kind, at, true, s, title, nendo, getudo, bu1));
         TKouzaRegister reg(*book().caches);
         reg.Open(db(), s);
@@ -269,7 +270,8 @@ private slots:
         const TKouzaSyukeiData d = compute(0, 0, QDate(2026, 2, 15));
         TRegisterSubject s;
         QString title;
-        int nendo = 0, getudo = 0, bu1 = 0;
+        int nendo = 0, getudo = 0;
+        TClassGroup bu1 = TClassGroup::None;
         QVERIFY(d.MakeSubject(1, d.ItemIndexOf(Cash), true, s, title, nendo, getudo, bu1));
         TKouzaRegister reg(*book().caches);
         reg.Open(db(), s);

@@ -16,7 +16,7 @@ TKouzaData item(const QString &name, uint8_t bunrui, bool karigata, int onDate, 
     k.Name = name;
     k.Bunrui = bunrui;
     k.Karigata = karigata;
-    k.Bu2 = bu2;
+    k.Bu2 = accountKindOf(bu2);
     k.GaiyoZan = Currency::fromInt(onDate);
     k.ZenbuZan = Currency::fromInt(all);
     return k;
@@ -156,7 +156,7 @@ private slots:
         TKouzaSyukeiData d = figures();
         d.GetudoMode = false;
         d.Items[0].KensakuZan = Currency::fromInt(900);
-        d.Items[0].Bu2 = 9;
+        d.Items[0].Bu2 = TAccountKind::Borrowing;
         TKouzaDetailModel m;
         m.SetFigures(d, 9);
         QCOMPARE(m.rowCount(), 12);
