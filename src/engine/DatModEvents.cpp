@@ -876,11 +876,11 @@ void SetHimokuDefaults(DataSet &ds, int bunrui)
     set("YOSANWARN", true);
     if (bunrui != 0) {
         set("BUNRUI", bunrui);
-        if (bunrui != 3) {
+        if (bunrui != CashClassCode) {
             set("FURIKOMIBI", -1);
             set("CYCLE", -1);
         }
-        set("ZEIATUKAI", bunrui == 2 ? 1 : 0);
+        set("ZEIATUKAI", numberOf(bunrui == ExpenseClassCode ? TTaxTreatment::Included : TTaxTreatment::NotTaxed));
     }
 }
 

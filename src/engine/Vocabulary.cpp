@@ -40,6 +40,13 @@ const TBunruiRec &BunruiRecOf(int code)
     return BunruiTable[0];
 }
 
+THimokuKind himokuKindOfClass(int bunrui)
+{
+    if (bunrui == IncomeClassCode)
+        return THimokuKind::Income;
+    return bunrui == ExpenseClassCode ? THimokuKind::Expense : THimokuKind::Account;
+}
+
 int32_t EncodeMonthCode(uint16_t year, uint16_t month)
 {
     return int32_t(year % 100) * 10000000 + int32_t(month) * 100000;

@@ -154,6 +154,12 @@ inline constexpr int ReceiptInputCode = 13;
 inline constexpr int SundryCode = 99;
 inline constexpr int CashCode = 100;
 
+// The classes (BUNRUI) a new category or account starts in, and the only
+// classes of the income and the expense group.
+inline constexpr int IncomeClassCode = 1;
+inline constexpr int ExpenseClassCode = 2;
+inline constexpr int CashClassCode = 3;
+
 // The group rows head the category lists; no line is booked to them.
 constexpr bool isGroupRowCode(int code) { return code >= IncomeGroupCode && code <= AccountGroupCode; }
 
@@ -178,6 +184,10 @@ QString ZeiAtukaiName(int zei);
 QString ZeiAtukaiMark(int zei);
 // The class of a BUNRUI code; an unknown code is row 0 (未使用, no class).
 const TBunruiRec &BunruiRecOf(int code);
+// The kind of a category in a class: the income and the expense class make
+// categories, every other class (the unused class 0 and a stray number too)
+// makes an account, as the category settings' pages sort them.
+THimokuKind himokuKindOfClass(int bunrui);
 
 // Month code of an accounting month: (year mod 100) x 10,000,000 + month x 100,000.
 int32_t EncodeMonthCode(uint16_t year, uint16_t month);

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "engine/BookCodes.h"
+#include "engine/Vocabulary.h"
 
 // The numbers of the book's codes are its file format: a book written before
 // must read the same after any change, so each named value keeps its number.
@@ -93,6 +94,9 @@ private slots:
         row("holiday shift after holiday", numberOf(THolidayShift::AfterHoliday), 2);
         row("holiday shift before weekend or holiday", numberOf(THolidayShift::BeforeWeekendHoliday), 3);
         row("holiday shift after weekend or holiday", numberOf(THolidayShift::AfterWeekendHoliday), 4);
+        row("income class", IncomeClassCode, 1);
+        row("expense class", ExpenseClassCode, 2);
+        row("cash class", CashClassCode, 3);
     }
     void storedNumbers()
     {
@@ -130,6 +134,10 @@ private slots:
         // A class group's category kind: assets and liabilities are accounts,
         // other groups keep their number.
         QCOMPARE(numberOf(himokuKindOf(classGroupOf(number))), number >= 3 ? 3 : number);
+        // A class's category kind: only the income and the expense class make
+        // categories; the unused class 0 and a number past the classes count
+        // as accounts, where the category settings and the import put them.
+        QCOMPARE(numberOf(himokuKindOfClass(number)), number == 1 || number == 2 ? number : 3);
     }
 };
 
