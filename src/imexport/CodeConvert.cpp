@@ -34,6 +34,18 @@ QString CutHimokuName(const QString &name)
     return cut;
 }
 
+int NewHimokuClass(THimokuKind kind)
+{
+    switch (kind) {
+    case THimokuKind::Income:
+        return IncomeClassCode;
+    case THimokuKind::Expense:
+        return ExpenseClassCode;
+    default:
+        return CashClassCode;
+    }
+}
+
 QString OneLineHimokuName(const QString &text)
 {
     QString name = text;
@@ -67,12 +79,12 @@ int TCodeConvert::AddPair(const QString &from, const QString &to, int code)
     return Count();
 }
 
-int TCodeConvert::AddPairEx(const QString &from, const QString &to, int side, int kind, int code)
+int TCodeConvert::AddPairEx(const QString &from, const QString &to, int side, THimokuKind kind, int code)
 {
     const int index = AddPair(from, to, code);
     Items[index].side = side;
     Items[index].kind = kind;
-    Items[index].zeiAtukai = kind == 2 ? 1 : 0;
+    Items[index].zeiAtukai = numberOf(kind == THimokuKind::Expense ? TTaxTreatment::Included : TTaxTreatment::NotTaxed);
     return index;
 }
 
@@ -101,11 +113,11 @@ QString TCodeConvert::ToName(int index) const
     return index > Count() ? kIndexOver : Items.at(index).toName;
 }
 
-int TCodeConvert::KindOf(int index) const
+THimokuKind TCodeConvert::KindOf(int index) const
 {
     if (index < 0 || index > Count()) {
         MessageDlg(kIndexOver, MsgDlgType::Error, mbOK);
-        return 0;
+        return THimokuKind::None;
     }
     return Items.at(index).kind;
 }
@@ -216,7 +228,8 @@ QMap<int, int> TCodeConvert::CreateMissing(Database &db, const QSet<int> &used) 
             if (shared)
                 continue;
             const int code = RecordNumbers::GetNewDataNo(db, QStringLiteral("Himoku.db"));
-            const int bunrui = p.kind == 0 ? 3 : p.kind;
+            const int bunrui = NewHimokuClass(p.kind);
+            const bool account = himokuKindOfClass(bunrui) == THimokuKind::Account;
             // The defaults of a new category row (SetHimokuDefaults): an account
             // keeps the account closing days, a category has none.
             Statement ins(db, QStringLiteral(
@@ -234,10 +247,10 @@ QMap<int, int> TCodeConvert::CreateMissing(Database &db, const QSet<int> &used) 
             ins.bind(2, name);
             ins.bind(3, name != p.toName ? p.toName : p.fromName);
             ins.bind(4, bunrui);
-            ins.bind(5, bunrui == 3 ? 0 : -1);
-            ins.bind(6, bunrui == 3 ? 31 : -1);
+            ins.bind(5, account ? 0 : -1);
+            ins.bind(6, account ? 31 : -1);
             ins.bind(7, QDate::currentDate().toString(Qt::ISODate));
-            ins.bind(8, bunrui == 2 ? p.zeiAtukai : 0);
+            ins.bind(8, p.kind == THimokuKind::Expense ? p.zeiAtukai : numberOf(TTaxTreatment::NotTaxed));
             ins.exec();
             codes.insert(index, code);
             continue;
@@ -286,7 +299,7 @@ THimokuConvert::THimokuConvert(Database *db) : TCodeConvert(0, db)
 void THimokuConvert::Reset()
 {
     Clear();
-    AddPairEx(QStringLiteral("諸口"), QStringLiteral("諸口"), 0, 3, 99);
+    AddPairEx(QStringLiteral("諸口"), QStringLiteral("諸口"), 0, THimokuKind::Account, SundryCode);
 }
 
 QList<THimokuConvert::BookCategory> THimokuConvert::BookCategories(unsigned allowed) const
@@ -335,7 +348,7 @@ int THimokuConvert::FindOrAsk(const QString &text, unsigned allowed)
     const int known = IndexOfFromName(text);
     if (known >= 0)
         return known;
-    int kind = 0;
+    THimokuKind kind = THimokuKind::None;
     int side = 0;
     QString toName = text;
     int code = -1;
@@ -344,22 +357,22 @@ int THimokuConvert::FindOrAsk(const QString &text, unsigned allowed)
     if (const int inBook = FindInBook(text, &bunrui, &toName); inBook >= 0) {
         found = true;
         code = inBook;
-        kind = KindOfBunrui(bunrui);
+        kind = himokuKindOfClass(bunrui);
     }
     if (found && AutoMatch) {
-        if (!Silent && AccountSideMode && kind == 3)
+        if (!Silent && AccountSideMode && kind == THimokuKind::Account)
             return askCategory(text, allowed, kind, side);
     } else if (!(Silent && !found)) {
         return askCategory(text, allowed, kind, side);
     } else {
         code = -1;
     }
-    if (Silent && kind == 0)
-        kind = 3;
+    if (Silent && kind == THimokuKind::None)
+        kind = THimokuKind::Account;
     return AddPairEx(text, toName, side, kind, code);
 }
 
-int THimokuConvert::askCategory(const QString &text, unsigned allowed, int kind, int side)
+int THimokuConvert::askCategory(const QString &text, unsigned allowed, THimokuKind kind, int side)
 {
     QString name;
     if (!TFormSelectHimoku::Ask(*this, text, AccountSideMode, allowed, Silent, name, kind, side))

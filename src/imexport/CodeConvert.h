@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include "engine/BookCodes.h"
+
 class Database;
 
 // Raised when the user cancels an import: a progress window's キャンセル, or a
@@ -30,6 +32,9 @@ QString CutHimokuName(const QString &name);
 inline const QString kLongHimokuNameNotice =
     QStringLiteral("名称が長すぎる費目か存在します。\r\r自動的に長さが調整されますので、後で名称を確認してください。"
                    "\r現在の名称は費目設定のメモ欄に転記されます。");
+// The class (BUNRUI) a category made from outside the book gets by its kind:
+// the income or expense class, cash for an account or an entry of no kind.
+int NewHimokuClass(THimokuKind kind);
 // A name as one line: line breaks and tabs in a file's text become blanks,
 // so the dialog shows the name that will be made.
 QString OneLineHimokuName(const QString &text);
@@ -40,12 +45,27 @@ struct TConvertPear
     int code = 0;       // code in the book; -1 = found or created at save
     QString fromName;   // the text as read
     QString toName;     // the name in the book
-    int kind = 0;       // 0 blank, 1 income category, 2 expense category, 3 account
+    // None for the blank entry. The match file stores its number (TOSYUSIDO).
+    THimokuKind kind = THimokuKind::None;
     int side = 0;       // 1 口座へ入金, 2 口座から出金, 0 none
     int visible = 1;
     int zeiAtukai = 0;  // index of ZeiAtukaiNames
 };
 using TConvertPearArray = QList<TConvertPear>;
+
+// A line between two income categories or two expense categories moves
+// nothing the book can keep: the import refuses it.
+constexpr bool IsWrongWay(THimokuKind debit, THimokuKind credit)
+{
+    return debit == credit && (debit == THimokuKind::Income || debit == THimokuKind::Expense);
+}
+// A line with an income category on its debit side or an expense category on
+// its credit side was written the other way round: the import turns it.
+constexpr bool IsTurnedRound(THimokuKind debit, THimokuKind credit)
+{
+    return (debit == THimokuKind::Income && credit != THimokuKind::Income) ||
+           (credit == THimokuKind::Expense && debit != THimokuKind::Expense);
+}
 
 // Turns the distinct texts of one import column into entries; entry 0 is the
 // blank entry. Kinds: 0 categories and accounts, 1 items, 2 shops, 3 persons,
@@ -66,7 +86,7 @@ public:
     int GetCode(int index) const;
     QString FromName(int index) const;
     QString ToName(int index) const;
-    int KindOf(int index) const;
+    THimokuKind KindOf(int index) const;
     int SideOf(int index) const;
     int ZeiOf(int index) const;
     int IndexOfCode(int code) const;
@@ -74,7 +94,7 @@ public:
 
     void Clear();
     int AddPair(const QString &from, const QString &to, int code);
-    int AddPairEx(const QString &from, const QString &to, int side, int kind, int code);
+    int AddPairEx(const QString &from, const QString &to, int side, THimokuKind kind, int code);
 
     // Codes for the entries in used that are still open (-1), found or made on
     // db inside the caller's transaction. The entries themselves are not
@@ -124,10 +144,9 @@ public:
         bool visible;
     };
     QList<BookCategory> BookCategories(unsigned allowed) const;
-    static int KindOfBunrui(int bunrui) { return bunrui == 1 ? 1 : bunrui == 2 ? 2 : 3; }
 
 private:
-    int askCategory(const QString &text, unsigned allowed, int kind, int side);
+    int askCategory(const QString &text, unsigned allowed, THimokuKind kind, int side);
 };
 
 // Tax treatments: numbers in the own format, words (asked once each) otherwise.

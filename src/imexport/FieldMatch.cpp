@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include "platform/system/SafeSaveFile.h"
 
+#include "engine/Vocabulary.h"
 #include "imexport/ExchangeText.h"
 #include "imexport/ImportRun.h"
 
@@ -147,7 +148,7 @@ QString SaveMatchingFile(const QString &fileName, const TFieldMatching &m)
                                 {QStringLiteral("TOCODE"), p.code},
                                 {QStringLiteral("FROMNAME"), p.fromName.left(40)},
                                 {QStringLiteral("TONAME"), p.toName.left(40)},
-                                {QStringLiteral("TOSYUSIDO"), p.kind},
+                                {QStringLiteral("TOSYUSIDO"), numberOf(p.kind)},
                                 {QStringLiteral("TOKARIKASI"), p.side},
                                 {QStringLiteral("TOVISIVLE"), p.visible != 0},
                                 {QStringLiteral("TOZEIATUKAI"), p.zeiAtukai}});
@@ -213,7 +214,7 @@ bool LoadMatchingFile(const QString &fileName, TFieldMatching &out)
         p.code = o.value(QStringLiteral("TOCODE")).toInt();
         p.fromName = o.value(QStringLiteral("FROMNAME")).toString();
         p.toName = o.value(QStringLiteral("TONAME")).toString();
-        p.kind = std::clamp(o.value(QStringLiteral("TOSYUSIDO")).toInt(), 0, 3);
+        p.kind = himokuKindOf(std::clamp(o.value(QStringLiteral("TOSYUSIDO")).toInt(), 0, 3));
         p.side = std::clamp(o.value(QStringLiteral("TOKARIKASI")).toInt(), 0, 2);
         p.visible = o.value(QStringLiteral("TOVISIVLE")).toBool() ? 1 : 0;
         p.zeiAtukai = std::clamp(o.value(QStringLiteral("TOZEIATUKAI")).toInt(), 0, 3);
@@ -233,7 +234,8 @@ void LoadMatchList(THimokuConvert &convert, const TConvertPearArray &list)
     convert.Clear();
     for (int i = 1; i < list.size(); ++i) {
         const TConvertPear &p = list.at(i);
-        const int index = convert.AddPairEx(p.fromName, p.toName, p.side, p.kind, p.toName == u"諸口" ? 99 : -1);
+        const int index =
+            convert.AddPairEx(p.fromName, p.toName, p.side, p.kind, p.toName == u"諸口" ? SundryCode : -1);
         convert.Items[index].visible = p.visible;
         convert.Items[index].zeiAtukai = p.zeiAtukai;
     }

@@ -97,8 +97,8 @@ TFormHenkanKouza::TFormHenkanKouza(const Ver1Data &old, TKouzaHenkanList &mappin
     resize(640, 480);
 
     bool pastOnly = false;
-    fill(ValListEditIri, THenkan::HimokuNames(old, 1, &pastOnly));
-    fill(ValListEditDeru, THenkan::HimokuNames(old, 2, &pastOnly));
+    fill(ValListEditIri, THenkan::HimokuNames(old, THimokuKind::Income, &pastOnly));
+    fill(ValListEditDeru, THenkan::HimokuNames(old, THimokuKind::Expense, &pastOnly));
     LbHideHimoku->setVisible(pastOnly);
 
     for (QTableWidget *editor : {ValListEditIri, ValListEditDeru}) {
@@ -175,7 +175,8 @@ void TFormHenkanKouza::FormActivate()
 void TFormHenkanKouza::FrBtnExecClick()
 {
     m_mapping.clear();
-    for (const auto &[editor, kind] : {std::pair{ValListEditIri, 1}, std::pair{ValListEditDeru, 2}}) {
+    for (const auto &[editor, kind] :
+         {std::pair{ValListEditIri, THimokuKind::Income}, std::pair{ValListEditDeru, THimokuKind::Expense}}) {
         for (int r = 0; r < editor->rowCount(); ++r) {
             TKouzaHenkan entry;
             entry.kind = kind;

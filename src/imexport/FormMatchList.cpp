@@ -18,6 +18,15 @@
 namespace {
 
 const QStringList kKinds{QStringLiteral("収入費目"), QStringLiteral("支出費目"), QStringLiteral("口座")};
+// The kind list's rows in the order above; an entry of no kind shows as an account.
+int kindRow(THimokuKind kind)
+{
+    return kind == THimokuKind::Income ? 0 : kind == THimokuKind::Expense ? 1 : 2;
+}
+THimokuKind kindOfRow(int row)
+{
+    return row == 0 ? THimokuKind::Income : row == 1 ? THimokuKind::Expense : THimokuKind::Account;
+}
 const QStringList kSides{QString(), QStringLiteral("口座へ入金"), QStringLiteral("口座から出金")};
 const QStringList kTaxes{QStringLiteral("対象外"), QStringLiteral("内税"), QStringLiteral("外税")};
 
@@ -75,8 +84,9 @@ TFormMatchList::TFormMatchList(TConvertPearArray &list, bool accountSide, bool t
         from->setFlags(from->flags() & ~Qt::ItemIsEditable);
         DBGrid1->setItem(i - 1, 0, from);
         DBGrid1->setItem(i - 1, 1, new QTableWidgetItem(p.toName));
-        DBGrid1->setCellWidget(i - 1, 2, pick(DBGrid1, kKinds, kKinds.value(p.kind - 1, kKinds.last())));
-        DBGrid1->setCellWidget(i - 1, 3, pick(DBGrid1, kSides, p.kind >= 3 ? kSides.value(p.side) : QString()));
+        DBGrid1->setCellWidget(i - 1, 2, pick(DBGrid1, kKinds, kKinds.at(kindRow(p.kind))));
+        DBGrid1->setCellWidget(
+            i - 1, 3, pick(DBGrid1, kSides, p.kind == THimokuKind::Account ? kSides.value(p.side) : QString()));
         DBGrid1->setCellWidget(i - 1, 4, pick(DBGrid1, kTaxes, kTaxes.value(p.zeiAtukai, kTaxes.first())));
     }
     DBGrid1->setColumnHidden(3, !accountSide);
@@ -218,9 +228,9 @@ bool TFormMatchList::Post()
         TConvertPear p = old;
         p.toName = DBGrid1->item(r, 1)->text().trimmed();
         const int kind = int(kKinds.indexOf(static_cast<QComboBox *>(DBGrid1->cellWidget(r, 2))->currentText()));
-        p.kind = kind == 0 ? 1 : kind == 1 ? 2 : 3;
+        p.kind = kindOfRow(kind);
         const int side = int(kSides.indexOf(static_cast<QComboBox *>(DBGrid1->cellWidget(r, 3))->currentText()));
-        p.side = p.kind >= 3 ? std::max(0, side) : p.side;
+        p.side = p.kind == THimokuKind::Account ? std::max(0, side) : p.side;
         const int tax = int(kTaxes.indexOf(static_cast<QComboBox *>(DBGrid1->cellWidget(r, 4))->currentText()));
         if (tax >= 0)
             p.zeiAtukai = tax;

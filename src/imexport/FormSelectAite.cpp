@@ -26,7 +26,7 @@ TFormSelectAite::TFormSelectAite(THimokuConvert &convert, const QString &default
         if (!names.contains(row.name))
             names << row.name;
     for (int i = 1; i <= convert.Count(); ++i)
-        if (convert.Items.at(i).kind == 3 && !names.contains(convert.Items.at(i).toName))
+        if (convert.Items.at(i).kind == THimokuKind::Account && !names.contains(convert.Items.at(i).toName))
             names << convert.Items.at(i).toName;
     CmbBoxAite->addItems(names);
     if (!defaultName.isEmpty())
@@ -51,7 +51,7 @@ bool TFormSelectAite::BtnOKClick()
         return false;
     }
     for (int i = 1; i <= m_convert.Count(); ++i)
-        if (m_convert.Items.at(i).toName == name && m_convert.Items.at(i).kind != 3) {
+        if (m_convert.Items.at(i).toName == name && m_convert.Items.at(i).kind != THimokuKind::Account) {
             MessageDlg(QStringLiteral("この名前はすでに使われています。"), MsgDlgType::Confirmation, mbYesNo);
             return false;
         }

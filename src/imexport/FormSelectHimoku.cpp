@@ -13,14 +13,17 @@
 
 #include "controls/CellText.h"
 #include "dialogs/ModalForm.h"
+#include "engine/Vocabulary.h"
 #include "imexport/CodeConvert.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
 
-QString kindName(int kind)
+QString kindName(THimokuKind kind)
 {
-    return kind == 1 ? QStringLiteral("収入費目") : kind == 2 ? QStringLiteral("支出費目") : QStringLiteral("口座");
+    return kind == THimokuKind::Income    ? QStringLiteral("収入費目")
+           : kind == THimokuKind::Expense ? QStringLiteral("支出費目")
+                                          : QStringLiteral("口座");
 }
 
 QWidget *radioGroup(const QString &title, const QStringList &items, int columns, QButtonGroup *&group,
@@ -104,8 +107,8 @@ TFormSelectHimoku::TFormSelectHimoku(THimokuConvert &convert, const QString &tex
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     for (const auto &row : convert.BookCategories(allowed)) {
-        const int kind = THimokuConvert::KindOfBunrui(row.bunrui);
-        m_choices.append({row.name, kind, kind == 1 ? 1 : kind == 2 ? 2 : 0});
+        const THimokuKind kind = himokuKindOfClass(row.bunrui);
+        m_choices.append({row.name, kind, kind == THimokuKind::Income ? 1 : kind == THimokuKind::Expense ? 2 : 0});
     }
     for (int i = 1; i <= convert.Count(); ++i)
         m_choices.append({convert.Items.at(i).toName, convert.Items.at(i).kind, convert.Items.at(i).side});
@@ -130,7 +133,7 @@ TFormSelectHimoku::TFormSelectHimoku(THimokuConvert &convert, const QString &tex
 void TFormSelectHimoku::selectionChanged()
 {
     const QString name = CmbBoxSelect->currentText();
-    int kind = 0;
+    THimokuKind kind = THimokuKind::None;
     for (const auto &c : m_choices)
         if (c.name == name) {
             kind = c.kind;
@@ -139,7 +142,7 @@ void TFormSelectHimoku::selectionChanged()
     LbSyuSiIdo->setText(name.isEmpty() ? QString() : kindName(kind));
     const bool existing = RdBtnKizon->isChecked();
     CmbBoxSelect->setEnabled(existing);
-    RdGrpKizonKariKasi->setEnabled(existing && m_accountSideMode && kind == 3);
+    RdGrpKizonKariKasi->setEnabled(existing && m_accountSideMode && kind == THimokuKind::Account);
     LbdEditNew->setEnabled(!existing);
     RdGrpSyuSiIdo->setEnabled(!existing);
 }
@@ -165,7 +168,7 @@ bool TFormSelectHimoku::BtnOKClick()
         Name = choice->name;
         Kind = choice->kind;
         Side = choice->side;
-        if (m_accountSideMode && !m_silent && Kind == 3) {
+        if (m_accountSideMode && !m_silent && Kind == THimokuKind::Account) {
             if (KizonKariKasi->checkedId() < 0) {
                 MessageDlg(QStringLiteral("口座の目的を指定してください。"), MsgDlgType::Confirmation, mbOK);
                 return false;
@@ -192,7 +195,7 @@ bool TFormSelectHimoku::BtnOKClick()
         }
     Name = name;
     // Purposes: 収入, 支出, then 口座 or (account-side mode) 口座へ入金, 口座から出金.
-    Kind = purpose == 0 ? 1 : purpose == 1 ? 2 : 3;
+    Kind = purpose == 0 ? THimokuKind::Income : purpose == 1 ? THimokuKind::Expense : THimokuKind::Account;
     if (purpose == 0)
         Side = 1;
     else if (purpose == 1)
@@ -202,14 +205,14 @@ bool TFormSelectHimoku::BtnOKClick()
     else
         Side = 0;
     if (m_silent && purpose < 0) {
-        Kind = 3;
+        Kind = THimokuKind::Account;
         Side = 0;
     }
     return true;
 }
 
 bool TFormSelectHimoku::Ask(THimokuConvert &convert, const QString &text, bool accountSideMode, unsigned allowed,
-                            bool silent, QString &name, int &kind, int &side)
+                            bool silent, QString &name, THimokuKind &kind, int &side)
 {
     TFormSelectHimoku form(convert, text, accountSideMode, allowed, silent);
     if (ModalForms::exec(form) != QDialog::Accepted)

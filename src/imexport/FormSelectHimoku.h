@@ -19,8 +19,8 @@ public:
                       bool silent, QWidget *parent = nullptr);
 
     // Shows the dialog; true with the chosen name, kind and side on OK.
-    static bool Ask(THimokuConvert &convert, const QString &text, bool accountSideMode, unsigned allowed,
-                    bool silent, QString &name, int &kind, int &side);
+    static bool Ask(THimokuConvert &convert, const QString &text, bool accountSideMode, unsigned allowed, bool silent,
+                    QString &name, THimokuKind &kind, int &side);
 
     QLabel *LbText = nullptr;
     QRadioButton *RdBtnKizon = nullptr;
@@ -39,14 +39,14 @@ public:
     bool BtnOKClick();
 
     QString Name;
-    int Kind = 0;
+    THimokuKind Kind = THimokuKind::None;
     int Side = 0;
 
 private:
     struct Choice
     {
         QString name;
-        int kind;
+        THimokuKind kind;
         int side;
     };
     QList<Choice> m_choices;

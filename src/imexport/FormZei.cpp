@@ -26,7 +26,7 @@ TFormZei::TFormZei(TImportRun &run, QWidget *parent) : QDialog(parent), m_run(ru
     v->addWidget(VlLstZei);
     const THimokuConvert &c = run.HimokuConvert;
     for (int i = 1; i <= c.Count(); ++i) {
-        if (c.Items.at(i).kind != 2)
+        if (c.Items.at(i).kind != THimokuKind::Expense)
             continue;
         m_entries << i;
         const int row = VlLstZei->rowCount();

@@ -15,6 +15,10 @@
 
 namespace {
 
+// The first version keeps its expense tables beside its income tables; they
+// are read in this order, so the codes it is given stay the same.
+constexpr THimokuKind kOldKinds[] = {THimokuKind::Expense, THimokuKind::Income};
+
 const QString Bunrui = QStringLiteral("分類名");
 const QString Hinmei = QStringLiteral("品名");
 const QString ShousaiHinmei = QStringLiteral("詳細品名");
@@ -51,7 +55,7 @@ int THenkan::TaxCalcOf(const QString &text)
     return 2;
 }
 
-QStringList THenkan::HimokuNames(const Ver1Data &old, int kind, bool *hasPastOnly)
+QStringList THenkan::HimokuNames(const Ver1Data &old, THimokuKind kind, bool *hasPastOnly)
 {
     QStringList names;
     const Ver1Table &list = old.bunrui(kind);
@@ -105,19 +109,19 @@ void THenkan::emptyTable(const QString &sqlTable)
     m_db.exec(QStringLiteral("DELETE FROM \"%1\"").arg(sqlTable));
 }
 
-int THenkan::findHimoku(const QString &name, int kind) const
+int THenkan::findHimoku(const QString &name, THimokuKind kind) const
 {
-    return m_himokuCodes.value({name, kind}, -1);
+    return m_himokuCodes.value({name, numberOf(kind)}, -1);
 }
 
-int THenkan::findOrAddHimoku(const QString &name, int kind, bool visible, int pos)
+int THenkan::findOrAddHimoku(const QString &name, THimokuKind kind, bool visible, int pos)
 {
     const int found = findHimoku(name, kind);
     if (found >= 0)
         return found;
     const int code = m_nextHimoku++;
     m_himoku->append();
-    SetHimokuDefaults(*m_himoku, kind);
+    SetHimokuDefaults(*m_himoku, NewHimokuClass(kind));
     setField(*m_himoku, "CODE", code);
     if (pos >= 0)
         setField(*m_himoku, "POS", pos);
@@ -125,7 +129,7 @@ int THenkan::findOrAddHimoku(const QString &name, int kind, bool visible, int po
     setField(*m_himoku, "MEMO", name);
     setField(*m_himoku, "VISIBLE", visible);
     m_himoku->post();
-    m_himokuCodes.insert({name, kind}, code);
+    m_himokuCodes.insert({name, numberOf(kind)}, code);
     return code;
 }
 
@@ -133,10 +137,10 @@ int THenkan::findOrAddKouza(const QString &name)
 {
     if (name == Genkin)
         return 100;
-    const int found = findHimoku(name, 3);
+    const int found = findHimoku(name, THimokuKind::Account);
     if (found >= 0)
         return found;
-    return findOrAddHimoku(name, 3, true, ++m_kouzaPos);
+    return findOrAddHimoku(name, THimokuKind::Account, true, ++m_kouzaPos);
 }
 
 int THenkan::findOrAddHinmei(const QString &name)
@@ -248,7 +252,7 @@ void THenkan::convertZei()
 
 void THenkan::convertHimoku()
 {
-    for (const int kind : {2, 1}) {
+    for (const THimokuKind kind : kOldKinds) {
         const Ver1Table &t = m_old.bunrui(kind);
         beginTable(t);
         for (int r = 0; r < t.rowCount(); ++r) {
@@ -293,7 +297,7 @@ void THenkan::convertHinmei()
     for (int r = 0; r < t.rowCount(); ++r) {
         const QString name = t.text(r, Hinmei);
         const QString detail = twoLevel ? t.text(r, ShousaiHinmei) : QString();
-        for (const int kind : {2, 1}) {
+        for (const THimokuKind kind : kOldKinds) {
             const int himoku = findHimoku(t.text(r, Bunrui), kind);
             if (himoku < 0)
                 continue;
@@ -358,7 +362,7 @@ void THenkan::convertShop()
                                        "VALUES (?, ?, 1, ?, 0)"));
     int n = 0;
     for (int r = 0; r < t.rowCount(); ++r) {
-        for (const int kind : {2, 1}) {
+        for (const THimokuKind kind : kOldKinds) {
             const int himoku = findHimoku(t.text(r, Bunrui), kind);
             if (himoku < 0)
                 continue;
@@ -410,7 +414,7 @@ void THenkan::convertMaster()
     {
         int readNo;
         QDate date;
-        int kind;
+        THimokuKind kind;
         int gyono;
         int himoku;
         Currency amount;
@@ -419,7 +423,7 @@ void THenkan::convertMaster()
     QList<Line> lines;
     int readNo = 0;
     int gyono = 0;
-    for (const int kind : {2, 1}) {
+    for (const THimokuKind kind : kOldKinds) {
         const Ver1Table &t = m_old.data(kind);
         beginTable(t);
         QDate previous;
@@ -439,7 +443,7 @@ void THenkan::convertMaster()
             line.shop = findOrAddShop(t.text(r, Tenmei));
             line.hinmei = findOrAddHinmei(t.text(r, Hinmei));
             line.person = findOrAddPerson(t.text(r, Kounyusya));
-            (kind == 2 ? DeruTotal : IriTotal) += line.amount;
+            (kind == THimokuKind::Expense ? DeruTotal : IriTotal) += line.amount;
             if (line.date.isValid() && (!FirstDate.isValid() || line.date < FirstDate))
                 FirstDate = line.date;
             lines << line;
@@ -464,8 +468,9 @@ void THenkan::convertMaster()
         setField(master, "KINGAKU", QVariant::fromValue(line.amount));
         setField(master, "SHOPCODE", line.shop);
         setField(master, "QUANTITY", 1.0);
-        setField(master, "KARICODE", line.kind == 2 ? line.himoku : kouza);
-        setField(master, "KASICODE", line.kind == 2 ? kouza : line.himoku);
+        const bool expense = line.kind == THimokuKind::Expense;
+        setField(master, "KARICODE", expense ? line.himoku : kouza);
+        setField(master, "KASICODE", expense ? kouza : line.himoku);
         setField(master, "KARISIDE", QVariant());
         setField(master, "HINMEICODE", line.hinmei);
         setField(master, "PERSONCODE", line.person);
@@ -473,9 +478,11 @@ void THenkan::convertMaster()
         setField(master, "RESERVED", false);
         setField(master, "LOOKUPNO", 0);
         setField(master, "RECEIPTNO", 0);
-        setField(master, "ZEIATUKAI", line.kind == 2 && line.hinmei != 1 && line.hinmei != 2 ? 2 : 0);
+        const TTaxTreatment tax =
+            expense && line.hinmei != 1 && line.hinmei != 2 ? TTaxTreatment::Excluded : TTaxTreatment::NotTaxed;
+        setField(master, "ZEIATUKAI", numberOf(tax));
         setField(master, "STYLE", numberOf(TInputMode::Table));
-        setField(master, "ORIGIN", line.kind);
+        setField(master, "ORIGIN", numberOf(expense ? TFrameKind::Expense : TFrameKind::Income));
         master.post();
     }
     master.close();
@@ -488,14 +495,14 @@ void THenkan::convertYosan()
     {
         int readNo;
         QDate date;
-        int kind;
+        THimokuKind kind;
         int himoku;
         Currency amount;
     };
     QList<Budget> budgets;
     int readNo = 0;
-    for (const int kind : {2, 1}) {
-        const Ver1Table &t = kind == 2 ? m_old.deruYosan : m_old.iriYosan;
+    for (const THimokuKind kind : kOldKinds) {
+        const Ver1Table &t = kind == THimokuKind::Expense ? m_old.deruYosan : m_old.iriYosan;
         if (OnTableStart)
             OnTableStart(t.fileName());
         for (int r = 0; r < t.rowCount(); ++r) {
@@ -516,7 +523,7 @@ void THenkan::convertYosan()
         add.bind(2, b.date.isValid() ? QVariant(b.date.toString(Qt::ISODate)) : QVariant());
         add.bind(3, b.himoku);
         add.bind(4, b.amount.toDouble());
-        add.bind(5, b.kind);
+        add.bind(5, numberOf(b.kind));
         add.exec();
     }
     RecordNumbers::SetDataNo(m_db, QStringLiteral("Yosan.db"), n);

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include "engine/BookCodes.h"
 #include "platform/db/Currency.h"
 
 class Database;
@@ -15,12 +16,12 @@ class Table;
 class Ver1Data;
 class Ver1Table;
 
-// One old category and the account its entries use: kind 1 income or 2
-// expense, the names as the user gave them, and the codes the conversion
+// One old category and the account its entries use: its kind (income or
+// expense), the names as the user gave them, and the codes the conversion
 // finds or makes for them.
 struct TKouzaHenkan
 {
-    int kind = 0;
+    THimokuKind kind = THimokuKind::None;
     int himokuCode = 0;
     int kouzaCode = 0;
     QString himokuName;
@@ -58,13 +59,13 @@ public:
     static int TaxCalcOf(const QString &text);
     // The old category list of a kind followed by the names met only in its
     // data table, each once, in first-met order.
-    static QStringList HimokuNames(const Ver1Data &old, int kind, bool *hasPastOnly = nullptr);
+    static QStringList HimokuNames(const Ver1Data &old, THimokuKind kind, bool *hasPastOnly = nullptr);
 
 private:
     void resetTable(const QString &sqlTable, const QString &fileName, int limit);
     void emptyTable(const QString &sqlTable);
-    int findHimoku(const QString &name, int kind) const;
-    int findOrAddHimoku(const QString &name, int kind, bool visible, int pos = -1);
+    int findHimoku(const QString &name, THimokuKind kind) const;
+    int findOrAddHimoku(const QString &name, THimokuKind kind, bool visible, int pos = -1);
     int findOrAddKouza(const QString &name);
     int findOrAddHinmei(const QString &name);
     int findOrAddShop(const QString &name);
@@ -86,7 +87,7 @@ private:
     Table *m_himoku = nullptr;
     // Name caches: (MEMO, kind) of categories with code 100 and above, names
     // of items, shops and persons above the template's rows.
-    QHash<QPair<QString, int>, int> m_himokuCodes;
+    QHash<QPair<QString, int>, int> m_himokuCodes; // keyed by the kind's number
     QHash<QString, int> m_hinmeiCodes;
     QHash<QString, int> m_shopCodes;
     QHash<QString, int> m_personCodes;

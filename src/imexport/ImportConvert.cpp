@@ -142,18 +142,19 @@ void TImportRun::convertAmountRow(const TImportRow &source)
         const int h = line.entry(fHimokuCode);
         if (h <= 0)
             return fail(QStringLiteral("エラー！！ 費目が空欄です。"));
-        const int kind = HimokuConvert.KindOf(h);
-        const bool income = kind == 1 || (kind == 3 && HimokuConvert.SideOf(h) != 1);
+        const THimokuKind kind = HimokuConvert.KindOf(h);
+        const bool income =
+            kind == THimokuKind::Income || (kind == THimokuKind::Account && HimokuConvert.SideOf(h) != 1);
         line[fKARICODE] = income ? AiteIndex : h;
         line[fKASICODE] = income ? h : AiteIndex;
         if (line.entry(fKARICODE) == line.entry(fKASICODE))
             return fail(kSameSides);
     }
-    const int dk = HimokuConvert.KindOf(line.entry(fKARICODE));
-    const int ck = HimokuConvert.KindOf(line.entry(fKASICODE));
-    if ((dk == 1 && ck == 1) || (dk == 2 && ck == 2))
+    const THimokuKind dk = HimokuConvert.KindOf(line.entry(fKARICODE));
+    const THimokuKind ck = HimokuConvert.KindOf(line.entry(fKASICODE));
+    if (IsWrongWay(dk, ck))
         return fail(kWrongWay);
-    if ((dk == 1 && ck != 1) || (ck == 2 && dk != 2)) {
+    if (IsTurnedRound(dk, ck)) {
         std::swap(line[fKARICODE], line[fKASICODE]);
         // The side taxes go with their sides.
         std::swap(line[fKARIZEIATU], line[fKASIZEIATU]);
@@ -292,9 +293,9 @@ void TImportRun::postDecomposedLine(const MotoRecord &r, int debit, int credit, 
     if (!note.isEmpty())
         addProblem(ConversionList, line, note);
     // A blank side stays null, so the line is listed as blank below.
-    const int dk = debit > 0 ? HimokuConvert.KindOf(debit) : 0;
-    const int ck = credit > 0 ? HimokuConvert.KindOf(credit) : 0;
-    if ((dk == 1 && ck != 1) || (ck == 2 && dk != 2)) {
+    const THimokuKind dk = debit > 0 ? HimokuConvert.KindOf(debit) : THimokuKind::None;
+    const THimokuKind ck = credit > 0 ? HimokuConvert.KindOf(credit) : THimokuKind::None;
+    if (IsTurnedRound(dk, ck)) {
         line[fKARICODE] = credit > 0 ? QVariant(credit) : QVariant();
         line[fKASICODE] = debit > 0 ? QVariant(debit) : QVariant();
         line[fKARIZEIATU] = r.kasiZei;
@@ -309,7 +310,7 @@ void TImportRun::postDecomposedLine(const MotoRecord &r, int debit, int credit, 
         line[fKARIZEIATU] = r.kariZei;
         line[fKASIZEIATU] = r.kasiZei;
     }
-    if ((dk == 1 && ck == 1) || (dk == 2 && ck == 2))
+    if (IsWrongWay(dk, ck))
         failRow(ConversionList, line, kWrongWay);
     else if (debit == credit)
         failRow(ConversionList, line, kSameSides);
@@ -326,7 +327,7 @@ void TImportRun::setLineTax(TImportRow &line)
     if (SlotAssigned(12))
         return; // ZEIATUKAI as read
     const int debit = line.entry(fKARICODE);
-    const bool debitExpense = debit > 0 && HimokuConvert.KindOf(debit) == 2;
+    const bool debitExpense = debit > 0 && HimokuConvert.KindOf(debit) == THimokuKind::Expense;
     if (SlotAssigned(13) || SlotAssigned(14)) {
         line[fZEIATUKAI] = debitExpense ? line[fKARIZEIATU] : QVariant(ZeiConvert.IndexOfTreatment(0));
         return;
@@ -360,15 +361,17 @@ void TImportRun::CompleteLines(IImportProgress *progress, int stepFrom)
         if (line[fQUANTITY].isNull())
             line[fQUANTITY] = 1.0;
         const int debit = line.entry(fKARICODE), credit = line.entry(fKASICODE);
-        const int dk = debit > 0 ? HimokuConvert.KindOf(debit) : 0;
-        const int ck = credit > 0 ? HimokuConvert.KindOf(credit) : 0;
+        const THimokuKind dk = debit > 0 ? HimokuConvert.KindOf(debit) : THimokuKind::None;
+        const THimokuKind ck = credit > 0 ? HimokuConvert.KindOf(credit) : THimokuKind::None;
         if (!slips) {
             if (!lineNumbers)
                 line[fGYONO] = 1;
             // The page the line would have been typed on, by the kinds of its sides.
-            const TFrameKind origin = dk == 2 && ck == 3                ? TFrameKind::Expense
-                                      : ck == 1 && (dk == 2 || dk == 3) ? TFrameKind::Income
-                                                                        : TFrameKind::Transfer;
+            const TFrameKind origin =
+                dk == THimokuKind::Expense && ck == THimokuKind::Account ? TFrameKind::Expense
+                : ck == THimokuKind::Income && (dk == THimokuKind::Expense || dk == THimokuKind::Account)
+                    ? TFrameKind::Income
+                    : TFrameKind::Transfer;
             line[fORIGIN] = numberOf(origin);
         } else {
             const int slip = std::max(0, line.entry(fRECEIPTNO));

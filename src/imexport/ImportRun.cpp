@@ -408,11 +408,11 @@ void TImportRun::CheckDirections()
             continue;
         TImportRow row = ImportClt.at(i);
         const auto writeBack = qScopeGuard([&] { ImportClt.set(i, row); });
-        const int debit = HimokuConvert.KindOf(std::max(0, row.entry(fKARICODE)));
-        const int credit = HimokuConvert.KindOf(std::max(0, row.entry(fKASICODE)));
-        if (debit != 1 && credit != 2)
+        const THimokuKind debit = HimokuConvert.KindOf(std::max(0, row.entry(fKARICODE)));
+        const THimokuKind credit = HimokuConvert.KindOf(std::max(0, row.entry(fKASICODE)));
+        if (debit != THimokuKind::Income && credit != THimokuKind::Expense)
             continue;
-        if ((debit == 1 && credit == 1) || (debit == 2 && credit == 2)) {
+        if (IsWrongWay(debit, credit)) {
             failRow(ReadingList, row,
                     QStringLiteral("エラー！！ 支出費目からの出金、もしくは、収入費目への出金はできません。"));
             continue;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/BookCodes.h"
 #include "imexport/Ver1Table.h"
 
 // The first version's data folder read whole: its eleven tables and the
@@ -43,6 +44,6 @@ public:
     QString deruSimebi;   // "支出締め日"
 
     // The category table of a kind (1 income, 2 expense) and its data table.
-    const Ver1Table &bunrui(int kind) const { return kind == 1 ? iriBunrui : deruBunrui; }
-    const Ver1Table &data(int kind) const { return kind == 1 ? iriData : deruData; }
+    const Ver1Table &bunrui(THimokuKind kind) const { return kind == THimokuKind::Income ? iriBunrui : deruBunrui; }
+    const Ver1Table &data(THimokuKind kind) const { return kind == THimokuKind::Income ? iriData : deruData; }
 };

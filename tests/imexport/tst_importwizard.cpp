@@ -527,7 +527,7 @@ private slots:
             form.FrameFieldMatch->CmbBoxCurrencyString->setCurrentIndex(1);
             form.Import.AiteName = u"財布"_s;
             form.Import.ZeiKeyWords = {u"消費税"_s, QString(), u"切手"_s};
-            form.Import.HimokuConvert.AddPairEx(u"スーパー"_s, u"食費"_s, 2, 2, 107);
+            form.Import.HimokuConvert.AddPairEx(u"スーパー"_s, u"食費"_s, 2, THimokuKind::Expense, 107);
             QVERIFY(form.FrameFieldMatch->SaveSettei(pfm));
         }
         TFormImport form(book(), db(), path, true);
@@ -677,7 +677,7 @@ private slots:
         TFormImport form(book(), db(), file(u"bank.csv"_s, toShiftJis(kStatement)), true);
         QVERIFY(form.Prepare());
         // A loaded conversion list that takes 給与 for 食費.
-        form.Import.HimokuConvert.AddPairEx(u"給与"_s, u"食費"_s, 0, 2, -1);
+        form.Import.HimokuConvert.AddPairEx(u"給与"_s, u"食費"_s, 0, THimokuKind::Expense, -1);
         matchStatement(*form.FrameFieldMatch);
         form.FrameFieldMatchClrBtnOKClick();
         if (fromConverted) {
@@ -731,7 +731,7 @@ private slots:
             TConvertPear p;
             p.fromName = QString::fromUtf8(name);
             p.toName = p.fromName;
-            p.kind = 2;
+            p.kind = THimokuKind::Expense;
             list << p;
         }
         TFormMatchList f(list, true, false);
@@ -774,7 +774,7 @@ private slots:
         f.DBGrid1->item(2, 1)->setText(u"雑費"_s);
         QVERIFY(f.Post());
         QCOMPARE(list.size(), 4);
-        QCOMPARE(list.at(1).kind, 1);
+        QCOMPARE(list.at(1).kind, THimokuKind::Income);
         QCOMPARE(list.at(2).toName, u"食費"_s);
         QCOMPARE(list.at(3).toName, u"雑費"_s);
     }
