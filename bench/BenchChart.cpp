@@ -170,8 +170,12 @@ int MeasureCharts(const QString &book, int runs)
     };
     const auto series = [&](int content) {
         switch (content) {
-        case ccIri: contents.DrawCategoryContent(1, nen, options); break;
-        case ccDeru: contents.DrawCategoryContent(2, nen, options); break;
+        case ccIri:
+            contents.DrawCategoryContent(THimokuKind::Income, nen, options);
+            break;
+        case ccDeru:
+            contents.DrawCategoryContent(THimokuKind::Expense, nen, options);
+            break;
         case ccSyusi: contents.DrawBalanceContent(nen, options); break;
         case ccKouza: contents.DrawAccountContent(nen, options); break;
         default: contents.DrawBudgetContent(content == ccIriYosan ? 0 : 1, yosan, options); break;

@@ -187,7 +187,10 @@ void reportDrawing(const Click &c, TFrameChart *chart)
     ::report((QByteArray(c.key) + "_draw").constData(), app.clickUntilIdle([&] {
         switch (content) {
         case ccIri:
-        case ccDeru: series.DrawCategoryContent(content == ccIri ? 1 : 2, chart->ChartNenSyukei, o); break;
+        case ccDeru:
+            series.DrawCategoryContent(content == ccIri ? THimokuKind::Income : THimokuKind::Expense,
+                                       chart->ChartNenSyukei, o);
+            break;
         case ccSyusi: series.DrawBalanceContent(chart->ChartNenSyukei, o); break;
         case ccKouza: series.DrawAccountContent(chart->ChartNenSyukei, o); break;
         default: series.DrawBudgetContent(content == ccIriYosan ? 0 : 1, chart->ChartYosan, o); break;

@@ -127,13 +127,14 @@ void TChartContents::AddCategoryValues(const TNenSyukeiRec &row, int colourRow, 
 
 // ---- the contents ----------------------------------------------------------------
 
-void TChartContents::DrawCategoryContent(int kind, const TNenSyukeiData &data, const TChartOptions &options)
+void TChartContents::DrawCategoryContent(THimokuKind kind, const TNenSyukeiData &data, const TChartOptions &options)
 {
-    BeginDraw(kind == 1 ? ccIri : ccDeru, options, options.Hiritu ? TChartBarKind::Percent : TChartBarKind::Stacked);
-    Title = monthlyPrefix(data, options) + (kind == 1 ? u"収入実績"_s : u"支出実績"_s) + switchTexts(data, options) +
+    const bool income = kind == THimokuKind::Income;
+    BeginDraw(income ? ccIri : ccDeru, options, options.Hiritu ? TChartBarKind::Percent : TChartBarKind::Stacked);
+    Title = monthlyPrefix(data, options) + (income ? u"収入実績"_s : u"支出実績"_s) + switchTexts(data, options) +
             unitText(options);
     Points = columnTitles(data);
-    const TNenSyukeiArray &rows = data.Rows(kind);
+    const TNenSyukeiArray &rows = data.Rows(numberOf(kind));
     PosSeries.reserve(rows.size());
     NegSeries.reserve(rows.size());
     for (int b = 0; b < rows.size(); ++b) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "controls/ChartFigures.h"
+#include "engine/BookCodes.h"
 #include "platform/db/Currency.h"
 
 class TNenSyukeiData;
@@ -59,10 +60,10 @@ public:
     // Forgets the last drawing: no series, no figures.
     void FreeSeries();
 
-    // Contents 0 and 1 (kind 1 income, 2 expense) from the calculator's last
+    // Contents 0 and 1 (the income or the expense categories) from the calculator's last
     // computation: one pair of sets per category row, or only the row of
     // options.ChartHimoku.
-    void DrawCategoryContent(int kind, const TNenSyukeiData &data, const TChartOptions &options);
+    void DrawCategoryContent(THimokuKind kind, const TNenSyukeiData &data, const TChartOptions &options);
     // Content 2: income and expense side by side, the balance as a line (金額 only).
     void DrawBalanceContent(const TNenSyukeiData &data, const TChartOptions &options);
     // Content 3: a pair of sets per account, liabilities below zero, and the

@@ -416,7 +416,8 @@ void TFrameChart::Redraw()
             o.ChartHimoku = m_switches->JyoukenOn ? ChartHimoku : 0;
             // No balance is drawn: the year's lines are all it reads.
             ChartNenSyukei.Calculate(book, m_context.book.values->CurYear, *m_switches, TNenSyukeiScope::Movements);
-            Series->DrawCategoryContent(content == ccIri ? 1 : 2, ChartNenSyukei, o);
+            Series->DrawCategoryContent(content == ccIri ? THimokuKind::Income : THimokuKind::Expense, ChartNenSyukei,
+                                        o);
             break;
         case ccSyusi:
             fillHimokuFilter(0);
