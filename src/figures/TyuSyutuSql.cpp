@@ -1,6 +1,7 @@
 #include "figures/TyuSyutuSql.h"
 
 #include "engine/Utils.h"
+#include "engine/Vocabulary.h"
 #include "figures/TyuSyutuColumns.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
@@ -18,10 +19,13 @@ bool isNoCondition(const TTyuSyutuField &value)
     return text.isEmpty() || text == NoConditionText;
 }
 
-// The query kind of a result: 1 income, 2 expense, 0 transfers (no side condition).
-int queryKind(int result)
+// The categories a result lists: income, expense, or none for the transfers
+// (no side condition).
+THimokuKind queryKind(int result)
 {
-    return result == TTyuSyutuSql::Iri ? 1 : result == TTyuSyutuSql::Deru ? 2 : 0;
+    return result == TTyuSyutuSql::Iri    ? THimokuKind::Income
+           : result == TTyuSyutuSql::Deru ? THimokuKind::Expense
+                                          : THimokuKind::None;
 }
 
 } // namespace
@@ -172,14 +176,15 @@ bool TTyuSyutuSql::JoinFor(const QString &sortColumn, QString &join)
     return true;
 }
 
-void TTyuSyutuSql::AppendWhere(QStringList &lines, int result, int kind, bool &hasCondition) const
+void TTyuSyutuSql::AppendWhere(QStringList &lines, int result, THimokuKind kind, bool &hasCondition) const
 {
     const TTyuSyutuResult &r = Results[result];
-    if (kind == 1 || kind == 2) {
+    if (kind == THimokuKind::Income || kind == THimokuKind::Expense) {
+        const bool income = kind == THimokuKind::Income;
         lines << u" ("_s
               << u"  (J.%1 IN (SELECT CODE FROM Himoku.db WHERE BUNRUI = %2))"_s
-                     .arg(kind == 1 ? u"KASICODE"_s : u"KARICODE"_s)
-                     .arg(kind)
+                     .arg(income ? u"KASICODE"_s : u"KARICODE"_s)
+                     .arg(income ? IncomeClassCode : ExpenseClassCode)
               << u" )"_s;
         hasCondition = true;
     }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/BookCodes.h"
 #include "platform/db/Currency.h"
 
 class Database;
@@ -138,7 +139,7 @@ private:
     // The join of a name column's master table, to go after the FROM line's table.
     static bool JoinFor(const QString &sortColumn, QString &join);
     // Lines 3 to 8 shared by the list and the statistics query.
-    void AppendWhere(QStringList &lines, int result, int kind, bool &hasCondition) const;
+    void AppendWhere(QStringList &lines, int result, THimokuKind kind, bool &hasCondition) const;
 
     Database &m_db;
 };

@@ -277,22 +277,26 @@ void TYosanJissekiData::addBudgets(Database &db, const Window windows[4])
         const QDate date = QDate::fromString(st.textValue(0), Qt::ISODate);
         const int code = int(st.intValue(1));
         const qlonglong bunrui = st.intValue(2);
+        // A budget row's BUNRUI is the kind of the categories it budgets,
+        // compared whole so that no stray number passes for a kind.
+        const bool income = bunrui == numberOf(THimokuKind::Income);
+        const bool expense = bunrui == numberOf(THimokuKind::Expense);
         const Currency amount = Currency::fromRaw(st.intValue(3));
         const int iri = rowOf(m_iriIndex, code);
         const int deru = rowOf(m_deruIndex, code);
         // A budget stored under the other side of its category can only come
         // from a category that changed sides; it is removed, never counted.
-        if ((iri >= 0 && bunrui == 2) || (deru >= 0 && bunrui == 1)) {
+        if ((iri >= 0 && expense) || (deru >= 0 && income)) {
             contradictions << Contradiction{st.textValue(0), code, bunrui};
             continue;
         }
-        if (bunrui == 1 && iri >= 0) {
+        if (income && iri >= 0) {
             if (date == windows[IriKako].start)
                 IriRows[iri].KakoYosan += amount;
             if (date == windows[IriIma].start)
                 IriRows[iri].ImaYosan += amount;
         }
-        if (bunrui == 2 && deru >= 0) {
+        if (expense && deru >= 0) {
             if (date == windows[DeruKako].start)
                 DeruRows[deru].KakoYosan += amount;
             if (date == windows[DeruIma].start)
