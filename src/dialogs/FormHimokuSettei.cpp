@@ -60,7 +60,14 @@ public:
 // The page a BUNRUI belongs to, as its name.
 QString pageNameOf(int bunrui)
 {
-    return bunrui == 1 ? QStringLiteral("収入") : bunrui == 2 ? QStringLiteral("支出") : QStringLiteral("口座");
+    switch (himokuKindOfClass(bunrui)) {
+    case THimokuKind::Income:
+        return QStringLiteral("収入");
+    case THimokuKind::Expense:
+        return QStringLiteral("支出");
+    default:
+        return QStringLiteral("口座");
+    }
 }
 
 void fillSimebi(QComboBox *c)
@@ -767,8 +774,7 @@ void TFormHimokuSettei::ListCellTyped(int line, const QString &field, const QStr
     if (read && field == QStringLiteral("BUNRUI")) {
         const int old = row.value(field).toInt();
         const int now = value.toInt();
-        const auto pageOf = [](int b) { return b == 1 || b == 2 ? b : 3; };
-        if (pageOf(old) != pageOf(now))
+        if (himokuKindOfClass(old) != himokuKindOfClass(now))
             MessageDlg(QStringLiteral("%1 のページから %2 のページに設定が移動します。\r正しく集計されなくなる危険性があります。")
                            .arg(pageNameOf(old), pageNameOf(now)),
                        MsgDlgType::Warning, mbOK);
