@@ -659,8 +659,10 @@ void TFormHimokuSettei::fillAccountCombo(QComboBox *combo)
 {
     const QVariant keep = combo->currentData();
     combo->clear();
-    Statement st(m_db, QStringLiteral("SELECT CODE, NAME FROM Himoku WHERE VISIBLE = 1 AND BUNRUI > 2 AND CODE > 3 "
-                                      "ORDER BY BUNRUI, POS, CODE"));
+    Statement st(m_db, QStringLiteral("SELECT CODE, NAME FROM Himoku WHERE VISIBLE = 1 AND BUNRUI > %1 AND CODE > %2 "
+                                      "ORDER BY BUNRUI, POS, CODE")
+                           .arg(ExpenseClassCode)
+                           .arg(AccountGroupCode));
     while (st.next())
         combo->addItem(st.textValue(1), int(st.intValue(0)));
     const int i = combo->findData(keep);

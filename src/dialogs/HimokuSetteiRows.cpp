@@ -5,6 +5,7 @@
 
 #include "dialogs/SaveInTransaction.h"
 #include "engine/RecordNumbers.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 
@@ -94,10 +95,11 @@ void THimokuRows::load(int pageKind, bool showHidden)
     m_rows.clear();
     m_deletedCodes.clear();
     m_lcCount = 0;
-    const QString where =
-        frameKind() == TFrameKind::Transfer ? QStringLiteral("BUNRUI > 2") : QStringLiteral("BUNRUI = ?");
+    const QString where = frameKind() == TFrameKind::Transfer ? QStringLiteral("BUNRUI > %1").arg(ExpenseClassCode)
+                                                              : QStringLiteral("BUNRUI = ?");
     Statement st(m_db, QStringLiteral("SELECT * FROM Himoku WHERE ") + where
-                           + QStringLiteral(" AND CODE > 3 ORDER BY COALESCE(VISIBLE, 0) DESC, POS, CODE"));
+                           + QStringLiteral(" AND CODE > %1 ORDER BY COALESCE(VISIBLE, 0) DESC, POS, CODE")
+                                 .arg(AccountGroupCode));
     if (frameKind() != TFrameKind::Transfer)
         st.bind(1, pageKind);
     while (st.next()) {

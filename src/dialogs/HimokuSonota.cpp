@@ -119,9 +119,9 @@ void THimokuSonota::LoadPage(Database &db, int pageKind)
     case TFrameKind::Expense: ChkBoxUseHimoku->setText(QStringLiteral("出金元の口座に\n収入費目も使う")); break;
     default: ChkBoxUseHimoku->setText(QStringLiteral("入出金の口座に\n収入、支出費目も使う")); break;
     }
-    fillCombo(db, CmbReceipt, QStringLiteral("BUNRUI > 2"));
-    fillCombo(db, CmbKinkenInCome, QStringLiteral("BUNRUI = 1"));
-    fillCombo(db, CmbTyouSei, QStringLiteral("(BUNRUI = 1 OR BUNRUI = 2)"));
+    fillCombo(db, CmbReceipt, QStringLiteral("BUNRUI > %1").arg(ExpenseClassCode));
+    fillCombo(db, CmbKinkenInCome, QStringLiteral("BUNRUI = %1").arg(IncomeClassCode));
+    fillCombo(db, CmbTyouSei, QStringLiteral("(BUNRUI = %1 OR BUNRUI = %2)").arg(IncomeClassCode).arg(ExpenseClassCode));
     if (TMyMemIniFile *ini = BookIniOf(m_book)) {
         const QString s = sectionOf(pageKind);
         selectCode(CmbReceipt, ini->ReadOrWriteInteger(s, QStringLiteral("ReceiptAiteCODE"), 100));

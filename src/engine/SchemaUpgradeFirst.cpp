@@ -103,7 +103,10 @@ void addZeiAtukaiAll(Database &db)
     if (!columnsOf(db, QStringLiteral("Himoku")).contains(QStringLiteral("ZEIATUKAI"))) {
         // Expense categories default to 外税, every other one to 無指定.
         rebuildInNewLayout(db, QStringLiteral("Himoku"),
-                           {{QStringLiteral("ZEIATUKAI"), QStringLiteral("CASE WHEN BUNRUI = 2 THEN 2 ELSE 3 END")},
+                           {{QStringLiteral("ZEIATUKAI"), QStringLiteral("CASE WHEN BUNRUI = %1 THEN %2 ELSE %3 END")
+                                                                 .arg(ExpenseClassCode)
+                                                                 .arg(numberOf(TTaxTreatment::Excluded))
+                                                                 .arg(numberOf(TTaxTreatment::Unspecified))},
                             {QStringLiteral("OTHERCODE"), QStringLiteral("0")},
                             {QStringLiteral("YOSANWARN"), QStringLiteral("1")}});
     }

@@ -425,12 +425,14 @@ void TFormPrePayed::reloadList(const QString &locateName)
         sql = QStringLiteral("SELECT DISTINCT P.CODE, P.NAME FROM \"Person.db\" P WHERE (P.VISIBLE = TRUE)");
         break;
     case lkSyukkin:
-        sql = QStringLiteral("SELECT H.CODE, H.NAME FROM \"Himoku.db\" H WHERE (H.VISIBLE = TRUE) AND (H.BUNRUI > 2) "
-                             "AND (H.CODE <> %1)")
+        sql = QStringLiteral("SELECT H.CODE, H.NAME FROM \"Himoku.db\" H WHERE (H.VISIBLE = TRUE) AND (H.BUNRUI > %1) "
+                             "AND (H.CODE <> %2)")
+                  .arg(ExpenseClassCode)
                   .arg(m_voucher);
         break;
     case lkInCome:
-        sql = QStringLiteral("SELECT H.CODE, H.NAME FROM \"Himoku.db\" H WHERE (H.VISIBLE = TRUE) AND (H.BUNRUI = 1)");
+        sql = QStringLiteral("SELECT H.CODE, H.NAME FROM \"Himoku.db\" H WHERE (H.VISIBLE = TRUE) AND (H.BUNRUI = %1)")
+                  .arg(IncomeClassCode);
         break;
     default:
         return;

@@ -38,8 +38,11 @@ TFormZandaka::TFormZandaka(const TBook &book, QWidget *parent) : QDialog(parent)
     // The group rows 収入 and 支出 (codes 1 and 2) carry the same classes but
     // are headings, not categories a line can be booked to.
     if (m_book.dm && m_book.dm->DataOpen) {
-        Statement st(m_book.dm->MainDatabase, u"SELECT CODE, NAME FROM Himoku WHERE ((BUNRUI = 1) OR (BUNRUI = 2)) "
-                                              "AND (VISIBLE = 1) AND (CODE > 3) ORDER BY BUNRUI, POS, CODE"_s);
+        Statement st(m_book.dm->MainDatabase, u"SELECT CODE, NAME FROM Himoku WHERE ((BUNRUI = %1) OR (BUNRUI = %2)) "
+                                              "AND (VISIBLE = 1) AND (CODE > %3) ORDER BY BUNRUI, POS, CODE"_s
+                                                  .arg(IncomeClassCode)
+                                                  .arg(ExpenseClassCode)
+                                                  .arg(AccountGroupCode));
         while (st.next())
             CmbTyouSei->addItem(st.textValue(1), int(st.intValue(0)));
     }
