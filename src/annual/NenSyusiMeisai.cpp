@@ -13,6 +13,7 @@
 #include "controls/ShapeBtn.h"
 #include "engine/HimokuCache.h"
 #include "engine/Utils.h"
+#include "figures/NenSyukeiData.h"
 #include "pagekit/PageNavigator.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -225,18 +226,10 @@ QStringList TNenSyusiMeisai::BuildSql(const THimokuCaches &caches, const TNenSyu
         u"WHERE (M.RECDATE >= :StartDate) AND (M.RECDATE <= :EndDate)"_s,
         kindCondition,
     };
-    if (r.JyoukenOn) {
-        if (r.HimokuCode != 0)
-            sql << u"AND ((M.KARICODE = %1) OR (M.KASICODE = %1))"_s.arg(r.HimokuCode);
-        if (r.HinmeiCode != 0)
-            sql << u"AND (M.HINMEICODE = %1)"_s.arg(r.HinmeiCode);
-        if (r.ShopCode != 0)
-            sql << u"AND (M.SHOPCODE = %1)"_s.arg(r.ShopCode);
-        if (r.PersonCode != 0)
-            sql << u"AND (M.PERSONCODE = %1)"_s.arg(r.PersonCode);
-        if (r.KouzaCode != 0)
-            sql << u"AND ((M.KARICODE = %1) OR (M.KASICODE = %1))"_s.arg(r.KouzaCode);
-    }
+    if (r.JyoukenOn)
+        for (const QString &condition :
+             JyoukenConditions(r.HimokuCode, r.HinmeiCode, r.ShopCode, r.PersonCode, r.KouzaCode, u"M."_s))
+            sql << u"AND "_s + condition;
     // An empty RESERVED is a booked line, as the tables count it.
     if (!r.IncludeReserved)
         sql << u"AND (COALESCE(M.RESERVED, 0) = 0)"_s;

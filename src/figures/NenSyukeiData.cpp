@@ -55,6 +55,25 @@ QHash<int, int> indexByCode(const THimokuArray &cache)
 
 QString TNenSyukeiSwitches::DefaultText() { return u"すべて"_s; }
 
+QStringList JyoukenConditions(int himoku, int hinmei, int shop, int person, int kouza, const QString &prefix)
+{
+    QStringList conditions;
+    const auto equal = [&](const char *column, int code) {
+        if (code != 0)
+            conditions << u"(%1%2 = %3)"_s.arg(prefix, QLatin1StringView(column)).arg(code);
+    };
+    const auto eitherSide = [&](int code) {
+        if (code != 0)
+            conditions << u"((%1KARICODE = %2) OR (%1KASICODE = %2))"_s.arg(prefix).arg(code);
+    };
+    eitherSide(himoku);
+    equal("HINMEICODE", hinmei);
+    equal("SHOPCODE", shop);
+    equal("PERSONCODE", person);
+    eitherSide(kouza);
+    return conditions;
+}
+
 const QDate &TNenSyukeiData::EarliestDate()
 {
     static const QDate date(1899, 12, 30);
@@ -330,18 +349,9 @@ void TNenSyukeiData::sumJournal(Database &db)
     // An empty RESERVED is a booked line.
     if (!Switches.IncludeReserved)
         conditions << u"COALESCE(RESERVED, 0) = 0"_s;
-    if (Switches.JyoukenOn) {
-        if (Switches.HinmeiCode != 0)
-            conditions << u"HINMEICODE = %1"_s.arg(Switches.HinmeiCode);
-        if (Switches.ShopCode != 0)
-            conditions << u"SHOPCODE = %1"_s.arg(Switches.ShopCode);
-        if (Switches.PersonCode != 0)
-            conditions << u"PERSONCODE = %1"_s.arg(Switches.PersonCode);
-        if (Switches.HimokuCode != 0)
-            conditions << u"(KARICODE = %1 OR KASICODE = %1)"_s.arg(Switches.HimokuCode);
-        if (Switches.KouzaCode != 0)
-            conditions << u"(KARICODE = %1 OR KASICODE = %1)"_s.arg(Switches.KouzaCode);
-    }
+    if (Switches.JyoukenOn)
+        conditions << JyoukenConditions(Switches.HimokuCode, Switches.HinmeiCode, Switches.ShopCode,
+                                        Switches.PersonCode, Switches.KouzaCode);
     const QString more = conditions.isEmpty() ? QString() : u" AND "_s + conditions.join(u" AND "_s);
 
     const QHash<int, int> iri = indexByCode(m_book.caches->IriHimokuArray);

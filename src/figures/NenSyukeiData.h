@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "engine/Book.h"
 #include "platform/db/Currency.h"
@@ -84,6 +85,12 @@ struct TNenSyukeiSwitches
     // What a filter box shows while it chooses nothing.
     static QString DefaultText();
 };
+
+// The conditions bar's filters (codes of 0 filter nothing) as conditions of a
+// statement on the journal's columns, each qualified by `prefix` ("M." or
+// none): the totals and the lines listed behind a cell filter alike.
+QStringList JyoukenConditions(int himoku, int hinmei, int shop, int person, int kouza,
+                              const QString &prefix = QString());
 
 // Annual totals of every visible income category, expense category and account
 // for the twelve months of a fiscal year (or ten fiscal years), the same figures

@@ -28,12 +28,17 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("column");  // 13: the whole year
         QTest::addColumn<bool>("reserved");
-        QTest::newRow("expense category, March") << 2 << int(Food) << 3 << false;
-        QTest::newRow("expense category, March with scheduled") << 2 << int(Food) << 3 << true;
-        QTest::newRow("expense total, whole year") << 2 << 0 << 13 << false;
-        QTest::newRow("income total, whole year") << 1 << 0 << 13 << false;
-        QTest::newRow("account, January") << 3 << int(Cash) << 1 << false;
-        QTest::newRow("account total, February") << 3 << 0 << 2 << false;
+        // The conditions bar: a person's lines, or the lines of an account.
+        QTest::addColumn<int>("person");
+        QTest::addColumn<int>("kouza");
+        QTest::newRow("expense category, March") << 2 << int(Food) << 3 << false << 0 << 0;
+        QTest::newRow("expense category, March with scheduled") << 2 << int(Food) << 3 << true << 0 << 0;
+        QTest::newRow("expense total, whole year") << 2 << 0 << 13 << false << 0 << 0;
+        QTest::newRow("income total, whole year") << 1 << 0 << 13 << false << 0 << 0;
+        QTest::newRow("account, January") << 3 << int(Cash) << 1 << false << 0 << 0;
+        QTest::newRow("account total, February") << 3 << 0 << 2 << false << 0 << 0;
+        QTest::newRow("expense total, one person") << 2 << 0 << 13 << false << 7 << 0;
+        QTest::newRow("expense category, by card") << 2 << int(Food) << 13 << false << 0 << int(Card);
     }
     void detailListsTheLinesOfACell()
     {
@@ -41,9 +46,15 @@ private slots:
         QFETCH(int, code);
         QFETCH(int, column);
         QFETCH(bool, reserved);
+        QFETCH(int, person);
+        QFETCH(int, kouza);
         addExampleLines();
+        addLine(u"2026-06-01"_s, u"60"_s, Food, Cash, 0, 0, 7);
         m_data.Switches.Getudo = false;
         m_data.Switches.IncludeReserved = reserved;
+        m_data.Switches.JyoukenOn = person != 0 || kouza != 0;
+        m_data.Switches.PersonCode = person;
+        m_data.Switches.KouzaCode = kouza;
         m_data.Calculate(db(), 2026);
         TNenSyukeiRec rec;
         if (code == 0)
@@ -57,6 +68,9 @@ private slots:
         r.StartDate = rec.Periods[column].StartDate;
         r.EndDate = rec.Periods[column].EndDate;
         r.IncludeReserved = reserved;
+        r.JyoukenOn = m_data.Switches.JyoukenOn;
+        r.PersonCode = person;
+        r.KouzaCode = kouza;
         TNenSyusiMeisai panel(*TestBook().caches, StandalonePageContext().navigator);
         panel.ShowLines(db(), r);
         Query *q = panel.query();
