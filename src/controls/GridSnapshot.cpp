@@ -33,7 +33,7 @@ TGridSnapshot GridSnapshotOf(TCurrencyGrid &grid)
             model.cellText(c, r, cell.shown);
             model.stackText(c, r, cell.stack);
             cell.ownText = !model.cells(c, r).isEmpty();
-            cell.alignment = int(model.getCellAlignment(c, r));
+            cell.alignment = model.getCellAlignment(c, r);
             cell.value = model.getValue(c, r);
             s.cells.push_back(std::move(cell));
         }

@@ -8,6 +8,7 @@
 #include "platform/db/Currency.h"
 
 class TCurrencyGrid;
+enum class CellAlignment; // controls/CurrencyGridModel.h
 
 // A money table as the page shows it at the moment it prints: per cell the
 // text shown, the stack text under it, the alignment and the amount, with the
@@ -21,7 +22,7 @@ struct TGridSnapshot
         QString shown;          // as the grid draws it (zero amounts blank)
         QString stack;          // the second amount under it, when the table stacks
         bool ownText = false;   // the cell holds a string of its own (a caption)
-        int alignment = 0;      // 0 left, 1 right, 2 centre (the stored numbers)
+        CellAlignment alignment{};
         Currency value;
     };
 

@@ -188,7 +188,7 @@ TFormPrintPreViewHyou::TAlignArray TFormPrintPreViewHyou::BuildAlignArray(const 
     for (int c = 0; c < cols; ++c) {
         for (int r = 0; r < rows; ++r) {
             if (c == 0 || (grid.cell(c, r).ownText && c >= start && c <= end))
-                align[c][r] = (unsigned char)grid.cell(c, r).alignment;
+                align[c][r] = static_cast<unsigned char>(grid.cell(c, r).alignment);
             else if (c >= start && c <= end)
                 align[c][r] = 1;
         }

@@ -61,13 +61,13 @@ private slots:
                 QCOMPARE(s.cell(c, r).shown, grid.displayText(c, r));
                 QCOMPARE(s.cell(c, r).value, grid.getValue(c, r));
                 QCOMPARE(s.cell(c, r).ownText, !grid.cells(c, r).isEmpty());
-                QCOMPARE(s.cell(c, r).alignment, int(grid.getCellAlignment(c, r)));
+                QCOMPARE(s.cell(c, r).alignment, grid.getCellAlignment(c, r));
             }
         QCOMPARE(s.cell(1, 1).shown, u"-12,345"_s);
         QCOMPARE(s.cell(1, 1).stack, u"678"_s);
         QVERIFY(!s.cell(1, 1).ownText);   // an amount, not a caption
-        QCOMPARE(s.cell(1, 1).alignment, 1);
-        QCOMPARE(s.cell(1, 0).alignment, 2);
+        QCOMPARE(s.cell(1, 1).alignment, CellAlignment::taRightJustify);
+        QCOMPARE(s.cell(1, 0).alignment, CellAlignment::taCenter);
         QVERIFY(s.cell(1, 2).shown.isEmpty());   // a zero amount shows blank
     }
 
