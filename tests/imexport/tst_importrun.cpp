@@ -337,6 +337,8 @@ private slots:
             dialogs.answer(mrOk, u"2 レコード　出力しました。"_s);
             QCOMPARE(dialog.ExportEntries(options, path), 2);
             QVERIFY(dialogs.done());
+            // Told what was done: information, not a question.
+            QCOMPARE(dialogs.shown().last().caption, u"情報"_s);
         }
         TImportRun run(book(), db());
         QVERIFY(run.LoadFile(path));
@@ -514,6 +516,7 @@ private slots:
         QVERIFY(run.LoadFile(file(u"v2.pep"_s, "RuzuVizuraStlye_1 \r\n")));
         dialogs.answer(mrOk, u"エクスポートファイルのバージョンが違います。"_s);
         QVERIFY(!run.PrepareOwnFormat());
+        QCOMPARE(dialogs.shown().last().caption, u"エラー"_s); // a refusal, not a question
 
         const QString good = u"1,0,0,1,2026/01/05,\"食費\",\"現金\",500,1,1,\"\",\"\",\"\",,1,1,2,False"_s;
         const QString backwards = u"2,0,0,1,2026/01/06,\"現金\",\"食費\",500,1,1,\"\",\"\",\"\",,1,1,2,False"_s;
