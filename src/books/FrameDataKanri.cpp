@@ -201,10 +201,10 @@ void TFrameDataKanri::SetRescueMode(bool rescue, RescueReason reason)
     QPalette palette = PnlButtons->palette();
     if (reason == RescueReason::NoBook) {
         // Nothing went wrong: the user has not made or chosen a book yet.
-        LbRescure->setText(QStringLiteral("家計簿が開かれていません。\n"
-                                          "「新しく家計簿データを作成する」で家計簿を作るか、"
-                                          "「他の家計簿データを開く」で作ってある家計簿を選んでください。\n"
-                                          "Ver1 のデータは「Ver1 のデータを読み込む」で家計簿にできます。"));
+        LbRescure->setText(QStringLiteral("家計簿が開かれていません。下のボタンで家計簿を作るか選んでください。\n"
+                                          "・新しく作る：「新しく家計簿データを作成する」\n"
+                                          "・作ってある家計簿を開く：「他の家計簿データを開く」\n"
+                                          "・Ver1 のデータから作る：「Ver1 のデータを読み込む」"));
     } else {
         LbRescure->setText(QStringLiteral("正常に起動できませんでした。緊急モードです。"));
         palette.setColor(QPalette::WindowText, Qt::red);
