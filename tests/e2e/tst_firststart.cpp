@@ -16,6 +16,7 @@
 #include "dialogs/BookStartup.h"
 #include "dialogs/FormInputNewName.h"
 #include "dialogs/FormNewData.h"
+#include "dialogs/FormSelectData.h"
 #include "dialogs/FormStartData.h"
 #include "dialogs/ModalForm.h"
 #include "engine/Book.h"
@@ -102,16 +103,18 @@ private slots:
     // of its windows, has made no book and nothing failed: the program's own
     // start-up shows the management page saying that no book is open and
     // which buttons make or choose one, not the red notice of a failed
-    // start; the button it names makes the book and brings the pages.
+    // start; the button it names makes the book and brings the pages. The
+    // same for a user of several books who closes the chooser.
     void cancelledFirstStartSaysNoBookIsOpen_data()
     {
-        QTest::addColumn<bool>("inFolderWindow");
-        QTest::newRow("base folder window") << true;
-        QTest::newRow("start choice window") << false;
+        QTest::addColumn<QString>("ended");
+        QTest::newRow("base folder window") << u"folder"_s;
+        QTest::newRow("start choice window") << u"choice"_s;
+        QTest::newRow("chooser of several books") << u"chooser"_s;
     }
     void cancelledFirstStartSaysNoBookIsOpen()
     {
-        QFETCH(bool, inFolderWindow);
+        QFETCH(QString, ended);
         TestEnv env;
         ModalForms::clear();
         DialogQueue dialogs;
@@ -127,8 +130,16 @@ private slots:
         };
         ModalForms::push([](QDialog &d) { return dynamic_cast<TFormFirstUse &>(d).windowTitle() == u"はじめに"_s
                                                      ? int(mrOk) : int(mrCancel); });
-        if (inFolderWindow) {
+        if (ended == u"folder") {
             ModalForms::push([pressCancel](QDialog &d) { return pressCancel(dynamic_cast<TFormNewData &>(d)); });
+        } else if (ended == u"chooser") {
+            // Its window closed, as the chooser has no キャンセル of its own.
+            ModalForms::push([](QDialog &d) {
+                auto &chooser = dynamic_cast<TFormSelectData &>(d);
+                chooser.show();
+                chooser.close();
+                return chooser.result();
+            });
         } else {
             ModalForms::push([](QDialog &d) {
                 auto &w = dynamic_cast<TFormNewData &>(d);
@@ -142,6 +153,12 @@ private slots:
         Startup startup;
         startup.prepareApplication();
         startup.createModules();
+        if (ended == u"chooser")
+            for (const QString &name : {u"家計"_s, u"店"_s}) {
+                const QString folder = env.path(u"books/"_s + name);
+                QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(folder));
+                RegisterBook(DatMod->UserIni(), name, folder, false);
+            }
         TMainForm *window = startup.mainForm();
         window->show();
         QCOMPARE(ModalForms::pending(), 0);
