@@ -581,7 +581,9 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
-    // Without a book the management page fills the window alone.
+    // Without a book the management page fills the window alone. A start-up
+    // that could not give one (here it has no way to make one) failed, and
+    // the page says so in red.
     void noBookShowsRescueLayout()
     {
         DialogQueue dialogs;
@@ -593,6 +595,8 @@ private slots:
         QVERIFY(!w->CanLeavePage());
         auto *kanri = qobject_cast<TFrameDataKanri *>(w->currentFrame());
         QVERIFY(kanri && kanri->RescueMode());
+        QCOMPARE(kanri->LbRescure->text(), QStringLiteral("正常に起動できませんでした。緊急モードです。"));
+        QCOMPARE(kanri->LbRescure->palette().color(QPalette::WindowText), QColor(Qt::red));
 
         // A book opened from there brings the pages back, on the 支出 page.
         QString folder = makeBook("家計簿");
