@@ -84,6 +84,10 @@ void addLine(ClientDataSet &c, int batch, int line)
         c.open();
         for (int line = 0; line < batchSize(batch); ++line)
             addLine(c, batch, line);
+        // A page cache of two pages makes the engine write the save's pages
+        // into the book file long before the commit: for most of the save
+        // the file holds half of it, as it does in the moments of any commit.
+        dm.MainDatabase.exec(u"PRAGMA cache_size = 2"_s);
         try {
             if (!ApplyMeisaiUpdates(BookFixture::testBook(&dm)))
                 ::_exit(4);
