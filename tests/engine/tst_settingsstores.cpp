@@ -266,7 +266,7 @@ private slots:
     {
         QTest::addColumn<bool>("folderInPlace");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("a folder in its place") << true << QStringLiteral("はフォルダです。");
+        QTest::newRow("a folder in its place") << true << QStringLiteral("同じ名前のフォルダがあります。");
         QTest::newRow("no room left") << false << QStringLiteral("ファイルの大きさの上限を超えました。");
     }
     void bookWithUnwritableSettingsIsRefusedOnce()

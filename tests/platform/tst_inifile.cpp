@@ -223,7 +223,7 @@ private slots:
         QTest::addColumn<QString>("blocker");
         QTest::addColumn<QString>("reason");
         QTest::newRow("writable") << QString() << QString();
-        QTest::newRow("a folder in its place") << QStringLiteral("folder") << QStringLiteral("はフォルダです。");
+        QTest::newRow("a folder in its place") << QStringLiteral("folder") << QStringLiteral("同じ名前のフォルダがあります。");
         QTest::newRow("no room") << QStringLiteral("limit") << QStringLiteral("ファイルの大きさの上限を超えました。");
     }
     void writeRefusalLeavesTheFile()

@@ -149,7 +149,7 @@ QString MemIniFile::writeRefusal() const
 {
     const QFileInfo target(m_fileName);
     if (target.isDir())
-        return QStringLiteral("%1 はフォルダです。").arg(m_fileName);
+        return QStringLiteral("同じ名前のフォルダがあります。");
     QByteArray tempName = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
                                             + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(tempName.data());
