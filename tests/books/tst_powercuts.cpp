@@ -211,8 +211,8 @@ struct Verdict
         for (const QString &text : broke)
             ++kinds[text.section(u':', 0, 0).replace(number, u"#"_s)];
         if (examples.size() < 8)
-            examples << u"cut before operation %1 (%2), after [%3]:\n    %4"_s.arg(state.cut)
-                            .arg(state.how, state.said.join(u", "_s), broke.join(u"\n    "_s));
+            examples << u"cut before operation %1 (%2), after [%3]:\n    %4"_s.arg(state.cut).arg(
+                state.how, state.said.join(u", "_s), broke.join(u"\n    "_s));
     }
     QString summary() const
     {
@@ -269,14 +269,12 @@ private:
 
     // The program's next start on the state in place: what it said (nothing,
     // when all is well) and whether the book opened. The book is closed again.
-    QStringList openAtNextStart(bool *opened, const std::function<void(TDatMod &)> &whileOpen = {})
+    QStringList openAtNextStart(bool *opened)
     {
         DialogScript::start();
         {
             TDatMod next;
             *opened = next.OpenAtStartup() && next.DataOpen;
-            if (*opened && whileOpen)
-                whileOpen(next);
             try {
                 next.CloseAndBackUp(false);
             } catch (const std::exception &) {
@@ -331,7 +329,8 @@ private:
     }
 
     // Writes each state in place and asks promises what it broke there.
-    Verdict checkStates(const CrashStates &states, const std::function<QStringList(const CrashStates::State &)> &promises)
+    Verdict checkStates(const CrashStates &states,
+                        const std::function<QStringList(const CrashStates::State &)> &promises)
     {
         Verdict verdict;
         states.forEachState(states.markerAt(u"start"_s), SamplesPerCut, 20240501, [&](const CrashStates::State &state) {
@@ -472,8 +471,8 @@ private slots:
                 broke << u"the book did not open"_s;
             QStringList perBatch;
             for (int batch = 1; batch <= 3; ++batch)
-                perBatch << u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND CAST(KINGAKU AS INTEGER) / 1000 = %1"_s.arg(
-                    batch);
+                perBatch << u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND CAST(KINGAKU AS INTEGER) / 1000 = %1"_s
+                                .arg(batch);
             const QList<int> lines = counts(folder, perBatch);
             for (int batch = 1; batch <= 3; ++batch) {
                 const int found = lines.at(batch - 1);
@@ -490,7 +489,8 @@ private slots:
                     present.insert(sha1(f.readAll()));
             }
             for (auto it = generations.cbegin(); it != generations.cend(); ++it) {
-                const bool reported = it.value() != u"the generation of the close"_s || state.said.contains(u"closed"_s);
+                const bool reported =
+                    it.value() != u"the generation of the close"_s || state.said.contains(u"closed"_s);
                 if (reported && !present.contains(it.key()))
                     broke << u"lost a generation: "_s + it.value();
             }
@@ -584,8 +584,8 @@ private slots:
             if (!opened)
                 broke << u"the book did not open"_s;
             const QString user = MemIniFile(userSettings()).readString(u"BackUp"_s, u"BackUpFileName"_s, QString());
-            const QString own = MemIniFile(TMyMemIniFile::fileIn(folder)).readString(u"BackUp"_s, u"BackUpFileName"_s,
-                                                                                      QString());
+            const QString own =
+                MemIniFile(TMyMemIniFile::fileIn(folder)).readString(u"BackUp"_s, u"BackUpFileName"_s, QString());
             if (state.said.contains(u"user setting"_s) && user != u"/user/after.pbk"_s)
                 broke << u"the user's setting written reads "_s + user;
             if (state.said.contains(u"book setting"_s) && own != u"/book/after.pbk"_s)

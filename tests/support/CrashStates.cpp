@@ -120,8 +120,7 @@ bool CrashStates::loadLog(const QString &logFile, QString *why)
             return fail(QStringLiteral("the log ends inside a record"));
         std::memcpy(&r, bytes.constData() + at, sizeof r);
         at += sizeof r;
-        if (r.magic != POMU_FILEOP_MAGIC
-            || quint64(bytes.size() - at) < quint64(r.pathSize) + r.path2Size + r.dataSize)
+        if (r.magic != POMU_FILEOP_MAGIC || quint64(bytes.size() - at) < quint64(r.pathSize) + r.path2Size + r.dataSize)
             return fail(QStringLiteral("a damaged record in the log"));
         const QString path = readPath(bytes, at, r.pathSize);
         const QString path2 = readPath(bytes, at, r.path2Size);
@@ -273,7 +272,8 @@ bool CrashStates::loadLog(const QString &logFile, QString *why)
             m_ops.append(op);
             break;
         case PomuOpUnmodelled:
-            return fail(QStringLiteral("a call the crash model does not know (") + path2 + QStringLiteral(") on ") + path);
+            return fail(QStringLiteral("a call the crash model does not know (") + path2 + QStringLiteral(") on ") +
+                        path);
         default:
             return fail(QStringLiteral("an unknown record in the log"));
         }
@@ -429,7 +429,8 @@ CrashStates::Tree CrashStates::replay(int cut, const std::function<Choice(int in
 
 CrashStates::Tree CrashStates::viewBefore(int at) const
 {
-    return replay(at, [](int) { return Choice::Kept; }, 0);
+    return replay(
+        at, [](int) { return Choice::Kept; }, 0);
 }
 
 int CrashStates::forEachState(int firstCut, int samples, quint32 seed,

@@ -75,8 +75,7 @@ static void *realFunction(const char *name)
 /* ---- the log ---------------------------------------------------------------- */
 
 static void logRecord(uint32_t op, int fd, int fd2, int flags, unsigned mode, int64_t offset, int64_t length,
-                      const char *path, const char *path2, const struct iovec *data, int dataCount,
-                      uint64_t dataSize)
+                      const char *path, const char *path2, const struct iovec *data, int dataCount, uint64_t dataSize)
 {
     if (logFd < 0)
         return;
@@ -209,8 +208,8 @@ static int absolutePath(int dirfd, const char *path, char *out)
 
 static int underRoot(const char *path)
 {
-    return rootLength > 0 && strncmp(path, root, rootLength) == 0
-        && (path[rootLength] == '/' || path[rootLength] == '\0');
+    return rootLength > 0 && strncmp(path, root, rootLength) == 0 &&
+           (path[rootLength] == '/' || path[rootLength] == '\0');
 }
 
 /* The absolute path of a call's path when it lies in the recorded folder. */
@@ -387,7 +386,7 @@ EXPORT int creat64(const char *path, mode_t mode)
 #define TEMP_MAKER(name, params, args)                                                                                 \
     EXPORT int name params                                                                                             \
     {                                                                                                                  \
-        REAL(name);                                                                                     \
+        REAL(name);                                                                                                    \
         const int fd = real_##name args;                                                                               \
         afterOpen(AT_FDCWD, templ, O_RDWR | O_CREAT | O_EXCL, 0600, fd);                                               \
         return fd;                                                                                                     \
@@ -753,8 +752,7 @@ EXPORT ssize_t sendfile64(int out, int in, off64_t *offset, size_t count)
     return real_sendfile64(out, in, offset, count);
 }
 
-EXPORT ssize_t copy_file_range(int in, off64_t *inOffset, int out, off64_t *outOffset, size_t count,
-                               unsigned int flags)
+EXPORT ssize_t copy_file_range(int in, off64_t *inOffset, int out, off64_t *outOffset, size_t count, unsigned int flags)
 {
     if (isTracked(out)) {
         errno = EXDEV;
@@ -886,8 +884,8 @@ EXPORT int remove(const char *path)
     char abs[PATH_MAX];
     const int recorded = recordedPath(AT_FDCWD, path, abs);
     struct stat st;
-    const int folder = recorded && syscall(SYS_newfstatat, AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISDIR(st.st_mode);
+    const int folder =
+        recorded && syscall(SYS_newfstatat, AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
     REAL(remove);
     const int rc = real_remove(path);
     if (rc == 0 && recorded)
