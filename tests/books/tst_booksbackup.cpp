@@ -1,4 +1,5 @@
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -301,6 +302,14 @@ private slots:
         QVERIFY(form.SafetyCopyFolder.startsWith(folder));
         QCOMPARE(form.SafetyCopyFolder.size(), folder.size() + 14);
         QCOMPARE(memoRows(form.SafetyCopyFolder), 1);
+        // The copy of the replaced book is the user's alone, as the book was.
+        const auto mode = [](const QString &path) {
+            struct stat st;
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        QCOMPARE(mode(form.SafetyCopyFolder), 0700);
+        for (const QString &name : QDir(form.SafetyCopyFolder).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(mode(form.SafetyCopyFolder + u'/' + name) == 0600, qPrintable(name));
         QVERIFY(!form.RestoredToNewFolder);
         QCOMPARE(BookIniOf(book())->readString("BackUp", "BackUpFileName", QString()), archive);
     }
