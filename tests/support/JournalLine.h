@@ -5,7 +5,9 @@
 // column order, so a designated initialiser names only what the test cares
 // about; the rest take what the engine's line defaults give a new line of the
 // expense page's monthly table (tests/engine/tst_journallinehelper.cpp holds
-// them to it): no date, amount or codes yet. A null QVariant writes NULL, as a
+// them to it): no date, amount or codes yet, which a book refuses, so that a
+// line gives them (a book whose rules were dropped, as an earlier version's,
+// takes a line without them). A null QVariant writes NULL, as a
 // column left out of an INSERT did; a null DATANO takes the number after the
 // highest (the book's AutoInc counter is not moved: a test that saves lines
 // after these sets it itself).
