@@ -26,6 +26,7 @@
 #include "imexport/ImportRun.h"
 #include "imexport/Ver1Data.h"
 #include "platform/db/Database.h"
+#include "platform/db/JournalRuleNames.h"
 #include "platform/db/KeptTotalsNames.h"
 #include "platform/system/ShiftJis.h"
 
@@ -380,16 +381,25 @@ private slots:
     }
 
     // A book of an earlier version opens without a word about the triggers
-    // the program puts into it, with its totals made from its lines.
+    // the program puts into it, with its totals made from its lines; from
+    // then on it holds every new line to the journal's rules, and the lines
+    // it had stay as they were.
     void bookOfAnEarlierVersion()
     {
         db().exec(dropTotals());
+        for (const QString &rule : JournalRuleNames::triggers())
+            db().exec(u"DROP TRIGGER "_s + rule);
         addLine(9001, u"2026-02-02"_s, Food, Cash, 777);
+        addLine(9002, u"2026-02-30"_s, Food, Cash, 5);
         DialogQueue dialogs;
         openAgain();
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
         keptAndFolded(db());
+        QCOMPARE(db().scalar(u"SELECT RECDATE FROM Master WHERE DATANO = 9002"_s).toString(), u"2026-02-30"_s);
+        Database other;
+        other.open(db().path());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, addLine(9003, u"2026-02-31"_s, Food, Cash, 5, &other));
     }
 
     // Another program writes the open book: as the sqlite3 shell, with
