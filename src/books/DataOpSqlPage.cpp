@@ -31,7 +31,6 @@
 #include "controls/PickListDelegate.h"
 #include "engine/DatMod.h"
 #include "engine/JournalRules.h"
-#include "engine/MasterTotals.h"
 #include "engine/TextFile.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
@@ -42,18 +41,6 @@
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// What the book's kept totals note beside the journal for each line a
-// statement changes (MasterTotals.h): rows the user never wrote, left out
-// of the count the user is asked about.
-qint64 keptTotalsNotes(Database &db)
-{
-    return MasterTotals::LoggedRows(db);
-}
-
-} // namespace
 
 namespace {
 
@@ -399,14 +386,15 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
                 showResult(*st, text, *progress);
                 continue;
             }
-            // Every row the statement changed, a trigger's included; a table
-            // made or dropped changes none.
+            // The rows the statement itself changed; what the book's own
+            // triggers write beside the journal (its kept totals) is not the
+            // user's. A statement that changed nothing at all (a table made
+            // or dropped) leaves the count of the last one standing, so it
+            // is read only after a change.
             const int before = sqlite3_total_changes(book().handle());
-            const qint64 keptBefore = writes ? keptTotalsNotes(book()) : 0;
             st->exec();
-            if (writes)
-                changed += sqlite3_total_changes(book().handle()) - before -
-                           int(keptTotalsNotes(book()) - keptBefore);
+            if (writes && sqlite3_total_changes(book().handle()) != before)
+                changed += sqlite3_changes(book().handle());
         }
         // The bar and its キャンセル are gone before anything is asked.
         progress.reset();

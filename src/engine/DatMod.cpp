@@ -23,6 +23,7 @@
 #include "engine/DatModSql.h"
 #include "engine/DataPassword.h"
 #include "engine/HimokuCache.h"
+#include "engine/JournalRules.h"
 #include "engine/MasterTotals.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
@@ -554,8 +555,12 @@ void TDatMod::openDatabase()
         throw EDatabaseError(QStringLiteral("ロックファイルを作成できません: ")
                              + JoinPath(DataFolder, TDatModLock::fileName()));
     }
-    if (!MainDatabase.isOpen())
+    if (!MainDatabase.isOpen()) {
         MainDatabase.open(databasePath(DataFolder), m_sessionKey);
+        // Another program's write while the book is open has its kept
+        // totals compared with the lines before they are trusted again.
+        MasterTotals::Watch(MainDatabase);
+    }
 }
 
 // ---- log-in -----------------------------------------------------------------
@@ -834,6 +839,14 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         // earlier version (or one whose triggers were lost), and after a
         // session that did not end compared with the lines themselves.
         MasterTotals::Settle(db, !closedCleanly);
+        // The rules every writer of the journal meets, given to a book of an
+        // earlier version.
+        try {
+            EnsureJournalBookRules(db);
+        } catch (const EDatabaseError &) {
+            // A book that cannot be written now opens all the same, and gets
+            // them at an opening that can write.
+        }
         return true;
     } catch (const EAbort &) {
         return false;
@@ -889,6 +902,7 @@ void TDatMod::CloseData(bool removePasswords)
     DataOpen = false;
     if (MainDatabase.isOpen()) {
         CloseDataSets();
+        MasterTotals::Release(MainDatabase);
         MainDatabase.close();
     }
     if (removePasswords)
@@ -1154,9 +1168,11 @@ void TDatMod::CloseAndBackUp(bool writeBackUp, QString *backUpFailure)
     // still has it open.
     // A book that met damage keeps saying so, and is checked at its next opening.
     if (m_lock.isHeld() && m_lock.tryExclusive()) {
+        // Kept totals another program's write left wrong and that could not
+        // be made again have the next opening compare them.
         if (BookDamaged)
             m_lock.markDamaged();
-        else if (!closeError)
+        else if (!closeError && !MasterTotals::LeftApart(databasePath(DataFolder)))
             m_lock.markClosed(databasePath(DataFolder));
     }
     m_lock.release();

@@ -475,6 +475,8 @@ private slots:
         master->fieldByName("DATANO")->setAsInteger(501);
         master->fieldByName("RECDATE")->setAsDate(QDate(2024, 5, 1));
         master->fieldByName("KINGAKU")->setAsInteger(1200);
+        master->fieldByName("KARICODE")->setAsInteger(100);
+        master->fieldByName("KASICODE")->setAsInteger(99);
         master->fieldByName("ORIGIN")->setAsInteger(1);
         master->post();
         QSignalSpy shown(nav, &TPageNavigator::pageShown);
@@ -524,6 +526,8 @@ private slots:
             master->fieldByName("DATANO")->setAsInteger(dataNo);
             master->fieldByName("RECDATE")->setAsDate(QDate(2024, 5, 1));
             master->fieldByName("KINGAKU")->setAsInteger(1200);
+            master->fieldByName("KARICODE")->setAsInteger(100);
+            master->fieldByName("KASICODE")->setAsInteger(99);
             master->fieldByName("ORIGIN")->setAsInteger(origin);
             master->post();
         };

@@ -292,6 +292,11 @@ private slots:
         QTest::newRow("a quote") << 3 << u"1' OR '1'='1"_s << u"整数を入力してください。"_s << before;
         QTest::newRow("key taken") << 0 << u"2"_s << u"データを書き込めませんでした。データは変更されていません。"_s
                                    << before;
+        // The journal's rules, as on every road into the book.
+        QTest::newRow("a date emptied") << 2 << QString() << u"明細の日付が正しくありません。"_s << before;
+        QTest::newRow("an amount emptied") << 1 << QString() << u"明細の金額が空欄か、数値ではありません。"_s << before;
+        QTest::newRow("a code emptied") << 3 << QString() << u"明細の費目・口座のコードが空欄か、整数ではありません。"_s
+                                        << before;
     }
     void liveResultCells()
     {
@@ -308,8 +313,10 @@ private slots:
         DialogQueue dialogs;
         dialogs.answer(mrOk, refusal.isEmpty() ? kCommitOne : refusal);
         p.Model->setData(p.Model->index(0, column), typed);
-        // A typed value refused at once starts no edit of the line.
-        QCOMPARE(p.Editing(), refusal.isEmpty() || refusal.startsWith(u"データを書き込め"_s));
+        // A typed value refused at once starts no edit of the line; the
+        // book's refusals come when it is posted.
+        QCOMPARE(p.Editing(), refusal.isEmpty() || refusal.startsWith(u"データを書き込め"_s) ||
+                                  refusal.startsWith(u"明細の"_s));
         p.MyDBNavigator2->BtnPost->click();
         QVERIFY(dialogs.done());
         QVERIFY(!p.Editing());

@@ -46,7 +46,7 @@ private:
         // Lines with texts of their own, to look for in the file.
         Database db;
         db.open(folder + "/PomuZenitData.db");
-        InsertJournalLine(db, {.dataNo = 901, .date = "2024-05-01", .amount = 1200});
+        InsertJournalLine(db, {.dataNo = 901, .date = "2024-05-01", .amount = 1200, .debit = 107, .credit = 100});
         db.exec("INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (901, '2024-05-01', 'himitsu-no-memo')");
         return folder;
     }
