@@ -122,6 +122,18 @@ bool TMeisaiGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *ev
     return opened;
 }
 
+void TMeisaiGrid::commitData(QWidget *editor)
+{
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (onCompleteText && line) {
+        const QModelIndex index = indexAt(editor->geometry().center());
+        const QString completed = onCompleteText(index.isValid() ? index.column() : currentIndex().column(), line->text());
+        if (completed != line->text())
+            line->setText(completed);
+    }
+    TMyDBGrid::commitData(editor);
+}
+
 void TMeisaiGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     // A refused text keeps its editor open: Enter and Tab do not walk on from it.
