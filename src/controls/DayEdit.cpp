@@ -184,9 +184,10 @@ void TDayEdit::keyPressEvent(QKeyEvent *event)
         m_yearCompleted = currentSection() == MonthSection;
         return;
     }
-    // A digit typed into a whole month or day, the cursor inside it or after
-    // it, starts it afresh too: Qt drops the key (the section holds two
-    // digits), and the date would be saved as it was.
+    // A digit typed into a whole month or day with the cursor inside it
+    // starts it afresh too: Qt drops the key (the section holds two digits),
+    // and the date would be saved as it was. At the section's start or end Qt
+    // types over it by itself.
     if (digit && !edit->hasSelectedText() && (currentSection() == MonthSection || currentSection() == DaySection)) {
         const QString text = edit->text();
         const int pos = edit->cursorPosition();
@@ -195,7 +196,7 @@ void TDayEdit::keyPressEvent(QKeyEvent *event)
             --start;
         while (end < text.size() && text.at(end).isDigit())
             ++end;
-        if (end - start >= 2)
+        if (end - start >= 2 && pos > start && pos < end)
             edit->setSelection(start, end - start);
     }
     QDateEdit::keyPressEvent(event);
