@@ -126,8 +126,9 @@ void TMeisaiGrid::commitData(QWidget *editor)
 {
     auto *line = qobject_cast<QLineEdit *>(editor);
     if (onCompleteText && line) {
-        const QModelIndex index = indexAt(editor->geometry().center());
-        const QString completed = onCompleteText(index.isValid() ? index.column() : currentIndex().column(), line->text());
+        const QModelIndex at = indexAt(editor->geometry().center());
+        const int column = at.isValid() ? at.column() : currentIndex().column();
+        const QString completed = onCompleteText(column, line->text());
         if (completed != line->text())
             line->setText(completed);
     }

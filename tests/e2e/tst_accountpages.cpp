@@ -402,8 +402,9 @@ private slots:
         QCOMPARE(st.textValue(4), u"サービス割増"_s);
         QCOMPARE(int(st.intValue(7)), receiptNo);
         QVERIFY(!st.next());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT MIN(RECDATE) || MAX(RECDATE) FROM Master WHERE DATANO > 0"_s).toString(),
-                 purchased.toString(Qt::ISODate) + purchased.toString(Qt::ISODate));
+        const QString dates =
+            dm->MainDatabase.scalar(u"SELECT MIN(RECDATE) || MAX(RECDATE) FROM Master WHERE DATANO > 0"_s).toString();
+        QCOMPARE(dates, purchased.toString(Qt::ISODate) + purchased.toString(Qt::ISODate));
         // The voucher list sums what went into the voucher and what came out.
         TMeisaiClientDataSet *slips = ReceiptClt(*dm);
         QTRY_VERIFY(slips->isActive() && slips->locate(u"RECEIPTNO"_s, receiptNo));

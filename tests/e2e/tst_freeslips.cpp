@@ -30,7 +30,10 @@ class TestFreeSlips : public QObject, public JournalPageDriver
     Q_OBJECT
 
     TMeisaiClientDataSet *lines() { return MeisaiClt(*dm); }
-    int count(const QString &where) { return dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE "_s + where).toInt(); }
+    int count(const QString &where)
+    {
+        return dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE "_s + where).toInt();
+    }
 
     // A button of the line bar as the user presses it; the extra controls are
     // shown first when the button is among them.
@@ -108,9 +111,8 @@ private slots:
         QCOMPARE(lines()->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(800));
         clickNavButton(page, page->lineActions()->DataSetApplyUpdates1);
         QTRY_COMPARE(lines()->changeCount(), 0);
-        QCOMPARE(count(u"DATANO > 0 AND STYLE = 1 AND KINGAKU = 800 AND KARICODE = %1 AND RECDATE = '%2'"_s.arg(food).arg(
-                     today.toString(Qt::ISODate))),
-                 1);
+        const QString typedLine = u"DATANO > 0 AND STYLE = 1 AND KINGAKU = 800 AND KARICODE = %1 AND RECDATE = '%2'"_s;
+        QCOMPARE(count(typedLine.arg(food).arg(today.toString(Qt::ISODate))), 1);
         QCOMPARE(count(u"DATANO = 50 AND KINGAKU = 1200 AND STYLE = 7"_s), 1);
         QVERIFY(dialogs.done());
     }
