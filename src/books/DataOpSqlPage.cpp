@@ -28,7 +28,6 @@
 #include "books/DataOpProgress.h"
 #include "books/DataOpShared.h"
 #include "books/FormDataOperation.h"
-#include "controls/PickListDelegate.h"
 #include "engine/DatMod.h"
 #include "engine/JournalRules.h"
 #include "engine/TextFile.h"
@@ -132,7 +131,7 @@ TDataOpSqlPage::TDataOpSqlPage(const TBook &openBook, QWidget *parent) : QWidget
     bl->setContentsMargins(0, 0, 0, 0);
     bl->addWidget(new QLabel(u"結果セット"_s));
     Model = new TDataOpSqlResult(book(), *m_book.caches, this);
-    MyDBGridSql = new QTableView(bottom);
+    MyDBGridSql = new TSqlResultGrid(bottom);
     MyDBGridSql->setModel(Model);
     TFormDataOperation::SetUnfocusedSelection(MyDBGridSql);
     MyDBGridSql->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -160,11 +159,13 @@ TDataOpSqlPage::TDataOpSqlPage(const TBook &openBook, QWidget *parent) : QWidget
     connect(SpeedButton1, &QPushButton::clicked, this, &TDataOpSqlPage::SpeedButton1Click);
     connect(CmbBoxTblList, &QComboBox::activated, this, &TDataOpSqlPage::CmbBoxTblListChange);
     connect(Model, &TDataOpSqlResult::cellTyped, this, &TDataOpSqlPage::cellEdited);
-    // Leaving an edited line posts it, as moving off a record does.
+    connect(MyDBGridSql, &TSqlResultGrid::editorOpenedOrClosed, MyDBNavigator2, &TMyDBNavigator::updateButtons);
+    // Leaving an edited line posts it, as moving off a record does; a
+    // refused cell keeps the cursor on its line (the grid goes back to it).
     connect(MyDBGridSql->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
                 if (!m_filling && m_editRow >= 0 && previous.isValid() && previous.row() == m_editRow &&
-                    current.row() != m_editRow)
+                    current.row() != m_editRow && !MyDBGridSql->holdsRefused())
                     PostRow();
                 MyDBNavigator2->updateButtons();
             });
@@ -231,7 +232,8 @@ QStringList TDataOpSqlPage::statementTexts() const
 
 void TDataOpSqlPage::CloseQuery()
 {
-    CommitOpenEditor(MyDBGridSql);
+    // A text refused here was told; the result goes all the same.
+    MyDBGridSql->postEditor();
     // What was typed into a line is posted before the result goes.
     if (m_editRow >= 0)
         PostRow();
@@ -663,8 +665,10 @@ void TDataOpSqlPage::cellEdited(int row, int column, const QString &text)
     QString refusal;
     const QVariant value = typedValue(text, m_live.types.value(column), m_live.sizes.value(column), refusal);
     if (!refusal.isEmpty()) {
-        // Put back; a line not being edited does not start its edit.
-        MessageDlg(m_live.columns.at(column) + u": "_s + refusal, MsgDlgType::Warning, mbOK);
+        // Put back; a line not being edited does not start its edit. An
+        // editor keeps the text to correct.
+        MyDBGridSql->refuseTyped(
+            [&] { MessageDlg(m_live.columns.at(column) + u": "_s + refusal, MsgDlgType::Warning, mbOK); });
         if (m_editRow == row)
             Model->setTyped(row, m_pendingTexts);
         return;
@@ -679,9 +683,17 @@ void TDataOpSqlPage::cellEdited(int row, int column, const QString &text)
     Model->setTyped(row, m_pendingTexts);
 }
 
+bool TDataOpSqlPage::rowsEditing() const
+{
+    return Editing() || MyDBGridSql->editorOpen();
+}
+
 bool TDataOpSqlPage::PostRow()
 {
-    CommitOpenEditor(MyDBGridSql);
+    // The cell being typed is part of the line; its refusal keeps the line
+    // in edit, the text in its cell.
+    if (!MyDBGridSql->postEditor())
+        return false;
     if (m_editRow < 0)
         return true;
     const int row = m_editRow;
