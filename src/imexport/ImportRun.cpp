@@ -408,6 +408,13 @@ void TImportRun::CheckDirections()
             continue;
         TImportRow row = ImportClt.at(i);
         const auto writeBack = qScopeGuard([&] { ImportClt.set(i, row); });
+        // A line that names neither side (a book of an earlier version could
+        // hold one) is one the book refuses: it is named here, with its line,
+        // rather than stopping the whole save.
+        if (row.entry(fKARICODE) <= 0 && row.entry(fKASICODE) <= 0) {
+            failRow(ReadingList, row, QStringLiteral("エラー！！ 借方費目、貸方費目とも空欄です。"));
+            continue;
+        }
         const THimokuKind debit = HimokuConvert.KindOf(std::max(0, row.entry(fKARICODE)));
         const THimokuKind credit = HimokuConvert.KindOf(std::max(0, row.entry(fKASICODE)));
         if (debit != THimokuKind::Income && credit != THimokuKind::Expense)

@@ -523,8 +523,9 @@ private slots:
         const QString incomeBoth = u"3,0,0,1,2026/01/06,\"給与\",\"賞与\",500,1,1,\"\",\"\",\"\",,1,1,2,False"_s;
         const QString short17 = u"4,0,0,1,2026/01/06,\"現金\",\"食費\",500,1,1,\"\",\"\",\"\",,1,1,2"_s;
         const QString badDate = u"5,0,0,1,2026/02/30,\"食費\",\"現金\",500,1,1,\"\",\"\",\"\",,1,1,2,False"_s;
+        const QString noSides = u"6,0,0,1,2026/01/07,\"\",\"\",500,1,1,\"\",\"\",\"\",,1,1,2,False"_s;
         const QString text = u"RuzuVizuraStlye_1\r\n"_s + good + u"\r\n"_s + backwards + u"\r\n"_s + incomeBoth +
-                             u"\r\n"_s + short17 + u"\r\n"_s + badDate + u"\r\n"_s;
+                             u"\r\n"_s + short17 + u"\r\n"_s + badDate + u"\r\n"_s + noSides + u"\r\n"_s;
         QVERIFY(run.LoadFile(file(u"p.pep"_s, toShiftJis(text))));
         QVERIFY(run.PrepareOwnFormat());
         run.ReadRows();
@@ -537,17 +538,18 @@ private slots:
                             u"6行目　エラー！！ 不正なデータ："_s + badDate +
                                 u"　→ 日付の「2026/02/30」は日付として読めません（日付の形式 yyyy/mm/dd）。"_s,
                             u"3行目　貸借を入れ替え、金額の±を反転しました。"_s,
-                            u"4行目　エラー！！ 支出費目からの出金、もしくは、収入費目への出金はできません。"_s}));
+                            u"4行目　エラー！！ 支出費目からの出金、もしくは、収入費目への出金はできません。"_s,
+                            u"7行目　エラー！！ 借方費目、貸方費目とも空欄です。"_s}));
         QVERIFY(run.ErrorsPresent);
         QCOMPARE(run.ImportClt.at(1)[fKINGAKU].value<Currency>(), Currency::fromInt(-500));
         QCOMPARE(run.HimokuConvert.ToName(run.ImportClt.at(1).entry(fKARICODE)), u"食費"_s);
 
         // Failed rows are skipped after the question; the good ones are written.
         const QStringList before = snapshot(db());
-        dialogs.answer(mrCancel, u"3行　読み飛ばします。"_s);
+        dialogs.answer(mrCancel, u"4行　読み飛ばします。"_s);
         QCOMPARE(run.SaveRows(), -1);
         QCOMPARE(snapshot(db()), before);
-        dialogs.answer(mrOk, u"3行　読み飛ばします。"_s);
+        dialogs.answer(mrOk, u"4行　読み飛ばします。"_s);
         QCOMPARE(run.SaveRows(), 2);
         QCOMPARE(masterRows(u"KARICODE, KASICODE, KINGAKU, RECKIND"_s),
                  (QList<QVariantList>{{Food, Cash, 500.0, 101}, {Food, Cash, -500.0, 101}}));
