@@ -156,16 +156,7 @@ QString MemIniFile::writeRefusal() const
     if (fd < 0)
         return reasonOf(errno);
     const QByteArray bytes = m_doc.serialize();
-    int error = 0;
-    for (qsizetype done = 0; done < bytes.size() && error == 0;) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            error = n < 0 ? errno : ENOSPC;
-        else
-            done += n;
-    }
+    int error = FileOps::writeAll(fd, bytes.constData(), bytes.size());
     if (::close(fd) != 0 && error == 0)
         error = errno;
     ::unlink(tempName.constData());
@@ -202,15 +193,8 @@ void MemIniFile::saveNow()
         fail(reasonOf(error));
     };
     const QByteArray bytes = m_doc.serialize();
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            abandon(n < 0 ? errno : ENOSPC);
-        done += n;
-    }
+    if (const int error = FileOps::writeAll(fd, bytes.constData(), bytes.size()))
+        abandon(error);
     if (::fchmod(fd, 0600) != 0 || ::fsync(fd) != 0)
         abandon(errno);
     if (::close(fd) != 0) {

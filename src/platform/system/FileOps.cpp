@@ -205,15 +205,7 @@ bool copyIntoDescriptor(const QString &from, int out, const QString &to, QString
         }
         if (got == 0)
             break;
-        for (ssize_t done = 0; done < got && error == 0;) {
-            const ssize_t n = ::write(out, block.constData() + done, size_t(got - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                error = n < 0 ? errno : ENOSPC;
-            else
-                done += n;
-        }
+        error = writeAll(out, block.constData(), got);
     }
     if (error == 0 && ::fsync(out) != 0)
         error = errno;
@@ -332,6 +324,19 @@ bool copyFolderDurably(const QString &from, const QString &to, QString *why)
     }
     removeWithReason(partial, nullptr);
     return false;
+}
+
+int writeAll(int fd, const char *data, qsizetype size)
+{
+    for (qsizetype done = 0; done < size;) {
+        const ssize_t n = ::write(fd, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += n;
+    }
+    return 0;
 }
 
 } // namespace FileOps

@@ -61,4 +61,9 @@ bool copyFolderDurably(const QString &from, const QString &to, QString *why = nu
 // *why; the files put before the failure stay.
 bool copyFilesOver(const QString &from, const QString &to, const QStringList &skip, QString *why = nullptr);
 
+// Writes all `size` bytes to the open file `fd`, again after an interrupted
+// or short write. 0 when done, else the system's error (ENOSPC for a write
+// that took nothing).
+int writeAll(int fd, const char *data, qsizetype size);
+
 } // namespace FileOps
