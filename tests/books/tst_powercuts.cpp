@@ -16,6 +16,7 @@
 #include "BackUpWindow.h"
 #include "CrashStates.h"
 #include "FileOpLog.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "books/FormBackUp.h"
 #include "engine/BookFolders.h"
@@ -91,27 +92,7 @@ int batchSize(int batch)
 
 void addLine(ClientDataSet &c, int batch, int line)
 {
-    c.last();
-    c.next();
-    c.append();
-    c["DATANO"].setValue(0);
-    c["RECDATE"].setValue(QDate(2024, 5, 1 + line % 28));
-    c["KINGAKU"].setValue(QVariant::fromValue(Currency::fromDouble(batch * 1000 + line)));
-    c["QUANTITY"].setValue(1.0);
-    c["KARICODE"].setValue(107); // 食費 of the template
-    c["KASICODE"].setValue(100); // 現金
-    c["SHOPCODE"].setValue(0);
-    c["HINMEICODE"].setValue(0);
-    c["PERSONCODE"].setValue(0);
-    c["KARISIDE"].setValue(true);
-    c["RESERVED"].setValue(false);
-    c["LOOKUPNO"].setValue(0);
-    c["RECEIPTNO"].setValue(0);
-    c["RECKIND"].setValue(0);
-    c["STYLE"].setValue(1);
-    c["ORIGIN"].setValue(0);
-    c["ZEIATUKAI"].setValue(3);
-    c.post();
+    AppendPageLine(c, QDate(2024, 5, 1 + line % 28), batch * 1000 + line, 107, 100); // 食費, 現金 of the template
 }
 
 int saveThenCloseWithBackUp(TDatMod &dm, const TBook &book)

@@ -64,28 +64,7 @@ public:
     static void addLine(ClientDataSet &c, int kingaku, const QDate &date = QDate(2024, 5, 1), int kari = 201,
                         int kasi = 101)
     {
-        // Behind the last line, as the grid appends: no line moves to make room.
-        c.last();
-        c.next();
-        c.append();
-        c["DATANO"].setValue(0);
-        c["RECDATE"].setValue(date);
-        c["KINGAKU"].setValue(QVariant::fromValue(Currency::fromDouble(kingaku)));
-        c["QUANTITY"].setValue(1.0);
-        c["KARICODE"].setValue(kari);
-        c["KASICODE"].setValue(kasi);
-        c["SHOPCODE"].setValue(0);
-        c["HINMEICODE"].setValue(0);
-        c["PERSONCODE"].setValue(0);
-        c["KARISIDE"].setValue(true);
-        c["RESERVED"].setValue(false);
-        c["LOOKUPNO"].setValue(0);
-        c["RECEIPTNO"].setValue(0);
-        c["RECKIND"].setValue(0);
-        c["STYLE"].setValue(1);
-        c["ORIGIN"].setValue(0);
-        c["ZEIATUKAI"].setValue(3);
-        c.post();
+        AppendPageLine(c, date, kingaku, kari, kasi);
     }
     static QString bookState(Database &db)
     {

@@ -12,8 +12,11 @@
 // after the highest (the book's AutoInc counter is not moved: a test that
 // saves lines after these sets it itself).
 
+#include <QDate>
+#include <QString>
 #include <QVariant>
 
+class ClientDataSet;
 class Database;
 
 struct JournalLine
@@ -39,3 +42,9 @@ struct JournalLine
 };
 
 void InsertJournalLine(Database &db, const JournalLine &line);
+
+// A new line of a page's data set behind its last, as the grid appends (no
+// line moves to make room), with what the expense page's table gives a typed
+// line; newItem names an item the save is to make for it.
+void AppendPageLine(ClientDataSet &lines, const QDate &date, double amount, int debit, int credit,
+                    const QString &newItem = {});
