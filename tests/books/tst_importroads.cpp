@@ -94,21 +94,29 @@ private slots:
     // A line of the program's own file with neither category nor account
     // (as a book of an earlier version could hold and export): the book
     // refuses it, the import says why in Japanese and writes nothing.
-    void ownLineWithoutCodesIsRefused()
+    // A line of the own format that names neither side (an earlier
+    // version's book could export one) is listed with its line among those
+    // left out; the others are written.
+    void ownLineWithoutCodesIsLeftOutWithItsLine()
     {
         const QString text = u"RuzuVizuraStlye_1\r\n"
                              "1,0,0,1,2014/01/05,\"食費\",\"現金\",500,1,1,\"\",\"\",\"\",False,1,1,2,False\r\n"
                              "2,0,0,1,2014/01/06,\"\",\"\",700,1,1,\"\",\"\",\"\",False,1,1,2,False\r\n"_s;
         TFormImport form(book(), db(), file(u"o.pep"_s, text.toUtf8()), true);
         QVERIFY(form.Prepare());
-        const QList<QVariantList> before = masterRows(u"DATANO"_s);
+        QStringList problems;
+        for (const auto &p : form.Import.ReadingList)
+            problems << p.text;
+        QCOMPARE(problems, QStringList{u"3行目　エラー！！ 借方費目、貸方費目とも空欄です。"_s});
+        const int before = masterRows(u"DATANO"_s).size();
         DialogQueue dialogs;
-        dialogs.answer(mrOk, u"明細の費目・口座が指定されていません。"_s);
+        dialogs.answer(mrOk, u"1行　読み飛ばします。"_s);
+        dialogs.answer(mrOk, u"1 行のデータをインポートしました。"_s);
         form.BtnSaveClick();
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
-        QVERIFY(dialogs.shownTexts().constLast().startsWith(u"インポートしたデータを保存できませんでした。"_s));
-        QCOMPARE(masterRows(u"DATANO"_s), before);
+        QCOMPARE(masterRows(u"DATANO"_s).size(), before + 1);
+        QCOMPARE(masterRows(u"KINGAKU"_s).constLast(), QVariantList{500.0});
     }
 
     void pageButtonOpensTheDialog()
