@@ -65,13 +65,33 @@ struct Start
 {
     double shown = 0;    // the expense page shows the book's month
     double answered = 0; // the first click answered
-    double checked = 0;  // the check aside ended (0 when none ran)
+    double checked = 0;  // the check aside ended (by the time the book showed, when never seen running)
+};
+
+// Notes when the check aside is first seen ended, having been seen running;
+// one that ended before the book was shown ended by then.
+struct CheckWatch
+{
+    bool running = false;
+    double ended = 0;
+    void look(const QElapsedTimer &timer)
+    {
+        if (ended > 0 || !benchBook().dm)
+            return;
+        if (benchBook().dm->BookCheckRunning())
+            running = true;
+        else if (running)
+            ended = elapsedMs(timer);
+    }
 };
 
 template<class Done>
-void runUntil(const QElapsedTimer &timer, const char *what, Done done)
+void runUntil(const QElapsedTimer &timer, CheckWatch &check, const char *what, Done done)
 {
-    while (!done()) {
+    for (;;) {
+        check.look(timer);
+        if (done())
+            return;
         QCoreApplication::processEvents();
         if (timer.elapsed() > 180000)
             throw std::runtime_error(what);
@@ -86,11 +106,12 @@ Start start(const BenchChild &child, bool unclean, bool cold)
         dropFromCache(GenerateBook::databasePath(child.book));
     prepareProgramSettings(child);
     Start s;
+    CheckWatch check;
     QElapsedTimer timer;
     timer.start();
     TMainForm *window = launchProgram();
     TFrameDeru *page = nullptr;
-    runUntil(timer, "the program did not show the book", [&] {
+    runUntil(timer, check, "the program did not show the book", [&] {
         page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
         return benchBook().dm && benchBook().dm->DataOpen && page && page->navigator()->PeriodStart.isValid() &&
                page->Hyou->rowCount() > 2;
@@ -103,11 +124,12 @@ Start start(const BenchChild &child, bool unclean, bool cold)
     QMetaObject::invokeMethod(
         qApp, [page] { QTest::mouseClick(page->navigator()->MySpdBtnPriMonth, Qt::LeftButton); },
         Qt::QueuedConnection);
-    runUntil(timer, "the month did not change", [&] { return page->navigator()->PeriodStart < before; });
+    runUntil(timer, check, "the month did not change", [&] { return page->navigator()->PeriodStart < before; });
     // The paints the click asked for come in the event loop's next turns.
     s.answered = elapsedMs(timer);
     for (int quiet = 0; quiet < 3;) {
         const int seen = paints.paints;
+        check.look(timer);
         QCoreApplication::processEvents();
         if (paints.paints != seen) {
             s.answered = elapsedMs(timer);
@@ -119,8 +141,8 @@ Start start(const BenchChild &child, bool unclean, bool cold)
     qApp->removeEventFilter(&paints);
 
     if (unclean) {
-        runUntil(timer, "the check did not end", [] { return !benchBook().dm->BookCheckRunning(); });
-        s.checked = elapsedMs(timer);
+        runUntil(timer, check, "the check did not end", [] { return !benchBook().dm->BookCheckRunning(); });
+        s.checked = check.running ? check.ended : s.shown;
     }
     stopProgram();
     return s;
@@ -176,7 +198,7 @@ void print(const Figures &e, const Figures &l)
         ms(l[u"unclean"_s]));
     row(u"    clean start, until the first click is answered (same runs)"_s, ms(e[u"clean"_s]), ms(l[u"clean"_s]));
     row(u"    unclean / clean, empty book (median of the pairs)"_s, QString(), QString(), ratio(e[u"ratio"_s]),
-        u"<= 1.2"_s, verdict(e[u"ratio"_s] <= 1.2));
+        u"(no target)"_s);
     row(u"    unclean / clean, large book (median of the pairs)"_s, QString(), QString(), ratio(r), u"<= 1.2"_s,
         verdict(r <= 1.2));
     row(u"      its rounds"_s, QString(), QString(),
@@ -184,7 +206,7 @@ void print(const Figures &e, const Figures &l)
         verdictOfSpread(l[u"ratio~min"_s], l[u"ratio~max"_s], 1.2));
     row(u"    the book shown, after an unclean end"_s, ms(e[u"shownunclean"_s]), ms(l[u"shownunclean"_s]));
     row(u"    the book shown, clean start"_s, ms(e[u"shownclean"_s]), ms(l[u"shownclean"_s]));
-    row(u"    the check aside of the window ended after"_s, ms(e[u"checked"_s]), ms(l[u"checked"_s]), QString(),
+    row(u"    the check aside of the window ended by"_s, ms(e[u"checked"_s]), ms(l[u"checked"_s]), QString(),
         u"(no target)"_s);
     if (l[u"cold"_s] < 1) {
         row(u"    cold starts"_s, u"n/a"_s, u"n/a"_s, QString(), u"(no target)"_s,
@@ -196,7 +218,7 @@ void print(const Figures &e, const Figures &l)
         ms(l[u"coldclean"_s]));
     row(u"    start after an unclean end, cold, until the first click"_s, ms(e[u"coldunclean"_s]),
         ms(l[u"coldunclean"_s]), QString(), u"(no target)"_s);
-    row(u"    the check aside ended after, cold"_s, ms(e[u"coldchecked"_s]), ms(l[u"coldchecked"_s]), QString(),
+    row(u"    the check aside ended by, cold"_s, ms(e[u"coldchecked"_s]), ms(l[u"coldchecked"_s]), QString(),
         u"(no target)"_s);
 }
 

@@ -8,7 +8,11 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include <cerrno>
 #include <sqlcipher/sqlite3.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "engine/MasterTotals.h"
 
@@ -45,9 +49,21 @@ private:
 // Lines of the journal a thread reads at least; fewer are read by one.
 constexpr qint64 LinesPerThread = 100000;
 
+// How much lower the check's threads stand than the window's.
+constexpr int CheckNiceness = 10;
+
 QString quoted(QString name)
 {
     return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+void yieldToTheWindow()
+{
+    const auto thread = id_t(::syscall(SYS_gettid));
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, thread, std::min(nice + CheckNiceness, 19));
 }
 
 EDatabaseError stoppedError()
@@ -163,6 +179,11 @@ void TBookCheckRun::run()
             m_holding = true;
         }
         m_changed.notify_all();
+        // The window waited for the hold; the rest of the check yields to
+        // it: on a busy machine the window's thread answers the user's
+        // clicks first, and the check takes what is left. The threads the
+        // check starts from here take this from the thread that starts them.
+        yieldToTheWindow();
         // The pages on a thread of their own: the engine's check walks the
         // file's trees while the rows are read beside it.
         QStringList pages;

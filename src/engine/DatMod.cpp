@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -552,8 +553,33 @@ void TDatMod::openDatabase()
         throw EDatabaseError(QStringLiteral("ロックファイルを作成できません: ")
                              + JoinPath(DataFolder, TDatModLock::fileName()));
     }
-    if (!MainDatabase.isOpen())
+    if (!MainDatabase.isOpen()) {
         MainDatabase.open(databasePath(DataFolder), m_sessionKey);
+        if (m_check)
+            sqlite3_busy_handler(MainDatabase.handle(), &TDatMod::waitForTheCheck, this);
+    }
+}
+
+int TDatMod::waitForTheCheck(void *self, int tries)
+{
+    // A save while the check aside runs waits for its verdict, however long
+    // the check takes on a busy machine: the check holds the book's write
+    // lock, and the engine's own wait would give up after a few seconds and
+    // call the book busy with another program. After a verdict of damage the
+    // save is not let in at all.
+    const auto *dm = static_cast<const TDatMod *>(self);
+    constexpr int SliceMs = 10;
+    if (dm->m_check && !dm->m_check->ended()) {
+        QThread::msleep(SliceMs);
+        return 1;
+    }
+    if (dm->m_check && !dm->m_check->wait().sound())
+        return 0;
+    // Another process holds the book: the wait every connection has.
+    if (tries * SliceMs >= Database::defaultBusyTimeout())
+        return 0;
+    QThread::msleep(SliceMs);
+    return 1;
 }
 
 // ---- log-in -----------------------------------------------------------------
@@ -921,6 +947,8 @@ void TDatMod::startBookCheck()
             QMetaObject::invokeMethod(
                 this, [this, serial] { takeUpBookCheck(serial); }, Qt::QueuedConnection);
         });
+    if (MainDatabase.isOpen())
+        sqlite3_busy_handler(MainDatabase.handle(), &TDatMod::waitForTheCheck, this);
 }
 
 void TDatMod::takeUpBookCheck(quint64 serial)
@@ -929,12 +957,16 @@ void TDatMod::takeUpBookCheck(quint64 serial)
         return;
     // A book found damaged is let go, and totals that differ are made again:
     // neither may happen under a dialog or a message that works on the book,
-    // nor inside a transaction of its connection. The verdict waits for the
-    // window's own loop; the check keeps every writer out of the book
-    // meanwhile.
+    // nor inside a transaction of its connection. Such a verdict waits for
+    // the window's own loop; the check keeps every writer out of a damaged
+    // book meanwhile. A sound book with its totals right is only trusted
+    // again, which may happen anywhere.
+    const TBookCheckVerdict verdict = m_check->wait();
+    const bool quiet = verdict.sound() && verdict.totalsDifferences == 0;
     const auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (QThread::currentThread()->loopLevel() > 1 || (gui && QGuiApplication::modalWindow())
-        || MainDatabase.inTransaction() || MainDatabase.working()) {
+    if (!quiet
+        && (QThread::currentThread()->loopLevel() > 1 || (gui && QGuiApplication::modalWindow())
+            || MainDatabase.inTransaction() || MainDatabase.working())) {
         QTimer::singleShot(100, this, [this, serial] { takeUpBookCheck(serial); });
         return;
     }
@@ -967,6 +999,10 @@ bool TDatMod::settleBookCheck(bool bookShown)
     }
     const QString file = m_check->file();
     const bool ofTheBook = samePath(file, databasePath(DataFolder));
+    const auto ownWait = qScopeGuard([this] {
+        if (MainDatabase.isOpen())
+            MainDatabase.setBusyTimeout(Database::defaultBusyTimeout());
+    });
     if (verdict.sound()) {
         m_check.reset();
         if (ofTheBook && MainDatabase.isOpen())

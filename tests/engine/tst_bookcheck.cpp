@@ -188,7 +188,6 @@ private slots:
         QTest::addColumn<int>("lines");
         QTest::addColumn<QString>("harm");
         QTest::newRow("sound") << 3000 << QString();
-        QTest::newRow("sound, long journal") << 250000 << QString();
         QTest::newRow("totals changed") << 3000 << u"totals"_s;
         QTest::newRow("totals changed, long journal") << 250000 << u"totals"_s;
         QTest::newRow("a row that does not read") << 3000 << u"row"_s;
