@@ -886,6 +886,9 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         if (BookNeedsIndexRebuild(problems)) {
             BookDamaged = true;
             DamagedBookRefused = true;
+            // The next opening checks it again before it shows it, however
+            // this run ends.
+            lock.markDamaged();
             MessageDlg(DamagedBookText(databasePath(folder)), MsgDlgType::Error, mbOK);
             return false;
         }
@@ -1041,6 +1044,9 @@ bool TDatMod::settleBookCheck(bool bookShown)
         abandonBook(false);
         sayDamaged(file, verdict.detail());
     }
+    // The book as it was found is kept beside the backups, never in place of
+    // a generation that can bring it back.
+    WriteAutoBackUp(true);
     if (OnBookLost)
         OnBookLost();
     return false;

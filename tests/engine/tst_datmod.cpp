@@ -522,6 +522,8 @@ private slots:
         dialogs.answer(mrOk, "家計簿のデータベースが壊れています。");
         QVERIFY(!dm->RepairDataFiles(folder));
         QVERIFY(dialogs.done());
+        // However the run ends, the next opening checks it before showing it.
+        QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), QByteArray("damaged\n"));
     }
     // The whole-file check runs when the last session did not close the book:
     // a clean close marks the lock file, an opening marks it open again, and
@@ -624,18 +626,22 @@ private slots:
             return;
         }
         // Shown as a kill leaves it, then refused once the check has found
-        // it; the next start refuses it before showing it.
+        // it, the book as found kept beside the generations (the program's
+        // close writes nothing of a book it does not have open); the next
+        // start refuses it before showing it.
         if (harm != "diary") {
             expectMessage(mrOk, said);
             QTRY_VERIFY(!dm->DataOpen);
             QVERIFY(lost);
+            QVERIFY(QFile::exists(generations + "/" + DamagedBackUpName("C")));
         }
         QCOMPARE(DialogScript::pending(), 0);
+        QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), QByteArray("damaged\n"));
+        QCOMPARE(readAll(generation), kept);
+        QVERIFY(!QFile::exists(generations + "/C_2.pbk"));
         dm->CloseAndBackUp(true);
         QCOMPARE(readAll(generation), kept);
-        QVERIFY(QFile::exists(generations + "/" + DamagedBackUpName("C")));
         QVERIFY(!QFile::exists(generations + "/C_2.pbk"));
-        QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), QByteArray("damaged\n"));
         expectMessage(mrOk, said);
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(!dm->DataOpen);
