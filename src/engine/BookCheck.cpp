@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopeGuard>
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include "engine/BookSchema.h"
+#include "engine/MasterTotals.h"
 #include "engine/RecordNumbers.h"
 #include "engine/WorkProgress.h"
 #include "platform/db/Database.h"
@@ -479,6 +481,47 @@ QString nameText(const QByteArray &name)
     return QString::fromUtf8(name);
 }
 
+// The records of the schema as the program writes them: each object's kind,
+// table and statement, by name.
+const QHash<QByteArray, SchemaRecord> &programsOwnRecords()
+{
+    static const QHash<QByteArray, SchemaRecord> records = [] {
+        QHash<QByteArray, SchemaRecord> out;
+        const auto add = [&out](const char *type, const QString &name, const QString &table, const QString &sql) {
+            SchemaRecord r;
+            r.type = type;
+            r.name = name.toUtf8();
+            r.table = table.toUtf8();
+            r.sql = sql.toUtf8();
+            r.hasSql = true;
+            out.insert(r.name, r);
+        };
+        for (const TableDef &t : BookSchema::tables()) {
+            add("table", t.name, t.name, BookSchema::createStatements(t).first());
+            for (const IndexDef &index : t.indexes)
+                add("index", index.name, t.name, BookSchema::createIndexStatement(t, index));
+        }
+        const QStringList kept = MasterTotals::CreateStatements();
+        add("table", KeptTotalsNames::table(), KeptTotalsNames::table(), kept.at(0));
+        add("table", KeptTotalsNames::logTable(), KeptTotalsNames::logTable(), kept.at(1));
+        for (int i = 0; i < KeptTotalsNames::triggers().size(); ++i)
+            add("trigger", KeptTotalsNames::triggers().at(i), QStringLiteral("Master"), kept.at(2 + i));
+        return out;
+    }();
+    return records;
+}
+
+// A record exactly as the program writes it, or one of the engine's own
+// that keeps the engine's rules: nothing to read again.
+bool programsOwn(const SchemaRecord &r)
+{
+    if (r.name.left(7).compare("sqlite_", Qt::CaseInsensitive) == 0)
+        return engineObjectSound(r);
+    const auto found = programsOwnRecords().constFind(r.name);
+    return found != programsOwnRecords().constEnd() && r.hasSql && found->type == r.type && found->table == r.table
+        && found->sql == r.sql;
+}
+
 } // namespace
 
 QStringList SchemaRecordProblems(sqlite3 *book)
@@ -511,6 +554,10 @@ QStringList SchemaRecordProblems(sqlite3 *book)
         if (rc != SQLITE_DONE)
             throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(book)), rc);
     }
+    // A book of the program's own layout, as nearly every one is, has only
+    // records that are the program's statements byte for byte.
+    if (std::all_of(records.cbegin(), records.cend(), programsOwn))
+        return {};
     std::stable_sort(records.begin(), records.end(),
                      [](const SchemaRecord &a, const SchemaRecord &b) { return kindOrder(a.type) < kindOrder(b.type); });
 

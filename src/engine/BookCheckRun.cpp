@@ -4,6 +4,7 @@
 #include <chrono>
 #include <vector>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
@@ -95,11 +96,34 @@ TBookCheckRun::TBookCheckRun(const QString &databaseFile, const QString &key, co
     : m_file(databaseFile), m_key(key), m_cipher(cipher), m_fileSize(QFileInfo(databaseFile).size()),
       m_ended(std::move(ended))
 {
+    // The book's write lock is taken here, before anything after the start
+    // of the check can write (a save that came before the check's hold would
+    // go into a book not yet checked): on a connection of its own that the
+    // check's thread takes over, in the engine's serialized mode, and lets go
+    // of at the end. Opening one and taking the lock is cheaper on this
+    // thread than waiting for the check's thread to start and do it.
+    m_holding = openGate();
     m_thread = std::thread([this] { run(); });
-    // A save that came between this and the check's hold on the book would
-    // go into a book not yet checked.
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_holding || m_done; });
+}
+
+bool TBookCheckRun::openGate()
+{
+    if (sqlite3_open_v2(QFile::encodeName(m_file).constData(), &m_gate, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr)
+        != SQLITE_OK)
+        return false;
+    QStringList setUp;
+    if (!m_key.isEmpty()) {
+        QString quoted = m_key;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        setUp << QStringLiteral("PRAGMA key = '%1'").arg(quoted) << m_cipher.pragmas();
+    }
+    for (const QString &statement : std::as_const(setUp))
+        if (sqlite3_exec(m_gate, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+    // Another writer's commit at this very moment: the check's thread waits
+    // for it, not the window.
+    return sqlite3_exec(m_gate, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 TBookCheckRun::~TBookCheckRun()
@@ -151,39 +175,32 @@ void TBookCheckRun::release()
     m_changed.notify_all();
 }
 
-void TBookCheckRun::holdWriters(Database &gate)
+void TBookCheckRun::holdWriters()
 {
+    if (!m_gate)
+        throw EDatabaseError(QStringLiteral("open failed"), SQLITE_CANTOPEN);
     // Another writer's commit holds the lock for a moment: the engine's own
     // wait covers it, and a longer one is waited out as long as the check
     // is wanted.
-    for (;;) {
-        try {
-            gate.begin(Database::TransactionMode::Immediate);
-            return;
-        } catch (const EDatabaseError &e) {
-            if (!e.isBusy() || m_stopper.stopped())
-                throw;
-        }
+    sqlite3_busy_timeout(m_gate, Database::defaultBusyTimeout());
+    while (!m_holding) {
+        const int rc = sqlite3_exec(m_gate, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            m_holding = true;
+        else if ((rc & 0xff) != SQLITE_BUSY || m_stopper.stopped())
+            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_gate)), rc);
     }
 }
 
 void TBookCheckRun::run()
 {
     TBookCheckVerdict verdict;
-    std::unique_ptr<CheckDatabase> gate;
+    // The check yields to the window: on a busy machine the window's thread
+    // answers the user's clicks first, and the check takes what is left. The
+    // threads the check starts take this from the thread that starts them.
+    yieldToTheWindow();
     try {
-        gate = std::make_unique<CheckDatabase>(m_file, m_key, m_cipher, m_stopper);
-        holdWriters(gate->db);
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_holding = true;
-        }
-        m_changed.notify_all();
-        // The window waited for the hold; the rest of the check yields to
-        // it: on a busy machine the window's thread answers the user's
-        // clicks first, and the check takes what is left. The threads the
-        // check starts from here take this from the thread that starts them.
-        yieldToTheWindow();
+        holdWriters();
         // The pages on a thread of their own: the engine's check walks the
         // file's trees while the rows are read beside it.
         QStringList pages;
@@ -216,7 +233,10 @@ void TBookCheckRun::run()
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return m_released; });
     }
-    gate.reset();
+    if (m_holding)
+        sqlite3_exec(m_gate, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(m_gate);
+    m_gate = nullptr;
 }
 
 void TBookCheckRun::readRows(TBookCheckVerdict &verdict)

@@ -54,9 +54,10 @@ struct TBookCheckVerdict
 class TBookCheckRun
 {
 public:
-    // Starts the check of the book file, and returns once the writers are
-    // held out (or the check could not begin, which its verdict then says);
-    // ended is called on the check's own thread once the verdict is there.
+    // Starts the check of the book file, and returns with the writers held
+    // out (unless another writer held the book at that moment: the check's
+    // thread then waits for it); ended is called on the check's own thread
+    // once the verdict is there.
     TBookCheckRun(const QString &databaseFile, const QString &key, const CipherSettings &cipher,
                   std::function<void()> ended);
     // A check still running is stopped; the writers are let in and the
@@ -79,7 +80,8 @@ private:
     void run();
     void readRows(TBookCheckVerdict &verdict);
     void finish(const TBookCheckVerdict &verdict);
-    void holdWriters(Database &gate);
+    bool openGate();
+    void holdWriters();
 
     const QString m_file;
     const QString m_key;
@@ -94,6 +96,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
+    // The connection that holds the writers out (see the constructor).
+    sqlite3 *m_gate = nullptr;
     bool m_holding = false;
     bool m_done = false;
     bool m_released = false;
