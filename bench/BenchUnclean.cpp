@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QMetaObject>
 #include <QTest>
+#include <QTimer>
 
 #include "BenchParts.h"
 #include "GenerateBook.h"
@@ -29,7 +30,9 @@ using namespace Qt::StringLiterals;
 // before the month (◀) on the expense page the program opens on, sent as the
 // window system sends it as soon as the page shows its month, behind
 // whatever the program still has to do; it is answered when the page shows
-// the month before and has painted it. The check may go on aside of the
+// the month before and has painted it. The event loop runs as the
+// program's own does: it waits when it has nothing to do, which is when the
+// program's work at idle moments comes. The check may go on aside of the
 // window after that: when it ended is shown beside, for information. The
 // two starts take turns within each round, their order swapped from pair to
 // pair, and the ratio is the median of the pairs' ratios. Cold (the file
@@ -85,14 +88,24 @@ struct CheckWatch
     }
 };
 
+// A turn of the event loop as the program's own takes it: it waits for
+// events when it has none (the program's work at idle moments comes then),
+// woken within a millisecond by the measurement's own timer to look.
+void turn()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 template<class Done>
 void runUntil(const QElapsedTimer &timer, CheckWatch &check, const char *what, Done done)
 {
+    QTimer wake;
+    wake.start(1);
     for (;;) {
         check.look(timer);
         if (done())
             return;
-        QCoreApplication::processEvents();
+        turn();
         if (timer.elapsed() > 180000)
             throw std::runtime_error(what);
     }
@@ -127,10 +140,12 @@ Start start(const BenchChild &child, bool unclean, bool cold)
     runUntil(timer, check, "the month did not change", [&] { return page->navigator()->PeriodStart < before; });
     // The paints the click asked for come in the event loop's next turns.
     s.answered = elapsedMs(timer);
+    QTimer wake;
+    wake.start(1);
     for (int quiet = 0; quiet < 3;) {
         const int seen = paints.paints;
         check.look(timer);
-        QCoreApplication::processEvents();
+        turn();
         if (paints.paints != seen) {
             s.answered = elapsedMs(timer);
             quiet = 0;

@@ -49,6 +49,10 @@ private:
 
 // Lines of the journal a thread reads at least; fewer are read by one.
 constexpr qint64 LinesPerThread = 100000;
+// Threads that read the journal at most, beside the one that walks the
+// pages: more would end the check sooner, but take more of the memory's
+// bandwidth and the processor's caches from the window while it runs.
+constexpr int MostReaders = 2;
 
 // How much lower the check's threads stand than the window's.
 constexpr int CheckNiceness = 10;
@@ -129,9 +133,19 @@ bool TBookCheckRun::openGate()
 TBookCheckRun::~TBookCheckRun()
 {
     m_stopper.stop();
+    go();
     release();
     if (m_thread.joinable())
         m_thread.join();
+}
+
+void TBookCheckRun::go()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_going = true;
+    }
+    m_changed.notify_all();
 }
 
 bool TBookCheckRun::ended() const
@@ -154,6 +168,7 @@ int TBookCheckRun::permille() const
 
 TBookCheckVerdict TBookCheckRun::wait(const std::function<void(int)> &step)
 {
+    go();
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_done) {
         m_changed.wait_for(lock, std::chrono::milliseconds(30));
@@ -199,6 +214,10 @@ void TBookCheckRun::run()
     // answers the user's clicks first, and the check takes what is left. The
     // threads the check starts take this from the thread that starts them.
     yieldToTheWindow();
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_going; });
+    }
     try {
         holdWriters();
         // The pages on a thread of their own: the engine's check walks the
@@ -285,7 +304,7 @@ void TBookCheckRun::readRows(TBookCheckVerdict &verdict)
     const int threads = span <= 0 ? 1
                                   : int(std::clamp<qint64>(span / LinesPerThread, 1,
                                                            std::max(1, QThread::idealThreadCount() - 2)));
-    const int parts = std::min(threads, 4);
+    const int parts = std::min(threads, MostReaders);
     std::vector<TMasterTotalsFreshSum> sums(parts);
     std::vector<QString> errors(parts);
     const auto readPart = [&](int part, Database &on) {

@@ -56,8 +56,9 @@ class TBookCheckRun
 public:
     // Starts the check of the book file, and returns with the writers held
     // out (unless another writer held the book at that moment: the check's
-    // thread then waits for it); ended is called on the check's own thread
-    // once the verdict is there.
+    // thread then waits for it); the check reads the book once go() is
+    // called (or wait()). ended is called on the check's own thread once the
+    // verdict is there.
     TBookCheckRun(const QString &databaseFile, const QString &key, const CipherSettings &cipher,
                   std::function<void()> ended);
     // A check still running is stopped; the writers are let in and the
@@ -67,6 +68,9 @@ public:
     TBookCheckRun &operator=(const TBookCheckRun &) = delete;
 
     QString file() const { return m_file; }
+    // Lets the check read the book: the window calls it once it has shown
+    // the book, so that the check's reading does not slow down its start.
+    void go();
     bool ended() const;
     // Thousandths of the check done.
     int permille() const;
@@ -99,6 +103,7 @@ private:
     // The connection that holds the writers out (see the constructor).
     sqlite3 *m_gate = nullptr;
     bool m_holding = false;
+    bool m_going = false;
     bool m_done = false;
     bool m_released = false;
     TBookCheckVerdict m_verdict;

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -53,6 +54,9 @@ TDatMod *DatMod = nullptr;
 namespace {
 
 const QString WorkFolderName = QStringLiteral("PomuTempDir");
+
+// How long after the opening the check aside starts reading at the latest.
+constexpr int CheckStartsAtTheLatestMs = 300;
 
 FieldType fieldTypeOf(QChar letter)
 {
@@ -553,33 +557,26 @@ void TDatMod::openDatabase()
         throw EDatabaseError(QStringLiteral("ロックファイルを作成できません: ")
                              + JoinPath(DataFolder, TDatModLock::fileName()));
     }
-    if (!MainDatabase.isOpen()) {
+    if (!MainDatabase.isOpen())
         MainDatabase.open(databasePath(DataFolder), m_sessionKey);
-        if (m_check)
-            sqlite3_busy_handler(MainDatabase.handle(), &TDatMod::waitForTheCheck, this);
-    }
 }
 
-int TDatMod::waitForTheCheck(void *self, int tries)
+Database::WriterHold TDatMod::holdForTheCheck() const
 {
     // A save while the check aside runs waits for its verdict, however long
-    // the check takes on a busy machine: the check holds the book's write
-    // lock, and the engine's own wait would give up after a few seconds and
-    // call the book busy with another program. After a verdict of damage the
-    // save is not let in at all.
-    const auto *dm = static_cast<const TDatMod *>(self);
-    constexpr int SliceMs = 10;
-    if (dm->m_check && !dm->m_check->ended()) {
-        QThread::msleep(SliceMs);
-        return 1;
+    // the check takes on a busy machine and whatever wait the saving code
+    // set for itself: the check holds the book's write lock, and the
+    // connection's own wait would give up after a few seconds and call the
+    // book busy with another program. After a verdict of damage the save is
+    // not let in at all.
+    if (!m_check)
+        return Database::WriterHold::None;
+    if (!m_check->ended()) {
+        // The window waits for the check: it has nothing else to do.
+        m_check->go();
+        return Database::WriterHold::Wait;
     }
-    if (dm->m_check && !dm->m_check->wait().sound())
-        return 0;
-    // Another process holds the book: the wait every connection has.
-    if (tries * SliceMs >= Database::defaultBusyTimeout())
-        return 0;
-    QThread::msleep(SliceMs);
-    return 1;
+    return m_check->wait().sound() ? Database::WriterHold::None : Database::WriterHold::Refuse;
 }
 
 // ---- log-in -----------------------------------------------------------------
@@ -950,8 +947,22 @@ void TDatMod::startBookCheck()
             QMetaObject::invokeMethod(
                 this, [this, serial] { takeUpBookCheck(serial); }, Qt::QueuedConnection);
         });
-    if (MainDatabase.isOpen())
-        sqlite3_busy_handler(MainDatabase.handle(), &TDatMod::waitForTheCheck, this);
+    MainDatabase.setWriterHold([this] { return holdForTheCheck(); });
+    // The check reads the book once the window has shown it and has nothing
+    // more to do (its event loop is about to wait), so that it takes nothing
+    // from the start; at the latest a moment later, should the loop not wait.
+    const auto letItRead = [this, serial] {
+        if (serial == m_checkSerial && m_check)
+            m_check->go();
+    };
+    if (auto *dispatcher = QAbstractEventDispatcher::instance()) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [once, letItRead] {
+            QObject::disconnect(*once);
+            letItRead();
+        });
+    }
+    QTimer::singleShot(CheckStartsAtTheLatestMs, this, letItRead);
 }
 
 void TDatMod::takeUpBookCheck(quint64 serial)
@@ -1002,10 +1013,7 @@ bool TDatMod::settleBookCheck(bool bookShown)
     }
     const QString file = m_check->file();
     const bool ofTheBook = samePath(file, databasePath(DataFolder));
-    const auto ownWait = qScopeGuard([this] {
-        if (MainDatabase.isOpen())
-            MainDatabase.setBusyTimeout(Database::defaultBusyTimeout());
-    });
+    const auto ownWait = qScopeGuard([this] { MainDatabase.setWriterHold({}); });
     if (verdict.sound()) {
         m_check.reset();
         if (ofTheBook && MainDatabase.isOpen())

@@ -298,9 +298,9 @@ private:
     void startBookCheck();
     // The check's end as the event loop brings it.
     void takeUpBookCheck(quint64 serial);
-    // The engine's wait of the book's connection for the write lock while
-    // the check aside runs (sqlite3_busy_handler).
-    static int waitForTheCheck(void *self, int tries);
+    // What the book's connection does on the locked book while the check
+    // aside runs (Database::setWriterHold).
+    Database::WriterHold holdForTheCheck() const;
     // What FinishBookCheck does; bookShown: the check's end came to the
     // window with the book shown, which is then opened again with the check
     // before it, rather than only let go and told.

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -648,6 +649,30 @@ private slots:
         QVERIFY(!dm->BookCheckRunning());
     }
 
+    // A check cut short (the program ended or killed while it ran) leaves
+    // the lock file saying open, and the next start checks the book again.
+    void checkCutShortIsDoneAgain()
+    {
+        const QString folder = makeBook("C");
+        registerBook("C", folder);
+        {
+            TDatModLock killed;
+            QVERIFY(killed.acquireShared(folder) && killed.tryExclusive());
+            killed.markOpen();
+        }
+        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(dm->DataOpen);
+        QVERIFY(!MasterTotals::InPlace(dm->MainDatabase));
+        dm.reset();
+        QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), QByteArray("open\n"));
+        dm = std::make_unique<TDatMod>();
+        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(dm->DataOpen);
+        QVERIFY(!MasterTotals::InPlace(dm->MainDatabase));
+        QVERIFY(dm->FinishBookCheck());
+        QVERIFY(MasterTotals::InPlace(dm->MainDatabase));
+    }
+
     // Nothing is written into a book the check aside finds damaged: a save
     // that comes before the verdict is taken up is refused, and none of it
     // reaches the file.
@@ -667,6 +692,9 @@ private slots:
         const auto restore = qScopeGuard([wait] { Database::setDefaultBusyTimeout(wait); });
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dm->DataOpen);
+        // The window's loop runs out of work (the check starts reading), but
+        // the verdict is not taken up: the loop does not turn again.
+        emit QAbstractEventDispatcher::instance()->aboutToBlock();
         QDeadlineTimer deadline(30000);
         while (dm->BookCheckRunning() && !deadline.hasExpired())
             QThread::msleep(5);
