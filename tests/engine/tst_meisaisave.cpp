@@ -22,6 +22,7 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/JournalRuleNames.h"
 
 // The journal save on a fresh book: its checks, the numbering of new lines and
 // slips, new master rows, both write paths, and that a failed or killed save
@@ -63,28 +64,7 @@ public:
     static void addLine(ClientDataSet &c, int kingaku, const QDate &date = QDate(2024, 5, 1), int kari = 201,
                         int kasi = 101)
     {
-        // Behind the last line, as the grid appends: no line moves to make room.
-        c.last();
-        c.next();
-        c.append();
-        c["DATANO"].setValue(0);
-        c["RECDATE"].setValue(date);
-        c["KINGAKU"].setValue(QVariant::fromValue(Currency::fromDouble(kingaku)));
-        c["QUANTITY"].setValue(1.0);
-        c["KARICODE"].setValue(kari);
-        c["KASICODE"].setValue(kasi);
-        c["SHOPCODE"].setValue(0);
-        c["HINMEICODE"].setValue(0);
-        c["PERSONCODE"].setValue(0);
-        c["KARISIDE"].setValue(true);
-        c["RESERVED"].setValue(false);
-        c["LOOKUPNO"].setValue(0);
-        c["RECEIPTNO"].setValue(0);
-        c["RECKIND"].setValue(0);
-        c["STYLE"].setValue(1);
-        c["ORIGIN"].setValue(0);
-        c["ZEIATUKAI"].setValue(3);
-        c.post();
+        AppendPageLine(c, date, kingaku, kari, kasi);
     }
     static QString bookState(Database &db)
     {
@@ -277,8 +257,11 @@ private slots:
 
     void blankLinesAndFreeEntryLines()
     {
-        // A stored free-entry line with no amount and no codes is not the table
-        // page's to delete or to refuse.
+        // A stored free-entry line with no amount and no codes (as an earlier
+        // version could leave, before the book held its lines to their rules)
+        // is not the table page's to delete or to refuse.
+        for (const QString &rule : JournalRuleNames::triggers())
+            db().exec(QStringLiteral("DROP TRIGGER ") + rule);
         InsertJournalLine(db(), {.dataNo = 50, .date = "2024-05-02", .amount = 0, .debit = 0, .credit = 0,
                                  .receiptNo = 9, .style = 7});
         clt().close();

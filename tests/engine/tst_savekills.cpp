@@ -10,6 +10,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "engine/DatMod.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
@@ -33,32 +34,10 @@ int batchSize(int batch)
 // The line amounts tell their batch and their place in it: batch * 1000 + line.
 void addLine(ClientDataSet &c, int batch, int line)
 {
-    c.last();
-    c.next();
-    c.append();
-    c["DATANO"].setValue(0);
-    c["RECDATE"].setValue(QDate(2024, 5, 1 + line % 28));
-    c["KINGAKU"].setValue(QVariant::fromValue(Currency::fromDouble(batch * 1000 + line)));
-    c["QUANTITY"].setValue(1.0);
-    c["KARICODE"].setValue(107);   // 食費 of the template
-    c["KASICODE"].setValue(100);   // 現金
-    c["SHOPCODE"].setValue(0);
-    c["HINMEICODE"].setValue(0);
-    c["PERSONCODE"].setValue(0);
-    c["KARISIDE"].setValue(true);
-    c["RESERVED"].setValue(false);
-    c["LOOKUPNO"].setValue(0);
-    c["RECEIPTNO"].setValue(0);
-    c["RECKIND"].setValue(0);
-    c["STYLE"].setValue(1);
-    c["ORIGIN"].setValue(0);
-    c["ZEIATUKAI"].setValue(3);
-    if (line % 9 == 0) {
-        // A new item name: its master row and counter belong to the save too.
-        c["HINMEICODE"].setValue(-1);
-        c["HinmeiName"].setValue(u"品"_s + QString::number(batch) + u"-"_s + QString::number(line));
-    }
-    c.post();
+    // Every ninth line names a new item: its row and its counter belong to
+    // the save too.
+    AppendPageLine(c, QDate(2024, 5, 1 + line % 28), batch * 1000 + line, 107, 100, // 食費, 現金 of the template
+                   line % 9 == 0 ? u"品"_s + QString::number(batch) + u"-"_s + QString::number(line) : QString());
 }
 
 void emptyLines(TMeisaiClientDataSet &c)

@@ -61,6 +61,12 @@ void whenModal(std::function<void(T *)> fn)
         if (auto *w = qobject_cast<T *>(modal)) {
             timer->stop();
             timer->deleteLater();
+            // Focus moves inside a window only once it is active: on a busy
+            // machine the dialog may not be yet, and a box given the focus
+            // would then never lose it to the Tab that ends its edit.
+            w->activateWindow();
+            if (!QTest::qWaitForWindowActive(w))
+                qWarning("the dialog did not become active");
             fn(w);
         } else if (++*ticks > 500) {
             timer->stop();

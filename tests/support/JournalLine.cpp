@@ -1,5 +1,7 @@
 #include "JournalLine.h"
 
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 
 void InsertJournalLine(Database &db, const JournalLine &line)
@@ -14,4 +16,33 @@ void InsertJournalLine(Database &db, const JournalLine &line)
     for (int i = 0; i < values.size(); ++i)
         st.bind(i + 1, values.at(i));
     st.exec();
+}
+
+void AppendPageLine(ClientDataSet &c, const QDate &date, double amount, int debit, int credit, const QString &newItem)
+{
+    c.last();
+    c.next();
+    c.append();
+    c["DATANO"].setValue(0);
+    c["RECDATE"].setValue(date);
+    c["KINGAKU"].setValue(QVariant::fromValue(Currency::fromDouble(amount)));
+    c["QUANTITY"].setValue(1.0);
+    c["KARICODE"].setValue(debit);
+    c["KASICODE"].setValue(credit);
+    c["SHOPCODE"].setValue(0);
+    c["HINMEICODE"].setValue(0);
+    c["PERSONCODE"].setValue(0);
+    c["KARISIDE"].setValue(true);
+    c["RESERVED"].setValue(false);
+    c["LOOKUPNO"].setValue(0);
+    c["RECEIPTNO"].setValue(0);
+    c["RECKIND"].setValue(0);
+    c["STYLE"].setValue(1);
+    c["ORIGIN"].setValue(0);
+    c["ZEIATUKAI"].setValue(3);
+    if (!newItem.isEmpty()) {
+        c["HINMEICODE"].setValue(-1);
+        c["HinmeiName"].setValue(newItem);
+    }
+    c.post();
 }

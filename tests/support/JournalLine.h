@@ -5,13 +5,18 @@
 // column order, so a designated initialiser names only what the test cares
 // about; the rest take what the engine's line defaults give a new line of the
 // expense page's monthly table (tests/engine/tst_journallinehelper.cpp holds
-// them to it): no date, amount or codes yet. A null QVariant writes NULL, as a
-// column left out of an INSERT did; a null DATANO takes the number after the
-// highest (the book's AutoInc counter is not moved: a test that saves lines
-// after these sets it itself).
+// them to it): no date, amount or codes yet. A book refuses a line without
+// them, so a test names them (only a book whose rules were dropped, as an
+// earlier version's had none, takes such a line). A null QVariant writes
+// NULL, as a column left out of an INSERT did; a null DATANO takes the number
+// after the highest (the book's AutoInc counter is not moved: a test that
+// saves lines after these sets it itself).
 
+#include <QDate>
+#include <QString>
 #include <QVariant>
 
+class ClientDataSet;
 class Database;
 
 struct JournalLine
@@ -37,3 +42,9 @@ struct JournalLine
 };
 
 void InsertJournalLine(Database &db, const JournalLine &line);
+
+// A new line of a page's data set behind its last, as the grid appends (no
+// line moves to make room), with what the expense page's table gives a typed
+// line; newItem names an item the save is to make for it.
+void AppendPageLine(ClientDataSet &lines, const QDate &date, double amount, int debit, int credit,
+                    const QString &newItem = {});
