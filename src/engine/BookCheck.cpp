@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "engine/BookSchema.h"
+#include "engine/JournalRules.h"
 #include "engine/MasterTotals.h"
 #include "engine/RecordNumbers.h"
 #include "engine/WorkProgress.h"
@@ -482,31 +483,57 @@ QString nameText(const QByteArray &name)
     return QString::fromUtf8(name);
 }
 
+// The record the engine keeps of one of the program's statements: its kind
+// and name as the statement gives them, and the table it is made on (the
+// word after ON for an index or a trigger).
+SchemaRecord recordOf(const QString &statement)
+{
+    // A name as a word of the statement: up to a parenthesis, without the
+    // double quotes around it.
+    const auto nameIn = [](QByteArray word) {
+        const qsizetype end = word.indexOf('(');
+        if (end >= 0)
+            word.truncate(end);
+        if (word.size() >= 2 && word.startsWith('"') && word.endsWith('"'))
+            word = word.mid(1, word.size() - 2).replace("\"\"", "\"");
+        return word;
+    };
+    SchemaRecord r;
+    r.sql = statement.toUtf8();
+    r.hasSql = true;
+    const QList<QByteArray> words = r.sql.simplified().split(' ');
+    const qsizetype kind = words.size() > 1 && words.at(1) == "UNIQUE" ? 2 : 1;
+    if (words.size() <= kind + 1)
+        return r;
+    r.type = words.at(kind).toLower();
+    r.name = nameIn(words.at(kind + 1));
+    r.table = r.name;
+    if (r.type != "table") {
+        const qsizetype on = words.indexOf("ON", kind + 2);
+        r.table = on > 0 && on + 1 < words.size() ? nameIn(words.at(on + 1)) : QByteArray();
+    }
+    return r;
+}
+
 // The records of the schema as the program writes them: each object's kind,
 // table and statement, by name.
 const QHash<QByteArray, SchemaRecord> &programsOwnRecords()
 {
     static const QHash<QByteArray, SchemaRecord> records = [] {
         QHash<QByteArray, SchemaRecord> out;
-        const auto add = [&out](const char *type, const QString &name, const QString &table, const QString &sql) {
-            SchemaRecord r;
-            r.type = type;
-            r.name = name.toUtf8();
-            r.table = table.toUtf8();
-            r.sql = sql.toUtf8();
-            r.hasSql = true;
+        const auto add = [&out](const QString &sql) {
+            const SchemaRecord r = recordOf(sql);
             out.insert(r.name, r);
         };
         for (const TableDef &t : BookSchema::tables()) {
-            add("table", t.name, t.name, BookSchema::createStatements(t).first());
+            add(BookSchema::createStatements(t).first());
             for (const IndexDef &index : t.indexes)
-                add("index", index.name, t.name, BookSchema::createIndexStatement(t, index));
+                add(BookSchema::createIndexStatement(t, index));
         }
-        const QStringList kept = MasterTotals::CreateStatements();
-        add("table", KeptTotalsNames::table(), KeptTotalsNames::table(), kept.at(0));
-        add("table", KeptTotalsNames::logTable(), KeptTotalsNames::logTable(), kept.at(1));
-        for (int i = 0; i < KeptTotalsNames::triggers().size(); ++i)
-            add("trigger", KeptTotalsNames::triggers().at(i), QStringLiteral("Master"), kept.at(2 + i));
+        for (const QString &sql : MasterTotals::CreateStatements())
+            add(sql);
+        for (const QString &sql : JournalBookRuleStatements())
+            add(sql);
         return out;
     }();
     return records;
@@ -523,7 +550,38 @@ bool programsOwn(const SchemaRecord &r)
         && found->sql == r.sql;
 }
 
+// Every record of the book's schema, in the order of its rowids.
+QList<SchemaRecord> schemaRecords(sqlite3 *book)
+{
+    QList<SchemaRecord> records;
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(book, "SELECT rowid, type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid", -1,
+                                &st, nullptr);
+    if (rc == SQLITE_OK)
+        rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        SchemaRecord r;
+        r.rowid = sqlite3_column_int64(st, 0);
+        r.type = columnBytes(st, 1);
+        r.name = columnBytes(st, 2);
+        r.table = columnBytes(st, 3);
+        r.hasSql = sqlite3_column_type(st, 4) != SQLITE_NULL;
+        r.sql = columnBytes(st, 4);
+        records << r;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(book)), rc);
+    return records;
+}
+
 } // namespace
+
+bool SchemaIsTheProgramsOwn(Database &db)
+{
+    const QList<SchemaRecord> records = schemaRecords(db.handle());
+    return std::all_of(records.cbegin(), records.cend(), programsOwn);
+}
 
 QStringList SchemaRecordProblems(sqlite3 *book)
 {
@@ -534,27 +592,7 @@ QStringList SchemaRecordProblems(sqlite3 *book)
     // engine as a damaged schema, the whole book with it. Each statement is
     // made again in an empty database of its own, and what it makes must be
     // what the record says.
-    QList<SchemaRecord> records;
-    {
-        sqlite3_stmt *st = nullptr;
-        int rc = sqlite3_prepare_v2(book, "SELECT rowid, type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid",
-                                    -1, &st, nullptr);
-        if (rc == SQLITE_OK)
-            rc = SQLITE_ROW;
-        while (rc == SQLITE_ROW && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-            SchemaRecord r;
-            r.rowid = sqlite3_column_int64(st, 0);
-            r.type = columnBytes(st, 1);
-            r.name = columnBytes(st, 2);
-            r.table = columnBytes(st, 3);
-            r.hasSql = sqlite3_column_type(st, 4) != SQLITE_NULL;
-            r.sql = columnBytes(st, 4);
-            records << r;
-        }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(book)), rc);
-    }
+    QList<SchemaRecord> records = schemaRecords(book);
     // A book of the program's own layout, as nearly every one is, has only
     // records that are the program's statements byte for byte.
     if (std::all_of(records.cbegin(), records.cend(), programsOwn))

@@ -57,6 +57,11 @@ QStringList CheckBookPagesAside(const QString &databaseFile, const QString &key,
 // throws EDatabaseError.
 QStringList SchemaRecordProblems(sqlite3 *db);
 QStringList SchemaRecordProblems(Database &db);
+// Whether every record of the schema is one of the program's own statements
+// byte for byte, or a sound one of the engine's: SchemaRecordProblems then
+// has nothing to make again (as in nearly every book). An engine error
+// throws EDatabaseError.
+bool SchemaIsTheProgramsOwn(Database &db);
 
 // Reads every column of every row of every table of the book, under the
 // check's progress bar. The integrity check walks the pages and matches each

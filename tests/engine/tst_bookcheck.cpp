@@ -6,6 +6,7 @@
 #include "engine/BookCheckRun.h"
 #include "engine/BookFolders.h"
 #include "engine/BookSchema.h"
+#include "engine/JournalRules.h"
 #include "engine/MasterTotals.h"
 #include "platform/db/Database.h"
 
@@ -178,6 +179,26 @@ private slots:
             }
             QVERIFY2(!problems.isEmpty() && problems.first().startsWith(said), qPrintable(problems.join(u'\n')));
         }
+    }
+
+    // A book as the opening leaves it (the kept totals and the journal's
+    // rules in place) holds only the program's own statements, which the
+    // check need not make again; a statement of the user's own is looked at
+    // and passes when it is sound.
+    void programsOwnSchemaIsKnown()
+    {
+        TestEnv env;
+        const QString path = bookWithLines(env, 10);
+        QVERIFY(!path.isEmpty());
+        Database db;
+        db.open(path);
+        MasterTotals::Settle(db, true);
+        EnsureJournalBookRules(db);
+        QVERIFY(MasterTotals::InPlace(db));
+        QVERIFY(SchemaIsTheProgramsOwn(db));
+        db.exec(u"CREATE VIEW Spending AS SELECT RECDATE, KINGAKU FROM Master"_s);
+        QVERIFY(!SchemaIsTheProgramsOwn(db));
+        QCOMPARE(SchemaRecordProblems(db), QStringList());
     }
 
     // The check aside of the window: a sound book with its totals as its
