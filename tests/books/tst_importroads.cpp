@@ -93,22 +93,23 @@ private slots:
 
     // A line of the program's own file with neither category nor account
     // (as a book of an earlier version could hold and export): the book
-    // refuses it, the import says why in Japanese and writes nothing.
-    void ownLineWithoutCodesIsRefused()
+    // would refuse it, so the import names it among the lines it leaves out
+    // and writes the others; nothing of it reaches the book.
+    void ownLineWithoutCodesIsLeftOut()
     {
         const QString text = u"RuzuVizuraStlye_1\r\n"
                              "1,0,0,1,2014/01/05,\"食費\",\"現金\",500,1,1,\"\",\"\",\"\",False,1,1,2,False\r\n"
                              "2,0,0,1,2014/01/06,\"\",\"\",700,1,1,\"\",\"\",\"\",False,1,1,2,False\r\n"_s;
         TFormImport form(book(), db(), file(u"o.pep"_s, text.toUtf8()), true);
         QVERIFY(form.Prepare());
-        const QList<QVariantList> before = masterRows(u"DATANO"_s);
+        const QList<QVariantList> before = masterRows(u"KINGAKU"_s);
         DialogQueue dialogs;
-        dialogs.answer(mrOk, u"明細の費目・口座が指定されていません。"_s);
+        dialogs.answer(mrOk, u"1行　読み飛ばします。"_s)
+            .answer(mrOk, u"1 行のデータをインポートしました。\r1 行は書き込んでいません。"_s);
         form.BtnSaveClick();
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
-        QVERIFY(dialogs.shownTexts().constLast().startsWith(u"インポートしたデータを保存できませんでした。"_s));
-        QCOMPARE(masterRows(u"DATANO"_s), before);
+        QCOMPARE(masterRows(u"KINGAKU"_s), before + QList<QVariantList>{{500.0}});
     }
 
     void pageButtonOpensTheDialog()
