@@ -1,21 +1,27 @@
 #include "engine/BookCheck.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
 
 #include <fcntl.h>
 #include <sqlcipher/sqlite3.h>
 #include <unistd.h>
 
 #include "engine/BookSchema.h"
+#include "engine/JournalRules.h"
+#include "engine/MasterTotals.h"
 #include "engine/RecordNumbers.h"
 #include "engine/WorkProgress.h"
 #include "platform/db/Database.h"
@@ -105,10 +111,13 @@ struct Counter
     WorkProgress *bar = nullptr;
     ReadAhead *ahead = nullptr;
     qint64 total = 0;
-    qint64 read = 0;
+    // Also read by the window's thread while a check runs aside.
+    std::atomic<qint64> *read = nullptr;
     qint64 shownAt = 0;
 };
-Counter *activeCounter = nullptr;
+// Each thread that runs a check counts its own reads: a check run aside of
+// the window counts while the window's thread opens or checks other files.
+thread_local Counter *activeCounter = nullptr;
 
 sqlite3_vfs *realVfs = nullptr;
 sqlite3_vfs countingVfs;
@@ -131,13 +140,13 @@ int cRead(sqlite3_file *f, void *buf, int amount, sqlite3_int64 offset)
     if (cf(f)->mainDb && activeCounter && activeCounter->ahead)
         activeCounter->ahead->waitFor(offset + amount);
     const int rc = r->pMethods->xRead(r, buf, amount, offset);
-    if (cf(f)->mainDb && activeCounter && activeCounter->bar) {
+    if (cf(f)->mainDb && activeCounter && activeCounter->read) {
         Counter &c = *activeCounter;
-        c.read += amount;
-        if (c.read - c.shownAt >= 256 * 1024) {
-            c.shownAt = c.read;
+        const qint64 read = c.read->fetch_add(amount, std::memory_order_relaxed) + amount;
+        if (c.bar && read - c.shownAt >= 256 * 1024) {
+            c.shownAt = read;
             // Never the whole bar while the check still runs.
-            c.bar->step(qMin<qint64>(999, c.total > 0 ? c.read * 1000 / c.total : 0), 1000);
+            c.bar->step(qMin<qint64>(999, c.total > 0 ? read * 1000 / c.total : 0), 1000);
         }
     }
     return rc;
@@ -247,7 +256,13 @@ void registerCountingVfs()
 struct CheckConnection
 {
     sqlite3 *db = nullptr;
-    ~CheckConnection() { sqlite3_close_v2(db); }
+    TCheckStopper *stopper = nullptr;
+    ~CheckConnection()
+    {
+        if (stopper && db)
+            stopper->remove(db);
+        sqlite3_close_v2(db);
+    }
     void fail(int rc) const
     {
         throw EDatabaseError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("open failed"), rc);
@@ -265,6 +280,8 @@ struct CheckConnection
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, CountingVfsName);
         if (rc != SQLITE_OK)
             fail(rc);
+        if (stopper)
+            stopper->add(db);
         if (!key.isEmpty()) {
             QString quoted = key;
             quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -285,26 +302,87 @@ struct ActiveCounter
     ~ActiveCounter() { activeCounter = nullptr; }
 };
 
-// A check's connection on the book through the counting layer, under the
-// check's bar, with the file read ahead of it.
+// A check's connection on the book through the counting layer, with the file
+// read ahead of it; under the check's bar when it runs on the window's
+// thread, counting into a figure the window reads when it runs aside.
 struct CountedCheck
 {
-    WorkProgress bar;
+    std::optional<WorkProgress> bar;
+    std::atomic<qint64> ownRead{0};
     ReadAhead readAhead;
     Counter counter;
     ActiveCounter active;
     CheckConnection connection;
 
-    CountedCheck(const QString &databaseFile, const QString &key, const CipherSettings &cipher)
-        : bar(BookCheckCaption()), readAhead(databaseFile),
-          counter{&bar, &readAhead, QFileInfo(databaseFile).size()}, active(&counter)
+    CountedCheck(const QString &databaseFile, const QString &key, const CipherSettings &cipher,
+                 std::atomic<qint64> *read = nullptr, TCheckStopper *stopper = nullptr)
+        : bar(read ? std::nullopt : std::optional<WorkProgress>(std::in_place, BookCheckCaption())),
+          readAhead(databaseFile),
+          counter{bar ? &*bar : nullptr, &readAhead, QFileInfo(databaseFile).size(), read ? read : &ownRead},
+          active(&counter)
     {
         registerCountingVfs();
+        connection.stopper = stopper;
         connection.open(databaseFile, key, cipher);
+    }
+    void done()
+    {
+        if (bar)
+            bar->step(1000, 1000);
     }
 };
 
+// The rows of a statement's first column, at most limit; an engine error throws.
+QStringList firstColumn(const CheckConnection &c, const char *sql, int limit)
+{
+    QStringList rows;
+    sqlite3_stmt *st = nullptr;
+    const int prepared = sqlite3_prepare_v2(c.db, sql, -1, &st, nullptr);
+    if (prepared != SQLITE_OK)
+        c.fail(prepared);
+    int stepped = SQLITE_ROW;
+    while (rows.size() < limit && (stepped = sqlite3_step(st)) == SQLITE_ROW)
+        rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (stepped != SQLITE_ROW && stepped != SQLITE_DONE)
+        c.fail(stepped);
+    return rows;
+}
+
+// The schema's records first (a damaged one passes the engine's check), then
+// the engine's check of the pages.
+QStringList checkPages(CountedCheck &check, bool whole)
+{
+    const QStringList schema = SchemaRecordProblems(check.connection.db);
+    QStringList problems = firstColumn(check.connection, whole ? "PRAGMA integrity_check" : "PRAGMA quick_check", 10);
+    if (!schema.isEmpty() && problems == QStringList{QStringLiteral("ok")})
+        problems.clear();
+    return schema + problems;
+}
+
 } // namespace
+
+void TCheckStopper::add(sqlite3 *db)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_handles.push_back(db);
+    if (m_stopped.load())
+        sqlite3_interrupt(db);
+}
+
+void TCheckStopper::remove(sqlite3 *db)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_handles.erase(std::remove(m_handles.begin(), m_handles.end(), db), m_handles.end());
+}
+
+void TCheckStopper::stop()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopped = true;
+    for (sqlite3 *db : m_handles)
+        sqlite3_interrupt(db);
+}
 
 QString BookCheckCaption()
 {
@@ -315,45 +393,25 @@ QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key, 
                                bool whole)
 {
     CountedCheck check(databaseFile, key, cipher);
-    WorkProgress &bar = check.bar;
-    CheckConnection &c = check.connection;
-    QStringList problems;
-    sqlite3_stmt *st = nullptr;
-    const int prepared =
-        sqlite3_prepare_v2(c.db, whole ? "PRAGMA integrity_check" : "PRAGMA quick_check", -1, &st, nullptr);
-    if (prepared != SQLITE_OK)
-        c.fail(prepared);
-    int stepped = SQLITE_ROW;
-    while (problems.size() < 10 && (stepped = sqlite3_step(st)) == SQLITE_ROW)
-        problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    if (stepped != SQLITE_ROW && stepped != SQLITE_DONE)
-        c.fail(stepped);
-    bar.step(1000, 1000);
+    const QStringList problems = checkPages(check, whole);
+    check.done();
     return problems;
+}
+
+QStringList CheckBookPagesAside(const QString &databaseFile, const QString &key, const CipherSettings &cipher,
+                                std::atomic<qint64> &read, TCheckStopper &stopper)
+{
+    CountedCheck check(databaseFile, key, cipher, &read, &stopper);
+    return checkPages(check, false);
 }
 
 QStringList ReadEveryRow(const QString &databaseFile, const QString &key, const CipherSettings &cipher)
 {
     CountedCheck check(databaseFile, key, cipher);
-    WorkProgress &bar = check.bar;
     CheckConnection &c = check.connection;
-    QStringList tables;
-    {
-        sqlite3_stmt *st = nullptr;
-        const int prepared =
-            sqlite3_prepare_v2(c.db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr);
-        if (prepared != SQLITE_OK)
-            c.fail(prepared);
-        int stepped;
-        while ((stepped = sqlite3_step(st)) == SQLITE_ROW)
-            tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        if (stepped != SQLITE_DONE)
-            c.fail(stepped);
-    }
+    const QStringList tables = firstColumn(c, "SELECT name FROM sqlite_master WHERE type = 'table'", 1 << 30);
     QStringList problems;
-    for (const QString &table : std::as_const(tables)) {
+    for (const QString &table : tables) {
         QString quoted = table;
         quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         sqlite3_stmt *st = nullptr;
@@ -370,8 +428,254 @@ QStringList ReadEveryRow(const QString &databaseFile, const QString &key, const 
         if (problems.size() >= 10)
             break;
     }
-    bar.step(1000, 1000);
+    check.done();
     return problems;
+}
+
+namespace {
+
+// One record of the schema, as the book holds it.
+struct SchemaRecord
+{
+    qint64 rowid = 0;
+    QByteArray type;
+    QByteArray name;
+    QByteArray table;
+    QByteArray sql;
+    bool hasSql = false;
+};
+
+QByteArray columnBytes(sqlite3_stmt *st, int column)
+{
+    return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, column)), sqlite3_column_bytes(st, column));
+}
+
+// The statements that make each kind, in the order a copy of the schema is
+// made again: the tables before what is made on them.
+int kindOrder(const QByteArray &type)
+{
+    static const QList<QByteArray> order = {"table", "index", "view", "trigger"};
+    const int at = int(order.indexOf(type));
+    return at < 0 ? int(order.size()) : at;
+}
+
+// The engine's own objects have no statement of their own to read again:
+// their names follow the engine's rules, which a changed byte breaks.
+bool engineObjectSound(const SchemaRecord &r)
+{
+    if (!r.hasSql) {
+        const QByteArray prefix = "sqlite_autoindex_" + r.table + '_';
+        if (r.type != "index" || !r.name.startsWith(prefix) || r.name.size() == prefix.size())
+            return false;
+        for (const char c : r.name.mid(prefix.size()))
+            if (c < '0' || c > '9')
+                return false;
+        return true;
+    }
+    static const QList<QByteArray> tables = {"sqlite_sequence", "sqlite_stat1", "sqlite_stat2", "sqlite_stat3",
+                                             "sqlite_stat4"};
+    return r.type == "table" && tables.contains(r.name) && r.table == r.name
+        && r.sql.startsWith("CREATE TABLE " + r.name + '(');
+}
+
+QString nameText(const QByteArray &name)
+{
+    return QString::fromUtf8(name);
+}
+
+// The record the engine keeps of one of the program's statements: its kind
+// and name as the statement gives them, and the table it is made on (the
+// word after ON for an index or a trigger).
+SchemaRecord recordOf(const QString &statement)
+{
+    // A name as a word of the statement: up to a parenthesis, without the
+    // double quotes around it.
+    const auto nameIn = [](QByteArray word) {
+        const qsizetype end = word.indexOf('(');
+        if (end >= 0)
+            word.truncate(end);
+        if (word.size() >= 2 && word.startsWith('"') && word.endsWith('"'))
+            word = word.mid(1, word.size() - 2).replace("\"\"", "\"");
+        return word;
+    };
+    SchemaRecord r;
+    r.sql = statement.toUtf8();
+    r.hasSql = true;
+    const QList<QByteArray> words = r.sql.simplified().split(' ');
+    const qsizetype kind = words.size() > 1 && words.at(1) == "UNIQUE" ? 2 : 1;
+    if (words.size() <= kind + 1)
+        return r;
+    r.type = words.at(kind).toLower();
+    r.name = nameIn(words.at(kind + 1));
+    r.table = r.name;
+    if (r.type != "table") {
+        const qsizetype on = words.indexOf("ON", kind + 2);
+        r.table = on > 0 && on + 1 < words.size() ? nameIn(words.at(on + 1)) : QByteArray();
+    }
+    return r;
+}
+
+// The records of the schema as the program writes them: each object's kind,
+// table and statement, by name.
+const QHash<QByteArray, SchemaRecord> &programsOwnRecords()
+{
+    static const QHash<QByteArray, SchemaRecord> records = [] {
+        QHash<QByteArray, SchemaRecord> out;
+        const auto add = [&out](const QString &sql) {
+            const SchemaRecord r = recordOf(sql);
+            out.insert(r.name, r);
+        };
+        for (const TableDef &t : BookSchema::tables()) {
+            add(BookSchema::createStatements(t).first());
+            for (const IndexDef &index : t.indexes)
+                add(BookSchema::createIndexStatement(t, index));
+        }
+        for (const QString &sql : MasterTotals::CreateStatements())
+            add(sql);
+        for (const QString &sql : JournalBookRuleStatements())
+            add(sql);
+        return out;
+    }();
+    return records;
+}
+
+// A record exactly as the program writes it, or one of the engine's own
+// that keeps the engine's rules: nothing to read again.
+bool programsOwn(const SchemaRecord &r)
+{
+    if (r.name.left(7).compare("sqlite_", Qt::CaseInsensitive) == 0)
+        return engineObjectSound(r);
+    const auto found = programsOwnRecords().constFind(r.name);
+    return found != programsOwnRecords().constEnd() && r.hasSql && found->type == r.type && found->table == r.table
+        && found->sql == r.sql;
+}
+
+// Every record of the book's schema, in the order of its rowids.
+QList<SchemaRecord> schemaRecords(sqlite3 *book)
+{
+    QList<SchemaRecord> records;
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(book, "SELECT rowid, type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid", -1,
+                                &st, nullptr);
+    if (rc == SQLITE_OK)
+        rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        SchemaRecord r;
+        r.rowid = sqlite3_column_int64(st, 0);
+        r.type = columnBytes(st, 1);
+        r.name = columnBytes(st, 2);
+        r.table = columnBytes(st, 3);
+        r.hasSql = sqlite3_column_type(st, 4) != SQLITE_NULL;
+        r.sql = columnBytes(st, 4);
+        records << r;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(book)), rc);
+    return records;
+}
+
+} // namespace
+
+bool SchemaIsTheProgramsOwn(Database &db)
+{
+    const QList<SchemaRecord> records = schemaRecords(db.handle());
+    return std::all_of(records.cbegin(), records.cend(), programsOwn);
+}
+
+QStringList SchemaRecordProblems(sqlite3 *book)
+{
+    // The engine reads each record's statement only as far as it needs to
+    // find the pages of the object, and takes the record's name as it
+    // stands: a changed byte in a name, or a statement it can no longer
+    // read, passes its check here and is refused by a later version of the
+    // engine as a damaged schema, the whole book with it. Each statement is
+    // made again in an empty database of its own, and what it makes must be
+    // what the record says.
+    QList<SchemaRecord> records = schemaRecords(book);
+    // A book of the program's own layout, as nearly every one is, has only
+    // records that are the program's statements byte for byte.
+    if (std::all_of(records.cbegin(), records.cend(), programsOwn))
+        return {};
+    std::stable_sort(records.begin(), records.end(),
+                     [](const SchemaRecord &a, const SchemaRecord &b) { return kindOrder(a.type) < kindOrder(b.type); });
+
+    sqlite3 *copy = nullptr;
+    if (sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(copy);
+        throw EDatabaseError(QStringLiteral("データベースの点検を始められません"));
+    }
+    const auto closeCopy = qScopeGuard([copy] { sqlite3_close(copy); });
+    // What the last statement made: the first record after those made before.
+    const auto newest = [copy] {
+        qint64 rowid = 0;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(copy, "SELECT MAX(rowid) FROM sqlite_master", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            rowid = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return rowid;
+    };
+    sqlite3_stmt *made = nullptr;
+    sqlite3_prepare_v2(copy, "SELECT type, name, tbl_name FROM sqlite_master WHERE rowid > ? ORDER BY rowid LIMIT 1",
+                       -1, &made, nullptr);
+    const auto finalizeMade = qScopeGuard([made] { sqlite3_finalize(made); });
+
+    QStringList problems;
+    const auto damaged = [&problems](const QByteArray &name, const QString &why) {
+        problems << QStringLiteral("家計簿の定義「%1」が壊れています（%2）。").arg(nameText(name), why);
+    };
+    for (const SchemaRecord &r : std::as_const(records)) {
+        if (problems.size() >= 10)
+            break;
+        if (r.name.left(7).compare("sqlite_", Qt::CaseInsensitive) == 0) {
+            if (!engineObjectSound(r))
+                damaged(r.name, QStringLiteral("データベースエンジンの名前の規則に合いません"));
+            continue;
+        }
+        if (!r.hasSql) {
+            damaged(r.name, QStringLiteral("定義文がありません"));
+            continue;
+        }
+        if (kindOrder(r.type) > 3) {
+            damaged(r.name, QStringLiteral("種類「%1」がありません").arg(nameText(r.type)));
+            continue;
+        }
+        // A virtual table makes tables of its own that have records of their
+        // own: only its kind is looked at.
+        if (r.sql.simplified().left(21).toUpper() == "CREATE VIRTUAL TABLE ") {
+            if (r.type != "table")
+                damaged(r.name, QStringLiteral("種類が定義文と違います"));
+            continue;
+        }
+        const qint64 before = newest();
+        char *error = nullptr;
+        if (sqlite3_exec(copy, r.sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            damaged(r.name, QStringLiteral("定義文を読めません: ") + QString::fromUtf8(error ? error : "?"));
+            sqlite3_free(error);
+            continue;
+        }
+        sqlite3_reset(made);
+        sqlite3_bind_int64(made, 1, before);
+        if (sqlite3_step(made) != SQLITE_ROW) {
+            damaged(r.name, QStringLiteral("定義文が何も作りません"));
+            continue;
+        }
+        const QByteArray type = columnBytes(made, 0), name = columnBytes(made, 1), table = columnBytes(made, 2);
+        sqlite3_reset(made);
+        if (name != r.name)
+            damaged(r.name, QStringLiteral("定義文の名前は「%1」です").arg(nameText(name)));
+        else if (type != r.type)
+            damaged(r.name, QStringLiteral("種類「%1」が定義文の「%2」と違います").arg(nameText(r.type), nameText(type)));
+        else if (table != r.table)
+            damaged(r.name, QStringLiteral("表「%1」が定義文の「%2」と違います").arg(nameText(r.table), nameText(table)));
+    }
+    return problems;
+}
+
+QStringList SchemaRecordProblems(Database &db)
+{
+    return SchemaRecordProblems(db.handle());
 }
 
 QString UnreadableRowsText(const QStringList &problems)
@@ -391,7 +695,7 @@ void raiseCounters(Database &db)
         QString key = t.keyFields.size() == 1 ? t.keyFields.first() : QString();
         if (key.isEmpty() && t.field(QStringLiteral("DATANO")))
             key = QStringLiteral("DATANO");
-        if (key.isEmpty() || t.field(key)->type == QLatin1Char('A'))
+        if (key.isEmpty() || t.field(key)->type == QLatin1Char('A') || !db.tableExists(t.name))
             continue;
         const int highest = db.scalar(QStringLiteral("SELECT MAX(\"%1\") FROM \"%2\"").arg(key, t.name)).toInt();
         if (highest > 0) {
@@ -404,6 +708,8 @@ void raiseCounters(Database &db)
         }
     }
     // Slips are numbered by a counter of their own.
+    if (!db.tableExists(QStringLiteral("Master")))
+        return;
     const int slips = db.scalar(QStringLiteral("SELECT MAX(RECEIPTNO) FROM Master")).toInt();
     if (slips > 0)
         RecordNumbers::SetDataNo(db, QStringLiteral("receiptno"), slips);
@@ -411,11 +717,38 @@ void raiseCounters(Database &db)
 
 } // namespace
 
+namespace {
+
+// The tables a book can be given again without losing anything the user
+// entered: the record counters (set past every number in use) and the fixed
+// list of numbers the selector offers. Every other table holds what the user
+// typed or chose: the journal, the categories and accounts, the items, shops
+// and persons with the lists of them under each category, the budgets, the
+// diary, the scheduled entries, the closing days, the tax rates, and the
+// calendar's days and rules. One of those made again empty would open a
+// book that has lost them, and its backups at close would push the good
+// copies out of the generations.
+bool holdsNoEntries(const TableDef &t)
+{
+    return t.name == QLatin1String("AutoInc") || t.name == QLatin1String("Number");
+}
+
+} // namespace
+
+QStringList MissingEntryTables(Database &db)
+{
+    QStringList missing;
+    for (const TableDef &t : BookSchema::tables())
+        if (!holdsNoEntries(t) && !db.tableExists(t.name))
+            missing << t.fileName;
+    return missing;
+}
+
 QStringList RecreateMissingTables(Database &db)
 {
     QList<const TableDef *> missing;
     for (const TableDef &t : BookSchema::tables())
-        if (!db.tableExists(t.name))
+        if (holdsNoEntries(t) && !db.tableExists(t.name))
             missing << &t;
     if (missing.isEmpty())
         return {};
@@ -475,12 +808,12 @@ bool MendBookTables(Database &db)
                    MsgDlgType::Error, mbOK);
         return false;
     }
+    // Nothing the user entered was in them: the counters start past every
+    // number in use, and the list of numbers is the same in every book.
     if (!made.isEmpty())
-        MessageDlg(QStringLiteral("家計簿に次のテーブルがなかったため、空のテーブルを作り直しました。\r\r") +
-                       made.join(QLatin1Char('\r')) +
-                       QStringLiteral("\r\rこのテーブルにあったデータは失われています。"
-                                      "必要なら、バックアップから家計簿を復元してください。"),
-                   MsgDlgType::Warning, mbOK);
+        MessageDlg(QStringLiteral("家計簿に次のテーブルがなかったため、作り直しました。\r\r") +
+                       made.join(QLatin1Char('\r')),
+                   MsgDlgType::Information, mbOK);
     return true;
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <mutex>
+#include <vector>
+
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +18,50 @@
 // at a time. Returns the check's rows (at most ten), "ok" alone
 // when the book is sound; an engine error throws EDatabaseError.
 // With whole, the engine's whole integrity check instead, which also finds an
-// index and its table apart (a restored archive is checked so).
+// index and its table apart (a restored archive is checked so). Before the
+// pages, every record of the schema is checked (SchemaRecordProblems); what
+// is wrong there comes first in the rows.
 QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key,
                                const CipherSettings &cipher = CipherSettings(), bool whole = false);
+
+// The connections of a check that runs aside of the window, which the
+// window's thread may stop: each connection is known from its opening to its
+// closing, and stop() interrupts the statement each is in (the check then
+// ends with the engine's SQLITE_INTERRUPT) and every one opened after it.
+class TCheckStopper
+{
+public:
+    void add(sqlite3 *db);
+    void remove(sqlite3 *db);
+    void stop();
+    bool stopped() const { return m_stopped.load(); }
+
+private:
+    std::mutex m_mutex;
+    std::vector<sqlite3 *> m_handles;
+    std::atomic<bool> m_stopped{false};
+};
+
+// CheckBookIntegrity's quick check on a thread other than the window's: no
+// bar; the bytes of the book read so far go into read.
+QStringList CheckBookPagesAside(const QString &databaseFile, const QString &key, const CipherSettings &cipher,
+                                std::atomic<qint64> &read, TCheckStopper &stopper);
+
+// Every record of the book's schema made again, alone, in an empty database:
+// a statement the engine cannot read, or one that makes an object of another
+// name, kind or table than its record says, is damage the engine's own check
+// passes (it reads only as much of a statement as it needs, and takes the
+// record's name as it stands), and that a later version of the engine refuses
+// the whole book for. One line per damaged record, in Japanese, at most ten;
+// empty when every record is sound. A schema that cannot be read at all
+// throws EDatabaseError.
+QStringList SchemaRecordProblems(sqlite3 *db);
+QStringList SchemaRecordProblems(Database &db);
+// Whether every record of the schema is one of the program's own statements
+// byte for byte, or a sound one of the engine's: SchemaRecordProblems then
+// has nothing to make again (as in nearly every book). An engine error
+// throws EDatabaseError.
+bool SchemaIsTheProgramsOwn(Database &db);
 
 // Reads every column of every row of every table of the book, under the
 // check's progress bar. The integrity check walks the pages and matches each
@@ -34,13 +79,20 @@ QString UnreadableRowsText(const QStringList &problems);
 // The caption of the progress shown while the check runs.
 QString BookCheckCaption();
 
-// The program's own tables a book lacks (lost to an older mistake or to a
-// statement of another program) are made again from the template's layout:
-// empty but for the rows every book holds (row 0 of the journal and of the
-// name tables, the system categories and items, the tax rates), and with the
-// record counters set past every number in use when the counter table was
-// the one lost. All in one transaction. The file names of the tables made
-// ("ShopList.db"); throws EDatabaseError.
+// The program's own tables that hold what the user entered (the journal,
+// the categories and accounts, the budgets, the diary and the rest) and that
+// the book lacks, by file name ("Master.DB"): lost to an older mistake or to
+// a statement of another program. Such a book is not opened; made again
+// empty, it would show a book without those entries, and its backups at
+// close would push the good copies out.
+QStringList MissingEntryTables(Database &db);
+
+// The program's own tables that hold nothing the user entered (the record
+// counters, the fixed list of numbers), when the book lacks them, made again
+// from the template's layout with the rows every book holds, the counters
+// set past every number in use when the counter table was the one lost. All
+// in one transaction. The file names of the tables made ("AutoInc.db");
+// throws EDatabaseError.
 QStringList RecreateMissingTables(Database &db);
 
 // Triggers and views in the book that are not the program's own (it makes
@@ -53,5 +105,7 @@ QStringList ForeignSchemaObjects(Database &db);
 // What the opening of a book says of both: the tables made again (the book
 // then opens), and the triggers and views found (named, with how to remove
 // them). False, after a message, when a lost table could not be made again.
+// A book that lacks a table of the user's entries is refused before this
+// (MissingEntryTables).
 bool MendBookTables(Database &db);
 void WarnForeignSchemaObjects(Database &db);

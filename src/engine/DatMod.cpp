@@ -9,11 +9,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include "engine/AbandonedWrites.h"
 #include "engine/BookCheck.h"
+#include "engine/BookCheckRun.h"
 #include "engine/BookGlobals.h"
 #include "engine/BookNotepad.h"
 #include "engine/BookSchema.h"
@@ -47,6 +55,9 @@ TDatMod *DatMod = nullptr;
 namespace {
 
 const QString WorkFolderName = QStringLiteral("PomuTempDir");
+
+// How long after the opening the check aside starts reading at the latest.
+constexpr int CheckStartsAtTheLatestMs = 300;
 
 FieldType fieldTypeOf(QChar letter)
 {
@@ -225,6 +236,10 @@ TDatMod::TDatMod(QObject *parent) : QObject(parent)
 
 TDatMod::~TDatMod()
 {
+    // A check still running aside of the book is stopped: nothing is known
+    // of the book, whose lock file still says open, so the next opening
+    // checks it again.
+    m_check.reset();
     try {
         CloseData(true);
     } catch (...) {
@@ -512,7 +527,9 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
     if (!CheckBookWritable(checked))
         return false;
 
-    // Leaving the previous book: its data sets close and its folder is let go.
+    // Leaving the previous book: its check ends first, its data sets close
+    // and its folder is let go.
+    settleBookCheck(false);
     if (DataOpen || MainDatabase.isOpen())
         CloseData(false);
     MainDatabase.close();
@@ -561,6 +578,24 @@ void TDatMod::openDatabase()
         // totals compared with the lines before they are trusted again.
         MasterTotals::Watch(MainDatabase);
     }
+}
+
+Database::WriterHold TDatMod::holdForTheCheck() const
+{
+    // A save while the check aside runs waits for its verdict, however long
+    // the check takes on a busy machine and whatever wait the saving code
+    // set for itself: the check holds the book's write lock, and the
+    // connection's own wait would give up after a few seconds and call the
+    // book busy with another program. After a verdict of damage the save is
+    // not let in at all.
+    if (!m_check)
+        return Database::WriterHold::None;
+    if (!m_check->ended()) {
+        // The window waits for the check: it has nothing else to do.
+        m_check->go();
+        return Database::WriterHold::Wait;
+    }
+    return m_check->wait().sound() ? Database::WriterHold::None : Database::WriterHold::Refuse;
 }
 
 // ---- log-in -----------------------------------------------------------------
@@ -625,7 +660,21 @@ bool TDatMod::ProbeAutoInc()
             MainDatabase.close();
             MainDatabase.open(databasePath(DataFolder), m_sessionKey);
         }
-        // A table lost to an older mistake is made again, empty, and named.
+        // A table of the user's entries the book lacks cannot be made again
+        // without them: the book is not opened, and kept apart from the
+        // generations at close as a damaged one, so that its backups never
+        // push the good copies out.
+        const QStringList lost = MissingEntryTables(MainDatabase);
+        if (!lost.isEmpty()) {
+            BookDamaged = true;
+            MessageDlg(QStringLiteral("家計簿のデータベースに、入力した内容を入れる次の表がありません。"
+                                      "このまま開くとその内容のない家計簿になるため、開きません。\r\r")
+                           + lost.join(QLatin1Char('\r')) + QStringLiteral("\r\r") + databasePath(DataFolder)
+                           + QLatin1Char('\r') + RestoreAdvice(),
+                       MsgDlgType::Error, mbOK);
+            return false;
+        }
+        // A table that held nothing the user entered is made again, and named.
         if (!MendBookTables(MainDatabase))
             return false;
         MainDatabase.scalar(LocalSql::translate(QStringLiteral("SELECT COUNT(*) FROM \"AutoInc.db\"")));
@@ -635,7 +684,13 @@ bool TDatMod::ProbeAutoInc()
     } catch (const std::exception &e) {
         if (MainDatabase.damageSeen())
             BookDamaged = true;
-        if (!PasswordCancelled)
+        // A file the engine takes for no database, or a damaged one, is told
+        // as every damaged book is: the file, where the backups are and how
+        // to restore one, the engine's words only as the detail.
+        auto *engine = dynamic_cast<const EDatabaseError *>(&e);
+        if (engine && engine->isDamage())
+            sayDamaged(databasePath(DataFolder), engine->engineText());
+        else if (!PasswordCancelled)
             MessageDlg(errorText(e), MsgDlgType::Error, mbOK);
         return false;
     }
@@ -654,15 +709,37 @@ bool TDatMod::LoginAndOpen()
     SchemaUpgradeFailed = false;
     RepairDataFiles(DataFolder);
     if (SchemaUpgradeFailed || DamagedBookRefused) {
+        m_checkLater = false;
         CloseData(false);
         return false;
     }
-    if (DataChanged)
-        FlushTables();
-    else
-        OpenData(false);
-    SettleBookProtection();
-    ApplyBookSettings();
+    // From here on the book's own writes (a notepad moved into it, a year's
+    // holidays) wait for the check as the user's saves do.
+    if (m_checkLater)
+        startBookCheck();
+    try {
+        if (DataChanged)
+            FlushTables();
+        else
+            OpenData(false);
+        SettleBookProtection();
+        ApplyBookSettings();
+    } catch (const EDatabaseError &e) {
+        if (!e.isDamage())
+            throw;
+        // A row the opening reads is damaged, before the check aside could
+        // say so: the book is refused as the check refuses it.
+        BookDamaged = true;
+        abandonBook(false);
+        if (settleBookCheck(false)) {
+            if (m_lock.isHeld() && m_lock.tryExclusive()) {
+                m_lock.markDamaged();
+                m_lock.makeShared();
+            }
+            sayDamaged(databasePath(DataFolder), e.engineText());
+        }
+        return false;
+    }
     return true;
 }
 
@@ -747,8 +824,12 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         db.setCipher(MainDatabase.cipher());
         db.open(databasePath(folder), m_sessionKey);
 
+        // The schema's records and the engine's quick check, on the repair's
+        // own connection (after the indexes were rebuilt).
         auto quickCheck = [&db]() {
-            QStringList problems;
+            QStringList problems = SchemaRecordProblems(db);
+            if (!problems.isEmpty())
+                return problems;
             Statement check(db, QStringLiteral("PRAGMA quick_check"));
             while (check.next() && problems.size() < 10)
                 problems << check.textValue(0);
@@ -758,16 +839,33 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         // check reads the whole file only when the last session did not close
         // the book; a twenty-year book then opens as fast as a new one.
         const bool closedCleanly = lock.wasClosedCleanly(databasePath(folder));
+        // After a session that did not end (the lock file still says open:
+        // a kill, a crash, a power cut) the book is shown at once and the
+        // rest of the check runs aside of it; nothing the user saves meanwhile
+        // is written before it has ended. A book that met damage, one changed
+        // while closed or brought from elsewhere, is checked before it is
+        // shown. The schema's records are read here in either case: they are
+        // few, and the opening's own writes below (an index made again) must
+        // not go by a damaged name.
+        bool checkAside = !closedCleanly && !m_checkNow && lock.wasLeftOpen();
+        m_checkNow = false;
+        m_checkLater = false;
         lock.markOpen();
+        if (checkAside) {
+            try {
+                checkAside = SchemaRecordProblems(db).isEmpty();
+            } catch (const EDatabaseError &) {
+                checkAside = false;
+            }
+        }
+        const bool checkNow = !closedCleanly && !checkAside;
         // One bar over the check and the reading of the rows after it.
         std::optional<WorkProgress> checking;
-        if (!closedCleanly)
+        if (checkNow)
             checking.emplace(BookCheckCaption());
-        QStringList problems;
+        QStringList problems{QStringLiteral("ok")};
         try {
-            if (closedCleanly) {
-                problems << QStringLiteral("ok");
-            } else {
+            if (checkNow) {
                 const WorkProgress::Part pages(*checking, 0, 600, 1000);
                 problems = CheckBookIntegrity(databasePath(folder), m_sessionKey, MainDatabase.cipher());
             }
@@ -792,7 +890,7 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         // every row is read too, so that a book whose rows came to harm is
         // known before it is shown, and its backup kept apart from the
         // generations that can bring it back.
-        if (!closedCleanly && !BookNeedsIndexRebuild(problems)) {
+        if (checkNow && !BookNeedsIndexRebuild(problems)) {
             try {
                 const WorkProgress::Part rows(*checking, 600, 1000, 1000);
                 if (!ReadEveryRow(databasePath(folder), m_sessionKey, MainDatabase.cipher()).isEmpty())
@@ -804,10 +902,13 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         if (BookNeedsIndexRebuild(problems)) {
             BookDamaged = true;
             DamagedBookRefused = true;
+            // The next opening checks it again before it shows it, however
+            // this run ends.
+            lock.markDamaged();
             MessageDlg(DamagedBookText(databasePath(folder)), MsgDlgType::Error, mbOK);
             return false;
         }
-        if (!closedCleanly)
+        if (checkNow)
             BookDamaged = false;
 
         if (OnUpgradeSchema) {
@@ -837,8 +938,13 @@ bool TDatMod::RepairDataFiles(const QString &folder)
 
         // The totals the book keeps of its journal: made for a book of an
         // earlier version (or one whose triggers were lost), and after a
-        // session that did not end compared with the lines themselves.
-        MasterTotals::Settle(db, !closedCleanly);
+        // session that did not end compared with the lines themselves, here
+        // or by the check aside, until whose end they are not used.
+        MasterTotals::Settle(db, checkNow);
+        if (checkAside) {
+            MasterTotals::AwaitComparison(db);
+            m_checkLater = true;
+        }
         // The rules every writer of the journal meets, given to a book of an
         // earlier version.
         try {
@@ -854,6 +960,137 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         MessageDlg(errorText(e), MsgDlgType::Error, mbOK);
         return false;
     }
+}
+
+// ---- the check aside of the shown book ----------------------------------------
+
+void TDatMod::startBookCheck()
+{
+    m_checkLater = false;
+    const quint64 serial = ++m_checkSerial;
+    m_check = std::make_unique<TBookCheckRun>(
+        databasePath(DataFolder), m_sessionKey, MainDatabase.cipher(), [this, serial] {
+            // On the check's thread: the window's thread takes the verdict up.
+            QMetaObject::invokeMethod(
+                this, [this, serial] { takeUpBookCheck(serial); }, Qt::QueuedConnection);
+        });
+    MainDatabase.setWriterHold([this] { return holdForTheCheck(); });
+    // The check reads the book once the window has shown it and has nothing
+    // more to do (its event loop is about to wait), so that it takes nothing
+    // from the start; at the latest a moment later, should the loop not wait.
+    const auto letItRead = [this, serial] {
+        if (serial == m_checkSerial && m_check)
+            m_check->go();
+    };
+    if (auto *dispatcher = QAbstractEventDispatcher::instance()) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [once, letItRead] {
+            QObject::disconnect(*once);
+            letItRead();
+        });
+    }
+    QTimer::singleShot(CheckStartsAtTheLatestMs, this, letItRead);
+}
+
+void TDatMod::takeUpBookCheck(quint64 serial)
+{
+    if (serial != m_checkSerial || !m_check)
+        return;
+    // A book found damaged is let go, and totals that differ are made again:
+    // neither may happen under a dialog or a message that works on the book,
+    // nor inside a transaction of its connection. Such a verdict waits for
+    // the window's own loop; the check keeps every writer out of a damaged
+    // book meanwhile. A sound book with its totals right is only trusted
+    // again, which may happen anywhere.
+    const TBookCheckVerdict verdict = m_check->wait();
+    const bool quiet = verdict.sound() && verdict.totalsDifferences == 0;
+    const auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!quiet
+        && (QThread::currentThread()->loopLevel() > 1 || (gui && QGuiApplication::modalWindow())
+            || MainDatabase.inTransaction() || MainDatabase.working())) {
+        QTimer::singleShot(100, this, [this, serial] { takeUpBookCheck(serial); });
+        return;
+    }
+    settleBookCheck(true);
+}
+
+bool TDatMod::BookCheckRunning() const
+{
+    return m_check && !m_check->ended();
+}
+
+bool TDatMod::FinishBookCheck()
+{
+    return settleBookCheck(true);
+}
+
+bool TDatMod::settleBookCheck(bool bookShown)
+{
+    if (!m_check)
+        return true;
+    TBookCheckVerdict verdict;
+    {
+        std::optional<WorkProgress> bar;
+        if (!m_check->ended())
+            bar.emplace(BookCheckCaption());
+        verdict = m_check->wait([&bar](int permille) {
+            if (bar)
+                bar->step(permille, 1000);
+        });
+    }
+    const QString file = m_check->file();
+    const bool ofTheBook = samePath(file, databasePath(DataFolder));
+    const auto ownWait = qScopeGuard([this] { MainDatabase.setWriterHold({}); });
+    if (verdict.sound()) {
+        m_check.reset();
+        if (ofTheBook && MainDatabase.isOpen())
+            MasterTotals::SettleComparison(MainDatabase, verdict.totalsDifferences);
+        return true;
+    }
+    // Nothing more is written into a damaged book: it is let go before the
+    // check lets the writers in, its backup at close is kept apart from the
+    // generations, and its next opening checks it before it is shown.
+    const bool shown = bookShown && ofTheBook && DataOpen;
+    if (ofTheBook) {
+        BookDamaged = true;
+        if (m_lock.isHeld() && m_lock.tryExclusive()) {
+            m_lock.markDamaged();
+            m_lock.makeShared();
+        }
+        if (DataOpen || MainDatabase.isOpen())
+            abandonBook(false);
+    }
+    m_check.reset();
+    if (!shown) {
+        sayDamaged(file, verdict.detail());
+        return false;
+    }
+    // As its next opening would: checked before it is shown, its indexes
+    // rebuilt when they are the damage; shown again when that mends it,
+    // refused with how to restore it otherwise.
+    m_checkNow = true;
+    const bool reopened = LoginAndOpen();
+    m_checkNow = false;
+    if (reopened && !BookDamaged)
+        return true;
+    if (DataOpen) {
+        // Another process had the book, and the check before the opening
+        // did not run.
+        abandonBook(false);
+        sayDamaged(file, verdict.detail());
+    }
+    // The book as it was found is kept beside the backups, never in place of
+    // a generation that can bring it back.
+    WriteAutoBackUp(true);
+    if (OnBookLost)
+        OnBookLost();
+    return false;
+}
+
+void TDatMod::sayDamaged(const QString &databaseFile, const QString &detail)
+{
+    MessageDlg(DamagedBookText(databaseFile) + (detail.isEmpty() ? QString() : QStringLiteral("\r\r(") + detail + QLatin1Char(')')),
+               MsgDlgType::Error, mbOK);
 }
 
 QString TDatMod::DamagedBookText(const QString &databaseFile)
@@ -898,6 +1135,12 @@ void TDatMod::CloseDataSets()
 }
 
 void TDatMod::CloseData(bool removePasswords)
+{
+    settleBookCheck(false);
+    closeBook(removePasswords);
+}
+
+void TDatMod::closeBook(bool removePasswords)
 {
     DataOpen = false;
     if (MainDatabase.isOpen()) {
@@ -988,7 +1231,7 @@ void TDatMod::FlushTables()
     // written; only the reopen is left to fail.
     bool written = false;
     try {
-        CloseData(false);
+        closeBook(false);
         written = true;
         OpenData(false);
     } catch (const std::exception &e) {

@@ -14,6 +14,7 @@
 
 class DataSet;
 class Provider;
+class TBookCheckRun;
 class Query;
 class Table;
 class TMyMemIniFile;
@@ -151,7 +152,9 @@ public:
     bool OpenBook(const QString &name, QString &folder);
     // Closes every data set of the book and the database; client data sets stay
     // open. The per-book store is flushed and freed. removePasswords forgets the
-    // data password, so the next log-in asks for it again.
+    // data password, so the next log-in asks for it again. A check of the
+    // book still running aside is waited for and settled first (its verdict
+    // decides what a close may write of the book).
     void CloseData(bool removePasswords);
     // Opens the database and every table, the other data sets that were open,
     // and makes the per-book store. exclusive is accepted for the callers' sake;
@@ -165,13 +168,28 @@ public:
     // Re-reads every table, so rows written by another process show.
     void RefreshTables();
     // What work cut short left behind removed and finished, the integrity
-    // check after an unclean end (quick_check and every row read; a damaged
-    // book gets its indexes rebuilt and is checked again), schema upgrade,
-    // duplicate category check and the missing indexes made again of the book
-    // in folder; false when it stopped early (another process has the book,
-    // the check still fails). A book the check still finds damaged is not
-    // opened (DamagedBookRefused); otherwise the book opens either way.
+    // check after an unclean end (the schema's records, quick_check and every
+    // row read; a damaged book gets its indexes rebuilt and is checked
+    // again), schema upgrade, duplicate category check and the missing
+    // indexes made again of the book in folder; false when it stopped early
+    // (another process has the book, the check still fails). A book the
+    // check still finds damaged is not opened (DamagedBookRefused); otherwise
+    // the book opens either way. After a session that did not end (the lock
+    // file still says open) only the schema's records are read here: the rest
+    // of the check runs aside of the shown book, started by the log-in
+    // (TBookCheckRun), and the kept totals are not used until it has ended.
     bool RepairDataFiles(const QString &folder);
+    // Whether that check aside of the shown book still runs.
+    bool BookCheckRunning() const;
+    // Waits for the check aside of the book, under its bar, and settles what
+    // it found, as its end does when the event loop takes it up: a sound book
+    // goes on, its kept totals made again should they differ from its lines;
+    // a damaged one is let go without anything more written into it (its
+    // backup at close kept apart from the generations, the next opening
+    // checking it first), checked again with its indexes rebuilt, and shown
+    // again when that mends it, refused with how to restore it otherwise.
+    // False when the book was found damaged; true also when no check ran.
+    bool FinishBookCheck();
     // The parent folder of new books.
     QString GetDataPlace();
     // The folder of the automatic generations ("BackUp"/"BackUpPlace", else
@@ -280,6 +298,24 @@ private:
     // Names the leftovers that could not be removed.
     void SayLeftovers(const QStringList &stuck);
     void CloseDataSets();
+    // CloseData without waiting for the check (the flush closes and reopens
+    // the connection under it).
+    void closeBook(bool removePasswords);
+    // The check aside of the shown book (see RepairDataFiles), started once
+    // the repair is done.
+    void startBookCheck();
+    // The check's end as the event loop brings it.
+    void takeUpBookCheck(quint64 serial);
+    // What the book's connection does on the locked book while the check
+    // aside runs (Database::setWriterHold).
+    Database::WriterHold holdForTheCheck() const;
+    // What FinishBookCheck does; bookShown: the check's end came to the
+    // window with the book shown, which is then opened again with the check
+    // before it, rather than only let go and told.
+    bool settleBookCheck(bool bookShown);
+    // The message for a book the engine or the check found damaged, with what
+    // was found as the detail under it.
+    void sayDamaged(const QString &databaseFile, const QString &detail);
     // The data sets other than the tables that the close and reopen take care
     // of: the module's queries, the query module's and the registered ones.
     QList<DataSet *> otherDataSets() const;
@@ -303,6 +339,14 @@ private:
     // remove, and said so: the log-in after it does not try them again.
     bool m_keptCopiesJustTried = false;
     bool m_ownsRegIni = false;
+    std::unique_ptr<TBookCheckRun> m_check;
+    // Tells the check whose end the event loop brings from one started since.
+    quint64 m_checkSerial = 0;
+    // The repair left the rest of the check to a run aside of the book.
+    bool m_checkLater = false;
+    // The next repair checks the book before it is shown, whatever its lock
+    // file says (a book the check aside found damaged).
+    bool m_checkNow = false;
 };
 
 // Whether the result rows of PRAGMA quick_check tell of damage, so that the

@@ -156,6 +156,11 @@ bool TDatModLock::wasClosedCleanly(const QString &databaseFile) const
     return !mark.isEmpty() && hasMark(m_fd, mark.constData(), size_t(mark.size()));
 }
 
+bool TDatModLock::wasLeftOpen() const
+{
+    return hasMark(m_fd, "open\n", 5);
+}
+
 bool TDatModLock::wasDamaged() const
 {
     return hasMark(m_fd, kDamagedMark, sizeof kDamagedMark - 1);

@@ -50,6 +50,9 @@ public:
     // book was closed (damage, a copy put in its place) counts as not closed
     // cleanly, and is checked.
     bool wasClosedCleanly(const QString &databaseFile) const;
+    // The last session of the program on the book did not end (a kill, a
+    // crash, a power cut): the mark still says open.
+    bool wasLeftOpen() const;
     bool wasDamaged() const;
     void markOpen();
     void markClosed(const QString &databaseFile);

@@ -1,6 +1,7 @@
 #include "engine/MasterTotals.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -76,10 +77,12 @@ public:
     // Every line of the statement (JournalLineKeys::select) into its month's
     // (or other period's) row, on the side of each code it has; the years'
     // rows follow from the months' (addYears).
-    void addLines(Statement &st)
+    void addLines(Statement &st, const std::function<bool()> &goOn = {})
     {
         using namespace JournalLineKeys;
         while (st.next()) {
+            if (goOn && !goOn())
+                return;
             const Line line = Line::read(st);
             for (const auto &[debit, code] : {std::pair{true, line.debitCode}, std::pair{false, line.creditCode}}) {
                 if (!code)
@@ -551,6 +554,26 @@ qint64 LoggedRows(Database &db)
     return db.scalar(u"SELECT COUNT(*) FROM %1"_s.arg(KeptTotalsNames::logTable())).toLongLong();
 }
 
+void AwaitComparison(Database &db)
+{
+    distrusted().insert(db.path());
+}
+
+bool SettleComparison(Database &db, int differences)
+{
+    distrusted().remove(db.path());
+    try {
+        if (differences == 0 && InPlace(db))
+            return false;
+        installAlone(db);
+        return true;
+    } catch (const EDatabaseError &) {
+        // As at the opening: the figures come from the lines for this run.
+        distrusted().insert(db.path());
+        return false;
+    }
+}
+
 void Settle(Database &db, bool check)
 {
     distrusted().remove(db.path());
@@ -643,4 +666,55 @@ void TMasterTotalsAppend::finish()
     m_db.exec(insertTrigger());
     m_db.exec(replaceTrigger());
     m_active = false;
+}
+
+namespace {
+
+Totals &sumsOf(const std::shared_ptr<void> &d)
+{
+    return *static_cast<Totals *>(d.get());
+}
+
+} // namespace
+
+TMasterTotalsFreshSum::TMasterTotalsFreshSum() : d(std::make_shared<Totals>()) {}
+TMasterTotalsFreshSum::~TMasterTotalsFreshSum() = default;
+TMasterTotalsFreshSum::TMasterTotalsFreshSum(TMasterTotalsFreshSum &&) noexcept = default;
+TMasterTotalsFreshSum &TMasterTotalsFreshSum::operator=(TMasterTotalsFreshSum &&) noexcept = default;
+
+void TMasterTotalsFreshSum::addJournal(Database &db, qint64 first, qint64 last,
+                                       const std::function<bool(qint64)> &progress)
+{
+    const QString where = u"_rowid_ BETWEEN %1 AND %2"_s.arg(first).arg(last);
+    QString sql = JournalLineKeys::select(u"Master"_s, QString(), where);
+    // Every column of the line after the ones the sum reads: the engine then
+    // decodes the whole line at each step, which is the check's read of it.
+    const QString from = u" FROM Master WHERE "_s;
+    const bool together = sql.count(from) == 1;
+    if (together)
+        sql.replace(from, u", Master.*"_s + from);
+    Statement st(db, sql);
+    Totals &totals = sumsOf(d);
+    qint64 lines = 0;
+    const auto counted = [&] { return !progress || ++lines % 4096 != 0 || progress(lines); };
+    totals.addLines(st, counted);
+    if (!together) {
+        Statement whole(db, u"SELECT * FROM Master WHERE "_s + where);
+        while (whole.next()) {
+        }
+    }
+}
+
+void TMasterTotalsFreshSum::add(TMasterTotalsFreshSum &&other)
+{
+    sumsOf(d).add(sumsOf(other.d));
+}
+
+int TMasterTotalsFreshSum::differences(Database &db)
+{
+    Totals fresh = sumsOf(d);
+    fresh.addYears();
+    Totals kept = readKept(db);
+    kept.add(logged(db));
+    return kept.differences(fresh);
 }

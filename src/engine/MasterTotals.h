@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include <QString>
 #include <QStringList>
 
@@ -75,6 +78,17 @@ int CountDifferences(Database &db);
 // a transaction of its own. True when they were made again.
 bool CheckAndMend(Database &db);
 
+// The comparison of CheckAndMend made elsewhere (the whole-book check after
+// an unclean end, which reads the journal on connections of its own aside of
+// the window, TMasterTotalsFreshSum): until it ends, the book's totals are
+// not used (InPlace() answers false and the figures come from the lines);
+// its end gives the rows that differed (-1 when they could not be compared),
+// and the totals are made again when any did, or when they are not in place.
+// On the data module's connection, in a transaction of its own; true when
+// they were made again.
+void AwaitComparison(Database &db);
+bool SettleComparison(Database &db, int differences);
+
 // Rows the log holds (0 without one): what the triggers wrote beside the
 // journal since the last fold.
 qint64 LoggedRows(Database &db);
@@ -122,4 +136,33 @@ private:
     qint64 m_first = 0;
     qint64 m_last = 0;
     bool m_active = false;
+};
+
+// A fresh sum of the journal added up in pieces, each on the connection and
+// thread that reads it (the whole-book check splits the journal by line
+// number over a few threads), and compared with the kept totals at the end
+// as CountDifferences compares them. Its read of the journal decodes every
+// column of every line as it goes, so that the check reads the journal once
+// for both: a line the engine cannot read fails the read with its error.
+class TMasterTotalsFreshSum
+{
+public:
+    TMasterTotalsFreshSum();
+    ~TMasterTotalsFreshSum();
+    TMasterTotalsFreshSum(TMasterTotalsFreshSum &&) noexcept;
+    TMasterTotalsFreshSum &operator=(TMasterTotalsFreshSum &&) noexcept;
+
+    // Adds the lines whose row number lies in [first, last], read on db;
+    // progress is called every few thousand lines with the lines read, and
+    // ends the read early (nothing more is added) when it answers false.
+    // An engine error throws EDatabaseError.
+    void addJournal(Database &db, qint64 first, qint64 last, const std::function<bool(qint64 lines)> &progress = {});
+    void add(TMasterTotalsFreshSum &&other);
+    // The rows of the kept totals and their log, read on db, that differ
+    // from this sum of the whole journal (a row at zero counts as absent).
+    int differences(Database &db);
+
+private:
+    // The sums, of a type of the totals' own file.
+    std::shared_ptr<void> d;
 };

@@ -75,7 +75,7 @@ bool runTry(Database &db, const std::function<void()> &step)
 class BusyTimeoutOff
 {
 public:
-    explicit BusyTimeoutOff(Database &db) : m_db(db), m_old(db.scalar(u"PRAGMA busy_timeout"_s).toInt())
+    explicit BusyTimeoutOff(Database &db) : m_db(db), m_old(db.busyTimeout())
     {
         m_db.setBusyTimeout(0);
     }

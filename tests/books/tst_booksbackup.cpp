@@ -347,7 +347,8 @@ private slots:
 
     // An archive whose book is damaged is not reported restored: the replaced
     // book comes back from the safety copy. Damage the quick check passes (an
-    // index apart from its table) is found too.
+    // index apart from its table) is found too, and so is a damaged record of
+    // the schema that the engine's checks pass.
     void damagedRestoredBookIsRefused_data()
     {
         QTest::addColumn<QString>("damage");
@@ -355,6 +356,7 @@ private slots:
         QTest::newRow("flipped bit in an indexed value") << "bit";
         QTest::newRow("index lost a row") << "index";
         QTest::newRow("flipped bit in a row's header") << "row";
+        QTest::newRow("flipped bit in an index's name in the schema") << "schema";
     }
     void damagedRestoredBookIsRefused()
     {
@@ -372,6 +374,11 @@ private slots:
                 // Every page and index checks: only reading the row finds it.
                 BookFixture::makeRowUnreadable(bad + "/PomuZenitData.db");
                 QCOMPARE(checkOf(bad, "integrity_check"), QStringLiteral("ok"));
+            } else if (damage == "schema") {
+                // This engine reads every row of it; a later one refuses the
+                // whole file.
+                BookFixture::flipBitInIndexName(bad + "/PomuZenitData.db");
+                QCOMPARE(checkOf(bad, "integrity_check"), QStringLiteral("ok"));
             } else {
                 if (damage == "bit")
                     flipIndexedValue(bad);
@@ -388,7 +395,10 @@ private slots:
         dialogs.answer(mrYes, u"現在の 家計簿1と置き換えていいですか？"_s)
             .answer(mrYes, u"上書きしますか？"_s)
             .answer(mrOk, damage == "row" ? u"復元した家計簿のデータベースに問題があります。\r次の表に読めない行があります。\rMemo: "_s
-                                          : u"復元した家計簿のデータベースに問題があります。"_s)
+                          : damage == "schema"
+                              ? u"復元した家計簿のデータベースに問題があります。\r家計簿の定義「Mcster_RECDATE」が壊れています"
+                                "（定義文の名前は「Master_RECDATE」です）。"_s
+                              : u"復元した家計簿のデータベースに問題があります。"_s)
             .answer(mrOk, u"キャンセルしました。"_s);
         TFormBackUp form(book());
         form.BackUpMode = false;

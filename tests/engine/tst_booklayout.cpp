@@ -12,9 +12,10 @@
 using namespace Qt::StringLiterals;
 
 // The opening of a book from the shipped template whose layout was changed
-// behind the program's back: a lost table of the program's is made again,
-// empty but for the rows every book holds, and named; a trigger or a view
-// the program did not make is named each time the book opens.
+// behind the program's back: a lost table of the program's that held nothing
+// the user entered is made again, with the rows every book holds, and named;
+// one that held the user's entries refuses the book; a trigger or a view the
+// program did not make is named each time the book opens.
 class TestBookLayout : public QObject, public BookFixture::BookPlace
 {
     Q_OBJECT
@@ -45,39 +46,46 @@ private slots:
     }
     void cleanup() { closePlace(); }
 
-    // Each table the program keeps, lost: the book opens, the message names
-    // the table, and the table is there again with the rows a new book's has.
-    void lostTableIsMadeAgain_data()
+    // A lost table that held the user's entries is not made again empty:
+    // the book is not opened, the message names the table, the file and
+    // where the backups are, and the book is left as it is for a restore.
+    void lostTableOfEntriesRefusesTheBook_data()
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("rows");
-        QTest::addColumn<int>("count");
-        QTest::newRow("shop choices") << u"ShopList"_s << u"ShopList.db"_s << u"SELECT COUNT(*) FROM ShopList"_s << 0;
-        QTest::newRow("diary") << u"Memo"_s << u"Memo.db"_s << u"SELECT COUNT(*) FROM Memo"_s << 0;
-        QTest::newRow("journal keeps its row 0")
-            << u"Master"_s << u"Master.DB"_s << u"SELECT COUNT(*) FROM Master WHERE DATANO = 0"_s << 1;
-        QTest::newRow("items keep the system items")
-            << u"HinmeiMast"_s << u"HinmeiMast.db"_s << u"SELECT COUNT(*) FROM HinmeiMast WHERE CODE <= 5"_s << 6;
+        QTest::newRow("shop choices") << u"ShopList"_s << u"ShopList.db"_s;
+        QTest::newRow("diary") << u"Memo"_s << u"Memo.db"_s;
+        QTest::newRow("journal") << u"Master"_s << u"Master.DB"_s;
+        QTest::newRow("items") << u"HinmeiMast"_s << u"HinmeiMast.db"_s;
     }
-    void lostTableIsMadeAgain()
+    void lostTableOfEntriesRefusesTheBook()
     {
         QFETCH(QString, table);
         QFETCH(QString, file);
-        QFETCH(QString, rows);
-        QFETCH(int, count);
         alter(u"DROP TABLE \"%1\""_s.arg(table));
         DialogQueue dialogs;
-        dialogs.answer(mrOk, u"家計簿に次のテーブルがなかったため、空のテーブルを作り直しました。\r\r"_s + file);
+        dialogs.answer(mrOk, u"家計簿のデータベースに、入力した内容を入れる次の表がありません。"_s
+                                 u"このまま開くとその内容のない家計簿になるため、開きません。\r\r"_s
+                             + file + u"\r\r"_s + folder + u"/PomuZenitData.db\r管理の「バックアップされた家計簿を復元する」で"_s);
+        QVERIFY(!open());
+        QVERIFY(dialogs.done());
+        QVERIFY(!dm->DataOpen);
+        Database db;
+        db.open(folder + u"/PomuZenitData.db"_s);
+        QVERIFY(!db.tableExists(table));
+    }
+
+    // A lost table that held nothing the user entered is made again with
+    // the rows every book holds, and named; the book opens.
+    void lostTableWithoutEntriesIsMadeAgain()
+    {
+        alter(u"DROP TABLE Number"_s);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"家計簿に次のテーブルがなかったため、作り直しました。\r\rNumber.db"_s);
         QVERIFY(open());
         QVERIFY(dialogs.done());
         QVERIFY(dm->DataOpen);
-        QCOMPARE(scalar(rows), count);
-        // Its indexes came with it.
-        QCOMPARE(dm->MainDatabase
-                     .scalar(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"_s, {table})
-                     .toInt(),
-                 int(BookSchema::table(table)->indexes.size()));
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM Number"_s), 3);
         // The next opening has nothing to say.
         dm->CloseAndBackUp(false);
         QVERIFY(open());

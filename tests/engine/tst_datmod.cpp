@@ -1,7 +1,12 @@
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QThread>
 #include <QtTest>
 
 #include "BookFixture.h"
@@ -14,6 +19,7 @@
 #include "engine/DatModLock.h"
 #include "engine/DatModSchema.h"
 #include "engine/HimokuCache.h"
+#include "engine/MasterTotals.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
@@ -519,10 +525,12 @@ private slots:
         dialogs.answer(mrOk, "家計簿のデータベースが壊れています。");
         QVERIFY(!dm->RepairDataFiles(folder));
         QVERIFY(dialogs.done());
+        // However the run ends, the next opening checks it before showing it.
+        QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), QByteArray("damaged\n"));
     }
     // The whole-file check runs when the last session did not close the book:
-    // a clean close marks the lock file, an opening marks it open again, and a
-    // damaged book left open by a crash is found at the next opening.
+    // a clean close marks the lock file, an opening marks it open again, and
+    // a close while another process has the book leaves it marked open.
     void checkRunsAfterAnUncleanEnd()
     {
         const QString folder = makeBook("C");
@@ -548,13 +556,239 @@ private slots:
             dm->CloseAndBackUp(false);
             QCOMPARE(mark(), QByteArray("open\n"));
         }
+    }
 
-        // Left marked open, a damaged file is found and told.
-        damageDateIndex(folder + "/PomuZenitData.db");
-        DialogQueue dialogs;
-        dialogs.answer(mrOk, "家計簿のデータベースが壊れています。");
-        QVERIFY(!dm->RepairDataFiles(folder));
-        QVERIFY(dialogs.done());
+    // A start after a session that did not end (the lock file still says
+    // open, as a kill leaves it) shows the book at once and checks it aside:
+    // meanwhile the kept totals are not used, and a save waits for the check
+    // and is kept. Its end, taken up by the event loop, mends totals that
+    // differ from the lines. Damage it finds lets the book go, says so with
+    // how to restore it, keeps the generations as they were (the close writes
+    // the damaged book's archive apart), and the next opening checks the book
+    // before it shows it.
+    void uncleanEndIsCheckedAsideOfTheShownBook_data()
+    {
+        QTest::addColumn<QString>("harm");
+        QTest::newRow("totals changed") << "totals";
+        QTest::newRow("damaged index") << "index";
+        QTest::newRow("unreadable journal line") << "row";
+        QTest::newRow("unreadable diary row, read as the book opens") << "diary";
+    }
+    void uncleanEndIsCheckedAsideOfTheShownBook()
+    {
+        QFETCH(QString, harm);
+        const QString folder = makeBook("C");
+        registerBook("C", folder);
+        const QString path = folder + "/PomuZenitData.db";
+        QVERIFY(dm->OpenAtStartup());
+        dm->CloseAndBackUp(true);
+        const QString generations = dm->AutoBackUpFolder();
+        const QString generation = generations + "/C_1.pbk";
+        const QByteArray kept = readAll(generation);
+        QVERIFY(!kept.isEmpty());
+        {
+            Database db;
+            db.open(path);
+            if (harm == "totals")
+                db.exec("INSERT INTO MasterTotals VALUES (1, 202401, 201, 0, 50000, 0)");
+        }
+        if (harm == "index")
+            damageDateIndex(path);
+        else if (harm == "row")
+            BookFixture::makeRowUnreadable(path, true);
+        else if (harm == "diary")
+            BookFixture::makeRowUnreadable(path);
+        {
+            TDatModLock killed;
+            QVERIFY(killed.acquireShared(folder) && killed.tryExclusive());
+            killed.markOpen();
+        }
+        bool lost = false;
+        dm->OnBookLost = [&lost] { lost = true; };
+        const QString said = "家計簿のデータベースが壊れています。\r" + path + "\r管理の「バックアップされた家計簿を復元する」で";
+        if (harm == "diary") {
+            expectMessage(mrOk, said + "、自動バックアップ（" + generations + "）から復元してください。\r\r(次の表に読めない行があります。\rMemo: ");
+            QVERIFY(dm->OpenAtStartup());
+            QVERIFY(!dm->DataOpen && !dm->BookCheckRunning());
+        } else {
+            QVERIFY(dm->OpenAtStartup());
+            QVERIFY(dm->DataOpen);
+            QVERIFY(!MasterTotals::InPlace(dm->MainDatabase));
+        }
+        if (harm == "totals") {
+            appendJournalRow(dm->MasterTbl, 4321);
+            QTRY_VERIFY(MasterTotals::InPlace(dm->MainDatabase));
+            QCOMPARE(MasterTotals::CountDifferences(dm->MainDatabase), 0);
+            QVERIFY(dm->DataOpen && !lost);
+            dm->CloseAndBackUp(true);
+            QCOMPARE(TDatModLock::closedMark(path), readAll(folder + "/" + TDatModLock::fileName()));
+            QVERIFY(readAll(generation) != kept);
+            Database db;
+            db.open(path);
+            QCOMPARE(db.scalar("SELECT COUNT(*) FROM Master WHERE DATANO = 4321").toInt(), 1);
+            return;
+        }
+        // Shown as a kill leaves it, then refused once the check has found
+        // it, the book as found kept beside the generations (the program's
+        // close writes nothing of a book it does not have open); the next
+        // start refuses it before showing it.
+        if (harm != "diary") {
+            expectMessage(mrOk, said);
+            QTRY_VERIFY(!dm->DataOpen);
+            QVERIFY(lost);
+            QVERIFY(QFile::exists(generations + "/" + DamagedBackUpName("C")));
+        }
+        QCOMPARE(DialogScript::pending(), 0);
+        QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), QByteArray("damaged\n"));
+        QCOMPARE(readAll(generation), kept);
+        QVERIFY(!QFile::exists(generations + "/C_2.pbk"));
+        dm->CloseAndBackUp(true);
+        QCOMPARE(readAll(generation), kept);
+        QVERIFY(!QFile::exists(generations + "/C_2.pbk"));
+        expectMessage(mrOk, said);
+        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->BookCheckRunning());
+    }
+
+    // A check cut short (the program ended or killed while it ran) leaves
+    // the lock file saying open, and the next start checks the book again.
+    void checkCutShortIsDoneAgain()
+    {
+        const QString folder = makeBook("C");
+        registerBook("C", folder);
+        {
+            TDatModLock killed;
+            QVERIFY(killed.acquireShared(folder) && killed.tryExclusive());
+            killed.markOpen();
+        }
+        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(dm->DataOpen);
+        QVERIFY(!MasterTotals::InPlace(dm->MainDatabase));
+        dm.reset();
+        QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), QByteArray("open\n"));
+        dm = std::make_unique<TDatMod>();
+        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(dm->DataOpen);
+        QVERIFY(!MasterTotals::InPlace(dm->MainDatabase));
+        QVERIFY(dm->FinishBookCheck());
+        QVERIFY(MasterTotals::InPlace(dm->MainDatabase));
+    }
+
+    // Nothing is written into a book the check aside finds damaged: a save
+    // that comes before the verdict is taken up is refused, and none of it
+    // reaches the file.
+    void nothingIsWrittenIntoABookFoundDamaged()
+    {
+        const QString folder = makeBook("C");
+        registerBook("C", folder);
+        const QString path = folder + "/PomuZenitData.db";
+        BookFixture::makeRowUnreadable(path, true);
+        {
+            TDatModLock killed;
+            QVERIFY(killed.acquireShared(folder) && killed.tryExclusive());
+            killed.markOpen();
+        }
+        const int wait = Database::defaultBusyTimeout();
+        Database::setDefaultBusyTimeout(100);
+        const auto restore = qScopeGuard([wait] { Database::setDefaultBusyTimeout(wait); });
+        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(dm->DataOpen);
+        // The window's loop runs out of work (the check starts reading), but
+        // the verdict is not taken up: the loop does not turn again.
+        emit QAbstractEventDispatcher::instance()->aboutToBlock();
+        QDeadlineTimer deadline(30000);
+        while (dm->BookCheckRunning() && !deadline.hasExpired())
+            QThread::msleep(5);
+        QVERIFY(!dm->BookCheckRunning());
+        // The line's number is the first thing the save writes.
+        QVERIFY_THROWS_EXCEPTION(std::exception, appendJournalRow(dm->MasterTbl, 4321));
+        expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path);
+        QVERIFY(!dm->FinishBookCheck());
+        QVERIFY(!dm->DataOpen);
+        Database db;
+        db.open(path);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM Master WHERE DATANO = 4321").toInt(), 0);
+    }
+
+    // A copy of a book whose journal table was dropped (by another program,
+    // an older mistake) is not opened with an empty journal: the start says
+    // which table is missing, the file, and where the backups are and how to
+    // restore one; its backup at close goes apart, and after several starts
+    // the generations are still those of the whole book.
+    void bookWithoutItsJournalIsNotOpened()
+    {
+        const QString folder = makeBook("C");
+        registerBook("C", folder);
+        const QString path = folder + "/PomuZenitData.db";
+        BookFixture::userStore()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(dm->OpenAtStartup());
+            appendJournalRow(dm->MasterTbl, 100 + round);
+            dm->CloseAndBackUp(true);
+        }
+        const QString generations = dm->AutoBackUpFolder();
+        QMap<QString, QByteArray> before;
+        for (const QString &name : QDir(generations).entryList(QDir::Files))
+            before[name] = readAll(generations + "/" + name);
+        QCOMPARE(before.keys(), (QStringList{"C_1.pbk", "C_2.pbk", "C_3.pbk"}));
+        {
+            Database db;
+            db.open(path);
+            db.exec("DROP TABLE Master");
+        }
+        for (int start = 0; start < 4; ++start) {
+            expectMessage(mrOk, "家計簿のデータベースに、入力した内容を入れる次の表がありません。"
+                                "このまま開くとその内容のない家計簿になるため、開きません。\r\rMaster.DB\r\r"
+                                + path + "\r管理の「バックアップされた家計簿を復元する」で、自動バックアップ（" + generations
+                                + "）から復元してください。");
+            dm->OpenAtStartup();
+            QVERIFY(!dm->DataOpen);
+            dm->CloseAndBackUp(true);
+            QMap<QString, QByteArray> after;
+            for (const QString &name : QDir(generations).entryList(QDir::Files))
+                if (name != DamagedBackUpName("C"))
+                    after[name] = readAll(generations + "/" + name);
+            QCOMPARE(after, before);
+            QVERIFY(QFile::exists(generations + "/" + DamagedBackUpName("C")));
+        }
+        Database db;
+        db.open(path);
+        QVERIFY(!db.tableExists("Master"));
+    }
+
+    // Random bytes in place of a book this program has opened before: said
+    // as a damaged book, naming the file, where the backups are and the
+    // button that restores one, the engine's words only as the detail; the
+    // generations are left as they were.
+    void randomBytesInAKnownBookAreSaidAsDamage()
+    {
+        const QString folder = makeBook("C");
+        registerBook("C", folder);
+        const QString path = folder + "/PomuZenitData.db";
+        QVERIFY(dm->OpenAtStartup());
+        dm->CloseAndBackUp(true);
+        const QString generations = dm->AutoBackUpFolder();
+        const QByteArray kept = readAll(generations + "/C_1.pbk");
+        {
+            QFile file(path);
+            const qint64 size = file.size();
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QRandomGenerator random(64017);
+            QByteArray bytes(size, Qt::Uninitialized);
+            for (char &c : bytes)
+                c = char(random.bounded(256));
+            QCOMPARE(file.write(bytes), size);
+        }
+        expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path
+                                + "\r管理の「バックアップされた家計簿を復元する」で、自動バックアップ（" + generations
+                                + "）から復元してください。\r\r(file is encrypted or is not a database)");
+        dm->OpenAtStartup();
+        QVERIFY(!dm->DataOpen);
+        dm->CloseAndBackUp(true);
+        QCOMPARE(readAll(generations + "/C_1.pbk"), kept);
+        QVERIFY(!QFile::exists(generations + "/C_2.pbk"));
+        QVERIFY(QFile::exists(generations + "/" + DamagedBackUpName("C")));
     }
 
     // A book closed cleanly and then changed while closed (a damaged copy put

@@ -318,6 +318,47 @@ private slots:
         QVERIFY(MasterTotals::InPlace(db()));
     }
 
+    // The comparison made in pieces (the check aside of the window reads the
+    // journal in stretches of line numbers, each on a connection of its own)
+    // finds what CountDifferences finds, for totals that agree and for totals
+    // someone changed; until it has ended the totals are not used, and its
+    // end makes them again when they differed.
+    void comparisonInPiecesFindsWhatCountDifferencesFinds()
+    {
+        fillBook();
+        const qint64 first = db().scalar(u"SELECT MIN(_rowid_) FROM Master"_s).toLongLong();
+        const qint64 last = db().scalar(u"SELECT MAX(_rowid_) FROM Master"_s).toLongLong();
+        const auto inPieces = [&](int pieces) {
+            TMasterTotalsFreshSum sum;
+            const qint64 span = last - first + 1;
+            for (int i = 0; i < pieces; ++i) {
+                TMasterTotalsFreshSum piece;
+                piece.addJournal(db(), first + span * i / pieces, first + span * (i + 1) / pieces - 1);
+                sum.add(std::move(piece));
+            }
+            return sum.differences(db());
+        };
+        for (const int pieces : {1, 2, 3, 7})
+            QCOMPARE(inPieces(pieces), 0);
+        db().exec(u"UPDATE MasterTotals SET KASIGAKU = KASIGAKU + 1 WHERE KIND = 1 AND PERIOD = 202503"_s);
+        db().exec(u"DELETE FROM MasterTotalsLog"_s);
+        db().exec(u"INSERT INTO MasterTotals VALUES (0, 1999, 201, 0, 5, 0)"_s);
+        const int differences = MasterTotals::CountDifferences(db());
+        QVERIFY(differences > 1);
+        for (const int pieces : {1, 2, 3, 7})
+            QCOMPARE(inPieces(pieces), differences);
+
+        MasterTotals::AwaitComparison(db());
+        TJournalStretches kept;
+        QVERIFY(!kept.Compute(db(), {QDate(2025, 1, 1)}, false));
+        QVERIFY(MasterTotals::SettleComparison(db(), differences));
+        QCOMPARE(MasterTotals::CountDifferences(db()), 0);
+        QVERIFY(kept.Compute(db(), {QDate(2025, 1, 1)}, false));
+        MasterTotals::AwaitComparison(db());
+        QVERIFY(!MasterTotals::SettleComparison(db(), 0));
+        QVERIFY(MasterTotals::InPlace(db()));
+    }
+
     // Lines appended in bulk leave no note one by one and are added at the
     // end, whatever numbers other lines of the book have; should the
     // transaction be rolled back, the trigger is back too; lines of the

@@ -8,6 +8,7 @@
 
 #include "JournalBook.h"
 #include "engine/BookCheck.h"
+#include "engine/DatModLock.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
@@ -39,10 +40,11 @@ private:
 } // namespace
 
 // The work the program hands to other threads (the compression of a backup
-// archive, the sweep that reads the book file ahead of the whole-file check)
-// uses no connection of the window's thread: while it runs, every statement
-// on the open book's connection comes from that thread, and a use from
-// another one would be refused (see the platform's connection tests).
+// archive, the sweep that reads the book file ahead of the whole-file check,
+// the check aside of the window after an unclean end) uses no connection of
+// the window's thread: while it runs, every statement on the open book's
+// connection comes from that thread, and a use from another one would be
+// refused (see the platform's connection tests).
 class TestWorkThreads : public QObject
 {
     Q_OBJECT
@@ -70,6 +72,37 @@ private slots:
         QCOMPARE(CheckBookIntegrity(dm.MainDatabase.path(), QString()), QStringList{u"ok"_s});
         // The open connection went on serving its own thread meanwhile.
         QCOMPARE(dm.MainDatabase.scalar(u"SELECT COUNT(*) FROM Memo"_s).toInt(), 2000);
+        QVERIFY(!seen.threads().empty());
+        for (const std::thread::id &id : seen.threads())
+            QVERIFY(id == std::this_thread::get_id());
+    }
+
+    // The check after a session that did not end reads the book aside of the
+    // window, on connections of its own threads: the book's own connection
+    // goes on serving its thread alone meanwhile.
+    void checkAsideLeavesTheConnectionToItsThread()
+    {
+        TDatMod &dm = *m_book.dm;
+        {
+            Transaction t(dm.MainDatabase);
+            for (int i = 0; i < 3000; ++i)
+                dm.MainDatabase.exec(u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (%1, '2026-01-01', 'x')"_s.arg(i + 1));
+            t.commit();
+        }
+        const QString folder = dm.DataFolder;
+        const QString name = dm.BookName;
+        dm.CloseAndBackUp(false);
+        {
+            TDatModLock killed;
+            QVERIFY(killed.acquireShared(folder) && killed.tryExclusive());
+            killed.markOpen();
+        }
+        QString f = folder;
+        QVERIFY(dm.OpenBook(name, f));
+        const StatementThreads seen(dm.MainDatabase);
+        QCOMPARE(dm.MainDatabase.scalar(u"SELECT COUNT(*) FROM Memo"_s).toInt(), 3000);
+        QVERIFY(dm.FinishBookCheck());
+        QVERIFY(dm.DataOpen);
         QVERIFY(!seen.threads().empty());
         for (const std::thread::id &id : seen.threads())
             QVERIFY(id == std::this_thread::get_id());

@@ -149,32 +149,38 @@ inline void loadSeed(Database &db, const QString &path, const QString &table)
     }
 }
 
-// Gives the plain book at path a diary row the engine cannot read while its
-// whole integrity check still passes: one bit of the row's header is flipped,
-// as a bad sector or a bad copy would, so that the row's text runs past the
-// row. The bit is found by trying those before the row's text; the test fails
-// when none does it.
-inline void makeRowUnreadable(const QString &path)
+// Gives the plain book at path a diary row (with journal, a journal line far
+// from today) the engine cannot read while its whole integrity check still
+// passes: one bit of the row's header is flipped, as a bad sector or a bad
+// copy would, so that the row's text runs past the row. The bit is found by
+// trying those before the row's text; the test fails when none does it.
+inline void makeRowUnreadable(const QString &path, bool journal = false)
 {
-    const QByteArray text = "a-diary-row-that-will-not-read-" + QByteArray(60, 'x');
+    const QByteArray text = "a-row-that-will-not-read-" + QByteArray(60, 'x');
+    const QString table = journal ? QStringLiteral("Master") : QStringLiteral("Memo");
     {
         Database db;
         db.open(path);
-        db.exec(QStringLiteral("INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (99999, '2031-01-01', '%1')")
-                    .arg(QString::fromLatin1(text)));
+        // In the journal, the text goes where the notes of the kept totals
+        // do not copy it.
+        db.exec(journal ? QStringLiteral("INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE, QUANTITY) "
+                                         "VALUES (99999, '2031-01-01', 1, 201, 100, '%1')")
+                              .arg(QString::fromLatin1(text))
+                        : QStringLiteral("INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (99999, '2031-01-01', '%1')")
+                              .arg(QString::fromLatin1(text)));
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QByteArray bytes = file.readAll();
     const qsizetype at = bytes.indexOf(text);
     QVERIFY(at > 40);
-    const auto readsBadly = [&path] {
+    const auto readsBadly = [&path, &table] {
         Database db;
         db.open(path);
         if (db.scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QLatin1String("ok"))
             return false;
         try {
-            Statement rows(db, QStringLiteral("SELECT * FROM Memo"));
+            Statement rows(db, QStringLiteral("SELECT * FROM ") + table);
             while (rows.next())
                 for (int c = 0; c < rows.columnCount(); ++c)
                     rows.value(c);
@@ -197,6 +203,35 @@ inline void makeRowUnreadable(const QString &path)
     QVERIFY(file.seek(0));
     file.write(bytes);
     QFAIL("no bit before the row's text makes it unreadable");
+}
+
+// Flips one bit in a byte of the book file within the first `text` of the
+// schema's records that follows `record` (both as the file holds them): the
+// damage of one bit in a name or a statement of the schema. The engine
+// here reads such a book all the same; a later version refuses it whole.
+// The changed text in *changed.
+inline void flipBitInSchema(const QString &path, const QByteArray &record, const QByteArray &text, int offset,
+                            QByteArray *changed = nullptr)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf(record);
+    QVERIFY2(at >= 0, record.constData());
+    const qsizetype in = bytes.indexOf(text, at);
+    QVERIFY2(in >= 0 && in < at + 4096, text.constData());
+    bytes[in + offset] = char(bytes[in + offset] ^ 0x02);
+    if (changed)
+        *changed = bytes.mid(in, text.size());
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// One bit flipped in the name of the journal's date index as its record
+// holds it, not its statement: "Mcster_RECDATE".
+inline void flipBitInIndexName(const QString &path, QByteArray *changed = nullptr)
+{
+    flipBitInSchema(path, "indexMaster_RECDATEMaster", "Master_RECDATE", 1, changed);
 }
 
 // The seed book alone, as a database in a temporary world: for code that works

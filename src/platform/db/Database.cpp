@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QThread>
 
 #include "platform/db/Currency.h"
 
@@ -604,7 +605,38 @@ int Database::changes() const
 
 void Database::setBusyTimeout(int ms)
 {
-    sqlite3_busy_timeout(m_db, ms);
+    m_busyTimeoutMs = ms;
+    if (!m_db)
+        return;
+    if (m_writerHold)
+        sqlite3_busy_handler(m_db, &Database::busyCallback, this);
+    else
+        sqlite3_busy_timeout(m_db, ms);
+}
+
+void Database::setWriterHold(std::function<WriterHold()> hold)
+{
+    m_writerHold = std::move(hold);
+    setBusyTimeout(m_busyTimeoutMs);
+}
+
+int Database::busyCallback(void *self, int tries)
+{
+    auto *db = static_cast<Database *>(self);
+    constexpr int SliceMs = 10;
+    switch (db->m_writerHold ? db->m_writerHold() : WriterHold::None) {
+    case WriterHold::Wait:
+        QThread::msleep(SliceMs);
+        return 1;
+    case WriterHold::Refuse:
+        return 0;
+    case WriterHold::None:
+        break;
+    }
+    if (tries * SliceMs >= db->m_busyTimeoutMs)
+        return 0;
+    QThread::msleep(SliceMs);
+    return 1;
 }
 
 bool Database::tableExists(const QString &table)

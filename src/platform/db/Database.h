@@ -164,6 +164,14 @@ public:
 
     // Milliseconds the engine itself waits on a locked book before answering busy.
     void setBusyTimeout(int ms);
+    int busyTimeout() const { return m_busyTimeoutMs; }
+    // What a connection does when the book is locked, asked before its own
+    // wait (setBusyTimeout) counts: Wait holds the statement for as long as
+    // it answers so, Refuse answers busy at once, None leaves it to the
+    // connection's own wait. Kept across openings and timeout changes until
+    // it is taken away (an empty function).
+    enum class WriterHold { None, Wait, Refuse };
+    void setWriterHold(std::function<WriterHold()> hold);
     // The wait every connection starts with: another process's commit holds the
     // book for a moment, which must not read as an error.
     static int defaultBusyTimeout();
@@ -234,7 +242,10 @@ private:
     std::function<bool()> m_progress;
     int m_progressSteps = 20000;
     Authorizer m_authorizer;
+    std::function<WriterHold()> m_writerHold;
+    int m_busyTimeoutMs = 0;
     static int progressCallback(void *self);
+    static int busyCallback(void *self, int tries);
     static int authorizerCallback(void *self, int action, const char *a, const char *b, const char *db,
                                   const char *inner);
     std::function<void()> m_beforeCommit;
