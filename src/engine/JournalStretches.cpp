@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include <QSet>
+
 #include "engine/BookStamp.h"
 #include "engine/JournalLineKeys.h"
 #include "engine/MasterTotals.h"
@@ -133,8 +135,8 @@ struct LoggedLine
 
 // What the computations read of the kept totals in one state of the book
 // (BookStamp.h), kept for the next ones in the same state: the rows by year,
-// the rows by month of the years read by month, those of the dates that are
-// not dates, and the log. A page's first computation reads its rows; another
+// the rows of the months read, those of the dates that are not dates, and
+// the log. A page's first computation reads its rows; another
 // year, another content or another page of the same book reads none of them
 // again until anything is written. Scheduled rows are kept beside booked
 // ones and told apart when read. One book is open at a time: a computation
@@ -143,7 +145,9 @@ struct KeptRows
 {
     TBookStamp stamp;
     std::optional<std::vector<TotalsRow>> years;
-    QHash<qint64, std::vector<TotalsRow>> monthsOfYear;
+    // The months read (each yyyymm, 00 to 99 of a year), with their rows.
+    QSet<qint64> monthsRead;
+    QHash<qint64, std::vector<TotalsRow>> monthRows;
     std::optional<std::vector<OtherRow>> other;
     std::optional<std::vector<LoggedLine>> log;
 };
@@ -267,27 +271,39 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
         }
     }
     {
-        // The years a date falls in, by their months.
+        // The years a date falls in, by their months: those a span wants,
+        // each read once in a state of the book.
         std::vector<qint64> edgeYears = years;
         edgeYears.erase(std::unique(edgeYears.begin(), edgeYears.end()), edgeYears.end());
         std::optional<Statement> read;
         for (const qint64 year : edgeYears) {
-            auto known = kept.monthsOfYear.find(year);
-            if (known == kept.monthsOfYear.end()) {
+            const qint64 from = all ? year * 100 : std::max(year * 100, months.front());
+            const qint64 to = all ? year * 100 + 99 : std::min(year * 100 + 99, months.back());
+            bool known = true;
+            for (qint64 m = from; m <= to && known; ++m)
+                known = kept.monthsRead.contains(m);
+            if (!known) {
                 if (!read)
                     read.emplace(db, u"SELECT PERIOD, CODE, KARIGAKU, KASIGAKU, RESERVED FROM %1 WHERE KIND = 1 AND "
                                      "PERIOD BETWEEN ?1 AND ?2"_s.arg(table));
                 read->reset();
-                read->bind(1, year * 100);
-                read->bind(2, year * 100 + 99);
-                known = kept.monthsOfYear.insert(year, readTotals(*read));
+                read->bind(1, from);
+                read->bind(2, to);
+                for (qint64 m = from; m <= to; ++m) {
+                    kept.monthRows.remove(m);
+                    kept.monthsRead.insert(m);
+                }
+                for (const TotalsRow &r : readTotals(*read))
+                    kept.monthRows[r.period].push_back(r);
             }
-            const qint64 from = all ? year * 100 : std::max(year * 100, months.front());
-            const qint64 to = all ? year * 100 + 99 : std::min(year * 100 + 99, months.back());
-            for (const TotalsRow &r : std::as_const(*known)) {
-                if (r.period < from || r.period > to || !counts(r.reserved))
+            for (qint64 m = from; m <= to; ++m) {
+                const auto rows = kept.monthRows.constFind(m);
+                if (rows == kept.monthRows.cend())
                     continue;
-                addSides(r.code, stretchOfMonthRow(r.period), r.debit, r.credit);
+                const int s = stretchOfMonthRow(m);
+                for (const TotalsRow &r : *rows)
+                    if (counts(r.reserved))
+                        addSides(r.code, s, r.debit, r.credit);
             }
         }
     }
