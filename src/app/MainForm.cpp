@@ -58,6 +58,7 @@ const QString TMainForm::OfflineText = QStringLiteral("オフライン");
 const QString TMainForm::ForceCloseText = QStringLiteral("終了を強行しますか？");
 
 TMainForm::FrameFactory TMainForm::RescueFrameFactory;
+std::function<void(QWidget *, TMainForm::RescueReason)> TMainForm::ShowRescueReason;
 std::function<void(QWidget *)> TMainForm::ShowFirstUseNote;
 std::function<QWidget *(QWidget *)> TMainForm::CalculatorFactory;
 std::function<QWidget *(QWidget *)> TMainForm::NotepadFactory;
@@ -883,7 +884,10 @@ void TMainForm::FormShow()
     if (opened)
         ShowBookPages();
     else
-        ShowRescueLayout();
+        // A start-up the user ended without a book (the first-book wizard or
+        // the chooser cancelled) failed in nothing: the page says so and how
+        // to make or choose a book.
+        ShowRescueLayout(DatMod && DatMod->StartupCancelled ? RescueReason::NoBook : RescueReason::Failure);
 }
 
 void TMainForm::ShowBookPages()
@@ -917,7 +921,7 @@ void TMainForm::ShowBookPages()
     ShowPage(TPageNo::Deru);
 }
 
-void TMainForm::ShowRescueLayout()
+void TMainForm::ShowRescueLayout(RescueReason reason)
 {
     m_rescue = true;
     MainPageControl->hide();
@@ -932,6 +936,8 @@ void TMainForm::ShowRescueLayout()
             f->InitPage();
         m_rescueFrame = frame;
     }
+    if (ShowRescueReason)
+        ShowRescueReason(m_rescueFrame, reason);
     m_rescueFrame->show();
     m_currentFrame = m_rescueFrame;
     m_currentPage = -1;

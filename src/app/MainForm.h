@@ -46,6 +46,10 @@ class TMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
+    // Why the window shows the management page alone: a book failed to open
+    // or was lost, or the start-up ended without one because the user made
+    // or chose none (nothing failed then).
+    enum class RescueReason { Failure, NoBook };
     using FrameFactory = std::function<QWidget *(const TPageContext &context, QWidget *parent)>;
 
     // ---- plug-ins of other parts (set before the window is first shown) ----
@@ -62,6 +66,8 @@ public:
     // The management page in its rescue layout, made on the window itself when
     // no book could be opened; unset: a placeholder with the caption 管理.
     static FrameFactory RescueFrameFactory;
+    // Tells the rescue page why it is shown, each time it is; unset: nothing.
+    static std::function<void(QWidget *frame, RescueReason reason)> ShowRescueReason;
     // The welcome note shown once at the first showing; unset: none.
     static std::function<void(QWidget *owner)> ShowFirstUseNote;
     // The calculator and the notepad windows; unset: their buttons do nothing.
@@ -141,7 +147,7 @@ public:
     // layout opened a book): the 支出 page.
     void ShowBookPages();
     // The management page alone on the window, when no book is open.
-    void ShowRescueLayout();
+    void ShowRescueLayout(RescueReason reason = RescueReason::Failure);
     // The shut-down questions and work; false keeps the program running.
     bool FormCloseQuery();
 

@@ -67,6 +67,14 @@ void RegisterStandardPages()
             return TFrameDataKanri::CreateRescueFrame(context, parent);
         };
     }
+    if (!TMainForm::ShowRescueReason) {
+        TMainForm::ShowRescueReason = [](QWidget *frame, TMainForm::RescueReason reason) {
+            if (auto *kanri = qobject_cast<TFrameDataKanri *>(frame))
+                kanri->SetRescueMode(true, reason == TMainForm::RescueReason::NoBook
+                                               ? TFrameDataKanri::RescueReason::NoBook
+                                               : TFrameDataKanri::RescueReason::Failure);
+        };
+    }
     if (!TMainForm::CalculatorFactory) {
         TMainForm::CalculatorFactory = [](QWidget *owner) { return new TFormCalclater(owner); };
         TMainForm::UnbindCalculator = [](QWidget *calculator) {

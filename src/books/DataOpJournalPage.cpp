@@ -27,6 +27,7 @@
 #include "books/DataOpProgress.h"
 #include "books/DataOpShared.h"
 #include "books/FormDataOperation.h"
+#include "controls/DayEdit.h"
 #include "controls/ListCombos.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
@@ -141,12 +142,15 @@ TDataOpJournalPage::TDataOpJournalPage(const TBook &openBook, QWidget *parent) :
     auto *pg = new QGridLayout(period);
     const int year = QDate::currentDate().year();
     ChkStart = new QCheckBox(u"開始日"_s, period);
-    DTPStart = new QDateEdit(QDate(year, 1, 1), period);
+    DTPStart = new TDayEdit(QDate(year, 1, 1), period);
     ChkEnd = new QCheckBox(u"終了日"_s, period);
-    DTPEnd = new QDateEdit(QDate(year, 12, 31), period);
-    for (QDateEdit *d : {DTPStart, DTPEnd}) {
+    DTPEnd = new TDayEdit(QDate(year, 12, 31), period);
+    for (TDayEdit *d : {DTPStart, DTPEnd}) {
         d->setDisplayFormat(u"yyyy/MM/dd"_s);
         d->setCalendarPopup(true);
+        // The listing follows each whole date as it is typed, as before; the
+        // box takes a year typed over the shown one.
+        d->setKeyboardTracking(true);
     }
     pg->addWidget(ChkStart, 0, 0);
     pg->addWidget(DTPStart, 0, 1);
@@ -272,7 +276,7 @@ TDataOpJournalPage::TDataOpJournalPage(const TBook &openBook, QWidget *parent) :
     connect(RGLikeKouza, &QButtonGroup::idClicked, this, [this] { requery(); });
     for (QCheckBox *c : {ChkStart, ChkEnd})
         connect(c, &QCheckBox::toggled, this, [this] { requery(); });
-    for (QDateEdit *d : {DTPStart, DTPEnd})
+    for (TDayEdit *d : {DTPStart, DTPEnd})
         connect(d, &QDateEdit::dateChanged, this, [this] { requery(); });
     connect(RBPickUp, &QRadioButton::toggled, this, [this] { requery(); });
     connect(ChkBoxShowCode, &QCheckBox::toggled, this, [this](bool on) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "books/DataOpJournalModel.h"
+#include "controls/DayEdit.h"
 #include "controls/MyDBNavigator.h"
 #include "engine/Book.h"
 
@@ -15,7 +16,6 @@ class Database;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,9 +51,9 @@ public:
     QComboBox *CmbPerson = nullptr;
     QButtonGroup *RGLikeKouza = nullptr; // 0 しない, 1 ～から始まる, 2 ～を含む
     QCheckBox *ChkStart = nullptr;
-    QDateEdit *DTPStart = nullptr;
+    TDayEdit *DTPStart = nullptr;
     QCheckBox *ChkEnd = nullptr;
-    QDateEdit *DTPEnd = nullptr;
+    TDayEdit *DTPEnd = nullptr;
     QRadioButton *RBPickUp = nullptr;     // 選ぶ
     QRadioButton *RadioButton5 = nullptr; // 除く
 

@@ -28,10 +28,8 @@
 #include "books/DataOpProgress.h"
 #include "books/DataOpShared.h"
 #include "books/FormDataOperation.h"
-#include "controls/PickListDelegate.h"
 #include "engine/DatMod.h"
 #include "engine/JournalRules.h"
-#include "engine/MasterTotals.h"
 #include "engine/TextFile.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
@@ -42,18 +40,6 @@
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// What the book's kept totals note beside the journal for each line a
-// statement changes (MasterTotals.h): rows the user never wrote, left out
-// of the count the user is asked about.
-qint64 keptTotalsNotes(Database &db)
-{
-    return MasterTotals::LoggedRows(db);
-}
-
-} // namespace
 
 namespace {
 
@@ -145,7 +131,7 @@ TDataOpSqlPage::TDataOpSqlPage(const TBook &openBook, QWidget *parent) : QWidget
     bl->setContentsMargins(0, 0, 0, 0);
     bl->addWidget(new QLabel(u"結果セット"_s));
     Model = new TDataOpSqlResult(book(), *m_book.caches, this);
-    MyDBGridSql = new QTableView(bottom);
+    MyDBGridSql = new TSqlResultGrid(bottom);
     MyDBGridSql->setModel(Model);
     TFormDataOperation::SetUnfocusedSelection(MyDBGridSql);
     MyDBGridSql->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -173,11 +159,13 @@ TDataOpSqlPage::TDataOpSqlPage(const TBook &openBook, QWidget *parent) : QWidget
     connect(SpeedButton1, &QPushButton::clicked, this, &TDataOpSqlPage::SpeedButton1Click);
     connect(CmbBoxTblList, &QComboBox::activated, this, &TDataOpSqlPage::CmbBoxTblListChange);
     connect(Model, &TDataOpSqlResult::cellTyped, this, &TDataOpSqlPage::cellEdited);
-    // Leaving an edited line posts it, as moving off a record does.
+    connect(MyDBGridSql, &TSqlResultGrid::editorOpenedOrClosed, MyDBNavigator2, &TMyDBNavigator::updateButtons);
+    // Leaving an edited line posts it, as moving off a record does; a
+    // refused cell keeps the cursor on its line (the grid goes back to it).
     connect(MyDBGridSql->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
                 if (!m_filling && m_editRow >= 0 && previous.isValid() && previous.row() == m_editRow &&
-                    current.row() != m_editRow)
+                    current.row() != m_editRow && !MyDBGridSql->holdsRefused())
                     PostRow();
                 MyDBNavigator2->updateButtons();
             });
@@ -244,7 +232,8 @@ QStringList TDataOpSqlPage::statementTexts() const
 
 void TDataOpSqlPage::CloseQuery()
 {
-    CommitOpenEditor(MyDBGridSql);
+    // A text refused here was told; the result goes all the same.
+    MyDBGridSql->postEditor();
     // What was typed into a line is posted before the result goes.
     if (m_editRow >= 0)
         PostRow();
@@ -399,14 +388,15 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
                 showResult(*st, text, *progress);
                 continue;
             }
-            // Every row the statement changed, a trigger's included; a table
-            // made or dropped changes none.
+            // The rows the statement itself changed; what the book's own
+            // triggers write beside the journal (its kept totals) is not the
+            // user's. A statement that changed nothing at all (a table made
+            // or dropped) leaves the count of the last one standing, so it
+            // is read only after a change.
             const int before = sqlite3_total_changes(book().handle());
-            const qint64 keptBefore = writes ? keptTotalsNotes(book()) : 0;
             st->exec();
-            if (writes)
-                changed += sqlite3_total_changes(book().handle()) - before -
-                           int(keptTotalsNotes(book()) - keptBefore);
+            if (writes && sqlite3_total_changes(book().handle()) != before)
+                changed += sqlite3_changes(book().handle());
         }
         // The bar and its キャンセル are gone before anything is asked.
         progress.reset();
@@ -675,8 +665,10 @@ void TDataOpSqlPage::cellEdited(int row, int column, const QString &text)
     QString refusal;
     const QVariant value = typedValue(text, m_live.types.value(column), m_live.sizes.value(column), refusal);
     if (!refusal.isEmpty()) {
-        // Put back; a line not being edited does not start its edit.
-        MessageDlg(m_live.columns.at(column) + u": "_s + refusal, MsgDlgType::Warning, mbOK);
+        // Put back; a line not being edited does not start its edit. An
+        // editor keeps the text to correct.
+        MyDBGridSql->refuseTyped(
+            [&] { MessageDlg(m_live.columns.at(column) + u": "_s + refusal, MsgDlgType::Warning, mbOK); });
         if (m_editRow == row)
             Model->setTyped(row, m_pendingTexts);
         return;
@@ -691,9 +683,17 @@ void TDataOpSqlPage::cellEdited(int row, int column, const QString &text)
     Model->setTyped(row, m_pendingTexts);
 }
 
+bool TDataOpSqlPage::rowsEditing() const
+{
+    return Editing() || MyDBGridSql->editorOpen();
+}
+
 bool TDataOpSqlPage::PostRow()
 {
-    CommitOpenEditor(MyDBGridSql);
+    // The cell being typed is part of the line; its refusal keeps the line
+    // in edit, the text in its cell.
+    if (!MyDBGridSql->postEditor())
+        return false;
     if (m_editRow < 0)
         return true;
     const int row = m_editRow;

@@ -9,6 +9,7 @@
 
 #include "books/DataOpSqlResult.h"
 #include "books/FormDataOperation.h"
+#include "books/SqlResultGrid.h"
 #include "controls/MyDBNavigator.h"
 #include "engine/Book.h"
 
@@ -23,7 +24,6 @@ class QMenuBar;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTableView;
 
 // The free SQL page of the data operations: a statement typed (or made from
 // the table list) runs on the open book, with or without a result shown.
@@ -76,7 +76,7 @@ public:
     QPushButton *FrBtnDataSet = nullptr;   // 結果セット『あり』 SQL実行
     QPushButton *SpeedButton1 = nullptr;   // 生データ表示
     QComboBox *CmbBoxTblList = nullptr;
-    QTableView *MyDBGridSql = nullptr;
+    TSqlResultGrid *MyDBGridSql = nullptr;
     TDataOpSqlResult *Model = nullptr;
     QLabel *BvlLbSQLCount = nullptr;
     QLabel *BvlCanEditSQL = nullptr;
@@ -108,7 +108,8 @@ public:
     int rowsCurrent() const override;
     void rowsSetCurrent(int row) override;
     bool rowsCanModify() const override { return m_live.editable; }
-    bool rowsEditing() const override { return Editing(); }
+    // A cell being typed is an edit of its line too: ✔ posts it.
+    bool rowsEditing() const override;
     void rowsDelete() override { DeleteRow(); }
     void rowsEdit() override { EditRow(); }
     void rowsPost() override { PostRow(); }

@@ -21,6 +21,7 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
 #include "platform/prompt/WaitCursor.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/Folders.h"
 #include "platform/ui/Dialogs.h"
 
@@ -270,7 +271,8 @@ bool TFormBackUp::DoRestore()
         if (!SafetyCopyFolder.isEmpty() && !FileBackUp->RestoreDir.isEmpty()) {
             // The replaced book comes back as it was: a book file the restore
             // wrote that it did not have goes once the copy is back.
-            if (ShellCopyFiles(JoinPath(SafetyCopyFolder, QStringLiteral("*")), FileBackUp->RestoreDir))
+            // The lock file stays the one other processes lock.
+            if (FileOps::copyFilesOver(SafetyCopyFolder, FileBackUp->RestoreDir, {TDatModLock::fileName()}))
                 for (const QString &file : BookFileList(FileBackUp->RestoreDir))
                     if (!QFileInfo::exists(JoinPath(SafetyCopyFolder, QFileInfo(file).fileName())))
                         QFile::remove(file);
@@ -328,8 +330,9 @@ void TFormBackUp::FileBackUpBeforeWriteRestore(const QString &backUpId, QString 
         // A book whose folder is gone or empty is restored in its own place:
         // there is nothing to keep a safety copy of.
         if (!folderHoldsFiles(folder)) {
-            if (!QDir().mkpath(folder)) {
-                MessageDlg(QStringLiteral("データフォルダが作れません。\r") + folder, MsgDlgType::Error, mbOK);
+            QString why;
+            if (!FileOps::makeFolder(folder, &why)) {
+                MessageDlg(QStringLiteral("データフォルダが作れません。\r") + why, MsgDlgType::Error, mbOK);
                 return;
             }
             FileBackUp->RestoreDir = folder;
@@ -343,9 +346,13 @@ void TFormBackUp::FileBackUpBeforeWriteRestore(const QString &backUpId, QString 
         FileBackUp->RestoreDir = folder;
         SafetyCopyFolder = withoutTrailingSeparator(folder)
                            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
-        if (!ShellCopyFiles(folder, SafetyCopyFolder)) {
-            MessageDlg(QStringLiteral("自動バックアップフォルダが作れません。\r") + SafetyCopyFolder, MsgDlgType::Error,
-                       mbOK);
+        // The copy is on the disk, its files, its folder and the folder's
+        // name, before the restore writes anything: a power cut during the
+        // restore leaves the replaced book whole in one of the two places.
+        QString why;
+        if (!FileOps::copyFolderDurably(folder, SafetyCopyFolder, &why)) {
+            MessageDlg(QStringLiteral("自動バックアップフォルダが作れません。\r") + SafetyCopyFolder + u'\r' + why,
+                       MsgDlgType::Error, mbOK);
             SafetyCopyFolder.clear();
             return;
         }
@@ -365,8 +372,9 @@ bool TFormBackUp::MakeRestoreFolder(QString &dataName)
     if (!AskRestoreBookName(name))
         return false;
     const QString folder = JoinPath(m_book.dm->GetDataPlace(), name);
-    if (!QDir().mkpath(folder)) {
-        MessageDlg(QStringLiteral("データフォルダが作れません。\r") + folder, MsgDlgType::Error, mbOK);
+    QString why;
+    if (!FileOps::makeFolder(folder, &why)) {
+        MessageDlg(QStringLiteral("データフォルダが作れません。\r") + why, MsgDlgType::Error, mbOK);
         return false;
     }
     dataName = name;

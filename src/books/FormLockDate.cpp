@@ -1,12 +1,12 @@
 #include "books/FormLockDate.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "controls/ColorBtn.h"
+#include "controls/DayEdit.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/SettingsBatch.h"
 #include "engine/Book.h"
@@ -24,7 +24,9 @@ TFormLockDate::TFormLockDate(const TBook &book, QWidget *parent) : QDialog(paren
     setWindowTitle(QStringLiteral("データロック設定"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CBLockDate = new QCheckBox(QStringLiteral("指定日付を含む過去のデータをロックする。"), this);
-    DTPLockDate = new QDateEdit(this);
+    // The program's date box: a year typed over the shown one is taken, and
+    // a day that does not exist is refused, not rolled over.
+    DTPLockDate = new TDayEdit(QDate::currentDate(), this);
     DTPLockDate->setCalendarPopup(true);
     DTPLockDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     DTPLockDate->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -68,6 +70,14 @@ void TFormLockDate::CBLockDateClick()
 
 void TFormLockDate::ShapeBtnOKClick()
 {
+    // The date still being typed is the one meant.
+    if (DTPLockDate->isEnabled()) {
+        if (DTPLockDate->RefuseImpossibleDate()) {
+            DTPLockDate->setFocus();
+            return;
+        }
+        DTPLockDate->interpretText();
+    }
     const QDate lock = CBLockDate->isChecked() ? DTPLockDate->date() : QDate();
     TMyMemIniFile *ini = BookIniOf(m_book);
     if (!ini)

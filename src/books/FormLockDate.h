@@ -2,10 +2,10 @@
 
 #include <QDialog>
 
+#include "controls/DayEdit.h"
 #include "engine/Book.h"
 
 class QCheckBox;
-class QDateEdit;
 class TColorBtn;
 
 // "データロック設定": the book's lock date. Journal lines dated on or before it
@@ -19,7 +19,7 @@ public:
     ~TFormLockDate() override;
 
     QCheckBox *CBLockDate = nullptr;
-    QDateEdit *DTPLockDate = nullptr;
+    TDayEdit *DTPLockDate = nullptr;
     TColorBtn *ShapeBtnOK = nullptr;
     TColorBtn *ShapeBtnCancel = nullptr;
 

@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "controls/DayEdit.h"
 #include "controls/MySpeedButton.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/SaveInTransaction.h"
@@ -57,7 +57,9 @@ TFormTaxSet::TFormTaxSet(const TBook &book, QWidget *parent) : QDialog(parent), 
     DBGrid1->setStyleSheet(QStringLiteral("QTableWidget::item:selected:active { background: #ABDBFF; color: black; }"
                                           "QTableWidget::item:selected:!active { background: #D1E4DC; color: black; }"));
 
-    EditStartDate = new QDateEdit(this);
+    // The program's date box: a digit typed into a whole year starts it
+    // afresh, and a day that does not exist is refused, not rolled over.
+    EditStartDate = new TDayEdit(QDate::currentDate(), this);
     EditStartDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     EditStartDate->setCalendarPopup(true);
     EditStartDate->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -139,7 +141,7 @@ TFormTaxSet::TFormTaxSet(const TBook &book, QWidget *parent) : QDialog(parent), 
         if (!m_loading)
             m_editDirty = true;
     };
-    connect(EditStartDate, &QDateEdit::dateChanged, this, dirty);
+    connect(EditStartDate, &TDayEdit::dateChanged, this, dirty);
     connect(EditPercent, &QDoubleSpinBox::valueChanged, this, dirty);
     FormTaxSet = this;
 }
@@ -210,9 +212,22 @@ bool TFormTaxSet::hasChanges() const
     return false;
 }
 
+bool TFormTaxSet::takeTypedEdits()
+{
+    if (!EditStartDate->isEnabled())
+        return true;
+    if (EditStartDate->RefuseImpossibleDate()) {
+        EditStartDate->setFocus();
+        return false;
+    }
+    EditStartDate->interpretText();
+    EditPercent->interpretText();
+    return true;
+}
+
 void TFormTaxSet::SpBtnInsertClick()
 {
-    if (m_editDirty && !SpBtnPostClick())
+    if (!takeTypedEdits() || (m_editDirty && !SpBtnPostClick()))
         return;
     Rate r;
     r.startDate = QDate::currentDate();
@@ -243,6 +258,8 @@ bool TFormTaxSet::SpBtnPostClick()
     const int row = DBGrid1->currentRow();
     if (row < 0 || row >= m_rates.size())
         return true;
+    if (!takeTypedEdits())
+        return false;
     const QDate date = EditStartDate->date();
     // One rate applies from a day: a second row for the same day would leave
     // it to chance which of the two the pages use.
@@ -297,7 +314,7 @@ void TFormTaxSet::RGroundOffClick(int mode)
 
 bool TFormTaxSet::SaveRates()
 {
-    if (m_editDirty && !SpBtnPostClick())
+    if (!takeTypedEdits() || (m_editDirty && !SpBtnPostClick()))
         return false;
     if (!hasChanges() || !m_book.dm || !m_book.dm->DataOpen)
         return true;
@@ -345,6 +362,11 @@ bool TFormTaxSet::SaveRates()
 
 void TFormTaxSet::closeEvent(QCloseEvent *event)
 {
+    // A date refused as it was typed keeps the dialog open to correct it.
+    if (!takeTypedEdits()) {
+        event->ignore();
+        return;
+    }
     if (!SaveRates()
         && MessageDlg(QStringLiteral("変更した税率を保存せずに閉じますか？"), MsgDlgType::Confirmation, mbYes | mbNo)
                != mrYes) {

@@ -8,10 +8,10 @@
 #include "engine/Book.h"
 
 class QButtonGroup;
-class QDateEdit;
 class QDoubleSpinBox;
 class QGroupBox;
 class QTableWidget;
+class TDayEdit;
 class TMySpeedButton;
 
 // "税率設定": the book's consumption-tax rates by start date ("ZeiList.DB") and
@@ -38,7 +38,7 @@ public:
     };
 
     QTableWidget *DBGrid1 = nullptr;
-    QDateEdit *EditStartDate = nullptr;  // "適用開始日"
+    TDayEdit *EditStartDate = nullptr;  // "適用開始日"
     QDoubleSpinBox *EditPercent = nullptr; // "税率"
     TMySpeedButton *SpBtnInsert = nullptr;
     TMySpeedButton *SpBtnDelete = nullptr;
@@ -72,6 +72,10 @@ private:
     void loadRates();
     void fillGrid();
     void showRow(int row);
+    // The date and rate boxes read their text when they are left, and the
+    // buttons take no focus from them: what they hold is taken first. False
+    // when the date was refused (told; the box has the focus).
+    bool takeTypedEdits();
     bool m_editDirty = false;
     bool m_loading = false;
     QList<Rate> m_rates;

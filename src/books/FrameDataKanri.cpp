@@ -64,10 +64,8 @@ TFrameDataKanri::TFrameDataKanri(const TPageContext &context, QWidget *parent)
     PnlButtons = new QWidget(this);
     auto *v = new QVBoxLayout(PnlButtons);
 
-    LbRescure = new QLabel(QStringLiteral("正常に起動できませんでした。緊急モードです。"), PnlButtons);
-    QPalette red = LbRescure->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    LbRescure->setPalette(red);
+    LbRescure = new QLabel(PnlButtons);
+    LbRescure->setWordWrap(true);
     v->addWidget(LbRescure);
 
     auto *top = new QHBoxLayout();
@@ -197,9 +195,21 @@ TFrameDataKanri *TFrameDataKanri::CreateRescueFrame(const TPageContext &context,
     return frame;
 }
 
-void TFrameDataKanri::SetRescueMode(bool rescue)
+void TFrameDataKanri::SetRescueMode(bool rescue, RescueReason reason)
 {
     m_rescue = rescue;
+    QPalette palette = PnlButtons->palette();
+    if (reason == RescueReason::NoBook) {
+        // Nothing went wrong: the user has not made or chosen a book yet.
+        LbRescure->setText(QStringLiteral("家計簿が開かれていません。下のボタンで家計簿を作るか選んでください。\n"
+                                          "・新しく作る：「新しく家計簿データを作成する」\n"
+                                          "・作ってある家計簿を開く：「他の家計簿データを開く」\n"
+                                          "・Ver1 のデータから作る：「Ver1 のデータを読み込む」"));
+    } else {
+        LbRescure->setText(QStringLiteral("正常に起動できませんでした。緊急モードです。"));
+        palette.setColor(QPalette::WindowText, Qt::red);
+    }
+    LbRescure->setPalette(palette);
     LbRescure->setVisible(rescue);
     FrBtnClose->setVisible(rescue);
     FrBtnLogIn->setVisible(!rescue);

@@ -19,9 +19,12 @@ class TFrameBtn;
 // read the first version's data. Other display settings. The buttons at the
 // top log the book in and out.
 //
-// When no book could be opened at start-up, the main window shows this page
+// When no book is open after the start-up, the main window shows this page
 // alone in its rescue layout (the rescue label and the close button shown,
-// the log-in button hidden).
+// the log-in button hidden). The label says why: in red that the start failed
+// (a book that could not be opened, or was lost), or plainly that no book is
+// open and which buttons make or choose one (the user ended the first-book
+// wizard or the chooser without one).
 class TFrameDataKanri : public QWidget, public IFrameInterface
 {
     Q_OBJECT
@@ -36,10 +39,12 @@ public:
     bool LeavePage() override { return true; }
     TPageNo PageNo() override { return TPageNo::Kanri; }
 
+    enum class RescueReason { Failure, NoBook };
     // The page made in its rescue layout, for the main window to show alone.
     static TFrameDataKanri *CreateRescueFrame(const TPageContext &context, QWidget *parent);
-    // The rescue layout: LbRescure and FrBtnClose shown, FrBtnLogIn hidden.
-    void SetRescueMode(bool rescue);
+    // The rescue layout: LbRescure (saying why) and FrBtnClose shown,
+    // FrBtnLogIn hidden.
+    void SetRescueMode(bool rescue, RescueReason reason = RescueReason::Failure);
     bool RescueMode() const { return m_rescue; }
 
     QWidget *PnlButtons = nullptr;

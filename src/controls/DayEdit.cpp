@@ -184,6 +184,21 @@ void TDayEdit::keyPressEvent(QKeyEvent *event)
         m_yearCompleted = currentSection() == MonthSection;
         return;
     }
+    // A digit typed into a whole month or day with the cursor inside it
+    // starts it afresh too: Qt drops the key (the section holds two digits),
+    // and the date would be saved as it was. At the section's start or end Qt
+    // types over it by itself.
+    if (digit && !edit->hasSelectedText() && (currentSection() == MonthSection || currentSection() == DaySection)) {
+        const QString text = edit->text();
+        const int pos = edit->cursorPosition();
+        int start = pos, end = pos;
+        while (start > 0 && text.at(start - 1).isDigit())
+            --start;
+        while (end < text.size() && text.at(end).isDigit())
+            ++end;
+        if (end - start >= 2 && pos > start && pos < end)
+            edit->setSelection(start, end - start);
+    }
     QDateEdit::keyPressEvent(event);
 }
 

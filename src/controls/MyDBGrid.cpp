@@ -266,14 +266,19 @@ void TMyDBGrid::commitData(QWidget *editor)
     if (line && line->text() != typed)
         line->setText(typed);
     m_refusedEditor = editor;
-    m_refusing = true;
-    struct Done
     {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{m_refusing};
-    if (!error.isEmpty())
-        MessageDlg(error, MsgDlgType::Error, mbOK);
+        m_refusing = true;
+        struct Done
+        {
+            bool &flag;
+            ~Done() { flag = false; }
+        } done{m_refusing};
+        if (!error.isEmpty())
+            MessageDlg(error, MsgDlgType::Error, mbOK);
+    }
+    // Whatever asked for the text (a key, a click elsewhere, a button that
+    // takes no focus), the keyboard goes back to the cell to correct it.
+    QTimer::singleShot(0, this, [this] { returnToRefusedEditor(); });
 }
 
 void TMyDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

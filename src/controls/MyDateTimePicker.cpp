@@ -50,3 +50,16 @@ void TMyDateTimePicker::setDate(const QDate &date)
 {
     m_edit->setDate(date);
 }
+
+bool TMyDateTimePicker::takeTypedDate()
+{
+    auto *edit = static_cast<TDayEdit *>(m_edit);
+    if (!edit->isEnabled())
+        return true;
+    if (edit->RefuseImpossibleDate()) {
+        edit->setFocus();
+        return false;
+    }
+    edit->interpretText();
+    return true;
+}

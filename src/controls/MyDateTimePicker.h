@@ -19,6 +19,10 @@ public:
     void setChecked(bool checked);
     QDate date() const;
     void setDate(const QDate &date);
+    // The box takes its date when it is left, and a button takes no focus
+    // from it: what is typed there is taken now (changed() follows), or
+    // refused with the reason (false; the box has the focus).
+    bool takeTypedDate();
 
     QCheckBox *checkBox() const { return m_check; }
     QDateEdit *dateEdit() const { return m_edit; }

@@ -9,7 +9,9 @@
 
 std::function<int()> ImportVer1DataHook;
 
-bool StartFirstBook(TDatMod &dm)
+namespace {
+
+bool makeFirstBook(TDatMod &dm)
 {
     TFormNewData wizard(dm);
     if (!wizard.SelectBaseFolder())
@@ -24,6 +26,20 @@ bool StartFirstBook(TDatMod &dm)
     if (newBook)
         return wizard.CreateNewBook();
     return ImportVer1DataHook && ImportVer1DataHook() == mrOk;
+}
+
+} // namespace
+
+bool StartFirstBook(TDatMod &dm)
+{
+    const bool made = makeFirstBook(dm);
+    // Without a book the start-up has failed in nothing: the user ended the
+    // wizard, or what it tried to make failed and has said why. The window
+    // then tells that no book is open and how to make one, not that the
+    // start failed.
+    if (!made)
+        dm.StartupCancelled = true;
+    return made;
 }
 
 void ChooseBookAtStartup(TDatMod &dm)

@@ -12,7 +12,8 @@ class TDatMod;
 //     TDatMod dm;  InstallBookStartup(dm);  dm.OpenAtStartup();
 
 // The first start: true when a new book was made (or converted) and the data
-// module points at it.
+// module points at it; otherwise the module's start-up counts as ended by the
+// user (StartupCancelled), since nothing was there to fail.
 bool StartFirstBook(TDatMod &dm);
 // The chooser at start-up; opens the chosen book itself.
 void ChooseBookAtStartup(TDatMod &dm);

@@ -1,6 +1,7 @@
 #include "dialogs/FormHimokuSettei.h"
 
 #include <functional>
+#include <utility>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,11 +17,13 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "controls/ControlUtils.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
+#include "controls/PickListDelegate.h"
 #include "dialogs/FormSimeTukiSet.h"
 #include "dialogs/FormSimebiList.h"
 #include "dialogs/HimokuListView.h"
@@ -156,6 +159,10 @@ TFormHimokuSettei::TFormHimokuSettei(const TBook &book, QWidget *parent)
 
 TFormHimokuSettei::~TFormHimokuSettei()
 {
+    // Hiding a dialog that goes takes the focus from its box, which would
+    // read the box into rows that are gone by then.
+    for (QLineEdit *box : {DBEditSyokizan, DBEditKouzaMemo, DBEditHimokuMemo})
+        disconnect(box, nullptr, this, nullptr);
     setHelpMode(false);
     if (FormHimokuSettei == this)
         FormHimokuSettei = nullptr;
@@ -285,6 +292,13 @@ void TFormHimokuSettei::buildUi()
     connect(BtnDelete, &QAbstractButton::clicked, this, &TFormHimokuSettei::DataSetDelete1Execute);
     connect(BtnCancelAll, &QAbstractButton::clicked, this, &TFormHimokuSettei::DataSetCancelUpdates1Execute);
     connect(FrBtnItiran, &TMySpeedButton::downChanged, this, [this](bool on) {
+        // The panel's boxes or the list's cell being typed go into the row
+        // before the other view shows it; a refusal keeps this view.
+        if (!m_busy && !DataSetPost1Execute()) {
+            Blocker b(m_busy);
+            FrBtnItiran->SetDown(!on);
+            return;
+        }
         if (!on)
             FrBtnEditGrid->SetDown(false);
         STGridPos->setVisible(!on);
@@ -301,10 +315,21 @@ void TFormHimokuSettei::buildUi()
             }
         }
     });
-    connect(FrBtnEditGrid, &TMySpeedButton::downChanged, this, &TFormHimokuSettei::listEditToggled);
+    connect(FrBtnEditGrid, &TMySpeedButton::downChanged, this, [this](bool on) {
+        if (!on && !m_busy && !takeListCell()) {
+            Blocker b(m_busy);
+            FrBtnEditGrid->SetDown(true);
+            return;
+        }
+        listEditToggled(on);
+    });
     // A typed cell is read once its editor has closed, so that a message
-    // about it does not come while the editor still has the focus.
-    connect(MyDBGrid1, &THimokuListView::cellTyped, this, &TFormHimokuSettei::ListCellTyped, Qt::QueuedConnection);
+    // about it does not come while the editor still has the focus; a button
+    // reads it at once (takeListCell).
+    connect(MyDBGrid1, &THimokuListView::cellTyped, this, [this](int line, const QString &field, const QString &text) {
+        m_typedCell = TypedCell{line, field, text};
+        QTimer::singleShot(0, this, [this] { takeListCell(); });
+    });
     connect(MyDBGrid1, &QTableWidget::currentCellChanged, this, [this](int line, int, int previous, int) {
         if (m_busy || line == previous || line < 0 || line >= m_rows.rows().size())
             return;
@@ -368,7 +393,11 @@ void TFormHimokuSettei::buildUi()
         if (!m_busy)
             m_rows.group().set(QStringLiteral("SIMEADDDAY"), i - 1);
     });
-    connect(FrBtnSimeRireki, &QAbstractButton::clicked, this, [this] { OpenSimebiRireki(m_rows.pageKind()); });
+    connect(FrBtnSimeRireki, &QAbstractButton::clicked, this, [this] {
+        // The history shows the rows again from what they hold.
+        if (DataSetPost1Execute())
+            OpenSimebiRireki(m_rows.pageKind());
+    });
 }
 
 QWidget *TFormHimokuSettei::buildIriDeruPanel()
@@ -412,8 +441,7 @@ QWidget *TFormHimokuSettei::buildIriDeruPanel()
 
     connect(up, &QAbstractButton::clicked, this, &TFormHimokuSettei::SpinButtonUpClick);
     connect(down, &QAbstractButton::clicked, this, &TFormHimokuSettei::SpinButtonDownClick);
-    connect(DBEditHimokuMemo, &QLineEdit::editingFinished, this,
-            [this] { setField(QStringLiteral("MEMO"), DBEditHimokuMemo->text()); });
+    connect(DBEditHimokuMemo, &QLineEdit::editingFinished, this, [this] { takeTypedBoxes(); });
     connect(DBCmbKouza, &QComboBox::activated, this,
             [this] { setField(QStringLiteral("AITECODE"), DBCmbKouza->currentData()); });
     connect(DBCmbZeiAtukai, &QComboBox::activated, this, [this](int i) { setField(QStringLiteral("ZEIATUKAI"), i); });
@@ -538,19 +566,7 @@ QWidget *TFormHimokuSettei::buildCardPanel()
         setField(QStringLiteral("BUNRUI"), DBCmbSyubetu->currentData());
         showRecord();
     });
-    connect(DBEditSyokizan, &QLineEdit::editingFinished, this, [this] {
-        if (m_busy || m_current < 0)
-            return;
-        const Currency old = Currency::fromDouble(m_rows.row(m_current).value(QStringLiteral("SYOKIZAN")).toDouble());
-        try {
-            const Currency amount =
-                RoundAmount(EvalAmountText(DBEditSyokizan->text(), old), m_book.values->TaxCalcMode);
-            setField(QStringLiteral("SYOKIZAN"), amount.toDouble());
-        } catch (const Exception &e) {
-            MessageDlg(e.message(), MsgDlgType::Information, mbOK);
-        }
-        showRecord();
-    });
+    connect(DBEditSyokizan, &QLineEdit::editingFinished, this, [this] { takeSyokizan(); });
     connect(DBCmbSimebi, &QComboBox::currentIndexChanged, this, &TFormHimokuSettei::DBCmbSimebiChange);
     connect(DBCmbSimeHolidayShift, &QComboBox::activated, this,
             [this](int i) { setField(QStringLiteral("SIMEHOLIDAYSHIFT"), i); });
@@ -564,15 +580,14 @@ QWidget *TFormHimokuSettei::buildCardPanel()
             [this](int i) { setField(QStringLiteral("HOLIDAYSHIFT"), i); });
     connect(DBCmbAiteKouza, &QComboBox::activated, this,
             [this] { setField(QStringLiteral("AITECODE"), DBCmbAiteKouza->currentData()); });
-    connect(DBEditKouzaMemo, &QLineEdit::editingFinished, this,
-            [this] { setField(QStringLiteral("MEMO"), DBEditKouzaMemo->text()); });
+    connect(DBEditKouzaMemo, &QLineEdit::editingFinished, this, [this] { takeTypedBoxes(); });
     connect(DBChkKouzaVisible, &QCheckBox::toggled, this, [this](bool on) {
         setField(QStringLiteral("VISIBLE"), on);
         if (!m_busy && !m_rows.showHidden())
             FillOrderGrid();
     });
     connect(FrBtnKouzaSimeRireki, &QAbstractButton::clicked, this, [this] {
-        if (m_current >= 0 && m_rows.row(m_current).code() > 0)
+        if (m_current >= 0 && m_rows.row(m_current).code() > 0 && DataSetPost1Execute())
             OpenSimebiRireki(m_rows.row(m_current).code());
     });
     return panel;
@@ -730,27 +745,32 @@ void TFormHimokuSettei::listEditToggled(bool on)
     MyDBGrid1->setEditMode(on);
 }
 
-void TFormHimokuSettei::ListCellTyped(int line, const QString &field, const QString &text)
+bool TFormHimokuSettei::ListCellTyped(int line, const QString &field, const QString &text)
 {
     if (line < 0 || line >= m_rows.rows().size() || !MyDBGrid1->editMode())
-        return;
+        return true;
     if (line != m_current) {
         if (!DataSetPost1Execute()) {
             fillListView();
-            return;
+            return false;
         }
         setCurrentRow(line);
     }
     THimokuRow &row = m_rows.row(line);
     QVariant value;
     bool read = false;
+    // A text is refused with its reason: a name in use, an amount that is
+    // none, or a text the column's rule does not read. Nothing typed goes
+    // without a word.
+    bool refused = false;
     if (field == kName) {
         QString why;
-        if (text == row.name())
+        if (text == row.name()) {
             read = false;
-        else if (!m_rows.nameFree(line, text, &why))
+        } else if (!m_rows.nameFree(line, text, &why)) {
             MessageDlg(why, MsgDlgType::Information, mbOK);
-        else {
+            refused = true;
+        } else {
             value = text;
             read = true;
         }
@@ -769,9 +789,15 @@ void TFormHimokuSettei::ListCellTyped(int line, const QString &field, const QStr
             read = true;
         } catch (const Exception &e) {
             MessageDlg(e.message(), MsgDlgType::Information, mbOK);
+            refused = true;
         }
     } else {
         read = THimokuListView::valueOf(field, text, &value);
+    }
+    if (!read && !refused && field != kName && text != THimokuListView::displayText(row, field, codeNames())) {
+        const QString title = THimokuListView::titles().value(THimokuListView::fields().indexOf(field), field);
+        MessageDlg(QStringLiteral("「%1」に「%2」は入力できません。").arg(title, text), MsgDlgType::Information, mbOK);
+        refused = true;
     }
     if (read && field == QStringLiteral("BUNRUI")) {
         const int old = row.value(field).toInt();
@@ -786,6 +812,7 @@ void TFormHimokuSettei::ListCellTyped(int line, const QString &field, const QStr
     // The record panel and the order list follow; a refused text is replaced
     // by the value it left.
     FillOrderGrid();
+    return !refused;
 }
 
 void TFormHimokuSettei::RefillAiteKouza()
@@ -826,10 +853,8 @@ bool TFormHimokuSettei::eventFilter(QObject *watched, QEvent *event)
         && (PnlIriDeru->isAncestorOf(widget) || PnlCard->isAncestorOf(widget))) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (widget == DBEditHimokuMemo || widget == DBEditKouzaMemo) {
-                setField(QStringLiteral("MEMO"), static_cast<QLineEdit *>(widget)->text());
-                DataSetPost1Execute();
-            } else if (widget == DBEditHimokuName || widget == DBEditKouzaName) {
+            if (widget == DBEditHimokuMemo || widget == DBEditKouzaMemo || widget == DBEditHimokuName
+                || widget == DBEditKouzaName) {
                 DataSetPost1Execute();
             } else {
                 focusNextPrevChild(true);
@@ -956,9 +981,83 @@ bool TFormHimokuSettei::takeName(QLineEdit *edit)
 
 bool TFormHimokuSettei::DataSetPost1Execute()
 {
+    if (!takeListCell())
+        return false;
     if (m_current < 0)
         return true;
+    if (!takeTypedBoxes())
+        return false;
     return takeName(m_rows.frameKind() == TFrameKind::Transfer ? DBEditKouzaName : DBEditHimokuName);
+}
+
+bool TFormHimokuSettei::takeTypedBoxes()
+{
+    if (m_busy || m_current < 0)
+        return true;
+    const bool card = m_rows.frameKind() == TFrameKind::Transfer;
+    QLineEdit *memo = card ? DBEditKouzaMemo : DBEditHimokuMemo;
+    if (memo->text() != m_rows.row(m_current).value(QStringLiteral("MEMO")).toString())
+        setField(QStringLiteral("MEMO"), memo->text());
+    return !card || takeSyokizan();
+}
+
+bool TFormHimokuSettei::takeSyokizan()
+{
+    if (m_busy || m_telling || m_current < 0 || m_rows.frameKind() != TFrameKind::Transfer)
+        return true;
+    const Currency old = Currency::fromDouble(m_rows.row(m_current).value(QStringLiteral("SYOKIZAN")).toDouble());
+    if (DBEditSyokizan->text() == KingakuToStr(old))
+        return true;
+    Currency amount;
+    try {
+        amount = RoundAmount(EvalAmountText(DBEditSyokizan->text(), old), m_book.values->TaxCalcMode);
+    } catch (const Exception &e) {
+        // The typed text stays to be corrected; nothing that acts on the row
+        // goes on while it does. The message takes the focus from the box,
+        // which would read it again.
+        Blocker telling(m_telling);
+        MessageDlg(e.message(), MsgDlgType::Information, mbOK);
+        DBEditSyokizan->setFocus();
+        DBEditSyokizan->selectAll();
+        return false;
+    }
+    setField(QStringLiteral("SYOKIZAN"), amount.toDouble());
+    // Shown as the amount it was read as (1000*2 as 2,000).
+    DBEditSyokizan->setText(KingakuToStr(amount));
+    return true;
+}
+
+bool TFormHimokuSettei::takeListCell()
+{
+    const QModelIndex open = MyDBGrid1->currentIndex();
+    if (MyDBGrid1->editMode() && open.isValid() && MyDBGrid1->indexWidget(open))
+        CommitOpenEditor(MyDBGrid1);
+    if (!m_typedCell)
+        return true;
+    const TypedCell cell = *std::exchange(m_typedCell, std::nullopt);
+    if (ListCellTyped(cell.line, cell.field, cell.text))
+        return true;
+    if (MyDBGrid1->isHidden() || !MyDBGrid1->editMode())
+        return false;
+    // The refused text goes back into its cell's editor to be corrected.
+    const int column = int(THimokuListView::fields().indexOf(cell.field));
+    QTableWidgetItem *item = MyDBGrid1->item(cell.line, column);
+    if (!item)
+        return false;
+    {
+        Blocker b(m_busy);
+        MyDBGrid1->setCurrentCell(cell.line, column);
+    }
+    MyDBGrid1->setFocus();
+    MyDBGrid1->editItem(item);
+    QWidget *editor = MyDBGrid1->indexWidget(MyDBGrid1->currentIndex());
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        combo->setEditText(cell.text);
+    else if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setText(cell.text);
+    if (editor)
+        editor->setFocus();
+    return false;
 }
 
 void TFormHimokuSettei::DataSetInsert1Execute()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QHash>
 
@@ -55,7 +56,10 @@ public:
     void DataSetDelete1Execute();
     void DataSetCancel1Execute();       // the current row back as it was when chosen
     void DataSetCancelUpdates1Execute(); // every pending change dropped
-    bool DataSetPost1Execute();          // the name edit taken into the row
+    // What is still being typed is taken into the row first (the list
+    // view's open cell, the amount, the memo, the name); false when a text
+    // was refused: told, and the box or cell keeps it with the focus.
+    bool DataSetPost1Execute();
     // Moves the current row one line up or down in the order list.
     void SpinButtonUpClick();
     void SpinButtonDownClick();
@@ -66,8 +70,9 @@ public:
     void OpenSimebiRireki(int code);
     // A cell typed in the list view's edit mode: the text is read by the
     // column's rule into the row of that line; a text no rule reads, or a
-    // name in use, leaves the value and the cell shows it again.
-    void ListCellTyped(int line, const QString &field, const QString &text);
+    // name in use, is refused with its reason (false) and the cell shows the
+    // value again.
+    bool ListCellTyped(int line, const QString &field, const QString &text);
     // The accounts offered as the counterpart, read again when it drops down
     // (accounts saved meanwhile), the current row's account chosen again.
     void RefillAiteKouza();
@@ -154,6 +159,13 @@ private:
     void fillAccountCombo(QComboBox *combo);
     void setField(const QString &column, const QVariant &value);
     bool takeName(QLineEdit *edit);
+    // The record panel's amount and memo, read when they are left: a button
+    // takes no focus from them, so what they hold is taken before it acts.
+    bool takeTypedBoxes();
+    bool takeSyokizan();
+    // The list view's cell being typed, or one whose text is waiting to be
+    // read; a refused text is given back to a reopened editor.
+    bool takeListCell();
     void moveCurrent(int step);
     void askClosingHistory(int code, const QString &name, int simeShift, int oldDay, int newDay, bool hasHistory);
     void showGroup();
@@ -167,6 +179,16 @@ private:
     bool m_busy = false;
     int m_builtKind = 0;
     bool m_helpMode = false;
+    bool m_telling = false;
+    // A list view cell typed and not yet read (it is read once its editor is
+    // gone, or at once by a button).
+    struct TypedCell
+    {
+        int line = -1;
+        QString field;
+        QString text;
+    };
+    std::optional<TypedCell> m_typedCell;
 };
 
 // Opens the settings dialog modally: page 0 on the expense page with the page

@@ -1,22 +1,31 @@
 #include "engine/AbandonedWrites.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "engine/BackUp.h"
+#include "engine/BookFolders.h"
 #include "engine/DatMod.h"
+#include "engine/DatModBackUp.h"
 #include "engine/DataPassword.h"
 #include "engine/KeptCopies.h"
 #include "platform/prompt/Messages.h"
 #include "platform/system/FileOps.h"
+#include "platform/system/Folders.h"
 
 namespace {
 
 // The six characters mkstemp and Qt's temporary names end in.
 const QString Random = QStringLiteral("[A-Za-z0-9]{6}");
 
+// Removes what matches in folder, passing over the names kept.
 QStringList removeMatching(const QString &folder, const QList<QRegularExpression> &files,
-                           const QList<QRegularExpression> &folders)
+                           const QList<QRegularExpression> &folders, const QStringList &keep = {})
 {
     QStringList stuck;
     if (folder.isEmpty())
@@ -28,6 +37,7 @@ QStringList removeMatching(const QString &folder, const QList<QRegularExpression
         bool ours = false;
         for (const QRegularExpression &pattern : isFolder ? folders : files)
             ours = ours || pattern.match(entry.fileName()).hasMatch();
+        ours = ours && !keep.contains(entry.fileName());
         QString why;
         if (ours && !FileOps::removeWithReason(entry.absoluteFilePath(), &why))
             stuck << entry.absoluteFilePath() + QStringLiteral(" (") + why + QLatin1Char(')');
@@ -47,11 +57,66 @@ QStringList RemoveBookFolderLeftovers(const QString &bookFolder)
     static const QList<QRegularExpression> files{
         whole(QStringLiteral("\\.(PomuZenitData\\.db|PomuZenitData\\.ini|MemoRandum\\.txt)\\.") + Random),
         whole(QStringLiteral("\\.Writetest\\.") + Random)};
-    return removeMatching(bookFolder, files, {});
+    QStringList stuck = removeMatching(bookFolder, files, {});
+    // A safety copy of this book folder a restore was still making.
+    const QFileInfo book(QDir::cleanPath(bookFolder));
+    const QList<QRegularExpression> copies{
+        whole(QStringLiteral("\\.") + QRegularExpression::escape(book.fileName()) + QStringLiteral("\\d{14}\\.part"))};
+    return stuck + removeMatching(book.absolutePath(), {}, copies);
 }
 
-QStringList RemoveGenerationLeftovers(const QString &generationFolder)
+namespace {
+
+bool isWholeBookArchive(const QString &file)
 {
+    TBackUp archive;
+    archive.BackUpFileName = file;
+    archive.DataKind = BookArchiveKind;
+    archive.AcceptEntryName = &IsBookArchiveEntry;
+    return archive.IsWhole();
+}
+
+// Puts whole archives left under their temporary names where the close meant
+// them to be. Those that could not be put there are named in *kept, and
+// said with the reason.
+QStringList finishArchives(const QString &generationFolder, int count, QStringList *kept)
+{
+    static const QRegularExpression first(QStringLiteral("^\\.(.+)_1\\.pbk\\.part$"));
+    static const QRegularExpression damaged(QStringLiteral("^\\.(.+)_damaged\\.pbk\\.part$"));
+    QStringList stuck;
+    const QDir dir(generationFolder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch generation = first.match(name);
+        const QRegularExpressionMatch ofDamage = damaged.match(name);
+        if (!generation.hasMatch() && !ofDamage.hasMatch())
+            continue;
+        const QString partial = dir.filePath(name);
+        // One cut short while being written is removed with the rest.
+        if (!isWholeBookArchive(partial))
+            continue;
+        bool placed = false;
+        if (generation.hasMatch()) {
+            placed = PutFirstGeneration(generationFolder, generation.captured(1), count, partial);
+        } else {
+            const QString target = dir.filePath(DamagedBackUpName(ofDamage.captured(1)));
+            placed = std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) == 0
+                && FileOps::syncFolder(generationFolder);
+        }
+        if (!placed) {
+            stuck << partial + QStringLiteral(" (完成したバックアップですが、世代の名前にできませんでした。詳細: ")
+                         + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')');
+            *kept << name;
+        }
+    }
+    return stuck;
+}
+
+} // namespace
+
+QStringList RemoveGenerationLeftovers(const QString &generationFolder, int count)
+{
+    QStringList kept;
+    const QStringList stuck = generationFolder.isEmpty() ? QStringList() : finishArchives(generationFolder, count, &kept);
     static const QList<QRegularExpression> files{
         whole(QStringLiteral("\\..+\\.pbk\\.part")),
         whole(QStringLiteral("\\.\\..+\\.pbk\\.part\\.") + Random),
@@ -59,7 +124,17 @@ QStringList RemoveGenerationLeftovers(const QString &generationFolder)
         whole(QStringLiteral("\\.Writetest\\.") + Random)};
     // Made by older versions without the book's name, too.
     static const QList<QRegularExpression> folders{whole(QStringLiteral("\\.(.+\\.)?rekey-") + Random)};
-    return removeMatching(generationFolder, files, folders);
+    // A whole archive that could not be put in its place stays for the next
+    // start: it may be the only copy of the last session's work.
+    return stuck + removeMatching(generationFolder, files, folders, kept);
+}
+
+QStringList RemoveUserSettingsLeftovers(const QString &settingsFile)
+{
+    const QFileInfo file(settingsFile);
+    const QList<QRegularExpression> files{
+        whole(QStringLiteral("\\.") + QRegularExpression::escape(file.fileName()) + QStringLiteral("\\.") + Random)};
+    return removeMatching(file.absolutePath(), files, {});
 }
 
 // ---- at the opening of a book -------------------------------------------------
@@ -72,7 +147,7 @@ void TDatMod::FinishAbandonedWork(const QString &folder)
         stuck << unfinished;
     stuck << RemoveBookFolderLeftovers(folder);
     const QString generations = AutoBackUpFolder();
-    stuck << RemoveGenerationLeftovers(generations);
+    stuck << RemoveGenerationLeftovers(generations, AutoBackUpCount());
     SayLeftovers(stuck);
     if (m_keptCopiesJustTried) {
         m_keptCopiesJustTried = false;

@@ -15,7 +15,8 @@
 // In a book folder, while no other process has the book open: the temporary
 // files of the book's own files (".PomuZenitData.db.XXXXXX" of a restore,
 // ".PomuZenitData.ini.XXXXXX" of its settings, ".MemoRandum.txt.XXXXXX") and
-// the folder's write test (".Writetest.XXXXXX").
+// the folder's write test (".Writetest.XXXXXX"); beside the book folder, a
+// safety copy a restore was still making (".<folder><time>.part").
 QStringList RemoveBookFolderLeftovers(const QString &bookFolder);
 
 // In the folder of the automatic generations, for every book: half-written
@@ -24,4 +25,15 @@ QStringList RemoveBookFolderLeftovers(const QString &bookFolder);
 // (".<name>.pbk.XXXXXX"), the folders a password change unpacks an archive
 // into (".<book>.rekey-XXXXXX") and the folder's write test. Only while no
 // other copy of the program runs for the user (one runs at a time).
-QStringList RemoveGenerationLeftovers(const QString &generationFolder);
+//
+// A whole archive under its temporary name is the newest copy of its book, and
+// is never removed: the close had written it and a cut stopped the moves that
+// give it its name. They are finished here (".<book>_1.pbk.part" becomes
+// generation 1, keeping count generations; ".<book>_damaged.pbk.part" the
+// damaged book's archive).
+QStringList RemoveGenerationLeftovers(const QString &generationFolder, int count);
+
+// In the folder of the user's settings file: the temporary files of its
+// writes (".PomuZenit.ini.XXXXXX"). Only while no other copy of the program
+// runs for the user.
+QStringList RemoveUserSettingsLeftovers(const QString &settingsFile);

@@ -53,16 +53,20 @@ public:
                 filled += n;
                 continue;
             }
-            if (!m_file.isOpen() || m_left == 0)
+            if (m_left == 0)
                 openNext();
-            const qint64 n = m_file.read(chunk.data() + filled, qMin(want - filled, m_left));
+            const qint64 take = qMin(want - filled, m_left);
+            const qint64 n = m_reading ? m_reading(chunk.data() + filled, m_offset, take)
+                                       : m_file.read(chunk.data() + filled, take);
             if (n <= 0)
-                throw EBackUpError(QStringLiteral("バックアップするファイルを読めませんでした。\r") + m_file.fileName()
+                throw EBackUpError(QStringLiteral("バックアップするファイルを読めませんでした。\r") + m_name
                                    + QStringLiteral("\r(")
-                                   + (n < 0 ? m_file.errorString() : QStringLiteral("ファイルが途中で短くなりました"))
+                                   + (n < 0 ? (m_reading ? QStringLiteral("読み込みに失敗しました") : m_file.errorString())
+                                            : QStringLiteral("ファイルが途中で短くなりました"))
                                    + QLatin1Char(')'));
             filled += n;
             m_left -= n;
+            m_offset += n;
         }
         m_done += want;
         if (atEnd())
@@ -80,13 +84,21 @@ private:
         if (m_next >= m_sources.size())
             throw EBackUpError(QStringLiteral("ファイルの大きさが一覧と違います"));
         const ArchiveWriter::Source &s = m_sources.at(m_next++);
+        m_name = s.path;
+        m_left = s.size;
+        m_offset = 0;
+        m_reading = s.read;
+        // A source read by the caller is never opened here: a second
+        // descriptor on a database, once closed, would drop the locks the
+        // engine holds on it through its own.
+        if (m_reading)
+            return;
         m_file.setFileName(s.path);
         if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw EBackUpError(QStringLiteral("バックアップするファイルを読めませんでした。\r") + s.path
                                + QStringLiteral("\r(") + m_file.errorString() + QLatin1Char(')'));
         // The file is read once from start to end: let the system read ahead.
         posix_fadvise(m_file.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
-        m_left = s.size;
     }
 
     const QList<ArchiveWriter::Source> &m_sources;
@@ -96,7 +108,10 @@ private:
     qint64 m_done = 0;
     qsizetype m_next = 0;
     QFile m_file;
+    QString m_name;
+    std::function<qint64(char *, qint64, qint64)> m_reading;
     qint64 m_left = 0;
+    qint64 m_offset = 0;
 };
 
 // The run-length code of TBackUp::RleEncode, fed in pieces: a run that goes on

@@ -31,6 +31,9 @@ public:
     {
         QString path;
         qint64 size = 0; // bytes taken from the file, as the list says
+        // When set, the bytes come from here instead of the file opened by
+        // name: the count read into to from offset, -1 on an error.
+        std::function<qint64(char *to, qint64 offset, qint64 count)> read;
     };
 
     ArchiveWriter(TCompressMode mode, int compressLevel);

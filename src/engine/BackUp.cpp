@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include "platform/system/SafeSaveFile.h"
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -18,6 +18,8 @@
 #include "engine/ArchiveWriter.h"
 #include "platform/prompt/Messages.h"
 #include "platform/system/DriveInfo.h"
+#include "platform/system/FileOps.h"
+#include "platform/system/SafeSaveFile.h"
 #include "platform/system/ShiftJis.h"
 
 namespace {
@@ -463,12 +465,17 @@ void TBackUp::PackFiles()
     for (const QString &path : std::as_const(m_fileList)) {
         progress(done++, m_fileList.size());
         QFileInfo info(path);
-        if (!info.exists() || !info.isFile())
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw EBackUpError(file.errorString() + QStringLiteral(": ") + path);
-        const qint64 size = file.size();
+        qint64 size = 0;
+        if (FileSources.contains(path)) {
+            size = FileSources.value(path).size;
+        } else {
+            if (!info.exists() || !info.isFile())
+                continue;
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw EBackUpError(file.errorString() + QStringLiteral(": ") + path);
+            size = file.size();
+        }
         if (size == 0)
             continue;
         m_packList.append({path, size});
@@ -496,7 +503,7 @@ bool TBackUp::BackUp()
     if (!QFileInfo(folder).isDir()) {
         if (!ask(MessageKind::Confirmation, Buttons::YesNo, QStringLiteral("バックアップ先のフォルダを作成しますか？")))
             return false;
-        if (!QDir().mkpath(folder))
+        if (!FileOps::makeFolder(folder))
             return false;
     }
 
@@ -519,7 +526,7 @@ qint64 TBackUp::streamData(QIODevice &out, const QString &outName)
 {
     QList<ArchiveWriter::Source> sources;
     for (const auto &[path, size] : std::as_const(m_packList))
-        sources.append({path, size});
+        sources.append({path, size, FileSources.value(path).read});
     ArchiveWriter writer(m_compressMode, m_compressLevel);
     writer.onBytes = onDataProgress;
     return writer.write(m_listText, sources, out, outName);
@@ -759,7 +766,7 @@ QString TBackUp::roomMessage(const QString &folder) const
 // write past its own bytes or outside the restore folder, nor unpack into more
 // than its list declares and the restore folder's drive can hold. The files
 // are unpacked again, a block at a time, as they are written.
-QString TBackUp::unpackPayload()
+QString TBackUp::unpackPayload(bool checkRoom)
 {
     PayloadStream payload(m_data, m_compressHeader);
     QByteArray lengthBytes(8, '\0');
@@ -809,7 +816,7 @@ QString TBackUp::unpackPayload()
         return WrongDiskMessage;
     // The files must fit the drive they go to (the temporary folder's while
     // the restore folder is still to be chosen) before they are unpacked.
-    const QString room = roomMessage(RestoreDir);
+    const QString room = checkRoom ? roomMessage(RestoreDir) : QString();
     if (!room.isEmpty())
         return room;
     // Exactly the bytes the list declares, and nothing after them.
@@ -845,12 +852,35 @@ bool TBackUp::Restore()
     return WriteRestoredFiles();
 }
 
+bool TBackUp::IsWhole()
+{
+    const MessageEvent asked = onMessage;
+    const auto removable = isRemovableDrive;
+    const bool noMessage = NoMessage;
+    const auto restore = qScopeGuard([&] {
+        onMessage = asked;
+        isRemovableDrive = removable;
+        NoMessage = noMessage;
+    });
+    onMessage = [](MessageKind, Buttons, const QString &) { return false; };
+    isRemovableDrive = [](const QString &) { return false; };
+    NoMessage = true;
+    clear();
+    try {
+        return readVolumes() && unpackPayload(false).isEmpty();
+    } catch (const EBackUpError &) {
+        return false;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
 bool TBackUp::WriteRestoredFiles()
 {
     if (!QFileInfo(RestoreDir).isDir()) {
         if (!ask(MessageKind::Confirmation, Buttons::YesNo, QStringLiteral("復元先のフォルダを作成しますか？")))
             return false;
-        if (!QDir().mkpath(RestoreDir))
+        if (!FileOps::makeFolder(RestoreDir))
             return false;
     }
     QString dir = RestoreDir;

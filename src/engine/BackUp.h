@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -93,6 +94,17 @@ public:
     int CompressLevel() const { return m_compressLevel; }
     void setCompressLevel(int level);
 
+    // A listed file whose bytes the caller hands over instead of having it
+    // opened by name: its size, and the count read into to from offset (-1
+    // on an error). A book's database is read so, through the engine's own
+    // connection while it holds the book's read lock.
+    struct FileSource
+    {
+        qint64 size = 0;
+        std::function<qint64(char *to, qint64 offset, qint64 count)> read;
+    };
+    QHash<QString, FileSource> FileSources;
+
     QStringList &FileList() { return m_fileList; }
     const QStringList &FileList() const { return m_fileList; }
     int FileCount() const { return int(m_fileList.size()); }
@@ -101,6 +113,10 @@ public:
     virtual bool WriteRestoredFiles();
     virtual bool BackUp();
     virtual bool Restore();
+    // Whether BackUpFileName is a whole archive of DataKind, one a restore
+    // would take: read and unpacked to the end without writing anything or
+    // asking anyone.
+    bool IsWhole();
 
     static QByteArray RleEncode(const QByteArray &data);
     // Empty when a pair of equal bytes lacks its count byte.
@@ -141,7 +157,7 @@ private:
     ReadResult refuseArchive(const QString &text);
     // Empty when the payload unpacked and every length and name in it fits;
     // otherwise the message that refuses the archive.
-    QString unpackPayload();
+    QString unpackPayload(bool checkRoom = true);
     // The message when the unpacked files do not fit the restore folder's
     // drive; empty when they do.
     QString roomMessage(const QString &folder) const;

@@ -19,6 +19,7 @@
 #include "engine/RecordNumbers.h"
 #include "engine/WorkProgress.h"
 #include "platform/db/Database.h"
+#include "platform/db/JournalRuleNames.h"
 #include "platform/db/KeptTotalsNames.h"
 #include "platform/prompt/Messages.h"
 
@@ -436,10 +437,11 @@ QStringList RecreateMissingTables(Database &db)
 
 namespace {
 
-// The triggers that keep the book's totals of its journal (MasterTotals.h).
+// The triggers that keep the book's totals of its journal (MasterTotals.h)
+// and those that hold its lines to their rules (JournalRules.h).
 bool isOwnSchemaObject(const QString &type, const QString &name)
 {
-    return type == QLatin1String("trigger") && KeptTotalsNames::isTrigger(name);
+    return type == QLatin1String("trigger") && (KeptTotalsNames::isTrigger(name) || JournalRuleNames::isTrigger(name));
 }
 
 } // namespace

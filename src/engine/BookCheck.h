@@ -44,7 +44,8 @@ QString BookCheckCaption();
 QStringList RecreateMissingTables(Database &db);
 
 // Triggers and views in the book that are not the program's own (it makes
-// no view, and only the triggers that keep its totals of the journal): each
+// no view, and only the triggers that keep its totals of the journal and
+// those that hold the journal's lines to their rules): each
 // one is someone else's, and a trigger changes the book behind the program's
 // back on every save. One line each, "トリガー「x」" or "ビュー「x」".
 QStringList ForeignSchemaObjects(Database &db);

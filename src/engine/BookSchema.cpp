@@ -2,6 +2,7 @@
 
 #include <QVariant>
 
+#include "engine/JournalRules.h"
 #include "engine/MasterTotals.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
@@ -361,5 +362,6 @@ void BookSchema::createEmptyBook(Database &db)
             db.exec(sql);
     seed(db);
     MasterTotals::Install(db);
+    InstallJournalBookRules(db);
     transaction.commit();
 }

@@ -23,6 +23,7 @@
 #include "engine/DatModSql.h"
 #include "engine/DataPassword.h"
 #include "engine/HimokuCache.h"
+#include "engine/JournalRules.h"
 #include "engine/MasterTotals.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
@@ -337,9 +338,12 @@ bool TDatMod::OpenAtStartup()
         const QString section = QStringLiteral("DataFolders");
         const QStringList books = RegIni->readSection(section);
         // One copy of the program runs at a time: nothing of an earlier run
-        // still writes in the generation folder, whichever book it was for.
+        // still writes the user's settings or in the generation folder,
+        // whichever book it was for.
+        QStringList stuck = RemoveUserSettingsLeftovers(RegIni->fileName());
         if (!books.isEmpty())
-            SayLeftovers(RemoveGenerationLeftovers(AutoBackUpFolder()));
+            stuck << RemoveGenerationLeftovers(AutoBackUpFolder(), AutoBackUpCount());
+        SayLeftovers(stuck);
         if (books.isEmpty()) {
             if (!OnStartFirstBook || !OnStartFirstBook(*this))
                 return false;
@@ -407,6 +411,17 @@ bool TDatMod::CheckBookWritable(const QString &folder)
     }
     ::close(fd);
     ::unlink(probe.constData());
+    // The opening writes the book's settings file (its level, its protection,
+    // the settings it lacks) and the close writes it again: one that cannot
+    // be written is said once here, before anything of the book is opened.
+    const QString settings = TMyMemIniFile::fileIn(folder);
+    const QString refusal = TMyMemIniFile(settings).writeRefusal();
+    if (!refusal.isEmpty()) {
+        MessageDlg(QStringLiteral("家計簿の設定ファイルに書き込めないため、家計簿を開けません。\r") + settings
+                       + QStringLiteral("\r") + refusal,
+                   MsgDlgType::Error, mbOK);
+        return false;
+    }
     const QString path = databasePath(folder);
     const int book = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (book < 0 && errno != ENOENT) {
@@ -540,8 +555,12 @@ void TDatMod::openDatabase()
         throw EDatabaseError(QStringLiteral("ロックファイルを作成できません: ")
                              + JoinPath(DataFolder, TDatModLock::fileName()));
     }
-    if (!MainDatabase.isOpen())
+    if (!MainDatabase.isOpen()) {
         MainDatabase.open(databasePath(DataFolder), m_sessionKey);
+        // Another program's write while the book is open has its kept
+        // totals compared with the lines before they are trusted again.
+        MasterTotals::Watch(MainDatabase);
+    }
 }
 
 // ---- log-in -----------------------------------------------------------------
@@ -820,6 +839,14 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         // earlier version (or one whose triggers were lost), and after a
         // session that did not end compared with the lines themselves.
         MasterTotals::Settle(db, !closedCleanly);
+        // The rules every writer of the journal meets, given to a book of an
+        // earlier version.
+        try {
+            EnsureJournalBookRules(db);
+        } catch (const EDatabaseError &) {
+            // A book that cannot be written now opens all the same, and gets
+            // them at an opening that can write.
+        }
         return true;
     } catch (const EAbort &) {
         return false;
@@ -875,6 +902,7 @@ void TDatMod::CloseData(bool removePasswords)
     DataOpen = false;
     if (MainDatabase.isOpen()) {
         CloseDataSets();
+        MasterTotals::Release(MainDatabase);
         MainDatabase.close();
     }
     if (removePasswords)
@@ -1078,51 +1106,73 @@ QString TDatMod::AutoBackUpFolder()
     return folder.isEmpty() ? JoinPath(GetDataPlace(), QStringLiteral("AutoBackUp")) : folder;
 }
 
-bool TDatMod::WriteAutoBackUp(bool asDamaged)
+int TDatMod::AutoBackUpCount()
+{
+    return RegIni->ReadOrWriteInteger(QStringLiteral("BackUp"), QStringLiteral("AutoBackUpCount"), 10);
+}
+
+bool TDatMod::WriteAutoBackUp(bool asDamaged, QString *failure)
 {
     if (BookName.isEmpty() || DataFolder.isEmpty())
         return true;
     const QString folder = AutoBackUpFolder();
-    const int count = RegIni->ReadOrWriteInteger(QStringLiteral("BackUp"), QStringLiteral("AutoBackUpCount"), 10);
+    const int count = AutoBackUpCount();
     const QString bookFolder = DataFolder;
     const QString name = BookName;
+    const QString key = m_sessionKey;
+    const CipherSettings cipher = MainDatabase.cipher();
+    const QString caption = QStringLiteral("自動バックアップ中");
     QString error;
-    const TArchiveWriter writer = [&](const QString &file, QString *why) {
-        return WriteBookArchive(file, bookFolder, name, why, QStringLiteral("自動バックアップ中"));
+    // A generation is one state of the book, taken under the engine's read
+    // lock: another process may be saving into the book meanwhile.
+    const TArchiveWriter snapshot = [&](const QString &file, QString *why) {
+        return WriteBookSnapshot(file, bookFolder, name, key, cipher, why, caption);
+    };
+    // A damaged book's archive keeps what can be kept of its files as they
+    // are, the engine's reading or not.
+    const TArchiveWriter asItIs = [&](const QString &file, QString *why) {
+        return WriteBookArchive(file, bookFolder, name, why, caption);
     };
     // A damaged book's archive may still save a day's work, but it must never
     // cost the generations that can bring the book back.
-    const bool ok = BookDamaged || asDamaged ? WriteDamagedBackUp(folder, name, writer, &error)
-                                : WriteBackUpGeneration(folder, name, count, writer, &error);
-    if (!ok)
+    const bool ok = BookDamaged || asDamaged ? WriteDamagedBackUp(folder, name, asItIs, &error)
+                                             : WriteBackUpGeneration(folder, name, count, snapshot, &error);
+    if (!ok && failure)
+        *failure = error;
+    else if (!ok)
         MessageDlg(QStringLiteral("自動バックアップを作成できませんでした。\r") + error, MsgDlgType::Warning, mbOK);
     return ok;
 }
 
-void TDatMod::CloseAndBackUp(bool writeBackUp)
+void TDatMod::CloseAndBackUp(bool writeBackUp, QString *backUpFailure)
 {
     // The book is closed whatever the backup does; a failed backup is said by
-    // WriteAutoBackUp and changes nothing here.
+    // WriteAutoBackUp (or handed back) and changes nothing here.
     std::exception_ptr closeError;
     if (MainDatabase.damageSeen())
         BookDamaged = true;
+    // The data password is forgotten once the generation, which reads the
+    // book through the engine, has been taken.
     try {
-        CloseData(true);
+        CloseData(false);
     } catch (...) {
         closeError = std::current_exception();
-        abandonBook(true);
+        abandonBook(false);
     }
     if (writeBackUp) {
         setCaption(QStringLiteral("自動バックアップ中"));
-        WriteAutoBackUp();
+        WriteAutoBackUp(false, backUpFailure);
     }
+    m_sessionKey.clear();
     // Marked closed only when the book really closed and no other process
     // still has it open.
     // A book that met damage keeps saying so, and is checked at its next opening.
     if (m_lock.isHeld() && m_lock.tryExclusive()) {
+        // Kept totals another program's write left wrong and that could not
+        // be made again have the next opening compare them.
         if (BookDamaged)
             m_lock.markDamaged();
-        else if (!closeError)
+        else if (!closeError && !MasterTotals::LeftApart(databasePath(DataFolder)))
             m_lock.markClosed(databasePath(DataFolder));
     }
     m_lock.release();

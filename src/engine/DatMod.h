@@ -158,8 +158,10 @@ public:
     // exclusion between processes is the lock file's.
     void OpenData(bool exclusive);
     // Closes the book (passwords removed), writes the automatic backup
-    // generation when asked, and lets go of the book folder.
-    void CloseAndBackUp(bool writeBackUp);
+    // generation when asked, and lets go of the book folder. A generation
+    // that could not be written is said, or with backUpFailure handed back
+    // there unsaid.
+    void CloseAndBackUp(bool writeBackUp, QString *backUpFailure = nullptr);
     // Re-reads every table, so rows written by another process show.
     void RefreshTables();
     // What work cut short left behind removed and finished, the integrity
@@ -175,6 +177,8 @@ public:
     // The folder of the automatic generations ("BackUp"/"BackUpPlace", else
     // "AutoBackUp" in the place of new books).
     QString AutoBackUpFolder();
+    // How many automatic generations are kept ("BackUp"/"AutoBackUpCount").
+    int AutoBackUpCount();
     // What the user is told of a damaged book file, and how to bring the
     // book back from a backup.
     QString DamagedBookText(const QString &databaseFile);
@@ -213,8 +217,9 @@ public:
     void ApplyBookSettings();
     // Writes the automatic backup generation of the closed book (a damaged
     // book's archive apart from the generations, as also with asDamaged);
-    // false (and the user told) when it failed.
-    bool WriteAutoBackUp(bool asDamaged = false);
+    // false when it failed, and the user told, or the reason handed back in
+    // *failure when given.
+    bool WriteAutoBackUp(bool asDamaged = false, QString *failure = nullptr);
     // The table flush: when something changed, closes and reopens every data
     // set of the book and recreates the per-book store. See CommitDataChanges.
     void FlushTables();
@@ -259,8 +264,8 @@ private:
     // Says that the book file at path has no bytes; true then (the file is
     // damaged, and no folder setting mends that).
     bool ReportEmptyBookFile(const QString &path);
-    // Whether the book folder takes new files and the book file writes;
-    // false after saying which, naming it.
+    // Whether the book folder takes new files and the book file and its
+    // settings file writes; false after saying which, naming it.
     bool CheckBookWritable(const QString &folder);
     // After a log-in: records the book's protection in its settings file
     // and puts its notepad where the protection wants it.
@@ -269,6 +274,9 @@ private:
     // cut short left in the book's and the generations' folders and finishes
     // a password change cut short (KeptCopies.h).
     void FinishAbandonedWork(const QString &folder);
+    // ChangeDataPassword once the book is closed; the generation's failure
+    // is cleared when a refusal says it for both.
+    bool ChangePasswordOfClosedBook(QString &backUpFailure);
     // Names the leftovers that could not be removed.
     void SayLeftovers(const QStringList &stuck);
     void CloseDataSets();

@@ -1,13 +1,19 @@
 #include "engine/DatModBackUp.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include <sqlcipher/sqlite3.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
+#include "engine/ArchiveWriter.h"
 #include "engine/BackUp.h"
 #include "engine/BookCheck.h"
 #include "engine/DatModLock.h"
@@ -34,10 +40,13 @@ QStringList BookFileList(const QString &bookFolder)
             dir.filePath(QStringLiteral("PomuZenitData.db"))};
 }
 
-bool WriteBookArchive(const QString &file, const QString &bookFolder, const QString &bookName, QString *error,
-                      const QString &progressCaption)
+namespace {
+
+// Writes archive (set up but for the book and its files) of the book in
+// bookFolder; the reason in *error when nothing usable was written.
+bool writeArchive(TBackUp &archive, const QString &file, const QString &bookFolder, const QString &bookName,
+                  QString *error, const QString &progressCaption)
 {
-    TBackUp archive;
     std::unique_ptr<WorkProgress> bar;
     if (!progressCaption.isEmpty()) {
         bar = std::make_unique<WorkProgress>(progressCaption);
@@ -66,6 +75,101 @@ bool WriteBookArchive(const QString &file, const QString &bookFolder, const QStr
             *error = e.message();
     }
     return false;
+}
+
+// The bytes of a small file as they are now, handed to the archive from
+// memory: a settings file replaced while the archive is written goes in
+// whole, the old text or the new.
+bool holdFile(TBackUp &archive, const QString &path)
+{
+    QFile f(path);
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    archive.FileSources.insert(path, {bytes.size(), [bytes](char *to, qint64 offset, qint64 count) {
+                                          const qint64 n = qBound<qint64>(0, bytes.size() - offset, count);
+                                          std::memcpy(to, bytes.constData() + offset, size_t(n));
+                                          return n;
+                                      }});
+    return true;
+}
+
+} // namespace
+
+bool WriteBookArchive(const QString &file, const QString &bookFolder, const QString &bookName, QString *error,
+                      const QString &progressCaption)
+{
+    TBackUp archive;
+    return writeArchive(archive, file, bookFolder, bookName, error, progressCaption);
+}
+
+bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QString &bookName, const QString &key,
+                       const CipherSettings &cipher, QString *error, const QString &progressCaption)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString path = QDir(bookFolder).filePath(DatModSchema::databaseFileName());
+    const QString unreadable = QStringLiteral("家計簿のデータベースを読めないため、バックアップを作れませんでした。\r") + path;
+    TBackUp archive;
+    for (const QString &other : BookFileList(bookFolder))
+        if (other != path && !holdFile(archive, other))
+            return fail(QStringLiteral("バックアップするファイルを読めませんでした。\r") + other);
+    // The database is copied out while the lock is held and packed from the
+    // copy after it: another process's save waits for the copy only.
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/pomu-snapshot-XXXXXX"));
+    try {
+        Database db;
+        db.setCipher(cipher);
+        db.open(path, key);
+        if (!db.canRead())
+            return fail(unreadable);
+        // A read transaction holds the engine's shared lock on the book until
+        // it ends: another process's commit waits for it, so the bytes read
+        // below are one state of the book, never half of a save. They are
+        // read through the engine's own descriptor: another one, once closed,
+        // would drop the locks the engine holds on the file.
+        Transaction reading(db);
+        db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        sqlite3_file *book = nullptr;
+        sqlite3_int64 size = 0;
+        if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &book) != SQLITE_OK || !book
+            || !book->pMethods || book->pMethods->xFileSize(book, &size) != SQLITE_OK)
+            return fail(unreadable);
+        const auto readBook = [book](char *to, qint64 offset, qint64 count) {
+            return book->pMethods->xRead(book, to, int(count), offset) == SQLITE_OK ? count : qint64(-1);
+        };
+        bool copied = copy.open();
+        QByteArray block(int(ArchiveWriter::ChunkSize), Qt::Uninitialized);
+        for (qint64 at = 0; copied && at < size; at += block.size()) {
+            const qint64 take = qMin<qint64>(block.size(), size - at);
+            if (readBook(block.data(), at, take) != take)
+                return fail(unreadable);
+            copied = copy.write(block.constData(), take) == take;
+        }
+        copied = copied && copy.flush();
+        if (!copied) {
+            // No room for the copy: the archive is packed under the lock,
+            // and another process's save waits the longer.
+            archive.FileSources.insert(path, {qint64(size), readBook});
+            return writeArchive(archive, file, bookFolder, bookName, error, progressCaption);
+        }
+        archive.FileSources.insert(path, {qint64(size), [&copy](char *to, qint64 offset, qint64 count) {
+                                              return qint64(::pread(copy.handle(), to, size_t(count), offset));
+                                          }});
+    } catch (const EDatabaseError &e) {
+        const QString lead =
+            e.isBusy() ? QStringLiteral("ほかのプログラムが家計簿に書き込んでいるため、バックアップを作れませんでした。\r") + path
+                       : unreadable;
+        return fail(lead + QStringLiteral("\r(") + e.message() + QLatin1Char(')'));
+    }
+    return writeArchive(archive, file, bookFolder, bookName, error, progressCaption);
 }
 
 QString BackUpGenerationName(const QString &bookName, int n)
@@ -112,16 +216,41 @@ bool WriteDamagedBackUp(const QString &folder, const QString &bookName, const TA
 {
     QDir dir(folder);
     QString why;
-    if (!dir.exists() && !QDir().mkpath(folder))
-        why = QStringLiteral("フォルダを作成できません。\r") + folder;
+    QString made;
+    if (!FileOps::makeFolder(folder, &made))
+        why = QStringLiteral("フォルダを作成できません。\r") + made;
     const QString name = DamagedBackUpName(bookName);
     const QString partial = why.isEmpty() ? writePartial(dir, name, writer, &why) : QString();
-    if (!partial.isEmpty() && replaceFile(partial, dir.filePath(name)))
+    if (!partial.isEmpty() && replaceFile(partial, dir.filePath(name)) && FileOps::syncFolder(folder))
         return true;
     QFile::remove(partial);
     if (error)
         *error = why.isEmpty() ? QStringLiteral("バックアップファイルを書けません。\r") + dir.filePath(name) : why;
     return false;
+}
+
+bool PutFirstGeneration(const QString &folder, const QString &bookName, int count, const QString &partial)
+{
+    const QDir dir(folder);
+    const auto generation = [&](int n) { return dir.filePath(BackUpGenerationName(bookName, n)); };
+    // Each step is on the disk (its folder synced) before the next: a power
+    // cut anywhere leaves every generation under its old name or its new one,
+    // and the lowest missing number tells how far the moves had come.
+    const auto step = [&](bool done) { return done && FileOps::syncFolder(folder); };
+    int gap = 1;
+    while (gap <= qMax(count, 1) && QFileInfo::exists(generation(gap)))
+        ++gap;
+    if (gap > qMax(count, 1)) {
+        gap = qMax(count, 1);
+        // A generation that cannot be deleted is left as it is, and the new
+        // one cannot take its number.
+        if (!step(QFile::remove(generation(gap))))
+            return false;
+    }
+    for (int n = gap - 1; n >= 1; --n)
+        if (!step(replaceFile(generation(n), generation(n + 1))))
+            return false;
+    return step(replaceFile(partial, generation(1)));
 }
 
 bool WriteBackUpGeneration(const QString &folder, const QString &bookName, int count,
@@ -134,46 +263,32 @@ bool WriteBackUpGeneration(const QString &folder, const QString &bookName, int c
     };
     if (count <= 0)
         return true;
-    QDir dir(folder);
-    if (!dir.exists() && !QDir().mkpath(folder))
-        return fail(QStringLiteral("フォルダを作成できません。\r") + folder);
-
-    // The leading dot and the extra extension keep the half-written file from
-    // ever looking like a generation of this or any other book.
-    const QString partial = dir.filePath(QLatin1Char('.') + BackUpGenerationName(bookName, 1)
-                                         + QStringLiteral(".part"));
-    QFile::remove(partial);
+    QString made;
+    if (!FileOps::makeFolder(folder, &made))
+        return fail(QStringLiteral("フォルダを作成できません。\r") + made);
     QString why;
-    bool written = false;
-    try {
-        written = writer(partial, &why);
-    } catch (const std::exception &e) {
-        why = QString::fromStdString(e.what());
-        written = false;
-    }
-    if (!written || !QFileInfo::exists(partial)) {
-        QFile::remove(partial);
-        // The user knows the archive by its own name, not by the temporary one.
-        const QString first = dir.filePath(BackUpGenerationName(bookName, 1));
-        why.replace(partial, first);
-        return fail(why.isEmpty() ? QStringLiteral("バックアップファイルを書けません。\r") + first : why);
-    }
-
-    // A generation that cannot be deleted or moved is left as it is.
+    const QString partial = writePartial(QDir(folder), BackUpGenerationName(bookName, 1), writer, &why);
+    if (partial.isEmpty())
+        return fail(why);
+    // The oldest goes and the others move up by one, each step on the disk
+    // (the folder synced) before the next: should a power cut stop the moves,
+    // every generation is whole under its old number or its new one, the new
+    // archive whole under its temporary name, and the next start finishes
+    // them (PutFirstGeneration). A generation that cannot be deleted or moved
+    // is left as it is.
+    const QDir dir(folder);
     for (int n = count; n >= 1; --n) {
         const QString file = dir.filePath(BackUpGenerationName(bookName, n));
         if (!QFileInfo::exists(file))
             continue;
-        if (n == count)
-            QFile::remove(file);
-        else
-            replaceFile(file, dir.filePath(BackUpGenerationName(bookName, n + 1)));
+        const bool done = n == count ? QFile::remove(file)
+                                     : replaceFile(file, dir.filePath(BackUpGenerationName(bookName, n + 1)));
+        if (done)
+            FileOps::syncFolder(folder);
     }
     const QString first = dir.filePath(BackUpGenerationName(bookName, 1));
-    if (!replaceFile(partial, first)) {
-        QFile::remove(partial);
+    if (!replaceFile(partial, first) || !FileOps::syncFolder(folder))
         return fail(QStringLiteral("バックアップファイルを書けません。\r") + first);
-    }
     return true;
 }
 

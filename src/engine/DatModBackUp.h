@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/Database.h"
+
 // Writes an archive of the book to the given file; false (with a reason in
 // *error when it can say one) when nothing usable was written.
 using TArchiveWriter = std::function<bool(const QString &file, QString *error)>;
@@ -20,17 +22,38 @@ QStringList BookFileList(const QString &bookFolder);
 bool WriteBookArchive(const QString &file, const QString &bookFolder, const QString &bookName,
                       QString *error = nullptr, const QString &progressCaption = QString());
 
+// Packs the book in bookFolder into the archive file as WriteBookArchive
+// does, the book taken as one state: its database read through the engine
+// (opened with key and cipher) under its read lock, which another process's
+// save waits for, and its other files as they were when the packing began.
+// False with the reason in *error when the book could not be read so (a key
+// that does not open it, another process holding it too long) or the archive
+// was not written.
+bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QString &bookName, const QString &key,
+                       const CipherSettings &cipher, QString *error = nullptr,
+                       const QString &progressCaption = QString());
+
 // Name of automatic generation n of a book: the book name, "_", n and ".pbk".
 QString BackUpGenerationName(const QString &bookName, int n);
 
 // Writes a new automatic generation 1 of the book into folder, keeping count
 // generations. The new archive is written first under a temporary name in the
 // folder; only when that worked is the oldest generation deleted, the others
-// moved up by one and the new one named generation 1, so a failed backup never
-// costs an existing generation. count 0 (or less) writes nothing and succeeds.
+// moved up by one and the new one named generation 1, each step on the disk
+// before the next, so a failed backup or a power cut never costs an existing
+// generation. count 0 (or less) writes nothing and succeeds.
 // Returns false with a reason in *error when the generation was not written.
 bool WriteBackUpGeneration(const QString &folder, const QString &bookName, int count,
                            const TArchiveWriter &writer, QString *error = nullptr);
+
+// Finishes the moves of a close that a power cut stopped: puts the whole
+// archive partial in as generation 1 of the book in folder, keeping count
+// generations. The generations below the lowest missing number move up by one
+// (when none is missing, generation count goes first), which is where the
+// close's moves had come to, then partial takes number 1. Each move reaches
+// the disk before the next, so that a cut here too leaves every generation
+// whole and a later call finishes the moves. False when a move failed.
+bool PutFirstGeneration(const QString &folder, const QString &bookName, int count, const QString &partial);
 
 // Name of the one archive kept of a book that met damage: the book name and
 // "_damaged.pbk". It stands apart from the numbered generations, so a damaged

@@ -52,9 +52,14 @@ bool TDatModLock::acquireShared(const QString &folder)
     release();
     m_busy = false;
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(fileName()));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
+    // The user's alone whatever the file-creation mask, also one an older
+    // version made readable by others.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0600)
+        ::fchmod(fd, 0600);
     // A repair holds the lock for moments; a process that holds it longer is
     // not repairing, and the opening must not hang without a window or a word.
     QElapsedTimer waited;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -195,11 +196,12 @@ void RewriteBookKey(const QString &path, const QString &oldKey, const QString &n
                 throw EDatabaseError(QStringLiteral("パスワードが違うため、家計簿を読めません。"));
             before = tableRows(db);
             // The book's connection makes no files: the new one is made
-            // empty here and filled by the export.
-            QFile made(fresh);
-            if (!made.open(QIODevice::WriteOnly))
+            // empty here, the user's alone whatever the file-creation mask
+            // (the engine gives its journal the same mode), and filled by the
+            // export.
+            const int made = ::open(QFile::encodeName(fresh).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (made < 0 || ::fchmod(made, 0600) != 0 || ::close(made) != 0)
                 throw EDatabaseError(QStringLiteral("家計簿のフォルダに書き込めません: ") + fresh);
-            made.close();
             const int userVersion = db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
             db.exec(QStringLiteral("ATTACH DATABASE %1 AS rekeyed KEY %2").arg(quotedText(fresh), quotedText(newKey)));
             // Keyed with settings of its own, never the library's defaults of the day.
@@ -286,8 +288,19 @@ void ProtectBookFolder(TMyMemIniFile *openBookStore, const QString &folder, cons
 
 bool TDatMod::ChangeDataPassword()
 {
-    // The automatic generation holds the book as it was before.
-    CloseAndBackUp(true);
+    // The automatic generation holds the book as it was before. Should it
+    // fail, that is said once, when the change has had its say: a refusal
+    // for the same folder says it for both.
+    QString backUpFailure;
+    CloseAndBackUp(true, &backUpFailure);
+    const bool changed = ChangePasswordOfClosedBook(backUpFailure);
+    if (!backUpFailure.isEmpty())
+        MessageDlg(QStringLiteral("自動バックアップを作成できませんでした。\r") + backUpFailure, MsgDlgType::Warning, mbOK);
+    return changed;
+}
+
+bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
+{
     PasswordCancelled = false;
     PasswordPrompt = QStringLiteral("現在のパスワードを入力してください。");
     if (!ProbeAutoInc()) {
@@ -348,6 +361,9 @@ bool TDatMod::ChangeDataPassword()
             }
         }
         if (!fault.isEmpty() || !marked.isEmpty()) {
+            // The folder that refuses the copies refused the generation too.
+            if (!fault.isEmpty() && fault.startsWith(generations + QLatin1Char('\r')))
+                backUpFailure.clear();
             MessageDlg(fault.isEmpty()
                            ? QStringLiteral("パスワードを変更できませんでした。家計簿は元のままです。\r") + marked
                            : QStringLiteral("次のフォルダに書き込めないため、そこにあるバックアップを新しいパスワードで"
@@ -388,12 +404,15 @@ bool TDatMod::ChangeDataPassword()
         // again; not the log-in that follows now, which would only say the
         // same once more.
         m_keptCopiesJustTried = !outcome.stuck.isEmpty();
-        if (outcome.stuck.isEmpty()) {
-            try {
+        // The change has run to its end: a copy left behind is owed, and no
+        // later opening says the change was cut short.
+        try {
+            if (outcome.stuck.isEmpty())
                 ClearKeptCopiesPending(BookIni(), DataFolder);
-            } catch (const Exception &e) {
-                MessageDlg(e.message(), MsgDlgType::Warning, mbOK);
-            }
+            else
+                MarkKeptCopiesLeft(BookIni(), DataFolder);
+        } catch (const Exception &e) {
+            MessageDlg(e.message(), MsgDlgType::Warning, mbOK);
         }
     }
     // The file was written whole and checked just now.

@@ -7,6 +7,7 @@
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
+#include "platform/db/JournalRuleNames.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,14 +38,42 @@ std::set<int> codesIn(Database &db, const QString &table, const std::set<int> &c
 }
 
 // A stored date as the rules read it: `date` is invalid for null; false for
-// a value that is no date at all.
+// a value that is no date at all. Only a text of exactly yyyy-mm-dd naming a
+// real day is one: "2026-01-05 " and "2026-01-05T10:00" are not, whatever a
+// lenient reading would make of them.
 bool storedDate(const QVariant &value, QDate &date)
 {
     date = QDate();
     if (!value.isValid() || value.isNull())
         return true;
-    date = QDate::fromString(value.toString(), Qt::ISODate);
+    if (value.typeId() != QMetaType::QString)
+        return false;
+    const QString text = value.toString();
+    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-')
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return false;
+    date = QDate::fromString(text, u"yyyy-MM-dd"_s);
     return date.isValid();
+}
+
+bool isNull(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+// A code as the rules read it: 0 for none (null), and false for a value that
+// is no integer.
+bool storedCode(const QVariant &value, int &code)
+{
+    code = 0;
+    if (isNull(value))
+        return true;
+    if (value.typeId() != QMetaType::LongLong && value.typeId() != QMetaType::Int)
+        return false;
+    code = int(value.toLongLong());
+    return true;
 }
 
 bool onOrBeforeLock(const QDate &lockDate, const QDate &date)
@@ -54,8 +83,8 @@ bool onOrBeforeLock(const QDate &lockDate, const QDate &date)
 
 QString amountRefusal(const QVariant &amount)
 {
-    if (!amount.isValid() || amount.isNull())
-        return QString();
+    if (isNull(amount))
+        return QString::fromUtf16(kLineAmountMessage);
     bool number = false;
     double value = 0;
     switch (amount.typeId()) {
@@ -69,7 +98,7 @@ QString amountRefusal(const QVariant &amount)
         break;
     }
     if (!number)
-        return u"式が正しくありません。"_s;
+        return QString::fromUtf16(kLineAmountMessage);
     return IsAmountInRange(value) ? QString() : QString::fromUtf16(kAmountTooLargeMessage);
 }
 
@@ -124,25 +153,141 @@ QString JournalLineRefusal(const TBook &book, Database &db, const TJournalLineVa
         return QString::fromUtf16(after ? kLockedDateMessage : kLockedDeleteMessage);
     if (!after)
         return QString();
-    if (!storedDate(after->recDate, newDate))
-        return QString::fromUtf16(kInvalidDateMessage);
-    if (newDate.isValid() && !IsBookDate(newDate))
+    // As the book's own rules: a line is looked at in what it changes; row 0
+    // stands outside them, and a line that was row 0 is a new one.
+    if (after->rowZero)
+        return QString();
+    if (before && before->rowZero)
+        before = nullptr;
+    const auto changed = [before](const QVariant &was, const QVariant &is) {
+        return !before || isNull(was) != isNull(is) || was != is;
+    };
+    const bool dateChanged = !before || changed(before->recDate, after->recDate);
+    const bool dateRead = storedDate(after->recDate, newDate);
+    if (dateChanged && (!dateRead || !newDate.isValid()))
+        return QString::fromUtf16(kLineDateMessage);
+    if (dateChanged && !IsBookDate(newDate))
         return BookDateRangeMessage();
     if (onOrBeforeLock(lockDate, newDate))
         return QString::fromUtf16(kLockedDateMessage);
-    if (const QString why = amountRefusal(after->amount); !why.isEmpty())
-        return why;
+    if (changed(before ? before->amount : QVariant(), after->amount))
+        if (const QString why = amountRefusal(after->amount); !why.isEmpty())
+            return why;
+    int kari = 0, kasi = 0, oldKari = 0, oldKasi = 0;
+    const bool codesChanged = changed(before ? before->kari : QVariant(), after->kari) ||
+                              changed(before ? before->kasi : QVariant(), after->kasi);
+    const bool codesRead = storedCode(after->kari, kari) && storedCode(after->kasi, kasi);
+    if (codesChanged && (!codesRead || isNull(after->kari) || isNull(after->kasi)))
+        return QString::fromUtf16(kLineCodesMessage);
+    if (codesChanged && kari <= 0 && kasi <= 0)
+        return QString::fromUtf16(kLineNoCodeMessage);
+    if (before) {
+        storedCode(before->kari, oldKari);
+        storedCode(before->kasi, oldKasi);
+    }
     std::set<int> himoku;
     std::array<std::set<int>, 3> masters;
-    if (!before || before->kari != after->kari)
-        himoku.insert(after->kari);
-    if (!before || before->kasi != after->kasi)
-        himoku.insert(after->kasi);
+    if (!before || oldKari != kari)
+        himoku.insert(kari);
+    if (!before || oldKasi != kasi)
+        himoku.insert(kasi);
     for (std::size_t i = 0; i < 3; ++i)
         if (!before || before->masters[i] != after->masters[i])
             masters[i].insert(after->masters[i]);
     const QStringList unknown = UnknownJournalCodes(*book.caches, db, himoku, masters, known);
     return unknown.isEmpty() ? QString() : UnknownJournalCodesMessage(unknown);
+}
+
+// ---- the rules in the book ----------------------------------------------------
+
+namespace {
+
+QString sqlText(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(u'\'', u"''"_s);
+    return u'\'' + quoted + u'\'';
+}
+
+// One refusal of a trigger: the statement fails with `why` when `fails` holds.
+QString refusalWhen(const QString &fails, const QString &why)
+{
+    return u"SELECT RAISE(ABORT, %1) WHERE %2;"_s.arg(sqlText(why), fails);
+}
+
+// The checks of the line NEW; each one only where `changes` (a condition per
+// rule: the date, the amount, the codes) says the write reaches it.
+QString lineChecks(const std::array<QString, 3> &changes)
+{
+    const auto when = [](const QString &change, const QString &fails) {
+        return change.isEmpty() ? fails : u"(%1) AND (%2)"_s.arg(change, fails);
+    };
+    const QString date = u"NEW.RECDATE"_s;
+    // The engine's date() keeps a day no month has ("2026-02-30") as it is;
+    // through the day number it comes back as the day it means.
+    const QString dateOk = u"typeof(%1) = 'text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND "
+                           "date(julianday(%1)) IS %1"_s.arg(date);
+    const QString amountOk = u"typeof(NEW.KINGAKU) IN ('integer', 'real')"_s;
+    const QString codesOk = u"typeof(NEW.KARICODE) = 'integer' AND typeof(NEW.KASICODE) = 'integer'"_s;
+    return refusalWhen(when(changes[0], u"NOT (%1)"_s.arg(dateOk)), QString::fromUtf16(kLineDateMessage)) +
+           refusalWhen(when(changes[0], u"%1 NOT BETWEEN '%2' AND '%3'"_s.arg(
+                                            date, FirstBookDate().toString(Qt::ISODate),
+                                            LastBookDate().toString(Qt::ISODate))),
+                       BookDateRangeMessage()) +
+           refusalWhen(when(changes[1], u"NOT (%1)"_s.arg(amountOk)), QString::fromUtf16(kLineAmountMessage)) +
+           refusalWhen(when(changes[1], u"abs(NEW.KINGAKU) >= %1"_s.arg(kAmountLimit + 1)),
+                       QString::fromUtf16(kAmountTooLargeMessage)) +
+           refusalWhen(when(changes[2], u"NOT (%1)"_s.arg(codesOk)), QString::fromUtf16(kLineCodesMessage)) +
+           refusalWhen(when(changes[2], u"NEW.KARICODE <= 0 AND NEW.KASICODE <= 0"_s),
+                       QString::fromUtf16(kLineNoCodeMessage));
+}
+
+} // namespace
+
+QStringList JournalBookRuleStatements()
+{
+    const QStringList &names = JournalRuleNames::triggers();
+    // Row 0 turning into a line is a line written anew.
+    const QString fromRowZero = u"OLD.DATANO IS 0"_s;
+    return {
+        u"CREATE TRIGGER %1 BEFORE INSERT ON Master WHEN NEW.DATANO IS NOT 0 BEGIN %2 END"_s.arg(
+            names.at(0), lineChecks({QString(), QString(), QString()})),
+        u"CREATE TRIGGER %1 BEFORE UPDATE OF DATANO, RECDATE, KINGAKU, KARICODE, KASICODE ON Master "
+        "WHEN NEW.DATANO IS NOT 0 BEGIN %2 END"_s.arg(
+            names.at(1),
+            lineChecks({u"NEW.RECDATE IS NOT OLD.RECDATE OR "_s + fromRowZero,
+                        u"NEW.KINGAKU IS NOT OLD.KINGAKU OR "_s + fromRowZero,
+                        u"NEW.KARICODE IS NOT OLD.KARICODE OR NEW.KASICODE IS NOT OLD.KASICODE OR "_s + fromRowZero})),
+    };
+}
+
+void InstallJournalBookRules(Database &db)
+{
+    for (const QString &name : JournalRuleNames::triggers())
+        db.exec(u"DROP TRIGGER IF EXISTS %1"_s.arg(name));
+    for (const QString &sql : JournalBookRuleStatements())
+        db.exec(sql);
+}
+
+bool EnsureJournalBookRules(Database &db)
+{
+    const QStringList names = JournalRuleNames::triggers();
+    const QStringList statements = JournalBookRuleStatements();
+    int same = 0;
+    {
+        Statement st(db, u"SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name IN ('%1')"_s.arg(
+                             names.join(u"', '"_s)));
+        while (st.next()) {
+            const int i = int(names.indexOf(st.textValue(0)));
+            same += i >= 0 && st.textValue(1).simplified() == statements.at(i).simplified() ? 1 : 0;
+        }
+    }
+    if (same == names.size())
+        return false;
+    Transaction transaction(db, Database::TransactionMode::Immediate);
+    InstallJournalBookRules(db);
+    transaction.commit();
+    return true;
 }
 
 // ---- the rules on a connection ------------------------------------------------
@@ -156,8 +301,11 @@ TJournalWriteRules *liveRules = nullptr;
 quint64 functionOpening = 0;
 
 const char *const kFunction = "pz_journal_rule";
-const QString kLine = u"%1.RECDATE, %1.KINGAKU, %1.KARICODE, %1.KASICODE, %1.HINMEICODE, %1.SHOPCODE, %1.PERSONCODE"_s;
-const QString kNoLine = u"NULL, NULL, NULL, NULL, NULL, NULL, NULL"_s;
+const QString kLine =
+    u"%1.RECDATE, %1.KINGAKU, %1.KARICODE, %1.KASICODE, %1.HINMEICODE, %1.SHOPCODE, %1.PERSONCODE, %1.DATANO"_s;
+const QString kNoLine = u"NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL"_s;
+// Whether there is a line, and its values as kLine gives them.
+constexpr int kLineArgs = 9;
 
 QVariant argValue(sqlite3_value *v)
 {
@@ -165,6 +313,8 @@ QVariant argValue(sqlite3_value *v)
     case SQLITE_NULL: return QVariant();
     case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_value_int64(v)));
     case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
     default:
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
     }
@@ -175,10 +325,11 @@ TJournalLineValues lineOf(sqlite3_value **argv)
     TJournalLineValues line;
     line.recDate = argValue(argv[0]);
     line.amount = argValue(argv[1]);
-    line.kari = sqlite3_value_int(argv[2]);
-    line.kasi = sqlite3_value_int(argv[3]);
+    line.kari = argValue(argv[2]);
+    line.kasi = argValue(argv[3]);
     for (std::size_t i = 0; i < 3; ++i)
         line.masters[i] = sqlite3_value_int(argv[4 + i]);
+    line.rowZero = sqlite3_value_type(argv[7]) == SQLITE_INTEGER && sqlite3_value_int64(argv[7]) == 0;
     return line;
 }
 
@@ -187,16 +338,16 @@ TJournalLineValues lineOf(sqlite3_value **argv)
 void TJournalWriteRules::check(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     TJournalWriteRules *rules = liveRules;
-    if (!rules || argc != 16) {
+    if (!rules || argc != 2 * kLineArgs) {
         sqlite3_result_null(context);
         return;
     }
-    // Arguments: whether there is a line before, its seven values, whether
-    // there is one after, its seven values.
+    // Arguments: whether there is a line before, its values (kLine), whether
+    // there is one after, its values.
     const bool hasBefore = sqlite3_value_int(argv[0]) != 0;
-    const bool hasAfter = sqlite3_value_int(argv[8]) != 0;
+    const bool hasAfter = sqlite3_value_int(argv[kLineArgs]) != 0;
     const TJournalLineValues before = lineOf(argv + 1);
-    const TJournalLineValues after = lineOf(argv + 9);
+    const TJournalLineValues after = lineOf(argv + kLineArgs + 1);
     QString why;
     try {
         why = JournalLineRefusal(rules->m_book, rules->m_db, hasBefore ? &before : nullptr, hasAfter ? &after : nullptr,
@@ -217,7 +368,7 @@ void TJournalWriteRules::check(sqlite3_context *context, int argc, sqlite3_value
 TJournalWriteRules::TJournalWriteRules(const TBook &book, Database &db) : m_book(book), m_db(db)
 {
     if (functionOpening != db.openingNumber()) {
-        const int rc = sqlite3_create_function_v2(db.handle(), kFunction, 16, SQLITE_UTF8, nullptr, &check, nullptr,
+        const int rc = sqlite3_create_function_v2(db.handle(), kFunction, 2 * kLineArgs, SQLITE_UTF8, nullptr, &check, nullptr,
                                                   nullptr, nullptr);
         if (rc != SQLITE_OK)
             db.raise(rc);

@@ -16,23 +16,53 @@ struct sqlite3_context;
 struct Mem;
 
 // The rules a stored journal line keeps whatever road changes it: the
-// journal pages' save, a bulk change of the data operations, a statement the
-// user typed on the SQL page or a cell of its editable result. A line on or
-// before the book's lock date is neither changed nor deleted and no line is
-// moved onto it; a date lies within the years a book can hold; an amount
-// within the amounts a book can hold; a category, account, item, shop or
-// person code names a row the book has.
+// journal pages' save, a paste, an import, a bulk change of the data
+// operations, a statement the user typed on the SQL page or a cell of its
+// editable result, another program writing the book.
+//
+// In the book itself (triggers of its own, which every writer meets): a
+// line's date is a text yyyy-mm-dd naming a real day within the years a book
+// can hold; its amount is a number within the amounts a book can hold; both
+// its codes are there, integers, and at least one names something (above 0).
+// The journal's row 0 (no date, no codes: what the book carries over) stands
+// outside them. A change of a line is looked at only in what it changes, so
+// that a line an earlier version let in may still be changed otherwise.
+//
+// Beside them, where the program writes on the user's behalf
+// (TJournalWriteRules): a line on or before the book's lock date is neither
+// changed nor deleted and no line is moved onto it; a category, account,
+// item, shop or person code names a row the book has.
 
 // What the rules read of one journal line, as the book stores it.
 struct TJournalLineValues
 {
     QVariant recDate; // RECDATE: a date text yyyy-mm-dd, or null
     QVariant amount;  // KINGAKU
-    int kari = 0, kasi = 0;                // KARICODE, KASICODE
+    QVariant kari, kasi;                    // KARICODE, KASICODE: integers, or null
     std::array<int, 3> masters = {0, 0, 0}; // HINMEICODE, SHOPCODE, PERSONCODE
+    bool rowZero = false;                   // DATANO 0: what the book carries over
 };
 
 inline constexpr char16_t kLockedDeleteMessage[] = u"ロックされた日付のデータは削除できません。";
+// The refusals of the book's own rules.
+inline constexpr char16_t kLineDateMessage[] =
+    u"明細の日付が正しくありません。\n日付は 2026-01-05 のように「年-月-日」の形で、実在する日を入れてください。";
+inline constexpr char16_t kLineAmountMessage[] = u"明細の金額が空欄か、数値ではありません。";
+inline constexpr char16_t kLineCodesMessage[] =
+    u"明細の費目・口座のコードが空欄か、整数ではありません。";
+inline constexpr char16_t kLineNoCodeMessage[] =
+    u"明細の費目・口座が指定されていません。\n入金先と出金元の少なくとも一方を指定してください。";
+
+// The rules the book holds in itself, as a new book has them: the
+// statements that make them.
+QStringList JournalBookRuleStatements();
+// Makes them (in place of whatever had their names) when the book lacks them
+// or holds them otherwise than this program makes them; in a transaction of
+// its own. True when it did. A book of an earlier version gets them so at
+// its opening; the lines it holds stay as they are.
+bool EnsureJournalBookRules(Database &db);
+// Makes them in the caller's transaction.
+void InstallJournalBookRules(Database &db);
 
 // Codes the checks have found in the book, so that a change of many lines
 // asks the book for each code once.

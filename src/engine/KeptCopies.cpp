@@ -1,5 +1,6 @@
 #include "engine/KeptCopies.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -23,11 +24,15 @@
 #include "platform/prompt/Messages.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileOps.h"
+#include "platform/system/WriteFailure.h"
 
 namespace {
 
 const QString Section = QStringLiteral("DataPassword");
 const QString PendingKey = QStringLiteral("KeptCopiesPending");
+// The mark's value after a change that ran to its end and left copies behind;
+// never a file's identity.
+const QString CopiesLeft = QStringLiteral("copies-left");
 const QString Caption = QStringLiteral("バックアップを新しいパスワードで書き直しています");
 // Units of the bar per copy, and the shares of an archive's three steps.
 constexpr qint64 PerCopy = 1000;
@@ -39,9 +44,10 @@ QString databaseIn(const QString &folder)
     return QDir(folder).filePath(DatModSchema::databaseFileName());
 }
 
+// The system's reason in the user's words, its own text as the detail.
 QString systemText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return WriteFailureReason(error, QString()) + QStringLiteral("詳細: ") + QString::fromLocal8Bit(std::strerror(error));
 }
 
 // The device and file number of the file. The password change writes the
@@ -126,9 +132,11 @@ public:
     {
         const QStringList copies = archives + folders;
         m_total = qMax<qint64>(1, copies.size() * PerCopy);
+        QList<KeptCopiesOutcome::Copy> failed;
         for (qsizetype i = 0; i < copies.size(); ++i) {
             const QString &copy = copies.at(i);
             m_base = i * PerCopy;
+            m_was = KeptCopiesOutcome::Was::Unknown;
             m_bar.setText(QStringLiteral("%1（%2 / %3）").arg(QFileInfo(copy).fileName()).arg(i + 1).arg(copies.size()));
             m_bar.step(m_base, m_total);
             const Result result = stopRequested() ? Result::Stopped
@@ -141,20 +149,24 @@ public:
             if (result == Result::Rewritten)
                 m_outcome.rewritten << copy;
             else if (result == Result::Failed)
-                m_outcome.removed << copy;
+                failed << KeptCopiesOutcome::Copy{copy, m_was, QString()};
         }
         m_bar.step(m_total, m_total);
-        for (QStringList *gone : {&m_outcome.removed, &m_outcome.abandoned}) {
-            QStringList removed;
-            for (const QString &copy : std::as_const(*gone)) {
-                QString why;
-                if (FileOps::removeWithReason(copy, &why))
-                    removed << copy;
-                else
-                    m_outcome.stuck << copy + QStringLiteral("\r(") + why + QLatin1Char(')');
-            }
-            *gone = removed;
+        for (KeptCopiesOutcome::Copy &copy : failed) {
+            if (FileOps::removeWithReason(copy.path, &copy.why))
+                m_outcome.removed << copy;
+            else
+                m_outcome.stuck << copy;
         }
+        QStringList removed;
+        for (const QString &copy : std::as_const(m_outcome.abandoned)) {
+            QString why;
+            if (FileOps::removeWithReason(copy, &why))
+                removed << copy;
+            else
+                m_outcome.stuck << KeptCopiesOutcome::Copy{copy, KeptCopiesOutcome::Was::Unknown, why};
+        }
+        m_outcome.abandoned = removed;
         return m_outcome;
     }
 
@@ -191,11 +203,13 @@ private:
         for (const QString &candidate : std::as_const(m_keys)) {
             if (keyOpens(folder, candidate)) {
                 key = candidate;
+                m_was = candidate.isEmpty() ? KeptCopiesOutcome::Was::Plain : KeptCopiesOutcome::Was::Keyed;
                 return Found::Key;
             }
         }
         if (keyOpens(folder, m_newKey))
             return Found::AlreadyKeyed;
+        m_was = KeptCopiesOutcome::Was::Unopened;
         if (!m_askKey || m_askDeclined)
             return Found::None;
         for (bool again = false;; again = true) {
@@ -207,6 +221,7 @@ private:
             if (keyOpens(folder, typed)) {
                 m_keys << typed;
                 key = typed;
+                m_was = typed.isEmpty() ? KeptCopiesOutcome::Was::Plain : KeptCopiesOutcome::Was::Keyed;
                 return Found::Key;
             }
         }
@@ -274,6 +289,8 @@ private:
     TKeptCopyKeyQuestion m_askKey;
     bool m_askDeclined = false;
     WorkProgress m_bar;
+    // What the copy at hand was, as far as it has been looked at.
+    KeptCopiesOutcome::Was m_was = KeptCopiesOutcome::Was::Unknown;
     qint64 m_base = 0;
     qint64 m_total = 1;
     KeptCopiesOutcome m_outcome;
@@ -312,20 +329,63 @@ QString KeptCopiesFault(const QString &generationFolder, const QString &bookName
     return QString();
 }
 
+namespace {
+
+QString listed(const QList<KeptCopiesOutcome::Copy> &copies, bool withReasons)
+{
+    QStringList lines;
+    for (const KeptCopiesOutcome::Copy &copy : copies)
+        lines << (withReasons ? copy.path + QStringLiteral("\r(") + copy.why + QLatin1Char(')') : copy.path);
+    return lines.join(QLatin1Char('\r'));
+}
+
+QList<KeptCopiesOutcome::Copy> thatWere(const QList<KeptCopiesOutcome::Copy> &copies,
+                                         std::initializer_list<KeptCopiesOutcome::Was> kinds)
+{
+    QList<KeptCopiesOutcome::Copy> found;
+    for (const KeptCopiesOutcome::Copy &copy : copies)
+        if (std::find(kinds.begin(), kinds.end(), copy.was) != kinds.end())
+            found << copy;
+    return found;
+}
+
+} // namespace
+
 void SayKeptCopiesOutcome(const KeptCopiesOutcome &outcome, const QString &lead)
 {
+    using Was = KeptCopiesOutcome::Was;
     QStringList parts;
-    if (!outcome.removed.isEmpty())
+    // Each copy is said as what it was: only one that was readable without a
+    // password is said to have been so.
+    const auto removedPlain = thatWere(outcome.removed, {Was::Plain});
+    const auto removedKeyed = thatWere(outcome.removed, {Was::Keyed});
+    const auto removedUnopened = thatWere(outcome.removed, {Was::Unopened, Was::Unknown});
+    if (!removedPlain.isEmpty())
         parts << QStringLiteral("次のバックアップは新しいパスワードで書き直せなかったため、"
                                 "パスワードなしで読めるまま残さないよう削除しました。\r")
-                     + outcome.removed.join(QLatin1Char('\r'));
+                     + listed(removedPlain, false);
+    if (!removedKeyed.isEmpty())
+        parts << QStringLiteral("次のバックアップは新しいパスワードで書き直せなかったため、"
+                                "以前のパスワードのまま残さないよう削除しました。\r")
+                     + listed(removedKeyed, false);
+    if (!removedUnopened.isEmpty())
+        parts << QStringLiteral("次のバックアップは開けなかったため（以前のパスワードが入力されなかったか、壊れています）、"
+                                "新しいパスワードで書き直さずに削除しました。\r")
+                     + listed(removedUnopened, false);
     if (!outcome.abandoned.isEmpty())
         parts << QStringLiteral("中止したため、まだ書き直していなかった次のバックアップを削除しました。\r")
                      + outcome.abandoned.join(QLatin1Char('\r'));
-    if (!outcome.stuck.isEmpty())
+    // One never looked into may be readable without a password.
+    const auto stuckPlain = thatWere(outcome.stuck, {Was::Plain, Was::Unknown});
+    const auto stuckOther = thatWere(outcome.stuck, {Was::Keyed, Was::Unopened});
+    if (!stuckPlain.isEmpty())
         parts << QStringLiteral("次のバックアップは書き直すことも削除することもできませんでした。"
                                 "パスワードなしで読めるおそれがあります。ファイルを確かめて削除してください。\r")
-                     + outcome.stuck.join(QLatin1Char('\r'));
+                     + listed(stuckPlain, true);
+    if (!stuckOther.isEmpty())
+        parts << QStringLiteral("次のバックアップは書き直すことも削除することもできませんでした。"
+                                "以前のパスワードのまま残っています。ファイルを確かめて削除してください。\r")
+                     + listed(stuckOther, true);
     if (parts.isEmpty())
         return;
     if (!lead.isEmpty())
@@ -351,6 +411,12 @@ bool KeptCopiesPending(const QString &bookFolder)
     return !pendingMark(bookFolder).isEmpty();
 }
 
+void MarkKeptCopiesLeft(TMyMemIniFile *openBookStore, const QString &bookFolder)
+{
+    ChangeBookSettings(openBookStore, bookFolder,
+                       [](TMyMemIniFile &ini) { ini.writeString(Section, PendingKey, CopiesLeft); });
+}
+
 void FinishKeptCopies(TMyMemIniFile *openBookStore, const QString &bookFolder, const QString &generationFolder,
                       const QString &bookName, const QString &key,
                       const std::function<bool(const QString &prompt, QString &password)> &askPassword)
@@ -358,8 +424,11 @@ void FinishKeptCopies(TMyMemIniFile *openBookStore, const QString &bookFolder, c
     const QString mark = pendingMark(bookFolder);
     if (mark.isEmpty())
         return;
+    // A change that ran to its end and left copies behind is not said to have
+    // been cut short.
+    const bool cutShort = mark != CopiesLeft;
     try {
-        if (mark == fileIdentity(databaseIn(bookFolder))) {
+        if (cutShort && mark == fileIdentity(databaseIn(bookFolder))) {
             // Stopped before the book was written anew: the book and every
             // copy are as they were before the change.
             ClearKeptCopiesPending(openBookStore, bookFolder);
@@ -373,19 +442,31 @@ void FinishKeptCopies(TMyMemIniFile *openBookStore, const QString &bookFolder, c
             ClearKeptCopiesPending(openBookStore, bookFolder);
             return;
         }
-        const TKeptCopyKeyQuestion askKey = [&askPassword](bool again, QString &typed) {
+        const QString why = cutShort ? QStringLiteral("前回のパスワードの変更が途中で止まったため、")
+                                     : QStringLiteral("前回のパスワードの変更のときに書き直せなかった、");
+        const TKeptCopyKeyQuestion askKey = [&askPassword, &why](bool again, QString &typed) {
             return askPassword && askPassword(again ? QStringLiteral("パスワードが違います。もう一度 :")
-                                                    : QStringLiteral("以前の別のパスワードが必要です。\r"
-                                                                     "前回のパスワードの変更が途中で止まったため、"
-                                                                     "以前のパスワードのままのバックアップがあります。\r"
-                                                                     "（キャンセルすると、そのバックアップは削除します）"),
+                                                    : QStringLiteral("以前の別のパスワードが必要です。\r") + why
+                                                          + QStringLiteral("以前のパスワードのままのバックアップがあります。\r"
+                                                                           "（キャンセルすると、そのバックアップは削除します）"),
                                               typed);
         };
         const KeptCopiesOutcome outcome =
             RekeyKeptCopies(generationFolder, bookName, bookFolder, {QString()}, key, askKey);
         if (outcome.stuck.isEmpty())
             ClearKeptCopiesPending(openBookStore, bookFolder);
-        QString lead = QStringLiteral("前回のパスワードの変更が途中で止まっていたため、続きを済ませました。");
+        else if (cutShort)
+            MarkKeptCopiesLeft(openBookStore, bookFolder);
+        QString lead;
+        if (cutShort)
+            lead = outcome.stuck.isEmpty()
+                ? QStringLiteral("前回のパスワードの変更が途中で止まっていたため、続きを済ませました。")
+                : QStringLiteral("前回のパスワードの変更が途中で止まっていたため続きを行いましたが、"
+                                 "書き直すことも削除することもできないバックアップが残りました。");
+        else
+            lead = outcome.stuck.isEmpty()
+                ? QStringLiteral("前回のパスワードの変更のときに書き直せなかったバックアップを片付けました。")
+                : QStringLiteral("前回のパスワードの変更のときに書き直せなかったバックアップが、まだ残っています。");
         if (!outcome.rewritten.isEmpty())
             lead += QStringLiteral("\r次のバックアップを家計簿のパスワードで書き直しました。\r")
                 + outcome.rewritten.join(QLatin1Char('\r'));

@@ -25,14 +25,23 @@ class TMyMemIniFile;
 // What the rewrite of the kept copies came to. The lists hold the copies' paths.
 struct KeptCopiesOutcome
 {
+    // What a copy was before the rewrite: readable without a password, under
+    // an older password, opened by no key known (an older password not given,
+    // or a damaged copy), or never looked into (it could not be unpacked).
+    enum class Was { Plain, Keyed, Unopened, Unknown };
+    struct Copy
+    {
+        QString path;
+        Was was = Was::Plain;
+        QString why; // why it could not be removed, for a copy left
+    };
     QStringList rewritten;
-    // Opened with no key known (or damaged), or could not be written: removed.
-    QStringList removed;
+    // Could not be written under the new key: removed.
+    QList<Copy> removed;
     // Not yet rewritten when the user stopped the work: removed.
     QStringList abandoned;
-    // Could neither follow nor be removed: the path, then the reason, each
-    // on a line.
-    QStringList stuck;
+    // Could neither follow nor be removed.
+    QList<Copy> stuck;
     bool stopped = false;
 };
 
@@ -68,14 +77,18 @@ void SayKeptCopiesOutcome(const KeptCopiesOutcome &outcome, const QString &lead)
 void MarkKeptCopiesPending(TMyMemIniFile *openBookStore, const QString &bookFolder);
 void ClearKeptCopiesPending(TMyMemIniFile *openBookStore, const QString &bookFolder);
 bool KeptCopiesPending(const QString &bookFolder);
+// Marks a change that ran to its end but left copies that could neither
+// follow nor be removed: the book has its key, and only those copies are
+// owed. Written as the mark above.
+void MarkKeptCopiesLeft(TMyMemIniFile *openBookStore, const QString &bookFolder);
 
-// Finishes a password change the mark says was cut short, at the opening of
-// the book with the key it was opened with ("" for none), while no other
-// process has the book open: the book never got its new key (said, the copies
-// are as they were), or every copy is written again under the book's key,
-// askPassword asked for the key of the copies the change had not reached,
-// and what could not follow removed. Says what it did; the mark goes once no
-// copy is left readable, through openBookStore as above.
+// Finishes a password change the mark says was cut short or left copies
+// behind, at the opening of the book with the key it was opened with ("" for
+// none), while no other process has the book open: the book never got its new
+// key (said, the copies are as they were), or every copy is written again
+// under the book's key, askPassword asked for the key of the copies the change
+// had not reached, and what could not follow removed. Says what it did; the
+// mark goes once no copy is left behind, through openBookStore as above.
 void FinishKeptCopies(TMyMemIniFile *openBookStore, const QString &bookFolder, const QString &generationFolder,
                       const QString &bookName, const QString &key,
                       const std::function<bool(const QString &prompt, QString &password)> &askPassword);

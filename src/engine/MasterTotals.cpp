@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
 #include <sqlcipher/sqlite3.h>
 
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 
 #include "engine/JournalLineKeys.h"
@@ -256,10 +258,50 @@ QString logged(const QString &row, int sign)
         .arg(sign);
 }
 
+// A REPLACE (INSERT OR REPLACE, UPDATE OR REPLACE) pushes the line that holds
+// the number out of the journal, and that delete fires the delete trigger
+// only on a connection with recursive triggers on; the sqlite3 shell and
+// most programs have them off. So before a line takes a number, the line
+// that holds it is noted with SIGN 0, waiting: the write that follows takes
+// it out (SIGN -1) when it happens, or the delete trigger, when it fires,
+// drops the waiting note and writes its own. A write that never happens
+// (OR IGNORE, a failed row) leaves the note at 0, which counts nothing and
+// goes with the next fold.
+QString noteWaiting(const QString &number)
+{
+    return u"DELETE FROM %1 WHERE SIGN = 0 AND DATANO = %2; INSERT INTO %1 (RECDATE, KARICODE, KASICODE, RESERVED, "
+           "KINGAKU, SIGN, DATANO) SELECT RECDATE, KARICODE, KASICODE, RESERVED, KINGAKU, 0, DATANO FROM Master "
+           "WHERE DATANO = %2;"_s.arg(KeptTotalsNames::logTable(), number);
+}
+
+QString takeWaiting(const QString &number)
+{
+    return u"UPDATE %1 SET SIGN = -1 WHERE SIGN = 0 AND DATANO = %2;"_s.arg(KeptTotalsNames::logTable(), number);
+}
+
+QString dropWaiting(const QString &number)
+{
+    return u"DELETE FROM %1 WHERE SIGN = 0 AND DATANO = %2;"_s.arg(KeptTotalsNames::logTable(), number);
+}
+
 QString insertTrigger()
 {
-    return u"CREATE TRIGGER %1 AFTER INSERT ON Master BEGIN %2 END"_s.arg(KeptTotalsNames::triggers().at(0),
-                                                                         logged(u"NEW"_s, 1));
+    return u"CREATE TRIGGER %1 AFTER INSERT ON Master BEGIN %2 %3 END"_s.arg(
+        KeptTotalsNames::triggers().at(0), takeWaiting(u"NEW.DATANO"_s), logged(u"NEW"_s, 1));
+}
+
+QString replaceTrigger()
+{
+    return u"CREATE TRIGGER %1 BEFORE INSERT ON Master BEGIN %2 END"_s.arg(KeptTotalsNames::triggers().at(3),
+                                                                          noteWaiting(u"NEW.DATANO"_s));
+}
+
+// The objects of the totals, by name, in the order CreateStatements() gives them.
+QStringList objectNames()
+{
+    const QStringList &t = KeptTotalsNames::triggers();
+    return {KeptTotalsNames::table(), KeptTotalsNames::logTable(), t.at(0), t.at(1), t.at(2),
+            KeptTotalsNames::logIndex(), t.at(3), t.at(4), t.at(5)};
 }
 
 // Books whose totals could not be made or mended in this run.
@@ -274,6 +316,126 @@ bool logExists(Database &db)
     return db.tableExists(KeptTotalsNames::logTable());
 }
 
+// The tables, index and triggers are this program's, as CreateStatements()
+// makes them.
+bool definitionsInPlace(Database &db)
+{
+    QHash<QString, QString> expected;
+    const QStringList statements = MasterTotals::CreateStatements();
+    const QStringList names = objectNames();
+    for (int i = 0; i < names.size(); ++i)
+        expected.insert(names.at(i).toLower(), statements.at(i).simplified());
+    Statement st(db, u"SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'index', 'trigger') AND "
+                     "name IN ('%1')"_s.arg(names.join(u"', '"_s)));
+    int found = 0;
+    while (st.next()) {
+        if (st.textValue(1).simplified() != expected.value(st.textValue(0).toLower()))
+            return false;
+        ++found;
+    }
+    return found == names.size();
+}
+
+// ---- another connection's writes -------------------------------------------
+//
+// The data module's connection watches its book: any commit of another
+// connection (another program, the sqlite3 shell, a copy of this one) moves
+// the engine's data version of the book as this connection sees it, and the
+// totals are then compared with the lines before they are trusted again. The
+// triggers count every write made with them; a writer that set triggers aside
+// (the shell's ".dbconfig enable_trigger off"), a book copied over while open
+// or a program that wrote the totals itself would otherwise leave every
+// figure wrong without a word.
+
+QMutex watchMutex;
+// The data version last seen, by the opening number of a watching connection.
+QHash<quint64, qint64> watchedVersions;
+// Books whose totals were found apart from their lines after another's write
+// and not made again since, by their database file.
+QSet<QString> leftApart;
+
+qint64 dataVersion(Database &db)
+{
+    return db.scalar(u"PRAGMA data_version"_s).toLongLong();
+}
+
+bool isApart(const QString &path)
+{
+    QMutexLocker lock(&watchMutex);
+    return leftApart.contains(path);
+}
+
+// The data version of a watching connection when another connection has
+// committed since its last look; none otherwise (and on a connection that
+// does not watch).
+std::optional<qint64> anotherWrite(Database &db)
+{
+    qint64 seen = 0;
+    {
+        QMutexLocker lock(&watchMutex);
+        const auto watched = watchedVersions.constFind(db.openingNumber());
+        if (watched == watchedVersions.constEnd())
+            return std::nullopt;
+        seen = *watched;
+    }
+    const qint64 now = dataVersion(db);
+    return now == seen ? std::nullopt : std::optional<qint64>(now);
+}
+
+// Compares the totals with the lines after another's write; the look counts
+// as taken only once the comparison is done, so that one cut short by an
+// error is made again at the next look.
+void compareAfter(Database &db, qint64 version)
+{
+    const bool apart = MasterTotals::CountDifferences(db) != 0;
+    QMutexLocker lock(&watchMutex);
+    if (watchedVersions.contains(db.openingNumber()))
+        watchedVersions.insert(db.openingNumber(), version);
+    if (apart)
+        leftApart.insert(db.path());
+    else
+        leftApart.remove(db.path());
+}
+
+// Whether the book's totals (in place) differ from its lines after another
+// connection's write, as far as this run knows; a watching connection that
+// sees a new write compares them now.
+bool apartFromLines(Database &db)
+{
+    if (const std::optional<qint64> version = anotherWrite(db))
+        compareAfter(db, *version);
+    return isApart(db.path());
+}
+
+// Totals to be made afresh in db's transaction: another connection's write
+// left them apart from the lines (compared now, if it is new). Nothing is
+// read of the book's layout unless another wrote or they were left apart.
+bool toBeMadeAfresh(Database &db)
+{
+    const std::optional<qint64> version = anotherWrite(db);
+    if (!version && !isApart(db.path()))
+        return false;
+    if (!definitionsInPlace(db))
+        return false;
+    if (version)
+        compareAfter(db, *version);
+    return isApart(db.path());
+}
+
+// Totals made afresh in the transaction of db agree with the lines once it
+// commits; should it be rolled back, they are apart as before.
+void madeAfresh(Database &db)
+{
+    QMutexLocker lock(&watchMutex);
+    if (!leftApart.remove(db.path()))
+        return;
+    lock.unlock();
+    db.afterCommit({}, [path = db.path()] {
+        QMutexLocker relock(&watchMutex);
+        leftApart.insert(path);
+    });
+}
+
 } // namespace
 
 namespace MasterTotals {
@@ -285,17 +447,27 @@ QStringList CreateStatements()
     // within its day, a note) writes nothing beside the journal.
     const QString changed = u"OLD.RECDATE IS NOT NEW.RECDATE OR OLD.KINGAKU IS NOT NEW.KINGAKU OR OLD.KARICODE IS NOT "
                             "NEW.KARICODE OR OLD.KASICODE IS NOT NEW.KASICODE OR OLD.RESERVED IS NOT NEW.RESERVED"_s;
+    const QString renumbered = u"NEW.DATANO IS NOT OLD.DATANO"_s;
     return {
         u"CREATE TABLE %1 (KIND INTEGER NOT NULL, PERIOD NOT NULL, CODE INTEGER NOT NULL, RESERVED INTEGER NOT NULL, "
         "KARIGAKU INTEGER NOT NULL, KASIGAKU INTEGER NOT NULL, PRIMARY KEY (KIND, PERIOD, CODE, RESERVED)) "
         "WITHOUT ROWID"_s.arg(KeptTotalsNames::table()),
         // No declared types: the values stay exactly as the journal held them.
-        u"CREATE TABLE %1 (RECDATE, KARICODE, KASICODE, RESERVED, KINGAKU, SIGN INTEGER NOT NULL)"_s.arg(
+        // DATANO is kept only for the notes that wait (SIGN 0).
+        u"CREATE TABLE %1 (RECDATE, KARICODE, KASICODE, RESERVED, KINGAKU, SIGN INTEGER NOT NULL, DATANO)"_s.arg(
             KeptTotalsNames::logTable()),
         insertTrigger(),
-        u"CREATE TRIGGER %1 AFTER DELETE ON Master BEGIN %2 END"_s.arg(triggers.at(1), logged(u"OLD"_s, -1)),
+        u"CREATE TRIGGER %1 AFTER DELETE ON Master BEGIN %2 %3 END"_s.arg(triggers.at(1), dropWaiting(u"OLD.DATANO"_s),
+                                                                         logged(u"OLD"_s, -1)),
         u"CREATE TRIGGER %1 AFTER UPDATE OF RECDATE, KINGAKU, KARICODE, KASICODE, RESERVED ON Master WHEN %2 "
         "BEGIN %3 %4 END"_s.arg(triggers.at(2), changed, logged(u"OLD"_s, -1), logged(u"NEW"_s, 1)),
+        // The notes that wait are a handful at most, however long the log.
+        u"CREATE INDEX %1 ON %2 (DATANO) WHERE SIGN = 0"_s.arg(KeptTotalsNames::logIndex(), KeptTotalsNames::logTable()),
+        replaceTrigger(),
+        u"CREATE TRIGGER %1 BEFORE UPDATE OF DATANO ON Master WHEN %2 BEGIN %3 END"_s.arg(
+            triggers.at(4), renumbered, noteWaiting(u"NEW.DATANO"_s)),
+        u"CREATE TRIGGER %1 AFTER UPDATE OF DATANO ON Master WHEN %2 BEGIN %3 %4 END"_s.arg(
+            triggers.at(5), renumbered, takeWaiting(u"NEW.DATANO"_s), dropWaiting(u"OLD.DATANO"_s)),
     };
 }
 
@@ -303,32 +475,20 @@ bool InPlace(Database &db)
 {
     if (distrusted().contains(db.path()))
         return false;
-    QHash<QString, QString> expected;
-    const QStringList statements = CreateStatements();
-    const QStringList names = QStringList{KeptTotalsNames::table(), KeptTotalsNames::logTable()} +
-                              KeptTotalsNames::triggers();
-    for (int i = 0; i < names.size(); ++i)
-        expected.insert(names.at(i).toLower(), statements.at(i).simplified());
-    Statement st(db, u"SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'trigger') AND name IN ('%1')"_s.arg(
-                         names.join(u"', '"_s)));
-    int found = 0;
-    while (st.next()) {
-        if (st.textValue(1).simplified() != expected.value(st.textValue(0).toLower()))
-            return false;
-        ++found;
-    }
-    return found == names.size();
+    return definitionsInPlace(db) && !apartFromLines(db);
 }
 
 void Install(Database &db)
 {
     for (const QString &trigger : KeptTotalsNames::triggers())
         db.exec(u"DROP TRIGGER IF EXISTS %1"_s.arg(trigger));
+    db.exec(u"DROP INDEX IF EXISTS %1"_s.arg(KeptTotalsNames::logIndex()));
     for (const QString &table : {KeptTotalsNames::table(), KeptTotalsNames::logTable()})
         db.exec(u"DROP TABLE IF EXISTS %1"_s.arg(table));
     for (const QString &sql : CreateStatements())
         db.exec(sql);
     insertAll(db, journal(db));
+    madeAfresh(db);
 }
 
 namespace {
@@ -353,6 +513,12 @@ bool Ensure(Database &db)
 
 void Fold(Database &db)
 {
+    // Totals another connection's write left apart from the lines are made
+    // afresh with this transaction's own writes in them.
+    if (!distrusted().contains(db.path()) && toBeMadeAfresh(db)) {
+        Install(db);
+        return;
+    }
     if (!logExists(db) || !db.scalar(u"SELECT 1 FROM %1 LIMIT 1"_s.arg(KeptTotalsNames::logTable())).isValid())
         return;
     // Totals that are not this program's are made again at the next opening;
@@ -405,14 +571,67 @@ void Settle(Database &db, bool check)
     }
 }
 
+void Watch(Database &db)
+{
+    qint64 version = 0;
+    try {
+        // A wrong key must not read as a damaged book: the engine is asked
+        // nothing of the file before it can be read.
+        if (!db.canRead())
+            return;
+        version = dataVersion(db);
+    } catch (const EDatabaseError &) {
+        // Not readable yet (a protected book before its password): the
+        // opening that follows watches it.
+        return;
+    }
+    QMutexLocker lock(&watchMutex);
+    // Watched already: what another wrote since the last look stays to be seen.
+    if (!watchedVersions.contains(db.openingNumber()))
+        watchedVersions.insert(db.openingNumber(), version);
+}
+
+bool Release(Database &db)
+{
+    {
+        QMutexLocker lock(&watchMutex);
+        if (!watchedVersions.contains(db.openingNumber()))
+            return !leftApart.contains(db.path());
+    }
+    bool settled = true;
+    try {
+        if (!distrusted().contains(db.path()) && toBeMadeAfresh(db))
+            installAlone(db);
+    } catch (const EDatabaseError &) {
+        // The book is busy or cannot be written: what another wrote may not
+        // have been looked at, and the next opening compares.
+        settled = false;
+    }
+    QMutexLocker lock(&watchMutex);
+    watchedVersions.remove(db.openingNumber());
+    if (!settled)
+        leftApart.insert(db.path());
+    return !leftApart.contains(db.path());
+}
+
+bool LeftApart(const QString &databaseFile)
+{
+    QMutexLocker lock(&watchMutex);
+    return leftApart.contains(databaseFile);
+}
+
 } // namespace MasterTotals
 
-TMasterTotalsAppend::TMasterTotalsAppend(Database &db) : m_db(db)
+TMasterTotalsAppend::TMasterTotalsAppend(Database &db, qint64 first, qint64 last) : m_db(db), m_first(first), m_last(last)
 {
-    if (!MasterTotals::InPlace(db))
+    // Lines already there under these numbers would be counted twice; the
+    // triggers then count the new ones one by one, as for any other write.
+    if (first > last || !MasterTotals::InPlace(db) ||
+        db.scalar(u"SELECT 1 FROM Master WHERE DATANO BETWEEN ? AND ? LIMIT 1"_s, {first, last}).isValid())
         return;
-    m_after = db.scalar(u"SELECT MAX(DATANO) FROM Master"_s).toLongLong();
-    db.exec(u"DROP TRIGGER %1"_s.arg(KeptTotalsNames::triggers().at(0)));
+    const QStringList &triggers = KeptTotalsNames::triggers();
+    for (const QString &trigger : {triggers.at(0), triggers.at(3)})
+        db.exec(u"DROP TRIGGER %1"_s.arg(trigger));
     m_active = true;
 }
 
@@ -420,7 +639,8 @@ void TMasterTotalsAppend::finish()
 {
     if (!m_active)
         return;
-    addAll(m_db, journal(m_db, u"DATANO > %1"_s.arg(m_after)));
+    addAll(m_db, journal(m_db, u"DATANO BETWEEN %1 AND %2"_s.arg(m_first).arg(m_last)));
     m_db.exec(insertTrigger());
+    m_db.exec(replaceTrigger());
     m_active = false;
 }

@@ -13,12 +13,15 @@ class Database;
 //
 // Every write to the journal reaches them through triggers in the book, by
 // whatever road it comes (a page's save, a paste, a posting, an import, the
-// data operations, the user's own SQL, another program): a trigger only
-// notes the line's date, codes, amount and flag in a log table, which costs
-// a write little more than nothing; the log is added into the totals before
-// the program's connection commits (Fold, installed as the connection's
-// commit hook by the data module), and anyone reading the totals reads what
-// is left in the log as well, so that the figures are always the journal's.
+// data operations, the user's own SQL, another program), whatever the
+// writer's settings: a trigger only notes the line's date, codes, amount and
+// flag in a log table, which costs a write little more than nothing; a line
+// a REPLACE pushes out is noted as deleted whether or not the writer lets
+// its delete trigger fire (recursive triggers). The log is added into the
+// totals before the program's connection commits (Fold, installed as the
+// connection's commit hook by the data module), and anyone reading the
+// totals reads what is left in the log as well, so that the figures are
+// always the journal's.
 //
 // The table "MasterTotals":
 //   KIND       0 a year, 1 a month of a line whose date begins "yyyy-mm";
@@ -42,7 +45,11 @@ namespace MasterTotals {
 QStringList CreateStatements();
 
 // Whether the book holds the tables and the triggers as this program makes
-// them; the totals serve only then.
+// them; the totals serve only then. On a watched connection (Watch) a
+// commit of another connection since the last look has the totals compared
+// with the lines first: while they differ, this answers false and the
+// figures come from the lines, until the watching connection's next commit
+// (Fold) or its Release makes them again.
 bool InPlace(Database &db);
 
 // Makes the tables and the triggers afresh (whatever had their names goes)
@@ -54,8 +61,9 @@ void Install(Database &db);
 bool Ensure(Database &db);
 
 // Adds what the log holds into the totals and empties the log; nothing when
-// the totals are not in place. Meant to run inside the writing transaction,
-// just before its commit.
+// the totals are not in place, and totals another connection's write left
+// apart from the lines are made again instead. Meant to run inside the
+// writing transaction, just before its commit.
 void Fold(Database &db);
 
 // The rows of the totals that differ from a fresh sum of the journal (a row
@@ -79,23 +87,39 @@ qint64 LoggedRows(Database &db);
 // from the lines.
 void Settle(Database &db, bool check);
 
+// The connection that keeps the book open for the run (the data module's)
+// watches it from now on: InPlace() notices another connection's commit.
+void Watch(Database &db);
+// Before the watching connection lets go of the book: totals another
+// connection's write left apart from the lines are made again, in a
+// transaction of their own, and the watch ends. False when they are still
+// apart (the book busy or unwritable): the book must not then be taken for
+// one closed with its totals true.
+bool Release(Database &db);
+// Whether the totals of the book (its database file) were found apart from
+// its lines after another connection's write and not made again since.
+bool LeftApart(const QString &databaseFile);
+
 } // namespace MasterTotals
 
-// Many new lines appended to the journal in one transaction (an import):
-// the insert trigger is set aside while they are written, and the lines are
-// added to the totals in one go by finish(), which puts the trigger back.
-// Only lines numbered above every line there was may be inserted meanwhile,
-// and none of them changed or deleted again. Made and finished inside the
-// writing transaction; should the transaction end otherwise, its rollback
-// takes the change of the trigger back with it.
+// Many new lines appended to the journal in one transaction (an import),
+// numbered first to last: the insert triggers are set aside while they are
+// written, and the lines are added to the totals in one go by finish(),
+// which puts the triggers back. Only lines of those numbers may be inserted
+// meanwhile (by plain INSERT), and none of them changed or deleted again;
+// should the book hold a line of one of them already, the triggers stay and
+// count each line as it comes. Made and finished inside the writing
+// transaction; should the transaction end otherwise, its rollback takes the
+// change of the triggers back with it.
 class TMasterTotalsAppend
 {
 public:
-    explicit TMasterTotalsAppend(Database &db);
+    TMasterTotalsAppend(Database &db, qint64 first, qint64 last);
     void finish();
 
 private:
     Database &m_db;
+    qint64 m_first = 0;
+    qint64 m_last = 0;
     bool m_active = false;
-    qint64 m_after = 0;
 };

@@ -376,6 +376,10 @@ bool NumberMeisaiLines(const TBook &book)
         }
         if (f("LOOKUPNO")->asInteger() <= 0)
             f("LOOKUPNO")->setValue(creditSlip || style == TInputMode::Free ? ds.CltLookupNo : 0);
+        // An amount never typed is no amount: 0, as an emptied one is; the
+        // book takes no line without one.
+        if (f("KINGAKU")->isNull())
+            f("KINGAKU")->setAsCurrency(Currency());
         ds.post();
     }
     return true;

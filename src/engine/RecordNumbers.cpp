@@ -1,10 +1,13 @@
 #include "engine/RecordNumbers.h"
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 #include <QThread>
 #include <QVariant>
 
+#include "engine/BookSchema.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
@@ -141,19 +144,57 @@ void writeCounter(Database &db, qlonglong rowid, const QString &name, qlonglong 
     }
 }
 
+// The highest number in use of what the counter numbers, where the book can
+// tell it at once: the key of a table numbered by its key (the journal's
+// DATANO, a category's CODE), and the slip numbers of the journal and the
+// scheduled cards. A line typed on the SQL page or written by another
+// program takes a number without moving the counter; the next number given
+// must still lie above it. 0 for the other counters (and a table the book
+// lacks).
+qlonglong highestInUse(Database &db, const QString &name)
+{
+    if (name == u"receiptno") {
+        // Down the journal's slip index from the highest number; a text or
+        // a blob in the column (written by hand) sorts above every number
+        // and is passed over.
+        const auto highest = [&db](const char *table) {
+            if (!db.tableExists(QLatin1String(table)))
+                return 0LL;
+            return db.scalar(u"SELECT RECEIPTNO FROM %1 WHERE RECEIPTNO <= 9223372036854775807 "
+                             "ORDER BY RECEIPTNO DESC LIMIT 1"_s.arg(QLatin1String(table)))
+                .toLongLong();
+        };
+        return std::max(highest("Master"), highest("ReserveList"));
+    }
+    for (const TableDef &table : BookSchema::tables()) {
+        // A single key is the table's row number, always an integer: its
+        // highest is found without reading the table.
+        if (table.counterName() == name && table.keyFields.size() == 1 && db.tableExists(table.name))
+            return db.scalar(u"SELECT MAX(\"%1\") FROM \"%2\""_s.arg(table.keyFields.first(), table.name)).toLongLong();
+    }
+    return 0;
+}
+
 } // namespace
 
 int RecordNumbers::GetNewDataNo(Database &db, const QString &tableName)
 {
     const QString name = tableName.toLower();
     int result = -1;
+    bool exhausted = false;
     const bool done = retry(db, [&] {
         qlonglong maxNo = 0;
         const qlonglong rowid = findCounter(db, name, &maxNo);
-        const qlonglong next = rowid ? maxNo + 1 : 1;
+        const qlonglong next = std::max(rowid ? maxNo : 0, highestInUse(db, name)) + 1;
+        exhausted = next > std::numeric_limits<int>::max();
+        if (exhausted)
+            return;
         writeCounter(db, rowid, name, next);
         result = int(next);
     });
+    if (exhausted)
+        throw ERecordNumberError(u"データ番号を取得できません\r%1 の番号が上限（%2）に達しています。"_s.arg(tableName)
+                                     .arg(std::numeric_limits<int>::max()));
     if (!done)
         throw ERecordNumberError(u"データ番号を取得できません"_s);
     return result;

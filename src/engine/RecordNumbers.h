@@ -29,7 +29,11 @@ public:
     static constexpr int RetryDelayMs = 50;
 
     // Takes the next number of the counter (the name in any case; a missing counter
-    // row is created and gives 1). Each try is one BEGIN IMMEDIATE transaction; a
+    // row is created and gives 1), and never one at or below a number in use: for
+    // a table numbered by its key (the journal, the categories, ...) and for the
+    // slip numbers it lies above the highest the book holds, however that came in
+    // (the SQL page, another program); none left in the 32-bit range raises
+    // ERecordNumberError, which says so. Each try is one BEGIN IMMEDIATE transaction; a
     // busy book or a failed statement counts as a failed try, and after Tries
     // failed tries, RetryDelayMs apart, ERecordNumberError "データ番号を取得できません"
     // is raised. Inside an open transaction of the caller a try is a savepoint, and

@@ -822,6 +822,9 @@ void TFrameTyuSyutu::Execute()
 {
     if (!m_sql)
         return;
+    // A date still being typed is part of the conditions.
+    if (!DTPStart->takeTypedDate() || !DTPEnd->takeTypedDate())
+        return;
     // A period that ends before it starts would list nothing, and an empty
     // list would read as "no such lines".
     if (DTPStart->checked() && DTPEnd->checked() && DTPStart->date() > DTPEnd->date()) {

@@ -212,7 +212,11 @@ QMap<int, int> TCodeConvert::CreateMissing(Database &db, const QSet<int> &used) 
             continue;
         }
         if (m_kind == 0) {
-            if (const int existing = THimokuConvert::FindInBook(db, p.toName); existing >= 0) {
+            // A row made from the same whole name before is found by it (its
+            // memo keeps it), whatever the cut left of it.
+            const auto wholeOf = [](const TConvertPear &e) { return e.wholeName.isEmpty() ? e.toName : e.wholeName; };
+            const QString whole = wholeOf(p);
+            if (const int existing = THimokuConvert::FindInBook(db, whole); existing >= 0) {
                 codes.insert(index, existing);
                 continue;
             }
@@ -220,7 +224,7 @@ QMap<int, int> TCodeConvert::CreateMissing(Database &db, const QSet<int> &used) 
             // dialog): the first one made serves both.
             bool shared = false;
             for (auto it = codes.cbegin(); it != codes.cend(); ++it)
-                if (Items.at(it.key()).toName == p.toName) {
+                if (wholeOf(Items.at(it.key())) == whole) {
                     codes.insert(index, it.value());
                     shared = true;
                     break;
@@ -238,14 +242,15 @@ QMap<int, int> TCodeConvert::CreateMissing(Database &db, const QSet<int> &used) 
                                   "TOKUBETU, AITECODE, SIMEHISTROY, SIMESHIFT, SIMEADDDAY, OTHERCODE, ZEIATUKAI, "
                                   "YOSANWARN) VALUES (?, 50, ?, ?, ?, 0, 31, 0, ?, ?, 0, 1, 0, ?, 0, 100, 0, 0, 0, 0, "
                                   "?, 1)"));
-            // The book's length by the rule every road follows; the whole name
-            // stays in the memo, where it is found again.
+            // The book's length by the rule every road follows (the entry
+            // normally holds the cut name already); the whole name stays in
+            // the memo, where it is found again.
             const QString name = CutHimokuName(p.toName);
-            if (name != p.toName)
-                CutNames << p.toName;
+            if (name != whole)
+                CutNames << whole;
             ins.bind(1, code);
             ins.bind(2, name);
-            ins.bind(3, name != p.toName ? p.toName : p.fromName);
+            ins.bind(3, name != whole ? whole : p.fromName);
             ins.bind(4, bunrui);
             ins.bind(5, account ? 0 : -1);
             ins.bind(6, account ? 31 : -1);
@@ -369,24 +374,39 @@ int THimokuConvert::FindOrAsk(const QString &text, unsigned allowed)
     }
     if (Silent && kind == THimokuKind::None)
         kind = THimokuKind::Account;
-    return AddPairEx(text, toName, side, kind, code);
+    const int index = AddPairEx(text, toName, side, kind, code);
+    if (!found)
+        SetNewName(Items[index], text);
+    return index;
+}
+
+void THimokuConvert::SetNewName(TConvertPear &entry, const QString &name)
+{
+    const QString whole = OneLineHimokuName(name);
+    entry.toName = CutHimokuName(whole);
+    entry.wholeName = entry.toName == whole ? QString() : whole;
 }
 
 int THimokuConvert::askCategory(const QString &text, unsigned allowed, THimokuKind kind, int side)
 {
     QString name;
-    if (!TFormSelectHimoku::Ask(*this, text, AccountSideMode, allowed, Silent, name, kind, side))
+    QString wholeName;
+    if (!TFormSelectHimoku::Ask(*this, text, AccountSideMode, allowed, Silent, name, kind, side, &wholeName))
         throw ECanceledError();
     int code = -1;
-    for (int i = 0; i <= Count(); ++i)
-        if (Items.at(i).toName == name && i > 0) {
+    for (int i = 1; i <= Count(); ++i)
+        if (Items.at(i).toName == name) {
             code = Items.at(i).code;
+            wholeName = Items.at(i).wholeName;
             break;
         }
-    // An existing row chosen in the dialog is matched by its name at once.
+    // An existing row chosen in the dialog is matched by its name at once; a
+    // new name cut to the book's length by the whole one it was cut from.
     if (code == -1)
-        code = FindInBook(name);
-    return AddPairEx(text, name, side, kind, code);
+        code = FindInBook(wholeName.isEmpty() ? name : wholeName);
+    const int index = AddPairEx(text, name, side, kind, code);
+    Items[index].wholeName = wholeName;
+    return index;
 }
 
 // ---- tax treatments ----------------------------------------------------------

@@ -44,7 +44,11 @@ struct TConvertPear
 {
     int code = 0;       // code in the book; -1 = found or created at save
     QString fromName;   // the text as read
-    QString toName;     // the name in the book
+    // The name in the book. For a category still to be made it is already cut
+    // to the book's length, so that every page shows the name that will be
+    // stored; wholeName then keeps the name it was cut from.
+    QString toName;
+    QString wholeName;
     // None for the blank entry. The match file stores its number (TOSYUSIDO).
     THimokuKind kind = THimokuKind::None;
     int side = 0;       // 1 口座へ入金, 2 口座から出金, 0 none
@@ -129,6 +133,10 @@ public:
     int FindInBook(const QString &name, int *bunrui = nullptr, QString *bookName = nullptr) const;
     static int FindInBook(Database &db, const QString &name, int *bunrui = nullptr, QString *bookName = nullptr);
     int SyokutiIndex() const { return IndexOfCode(99); }
+    // Gives a category still to be made the name it will be stored under:
+    // cut to the book's length, the whole one kept in wholeName (empty when
+    // nothing was cut).
+    static void SetNewName(TConvertPear &entry, const QString &name);
     void Reset();
 
     bool AutoMatch = true;

@@ -216,12 +216,31 @@ QStringList SplitLine(const QString &line, QChar delimiter, QChar quote, bool *b
         return line.split(delimiter);
     const qsizetype n = line.size();
     auto blank = [&](qsizetype i) { return i < n && line.at(i).unicode() <= 32 && line.at(i) != delimiter; };
+    // Up to the next delimiter, without the blanks at either end: a blank is
+    // part of a name or a memo ("ATM 引出"), never a separator of its own.
+    // An ideographic space is text, kept wherever it stands.
+    auto restOfField = [&](qsizetype &i) {
+        qsizetype from = i;
+        while (i < n && line.at(i) != delimiter)
+            ++i;
+        qsizetype to = i;
+        while (from < to && blank(from))
+            ++from;
+        while (to > from && blank(to - 1))
+            --to;
+        return line.mid(from, to - from);
+    };
     qsizetype i = 0;
     while (blank(i))
         ++i;
-    while (i < n) {
+    if (i == n)
+        return fields; // a line of blanks holds no field
+    i = 0;
+    for (;;) {
+        while (blank(i))
+            ++i;
         QString field;
-        if (line.at(i) == quote) {
+        if (i < n && line.at(i) == quote) {
             ++i;
             bool closed = false;
             while (i < n) {
@@ -239,20 +258,14 @@ QStringList SplitLine(const QString &line, QChar delimiter, QChar quote, bool *b
             }
             if (!closed && brokenQuote)
                 *brokenQuote = true;
+            field += restOfField(i);
         } else {
-            while (i < n && line.at(i) != delimiter && !(line.at(i).unicode() <= 32))
-                field += line.at(i++);
+            field = restOfField(i);
         }
         fields << field;
-        while (blank(i))
-            ++i;
-        if (i < n && line.at(i) == delimiter) {
-            if (i + 1 == n)
-                fields << QString();
-            ++i;
-            while (blank(i))
-                ++i;
-        }
+        if (i >= n)
+            break;
+        ++i; // the delimiter: a field follows it, empty at the line's end
     }
     return fields;
 }

@@ -74,12 +74,14 @@ inline constexpr qint64 kMaxExchangeFileSize = 256LL * 1024 * 1024;
 ExchangeFile decodeExchangeText(const QByteArray &bytes, TextEncoding encoding = TextEncoding::Auto);
 ExchangeFile readExchangeFile(const QString &fileName, TextEncoding encoding = TextEncoding::Auto);
 
-// Splits one line. With a quote character: fields are separated by delimiter; a
-// field that starts with quote runs to its closing quote (a doubled quote is
-// one); outside quotes a character of code 32 or below also ends a field and
-// runs of them around fields are skipped; a delimiter at the very end adds one
-// empty field. With quote 0 the line is cut at every delimiter and nothing else.
-// brokenQuote (when given) tells that a quoted field had no closing quote.
+// Splits one line. Only the delimiter separates fields. With a quote
+// character a field that starts with quote (after blanks) runs to its closing
+// quote (a doubled quote is one), so it may hold the delimiter; text after the
+// closing quote up to the delimiter belongs to the field. Blanks (code 32 or
+// below) around a field are dropped, blanks inside it are kept. A delimiter at
+// the very end adds one empty field. With quote 0 the line is cut at every
+// delimiter and nothing else. brokenQuote (when given) tells that a quoted
+// field had no closing quote.
 QStringList SplitLine(const QString &line, QChar delimiter, QChar quote, bool *brokenQuote = nullptr);
 
 // One record of a delimited file: its first line (0-based), the number of

@@ -207,6 +207,17 @@ int ExportEntries(Database &db, const ExportOptions &options, const QString &fil
             line.append(intText(st, 16), false);
             line.append(boolText(st, 17), false);
         } else {
+            // With the period as delimiter and nothing quoted, a decimal point
+            // would cut its number in two for any reader: no such file is made.
+            if (!quoted && delimiter == u'.')
+                for (const int column : {7, 8})
+                    if (numberText(st, column).contains(u'.')) {
+                        file.drop();
+                        throw EExportError(
+                            QStringLiteral("区切り記号がピリオドで囲い記号が「なし」では、小数のある金額や数量を"
+                                           "書けません（データNo %1）。\r囲い記号か、ほかの区切り記号を選んでください。")
+                                .arg(st.intValue(0)));
+                    }
             const int zei = st.isNull(9) ? -1 : int(st.intValue(9));
             line.append(intText(st, 0), true);
             line.append(intText(st, 1), true);

@@ -238,5 +238,15 @@ void LoadMatchList(THimokuConvert &convert, const TConvertPearArray &list)
             convert.AddPairEx(p.fromName, p.toName, p.side, p.kind, p.toName == u"諸口" ? SundryCode : -1);
         convert.Items[index].visible = p.visible;
         convert.Items[index].zeiAtukai = p.zeiAtukai;
+        // A name the book does not have yet (typed in the list, or kept by an
+        // older matching file) is shown as it will be made; one it has keeps
+        // the book's spelling.
+        QString bookName;
+        if (p.toName == u"諸口")
+            continue;
+        if (convert.FindInBook(p.wholeName.isEmpty() ? p.toName : p.wholeName, nullptr, &bookName) >= 0)
+            convert.Items[index].toName = bookName;
+        else
+            THimokuConvert::SetNewName(convert.Items[index], p.wholeName.isEmpty() ? p.toName : p.wholeName);
     }
 }

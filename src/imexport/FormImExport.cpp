@@ -219,7 +219,7 @@ int TFormImExport::ExportEntries(const ExportOptions &options, const QString &fi
     }
     if (count < 0)
         return -1; // declined or cancelled: no file, an older one as it was
-    MessageDlg(QStringLiteral("%1 レコード　出力しました。").arg(count), MsgDlgType::Confirmation, mbOK);
+    MessageDlg(QStringLiteral("%1 レコード　出力しました。").arg(count), MsgDlgType::Information, mbOK);
     return count;
 }
 

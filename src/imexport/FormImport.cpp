@@ -285,7 +285,7 @@ void TFormImport::ClrBtnExcangeListClick()
 {
     TConvertPearArray list = Import.HimokuConvert.Items;
     if (list.size() <= 1) {
-        MessageDlg(QStringLiteral("変換リストは空です。"), MsgDlgType::Confirmation, mbOK);
+        MessageDlg(QStringLiteral("変換リストは空です。"), MsgDlgType::Information, mbOK);
         return;
     }
     const qsizetype before = list.size();

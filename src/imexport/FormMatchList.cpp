@@ -236,6 +236,9 @@ bool TFormMatchList::Post()
             p.zeiAtukai = tax;
         if (p.toName.isEmpty())
             p.toName = old.toName;
+        // A name typed anew is the whole name now; the entry's name is cut from it again.
+        if (p.toName != old.toName)
+            p.wholeName.clear();
         if (p.toName != old.toName || p.kind != old.kind || p.side != old.side || p.zeiAtukai != old.zeiAtukai)
             changed = true;
         posted << p;

@@ -47,17 +47,17 @@ bool TFormSelectAite::BtnOKClick()
 {
     const QString name = CmbBoxAite->currentText().trimmed();
     if (name.isEmpty()) {
-        MessageDlg(QStringLiteral("相手口座を指定してください。"), MsgDlgType::Confirmation, mbYesNo);
+        MessageDlg(QStringLiteral("相手口座を指定してください。"), MsgDlgType::Warning, mbOK);
         return false;
     }
     for (int i = 1; i <= m_convert.Count(); ++i)
         if (m_convert.Items.at(i).toName == name && m_convert.Items.at(i).kind != THimokuKind::Account) {
-            MessageDlg(QStringLiteral("この名前はすでに使われています。"), MsgDlgType::Confirmation, mbYesNo);
+            MessageDlg(QStringLiteral("この名前はすでに使われています。"), MsgDlgType::Warning, mbOK);
             return false;
         }
     for (const auto &row : m_convert.BookCategories(0x06))
         if (row.name == name) {
-            MessageDlg(QStringLiteral("この名前はすでに使われています。"), MsgDlgType::Confirmation, mbYesNo);
+            MessageDlg(QStringLiteral("この名前はすでに使われています。"), MsgDlgType::Warning, mbOK);
             return false;
         }
     return true;

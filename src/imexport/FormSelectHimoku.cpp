@@ -68,8 +68,11 @@ TFormSelectHimoku::TFormSelectHimoku(THimokuConvert &convert, const QString &tex
     v->addWidget(RdBtnNew);
     v->addWidget(new QLabel(QStringLiteral("新規名称"), this));
     // The name offered is the one that will be made: a file's line breaks and
-    // tabs become blanks here, where the box would only have shown them so.
-    LbdEditNew = new QLineEdit(OneLineHimokuName(text), this);
+    // tabs become blanks, and a name longer than the book keeps is offered
+    // cut, as it will be stored.
+    m_fileName = OneLineHimokuName(text);
+    m_offered = CutHimokuName(m_fileName);
+    LbdEditNew = new QLineEdit(m_offered, this);
     KeepOneLine(LbdEditNew);
     v->addWidget(LbdEditNew);
     LbNameNote = new QLabel(this);
@@ -77,13 +80,14 @@ TFormSelectHimoku::TFormSelectHimoku(THimokuConvert &convert, const QString &tex
     LbNameNote->setStyleSheet(QStringLiteral("color: red"));
     v->addWidget(LbNameNote);
     const auto showCut = [this](const QString &typed) {
-        const QString name = OneLineHimokuName(typed);
-        const QString cut = CutHimokuName(name);
-        LbNameNote->setText(cut == name ? QString()
-                                        : QStringLiteral("名称は %1 バイトまでのため「%2」として登録します。"
-                                                         "元の名称は費目設定のメモ欄に転記されます。")
-                                              .arg(kHimokuNameBytes)
-                                              .arg(cut));
+        const QString whole = wholeNameOf(typed);
+        const QString cut = CutHimokuName(OneLineHimokuName(typed));
+        LbNameNote->setText(whole.isEmpty()
+                                ? QString()
+                                : QStringLiteral("名称は %1 バイトまでのため、「%2」を「%3」として登録します。"
+                                                 "元の名称は費目設定のメモ欄に転記されます。")
+                                      .arg(kHimokuNameBytes)
+                                      .arg(whole, cut));
     };
     connect(LbdEditNew, &QLineEdit::textChanged, this, showCut);
     showCut(LbdEditNew->text());
@@ -150,7 +154,7 @@ void TFormSelectHimoku::selectionChanged()
 bool TFormSelectHimoku::BtnOKClick()
 {
     if (!RdBtnKizon->isChecked() && !RdBtnNew->isChecked()) {
-        MessageDlg(QStringLiteral("処理方法を指定してください。"), MsgDlgType::Confirmation, mbOK);
+        MessageDlg(QStringLiteral("処理方法を指定してください。"), MsgDlgType::Warning, mbOK);
         return false;
     }
     if (RdBtnKizon->isChecked()) {
@@ -162,15 +166,16 @@ bool TFormSelectHimoku::BtnOKClick()
                 break;
             }
         if (!choice) {
-            MessageDlg(QStringLiteral("処理方法を指定してください。"), MsgDlgType::Confirmation, mbOK);
+            MessageDlg(QStringLiteral("処理方法を指定してください。"), MsgDlgType::Warning, mbOK);
             return false;
         }
         Name = choice->name;
+        WholeName.clear();
         Kind = choice->kind;
         Side = choice->side;
         if (m_accountSideMode && !m_silent && Kind == THimokuKind::Account) {
             if (KizonKariKasi->checkedId() < 0) {
-                MessageDlg(QStringLiteral("口座の目的を指定してください。"), MsgDlgType::Confirmation, mbOK);
+                MessageDlg(QStringLiteral("口座の目的を指定してください。"), MsgDlgType::Warning, mbOK);
                 return false;
             }
             Side = KizonKariKasi->checkedId() == 0 ? 1 : 2;
@@ -179,21 +184,23 @@ bool TFormSelectHimoku::BtnOKClick()
     }
     const QString name = OneLineHimokuName(LbdEditNew->text());
     if (name.isEmpty()) {
-        MessageDlg(QStringLiteral("新規名称を入力してください。"), MsgDlgType::Confirmation, mbOK);
+        MessageDlg(QStringLiteral("新規名称を入力してください。"), MsgDlgType::Warning, mbOK);
         return false;
     }
     const int purpose = SyuSiIdo->checkedId();
     if (!m_silent && purpose < 0) {
-        MessageDlg(QStringLiteral("費目・口座の目的を指定してください。"), MsgDlgType::Confirmation, mbOK);
+        MessageDlg(QStringLiteral("費目・口座の目的を指定してください。"), MsgDlgType::Warning, mbOK);
         return false;
     }
+    const QString stored = CutHimokuName(name);
     for (const auto &c : m_choices)
-        if (c.name == name || c.name == CutHimokuName(name)) {
+        if (c.name == name || c.name == stored) {
             MessageDlg(QStringLiteral("この名称は既に使用されています。名称を変更してください。"),
-                       MsgDlgType::Information, mbOK);
+                       MsgDlgType::Warning, mbOK);
             return false;
         }
-    Name = name;
+    Name = stored;
+    WholeName = wholeNameOf(name);
     // Purposes: 収入, 支出, then 口座 or (account-side mode) 口座へ入金, 口座から出金.
     Kind = purpose == 0 ? THimokuKind::Income : purpose == 1 ? THimokuKind::Expense : THimokuKind::Account;
     if (purpose == 0)
@@ -211,13 +218,25 @@ bool TFormSelectHimoku::BtnOKClick()
     return true;
 }
 
+QString TFormSelectHimoku::wholeNameOf(const QString &typed) const
+{
+    const QString name = OneLineHimokuName(typed);
+    if (CutHimokuName(name) != name)
+        return name;
+    // The cut name as offered stands for the file's whole name, which the
+    // memo keeps and the next import finds the row by.
+    return name == m_offered && m_fileName != m_offered ? m_fileName : QString();
+}
+
 bool TFormSelectHimoku::Ask(THimokuConvert &convert, const QString &text, bool accountSideMode, unsigned allowed,
-                            bool silent, QString &name, THimokuKind &kind, int &side)
+                            bool silent, QString &name, THimokuKind &kind, int &side, QString *wholeName)
 {
     TFormSelectHimoku form(convert, text, accountSideMode, allowed, silent);
     if (ModalForms::exec(form) != QDialog::Accepted)
         return false;
     name = form.Name;
+    if (wholeName)
+        *wholeName = form.RdBtnNew->isChecked() ? form.WholeName : QString();
     kind = form.Kind;
     side = form.Side;
     return true;

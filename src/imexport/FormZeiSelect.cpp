@@ -41,7 +41,7 @@ TFormZeiSelect::TFormZeiSelect(const QString &text, QWidget *parent) : QDialog(p
 bool TFormZeiSelect::BtnOKClick()
 {
     if (RdGrpZei->checkedId() < 0) {
-        MessageDlg(QStringLiteral("税扱いを指定してください。"), MsgDlgType::Confirmation, mbOK);
+        MessageDlg(QStringLiteral("税扱いを指定してください。"), MsgDlgType::Warning, mbOK);
         return false;
     }
     return true;

@@ -53,6 +53,12 @@ QVariant TImportRowsModel::data(const QModelIndex &index, int role) const
         }
         return m_run.DisplayText(row, field, m_converted);
     }
+    if (role == Qt::ToolTipRole) {
+        // Where the grid shows another name than the file's (a name cut to
+        // the book's length, a name matched to the book's), the file's one.
+        const QString from = m_run.FileNameBehind(row, field);
+        return from.isEmpty() ? QVariant() : QVariant(QStringLiteral("ファイルの名称：") + from);
+    }
     if (role == Qt::ForegroundRole && !row.good())
         return QBrush(QColor(Qt::red));
     if (role == Qt::TextAlignmentRole && (field == fKINGAKU || field == fKariGaku || field == fKasiGaku ||

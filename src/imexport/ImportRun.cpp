@@ -155,7 +155,7 @@ bool TImportRun::LoadFile(const QString &fileName, TextEncoding encoding)
 bool TImportRun::PrepareOwnFormat()
 {
     if (File.isEmpty() || File.line(0) != QString::fromUtf16(kExchangeVersionLine)) {
-        MessageDlg(QStringLiteral("エクスポートファイルのバージョンが違います。"), MsgDlgType::Confirmation, mbOK);
+        MessageDlg(QStringLiteral("エクスポートファイルのバージョンが違います。"), MsgDlgType::Error, mbOK);
         return false;
     }
     AmountColumnMode = true;
@@ -482,6 +482,17 @@ int TImportRun::ColumnOf(int field) const
     return slot < 0 ? -1 : ImportColumnMap[size_t(slot)];
 }
 
+QString TImportRun::FileNameBehind(const TImportRow &row, int field) const
+{
+    if (field != fHimokuCode && field != fKARICODE && field != fKASICODE)
+        return QString();
+    const QVariant &v = row[field];
+    if (v.isNull() || !v.isValid())
+        return QString();
+    const QString from = HimokuConvert.FromName(v.toInt());
+    return from == HimokuConvert.ToName(v.toInt()) ? QString() : from;
+}
+
 QString TImportRun::DisplayText(const TImportRow &row, int field, bool converted) const
 {
     const QVariant &v = row[field];
@@ -503,7 +514,9 @@ QString TImportRun::DisplayText(const TImportRow &row, int field, bool converted
     case fHimokuCode:
     case fKARICODE:
     case fKASICODE:
-        return converted ? HimokuConvert.ToName(v.toInt()) : HimokuConvert.FromName(v.toInt());
+        // The name the line will be stored under, on both pages: a new
+        // category's name cut to the book's length is seen before the save.
+        return HimokuConvert.ToName(v.toInt());
     case fZEIATUKAI:
     case fKARIZEIATU:
     case fKASIZEIATU:

@@ -136,8 +136,12 @@ public:
     QStringList FileFields(int importNo) const;
     int ColumnOf(int field) const;
 
-    // The text a grid shows for a field of a row.
+    // The text a grid shows for a field of a row: categories and accounts by
+    // the name they will be stored under, the other names as the file has them.
     QString DisplayText(const TImportRow &row, int field, bool converted) const;
+    // The file's own text of a category or account field when the grid shows
+    // another name for it; empty otherwise.
+    QString FileNameBehind(const TImportRow &row, int field) const;
     static QString ProblemText(int importNo, const QString &message);
 
     Database &db() { return m_db; }

@@ -333,10 +333,12 @@ void TDeruDetailGrid::InsertLine()
     if (m_view->editorRefused())
         return;
     m->checkBrowseMode();
+    bool past = false;
     if (!m->isEmpty()) {
-        // Guarded lines are passed over; past the last one nothing is added.
+        // Guarded lines (another slip's, a locked day's) are passed over:
+        // the new line goes before the first that may be changed, or after
+        // the last line when none may (a locked day says why not there).
         m->disableControls();
-        bool past = false;
         {
             struct Enable
             {
@@ -351,10 +353,8 @@ void TDeruDetailGrid::InsertLine()
                 m->next();
             }
         }
-        if (past)
-            return;
     }
-    if (m->isEmpty() || m->eof()) {
+    if (past || m->isEmpty() || m->eof()) {
         GoToNextLine();
         return;
     }

@@ -56,8 +56,9 @@ void TDeruLineActions::Wire()
 {
     connect(DataSetApplyUpdates1, &QAction::triggered, this, [this] { m_page.SaveJournal(); });
     connect(DataSetPost1, &QAction::triggered, this, [this] {
-        m_page.MyDbGridMeisai->postEditor();
-        if (m_page.MyDbGridMeisai->editorRefused())
+        // The cell or header box being typed goes in first, or the post stops
+        // on its refusal.
+        if (!m_page.PostActiveControl())
             return;
         // A new line nobody typed into is no line: it goes, as it does when
         // the cursor leaves it, instead of staying as a line of defaults
@@ -116,7 +117,10 @@ void TDeruLineActions::Update()
 {
     TMeisaiClientDataSet *m = m_page.meisai();
     const bool open = m && m->isActive();
-    DataSetApplyUpdates1->setEnabled(open && (m->changeCount() > 0 || m->isEditing() || m_page.MyDbGridMeisai->editorMode()));
+    // A cell or slip header box being typed is a change the save takes in.
+    const bool typing = m_page.MyDbGridMeisai->editorMode()
+                        || (m_page.InputMode != TInputMode::Table && m_page.Slips->SlipPanel->HeaderTyped());
+    DataSetApplyUpdates1->setEnabled(open && (m->changeCount() > 0 || m->isEditing() || typing));
     DataSetCancelUpdates1->setEnabled(open && m->changeCount() > 0);
     DataSetUndo1->setEnabled(open && m->changeCount() > 0);
     DataSetDelete1->setEnabled(open && !m->isEmpty() && !m->IsReadOnlyRecord());

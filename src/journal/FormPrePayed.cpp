@@ -26,6 +26,7 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "journal/MonthDayDate.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalSql.h"
@@ -553,21 +554,38 @@ void TFormPrePayed::ChooseListRow(int row)
     }
 }
 
-void TFormPrePayed::MkEditRecDateExit()
+bool TFormPrePayed::MkEditRecDateExit()
 {
-    const QDate d = StrToDate(MkEditRecDate->text().trimmed());
-    if (d.isValid() && m_start.isValid() && (d < m_start || d > m_end)) {
-        MessageDlg(QStringLiteral("月度の範囲外です。"), MsgDlgType::Error, mbOK);
-    } else if (d.isValid()) {
-        m_date = d;
+    const QString typed = MkEditRecDate->text().trimmed();
+    if (m_telling || typed == dateText(m_date))
+        return true;
+    // A month and day is the day of the voucher's month, as on the journal's slips.
+    const QDate d = StrToDate(CompleteMonthDay(typed, m_start, m_end));
+    QString why;
+    if (!d.isValid())
+        why = QString::fromUtf16(kInvalidDateMessage);
+    else if (m_start.isValid() && (d < m_start || d > m_end))
+        why = QStringLiteral("月度の範囲外です。");
+    if (why.isEmpty()) {
+        SetPurchaseDate(d);
+        return true;
     }
-    // A text that is no date keeps the previous purchase date.
-    SetPurchaseDate(m_date);
+    // The typed text stays to be corrected; the message takes the focus from
+    // the box, which is not told twice.
+    m_telling = true;
+    MessageDlg(why, MsgDlgType::Error, mbOK);
+    m_telling = false;
+    MkEditRecDate->setFocus();
+    MkEditRecDate->selectAll();
+    return false;
 }
 
 bool TFormPrePayed::SpBtnApplyClick()
 {
     m_told.clear();
+    // 登録 takes no focus from the date box: what it holds is read first.
+    if (!MkEditRecDateExit())
+        return false;
     if (!RecalcAmounts())
         return false;
     Currency face, paid;

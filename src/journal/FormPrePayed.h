@@ -46,8 +46,10 @@ public:
     // amount); the reason is told for the box `told` (every box for nullptr)
     // and the typed text stays for the user to correct.
     bool RecalcAmounts(QLineEdit *told = nullptr);
-    // The date typed into the date box: kept when it is a date of the month.
-    void MkEditRecDateExit();
+    // The date typed into the date box (a month and day too): taken when it
+    // is a date of the month, else refused with the reason (false; the box
+    // keeps the text with the focus).
+    bool MkEditRecDateExit();
     // The add panel of the item, shop and person lists: adds the typed name
     // as a choice (an item with the face value), or removes the chosen one.
     void FrBtnAppendListClick();

@@ -46,6 +46,7 @@
 #include "journal/DeruLineMenu.h"
 #include "journal/DeruLook.h"
 #include "journal/MeisaiGrid.h"
+#include "journal/MonthDayDate.h"
 #include "journal/ReceiptList.h"
 #include "journal/SlipPanel.h"
 #include "platform/db/Abort.h"
@@ -458,6 +459,13 @@ bool TFrameDeru::ConfirmOutOfPeriodLines()
 }
 
 
+QString TFrameDeru::CompleteTypedDate(const QString &text) const
+{
+    QDate start = Navigator->PeriodStart, end = Navigator->PeriodEnd;
+    SlipPeriod(start, end);
+    return CompleteMonthDay(text, start, end);
+}
+
 void TFrameDeru::JumpToLine(int dataNo)
 {
     if (m_context.navigator->canShowJournalLines()) {
@@ -482,8 +490,8 @@ bool TFrameDeru::PostActiveControl()
     MyDbGridMeisai->postEditor();
     if (MyDbGridMeisai->editorRefused())
         return false;
-    if (InputMode != TInputMode::Table)
-        Slips->SlipPanel->CommitHeader();
+    if (InputMode != TInputMode::Table && !Slips->SlipPanel->CommitHeader())
+        return false;
     return true;
 }
 

@@ -159,11 +159,14 @@ public:
     // The accounting month of the shown slip: a bill's or voucher's own
     // account closes its month on its own day (FrameDeruBill.cpp).
     void SlipPeriod(QDate &start, QDate &end) const;
+    // A date typed as month and day ("12/8") as the whole date within the
+    // shown month (the slip's own, for a bill or voucher); other text as typed.
+    QString CompleteTypedDate(const QString &text) const;
     // The bill's automatic withdrawal line is decided before the save's
     // transaction and written inside it (expense page, bill mode).
     void InstallAutoWithdrawal(TMeisaiHooks &hooks);
     // Writes what is still being typed (grid editor, slip header) into its
-    // row; false when the grid's editor refused its text.
+    // row; false when the grid's editor or a header box refused its text.
     bool PostActiveControl();
     // Shows a line wherever it is kept (through the main window when there is one).
     void JumpToLine(int dataNo);

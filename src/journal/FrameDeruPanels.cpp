@@ -212,6 +212,11 @@ void TFrameDeru::wireDetailGrid()
     };
     connect(MyDbGridMeisai, &QAbstractItemView::clicked, this,
             [cellClick](const QModelIndex &index) { cellClick(index.column()); });
+    // A date cell takes a month and day typed as on a slip.
+    MyDbGridMeisai->onCompleteText = [this](int column, const QString &text) {
+        const QString field = MyDbGridMeisai->column(column).fieldName;
+        return field.compare(QStringLiteral("RECDATE"), Qt::CaseInsensitive) == 0 ? CompleteTypedDate(text) : text;
+    };
     MyDbGridMeisai->onTypingRefused = [this](int) {
         if (TMeisaiClientDataSet *m = meisai(); Attached && m && m->IsLockedRecord())
             Lines->RefuseLockedEntry();
@@ -327,6 +332,12 @@ void TFrameDeru::wireSlipSide()
                 Settings.StoreColumnWidth(QStringLiteral("Receipt"), c.fieldName, c.width);
         }
     };
+    Slips->SlipPanel->DBEditDate->completeText = [this](const QString &text) { return CompleteTypedDate(text); };
+    // A header box being typed makes 保存 one to click.
+    connect(Slips->SlipPanel, &TSlipPanel::headerTyped, this, [this] {
+        if (Attached)
+            Actions->Update();
+    });
     connect(Slips->SlipPanel, &TSlipPanel::focusDetailGrid, this, [this] {
         TMeisaiClientDataSet *m = meisai();
         if (!m || !m->isActive())

@@ -122,6 +122,19 @@ bool TMeisaiGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *ev
     return opened;
 }
 
+void TMeisaiGrid::commitData(QWidget *editor)
+{
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (onCompleteText && line) {
+        const QModelIndex at = indexAt(editor->geometry().center());
+        const int column = at.isValid() ? at.column() : currentIndex().column();
+        const QString completed = onCompleteText(column, line->text());
+        if (completed != line->text())
+            line->setText(completed);
+    }
+    TMyDBGrid::commitData(editor);
+}
+
 void TMeisaiGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     // A refused text keeps its editor open: Enter and Tab do not walk on from it.

@@ -42,6 +42,9 @@ public:
     // line, so that what is typed next lands in a cell of it. True: handled;
     // false: the focus moves on out of the grid.
     std::function<bool(bool forward, bool fromEditor)> onTab;
+    // The editor's text on its way into the column's field: the page may
+    // complete it (a date typed as month and day) before the field reads it.
+    std::function<QString(int column, const QString &text)> onCompleteText;
 
     // Writes the in-place editor's text into its field and closes it; false
     // when no editor was open.
@@ -58,5 +61,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 };

@@ -125,7 +125,7 @@ bool TSlipFieldEdit::commit()
     if (!f || !ds || ds->isEmpty() || isReadOnly())
         return false;
     // Taken first: going into edit state makes the box show the field again.
-    const QString typed = text();
+    const QString typed = completeText ? completeText(text()) : text();
     setModified(false);
     if (!ds->isEditing())
         ds->edit();
@@ -294,6 +294,7 @@ void TSlipPanel::buildUi()
     for (TSlipFieldEdit *box : {DBEditDate, DBEditShop, DBEditCredit, DBEditPayDate, DBEditPayKouza}) {
         box->setDataSource(source);
         connect(box, &TSlipFieldEdit::clicked, this, &TSlipPanel::DBEditDateClick);
+        connect(box, &QLineEdit::textEdited, this, &TSlipPanel::headerTyped);
         connect(box, &TSlipFieldEdit::committed, this, [this](Field *f) {
             // New lines of the slip take the typed date and shop as well as
             // the lines there are (which the field's own rule updated).
@@ -382,7 +383,8 @@ bool TSlipPanel::SpBtnNewReceiptClick()
     if (!m_list || !m_list->book().dm || !m_list->book().dm->DataOpen)
         return false;
     const TBook &book = m_list->book();
-    CommitHeader();
+    if (!CommitHeader())
+        return false;
     const bool saved = m_list->SaveJournal ? m_list->SaveJournal() : ApplyMeisaiUpdates(book);
     if (!saved)
         return false;
@@ -575,10 +577,27 @@ void TSlipPanel::SlipAfterScroll()
     }
 }
 
-void TSlipPanel::CommitHeader()
+bool TSlipPanel::CommitHeader()
 {
-    for (TSlipFieldEdit *box : {DBEditDate, DBEditShop, DBEditCredit, DBEditPayDate, DBEditPayKouza})
-        box->commit();
+    for (TSlipFieldEdit *box : {DBEditDate, DBEditShop, DBEditCredit, DBEditPayDate, DBEditPayKouza}) {
+        try {
+            box->commit();
+        } catch (const EAbort &) {
+            // The rule told the user why; the box keeps the text to correct.
+            box->setFocus();
+            box->selectAll();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TSlipPanel::HeaderTyped() const
+{
+    for (const TSlipFieldEdit *box : {DBEditDate, DBEditShop, DBEditCredit, DBEditPayDate, DBEditPayKouza})
+        if (box->isModified() && !box->isReadOnly())
+            return true;
+    return false;
 }
 
 bool TSlipPanel::CopySlipFieldToLines(Field &field)

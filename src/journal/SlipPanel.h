@@ -37,6 +37,9 @@ public:
     // written or nothing was typed. A refused text stays in the box, marked
     // as typed, so the user can correct it; the field keeps its value.
     bool commit();
+    // The typed text on its way into the field: the page may complete it (a
+    // date typed as month and day) before the field reads it.
+    std::function<QString(const QString &text)> completeText;
 
 signals:
     void clicked();
@@ -140,8 +143,11 @@ public:
     // locked line, or a date on or before the lock date, is refused as a whole
     // with the lock message (nothing written, the row's header put back): false.
     bool CopySlipFieldToLines(Field &field);
-    // Writes every header box's pending text into the slip row.
-    void CommitHeader();
+    // Writes every header box's pending text into the slip row; false when
+    // a box's text was refused (told; the box keeps it with the focus).
+    bool CommitHeader();
+    // Whether a header box holds text typed and not yet written.
+    bool HeaderTyped() const;
 
     // Input mode the totals and captions follow (set by ApplyModeCaptions).
     TInputMode InputMode = TInputMode::Receipt;
@@ -155,6 +161,8 @@ signals:
     void totalsChanged(const TSlipSums &sums);
     // Enter in the last header box: the page focuses the detail grid's first column.
     void focusDetailGrid();
+    // A header box was typed into: its text is a change the save takes first.
+    void headerTyped();
 
 private:
     void buildUi();

@@ -1,7 +1,6 @@
 #include "passbook/FormZandaka.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "controls/BevelLabel.h"
+#include "controls/DayEdit.h"
 #include "controls/FloatEdit.h"
 #include "dialogs/ModalForm.h"
 #include "engine/DatMod.h"
@@ -71,7 +71,10 @@ void TFormZandaka::buildUi()
     CmbTyouSei->setMaxVisibleItems(20);
     grid->addWidget(CmbTyouSei, 3, 1);
     grid->addWidget(new QLabel(u"調整額記帳日"_s, this), 4, 0);
-    DTPDate = new QDateEdit(this);
+    // The program's date box (a year typed over the shown one is taken); the
+    // adjustment follows each whole date as it is typed.
+    DTPDate = new TDayEdit(QDate::currentDate(), this);
+    DTPDate->setKeyboardTracking(true);
     DTPDate->setCalendarPopup(true);
     DTPDate->setDisplayFormat(u"yyyy/MM/dd"_s);
     grid->addWidget(DTPDate, 4, 1);

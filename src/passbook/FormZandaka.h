@@ -6,13 +6,13 @@
 #include <QDialog>
 #include <QString>
 
+#include "controls/DayEdit.h"
 #include "engine/Book.h"
 #include "engine/BookCodes.h"
 #include "platform/db/Currency.h"
 
 class Database;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
 class TBevelLabel;
@@ -47,7 +47,7 @@ public:
     TFloatEdit *FltEditNow = nullptr;
     TFloatEdit *FltEditAfter = nullptr;
     QComboBox *CmbTyouSei = nullptr;
-    QDateEdit *DTPDate = nullptr;
+    TDayEdit *DTPDate = nullptr;
     TFloatEdit *FltEditTyousei = nullptr;
     QPushButton *FrBtnExecute = nullptr;
     QPushButton *FrBtnCancel = nullptr;

@@ -106,6 +106,9 @@ TReserveLinePanel::TReserveLinePanel(const TBook &book, TReserveCardState &state
     MyDbGridMeisai->installEventFilter(this);
     MyDbGridMeisai->onKeyDown = [this](QKeyEvent *e) { return gridKeyDown(e); };
     MyDbGridMeisai->onEditorEnter = [this] { GoToNextLine(); };
+    // A cell being typed is a change 保存 and 登録 take in first: they are
+    // there to be clicked while it is open.
+    MyDbGridMeisai->onEditorOpenOrClose = [this] { emit linesChanged(); };
     MyDbGridMeisai->onTypeIntoEmpty = [this] {
         if (lines() && lines()->isActive() && lines()->isEmpty())
             InsertLine();
@@ -258,7 +261,8 @@ void TReserveLinePanel::SetColumns(const QString &himokuCaption, const QString &
 bool TReserveLinePanel::LinesChanged() const
 {
     TMeisaiClientDataSet *m = lines();
-    return m && m->isActive() && (m->isEditing() || m->changeCount() > 0);
+    // A cell being typed is a change too: another card or tab saves it first.
+    return m && m->isActive() && (m->isEditing() || m->changeCount() > 0 || MyDbGridMeisai->editorMode());
 }
 
 void TReserveLinePanel::ReloadLines()
@@ -511,12 +515,13 @@ void TReserveLinePanel::UpdateActions()
 {
     TMeisaiClientDataSet *m = lines();
     const bool open = m && m_attached && m->isActive();
-    const bool changes = open && (m->changeCount() > 0 || m->isEditing());
+    const bool typing = open && MyDbGridMeisai->editorMode();
+    const bool changes = open && (m->changeCount() > 0 || m->isEditing() || typing);
     DataSetApplyUpdates1->setEnabled(changes);
     DataSetCancelUpdates1->setEnabled(changes);
     // Lines not yet in the book say so (generated ones included).
     LbPending->setVisible(changes);
-    DataSetPost1->setEnabled(open && m->isEditing());
+    DataSetPost1->setEnabled(open && (m->isEditing() || typing));
     DataSetCancel1->setEnabled(open && m->isEditing());
     DataSetInsert1->setEnabled(open && m_state.CardNo > 0);
     DataSetDelete1->setEnabled(open && !m->isEmpty() && !m->IsLockedRecord());

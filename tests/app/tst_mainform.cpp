@@ -475,6 +475,8 @@ private slots:
         master->fieldByName("DATANO")->setAsInteger(501);
         master->fieldByName("RECDATE")->setAsDate(QDate(2024, 5, 1));
         master->fieldByName("KINGAKU")->setAsInteger(1200);
+        master->fieldByName("KARICODE")->setAsInteger(100);
+        master->fieldByName("KASICODE")->setAsInteger(99);
         master->fieldByName("ORIGIN")->setAsInteger(1);
         master->post();
         QSignalSpy shown(nav, &TPageNavigator::pageShown);
@@ -524,6 +526,8 @@ private slots:
             master->fieldByName("DATANO")->setAsInteger(dataNo);
             master->fieldByName("RECDATE")->setAsDate(QDate(2024, 5, 1));
             master->fieldByName("KINGAKU")->setAsInteger(1200);
+            master->fieldByName("KARICODE")->setAsInteger(100);
+            master->fieldByName("KASICODE")->setAsInteger(99);
             master->fieldByName("ORIGIN")->setAsInteger(origin);
             master->post();
         };
@@ -581,7 +585,9 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
-    // Without a book the management page fills the window alone.
+    // Without a book the management page fills the window alone. A start-up
+    // that could not give one (here it has no way to make one) failed, and
+    // the page says so in red.
     void noBookShowsRescueLayout()
     {
         DialogQueue dialogs;
@@ -593,6 +599,8 @@ private slots:
         QVERIFY(!w->CanLeavePage());
         auto *kanri = qobject_cast<TFrameDataKanri *>(w->currentFrame());
         QVERIFY(kanri && kanri->RescueMode());
+        QCOMPARE(kanri->LbRescure->text(), QStringLiteral("正常に起動できませんでした。緊急モードです。"));
+        QCOMPARE(kanri->LbRescure->palette().color(QPalette::WindowText), QColor(Qt::red));
 
         // A book opened from there brings the pages back, on the 支出 page.
         QString folder = makeBook("家計簿");

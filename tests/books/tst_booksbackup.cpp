@@ -1,4 +1,5 @@
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,14 +147,14 @@ private:
         {
             Database db;
             db.open(path);
-            InsertJournalLine(db, {.dataNo = 777, .date = "2099-12-31", .amount = 1});
+            InsertJournalLine(db, {.dataNo = 777, .date = "2077-07-17", .amount = 1, .debit = 107, .credit = 100});
         }
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadWrite));
         QByteArray bytes = f.readAll();
         const qint64 pageSize = (quint8(bytes[16]) << 8) | quint8(bytes[17]);
         bool flipped = false;
-        for (qsizetype at = bytes.indexOf("2099-12-31"); at >= 0 && !flipped; at = bytes.indexOf("2099-12-31", at + 1)) {
+        for (qsizetype at = bytes.indexOf("2077-07-17"); at >= 0 && !flipped; at = bytes.indexOf("2077-07-17", at + 1)) {
             const qint64 page = at / pageSize;
             const char kind = bytes[page * pageSize + (page == 0 ? 100 : 0)];
             if (kind == 0x0D) { // a leaf page of a table, not of an index
@@ -175,7 +176,7 @@ private:
         QVERIFY(!full.isEmpty());
         db.exec("DROP INDEX Master_RECDATE");
         db.exec(full + " WHERE DATANO <> 777");
-        InsertJournalLine(db, {.dataNo = 777, .date = "2099-12-31", .amount = 1});
+        InsertJournalLine(db, {.dataNo = 777, .date = "2077-07-17", .amount = 1, .debit = 107, .credit = 100});
         db.exec("PRAGMA writable_schema = ON");
         Statement put(db, "UPDATE sqlite_master SET sql = ? WHERE name = 'Master_RECDATE'");
         put.bind(1, full);
@@ -301,6 +302,14 @@ private slots:
         QVERIFY(form.SafetyCopyFolder.startsWith(folder));
         QCOMPARE(form.SafetyCopyFolder.size(), folder.size() + 14);
         QCOMPARE(memoRows(form.SafetyCopyFolder), 1);
+        // The copy of the replaced book is the user's alone, as the book was.
+        const auto mode = [](const QString &path) {
+            struct stat st;
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        QCOMPARE(mode(form.SafetyCopyFolder), 0700);
+        for (const QString &name : QDir(form.SafetyCopyFolder).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(mode(form.SafetyCopyFolder + u'/' + name) == 0600, qPrintable(name));
         QVERIFY(!form.RestoredToNewFolder);
         QCOMPARE(BookIniOf(book())->readString("BackUp", "BackUpFileName", QString()), archive);
     }

@@ -292,6 +292,11 @@ private slots:
         QTest::newRow("a quote") << 3 << u"1' OR '1'='1"_s << u"整数を入力してください。"_s << before;
         QTest::newRow("key taken") << 0 << u"2"_s << u"データを書き込めませんでした。データは変更されていません。"_s
                                    << before;
+        // The journal's rules, as on every road into the book.
+        QTest::newRow("a date emptied") << 2 << QString() << u"明細の日付が正しくありません。"_s << before;
+        QTest::newRow("an amount emptied") << 1 << QString() << u"明細の金額が空欄か、数値ではありません。"_s << before;
+        QTest::newRow("a code emptied") << 3 << QString() << u"明細の費目・口座のコードが空欄か、整数ではありません。"_s
+                                        << before;
     }
     void liveResultCells()
     {
@@ -308,8 +313,10 @@ private slots:
         DialogQueue dialogs;
         dialogs.answer(mrOk, refusal.isEmpty() ? kCommitOne : refusal);
         p.Model->setData(p.Model->index(0, column), typed);
-        // A typed value refused at once starts no edit of the line.
-        QCOMPARE(p.Editing(), refusal.isEmpty() || refusal.startsWith(u"データを書き込め"_s));
+        // A typed value refused at once starts no edit of the line; the
+        // book's refusals come when it is posted.
+        QCOMPARE(p.Editing(), refusal.isEmpty() || refusal.startsWith(u"データを書き込め"_s) ||
+                                  refusal.startsWith(u"明細の"_s));
         p.MyDBNavigator2->BtnPost->click();
         QVERIFY(dialogs.done());
         QVERIFY(!p.Editing());
@@ -318,6 +325,61 @@ private slots:
             QCOMPARE(p.Model->index(0, column).data().toString(), shown);
             QVERIFY(!dm->DataChanged);
         }
+    }
+
+    // A cell of a live result typed into and left open: ✔ is there to click
+    // and writes it; a text the column cannot take is refused with its
+    // reason, stays in the open cell with the keyboard, and nothing is
+    // written until it is corrected.
+    void liveCellTypedThenPosted_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("amount") << u"1500"_s << QString();
+        QTest::newRow("letters as amount") << u"abc"_s << u"数値を入力してください。"_s;
+    }
+    void liveCellTypedThenPosted()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        TDataOpSqlPage &p = sqlPage();
+        p.ChkBoxRequestLive->setChecked(true);
+        p.MemoSQL->setPlainText(u"SELECT DATANO, KINGAKU FROM Master WHERE DATANO > 0 ORDER BY DATANO"_s);
+        QVERIFY(p.RunWithResult());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTableView *grid = p.MyDBGridSql;
+        const QModelIndex cell = p.Model->index(0, 1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QTRY_COMPARE(grid->currentIndex(), cell);
+        QTest::keyClicks(grid, typed.left(1));
+        QWidget *editor = nullptr;
+        QTRY_VERIFY((editor = grid->indexWidget(cell)) != nullptr);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        QVERIFY(line);
+        QTest::keyClicks(line, typed.mid(1));
+        QCOMPARE(line->text(), typed);
+        QTRY_VERIFY(p.MyDBNavigator2->BtnPost->isEnabled());
+        const QString before = journal();
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, refusal.isEmpty() ? kCommitOne : refusal);
+        QTest::mouseClick(p.MyDBNavigator2->BtnPost, Qt::LeftButton);
+        QVERIFY(dialogs.done());
+        if (refusal.isEmpty()) {
+            QCOMPARE(journal(), u"1:1500.0:2026-01-05:107 2:200.0:2026-01-06:108"_s);
+            QVERIFY(!grid->indexWidget(cell));
+            QVERIFY(!p.Editing());
+            return;
+        }
+        QCOMPARE(journal(), before);
+        QCOMPARE(grid->indexWidget(cell), editor);
+        QCOMPARE(line->text(), typed);
+        QTRY_VERIFY(line->hasFocus());
+        // Escape takes the text back; the line shows what the book holds.
+        QTest::keyClick(line, Qt::Key_Escape);
+        QTRY_VERIFY(!grid->indexWidget(cell));
+        QCOMPARE(cell.data().toString(), u"100.0"_s);
+        QCOMPARE(journal(), before);
     }
 
     // A changed key is the row's key from then on.
@@ -593,7 +655,7 @@ private slots:
         QCOMPARE(shown, colours);
         // The selected line stays in sight, pale green, while the focus is
         // elsewhere: on both grids that the shared drawing serves.
-        for (QTableView *grid : {p.MyDBGridSql, form->TabMain->DBGridMain})
+        for (QTableView *grid : {static_cast<QTableView *>(p.MyDBGridSql), form->TabMain->DBGridMain})
             QCOMPARE(grid->palette().color(QPalette::Inactive, QPalette::Highlight), QColor(209, 228, 220));
         QVERIFY(dialogs.done());
     }

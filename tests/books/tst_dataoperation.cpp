@@ -792,7 +792,9 @@ private slots:
         } failing[] = {{u"SELEC * FROM Master"_s, true},
                        {u"SELECT * FROM NoSuchTable"_s, true},
                        {u"UPDATE Master SET KINGAKU = 1; UPDATE Nothing SET A = 1"_s, false},
-                       {u"INSERT INTO Master (DATANO) VALUES (1)"_s, false}};
+                       {u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                        "VALUES (1, '2026-01-05', 1, 107, 100)"_s,
+                        false}};
         for (const auto &f : failing) {
             dialogs.answer(mrOk, u"SQL文を実行できませんでした。データは変更されていません。"_s);
             p.MemoSQL->setPlainText(f.sql);

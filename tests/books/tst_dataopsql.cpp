@@ -9,11 +9,14 @@
 #include "BookFixture.h"
 #include "DataOpFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "books/DataOpProgress.h"
 #include "books/DataOpSqlPage.h"
+#include "engine/BookSchema.h"
 #include "engine/DataPassword.h"
 #include "platform/db/Database.h"
+#include "platform/db/LocalSql.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -135,6 +138,9 @@ private slots:
         QTest::newRow("a trigger that empties the diary")
             << u"CREATE TRIGGER wipe AFTER INSERT ON Master BEGIN DELETE FROM Memo; END"_s << true
             << u"トリガーは作成できません。"_s << 0 << tables << u"ShopList"_s;
+        QTest::newRow("the journal's rules dropped")
+            << u"DROP TRIGGER MasterRules_Update"_s << false << u"トリガー「MasterRules_Update」は削除できません。"_s
+            << 0 << u"SELECT name FROM sqlite_master WHERE name = 'MasterRules_Update'"_s << u"MasterRules_Update"_s;
         QTest::newRow("a temporary view") << u"create temp view v as select 1"_s << false
                                           << u"ビューは作成できません。"_s << 0 << tables << u"ShopList"_s;
         QTest::newRow("writable schema after EXPLAIN")
@@ -187,6 +193,89 @@ private slots:
         dm->DataChanged = true;
         CommitDataChanges(book().dm);
         QVERIFY(dm->DataOpen);
+    }
+
+    // A line of the journal keeps the book's rules whoever writes it: a
+    // date that is exactly a real day, an amount, both codes and at least one
+    // of them naming something. Typed on the page, each is refused with the
+    // reason in Japanese and nothing written; another program writing the
+    // book meets the same rule and the same words. The journal's row 0,
+    // which carries no date and no codes, stays as it is.
+    void lineRulesOfTheBook_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("reason");
+        const QString line = u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) VALUES (9, %1)"_s;
+        const QString date = u"明細の日付が正しくありません。"_s;
+        const QString amount = u"明細の金額が空欄か、数値ではありません。"_s;
+        const QString codes = u"明細の費目・口座のコードが空欄か、整数ではありません。"_s;
+        QTest::newRow("a date with a blank after it") << line.arg(u"'2026-01-05 ', 100, 107, 100"_s) << date;
+        QTest::newRow("a date with a time") << line.arg(u"'2026-01-05T10:00', 100, 107, 100"_s) << date;
+        QTest::newRow("a date of one-digit month") << line.arg(u"'2026-1-05', 100, 107, 100"_s) << date;
+        QTest::newRow("a day no month has") << line.arg(u"'2026-02-30', 100, 107, 100"_s) << date;
+        QTest::newRow("a date as a number") << line.arg(u"20260105, 100, 107, 100"_s) << date;
+        QTest::newRow("no date") << line.arg(u"NULL, 100, 107, 100"_s) << date;
+        QTest::newRow("a year the book cannot hold") << line.arg(u"'1979-12-31', 100, 107, 100"_s)
+                                                     << u"日付は 1980/01/01 から"_s;
+        QTest::newRow("no amount") << line.arg(u"'2026-01-05', NULL, 107, 100"_s) << amount;
+        QTest::newRow("letters for an amount") << line.arg(u"'2026-01-05', 'abc', 107, 100"_s) << amount;
+        QTest::newRow("no code") << line.arg(u"'2026-01-05', 100, 107, NULL"_s) << codes;
+        QTest::newRow("a code with decimals") << line.arg(u"'2026-01-05', 100, 107.5, 100"_s) << codes;
+        QTest::newRow("both codes 0") << line.arg(u"'2026-01-05', 100, 0, 0"_s)
+                                      << u"明細の費目・口座が指定されていません。"_s;
+        QTest::newRow("a line of defaults") << u"INSERT INTO Master DEFAULT VALUES"_s << date;
+        QTest::newRow("a date given a time") << u"UPDATE Master SET RECDATE = RECDATE || 'T10:00' WHERE DATANO = 1"_s
+                                             << date;
+        QTest::newRow("an amount emptied") << u"UPDATE Master SET KINGAKU = NULL WHERE DATANO = 1"_s << amount;
+        QTest::newRow("both codes emptied") << u"UPDATE Master SET KARICODE = 0, KASICODE = -1 WHERE DATANO = 1"_s
+                                            << u"明細の費目・口座が指定されていません。"_s;
+        QTest::newRow("row 0 made a line") << u"UPDATE Master SET DATANO = 9 WHERE DATANO = 0"_s << date;
+    }
+    void lineRulesOfTheBook()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, reason);
+        InsertJournalLine(db(), {.dataNo = 1, .date = u"2026-01-05"_s, .amount = 100.0, .debit = 107, .credit = 100});
+        const QString journal = u"SELECT group_concat(DATANO || ':' || IFNULL(RECDATE, '-') || ':' || "
+                                "IFNULL(KINGAKU, '-') || ':' || IFNULL(KARICODE, '-') || ':' || IFNULL(KASICODE, '-'), "
+                                "' ') FROM Master"_s;
+        const QString before = value(journal);
+        TDataOpSqlPage &p = page();
+        p.MemoSQL->setPlainText(statement);
+        dm->DataChanged = false;
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, reason);
+            p.FrBtnNoDataSet->click();
+            QString why;
+            QVERIFY2(dialogs.done(&why), qPrintable(why));
+            QVERIFY(dialogs.shownTexts().constLast().endsWith(kRefused));
+        }
+        QCOMPARE(value(journal), before);
+        QVERIFY(!dm->DataChanged);
+        // Another program, as the sqlite3 shell writes.
+        Database other;
+        other.open(db().path());
+        other.exec(u"PRAGMA recursive_triggers = OFF"_s);
+        try {
+            other.exec(LocalSql::translate(statement));
+            QFAIL("another program wrote the line");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().startsWith(reason), qPrintable(e.message()));
+        }
+        QCOMPARE(value(journal), before);
+    }
+
+    // What the program writes itself keeps the rules: row 0 of the journal
+    // as a new book has it, written again, and a line as the pages write it.
+    void theProgramsOwnLinesPass()
+    {
+        db().exec(u"DELETE FROM Master WHERE DATANO = 0"_s);
+        BookSchema::insertJournalRowZero(db());
+        InsertJournalLine(db(), {.dataNo = 1, .date = QDate(2026, 1, 5), .amount = 100.0, .debit = 107, .credit = 100});
+        // Row 0 keeps no date and no codes when its columns are written.
+        db().exec(u"UPDATE Master SET KINGAKU = 0, KARICODE = 0, KASICODE = 0, RECDATE = NULL WHERE DATANO = 0"_s);
+        QCOMPARE(value(u"SELECT COUNT(*) FROM Master"_s), u"2"_s);
     }
 
     // A memo of comments alone runs nothing and says so in Japanese, with

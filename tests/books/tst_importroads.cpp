@@ -18,6 +18,7 @@
 #include "engine/DatMod.h"
 #include "engine/Vocabulary.h"
 #include "imexport/FormImExport.h"
+#include "imexport/FormImport.h"
 #include "imexport/FormOldDataInport.h"
 #include "imexport/ImportRun.h"
 #include "platform/system/ShiftJis.h"
@@ -88,6 +89,26 @@ private slots:
         QCOMPARE(run.SaveRows(), 1);
         QVERIFY(dialogs.done());
         QCOMPARE(masterRows(u"RECDATE"_s), (QList<QVariantList>{{u"2011-01-01"_s}}));
+    }
+
+    // A line of the program's own file with neither category nor account
+    // (as a book of an earlier version could hold and export): the book
+    // refuses it, the import says why in Japanese and writes nothing.
+    void ownLineWithoutCodesIsRefused()
+    {
+        const QString text = u"RuzuVizuraStlye_1\r\n"
+                             "1,0,0,1,2014/01/05,\"食費\",\"現金\",500,1,1,\"\",\"\",\"\",False,1,1,2,False\r\n"
+                             "2,0,0,1,2014/01/06,\"\",\"\",700,1,1,\"\",\"\",\"\",False,1,1,2,False\r\n"_s;
+        TFormImport form(book(), db(), file(u"o.pep"_s, text.toUtf8()), true);
+        QVERIFY(form.Prepare());
+        const QList<QVariantList> before = masterRows(u"DATANO"_s);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"明細の費目・口座が指定されていません。"_s);
+        form.BtnSaveClick();
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
+        QVERIFY(dialogs.shownTexts().constLast().startsWith(u"インポートしたデータを保存できませんでした。"_s));
+        QCOMPARE(masterRows(u"DATANO"_s), before);
     }
 
     void pageButtonOpensTheDialog()

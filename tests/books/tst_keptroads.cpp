@@ -4,6 +4,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "../imexport/Ver1Fixture.h"
 #include "BackUpWindow.h"
 #include "BookFixture.h"
@@ -19,10 +21,13 @@
 #include "engine/JournalStretches.h"
 #include "engine/MasterTotals.h"
 #include "engine/RecordNumbers.h"
+#include "figures/NenSyukeiData.h"
 #include "imexport/Henkan.h"
 #include "imexport/ImportRun.h"
 #include "imexport/Ver1Data.h"
 #include "platform/db/Database.h"
+#include "platform/db/JournalRuleNames.h"
+#include "platform/db/KeptTotalsNames.h"
 #include "platform/system/ShiftJis.h"
 
 using namespace Qt::StringLiterals;
@@ -33,8 +38,14 @@ constexpr int Cash = 100;
 constexpr int Food = 107;
 constexpr int Goods = 108;
 
-const QString kDropTotals = u"DROP TRIGGER MasterTotals_Insert; DROP TRIGGER MasterTotals_Update; "
-                            "DROP TRIGGER MasterTotals_Delete; DROP TABLE MasterTotals; DROP TABLE MasterTotalsLog"_s;
+// What an earlier version's book lacks: the totals and every trigger of theirs.
+QString dropTotals()
+{
+    QString sql;
+    for (const QString &trigger : KeptTotalsNames::triggers())
+        sql += u"DROP TRIGGER %1; "_s.arg(trigger);
+    return sql + u"DROP TABLE MasterTotals; DROP TABLE MasterTotalsLog"_s;
+}
 
 } // namespace
 
@@ -82,6 +93,64 @@ class TestKeptRoads : public QObject, private DataOpPlace
         QString folder = m_folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, folder));
     }
+    // The 集計 page's figures of a year (every row of every table, before
+    // the year, its months and the whole year), as the page computes them.
+    QStringList annualFigures(Database &on, int year)
+    {
+        TNenSyukeiData figures(book());
+        figures.Calculate(on, year);
+        QStringList out;
+        for (int kind = 1; kind <= 3; ++kind)
+            for (const TNenSyukeiRec &rec : figures.Rows(kind)) {
+                QStringList amounts;
+                for (int c = 0; c <= figures.ColCount; ++c)
+                    amounts << rec.Kingaku[size_t(c)].toString();
+                out << u"%1:%2"_s.arg(rec.Code).arg(amounts.join(u' '));
+            }
+        return out;
+    }
+    // The same figures added up afresh from the lines: on a copy of the book
+    // without its kept totals.
+    QStringList annualFromLines(int year)
+    {
+        const QString copy = env->path(u"lines.db"_s);
+        QFile::remove(copy);
+        if (!QFile::copy(db().path(), copy))
+            return {u"the book could not be copied"_s};
+        Database lines;
+        lines.open(copy);
+        lines.exec(dropTotals());
+        return annualFigures(lines, year);
+    }
+    // The 集計 page shows what the lines add up to.
+    void annualAgreesWithLines(int year)
+    {
+        const QStringList shown = annualFigures(db(), year);
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown, annualFromLines(year));
+    }
+    // A statement file of lines 2024-01-01 onward read in as the user reads
+    // it in: 500 lines of 日用品 and 食費 from 現金.
+    void importStatement()
+    {
+        QString text;
+        for (int i = 0; i < 500; ++i)
+            text += QDate(2024, 1, 1).addDays(i).toString(u"yyyy/MM/dd"_s) + (i % 2 ? u",食費,現金,"_s : u",日用品,現金,"_s) +
+                    QString::number(100 + i) + u"\r\n"_s;
+        const QString csv = env->path(u"statement.csv"_s);
+        TestEnv::writeFile(csv, toShiftJis(text));
+        TImportRun run(book(), db());
+        QVERIFY(run.LoadFile(csv));
+        run.ImportColumnMap[4] = 0;
+        run.ImportColumnMap[6] = 1;
+        run.ImportColumnMap[7] = 2;
+        run.ImportColumnMap[10] = 3;
+        run.ExpectedCount = 4;
+        run.ReadRows();
+        run.ValidateRows();
+        run.ConvertRows(false);
+        QCOMPARE(run.SaveRows(), 500);
+    }
     TDataOpSqlPage &sqlPage()
     {
         if (!form)
@@ -117,24 +186,39 @@ private slots:
 
     void importedStatement()
     {
-        QString text;
-        for (int i = 0; i < 500; ++i)
-            text += QDate(2024, 1, 1).addDays(i).toString(u"yyyy/MM/dd"_s) + (i % 2 ? u",食費,現金,"_s : u",日用品,現金,"_s) +
-                    QString::number(100 + i) + u"\r\n"_s;
-        const QString csv = env->path(u"statement.csv"_s);
-        TestEnv::writeFile(csv, toShiftJis(text));
-        TImportRun run(book(), db());
-        QVERIFY(run.LoadFile(csv));
-        run.ImportColumnMap[4] = 0;
-        run.ImportColumnMap[6] = 1;
-        run.ImportColumnMap[7] = 2;
-        run.ImportColumnMap[10] = 3;
-        run.ExpectedCount = 4;
-        run.ReadRows();
-        run.ValidateRows();
-        run.ConvertRows(false);
-        QCOMPARE(run.SaveRows(), 500);
+        importStatement();
         keptAndFolded(db());
+    }
+
+    // A line numbered without the counter, then an import: the new lines
+    // are numbered above every line in the book, and all of them are in the
+    // totals, whatever number the line took.
+    void importAfterALineNumberedElsewhere_data()
+    {
+        QTest::addColumn<QString>("road"); // "sql page" or "another program"
+        QTest::addColumn<int>("number");
+        QTest::newRow("SQL page, above the counter") << u"sql page"_s << 5000;
+        QTest::newRow("SQL page, the counter's next number") << u"sql page"_s << 301;
+        QTest::newRow("another program, above the counter") << u"another program"_s << 5000;
+        QTest::newRow("another program, the counter's next number") << u"another program"_s << 301;
+    }
+    void importAfterALineNumberedElsewhere()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, number);
+        const QString line = u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                             "VALUES (%1, '2026-01-05', 777, %2, %3)"_s.arg(number).arg(Food).arg(Cash);
+        if (road == u"sql page") {
+            runTyped(line, u"1 件のデータを変更します。"_s);
+        } else {
+            Database other;
+            other.open(db().path());
+            other.exec(line);
+        }
+        importStatement();
+        keptAndFolded(db());
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > ?"_s, {number}).toInt(), 500);
+        annualAgreesWithLines(2024);
     }
 
     void convertedFirstVersionData()
@@ -178,6 +262,38 @@ private slots:
         keptAndFolded(db());
     }
 
+    // UPDATE OR REPLACE and UPDATE OR IGNORE typed on the SQL page run as
+    // typed, under the journal's rules, and the totals follow.
+    void conflictWordsOnTheSqlPage_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("numbers"); // of the lines 10 to 13, 300 and 301 afterwards
+        QTest::newRow("update or replace")
+            << u"UPDATE OR REPLACE Master SET DATANO = 10, KINGAKU = 5 WHERE DATANO = 11"_s
+            << u"1 件のデータを変更します。"_s << u"10:5.0 12:126.0 13:136.5 300:3150.0"_s;
+        QTest::newRow("update or ignore") << u"UPDATE OR IGNORE Master SET DATANO = DATANO + 1 WHERE DATANO IN (11, 300)"_s
+                                          << u"1 件のデータを変更します。"_s
+                                          << u"10:105.0 11:115.5 12:126.0 13:136.5 301:3150.0"_s;
+        QTest::newRow("update or replace, file name and alias")
+            << u"update or replace \"Master.db\" M set M.DATANO = 12 where M.DATANO = 13"_s
+            << u"1 件のデータを変更します。"_s << u"10:105.0 11:115.5 12:136.5 300:3150.0"_s;
+    }
+    void conflictWordsOnTheSqlPage()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, asked);
+        QFETCH(QString, numbers);
+        runTyped(statement, asked);
+        QStringList lines;
+        Statement st(db(), u"SELECT DATANO, KINGAKU FROM Master WHERE DATANO BETWEEN 10 AND 13 OR DATANO >= 300 "
+                           "ORDER BY DATANO"_s);
+        while (st.next())
+            lines << st.textValue(0) + u':' + st.textValue(1);
+        QCOMPARE(lines.join(u' '), numbers);
+        keptAndFolded(db());
+    }
+
     void keptTotalsRefusedOnTheSqlPage_data()
     {
         QTest::addColumn<QString>("statement");
@@ -192,6 +308,10 @@ private slots:
                                  << u"集計用の表「MasterTotalsLog」の名前や構成は変更できません。"_s;
         QTest::newRow("a trigger dropped") << u"DROP TRIGGER MasterTotals_Update"_s
                                            << u"トリガー「MasterTotals_Update」は削除できません。"_s;
+        QTest::newRow("the replace trigger dropped") << u"DROP TRIGGER MasterTotals_Replace"_s
+                                                     << u"トリガー「MasterTotals_Replace」は削除できません。"_s;
+        QTest::newRow("the log's index dropped") << u"DROP INDEX MasterTotalsLog_Waiting"_s
+                                                 << u"インデックス「MasterTotalsLog_Waiting」は削除できません。"_s;
     }
     void keptTotalsRefusedOnTheSqlPage()
     {
@@ -236,7 +356,7 @@ private slots:
     // restored over the book: the restored book gets them at its opening.
     void restoredArchiveOfAnEarlierVersion()
     {
-        db().exec(kDropTotals);
+        db().exec(dropTotals());
         addLine(9001, u"2026-02-02"_s, Food, Cash, 777);
         const QString archive = env->path(u"old.pbk"_s);
         {
@@ -261,16 +381,78 @@ private slots:
     }
 
     // A book of an earlier version opens without a word about the triggers
-    // the program puts into it, with its totals made from its lines.
+    // the program puts into it, with its totals made from its lines; from
+    // then on it holds every new line to the journal's rules, and the lines
+    // it had stay as they were.
     void bookOfAnEarlierVersion()
     {
-        db().exec(kDropTotals);
+        db().exec(dropTotals());
+        for (const QString &rule : JournalRuleNames::triggers())
+            db().exec(u"DROP TRIGGER "_s + rule);
         addLine(9001, u"2026-02-02"_s, Food, Cash, 777);
+        addLine(9002, u"2026-02-30"_s, Food, Cash, 5);
         DialogQueue dialogs;
         openAgain();
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
         keptAndFolded(db());
+        QCOMPARE(db().scalar(u"SELECT RECDATE FROM Master WHERE DATANO = 9002"_s).toString(), u"2026-02-30"_s);
+        Database other;
+        other.open(db().path());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, addLine(9003, u"2026-02-31"_s, Food, Cash, 5, &other));
+    }
+
+    // Another program writes the open book: as the sqlite3 shell, with
+    // recursive triggers off, and once with the triggers set aside. The
+    // 集計 page's figures are what the lines add up to at once, after a
+    // clean close and at the next start.
+    void anotherProgramWhileOpen_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("triggers");
+        QTest::newRow("a line replaced by itself")
+            << u"REPLACE INTO Master SELECT * FROM Master WHERE DATANO = 150"_s << true;
+        QTest::newRow("a line replaced by another")
+            << u"INSERT OR REPLACE INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+               "VALUES (150, '2025-06-03', 999, %1, %2)"_s.arg(Goods).arg(Cash)
+            << true;
+        QTest::newRow("a line's number moved onto another")
+            << u"UPDATE OR REPLACE Master SET DATANO = 150 WHERE DATANO = 151"_s << true;
+        QTest::newRow("a line inserted over another, ignored")
+            << u"INSERT OR IGNORE INTO Master SELECT * FROM Master WHERE DATANO = 150"_s << true;
+        QTest::newRow("amounts changed with the triggers set aside")
+            << u"UPDATE Master SET KINGAKU = KINGAKU * 2 WHERE DATANO % 7 = 0"_s << false;
+    }
+    void anotherProgramWhileOpen()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, triggers);
+        const QStringList before = annualFigures(db(), 2025);
+        {
+            Database other;
+            other.open(db().path());
+            other.exec(u"PRAGMA recursive_triggers = OFF"_s);
+            QCOMPARE(sqlite3_db_config(other.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers ? 1 : 0, nullptr),
+                     SQLITE_OK);
+            other.exec(statement);
+        }
+        // A write the triggers saw leaves the totals trusted; one they did
+        // not see has the page add up the lines until they are made again.
+        QCOMPARE(MasterTotals::InPlace(db()), triggers);
+        annualAgreesWithLines(2025);
+        const QString file = db().path();
+        dm->CloseAndBackUp(false);
+        {
+            // The close left the book's totals true.
+            Database closed;
+            closed.open(file);
+            QCOMPARE(MasterTotals::CountDifferences(closed), 0);
+        }
+        openAgain();
+        annualAgreesWithLines(2025);
+        keptAndFolded(db());
+        if (statement.contains(u"IGNORE"_s))
+            QCOMPARE(annualFigures(db(), 2025), before);
     }
 
     // Another program's writes are counted at once, from the log, and go

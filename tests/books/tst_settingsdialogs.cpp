@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include "BookFixture.h"
@@ -20,6 +21,7 @@
 #include "books/FrameDataKanri.h"
 #include "controls/ColorBtn.h"
 #include "controls/CurrencyGrid.h"
+#include "controls/DayEdit.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/FormSimeTukiSet.h"
 #include "dialogs/HimokuSonota.h"
@@ -257,6 +259,73 @@ private slots:
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList WHERE STARTDATE = '2019-10-01'"_s).toInt(), 1);
         QCOMPARE(db().scalar(u"SELECT PERCENT FROM ZeiList WHERE STARTDATE = '2019-10-01'"_s).toDouble(), 10.0);
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList"_s).toInt(), 4);
+    }
+
+    // A start date typed over the shown year and a rate typed, both left in
+    // their boxes: 登録, 閉じる or the window's close box takes them (the
+    // buttons take no focus from the boxes); a day that is none is refused
+    // and the dialog stays until it is corrected.
+    void taxRateTypedThenClicked_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("typedDate"); // over the year, the cursor put inside it
+        QTest::addColumn<QString>("stored");    // empty: refused
+        QTest::newRow("登録") << u"登録"_s << u"2025"_s << u"2025-10-01 12"_s;
+        QTest::newRow("閉じる") << u"閉じる"_s << u"2025"_s << u"2025-10-01 12"_s;
+        QTest::newRow("×") << u"×"_s << u"2025"_s << u"2025-10-01 12"_s;
+        QTest::newRow("no such day") << u"閉じる"_s << u"2025/02/30"_s << QString();
+    }
+    void taxRateTypedThenClicked()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, typedDate);
+        QFETCH(QString, stored);
+        TFrameDataKanri page(StandalonePageContext());
+        DialogQueue dialogs;
+        bool stayed = false;
+        runButton<TFormTaxSet>(page.FrTaxSet, [&](TFormTaxSet &f) {
+            f.show();
+            (void)QTest::qWaitForWindowActive(&f);
+            f.DBGrid1->setCurrentCell(3, 0);
+            [&] { QCOMPARE(f.EditStartDate->date(), QDate(2019, 10, 1)); }();
+            QLineEdit *percent = f.EditPercent->findChild<QLineEdit *>();
+            QTest::mouseClick(percent, Qt::LeftButton);
+            percent->selectAll();
+            QTest::keyClicks(f.EditPercent, u"12"_s);
+            QLineEdit *date = f.EditStartDate->findChild<QLineEdit *>();
+            QTest::mouseClick(date, Qt::LeftButton);
+            if (typedDate.size() == 4) {
+                date->setCursorPosition(2);
+            } else {
+                QTest::keyClick(f.EditStartDate, Qt::Key_A, Qt::ControlModifier);
+                typedDate.remove(u'/');
+            }
+            QTest::keyClicks(f.EditStartDate, typedDate);
+            if (stored.isEmpty())
+                dialogs.answer(mrOk, u"無効な日付です。"_s);
+            const auto click = [&f](const QString &caption) {
+                if (caption == u"×"_s)
+                    f.windowHandle()->close();
+                else
+                    QTest::mouseClick(caption == u"登録"_s ? f.SpBtnPost : f.SpBtnlClose, Qt::LeftButton);
+            };
+            click(button);
+            if (stored.isEmpty()) {
+                stayed = f.isVisible() && f.EditStartDate->hasFocus();
+                click(u"閉じる"_s);
+            } else if (button == u"登録"_s) {
+                click(u"閉じる"_s);
+            }
+            return f.result();
+        });
+        QVERIFY(dialogs.done());
+        QCOMPARE(stayed, stored.isEmpty());
+        QStringList rows;
+        Statement st(db(), u"SELECT STARTDATE, PERCENT FROM ZeiList ORDER BY STARTDATE"_s);
+        while (st.next())
+            rows << st.textValue(0) + u" "_s + QString::number(st.doubleValue(1));
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.last(), stored.isEmpty() ? u"2019-10-01 12"_s : stored);
     }
 
     void taxDialogClosedWithoutChangesWritesNothing()

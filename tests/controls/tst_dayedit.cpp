@@ -34,6 +34,9 @@ private slots:
         QTest::newRow("past the last year") << u"all"_s << u"2100/01/01"_s << QDate();
         QTest::newRow("Qt's own first year") << u"backspace"_s << u"1752"_s << QDate();
         QTest::newRow("month and day without slashes") << u"home"_s << u"19930405"_s << QDate(1993, 4, 5);
+        QTest::newRow("inside the month") << u"month"_s << u"07"_s << QDate(2026, 7, 12);
+        QTest::newRow("inside the day") << u"day"_s << u"05"_s << QDate(2026, 12, 5);
+        QTest::newRow("after the year") << u"yearEnd"_s << u"2031"_s << QDate(2031, 12, 12);
     }
     void typedDateIsTaken()
     {
@@ -53,6 +56,12 @@ private slots:
         QVERIFY(edit);
         if (start == u"year") {
             edit->setCursorPosition(2);
+        } else if (start == u"yearEnd") {
+            edit->setCursorPosition(4);
+        } else if (start == u"month") {
+            edit->setCursorPosition(6);
+        } else if (start == u"day") {
+            edit->setCursorPosition(9);
         } else if (start == u"home") {
             QTest::keyClick(box, Qt::Key_Home);
         } else if (start == u"all") {

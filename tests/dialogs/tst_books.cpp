@@ -409,8 +409,8 @@ private slots:
         {
             Database db;
             db.open(source + "/PomuZenitData.db");
-            InsertJournalLine(db, {.dataNo = 1, .date = "2024-05-01", .amount = 100});
-            InsertJournalLine(db, {.dataNo = 2, .date = "2024-05-02", .amount = 200});
+            InsertJournalLine(db, {.dataNo = 1, .date = "2024-05-01", .amount = 100, .debit = 107, .credit = 100});
+            InsertJournalLine(db, {.dataNo = 2, .date = "2024-05-02", .amount = 200, .debit = 107, .credit = 100});
         }
         exec(source, "INSERT INTO Yosan (DATANO, RECDATE, HIMOKUCODE, KINGAKU) VALUES (1, '2024-05-01', 100, 5000)");
         exec(source, "INSERT INTO ReserveList (DATANO, RECEIPTNO, NAME) VALUES (1, 7, 'card')");

@@ -308,6 +308,7 @@ private slots:
         QTRY_COMPARE(page->inputMode(), 8);
 
         bool filled = false;
+        QDate purchased;
         QTimer fill;
         fill.setInterval(10);
         QObject::connect(&fill, &QTimer::timeout, this, [&] {
@@ -320,11 +321,18 @@ private slots:
             // The voucher's name became an item and a shop to hang its choices under.
             QVERIFY(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = '電子マネー'"_s).toInt() == 1);
             QVERIFY(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM ShopMast WHERE NAME = '電子マネー'"_s).toInt() == 1);
-            // A purchase day outside the voucher's month is refused and the day kept.
+            // A purchase day outside the voucher's month is refused and the
+            // day kept; the typed text stays in the box to correct.
             const QDate day = form->purchaseDate();
-            form->MkEditRecDate->setText(form->periodEnd().addDays(1).toString(u"yy/MM/dd"_s));
+            const QString outside = form->periodEnd().addDays(1).toString(u"yy/MM/dd"_s);
+            form->MkEditRecDate->setText(outside);
             dialogs.answer(mrOk, u"月度の範囲外です。"_s);
-            form->MkEditRecDateExit();
+            QVERIFY(!form->MkEditRecDateExit());
+            QCOMPARE(form->purchaseDate(), day);
+            QCOMPARE(form->MkEditRecDate->text(), outside);
+            // A month and day is a day of the voucher's month.
+            form->MkEditRecDate->setText(u"%1/%2"_s.arg(day.month()).arg(day.day()));
+            QVERIFY(form->MkEditRecDateExit());
             QCOMPARE(form->purchaseDate(), day);
             QCOMPARE(form->MkEditRecDate->text(), day.toString(u"yy/MM/dd"_s));
             // A ticket added as the voucher's own item brings its face value when chosen.
@@ -355,7 +363,14 @@ private slots:
             form->FltEditPayed->setText(u"10000"_s);
             form->RecalcAmounts();
             QCOMPARE(form->BvLbMasiGaku->text(), u"1,000"_s);
-            QVERIFY(form->SpBtnApplyClick());
+            // The purchase day typed and not left: 登録 takes no focus from
+            // the box, and reads it first.
+            purchased = day.addDays(1);
+            form->MkEditRecDate->setFocus();
+            form->MkEditRecDate->selectAll();
+            QTest::keyClicks(form->MkEditRecDate, purchased.toString(u"yy/MM/dd"_s));
+            QTest::mouseClick(form->SpBtnApply, Qt::LeftButton);
+            QVERIFY(!form->isVisible());
         });
         fill.start();
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
@@ -387,6 +402,9 @@ private slots:
         QCOMPARE(st.textValue(4), u"サービス割増"_s);
         QCOMPARE(int(st.intValue(7)), receiptNo);
         QVERIFY(!st.next());
+        const QString dates =
+            dm->MainDatabase.scalar(u"SELECT MIN(RECDATE) || MAX(RECDATE) FROM Master WHERE DATANO > 0"_s).toString();
+        QCOMPARE(dates, purchased.toString(Qt::ISODate) + purchased.toString(Qt::ISODate));
         // The voucher list sums what went into the voucher and what came out.
         TMeisaiClientDataSet *slips = ReceiptClt(*dm);
         QTRY_VERIFY(slips->isActive() && slips->locate(u"RECEIPTNO"_s, receiptNo));

@@ -160,6 +160,9 @@ private slots:
             << u"INSERT OR REPLACE INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                "VALUES (1, '2026-02-01', 5, 107, 100)"_s
             << u"ロックされた日付のデータは削除できません。"_s << before;
+        QTest::newRow("typed: a locked line's number taken")
+            << u"typed"_s << 0 << 0 << u"UPDATE OR REPLACE Master SET DATANO = 1 WHERE DATANO = 2"_s
+            << u"ロックされた日付のデータは削除できません。"_s << before;
         QTest::newRow("typed: the rules dropped first")
             << u"typed"_s << 0 << 0 << u"DROP TRIGGER pz_rule_update; UPDATE Master SET KINGAKU = 0"_s
             << u"このプログラムが使うもので、削除できません。"_s << before;

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
+#include "RealMessageBox.h"
 #include "ReservePageDriver.h"
 #include "controls/MyDBGrid.h"
 #include "controls/ShapeBtn.h"
@@ -189,6 +190,46 @@ private slots:
     // 記入しない is taken first and the line stays scheduled; a text that is
     // neither is refused again, the dialog stays with the text to correct,
     // and nothing is booked until it is mended.
+    // A text refused by 保存 is told in the real message box; once it is
+    // closed with Enter the keyboard is back in the refused cell, not on the
+    // button, and the keys typed next correct it there.
+    void refusedCellKeepsTheKeyboard()
+    {
+        const QDate today = QDate::currentDate();
+        addScheduled(today, 1, 2000);
+        addScheduled(today, 2, 300);
+        QString told;
+        bool focusInCell = false;
+        ModalForms::push([&](QDialog &d) {
+            auto &form = dynamic_cast<TFormAutoRegister &>(d);
+            form.show();
+            (void)QTest::qWaitForWindowActive(&form);
+            TMyDBGrid *grid = form.MyDbGridMeisai;
+            grid->setFocus();
+            clickCell(grid, 1);
+            commitText(grid, u"あとで"_s);
+            QComboBox *box = openEditor(grid);
+            if (!box)
+                return int(mrCancel);
+            told = closeRealMessageBox(&form, [&form] { QTest::mouseClick(form.BtnSave, Qt::LeftButton); });
+            const auto inCell = [box] {
+                QWidget *w = QApplication::focusWidget();
+                return w && (w == box || box->isAncestorOf(w));
+            };
+            focusInCell = QTest::qWaitFor(inCell, 2000);
+            box->lineEdit()->selectAll();
+            commitText(nullptr, u"記入しない"_s);
+            QTest::mouseClick(form.BtnSave, Qt::LeftButton);
+            return form.result();
+        });
+        QVERIFY(start());
+        QCOMPARE(ModalForms::pending(), 0);
+        QCOMPARE(told, u"「記入する」か「記入しない」を選んでください。"_s);
+        QVERIFY(focusInCell);
+        QCOMPARE(count(u"KINGAKU = 2000 AND RESERVED = 0"_s), 1);
+        QCOMPARE(count(u"KINGAKU = 300 AND RESERVED = 1"_s), 1);
+    }
+
     void saveTakesTheOpenCell_data()
     {
         QTest::addColumn<QString>("typed");

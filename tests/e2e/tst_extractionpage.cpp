@@ -424,6 +424,26 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
+    // Dates typed into the period boxes and not left: 抽出開始 takes no focus
+    // from the box, so it reads what is typed there first.
+    void typedPeriodIsTakenByTheButton()
+    {
+        TFrameTyuSyutu *p = openPage();
+        QVERIFY(p);
+        p->DTPStart->setChecked(true);
+        p->DTPEnd->setChecked(true);
+        for (TMyDateTimePicker *picker : {p->DTPStart, p->DTPEnd}) {
+            QDateEdit *edit = picker->dateEdit();
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Home);
+            QTest::keyClicks(edit, QDate(m_year, 8, 1).toString(u"yyyy/MM/dd"_s));
+        }
+        QVERIFY(p->DTPEnd->dateEdit()->hasFocus());
+        QTest::mouseClick(p->FrBtnExecute, Qt::LeftButton);
+        QCOMPARE(p->DTPEnd->date(), QDate(m_year, 8, 1));
+        QCOMPARE(listed(p->ListQuery(TTyuSyutuSql::Deru)), (QList<int>{900005}));
+    }
+
     // A period whose start lies after its end is refused with a message and
     // the lines of the last run stay listed.
     void reversedPeriodIsRefused()

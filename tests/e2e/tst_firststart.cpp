@@ -1,19 +1,27 @@
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
 #include "../imexport/Ver1Fixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
+#include "app/MainForm.h"
+#include "app/Startup.h"
 #include "books/FormFirstUse.h"
+#include "books/FrameDataKanri.h"
+#include "controls/FrameBtn.h"
 #include "dialogs/BookStartup.h"
 #include "dialogs/FormInputNewName.h"
 #include "dialogs/FormNewData.h"
+#include "dialogs/FormSelectData.h"
 #include "dialogs/FormStartData.h"
 #include "dialogs/ModalForm.h"
 #include "engine/Book.h"
 #include "engine/BookFolders.h"
+#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
 #include "imexport/FormHenkan.h"
@@ -89,6 +97,101 @@ private slots:
             dm.CloseAndBackUp(true);
         }
         QVERIFY(QFile::exists(QDir::homePath() + "/Documents/PomuZenitDir/AutoBackUp/家計簿1_2.pbk"));
+    }
+
+    // A new user who presses キャンセル in the first-book wizard, in either
+    // of its windows, has made no book and nothing failed: the program's own
+    // start-up shows the management page saying that no book is open and
+    // which buttons make or choose one, not the red notice of a failed
+    // start; the button it names makes the book and brings the pages. The
+    // same for a user of several books who closes the chooser.
+    void cancelledFirstStartSaysNoBookIsOpen_data()
+    {
+        QTest::addColumn<QString>("ended");
+        QTest::newRow("base folder window") << u"folder"_s;
+        QTest::newRow("start choice window") << u"choice"_s;
+        QTest::newRow("chooser of several books") << u"chooser"_s;
+    }
+    void cancelledFirstStartSaysNoBookIsOpen()
+    {
+        QFETCH(QString, ended);
+        TestEnv env;
+        ModalForms::clear();
+        DialogQueue dialogs;
+        // The real キャンセル button of the window on screen.
+        const auto pressCancel = [](QDialog &d) {
+            d.show();
+            for (QPushButton *b : d.findChildren<QPushButton *>())
+                if (b->text() == u"キャンセル"_s && b->isVisible()) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    break;
+                }
+            return d.result();
+        };
+        ModalForms::push([](QDialog &d) { return dynamic_cast<TFormFirstUse &>(d).windowTitle() == u"はじめに"_s
+                                                     ? int(mrOk) : int(mrCancel); });
+        if (ended == u"folder") {
+            ModalForms::push([pressCancel](QDialog &d) { return pressCancel(dynamic_cast<TFormNewData &>(d)); });
+        } else if (ended == u"chooser") {
+            // Its window closed, as the chooser has no キャンセル of its own.
+            ModalForms::push([](QDialog &d) {
+                auto &chooser = dynamic_cast<TFormSelectData &>(d);
+                chooser.show();
+                chooser.close();
+                return chooser.result();
+            });
+        } else {
+            ModalForms::push([](QDialog &d) {
+                auto &w = dynamic_cast<TFormNewData &>(d);
+                w.show();
+                QTest::mouseClick(w.ActiOK, Qt::LeftButton);
+                return w.result();
+            });
+            ModalForms::push([pressCancel](QDialog &d) { return pressCancel(dynamic_cast<TFormStartData &>(d)); });
+        }
+
+        Startup startup;
+        startup.prepareApplication();
+        startup.createModules();
+        if (ended == u"chooser")
+            for (const QString &name : {u"家計"_s, u"店"_s}) {
+                const QString folder = env.path(u"books/"_s + name);
+                QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(folder));
+                RegisterBook(DatMod->UserIni(), name, folder, false);
+            }
+        TMainForm *window = startup.mainForm();
+        window->show();
+        QCOMPARE(ModalForms::pending(), 0);
+        QVERIFY(window->inRescueLayout());
+        auto *kanri = qobject_cast<TFrameDataKanri *>(window->currentFrame());
+        QVERIFY(kanri && kanri->RescueMode() && kanri->isVisible());
+        const QString notice = kanri->LbRescure->text();
+        QVERIFY(kanri->LbRescure->isVisible());
+        QVERIFY2(notice.startsWith(u"家計簿が開かれていません。"_s), qPrintable(notice));
+        QVERIFY2(!notice.contains(u"緊急モード"_s) && !notice.contains(u"正常に起動できません"_s), qPrintable(notice));
+        QVERIFY(kanri->LbRescure->palette().color(QPalette::WindowText) != QColor(Qt::red));
+        // The buttons it names are there to press.
+        for (TFrameBtn *b : {kanri->FrBtnCreateNew, kanri->FrBtnOtherOpen}) {
+            QVERIFY2(notice.contains(u"「"_s + b->text() + u"」"_s), qPrintable(b->text()));
+            QVERIFY(b->isVisible() && b->isEnabled());
+        }
+
+        // Followed, the advice makes the first book and the pages come.
+        ModalForms::push([](QDialog &d) {
+            auto &w = dynamic_cast<TFormNewData &>(d);
+            w.show();
+            QTest::mouseClick(w.FrBtnCreateNew, Qt::LeftButton);
+            return w.result();
+        });
+        ModalForms::push([](QDialog &) { return int(mrOk); }); // the proposed name and place
+        dialogs.answer(mrOk, u"家計簿1　を作成しました。"_s);
+        QTest::mouseClick(kanri->FrBtnCreateNew, Qt::LeftButton);
+        QTRY_VERIFY(!window->inRescueLayout());
+        QCOMPARE(window->currentPageNo(), int(TPageNo::Deru));
+        QCOMPARE(DatMod->BookName, u"家計簿1"_s);
+        QCOMPARE(ModalForms::pending(), 0);
+        QVERIFY(window->close());
+        QVERIFY(dialogs.done());
     }
 
     // The welcome wizard's "Ver1のデータを読み込む": the first version's

@@ -142,6 +142,68 @@ private slots:
         // The kills did leave something for the start to remove.
         QVERIFY(leftBehind > 0);
     }
+
+    // A power cut during the moves of the generations at a close leaves the
+    // new archive whole under its temporary name, and the generations
+    // under their old or their new numbers: the next start finishes the
+    // moves, keeping the count, and removes no whole archive. One cut short
+    // while it was being written goes.
+    void cutMovesOfTheGenerationsAreFinished_data()
+    {
+        QTest::addColumn<QStringList>("before"); // generations 1..3 as left ("" none)
+        QTest::addColumn<QString>("partial");    // whole, half or none
+        QTest::addColumn<QStringList>("after");  // generations 1..4 after the start
+
+        QTest::newRow("cut before the moves") << QStringList{u"a"_s, u"b"_s, u""_s} << u"whole"_s
+                                              << QStringList{u"new"_s, u"a"_s, u"b"_s, u""_s};
+        QTest::newRow("cut after the first move") << QStringList{u"a"_s, u""_s, u"b"_s} << u"whole"_s
+                                                  << QStringList{u"new"_s, u"a"_s, u"b"_s, u""_s};
+        QTest::newRow("cut before the last name") << QStringList{u""_s, u"a"_s, u"b"_s} << u"whole"_s
+                                                  << QStringList{u"new"_s, u"a"_s, u"b"_s, u""_s};
+        QTest::newRow("every number taken: the oldest goes")
+            << QStringList{u"a"_s, u"b"_s, u"c"_s} << u"whole"_s << QStringList{u"new"_s, u"a"_s, u"b"_s, u""_s};
+        QTest::newRow("cut while it was written") << QStringList{u"a"_s, u"b"_s, u""_s} << u"half"_s
+                                                  << QStringList{u"a"_s, u"b"_s, u""_s, u""_s};
+    }
+    void cutMovesOfTheGenerationsAreFinished()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, partial);
+        QFETCH(QStringList, after);
+        book().reg->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 3);
+        const QString folder = makeBook(Name);
+        QVERIFY(!folder.isEmpty());
+        const QString generations = dm->AutoBackUpFolder();
+        QVERIFY(QDir().mkpath(generations));
+        const auto generation = [&](int n) { return generations + u'/' + BackUpGenerationName(Name, n); };
+        for (int n = 1; n <= before.size(); ++n)
+            if (!before.at(n - 1).isEmpty())
+                QVERIFY(TestEnv::writeFile(generation(n), before.at(n - 1).toUtf8()));
+        const QString left = generations + u"/."_s + BackUpGenerationName(Name, 1) + u".part"_s;
+        QVERIFY(WriteBookArchive(left, folder, Name));
+        QFile archive(left);
+        QVERIFY(archive.open(QIODevice::ReadOnly));
+        const QByteArray newest = archive.readAll();
+        archive.close();
+        if (partial == u"half")
+            QVERIFY(archive.resize(newest.size() / 2));
+
+        DialogScript::start();
+        QVERIFY(dm->OpenAtStartup());
+        QCOMPARE(DialogScript::shown().size(), 0);
+        DialogScript::stop();
+        for (int n = 1; n <= after.size(); ++n) {
+            QFile f(generation(n));
+            const QString expected = after.at(n - 1);
+            if (expected.isEmpty()) {
+                QVERIFY2(!f.exists(), qPrintable(f.fileName()));
+                continue;
+            }
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+            QCOMPARE(f.readAll(), expected == u"new" ? newest : expected.toUtf8());
+        }
+        QVERIFY(!QFileInfo::exists(left));
+    }
 };
 
 QTEST_MAIN(TestAbandonedWrites)

@@ -26,8 +26,8 @@ private slots:
             Database db;
             db.open(path);
             db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                                   "INSERT INTO Master (DATANO, RECDATE, KINGAKU) "
-                                   "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i FROM n"));
+                                   "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                                   "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n"));
             root = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Master_RECDATE'"))
                        .toLongLong();
             pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
@@ -67,8 +67,8 @@ private slots:
             Database db;
             db.open(path);
             db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120000) "
-                                   "INSERT INTO Master (DATANO, RECDATE, KINGAKU) "
-                                   "SELECT i, date('2004-01-01', '+' || (i % 7000) || ' days'), i FROM n"));
+                                   "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                                   "SELECT i, date('2004-01-01', '+' || (i % 7000) || ' days'), i, 107, 100 FROM n"));
             pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
         }
         const qint64 size = QFileInfo(path).size();

@@ -146,7 +146,8 @@ private slots:
             found << st.textValue(1) + u'.' + name + u'(' + cols.join(u',') + u')';
         }
         QCOMPARE(found,
-                 QStringList({u"HinmeiList.HinmeiList_HIMOKUCODE(HIMOKUCODE)"_s, u"Master.Master_LOOKUPNO(LOOKUPNO)"_s,
+                 QStringList({u"HinmeiList.HinmeiList_HIMOKUCODE(HIMOKUCODE)"_s,
+                              u"MasterTotalsLog.MasterTotalsLog_Waiting(DATANO)"_s, u"Master.Master_LOOKUPNO(LOOKUPNO)"_s,
                               u"Master.Master_RECDATE(RECDATE)"_s, u"Master.Master_RECEIPTNO(RECEIPTNO)"_s,
                               u"Master.Master_RESERVED(RECDATE)"_s,
                               u"Memo.Memo_RECDATE(RECDATE)"_s, u"ShopList.ShopList_HIMOKUCODE(HIMOKUCODE)"_s,

@@ -43,9 +43,9 @@ private slots:
     {
         Table master(db(), u"Master.DB"_s);
         QCOMPARE(SumMeisaiKingaku(master), Currency()); // closed
-        InsertJournalLine(db(), {.dataNo = 1, .amount = 100.25});
-        InsertJournalLine(db(), {.dataNo = 2, .amount = -40});
-        InsertJournalLine(db(), {.dataNo = 3, .amount = 1000});
+        InsertJournalLine(db(), {.dataNo = 1, .date = "2026-01-05", .amount = 100.25, .debit = 107, .credit = 100});
+        InsertJournalLine(db(), {.dataNo = 2, .date = "2026-01-05", .amount = -40, .debit = 107, .credit = 100});
+        InsertJournalLine(db(), {.dataNo = 3, .date = "2026-01-05", .amount = 1000, .debit = 107, .credit = 100});
         master.open();
         master.first();
         master.next();

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -25,6 +27,8 @@
 // The data password of a book made from the shipped template: set, changed and
 // removed through the data module, the log-in, and a damaged or busy book told
 // from a protected one.
+using namespace Qt::StringLiterals;
+
 class TestDataPassword : public QObject, private PasswordPrompts
 {
     Q_OBJECT
@@ -42,7 +46,7 @@ private:
         // Lines with texts of their own, to look for in the file.
         Database db;
         db.open(folder + "/PomuZenitData.db");
-        InsertJournalLine(db, {.dataNo = 901, .date = "2024-05-01", .amount = 1200});
+        InsertJournalLine(db, {.dataNo = 901, .date = "2024-05-01", .amount = 1200, .debit = 107, .credit = 100});
         db.exec("INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (901, '2024-05-01', 'himitsu-no-memo')");
         return folder;
     }
@@ -93,6 +97,9 @@ private slots:
     {
         QFETCH(QString, before);
         QFETCH(QString, after);
+        // A desktop whose file-creation mask lets everyone read new files.
+        const mode_t mask = ::umask(022);
+        const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
         const QString folder = makeBook("b");
         const QString file = folder + "/PomuZenitData.db";
         if (!before.isEmpty())
@@ -121,6 +128,13 @@ private slots:
         QCOMPARE(bytes.startsWith("SQLite format 3"), after.isEmpty());
         QCOMPARE(bytes.contains("himitsu-no-memo"), after.isEmpty());
         QCOMPARE(BookFileLooksKeyed(file), !after.isEmpty());
+        // The book written anew, its lock file and its settings stay the
+        // user's alone.
+        for (const QString &name : {u"PomuZenitData.db"_s, u"PomuZenitData.lck"_s, u"PomuZenitData.ini"_s}) {
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(folder + u'/' + name).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        }
         // The settings file says what the book is now.
         const BookProtection recorded = ReadBookProtection(folder);
         QVERIFY(recorded.known);
@@ -404,8 +418,9 @@ private slots:
         const QString moved = generations + "/" + BackUpGenerationName("book", 8);
         QVERIFY(open(folder));
         answerPasswords({"pw", "pw"});
-        expectMessage(mrOk, "次のバックアップは新しいパスワードで書き直せなかったため、"
-                            "パスワードなしで読めるまま残さないよう削除しました。\r" + moved);
+        // Neither was readable without a password, and neither is said to have been.
+        expectMessage(mrOk, "次のバックアップは開けなかったため（以前のパスワードが入力されなかったか、壊れています）、"
+                            "新しいパスワードで書き直さずに削除しました。\r" + moved);
         QVERIFY(dm->ChangeDataPassword());
         QVERIFY(!QFile::exists(moved));
         QVERIFY(!QFile::exists(stray));

@@ -64,8 +64,8 @@ private:
             Database db;
             db.open(path);
             db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                    "INSERT INTO Master (DATANO, RECDATE, KINGAKU) "
-                    "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i FROM n");
+                    "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                    "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n");
             root = db.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'Master_RECDATE'").toLongLong();
             pageSize = db.scalar("PRAGMA page_size").toLongLong();
         }
@@ -90,6 +90,8 @@ private:
         master->fieldByName("DATANO")->setAsInteger(dataNo);
         master->fieldByName("RECDATE")->setAsDate(QDate(2024, 5, 1));
         master->fieldByName("KINGAKU")->setAsInteger(1200);
+        master->fieldByName("KARICODE")->setAsInteger(107);
+        master->fieldByName("KASICODE")->setAsInteger(100);
         master->post();
     }
 

@@ -35,7 +35,8 @@ private slots:
 
     void leftOutFieldsAreTheEnginesNewLine()
     {
-        InsertJournalLine(m_book.db, {.dataNo = 1});
+        // The date, the amount and the codes a line must have in the book.
+        InsertJournalLine(m_book.db, {.dataNo = 1, .date = u"2026-05-04"_s, .amount = 5.0, .debit = 107, .credit = 100});
         Table master(m_book.db, u"Master.DB"_s);
         master.open();
         master.append();
@@ -44,6 +45,10 @@ private slots:
         master.fieldByName(u"DATANO"_s)->setValue(2);
         master.fieldByName(u"GYONO"_s)->setValue(1);
         master.fieldByName(u"ORIGIN"_s)->setValue(2);
+        master.fieldByName(u"RECDATE"_s)->setValue(u"2026-05-04"_s);
+        master.fieldByName(u"KINGAKU"_s)->setValue(5.0);
+        master.fieldByName(u"KARICODE"_s)->setValue(107);
+        master.fieldByName(u"KASICODE"_s)->setValue(100);
         master.post();
         const QVariantList helper = row(1);
         QVERIFY(!helper.isEmpty());
@@ -59,7 +64,7 @@ private slots:
         QCOMPARE(row(7), (QVariantList{QVariant(), 3, u"2026-05-04"_s, 1234.5, 2.0, 11, 12, 13, 1, 107, 100, 1, 14,
                                        15, 2, 3, 1, 2}));
         // Without a number the line takes the one after the highest.
-        InsertJournalLine(m_book.db, {.amount = 1});
+        InsertJournalLine(m_book.db, {.date = u"2026-05-04"_s, .amount = 1, .debit = 107, .credit = 100});
         QCOMPARE(m_book.db.scalar(u"SELECT MAX(DATANO) FROM Master"_s).toInt(), 8);
     }
 };

@@ -15,6 +15,8 @@
 #include "platform/prompt/DialogScript.h"
 #include "platform/ui/Dialogs.h"
 
+using namespace Qt::StringLiterals;
+
 // The copies the program keeps of a book follow its data password: a change
 // refused while some could neither follow nor be removed, a change cut short
 // finished at the next opening, and copies that can go nowhere named.
@@ -83,11 +85,13 @@ private slots:
         if (!readOnly.ok())
             QSKIP("no way to make a folder refuse new files here");
         answerPasswords({"pw", "pw"});
-        // The generation the change writes first cannot be written either.
-        expectMessage(mrOk, "自動バックアップを作成できませんでした。");
+        // The generation the change writes first cannot be written either:
+        // one refusal, one box, the reason in Japanese.
         expectMessage(mrOk, "次のフォルダに書き込めないため、そこにあるバックアップを新しいパスワードで書き直すことも"
-                            "削除することもできません。パスワードは変更していません。\r" + generations + "\r(");
+                            "削除することもできません。パスワードは変更していません。\r" + generations
+                                + "\r(このフォルダに書き込む権限がありません。詳細: ");
         QVERIFY(!dm->ChangeDataPassword());
+        QCOMPARE(DialogScript::shown().size(), 1);
         QCOMPARE(fileBytes(folder + "/PomuZenitData.db"), before);
         QVERIFY(!ReadBookProtection(folder).isProtected);
         QVERIFY(!KeptCopiesPending(folder));
@@ -110,10 +114,13 @@ private slots:
         QTest::newRow("set, cut after the book") << QString() << true << QStringList{"new2"} << finished << true;
         QTest::newRow("change, old password given")
             << QStringLiteral("old1") << true << QStringList{"new2", "wrong", "old1"} << finished << true;
+        // Copies under the older password were never readable without one,
+        // and are not said to have been.
         QTest::newRow("change, old password not given")
             << QStringLiteral("old1") << true << QStringList{"new2", "<cancel>"}
-            << QStringLiteral("次のバックアップは新しいパスワードで書き直せなかったため、"
-                              "パスワードなしで読めるまま残さないよう削除しました。")
+            << QStringLiteral("前回のパスワードの変更が途中で止まっていたため、続きを済ませました。\r\r"
+                              "次のバックアップは開けなかったため（以前のパスワードが入力されなかったか、壊れています）、"
+                              "新しいパスワードで書き直さずに削除しました。")
             << false;
         QTest::newRow("set, cut before the book")
             << QString() << false << QStringList()
@@ -208,21 +215,51 @@ private slots:
             if (!stubborn.ok())
                 QSKIP("no way to make a file refuse to be replaced here");
             answerPasswords({"pw", "pw"});
-            expectMessage(mrOk, "次のバックアップは書き直すことも削除することもできませんでした。"
-                                "パスワードなしで読めるおそれがあります。ファイルを確かめて削除してください。\r"
-                                + safety + "\r(");
+            const QString left = "次のバックアップは書き直すことも削除することもできませんでした。"
+                                 "パスワードなしで読めるおそれがあります。ファイルを確かめて削除してください。\r"
+                                 + safety + "\r(削除する権限がないか、変更できないように設定されています。詳細: ";
+            expectMessage(mrOk, left);
             QVERIFY(dm->ChangeDataPassword());
             QVERIFY(KeptCopiesPending(folder));
             answerPasswords({"pw"});
             QVERIFY(dm->LoginAndOpen());
             dm->CloseAndBackUp(false);
+            // A later start, the copy still stuck: the change is not said to
+            // have been cut short, nor finished.
+            answerPasswords({"pw"});
+            expectMessage(mrOk, "前回のパスワードの変更のときに書き直せなかったバックアップが、まだ残っています。\r\r" + left);
+            QVERIFY(open(folder));
+            QVERIFY(KeptCopiesPending(folder));
+            dm->CloseAndBackUp(false);
         }
         answerPasswords({"pw"});
-        expectMessage(mrOk, "次のバックアップを家計簿のパスワードで書き直しました。\r" + safety);
+        expectMessage(mrOk, "前回のパスワードの変更のときに書き直せなかったバックアップを片付けました。\r"
+                            "次のバックアップを家計簿のパスワードで書き直しました。\r" + safety);
         QVERIFY(open(folder));
         QVERIFY(!KeptCopiesPending(folder));
         QVERIFY(!KeptCopyCheck::opensWith(safety + "/PomuZenitData.db", QString()));
         QVERIFY(KeptCopyCheck::opensWith(safety + "/PomuZenitData.db", "pw"));
+    }
+
+    // A copy under the older password that can neither follow nor go is said
+    // to be left under that password, never readable without one.
+    void copyLeftUnderAnOlderPasswordIsSaidAsSuch()
+    {
+        const QString folder = bookWithCopies(u"old1"_s);
+        QVERIFY(!folder.isEmpty());
+        const QString safety = SafetyCopiesOf(folder).value(0);
+        answerPasswords({u"old1"_s});
+        QVERIFY(open(folder));
+        UnwritableFile stubborn(safety + u"/PomuZenitData.db"_s);
+        if (!stubborn.ok())
+            QSKIP("no way to make a file refuse to be replaced here");
+        answerPasswords({u"old1"_s, u"new2"_s, u"new2"_s});
+        expectMessage(mrOk, u"次のバックアップは書き直すことも削除することもできませんでした。"
+                            u"以前のパスワードのまま残っています。ファイルを確かめて削除してください。\r"_s
+                                + safety + u"\r("_s);
+        QVERIFY(dm->ChangeDataPassword());
+        QVERIFY(!DialogScript::shown().last().text.contains(u"パスワードなしで読める"_s));
+        QVERIFY(KeptCopiesPending(folder));
     }
 };
 

@@ -1,3 +1,5 @@
+#include <sqlcipher/sqlite3.h>
+
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -9,6 +11,7 @@
 #include "engine/JournalStretches.h"
 #include "engine/MasterTotals.h"
 #include "platform/db/Database.h"
+#include "platform/db/JournalRuleNames.h"
 #include "platform/db/KeptTotalsNames.h"
 
 using namespace Qt::StringLiterals;
@@ -97,10 +100,13 @@ class TestMasterTotals : public QObject
         return m_no;
     }
     // Three years of lines over a few categories and accounts, and the odd
-    // values a statement of the user's can leave: no date, dates that are
-    // not dates, amounts and codes of another type, no code.
+    // values a statement of the user's could leave in a book of an earlier
+    // version, before the book held its lines to their rules: no date, dates
+    // that are not dates, amounts and codes of another type, no code.
     void fillBook()
     {
+        for (const QString &rule : JournalRuleNames::triggers())
+            db().exec(u"DROP TRIGGER "_s + rule);
         Transaction t(db());
         const QVariant codes[] = {100, 101, 201, 202, 302, QVariant()};
         for (int i = 0; i < 1500; ++i) {
@@ -176,36 +182,68 @@ private slots:
         QCOMPARE(describe(fromKept(db(), edges, reserved)), describe(fromLines(db(), edges, reserved)));
     }
 
-    // Every kind of write leaves a note the totals take in; a change of a
-    // column they do not depend on leaves none.
+    // Every kind of write leaves notes the totals take in, whether the writer
+    // lets a line a REPLACE pushes out fire its delete trigger (recursive
+    // triggers, as this program's connection) or not (as the sqlite3 shell
+    // and most programs): the note of such a line waits until the write that
+    // pushes it out happens. A change of a column the totals do not depend
+    // on leaves none; a write that does not happen leaves a waiting note
+    // that counts nothing.
     void everyWriteIsTakenIn_data()
     {
+        QTest::addColumn<bool>("recursive");
         QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("fails");
         QTest::addColumn<int>("notes");
-        QTest::newRow("insert") << u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
-                                   "VALUES (9001, '2025-06-01', 10, 201, 100)"_s
-                                << 1;
-        QTest::newRow("amount") << u"UPDATE Master SET KINGAKU = 1234.5678 WHERE DATANO = 3"_s << 2;
-        QTest::newRow("date into another year") << u"UPDATE Master SET RECDATE = '2019-02-03' WHERE DATANO = 4"_s << 2;
-        QTest::newRow("codes") << u"UPDATE Master SET KARICODE = 202, KASICODE = NULL WHERE DATANO = 5"_s << 2;
-        QTest::newRow("scheduled flag") << u"UPDATE Master SET RESERVED = 1 WHERE DATANO = 6"_s << 2;
-        QTest::newRow("the same values again") << u"UPDATE Master SET KINGAKU = KINGAKU, RECDATE = RECDATE"_s << 0;
-        QTest::newRow("a line moved in its day") << u"UPDATE Master SET GYONO = 9 WHERE DATANO = 7"_s << 0;
-        QTest::newRow("delete") << u"DELETE FROM Master WHERE DATANO BETWEEN 8 AND 10"_s << 3;
-        QTest::newRow("insert or replace over a line")
-            << u"INSERT OR REPLACE INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
-               "VALUES (11, '2026-01-01', 99, 101, 302)"_s
-            << 2;
-        QTest::newRow("update or replace onto a line")
-            << u"UPDATE OR REPLACE Master SET DATANO = 12 WHERE DATANO = 13"_s << 1;
-        QTest::newRow("everything") << u"DELETE FROM Master"_s << 1513;
+        const QList<std::tuple<const char *, QString, bool, int>> writes = {
+            {"insert",
+             u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) VALUES (9001, '2025-06-01', 10, 201, 100)"_s,
+             false, 1},
+            {"amount", u"UPDATE Master SET KINGAKU = 1234.5678 WHERE DATANO = 3"_s, false, 2},
+            {"date into another year", u"UPDATE Master SET RECDATE = '2019-02-03' WHERE DATANO = 4"_s, false, 2},
+            {"codes", u"UPDATE Master SET KARICODE = 202, KASICODE = NULL WHERE DATANO = 5"_s, false, 2},
+            {"scheduled flag", u"UPDATE Master SET RESERVED = 1 WHERE DATANO = 6"_s, false, 2},
+            {"the same values again", u"UPDATE Master SET KINGAKU = KINGAKU, RECDATE = RECDATE"_s, false, 0},
+            {"a line moved in its day", u"UPDATE Master SET GYONO = 9 WHERE DATANO = 7"_s, false, 0},
+            {"delete", u"DELETE FROM Master WHERE DATANO BETWEEN 8 AND 10"_s, false, 3},
+            {"insert or replace over a line",
+             u"INSERT OR REPLACE INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+             "VALUES (11, '2026-01-01', 99, 101, 302)"_s,
+             false, 2},
+            {"a line replaced by itself, as the shell writes it", u"REPLACE INTO Master SELECT * FROM Master WHERE DATANO = 14"_s,
+             false, 2},
+            {"update or replace onto a line", u"UPDATE OR REPLACE Master SET DATANO = 12 WHERE DATANO = 13"_s, false, 1},
+            {"update or replace onto a line, with a new amount",
+             u"UPDATE OR REPLACE Master SET DATANO = 15, KINGAKU = 1 WHERE DATANO = 16"_s, false, 3},
+            {"insert or ignore, ignored",
+             u"INSERT OR IGNORE INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+             "VALUES (17, '2026-01-01', 99, 101, 302)"_s,
+             false, 1},
+            {"update or ignore, ignored", u"UPDATE OR IGNORE Master SET DATANO = 18 WHERE DATANO = 19"_s, false, 1},
+            {"a statement that fails on its second row",
+             u"INSERT OR FAIL INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+             "VALUES (9002, '2025-06-02', 5, 201, 100), (20, '2025-06-03', 6, 201, 100)"_s,
+             true, 2},
+            {"a statement that is undone", u"UPDATE Master SET DATANO = 21 WHERE DATANO IN (22, 23)"_s, true, 0},
+            {"everything", u"DELETE FROM Master"_s, false, 1513},
+        };
+        for (const bool recursive : {true, false})
+            for (const auto &[name, statement, fails, notes] : writes)
+                QTest::addRow("%s, recursive triggers %s", name, recursive ? "on" : "off")
+                    << recursive << statement << fails << notes;
     }
     void everyWriteIsTakenIn()
     {
+        QFETCH(bool, recursive);
         QFETCH(QString, statement);
+        QFETCH(bool, fails);
         QFETCH(int, notes);
         fillBook();
-        db().exec(statement);
+        db().exec(recursive ? u"PRAGMA recursive_triggers = ON"_s : u"PRAGMA recursive_triggers = OFF"_s);
+        if (fails)
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, db().exec(statement));
+        else
+            db().exec(statement);
         QCOMPARE(MasterTotals::LoggedRows(db()), qint64(notes));
         QCOMPARE(MasterTotals::CountDifferences(db()), 0);
         fold();
@@ -281,13 +319,19 @@ private slots:
     }
 
     // Lines appended in bulk leave no note one by one and are added at the
-    // end; should the transaction be rolled back, the trigger is back too.
+    // end, whatever numbers other lines of the book have; should the
+    // transaction be rolled back, the trigger is back too; lines of the
+    // numbers there already are counted one by one.
     void appendedLinesAddedAtTheEnd()
     {
         fillBook();
+        // Numbered above the lines to come, by another program.
+        db().exec(u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                  "VALUES (99999, '2025-02-02', 3, 201, 100)"_s);
+        fold();
         {
             Transaction t(db(), Database::TransactionMode::Immediate);
-            TMasterTotalsAppend append(db());
+            TMasterTotalsAppend append(db(), m_no + 1, m_no + 400);
             for (int i = 0; i < 400; ++i)
                 line(QDate(2025, 1, 1).addDays(i).toString(Qt::ISODate), 100 + i, 201 + i % 2, 100, i % 50 == 0);
             QCOMPARE(MasterTotals::LoggedRows(db()), qint64(0));
@@ -298,12 +342,88 @@ private slots:
         QCOMPARE(MasterTotals::CountDifferences(db()), 0);
         {
             Transaction t(db(), Database::TransactionMode::Immediate);
-            TMasterTotalsAppend append(db());
+            TMasterTotalsAppend append(db(), m_no + 1, m_no + 1);
             line(u"2025-01-01"_s, 1, 201, 100);
             QVERIFY(!MasterTotals::InPlace(db()));
         }
         QVERIFY(MasterTotals::InPlace(db()));
         QCOMPARE(MasterTotals::CountDifferences(db()), 0);
+        {
+            Transaction t(db(), Database::TransactionMode::Immediate);
+            TMasterTotalsAppend append(db(), m_no + 1, 99999);
+            line(u"2025-01-02"_s, 7, 201, 100);
+            QVERIFY(MasterTotals::InPlace(db()));
+            append.finish();
+            MasterTotals::Fold(db());
+            t.commit();
+        }
+        QCOMPARE(MasterTotals::CountDifferences(db()), 0);
+    }
+
+    // Another connection's commit on a book a connection watches has the
+    // totals compared with the lines before they are trusted again: a writer
+    // with the triggers set aside (the shell's ".dbconfig enable_trigger
+    // off") leaves them wrong, the figures then come from the lines, and the
+    // watching connection's next commit, or its release of the book, makes
+    // them again; a book it cannot write then stays known as apart.
+    void anotherWritersWriteIsNoticed()
+    {
+        fillBook();
+        db().setBeforeCommit([this] { MasterTotals::Fold(db()); });
+        MasterTotals::Watch(db());
+        const QList<QDate> edges = monthStarts(QDate(2025, 1, 1), 13);
+        Database other;
+        other.open(m_book.path);
+        QCOMPARE(sqlite3_db_config(other.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr), SQLITE_OK);
+        const auto writeWithoutTriggers = [&] {
+            const qint64 notes = MasterTotals::LoggedRows(other);
+            other.exec(u"UPDATE Master SET KINGAKU = KINGAKU + 100 WHERE DATANO % 5 = 0"_s);
+            QCOMPARE(MasterTotals::LoggedRows(other), notes);
+        };
+
+        // A commit of another that the triggers saw is compared and trusted.
+        other.exec(u"PRAGMA recursive_triggers = OFF"_s);
+        QCOMPARE(sqlite3_db_config(other.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr), SQLITE_OK);
+        other.exec(u"REPLACE INTO Master SELECT * FROM Master WHERE DATANO = 40"_s);
+        QVERIFY(MasterTotals::InPlace(db()));
+        QCOMPARE(sqlite3_db_config(other.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr), SQLITE_OK);
+
+        writeWithoutTriggers();
+        QVERIFY(MasterTotals::CountDifferences(db()) > 0);
+        QVERIFY(!MasterTotals::InPlace(db()));
+        QVERIFY(MasterTotals::LeftApart(m_book.path));
+        QVERIFY(!TJournalStretches().Compute(db(), edges, false));
+        {
+            Transaction t(db());
+            line(u"2025-05-05"_s, 500, 201, 100);
+            t.commit();
+        }
+        QVERIFY(MasterTotals::InPlace(db()));
+        QVERIFY(!MasterTotals::LeftApart(m_book.path));
+        QCOMPARE(describe(fromKept(db(), edges, false)), describe(fromLines(db(), edges, false)));
+
+        writeWithoutTriggers();
+        {
+            // A rollback keeps them apart.
+            Transaction t(db());
+            line(u"2025-05-06"_s, 500, 201, 100);
+            MasterTotals::Fold(db());
+        }
+        QVERIFY(MasterTotals::LeftApart(m_book.path));
+        QVERIFY(MasterTotals::Release(db()));
+        QVERIFY(!MasterTotals::LeftApart(m_book.path));
+        QCOMPARE(MasterTotals::CountDifferences(db()), 0);
+
+        MasterTotals::Watch(db());
+        writeWithoutTriggers();
+        const int wait = Database::defaultBusyTimeout();
+        Database::setDefaultBusyTimeout(50);
+        const auto restore = qScopeGuard([wait] { Database::setDefaultBusyTimeout(wait); });
+        db().setBusyTimeout(50);
+        other.begin(Database::TransactionMode::Exclusive);
+        QVERIFY(!MasterTotals::Release(db()));
+        other.rollback();
+        QVERIFY(MasterTotals::LeftApart(m_book.path));
     }
 
     // A book that cannot be written while it opens (another program holds

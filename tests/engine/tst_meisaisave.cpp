@@ -22,6 +22,7 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/JournalRuleNames.h"
 
 // The journal save on a fresh book: its checks, the numbering of new lines and
 // slips, new master rows, both write paths, and that a failed or killed save
@@ -277,8 +278,11 @@ private slots:
 
     void blankLinesAndFreeEntryLines()
     {
-        // A stored free-entry line with no amount and no codes is not the table
-        // page's to delete or to refuse.
+        // A stored free-entry line with no amount and no codes (as an earlier
+        // version could leave, before the book held its lines to their rules)
+        // is not the table page's to delete or to refuse.
+        for (const QString &rule : JournalRuleNames::triggers())
+            db().exec(QStringLiteral("DROP TRIGGER ") + rule);
         InsertJournalLine(db(), {.dataNo = 50, .date = "2024-05-02", .amount = 0, .debit = 0, .credit = 0,
                                  .receiptNo = 9, .style = 7});
         clt().close();

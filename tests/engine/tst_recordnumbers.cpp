@@ -76,6 +76,56 @@ private slots:
         QCOMPARE(RecordNumbers::GetNewDataNo(m_db, u"DateList.db"_s), 8);
     }
 
+    // Numbers written without the counter (a line typed on the SQL page, a
+    // slip number or a category another program wrote): the next number
+    // lies above every one in use, whatever the counter says.
+    void aboveEveryNumberInUse_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<int>("next");
+        const QString line = u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                             "VALUES (%1, '2026-01-05', 1, 107, 100)"_s;
+        QTest::newRow("a line above the counter") << line.arg(900) << u"Master.DB"_s << 901;
+        QTest::newRow("a line with the counter's next number") << line.arg(11) << u"Master.DB"_s << 12;
+        QTest::newRow("a line below the counter") << line.arg(5) << u"Master.DB"_s << 11;
+        QTest::newRow("a slip of the journal") << u"UPDATE Master SET RECEIPTNO = 77 WHERE DATANO = 0"_s
+                                               << u"receiptno"_s << 78;
+        QTest::newRow("a slip of a scheduled card")
+            << u"INSERT INTO ReserveList (DATANO, RECEIPTNO) VALUES (1, 300)"_s << u"receiptno"_s << 301;
+        QTest::newRow("a text for a slip number") << u"UPDATE Master SET RECEIPTNO = 'abc' WHERE DATANO = 0"_s
+                                                  << u"receiptno"_s << 11;
+        QTest::newRow("a category") << u"INSERT INTO Himoku (CODE, NAME) VALUES (250, 'x')"_s << u"Himoku.db"_s
+                                    << 251;
+    }
+    void aboveEveryNumberInUse()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, counter);
+        QFETCH(int, next);
+        RecordNumbers::SetDataNo(m_db, counter, 10);
+        m_db.exec(written);
+        QCOMPARE(RecordNumbers::GetNewDataNo(m_db, counter), next);
+        QCOMPARE(maxNo(counter.toLower()), next);
+    }
+
+    // A number in use at the top of the range leaves none to give: said,
+    // and the counter stays.
+    void numbersRunOut()
+    {
+        RecordNumbers::SetDataNo(m_db, u"Master.DB"_s, 10);
+        m_db.exec(u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                  "VALUES (2147483647, '2026-01-05', 1, 107, 100)"_s);
+        try {
+            RecordNumbers::GetNewDataNo(m_db, u"Master.DB"_s);
+            QFAIL("a number beyond the range was given");
+        } catch (const ERecordNumberError &e) {
+            QVERIFY2(e.message().startsWith(u"データ番号を取得できません\r"_s), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(u"上限"_s), qPrintable(e.message()));
+        }
+        QCOMPARE(maxNo(u"master.db"_s), 10);
+    }
+
     // Taken inside the caller's transaction, a number goes with it.
     void insideCallerTransaction()
     {

@@ -1,8 +1,14 @@
 #include <functional>
+#include <memory>
 
 #include <QtTest>
 
+#include "BookFixture.h"
+#include "DialogQueue.h"
+#include "FileSizeLimit.h"
 #include "TestEnv.h"
+#include "engine/DatMod.h"
+#include "engine/DatModLock.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/settings/MemIniFile.h"
@@ -251,6 +257,49 @@ private slots:
                      qPrintable(text));
         QVERIFY_THROWS_EXCEPTION(Exception, book.WriteIntegerAndUpdate(QStringLiteral("State"), QStringLiteral("TaxCalc"), 1));
         QVERIFY_THROWS_EXCEPTION(Exception, reg.WriteStringAndUpdate(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")));
+    }
+
+    // A book whose settings file cannot be written (a folder in its place, no
+    // room left) is not opened: said once, before anything of the book is,
+    // so the lock file never says the book is open.
+    void bookWithUnwritableSettingsIsRefusedOnce_data()
+    {
+        QTest::addColumn<bool>("folderInPlace");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder in its place") << true << QStringLiteral("同じ名前のフォルダがあります。");
+        QTest::newRow("no room left") << false << QStringLiteral("ファイルの大きさの上限を超えました。");
+    }
+    void bookWithUnwritableSettingsIsRefusedOnce()
+    {
+        QFETCH(bool, folderInPlace);
+        QFETCH(QString, reason);
+        BookFixture::BookPlace place;
+        place.openPlace();
+        const QString folder = place.makeBook(QStringLiteral("家計簿"));
+        QVERIFY(!folder.isEmpty());
+        const QString settings = TMyMemIniFile::fileIn(folder);
+        if (folderInPlace) {
+            QVERIFY(QFile::remove(settings));
+            QVERIFY(QDir().mkpath(settings));
+        }
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, QStringLiteral("家計簿の設定ファイルに書き込めないため、家計簿を開けません。\r") + settings
+                                     + QStringLiteral("\r"));
+            std::unique_ptr<FileSizeLimit> full;
+            if (!folderInPlace)
+                full = std::make_unique<FileSizeLimit>(16);
+            QString f = folder;
+            QVERIFY(!place.dm->OpenBook(QStringLiteral("家計簿"), f));
+            full.reset();
+            QVERIFY(dialogs.done());
+            QCOMPARE(dialogs.shownTexts().size(), 1);
+            QVERIFY2(dialogs.shownTexts().first().contains(reason), qPrintable(dialogs.shownTexts().first()));
+        }
+        QVERIFY(!place.dm->DataOpen);
+        QFile lock(folder + QLatin1Char('/') + TDatModLock::fileName());
+        QVERIFY(!lock.open(QIODevice::ReadOnly) || !lock.readAll().startsWith("open"));
+        place.closePlace();
     }
 };
 

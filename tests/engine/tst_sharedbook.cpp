@@ -1,5 +1,8 @@
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
@@ -10,12 +13,94 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "engine/BackUp.h"
+#include "engine/BookCheck.h"
+#include "engine/BookFolders.h"
 #include "engine/DatMod.h"
+#include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"
+#include "engine/MeisaiClientDataSet.h"
+#include "engine/MeisaiSave.h"
 #include "engine/MyMemIniFile.h"
+#include "engine/MyRegistryIniFile.h"
+#include "platform/db/ClientDataSet.h"
 #include "platform/db/Database.h"
+#include "platform/prompt/DialogScript.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Lines per saved batch, by batch number: the provider's road and the large
+// saves' direct one.
+int batchSize(int batch)
+{
+    static const int sizes[] = {1, 3, 40, 270};
+    return sizes[batch % 4];
+}
+
+// The line amounts tell their batch and their place in it: batch * 1000 + line.
+void addLine(ClientDataSet &c, int batch, int line)
+{
+    c.last();
+    c.next();
+    c.append();
+    c["DATANO"].setValue(0);
+    c["RECDATE"].setValue(QDate(2024, 5, 1 + line % 28));
+    c["KINGAKU"].setValue(QVariant::fromValue(Currency::fromDouble(batch * 1000 + line)));
+    c["QUANTITY"].setValue(1.0);
+    c["KARICODE"].setValue(107); // 食費 of the template
+    c["KASICODE"].setValue(100); // 現金
+    c["SHOPCODE"].setValue(0);
+    c["HINMEICODE"].setValue(0);
+    c["PERSONCODE"].setValue(0);
+    c["KARISIDE"].setValue(true);
+    c["RESERVED"].setValue(false);
+    c["LOOKUPNO"].setValue(0);
+    c["RECEIPTNO"].setValue(0);
+    c["RECKIND"].setValue(0);
+    c["STYLE"].setValue(1);
+    c["ORIGIN"].setValue(0);
+    c["ZEIATUKAI"].setValue(3);
+    if (line % 9 == 0) {
+        // A new item name: its row and its counter belong to the save too.
+        c["HINMEICODE"].setValue(-1);
+        c["HinmeiName"].setValue(u"品"_s + QString::number(batch) + u"-"_s + QString::number(line));
+    }
+    c.post();
+}
+
+// The other process: opens the book and saves batch after batch, reporting
+// each one saved, until it is killed.
+[[noreturn]] void saveUntilKilled(TDatMod &dm, const QString &name, QString folder, int report)
+{
+    DialogScript::start();
+    if (!dm.OpenBook(name, folder) || !dm.DataOpen)
+        ::_exit(2);
+    for (int batch = 1;; ++batch) {
+        TMeisaiClientDataSet &c = *dm.MeisaiClt;
+        c.close();
+        c.setCommandText(u"SELECT * FROM MASTER.DB WHERE DATANO < 0"_s);
+        c.open();
+        for (int line = 0; line < batchSize(batch); ++line)
+            addLine(c, batch, line);
+        // A page cache of two pages makes the engine write the save's pages
+        // into the book file long before the commit: for most of the save
+        // the file holds half of it, as it does in the moments of any commit.
+        dm.MainDatabase.exec(u"PRAGMA cache_size = 2"_s);
+        try {
+            if (!ApplyMeisaiUpdates(BookFixture::testBook(&dm)))
+                ::_exit(4);
+        } catch (...) {
+            ::_exit(5);
+        }
+        const char saved = 's';
+        if (::write(report, &saved, 1) != 1)
+            ::_exit(3);
+    }
+}
+
+} // namespace
 
 // A book shared with another process: its commits and its lock file hold the
 // book for a while, and that must read as a busy book, never as a closed,
@@ -53,6 +138,53 @@ private:
             QThread::msleep(300);
             other.commit();
         })};
+    }
+
+    // What is wrong with the book an archive restores: empty when it passes
+    // the whole check, every row reads, its batches are whole and its
+    // counters are not behind its numbers.
+    QString restoredFaults(const QString &archive, const QString &scratch)
+    {
+        QDir(scratch).removeRecursively();
+        QDir().mkpath(scratch);
+        TBackUp restore;
+        restore.BackUpFileName = archive;
+        restore.RestoreDir = scratch;
+        restore.DataKind = BookArchiveKind;
+        restore.NoMessage = true;
+        restore.CheckOverWrite = false;
+        restore.AcceptEntryName = &IsBookArchiveEntry;
+        restore.isRemovableDrive = [](const QString &) { return false; };
+        restore.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return false; };
+        if (!restore.Restore())
+            return u"does not restore"_s;
+        const QString path = scratch + u"/PomuZenitData.db"_s;
+        try {
+            const QStringList check = CheckBookIntegrity(path, QString(), CipherSettings(), true);
+            if (check != QStringList{u"ok"_s})
+                return u"integrity: "_s + check.join(u", "_s);
+            const QStringList unread = ReadEveryRow(path, QString());
+            if (!unread.isEmpty())
+                return u"rows that do not read: "_s + unread.join(u", "_s);
+            Database db;
+            db.open(path);
+            Statement batches(db, u"SELECT CAST(KINGAKU AS INTEGER) / 1000, COUNT(*) FROM Master WHERE DATANO > 0 "
+                                  u"GROUP BY 1"_s);
+            while (batches.next())
+                if (batches.intValue(1) != batchSize(int(batches.intValue(0))))
+                    return u"batch %1 in part"_s.arg(batches.intValue(0));
+            const auto behind = [&db](const QString &counter, const QString &highest) {
+                return db.scalar(u"SELECT MAXNO FROM AutoInc WHERE NAME = ?"_s, {counter}).toLongLong()
+                    < db.scalar(highest).toLongLong();
+            };
+            if (behind(u"master.db"_s, u"SELECT MAX(DATANO) FROM Master"_s))
+                return u"the journal's counter is behind its lines"_s;
+            if (behind(u"hinmeimast.db"_s, u"SELECT MAX(CODE) FROM HinmeiMast"_s))
+                return u"the items' counter is behind the items"_s;
+        } catch (const EDatabaseError &e) {
+            return e.message();
+        }
+        return QString();
     }
 
 private slots:
@@ -108,6 +240,51 @@ private slots:
         QVERIFY(opened);
         QVERIFY(dm->DataOpen);
         QVERIFY(dialogs.done());
+    }
+
+    // Another process saves batch after batch while this one opens the book
+    // and closes it with its automatic backup, again and again: every
+    // generation is one state of the book, and restores whole.
+    void generationsTakenWhileAnotherProcessSavesRestoreWhole()
+    {
+        constexpr int closes = 10;
+        book().reg->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, closes + 1);
+        int pipeEnds[2];
+        QCOMPARE(::pipe(pipeEnds), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pipeEnds[0]);
+            saveUntilKilled(*dm, u"家計簿"_s, folder, pipeEnds[1]);
+        }
+        ::close(pipeEnds[1]);
+        const auto cleanUp = qScopeGuard([&] {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            ::close(pipeEnds[0]);
+        });
+        // Each close comes once the other process has saved again.
+        const auto nextSave = [&] {
+            pollfd saved{pipeEnds[0], POLLIN, 0};
+            char byte = 0;
+            return ::poll(&saved, 1, 20000) == 1 && ::read(pipeEnds[0], &byte, 1) == 1;
+        };
+        for (int n = 0; n < closes; ++n) {
+            QVERIFY2(nextSave(), "the other process stopped saving");
+            DialogQueue dialogs;
+            QString f = folder;
+            QVERIFY(dm->OpenBook(u"家計簿"_s, f));
+            dm->CloseAndBackUp(true);
+            QVERIFY(dialogs.done());
+        }
+        const QStringList archives = KeptArchivesOf(dm->AutoBackUpFolder(), u"家計簿"_s);
+        QCOMPARE(archives.size(), closes);
+        QStringList faults;
+        for (const QString &archive : archives) {
+            const QString fault = restoredFaults(archive, env->path(u"scratch"_s));
+            if (!fault.isEmpty())
+                faults << QFileInfo(archive).fileName() + u": "_s + fault;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     // A process holds the lock file exclusively and does not let go: the

@@ -32,8 +32,22 @@ private slots:
                                                       << QStringList{u"a"_s, u"b"_s} << false;
         QTest::newRow("tab, quote none keeps blank") << u"a b\tc"_s << u"\t"_s << QString()
                                                      << QStringList{u"a b"_s, u"c"_s} << false;
-        QTest::newRow("tab with quote splits at blank")
-            << u"a b\tc"_s << u"\t"_s << u"\""_s << QStringList{u"a"_s, u"b"_s, u"c"_s} << false;
+        // Only the delimiter separates fields: a blank inside an unquoted
+        // field is part of it, whatever the quote setting.
+        QTest::newRow("tab with quote keeps blank")
+            << u"a b\tc"_s << u"\t"_s << u"\""_s << QStringList{u"a b"_s, u"c"_s} << false;
+        QTest::newRow("comma with quote keeps blanks")
+            << u"2026/11/02,ATM 引出,200"_s << u","_s << u"\""_s << QStringList{u"2026/11/02"_s, u"ATM 引出"_s, u"200"_s}
+            << false;
+        QTest::newRow("tab kept inside a comma field") << u"駅前\tベーカリー , 1 2 ,x"_s << u","_s << u"\""_s
+                                                       << QStringList{u"駅前\tベーカリー"_s, u"1 2"_s, u"x"_s} << false;
+        QTest::newRow("space delimiter: every space") << u"a b  c"_s << u" "_s << u"\""_s
+                                                      << QStringList{u"a"_s, u"b"_s, u""_s, u"c"_s} << false;
+        QTest::newRow("quote inside an unquoted field") << u"5\"ディスク,x"_s << u","_s << u"\""_s
+                                                        << QStringList{u"5\"ディスク"_s, u"x"_s} << false;
+        QTest::newRow("text after the closing quote") << u"\"a,b\"c d ,e"_s << u","_s << u"\""_s
+                                                      << QStringList{u"a,bc d"_s, u"e"_s} << false;
+        QTest::newRow("blanks only") << u"  \t "_s << u","_s << u"\""_s << QStringList{} << false;
         QTest::newRow("unclosed quote") << u"a,\"bc"_s << u","_s << u"\""_s << QStringList{u"a"_s, u"bc"_s} << true;
         QTest::newRow("apostrophe") << u"'x,y',z"_s << u","_s << u"'"_s << QStringList{u"x,y"_s, u"z"_s} << false;
         QTest::newRow("japanese") << u"\"食費\",\"現金\",500"_s << u","_s << u"\""_s

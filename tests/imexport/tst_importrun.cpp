@@ -296,29 +296,31 @@ private slots:
         QVERIFY2(text.contains(q + written + q + u","_s), qPrintable(text));
     }
 
-    // Names holding a tab and a comma, exported with each delimiter, quoted
-    // or not, are read back by the import with every field where it was:
-    // unquoted, the delimiter in a name is listed and replaced first.
+    // Names holding a tab, a comma and a blank, exported with each
+    // delimiter, quoted or not, are read back by the import under its own
+    // default quote (the double quote) with every field where it was: a
+    // blank or a tab inside an unquoted field is part of it; unquoted, the
+    // delimiter in a name is listed and replaced first.
     void exportedTextReadsBack_data()
     {
         QTest::addColumn<int>("delimiter"); // the export dialog's choice: カンマ, タブ, ピリオド, スペース
         QTest::addColumn<QString>("quote");
         QTest::addColumn<QString>("read");
-        const QString name = u"食費,\t外食"_s;
+        const QString name = u"食費,\t外食 ランチ"_s;
         const QStringList delimiters{u"comma"_s, u"tab"_s, u"period"_s, u"space"_s};
         for (int d = 0; d < 4; ++d)
             QTest::addRow("%s, quoted", qPrintable(delimiters.at(d))) << d << u"\""_s << name;
-        QTest::newRow("comma, no quotes") << 0 << QString() << u"食費，\t外食"_s;
-        QTest::newRow("tab, no quotes") << 1 << QString() << u"食費, 外食"_s;
+        QTest::newRow("comma, no quotes") << 0 << QString() << u"食費，\t外食 ランチ"_s;
+        QTest::newRow("tab, no quotes") << 1 << QString() << u"食費, 外食 ランチ"_s;
         QTest::newRow("period, no quotes") << 2 << QString() << name;
-        QTest::newRow("space, no quotes") << 3 << QString() << name;
+        QTest::newRow("space, no quotes") << 3 << QString() << u"食費,\t外食　ランチ"_s;
     }
     void exportedTextReadsBack()
     {
         QFETCH(int, delimiter);
         QFETCH(QString, quote);
         QFETCH(QString, read);
-        const QString name = u"食費,\t外食"_s;
+        const QString name = u"食費,\t外食 ランチ"_s;
         execWith(db(), u"INSERT INTO HinmeiMast (CODE, NAME, QUANTITY, GAKU, ZEIATUKAI) VALUES (150, ?, 1, 0, 3)"_s, {name});
         addLine(db(), 1, 0, u"2026-01-05"_s, Food, Cash, 1500, 150);
         addLine(db(), 2, 0, u"2026-01-06"_s, Goods, Cash, 200);
@@ -331,15 +333,17 @@ private slots:
             TFormImExport dialog(book(), db());
             DialogQueue dialogs;
             if (read != name)
-                dialogs.answer(mrYes, u"データNo 1（2026/01/05）品名「食費,→外食」→「"_s + read + u"」"_s);
+                dialogs.answer(mrYes, u"データNo 1（2026/01/05）品名「食費,→外食 ランチ」→「"_s + read + u"」"_s);
             dialogs.answer(mrOk, u"2 レコード　出力しました。"_s);
             QCOMPARE(dialog.ExportEntries(options, path), 2);
             QVERIFY(dialogs.done());
+            // Told what was done: information, not a question.
+            QCOMPARE(dialogs.shown().last().caption, u"情報"_s);
         }
         TImportRun run(book(), db());
         QVERIFY(run.LoadFile(path));
         run.Delimiter = options.delimiter;
-        run.QuoteChar = options.quote;
+        run.QuoteChar = KakoiChar(0); // what the import's matching page starts with
         run.ResetSlots();
         run.ImportColumnMap[4] = 3;
         run.ImportColumnMap[6] = 4;
@@ -353,6 +357,52 @@ private slots:
         QCOMPARE(run.ImportClt.size(), 2);
         QCOMPARE(run.HinmeiConvert.FromName(run.ImportClt.entry(0, fHINMEICODE)), read);
         QCOMPARE(run.ImportClt.value(1, fKINGAKU).value<Currency>(), Currency::fromInt(200));
+    }
+
+    // With the period as delimiter and no quote, a decimal amount or
+    // quantity could only be written cut in two: the export says so and
+    // leaves no file; quoted, the same lines read back whole.
+    void periodWithoutQuotesRefusesDecimals()
+    {
+        addLine(db(), 1, 0, u"2026-01-05"_s, Food, Cash, 1500);
+        InsertJournalLine(db(), {.dataNo = 2, .date = u"2026-01-06"_s, .amount = 12.5, .quantity = 1.5,
+                                 .debit = Food, .credit = Cash});
+        ExportOptions options;
+        options.ownFormat = false;
+        options.delimiter = KugiriChar(2);
+        options.quote = QChar();
+        const QString path = env->path(u"decimals.txt"_s);
+        TFormImExport dialog(book(), db());
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"小数のある金額や数量を書けません（データNo 2）"_s);
+            QCOMPARE(dialog.ExportEntries(options, path), -1);
+            QVERIFY(dialogs.done());
+            QCOMPARE(dialogs.shown().last().caption, u"エラー"_s);
+        }
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(u"decimals"_s), QStringList());
+
+        options.quote = KakoiChar(0);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"2 レコード　出力しました。"_s);
+        QCOMPARE(dialog.ExportEntries(options, path), 2);
+        QVERIFY(dialogs.done());
+        TImportRun run(book(), db());
+        QVERIFY(run.LoadFile(path));
+        run.Delimiter = options.delimiter;
+        run.QuoteChar = options.quote;
+        run.ResetSlots();
+        run.ImportColumnMap[4] = 3;
+        run.ImportColumnMap[6] = 4;
+        run.ImportColumnMap[7] = 5;
+        run.ImportColumnMap[10] = 6;
+        run.ImportColumnMap[11] = 7;
+        run.ExpectedCount = 13;
+        run.ReadRows();
+        QVERIFY2(run.ReadingList.isEmpty(), qPrintable(run.ReadingList.value(0).text));
+        QCOMPARE(run.ImportClt.value(1, fKINGAKU).value<Currency>(), Currency::fromRaw(125000));
+        QCOMPARE(run.ImportClt.at(1)[fQUANTITY].toDouble(), 1.5);
     }
 
     // The export writes beside the file and puts it in place at the end: a
@@ -466,6 +516,7 @@ private slots:
         QVERIFY(run.LoadFile(file(u"v2.pep"_s, "RuzuVizuraStlye_1 \r\n")));
         dialogs.answer(mrOk, u"エクスポートファイルのバージョンが違います。"_s);
         QVERIFY(!run.PrepareOwnFormat());
+        QCOMPARE(dialogs.shown().last().caption, u"エラー"_s); // a refusal, not a question
 
         const QString good = u"1,0,0,1,2026/01/05,\"食費\",\"現金\",500,1,1,\"\",\"\",\"\",,1,1,2,False"_s;
         const QString backwards = u"2,0,0,1,2026/01/06,\"現金\",\"食費\",500,1,1,\"\",\"\",\"\",,1,1,2,False"_s;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
@@ -33,6 +35,7 @@
 #include "imexport/FormSelectHimoku.h"
 #include "imexport/FormSelectAite.h"
 #include "imexport/FormZei.h"
+#include "imexport/FormZeiSelect.h"
 #include "imexport/FrameFieldMatch.h"
 #include "imexport/ImportReviewPage.h"
 #include "imexport/ImportRowsModel.h"
@@ -386,10 +389,105 @@ private slots:
         QCOMPARE(m.Check(), message);
     }
 
+    // A bank's own file: unquoted, with a blank inside a description, read
+    // under every default of the wizard, driven as a user drives it from the
+    // import and export dialog. A blank is part of its field: the preview
+    // keeps the line's three fields, and the line is saved under its name.
+    void blanksInsideUnquotedFieldsThroughTheDialog()
+    {
+        const QString path = file(u"statement.csv"_s, toShiftJis(u"2026/11/01,食費,1200\r\n"
+                                                                 u"2026/11/01,日用品,350\r\n"
+                                                                 u"2026/11/02,ATM 引出,200\r\n"_s));
+        DialogQueue dialogs;
+        dialogs.openFile(path).answer(mrOk, u"3 行のデータをインポートしました。"_s);
+        ModalForms::push([](QDialog &d) {
+            auto &f = dynamic_cast<TFormImExport &>(d);
+            f.show();
+            QTabBar *tabs = f.PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+            QTest::mouseClick(f.FrBtnSyousaiIm, Qt::LeftButton);
+            QTest::mouseClick(f.BtnImport, Qt::LeftButton);
+            return f.result();
+        });
+        QStringList preview;
+        int failed = -1;
+        QString shown;
+        ModalForms::push([&](QDialog &d) {
+            auto &form = dynamic_cast<TFormImport &>(d);
+            form.show();
+            TFrameFieldMatch &page = *form.FrameFieldMatch;
+            for (int c = 1; c <= page.VlLstField->rowCount(); ++c)
+                preview << (page.SoftGrid1->item(4, c) ? page.SoftGrid1->item(4, c)->text() : QString());
+            page.SetTarget(0, u"日付"_s);
+            page.SetTarget(1, u"費目"_s);
+            page.SetTarget(2, u"金額"_s);
+            QTest::mouseClick(page.ClrBtnOK, Qt::LeftButton);
+            failed = form.Import.FailedCount(form.Import.ImportClt);
+            shown = form.Review->Model->data(form.Review->Model->index(2, 2)).toString();
+            acceptZei();
+            acceptAite(u"普通預金"_s);
+            QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+            QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+            return form.result();
+        });
+        // The one name the book does not have, made an expense category.
+        ModalForms::push([](QDialog &d) {
+            auto &f = dynamic_cast<TFormSelectHimoku &>(d);
+            if (f.LbText->text() != u"ATM 引出"_s)
+                return int(mrCancel);
+            f.RdBtnNew->setChecked(true);
+            f.SyuSiIdo->button(1)->setChecked(true);
+            return f.BtnOKClick() ? int(mrOk) : int(mrCancel);
+        });
+        TFormImExport dialog(book(), db());
+        dialog.RunImportExport();
+        QVERIFY(dialogs.done());
+        QCOMPARE(ModalForms::pending(), 0);
+        QCOMPARE(preview, (QStringList{u"2026/11/02"_s, u"ATM 引出"_s, u"200"_s}));
+        QCOMPARE(failed, 0);
+        QCOMPARE(shown, u"ATM 引出"_s);
+        QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Master M JOIN Himoku H ON H.CODE = M.KARICODE "
+                                 "WHERE H.NAME = 'ATM 引出' AND H.BUNRUI = 2 AND M.KINGAKU = 200 "
+                                 "AND M.RECDATE = '2026-11-02'"_s),
+                 1);
+        QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 3);
+    }
+
+    // The choice dialogs of the import refuse an OK without an answer with a
+    // warning and its one OK button (neither a question with はい／いいえ nor
+    // the title 確認), and stay open for the answer.
+    void choiceRefusalsAreWarnings()
+    {
+        const auto pressOk = [](QDialog &d) {
+            d.show();
+            QTest::mouseClick(d.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        };
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"新規名称を入力してください。"_s)
+            .answer(mrOk, u"相手口座を指定してください。"_s)
+            .answer(mrOk, u"税扱いを指定してください。"_s);
+        THimokuConvert convert(&db());
+        TFormSelectHimoku category(convert, u"ATM 引出"_s, false, 0x0F, false);
+        category.RdBtnNew->setChecked(true);
+        category.LbdEditNew->clear();
+        pressOk(category);
+        TFormSelectAite counterpart(convert, QString());
+        counterpart.CmbBoxAite->setCurrentText(QString());
+        pressOk(counterpart);
+        TFormZeiSelect tax(u"税込"_s);
+        pressOk(tax);
+        QVERIFY(dialogs.done());
+        for (const DialogScript::Shown &shown : dialogs.shown())
+            QVERIFY2(shown.caption == u"警告"_s, qPrintable(shown.caption + u": "_s + shown.text));
+        for (QDialog *d : std::initializer_list<QDialog *>{&category, &counterpart, &tax})
+            QVERIFY(d->isVisible() && d->result() == 0);
+    }
+
     // New categories follow the book's rule whatever the file holds: the
-    // dialog offers the name it makes (a line break as a blank) and says
-    // when a name over 20 bytes is cut; the cut name keeps the whole one in
-    // its memo, is told at the end, and is found again by it next time.
+    // dialog offers the name it makes (a line break as a blank, a name over
+    // 20 bytes cut) and says what was cut; both pages show the name that will
+    // be stored, the file's one behind it; the cut name keeps the whole one
+    // in its memo, is told at the end, and is found again by it next time.
     void newCategoryNamesFollowTheBookRule()
     {
         const QString longName = u"外食・レストラン・カフェ代"_s; // 26 bytes
@@ -413,13 +511,18 @@ private slots:
             form.show();
             matchStatement(*form.FrameFieldMatch, false);
             QTest::mouseClick(form.FrameFieldMatch->ClrBtnOK, Qt::LeftButton);
-            QCOMPARE(offered, (QStringList{u"食費 外食"_s, longName}));
+            QCOMPARE(offered, (QStringList{u"食費 外食"_s, cut}));
             QCOMPARE(notes.at(0), QString());
-            QVERIFY2(notes.at(1).contains(u"「"_s + cut + u"」として登録します"_s), qPrintable(notes.at(1)));
+            QVERIFY2(notes.at(1).contains(u"「"_s + longName + u"」を「"_s + cut + u"」として登録します"_s),
+                     qPrintable(notes.at(1)));
+            const QModelIndex read = form.Review->Model->index(1, 2);
+            QCOMPARE(form.Review->Model->data(read).toString(), cut);
+            QCOMPARE(form.Review->Model->data(read, Qt::ToolTipRole).toString(), u"ファイルの名称："_s + longName);
             acceptZei();
             acceptAite(u"普通預金"_s);
             QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
             QVERIFY(form.ShowingConverted());
+            QCOMPARE(form.Review->Model->data(form.Review->Model->index(1, 4)).toString(), cut);
             DialogQueue dialogs;
             dialogs.answer(mrOk, u"2 行のデータをインポートしました。"_s);
             dialogs.answer(mrOk, u"名称が長すぎる費目か存在します。"_s);

@@ -362,8 +362,11 @@ private slots:
         QVERIFY(dialogs.done());
         QCOMPARE(lines.recNo(), 3);
         QCOMPARE(lines.recordCount(), 3);
+        // 挿入 passes the locked lines too, and says why nothing is added.
         lines.first();
+        dialogs.answer(mrOk, u"ロックされた日付のデータは入力できません。"_s);
         p->detailGrid()->InsertLine();
+        QVERIFY(dialogs.done());
         QVERIFY(lines.state() != DataSetState::Insert);
         QCOMPARE(lines.recordCount(), 3);
         handed().values->CurLockDate = QDate();

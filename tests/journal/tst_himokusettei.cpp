@@ -452,10 +452,12 @@ private slots:
         QTest::addColumn<QString>("message"); // the box the text brings
         QTest::newRow("closing day month end") << 2 << 0 << u"SIMEBI"_s << u"月末"_s << u"月末"_s << u"31"_s << QString();
         QTest::newRow("closing day none") << 2 << 0 << u"SIMEBI"_s << u"なし"_s << u"なし"_s << u"-1"_s << QString();
-        QTest::newRow("closing day 40 is no day") << 2 << 0 << u"SIMEBI"_s << u"40"_s << QString() << QString() << QString();
+        QTest::newRow("closing day 40 is no day") << 2 << 0 << u"SIMEBI"_s << u"40"_s << QString() << QString()
+                                                  << u"「締日」に「40」は入力できません。"_s;
         QTest::newRow("tax empty") << 2 << 0 << u"ZEIATUKAI"_s << QString() << u"対象外"_s << u"0"_s << QString();
         QTest::newRow("tax name") << 2 << 0 << u"ZEIATUKAI"_s << u"外税"_s << u"外税"_s << u"2"_s << QString();
-        QTest::newRow("tax unknown") << 2 << 0 << u"ZEIATUKAI"_s << u"税込"_s << QString() << QString() << QString();
+        QTest::newRow("tax unknown") << 2 << 0 << u"ZEIATUKAI"_s << u"税込"_s << QString() << QString()
+                                     << u"「税扱」に「税込」は入力できません。"_s;
         QTest::newRow("add day before") << 2 << 0 << u"SIMEADDDAY"_s << u"さらにその前日"_s << u"さらにその前日"_s << u"-1"_s
                                         << QString();
         QTest::newRow("add day other text") << 2 << 0 << u"SIMEADDDAY"_s << u"何か"_s << u"さらにその翌日"_s << u"1"_s
@@ -475,14 +477,15 @@ private slots:
                                      << u"\"給与\" この名称は既に使用されていますので登録できません。"_s;
         QTest::newRow("to the income page") << 2 << 0 << u"BUNRUI"_s << u"収入"_s << u"収入"_s << u"1"_s
                                             << u"支出 のページから 収入 のページに設定が移動します。"_s;
-        QTest::newRow("unused class") << 2 << 0 << u"BUNRUI"_s << u"未使用"_s << QString() << QString() << QString();
+        QTest::newRow("unused class") << 2 << 0 << u"BUNRUI"_s << u"未使用"_s << QString() << QString()
+                                      << u"「分類」に「未使用」は入力できません。"_s;
         QTest::newRow("initial balance") << 3 << 125 << u"SYOKIZAN"_s << u"1000*2"_s << u"2,000"_s << u"2000"_s
                                          << QString();
         QTest::newRow("initial balance no amount") << 3 << 125 << u"SYOKIZAN"_s << u"1000+"_s << QString() << QString()
                                                    << u"式が正しくありません。"_s;
         QTest::newRow("payment month") << 3 << 125 << u"CYCLE"_s << u"翌々月"_s << u"翌々月"_s << u"2"_s << QString();
         QTest::newRow("payment month unknown") << 3 << 125 << u"CYCLE"_s << u"来月"_s << QString() << QString()
-                                               << QString();
+                                               << u"「振込月」に「来月」は入力できません。"_s;
         QTest::newRow("payment day shift") << 3 << 125 << u"HOLIDAYSHIFT"_s << u"土日曜祝日の前"_s << u"土日曜祝日の前"_s
                                            << u"3"_s << QString();
         QTest::newRow("account kind, same page") << 3 << 125 << u"BUNRUI"_s << u"銀行"_s << u"銀行"_s << u"5"_s
@@ -513,6 +516,23 @@ private slots:
             QVERIFY(dialogs.done());
         }
         QCOMPARE(cellText(dialog, code, field), shown.isEmpty() ? shownBefore : shown);
+        if (stored.isEmpty()) {
+            // Refused: the text is back in its cell's editor to correct, and
+            // the save says why again; Escape gives it up.
+            QWidget *editor = dialog.MyDBGrid1->indexWidget(dialog.MyDBGrid1->currentIndex());
+            QVERIFY(editor);
+            QCOMPARE(dialog.MyDBGrid1->currentColumn(), int(THimokuListView::fields().indexOf(field)));
+            {
+                DialogQueue dialogs;
+                dialogs.answer(mrOk, message);
+                QVERIFY(!dialog.SaveChanges());
+                QVERIFY(dialogs.done());
+            }
+            editor = dialog.MyDBGrid1->indexWidget(dialog.MyDBGrid1->currentIndex());
+            QVERIFY(editor);
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QVERIFY(!dialog.MyDBGrid1->indexWidget(dialog.MyDBGrid1->currentIndex()));
+        }
         // The edited row is the current one; its panel shows the same.
         QCOMPARE(dialog.rows().row(dialog.currentRow()).code(), code);
         if (field == u"NAME"_s)
@@ -546,8 +566,17 @@ private slots:
         const int accountCode = dialog.DBCmbKouza->itemData(last).toInt();
         typeCell(dialog, food, u"AITECODE"_s, account);
         QCOMPARE(cellText(dialog, food, u"AITECODE"_s), account);
-        typeCell(dialog, food, u"AITECODE"_s, u"どこにもない口座"_s);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"「使用口座」に「どこにもない口座」は入力できません。"_s);
+            typeCell(dialog, food, u"AITECODE"_s, u"どこにもない口座"_s);
+            QVERIFY(dialogs.done());
+        }
         QCOMPARE(cellText(dialog, food, u"AITECODE"_s), account);
+        // The refused name is back in its cell to correct; Escape gives it up.
+        QWidget *editor = dialog.MyDBGrid1->indexWidget(dialog.MyDBGrid1->currentIndex());
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Escape);
         // Leaving the list view leaves edit mode too.
         QTest::mouseClick(dialog.FrBtnItiran, Qt::LeftButton);
         QVERIFY(!dialog.FrBtnItiran->down());

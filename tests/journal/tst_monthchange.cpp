@@ -42,7 +42,8 @@ private slots:
         QVERIFY(BookFixture::writeEmptyBook(folder, QString(), QByteArray(), [](Database &db) {
             const int code = EncodeMonthCode(2014, 3);
             for (int i = 1; i <= 3; ++i)
-                InsertJournalLine(db, {.dataNo = i, .lineNo = i, .amount = 10, .lookupNo = code,
+                InsertJournalLine(db, {.dataNo = i, .lineNo = i, .date = "2014-03-10", .amount = 10, .debit = 107,
+                                       .credit = 100, .lookupNo = code,
                                        .receiptNo = i < 3 ? 7 : 8, .style = 3});
         }));
         book.reg->WriteStringAndUpdate("DataFolders", "B", folder);

@@ -1,8 +1,12 @@
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <memory>
 
 #include <QtTest>
 
+#include "FileSizeLimit.h"
 #include "TestEnv.h"
 #include "platform/settings/MemIniFile.h"
 #include "platform/settings/RegistryIniFile.h"
@@ -175,6 +179,79 @@ private slots:
         // Once there is room again the same store writes in full.
         ini.updateFile();
         QCOMPARE(MemIniFile(path).readSection(QStringLiteral("Big")).size(), 200);
+    }
+
+    // Settings hold the user's books and places: whatever the desktop's
+    // file-creation mask and whatever mode an older file had, a written file
+    // is the user's alone, and a folder made for it too.
+    void writtenFilesAreTheUsersAlone_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("a new file in a new folder") << false;
+        QTest::newRow("a file others could read") << true;
+    }
+    void writtenFilesAreTheUsersAlone()
+    {
+        QFETCH(bool, existing);
+        TestEnv env;
+        const mode_t mask = ::umask(022);
+        const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
+        const QString path = env.path(QStringLiteral("config/Kirafu/PomuZenit.ini"));
+        if (existing) {
+            QVERIFY(QDir().mkpath(env.path(QStringLiteral("config/Kirafu"))));
+            writeFile(path, "[A]\nB=1\n");
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                    | QFileDevice::ReadOther));
+        }
+        RegistryIniFile reg(path);
+        reg.writeString(QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("2"));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        if (!existing) {
+            QCOMPARE(::stat(QFile::encodeName(env.path(QStringLiteral("config/Kirafu"))).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0700));
+        }
+        QCOMPARE(MemIniFile(path).readString(QStringLiteral("A"), QStringLiteral("C"), QString()), QStringLiteral("2"));
+    }
+
+    // Whether a file can be written now, told without touching it: a folder
+    // in its place and a write that runs out of room are refused with the
+    // reason in Japanese, and nothing is left beside the file.
+    void writeRefusalLeavesTheFile_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("writable") << QString() << QString();
+        QTest::newRow("a folder in its place") << QStringLiteral("folder") << QStringLiteral("同じ名前のフォルダがあります。");
+        QTest::newRow("no room") << QStringLiteral("limit") << QStringLiteral("ファイルの大きさの上限を超えました。");
+    }
+    void writeRefusalLeavesTheFile()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(QString, reason);
+        TestEnv env;
+        const QString path = env.path(QStringLiteral("book/PomuZenitData.ini"));
+        QVERIFY(QDir().mkpath(env.path(QStringLiteral("book"))));
+        const QByteArray text("[State]\nTaxCalc=1\n");
+        if (blocker == QStringLiteral("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else
+            writeFile(path, text);
+        const MemIniFile ini(path);
+        QString refusal;
+        {
+            std::unique_ptr<FileSizeLimit> full;
+            if (blocker == QStringLiteral("limit"))
+                full = std::make_unique<FileSizeLimit>(4);
+            refusal = ini.writeRefusal();
+        }
+        QCOMPARE(refusal.isEmpty(), reason.isEmpty());
+        QVERIFY2(refusal.contains(reason), qPrintable(refusal));
+        if (blocker != QStringLiteral("folder"))
+            QCOMPARE(readFile(path), text);
+        QCOMPARE(QDir(env.path(QStringLiteral("book"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("PomuZenitData.ini")});
     }
 
     void registryStoreWritesThrough()

@@ -68,6 +68,14 @@ private slots:
         QTest::newRow("update with alias")
             << u"UPDATE \"Master.db\" M\nSET M.HINMEICODE = 120\nWHERE (M.HINMEICODE IN (SELECT S.CODE \n                FROM \"HinmeiMast.db\" S\n                WHERE S.NAME = \"繰越残高\"\n                      AND S.CODE <> 120))\nAND M.DATANO <> 0"_s
             << u"UPDATE \"Master\"\nSET HINMEICODE = 120\nWHERE (\"Master\".HINMEICODE IN (SELECT S.CODE \n                FROM \"HinmeiMast\" S\n                WHERE S.NAME = '繰越残高'\n                      AND S.CODE <> 120))\nAND \"Master\".DATANO <> 0"_s;
+        // The conflict word stays the statement's own: "OR REPLACE" is no
+        // table and no alias.
+        QTest::newRow("update or replace")
+            << u"UPDATE OR REPLACE Master SET DATANO = 5 WHERE DATANO = 6"_s
+            << u"UPDATE OR REPLACE Master SET DATANO = 5 WHERE DATANO = 6"_s;
+        QTest::newRow("update or ignore, file name and alias")
+            << u"update or ignore \"Master.db\" M set M.KINGAKU = 1 where M.DATANO = 6"_s
+            << u"update or ignore \"Master\" set KINGAKU = 1 where \"Master\".DATANO = 6"_s;
         QTest::newRow("Japanese names and stray full-width signs")
             << u"SELECT 分類名 FROM \"支出データ.db\" WHERE 分類名 = （1）"_s
             << u"SELECT 分類名 FROM \"支出データ\" WHERE 分類名 = （1）"_s;

@@ -5,10 +5,12 @@
 // column order, so a designated initialiser names only what the test cares
 // about; the rest take what the engine's line defaults give a new line of the
 // expense page's monthly table (tests/engine/tst_journallinehelper.cpp holds
-// them to it): no date, amount or codes yet. A null QVariant writes NULL, as a
-// column left out of an INSERT did; a null DATANO takes the number after the
-// highest (the book's AutoInc counter is not moved: a test that saves lines
-// after these sets it itself).
+// them to it): no date, amount or codes yet. A book refuses a line without
+// them, so a test names them (only a book whose rules were dropped, as an
+// earlier version's had none, takes such a line). A null QVariant writes
+// NULL, as a column left out of an INSERT did; a null DATANO takes the number
+// after the highest (the book's AutoInc counter is not moved: a test that
+// saves lines after these sets it itself).
 
 #include <QVariant>
 

@@ -360,6 +360,11 @@ void Database::open(const QString &path, const QString &key, bool create)
         // reported by canRead() rather than here.
         if (canRead()) {
             exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+            // A transaction commits when its journal is deleted; only EXTRA
+            // syncs the folder after that delete. Under FULL a power cut can
+            // bring the journal back, hot, and the next opening rolls back a
+            // save the program had reported done.
+            exec(QStringLiteral("PRAGMA synchronous = EXTRA"));
             exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
             // A row that INSERT OR REPLACE (or UPDATE OR REPLACE) pushes out
             // of a table is deleted like any other: its delete triggers run.

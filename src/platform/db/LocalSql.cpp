@@ -298,6 +298,27 @@ void rewriteColumnTypes(QList<Token> &tokens)
     }
 }
 
+// The words that may follow OR in UPDATE OR ... and INSERT OR ...: what the
+// engine does with a row that breaks a constraint.
+bool isConflictWord(const Token &t)
+{
+    static const QSet<QString> words = {u"ROLLBACK"_s, u"ABORT"_s, u"REPLACE"_s, u"FAIL"_s, u"IGNORE"_s};
+    return t.kind == Kind::Word && words.contains(t.text.toUpper());
+}
+
+// The token after UPDATE that names the table: past "OR REPLACE" and its
+// kin; -1 when there is none.
+int updatedTable(const QList<Token> &tokens, int update)
+{
+    const int next = nextSig(tokens, update);
+    if (next >= 0 && isWord(tokens[next], u"OR")) {
+        const int conflict = nextSig(tokens, next);
+        if (conflict >= 0 && isConflictWord(tokens[conflict]))
+            return nextSig(tokens, conflict);
+    }
+    return next;
+}
+
 // UPDATE with a table alias (UPDATE "Master.db" M SET M.X = ... WHERE M.Y ...):
 // SQLite names the updated table only by its name, and the columns after SET
 // stand unqualified.
@@ -306,7 +327,7 @@ void rewriteUpdateAlias(QList<Token> &tokens)
     const int update = nextSig(tokens, -1);
     if (update < 0 || !isWord(tokens[update], u"UPDATE"))
         return;
-    const int table = nextSig(tokens, update);
+    const int table = updatedTable(tokens, update);
     const int alias = nextSig(tokens, table);
     if (table < 0 || alias < 0 || tokens[alias].kind != Kind::Word || isWord(tokens[alias], u"SET"))
         return;
@@ -429,6 +450,13 @@ bool tablePosition(const QList<Token> &tokens, int i)
     if (isWord(b, u"FROM") || isWord(b, u"JOIN") || isWord(b, u"UPDATE") || isWord(b, u"INTO") ||
         isWord(b, u"TABLE"))
         return true;
+    // UPDATE OR REPLACE "Master.db" ...
+    if (isConflictWord(b)) {
+        const int orWord = prevSig(tokens, before);
+        const int update = orWord < 0 ? -1 : prevSig(tokens, orWord);
+        if (orWord >= 0 && isWord(tokens[orWord], u"OR") && update >= 0 && isWord(tokens[update], u"UPDATE"))
+            return true;
+    }
     if (b.kind == Kind::Punct && b.text == u",")
         return inFromList(tokens, before);
     const int first = nextSig(tokens, -1);

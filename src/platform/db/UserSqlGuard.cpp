@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "platform/db/Database.h"
+#include "platform/db/JournalRuleNames.h"
 #include "platform/db/KeptTotalsNames.h"
 #include "platform/db/LocalSql.h"
 
@@ -226,6 +227,15 @@ int UserSqlGuard::decideKeptTotals(int action, const QString &first, const QStri
             return refuse(u"トリガー「%1」は削除できません。\rこのトリガーは明細の変更を集計用の表「%2」に"
                           "書き写しています。"_s
                               .arg(first, KeptTotalsNames::table()));
+        if (JournalRuleNames::isTrigger(first))
+            return refuse(u"トリガー「%1」は削除できません。\rこのトリガーは、どこから書き込まれる明細にも、"
+                          "日付・金額・費目の決まりを守らせています。"_s
+                              .arg(first));
+        return SQLITE_OK;
+    case SQLITE_DROP_INDEX:
+        if (KeptTotalsNames::isIndex(first))
+            return refuse(u"インデックス「%1」は削除できません。\rこのインデックスは集計用の表「%2」の一部です。"_s
+                              .arg(first, KeptTotalsNames::logTable()));
         return SQLITE_OK;
     default:
         return SQLITE_OK;

@@ -47,7 +47,8 @@ private:
     int decide(int action, const QString &first, const QString &second, const QString &database,
                const QString &inner);
     // The book's kept totals (KeptTotalsNames.h): read freely, written only by
-    // their own triggers, never dropped or changed.
+    // their own triggers, never dropped or changed; nor are the triggers that
+    // hold the journal's lines to their rules (JournalRuleNames.h).
     int decideKeptTotals(int action, const QString &first, const QString &second, const QString &inner);
     int refuse(const QString &why);
     void note(const QString &change);

@@ -12,16 +12,17 @@
 #include <QLocale>
 
 #include "platform/system/Exception.h"
+#include "platform/system/FileOps.h"
+#include "platform/system/WriteFailure.h"
 
 namespace {
 // A settings file is small; a huge one is damaged, and only its start is read.
 constexpr qint64 MaxReadBytes = 16 * 1024 * 1024;
 
-mode_t currentUmask()
+// The system's reason in the user's words, its own text as the detail.
+QString reasonOf(int error)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+    return WriteFailureReason(error, QString()) + QStringLiteral("\n（詳細）") + QString::fromLocal8Bit(std::strerror(error));
 }
 }
 
@@ -144,6 +145,33 @@ void MemIniFile::updateFile()
     saveNow();
 }
 
+QString MemIniFile::writeRefusal() const
+{
+    const QFileInfo target(m_fileName);
+    if (target.isDir())
+        return QStringLiteral("同じ名前のフォルダがあります。");
+    QByteArray tempName = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                                            + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(tempName.data());
+    if (fd < 0)
+        return reasonOf(errno);
+    const QByteArray bytes = m_doc.serialize();
+    int error = 0;
+    for (qsizetype done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = n < 0 ? errno : ENOSPC;
+        else
+            done += n;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    ::unlink(tempName.constData());
+    return error == 0 ? QString() : reasonOf(error);
+}
+
 void MemIniFile::saveNow()
 {
     const auto fail = [this](const QString &reason) {
@@ -151,24 +179,27 @@ void MemIniFile::saveNow()
     };
     const QFileInfo target(m_fileName);
     const QString folder = target.absolutePath();
-    if (!QDir().mkpath(folder))
-        fail(QStringLiteral("フォルダ %1 を作れません。").arg(folder));
+    QString why;
+    if (!FileOps::makeFolder(folder, &why))
+        fail(QStringLiteral("フォルダ %1 を作れません。\n%2").arg(folder, why));
     if (target.isDir())
         fail(QStringLiteral("%1 はフォルダです。").arg(m_fileName));
 
     // Written to a temporary file in the same folder, synced, then renamed over
-    // the target: the rename is atomic, so the old text stays whole until the new
-    // one is complete on disk. Every write is checked by hand, since a short
-    // write (a full disk, a size limit) must never count as done.
+    // the target, and the folder synced: the rename is atomic, so the old text
+    // stays whole until the new one is complete on disk, and once this returns
+    // the new text outlasts a power cut. Every write is checked by hand, since
+    // a short write (a full disk, a size limit) must never count as done. The
+    // file is the user's alone (0600), whatever mode an older one had.
     QByteArray tempName = QFile::encodeName(folder + QStringLiteral("/.") + target.fileName()
                                             + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(tempName.data());
     if (fd < 0)
-        fail(QString::fromLocal8Bit(std::strerror(errno)));
+        fail(reasonOf(errno));
     const auto abandon = [&](int error) {
         ::close(fd);
         ::unlink(tempName.constData());
-        fail(QString::fromLocal8Bit(std::strerror(error)));
+        fail(reasonOf(error));
     };
     const QByteArray bytes = m_doc.serialize();
     qsizetype done = 0;
@@ -180,21 +211,18 @@ void MemIniFile::saveNow()
             abandon(n < 0 ? errno : ENOSPC);
         done += n;
     }
-    struct stat old;
-    if (::stat(QFile::encodeName(m_fileName).constData(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-    else
-        ::fchmod(fd, 0644 & ~currentUmask());
-    if (::fsync(fd) != 0)
+    if (::fchmod(fd, 0600) != 0 || ::fsync(fd) != 0)
         abandon(errno);
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(tempName.constData());
-        fail(QString::fromLocal8Bit(std::strerror(error)));
+        fail(reasonOf(error));
     }
     if (::rename(tempName.constData(), QFile::encodeName(m_fileName).constData()) != 0) {
         const int error = errno;
         ::unlink(tempName.constData());
-        fail(QString::fromLocal8Bit(std::strerror(error)));
+        fail(reasonOf(error));
     }
+    if (!FileOps::syncFolder(folder))
+        fail(reasonOf(errno));
 }

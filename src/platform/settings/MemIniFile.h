@@ -51,6 +51,13 @@ public:
     // old file is then left as it was.
     virtual void updateFile();
 
+    // Why the file cannot be written now (a folder in its place, a folder
+    // that refuses new files, no room for the text), in the user's words with
+    // the system's text as the detail; empty when it can. Tried with a
+    // temporary file of the text's size beside it, removed again: the file
+    // itself is not touched.
+    QString writeRefusal() const;
+
 protected:
     // Called after every change; the per-user store writes through here.
     virtual void changed() {}

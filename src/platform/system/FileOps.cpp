@@ -3,12 +3,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include "platform/system/WriteFailure.h"
 
 namespace FileOps {
 
@@ -24,12 +28,14 @@ bool copyFile(const QString &from, const QString &to)
         return false;
     if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
         QFile::remove(to);
-    return QFile::copy(from, to);
+    // A copy keeps its source's mode; the program's own files are the user's
+    // alone, whatever mode the source had.
+    return QFile::copy(from, to) && QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool copyFolder(const QString &from, const QString &to)
 {
-    if (!QDir().mkpath(to))
+    if (!makeFolder(to))
         return false;
     const QString target = QFileInfo(to).canonicalFilePath();
     bool ok = true;
@@ -69,7 +75,7 @@ bool copy(const QString &from, const QString &to)
         const QFileInfoList matches = QDir(source.path()).entryInfoList(
             {source.fileName() == QStringLiteral("*.*") ? QStringLiteral("*") : source.fileName()},
             QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        if (matches.isEmpty() || !QDir().mkpath(to))
+        if (matches.isEmpty() || !makeFolder(to))
             return false;
         bool ok = true;
         for (const QFileInfo &entry : matches)
@@ -119,7 +125,212 @@ bool removeWithReason(const QString &path, QString *why)
         return true;
     }
     if (why)
-        *why = QString::fromLocal8Bit(std::strerror(errno));
+        *why = removeFailureReason(errno);
+    return false;
+}
+
+QString removeFailureReason(int systemError)
+{
+    QString reason;
+    switch (systemError) {
+    case EACCES:
+    case EPERM:
+        reason = QStringLiteral("削除する権限がないか、変更できないように設定されています。");
+        break;
+    case EROFS:
+        reason = QStringLiteral("読み取り専用の場所にあるため削除できません。");
+        break;
+    case EBUSY:
+        reason = QStringLiteral("使用中のため削除できません。");
+        break;
+    case ENOTEMPTY:
+    case EEXIST:
+        reason = QStringLiteral("フォルダが空にならないため削除できません。");
+        break;
+    case EIO:
+        reason = QStringLiteral("ディスクの読み書きに失敗しました。");
+        break;
+    default:
+        reason = QStringLiteral("削除できませんでした。");
+        break;
+    }
+    return reason + QStringLiteral("詳細: ") + QString::fromLocal8Bit(std::strerror(systemError));
+}
+
+namespace {
+
+// The reason a file or folder could not be made or written, in Japanese,
+// with the system's text as the detail.
+QString writeFailure(int systemError, const QString &path)
+{
+    return path + QLatin1Char('\r') + WriteFailureReason(systemError, QString()) + QStringLiteral("詳細: ")
+        + QString::fromLocal8Bit(std::strerror(systemError));
+}
+
+bool failWith(QString *why, int systemError, const QString &path)
+{
+    if (why)
+        *why = writeFailure(systemError, path);
+    return false;
+}
+
+// Makes one folder 0700, whatever the file-creation mask.
+bool makeOneFolder(const QString &folder, QString *why)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0 || ::chmod(name.constData(), 0700) != 0)
+        return failWith(why, errno, folder);
+    return true;
+}
+
+// Copies the bytes of the file from into out, made 0600, and syncs it;
+// closes out. The reason names to.
+bool copyIntoDescriptor(const QString &from, int out, const QString &to, QString *why)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        const int error = errno;
+        ::close(out);
+        return failWith(why, error, from);
+    }
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    int error = ::fchmod(out, 0600) == 0 ? 0 : errno;
+    while (error == 0) {
+        const ssize_t got = ::read(in, block.data(), size_t(block.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got && error == 0;) {
+            const ssize_t n = ::write(out, block.constData() + done, size_t(got - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                error = n < 0 ? errno : ENOSPC;
+            else
+                done += n;
+        }
+    }
+    if (error == 0 && ::fsync(out) != 0)
+        error = errno;
+    ::close(in);
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    return error == 0 || failWith(why, error, to);
+}
+
+// Copies one file's bytes into a new file 0600 and syncs it.
+bool copyFileSynced(const QString &from, const QString &to, QString *why)
+{
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+        return failWith(why, errno, to);
+    return copyIntoDescriptor(from, out, to, why);
+}
+
+bool copyInto(const QString &from, const QString &to, QString *why)
+{
+    const QFileInfoList entries =
+        QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString dest = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!makeOneFolder(dest, why) || !copyInto(entry.filePath(), dest, why))
+                return false;
+        } else if (!copyFileSynced(entry.filePath(), dest, why)) {
+            return false;
+        }
+    }
+    // The names of what was copied in reach the disk with their folder.
+    return syncFolder(to) || failWith(why, errno, to);
+}
+
+} // namespace
+
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
+bool makeFolder(const QString &folder, QString *why)
+{
+    QString at = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QStringList missing;
+    while (!QFileInfo::exists(at) && !QFileInfo(at).isSymLink()) {
+        missing.prepend(at);
+        const QString parent = QFileInfo(at).absolutePath();
+        if (parent == at)
+            break;
+        at = parent;
+    }
+    if (!QFileInfo(at).isDir())
+        return failWith(why, ENOTDIR, at);
+    for (const QString &made : std::as_const(missing)) {
+        if (!makeOneFolder(made, why))
+            return false;
+        // The new folder's name is on the disk once the folder holding it is synced.
+        if (!syncFolder(QFileInfo(made).absolutePath()))
+            return failWith(why, errno, QFileInfo(made).absolutePath());
+    }
+    return true;
+}
+
+bool copyFilesOver(const QString &from, const QString &to, const QStringList &skip, QString *why)
+{
+    const QFileInfoList entries = QDir(from).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (skip.contains(entry.fileName()))
+            continue;
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        QByteArray temp = QFile::encodeName(to + QStringLiteral("/.") + entry.fileName() + QStringLiteral(".XXXXXX"));
+        const int out = ::mkstemp(temp.data());
+        if (out < 0)
+            return failWith(why, errno, target);
+        if (!copyIntoDescriptor(entry.filePath(), out, target, why)) {
+            ::unlink(temp.constData());
+            return false;
+        }
+        if (::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) {
+            const int error = errno;
+            ::unlink(temp.constData());
+            return failWith(why, error, target);
+        }
+    }
+    return syncFolder(to) || failWith(why, errno, to);
+}
+
+bool copyFolderDurably(const QString &from, const QString &to, QString *why)
+{
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+        return failWith(why, EEXIST, to);
+    // Made under a name of its own and renamed once whole: a copy a power cut
+    // stopped half way never passes for a whole one.
+    const QFileInfo target(QDir::cleanPath(QFileInfo(to).absoluteFilePath()));
+    const QString parent = target.absolutePath();
+    const QString partial = parent + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+    removeWithReason(partial, nullptr);
+    if (!makeFolder(parent, why) || !makeOneFolder(partial, why))
+        return false;
+    if (copyInto(from, partial, why)) {
+        if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(to).constData()) != 0)
+            failWith(why, errno, to);
+        else if (!syncFolder(parent))
+            failWith(why, errno, parent);
+        else
+            return true;
+    }
+    removeWithReason(partial, nullptr);
     return false;
 }
 

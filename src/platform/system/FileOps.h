@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Silent file and folder copies and removals, as the book management uses them:
 // no questions, no progress, one Boolean for the whole operation.
@@ -24,7 +25,40 @@ bool remove(const QString &path);
 
 // Removes a file, or a folder with everything in it (a link, never what it
 // leads to). A path that does not exist counts as removed. False, with the
-// system's reason in *why, when anything is left.
+// reason in *why (in Japanese, the system's own text after it as the
+// detail), when anything is left.
 bool removeWithReason(const QString &path, QString *why);
+
+// Why a file or folder could not be removed, in Japanese, with the system's
+// text of the error after （詳細）.
+QString removeFailureReason(int systemError);
+
+// A rename, create or removal in a folder is on the disk only once the folder
+// itself is synced: until then a power cut may undo it. False when the folder
+// cannot be opened or synced.
+bool syncFolder(const QString &folder);
+
+// Makes folder and any of its parents that are missing, each readable by the
+// user only (0700) whatever the file-creation mask, and syncs the folder
+// holding each one made, so that the new folders outlast a power cut. False
+// with the reason in *why.
+bool makeFolder(const QString &folder, QString *why = nullptr);
+
+// Copies the folder `from` with everything in it to `to`, which must not
+// exist yet: every file written readable by the user only (0600) and synced,
+// every folder made 0700 and synced, all under the name ".<name of to>.part"
+// beside `to`, which is renamed to `to` once whole, and the folder holding it
+// synced last, so that a copy this reports made outlasts a power cut and a
+// copy cut short never has the name of a whole one. A copy that failed is
+// removed again; false with the reason in *why.
+bool copyFolderDurably(const QString &from, const QString &to, QString *why = nullptr);
+
+// Puts a copy of every file of the folder `from` (not its folders, nor the
+// names in skip) into the folder `to`: each written beside its target under a
+// temporary name (0600), synced and renamed over it, and `to` synced last, so
+// that each target is the old file or the copy, never half of one, and the
+// copies outlast a power cut once this returns. False with the reason in
+// *why; the files put before the failure stay.
+bool copyFilesOver(const QString &from, const QString &to, const QStringList &skip, QString *why = nullptr);
 
 } // namespace FileOps

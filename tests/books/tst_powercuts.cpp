@@ -1,0 +1,606 @@
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "BackUpWindow.h"
+#include "CrashStates.h"
+#include "FileOpLog.h"
+#include "TestEnv.h"
+#include "books/FormBackUp.h"
+#include "engine/BookFolders.h"
+#include "engine/DatMod.h"
+#include "engine/DatModBackUp.h"
+#include "engine/MeisaiClientDataSet.h"
+#include "engine/MeisaiSave.h"
+#include "engine/MyMemIniFile.h"
+#include "engine/MyRegistryIniFile.h"
+#include "platform/db/Database.h"
+#include "platform/prompt/DialogScript.h"
+#include "platform/prompt/Messages.h"
+#include "platform/system/Folders.h"
+#include "platform/system/SafeSaveFile.h"
+
+using namespace Qt::StringLiterals;
+
+// Power cuts during the work whose end the program reports: a save with the
+// close and its automatic backup, a restore over a book, a change of
+// settings. Each workload runs in a child process of this program with the
+// file-operation recorder preloaded; every state a cut can leave of the
+// folders it wrote (CrashStates.h) is written back in place and opened by the
+// program's own next start, and what the program had reported done before
+// the cut must hold there: no saved line lost, no generation lost, the
+// replaced book of a restore somewhere whole, a written setting in place, and
+// nothing of the program's own work left over.
+
+namespace {
+
+const QString BookName = u"家計簿"_s;
+const char WorkloadEnv[] = "POMU_POWERCUT_WORKLOAD";
+// Random choices drawn at every cut beside "all lost" and "all kept".
+constexpr int SamplesPerCut = 3;
+
+// ---- in the child -------------------------------------------------------------
+
+void mark(const QString &text)
+{
+    using Marker = void (*)(const char *);
+    static const auto marker = reinterpret_cast<Marker>(dlsym(RTLD_DEFAULT, POMU_FILEOP_MARKER_SYMBOL));
+    if (marker)
+        marker(text.toUtf8().constData());
+}
+
+// A user at the keyboard: yes to replacing the book and its files, OK to
+// everything else; every box noted in the log.
+void answerAsAUser()
+{
+    DialogScript::setRefuseUnscripted(false);
+    MessageWindows windows;
+    windows.message = [](MsgDlgType, const QString &, const QString &text, MsgDlgButtons) {
+        mark(u"dialog: "_s + text);
+        if (text.contains(u"置き換えていいですか"_s) || text.contains(u"上書きしますか"_s))
+            return int(mrYes);
+        return int(mrOk);
+    };
+    windows.plain = [](const QString &, const QString &text) { mark(u"dialog: "_s + text); };
+    windows.errorBox = windows.plain;
+    windows.input = [](const QString &, const QString &prompt, QString &) {
+        mark(u"dialog: "_s + prompt);
+        return false;
+    };
+    windows.folder = [](const QString &, const QString &) { return QString(); };
+    SetMessageWindows(windows);
+}
+
+// Lines of a batch: their amounts tell the batch and the line.
+int batchSize(int batch)
+{
+    static const int sizes[] = {0, 1, 3, 40};
+    return sizes[batch];
+}
+
+void addLine(ClientDataSet &c, int batch, int line)
+{
+    c.last();
+    c.next();
+    c.append();
+    c["DATANO"].setValue(0);
+    c["RECDATE"].setValue(QDate(2024, 5, 1 + line % 28));
+    c["KINGAKU"].setValue(QVariant::fromValue(Currency::fromDouble(batch * 1000 + line)));
+    c["QUANTITY"].setValue(1.0);
+    c["KARICODE"].setValue(107); // 食費 of the template
+    c["KASICODE"].setValue(100); // 現金
+    c["SHOPCODE"].setValue(0);
+    c["HINMEICODE"].setValue(0);
+    c["PERSONCODE"].setValue(0);
+    c["KARISIDE"].setValue(true);
+    c["RESERVED"].setValue(false);
+    c["LOOKUPNO"].setValue(0);
+    c["RECEIPTNO"].setValue(0);
+    c["RECKIND"].setValue(0);
+    c["STYLE"].setValue(1);
+    c["ORIGIN"].setValue(0);
+    c["ZEIATUKAI"].setValue(3);
+    c.post();
+}
+
+int saveThenCloseWithBackUp(TDatMod &dm, const TBook &book)
+{
+    for (int batch = 1; batch <= 3; ++batch) {
+        TMeisaiClientDataSet &c = *dm.MeisaiClt;
+        c.close();
+        c.setCommandText(u"SELECT * FROM MASTER.DB WHERE DATANO < 0"_s);
+        c.open();
+        for (int line = 0; line < batchSize(batch); ++line)
+            addLine(c, batch, line);
+        if (!ApplyMeisaiUpdates(book))
+            return 4;
+        mark(u"saved %1"_s.arg(batch));
+    }
+    dm.CloseAndBackUp(true);
+    mark(u"closed"_s);
+    return 0;
+}
+
+int restoreOverTheBook(const TBook &book, const QString &archive)
+{
+    TFormBackUp form(book);
+    RunBackUpWindow(form, false, archive);
+    mark(u"restore ended"_s);
+    return 0;
+}
+
+int changeSettings(TDatMod &dm, const TBook &book)
+{
+    book.reg->WriteStringAndUpdate(u"BackUp"_s, u"BackUpFileName"_s, u"/user/after.pbk"_s);
+    mark(u"user setting"_s);
+    BookIniOf(book)->WriteStringAndUpdate(u"BackUp"_s, u"BackUpFileName"_s, u"/book/after.pbk"_s);
+    mark(u"book setting"_s);
+    dm.CloseAndBackUp(false);
+    return 0;
+}
+
+// Two files written, one as every file the program keeps is (synced, renamed
+// into place, its folder synced) and one plainly: the crash model must lose
+// the second and keep the first.
+int writeOneFileSafelyAndOnePlainly(const QString &folder)
+{
+    if (!WriteFileSafely(folder + u"/kept.txt"_s, "kept"))
+        return 2;
+    QFile plain(folder + u"/plain.txt"_s);
+    if (!plain.open(QIODevice::WriteOnly) || plain.write("plain") != 5)
+        return 3;
+    plain.close();
+    mark(u"written"_s);
+    return 0;
+}
+
+int runWorkload(const QString &workload)
+{
+    if (workload == u"model")
+        return writeOneFileSafelyAndOnePlainly(qEnvironmentVariable(POMU_FILEOP_ROOT_ENV) + u"/home"_s);
+    answerAsAUser();
+    TDatMod dm;
+    const TBook book = MakeBook(&dm, nullptr);
+    QString folder = BookFolder(book.reg, BookName);
+    if (!dm.OpenBook(BookName, folder) || !dm.DataOpen)
+        return 2;
+    mark(u"start"_s);
+    if (workload == u"save")
+        return saveThenCloseWithBackUp(dm, book);
+    if (workload == u"restore")
+        return restoreOverTheBook(book, qEnvironmentVariable("POMU_POWERCUT_ARCHIVE"));
+    if (workload == u"settings")
+        return changeSettings(dm, book);
+    return 3;
+}
+
+// ---- in the test ---------------------------------------------------------------
+
+QByteArray sha1(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+// What a cut broke in one state, and how many states were looked at.
+struct Verdict
+{
+    int states = 0;
+    int broken = 0;
+    QStringList examples;
+
+    QMap<QString, int> kinds; // each kind of broken promise, and in how many states
+
+    void add(const CrashStates::State &state, const QStringList &broke)
+    {
+        ++states;
+        if (broke.isEmpty())
+            return;
+        ++broken;
+        static const QRegularExpression number(u"\\d+"_s);
+        for (const QString &text : broke)
+            ++kinds[text.section(u':', 0, 0).replace(number, u"#"_s)];
+        if (examples.size() < 8)
+            examples << u"cut before operation %1 (%2), after [%3]:\n    %4"_s.arg(state.cut).arg(
+                state.how, state.said.join(u", "_s), broke.join(u"\n    "_s));
+    }
+    QString summary() const
+    {
+        QStringList tally;
+        for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+            tally << u"  %1 × %2"_s.arg(it.value()).arg(it.key());
+        return u"%1 of %2 states broke a promise:\n"_s.arg(broken).arg(states) + tally.join(u'\n');
+    }
+    // The first states that broke one, each with its cut and what it broke.
+    void showExamples() const
+    {
+        for (const QString &example : examples)
+            qWarning("%s", qPrintable(example));
+    }
+};
+
+} // namespace
+
+class TestPowerCuts : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<QTemporaryDir> ram;
+    QString world; // every file the workloads write lies under it
+    QString place;
+    QString folder;
+
+    QString generationFolder() const { return place + u"/AutoBackUp"_s; }
+    QString userSettings() const { return Folders::userSettingsFile(); }
+
+    // Row counts of a book folder, read from a copy of it so that a journal
+    // left beside the book is played as the engine plays it, without
+    // touching the state; -1 for each when the book cannot be read.
+    QList<int> counts(const QString &bookFolder, const QStringList &queries)
+    {
+        const QString scratch = env->path(u"scratch"_s);
+        QDir(scratch).removeRecursively();
+        QDir().mkpath(scratch);
+        for (const QString &name : QDir(bookFolder).entryList(QDir::Files | QDir::Hidden))
+            QFile::copy(bookFolder + u'/' + name, scratch + u'/' + name);
+        QList<int> found;
+        try {
+            Database db;
+            db.open(scratch + u"/PomuZenitData.db"_s);
+            for (const QString &sql : queries)
+                found << db.scalar(sql).toInt();
+        } catch (const EDatabaseError &) {
+            found = QList<int>(queries.size(), -1);
+        }
+        return found;
+    }
+
+    // The program's next start on the state in place: what it said (nothing,
+    // when all is well) and whether the book opened. The book is closed again.
+    QStringList openAtNextStart(bool *opened)
+    {
+        DialogScript::start();
+        {
+            TDatMod next;
+            *opened = next.OpenAtStartup() && next.DataOpen;
+            try {
+                next.CloseAndBackUp(false);
+            } catch (const std::exception &) {
+            }
+        }
+        QStringList said;
+        for (const DialogScript::Shown &shown : DialogScript::shown())
+            said << shown.text;
+        DialogScript::stop();
+        return said;
+    }
+
+    // Temporary files of the program's own writes, anywhere in the world.
+    QStringList leftovers()
+    {
+        static const QRegularExpression ours(u"^\\..+\\.[A-Za-z0-9]{6}$|\\.part$|^qt_temp\\.|\\.rekey-|\\.db\\.new$"_s);
+        QStringList found;
+        QDirIterator it(world, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (ours.match(it.fileName()).hasMatch())
+                found << it.filePath().mid(world.size() + 1);
+        }
+        return found;
+    }
+
+    // Records the workload in a child process and reads back its operations.
+    void record(const QString &workload, CrashStates &states, const QMap<QString, QString> &extra = {},
+                const QString &firstMarker = u"start"_s)
+    {
+        QString why;
+        QVERIFY2(states.loadStart(world, &why), qPrintable(why));
+        const QString log = env->path(workload + u".fileops"_s);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"LD_PRELOAD"_s, QStringLiteral(POMU_TEST_FILEOP_RECORDER));
+        environment.insert(QString::fromLatin1(POMU_FILEOP_LOG_ENV), log);
+        environment.insert(QString::fromLatin1(POMU_FILEOP_ROOT_ENV), world);
+        environment.insert(QString::fromLatin1(WorkloadEnv), workload);
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        // initTestCase runs the workload and ends the process before any test.
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY2(states.loadLog(log, &why), qPrintable(why));
+        QVERIFY(states.markerAt(firstMarker) >= 0);
+    }
+
+    // Writes each state in place and asks promises what it broke there.
+    Verdict checkStates(const CrashStates &states,
+                        const std::function<QStringList(const CrashStates::State &)> &promises)
+    {
+        Verdict verdict;
+        states.forEachState(states.markerAt(u"start"_s), SamplesPerCut, 20240501, [&](const CrashStates::State &state) {
+            QString why;
+            if (!CrashStates::write(state.tree, world, &why)) {
+                verdict.add(state, {why});
+                return;
+            }
+            verdict.add(state, promises(state));
+        });
+        return verdict;
+    }
+
+    void makeWorldBook()
+    {
+        TDatMod dm;
+        const TBook book = MakeBook(&dm, nullptr);
+        book.reg->WriteStringAndUpdate(u"CurrentFolders"_s, u"DataPlace"_s, place);
+        folder = place + u'/' + BookName;
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(CreateBookFromTemplate(folder));
+        RegisterBook(book.reg, BookName, folder, true);
+    }
+
+    void openAndClose(bool writeBackUp)
+    {
+        DialogScript::start();
+        {
+            TDatMod dm;
+            QString f = folder;
+            QVERIFY(dm.OpenBook(BookName, f));
+            dm.CloseAndBackUp(writeBackUp);
+        }
+        const QStringList failures = DialogScript::failures();
+        DialogScript::stop();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    }
+
+    // The boxes the workload showed, in order.
+    static QStringList dialogsOf(const CrashStates &states)
+    {
+        QStringList dialogs;
+        for (const CrashStates::Marker &m : states.markers())
+            if (m.text.startsWith(u"dialog: "_s))
+                dialogs << m.text.mid(8);
+        return dialogs;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString workload = qEnvironmentVariable(WorkloadEnv);
+        if (workload.isEmpty())
+            return;
+        const int code = runWorkload(workload);
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        // The states are made by the model, not by the disk: a file system in
+        // memory spares the thousands of real syncs their openings make.
+        ram = std::make_unique<QTemporaryDir>(u"/dev/shm/pomu-powercuts-XXXXXX"_s);
+        const QString base = ram->isValid() ? ram->path() : env->root();
+        QVERIFY(QDir().mkpath(base + u"/world"_s));
+        world = QFileInfo(base + u"/world"_s).canonicalFilePath();
+        // The user's home and settings lie in the recorded world; the
+        // temporary and runtime folders stay out of it.
+        QVERIFY(QDir().mkpath(world + u"/home"_s));
+        QVERIFY(QDir().mkpath(world + u"/config"_s));
+        qputenv("HOME", QFile::encodeName(world + u"/home"_s));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(world + u"/config"_s));
+        place = world + u"/place"_s;
+        makeWorldBook();
+    }
+    void cleanup()
+    {
+        ram.reset();
+        env.reset();
+    }
+
+    // The harness itself: of two files written, the one never synced is
+    // lost in some state after the write, the synced one in none.
+    void modelLosesWhatWasNeverSynced()
+    {
+        CrashStates states;
+        record(u"model"_s, states, {}, u"written"_s);
+        if (QTest::currentTestFailed())
+            return;
+        int withoutPlain = 0;
+        const int checked = states.forEachState(0, SamplesPerCut, 1, [&](const CrashStates::State &state) {
+            if (!state.said.contains(u"written"_s))
+                return;
+            QCOMPARE(state.tree.value(u"home/kept.txt"_s).data, QByteArray("kept"));
+            withoutPlain += state.tree.value(u"home/plain.txt"_s).data != "plain";
+        });
+        QVERIFY(checked > 2);
+        QVERIFY(withoutPlain > 0);
+    }
+
+    // Three saves, then the close with its automatic backup over two older
+    // generations: every batch reported saved is in the book, every
+    // generation the program had written is there whole.
+    void saveAndCloseWithBackUp()
+    {
+        openAndClose(true);
+        openAndClose(true);
+        QMap<QByteArray, QString> generations; // the bytes of each generation written, and its name then
+        for (const QString &name : QDir(generationFolder()).entryList(QDir::Files)) {
+            QFile f(generationFolder() + u'/' + name);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            generations.insert(sha1(f.readAll()), name);
+        }
+        QCOMPARE(generations.size(), 2);
+
+        CrashStates states;
+        record(u"save"_s, states);
+        if (QTest::currentTestFailed())
+            return;
+        // The workload itself runs without a word.
+        QCOMPARE(dialogsOf(states), QStringList());
+        const int closed = states.markerAt(u"closed"_s);
+        QVERIFY(closed > 0);
+        const QString newest = u"place/AutoBackUp/"_s + BackUpGenerationName(BookName, 1);
+        const CrashStates::Tree atClose = states.viewBefore(closed);
+        QVERIFY(atClose.contains(newest));
+        generations.insert(sha1(atClose.value(newest).data), u"the generation of the close"_s);
+
+        const Verdict verdict = checkStates(states, [&](const CrashStates::State &state) {
+            QStringList broke;
+            bool opened = false;
+            const QStringList said = openAtNextStart(&opened);
+            if (!said.isEmpty())
+                broke << u"the next start said: "_s + said.join(u" / "_s);
+            if (!opened)
+                broke << u"the book did not open"_s;
+            QStringList perBatch;
+            for (int batch = 1; batch <= 3; ++batch)
+                perBatch << u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND CAST(KINGAKU AS INTEGER) / 1000 = %1"_s
+                                .arg(batch);
+            const QList<int> lines = counts(folder, perBatch);
+            for (int batch = 1; batch <= 3; ++batch) {
+                const int found = lines.at(batch - 1);
+                if (state.said.contains(u"saved %1"_s.arg(batch)) && found != batchSize(batch))
+                    broke << u"batch %1 was reported saved and has %2 of its %3 lines"_s.arg(batch).arg(found).arg(
+                        batchSize(batch));
+                else if (found != 0 && found != batchSize(batch))
+                    broke << u"batch %1 is in the book in part (%2 lines)"_s.arg(batch).arg(found);
+            }
+            QSet<QByteArray> present;
+            for (const QString &name : QDir(generationFolder()).entryList(QDir::Files | QDir::Hidden)) {
+                QFile f(generationFolder() + u'/' + name);
+                if (name.endsWith(u".pbk"_s) && !name.startsWith(u'.') && f.open(QIODevice::ReadOnly))
+                    present.insert(sha1(f.readAll()));
+            }
+            for (auto it = generations.cbegin(); it != generations.cend(); ++it) {
+                const bool reported =
+                    it.value() != u"the generation of the close"_s || state.said.contains(u"closed"_s);
+                if (reported && !present.contains(it.key()))
+                    broke << u"lost a generation: "_s + it.value();
+            }
+            const QStringList left = leftovers();
+            if (!left.isEmpty())
+                broke << u"left over: "_s + left.join(u", "_s);
+            return broke;
+        });
+        qInfo("save, close and backup: %d states, %d broken", verdict.states, verdict.broken);
+        verdict.showExamples();
+        QVERIFY2(verdict.broken == 0, qPrintable(verdict.summary()));
+        QVERIFY(verdict.states > 10);
+    }
+
+    // A restore over the registered book: the book it replaces is somewhere
+    // whole in every state, and once the restore has said 終了しました the
+    // book is the archive's.
+    void restoreOverABook()
+    {
+        const QString archive = world + u"/archive.pbk"_s;
+        {
+            Database db;
+            db.open(folder + u"/PomuZenitData.db"_s);
+            db.exec(u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (901, '2024-05-01', 'archived')"_s);
+        }
+        QString why;
+        QVERIFY2(WriteBookArchive(archive, folder, BookName, &why), qPrintable(why));
+        {
+            Database db;
+            db.open(folder + u"/PomuZenitData.db"_s);
+            db.exec(u"DELETE FROM Memo WHERE DATANO = 901"_s);
+            db.exec(u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (902, '2024-05-02', 'replaced')"_s);
+        }
+        openAndClose(false);
+
+        CrashStates states;
+        record(u"restore"_s, states, {{u"POMU_POWERCUT_ARCHIVE"_s, archive}});
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList dialogs = dialogsOf(states);
+        QCOMPARE(dialogs.size(), 3);
+        QVERIFY(dialogs.last().startsWith(u"終了しました。"_s));
+        const QString finished = u"dialog: "_s + dialogs.last();
+
+        const Verdict verdict = checkStates(states, [&](const CrashStates::State &state) {
+            QStringList broke;
+            bool opened = false;
+            const QStringList said = openAtNextStart(&opened);
+            if (!said.isEmpty())
+                broke << u"the next start said: "_s + said.join(u" / "_s);
+            const QString replaced = u"SELECT COUNT(*) FROM Memo WHERE DATANO = 902 AND MEMO = 'replaced'"_s;
+            const QString archived = u"SELECT COUNT(*) FROM Memo WHERE DATANO = 901 AND MEMO = 'archived'"_s;
+            const QList<int> inBook = counts(folder, {replaced, archived});
+            bool kept = inBook.at(0) == 1;
+            for (const QString &copy : SafetyCopiesOf(folder))
+                kept = kept || counts(copy, {replaced}).at(0) == 1;
+            if (!kept)
+                broke << u"the replaced book is nowhere"_s;
+            if (state.said.contains(finished)) {
+                if (!opened)
+                    broke << u"the restored book did not open"_s;
+                if (inBook.at(1) != 1 || inBook.at(0) != 0)
+                    broke << u"the restore said 終了しました and the book is not the archive's"_s;
+            }
+            const QStringList left = leftovers();
+            if (!left.isEmpty())
+                broke << u"left over: "_s + left.join(u", "_s);
+            return broke;
+        });
+        qInfo("restore: %d states, %d broken", verdict.states, verdict.broken);
+        verdict.showExamples();
+        QVERIFY2(verdict.broken == 0, qPrintable(verdict.summary()));
+        QVERIFY(verdict.states > 10);
+    }
+
+    // The user's and the book's settings written while the book is open:
+    // once written they hold, and no temporary file of theirs stays.
+    void settingsChange()
+    {
+        openAndClose(false);
+        CrashStates states;
+        record(u"settings"_s, states);
+        if (QTest::currentTestFailed())
+            return;
+        const Verdict verdict = checkStates(states, [&](const CrashStates::State &state) {
+            QStringList broke;
+            bool opened = false;
+            const QStringList said = openAtNextStart(&opened);
+            if (!said.isEmpty())
+                broke << u"the next start said: "_s + said.join(u" / "_s);
+            if (!opened)
+                broke << u"the book did not open"_s;
+            const QString user = MemIniFile(userSettings()).readString(u"BackUp"_s, u"BackUpFileName"_s, QString());
+            const QString own =
+                MemIniFile(TMyMemIniFile::fileIn(folder)).readString(u"BackUp"_s, u"BackUpFileName"_s, QString());
+            if (state.said.contains(u"user setting"_s) && user != u"/user/after.pbk"_s)
+                broke << u"the user's setting written reads "_s + user;
+            if (state.said.contains(u"book setting"_s) && own != u"/book/after.pbk"_s)
+                broke << u"the book's setting written reads "_s + own;
+            const QStringList left = leftovers();
+            if (!left.isEmpty())
+                broke << u"left over: "_s + left.join(u", "_s);
+            return broke;
+        });
+        qInfo("settings: %d states, %d broken", verdict.states, verdict.broken);
+        verdict.showExamples();
+        QVERIFY2(verdict.broken == 0, qPrintable(verdict.summary()));
+        QVERIFY(verdict.states > 5);
+    }
+};
+
+QTEST_MAIN(TestPowerCuts)
+#include "tst_powercuts.moc"

@@ -1,0 +1,281 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QWindow>
+#include <QtTest>
+
+#include "BookFixture.h"
+#include "DialogQueue.h"
+#include "controls/FrameBtn.h"
+#include "controls/MySpeedButton.h"
+#include "dialogs/FormHimokuSettei.h"
+#include "dialogs/HimokuListView.h"
+#include "dialogs/HimokuSetteiRows.h"
+#include "engine/DatMod.h"
+#include "engine/Utils.h"
+#include "platform/db/Currency.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Dialogs.h"
+
+using namespace Qt::StringLiterals;
+
+// The category and account settings as a user types into them: a value still
+// in its box, or in the list view's open cell, when a button is clicked (the
+// buttons take no focus, so the box is never left first) reaches the book, or
+// is refused with its reason and stays to be corrected.
+class TestHimokuSetteiTyping : public QObject, private BookFixture::BookPlace
+{
+    Q_OBJECT
+
+    Database &db() { return dm->MainDatabase; }
+
+    // The column as the book holds it; an amount as its whole yen.
+    QString stored(int code, const QString &field)
+    {
+        const QVariant v = db().scalar(u"SELECT %1 FROM Himoku WHERE CODE = ?"_s.arg(field), {code});
+        return field == u"SYOKIZAN"_s ? QString::number(qRound64(v.toDouble())) : v.toString();
+    }
+
+    static TMySpeedButton *button(QWidget *dialog, const QString &caption)
+    {
+        for (auto *b : dialog->findChildren<TMySpeedButton *>())
+            if (b->text() == caption && b->isVisibleTo(dialog))
+                return b;
+        return nullptr;
+    }
+
+    static void showActive(QDialog &dialog)
+    {
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    }
+
+    // Clicks into the box and types over what it shows, leaving the focus there.
+    static void typeOver(QLineEdit *box, const QString &text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_VERIFY(box->hasFocus());
+        box->selectAll();
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii)
+            QTest::keyClicks(box, text);
+        else
+            box->insert(text); // committed by the input method
+        QVERIFY(box->hasFocus());
+    }
+
+    // Clicks the buttons in turn; the dialog may close on the last one.
+    static void click(TFormHimokuSettei &dialog, const QStringList &buttons)
+    {
+        for (const QString &caption : buttons) {
+            if (caption == u"×"_s) {
+                // The window's close box: a close request from the window system.
+                dialog.windowHandle()->close();
+                continue;
+            }
+            TMySpeedButton *b = button(&dialog, caption);
+            QVERIFY2(b, qPrintable(caption));
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+    }
+
+private slots:
+    void init()
+    {
+        openPlace();
+        const QString folder = makeBook(u"家計簿"_s);
+        QVERIFY(!folder.isEmpty());
+        QString f = folder;
+        QVERIFY(dm->OpenBook(u"家計簿"_s, f));
+        book().values->KouzaUseFlag = true;
+    }
+    void cleanup() { closePlace(); }
+
+    // A box of the record panel typed into and a button clicked while it
+    // still has the focus: the book holds what was typed.
+    void buttonTakesTheTypedBox_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stored");
+        const QString balance = u"DBEditSyokizan"_s, memo = u"memo"_s;
+        struct Road
+        {
+            const char *name;
+            QStringList buttons;
+        };
+        const QList<Road> roads{{"保存", {u"保存"_s}},
+                                {"登録 then 保存", {u"登録"_s, u"保存"_s}},
+                                {"閉じる", {u"閉じる"_s}},
+                                {"×", {u"×"_s}}};
+        for (const Road &r : roads) {
+            QTest::addRow("口座 初期残高 %s", r.name) << 3 << balance << u"400000"_s << r.buttons << u"SYOKIZAN"_s
+                                                   << u"400000"_s;
+            QTest::addRow("口座 メモ %s", r.name) << 3 << memo << u"引落し 27日"_s << r.buttons << u"MEMO"_s
+                                               << u"引落し 27日"_s;
+            QTest::addRow("支出 メモ %s", r.name) << 2 << memo << u"外食も含む"_s << r.buttons << u"MEMO"_s
+                                               << u"外食も含む"_s;
+            QTest::addRow("収入 メモ %s", r.name) << 1 << memo << u"手取り"_s << r.buttons << u"MEMO"_s << u"手取り"_s;
+        }
+        // 次 leaves the row; the close that follows saves only what the rows hold.
+        QTest::newRow("口座 初期残高 次") << 3 << balance << u"1000*2"_s << QStringList{u"次"_s, u"閉じる"_s}
+                                   << u"SYOKIZAN"_s << u"2000"_s;
+        QTest::newRow("口座 メモ 次") << 3 << memo << u"給与口座"_s << QStringList{u"次"_s, u"閉じる"_s} << u"MEMO"_s
+                                 << u"給与口座"_s;
+    }
+    void buttonTakesTheTypedBox()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, field);
+        QFETCH(QString, stored);
+        TFormHimokuSettei dialog(book());
+        dialog.CmbBoxTitle->setCurrentIndex(page - 1);
+        QCOMPARE(dialog.pageKind(), page);
+        QVERIFY(dialog.currentRow() >= 0);
+        const int code = dialog.rows().row(dialog.currentRow()).code();
+        QVERIFY(code > 0);
+        const QString before = this->stored(code, field);
+        QVERIFY(before != stored);
+        showActive(dialog);
+        QLineEdit *edit = box == u"memo"_s ? (page == 3 ? dialog.DBEditKouzaMemo : dialog.DBEditHimokuMemo)
+                                           : dialog.DBEditSyokizan;
+        typeOver(edit, typed);
+        click(dialog, buttons);
+        QCOMPARE(this->stored(code, field), stored);
+        if (buttons.last() == u"保存"_s)
+            QCOMPARE(edit->text(), field == u"SYOKIZAN"_s ? KingakuToStr(Currency::fromInt(stored.toInt())) : stored);
+    }
+
+    // An opening balance that is no amount is refused by each button with
+    // its reason: the dialog stays, the box keeps the text with the focus,
+    // and the book keeps what it held until the text is corrected.
+    void refusedBalanceStaysInItsBox_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("保存") << u"保存"_s;
+        QTest::newRow("登録") << u"登録"_s;
+        QTest::newRow("次") << u"次"_s;
+        QTest::newRow("閉じる") << u"閉じる"_s;
+        QTest::newRow("×") << u"×"_s;
+    }
+    void refusedBalanceStaysInItsBox()
+    {
+        QFETCH(QString, button);
+        TFormHimokuSettei dialog(book());
+        dialog.CmbBoxTitle->setCurrentIndex(2);
+        const int code = dialog.rows().row(dialog.currentRow()).code();
+        const QString before = stored(code, u"SYOKIZAN"_s);
+        showActive(dialog);
+        typeOver(dialog.DBEditSyokizan, u"5000+"_s);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"式が正しくありません。"_s);
+            click(dialog, {button});
+            QVERIFY(dialogs.done());
+        }
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.rows().row(dialog.currentRow()).code(), code);
+        QCOMPARE(dialog.DBEditSyokizan->text(), u"5000+"_s);
+        QTRY_VERIFY(dialog.DBEditSyokizan->hasFocus());
+        QCOMPARE(stored(code, u"SYOKIZAN"_s), before);
+        QTest::keyClick(dialog.DBEditSyokizan, Qt::Key_End);
+        QTest::keyClick(dialog.DBEditSyokizan, Qt::Key_Backspace);
+        click(dialog, {u"閉じる"_s});
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(stored(code, u"SYOKIZAN"_s).toInt(), 5000);
+    }
+
+    // The list view in edit mode: a cell still being edited when 保存 or
+    // 閉じる is clicked is read by its column's rule and saved; a text the rule
+    // does not read is refused with its reason and stays in the reopened
+    // cell, and nothing is saved until it is corrected.
+    void listCellBeingEditedIsTaken_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");  // empty: refused
+        QTest::addColumn<QString>("message");
+        QTest::newRow("保存 name") << u"保存"_s << u"NAME"_s << u"外食費"_s << u"外食費"_s << QString();
+        QTest::newRow("閉じる name") << u"閉じる"_s << u"NAME"_s << u"外食費"_s << u"外食費"_s << QString();
+        QTest::newRow("保存 closing day") << u"保存"_s << u"SIMEBI"_s << u"20"_s << u"20"_s << QString();
+        QTest::newRow("閉じる tax") << u"閉じる"_s << u"ZEIATUKAI"_s << u"外税"_s << u"2"_s << QString();
+        QTest::newRow("保存 name in use") << u"保存"_s << u"NAME"_s << u"給与"_s << QString()
+                                        << u"この名称は既に使用されていますので登録できません。"_s;
+        QTest::newRow("閉じる closing day 40") << u"閉じる"_s << u"SIMEBI"_s << u"40"_s << QString()
+                                             << u"「締日」に「40」は入力できません。"_s;
+    }
+    void listCellBeingEditedIsTaken()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        TFormHimokuSettei dialog(book());
+        const int food = db().scalar(u"SELECT CODE FROM Himoku WHERE NAME = '食費'"_s).toInt();
+        const QString before = this->stored(food, field);
+        showActive(dialog);
+        QTest::mouseClick(dialog.FrBtnItiran, Qt::LeftButton);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"一覧の編集可能モード"_s);
+            QTest::mouseClick(dialog.FrBtnEditGrid, Qt::LeftButton);
+            QVERIFY(dialogs.done());
+        }
+        THimokuListView *list = dialog.MyDBGrid1;
+        const int line = dialog.rows().indexOfCode(food);
+        const int column = int(THimokuListView::fields().indexOf(field));
+        QTableWidgetItem *item = list->item(line, column);
+        QVERIFY(item);
+        list->setFocus();
+        list->setCurrentItem(item);
+        list->editItem(item);
+        QWidget *editor = list->indexWidget(list->currentIndex());
+        QVERIFY(editor);
+        auto *combo = qobject_cast<QComboBox *>(editor);
+        auto *lineEdit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(editor);
+        QVERIFY(lineEdit);
+        lineEdit->setFocus();
+        lineEdit->selectAll();
+        if (typed.at(0).unicode() < 128)
+            QTest::keyClicks(lineEdit, typed);
+        else
+            lineEdit->insert(typed);
+        {
+            DialogQueue dialogs;
+            if (!message.isEmpty())
+                dialogs.answer(mrOk, message);
+            click(dialog, {button});
+            QVERIFY(dialogs.done());
+        }
+        if (!stored.isEmpty()) {
+            QVERIFY(button == u"保存"_s || !dialog.isVisible());
+            QCOMPARE(this->stored(food, field), stored);
+            return;
+        }
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(this->stored(food, field), before);
+        QWidget *reopened = list->indexWidget(list->currentIndex());
+        QVERIFY(reopened);
+        QCOMPARE(list->currentIndex(), list->model()->index(line, column));
+        auto *again = qobject_cast<QComboBox *>(reopened) ? qobject_cast<QComboBox *>(reopened)->lineEdit()
+                                                           : qobject_cast<QLineEdit *>(reopened);
+        QVERIFY(again);
+        QCOMPARE(again->text(), typed);
+        QTRY_VERIFY(again->hasFocus());
+    }
+};
+
+QTEST_MAIN(TestHimokuSetteiTyping)
+#include "tst_himokusetteityping.moc"
