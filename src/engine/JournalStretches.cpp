@@ -172,6 +172,10 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
 {
     m_codes.clear();
     m_stretches = 0;
+    // The state is taken before the totals are looked at: rows read after
+    // another program's commit that the look did not see are kept under the
+    // state before it, so the next computation looks again and reads afresh.
+    const TBookStamp now = TBookStamp::of(db);
     if (!MasterTotals::InPlace(db))
         return false;
     QList<QDate> edges = givenEdges;
@@ -251,7 +255,7 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
     };
 
     KeptRows &kept = keptRows();
-    if (const TBookStamp now = TBookStamp::of(db); !now.sameAs(kept.stamp)) {
+    if (!now.sameAs(kept.stamp)) {
         kept = KeptRows();
         kept.stamp = now;
     }

@@ -3,6 +3,8 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "JournalPageDriver.h"
@@ -152,6 +154,16 @@ class TestFreshFigures : public QObject, public JournalPageDriver
         other.exec(u"UPDATE Master SET KINGAKU = KINGAKU + 1000 WHERE DATANO = 9001"_s);
     }
 
+    // The book's triggers set aside, as a shell can: the kept totals are
+    // left apart from the lines, and the pages must sum the lines.
+    void anotherProgramWithoutTriggers()
+    {
+        Database other;
+        other.open(folder + u"/PomuZenitData.db"_s);
+        QCOMPARE(sqlite3_db_config(other.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr), SQLITE_OK);
+        other.exec(u"UPDATE Master SET KINGAKU = KINGAKU + 1000 WHERE DATANO = 9001"_s);
+    }
+
 private slots:
     void init() { makeBook(); }
     void cleanup() { dropWorld(); }
@@ -164,6 +176,8 @@ private slots:
         QTest::newRow("imported") << W(&TestFreshFigures::imported);
         QTest::newRow("the data operations") << W(&TestFreshFigures::statementOfTheDataOperations);
         QTest::newRow("another program") << W(&TestFreshFigures::anotherProgram);
+        QTest::newRow("another program without the triggers")
+            << W(&TestFreshFigures::anotherProgramWithoutTriggers);
     }
     void newFiguresAfterEveryRoad()
     {
