@@ -9,6 +9,7 @@
 #include "engine/JournalStretches.h"
 #include "engine/MasterTotals.h"
 #include "platform/db/Database.h"
+#include "platform/db/JournalRuleNames.h"
 
 using namespace Qt::StringLiterals;
 
@@ -95,11 +96,13 @@ class TestJournalStretches : public QObject
         InsertJournalLine(on ? *on : db(), {.dataNo = ++m_no, .date = date, .amount = amount, .debit = kari,
                                             .credit = kasi, .reserved = reserved});
     }
-    // Three years of lines, and the dates a user's statement can leave that
-    // sort among the real ones: "2025-03" before "2025-03-01", a text after
-    // a day, no date.
+    // Three years of lines, and the dates a book of an earlier version, before
+    // the book held its lines to their rules, can hold that sort among the
+    // real ones: "2025-03" before "2025-03-01", a text after a day, no date.
     void fillBook()
     {
+        for (const QString &rule : JournalRuleNames::triggers())
+            db().exec(u"DROP TRIGGER "_s + rule);
         Transaction t(db());
         const QVariant codes[] = {100, 101, 201, 202, 302};
         for (int i = 0; i < 900; ++i)
