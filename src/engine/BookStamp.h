@@ -22,6 +22,10 @@ class Database;
 //     another opening of the connection.
 // While the connection is inside a transaction nothing it reads is kept: the
 // transaction may still roll back to what the count of changes would not tell.
+// Whether the kept totals may be trusted after another program's commit is
+// not part of the state: the totals' own watch (MasterTotals::InPlace) looks
+// at the same data version, and a computation takes the state before it asks
+// the totals, so a commit between the two is read afresh the next time.
 struct TBookStamp
 {
     quint64 opening = 0;
