@@ -121,6 +121,18 @@ public:
     }
 
     BareTime time() const { return {m_total, m_plan}; }
+    // A statement on the totals the book keeps, timed as it is, under its own plan.
+    void kept(const QString &sql, const QVariantList &params = {})
+    {
+        const double a = timed([&] { drain(m_db, sql, params); });
+        const double b = timed([&] { drain(m_db, sql, params); });
+        const double ms = (a + b) / 2;
+        m_total += ms;
+        if (ms >= m_longest) {
+            m_longest = ms;
+            m_plan = BareTime::KeptTotals;
+        }
+    }
 
 private:
     Database &m_db;
@@ -140,6 +152,12 @@ void dayLines(BareClock &clock, const QDate &day, int code, bool expense)
 } // namespace
 
 namespace Bare {
+
+// The faster of two ways to the same figures.
+BareTime faster(const BareTime &a, const BareTime &b)
+{
+    return a.ms <= b.ms ? a : b;
+}
 
 BareTime journalMonth(Database &db, const QDate &start, const QDate &end, bool expense, const QDate &day, int code)
 {
@@ -181,16 +199,47 @@ BareTime balances(Database &db, const QDate &monthStart, const QDate &monthEnd, 
     for (int c : codes)
         list << QString::number(c);
     const QString in = list.isEmpty() ? u"NULL"_s : list.join(u',');
+    const QString registerLines =
+        u"SELECT M.*, H.NAME, S.NAME, P.NAME FROM %J %1 WHERE M.RECDATE BETWEEN ?1 AND ?2 "
+        "AND (M.KARICODE IN (%2) OR M.KASICODE IN (%2)) AND %3 ORDER BY M.RECDATE, M.DATANO"_s.arg(Names, in, Booked);
     BareClock clock(db);
     // Before the month, inside it, after it, and after today: every balance
     // the overview shows, by code pair.
     clock.statement(u"SELECT M.KARICODE, M.KASICODE, (M.RECDATE >= ?1) + (M.RECDATE > ?2) + 2 * (M.RECDATE > ?3), "
                     "%1 FROM %J WHERE M.RECDATE IS NOT NULL AND %2 GROUP BY 1, 2, 3"_s.arg(Amount, Booked),
                     {iso(monthStart), iso(monthEnd), iso(QDate::currentDate())});
-    clock.statement(u"SELECT M.*, H.NAME, S.NAME, P.NAME FROM %J %1 WHERE M.RECDATE BETWEEN ?1 AND ?2 "
-                    "AND (M.KARICODE IN (%2) OR M.KASICODE IN (%2)) AND %3 ORDER BY M.RECDATE, M.DATANO"_s.arg(
-                        Names, in, Booked),
-                    {iso(from), iso(to)});
+    clock.statement(registerLines, {iso(from), iso(to)});
+    // The same balances from the totals kept by year and month, the lines
+    // of today's month by day.
+    BareClock kept(db);
+    const QDate today = QDate::currentDate();
+    kept.kept(u"SELECT CODE, SUM(KARIGAKU), SUM(KASIGAKU) FROM MasterTotals WHERE KIND = 0 AND PERIOD <> ?1 AND "
+              "RESERVED = 0 GROUP BY CODE"_s,
+              {today.year()});
+    kept.kept(u"SELECT PERIOD, CODE, KARIGAKU, KASIGAKU FROM MasterTotals WHERE KIND = 1 AND PERIOD BETWEEN ?1 AND ?2 "
+              "AND RESERVED = 0"_s,
+              {today.year() * 100, today.year() * 100 + 99});
+    kept.statement(u"SELECT M.RECDATE, M.KARICODE, M.KASICODE, M.KINGAKU FROM %J WHERE M.RECDATE BETWEEN ?1 AND ?2 "
+                   "AND %1"_s.arg(Booked),
+                   {iso(QDate(today.year(), today.month(), 1)), iso(today)});
+    kept.statement(registerLines, {iso(from), iso(to)});
+    return faster(clock.time(), kept.time());
+}
+
+// The same figures from the totals the book keeps of its journal: its rows
+// by month and code (and those by year before it), and the lines its
+// triggers noted since they were last added in.
+BareTime keptYear(Database &db, int year, bool carry)
+{
+    BareClock clock(db);
+    clock.kept(u"SELECT PERIOD, CODE, KARIGAKU, KASIGAKU FROM MasterTotals WHERE KIND = 1 AND PERIOD BETWEEN ?1 AND ?2 "
+               "AND RESERVED = 0"_s,
+               {year * 100 + 1, year * 100 + 12});
+    if (carry)
+        clock.kept(u"SELECT CODE, SUM(KARIGAKU), SUM(KASIGAKU) FROM MasterTotals WHERE KIND = 0 AND PERIOD < ?1 AND "
+                   "RESERVED = 0 GROUP BY CODE"_s,
+                   {year});
+    clock.kept(u"SELECT RECDATE, KARICODE, KASICODE, KINGAKU * SIGN FROM MasterTotalsLog WHERE COALESCE(RESERVED, 0) = 0"_s);
     return clock.time();
 }
 
@@ -204,7 +253,7 @@ BareTime year(Database &db, int year, Side side)
     clock.statement(u"SELECT substr(M.RECDATE, 6, 2), %1, %2 FROM %J WHERE M.RECDATE BETWEEN ?1 AND ?2 AND %3 "
                     "GROUP BY %4"_s.arg(codes, Amount, Booked, groups),
                     {iso(QDate(year, 1, 1)), iso(QDate(year, 12, 31))});
-    return clock.time();
+    return faster(clock.time(), keptYear(db, year, false));
 }
 
 BareTime yearWithCarry(Database &db, int year)
@@ -213,7 +262,7 @@ BareTime yearWithCarry(Database &db, int year)
     clock.statement(u"SELECT CASE WHEN M.RECDATE < ?1 THEN '' ELSE substr(M.RECDATE, 6, 2) END, M.KARICODE, "
                     "M.KASICODE, %1 FROM %J WHERE M.RECDATE <= ?2 AND %2 GROUP BY 1, 2, 3"_s.arg(Amount, Booked),
                     {iso(QDate(year, 1, 1)), iso(QDate(year, 12, 31))});
-    return clock.time();
+    return faster(clock.time(), keptYear(db, year, true));
 }
 
 BareTime budgetMonth(Database &db, const QDate &month, bool expense)

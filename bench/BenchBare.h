@@ -12,10 +12,13 @@ class Database;
 // index by date, through the index an engineer would add for the figures
 // (by code pair, covering what the balances read, when the book has it; see
 // BenchBooks::withEngineerIndexes) and as a plain scan of the table, twice
-// each in turns, and the fastest counts.
+// each in turns, and the fastest counts. Figures the book keeps totals of
+// (a year by month and code, what lies before it) are also read from those
+// totals, and the faster of the two ways counts: a verdict against a slow
+// statement would say nothing.
 struct BareTime
 {
-    enum Plan { Scan = 0, DateIndex = 1, PairIndex = 2 };
+    enum Plan { Scan = 0, DateIndex = 1, PairIndex = 2, KeptTotals = 3 };
     double ms = 0;
     Plan plan = DateIndex; // of the longest statement
 };

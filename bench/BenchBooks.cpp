@@ -82,6 +82,19 @@ QString BenchBooks::withEngineerIndexes(const QString &largeFolder)
     });
 }
 
+QString BenchBooks::yearLinesBook(const QString &largeFolder, int year)
+{
+    return derived(largeFolder, u"-year%1"_s.arg(year), "the large book with the lines of one year alone",
+                   [year](Database &db) {
+                       Transaction transaction(db, Database::TransactionMode::Immediate);
+                       db.exec(u"DELETE FROM Master WHERE DATANO <> 0 AND (RECDATE IS NULL OR RECDATE < '%1-01-01' OR "
+                               "RECDATE > '%1-12-31')"_s.arg(year));
+                       MasterTotals::Install(db);
+                       transaction.commit();
+                       db.exec(u"VACUUM"_s);
+                   });
+}
+
 QString BenchBooks::derived(const QString &largeFolder, const QString &suffix, const char *what,
                             const std::function<void(Database &)> &change)
 {

@@ -27,6 +27,10 @@ public:
     // ("Master_PAIR": KARICODE, KASICODE, RECDATE, KINGAKU, RESERVED). The
     // bare SQL of the clicks is timed on it.
     QString withEngineerIndexes(const QString &largeFolder);
+    // The large book with the journal lines of one year alone: a search of
+    // that year finds on it what it finds on the large book, so that the two
+    // tell what the other years cost the search.
+    QString yearLinesBook(const QString &largeFolder, int year);
 
     // Copies the files of a book folder into a new folder (replacing it).
     static void copyBook(const QString &from, const QString &to);

@@ -7,14 +7,17 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 
 #include "BenchBare.h"
+#include "BenchBooks.h"
 #include "BenchIdle.h"
 #include "BenchParts.h"
 #include "GenerateBook.h"
@@ -35,12 +38,15 @@
 #include "diary/FormMemoSearch.h"
 #include "diary/FrameMemoList.h"
 #include "engine/DatMod.h"
+#include "engine/DatModEvents.h"
+#include "engine/MeisaiClientDataSet.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
 #include "extraction/FrameTyuSyutu.h"
 #include "journal/FrameDeru.h"
 #include "journal/DeruSelecterWiring.h"
 #include "journal/DeruPeriodNavigator.h"
+#include "platform/db/Field.h"
 #include "passbook/FrameKouzaSyukei.h"
 #include "reserve/FrameReserve.h"
 
@@ -78,6 +84,7 @@ struct Click
 const Click Clicks[] = {
     {"dayCell", "支出 a day and category cell"},
     {"monthBack", "支出 the month before (◀)"},
+    {"saveF12", "支出 one line saved (F12)"},
     {"chartTab", "グラフ tab, first visit (支出実績)"},
     {"chart0", "グラフ 収入実績"},
     {"chart1", "グラフ 支出実績"},
@@ -105,6 +112,8 @@ const Click Clicks[] = {
     {"syukeiYearFresh", "集計 the year before, after it"},
     {"chartTabFresh", "グラフ tab, first after a fresh start"},
     {"chart3Fresh", "グラフ 口座推移, after it"},
+    {"tyusyutuRunFresh", "抽出 with a category (実行), fresh start"},
+    {"tyusyutuRunYear", "    the same on the large book's lines of the year alone"},
 };
 
 // The clicks whose figures add up the book's years: held to 1.5 times the
@@ -114,8 +123,11 @@ bool addsUpTheYears(const QString &key)
     return key.startsWith(u"tutyo"_s) || key.startsWith(u"syukei"_s) || key.startsWith(u"chart"_s);
 }
 
-// The child variants of the part: one fresh start each.
-const QStringList FreshStarts = {u"tutyo"_s, u"syukei"_s, u"chart"_s};
+// The child variants of the part: one fresh start each. "tyusyutuYear" runs
+// the extraction of "tyusyutu" on the large book's lines of the searched year
+// alone, and only for the large book: both find the same lines, so the two
+// tell what the other years cost the search.
+const QStringList FreshStarts = {u"tutyo"_s, u"syukei"_s, u"chart"_s, u"tyusyutu"_s, u"tyusyutuYear"_s};
 
 qint64 monotonicNs()
 {
@@ -200,15 +212,17 @@ void reportDrawing(const Click &c, TFrameChart *chart)
 }
 
 // The figures alone of what the chart shows, computed again as the page
-// computes them for its content, without a drawing.
+// computes them for its content, without a drawing: afresh, not the
+// figures the calculator keeps for an unchanged book.
 void reportFigures(const Click &c, TFrameChart *chart)
 {
     const int content = chart->Content();
-    QElapsedTimer timer;
-    timer.start();
     TNenSyukeiSwitches &switches = chart->switches();
     switches.IncludeReserved = benchBook().values->IncludeReservedFlag;
     TNenSyukeiData &figures = chart->ChartNenSyukei;
+    figures.ForgetCarry();
+    QElapsedTimer timer;
+    timer.start();
     switch (content) {
     case ccIri:
     case ccDeru:
@@ -287,12 +301,49 @@ void clickPassbook(TMainForm *window, Database &db, const char *key)
     reportBare(c, passbookBare(db, tutyo));
 }
 
+// The extraction page shown: the expense category picked from its box's list
+// (filled when it drops down; on the empty book the first one), then 実行.
+void extract(TMainForm *window, Database &db, int category, const char *key)
+{
+    BenchApplication &app = application();
+    auto *tyusyutu = page<TFrameTyuSyutu>(window, TPageNo::Tyusyutu);
+    if (category == 0 && !benchBook().caches->DeruHimokuArray.isEmpty())
+        category = benchBook().caches->DeruHimokuArray.first().Code;
+    const QString name = FindHimokuName(category, &benchBook().caches->AllHimokuArray);
+    tyusyutu->CmbDeruHimoku->showPopup();
+    app.untilIdle(app.now());
+    tyusyutu->CmbDeruHimoku->hidePopup();
+    const int index = tyusyutu->CmbDeruHimoku->findText(name);
+    if (index < 0)
+        throw std::runtime_error("the extraction page does not list the category");
+    tyusyutu->CmbDeruHimoku->setCurrentIndex(index);
+    app.untilIdle(app.now());
+    const Click &cr = find(key);
+    report(cr, app.clickUntilIdle([&] { click(tyusyutu->FrBtnExecute); }));
+    reportBare(cr, Bare::extraction(db, tyusyutu->DTPStart->date(), tyusyutu->DTPEnd->date(), category));
+}
+
 // The first click of a fresh start, on one of the pages whose figures add up
 // the years; for the chart, its balances content after its first content.
 void measureFresh(const BenchChild &child, Database *bareDb)
 {
     BenchApplication &app = application();
-    prepareProgramSettings(child);
+    const bool yearLines = child.variant == u"tyusyutuYear"_s;
+    // The lines of the searched year alone exist for the large book only
+    // (the one with a copy for the bare SQL); on the others nothing runs.
+    if (yearLines && child.bare.isEmpty())
+        return;
+    // The large book's busiest category, searched on either book.
+    int category = 0;
+    if (yearLines || child.variant == u"tyusyutu"_s) {
+        Database large;
+        large.open(GenerateBook::databasePath(child.book));
+        category = busiestExpenseCategory(large);
+    }
+    BenchChild run = child;
+    if (yearLines)
+        run.book = BenchBooks(QFileInfo(child.book).absolutePath()).yearLinesBook(child.book, QDate::currentDate().year());
+    prepareProgramSettings(run);
     TMainForm *window = launchProgram();
     app.untilIdle(app.now());
     if (!benchBook().dm || !benchBook().dm->DataOpen)
@@ -314,6 +365,11 @@ void measureFresh(const BenchChild &child, Database *bareDb)
             throw std::runtime_error("the content did not change");
         reportBare(ck, Bare::yearWithCarry(db, benchBook().values->CurYear));
         reportFigures(ck, chart);
+    } else if (child.variant == u"tyusyutu"_s || yearLines) {
+        // The tab untimed: the search is the click compared.
+        clickTab(window, TPageNo::Tyusyutu);
+        app.untilIdle(app.now());
+        extract(window, db, category, yearLines ? "tyusyutuRunYear" : "tyusyutuRunFresh");
     } else {
         throw std::runtime_error(("no fresh start " + child.variant).toStdString());
     }
@@ -335,6 +391,9 @@ void measure(const BenchChild &child)
         return;
     }
     const qint64 spawned = qgetenv("POMU_BENCH_SPAWNED_NS").toLongLong();
+    // The line the save click wrote, taken out again before the program ends:
+    // the books stay as they were made for the next rounds.
+    qint64 savedLine = 0;
 
     // ---- the start -------------------------------------------------------------
     prepareProgramSettings(child);
@@ -389,6 +448,38 @@ void measure(const BenchChild &child)
             throw std::runtime_error("the month did not change");
         reportBare(c, Bare::journalMonth(db, deru->navigator()->PeriodStart, deru->navigator()->PeriodEnd, true, deru->navigator()->Calender->date(),
                                          deru->curCode()));
+    }
+
+    {
+        // A line typed on the day shown (untimed), then saved with F12 from
+        // the grid, as a user saves: the save and everything the program
+        // does after it until it is idle.
+        const Click &c = find("saveF12");
+        Database &book = benchBook().dm->MainDatabase;
+        const QDate day = deru->navigator()->Calender->date();
+        const auto linesOfDay = [&] {
+            return book.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s, {day.toString(Qt::ISODate)}).toInt();
+        };
+        const int before = linesOfDay();
+        TMeisaiClientDataSet &lines = *MeisaiClt(*benchBook().dm);
+        lines.last();
+        lines.append();
+        lines.fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(1234));
+        lines.post();
+        // The key goes to the page's grid in the active window, as the
+        // user's does; a window manager may take a moment to activate it.
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window, 2000))
+            QApplication::setActiveWindow(window);
+        deru->Hyou->setFocus();
+        app.untilIdle(app.now());
+        if (!deru->isAncestorOf(QApplication::focusWidget()))
+            throw std::runtime_error("the expense page's table has no focus for F12");
+        report(c, app.clickUntilIdle([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12); }));
+        if (linesOfDay() != before + 1)
+            throw std::runtime_error("F12 did not save the line");
+        reportBare(c, BareTime{});
+        savedLine = book.scalar(u"SELECT MAX(DATANO) FROM Master"_s).toLongLong();
     }
 
     // ---- the chart page ------------------------------------------------------------
@@ -494,25 +585,9 @@ void measure(const BenchChild &child)
     {
         const Click &c = find("tyusyutuTab");
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Tyusyutu); }));
-        auto *tyusyutu = page<TFrameTyuSyutu>(window, TPageNo::Tyusyutu);
+        page<TFrameTyuSyutu>(window, TPageNo::Tyusyutu);
         reportBare(c, Bare::nameLists(db));
-        // The busiest expense category, picked from the category box's list
-        // (filled when it drops down); on the empty book the first one.
-        int category = busiestExpenseCategory(db);
-        if (category == 0 && !benchBook().caches->DeruHimokuArray.isEmpty())
-            category = benchBook().caches->DeruHimokuArray.first().Code;
-        const QString name = FindHimokuName(category, &benchBook().caches->AllHimokuArray);
-        tyusyutu->CmbDeruHimoku->showPopup();
-        app.untilIdle(app.now());
-        tyusyutu->CmbDeruHimoku->hidePopup();
-        const int index = tyusyutu->CmbDeruHimoku->findText(name);
-        if (index < 0)
-            throw std::runtime_error("the extraction page does not list the category");
-        tyusyutu->CmbDeruHimoku->setCurrentIndex(index);
-        app.untilIdle(app.now());
-        const Click &cr = find("tyusyutuRun");
-        report(cr, app.clickUntilIdle([&] { click(tyusyutu->FrBtnExecute); }));
-        reportBare(cr, Bare::extraction(db, tyusyutu->DTPStart->date(), tyusyutu->DTPEnd->date(), category));
+        extract(window, db, busiestExpenseCategory(db), "tyusyutuRun");
     }
 
     // ---- the scheduled entries ------------------------------------------------------------
@@ -545,13 +620,33 @@ void measure(const BenchChild &child)
         reportBare(c, Bare::journalMonth(db, again->navigator()->PeriodStart, again->navigator()->PeriodEnd, true, again->navigator()->Calender->date(),
                                          again->curCode()));
     }
+    if (savedLine > 0)
+        benchBook().dm->MainDatabase.exec(u"DELETE FROM Master WHERE DATANO = %1"_s.arg(savedLine));
     stopProgram();
 }
 
 QString plan(double which)
 {
     // The median of the rounds' codes: the plan most rounds took.
-    return which >= 1.5 ? u"pair"_s : which >= 0.5 ? u"date"_s : u"scan"_s;
+    return which >= 2.5 ? u"kept"_s : which >= 1.5 ? u"pair"_s : which >= 0.5 ? u"date"_s : u"scan"_s;
+}
+
+// A click held to another book's same click may take one and a half times
+// its time, or, where that click is answered within two frames, one frame
+// (16 ms) more: a click so quick is felt by the frames it takes, not by its
+// ratio.
+constexpr double FrameMs = 16.0;
+
+double heldLimit(double other)
+{
+    return other < 2 * FrameMs ? other + FrameMs : 1.5 * other;
+}
+
+// The clicks held to the empty book's: those whose figures add up the
+// book's years, and the save.
+bool heldToEmpty(const QString &key)
+{
+    return addsUpTheYears(key) || key == u"saveF12"_s;
 }
 
 void print(const Figures &e, const Figures &n, const Figures &l)
@@ -559,7 +654,8 @@ void print(const Figures &e, const Figures &n, const Figures &l)
     std::printf("\nclicks until the program is idle again, painting included (median ms), on the empty book, the large "
                 "book without its lines and the large book, the large book's click against the empty book's (median "
                 "of the rounds' ratios, their spread); the bare SQL of what the click shows on the large book, the "
-                "fastest plan of the date index, the engineer's index by code pair and a plain scan\n");
+                "fastest of the date index, the engineer's index by code pair, a plain scan and the totals the book "
+                "keeps\n");
     std::printf("%-44s %8s %8s %8s %18s %8s %5s %8s  %-10s %8s %8s %8s  %s\n", "click", "empty", "nolines", "large",
                 "x empty (rounds)", "bare SQL", "plan", "limit", "result", "drawing", "figures", "added", "result");
     const auto cell = [](const Figures &f, const QString &key) {
@@ -591,13 +687,20 @@ void print(const Figures &e, const Figures &n, const Figures &l)
         const QString label = QString::fromUtf8(c.label);
         const double bare = l[key + u"_bare"_s];
         const bool chart = l.contains(key + u"_fig"_s);
-        // A page that adds up the years answers within 1.5 times the empty
-        // book's click; a chart content's figures do (the row below), its
-        // click within the bare SQL and one drawing.
         QString limit, result;
-        if (addsUpTheYears(key) && !chart) {
-            limit = u"x 1.5"_s;
-            result = byRounds(key, 1.5);
+        if (key == u"tyusyutuRunFresh"_s && l.contains(u"tyusyutuRunYear"_s)) {
+            // The search on the large book against the same search on its
+            // lines of the searched year alone: both list the same lines.
+            const double year = l[u"tyusyutuRunYear"_s];
+            limit = QString::number(heldLimit(year), 'f', 1);
+            result = verdict(l[key] <= heldLimit(year)) + u" (x%1 of the year alone)"_s.arg(l[key] / year, 0, 'f', 2);
+        } else if (key == u"tyusyutuRunYear"_s) {
+            std::printf("%-44s %8s %8s %8s\n", qPrintable(label), "", "", qPrintable(cell(l, key)));
+            continue;
+        } else if (heldToEmpty(key)) {
+            const double held = heldLimit(e[key]);
+            limit = e[key] < 2 * FrameMs ? u"+%1"_s.arg(FrameMs, 0, 'f', 0) : u"x 1.5"_s;
+            result = e[key] > 0 ? byRounds(key, held / e[key]) : QString();
         } else {
             limit = QString::number(e[key] + 2 * bare, 'f', 1);
             result = verdict(l[key] <= e[key] + 2 * bare);
@@ -617,11 +720,10 @@ void print(const Figures &e, const Figures &n, const Figures &l)
                     qPrintable(cell(n, key)), qPrintable(cell(l, key)), qPrintable(ratio(key)), bare,
                     qPrintable(plan(l[key + u"_plan"_s])), qPrintable(limit), qPrintable(result), qPrintable(drawing));
         if (chart) {
-            // The years may add to a content's figures half of what the
-            // empty book's click takes: with the drawing as it is, the click
-            // then stays within 1.5 times the empty book's.
+            // A content's figures computed afresh may take what the empty
+            // book's take plus twice the fastest bare SQL of them.
             const QString fig = key + u"_fig"_s;
-            const double figureLimit = e[fig] + 0.5 * e[key];
+            const double figureLimit = e[fig] + 2 * bare;
             std::printf("%-44s %8s %8s %8s %18s %8s %5s %8s  %-10s\n", "    its figures alone",
                         qPrintable(QString::number(e[fig], 'f', 2)), qPrintable(QString::number(n[fig], 'f', 2)),
                         qPrintable(QString::number(l[fig], 'f', 2)), qPrintable(ratio(fig)), "", "",
@@ -629,12 +731,14 @@ void print(const Figures &e, const Figures &n, const Figures &l)
                         qPrintable(verdictOfSpread(l[fig + u"~min"_s], l[fig + u"~max"_s], figureLimit)));
         }
     }
-    std::printf("(limit: the empty book's click + 2 x the bare SQL, or for the pages that add up the years 1.5 x the "
-                "empty book's click, and for a chart content's figures the empty book's figures + half its click; a "
-                "limit within the spread of the rounds shows the spread, no verdict; for the charts also: one drawing of "
-                "the shown figures, the computation of those figures alone and what the click adds to it on the "
-                "large book, at most %.0f ms)\n",
-                ChartDrawingMs);
+    std::printf("(limit: for the pages that add up the years and the save, 1.5 x the empty book's click, or its click "
+                "+ %.0f ms where it takes under %.0f ms, judged on the rounds' ratios; for the search, the same against "
+                "the search on the large book's lines of the searched year alone; for the other clicks the empty "
+                "book's click + 2 x the bare SQL, and for a chart content's figures the empty book's figures + 2 x the "
+                "bare SQL; a limit within the spread of the rounds shows the spread, no verdict; for the charts also: "
+                "one drawing of the shown figures, the computation of those figures alone and what the click adds to "
+                "it on the large book, at most %.0f ms)\n",
+                FrameMs, 2 * FrameMs, ChartDrawingMs);
 }
 
 } // namespace

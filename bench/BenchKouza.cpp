@@ -73,9 +73,13 @@ void BenchKouza(const QString &largeBook, int runs)
     LoadHimokuCaches(*benchBook().caches, db, benchBook().values->TokubetuShowFlag);
     LoadHolidayList(*benchBook().caches, db);
 
-    // The asset overview as the page computes it, on today's date.
+    // The asset overview as the page computes it, on today's date, each
+    // time afresh (what it keeps serves only an unchanged book).
     TKouzaSyukeiData data(benchBook());
-    const double balances = medianMs(runs, [&] { data.Recalculate(db); });
+    const double balances = medianMs(runs, [&] {
+        data.Forget();
+        data.Recalculate(db);
+    });
     const double bareBalances = medianMs(runs, [&] { bareBalanceSums(db); });
 
     // The busiest account (the most lines on either side) over the fiscal year
@@ -102,7 +106,6 @@ void BenchKouza(const QString &largeBook, int runs)
     data.MakeSubject(1, busiest, false, subject, title, nendo, getudo, bu1);
     const int code = data.Items[busiest].Code;
     TKouzaRegister reg(*benchBook().caches);
-    reg.LoadNames(db);
     // A register takes a few milliseconds: each sample is the mean of Repeat
     // runs, so that the timer's grain and a busy machine do not decide the ratio.
     constexpr int Repeat = 20;
@@ -112,7 +115,10 @@ void BenchKouza(const QString &largeBook, int runs)
                 once();
         };
     };
-    const double registerMs = medianMs(runs, repeated([&] { reg.Open(db, subject); })) / Repeat;
+    const double registerMs = medianMs(runs, repeated([&] {
+        reg.Close();
+        reg.Open(db, subject);
+    })) / Repeat;
     const double bareRegister = medianMs(runs, repeated([&] {
         db.scalar(u"SELECT SUM(CAST(ROUND(KINGAKU * 10000) AS INTEGER)) FROM Master WHERE RECDATE >= ? AND "
                   "RECDATE <= ? AND (KARICODE = ? OR KASICODE = ?) AND %1"_s.arg(QLatin1StringView(booked)),

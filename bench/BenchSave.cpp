@@ -71,7 +71,7 @@ void print(const Figures &e, const Figures &l)
         const QString key = u"save"_s + QString::number(count);
         const double r = l[key] / e[key];
         row(u"(c) save %1 line%2 (the page's save)"_s.arg(count).arg(count == 1 ? u""_s : u"s"_s), ms(e[key]),
-            ms(l[key]), ratio(r), u"large <= 1.5 x empty"_s, verdict(r <= 1.5));
+            ms(l[key]), ratio(r), u"large <= 1.2 x empty"_s, verdict(r <= 1.2));
     }
 }
 

@@ -517,32 +517,55 @@ void TFrameNenSyusi::FillTables()
 void TFrameNenSyusi::widenToFigures()
 {
     const QFontMetrics fm(SyusiHyou->font());
-    int titleNeed = 0;
-    int totalNeed = 0;
-    int periodNeed = 0;
-    // A figure two characters shorter than the longest seen cannot be the
-    // widest (digits, separators and the sign are of like width): only the
-    // long ones are measured, a few dozen of the thousands of cells that a
-    // book of some hundred categories shows. The sum rows come first and
-    // are mostly the longest.
-    qsizetype longest[2] = {0, 0};
-    for (TCurrencyGrid *g : tables()) {
-        const int room = 2 * g->model()->charOffset() + 2;
+    // The names change with the categories, not with the year: they are
+    // measured again only when another list of them is shown.
+    QStringList titles;
+    for (TCurrencyGrid *g : tables())
         for (int r = 0; r < g->rowCount(); ++r)
-            titleNeed = std::max(titleNeed, fm.horizontalAdvance(g->cells(0, r).trimmed()) + room);
+            titles << g->cells(0, r);
+    if (titles != m_measuredTitles || SyusiHyou->font() != m_measuredTitlesFont) {
+        m_titleNeed = 0;
+        int at = 0;
+        for (TCurrencyGrid *g : tables()) {
+            const int room = 2 * g->model()->charOffset() + 2;
+            for (int r = 0; r < g->rowCount(); ++r)
+                m_titleNeed = std::max(m_titleNeed, fm.horizontalAdvance(titles.at(at++).trimmed()) + room);
+        }
+        m_measuredTitles = titles;
+        m_measuredTitlesFont = SyusiHyou->font();
+    }
+    const int titleNeed = m_titleNeed;
+    // A figure reads the longer the farther it lies from zero (digits,
+    // separators and the sign are of like width, and a figure has its
+    // decimals or its percent whatever it is): of the thousands of cells a
+    // book of some hundred categories shows, only the one farthest above
+    // and the one farthest below zero of the total column and of the period
+    // columns are measured.
+    struct Farthest
+    {
+        TCurrencyGrid *grid = nullptr;
+        int col = 0, row = 0;
+        Currency value;
+    };
+    Farthest above[2], below[2];
+    for (TCurrencyGrid *g : tables()) {
         for (int r = 0; r < g->rowCount(); ++r)
             for (int c = 1; c < g->colCount(); ++c) {
-                if (g->getValue(c, r).isZero())
+                const Currency v = g->getValue(c, r);
+                Farthest &f = v > Currency() ? above[c == 1 ? 0 : 1] : below[c == 1 ? 0 : 1];
+                if (v.isZero() || (f.grid && (v > Currency() ? v <= f.value : v >= f.value)))
                     continue;
-                const QString text = g->displayText(c, r);
-                qsizetype &most = longest[c == 1 ? 0 : 1];
-                if (text.size() + 1 < most)
-                    continue;
-                most = std::max(most, text.size());
-                const int need = fm.horizontalAdvance(text) + room;
-                (c == 1 ? totalNeed : periodNeed) = std::max(c == 1 ? totalNeed : periodNeed, need);
+                f = {g, c, r, v};
             }
     }
+    int need[2] = {0, 0};
+    for (int k = 0; k < 2; ++k)
+        for (const Farthest &f : {above[k], below[k]})
+            if (f.grid)
+                need[k] = std::max(need[k], fm.horizontalAdvance(f.grid->displayText(f.col, f.row)) +
+                                                2 * f.grid->model()->charOffset() + 2);
+    const int totalNeed = need[0];
+    const int periodNeed = need[1];
     for (TCurrencyGrid *g : tables()) {
         CurrencyGridModel *m = g->model();
         if (m->colCount() < 2)

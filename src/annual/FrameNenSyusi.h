@@ -3,8 +3,10 @@
 #include <memory>
 
 #include <QDate>
+#include <QFont>
 #include <QFrame>
 #include <QList>
+#include <QStringList>
 
 #include "controls/NenSyukeiSwitches.h"
 #include "annual/NenSyusiMeisai.h"
@@ -181,4 +183,9 @@ private:
     // The filter lists no longer match the book or the chosen table: filled
     // again when the filter bar is shown.
     bool m_filterListsStale = true;
+    // The names the title column was last widened to, in which font, and
+    // what they need.
+    QStringList m_measuredTitles;
+    QFont m_measuredTitlesFont;
+    int m_titleNeed = 0;
 };

@@ -284,9 +284,7 @@ void TChartContents::Finish()
         axis.min = m_low;
         axis.max = m_high > m_low ? m_high : m_low + 1;
     } else if (Options.AxisKept) {
-        axis.min = Options.AxisMin;
-        axis.max = Options.AxisMax;
-        axis.tickCount = Options.AxisTicks;
+        axis = Options.KeptAxis;
     } else {
         axis = TChartAxis::Fitted(m_low, m_high);
     }

@@ -30,6 +30,7 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
+#include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/IdleHook.h"
@@ -167,7 +168,12 @@ void TFrameChart::buildUi()
     row1->addWidget(SpBtnTokubetu);
     row1->addWidget(SpBtnReserve);
     FrBtnPrint = makeButton(PnlBarLeft, u"FrBtnPrint"_s, u"印刷"_s, 0, false);
-    connect(FrBtnPrint, &QAbstractButton::clicked, this, [this] { PrintChart(this, NenkanChart, m_context.book.reg); });
+    connect(FrBtnPrint, &QAbstractButton::clicked, this, [this] {
+        // The chart printed is the chart of the year in the box.
+        if (takeTypedPeriod())
+            Redraw();
+        PrintChart(this, NenkanChart, m_context.book.reg);
+    });
     row1->addWidget(FrBtnPrint);
     row1->addStretch(1);
     right->addLayout(row1);
@@ -234,9 +240,13 @@ void TFrameChart::buildUi()
     connect(NayouButtons, &QButtonGroup::idClicked, this, [this] {
         // Another content lists other categories.
         m_itemFilterCode = -1;
+        takeTypedPeriod();
         Redraw();
     });
-    connect(HyoujiButtons, &QButtonGroup::idClicked, this, [this] { Redraw(); });
+    connect(HyoujiButtons, &QButtonGroup::idClicked, this, [this] {
+        takeTypedPeriod();
+        Redraw();
+    });
     connect(CmbYear, &QComboBox::activated, this, [this] { YearEntered(CmbYear->currentText()); });
     connect(CmbYear->lineEdit(), &QLineEdit::editingFinished, this, [this] { YearEntered(CmbYear->currentText()); });
     connect(EditMonth, &QLineEdit::editingFinished, this, [this] { MonthEntered(EditMonth->text()); });
@@ -379,10 +389,7 @@ void TFrameChart::Redraw()
 
     if (m_axisShown) {
         // What the axis shows now, zoomed or not, is what a freeze keeps.
-        const TChartAxis shown = NenkanChart->ShownValueAxis();
-        m_axisMin = shown.min;
-        m_axisMax = shown.max;
-        m_axisTicks = shown.tickCount;
+        m_axis = NenkanChart->ShownValueAxis();
         m_axisKnown = true;
     }
     NenkanChart->HideValueLabel();
@@ -399,9 +406,7 @@ void TFrameChart::Redraw()
     // month or content.
     TMySpeedButton *freeze = content >= ccIriYosan ? NenkanChart->MySpBtnXFix : NenkanChart->MySpBtnYFix;
     o.AxisKept = !o.Hiritu && freeze->down() && m_axisKnown;
-    o.AxisMin = m_axisMin;
-    o.AxisMax = m_axisMax;
-    o.AxisTicks = m_axisTicks;
+    o.KeptAxis = m_axis;
     m_switches->IncludeReserved = m_context.book.values->IncludeReservedFlag;
     Database *book = m_context.book.dm && m_context.book.dm->DataOpen && m_context.book.dm->MainDatabase.isOpen()
                          ? &m_context.book.dm->MainDatabase
@@ -498,6 +503,33 @@ void TFrameChart::MonthEntered(const QString &text)
     restoreYearMonth();
 }
 
+bool TFrameChart::takeTypedPeriod()
+{
+    if (m_filling)
+        return false;
+    const int shownYear = m_context.book.values->CurYear;
+    const int shownMonth = m_context.book.values->CurMonth;
+    const bool yearTyped = CmbYear->lineEdit()->isModified() && CmbYear->currentText().trimmed() != QString::number(shownYear);
+    const bool monthTyped = EditMonth->isModified() && EditMonth->text().trimmed() != QString::number(shownMonth);
+    if (!yearTyped && !monthTyped)
+        return false;
+    int year = shownYear, month = shownMonth;
+    QString why;
+    if (yearTyped && (!isNumber(CmbYear->currentText(), year) || year < FirstYear || year > LastYear))
+        why = u"年度には%1から%2までの年を入れてください。"_s.arg(FirstYear).arg(LastYear);
+    else if (monthTyped && (!isNumber(EditMonth->text(), month) || month < 1 || month > 12))
+        why = u"月には1から12までの数を入れてください。"_s;
+    if (!why.isEmpty()) {
+        // The chart keeps the year it shows, and the box says so again.
+        restoreYearMonth();
+        MessageDlg(why, MsgDlgType::Warning, mbOK);
+        return false;
+    }
+    m_context.book.values->CurYear = uint16_t(year);
+    m_context.book.values->CurMonth = uint16_t(month);
+    return true;
+}
+
 void TFrameChart::restoreYearMonth()
 {
     m_filling = true;
@@ -527,6 +559,7 @@ void TFrameChart::HasseiClick()
 {
     if (m_updatingButtons)
         return;
+    takeTypedPeriod();
     m_switches->Hassei = FrBtnHassei->down();
     Redraw();
 }
@@ -535,6 +568,7 @@ void TFrameChart::GetujiClick()
 {
     if (m_updatingButtons)
         return;
+    takeTypedPeriod();
     m_switches->Getuji = FrBtnGetuji->down();
     Redraw();
 }
@@ -543,6 +577,7 @@ void TFrameChart::GetudoClick()
 {
     if (m_updatingButtons)
         return;
+    takeTypedPeriod();
     m_switches->Getudo = FrBtnGetudo->down();
     Redraw();
 }
@@ -551,6 +586,7 @@ void TFrameChart::SuryouClick()
 {
     if (m_updatingButtons)
         return;
+    takeTypedPeriod();
     m_switches->Suryou = FrBtnSuryou->down();
     ApplyFilters();
 }
@@ -559,9 +595,10 @@ void TFrameChart::JyoukenClick()
 {
     if (m_updatingButtons)
         return;
+    takeTypedPeriod();
     PnlBarJyouken->setVisible(FrBtnJyouken->down());
     m_switches->JyoukenOn = FrBtnJyouken->down();
-    fillItemFilters();
+    fillFilterLists();
     Redraw();
 }
 
@@ -569,6 +606,7 @@ void TFrameChart::ReserveClick()
 {
     if (m_updatingButtons)
         return;
+    takeTypedPeriod();
     WaitCursor wait;
     StoreIncludeReserved(m_context.book, SpBtnReserve->down());
     Redraw();
@@ -578,6 +616,7 @@ void TFrameChart::TokubetuClick()
 {
     if (m_updatingButtons)
         return;
+    takeTypedPeriod();
     WaitCursor wait;
     StoreTokubetuShow(m_context.book, SpBtnTokubetu->down());
     Redraw();
@@ -589,13 +628,19 @@ void TFrameChart::fillFilterLists()
 {
     if (!m_context.book.sql || !m_context.book.dm || !m_context.book.dm->DataOpen)
         return;
+    // The lists of a hidden filter bar are filled when it is shown: no
+    // filter holds while it is hidden, and a long-kept book names hundreds
+    // of categories and thousands of items.
+    m_himokuListKind = -1;
+    m_itemFilterCode = -1;
+    if (PnlBarJyouken->isHidden())
+        return;
     m_filling = true;
     FillPersonCombo(*m_context.book.sql, CmbBoxPerson, true);
     SelectComboObjectText(CmbBoxPerson, m_switches->PersonCode, m_switches->PersonText);
     FillHimokuCombo(*m_context.book.sql, CmbBoxKouza, 3, true, 0);
     SelectComboObjectText(CmbBoxKouza, m_switches->KouzaCode, m_switches->KouzaText);
     m_filling = false;
-    m_itemFilterCode = -1;
     fillItemFilters();
 }
 
@@ -605,10 +650,23 @@ void TFrameChart::fillHimokuFilter(int listKind)
         ChartHimoku = m_switches->HimokuCode;
         return;
     }
-    m_filling = true;
-    FillHimokuCombo(*m_context.book.sql, CmbBoxHimoku, listKind, true, 0);
+    if (PnlBarJyouken->isHidden())
+        return;
+    // The list stays while it would list the same: the same content's
+    // categories of an unchanged book.
+    const TBookStamp now = TBookStamp::of(m_context.book.dm->MainDatabase);
+    const bool special = m_context.book.values->TokubetuShowFlag;
+    if (listKind != m_himokuListKind || !now.sameAs(m_himokuListRead) || special != m_himokuListSpecial) {
+        m_filling = true;
+        FillHimokuCombo(*m_context.book.sql, CmbBoxHimoku, listKind, true, 0);
+        m_filling = false;
+        m_himokuListKind = listKind;
+        m_himokuListRead = now;
+        m_himokuListSpecial = special;
+    }
     // A stored category that this content does not list selects nothing and
     // draws nothing.
+    m_filling = true;
     const int index = CmbBoxHimoku->findData(m_switches->HimokuCode);
     CmbBoxHimoku->setCurrentIndex(index);
     m_filling = false;
@@ -643,9 +701,13 @@ void TFrameChart::fillItemFilters()
 void TFrameChart::ApplyFilters()
 {
     FiltersPending = false;
-    fillItemFilters();
-    StoreNenSyukeiFilters(*m_switches, CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson, CmbBoxKouza);
-    ChartHimoku = m_switches->HimokuCode;
+    // The boxes of a hidden bar are not filled: the filters chosen stay for
+    // when it is shown again.
+    if (!PnlBarJyouken->isHidden()) {
+        fillItemFilters();
+        StoreNenSyukeiFilters(*m_switches, CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson, CmbBoxKouza);
+        ChartHimoku = m_switches->HimokuCode;
+    }
     Redraw();
 }
 

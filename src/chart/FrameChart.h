@@ -119,6 +119,11 @@ private:
     void enableControls();
     void IdleWork();
     void restoreYearMonth();
+    // A year or month typed into its box and not entered yet: the switches
+    // take no focus, so the box still holds it when one is clicked. The
+    // click takes it first (true when it changed the year or month shown),
+    // or says why not and shows the year drawn again in the box.
+    bool takeTypedPeriod();
     void freezeReleased(bool budgetAxis);
 
     bool m_filling = false;
@@ -127,11 +132,14 @@ private:
     TNenSyukeiSwitches *m_switches;
     int m_itemFilterCode = -1;
     int m_itemFilterKind = -1;
+    // What the category filter lists: the content's kind, in which state of
+    // the book, with special categories or without; -1 for nothing listed yet.
+    int m_himokuListKind = -1;
+    TBookStamp m_himokuListRead;
+    bool m_himokuListSpecial = false;
     // The value axis's range the freeze buttons keep from one drawing to the
     // next, taken from the axis a drawing left on the chart.
-    double m_axisMin = 0;
-    double m_axisMax = 0;
-    int m_axisTicks = TChartAxis::DefaultTicks;
+    TChartAxis m_axis;
     bool m_axisKnown = false;
     bool m_axisShown = false;
     std::unique_ptr<TChartContents> m_series;

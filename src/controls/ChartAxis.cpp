@@ -52,9 +52,13 @@ QString TChartAxis::LabelOf(double value) const
 {
     if (!dateFormat.isEmpty())
         return QDate::fromJulianDay(qint64(std::floor(value + 1e-9))).toString(dateFormat);
-    // Whole numbers; a value just under zero reads 0, not "-0".
+    // Whole numbers, grouped by thousands as every amount of the program
+    // reads; a value just under zero reads 0, not "-0".
     const qint64 whole = std::llround(value);
-    return QString::number(whole);
+    QString digits = QString::number(whole < 0 ? -whole : whole);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u',');
+    return whole < 0 ? u'-' + digits : digits;
 }
 
 TChartAxis TChartAxis::Spanning(double low, double high) const
@@ -62,6 +66,15 @@ TChartAxis TChartAxis::Spanning(double low, double high) const
     TChartAxis axis = *this;
     axis.min = low;
     axis.max = high;
+    return axis;
+}
+
+TChartAxis TChartAxis::Zoomed(double low, double high) const
+{
+    if (!(high > low))
+        return Spanning(low, high);
+    TChartAxis axis = RoundTicks(low, high);
+    axis.dateFormat = dateFormat;
     return axis;
 }
 

@@ -27,11 +27,15 @@ struct TChartAxis
 
     // Where the ticks stand, from the low end up.
     QList<double> Ticks() const;
-    // The label of a tick.
+    // The label of a tick: a whole number with thousands separators
+    // ("-12,500"), or a date.
     QString LabelOf(double value) const;
     // The same axis over another range: evenly spread ticks keep their
     // count, an interval its step.
     TChartAxis Spanning(double low, double high) const;
+    // The axis over a range a zoom chose: exactly that range, its ticks at
+    // round values within it (RoundTicks), its labels as before.
+    TChartAxis Zoomed(double low, double high) const;
 
     // The automatic range of the figures from low to high: a tenth to spare,
     // in whole thousands (smaller steps for figures under a thousand), on

@@ -60,7 +60,12 @@ TChartDrawing::TChartDrawing(const TChartFigures &figures, const TChartLook &loo
     : m_figures(figures), m_look(look), m_font(font), m_titleFont(font), m_size(size), m_place(place), m_value(value)
 {
     m_titleFont.setBold(look.titleBold);
-    m_valueAxis = figures.valueAxis.Spanning(value.low, value.high);
+    // The figures' own axis over their whole range; a zoom's range reads in
+    // round steps of its own.
+    const TChartSpan whole = WholeValue(figures);
+    m_valueAxis = value.low == whole.low && value.high == whole.high
+                      ? figures.valueAxis.Spanning(value.low, value.high)
+                      : figures.valueAxis.Zoomed(value.low, value.high);
     if (figures.barKind == TChartBarKind::Percent) {
         m_wholes.fill(0.0, figures.categories.size());
         for (const TChartBarSet &set : figures.bars)
@@ -280,6 +285,14 @@ QStringList TChartDrawing::DrawnCategoryLabels() const
     for (const Label &l : m_categoryLabels)
         names << l.text;
     return names;
+}
+
+QStringList TChartDrawing::DrawnValueLabels() const
+{
+    QStringList texts;
+    for (const Label &l : m_valueLabels)
+        texts << l.text;
+    return texts;
 }
 
 // ---- places ------------------------------------------------------------------------

@@ -60,8 +60,10 @@ public:
     // Where the legend draws its listed entry i, and the note.
     QRectF LegendEntryRect(int i) const;
     QRectF LegendNoteRect() const;
-    // The category labels that are drawn.
+    // The category labels that are drawn, and the value axis's, from its
+    // low end up.
     QStringList DrawnCategoryLabels() const;
+    QStringList DrawnValueLabels() const;
 
     // Pixel of a place (a category's index or a bottom-axis value) and a
     // value, and back.

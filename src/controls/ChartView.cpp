@@ -165,6 +165,8 @@ QRectF TChartView::LegendNoteRect() const { return drawing().LegendNoteRect(); }
 
 QStringList TChartView::CategoryLabelsDrawn() const { return drawing().DrawnCategoryLabels(); }
 
+QStringList TChartView::ValueLabelsDrawn() const { return drawing().DrawnValueLabels(); }
+
 QRectF TChartView::BarRect(int set, int category) const { return drawing().BarRect(set, category); }
 
 QPointF TChartView::PixelOf(double place, double value) const { return drawing().ToPixel(place, value); }

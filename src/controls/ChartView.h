@@ -66,6 +66,7 @@ public:
     QRectF LegendEntryRect(int i) const;
     QRectF LegendNoteRect() const;
     QStringList CategoryLabelsDrawn() const;
+    QStringList ValueLabelsDrawn() const;
     // Where a bar is drawn (empty when it has no length), and the pixel of
     // a place and value, in the widget's coordinates.
     QRectF BarRect(int set, int category) const;

@@ -1,10 +1,12 @@
 #include "engine/JournalStretches.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <QSet>
 
+#include "engine/BookStamp.h"
 #include "engine/JournalLineKeys.h"
 #include "engine/MasterTotals.h"
 #include "platform/db/Database.h"
@@ -25,15 +27,155 @@ QString monthText(const QDate &d)
     return d.toString(u"yyyy-MM"_s);
 }
 
-// A month's sums per code, debit and credit.
-using MonthSums = QHash<qint64, std::pair<qint64, qint64>>;
+// The sums of a computation in one block per code, in the order the codes
+// are met: the debit side's stretches, the credit side's, then the undated
+// debit and credit. A computation adds tens of thousands of rows into a few
+// hundred codes; one lookup per row and no list per code keeps that to the
+// cost of reading the rows.
+class FlatSums
+{
+public:
+    explicit FlatSums(int stretches) : m_stretches(stretches), m_width(size_t(2 * stretches + 2)) {}
+
+    void add(qint64 code, int stretch, qint64 debit, qint64 credit)
+    {
+        qint64 *block = of(code);
+        if (stretch < 0) {
+            block[2 * m_stretches] += debit;
+            block[2 * m_stretches + 1] += credit;
+            return;
+        }
+        block[stretch] += debit;
+        block[m_stretches + stretch] += credit;
+    }
+
+    // A side that never moved keeps no list, as the readers expect.
+    QHash<qint64, TCodeStretches> result() const
+    {
+        QHash<qint64, TCodeStretches> codes;
+        codes.reserve(qsizetype(m_codes.size()));
+        for (size_t i = 0; i < m_codes.size(); ++i) {
+            const qint64 *block = m_values.data() + i * m_width;
+            TCodeStretches c;
+            const auto side = [&](const qint64 *from, QList<qint64> &into) {
+                if (std::any_of(from, from + m_stretches, [](qint64 v) { return v != 0; }))
+                    into = QList<qint64>(from, from + m_stretches);
+            };
+            side(block, c.Debit);
+            side(block + m_stretches, c.Credit);
+            c.UndatedDebit = block[2 * m_stretches];
+            c.UndatedCredit = block[2 * m_stretches + 1];
+            codes.insert(m_codes[i], std::move(c));
+        }
+        return codes;
+    }
+
+private:
+    qint64 *of(qint64 code)
+    {
+        auto it = m_index.constFind(code);
+        if (it == m_index.constEnd()) {
+            it = m_index.insert(code, int(m_codes.size()));
+            m_codes.push_back(code);
+            m_values.resize(m_values.size() + m_width, 0);
+        }
+        return m_values.data() + size_t(*it) * m_width;
+    }
+
+    int m_stretches;
+    size_t m_width;
+    QHash<qint64, int> m_index;
+    std::vector<qint64> m_codes;
+    std::vector<qint64> m_values;
+};
+
+// A month that a date falls in: its edges are edges[first .. last]; its
+// pieces 0 .. last-first+1 lie in stretches first .. last+1, and the longest
+// piece takes the month's row.
+struct CutMonth
+{
+    qint64 month = 0;
+    int first = 0;
+    int last = 0;
+    int longest = 0; // the stretch of the longest piece
+};
+
+// A row of the kept totals as read.
+struct TotalsRow
+{
+    qint64 period = 0;
+    qint64 code = 0;
+    qint64 debit = 0;
+    qint64 credit = 0;
+    bool reserved = false;
+};
+
+// A row of the kept totals for a date that is not one, or none.
+struct OtherRow
+{
+    int kind = KindNone;
+    Period period;
+    qint64 code = 0;
+    qint64 debit = 0;
+    qint64 credit = 0;
+    bool reserved = false;
+};
+
+// A line the triggers noted since the totals were last brought up to date.
+struct LoggedLine
+{
+    int kind = KindNone;
+    Period period;
+    qint64 month = 0;
+    std::optional<qint64> debitCode;
+    std::optional<qint64> creditCode;
+    qint64 amount = 0;
+    bool reserved = false;
+};
+
+// What the computations read of the kept totals in one state of the book
+// (BookStamp.h), kept for the next ones in the same state: the rows by year,
+// the rows of the months read, those of the dates that are not dates, and
+// the log. A page's first computation reads its rows; another
+// year, another content or another page of the same book reads none of them
+// again until anything is written. Scheduled rows are kept beside booked
+// ones and told apart when read. One book is open at a time: a computation
+// on another book, or in another state, starts it afresh.
+struct KeptRows
+{
+    TBookStamp stamp;
+    std::optional<std::vector<TotalsRow>> years;
+    // The months read (each yyyymm, 00 to 99 of a year), with their rows.
+    QSet<qint64> monthsRead;
+    QHash<qint64, std::vector<TotalsRow>> monthRows;
+    std::optional<std::vector<OtherRow>> other;
+    std::optional<std::vector<LoggedLine>> log;
+};
+
+KeptRows &keptRows()
+{
+    static KeptRows rows;
+    return rows;
+}
+
+std::vector<TotalsRow> readTotals(Statement &st)
+{
+    std::vector<TotalsRow> rows;
+    while (st.next())
+        rows.push_back({st.intValue(0), st.intValue(1), st.intValue(2), st.intValue(3), st.intValue(4) != 0});
+    return rows;
+}
 
 } // namespace
 
-bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bool includeReserved)
+bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bool includeReserved, TStretchSpan span)
 {
     m_codes.clear();
     m_stretches = 0;
+    // The state is taken before the totals are looked at: rows read after
+    // another program's commit that the look did not see are kept under the
+    // state before it, so the next computation looks again and reads afresh.
+    const TBookStamp now = TBookStamp::of(db);
     if (!MasterTotals::InPlace(db))
         return false;
     QList<QDate> edges = givenEdges;
@@ -41,17 +183,20 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     const int n = int(edges.size());
     m_stretches = n + 1;
+    const bool all = span == TStretchSpan::All;
+    const int lowest = all ? 0 : 1;
+    const int highest = all ? n : n - 1;
+    if (highest < lowest)
+        return true;
+    const auto wanted = [&](int stretch) { return stretch >= lowest && stretch <= highest; };
 
     QList<QByteArray> texts;
     // Each edge's year and month, in the edges' order (so sorted too).
     std::vector<qint64> years, months;
-    QSet<qint64> edgeYears, edgeMonths;
     for (const QDate &e : std::as_const(edges)) {
         texts << e.toString(Qt::ISODate).toLatin1();
         years.push_back(e.year());
         months.push_back(monthOf(e));
-        edgeYears << e.year();
-        edgeMonths << monthOf(e);
     }
     const auto stretchOfText = [&](QByteArrayView date) {
         return int(std::upper_bound(texts.cbegin(), texts.cend(), date,
@@ -65,136 +210,168 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
     const auto stretchOfMonth = [&](qint64 month) {
         return int(std::lower_bound(months.cbegin(), months.cend(), month) - months.cbegin());
     };
-    // One code's debit and credit into a stretch; stretch -1: no date.
-    const auto addSides = [&](qint64 code, int stretch, qint64 debit, qint64 credit) {
-        if (debit == 0 && credit == 0)
-            return;
-        TCodeStretches &c = m_codes[code];
-        if (stretch < 0) {
-            c.UndatedDebit += debit;
-            c.UndatedCredit += credit;
-            return;
-        }
-        for (auto [sums, amount] : {std::pair{&c.Debit, debit}, std::pair{&c.Credit, credit}}) {
-            if (amount == 0)
-                continue;
-            if (sums->isEmpty())
-                sums->resize(m_stretches);
-            (*sums)[stretch] += amount;
-        }
-    };
-    const auto add = [&](qint64 code, bool debit, int stretch, qint64 amount) {
-        addSides(code, stretch, debit ? amount : 0, debit ? 0 : amount);
-    };
-    // The months a date cuts: their rows' sums, less what is read of their lines.
-    QHash<qint64, MonthSums> cut;
+    const auto isEdgeYear = [&](qint64 year) { return std::binary_search(years.cbegin(), years.cend(), year); };
 
+    // The months a date cuts, each with the stretch of its longest piece.
+    std::vector<CutMonth> cut;
+    for (int a = 0; a < n;) {
+        CutMonth c;
+        c.month = months[size_t(a)];
+        c.first = a;
+        c.last = a;
+        while (c.last + 1 < n && months[size_t(c.last + 1)] == c.month)
+            ++c.last;
+        const QDate start(int(c.month / 100), int(c.month % 100), 1);
+        const QDate next = start.addMonths(1);
+        qint64 longestDays = -1;
+        for (int s = c.first; s <= c.last + 1; ++s) {
+            const QDate from = s == c.first ? start : edges.at(s - 1);
+            const QDate to = s == c.last + 1 ? next : edges.at(s);
+            if (from.daysTo(to) > longestDays) {
+                longestDays = from.daysTo(to);
+                c.longest = s;
+            }
+        }
+        cut.push_back(c);
+        a = c.last + 1;
+    }
+    const auto cutMonth = [&](qint64 month) -> const CutMonth * {
+        const auto it = std::lower_bound(cut.cbegin(), cut.cend(), month,
+                                         [](const CutMonth &c, qint64 m) { return c.month < m; });
+        return it != cut.cend() && it->month == month ? &*it : nullptr;
+    };
+    // Where a month's row goes: the longest piece of a cut month, else the
+    // stretch it lies in.
+    const auto stretchOfMonthRow = [&](qint64 month) {
+        const CutMonth *c = cutMonth(month);
+        return c ? c->longest : stretchOfMonth(month);
+    };
+
+    FlatSums sums(m_stretches);
+    const auto addSides = [&](qint64 code, int stretch, qint64 debit, qint64 credit) {
+        if ((debit == 0 && credit == 0) || (stretch >= 0 ? !wanted(stretch) : !all))
+            return;
+        sums.add(code, stretch, debit, credit);
+    };
+
+    KeptRows &kept = keptRows();
+    if (!now.sameAs(kept.stamp)) {
+        kept = KeptRows();
+        kept.stamp = now;
+    }
     const QString table = KeptTotalsNames::table();
-    const QString booked = includeReserved ? QString() : u" AND RESERVED = 0"_s;
-    {
-        Statement rows(db, u"SELECT PERIOD, CODE, KARIGAKU, KASIGAKU FROM %1 WHERE KIND = 0%2"_s.arg(table, booked));
-        while (rows.next()) {
-            const qint64 year = rows.intValue(0);
-            if (edgeYears.contains(year))
+    const auto counts = [includeReserved](bool reserved) { return includeReserved || !reserved; };
+    // The years no date falls in; a span wants only those inside it, none
+    // when its dates lie in one year or two.
+    if (all || years.front() + 1 < years.back()) {
+        if (!kept.years) {
+            Statement rows(db, u"SELECT PERIOD, CODE, KARIGAKU, KASIGAKU, RESERVED FROM %1 WHERE KIND = 0"_s.arg(table));
+            kept.years = readTotals(rows);
+        }
+        for (const TotalsRow &r : std::as_const(*kept.years)) {
+            if (!counts(r.reserved) || isEdgeYear(r.period))
                 continue;
-            addSides(rows.intValue(1), stretchOfYear(year), rows.intValue(2), rows.intValue(3));
+            addSides(r.code, stretchOfYear(r.period), r.debit, r.credit);
         }
     }
     {
-        // The years a date falls in, by their months.
-        Statement rows(db, u"SELECT PERIOD, CODE, KARIGAKU, KASIGAKU FROM %1 WHERE KIND = 1 AND PERIOD BETWEEN ? AND ?%2"_s
-                               .arg(table, booked));
-        for (const qint64 year : std::as_const(edgeYears)) {
-            rows.reset();
-            rows.bind(1, year * 100);
-            rows.bind(2, year * 100 + 99);
-            while (rows.next()) {
-                const qint64 month = rows.intValue(0);
-                if (edgeMonths.contains(month)) {
-                    auto &sums = cut[month][rows.intValue(1)];
-                    sums.first += rows.intValue(2);
-                    sums.second += rows.intValue(3);
-                    continue;
+        // The years a date falls in, by their months: those a span wants,
+        // each read once in a state of the book.
+        std::vector<qint64> edgeYears = years;
+        edgeYears.erase(std::unique(edgeYears.begin(), edgeYears.end()), edgeYears.end());
+        std::optional<Statement> read;
+        for (const qint64 year : edgeYears) {
+            const qint64 from = all ? year * 100 : std::max(year * 100, months.front());
+            const qint64 to = all ? year * 100 + 99 : std::min(year * 100 + 99, months.back());
+            bool known = true;
+            for (qint64 m = from; m <= to && known; ++m)
+                known = kept.monthsRead.contains(m);
+            if (!known) {
+                if (!read)
+                    read.emplace(db, u"SELECT PERIOD, CODE, KARIGAKU, KASIGAKU, RESERVED FROM %1 WHERE KIND = 1 AND "
+                                     "PERIOD BETWEEN ?1 AND ?2"_s.arg(table));
+                read->reset();
+                read->bind(1, from);
+                read->bind(2, to);
+                for (qint64 m = from; m <= to; ++m) {
+                    kept.monthRows.remove(m);
+                    kept.monthsRead.insert(m);
                 }
-                addSides(rows.intValue(1), stretchOfMonth(month), rows.intValue(2), rows.intValue(3));
+                for (const TotalsRow &r : readTotals(*read))
+                    kept.monthRows[r.period].push_back(r);
+            }
+            for (qint64 m = from; m <= to; ++m) {
+                const auto rows = kept.monthRows.constFind(m);
+                if (rows == kept.monthRows.cend())
+                    continue;
+                const int s = stretchOfMonthRow(m);
+                for (const TotalsRow &r : *rows)
+                    if (counts(r.reserved))
+                        addSides(r.code, s, r.debit, r.credit);
             }
         }
     }
-    {
-        Statement other(db, u"SELECT KIND, PERIOD, CODE, KARIGAKU, KASIGAKU FROM %1 WHERE KIND >= 2%2"_s.arg(table, booked));
-        while (other.next()) {
-            int s = -1;
-            if (other.intValue(0) == KindOther) {
-                const Period p = Period::read(other, 1);
-                s = p.type == Period::Text ? stretchOfText(p.bytes) : p.type == Period::Blob ? n : 0;
-            }
-            addSides(other.intValue(2), s, other.intValue(3), other.intValue(4));
+    if (!kept.other) {
+        Statement rows(db, u"SELECT KIND, PERIOD, CODE, KARIGAKU, KASIGAKU, RESERVED FROM %1 WHERE KIND >= 2"_s.arg(table));
+        kept.other.emplace();
+        while (rows.next())
+            kept.other->push_back({int(rows.intValue(0)), Period::read(rows, 1), rows.intValue(2), rows.intValue(3),
+                                   rows.intValue(4), rows.intValue(5) != 0});
+    }
+    for (const OtherRow &r : std::as_const(*kept.other)) {
+        if (!counts(r.reserved))
+            continue;
+        int s = -1;
+        if (r.kind == KindOther)
+            s = r.period.type == Period::Text ? stretchOfText(r.period.bytes) : r.period.type == Period::Blob ? n : 0;
+        addSides(r.code, s, r.debit, r.credit);
+    }
+    if (!kept.log) {
+        // What the triggers noted since the totals were last brought up to
+        // date.
+        Statement rows(db, select(KeptTotalsNames::logTable(), u"SIGN"_s));
+        kept.log.emplace();
+        while (rows.next()) {
+            const Line line = Line::read(rows);
+            kept.log->push_back({line.kind, line.period, line.month, line.debitCode, line.creditCode, line.amount,
+                                 line.reserved != 0});
         }
     }
-    // Each line's side and amount where it belongs: in a cut month's sums or
-    // in its stretch.
-    const auto addLine = [&](const Line &line, MonthSums *intoMonth) {
+    // Each line where its month's row would hold it.
+    for (const LoggedLine &line : std::as_const(*kept.log)) {
+        if (!counts(line.reserved))
+            continue;
         int s = -1;
         if (line.kind == KindYear)
-            s = edgeMonths.contains(line.month) ? -2 : stretchOfMonth(line.month);
+            s = stretchOfMonthRow(line.month);
         else if (line.kind == KindOther)
             s = line.period.type == Period::Text ? stretchOfText(line.period.bytes)
                 : line.period.type == Period::Blob ? n
                                                    : 0;
-        for (const bool debit : {true, false}) {
-            const std::optional<qint64> &code = debit ? line.debitCode : line.creditCode;
-            if (!code)
-                continue;
-            if (s == -2) {
-                auto &sums = (*intoMonth)[*code];
-                (debit ? sums.first : sums.second) += line.amount;
-            } else {
-                add(*code, debit, s, line.amount);
-            }
-        }
-    };
-    const QString bookedLine = includeReserved ? QString() : u"COALESCE(RESERVED, 0) = 0"_s;
-    {
-        // What the triggers noted since the totals were last brought up to date.
-        Statement log(db, select(KeptTotalsNames::logTable(), u"SIGN"_s, bookedLine));
-        while (log.next()) {
-            const Line line = Line::read(log);
-            addLine(line, line.kind == KindYear && edgeMonths.contains(line.month) ? &cut[line.month] : nullptr);
-        }
+        if (line.debitCode)
+            addSides(*line.debitCode, s, line.amount, 0);
+        if (line.creditCode)
+            addSides(*line.creditCode, s, 0, line.amount);
     }
+    const QString bookedLine = includeReserved ? QString() : u"COALESCE(RESERVED, 0) = 0"_s;
 
-    // A cut month: the lines on every side of its cuts but the longest are
-    // read through the date index and placed by their dates; the longest
-    // side is the month's sums less them.
+    // A cut month: the lines on each side of its longest piece are read
+    // through the date index and moved from the longest piece's stretch,
+    // which took the month's row, to their own.
     QString rangeCondition = u"RECDATE >= ?1 AND RECDATE < ?2"_s;
     if (!bookedLine.isEmpty())
         rangeCondition += u" AND "_s + bookedLine;
     Statement range(db, u"SELECT RECDATE, CAST(KARICODE AS INTEGER), CAST(KASICODE AS INTEGER), "
                         "IFNULL(CAST(ROUND(KINGAKU * 10000) AS INTEGER), 0) FROM Master WHERE %1"_s.arg(rangeCondition));
-    for (const qint64 month : std::as_const(edgeMonths)) {
-        MonthSums &sums = cut[month];
-        const QDate first(int(month / 100), int(month % 100), 1);
-        const QDate next = first.addMonths(1);
-        int a = 0;
-        while (months.at(size_t(a)) != month)
-            ++a;
-        int b = a;
-        while (b + 1 < n && months.at(size_t(b + 1)) == month)
-            ++b;
-        // Pieces 0 .. k: before edges[a], between two edges, from edges[b] on.
-        const int k = b - a + 1;
-        int longest = 0;
-        qint64 longestDays = -1;
-        for (int j = 0; j <= k; ++j) {
-            const QDate from = j == 0 ? first : edges.at(a + j - 1);
-            const QDate to = j == k ? next : edges.at(a + j);
-            if (from.daysTo(to) > longestDays) {
-                longestDays = from.daysTo(to);
-                longest = j;
-            }
-        }
-        const QByteArray prefix = monthText(first).toLatin1();
-        const auto read = [&](const QByteArray &from, const QByteArray &to) {
+    for (const CutMonth &c : cut) {
+        const QDate start(int(c.month / 100), int(c.month % 100), 1);
+        const QByteArray prefix = monthText(start).toLatin1();
+        const auto read = [&](int firstPiece, int lastPiece, const QByteArray &from, const QByteArray &to) {
+            bool any = wanted(c.longest);
+            for (int s = firstPiece; s <= lastPiece; ++s)
+                any = any || wanted(s);
+            if (!any)
+                return;
             range.reset();
             range.bind(1, QString::fromLatin1(from));
             range.bind(2, QString::fromLatin1(to));
@@ -207,23 +384,22 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
                     continue;
                 const int s = stretchOfText(date);
                 const qint64 amount = range.intValue(3);
-                for (const bool debit : {true, false}) {
-                    const int column = debit ? 1 : 2;
+                for (const int column : {1, 2}) {
                     if (range.isNull(column))
                         continue;
                     const qint64 code = range.intValue(column);
-                    add(code, debit, s, amount);
-                    auto &m = sums[code];
-                    (debit ? m.first : m.second) -= amount;
+                    const qint64 debit = column == 1 ? amount : 0;
+                    const qint64 credit = column == 2 ? amount : 0;
+                    addSides(code, s, debit, credit);
+                    addSides(code, c.longest, -debit, -credit);
                 }
             }
         };
-        if (longest > 0)
-            read(monthText(first).toLatin1(), texts.at(a + longest - 1));
-        if (longest < k)
-            read(texts.at(a + longest), monthText(next).toLatin1());
-        for (auto m = sums.cbegin(); m != sums.cend(); ++m)
-            addSides(m.key(), a + longest, m.value().first, m.value().second);
+        if (c.longest > c.first)
+            read(c.first, c.longest - 1, prefix, texts.at(c.longest - 1));
+        if (c.longest <= c.last)
+            read(c.longest + 1, c.last + 1, texts.at(c.longest), monthText(start.addMonths(1)).toLatin1());
     }
+    m_codes = sums.result();
     return true;
 }

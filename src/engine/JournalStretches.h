@@ -8,7 +8,7 @@ class Database;
 
 // What the journal adds up to for one code, on its debit side and on its
 // credit side, in ten-thousandths: one sum per stretch, and the lines that
-// have no date apart.
+// have no date apart. A side that never moved has no list.
 struct TCodeStretches
 {
     QList<qint64> Debit;
@@ -17,12 +17,18 @@ struct TCodeStretches
     qint64 UndatedCredit = 0;
 };
 
+// Which stretches a computation needs. Between: only those between the first
+// and the last date (1 .. n-1), for figures of a span that carry nothing into
+// it: what lies before the first date and after the last one, and the lines
+// without a date, are not read, and their sums stay at zero.
+enum class TStretchSpan { All, Between };
+
 // The journal's sums per code in the stretches that a few dates cut the
 // calendar into, read from the kept totals (MasterTotals.h) instead of the
 // lines: the years and months that no date cuts come from their rows, and
-// only the lines of a month that a date cuts are read, on the shorter side of
-// the cuts (the rest is the month's row less them). However many years the
-// book holds, a computation reads a few thousand rows.
+// only the lines of a month that a date cuts are read, on the shorter sides
+// of the cuts (the longest side is the month's row less them). However many
+// years the book holds, a computation reads a few thousand rows.
 //
 // With the sorted, distinct dates e0 < e1 < ... < en-1, stretch 0 holds the
 // lines dated before e0, stretch i those on or after e(i-1) and before ei,
@@ -34,7 +40,8 @@ public:
     // False, with nothing computed, when the book's kept totals are not in
     // place (the figures then come from the lines). Scheduled lines count
     // only with includeReserved. Engine errors propagate.
-    bool Compute(Database &db, const QList<QDate> &edges, bool includeReserved);
+    bool Compute(Database &db, const QList<QDate> &edges, bool includeReserved,
+                 TStretchSpan span = TStretchSpan::All);
 
     // By code, the codes met only.
     const QHash<qint64, TCodeStretches> &Codes() const { return m_codes; }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QScopeGuard>
+
 #include "engine/MyMemIniFile.h"
 #include "engine/Utils.h"
 #include "platform/system/Exception.h"
@@ -36,11 +38,53 @@ TMyRegistryIniFile::TMyRegistryIniFile(const QString &fileName)
 
 // The default is written and flushed; a store that cannot be written says so
 // to the caller (and from there to the user) rather than answer as if seeded.
+// While seeds are held, the flush waits for the holder's.
 template <typename Write>
-static void seed(TMyRegistryIniFile *store, Write write)
+void seedRegistryValue(TMyRegistryIniFile *store, Write write)
 {
+    store->m_seeding = true;
+    const auto done = qScopeGuard([store] { store->m_seeding = false; });
     write();
-    store->UpdateFile();
+    if (store->m_seedsHeld == 0)
+        store->UpdateFile();
+}
+
+void TMyRegistryIniFile::changed()
+{
+    if (m_seeding && m_seedsHeld > 0) {
+        m_seedsPending = true;
+        return;
+    }
+    m_seedsPending = false;
+    RegistryIniFile::changed();
+}
+
+TMyRegistryIniFile::HeldSeeds::HeldSeeds(TMyRegistryIniFile *store) : m_store(store)
+{
+    if (m_store)
+        ++m_store->m_seedsHeld;
+}
+
+void TMyRegistryIniFile::HeldSeeds::flush()
+{
+    if (!m_store || !m_store->m_seedsPending)
+        return;
+    m_store->m_seedsPending = false;
+    m_store->saveNow();
+}
+
+TMyRegistryIniFile::HeldSeeds::~HeldSeeds()
+{
+    if (!m_store)
+        return;
+    --m_store->m_seedsHeld;
+    // A failed write leaves the seeds in memory, to go out with the next
+    // one; the reads have their defaults either way.
+    try {
+        flush();
+    } catch (const Exception &) {
+        m_store->m_seedsPending = true;
+    }
 }
 
 
@@ -48,7 +92,7 @@ QString TMyRegistryIniFile::ReadOrWriteString(const QString &section, const QStr
 {
     if (valueExists(section, key))
         return readString(section, key, def);
-    seed(this, [&] { writeString(section, key, def); });
+    seedRegistryValue(this, [&] { writeString(section, key, def); });
     return def;
 }
 
@@ -56,7 +100,7 @@ int TMyRegistryIniFile::ReadOrWriteInteger(const QString &section, const QString
 {
     if (valueExists(section, key))
         return IniValueIsEmpty(*this, section, key) ? 0 : readInteger(section, key, def);
-    seed(this, [&] { writeInteger(section, key, def); });
+    seedRegistryValue(this, [&] { writeInteger(section, key, def); });
     return def;
 }
 
@@ -64,7 +108,7 @@ double TMyRegistryIniFile::ReadOrWriteFloat(const QString &section, const QStrin
 {
     if (valueExists(section, key))
         return readFloat(section, key, def);
-    seed(this, [&] { writeFloat(section, key, def); });
+    seedRegistryValue(this, [&] { writeFloat(section, key, def); });
     return def;
 }
 
@@ -72,7 +116,7 @@ bool TMyRegistryIniFile::ReadOrWriteBool(const QString &section, const QString &
 {
     if (valueExists(section, key))
         return IniValueIsEmpty(*this, section, key) ? false : readBool(section, key, def);
-    seed(this, [&] { writeBool(section, key, def); });
+    seedRegistryValue(this, [&] { writeBool(section, key, def); });
     return def;
 }
 

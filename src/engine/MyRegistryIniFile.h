@@ -38,6 +38,25 @@ public:
 
     void UpdateFile() { updateFile(); }
 
+    // The defaults seeded by the reads made while one of these lives reach
+    // the disk together, at its flush() or its end: a page that reads a dozen
+    // layout settings on its first showing writes the file once, not a dozen
+    // times. A write of its own (Write...AndUpdate) still reaches the disk at
+    // once, the seeds held so far with it.
+    class HeldSeeds
+    {
+    public:
+        explicit HeldSeeds(TMyRegistryIniFile *store);
+        ~HeldSeeds();
+        HeldSeeds(const HeldSeeds &) = delete;
+        HeldSeeds &operator=(const HeldSeeds &) = delete;
+        // Writes what is held now; throws Exception as a seed's write does.
+        void flush();
+
+    private:
+        TMyRegistryIniFile *m_store;
+    };
+
     // "FontName", "FontSize" (points), "FontColor" (colour-name text such as
     // "clBlack" or "$00BBGGRR") and "FontStyle" (bold 1, italic 2, underline 4,
     // strike-out 8), each written and flushed.
@@ -45,6 +64,15 @@ public:
     // Reads the four keys by read-or-seed with the font's current values as
     // defaults; a stored style of 0 leaves the font's style as it was.
     void LoadFont(const QString &section, QFont &font, QColor &color);
+
+protected:
+    void changed() override;
+
+private:
+    template <typename Write> friend void seedRegistryValue(TMyRegistryIniFile *store, Write write);
+    int m_seedsHeld = 0;
+    bool m_seeding = false;
+    bool m_seedsPending = false;
 };
 
 // The font routines on the user's store (TBook::reg). Throw Exception when

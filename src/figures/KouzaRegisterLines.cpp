@@ -65,6 +65,11 @@ TRegisterDirection TKouzaRegisterLines::directionOf(int kari, int kasi) const
 
 void TKouzaRegisterLines::Open(Database &db, const TRegisterSubject &subject)
 {
+    const TBookStamp stamp = TBookStamp::of(db);
+    QByteArray classes = CategoriesKey(m_caches->AllHimokuArray);
+    if (m_open && stamp.sameAs(m_stamp) && subject == m_subject && classes == m_classesRead)
+        return;
+    m_stamp = TBookStamp();
     m_rows.clear();
     m_open = false;
     m_subject = subject;
@@ -146,6 +151,8 @@ void TKouzaRegisterLines::Open(Database &db, const TRegisterSubject &subject)
         if (!m_rows.isEmpty())
             m_rows.last().LastOfDate = true;
         m_open = true;
+        m_stamp = stamp;
+        m_classesRead = std::move(classes);
     } catch (...) {
         m_rows.clear();
         throw;

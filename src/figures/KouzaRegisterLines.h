@@ -6,6 +6,7 @@
 #include <QList>
 
 #include "engine/BookCodes.h"
+#include "engine/BookStamp.h"
 #include "figures/RegisterSubject.h"
 #include "platform/db/Currency.h"
 
@@ -53,7 +54,8 @@ public:
 
     // Reads the subject's lines (and the journal's sentinel line, DATANO 0)
     // and computes the balances. Engine errors propagate and leave the lines
-    // empty and closed.
+    // empty and closed. The same subject opened again on the same state of
+    // the book and categories keeps the lines it has (BookStamp.h).
     void Open(Database &db, const TRegisterSubject &subject);
     void Close();
     bool IsOpen() const { return m_open; }
@@ -79,6 +81,10 @@ private:
     TRegisterDirection directionOf(int kari, int kasi) const;
 
     const THimokuCaches *m_caches;
+    // The state the open lines were read in, and the categories they were
+    // told apart by.
+    TBookStamp m_stamp;
+    QByteArray m_classesRead;
     QList<TRegisterRow> m_rows;
     TRegisterSubject m_subject;
     Currency m_nyukin, m_syukkin;

@@ -44,8 +44,29 @@ int TKouzaSyukeiData::ClassIndexOf(int bunrui) const
     return -1;
 }
 
+TKouzaSyukeiData::Made TKouzaSyukeiData::inputs(const TBookStamp &stamp) const
+{
+    return Made{stamp,          View,       GetudoMode,      RegisterKind,
+                Nendo,          Getudo,     SameIriDeruSime, ConditionSql,
+                GaiyoDate,      SearchDate, IncludeReserved, m_book.values->CurSimeTuki,
+                m_book.values->CurShiftNendo, CategoriesKey(m_book.caches->VisibleHimokuArray),
+                HolidaysKey(m_book.caches->HoliDayList)};
+}
+
 void TKouzaSyukeiData::Recalculate(Database &db)
 {
+    const TBookStamp stamp = TBookStamp::of(db);
+    const Made now = inputs(stamp);
+    if (Computed && m_made && stamp.sameAs(m_made->stamp)) {
+        const Made &m = *m_made;
+        if (m.view == now.view && m.getudoMode == now.getudoMode && m.registerKind == now.registerKind &&
+            m.nendo == now.nendo && m.getudo == now.getudo && m.sameIriDeruSime == now.sameIriDeruSime &&
+            m.conditionSql == now.conditionSql && m.gaiyoDate == now.gaiyoDate && m.searchDate == now.searchDate &&
+            m.includeReserved == now.includeReserved && m.simeTuki == now.simeTuki &&
+            m.shiftNendo == now.shiftNendo && m.categories == now.categories && m.holidays == now.holidays)
+            return;
+    }
+    m_made.reset();
     Computed = false;
     ComputedKind = RegisterKind;
     buildItems(db);
@@ -53,6 +74,9 @@ void TKouzaSyukeiData::Recalculate(Database &db)
     scan(db);
     finish();
     Computed = true;
+    // Calendar months move the fiscal year and month to the overview's date:
+    // what the next computation is compared with is what this one ended on.
+    m_made = inputs(stamp);
 }
 
 void TKouzaSyukeiData::setPeriod(Database &db, int code, int16_t &nendo, int16_t &getudo, int32_t &simeBi,

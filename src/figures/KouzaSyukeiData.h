@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <QDate>
 #include <QList>
@@ -8,6 +9,7 @@
 
 #include "engine/Book.h"
 #include "engine/BookCodes.h"
+#include "engine/BookStamp.h"
 #include "figures/RegisterSubject.h"
 #include "platform/db/Currency.h"
 
@@ -105,8 +107,12 @@ public:
     explicit TKouzaSyukeiData(const TBook &book);
 
     // Rebuilds both lists from the book. Engine errors propagate; the lists
-    // then hold the opening balances only.
+    // then hold the opening balances only. Lists computed from the same state
+    // of the book with the same inputs, accounting months and categories
+    // are kept as they are: a page shown again reads nothing (BookStamp.h).
     void Recalculate(Database &db);
+    // Makes the next Recalculate read the book whatever it kept.
+    void Forget() { m_made.reset(); }
 
     // What the register of a subject shows, from the last computation:
     //   kind 1 or 5  one account or category, index into Items
@@ -124,6 +130,24 @@ public:
     int ClassIndexOf(int bunrui) const;
 
 private:
+    // What the lists were computed from.
+    struct Made
+    {
+        TBookStamp stamp;
+        int view = 0;
+        bool getudoMode = true;
+        int registerKind = 0;
+        int nendo = 0, getudo = 0;
+        bool sameIriDeruSime = true;
+        QString conditionSql;
+        QDate gaiyoDate, searchDate;
+        bool includeReserved = false;
+        int simeTuki = 0, shiftNendo = 0;
+        QByteArray categories;
+        QByteArray holidays;
+    };
+    Made inputs(const TBookStamp &stamp) const;
+    std::optional<Made> m_made;
     TBook m_book;
     void buildItems(Database &db);
     void buildClasses(Database &db);

@@ -26,7 +26,7 @@ constexpr int GroupCount = 3;   // 1 income, 2 expense, 3 accounts
 constexpr int SpanShown = 0;
 constexpr int SpanZen = 1;
 
-using PeriodArray = std::array<TNenSyukeiPeriod, NenSyukeiPlaces>;
+using PeriodArray = TNenSyukeiPeriodArray;
 
 [[noreturn]] void kindOutOfRange()
 {
@@ -54,6 +54,16 @@ QHash<int, int> indexByCode(const THimokuArray &cache)
 } // namespace
 
 QString TNenSyukeiSwitches::DefaultText() { return u"すべて"_s; }
+
+TNenSyukeiPeriods::TNenSyukeiPeriods()
+{
+    static const auto none = std::make_shared<const PeriodArray>();
+    m_periods = none;
+}
+
+TNenSyukeiPeriods::TNenSyukeiPeriods(const PeriodArray &periods) : m_periods(std::make_shared<const PeriodArray>(periods))
+{
+}
 
 QStringList JyoukenConditions(int himoku, int hinmei, int shop, int person, int kouza, const QString &prefix)
 {
@@ -153,6 +163,7 @@ void TNenSyukeiData::Calculate(Database *db, int year, const TNenSyukeiSwitches 
         Calculate(*db, year, scope);
         return;
     }
+    m_made.reset();
     Scope = scope;
     Year = year;
     rebuildRows();
@@ -161,10 +172,51 @@ void TNenSyukeiData::Calculate(Database *db, int year, const TNenSyukeiSwitches 
     finish();
 }
 
+QByteArray TNenSyukeiData::categoriesKey() const
+{
+    const THimokuCaches &c = *m_book.caches;
+    THimokuArray groups;
+    for (int g = 1; g <= GroupCount; ++g) {
+        THimokuData row;
+        if (GetHimokuData(c, g, row))
+            groups << row;
+    }
+    return CategoriesKey(c.IriHimokuArray) + CategoriesKey(c.DeruHimokuArray) + CategoriesKey(c.KouzaHimokuArray) +
+           CategoriesKey(groups);
+}
+
+bool TNenSyukeiData::stillMade(const TBookStamp &stamp, int year, TNenSyukeiScope scope,
+                               const QByteArray &categories) const
+{
+    if (!m_made || !stamp.sameAs(m_made->stamp) || m_made->year != year)
+        return false;
+    if (m_made->scope != scope && m_made->scope != TNenSyukeiScope::Whole)
+        return false;
+    const TNenSyukeiSwitches &a = m_made->switches;
+    const TNenSyukeiSwitches &b = Switches;
+    // The two display switches are read from the figures, never into them.
+    if (a.IncludeReserved != b.IncludeReserved || a.Getuji != b.Getuji || a.Getudo != b.Getudo ||
+        a.Suryou != b.Suryou || a.JyoukenOn != b.JyoukenOn)
+        return false;
+    if (b.JyoukenOn && (a.HimokuCode != b.HimokuCode || a.HinmeiCode != b.HinmeiCode || a.ShopCode != b.ShopCode ||
+                        a.PersonCode != b.PersonCode || a.KouzaCode != b.KouzaCode))
+        return false;
+    return m_made->simeTuki == m_book.values->CurSimeTuki && m_made->shiftNendo == m_book.values->CurShiftNendo &&
+           m_made->categories == categories;
+}
+
 void TNenSyukeiData::Calculate(Database &db, int year, TNenSyukeiScope scope)
 {
     // A book on a network share needs no refresh first: the figures come from
     // one query sent now, which sees what other users have committed.
+    const TBookStamp stamp = TBookStamp::of(db);
+    QByteArray categories = categoriesKey();
+    if (stillMade(stamp, year, scope, categories)) {
+        Year = year;
+        ColCount = Switches.ColumnCount();
+        return;
+    }
+    m_made.reset();
     Scope = scope;
     Year = year;
     rebuildRows();
@@ -172,6 +224,8 @@ void TNenSyukeiData::Calculate(Database &db, int year, TNenSyukeiScope scope)
     buildPeriods(&db, year);
     sumJournal(db);
     finish();
+    m_made = Made{stamp, year, scope, Switches, m_book.values->CurSimeTuki, m_book.values->CurShiftNendo,
+                  std::move(categories)};
 }
 
 void TNenSyukeiData::rebuildRows()
@@ -179,18 +233,25 @@ void TNenSyukeiData::rebuildRows()
     // The rows of the last computation are set back in place: a book of a
     // few hundred categories would otherwise give up and take again half a
     // megabyte at every computation, which costs more than the figures.
+    // The periods are written by every computation; the figures are set
+    // back to zero in place, without a fresh record per row.
     auto build = [](const THimokuArray &cache, TNenSyukeiArray &rows) {
         if (rows.size() != cache.size())
             rows.resize(cache.size());
         for (qsizetype i = 0; i < cache.size(); ++i) {
             const THimokuData &h = cache.at(i);
             TNenSyukeiRec &r = rows[i];
-            r = TNenSyukeiRec();
             r.Code = h.Code;
             r.Name = h.Name;
             r.Karigata = h.Karigata;
             r.Bunrui = h.Bunrui;
             r.Syokizan = h.Syokizan;
+            r.Kingaku.fill(Currency());
+            r.ZenKingaku.fill(Currency());
+            r.Hiritu.fill(0.0);
+            r.Ruikei.fill(Currency());
+            r.ZenRuikei.fill(Currency());
+            r.RuikeiHiritu.fill(0.0);
         }
     };
     build(m_book.caches->IriHimokuArray, IriRows);
@@ -272,20 +333,24 @@ void TNenSyukeiData::buildPeriods(Database *db, int year)
 
     TNenSyukeiArray *rows[GroupCount] = {&IriRows, &DeruRows, &KouzaRows};
     for (int g = 0; g < GroupCount; ++g) {
+        const TNenSyukeiPeriods shown(group[g][SpanShown]);
+        const TNenSyukeiPeriods zen(group[g][SpanZen]);
         for (TNenSyukeiRec &r : *rows[g]) {
-            r.Periods = group[g][SpanShown];
-            r.ZenPeriods = group[g][SpanZen];
+            r.Periods = shown;
+            r.ZenPeriods = zen;
         }
         // Every row of a group shares its periods, so the group's summary row
         // spans them; a group without rows keeps the empty span.
         TNenSyukeiRec &sum = SumRows[g];
-        for (int i = 0; i <= ColCount; ++i) {
-            if (rows[g]->isEmpty()) {
-                sum.Periods[i].StartDate = EmptySpanStart();
-                sum.Periods[i].EndDate = EmptySpanEnd();
-            } else {
-                sum.Periods[i] = group[g][SpanShown][i];
+        if (rows[g]->isEmpty()) {
+            PeriodArray empty;
+            for (int i = 0; i <= ColCount; ++i) {
+                empty[i].StartDate = EmptySpanStart();
+                empty[i].EndDate = EmptySpanEnd();
             }
+            sum.Periods = TNenSyukeiPeriods(empty);
+        } else {
+            sum.Periods = shown;
         }
     }
 }
@@ -307,9 +372,9 @@ void TNenSyukeiData::sumJournal(Database &db)
     for (int g = 0; g < GroupCount; ++g) {
         if (rows[g]->isEmpty() || (movements && g == 2))
             continue;
-        spans[g][SpanShown] = &rows[g]->first().Periods;
+        spans[g][SpanShown] = &rows[g]->first().Periods.array();
         if (!movements)
-            spans[g][SpanZen] = &rows[g]->first().ZenPeriods;
+            spans[g][SpanZen] = &rows[g]->first().ZenPeriods.array();
         for (const PeriodArray *p : spans[g]) {
             if (!p)
                 continue;
@@ -581,8 +646,11 @@ void TNenSyukeiData::sumJournal(Database &db)
 bool TNenSyukeiData::sumKeptTotals(Database &db, const QList<QDate> &edges, int firstBucket,
                                    const std::function<void(TNenSyukeiRec &, int, int, Currency)> &add)
 {
+    // Figures of a span alone need no stretch before its first edge, nor the
+    // one after its last (which no span reaches).
     TJournalStretches stretches;
-    if (!stretches.Compute(db, edges, Switches.IncludeReserved))
+    if (!stretches.Compute(db, edges, Switches.IncludeReserved,
+                           firstBucket > 0 ? TStretchSpan::Between : TStretchSpan::All))
         return false;
     const QHash<int, int> iri = indexByCode(m_book.caches->IriHimokuArray);
     const QHash<int, int> deru = indexByCode(m_book.caches->DeruHimokuArray);
@@ -622,6 +690,7 @@ bool TNenSyukeiData::sumKeptTotals(Database &db, const QList<QDate> &edges, int 
 
 void TNenSyukeiData::ForgetCarry()
 {
+    m_made.reset();
     m_carry = Carry();
     m_span = Carry();
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include <QDate>
@@ -12,6 +14,7 @@
 #include <QStringList>
 
 #include "engine/Book.h"
+#include "engine/BookStamp.h"
 #include "platform/db/Currency.h"
 
 class Database;
@@ -29,6 +32,25 @@ struct TNenSyukeiPeriod
     int SimeBi = 0; // closing day of the month (monthly accounting-month mode)
 };
 
+using TNenSyukeiPeriodArray = std::array<TNenSyukeiPeriod, NenSyukeiPlaces>;
+
+// The periods of a row's columns, read as an array (Periods[i].StartDate).
+// Every row of a group has the same ones, so the rows share one copy: a book
+// of a few hundred categories would otherwise keep, and write at every
+// computation, hundreds of copies of them.
+class TNenSyukeiPeriods
+{
+public:
+    // Every period empty (invalid dates).
+    TNenSyukeiPeriods();
+    explicit TNenSyukeiPeriods(const TNenSyukeiPeriodArray &periods);
+    const TNenSyukeiPeriod &operator[](int i) const { return (*m_periods)[size_t(i)]; }
+    const TNenSyukeiPeriodArray &array() const { return *m_periods; }
+
+private:
+    std::shared_ptr<const TNenSyukeiPeriodArray> m_periods;
+};
+
 // One row: a category, an account or a summary.
 struct TNenSyukeiRec
 {
@@ -37,8 +59,8 @@ struct TNenSyukeiRec
     bool Karigata = false;
     uint8_t Bunrui = 0;
     Currency Syokizan;
-    std::array<TNenSyukeiPeriod, NenSyukeiPlaces> Periods;
-    std::array<TNenSyukeiPeriod, NenSyukeiPlaces> ZenPeriods;
+    TNenSyukeiPeriods Periods;
+    TNenSyukeiPeriods ZenPeriods;
     std::array<Currency, NenSyukeiPlaces> Kingaku{};
     std::array<Currency, NenSyukeiPlaces> ZenKingaku{};
     std::array<double, NenSyukeiPlaces> Hiritu{};
@@ -156,14 +178,12 @@ public:
 
     // The column of a date in a span (0 before period 1); -1 when the date
     // lies after the last period or between two periods.
-    static int FindPeriodIndex(const std::array<TNenSyukeiPeriod, NenSyukeiPlaces> &periods, int colCount,
-                               const QDate &date);
+    static int FindPeriodIndex(const TNenSyukeiPeriodArray &periods, int colCount, const QDate &date);
 
-    // Forgets the totals carried into the span that are kept between
-    // computations. They need no forgetting when the book changes: a write
-    // of this connection or a commit of another, a flush that opened the
-    // book again, another book, each makes the next computation read them
-    // afresh.
+    // Forgets what is kept between computations: the last figures and the
+    // totals carried into the span. Neither needs forgetting when the book
+    // changes: a write by any road, another opening or another book each
+    // makes the next computation read afresh (BookStamp.h).
     void ForgetCarry();
 
     // The first day a period 0 covers.
@@ -207,7 +227,27 @@ private:
         QHash<QPair<int, int>, qint64> Sums;
         QList<std::pair<CarryDay, qint64>> Daily;
     };
+    // What the figures in the rows were computed from. A computation from
+    // the same state of the book, for the same year, switches, accounting
+    // months and categories, keeps them as they are: a page shown again, or
+    // another content of the chart, reads nothing. Figures of the whole
+    // serve a computation of the movements alone, which they include.
+    struct Made
+    {
+        TBookStamp stamp;
+        int year = 0;
+        TNenSyukeiScope scope = TNenSyukeiScope::Whole;
+        TNenSyukeiSwitches switches;
+        int simeTuki = 0;
+        int shiftNendo = 0;
+        QByteArray categories;
+    };
+    // The categories the figures are made of: the rows of the three kinds
+    // and the closing settings of their group rows.
+    QByteArray categoriesKey() const;
+    bool stillMade(const TBookStamp &stamp, int year, TNenSyukeiScope scope, const QByteArray &categories) const;
     TBook m_book;
+    std::optional<Made> m_made;
     Carry m_carry;
     // The days of the last span read for its movements alone (no totals
     // before it), on the same terms as the carry.

@@ -20,4 +20,6 @@ struct TRegisterSubject
     Currency startBalance;
     bool includeReserved = false;
     QString conditionSql;
+
+    bool operator==(const TRegisterSubject &) const = default;
 };

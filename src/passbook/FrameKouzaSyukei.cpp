@@ -405,6 +405,9 @@ void TFrameKouzaSyukei::InitPage()
 
 void TFrameKouzaSyukei::loadLayout()
 {
+    // On a first showing every setting below is seeded with its default:
+    // written to the user's file once, together.
+    TMyRegistryIniFile::HeldSeeds seeds(m_context.book.reg);
     PnlMeisai->LoadColumnWidths();
     const bool chart = m_context.book.reg ? m_context.book.reg->ReadOrWriteBool(KouzaSyukeiLook::settingsSection(),
                                                                                 u"ChartShow"_s, true)
@@ -412,6 +415,7 @@ void TFrameKouzaSyukei::loadLayout()
     PnlMeisai->MySpBtnChart->SetDown(chart);
     PnlMeisai->PnlChart->setVisible(chart);
     const int chartHeight = KouzaSyukeiLook::readInt(m_context.book.reg, u"ChartHeight"_s, 220);
+    seeds.flush();
     PnlMeisai->Splitter1->setSizes({qMax(200, height() - chartHeight), chartHeight});
 }
 
@@ -422,13 +426,6 @@ void TFrameKouzaSyukei::RefreshPage()
         BookIniOf(m_context.book) ? BookIniOf(m_context.book)->ReadOrWriteBool(u"State"_s, u"IncludeReseved"_s, false)
                                   : m_context.book.values->IncludeReservedFlag;
     SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
-    if (Database *db = book()) {
-        try {
-            Register->LoadNames(*db);
-        } catch (const EDatabaseError &e) {
-            MessageDlg(u"名前の一覧を読めませんでした。\r"_s + e.message(), MsgDlgType::Error, mbOK);
-        }
-    }
     if (PnlBarJyouken->isVisible())
         fillConditionCombos();
     ClrTabCntHyou->FillTabs();

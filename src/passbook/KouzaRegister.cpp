@@ -1,6 +1,7 @@
 #include "passbook/KouzaRegister.h"
 
 #include <QScopeGuard>
+#include <QSet>
 #include <QStringList>
 
 #include "engine/HimokuCache.h"
@@ -25,17 +26,37 @@ TKouzaRegister::TKouzaRegister(const THimokuCaches &caches, QObject *parent)
 {
 }
 
-void TKouzaRegister::LoadNames(Database &db)
+void TKouzaRegister::loadNames(Database &db)
 {
-    auto load = [&db](const QString &table, QHash<int, QString> &into) {
-        into.clear();
-        Statement st(db, u"SELECT CODE, NAME FROM %1"_s.arg(table));
+    const TBookStamp now = TBookStamp::of(db);
+    if (!now.sameAs(m_namesRead)) {
+        m_hinmei.clear();
+        m_shop.clear();
+        m_person.clear();
+    }
+    const auto load = [&](const QString &table, QHash<int, QString> &names, int32_t TRegisterRow::*code) {
+        QSet<int> missing;
+        for (const TRegisterRow &r : m_lines.Rows())
+            if (!names.contains(r.*code))
+                missing.insert(r.*code);
+        if (missing.isEmpty())
+            return;
+        QStringList list;
+        for (const int c : std::as_const(missing))
+            list << QString::number(c);
+        QHash<int, QString> found;
+        Statement st(db, u"SELECT CODE, NAME FROM %1 WHERE CODE IN (%2)"_s.arg(table, list.join(u',')));
         while (st.next())
-            into.insert(int(st.intValue(0)), st.textValue(1));
+            found.insert(int(st.intValue(0)), st.textValue(1));
+        // A code without a row of its table shows no name, and is not asked
+        // for again.
+        for (const int c : std::as_const(missing))
+            names.insert(c, found.value(c));
     };
-    load(u"HinmeiMast"_s, m_hinmei);
-    load(u"ShopMast"_s, m_shop);
-    load(u"Person"_s, m_person);
+    load(u"HinmeiMast"_s, m_hinmei, &TRegisterRow::HinmeiCode);
+    load(u"ShopMast"_s, m_shop, &TRegisterRow::ShopCode);
+    load(u"Person"_s, m_person, &TRegisterRow::PersonCode);
+    m_namesRead = now;
 }
 
 void TKouzaRegister::Open(Database &db, const TRegisterSubject &subject)
@@ -43,6 +64,7 @@ void TKouzaRegister::Open(Database &db, const TRegisterSubject &subject)
     beginResetModel();
     const auto reset = qScopeGuard([this] { endResetModel(); });
     m_lines.Open(db, subject);
+    loadNames(db);
 }
 
 void TKouzaRegister::Close()

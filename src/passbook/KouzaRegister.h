@@ -14,8 +14,9 @@ class Database;
 // The passbook register as the grid shows it: the lines of one subject
 // (TKouzaRegisterLines, in figures/) in date order, each with the amount on
 // the 入金 or 出金 side and the balance after it. Names come from the
-// category caches and from the name maps loaded by LoadNames (refreshed when
-// the page is shown).
+// category caches, and those of items, shops and persons from their tables,
+// read for the lines shown: a book names thousands of items, a register
+// shows a month of one account.
 class TKouzaRegister : public QAbstractTableModel
 {
     Q_OBJECT
@@ -28,12 +29,9 @@ public:
     // outlive the register.
     explicit TKouzaRegister(const THimokuCaches &caches, QObject *parent = nullptr);
 
-    // Item, shop and person names of the book.
-    void LoadNames(Database &db);
-
     // Reads the subject's lines and computes their balances
-    // (TKouzaRegisterLines::Open); engine errors propagate and leave the
-    // register closed.
+    // (TKouzaRegisterLines::Open) with the names of their items, shops and
+    // persons; engine errors propagate and leave the register closed.
     void Open(Database &db, const TRegisterSubject &subject);
     void Close();
     bool IsOpen() const { return m_lines.IsOpen(); }
@@ -64,7 +62,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // The names the lines hold that are not known yet; names read in
+    // another state of the book are forgotten first.
+    void loadNames(Database &db);
+
     const THimokuCaches *m_caches;
     TKouzaRegisterLines m_lines;
     QHash<int, QString> m_hinmei, m_shop, m_person;
+    TBookStamp m_namesRead;
 };

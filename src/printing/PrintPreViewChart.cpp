@@ -20,6 +20,8 @@ TFormPrintPreViewChart::TFormPrintPreViewChart(TMyRegistryIniFile *reg, QWidget 
     : TFormPrintPreView(reg, parent)
 {
     FormPrintPreViewChart = this;
+    // Named by what it prints, as the other previews are.
+    SetTitle(u"グラフ"_s);
     SetPaperOrientation(nkOrLandScape);
     SaveSection = u"PreViewHyouFrameChart"_s;
 }
@@ -98,7 +100,8 @@ void TFormPrintPreViewChart::DrawFooter(QPainter &canvas)
     if (!FooterOn || Counting)
         return;
     canvas.save();
-    const QString text = u"Print　"_s + QDate::currentDate().toString(u"yy.M.d"_s);
+    // The print date as every other print writes it.
+    const QString text = u"Print "_s + QDate::currentDate().toString(u"yy/MM/dd"_s);
     QFont font = PrintedFace(PrintFont);
     font.setPointSize(9);
     font.setPixelSize(qMax(1, ScaledFontHeight(font)));

@@ -62,6 +62,34 @@ class TestChartView : public QObject
         return (plot.topLeft() + QPointF(plot.width() * across, plot.height() * down)).toPoint();
     }
 
+    // Why the labels of a value axis do not read as round amounts (every
+    // step the same 1, 2, 2.5 or 5 times a power of ten, each label a
+    // multiple of it, grouped by thousands); empty when they do.
+    static QString notRound(const QStringList &labels)
+    {
+        if (labels.size() < 2)
+            return u"%1 labels"_s.arg(labels.size());
+        QList<double> values;
+        for (const QString &label : labels) {
+            bool ok = false;
+            const qint64 v = QString(label).remove(u',').toLongLong(&ok);
+            if (!ok || label != QLocale(QLocale::English).toString(v))
+                return u"\"%1\" is no amount as the program writes one"_s.arg(label);
+            values << double(v);
+        }
+        const double step = values[1] - values[0];
+        const double power = std::pow(10.0, std::floor(std::log10(step)));
+        const double mantissa = step / power;
+        const double rounds[] = {1.0, 2.0, 2.5, 5.0};
+        if (std::none_of(std::begin(rounds), std::end(rounds), [&](double m) { return std::abs(mantissa - m) < 1e-9; }))
+            return u"a step of %1"_s.arg(step);
+        for (int i = 0; i < values.size(); ++i)
+            if (std::abs(values[i] / step - std::round(values[i] / step)) > 1e-9 ||
+                (i > 0 && std::abs(values[i] - values[i - 1] - step) > 1e-9))
+                return u"%1 off the steps of %2"_s.arg(values[i]).arg(step);
+        return QString();
+    }
+
     void drag(const QPoint &from, const QPoint &to)
     {
         QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
@@ -284,7 +312,7 @@ private slots:
         const double span = whole.max - whole.min;
         QVERIFY(std::abs(zoomed.max - (whole.max - span * 0.2)) < span * 0.02);
         QVERIFY(std::abs(zoomed.min - (whole.max - span * 0.7)) < span * 0.02);
-        QCOMPARE(zoomed.tickCount, whole.tickCount);
+        QCOMPARE(notRound(v->ValueLabelsDrawn()), QString());
         // Only January's column stays in sight, with its label.
         QCOMPARE(v->CategoryLabelsDrawn(), QStringList{u"1月"_s});
 
@@ -297,6 +325,49 @@ private slots:
         QVERIFY(!v->IsZoomed());
         QCOMPARE(v->ShownValueAxis(), whole);
         QCOMPARE(v->CategoryLabelsDrawn(), (QStringList{u"1月"_s, u"2月"_s, u"3月"_s}));
+    }
+
+    // Amounts read as the program writes them everywhere, grouped by
+    // thousands.
+    void amountLabels_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("zero") << 0.0 << u"0"_s;
+        QTest::newRow("just under zero") << -0.4 << u"0"_s;
+        QTest::newRow("hundreds") << 999.0 << u"999"_s;
+        QTest::newRow("thousands") << 36693.0 << u"36,693"_s;
+        QTest::newRow("millions") << 1234567.0 << u"1,234,567"_s;
+        QTest::newRow("below zero") << -105750.0 << u"-105,750"_s;
+    }
+    void amountLabels()
+    {
+        QFETCH(double, value);
+        QTEST(TChartAxis::Fitted(0, 1000).LabelOf(value), "label");
+    }
+
+    // A zoom of figures of a hundred thousand and more reads in round
+    // steps, grouped by thousands, as the figures' own axis does; the axis
+    // comes back whole with the zoom undone.
+    void zoomedAxisReadsRoundAmounts()
+    {
+        TChartFigures f = stackedMonths();
+        f.bars[0].values = {98000, 105750, 12000};
+        f.bars[1].values = {3000, 0, -7000};
+        f.valueAxis = TChartAxis::Fitted(-7000, 108750);
+        TChartView *v = shown(f);
+        QVERIFY(v);
+        const QStringList whole = v->ValueLabelsDrawn();
+        QCOMPARE(notRound(whole), QString());
+        drag(inPlot(0.1, 0.13), inPlot(0.5, 0.91));
+        QVERIFY(v->IsZoomed());
+        const QStringList zoomed = v->ValueLabelsDrawn();
+        QVERIFY(zoomed != whole);
+        QCOMPARE(notRound(zoomed), QString());
+        QVERIFY2(std::any_of(zoomed.cbegin(), zoomed.cend(), [](const QString &l) { return l.contains(u','); }),
+                 qPrintable(zoomed.join(u" / "_s)));
+        drag(inPlot(0.6, 0.7), inPlot(0.2, 0.2));
+        QCOMPARE(v->ValueLabelsDrawn(), whole);
     }
 
     // The user's zoom moves the axes in an animation on a view that asks for

@@ -337,8 +337,10 @@ private slots:
             }
         QVERIFY2(inside > body.width() * body.height() / 50, qPrintable(QString::number(inside)));
         QCOMPARE(outside, 0);
-        const QString footer = PdfReader::text(file).simplified();
-        QVERIFY2(footer.contains(u"Print "_s + QDate::currentDate().toString(u"yy.M.d"_s)), qPrintable(footer));
+        // The print date as every print writes it, as the text layer holds it.
+        const QString printed = PdfReader::text(file);
+        QVERIFY2(printed.contains(u"Print "_s + QDate::currentDate().toString(u"yy/MM/dd"_s)), qPrintable(printed));
+        const QString footer = printed.simplified();
         // The chart's own texts are text on paper: its title, the first day
         // under the bottom axis and the date line's note.
         const TChartFigures &drawn = page->PnlMeisai->NenkanChart->Figures();
@@ -370,13 +372,17 @@ private slots:
         QVERIFY(page);
         QVERIFY(page->FrBtnPrint->isVisibleTo(page));
         bool seen = false;
+        QString caption;
         whenModal<TFormPrintPreViewChart>(
-            [page](TFormPrintPreViewChart *preview) {
+            [page, &caption](TFormPrintPreViewChart *preview) {
                 QCOMPARE(preview->Chart.data(), static_cast<QWidget *>(page->NenkanChart));
+                caption = preview->windowTitle();
                 preview->close();
             },
             &seen);
         QTest::mouseClick(page->FrBtnPrint, Qt::LeftButton);
+        // Named by what it prints, as the other previews are.
+        QCOMPARE(caption, u"グラフ  1/1"_s);
         QVERIFY(seen);
         QVERIFY(!FormPrintPreViewChart);
 
@@ -407,6 +413,7 @@ private slots:
         const QString text = PdfReader::text(file);
         for (const QString &word : std::as_const(wanted))
             QVERIFY2(text.contains(word.trimmed()), qPrintable(word + u" in "_s + text));
+        QVERIFY2(text.contains(u"Print "_s + QDate::currentDate().toString(u"yy/MM/dd"_s)), qPrintable(text));
     }
 
     // 通帳, detail view: the detail table under the period's title with rows

@@ -8,6 +8,7 @@
 #include "figures/TyuSyutuColumns.h"
 #include "figures/TyuSyutuSql.h"
 #include "platform/db/Database.h"
+#include "platform/db/LocalSql.h"
 #include "platform/db/Query.h"
 
 using namespace Qt::StringLiterals;
@@ -533,6 +534,42 @@ private slots:
             QCOMPARE(m.value(QString::fromLatin1(names[i])).toDouble(), milk[i]);
         QCOMPARE(byItem.contains(Bread), breadListed); // quantity 0
         QVERIFY(!byItem.contains(Percent));              // scheduled
+    }
+
+    // A period's search reads the journal by its date index, whatever stands
+    // beside the period: the dates reach the engine as text in the book's
+    // own form, never as a double-quoted word it might take for a column.
+    void periodSearchReadsByTheDateIndex_data()
+    {
+        QTest::addColumn<int>("code"); // 0: the name typed
+        QTest::addColumn<bool>("statistics");
+        QTest::newRow("category picked from the list") << Food << false;
+        QTest::newRow("category typed by name") << 0 << false;
+        QTest::newRow("statistics of a category") << Food << true;
+    }
+    void periodSearchReadsByTheDateIndex()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, statistics);
+        const int deru = TTyuSyutuSql::Deru;
+        TTyuSyutuSql b = make();
+        b.Options.takane = statistics;
+        b.ResetSort(statistics);
+        b.Panels[deru].himoku = {u"食費"_s, code};
+        const QList<int> found = run(b, deru);
+        if (!statistics)
+            QCOMPARE(sorted(found), (QList<int>{1, 2, 6, 10}));
+        for (const QStringList &lines : {b.Results[deru].sql, b.BuildTotalSql(deru)}) {
+            const QString sql = LocalSql::translate(lines.join(u'\n'));
+            QVERIFY2(sql.contains(u"'2025-01-01'"_s) && sql.contains(u"'2025-12-31'"_s), qPrintable(sql));
+            QVERIFY2(!sql.contains(u"\"2025"_s) && !sql.contains(u"/2025"_s), qPrintable(sql));
+            Statement plan(m_db, u"EXPLAIN QUERY PLAN "_s + sql);
+            QStringList steps;
+            while (plan.next())
+                steps << plan.textValue(3);
+            QVERIFY2(steps.join(u'\n').contains(u"USING INDEX Master_RECDATE (RECDATE>? AND RECDATE<?)"_s),
+                     qPrintable(steps.join(u'\n')));
+        }
     }
 
     // What a grid shows, in the user's order, is read from what its statement
