@@ -59,7 +59,6 @@ private slots:
         startLineInCell(page, food, today, col, row);
         if (QTest::currentTestFailed())
             return;
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         typeInto(page, u"HinmeiName"_s, u"キャベツ"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"1234"_s, Qt::Key_Tab);
         typeInto(page, u"ShopName"_s, u"八百屋"_s, Qt::Key_Return);
