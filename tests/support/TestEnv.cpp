@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 void TestEnv::applyDefaults()
@@ -49,6 +50,16 @@ TestEnv::TestEnv()
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", m_dir.filePath(QStringLiteral("runtime")).toUtf8());
     QStandardPaths::setTestModeEnabled(false);
+    // Qt's own settings (the file dialog keeps its last folder there) take
+    // their folder once per run: point them here, or a later environment's
+    // dialog writes into this one after it is removed.
+    useForQtSettings(m_dir.filePath(QStringLiteral("config")));
+}
+
+void TestEnv::useForQtSettings(const QString &folder)
+{
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder);
 }
 
 TestEnv::~TestEnv()
@@ -60,6 +71,8 @@ TestEnv::~TestEnv()
         qunsetenv("XDG_RUNTIME_DIR");
     else
         qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+    useForQtSettings(m_oldConfig.isEmpty() ? QString::fromLocal8Bit(m_oldHome) + QStringLiteral("/.config")
+                                           : QString::fromLocal8Bit(m_oldConfig));
 }
 
 bool TestEnv::writeFile(const QString &path, const QByteArray &bytes)

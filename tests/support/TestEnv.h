@@ -22,6 +22,7 @@ public:
     static void applyDefaults();
 
 private:
+    static void useForQtSettings(const QString &folder);
     QTemporaryDir m_dir;
     QByteArray m_oldHome, m_oldConfig, m_oldTmp, m_oldRuntime;
 };
