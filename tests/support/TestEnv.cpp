@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -62,8 +63,23 @@ void TestEnv::useForQtSettings(const QString &folder)
         QSettings::setPath(format, QSettings::UserScope, folder);
 }
 
+namespace {
+bool setImmutable(const QString &path, bool on);
+} // namespace
+
 TestEnv::~TestEnv()
 {
+    // A file a test made unchangeable and could not free again (it ended
+    // early, or a process it started was killed) would keep the folder.
+    if (::geteuid() == 0) {
+        QDirIterator it(m_dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!it.fileInfo().isSymLink())
+                setImmutable(path, false);
+        }
+    }
     qputenv("HOME", m_oldHome);
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
     qputenv("TMPDIR", m_oldTmp);
