@@ -8,6 +8,7 @@
 
 #include "BookFixture.h"
 #include "JournalLine.h"
+#include "JournalSums.h"
 #include "engine/JournalStretches.h"
 #include "engine/MasterTotals.h"
 #include "platform/db/Database.h"
@@ -15,69 +16,7 @@
 #include "platform/db/KeptTotalsNames.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// (code, debit side, stretch) -> ten-thousandths; stretch -1 for no date.
-using Sums = std::map<std::tuple<qint64, bool, int>, qint64>;
-
-// What the lines themselves add up to, by the engine's own comparisons of
-// the stored dates with the edges: the truth the kept totals must give.
-Sums fromLines(Database &db, const QList<QDate> &edges, bool includeReserved)
-{
-    QString stretch = u"CASE WHEN RECDATE IS NULL THEN -1"_s;
-    for (int i = 0; i < edges.size(); ++i)
-        stretch += u" WHEN RECDATE < '%1' THEN %2"_s.arg(edges.at(i).toString(Qt::ISODate)).arg(i);
-    stretch += u" ELSE %1 END"_s.arg(edges.size());
-    const QString booked = includeReserved ? QString() : u" AND COALESCE(RESERVED, 0) = 0"_s;
-    Sums sums;
-    for (const bool debit : {true, false}) {
-        const QString code = debit ? u"KARICODE"_s : u"KASICODE"_s;
-        Statement st(db, u"SELECT CAST(%1 AS INTEGER), %2, SUM(CAST(ROUND(KINGAKU * 10000) AS INTEGER)) FROM Master "
-                         "WHERE %1 IS NOT NULL%3 GROUP BY 1, 2"_s.arg(code, stretch, booked));
-        while (st.next())
-            if (st.intValue(2) != 0)
-                sums[{st.intValue(0), debit, int(st.intValue(1))}] = st.intValue(2);
-    }
-    return sums;
-}
-
-Sums fromKept(Database &db, const QList<QDate> &edges, bool includeReserved)
-{
-    TJournalStretches kept;
-    if (!kept.Compute(db, edges, includeReserved))
-        return {{{0, false, -99}, 1}}; // shows as "0C@-99=1" beside the lines' figures
-    Sums sums;
-    for (auto it = kept.Codes().cbegin(); it != kept.Codes().cend(); ++it) {
-        for (const bool debit : {true, false}) {
-            const QList<qint64> &s = debit ? it->Debit : it->Credit;
-            for (int i = 0; i < s.size(); ++i)
-                if (s.at(i) != 0)
-                    sums[{it.key(), debit, i}] = s.at(i);
-            if (const qint64 undated = debit ? it->UndatedDebit : it->UndatedCredit; undated != 0)
-                sums[{it.key(), debit, -1}] = undated;
-        }
-    }
-    return sums;
-}
-
-QString describe(const Sums &sums)
-{
-    QStringList out;
-    for (const auto &[key, v] : sums)
-        out << u"%1%2@%3=%4"_s.arg(std::get<0>(key)).arg(std::get<1>(key) ? u"D"_s : u"C"_s).arg(std::get<2>(key)).arg(v);
-    return out.join(u' ');
-}
-
-QList<QDate> monthStarts(const QDate &first, int count, int day = 1)
-{
-    QList<QDate> dates;
-    for (int i = 0; i < count; ++i)
-        dates << QDate(first.year(), first.month(), 1).addMonths(i).addDays(day - 1);
-    return dates;
-}
-
-} // namespace
+using namespace JournalSums;
 
 // The totals the book keeps of its journal, on books whose lines carry what
 // the user's own SQL can leave in them: the sums read from the totals are
