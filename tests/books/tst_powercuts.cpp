@@ -310,8 +310,11 @@ private:
     }
 
     // Writes each state in place and asks promises what it broke there.
+    // Every state a cut can leave, written out and started on: the next
+    // start says nothing and leaves none of the program's leftovers, and
+    // `promises` names what else the state broke (`opened`: the book opened).
     Verdict checkStates(const CrashStates &states,
-                        const std::function<QStringList(const CrashStates::State &)> &promises)
+                        const std::function<QStringList(const CrashStates::State &, bool opened)> &promises)
     {
         Verdict verdict;
         states.forEachState(states.markerAt(u"start"_s), SamplesPerCut, 20240501, [&](const CrashStates::State &state) {
@@ -320,9 +323,27 @@ private:
                 verdict.add(state, {why});
                 return;
             }
-            verdict.add(state, promises(state));
+            QStringList broke;
+            bool opened = false;
+            const QStringList said = openAtNextStart(&opened);
+            if (!said.isEmpty())
+                broke << u"the next start said: "_s + said.join(u" / "_s);
+            broke << promises(state, opened);
+            const QStringList left = leftovers();
+            if (!left.isEmpty())
+                broke << u"left over: "_s + left.join(u", "_s);
+            verdict.add(state, broke);
         });
         return verdict;
+    }
+
+    // The verdict shown, and none of its at least `fewest` states broken.
+    static void expectNothingBroken(const char *workload, const Verdict &verdict, int fewest)
+    {
+        qInfo("%s: %d states, %d broken", workload, verdict.states, verdict.broken);
+        verdict.showExamples();
+        QVERIFY2(verdict.broken == 0, qPrintable(verdict.summary()));
+        QVERIFY(verdict.states > fewest);
     }
 
     void makeWorldBook()
@@ -442,12 +463,8 @@ private slots:
         QVERIFY(atClose.contains(newest));
         generations.insert(sha1(atClose.value(newest).data), u"the generation of the close"_s);
 
-        const Verdict verdict = checkStates(states, [&](const CrashStates::State &state) {
+        const Verdict verdict = checkStates(states, [&](const CrashStates::State &state, bool opened) {
             QStringList broke;
-            bool opened = false;
-            const QStringList said = openAtNextStart(&opened);
-            if (!said.isEmpty())
-                broke << u"the next start said: "_s + said.join(u" / "_s);
             if (!opened)
                 broke << u"the book did not open"_s;
             QStringList perBatch;
@@ -475,15 +492,9 @@ private slots:
                 if (reported && !present.contains(it.key()))
                     broke << u"lost a generation: "_s + it.value();
             }
-            const QStringList left = leftovers();
-            if (!left.isEmpty())
-                broke << u"left over: "_s + left.join(u", "_s);
             return broke;
         });
-        qInfo("save, close and backup: %d states, %d broken", verdict.states, verdict.broken);
-        verdict.showExamples();
-        QVERIFY2(verdict.broken == 0, qPrintable(verdict.summary()));
-        QVERIFY(verdict.states > 10);
+        expectNothingBroken("save, close and backup", verdict, 10);
     }
 
     // A restore over the registered book: the book it replaces is somewhere
@@ -516,12 +527,8 @@ private slots:
         QVERIFY(dialogs.last().startsWith(u"終了しました。"_s));
         const QString finished = u"dialog: "_s + dialogs.last();
 
-        const Verdict verdict = checkStates(states, [&](const CrashStates::State &state) {
+        const Verdict verdict = checkStates(states, [&](const CrashStates::State &state, bool opened) {
             QStringList broke;
-            bool opened = false;
-            const QStringList said = openAtNextStart(&opened);
-            if (!said.isEmpty())
-                broke << u"the next start said: "_s + said.join(u" / "_s);
             const QString replaced = u"SELECT COUNT(*) FROM Memo WHERE DATANO = 902 AND MEMO = 'replaced'"_s;
             const QString archived = u"SELECT COUNT(*) FROM Memo WHERE DATANO = 901 AND MEMO = 'archived'"_s;
             const QList<int> inBook = counts(folder, {replaced, archived});
@@ -536,15 +543,9 @@ private slots:
                 if (inBook.at(1) != 1 || inBook.at(0) != 0)
                     broke << u"the restore said 終了しました and the book is not the archive's"_s;
             }
-            const QStringList left = leftovers();
-            if (!left.isEmpty())
-                broke << u"left over: "_s + left.join(u", "_s);
             return broke;
         });
-        qInfo("restore: %d states, %d broken", verdict.states, verdict.broken);
-        verdict.showExamples();
-        QVERIFY2(verdict.broken == 0, qPrintable(verdict.summary()));
-        QVERIFY(verdict.states > 10);
+        expectNothingBroken("restore", verdict, 10);
     }
 
     // The user's and the book's settings written while the book is open:
@@ -556,12 +557,8 @@ private slots:
         record(u"settings"_s, states);
         if (QTest::currentTestFailed())
             return;
-        const Verdict verdict = checkStates(states, [&](const CrashStates::State &state) {
+        const Verdict verdict = checkStates(states, [&](const CrashStates::State &state, bool opened) {
             QStringList broke;
-            bool opened = false;
-            const QStringList said = openAtNextStart(&opened);
-            if (!said.isEmpty())
-                broke << u"the next start said: "_s + said.join(u" / "_s);
             if (!opened)
                 broke << u"the book did not open"_s;
             const QString user = MemIniFile(userSettings()).readString(u"BackUp"_s, u"BackUpFileName"_s, QString());
@@ -571,15 +568,9 @@ private slots:
                 broke << u"the user's setting written reads "_s + user;
             if (state.said.contains(u"book setting"_s) && own != u"/book/after.pbk"_s)
                 broke << u"the book's setting written reads "_s + own;
-            const QStringList left = leftovers();
-            if (!left.isEmpty())
-                broke << u"left over: "_s + left.join(u", "_s);
             return broke;
         });
-        qInfo("settings: %d states, %d broken", verdict.states, verdict.broken);
-        verdict.showExamples();
-        QVERIFY2(verdict.broken == 0, qPrintable(verdict.summary()));
-        QVERIFY(verdict.states > 5);
+        expectNothingBroken("settings", verdict, 5);
     }
 };
 
