@@ -6,6 +6,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "../imexport/ImportFixture.h"
 #include "../imexport/Ver1Fixture.h"
 #include "BackUpWindow.h"
 #include "BookFixture.h"
@@ -141,11 +142,7 @@ class TestKeptRoads : public QObject, private DataOpPlace
         TestEnv::writeFile(csv, toShiftJis(text));
         TImportRun run(book(), db());
         QVERIFY(run.LoadFile(csv));
-        run.ImportColumnMap[4] = 0;
-        run.ImportColumnMap[6] = 1;
-        run.ImportColumnMap[7] = 2;
-        run.ImportColumnMap[10] = 3;
-        run.ExpectedCount = 4;
+        ImportFixture::twoCategoryMap(run, 4);
         run.ReadRows();
         run.ValidateRows();
         run.ConvertRows(false);

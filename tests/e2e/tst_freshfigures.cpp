@@ -5,6 +5,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "../imexport/ImportFixture.h"
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "JournalPageDriver.h"
@@ -115,11 +116,7 @@ class TestFreshFigures : public QObject, public JournalPageDriver
             csv, toShiftJis(QDate::currentDate().toString(u"yyyy/MM/dd"_s) + u",食費,現金,1000\r\n"_s)));
         TImportRun run(book(), dm->MainDatabase);
         QVERIFY(run.LoadFile(csv));
-        run.ImportColumnMap[4] = 0;
-        run.ImportColumnMap[6] = 1;
-        run.ImportColumnMap[7] = 2;
-        run.ImportColumnMap[10] = 3;
-        run.ExpectedCount = 4;
+        ImportFixture::twoCategoryMap(run, 4);
         run.ReadRows();
         run.ValidateRows();
         run.ConvertRows(false);
