@@ -16,6 +16,7 @@
 #include "engine/ArchiveWriter.h"
 #include "engine/BackUp.h"
 #include "engine/BookCheck.h"
+#include "engine/BookFolders.h"
 #include "engine/DatModLock.h"
 #include "engine/DatModSchema.h"
 #include "engine/DataPassword.h"
@@ -310,6 +311,18 @@ bool IsBookArchiveEntry(const QString &name)
         if (name.endsWith(suffix, Qt::CaseInsensitive))
             return false;
     return true;
+}
+
+void SetUpQuietBookRestore(TBackUp &restore, const QString &archive, const QString &folder)
+{
+    restore.BackUpFileName = archive;
+    restore.RestoreDir = folder;
+    restore.DataKind = BookArchiveKind;
+    restore.NoMessage = true;
+    restore.CheckOverWrite = false;
+    restore.AcceptEntryName = &IsBookArchiveEntry;
+    restore.isRemovableDrive = [](const QString &) { return false; };
+    restore.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return false; };
 }
 
 bool RemoveEngineSideFiles(const QString &folder, QString *error)

@@ -7,6 +7,8 @@
 
 #include "platform/db/Database.h"
 
+class TBackUp;
+
 // Writes an archive of the book to the given file; false (with a reason in
 // *error when it can say one) when nothing usable was written.
 using TArchiveWriter = std::function<bool(const QString &file, QString *error)>;
@@ -71,6 +73,10 @@ bool WriteDamagedBackUp(const QString &folder, const QString &bookName, const TA
 // "-shm") or the book's lock file, which would be played over the restored
 // book or lock out the processes that share it.
 bool IsBookArchiveEntry(const QString &name);
+
+// Makes `restore` unpack the book archive `archive` into `folder` without a
+// word: no question, no message, only the entries a book folder may take.
+void SetUpQuietBookRestore(TBackUp &restore, const QString &archive, const QString &folder);
 
 // Removes the engine's side files of the book database in folder: after the
 // safety copy has them, a crash's leftover journal must not be played over the

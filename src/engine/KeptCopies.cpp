@@ -98,14 +98,7 @@ bool unpackArchive(const QString &archive, const QString &folder, QString &bookN
 {
     WorkProgress bar(Caption);
     TBackUp unpack;
-    unpack.BackUpFileName = archive;
-    unpack.RestoreDir = folder;
-    unpack.DataKind = BookArchiveKind;
-    unpack.NoMessage = true;
-    unpack.CheckOverWrite = false;
-    unpack.AcceptEntryName = &IsBookArchiveEntry;
-    unpack.isRemovableDrive = [](const QString &) { return false; };
-    unpack.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return false; };
+    SetUpQuietBookRestore(unpack, archive, folder);
     unpack.onDataProgress = [&bar](qint64 done, qint64 total) { bar.step(done, total); };
     try {
         if (!unpack.Restore())

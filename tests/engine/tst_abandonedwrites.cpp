@@ -44,14 +44,7 @@ const QString Name = u"家計簿"_s;
             continue;
         }
         TBackUp restore;
-        restore.BackUpFileName = archive;
-        restore.RestoreDir = folder;
-        restore.DataKind = BookArchiveKind;
-        restore.NoMessage = true;
-        restore.CheckOverWrite = false;
-        restore.AcceptEntryName = &IsBookArchiveEntry;
-        restore.isRemovableDrive = [](const QString &) { return false; };
-        restore.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return false; };
+        SetUpQuietBookRestore(restore, archive, folder);
         if (!restore.Restore())
             ::_exit(5);
     }

@@ -127,14 +127,7 @@ private:
         QDir(scratch).removeRecursively();
         QDir().mkpath(scratch);
         TBackUp restore;
-        restore.BackUpFileName = archive;
-        restore.RestoreDir = scratch;
-        restore.DataKind = BookArchiveKind;
-        restore.NoMessage = true;
-        restore.CheckOverWrite = false;
-        restore.AcceptEntryName = &IsBookArchiveEntry;
-        restore.isRemovableDrive = [](const QString &) { return false; };
-        restore.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return false; };
+        SetUpQuietBookRestore(restore, archive, scratch);
         if (!restore.Restore())
             return u"does not restore"_s;
         const QString path = scratch + u"/PomuZenitData.db"_s;
