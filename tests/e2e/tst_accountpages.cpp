@@ -51,8 +51,8 @@ class TestAccountPages : public QObject, public JournalPageDriver
     {
         const int dataNo = dm->MainDatabase.scalar(u"SELECT COALESCE(MAX(DATANO), 0) + 1000 FROM Master"_s).toInt();
         InsertJournalLine(dm->MainDatabase, {.dataNo = dataNo, .date = date.toString(Qt::ISODate), .amount = amount,
-                                             .debitSide = 1, .debit = kari, .credit = kasi, .origin = origin,
-                                             .tax = 3});
+                                             .debitSide = 1, .debit = kari, .credit = kasi,
+                                             .origin = frameKindOf(origin), .tax = TTaxTreatment::Unspecified});
     }
 
     // An account's balance at the end of a day as the book says it: the

@@ -85,7 +85,7 @@ private slots:
             db.open(folder + u"/PomuZenitData.db"_s);
             const int food = db.scalar(u"SELECT CODE FROM Himoku WHERE NAME = '食費' AND BUNRUI = 2"_s).toInt();
             InsertJournalLine(db, {.dataNo = 50, .date = today, .amount = 1200, .debit = food, .credit = 100,
-                                   .receiptNo = 7, .style = 7});
+                                   .receiptNo = 7, .style = TInputMode::Free});
         }
         DialogQueue dialogs;
         TFrameDeru *page = start();

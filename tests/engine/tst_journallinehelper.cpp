@@ -60,7 +60,8 @@ private slots:
         InsertJournalLine(m_book.db, {.dataNo = 7, .lineNo = 3, .date = QDate(2026, 5, 4), .amount = 1234.5,
                                       .quantity = 2, .shop = 11, .item = 12, .person = 13, .debitSide = 1,
                                       .debit = 107, .credit = 100, .reserved = true, .lookupNo = 14,
-                                      .receiptNo = 15, .recKind = 2, .style = 3, .origin = 1, .tax = 2});
+                                      .receiptNo = 15, .recKind = 2, .style = TInputMode::Bill,
+                                      .origin = TFrameKind::Income, .tax = TTaxTreatment::Excluded});
         QCOMPARE(row(7), (QVariantList{QVariant(), 3, u"2026-05-04"_s, 1234.5, 2.0, 11, 12, 13, 1, 107, 100, 1, 14,
                                        15, 2, 3, 1, 2}));
         // Without a number the line takes the one after the highest.

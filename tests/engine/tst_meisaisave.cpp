@@ -263,7 +263,7 @@ private slots:
         for (const QString &rule : JournalRuleNames::triggers())
             db().exec(QStringLiteral("DROP TRIGGER ") + rule);
         InsertJournalLine(db(), {.dataNo = 50, .date = "2024-05-02", .amount = 0, .debit = 0, .credit = 0,
-                                 .receiptNo = 9, .style = 7});
+                                 .receiptNo = 9, .style = TInputMode::Free});
         clt().close();
         clt().open();
         addLine(clt(), 0, QDate(), 0, 0);   // blank: deleted, nothing written

@@ -60,7 +60,8 @@ class TestReserveCard : public QObject
         static int dataNo = 9000;
         InsertJournalLine(book.dm->MainDatabase,
                           {.dataNo = ++dataNo, .lineNo = gyono, .date = date.toString(Qt::ISODate), .amount = 500,
-                           .debit = 201, .credit = 101, .reserved = reserved ? 1 : 0, .receiptNo = 7, .style = 4});
+                           .debit = 201, .credit = 101, .reserved = reserved ? 1 : 0, .receiptNo = 7,
+                           .style = TInputMode::Scheduled});
     }
 
 private slots:

@@ -71,7 +71,7 @@ class TestExtractionPage : public QObject, public JournalPageDriver
     {
         InsertJournalLine(db(), {.dataNo = dataNo, .lineNo = 0, .date = date, .amount = amount, .quantity = quantity,
                                  .shop = shop, .item = item, .person = 101, .debitSide = 1, .debit = kari,
-                                 .credit = kasi, .origin = origin});
+                                 .credit = kasi, .origin = frameKindOf(origin)});
     }
 
     int m_year = QDate::currentDate().year();

@@ -49,7 +49,7 @@ void addLine(Database &db, int dataNo, int receipt, const QString &date, int kar
 {
     InsertJournalLine(db, {.dataNo = dataNo, .date = date, .amount = amount, .quantity = quantity, .item = item,
                            .debitSide = kariSide, .debit = kari, .credit = kasi, .reserved = reserved ? 1 : 0,
-                           .receiptNo = receipt, .recKind = reckind, .tax = 1});
+                           .receiptNo = receipt, .recKind = reckind, .tax = TTaxTreatment::Included});
 }
 
 void execWith(Database &db, const QString &sql, const QVariantList &params)

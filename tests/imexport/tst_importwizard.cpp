@@ -954,7 +954,7 @@ private slots:
     void dialogExportsAndComesBackAfterACancelledImport()
     {
         InsertJournalLine(db(), {.dataNo = 1, .date = u"2014-01-05"_s, .amount = 500, .debit = 107, .credit = 100,
-                                 .tax = 1});
+                                 .tax = TTaxTreatment::Included});
         const QString csv = env->path(u"out.csv"_s);
         DialogQueue dialogs;
         ModalForms::push([&](QDialog &d) {

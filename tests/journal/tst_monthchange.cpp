@@ -44,7 +44,7 @@ private slots:
             for (int i = 1; i <= 3; ++i)
                 InsertJournalLine(db, {.dataNo = i, .lineNo = i, .date = "2014-03-10", .amount = 10, .debit = 107,
                                        .credit = 100, .lookupNo = code,
-                                       .receiptNo = i < 3 ? 7 : 8, .style = 3});
+                                       .receiptNo = i < 3 ? 7 : 8, .style = TInputMode::Bill});
         }));
         book.reg->WriteStringAndUpdate("DataFolders", "B", folder);
         QString path = folder;

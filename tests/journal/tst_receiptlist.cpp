@@ -45,7 +45,8 @@ class TestReceiptList : public QObject, private BookFixture::BookPlace
         InsertJournalLine(db(), {.dataNo = ++nextDataNo, .lineNo = gyoNo, .date = date.toString(Qt::ISODate),
                                  .amount = amount, .shop = shop, .debitSide = kariSide ? 1 : 0, .debit = kari,
                                  .credit = kasi, .reserved = reserved, .lookupNo = lookupNo, .receiptNo = receiptNo,
-                                 .style = style, .origin = origin, .tax = 1});
+                                 .style = inputModeOf(style), .origin = frameKindOf(origin),
+                                 .tax = TTaxTreatment::Included});
     }
 
     QList<int> listedSlips()

@@ -78,7 +78,7 @@ class TestSlipPanel : public QObject, private BookFixture::BookPlace
     {
         InsertJournalLine(db(), {.dataNo = dataNo, .lineNo = gyoNo, .date = date.toString(Qt::ISODate), .amount = amount,
                                  .debitSide = 0, .debit = Food, .credit = kasi, .lookupNo = lookupNo,
-                                 .receiptNo = receiptNo, .style = style, .tax = 1});
+                                 .receiptNo = receiptNo, .style = inputModeOf(style), .tax = TTaxTreatment::Included});
     }
 
 private slots:
@@ -249,7 +249,8 @@ private slots:
     void slipSavedOnTheWayToAnother()
     {
         InsertJournalLine(db(), {.dataNo = 5002, .date = u"2024-05-20"_s, .amount = 100, .debitSide = 0, .debit = 107,
-                                 .credit = 100, .receiptNo = 55, .style = 2, .tax = 1});
+                                 .credit = 100, .receiptNo = 55, .style = TInputMode::Receipt,
+                                 .tax = TTaxTreatment::Included});
         QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
         QVERIFY(panel->SpBtnNewReceiptClick());
         addLine(250);
@@ -379,7 +380,8 @@ private slots:
     void lockedSlipHeaderIsReadOnly()
     {
         InsertJournalLine(db(), {.dataNo = 5001, .date = u"2024-05-03"_s, .amount = 100, .debitSide = 0, .debit = 107,
-                                 .credit = 100, .receiptNo = 77, .style = 2, .tax = 1});
+                                 .credit = 100, .receiptNo = 77, .style = TInputMode::Receipt,
+                                 .tax = TTaxTreatment::Included});
         setLock(QDate(2024, 5, 3));
         QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
         QCOMPARE(slips()["RECEIPTNO"].asInteger(), 77);

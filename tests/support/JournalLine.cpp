@@ -10,9 +10,10 @@ void InsertJournalLine(Database &db, const JournalLine &line)
                                     "HINMEICODE, PERSONCODE, KARISIDE, KARICODE, KASICODE, RESERVED, LOOKUPNO, "
                                     "RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    const QVariantList values{line.dataNo,   line.lineNo,   line.date,     line.amount,   line.quantity, line.shop,
-                              line.item,     line.person,   line.debitSide, line.debit,   line.credit,   line.reserved,
-                              line.lookupNo, line.receiptNo, line.recKind, line.style,    line.origin,   line.tax};
+    const QVariantList values{line.dataNo,   line.lineNo,    line.date,     line.amount,   line.quantity, line.shop,
+                              line.item,     line.person,    line.debitSide, line.debit,  line.credit,   line.reserved,
+                              line.lookupNo, line.receiptNo, line.recKind,
+                              numberOf(line.style), numberOf(line.origin), numberOf(line.tax)};
     for (int i = 0; i < values.size(); ++i)
         st.bind(i + 1, values.at(i));
     st.exec();
@@ -37,9 +38,9 @@ void AppendPageLine(ClientDataSet &c, const QDate &date, double amount, int debi
     c["LOOKUPNO"].setValue(0);
     c["RECEIPTNO"].setValue(0);
     c["RECKIND"].setValue(0);
-    c["STYLE"].setValue(1);
-    c["ORIGIN"].setValue(0);
-    c["ZEIATUKAI"].setValue(3);
+    c["STYLE"].setValue(numberOf(TInputMode::Table));
+    c["ORIGIN"].setValue(numberOf(TFrameKind::None));
+    c["ZEIATUKAI"].setValue(numberOf(TTaxTreatment::Unspecified));
     if (!newItem.isEmpty()) {
         c["HINMEICODE"].setValue(-1);
         c["HinmeiName"].setValue(newItem);

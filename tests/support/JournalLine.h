@@ -16,6 +16,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "engine/BookCodes.h"
+
 class ClientDataSet;
 class Database;
 
@@ -35,10 +37,10 @@ struct JournalLine
     QVariant reserved = false; // RESERVED: a scheduled line, not yet booked
     QVariant lookupNo = 0;     // LOOKUPNO
     QVariant receiptNo = 0;    // RECEIPTNO
-    QVariant recKind = 1;      // RECKIND
-    QVariant style = 1;        // STYLE: the monthly table
-    QVariant origin = 2;       // ORIGIN: the expense page
-    QVariant tax = 0;          // ZEIATUKAI
+    QVariant recKind = 1;      // RECKIND: 1, as every line entered in the program has
+    TInputMode style = TInputMode::Table;        // STYLE
+    TFrameKind origin = TFrameKind::Expense;     // ORIGIN
+    TTaxTreatment tax = TTaxTreatment::NotTaxed; // ZEIATUKAI
 };
 
 void InsertJournalLine(Database &db, const JournalLine &line);

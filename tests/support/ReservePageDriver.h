@@ -34,7 +34,8 @@ struct ReservePageDriver : JournalPageDriver
         book.open(folder + QStringLiteral("/PomuZenitData.db"));
         static int dataNo = 90000;
         InsertJournalLine(book, {.dataNo = ++dataNo, .lineNo = gyono, .date = date.toString(Qt::ISODate),
-                                 .amount = amount, .debit = food, .credit = cash, .reserved = 1, .style = 4});
+                                 .amount = amount, .debit = food, .credit = cash, .reserved = 1,
+                                 .style = TInputMode::Scheduled});
         book.close();
     }
 
