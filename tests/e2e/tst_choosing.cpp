@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
-#include "JournalPageDriver.h"
+#include "SelectorPageDriver.h"
 #include "chooser/ChoicePanel.h"
 #include "chooser/FrameSelecter.h"
 #include "chooser/SelecterHeader.h"
@@ -34,71 +34,23 @@ using namespace Qt::StringLiterals;
 // Choosing instead of typing on the expense page: the column buttons open the
 // selector beside the detail grid, a click on a tile writes the choice into
 // the lines by the write mode, and the typed filter narrows the tiles.
-class TestChoosing : public QObject, public JournalPageDriver
+class TestChoosing : public QObject, public SelectorPageDriver
 {
     Q_OBJECT
 
-    TFrameDeru *page = nullptr;
-    int food = 0;
-
     // The page on today's 食費 cell, with two items, two shops and a person
     // registered as choices of 食費.
-    void openFood()
+    void openFoodWithChoices()
     {
-        page = start();
-        QVERIFY(page);
-        QTRY_VERIFY(page->attached());
-        food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
-        QVERIFY(food > 0);
+        openPage();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(AddHinmeiListItem(*dm, food, -1, u"りんご"_s, 3, 0, Currency::fromInt(150)));
         QVERIFY(AddHinmeiListItem(*dm, food, -1, u"みかん"_s, 3, 0, Currency::fromInt(80)));
         QVERIFY(AddShopListItem(*dm, food, -1, u"八百屋"_s));
         QVERIFY(AddShopListItem(*dm, food, -1, u"スーパー"_s));
         QVERIFY(AddPerson(*dm, u"花子"_s));
-        const QDate today = QDate::currentDate();
-        clickCell(page, page->table()->columnOfDate(today), page->table()->rowOfCode(food));
-        QTRY_COMPARE(page->curCode(), food);
-        QTRY_VERIFY(!page->cellLoadPending());
-    }
-
-    void openColumn(int kind)
-    {
-        QAction *button = page->selecterWiring()->columnButton(selectorKindOf(kind));
-        QVERIFY(button && button->isVisible());
-        button->trigger();
-        QCOMPARE(page->PnLeftStack->currentWidget(), page->FrSelecter);
-        QCOMPARE(page->FrSelecter->SelectorKind, kind);
-    }
-
-    void setMode(int mode)
-    {
-        page->FrSelecter->RGKakiKata->button(mode)->click();
-        QCOMPARE(int(page->FrSelecter->WriteMode), mode);
-    }
-
-    // A click on the tile of that name, as the user makes it.
-    void pick(const QString &name)
-    {
-        TFrameSelecter *sel = page->FrSelecter;
-        QVERIFY2(sel->LocateName(name), qPrintable(name));
-        QListView *view = sel->DBCtlGridSelecter;
-        view->scrollTo(view->currentIndex());
-        const QRect r = view->visualRect(view->currentIndex());
-        QVERIFY(!r.isEmpty());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-    }
-
-    // A click on a cell of the detail grid, as the user makes it.
-    void clickGridCell(int row, int col)
-    {
-        TMeisaiGrid *grid = page->MyDbGridMeisai;
-        const QModelIndex index = grid->dataModel()->index(row, col);
-        QVERIFY(index.isValid());
-        grid->scrollTo(index);
-        const QRect r = grid->visualRect(index);
-        QVERIFY(!r.isEmpty());
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
-        QTRY_COMPARE(grid->currentIndex().column(), col);
+        openFood();
     }
 
 private slots:
@@ -115,7 +67,7 @@ private slots:
     void chooseIntoLinesByMode()
     {
         DialogQueue dialogs;
-        openFood();
+        openFoodWithChoices();
         TMeisaiClientDataSet *lines = MeisaiClt(*dm);
 
         openColumn(9);
@@ -223,7 +175,7 @@ private slots:
     void filterByTypedText()
     {
         DialogQueue dialogs;
-        openFood();
+        openFoodWithChoices();
         TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         openColumn(9);
         setMode(1);
@@ -265,7 +217,7 @@ private slots:
     void columnButtonsAndTiles()
     {
         DialogQueue dialogs;
-        openFood();
+        openFoodWithChoices();
         const QList<QAction *> actions = page->ToolBar1->actions();
         QVERIFY(!actions.isEmpty());
         for (QAction *a : actions) {
@@ -315,7 +267,7 @@ private slots:
     void registerAndDeleteChoices()
     {
         DialogQueue dialogs;
-        openFood();
+        openFoodWithChoices();
         TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         TFrameSelecter *sel = page->FrSelecter;
         TChoicePanel *panel = sel->PnlTuika;
@@ -368,7 +320,7 @@ private slots:
     void tileSizeKeptInSettings()
     {
         DialogQueue dialogs;
-        openFood();
+        openFoodWithChoices();
         openColumn(9);
         TFrameSelecter *sel = page->FrSelecter;
         TSelecterHeader *head = sel->HeadCtlSelecter;
@@ -447,7 +399,7 @@ private slots:
     void altTogglesTheFilter()
     {
         DialogQueue dialogs;
-        openFood();
+        openFoodWithChoices();
         TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         openColumn(9);
         setMode(1);
@@ -479,7 +431,7 @@ private slots:
     void gridColumnOpensItsChoices()
     {
         DialogQueue dialogs;
-        openFood();
+        openFoodWithChoices();
         TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         TFrameSelecter *sel = page->FrSelecter;
@@ -564,7 +516,7 @@ private slots:
     void slipLineListsItsCategorysItems()
     {
         DialogQueue dialogs;
-        openFood();
+        openFoodWithChoices();
         const int goods = GetHimokuCodeByName(*book().caches, u"日用品"_s, 2);
         QVERIFY(goods > 0);
         QVERIFY(AddHinmeiListItem(*dm, goods, -1, u"洗剤"_s, 3, 0, Currency::fromInt(300)));

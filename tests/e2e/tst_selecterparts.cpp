@@ -10,8 +10,8 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
-#include "JournalPageDriver.h"
 #include "NextModal.h"
+#include "SelectorPageDriver.h"
 #include "chooser/ChoicePanel.h"
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/FormSelecterHimoku.h"
@@ -43,52 +43,20 @@ using namespace Qt::StringLiterals;
 // of the date column, the item sub-list window, the choice menu, the
 // previous-value header, the Tab way into the selector and back, and the
 // filter ending at a save.
-class TestSelecterParts : public QObject, public JournalPageDriver
+class TestSelecterParts : public QObject, public SelectorPageDriver
 {
     Q_OBJECT
 
-    TFrameDeru *page = nullptr;
-    int food = 0;
-
-    void openFood()
+    // The page on today's 食費 cell, with three items registered as choices of 食費.
+    void openFoodWithItems()
     {
-        page = start();
-        QVERIFY(page);
-        QTRY_VERIFY(page->attached());
-        food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
-        QVERIFY(food > 0);
+        openPage();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(AddHinmeiListItem(*dm, food, -1, u"りんご"_s, 3, 0, Currency::fromInt(150)));
         QVERIFY(AddHinmeiListItem(*dm, food, -1, u"みかん"_s, 3, 0, Currency::fromInt(80)));
         QVERIFY(AddHinmeiListItem(*dm, food, -1, u"ぶどう"_s, 3, 0, Currency::fromInt(400)));
-        const QDate today = QDate::currentDate();
-        clickCell(page, page->table()->columnOfDate(today), page->table()->rowOfCode(food));
-        QTRY_COMPARE(page->curCode(), food);
-        QTRY_VERIFY(!page->cellLoadPending());
-    }
-
-    void openColumn(int kind)
-    {
-        QAction *button = page->selecterWiring()->columnButton(selectorKindOf(kind));
-        QVERIFY2(button && button->isVisible(), qPrintable(QString::number(kind)));
-        button->trigger();
-        QCOMPARE(page->FrSelecter->SelectorKind, kind);
-    }
-
-    void setMode(int mode)
-    {
-        page->FrSelecter->RGKakiKata->button(mode)->click();
-        QCOMPARE(int(page->FrSelecter->WriteMode), mode);
-    }
-
-    void pick(const QString &name, Qt::MouseButton button = Qt::LeftButton)
-    {
-        TFrameSelecter *sel = page->FrSelecter;
-        QVERIFY2(sel->LocateName(name), qPrintable(name));
-        QListView *view = sel->DBCtlGridSelecter;
-        view->scrollTo(view->currentIndex());
-        const QRect r = view->visualRect(view->currentIndex());
-        QVERIFY(!r.isEmpty());
-        QTest::mouseClick(view->viewport(), button, {}, r.center());
+        openFood();
     }
 
     int listRows(const QString &table, int category)
@@ -129,7 +97,7 @@ private slots:
     void calendarWritesTheLineDate()
     {
         DialogQueue dialogs;
-        openFood();
+        openFoodWithItems();
         TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         openColumn(9);
         setMode(1);
@@ -186,7 +154,7 @@ private slots:
     void subListWindow()
     {
         DialogQueue dialogs;
-        openFood();
+        openFoodWithItems();
         TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         openColumn(9);
         setMode(1);
@@ -252,7 +220,7 @@ private slots:
     void choiceMenu()
     {
         DialogQueue dialogs;
-        openFood();
+        openFoodWithItems();
         const THimokuCaches &caches = *book().caches;
         const int other = GetHimokuCodeByName(caches, u"日用品"_s, 2) > 0 ? GetHimokuCodeByName(caches, u"日用品"_s, 2)
                                                                           : GetHimokuCodeByName(caches, u"住居費"_s, 2);
@@ -333,7 +301,7 @@ private slots:
     void previousValueHeader()
     {
         DialogQueue dialogs;
-        openFood();
+        openFoodWithItems();
         TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         openColumn(9);
         setMode(1);
@@ -445,7 +413,7 @@ private slots:
     void tabAndFilterEnd()
     {
         DialogQueue dialogs;
-        openFood();
+        openFoodWithItems();
         TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         openColumn(9);
         setMode(1);

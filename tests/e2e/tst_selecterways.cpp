@@ -8,7 +8,7 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
-#include "JournalPageDriver.h"
+#include "SelectorPageDriver.h"
 #include "journal/DeruSlipSide.h"
 #include "journal/DeruSelecterWiring.h"
 #include "journal/DeruDiaryStrip.h"
@@ -30,66 +30,9 @@ using namespace Qt::StringLiterals;
 // it: the add-choice boxes after a choice, a choice with no slip open, the
 // category list narrowed by the line's item, Ctrl-clicks in a row, the
 // header's sizes across a restart and the sub-list window's first place.
-class TestSelecterWays : public QObject, public JournalPageDriver
+class TestSelecterWays : public QObject, public SelectorPageDriver
 {
     Q_OBJECT
-
-    TFrameDeru *page = nullptr;
-    int food = 0, goods = 0;
-
-    void openPage()
-    {
-        page = start();
-        QVERIFY(page);
-        QTRY_VERIFY(page->attached());
-        food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
-        goods = GetHimokuCodeByName(*book().caches, u"日用品"_s, 2);
-        QVERIFY(food > 0 && goods > 0);
-    }
-
-    void openFood()
-    {
-        clickCell(page, page->table()->columnOfDate(QDate::currentDate()), page->table()->rowOfCode(food));
-        QTRY_COMPARE(page->curCode(), food);
-        QTRY_VERIFY(!page->cellLoadPending());
-    }
-
-    void openColumn(int kind)
-    {
-        QAction *button = page->selecterWiring()->columnButton(selectorKindOf(kind));
-        QVERIFY2(button, qPrintable(QString::number(kind)));
-        button->trigger();
-        QCOMPARE(page->PnLeftStack->currentWidget(), page->FrSelecter);
-        QCOMPARE(page->FrSelecter->SelectorKind, kind);
-    }
-
-    void setMode(int mode)
-    {
-        page->FrSelecter->RGKakiKata->button(mode)->click();
-        QCOMPARE(int(page->FrSelecter->WriteMode), mode);
-    }
-
-    // A click on the tile of that name, as the user makes it.
-    void pick(const QString &name, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = {})
-    {
-        TFrameSelecter *sel = page->FrSelecter;
-        QVERIFY2(sel->LocateName(name), qPrintable(name));
-        QListView *view = sel->DBCtlGridSelecter;
-        view->scrollTo(view->currentIndex());
-        const QRect r = view->visualRect(view->currentIndex());
-        QVERIFY(!r.isEmpty());
-        QTest::mouseClick(view->viewport(), button, keys, r.center());
-    }
-
-    void clickGridCell(int row, const QString &field)
-    {
-        TMeisaiGrid *grid = page->MyDbGridMeisai;
-        const QModelIndex index = grid->dataModel()->index(row, gridColumn(page, field));
-        QVERIFY(index.isValid());
-        grid->scrollTo(index);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-        QTRY_COMPARE(grid->currentIndex(), index);
-    }
 
     // The receipt mode with a new receipt started.
     void newReceipt()
