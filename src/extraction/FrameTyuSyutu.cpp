@@ -188,7 +188,7 @@ TFrameTyuSyutu::TFrameTyuSyutu(const TPageContext &context, QWidget *parent)
             for (Query *q : {m_list[r], m_stats[r]})
                 q->AfterOpen = [this](DataSet &d) { setUpFields(static_cast<Query *>(&d)); };
         }
-        // The book's line 0 holds its counters, not an entry.
+        // The journal's row 0 is the passbook's opening line, not an entry.
         m_list[TTyuSyutuSql::Kouza]->setFilter(u"DATANO > 0"_s);
         m_list[TTyuSyutuSql::Kouza]->setFiltered(true);
     }

@@ -1,3 +1,39 @@
+// Design note: questions that carry their answer.
+//
+// A page talks to the window only through its navigator's signals, so that
+// no page knows the window's class and a page made on its own (in a test)
+// works without one. Most signals are requests that want nothing
+// back. A few are questions ("can this journal line be shown?", "is there a
+// page of that number?"), and a signal returns nothing; so a question passes
+// a pointer to its answer, and the listener writes through it:
+//
+//     bool answer = false;             // the answer when nobody listens
+//     emit pageAsked(pageNo, &answer); // the window's slot sets it
+//     return answer;
+//
+// What keeps this sound:
+// - The answer starts as "no". A page without a window, or a window that
+//   does not listen to this question, gets "no" and carries on; it is never
+//   left waiting.
+// - The answer is written before emit returns. The navigator and the window
+//   live in the one GUI thread and are connected directly (the automatic
+//   connection between objects of one thread); a queued or cross-thread
+//   connection would write into a stack variable that is gone. Connect a
+//   question only directly.
+// - One listener answers, the window, and it only writes the answer. A second
+//   listener would overwrite the first one's answer.
+// - Answering may take long and change the screen: to show a journal line the
+//   window leaves the shown page (which may save it or ask the user in a modal
+//   dialog) and shows the line's page. The asking page may be hidden when the
+//   call returns, and must read nothing it held before as still current.
+// - Whether anybody listens at all is asked without emitting (for
+//   canShowJournalLines(), isSignalConnected), so a jump button stays off on a
+//   page that no window shows, instead of failing when pressed.
+// A new question takes the same shape: a signal with a pointer to the answer
+// as its last parameter, and a member of the navigator that starts the
+// answer at "no", emits, and returns it; the page calls the member, never the
+// signal.
+
 #pragma once
 
 #include <QDate>
