@@ -994,7 +994,8 @@ void TDatMod::startBookCheck()
 
 void TDatMod::takeUpBookCheck(quint64 serial)
 {
-    if (serial != m_checkSerial || !m_check)
+    // A wait for the verdict already under way takes it up itself.
+    if (serial != m_checkSerial || !m_check || m_settlingCheck)
         return;
     // A book found damaged is let go, and totals that differ are made again:
     // neither may happen under a dialog or a message that works on the book,
@@ -1028,8 +1029,15 @@ bool TDatMod::settleBookCheck(bool bookShown)
 {
     if (!m_check)
         return true;
+    // Reached again from inside the wait below (an event let in by the
+    // progress window's paint): the outer wait settles the check, which must
+    // not be freed under it.
+    if (m_settlingCheck)
+        return !BookDamaged;
     TBookCheckVerdict verdict;
     {
+        m_settlingCheck = true;
+        const auto settled = qScopeGuard([this] { m_settlingCheck = false; });
         std::optional<WorkProgress> bar;
         if (!m_check->ended())
             bar.emplace(BookCheckCaption());

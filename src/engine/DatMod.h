@@ -347,6 +347,9 @@ private:
     // The next repair checks the book before it is shown, whatever its lock
     // file says (a book the check aside found damaged).
     bool m_checkNow = false;
+    // A settle is waiting for the check's verdict; the progress window's paint
+    // lets queued events in, the check's own "ended" among them.
+    bool m_settlingCheck = false;
 };
 
 // Whether the result rows of PRAGMA quick_check tell of damage, so that the
