@@ -828,13 +828,13 @@ void TFrameNenSyusi::listCell(TCurrencyGrid *table, int col, int row)
     const TNenSyukeiData &d = *m_figures;
     const THimokuKind tkind = tableKind(table);
     // The balance table runs over the accounts' periods.
-    const int periodKind = numberOf(tkind == THimokuKind::None ? THimokuKind::Account : tkind);
+    const THimokuKind periodKind = tkind == THimokuKind::None ? THimokuKind::Account : tkind;
     const int index = col == 1 ? d.ColCount : col - 1;
 
     TNenSyukeiRec rec;
     int code = 0;
     if (row == 0) {
-        d.GetSum(periodKind, rec);
+        d.GetSum(TNenSyukeiData::SumOf(periodKind), rec);
     } else {
         const TNenSyukeiArray &rows = d.Rows(periodKind);
         if (row - 1 >= rows.size())
