@@ -928,13 +928,13 @@ void TFrameTyuSyutu::fillOnDropDown(QComboBox *combo)
         ~Reset() { flag = false; }
     } reset{m_building};
     if (combo == CmbIriHimoku)
-        FillHimokuCombo(*m_context.book.sql, combo, 1, true, 0);
+        FillHimokuCombo(*m_context.book.sql, combo, THimokuList::Income, true);
     else if (combo == CmbDeruHimoku)
-        FillHimokuCombo(*m_context.book.sql, combo, 2, true, 0);
+        FillHimokuCombo(*m_context.book.sql, combo, THimokuList::Expense, true);
     else if (combo == CmbIriKouza || combo == CmbKari)
-        FillHimokuCombo(*m_context.book.sql, combo, 0, true, 1);
+        FillHimokuCombo(*m_context.book.sql, combo, THimokuList::ExpenseAndAccounts, true);
     else if (combo == CmbDeruKouza || combo == CmbKasi)
-        FillHimokuCombo(*m_context.book.sql, combo, 0, true, 2);
+        FillHimokuCombo(*m_context.book.sql, combo, THimokuList::IncomeAndAccounts, true);
     else if (combo == CmbIriPerson || combo == CmbDeruPerson || combo == CmbPerson)
         FillPersonCombo(*m_context.book.sql, combo, true);
     else {
