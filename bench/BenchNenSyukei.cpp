@@ -123,7 +123,7 @@ void BenchNenSyukei(const QString &book, int runs)
     });
     const double calc = timedMedian(runs, [&] { data.Calculate(db, year); });
     int rows = 0;
-    for (int kind = 1; kind <= 3; ++kind)
+    for (const THimokuKind kind : {THimokuKind::Income, THimokuKind::Expense, THimokuKind::Account})
         rows += data.RowCount(kind);
     if (rows == 0 || data.SumRows.size() != 4)
         throw std::runtime_error("the annual computation gave no rows");

@@ -46,7 +46,7 @@ Recode chooseRecode(Database &db)
     LoadHimokuCaches(*benchBook().caches, db, benchBook().values->TokubetuShowFlag);
     TDatModSql sql(db);
     QComboBox listed;
-    FillHimokuCodeCombo(sql, &listed, 0, false, 0);
+    FillHimokuCodeCombo(sql, &listed, THimokuList::All, false);
     QList<int> codes;
     for (int i = 0; i < listed.count(); ++i)
         codes << listed.itemText(i).section(u':', 0, 0).toInt();

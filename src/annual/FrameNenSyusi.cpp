@@ -694,7 +694,7 @@ void TFrameNenSyusi::fillFilterLists()
     m_filling = true;
     FillPersonCombo(*m_context.book.sql, CmbBoxPerson, true);
     SelectComboObject(CmbBoxPerson, m_switches->PersonCode);
-    FillHimokuCombo(*m_context.book.sql, CmbBoxKouza, 3, true, 0);
+    FillHimokuCombo(*m_context.book.sql, CmbBoxKouza, THimokuList::Accounts, true);
     SelectComboObject(CmbBoxKouza, m_switches->KouzaCode);
     m_filling = false;
     fillHimokuFilter();
@@ -718,10 +718,10 @@ void TFrameNenSyusi::fillHimokuFilter()
         return;
     const THimokuKind kind = tableKind(m_selTable);
     m_filling = true;
-    if (kind == THimokuKind::Income || kind == THimokuKind::Expense)
-        FillHimokuCombo(*m_context.book.sql, CmbBoxHimoku, numberOf(kind), true, 0);
-    else
-        FillHimokuCombo(*m_context.book.sql, CmbBoxHimoku, 0, true, 0);
+    const THimokuList list = kind == THimokuKind::Income    ? THimokuList::Income
+                             : kind == THimokuKind::Expense ? THimokuList::Expense
+                                                            : THimokuList::All;
+    FillHimokuCombo(*m_context.book.sql, CmbBoxHimoku, list, true);
     SelectComboObject(CmbBoxHimoku, m_switches->HimokuCode);
     if (CmbBoxHimoku->currentIndex() < 0)
         CmbBoxHimoku->setCurrentIndex(0);
@@ -828,13 +828,13 @@ void TFrameNenSyusi::listCell(TCurrencyGrid *table, int col, int row)
     const TNenSyukeiData &d = *m_figures;
     const THimokuKind tkind = tableKind(table);
     // The balance table runs over the accounts' periods.
-    const int periodKind = numberOf(tkind == THimokuKind::None ? THimokuKind::Account : tkind);
+    const THimokuKind periodKind = tkind == THimokuKind::None ? THimokuKind::Account : tkind;
     const int index = col == 1 ? d.ColCount : col - 1;
 
     TNenSyukeiRec rec;
     int code = 0;
     if (row == 0) {
-        d.GetSum(periodKind, rec);
+        d.GetSum(TNenSyukeiData::SumOf(periodKind), rec);
     } else {
         const TNenSyukeiArray &rows = d.Rows(periodKind);
         if (row - 1 >= rows.size())

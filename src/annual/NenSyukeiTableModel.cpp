@@ -30,11 +30,22 @@ int TNenSyukeiTableModel::rowCount(const QModelIndex &parent) const
         return 0;
     switch (m_table) {
     case Table::Syusi: return 2;
-    case Table::Iri: return m_figures->RowCount(1) + 1;
-    case Table::Deru: return m_figures->RowCount(2) + 1;
-    case Table::Kouza: return m_figures->RowCount(3) + 1;
+    case Table::Iri:
+    case Table::Deru:
+    case Table::Kouza: return m_figures->RowCount(kind()) + 1;
     }
     return 0;
+}
+
+THimokuKind TNenSyukeiTableModel::kind() const
+{
+    switch (m_table) {
+    case Table::Iri: return THimokuKind::Income;
+    case Table::Deru: return THimokuKind::Expense;
+    case Table::Kouza: return THimokuKind::Account;
+    case Table::Syusi: break;
+    }
+    return THimokuKind::None;
 }
 
 int TNenSyukeiTableModel::columnCount(const QModelIndex &parent) const
@@ -52,9 +63,8 @@ const TNenSyukeiRec &TNenSyukeiTableModel::record(int row) const
     // The balance table's figure row is the fourth summary, the others' row 0
     // their group's.
     if (m_table == Table::Syusi)
-        return m_figures->SumRows.at(3);
-    const int kind = int(m_table);
-    return row == 0 ? m_figures->SumRows.at(kind - 1) : m_figures->Rows(kind).at(row - 1);
+        return m_figures->SumRows.at(int(TNenSyukeiSum::Balance));
+    return row == 0 ? m_figures->SumRows.at(int(TNenSyukeiData::SumOf(kind()))) : m_figures->Rows(kind()).at(row - 1);
 }
 
 Currency TNenSyukeiTableModel::figure(int row, int col) const
@@ -99,7 +109,7 @@ QVariant TNenSyukeiTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole)
         return heading ? QVariant(int(Qt::AlignCenter)) : QVariant();
     if (role == TCurrencyGridSource::ObjectRole && m_table != Table::Syusi && row > 0)
-        return m_figures->Rows(int(m_table)).at(row - 1).Code;
+        return m_figures->Rows(kind()).at(row - 1).Code;
     if (role != Qt::DisplayRole)
         return {};
     switch (m_table) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 
+#include "engine/BookCodes.h"
 #include "platform/db/Currency.h"
 
 class TNenSyukeiData;
@@ -46,6 +47,8 @@ public:
 
 private:
     bool computed() const;
+    // The kind of the rows of a category table; None for the balance table.
+    THimokuKind kind() const;
     bool isFigure(int row, int col) const;
     const TNenSyukeiRec &record(int row) const;
 

@@ -305,7 +305,8 @@ void TDataOpJournalPage::FillCombos()
         return;
     const QSignalBlocker b1(CmbKari), b2(CmbKasi);
     TFormDataOperation::FillCategoryCombos(
-        m_book.sql, 0, {{CmbKari, true}, {CmbKasi, true}, {CmbHimokuMoto, false}, {CmbHimokuAto, false}});
+        m_book.sql, THimokuList::All,
+        {{CmbKari, true}, {CmbKasi, true}, {CmbHimokuMoto, false}, {CmbHimokuAto, false}});
     CmbKari->setCurrentIndex(0);
     CmbKasi->setCurrentIndex(0);
     CmbHimokuMoto->setCurrentIndex(-1);

@@ -196,7 +196,7 @@ void TDataOpListPage::FillCombos()
         return;
     const QSignalBlocker b(CbBoxListHimoku);
     TFormDataOperation::FillCategoryCombos(
-        m_book.sql, 4,
+        m_book.sql, THimokuList::ExpenseAccountsAndInputs,
         {{CbBoxListHimoku, true}, {CmbListHimokuMoto, true}, {CmbListHimokuAto, false}, {CmbListCopy, false}});
     CbBoxListHimoku->setCurrentIndex(0);
     for (QComboBox *c : {CmbListHimokuMoto, CmbListHimokuAto, CmbListCopy})

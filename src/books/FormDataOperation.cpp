@@ -264,7 +264,7 @@ void TFormDataOperation::DBGridMainDrawColumnCell(QStandardItem *item, const THi
     item->setData(colour.isValid() ? QVariant(QBrush(colour)) : QVariant(), Qt::ForegroundRole);
 }
 
-void TFormDataOperation::FillCategoryCombos(TDatModSql *sql, int listKind,
+void TFormDataOperation::FillCategoryCombos(TDatModSql *sql, THimokuList list,
                                             const QList<std::pair<QComboBox *, bool>> &combos)
 {
     if (!sql)
@@ -272,7 +272,7 @@ void TFormDataOperation::FillCategoryCombos(TDatModSql *sql, int listKind,
     // Read once for all the boxes: a book of many categories opens the
     // window as soon as a small one.
     TListItems items;
-    sql->BuildHimokuSql(listKind, 0);
+    sql->BuildHimokuSql(list);
     sql->ReadListItems(items, {}, true);
     for (const auto &[combo, withAll] : combos) {
         // Sized by a typical name, not by measuring every one of them.

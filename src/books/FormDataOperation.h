@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QWidget>
 
 #include "engine/Book.h"
@@ -22,6 +24,7 @@ class TDataOpJournalPage;
 class TDataOpListPage;
 class TDataOpMasterPage;
 class TDataOpSqlPage;
+enum class THimokuList : uint8_t;
 
 // "データ操作": changes many records of the open book at once and works on its
 // tables directly. It has no border and covers the main window's client area
@@ -108,7 +111,8 @@ public:
     static void SetUnfocusedSelection(QTableView *grid);
     // Category combo boxes of one list kind, filled from one reading of the
     // list ("code: name"), each with "すべて" first when its flag is set.
-    static void FillCategoryCombos(TDatModSql *sql, int listKind, const QList<std::pair<QComboBox *, bool>> &combos);
+    static void FillCategoryCombos(TDatModSql *sql, THimokuList list,
+                                   const QList<std::pair<QComboBox *, bool>> &combos);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -134,7 +134,7 @@ void TChartContents::DrawCategoryContent(THimokuKind kind, const TNenSyukeiData 
     Title = monthlyPrefix(data, options) + (income ? u"収入実績"_s : u"支出実績"_s) + switchTexts(data, options) +
             unitText(options);
     Points = columnTitles(data);
-    const TNenSyukeiArray &rows = data.Rows(numberOf(kind));
+    const TNenSyukeiArray &rows = data.Rows(kind);
     PosSeries.reserve(rows.size());
     NegSeries.reserve(rows.size());
     for (int b = 0; b < rows.size(); ++b) {
@@ -157,9 +157,9 @@ void TChartContents::DrawBalanceContent(const TNenSyukeiData &data, const TChart
     TChartBarSet iriSet = barSet(u"収入実績"_s, BgrColor(Blue));
     TChartBarSet deruSet = barSet(u"支出実績"_s, BgrColor(Red));
     TNenSyukeiRec iri, deru, syusi;
-    data.GetSum(1, iri);
-    data.GetSum(2, deru);
-    data.GetSum(4, syusi);
+    data.GetSum(TNenSyukeiSum::Income, iri);
+    data.GetSum(TNenSyukeiSum::Expense, deru);
+    data.GetSum(TNenSyukeiSum::Balance, syusi);
     const int n = pointCount(data);
     iriSet.values.resize(n);
     deruSet.values.resize(n);
@@ -186,13 +186,13 @@ void TChartContents::DrawAccountContent(const TNenSyukeiData &data, const TChart
     BeginDraw(ccKouza, amounts, TChartBarKind::Stacked);
     Title = monthlyPrefix(data, options) + u"口座推移"_s + switchTexts(data, options) + u" 　単位（円）"_s;
     Points = columnTitles(data);
-    const TNenSyukeiArray &rows = data.Rows(3);
+    const TNenSyukeiArray &rows = data.Rows(THimokuKind::Account);
     PosSeries.reserve(rows.size());
     NegSeries.reserve(rows.size());
     for (int b = 0; b < rows.size(); ++b)
         AddCategoryValues(rows[b], b, data, !rows[b].Karigata);
     TNenSyukeiRec net;
-    data.GetSum(3, net);
+    data.GetSum(TNenSyukeiSum::Accounts, net);
     const int n = pointCount(data);
     LineSeries.emplace();
     LineSeries->name = u"資産・負債総合"_s;

@@ -415,7 +415,7 @@ void TFrameChart::Redraw()
         switch (content) {
         case ccIri:
         case ccDeru:
-            fillHimokuFilter(content == ccIri ? 1 : 2);
+            fillHimokuFilter(content == ccIri ? THimokuList::Income : THimokuList::Expense);
             // The category filter holds only while the filter bar is on: a
             // category left chosen on a hidden bar would silently hide the others.
             o.ChartHimoku = m_switches->JyoukenOn ? ChartHimoku : 0;
@@ -425,7 +425,7 @@ void TFrameChart::Redraw()
                                         o);
             break;
         case ccSyusi:
-            fillHimokuFilter(0);
+            fillHimokuFilter(THimokuList::All);
             ChartNenSyukei.Calculate(book, m_context.book.values->CurYear, *m_switches, TNenSyukeiScope::Movements);
             Series->DrawBalanceContent(ChartNenSyukei, o);
             break;
@@ -631,20 +631,20 @@ void TFrameChart::fillFilterLists()
     // The lists of a hidden filter bar are filled when it is shown: no
     // filter holds while it is hidden, and a long-kept book names hundreds
     // of categories and thousands of items.
-    m_himokuListKind = -1;
+    m_himokuList.reset();
     m_itemFilterCode = -1;
     if (PnlBarJyouken->isHidden())
         return;
     m_filling = true;
     FillPersonCombo(*m_context.book.sql, CmbBoxPerson, true);
     SelectComboObjectText(CmbBoxPerson, m_switches->PersonCode, m_switches->PersonText);
-    FillHimokuCombo(*m_context.book.sql, CmbBoxKouza, 3, true, 0);
+    FillHimokuCombo(*m_context.book.sql, CmbBoxKouza, THimokuList::Accounts, true);
     SelectComboObjectText(CmbBoxKouza, m_switches->KouzaCode, m_switches->KouzaText);
     m_filling = false;
     fillItemFilters();
 }
 
-void TFrameChart::fillHimokuFilter(int listKind)
+void TFrameChart::fillHimokuFilter(THimokuList list)
 {
     if (!m_context.book.sql || !m_context.book.dm || !m_context.book.dm->DataOpen) {
         ChartHimoku = m_switches->HimokuCode;
@@ -656,11 +656,11 @@ void TFrameChart::fillHimokuFilter(int listKind)
     // categories of an unchanged book.
     const TBookStamp now = TBookStamp::of(m_context.book.dm->MainDatabase);
     const bool special = m_context.book.values->TokubetuShowFlag;
-    if (listKind != m_himokuListKind || !now.sameAs(m_himokuListRead) || special != m_himokuListSpecial) {
+    if (list != m_himokuList || !now.sameAs(m_himokuListRead) || special != m_himokuListSpecial) {
         m_filling = true;
-        FillHimokuCombo(*m_context.book.sql, CmbBoxHimoku, listKind, true, 0);
+        FillHimokuCombo(*m_context.book.sql, CmbBoxHimoku, list, true);
         m_filling = false;
-        m_himokuListKind = listKind;
+        m_himokuList = list;
         m_himokuListRead = now;
         m_himokuListSpecial = special;
     }

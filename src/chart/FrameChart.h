@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QFont>
 #include <QFrame>
@@ -24,6 +26,7 @@ class TChartView;
 class TColorUpDown;
 class TFrameBtn;
 class TShapeBtn;
+enum class THimokuList : uint8_t;
 
 // The グラフ (chart) page: one chart of the year in the year box, in one of six
 // contents (income or expense by category, income against expense, accounts,
@@ -114,7 +117,7 @@ private:
     TPageContext m_context;
     void buildUi();
     void fillFilterLists();
-    void fillHimokuFilter(int listKind);
+    void fillHimokuFilter(THimokuList list);
     void fillItemFilters();
     void enableControls();
     void IdleWork();
@@ -134,7 +137,7 @@ private:
     int m_itemFilterKind = -1;
     // What the category filter lists: the content's kind, in which state of
     // the book, with special categories or without; -1 for nothing listed yet.
-    int m_himokuListKind = -1;
+    std::optional<THimokuList> m_himokuList;
     TBookStamp m_himokuListRead;
     bool m_himokuListSpecial = false;
     // The value axis's range the freeze buttons keep from one drawing to the

@@ -74,7 +74,7 @@ void TFormSelecterHimoku::FillList()
 {
     if (!m_sql)
         return;
-    FillHimokuCombo(*m_sql, CmbBoxHimoku, 4, false, 0);
+    FillHimokuCombo(*m_sql, CmbBoxHimoku, THimokuList::ExpenseAccountsAndInputs, false);
     removeFirstCode(CmbBoxHimoku, 12);
     if (selectorKindOf(m_listKind) == TSelectorKind::Item)
         removeFirstCode(CmbBoxHimoku, 13);

@@ -9,17 +9,17 @@
 
 using namespace Qt::StringLiterals;
 
-void FillHimokuCombo(TDatModSql &sql, QComboBox *combo, int listKind, bool withAll, int subKind)
+void FillHimokuCombo(TDatModSql &sql, QComboBox *combo, THimokuList list, bool withAll)
 {
     WaitCursor wait;
-    sql.BuildHimokuSql(listKind, subKind);
+    sql.BuildHimokuSql(list);
     FillComboFromList(sql, combo, withAll ? QStringList{AllChoiceText} : QStringList(), false);
 }
 
-void FillHimokuCodeCombo(TDatModSql &sql, QComboBox *combo, int listKind, bool withAll, int subKind)
+void FillHimokuCodeCombo(TDatModSql &sql, QComboBox *combo, THimokuList list, bool withAll)
 {
     WaitCursor wait;
-    sql.BuildHimokuSql(listKind, subKind);
+    sql.BuildHimokuSql(list);
     FillComboFromList(sql, combo, withAll ? QStringList{AllChoiceText} : QStringList(), true);
 }
 

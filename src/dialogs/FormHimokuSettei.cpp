@@ -1,6 +1,5 @@
 #include "dialogs/FormHimokuSettei.h"
 
-#include <functional>
 #include <utility>
 
 #include <QApplication>
@@ -21,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ControlUtils.h"
+#include "controls/DropDownCombo.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
 #include "controls/PickListDelegate.h"
@@ -45,20 +45,6 @@ TFormHimokuSettei *FormHimokuSettei = nullptr;
 namespace {
 
 const QString kName = QStringLiteral("NAME");
-
-// A combo that says when its list is about to drop down.
-class DropDownCombo : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> onDropDown;
-    void showPopup() override
-    {
-        if (onDropDown)
-            onDropDown();
-        QComboBox::showPopup();
-    }
-};
 
 // The page a BUNRUI belongs to, as its name.
 QString pageNameOf(int bunrui)
@@ -519,8 +505,8 @@ QWidget *TFormHimokuSettei::buildCardPanel()
     fillSimebi(DBCmbFuribi);
     DBCmbHolidayShift = new QComboBox(panel);
     fillNames(DBCmbHolidayShift, HolidayShiftNames);
-    auto *aite = new DropDownCombo(panel);
-    aite->onDropDown = [this] { RefillAiteKouza(); };
+    auto *aite = new TDropDownCombo(panel);
+    connect(aite, &TDropDownCombo::aboutToDropDown, this, [this] { RefillAiteKouza(); });
     DBCmbAiteKouza = aite;
     DBEditKouzaMemo = new QLineEdit(panel);
     DBEditKouzaMemo->setMaxLength(40);

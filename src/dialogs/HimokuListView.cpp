@@ -100,29 +100,59 @@ THimokuListView::THimokuListView(QWidget *parent) : QTableWidget(parent)
     });
 }
 
+namespace {
+
+// The list's columns, each with its heading, in their order: a field and
+// its heading are one row, so the two lists below cannot drift apart.
+struct THimokuListColumn
+{
+    QStringView field;
+    QStringView title;
+};
+
+constexpr THimokuListColumn kListColumns[] = {
+    {u"CODE", u"内部ｺｰﾄﾞ"},
+    {u"POS", u"位置"},
+    {u"NAME", u"名称"},
+    {u"BUNRUI", u"分類"},
+    {u"Karigata", u"属性"},
+    {u"SIMEBI", u"締日"},
+    {u"SIMEHOLIDAYSHIFT", u"締日調整"},
+    {u"SIMEADDDAY", u"締め日調整追加"},
+    {u"SIMESHIFT", u"月度表記"},
+    {u"CYCLE", u"振込月"},
+    {u"FURIKOMIBI", u"振込日"},
+    {u"VISIBLE", u"表示"},
+    {u"TOKUBETU", u"特別費目"},
+    {u"SYOKIZAN", u"初期残高"},
+    {u"AITECODE", u"使用口座"},
+    {u"SYSTEM", u"システム"},
+    {u"Bu1Name", u"大分類"},
+    {u"Bu2Name", u"小分類"},
+    {u"HOLIDAYSHIFT", u"休日調整"},
+    {u"ZEIATUKAI", u"税扱"},
+    {u"STARTDATE", u"適用開始日"},
+};
+
+QStringList listColumnsOf(QStringView THimokuListColumn::*part)
+{
+    QStringList out;
+    for (const THimokuListColumn &c : kListColumns)
+        out << (c.*part).toString();
+    return out;
+}
+
+} // namespace
+
 const QStringList &THimokuListView::fields()
 {
-    static const QStringList f{
-        QStringLiteral("CODE"),      QStringLiteral("POS"),        QStringLiteral("NAME"),
-        QStringLiteral("BUNRUI"),    QStringLiteral("Karigata"),   QStringLiteral("SIMEBI"),
-        QStringLiteral("SIMEHOLIDAYSHIFT"), QStringLiteral("SIMEADDDAY"), QStringLiteral("SIMESHIFT"),
-        QStringLiteral("CYCLE"),     QStringLiteral("FURIKOMIBI"), QStringLiteral("VISIBLE"),
-        QStringLiteral("TOKUBETU"),  QStringLiteral("SYOKIZAN"),   QStringLiteral("AITECODE"),
-        QStringLiteral("SYSTEM"),    QStringLiteral("Bu1Name"),    QStringLiteral("Bu2Name"),
-        QStringLiteral("HOLIDAYSHIFT"), QStringLiteral("ZEIATUKAI"), QStringLiteral("STARTDATE")};
+    static const QStringList f = listColumnsOf(&THimokuListColumn::field);
     return f;
 }
 
 const QStringList &THimokuListView::titles()
 {
-    static const QStringList t{
-        QStringLiteral("内部ｺｰﾄﾞ"), QStringLiteral("位置"),     QStringLiteral("名称"),
-        QStringLiteral("分類"),     QStringLiteral("属性"),     QStringLiteral("締日"),
-        QStringLiteral("締日調整"), QStringLiteral("締め日調整追加"), QStringLiteral("月度表記"),
-        QStringLiteral("振込月"),   QStringLiteral("振込日"),   QStringLiteral("表示"),
-        QStringLiteral("特別費目"), QStringLiteral("初期残高"), QStringLiteral("使用口座"),
-        QStringLiteral("システム"), QStringLiteral("大分類"),   QStringLiteral("小分類"),
-        QStringLiteral("休日調整"), QStringLiteral("税扱"),     QStringLiteral("適用開始日")};
+    static const QStringList t = listColumnsOf(&THimokuListColumn::title);
     return t;
 }
 

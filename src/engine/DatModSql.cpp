@@ -75,47 +75,45 @@ TDatModSql::~TDatModSql()
         DatModSql = nullptr;
 }
 
-void TDatModSql::BuildHimokuSql(int listKind, int subKind)
+void TDatModSql::BuildHimokuSql(THimokuList list)
 {
     Query &q = *ListSql;
     q.close();
     q.SQL.clear();
     q.SQL << u"SELECT DISTINCT POS,NAME,CODE,BUNRUI"_s << u"FROM \"Himoku.db\""_s << u"WHERE"_s;
-    switch (listKind) {
-    case 1: q.SQL << u"(BUNRUI = %1) AND"_s.arg(1); break;
-    case 2: q.SQL << u"(BUNRUI = %1) AND"_s.arg(2); break;
-    case 3: q.SQL << u"(BUNRUI > %1) AND"_s.arg(2); break;
-    case 4:
+    bool visibleOnly = true;
+    switch (list) {
+    case THimokuList::Income: q.SQL << u"(BUNRUI = %1) AND"_s.arg(1); break;
+    case THimokuList::Expense: q.SQL << u"(BUNRUI = %1) AND"_s.arg(2); break;
+    case THimokuList::Accounts: q.SQL << u"(BUNRUI > %1) AND"_s.arg(2); break;
+    case THimokuList::ExpenseAccountsAndInputs:
         q.SQL << u"("_s << u"(BUNRUI > %1) OR"_s.arg(1);
         for (int code : {11, 12})
             q.SQL << u"(CODE = %1) OR"_s.arg(code);
         q.SQL << u"(CODE = %1)"_s.arg(13) << u")"_s;
+        visibleOnly = false;
         break;
-    case 5:
+    case THimokuList::ExpenseAccountsAndSystem:
         q.SQL << u"("_s << u"(BUNRUI > %1) OR"_s.arg(1);
         for (int code : {1, 2, 3, 11, 12, 13, 99})
             q.SQL << u"(CODE = %1) OR"_s.arg(code);
         q.SQL << u"(CODE = %1)"_s.arg(100) << u")"_s;
+        visibleOnly = false;
         break;
-    case 6: q.SQL << u"( (BUNRUI = %1) OR (BUNRUI = %2) ) AND"_s.arg(1).arg(2); break;
-    default:
-        if (subKind == 0)
-            q.SQL << u"(BUNRUI >= %1) AND"_s.arg(1);
-        else if (subKind == 1)
-            q.SQL << u"((BUNRUI = %1) OR (BUNRUI > %2)) AND"_s.arg(2).arg(2);
-        else if (subKind == 2)
-            q.SQL << u"((BUNRUI = %1) OR (BUNRUI > %2)) AND"_s.arg(1).arg(2);
-        break;
+    case THimokuList::IncomeAndExpense: q.SQL << u"( (BUNRUI = %1) OR (BUNRUI = %2) ) AND"_s.arg(1).arg(2); break;
+    case THimokuList::All: q.SQL << u"(BUNRUI >= %1) AND"_s.arg(1); break;
+    case THimokuList::ExpenseAndAccounts: q.SQL << u"((BUNRUI = %1) OR (BUNRUI > %2)) AND"_s.arg(2).arg(2); break;
+    case THimokuList::IncomeAndAccounts: q.SQL << u"((BUNRUI = %1) OR (BUNRUI > %2)) AND"_s.arg(1).arg(2); break;
     }
-    if (listKind != 4 && listKind != 5)
+    if (visibleOnly)
         q.SQL << u" (VISIBLE = TRUE)"_s;
     q.SQL << u" ORDER BY BUNRUI,POS,CODE"_s;
 }
 
-void TDatModSql::GetHimokuList(TListItems &strings, int listKind, const QString &leadingItem, int subKind)
+void TDatModSql::GetHimokuList(TListItems &strings, THimokuList list, const QString &leadingItem)
 {
     WaitCursor wait;
-    BuildHimokuSql(listKind, subKind);
+    BuildHimokuSql(list);
     ReadListItems(strings, {leadingItem}, false);
 }
 

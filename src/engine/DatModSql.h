@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,22 @@ struct TListItem
 };
 using TListItems = QList<TListItem>;
 
+// Which categories a category list shows (BuildHimokuSql), ordered by
+// BUNRUI, POS, CODE. The lists of visible rows leave the hidden categories
+// out; the two lists that also carry input or system categories show hidden
+// rows too.
+enum class THimokuList : uint8_t {
+    All,                      // every category and account (visible)
+    Income,                   // visible
+    Expense,                  // visible
+    Accounts,                 // visible
+    IncomeAndExpense,         // visible
+    ExpenseAndAccounts,       // visible
+    IncomeAndAccounts,        // visible
+    ExpenseAccountsAndInputs, // with the input categories 11, 12, 13; hidden rows too
+    ExpenseAccountsAndSystem, // with every system category; hidden rows too
+};
+
 // The query module: four local-SQL queries on the open book and the category,
 // item, shop and person lists that the pages' filters and pickers show (their
 // combo boxes are filled by controls/ListCombos.h), and the check that the
@@ -28,13 +45,6 @@ using TListItems = QList<TListItem>;
 // One instance, DatModSql, made at start-up right after the data module, on the
 // data module's database (which opens and closes with the book; the queries are
 // closed between uses).
-//
-// List kinds of the category lists (BuildHimokuSql):
-//   1 income, 2 expense, 3 accounts, 6 income and expense (visible rows);
-//   4 expense categories, accounts and the input categories 11, 12, 13;
-//   5 as 4 with every system category (4 and 5 include hidden rows);
-//   any other: sub-kind 0 every category and account, 1 expense and accounts,
-//   2 income and accounts (visible rows). Ordered by BUNRUI, POS, CODE.
 class TDatModSql : public QObject
 {
     Q_OBJECT
@@ -52,10 +62,10 @@ public:
     Query *HimokuSql = nullptr;
     Query *SimebiSql = nullptr;
 
-    // Writes the category list query of a list kind into ListSql.
-    void BuildHimokuSql(int listKind, int subKind);
-    // The categories of a list kind after one leading entry (skipped when empty).
-    void GetHimokuList(TListItems &strings, int listKind, const QString &leadingItem, int subKind);
+    // Writes the query of a category list into ListSql.
+    void BuildHimokuSql(THimokuList list);
+    // The categories of a list after one leading entry (skipped when empty).
+    void GetHimokuList(TListItems &strings, THimokuList list, const QString &leadingItem);
 
     // The visible first- and second-level items (shops) registered for a category
     // (himokuCode not 0), else for the visible categories of a BUNRUI (not 0),

@@ -11,8 +11,7 @@ TMeisaiClientDataSet::TMeisaiClientDataSet()
 
 TMeisaiClientDataSet::~TMeisaiClientDataSet()
 {
-    // Neither is owned; the page that set them may already be gone.
-    CltSelecter = nullptr;
+    // Not owned; the page that set it may already be gone.
     m_amountField = nullptr;
 }
 

@@ -12,7 +12,7 @@
 
 class DataSet;
 class Field;
-class QObject;
+
 // The journal lines of the shown day, slip or card, with the entry state of the
 // page attached to them. The data module's row events and the journal save read
 // this state to know which page, entry style and slip they serve; the page fills
@@ -31,7 +31,6 @@ public:
 
     TInputMode CltDataStyle = TInputMode::Table;
     TFrameKind CltSyuSiIdo = TFrameKind::Expense;
-    QObject *CltSelecter = nullptr;  // the attached page's selector frame; not owned
     int32_t CltNewRecPos = 0;        // RecPos of the next new line
     int32_t CltReceiptNo = -1;       // slip number of the shown slip
     int32_t CltLookupNo = -1;        // month code for the shown slip's lines

@@ -1,7 +1,5 @@
 #include "extraction/FrameTyuSyutu.h"
 
-#include <functional>
-
 #include <QMenu>
 #include <QAction>
 #include <QApplication>
@@ -20,6 +18,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "controls/DropDownCombo.h"
 #include "controls/FrameBtn.h"
 #include "controls/GridUtils.h"
 #include "controls/ListCombos.h"
@@ -51,23 +50,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A combo box that asks its owner to refill it before its list drops down.
-class DropDownCombo : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> onDropDown;
-    void showPopup() override
-    {
-        if (onDropDown)
-            onDropDown();
-        QComboBox::showPopup();
-    }
-};
-
 QComboBox *makeCombo(QWidget *parent)
 {
-    auto *combo = new DropDownCombo(parent);
+    auto *combo = new TDropDownCombo(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->addItem(AllChoiceText, 0);
@@ -317,7 +302,8 @@ void TFrameTyuSyutu::buildUi()
     for (QComboBox *c : {CmbIriHimoku, CmbIriHinmei, CmbIriShop, CmbIriPerson, CmbIriKouza, CmbDeruHimoku,
                          CmbDeruHinmei, CmbDeruShop, CmbDeruPerson, CmbDeruKouza, CmbKari, CmbKasi, CmbPerson}) {
         connect(c, &QComboBox::currentTextChanged, this, rebuild);
-        static_cast<DropDownCombo *>(c)->onDropDown = [this, c] { fillOnDropDown(c); };
+        connect(static_cast<TDropDownCombo *>(c), &TDropDownCombo::aboutToDropDown, this,
+                [this, c] { fillOnDropDown(c); });
     }
     for (QLineEdit *e : {EditHinmei, EditShop})
         connect(e, &QLineEdit::textChanged, this, rebuild);
@@ -942,13 +928,13 @@ void TFrameTyuSyutu::fillOnDropDown(QComboBox *combo)
         ~Reset() { flag = false; }
     } reset{m_building};
     if (combo == CmbIriHimoku)
-        FillHimokuCombo(*m_context.book.sql, combo, 1, true, 0);
+        FillHimokuCombo(*m_context.book.sql, combo, THimokuList::Income, true);
     else if (combo == CmbDeruHimoku)
-        FillHimokuCombo(*m_context.book.sql, combo, 2, true, 0);
+        FillHimokuCombo(*m_context.book.sql, combo, THimokuList::Expense, true);
     else if (combo == CmbIriKouza || combo == CmbKari)
-        FillHimokuCombo(*m_context.book.sql, combo, 0, true, 1);
+        FillHimokuCombo(*m_context.book.sql, combo, THimokuList::ExpenseAndAccounts, true);
     else if (combo == CmbDeruKouza || combo == CmbKasi)
-        FillHimokuCombo(*m_context.book.sql, combo, 0, true, 2);
+        FillHimokuCombo(*m_context.book.sql, combo, THimokuList::IncomeAndAccounts, true);
     else if (combo == CmbIriPerson || combo == CmbDeruPerson || combo == CmbPerson)
         FillPersonCombo(*m_context.book.sql, combo, true);
     else {

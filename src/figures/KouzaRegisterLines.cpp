@@ -42,12 +42,12 @@ QDate isoDate(const char *t)
 
 TRegisterDirection TKouzaRegisterLines::directionOf(int kari, int kasi) const
 {
-    if (m_subject.kind == TRegisterSubject::NetWorth || m_subject.kind == TRegisterSubject::YearResult) {
+    if (m_subject.kind == TRegisterSubject::Kind::NetWorth || m_subject.kind == TRegisterSubject::Kind::YearResult) {
         const TClassGroup g = GetHimokuBu1(*m_caches, kari);
         const TClassGroup h = GetHimokuBu1(*m_caches, kasi);
         const bool inflow = isBalanceGroup(g) && isIncomeOrExpense(h);
         const bool outflow = isIncomeOrExpense(g) && isBalanceGroup(h);
-        if (m_subject.kind == TRegisterSubject::NetWorth) {
+        if (m_subject.kind == TRegisterSubject::Kind::NetWorth) {
             if (inflow)
                 return TRegisterDirection::In;
             if (outflow)
@@ -76,7 +76,7 @@ void TKouzaRegisterLines::Open(Database &db, const TRegisterSubject &subject)
     m_nyukin = m_syukkin = Currency();
     try {
         QString where = u"RECDATE >= :start AND RECDATE <= :end"_s;
-        if (subject.kind != TRegisterSubject::NetWorth) {
+        if (subject.kind != TRegisterSubject::Kind::NetWorth) {
             const QString list = codeList(subject.filterCodes);
             where += u" AND (KARICODE IN %1 OR KASICODE IN %1)"_s.arg(list);
         }

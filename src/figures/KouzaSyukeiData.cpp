@@ -412,7 +412,7 @@ bool TKouzaSyukeiData::MakeSubject(int kind, int index, bool monthly, TRegisterS
         const TKouzaData &k = Items[index];
         periodOf(k);
         title = k.Name;
-        subject.kind = TRegisterSubject::Item;
+        subject.kind = TRegisterSubject::Kind::Item;
         subject.registerCodes = {k.Code};
         subject.filterCodes = {k.Code};
         subject.startBalance = opening(k);
@@ -435,7 +435,7 @@ bool TKouzaSyukeiData::MakeSubject(int kind, int index, bool monthly, TRegisterS
                 subject.filterCodes << h.Code;
         periodOf(c);
         title = c.Name + u"分類"_s;
-        subject.kind = TRegisterSubject::Codes;
+        subject.kind = TRegisterSubject::Kind::Codes;
         subject.startBalance = opening(c);
         subject.growsOnDebit = c.Karigata;
         bu1 = c.Bu1;
@@ -465,7 +465,7 @@ bool TKouzaSyukeiData::MakeSubject(int kind, int index, bool monthly, TRegisterS
         }
         static const char *const names[] = {"", "収入全体", "支出全体", "資産全体", "負債全体"};
         title = QString::fromUtf8(names[index]);
-        subject.kind = TRegisterSubject::Codes;
+        subject.kind = TRegisterSubject::Kind::Codes;
         bu1 = classGroupOf(index);
         subject.growsOnDebit = bu1 == TClassGroup::Expense || bu1 == TClassGroup::Asset;
         return true;
@@ -479,7 +479,7 @@ bool TKouzaSyukeiData::MakeSubject(int kind, int index, bool monthly, TRegisterS
                 subject.startBalance -= opening(c);
         }
         title = u"全財産"_s;
-        subject.kind = TRegisterSubject::NetWorth;
+        subject.kind = TRegisterSubject::Kind::NetWorth;
         subject.growsOnDebit = true;
         bu1 = TClassGroup::None;
         return true;
@@ -492,7 +492,7 @@ bool TKouzaSyukeiData::MakeSubject(int kind, int index, bool monthly, TRegisterS
         }
         subject.startBalance = opening(Classes[0]);
         title = u"年度内収支"_s;
-        subject.kind = TRegisterSubject::YearResult;
+        subject.kind = TRegisterSubject::Kind::YearResult;
         subject.growsOnDebit = false;
         bu1 = TClassGroup::None;
         return true;

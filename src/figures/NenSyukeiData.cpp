@@ -109,38 +109,51 @@ void TNenSyukeiData::SetGetuji(bool value)
 }
 
 
-void TNenSyukeiData::GetRows(int kind, TNenSyukeiArray &rows) const
+void TNenSyukeiData::GetRows(THimokuKind kind, TNenSyukeiArray &rows) const
 {
     rows = Rows(kind);
 }
 
-const TNenSyukeiArray &TNenSyukeiData::Rows(int kind) const
+const TNenSyukeiArray &TNenSyukeiData::Rows(THimokuKind kind) const
 {
     static const TNenSyukeiArray none;
     switch (kind) {
-    case 1: return IriRows;
-    case 2: return DeruRows;
-    case 3: return KouzaRows;
-    default: return none;
+    case THimokuKind::Income: return IriRows;
+    case THimokuKind::Expense: return DeruRows;
+    case THimokuKind::Account: return KouzaRows;
+    case THimokuKind::None: break;
     }
+    return none;
 }
 
-void TNenSyukeiData::GetSum(int kind, TNenSyukeiRec &rec) const
+void TNenSyukeiData::GetSum(TNenSyukeiSum sum, TNenSyukeiRec &rec) const
 {
-    if (kind < 1 || kind > 4 || kind > SumRows.size())
+    const int index = int(sum);
+    if (index < 0 || index > int(TNenSyukeiSum::Balance) || index >= SumRows.size())
         kindOutOfRange();
-    rec = SumRows.at(kind - 1);
+    rec = SumRows.at(index);
 }
 
-int TNenSyukeiData::RowCount(int kind) const
+TNenSyukeiSum TNenSyukeiData::SumOf(THimokuKind kind)
 {
     switch (kind) {
-    case 1: return int(IriRows.size());
-    case 2: return int(DeruRows.size());
-    case 3: return int(KouzaRows.size());
-    case 4: return int(SumRows.size());
-    default: kindOutOfRange();
+    case THimokuKind::Income: return TNenSyukeiSum::Income;
+    case THimokuKind::Expense: return TNenSyukeiSum::Expense;
+    case THimokuKind::Account: return TNenSyukeiSum::Accounts;
+    case THimokuKind::None: break;
     }
+    kindOutOfRange();
+}
+
+int TNenSyukeiData::RowCount(THimokuKind kind) const
+{
+    switch (kind) {
+    case THimokuKind::Income: return int(IriRows.size());
+    case THimokuKind::Expense: return int(DeruRows.size());
+    case THimokuKind::Account: return int(KouzaRows.size());
+    case THimokuKind::None: break;
+    }
+    kindOutOfRange();
 }
 
 int TNenSyukeiData::FindPeriodIndex(const PeriodArray &periods, int colCount, const QDate &date)

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "engine/Book.h"
+#include "engine/BookCodes.h"
 #include "engine/BookStamp.h"
 #include "platform/db/Currency.h"
 
@@ -69,6 +70,11 @@ struct TNenSyukeiRec
     std::array<double, NenSyukeiPlaces> RuikeiHiritu{};
 };
 using TNenSyukeiArray = QList<TNenSyukeiRec>;
+
+// The summary rows of the annual totals, in the order SumRows holds them:
+// the income and the expense categories' totals, the accounts' (assets less
+// liabilities) and the balance of income less expense.
+enum class TNenSyukeiSum : uint8_t { Income, Expense, Accounts, Balance };
 
 // What a computation covers. Whole: every figure of the rows. Movements: the
 // income and expense categories' amounts inside the shown span and their sums
@@ -145,7 +151,7 @@ public:
     TNenSyukeiArray IriRows;
     TNenSyukeiArray DeruRows;
     TNenSyukeiArray KouzaRows;
-    TNenSyukeiArray SumRows; // 収入合計, 支出合計, 口座, 収支合計
+    TNenSyukeiArray SumRows; // 収入合計, 支出合計, 口座, 収支合計 (TNenSyukeiSum)
 
     // The switches of the last computation (or, before one, of the next).
     TNenSyukeiSwitches Switches;
@@ -167,14 +173,17 @@ public:
     // Monthly (13) or yearly (11) columns; nothing is recomputed.
     void SetGetuji(bool value);
 
-    // Kind 1 income, 2 expense, 3 accounts: the rows of the last computation
-    // (an implicitly shared copy); any other kind gives an empty array.
-    void GetRows(int kind, TNenSyukeiArray &rows) const;
-    const TNenSyukeiArray &Rows(int kind) const;
-    // Kind 1..4: summary row kind-1. Any other kind throws "集計タイプが範囲外です。".
-    void GetSum(int kind, TNenSyukeiRec &rec) const;
-    // Kind 1..3: the number of rows; 4: the summary rows (4). Else the exception.
-    int RowCount(int kind) const;
+    // The income, expense or account rows of the last computation (an
+    // implicitly shared copy); None gives an empty array.
+    void GetRows(THimokuKind kind, TNenSyukeiArray &rows) const;
+    const TNenSyukeiArray &Rows(THimokuKind kind) const;
+    // A summary row; before a computation (or for a value outside the
+    // enumeration) it throws "集計タイプが範囲外です。".
+    void GetSum(TNenSyukeiSum sum, TNenSyukeiRec &rec) const;
+    // The summary row of a kind's rows (the accounts' for Account); None throws.
+    static TNenSyukeiSum SumOf(THimokuKind kind);
+    // The number of income, expense or account rows; None throws.
+    int RowCount(THimokuKind kind) const;
 
     // The column of a date in a span (0 before period 1); -1 when the date
     // lies after the last period or between two periods.

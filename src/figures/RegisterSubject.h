@@ -9,8 +9,8 @@
 // What a register shows: its subject's lines over a period.
 struct TRegisterSubject
 {
-    enum Kind { Item, Codes, NetWorth, YearResult };
-    Kind kind = Item;
+    enum class Kind { Item, Codes, NetWorth, YearResult };
+    Kind kind = Kind::Item;
     QDate start, end;
     // The codes whose side decides a line's direction (item and class subjects).
     QList<int> registerCodes;

@@ -13,48 +13,62 @@
 
 namespace {
 
-const char *const kFieldNames[ImportFieldCount] = {
-    "ImportNo",  "DATANO",     "RECEIPTNO",  "LOOKUPNO",   "GYONO",      "RECDATE",  "HimokuCode",
-    "KARICODE",  "KASICODE",   "KINGAKU",    "KariGaku",   "KasiGaku",   "QUANTITY", "ZEIATUKAI",
-    "KARIZEIATU", "KASIZEIATU", "HINMEICODE", "SHOPCODE",  "PERSONCODE", "KARISIDE", "RECKIND",
-    "STYLE",     "ORIGIN",     "RESERVED",   "Sucsses",    "Minus"};
-
-const char16_t *const kFieldCaptions[ImportFieldCount] = {
-    u"No",       u"データNo", u"伝票番号", u"参照番号", u"行番号",   u"日付",     u"費目名",
-    u"入金先（借方科目)", u"出金元（貸方科目)", u"金額", u"借方金額", u"貸方金額", u"数量",   u"税扱",
-    u"借方税扱", u"貸方税扱", u"品名",     u"店名",     u"使用者",   u"借側",     u"種類",
-    u"入力モード", u"生成ページ", u"予約",  u"エラー",   u"マイナス"};
-
+// How a field's text is read: a number, money, a quantity, a date, a yes or
+// no, or a name or code that a converter turns into the book's code.
 enum class ImportFieldType { Integer, Amount, Float, Date, Boolean, Convert };
+
+// A field of the rows, as the result grids head it and as its text is read.
+struct TImportFieldColumn
+{
+    ImportField field;
+    QStringView name;    // the field's own name
+    QStringView caption; // the heading of its column
+    ImportFieldType type;
+};
+
+// One row per field, in the fields' order.
+constexpr std::array<TImportFieldColumn, ImportFieldCount> kFields{{
+    {fImportNo, u"ImportNo", u"No", ImportFieldType::Integer},
+    {fDATANO, u"DATANO", u"データNo", ImportFieldType::Integer},
+    {fRECEIPTNO, u"RECEIPTNO", u"伝票番号", ImportFieldType::Convert},
+    {fLOOKUPNO, u"LOOKUPNO", u"参照番号", ImportFieldType::Integer},
+    {fGYONO, u"GYONO", u"行番号", ImportFieldType::Integer},
+    {fRECDATE, u"RECDATE", u"日付", ImportFieldType::Date},
+    {fHimokuCode, u"HimokuCode", u"費目名", ImportFieldType::Convert},
+    {fKARICODE, u"KARICODE", u"入金先（借方科目)", ImportFieldType::Convert},
+    {fKASICODE, u"KASICODE", u"出金元（貸方科目)", ImportFieldType::Convert},
+    {fKINGAKU, u"KINGAKU", u"金額", ImportFieldType::Amount},
+    {fKariGaku, u"KariGaku", u"借方金額", ImportFieldType::Amount},
+    {fKasiGaku, u"KasiGaku", u"貸方金額", ImportFieldType::Amount},
+    {fQUANTITY, u"QUANTITY", u"数量", ImportFieldType::Float},
+    {fZEIATUKAI, u"ZEIATUKAI", u"税扱", ImportFieldType::Convert},
+    {fKARIZEIATU, u"KARIZEIATU", u"借方税扱", ImportFieldType::Convert},
+    {fKASIZEIATU, u"KASIZEIATU", u"貸方税扱", ImportFieldType::Convert},
+    {fHINMEICODE, u"HINMEICODE", u"品名", ImportFieldType::Convert},
+    {fSHOPCODE, u"SHOPCODE", u"店名", ImportFieldType::Convert},
+    {fPERSONCODE, u"PERSONCODE", u"使用者", ImportFieldType::Convert},
+    {fKARISIDE, u"KARISIDE", u"借側", ImportFieldType::Boolean},
+    {fRECKIND, u"RECKIND", u"種類", ImportFieldType::Integer},
+    {fSTYLE, u"STYLE", u"入力モード", ImportFieldType::Integer},
+    {fORIGIN, u"ORIGIN", u"生成ページ", ImportFieldType::Integer},
+    {fRESERVED, u"RESERVED", u"予約", ImportFieldType::Boolean},
+    {fSucsses, u"Sucsses", u"エラー", ImportFieldType::Integer},
+    {fMinus, u"Minus", u"マイナス", ImportFieldType::Integer},
+}};
+
+// A field without its row leaves a default row at the end: refused here.
+constexpr bool everyFieldInPlace()
+{
+    for (int f = 0; f < ImportFieldCount; ++f)
+        if (kFields[size_t(f)].field != f || kFields[size_t(f)].name.isEmpty() || kFields[size_t(f)].caption.isEmpty())
+            return false;
+    return true;
+}
+static_assert(everyFieldInPlace(), "every import field has its row, in its place");
 
 ImportFieldType typeOf(int field)
 {
-    switch (field) {
-    case fKINGAKU:
-    case fKariGaku:
-    case fKasiGaku:
-        return ImportFieldType::Amount;
-    case fQUANTITY:
-        return ImportFieldType::Float;
-    case fRECDATE:
-        return ImportFieldType::Date;
-    case fKARISIDE:
-    case fRESERVED:
-        return ImportFieldType::Boolean;
-    case fRECEIPTNO:
-    case fHimokuCode:
-    case fKARICODE:
-    case fKASICODE:
-    case fHINMEICODE:
-    case fSHOPCODE:
-    case fPERSONCODE:
-    case fZEIATUKAI:
-    case fKARIZEIATU:
-    case fKASIZEIATU:
-        return ImportFieldType::Convert;
-    default:
-        return ImportFieldType::Integer;
-    }
+    return kFields[size_t(field)].type;
 }
 
 // The order targets are filled in: a converter's dialog for a row comes in
@@ -86,12 +100,12 @@ int slotOf(int field)
 
 QString ImportFieldName(int field)
 {
-    return QString::fromLatin1(kFieldNames[field]);
+    return kFields[size_t(field)].name.toString();
 }
 
 QString ImportFieldCaption(int field)
 {
-    return QString::fromUtf16(kFieldCaptions[field]);
+    return kFields[size_t(field)].caption.toString();
 }
 
 TImportRun::TImportRun(const TBook &book, Database &db)

@@ -61,7 +61,7 @@ void PrintDeruMeiseiReport(TFrameDeru *page)
     const TListPrint list = ListPrintOf(*grid);
     if (TFrameAutoLightRep *report = preview.BuildGridReport(list)) {
         const TInputMode mode = inputModeOf(page->inputMode());
-        const TFrameKind kind = frameKindOf(page->frameKind());
+        const TFrameKind kind = page->kind();
         if (mode == TInputMode::Table)
             report->ItTitle->SetText(page->navigator()->CmbHimoku->currentText());
         else if (mode == TInputMode::Receipt)
@@ -100,7 +100,7 @@ void InstallDeruPrintMenu(TFrameDeru *page, QBoxLayout *bar)
     meisaiExcel->setObjectName(u"MenuPrintMeiseiExcel"_s);
 
     const auto kindName = [page] {
-        switch (frameKindOf(page->frameKind())) {
+        switch (page->kind()) {
         case TFrameKind::Income: return u"収入"_s;
         case TFrameKind::Transfer: return u"口座"_s;
         default: return u"支出"_s;
@@ -117,7 +117,7 @@ void InstallDeruPrintMenu(TFrameDeru *page, QBoxLayout *bar)
         TCurrencyGridExcelExport ex;
         ex.Grid[0] = page->Hyou;
         ex.SheetName = kindName() + u"の月間集計表"_s;
-        ex.FixedColor[0] = frameKindOf(page->frameKind()) == TFrameKind::Expense ? QColor(0xFF, 0xBD, 0xCD)
+        ex.FixedColor[0] = page->kind() == TFrameKind::Expense ? QColor(0xFF, 0xBD, 0xCD)
                                                                                  : page->Hyou->model()->fixedColor();
         ex.RowOddColor = QColor(0xF7, 0xF1, 0xE3);
         ex.Header = page->navigator()->LbSyori ? page->navigator()->LbSyori->text() : QString();

@@ -516,7 +516,6 @@ void TDeruSelecterWiring::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHook
     TMeisaiClientDataSet *m = m_page.meisai();
     if (!m)
         return;
-    m->CltSelecter = m_page.FrSelecter;
     // The typed filter serves the line it was typed for: any move (and every save) ends it.
     lineHooks.OnUncheckAssist = [this] { m_page.FrSelecter->SetAssist(false); };
     lineHooks.OnFieldChange = [this, m](Field &field) {

@@ -302,7 +302,6 @@ void TFrameDeru::DetachDataSets()
         }
         m->setFiltered(false);
         m->setIndexFieldNames(QString());
-        m->CltSelecter = nullptr;
         m->SetDataStyle(TInputMode::None);
         m->SetSyuSiIdo(TFrameKind::None);
         m->setCommandText(QString());

@@ -176,7 +176,6 @@ public:
 
     // ---- state for callers and tests -------------------------------------------
 
-    int frameKind() const { return numberOf(FrameKind); }
     TFrameKind kind() const { return FrameKind; }
     int inputMode() const { return numberOf(InputMode); }
     int curCode() const { return CurCode; }

@@ -316,8 +316,8 @@ TTutyoPrintSource TFrameKouzaSyukei::registerPrintSource() const
     source.hasRows = Register->IsOpen() && !Register->Rows().isEmpty();
     if (source.hasRows)
         PnlMeisai->WithPrintWidths([&] { source.list = ListPrintOf(*PnlMeisai->DBGridMeisai); });
-    source.balanceColumn = TKouzaRegister::ColZanGaku;
-    source.carryLabelColumn = TKouzaRegister::ColHinmei;
+    source.balanceColumn = registerSection(TRegisterCol::ZanGaku);
+    source.carryLabelColumn = registerSection(TRegisterCol::Hinmei);
     source.title = PnlMeisai->LbKouzaName->text();
     source.period = MonthlyRegister ? QString::asprintf("%d年 %d月分", RegisterNendo, RegisterGetudo)
                                     : QString::asprintf("%d年分", RegisterNendo);

@@ -10,17 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-const char *const TKouzaRegister::FieldNames[ColumnCount] = {"RECDATE",  "KariName", "KasiName", "Hinmei",
-                                                             "ZEIATUKAI", "KariGaku", "KasiGaku", "ZanGaku",
-                                                             "ShopName", "ParsonName"};
-
-namespace {
-
-const char *const Titles[TKouzaRegister::ColumnCount] = {"日付", "入金先", "出金元", "品名", "税",
-                                                         "入金", "出金",   "残金",   "店名", "使用者"};
-
-} // namespace
-
 TKouzaRegister::TKouzaRegister(const THimokuCaches &caches, QObject *parent)
     : QAbstractTableModel(parent), m_caches(&caches), m_lines(caches)
 {
@@ -91,62 +80,60 @@ int TKouzaRegister::rowCount(const QModelIndex &parent) const
 
 int TKouzaRegister::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : RegisterColumnCount;
 }
 
 QVariant TKouzaRegister::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_lines.Rows().size())
+    if (!index.isValid() || index.row() >= m_lines.Rows().size() || index.column() < 0 ||
+        index.column() >= RegisterColumnCount)
         return {};
     const TRegisterRow &r = m_lines.Rows()[index.row()];
-    const int col = index.column();
-    if (role == Qt::TextAlignmentRole) {
-        if (col == ColKariGaku || col == ColKasiGaku || col == ColZanGaku)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        if (col == ColZei)
-            return int(Qt::AlignCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
-    }
+    const TRegisterCol col = KouzaRegisterColumnAt(index.column()).id;
+    if (role == Qt::TextAlignmentRole)
+        return int(KouzaRegisterColumnAt(index.column()).alignment);
     if (role == Qt::UserRole) // the amount of an amount column, for the drawing
-        return col == ColZanGaku ? QVariant::fromValue(r.Balance.raw()) : QVariant();
+        return col == TRegisterCol::ZanGaku ? QVariant::fromValue(r.Balance.raw()) : QVariant();
     const bool sentinel = r.DataNo == 0;
     if (role == Qt::EditRole) {
         // The typed values behind the texts, for the spreadsheet export.
         switch (col) {
-        case ColDate: return r.RecDate.isValid() ? QVariant(r.RecDate) : QVariant();
-        case ColKariGaku:
+        case TRegisterCol::Date: return r.RecDate.isValid() ? QVariant(r.RecDate) : QVariant();
+        case TRegisterCol::KariGaku:
             return !sentinel && r.Direction != TRegisterDirection::Out ? QVariant(r.Kingaku.toDouble()) : QVariant();
-        case ColKasiGaku:
+        case TRegisterCol::KasiGaku:
             return !sentinel && r.Direction != TRegisterDirection::In ? QVariant(r.Kingaku.toDouble()) : QVariant();
-        case ColZanGaku: return r.Balance.toDouble();
+        case TRegisterCol::ZanGaku: return r.Balance.toDouble();
         default: return data(index, Qt::DisplayRole);
         }
     }
     if (role != Qt::DisplayRole)
         return {};
+    // Every column has its text here: a column added without one warns
+    // (-Wswitch), as no default hides it.
     switch (col) {
-    case ColDate: {
+    case TRegisterCol::Date: {
         static const QStringList week{u"月"_s, u"火"_s, u"水"_s, u"木"_s, u"金"_s, u"土"_s, u"日"_s};
         return r.RecDate.isValid() ? r.RecDate.toString(u"yy.MM.dd"_s) + u"("_s + week[r.RecDate.dayOfWeek() - 1] +
                                          u")"_s
                                    : QString();
     }
-    case ColKari: return KariName(index.row());
-    case ColKasi: return KasiName(index.row());
-    case ColHinmei: return HinmeiName(r.HinmeiCode);
-    case ColZei: return r.ZeiAtukai == TTaxTreatment::Included ? u"込"_s : r.ZeiAtukai == TTaxTreatment::Excluded ? u"抜"_s : QString();
-    case ColKariGaku: return !sentinel && r.Direction != TRegisterDirection::Out ? KingakuToStr(r.Kingaku) : QString();
-    case ColKasiGaku: return !sentinel && r.Direction != TRegisterDirection::In ? KingakuToStr(r.Kingaku) : QString();
-    case ColZanGaku: return KingakuToStr(r.Balance);
-    case ColShop: return ShopName(r.ShopCode);
-    case ColPerson: return PersonName(r.PersonCode);
-    default: return {};
+    case TRegisterCol::Kari: return KariName(index.row());
+    case TRegisterCol::Kasi: return KasiName(index.row());
+    case TRegisterCol::Hinmei: return HinmeiName(r.HinmeiCode);
+    case TRegisterCol::Zei: return r.ZeiAtukai == TTaxTreatment::Included ? u"込"_s : r.ZeiAtukai == TTaxTreatment::Excluded ? u"抜"_s : QString();
+    case TRegisterCol::KariGaku: return !sentinel && r.Direction != TRegisterDirection::Out ? KingakuToStr(r.Kingaku) : QString();
+    case TRegisterCol::KasiGaku: return !sentinel && r.Direction != TRegisterDirection::In ? KingakuToStr(r.Kingaku) : QString();
+    case TRegisterCol::ZanGaku: return KingakuToStr(r.Balance);
+    case TRegisterCol::Shop: return ShopName(r.ShopCode);
+    case TRegisterCol::Person: return PersonName(r.PersonCode);
     }
+    return {};
 }
 
 QVariant TKouzaRegister::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
-        return QString::fromUtf8(Titles[section]);
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < RegisterColumnCount)
+        return KouzaRegisterColumnAt(section).caption.toString();
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "figures/KouzaRegisterLines.h"
+#include "passbook/KouzaRegisterColumns.h"
 #include "platform/db/Currency.h"
 
 class Database;
@@ -16,15 +17,12 @@ class Database;
 // the 入金 or 出金 side and the balance after it. Names come from the
 // category caches, and those of items, shops and persons from their tables,
 // read for the lines shown: a book names thousands of items, a register
-// shows a month of one account.
+// shows a month of one account. Its columns are those of
+// KouzaRegisterColumns(), a section for each.
 class TKouzaRegister : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { ColDate, ColKari, ColKasi, ColHinmei, ColZei, ColKariGaku, ColKasiGaku, ColZanGaku, ColShop,
-                  ColPerson, ColumnCount };
-    static const char *const FieldNames[ColumnCount];
-
     // The register of the book whose category caches these are; the caches
     // outlive the register.
     explicit TKouzaRegister(const THimokuCaches &caches, QObject *parent = nullptr);

@@ -15,12 +15,13 @@ TKouzaRegisterDelegate::TKouzaRegisterDelegate(TKouzaRegister *model, QTableView
 void TKouzaRegisterDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int row = index.row();
-    const int col = index.column();
-    if (row >= m_model->Rows().size())
+    if (row >= m_model->Rows().size() || index.column() < 0 || index.column() >= RegisterColumnCount)
         return;
+    const int section = index.column();
+    const TRegisterCol col = KouzaRegisterColumnAt(section).id;
     const TRegisterRow &r = m_model->Rows()[row];
     const bool selected = m_view->selectionModel() && m_view->selectionModel()->isRowSelected(row, QModelIndex());
-    QColor background = col % 2 ? QColor(250, 242, 239) : QColor(251, 248, 242);
+    QColor background = section % 2 ? QColor(250, 242, 239) : QColor(251, 248, 242);
     if (selected)
         background = m_view->hasFocus() ? KouzaSyukeiLook::HotSel : KouzaSyukeiLook::Sel;
     painter->fillRect(option.rect, background);
@@ -29,23 +30,23 @@ void TKouzaRegisterDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const int last = m_view->rowAt(m_view->viewport()->height() - 2);
     bool shown = true;
     QColor pen = Qt::black;
-    if (col == TKouzaRegister::ColDate) {
+    if (col == TRegisterCol::Date) {
         shown = r.FirstOfDate || selected || row == first;
         if (r.RecDate.isValid() && (r.RecDate.dayOfWeek() == 7 || IsHoliday(m_model->Caches(), r.RecDate)))
             pen = Qt::red;
         else if (r.RecDate.isValid() && r.RecDate.dayOfWeek() == 6)
             pen = Qt::blue;
-    } else if (col == TKouzaRegister::ColKari) {
+    } else if (col == TRegisterCol::Kari) {
         pen = r.Direction == TRegisterDirection::In || r.Direction == TRegisterDirection::Neither ? QColor(0, 0, 128)
                                                                                                   : QColor(Qt::black);
-    } else if (col == TKouzaRegister::ColKasi) {
+    } else if (col == TRegisterCol::Kasi) {
         pen = r.Direction == TRegisterDirection::Out || r.Direction == TRegisterDirection::Neither ? QColor(0, 0, 128)
                                                                                                    : QColor(Qt::black);
-    } else if (col == TKouzaRegister::ColZanGaku) {
+    } else if (col == TRegisterCol::ZanGaku) {
         shown = r.LastOfDate || selected || row == last || (last < 0 && row == m_model->Rows().size() - 1);
         if (r.Balance < Currency())
             pen = Qt::red;
-    } else if (col == TKouzaRegister::ColKariGaku || col == TKouzaRegister::ColKasiGaku) {
+    } else if (col == TRegisterCol::KariGaku || col == TRegisterCol::KasiGaku) {
         if (r.Kingaku < Currency())
             pen = Qt::red;
     }

@@ -42,6 +42,12 @@ int64_t thousandsOfATenthMore(Currency amount, bool up)
     return int64_t(q);
 }
 
+// The settings key a column's width is kept under.
+QString widthKey(const TKouzaRegisterColumn &column)
+{
+    return u"Tutyou"_s + column.field.toString();
+}
+
 } // namespace
 
 TKouzaRegisterPanel::TKouzaRegisterPanel(const TBook &book, TKouzaRegister *model, QWidget *parent)
@@ -175,30 +181,27 @@ void TKouzaRegisterPanel::ClearTotals()
 void TKouzaRegisterPanel::LoadColumnWidths()
 {
     const QFontMetrics fm(DBGridMeisai->font());
-    const char *const samples[TKouzaRegister::ColumnCount] = {"99.29.22 (金)", "水道、光熱費", "水道、光熱費",
-                                                              "アイスクリーム缶詰あ", "税", "12,345,678",
-                                                              "12,345,678", "9,012,345,678", "セブンイレブン",
-                                                              "共同社"};
     m_designedWidths.clear();
-    for (int c = 0; c < TKouzaRegister::ColumnCount; ++c) {
-        const int def = fm.horizontalAdvance(QString::fromUtf8(samples[c])) + 8;
-        m_designedWidths << readInt(m_book.reg, u"Tutyou"_s + QString::fromLatin1(TKouzaRegister::FieldNames[c]), def);
+    for (const TKouzaRegisterColumn &c : KouzaRegisterColumns()) {
+        const int def = fm.horizontalAdvance(c.widthSample.toString()) + 8;
+        m_designedWidths << readInt(m_book.reg, widthKey(c), def);
     }
     fitColumns();
 }
 
 void TKouzaRegisterPanel::SaveColumnWidths()
 {
-    for (int c = 0; c < TKouzaRegister::ColumnCount && c < m_designedWidths.size(); ++c)
+    for (int c = 0; c < RegisterColumnCount && c < m_designedWidths.size(); ++c)
         if (!DBGridMeisai->isColumnHidden(c))
-            writeInt(m_book.reg, u"Tutyou"_s + QString::fromLatin1(TKouzaRegister::FieldNames[c]), m_designedWidths[c]);
+            writeInt(m_book.reg, widthKey(KouzaRegisterColumnAt(c)), m_designedWidths[c]);
 }
 
 int TKouzaRegisterPanel::PreferredWidth() const
 {
     int width = 10;
-    for (int c = 0; c <= TKouzaRegister::ColShop && c < m_designedWidths.size(); ++c)
-        width += m_designedWidths[c];
+    for (int c = 0; c < RegisterColumnCount && c < m_designedWidths.size(); ++c)
+        if (KouzaRegisterColumnAt(c).inFirstWidth)
+            width += m_designedWidths[c];
     return width;
 }
 
@@ -232,24 +235,28 @@ QList<int> TKouzaRegisterPanel::columnWidths(bool fitWidth) const
     QList<int> widths = m_designedWidths;
     for (int &w : widths)
         w = std::max(w, DBGridMeisai->horizontalHeader()->minimumSectionSize());
-    widths[TKouzaRegister::ColKariGaku] = std::max(widths[TKouzaRegister::ColKariGaku], need(inLow, inHigh));
-    widths[TKouzaRegister::ColKasiGaku] = std::max(widths[TKouzaRegister::ColKasiGaku], need(outLow, outHigh));
-    widths[TKouzaRegister::ColZanGaku] = std::max(widths[TKouzaRegister::ColZanGaku], need(leftLow, leftHigh));
+    const auto atLeast = [&widths](TRegisterCol col, int need) {
+        int &w = widths[registerSection(col)];
+        w = std::max(w, need);
+    };
+    atLeast(TRegisterCol::KariGaku, need(inLow, inHigh));
+    atLeast(TRegisterCol::KasiGaku, need(outLow, outHigh));
+    atLeast(TRegisterCol::ZanGaku, need(leftLow, leftHigh));
     if (!fitWidth)
         return widths;
     // In a narrow register the names before the balance give way, down to
     // their first two characters, so that the balance is seen whole.
-    QList<bool> mayShrink(TKouzaRegister::ColumnCount, false);
-    for (int c : {TKouzaRegister::ColKari, TKouzaRegister::ColKasi, TKouzaRegister::ColHinmei})
-        mayShrink[c] = !DBGridMeisai->isColumnHidden(c);
-    return GiveWayWidths(widths, mayShrink, TKouzaRegister::ColZanGaku, DBGridMeisai->viewport()->width(),
+    QList<bool> mayShrink(RegisterColumnCount, false);
+    for (int c = 0; c < RegisterColumnCount; ++c)
+        mayShrink[c] = KouzaRegisterColumnAt(c).givesWay && !DBGridMeisai->isColumnHidden(c);
+    return GiveWayWidths(widths, mayShrink, registerSection(TRegisterCol::ZanGaku), DBGridMeisai->viewport()->width(),
                          fm.horizontalAdvance(u"食費"_s) + 8);
 }
 
 void TKouzaRegisterPanel::setColumnWidths(const QList<int> &widths)
 {
     m_fitting = true;
-    for (int c = 0; c < TKouzaRegister::ColumnCount; ++c)
+    for (int c = 0; c < RegisterColumnCount; ++c)
         if (DBGridMeisai->columnWidth(c) != widths[c])
             DBGridMeisai->setColumnWidth(c, widths[c]);
     m_fitting = false;
@@ -257,13 +264,13 @@ void TKouzaRegisterPanel::setColumnWidths(const QList<int> &widths)
 
 void TKouzaRegisterPanel::fitColumns()
 {
-    if (m_designedWidths.size() == TKouzaRegister::ColumnCount)
+    if (m_designedWidths.size() == RegisterColumnCount)
         setColumnWidths(columnWidths(true));
 }
 
 void TKouzaRegisterPanel::WithPrintWidths(const std::function<void()> &work)
 {
-    if (m_designedWidths.size() != TKouzaRegister::ColumnCount) {
+    if (m_designedWidths.size() != RegisterColumnCount) {
         work();
         return;
     }

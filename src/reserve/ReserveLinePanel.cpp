@@ -188,7 +188,6 @@ void TReserveLinePanel::AttachJournal()
         return;
     m_attached = true;
     m->ResetEntryState();
-    m->CltSelecter = m_selecter;
     m->SetSyuSiIdo(m_state.cardKind());
     m->SetOrigin(TFrameKind::Reserve);
     m->SetDataStyle(TInputMode::Scheduled);
@@ -227,7 +226,6 @@ void TReserveLinePanel::DetachJournal()
     m->SetDataStyle(TInputMode::None);
     m->SetSyuSiIdo(TFrameKind::None);
     m->SetOrigin(TFrameKind::None);
-    m->CltSelecter = nullptr;
     m->SetAmountField(nullptr);
 }
 

@@ -58,9 +58,9 @@ private slots:
         m_data.Calculate(db(), 2026);
         TNenSyukeiRec rec;
         if (code == 0)
-            m_data.GetSum(kind, rec);
+            m_data.GetSum(TNenSyukeiData::SumOf(himokuKindOf(kind)), rec);
         else
-            rec = row(m_data.Rows(kind), code);
+            rec = row(m_data.Rows(himokuKindOf(kind)), code);
 
         TNenSyusiMeisaiRequest r;
         r.Kind = himokuKindOf(kind);

@@ -101,7 +101,7 @@ class TestKeptRoads : public QObject, private DataOpPlace
         TNenSyukeiData figures(book());
         figures.Calculate(on, year);
         QStringList out;
-        for (int kind = 1; kind <= 3; ++kind)
+        for (const THimokuKind kind : {THimokuKind::Income, THimokuKind::Expense, THimokuKind::Account})
             for (const TNenSyukeiRec &rec : figures.Rows(kind)) {
                 QStringList amounts;
                 for (int c = 0; c <= figures.ColCount; ++c)

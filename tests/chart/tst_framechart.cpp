@@ -316,7 +316,7 @@ private slots:
         QCOMPARE(s.Points.size(), 12);
         QCOMPARE(s.Points.first(), u"1月"_s);
         QCOMPARE(s.Points.last(), u"12月"_s);
-        const int rows = page->ChartNenSyukei.RowCount(2);
+        const int rows = page->ChartNenSyukei.RowCount(THimokuKind::Expense);
         QCOMPARE(rows, 16);
         QCOMPARE(s.PosSeries.size(), rows);
         QCOMPARE(s.NegSeries.size(), rows);
@@ -434,7 +434,7 @@ private slots:
         const TChartContents &s = *p->Series;
         QVERIFY(s.Title.startsWith(u"2026年度 口座推移　期間発生額"_s));
         QVERIFY(!p->RadioGroup_Hyouji->isEnabled());
-        const TNenSyukeiArray &rows = page->ChartNenSyukei.Rows(3);
+        const TNenSyukeiArray &rows = page->ChartNenSyukei.Rows(THimokuKind::Account);
         int card = -1, bank = -1;
         for (int i = 0; i < rows.size(); ++i) {
             if (rows[i].Code == Card)

@@ -25,6 +25,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(THimokuList)
+
 namespace {
 
 void exec(Database &db, const QString &sql, const QVariantList &params = {})
@@ -99,55 +101,54 @@ private slots:
 
     void himokuLists_data()
     {
-        QTest::addColumn<int>("listKind");
-        QTest::addColumn<int>("subKind");
+        QTest::addColumn<THimokuList>("list");
         QTest::addColumn<bool>("withAll");
         QTest::addColumn<bool>("withCode");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QList<int>>("codes");
-        QTest::newRow("income") << 1 << 0 << false << false << QStringList{u"給与"_s} << QList<int>{101};
+        QTest::newRow("income") << THimokuList::Income << false << false << QStringList{u"給与"_s} << QList<int>{101};
         QTest::newRow("expense with all")
-            << 2 << 0 << true << false << QStringList{u"すべて"_s, u"住居"_s, u"食費"_s} << QList<int>{0, 202, 201};
-        QTest::newRow("accounts") << 3 << 0 << false << false << QStringList{u"現金"_s, u"カード"_s}
+            << THimokuList::Expense << true << false << QStringList{u"すべて"_s, u"住居"_s, u"食費"_s}
+            << QList<int>{0, 202, 201};
+        QTest::newRow("accounts") << THimokuList::Accounts << false << false << QStringList{u"現金"_s, u"カード"_s}
                                   << QList<int>{100, 301};
         // Hidden rows too: the input categories, the hidden expense and the
         // group rows whose BUNRUI is above 1.
         QTest::newRow("move targets")
-            << 4 << 0 << false << false
+            << THimokuList::ExpenseAccountsAndInputs << false << false
             << QStringList{u"口座フリー入力用"_s, u"金券入力用"_s, u"レシート入力用"_s, u"支出"_s, u"住居"_s,
                            u"食費"_s, u"旧費目"_s, u"口座"_s, u"現金"_s, u"カード"_s}
             << QList<int>{11, 12, 13, 2, 202, 201, 203, 3, 100, 301};
-        QTest::newRow("income and expense") << 6 << 0 << false << false
+        QTest::newRow("income and expense") << THimokuList::IncomeAndExpense << false << false
                                             << QStringList{u"給与"_s, u"住居"_s, u"食費"_s}
                                             << QList<int>{101, 202, 201};
-        QTest::newRow("all") << 0 << 0 << false << false
+        QTest::newRow("all") << THimokuList::All << false << false
                              << QStringList{u"給与"_s, u"住居"_s, u"食費"_s, u"現金"_s, u"カード"_s}
                              << QList<int>{101, 202, 201, 100, 301};
-        QTest::newRow("expense and accounts") << 0 << 1 << false << false
+        QTest::newRow("expense and accounts") << THimokuList::ExpenseAndAccounts << false << false
                                               << QStringList{u"住居"_s, u"食費"_s, u"現金"_s, u"カード"_s}
                                               << QList<int>{202, 201, 100, 301};
-        QTest::newRow("income and accounts") << 0 << 2 << false << false
+        QTest::newRow("income and accounts") << THimokuList::IncomeAndAccounts << false << false
                                              << QStringList{u"給与"_s, u"現金"_s, u"カード"_s}
                                              << QList<int>{101, 100, 301};
-        QTest::newRow("with code") << 1 << 0 << true << true << QStringList{u"すべて"_s, u"101: 給与"_s}
+        QTest::newRow("with code") << THimokuList::Income << true << true << QStringList{u"すべて"_s, u"101: 給与"_s}
                                    << QList<int>{0, 101};
     }
     void himokuLists()
     {
-        QFETCH(int, listKind);
-        QFETCH(int, subKind);
+        QFETCH(THimokuList, list);
         QFETCH(bool, withAll);
         QFETCH(bool, withCode);
         QComboBox box;
         if (withCode)
-            FillHimokuCodeCombo(*m_sql, &box, listKind, withAll, subKind);
+            FillHimokuCodeCombo(*m_sql, &box, list, withAll);
         else
-            FillHimokuCombo(*m_sql, &box, listKind, withAll, subKind);
+            FillHimokuCombo(*m_sql, &box, list, withAll);
         QTEST(textsOf(box), "texts");
         QTEST(codesOf(box), "codes");
 
         TListItems items;
-        m_sql->GetHimokuList(items, listKind, withAll ? u"すべて"_s : QString(), subKind);
+        m_sql->GetHimokuList(items, list, withAll ? u"すべて"_s : QString());
         if (!withCode)
             QTEST(textsOf(items), "texts");
     }
@@ -156,19 +157,19 @@ private slots:
     {
         QComboBox editable;
         editable.setEditable(true);
-        FillHimokuCombo(*m_sql, &editable, 2, true, 0);
+        FillHimokuCombo(*m_sql, &editable, THimokuList::Expense, true);
         editable.setCurrentIndex(2);
         editable.setEditText(u"食費"_s);
         addHimoku(db(), 204, 0, u"教育"_s, 2);
-        FillHimokuCombo(*m_sql, &editable, 2, true, 0);
+        FillHimokuCombo(*m_sql, &editable, THimokuList::Expense, true);
         QCOMPARE(editable.count(), 4);
         QCOMPARE(editable.currentText(), u"食費"_s);
         QCOMPARE(editable.currentData().toInt(), 201);
 
         QComboBox list;
-        FillHimokuCombo(*m_sql, &list, 2, false, 0);
+        FillHimokuCombo(*m_sql, &list, THimokuList::Expense, false);
         list.setCurrentIndex(list.findText(u"住居"_s));
-        FillHimokuCombo(*m_sql, &list, 6, false, 0);
+        FillHimokuCombo(*m_sql, &list, THimokuList::IncomeAndExpense, false);
         QCOMPARE(list.currentText(), u"住居"_s);
         QCOMPARE(list.currentData().toInt(), 202);
     }

@@ -86,7 +86,7 @@ private slots:
         QVERIFY(start());
         auto *page = showPage<TFrameIri>(TPageNo::Iri);
         QVERIFY(page);
-        QCOMPARE(page->frameKind(), 1);
+        QCOMPARE(page->kind(), TFrameKind::Income);
         const int salary = GetHimokuCodeByName(*book().caches, u"給与"_s, 1);
         QVERIFY(page->table()->rowOfCode(salary) >= 0);
         // Income carries no tax column.
@@ -127,7 +127,7 @@ private slots:
         QVERIFY(start());
         auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
-        QCOMPARE(page->frameKind(), 3);
+        QCOMPARE(page->kind(), TFrameKind::Transfer);
         const int bank = GetHimokuCodeByName(*book().caches, u"普通預金"_s, 3);
         const int card = GetHimokuCodeByName(*book().caches, u"クレジットカード"_s, 3);
         const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);

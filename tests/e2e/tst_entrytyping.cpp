@@ -597,7 +597,7 @@ private slots:
         TFrameDeru *page = showPageAfresh(PageAt(pageNo));
         QVERIFY(page);
         if (mode == 1) {
-            const int code = GetHimokuCodeByName(*book().caches, cell, page->frameKind() == 3 ? 3 : page->frameKind());
+            const int code = GetHimokuCodeByName(*book().caches, cell, numberOf(page->kind()));
             QVERIFY(code > 0);
             loadCell(page, code, QDate::currentDate());
         } else {
@@ -946,17 +946,19 @@ private slots:
         for (int mode : modes) {
             const QByteArray where = "mode " + QByteArray::number(mode);
             if (mode == 1) {
-                const QString cell = page->frameKind() == 1 ? u"給与"_s : page->frameKind() == 2 ? u"食費"_s : u"現金"_s;
-                loadCell(page, GetHimokuCodeByName(*book().caches, cell, page->frameKind()), QDate::currentDate());
+                const QString cell = page->kind() == TFrameKind::Income    ? u"給与"_s
+                                   : page->kind() == TFrameKind::Expense ? u"食費"_s
+                                                                         : u"現金"_s;
+                loadCell(page, GetHimokuCodeByName(*book().caches, cell, numberOf(page->kind())), QDate::currentDate());
             } else {
                 openNewSlip(page, mode);
             }
-            const QString amount = page->frameKind() == 3 && mode != 7 ? u"KariGaku"_s : u"KINGAKU"_s;
+            const QString amount = page->kind() == TFrameKind::Transfer && mode != 7 ? u"KariGaku"_s : u"KINGAKU"_s;
             const int money = gridColumn(page, amount);
             const int item = money - 1;
             QCOMPARE(gridColumn(page, u"HinmeiName"_s), item);
             // A transfer in table entry is booked with its counterpart, typed first.
-            const bool counterpart = page->frameKind() == 3 && mode == 1;
+            const bool counterpart = page->kind() == TFrameKind::Transfer && mode == 1;
             const int before = lines()->recordCount();
             // Tab on the selected cell, no editor open: the grid keeps the keys.
             auto tabTo = [&](int col) {

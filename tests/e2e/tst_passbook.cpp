@@ -121,12 +121,14 @@ class TestPassbook : public QObject, public JournalPageDriver
 
         QTableView *grid = page->PnlMeisai->DBGridMeisai;
         const QFontMetrics fm(grid->font());
-        for (int c : {TKouzaRegister::ColKariGaku, TKouzaRegister::ColKasiGaku, TKouzaRegister::ColZanGaku})
+        for (const TRegisterCol col : {TRegisterCol::KariGaku, TRegisterCol::KasiGaku, TRegisterCol::ZanGaku}) {
+            const int c = registerSection(col);
             for (int r = 0; r < grid->model()->rowCount(); ++r)
                 wholeIn(fm, grid->model()->index(r, c).data().toString(), grid->columnWidth(c) - 4,
                         u"register column %1"_s.arg(c));
-        const int balanceEnd =
-            grid->columnViewportPosition(TKouzaRegister::ColZanGaku) + grid->columnWidth(TKouzaRegister::ColZanGaku);
+        }
+        const int balance = registerSection(TRegisterCol::ZanGaku);
+        const int balanceEnd = grid->columnViewportPosition(balance) + grid->columnWidth(balance);
         if (balanceEnd > grid->viewport()->width())
             cut << u"register: 残金 ends at %1 px in %2 px"_s.arg(balanceEnd).arg(grid->viewport()->width());
 
@@ -383,7 +385,7 @@ private slots:
         const QString meisaiTitle = page->PnlMeisai->LbKouzaName->text();
         const int registerRows = page->Register->rowCount();
         const QString balance = page->Register->data(
-            page->Register->index(registerRows - 1, TKouzaRegister::ColZanGaku)).toString();
+            page->Register->index(registerRows - 1, registerSection(TRegisterCol::ZanGaku))).toString();
         // The spent amount is a number cell, not the text the grid draws.
         const QString sheetXml = WorkbookXml(meisai, u"xl/worksheets/sheet1.xml"_s);
         QVERIFY2(sheetXml.contains(u"<v>1234</v>"_s), qPrintable(sheetXml.left(2000)));

@@ -215,12 +215,13 @@ private slots:
         // The category lists of the pages and pickers list no group row either.
         {
             TDatModSql sql(dm.MainDatabase);
-            for (const int listKind : {1, 2, 3, 6, 0}) {
+            for (const THimokuList list : {THimokuList::Income, THimokuList::Expense, THimokuList::Accounts,
+                                           THimokuList::IncomeAndExpense, THimokuList::All}) {
                 TListItems items;
-                sql.GetHimokuList(items, listKind, QString(), 0);
-                QVERIFY2(!items.isEmpty(), qPrintable(QString::number(listKind)));
+                sql.GetHimokuList(items, list, QString());
+                QVERIFY2(!items.isEmpty(), qPrintable(QString::number(int(list))));
                 for (const TListItem &item : std::as_const(items))
-                    QVERIFY2(item.Code >= 99, qPrintable(QString::number(listKind) + u' ' + item.Text));
+                    QVERIFY2(item.Code >= 99, qPrintable(QString::number(int(list)) + u' ' + item.Text));
             }
         }
         dm.CloseAndBackUp(false);

@@ -79,18 +79,18 @@ private slots:
 
         // Summary rows; 口座 is assets minus liabilities.
         TNenSyukeiRec s;
-        m_data.GetSum(1, s);
+        m_data.GetSum(TNenSyukeiSum::Income, s);
         QCOMPARE(s.Name, u"収入合計"_s);
         QCOMPARE(s.Kingaku[13], yen("250000.25"));
-        m_data.GetSum(2, s);
+        m_data.GetSum(TNenSyukeiSum::Expense, s);
         QCOMPARE(s.Kingaku[13], yen("4214"));
         QCOMPARE(s.Periods[1].StartDate, QDate(2026, 1, 1));
-        m_data.GetSum(3, s);
+        m_data.GetSum(TNenSyukeiSum::Accounts, s);
         QCOMPARE(s.Name, u"口座"_s);
         QCOMPARE(s.Kingaku[13], yen("245386.25"));  // the year's result less the hidden 400
         QCOMPARE(s.Ruikei[0], yen("807300"));
         QCOMPARE(s.Ruikei[12], yen("1052686.25"));
-        m_data.GetSum(4, s);
+        m_data.GetSum(TNenSyukeiSum::Balance, s);
         QCOMPARE(s.Kingaku[13], yen("245786.25"));
         QCOMPARE(s.Kingaku[3], yen("249999.75"));
 
@@ -225,7 +225,7 @@ private slots:
             fresh.Switches.Getudo = getudo;
             fresh.SetGetuji(getuji);
             fresh.Calculate(db(), year);
-            for (int kind = 1; kind <= 3; ++kind)
+            for (const THimokuKind kind : {THimokuKind::Income, THimokuKind::Expense, THimokuKind::Account})
                 for (int i = 0; i < fresh.RowCount(kind); ++i) {
                     const TNenSyukeiRec &a = m_data.Rows(kind).at(i);
                     const TNenSyukeiRec &b = fresh.Rows(kind).at(i);
@@ -328,7 +328,7 @@ private slots:
             return true;
         };
         int nonZero = 0;
-        for (int kind = 1; kind <= 2; ++kind) {
+        for (const THimokuKind kind : {THimokuKind::Income, THimokuKind::Expense}) {
             QCOMPARE(m_data.RowCount(kind), whole.RowCount(kind));
             for (int i = 0; i < whole.RowCount(kind); ++i) {
                 QVERIFY2(sameFigures(m_data.Rows(kind).at(i), whole.Rows(kind).at(i)),
@@ -337,7 +337,7 @@ private slots:
             }
         }
         QVERIFY(nonZero > 0);
-        for (int sum : {1, 2, 4}) {
+        for (const TNenSyukeiSum sum : {TNenSyukeiSum::Income, TNenSyukeiSum::Expense, TNenSyukeiSum::Balance}) {
             TNenSyukeiRec a, b;
             m_data.GetSum(sum, a);
             whole.GetSum(sum, b);
@@ -396,17 +396,21 @@ private slots:
         db().exec(u"UPDATE Himoku SET VISIBLE = 0 WHERE BUNRUI >= 3"_s);
         BookFixture::loadCaches(book(), db());
         m_data.Calculate(db(), 2026);
-        QCOMPARE(m_data.RowCount(3), 0);
-        QCOMPARE(m_data.RowCount(4), 4);
+        QCOMPARE(m_data.RowCount(THimokuKind::Account), 0);
+        QCOMPARE(m_data.SumRows.size(), 4);
         TNenSyukeiArray rows;
-        m_data.GetRows(4, rows);
+        m_data.GetRows(THimokuKind::None, rows);
         QVERIFY(rows.isEmpty());
         TNenSyukeiRec s;
-        m_data.GetSum(3, s);
+        m_data.GetSum(TNenSyukeiSum::Accounts, s);
         QVERIFY(s.Periods[1].StartDate > s.Periods[1].EndDate);
         QVERIFY(!s.Periods[1].StartDate.toString(u"yy.MM.dd"_s).isEmpty());
-        QVERIFY_THROWS_EXCEPTION(Exception, m_data.GetSum(5, s));
-        QVERIFY_THROWS_EXCEPTION(Exception, m_data.RowCount(0));
+        // A number read from elsewhere past the last summary, and a summary
+        // asked of figures never computed, are refused alike.
+        QVERIFY_THROWS_EXCEPTION(Exception, m_data.GetSum(TNenSyukeiSum(4), s));
+        QVERIFY_THROWS_EXCEPTION(Exception, TNenSyukeiData().GetSum(TNenSyukeiSum::Income, s));
+        QVERIFY_THROWS_EXCEPTION(Exception, m_data.RowCount(THimokuKind::None));
+        QVERIFY_THROWS_EXCEPTION(Exception, TNenSyukeiData::SumOf(THimokuKind::None));
     }
 };
 

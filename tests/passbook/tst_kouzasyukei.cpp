@@ -282,9 +282,9 @@ private slots:
         QCOMPARE(rows[2].Balance, yen(17300));
         QVERIFY(rows[1].FirstOfDate && !rows[1].LastOfDate);
         QVERIFY(!rows[2].FirstOfDate && rows[2].LastOfDate);
-        QCOMPARE(reg.data(reg.index(1, TKouzaRegister::ColKasiGaku)).toString(), u"5,000"_s);
-        QVERIFY(reg.data(reg.index(1, TKouzaRegister::ColKariGaku)).toString().isEmpty());
-        QCOMPARE(reg.data(reg.index(1, TKouzaRegister::ColKasi)).toString(), u"現金"_s);
+        QCOMPARE(reg.data(reg.index(1, registerSection(TRegisterCol::KasiGaku))).toString(), u"5,000"_s);
+        QVERIFY(reg.data(reg.index(1, registerSection(TRegisterCol::KariGaku))).toString().isEmpty());
+        QCOMPARE(reg.data(reg.index(1, registerSection(TRegisterCol::Kasi))).toString(), u"現金"_s);
         QCOMPARE(reg.RowOnOrBefore(QDate(2026, 2, 15)), 2);
         QCOMPARE(reg.RowOnOrBefore(QDate(2026, 2, 1)), 0);
 
@@ -519,6 +519,42 @@ private slots:
         page.PnlGaiyo->RBtnAllData->setChecked(true);
         QVERIFY(!page.Register->IsOpen());
         QVERIFY(!page.ActZanTyousei->isEnabled());
+    }
+
+    // The register heads each column with its own heading, and a width the
+    // user drags is kept under that column's key in the settings and is the
+    // width the next showing of the page starts from.
+    void registerColumnsKeepTheirWidths()
+    {
+        const QStringList headings{u"日付"_s, u"入金先"_s, u"出金元"_s, u"品名"_s, u"税"_s,
+                                   u"入金"_s, u"出金"_s,   u"残金"_s,   u"店名"_s, u"使用者"_s};
+        const QStringList keys{u"RECDATE"_s,  u"KariName"_s, u"KasiName"_s, u"Hinmei"_s,   u"ZEIATUKAI"_s,
+                               u"KariGaku"_s, u"KasiGaku"_s, u"ZanGaku"_s,  u"ShopName"_s, u"ParsonName"_s};
+        const auto dragged = [](int column) { return 70 + 7 * column; };
+        {
+            TFrameKouzaSyukei page(StandalonePageContext());
+            page.resize(1200, 700);
+            page.show();
+            page.InitPage();
+            QTableView *grid = page.PnlMeisai->DBGridMeisai;
+            QStringList shown;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                shown << grid->model()->headerData(c, Qt::Horizontal).toString();
+            QCOMPARE(shown, headings);
+            for (int c = 0; c < keys.size(); ++c)
+                grid->horizontalHeader()->resizeSection(c, dragged(c));
+        }
+        for (int c = 0; c < keys.size(); ++c)
+            QCOMPARE(book().reg->readInteger(u"FrameKouzaSyukei"_s, u"Tutyou"_s + keys[c], -1), dragged(c));
+
+        // The date, shop and person columns neither give way nor widen for
+        // their figures: the next page shows them as they were dragged.
+        TFrameKouzaSyukei again(StandalonePageContext());
+        again.resize(1200, 700);
+        again.show();
+        again.InitPage();
+        for (const int c : {0, 8, 9})
+            QCOMPARE(again.PnlMeisai->DBGridMeisai->columnWidth(c), dragged(c));
     }
 
     void yearResultTakesTheIncomeClosingPeriod()

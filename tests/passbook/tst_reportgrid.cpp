@@ -94,8 +94,8 @@ private slots:
         QVERIFY(rows.size() >= 150);
 
         TFrameAutoLightRep report(*TestBook().caches);
-        report.BalanceField = TKouzaRegister::ColZanGaku;
-        report.CarryLabelField = TKouzaRegister::ColHinmei;
+        report.BalanceField = registerSection(TRegisterCol::ZanGaku);
+        report.CarryLabelField = registerSection(TRegisterCol::Hinmei);
         QFont font = page.PnlMeisai->DBGridMeisai->font();
         font.setPixelSize(12);
         page.PnlMeisai->DBGridMeisai->setFont(font);
@@ -135,7 +135,7 @@ private slots:
 
         // Dates: printed where they change, and again at the top of page 2.
         auto dateText = [&](int row) {
-            return page.Register->data(page.Register->index(row, TKouzaRegister::ColDate)).toString();
+            return page.Register->data(page.Register->index(row, registerSection(TRegisterCol::Date))).toString();
         };
         int firstOfDay3 = -1;
         for (int r = 0; r < rows.size() && firstOfDay3 < 0; ++r)

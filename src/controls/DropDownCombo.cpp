@@ -1,0 +1,7 @@
+#include "controls/DropDownCombo.h"
+
+void TDropDownCombo::showPopup()
+{
+    emit aboutToDropDown();
+    QComboBox::showPopup();
+}
