@@ -8,7 +8,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "controls/NenSyukeiSwitches.h"
+#include "analysis/NenSyukeiSwitchBar.h"
 #include "annual/NenSyusiMeisai.h"
 #include "pagekit/FrameInterface.h"
 #include "pagekit/PageContext.h"

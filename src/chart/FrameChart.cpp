@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "figures/NenSyukeiData.h"
-#include "controls/NenSyukeiSwitches.h"
+#include "analysis/NenSyukeiSwitchBar.h"
 #include "figures/YosanJissekiData.h"
 #include "figures/SharedSwitches.h"
 #include "controls/ChartView.h"
@@ -47,10 +47,8 @@ const QColor PanelColor(0xEE, 0xEB, 0xE3);
 constexpr int FirstYear = 1900;
 constexpr int LastYear = 2100;
 
-TFrameBtn *makeButton(QWidget *parent, const QString &name, const QString &caption, int group, bool allowAllUp)
-{
-    return MakeSwitchButton(parent, name, caption, group, allowAllUp, 52);
-}
+// The least width of a switch of the tool bar.
+constexpr int SwitchMinWidth = 52;
 
 bool isNumber(const QString &text, int &value)
 {
@@ -153,21 +151,11 @@ void TFrameChart::buildUi()
     UpDown_Ima->setFixedSize(40, 24);
     row1->addWidget(UpDown_Ima);
     row1->addSpacing(8);
-    auto shape = [this](const QString &name, const QString &caption, int group) {
-        auto *b = new TShapeBtn(this);
-        b->setObjectName(name);
-        b->setText(caption);
-        b->setGroupIndex(group);
-        b->setAllowAllUp(true);
-        b->setFixedSize(48, 24);
-        return b;
-    };
     // On the page itself, not on the tool bar: their groups are the page's.
-    SpBtnTokubetu = shape(u"SpBtnTokubetu"_s, u"特別"_s, 2);
-    SpBtnReserve = shape(u"SpBtnReserve"_s, u"予約"_s, 1);
+    makeSharedShapes(this, 2, 1);
     row1->addWidget(SpBtnTokubetu);
     row1->addWidget(SpBtnReserve);
-    FrBtnPrint = makeButton(PnlBarLeft, u"FrBtnPrint"_s, u"印刷"_s, 0, false);
+    FrBtnPrint = MakeSwitchButton(PnlBarLeft, u"FrBtnPrint"_s, u"印刷"_s, 0, false, SwitchMinWidth);
     connect(FrBtnPrint, &QAbstractButton::clicked, this, [this] {
         // The chart printed is the chart of the year in the box.
         if (takeTypedPeriod())
@@ -180,14 +168,7 @@ void TFrameChart::buildUi()
 
     auto *row2 = new QHBoxLayout;
     row2->setSpacing(3);
-    FrBtnHassei = makeButton(PnlBarLeft, u"FrBtnHassei"_s, u"期間発生額"_s, 1, true);
-    FrBtnRuikei = makeButton(PnlBarLeft, u"FrBtnRuikei"_s, u"累計額"_s, 1, true);
-    FrBtnGetuji = makeButton(PnlBarLeft, u"FrBtnGetuji"_s, u"月次"_s, 2, false);
-    FrBtnNenji = makeButton(PnlBarLeft, u"FrBtnNenji"_s, u"年次"_s, 2, false);
-    FrBtnGetudo = makeButton(PnlBarLeft, u"FrBtnGetudo"_s, u"月度"_s, 3, false);
-    FrBtnKoyomi = makeButton(PnlBarLeft, u"FrBtnKoyomi"_s, u"暦月"_s, 3, false);
-    FrBtnSuryou = makeButton(PnlBarLeft, u"FrBtnSuryou"_s, u"数量表示"_s, 4, true);
-    FrBtnJyouken = makeButton(PnlBarLeft, u"FrBtnJyouken"_s, u"条件集計"_s, 5, true);
+    makeSwitches(PnlBarLeft, SwitchMinWidth, {.hasseiAllUp = true});
     row2->addWidget(FrBtnHassei);
     row2->addWidget(FrBtnRuikei);
     row2->addSpacing(6);
@@ -203,18 +184,11 @@ void TFrameChart::buildUi()
     right->addLayout(row2);
     bar->addLayout(right, 1);
     main->addWidget(PnlBarLeft);
-    FrBtnHassei->SetDown(true);
-    FrBtnGetuji->SetDown(true);
-    FrBtnGetudo->SetDown(true);
 
-    PnlBarJyouken = new QWidget(this);
-    PnlBarJyouken->setObjectName(u"PnlBarJyouken"_s);
-    FilterLabels = BuildNenSyukeiFilterBar(PnlBarJyouken, CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson,
-                                           CmbBoxKouza, [this] {
-                                               if (!m_filling)
-                                                   FiltersPending = true;
-                                           });
-    PnlBarJyouken->hide();
+    FilterLabels = makeFilterBar(this, [this] {
+        if (!m_filling)
+            FiltersPending = true;
+    });
     main->addWidget(PnlBarJyouken);
 
     NenkanChart = new TChartView(this);
@@ -251,16 +225,7 @@ void TFrameChart::buildUi()
     connect(CmbYear->lineEdit(), &QLineEdit::editingFinished, this, [this] { YearEntered(CmbYear->currentText()); });
     connect(EditMonth, &QLineEdit::editingFinished, this, [this] { MonthEntered(EditMonth->text()); });
     connect(UpDown_Ima, &TColorUpDown::clicked, this, [this](TUDBtnType b) { StepMonth(b == btNext); });
-    connect(FrBtnHassei, &QAbstractButton::clicked, this, &TFrameChart::HasseiClick);
-    connect(FrBtnRuikei, &QAbstractButton::clicked, this, &TFrameChart::HasseiClick);
-    connect(FrBtnGetuji, &QAbstractButton::clicked, this, &TFrameChart::GetujiClick);
-    connect(FrBtnNenji, &QAbstractButton::clicked, this, &TFrameChart::GetujiClick);
-    connect(FrBtnGetudo, &QAbstractButton::clicked, this, &TFrameChart::GetudoClick);
-    connect(FrBtnKoyomi, &QAbstractButton::clicked, this, &TFrameChart::GetudoClick);
-    connect(FrBtnSuryou, &QAbstractButton::clicked, this, &TFrameChart::SuryouClick);
-    connect(FrBtnJyouken, &QAbstractButton::clicked, this, &TFrameChart::JyoukenClick);
-    connect(SpBtnReserve, &QAbstractButton::clicked, this, &TFrameChart::ReserveClick);
-    connect(SpBtnTokubetu, &QAbstractButton::clicked, this, &TFrameChart::TokubetuClick);
+    ConnectNenSyukeiSwitches(this);
     connect(NenkanChart->MySpBtnYFix, &TMySpeedButton::downChanged, this, [this](bool down) {
         if (!down)
             freezeReleased(false);
@@ -298,20 +263,11 @@ void TFrameChart::RefreshPage()
     m_context.look.applyCommonFont(m_font);
     ReadSharedSwitches(m_context.book);
     m_updatingButtons = true;
-    SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
-    SpBtnTokubetu->SetDown(m_context.book.values->TokubetuShowFlag);
-    (m_switches->Hassei ? FrBtnHassei : FrBtnRuikei)->SetDown(true);
-    (m_switches->Getuji ? FrBtnGetuji : FrBtnNenji)->SetDown(true);
-    (m_switches->Getudo ? FrBtnGetudo : FrBtnKoyomi)->SetDown(true);
-    FrBtnSuryou->SetDown(m_switches->Suryou);
-    FrBtnJyouken->SetDown(m_switches->JyoukenOn);
+    showSwitches(*m_switches, m_context.book);
     m_updatingButtons = false;
     PnlBarJyouken->setVisible(FrBtnJyouken->down());
     m_switches->JyoukenOn = FrBtnJyouken->down();
-    if (!m_context.book.values->KouzaUseFlag) {
-        m_switches->KouzaCode = 0;
-        m_switches->KouzaText = AllChoiceText;
-    }
+    DropHiddenKouzaFilter(*m_switches, m_context.book);
     CmbBoxKouza->setVisible(m_context.book.values->KouzaUseFlag);
     FilterLabels.last()->setVisible(m_context.book.values->KouzaUseFlag);
     fillFilterLists();
@@ -705,7 +661,7 @@ void TFrameChart::ApplyFilters()
     // when it is shown again.
     if (!PnlBarJyouken->isHidden()) {
         fillItemFilters();
-        StoreNenSyukeiFilters(*m_switches, CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson, CmbBoxKouza);
+        storeFilters(*m_switches);
         ChartHimoku = m_switches->HimokuCode;
     }
     Redraw();

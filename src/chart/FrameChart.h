@@ -6,7 +6,7 @@
 #include <QFrame>
 #include <QPoint>
 
-#include "controls/NenSyukeiSwitches.h"
+#include "analysis/NenSyukeiSwitchBar.h"
 #include "chart/ChartContents.h"
 #include "controls/ChartView.h"
 #include "figures/NenSyukeiData.h"
