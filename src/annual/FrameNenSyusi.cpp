@@ -418,18 +418,18 @@ void TFrameNenSyusi::RefreshContents()
     DeruHyou->setHorizontalScrollBarPolicy(m_context.book.values->KouzaUseFlag ? Qt::ScrollBarAlwaysOff
                                                                                : Qt::ScrollBarAsNeeded);
 
-    Recalculate(m_context.book.values->CurYear);
+    Recalculate(m_context.navigator->analysisYear(m_context.book.values->CurYear));
 }
 
 // ---- computation and tables ----------------------------------------------------
 
-void TFrameNenSyusi::compute()
+void TFrameNenSyusi::compute(int year)
 {
     m_switches->IncludeReserved = m_context.book.values->IncludeReservedFlag;
     Database *book = m_context.book.dm && m_context.book.dm->DataOpen && m_context.book.dm->MainDatabase.isOpen()
                          ? &m_context.book.dm->MainDatabase
                          : nullptr;
-    explainBookErrors(CalcFailedText, [&] { m_figures->Calculate(book, m_context.book.values->CurYear, *m_switches); });
+    explainBookErrors(CalcFailedText, [&] { m_figures->Calculate(book, year, *m_switches); });
 }
 
 void TFrameNenSyusi::Recalculate(int year)
@@ -442,9 +442,10 @@ void TFrameNenSyusi::Recalculate(int year)
         SelectComboNumber(CmbBoxYear, year);
         m_filling = filling;
     }
-    // The year computed is the year the whole program shows from now on.
-    m_context.book.values->CurYear = uint16_t(year);
-    compute();
+    // The year computed is the year the other analysis pages show from now on.
+    m_year = year;
+    m_context.navigator->setAnalysisYear(year);
+    compute(year);
     FillTables();
     ArrangeTables();
     if (m_listTable)
@@ -560,7 +561,7 @@ void TFrameNenSyusi::YearTextChanged(const QString &text)
 
 void TFrameNenSyusi::ChangeYear(int year)
 {
-    if (year == m_context.book.values->CurYear || year < FirstYear || year > LastYear)
+    if (year == m_year || year < FirstYear || year > LastYear)
         return;
     Recalculate(year);
 }
@@ -591,7 +592,7 @@ void TFrameNenSyusi::GetujiClick()
     // A column picked in the other mode names another period.
     if (m_selCol > m_switches->ColumnCount())
         m_selCol = 1;
-    Recalculate(m_context.book.values->CurYear);
+    Recalculate(m_year);
 }
 
 void TFrameNenSyusi::GetudoClick()
@@ -599,7 +600,7 @@ void TFrameNenSyusi::GetudoClick()
     if (m_updatingButtons)
         return;
     m_switches->Getudo = FrBtnGetudo->down();
-    Recalculate(m_context.book.values->CurYear);
+    Recalculate(m_year);
 }
 
 void TFrameNenSyusi::SuryouClick()
@@ -607,7 +608,7 @@ void TFrameNenSyusi::SuryouClick()
     if (m_updatingButtons)
         return;
     m_switches->Suryou = FrBtnSuryou->down();
-    compute();
+    compute(m_year);
     if (m_selTable)
         SelectTable(m_selTable);
     FillTables();
@@ -639,7 +640,7 @@ void TFrameNenSyusi::JyoukenClick()
     if (m_switches->JyoukenOn && m_filterListsStale)
         fillFilterLists();
     PnlBarJyouken->setVisible(m_switches->JyoukenOn);
-    Recalculate(m_context.book.values->CurYear);
+    Recalculate(m_year);
 }
 
 // ---- filters ---------------------------------------------------------------------
@@ -713,7 +714,7 @@ void TFrameNenSyusi::FilterChanged()
     // The item and shop lists follow the chosen category.
     fillItemFilters();
     storeFilters(*m_switches);
-    Recalculate(m_context.book.values->CurYear);
+    Recalculate(m_year);
 }
 
 // ---- selection and detail --------------------------------------------------------
@@ -1119,7 +1120,7 @@ bool TFrameNenSyusi::eventFilter(QObject *watched, QEvent *event)
             bool ok = false;
             int year = CmbBoxYear->currentText().trimmed().toInt(&ok);
             if (!ok)
-                year = m_context.book.values->CurYear;
+                year = m_year;
             year += delta < 0 ? 1 : -1;
             {
                 const bool filling = m_filling;

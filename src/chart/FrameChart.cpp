@@ -274,6 +274,16 @@ void TFrameChart::RefreshPage()
     Redraw();
 }
 
+int TFrameChart::shownYear() const
+{
+    return m_context.navigator->analysisYear(m_context.book.values->CurYear);
+}
+
+int TFrameChart::shownMonth() const
+{
+    return m_context.navigator->analysisMonth(m_context.book.values->CurMonth);
+}
+
 int TFrameChart::Content() const { return std::max(0, NayouButtons->checkedId()); }
 
 void TFrameChart::SetContent(int content)
@@ -339,8 +349,8 @@ void TFrameChart::Redraw()
 {
     WaitCursor wait;
     m_filling = true;
-    SelectComboNumber(CmbYear, m_context.book.values->CurYear);
-    EditMonth->setText(QString::number(m_context.book.values->CurMonth));
+    SelectComboNumber(CmbYear, shownYear());
+    EditMonth->setText(QString::number(shownMonth()));
     m_filling = false;
 
     if (m_axisShown) {
@@ -376,24 +386,24 @@ void TFrameChart::Redraw()
             // category left chosen on a hidden bar would silently hide the others.
             o.ChartHimoku = m_switches->JyoukenOn ? ChartHimoku : 0;
             // No balance is drawn: the year's lines are all it reads.
-            ChartNenSyukei.Calculate(book, m_context.book.values->CurYear, *m_switches, TNenSyukeiScope::Movements);
+            ChartNenSyukei.Calculate(book, shownYear(), *m_switches, TNenSyukeiScope::Movements);
             Series->DrawCategoryContent(content == ccIri ? THimokuKind::Income : THimokuKind::Expense, ChartNenSyukei,
                                         o);
             break;
         case ccSyusi:
             fillHimokuFilter(0);
-            ChartNenSyukei.Calculate(book, m_context.book.values->CurYear, *m_switches, TNenSyukeiScope::Movements);
+            ChartNenSyukei.Calculate(book, shownYear(), *m_switches, TNenSyukeiScope::Movements);
             Series->DrawBalanceContent(ChartNenSyukei, o);
             break;
         case ccKouza:
-            ChartNenSyukei.Calculate(book, m_context.book.values->CurYear, *m_switches);
+            ChartNenSyukei.Calculate(book, shownYear(), *m_switches);
             Series->DrawAccountContent(ChartNenSyukei, o);
             break;
         default:
             // The chart's own calculator, so the budget page's figures of both
             // months stay as that page left them.
             ChartYosan.IncludeReserved = m_context.book.values->IncludeReservedFlag;
-            ChartYosan.ChangeImaSide(m_context.book.values->CurYear, m_context.book.values->CurMonth,
+            ChartYosan.ChangeImaSide(shownYear(), shownMonth(),
                                      content == ccIriYosan ? 0 : 1);
             Series->DrawBudgetContent(content == ccIriYosan ? 0 : 1, ChartYosan, o);
             break;
@@ -431,10 +441,9 @@ void TFrameChart::ChangeMonth(int year, int month)
         return;
     if (year < FirstYear || year > LastYear || !QDate(year, month, 1).isValid())
         return;
-    if (year == m_context.book.values->CurYear && month == m_context.book.values->CurMonth)
+    if (year == shownYear() && month == shownMonth())
         return;
-    m_context.book.values->CurYear = uint16_t(year);
-    m_context.book.values->CurMonth = uint16_t(month);
+    m_context.navigator->setAnalysisPeriod(year, month);
     Redraw();
 }
 
@@ -443,8 +452,8 @@ void TFrameChart::YearEntered(const QString &text)
     int year = 0;
     if (m_filling)
         return;
-    if (isNumber(text, year) && year != m_context.book.values->CurYear)
-        ChangeMonth(year, m_context.book.values->CurMonth);
+    if (isNumber(text, year) && year != shownYear())
+        ChangeMonth(year, shownMonth());
     // A year that was not taken does not stay in the box beside the chart of another.
     restoreYearMonth();
 }
@@ -454,8 +463,8 @@ void TFrameChart::MonthEntered(const QString &text)
     int month = 0;
     if (m_filling)
         return;
-    if (isNumber(text, month) && month != m_context.book.values->CurMonth)
-        ChangeMonth(m_context.book.values->CurYear, month);
+    if (isNumber(text, month) && month != shownMonth())
+        ChangeMonth(shownYear(), month);
     restoreYearMonth();
 }
 
@@ -463,13 +472,13 @@ bool TFrameChart::takeTypedPeriod()
 {
     if (m_filling)
         return false;
-    const int shownYear = m_context.book.values->CurYear;
-    const int shownMonth = m_context.book.values->CurMonth;
-    const bool yearTyped = CmbYear->lineEdit()->isModified() && CmbYear->currentText().trimmed() != QString::number(shownYear);
-    const bool monthTyped = EditMonth->isModified() && EditMonth->text().trimmed() != QString::number(shownMonth);
+    const int wasYear = shownYear();
+    const int wasMonth = shownMonth();
+    const bool yearTyped = CmbYear->lineEdit()->isModified() && CmbYear->currentText().trimmed() != QString::number(wasYear);
+    const bool monthTyped = EditMonth->isModified() && EditMonth->text().trimmed() != QString::number(wasMonth);
     if (!yearTyped && !monthTyped)
         return false;
-    int year = shownYear, month = shownMonth;
+    int year = wasYear, month = wasMonth;
     QString why;
     if (yearTyped && (!isNumber(CmbYear->currentText(), year) || year < FirstYear || year > LastYear))
         why = u"年度には%1から%2までの年を入れてください。"_s.arg(FirstYear).arg(LastYear);
@@ -481,18 +490,17 @@ bool TFrameChart::takeTypedPeriod()
         MessageDlg(why, MsgDlgType::Warning, mbOK);
         return false;
     }
-    m_context.book.values->CurYear = uint16_t(year);
-    m_context.book.values->CurMonth = uint16_t(month);
+    m_context.navigator->setAnalysisPeriod(year, month);
     return true;
 }
 
 void TFrameChart::restoreYearMonth()
 {
     m_filling = true;
-    if (CmbYear->currentText() != QString::number(m_context.book.values->CurYear))
-        SelectComboNumber(CmbYear, m_context.book.values->CurYear);
-    if (EditMonth->text() != QString::number(m_context.book.values->CurMonth))
-        EditMonth->setText(QString::number(m_context.book.values->CurMonth));
+    if (CmbYear->currentText() != QString::number(shownYear()))
+        SelectComboNumber(CmbYear, shownYear());
+    if (EditMonth->text() != QString::number(shownMonth()))
+        EditMonth->setText(QString::number(shownMonth()));
     m_filling = false;
 }
 
