@@ -227,14 +227,14 @@ void reportFigures(const Click &c, TFrameChart *chart)
     case ccIri:
     case ccDeru:
     case ccSyusi:
-        figures.Calculate(&benchBook().dm->MainDatabase, benchBook().values->CurYear, switches,
+        figures.Calculate(&benchBook().dm->MainDatabase, chart->shownYear(), switches,
                           TNenSyukeiScope::Movements);
         break;
     case ccKouza:
-        figures.Calculate(&benchBook().dm->MainDatabase, benchBook().values->CurYear, switches);
+        figures.Calculate(&benchBook().dm->MainDatabase, chart->shownYear(), switches);
         break;
     default:
-        chart->ChartYosan.ChangeImaSide(benchBook().values->CurYear, benchBook().values->CurMonth,
+        chart->ChartYosan.ChangeImaSide(chart->shownYear(), chart->shownMonth(),
                                         content == ccIriYosan ? 0 : 1);
         break;
     }
@@ -264,16 +264,16 @@ void clickAnnual(TMainForm *window, Database &db, const char *tabKey, const char
     const Click &c = find(tabKey);
     report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Syukei); }));
     auto *syukei = page<TFrameNenSyusi>(window, TPageNo::Syukei);
-    reportBare(c, Bare::yearWithCarry(db, benchBook().values->CurYear));
+    reportBare(c, Bare::yearWithCarry(db, syukei->year()));
     const Click &cy = find(yearKey);
-    const int year = benchBook().values->CurYear - 1;
+    const int year = syukei->year() - 1;
     const int index = syukei->CmbBoxYear->findText(QString::number(year));
     if (index < 0)
         throw std::runtime_error("the annual page lists no year before");
     report(cy, app.clickUntilIdle([&] { syukei->CmbBoxYear->setCurrentIndex(index); }));
-    if (benchBook().values->CurYear != year)
+    if (syukei->year() != year)
         throw std::runtime_error("the annual page's year did not change");
-    reportBare(cy, Bare::year(db, benchBook().values->CurYear, Bare::Side::Pair));
+    reportBare(cy, Bare::year(db, syukei->year(), Bare::Side::Pair));
     syukei->CmbBoxYear->setCurrentIndex(syukei->CmbBoxYear->findText(QString::number(year + 1)));
     app.untilIdle(app.now());
 }
@@ -357,13 +357,13 @@ void measureFresh(const BenchChild &child, Database *bareDb)
         const Click &c = find("chartTabFresh");
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Chart); }));
         auto *chart = page<TFrameChart>(window, TPageNo::Chart);
-        reportBare(c, Bare::year(db, benchBook().values->CurYear, Bare::Side::Expense));
+        reportBare(c, Bare::year(db, chart->shownYear(), Bare::Side::Expense));
         reportFigures(c, chart);
         const Click &ck = find("chart3Fresh");
         report(ck, app.clickUntilIdle([&] { click(chart->NayouButtons->button(ccKouza)); }));
         if (chart->Content() != ccKouza)
             throw std::runtime_error("the content did not change");
-        reportBare(ck, Bare::yearWithCarry(db, benchBook().values->CurYear));
+        reportBare(ck, Bare::yearWithCarry(db, chart->shownYear()));
         reportFigures(ck, chart);
     } else if (child.variant == u"tyusyutu"_s || yearLines) {
         // The tab untimed: the search is the click compared.
@@ -489,7 +489,7 @@ void measure(const BenchChild &child)
         auto *chart = page<TFrameChart>(window, TPageNo::Chart);
         if (chart->Content() != ccDeru)
             throw std::runtime_error("the chart page did not open on 支出実績");
-        reportBare(c, Bare::year(db, benchBook().values->CurYear, Bare::Side::Expense));
+        reportBare(c, Bare::year(db, chart->shownYear(), Bare::Side::Expense));
         reportDrawing(c, chart);
         reportFigures(c, chart);
         const char *keys[] = {"chart0", "chart1", "chart2", "chart3", "chart4", "chart5"};
@@ -502,33 +502,33 @@ void measure(const BenchChild &child)
             reportFigures(cc, chart);
             switch (content) {
             case ccIri:
-                reportBare(cc, Bare::year(db, benchBook().values->CurYear, Bare::Side::Income));
+                reportBare(cc, Bare::year(db, chart->shownYear(), Bare::Side::Income));
                 break;
             case ccDeru:
-                reportBare(cc, Bare::year(db, benchBook().values->CurYear, Bare::Side::Expense));
+                reportBare(cc, Bare::year(db, chart->shownYear(), Bare::Side::Expense));
                 break;
             case ccSyusi:
-                reportBare(cc, Bare::year(db, benchBook().values->CurYear, Bare::Side::Pair));
+                reportBare(cc, Bare::year(db, chart->shownYear(), Bare::Side::Pair));
                 break;
             case ccKouza:
-                reportBare(cc, Bare::yearWithCarry(db, benchBook().values->CurYear));
+                reportBare(cc, Bare::yearWithCarry(db, chart->shownYear()));
                 break;
             default:
                 reportBare(cc,
-                           Bare::budgetMonth(db, QDate(benchBook().values->CurYear, benchBook().values->CurMonth, 1),
+                           Bare::budgetMonth(db, QDate(chart->shownYear(), chart->shownMonth(), 1),
                                              content == ccDeruYosan));
                 break;
             }
         }
         const Click &cy = find("chartYear");
-        const int year = benchBook().values->CurYear - 1;
+        const int year = chart->shownYear() - 1;
         report(cy, app.clickUntilIdle([&] { chart->YearEntered(QString::number(year)); }));
-        if (benchBook().values->CurYear != year)
+        if (chart->shownYear() != year)
             throw std::runtime_error("the chart's year did not change");
         reportDrawing(cy, chart);
         reportFigures(cy, chart);
         reportBare(cy,
-                   Bare::budgetMonth(db, QDate(benchBook().values->CurYear, benchBook().values->CurMonth, 1), true));
+                   Bare::budgetMonth(db, QDate(chart->shownYear(), chart->shownMonth(), 1), true));
         // Back to this year and 支出実績 for the later visit, untimed.
         chart->YearEntered(QString::number(year + 1));
         chart->SetContent(ccDeru);
@@ -602,8 +602,8 @@ void measure(const BenchChild &child)
     {
         const Click &c = find("syukeiAgain");
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Syukei); }));
-        page<TFrameNenSyusi>(window, TPageNo::Syukei);
-        reportBare(c, Bare::year(db, benchBook().values->CurYear, Bare::Side::Pair));
+        auto *syukei = page<TFrameNenSyusi>(window, TPageNo::Syukei);
+        reportBare(c, Bare::year(db, syukei->year(), Bare::Side::Pair));
     }
     clickPassbook(window, db, "tutyoAgain");
     {
@@ -611,7 +611,7 @@ void measure(const BenchChild &child)
         report(c, app.clickUntilIdle([&] { clickTab(window, TPageNo::Chart); }));
         reportDrawing(c, page<TFrameChart>(window, TPageNo::Chart));
         reportFigures(c, page<TFrameChart>(window, TPageNo::Chart));
-        reportBare(c, Bare::year(db, benchBook().values->CurYear, Bare::Side::Expense));
+        reportBare(c, Bare::year(db, page<TFrameChart>(window, TPageNo::Chart)->shownYear(), Bare::Side::Expense));
     }
     {
         const Click &c = find("deruAgain");

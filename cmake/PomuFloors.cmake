@@ -6,12 +6,13 @@
 # The order of rooms, bottom first, by folder under src/: a room's library may
 # link only rooms before it. The platform's parts come first, then the engine
 # and what stands on it without widgets, the widgets, what every page shares,
-# the pages, and the program. A new room gets its place here before it is
-# used; a room named here that the build does not make yet is passed over.
+# what the analysis pages share, the pages, and the program. A new room gets
+# its place here before it is used; a room named here that the build does not
+# make yet is passed over.
 set(POMU_FLOOR_ORDER
   platform/db platform/system platform/settings platform/prompt platform/ui platform
   engine pattern figures
-  controls dialogs pagekit printing
+  controls dialogs pagekit printing analysis
   chooser imexport books journal reserve diary budget annual extraction passbook chart
   app)
 

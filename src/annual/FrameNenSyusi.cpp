@@ -22,7 +22,7 @@
 
 #include "figures/NenSyukeiData.h"
 #include "figures/SharedSwitches.h"
-#include "controls/NenSyukeiSwitches.h"
+#include "analysis/NenSyukeiSwitchBar.h"
 #include "annual/NenSyusiMeisai.h"
 #include "annual/NenSyukeiTableModel.h"
 #include "annual/NenSyusiPrints.h"
@@ -109,9 +109,12 @@ void writeInt(TMyRegistryIniFile *reg, const QString &key, int value)
         reg->WriteIntegerAndUpdate(Section, key, value);
 }
 
+// The least width of a switch of the tool bar.
+constexpr int SwitchMinWidth = 56;
+
 TFrameBtn *makeButton(QWidget *parent, const QString &name, const QString &caption, int group, bool allowAllUp)
 {
-    return MakeSwitchButton(parent, name, caption, group, allowAllUp, 56);
+    return MakeSwitchButton(parent, name, caption, group, allowAllUp, SwitchMinWidth);
 }
 
 } // namespace
@@ -162,15 +165,8 @@ void TFrameNenSyusi::buildUi()
     bar->addWidget(CmbBoxYear);
     bar->addWidget(new QLabel(u"年"_s, ToolBar));
     bar->addSpacing(6);
-    FrBtnHassei = makeButton(ToolBar, u"FrBtnHassei"_s, u"期間発生額"_s, 1, false);
-    FrBtnRuikei = makeButton(ToolBar, u"FrBtnRuikei"_s, u"累計額"_s, 1, false);
-    FrBtnSuryou = makeButton(ToolBar, u"FrBtnSuryou"_s, u"数量表示"_s, 6, true);
-    FrBtnGetuji = makeButton(ToolBar, u"FrBtnGetuji"_s, u"月次"_s, 2, false);
-    FrBtnNenji = makeButton(ToolBar, u"FrBtnNenji"_s, u"年次"_s, 2, false);
-    FrBtnGetudo = makeButton(ToolBar, u"FrBtnGetudo"_s, u"月度"_s, 3, false);
-    FrBtnKoyomi = makeButton(ToolBar, u"FrBtnKoyomi"_s, u"暦月"_s, 3, false);
+    makeSwitches(ToolBar, SwitchMinWidth, {.suryou = 6});
     FrBtnZenNenHi = makeButton(ToolBar, u"FrBtnZenNenHi"_s, u"前年度比"_s, 4, true);
-    FrBtnJyouken = makeButton(ToolBar, u"FrBtnJyouken"_s, u"条件集計"_s, 5, true);
     for (QWidget *w : {static_cast<QWidget *>(FrBtnHassei), static_cast<QWidget *>(FrBtnRuikei),
                        static_cast<QWidget *>(FrBtnSuryou)})
         bar->addWidget(w);
@@ -184,17 +180,7 @@ void TFrameNenSyusi::buildUi()
     bar->addWidget(FrBtnZenNenHi);
     bar->addWidget(FrBtnJyouken);
     bar->addStretch(1);
-    auto shape = [this](const QString &name, const QString &caption, int group) {
-        auto *b = new TShapeBtn(ToolBar);
-        b->setObjectName(name);
-        b->setText(caption);
-        b->setGroupIndex(group);
-        b->setAllowAllUp(true);
-        b->setFixedSize(48, 24);
-        return b;
-    };
-    SpBtnTokubetu = shape(u"SpBtnTokubetu"_s, u"特別"_s, 7);
-    SpBtnReserve = shape(u"SpBtnReserve"_s, u"予約"_s, 8);
+    makeSharedShapes(ToolBar, 7, 8);
     bar->addWidget(SpBtnTokubetu);
     bar->addWidget(SpBtnReserve);
     bar->addSpacing(12);
@@ -240,20 +226,12 @@ void TFrameNenSyusi::buildUi()
     connect(printBtn, &QAbstractButton::clicked, this,
             [printBtn, printMenu] { printMenu->popup(printBtn->mapToGlobal(QPoint(0, printBtn->height()))); });
     main->addWidget(ToolBar);
-    FrBtnHassei->SetDown(true);
-    FrBtnGetuji->SetDown(true);
-    FrBtnGetudo->SetDown(true);
 
     // The filter bar.
-    PnlBarJyouken = new QWidget(this);
-    PnlBarJyouken->setObjectName(u"PnlBarJyouken"_s);
-    LbKouza = BuildNenSyukeiFilterBar(PnlBarJyouken, CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson,
-                                      CmbBoxKouza, [this] {
-                                          if (!m_filling)
-                                              FilterChanged();
-                                      })
-                  .last();
-    PnlBarJyouken->hide();
+    LbKouza = makeFilterBar(this, [this] {
+                  if (!m_filling)
+                      FilterChanged();
+              }).last();
     main->addWidget(PnlBarJyouken);
 
     // Tables on the left, the detail panel on the right (or at the bottom).
@@ -305,17 +283,8 @@ void TFrameNenSyusi::buildUi()
     main->addWidget(Split, 1);
 
     // Buttons.
-    connect(FrBtnHassei, &QAbstractButton::clicked, this, &TFrameNenSyusi::HasseiClick);
-    connect(FrBtnRuikei, &QAbstractButton::clicked, this, &TFrameNenSyusi::HasseiClick);
-    connect(FrBtnSuryou, &QAbstractButton::clicked, this, &TFrameNenSyusi::SuryouClick);
-    connect(FrBtnGetuji, &QAbstractButton::clicked, this, &TFrameNenSyusi::GetujiClick);
-    connect(FrBtnNenji, &QAbstractButton::clicked, this, &TFrameNenSyusi::GetujiClick);
-    connect(FrBtnGetudo, &QAbstractButton::clicked, this, &TFrameNenSyusi::GetudoClick);
-    connect(FrBtnKoyomi, &QAbstractButton::clicked, this, &TFrameNenSyusi::GetudoClick);
+    ConnectNenSyukeiSwitches(this);
     connect(FrBtnZenNenHi, &QAbstractButton::clicked, this, &TFrameNenSyusi::ZenNenHiClick);
-    connect(SpBtnReserve, &QAbstractButton::clicked, this, &TFrameNenSyusi::ReserveClick);
-    connect(SpBtnTokubetu, &QAbstractButton::clicked, this, &TFrameNenSyusi::TokubetuClick);
-    connect(FrBtnJyouken, &QAbstractButton::clicked, this, &TFrameNenSyusi::JyoukenClick);
     connect(CmbBoxYear, &QComboBox::currentTextChanged, this, &TFrameNenSyusi::YearTextChanged);
     connect(PnlMeisai, &TNenSyusiMeisai::positionToggled, this, &TFrameNenSyusi::ToggleDetailPosition);
     connect(Split, &QSplitter::splitterMoved, this, [this] { saveDetailPanel(); });
@@ -429,23 +398,12 @@ void TFrameNenSyusi::RefreshContents()
     // as the book is unchanged; the calculator tells by itself.
     ReadSharedSwitches(m_context.book);
     m_updatingButtons = true;
-    SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
-    SpBtnTokubetu->SetDown(m_context.book.values->TokubetuShowFlag);
-    (m_switches->Hassei ? FrBtnHassei : FrBtnRuikei)->SetDown(true);
-    (m_switches->Getuji ? FrBtnGetuji : FrBtnNenji)->SetDown(true);
-    (m_switches->Getudo ? FrBtnGetudo : FrBtnKoyomi)->SetDown(true);
-    // The quantity switch is shared with the chart page, which may have changed it.
-    FrBtnSuryou->SetDown(m_switches->Suryou);
+    showSwitches(*m_switches, m_context.book);
     FrBtnZenNenHi->SetDown(m_switches->ZenNenHi);
-    FrBtnJyouken->SetDown(m_switches->JyoukenOn);
     m_updatingButtons = false;
     PnlBarJyouken->setVisible(m_switches->JyoukenOn);
 
-    if (!m_context.book.values->KouzaUseFlag) {
-        // Without account management no account filter may stay in force unseen.
-        m_switches->KouzaCode = 0;
-        m_switches->KouzaText = AllChoiceText;
-    }
+    DropHiddenKouzaFilter(*m_switches, m_context.book);
     // The filter lists (every item and shop of the book, thousands on a book
     // kept for years) are filled when their bar is shown, not on every visit.
     if (m_switches->JyoukenOn)
@@ -460,18 +418,18 @@ void TFrameNenSyusi::RefreshContents()
     DeruHyou->setHorizontalScrollBarPolicy(m_context.book.values->KouzaUseFlag ? Qt::ScrollBarAlwaysOff
                                                                                : Qt::ScrollBarAsNeeded);
 
-    Recalculate(m_context.book.values->CurYear);
+    Recalculate(m_context.navigator->analysisYear(m_context.book.values->CurYear));
 }
 
 // ---- computation and tables ----------------------------------------------------
 
-void TFrameNenSyusi::compute()
+void TFrameNenSyusi::compute(int year)
 {
     m_switches->IncludeReserved = m_context.book.values->IncludeReservedFlag;
     Database *book = m_context.book.dm && m_context.book.dm->DataOpen && m_context.book.dm->MainDatabase.isOpen()
                          ? &m_context.book.dm->MainDatabase
                          : nullptr;
-    explainBookErrors(CalcFailedText, [&] { m_figures->Calculate(book, m_context.book.values->CurYear, *m_switches); });
+    explainBookErrors(CalcFailedText, [&] { m_figures->Calculate(book, year, *m_switches); });
 }
 
 void TFrameNenSyusi::Recalculate(int year)
@@ -484,9 +442,10 @@ void TFrameNenSyusi::Recalculate(int year)
         SelectComboNumber(CmbBoxYear, year);
         m_filling = filling;
     }
-    // The year computed is the year the whole program shows from now on.
-    m_context.book.values->CurYear = uint16_t(year);
-    compute();
+    // The year computed is the year the other analysis pages show from now on.
+    m_year = year;
+    m_context.navigator->setAnalysisYear(year);
+    compute(year);
     FillTables();
     ArrangeTables();
     if (m_listTable)
@@ -602,7 +561,7 @@ void TFrameNenSyusi::YearTextChanged(const QString &text)
 
 void TFrameNenSyusi::ChangeYear(int year)
 {
-    if (year == m_context.book.values->CurYear || year < FirstYear || year > LastYear)
+    if (year == m_year || year < FirstYear || year > LastYear)
         return;
     Recalculate(year);
 }
@@ -633,7 +592,7 @@ void TFrameNenSyusi::GetujiClick()
     // A column picked in the other mode names another period.
     if (m_selCol > m_switches->ColumnCount())
         m_selCol = 1;
-    Recalculate(m_context.book.values->CurYear);
+    Recalculate(m_year);
 }
 
 void TFrameNenSyusi::GetudoClick()
@@ -641,7 +600,7 @@ void TFrameNenSyusi::GetudoClick()
     if (m_updatingButtons)
         return;
     m_switches->Getudo = FrBtnGetudo->down();
-    Recalculate(m_context.book.values->CurYear);
+    Recalculate(m_year);
 }
 
 void TFrameNenSyusi::SuryouClick()
@@ -649,7 +608,7 @@ void TFrameNenSyusi::SuryouClick()
     if (m_updatingButtons)
         return;
     m_switches->Suryou = FrBtnSuryou->down();
-    compute();
+    compute(m_year);
     if (m_selTable)
         SelectTable(m_selTable);
     FillTables();
@@ -681,7 +640,7 @@ void TFrameNenSyusi::JyoukenClick()
     if (m_switches->JyoukenOn && m_filterListsStale)
         fillFilterLists();
     PnlBarJyouken->setVisible(m_switches->JyoukenOn);
-    Recalculate(m_context.book.values->CurYear);
+    Recalculate(m_year);
 }
 
 // ---- filters ---------------------------------------------------------------------
@@ -701,7 +660,7 @@ void TFrameNenSyusi::fillFilterLists()
     fillItemFilters();
     // A code whose entry is gone (hidden since) filters nothing any more.
     m_filling = true;
-    for (QComboBox *c : {CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson, CmbBoxKouza})
+    for (QComboBox *c : filterBoxes())
         if (c->currentIndex() < 0)
             c->setCurrentIndex(0);
     m_filling = false;
@@ -754,8 +713,8 @@ void TFrameNenSyusi::FilterChanged()
 {
     // The item and shop lists follow the chosen category.
     fillItemFilters();
-    StoreNenSyukeiFilters(*m_switches, CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson, CmbBoxKouza);
-    Recalculate(m_context.book.values->CurYear);
+    storeFilters(*m_switches);
+    Recalculate(m_year);
 }
 
 // ---- selection and detail --------------------------------------------------------
@@ -1161,7 +1120,7 @@ bool TFrameNenSyusi::eventFilter(QObject *watched, QEvent *event)
             bool ok = false;
             int year = CmbBoxYear->currentText().trimmed().toInt(&ok);
             if (!ok)
-                year = m_context.book.values->CurYear;
+                year = m_year;
             year += delta < 0 ? 1 : -1;
             {
                 const bool filling = m_filling;

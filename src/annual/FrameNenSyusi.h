@@ -8,7 +8,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "controls/NenSyukeiSwitches.h"
+#include "analysis/NenSyukeiSwitchBar.h"
 #include "annual/NenSyusiMeisai.h"
 #include "pagekit/FrameInterface.h"
 #include "pagekit/PageContext.h"
@@ -73,7 +73,11 @@ public:
     // The page's own refresh (switches from the book settings, filter lists,
     // account table, recomputation); the window's RefreshPage adds the warning.
     void RefreshContents();
+    // Computes and shows the year, which the page then shows and hands on to
+    // the other analysis pages.
     void Recalculate(int year);
+    // The year the page shows.
+    int year() const { return m_year; }
     // The figures of the last computation and the switches they follow.
     const TNenSyukeiData &figures() const { return *m_figures; }
     TNenSyukeiSwitches &switches() { return *m_switches; }
@@ -153,8 +157,8 @@ private:
     static constexpr int DetailLeastWidth = 240;
     void queueWarning();
 
-    // Computes the shown year with the switches as they stand.
-    void compute();
+    // Computes the year with the switches as they stand.
+    void compute(int year);
 
     std::unique_ptr<TNenSyukeiSwitches> m_ownSwitches;
     TNenSyukeiSwitches *m_switches;
@@ -162,6 +166,8 @@ private:
     // The four tables' models, in the order of tables(): each table shows its
     // model's cells.
     QList<TNenSyukeiTableModel *> m_tableModels;
+    // The year shown (0 before the first computation).
+    int m_year = 0;
     bool m_loading = false;
     bool m_pendingDetail = false;
     bool m_updatingButtons = false;

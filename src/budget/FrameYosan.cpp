@@ -315,14 +315,24 @@ void TFrameYosan::setupGrid(TCurrencyGrid *grid, int cols, int fixedCols)
 
 // ---- the main window's calls -------------------------------------------------------------
 
+int TFrameYosan::shownYear() const
+{
+    return m_context.navigator->analysisYear(m_context.book.values->CurYear);
+}
+
+int TFrameYosan::shownMonth() const
+{
+    return m_context.navigator->analysisMonth(m_context.book.values->CurMonth);
+}
+
 void TFrameYosan::InitPage()
 {
     m_initialized = true;
     ApplyFont();
     LoadLayout();
     ArrangeControls();
-    int year = m_context.book.values->CurYear;
-    int month = m_context.book.values->CurMonth;
+    int year = shownYear();
+    int month = shownMonth();
     DecNendoMonth(year, month, m_context.book.values->CurSimeTuki);
     KakoYear = uint16_t(year);
     KakoMonth = uint16_t(month);
@@ -362,8 +372,11 @@ void TFrameYosan::recompute()
     WaitCursor wait;
     YosanJisseki.IncludeReserved = m_context.book.values->IncludeReservedFlag;
     YosanJisseki.TokubetuShow = m_context.book.values->TokubetuShowFlag;
+    const int year = shownYear();
+    const int month = shownMonth();
+    m_context.navigator->setAnalysisPeriod(year, month);
     try {
-        YosanJisseki.ChangeMonths(KakoYear, KakoMonth, m_context.book.values->CurYear, m_context.book.values->CurMonth);
+        YosanJisseki.ChangeMonths(KakoYear, KakoMonth, year, month);
     } catch (const EDatabaseError &e) {
         throw Exception(u"予算と実績を読み込めませんでした。\n\n"_s + e.message());
     }
@@ -383,7 +396,7 @@ QDate TFrameYosan::BudgetDate(int side) const
 {
     int year = 0;
     int month = 0;
-    NendoToCalendar(m_context.book.values->CurYear, m_context.book.values->CurMonth, m_context.book.values->CurSimeTuki,
+    NendoToCalendar(shownYear(), shownMonth(), m_context.book.values->CurSimeTuki,
                     m_context.book.values->CurShiftNendo, GetGroupSimeShift(*m_context.book.caches, side == 1 ? 1 : 2),
                     year, month);
     return QDate(year, month, 1);
@@ -567,8 +580,8 @@ void TFrameYosan::showMonths()
 {
     const bool was = Updating;
     Updating = true;
-    setTextIfChanged(Edit_ImaNen, m_context.book.values->CurYear);
-    setTextIfChanged(Edit_ImaTuki, m_context.book.values->CurMonth);
+    setTextIfChanged(Edit_ImaNen, shownYear());
+    setTextIfChanged(Edit_ImaTuki, shownMonth());
     setTextIfChanged(Edit_KakoNen, KakoYear);
     setTextIfChanged(Edit_KakoTuki, KakoMonth);
     Updating = was;
@@ -580,9 +593,11 @@ void TFrameYosan::ChangeImaMonth(int year, int month)
         month = Edit_ImaTuki->text().toInt();
     if (year < MinYear || year > MaxYear || month < 1 || month > 12)
         return;
-    if (year == m_context.book.values->CurYear && month == m_context.book.values->CurMonth)
+    if (year == shownYear() && month == shownMonth())
         return;
     YosanJisseki.IncludeReserved = m_context.book.values->IncludeReservedFlag;
+    // The month shown here is the one the other analysis pages show next.
+    m_context.navigator->setAnalysisPeriod(year, month);
     try {
         YosanJisseki.ChangeImaMonth(year, month);
     } catch (const EDatabaseError &e) {
@@ -628,10 +643,10 @@ void TFrameYosan::monthEdited(QLineEdit *edit)
     } reset{Updating};
     if (edit == Edit_ImaNen || edit == Edit_ImaTuki)
         closeEditor();
-    if (edit == Edit_ImaNen && value != m_context.book.values->CurYear)
-        ChangeImaMonth(value, m_context.book.values->CurMonth);
-    else if (edit == Edit_ImaTuki && value != m_context.book.values->CurMonth)
-        ChangeImaMonth(m_context.book.values->CurYear, value);
+    if (edit == Edit_ImaNen && value != shownYear())
+        ChangeImaMonth(value, shownMonth());
+    else if (edit == Edit_ImaTuki && value != shownMonth())
+        ChangeImaMonth(shownYear(), value);
     else if (edit == Edit_KakoNen && value != KakoYear)
         ChangeKakoMonth(value, KakoMonth);
     else if (edit == Edit_KakoTuki && value != KakoMonth)
@@ -643,7 +658,7 @@ void TFrameYosan::StepImaMonth(bool next)
     if (Updating)
         return;
     closeEditor();
-    stepMonth(m_context.book.values->CurYear, m_context.book.values->CurMonth, next, &TFrameYosan::ChangeImaMonth);
+    stepMonth(shownYear(), shownMonth(), next, &TFrameYosan::ChangeImaMonth);
 }
 
 void TFrameYosan::StepKakoMonth(bool next)

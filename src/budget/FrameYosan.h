@@ -158,6 +158,10 @@ private:
     // the editor holds no such text.
     bool dropRefusedText();
     void recompute();
+    // The year and month shown: those the analysis pages last showed, which
+    // a change here hands on to them.
+    int shownYear() const;
+    int shownMonth() const;
     void SaveBudgetRows(const QList<int> &rows);
     void reloadWarnings();
     void monthEdited(QLineEdit *edit);

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "figures/NenSyukeiData.h"
-#include "controls/NenSyukeiSwitches.h"
+#include "analysis/NenSyukeiSwitchBar.h"
 #include "figures/YosanJissekiData.h"
 #include "figures/SharedSwitches.h"
 #include "controls/ChartView.h"
@@ -47,10 +47,8 @@ const QColor PanelColor(0xEE, 0xEB, 0xE3);
 constexpr int FirstYear = 1900;
 constexpr int LastYear = 2100;
 
-TFrameBtn *makeButton(QWidget *parent, const QString &name, const QString &caption, int group, bool allowAllUp)
-{
-    return MakeSwitchButton(parent, name, caption, group, allowAllUp, 52);
-}
+// The least width of a switch of the tool bar.
+constexpr int SwitchMinWidth = 52;
 
 bool isNumber(const QString &text, int &value)
 {
@@ -153,21 +151,11 @@ void TFrameChart::buildUi()
     UpDown_Ima->setFixedSize(40, 24);
     row1->addWidget(UpDown_Ima);
     row1->addSpacing(8);
-    auto shape = [this](const QString &name, const QString &caption, int group) {
-        auto *b = new TShapeBtn(this);
-        b->setObjectName(name);
-        b->setText(caption);
-        b->setGroupIndex(group);
-        b->setAllowAllUp(true);
-        b->setFixedSize(48, 24);
-        return b;
-    };
     // On the page itself, not on the tool bar: their groups are the page's.
-    SpBtnTokubetu = shape(u"SpBtnTokubetu"_s, u"特別"_s, 2);
-    SpBtnReserve = shape(u"SpBtnReserve"_s, u"予約"_s, 1);
+    makeSharedShapes(this, 2, 1);
     row1->addWidget(SpBtnTokubetu);
     row1->addWidget(SpBtnReserve);
-    FrBtnPrint = makeButton(PnlBarLeft, u"FrBtnPrint"_s, u"印刷"_s, 0, false);
+    FrBtnPrint = MakeSwitchButton(PnlBarLeft, u"FrBtnPrint"_s, u"印刷"_s, 0, false, SwitchMinWidth);
     connect(FrBtnPrint, &QAbstractButton::clicked, this, [this] {
         // The chart printed is the chart of the year in the box.
         if (takeTypedPeriod())
@@ -180,14 +168,7 @@ void TFrameChart::buildUi()
 
     auto *row2 = new QHBoxLayout;
     row2->setSpacing(3);
-    FrBtnHassei = makeButton(PnlBarLeft, u"FrBtnHassei"_s, u"期間発生額"_s, 1, true);
-    FrBtnRuikei = makeButton(PnlBarLeft, u"FrBtnRuikei"_s, u"累計額"_s, 1, true);
-    FrBtnGetuji = makeButton(PnlBarLeft, u"FrBtnGetuji"_s, u"月次"_s, 2, false);
-    FrBtnNenji = makeButton(PnlBarLeft, u"FrBtnNenji"_s, u"年次"_s, 2, false);
-    FrBtnGetudo = makeButton(PnlBarLeft, u"FrBtnGetudo"_s, u"月度"_s, 3, false);
-    FrBtnKoyomi = makeButton(PnlBarLeft, u"FrBtnKoyomi"_s, u"暦月"_s, 3, false);
-    FrBtnSuryou = makeButton(PnlBarLeft, u"FrBtnSuryou"_s, u"数量表示"_s, 4, true);
-    FrBtnJyouken = makeButton(PnlBarLeft, u"FrBtnJyouken"_s, u"条件集計"_s, 5, true);
+    makeSwitches(PnlBarLeft, SwitchMinWidth, {.hasseiAllUp = true});
     row2->addWidget(FrBtnHassei);
     row2->addWidget(FrBtnRuikei);
     row2->addSpacing(6);
@@ -203,18 +184,11 @@ void TFrameChart::buildUi()
     right->addLayout(row2);
     bar->addLayout(right, 1);
     main->addWidget(PnlBarLeft);
-    FrBtnHassei->SetDown(true);
-    FrBtnGetuji->SetDown(true);
-    FrBtnGetudo->SetDown(true);
 
-    PnlBarJyouken = new QWidget(this);
-    PnlBarJyouken->setObjectName(u"PnlBarJyouken"_s);
-    FilterLabels = BuildNenSyukeiFilterBar(PnlBarJyouken, CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson,
-                                           CmbBoxKouza, [this] {
-                                               if (!m_filling)
-                                                   FiltersPending = true;
-                                           });
-    PnlBarJyouken->hide();
+    FilterLabels = makeFilterBar(this, [this] {
+        if (!m_filling)
+            FiltersPending = true;
+    });
     main->addWidget(PnlBarJyouken);
 
     NenkanChart = new TChartView(this);
@@ -251,16 +225,7 @@ void TFrameChart::buildUi()
     connect(CmbYear->lineEdit(), &QLineEdit::editingFinished, this, [this] { YearEntered(CmbYear->currentText()); });
     connect(EditMonth, &QLineEdit::editingFinished, this, [this] { MonthEntered(EditMonth->text()); });
     connect(UpDown_Ima, &TColorUpDown::clicked, this, [this](TUDBtnType b) { StepMonth(b == btNext); });
-    connect(FrBtnHassei, &QAbstractButton::clicked, this, &TFrameChart::HasseiClick);
-    connect(FrBtnRuikei, &QAbstractButton::clicked, this, &TFrameChart::HasseiClick);
-    connect(FrBtnGetuji, &QAbstractButton::clicked, this, &TFrameChart::GetujiClick);
-    connect(FrBtnNenji, &QAbstractButton::clicked, this, &TFrameChart::GetujiClick);
-    connect(FrBtnGetudo, &QAbstractButton::clicked, this, &TFrameChart::GetudoClick);
-    connect(FrBtnKoyomi, &QAbstractButton::clicked, this, &TFrameChart::GetudoClick);
-    connect(FrBtnSuryou, &QAbstractButton::clicked, this, &TFrameChart::SuryouClick);
-    connect(FrBtnJyouken, &QAbstractButton::clicked, this, &TFrameChart::JyoukenClick);
-    connect(SpBtnReserve, &QAbstractButton::clicked, this, &TFrameChart::ReserveClick);
-    connect(SpBtnTokubetu, &QAbstractButton::clicked, this, &TFrameChart::TokubetuClick);
+    ConnectNenSyukeiSwitches(this);
     connect(NenkanChart->MySpBtnYFix, &TMySpeedButton::downChanged, this, [this](bool down) {
         if (!down)
             freezeReleased(false);
@@ -298,24 +263,25 @@ void TFrameChart::RefreshPage()
     m_context.look.applyCommonFont(m_font);
     ReadSharedSwitches(m_context.book);
     m_updatingButtons = true;
-    SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
-    SpBtnTokubetu->SetDown(m_context.book.values->TokubetuShowFlag);
-    (m_switches->Hassei ? FrBtnHassei : FrBtnRuikei)->SetDown(true);
-    (m_switches->Getuji ? FrBtnGetuji : FrBtnNenji)->SetDown(true);
-    (m_switches->Getudo ? FrBtnGetudo : FrBtnKoyomi)->SetDown(true);
-    FrBtnSuryou->SetDown(m_switches->Suryou);
-    FrBtnJyouken->SetDown(m_switches->JyoukenOn);
+    showSwitches(*m_switches, m_context.book);
     m_updatingButtons = false;
     PnlBarJyouken->setVisible(FrBtnJyouken->down());
     m_switches->JyoukenOn = FrBtnJyouken->down();
-    if (!m_context.book.values->KouzaUseFlag) {
-        m_switches->KouzaCode = 0;
-        m_switches->KouzaText = AllChoiceText;
-    }
+    DropHiddenKouzaFilter(*m_switches, m_context.book);
     CmbBoxKouza->setVisible(m_context.book.values->KouzaUseFlag);
     FilterLabels.last()->setVisible(m_context.book.values->KouzaUseFlag);
     fillFilterLists();
     Redraw();
+}
+
+int TFrameChart::shownYear() const
+{
+    return m_context.navigator->analysisYear(m_context.book.values->CurYear);
+}
+
+int TFrameChart::shownMonth() const
+{
+    return m_context.navigator->analysisMonth(m_context.book.values->CurMonth);
 }
 
 int TFrameChart::Content() const { return std::max(0, NayouButtons->checkedId()); }
@@ -383,8 +349,8 @@ void TFrameChart::Redraw()
 {
     WaitCursor wait;
     m_filling = true;
-    SelectComboNumber(CmbYear, m_context.book.values->CurYear);
-    EditMonth->setText(QString::number(m_context.book.values->CurMonth));
+    SelectComboNumber(CmbYear, shownYear());
+    EditMonth->setText(QString::number(shownMonth()));
     m_filling = false;
 
     if (m_axisShown) {
@@ -420,24 +386,24 @@ void TFrameChart::Redraw()
             // category left chosen on a hidden bar would silently hide the others.
             o.ChartHimoku = m_switches->JyoukenOn ? ChartHimoku : 0;
             // No balance is drawn: the year's lines are all it reads.
-            ChartNenSyukei.Calculate(book, m_context.book.values->CurYear, *m_switches, TNenSyukeiScope::Movements);
+            ChartNenSyukei.Calculate(book, shownYear(), *m_switches, TNenSyukeiScope::Movements);
             Series->DrawCategoryContent(content == ccIri ? THimokuKind::Income : THimokuKind::Expense, ChartNenSyukei,
                                         o);
             break;
         case ccSyusi:
             fillHimokuFilter(THimokuList::All);
-            ChartNenSyukei.Calculate(book, m_context.book.values->CurYear, *m_switches, TNenSyukeiScope::Movements);
+            ChartNenSyukei.Calculate(book, shownYear(), *m_switches, TNenSyukeiScope::Movements);
             Series->DrawBalanceContent(ChartNenSyukei, o);
             break;
         case ccKouza:
-            ChartNenSyukei.Calculate(book, m_context.book.values->CurYear, *m_switches);
+            ChartNenSyukei.Calculate(book, shownYear(), *m_switches);
             Series->DrawAccountContent(ChartNenSyukei, o);
             break;
         default:
             // The chart's own calculator, so the budget page's figures of both
             // months stay as that page left them.
             ChartYosan.IncludeReserved = m_context.book.values->IncludeReservedFlag;
-            ChartYosan.ChangeImaSide(m_context.book.values->CurYear, m_context.book.values->CurMonth,
+            ChartYosan.ChangeImaSide(shownYear(), shownMonth(),
                                      content == ccIriYosan ? 0 : 1);
             Series->DrawBudgetContent(content == ccIriYosan ? 0 : 1, ChartYosan, o);
             break;
@@ -475,10 +441,9 @@ void TFrameChart::ChangeMonth(int year, int month)
         return;
     if (year < FirstYear || year > LastYear || !QDate(year, month, 1).isValid())
         return;
-    if (year == m_context.book.values->CurYear && month == m_context.book.values->CurMonth)
+    if (year == shownYear() && month == shownMonth())
         return;
-    m_context.book.values->CurYear = uint16_t(year);
-    m_context.book.values->CurMonth = uint16_t(month);
+    m_context.navigator->setAnalysisPeriod(year, month);
     Redraw();
 }
 
@@ -487,8 +452,8 @@ void TFrameChart::YearEntered(const QString &text)
     int year = 0;
     if (m_filling)
         return;
-    if (isNumber(text, year) && year != m_context.book.values->CurYear)
-        ChangeMonth(year, m_context.book.values->CurMonth);
+    if (isNumber(text, year) && year != shownYear())
+        ChangeMonth(year, shownMonth());
     // A year that was not taken does not stay in the box beside the chart of another.
     restoreYearMonth();
 }
@@ -498,8 +463,8 @@ void TFrameChart::MonthEntered(const QString &text)
     int month = 0;
     if (m_filling)
         return;
-    if (isNumber(text, month) && month != m_context.book.values->CurMonth)
-        ChangeMonth(m_context.book.values->CurYear, month);
+    if (isNumber(text, month) && month != shownMonth())
+        ChangeMonth(shownYear(), month);
     restoreYearMonth();
 }
 
@@ -507,13 +472,13 @@ bool TFrameChart::takeTypedPeriod()
 {
     if (m_filling)
         return false;
-    const int shownYear = m_context.book.values->CurYear;
-    const int shownMonth = m_context.book.values->CurMonth;
-    const bool yearTyped = CmbYear->lineEdit()->isModified() && CmbYear->currentText().trimmed() != QString::number(shownYear);
-    const bool monthTyped = EditMonth->isModified() && EditMonth->text().trimmed() != QString::number(shownMonth);
+    const int wasYear = shownYear();
+    const int wasMonth = shownMonth();
+    const bool yearTyped = CmbYear->lineEdit()->isModified() && CmbYear->currentText().trimmed() != QString::number(wasYear);
+    const bool monthTyped = EditMonth->isModified() && EditMonth->text().trimmed() != QString::number(wasMonth);
     if (!yearTyped && !monthTyped)
         return false;
-    int year = shownYear, month = shownMonth;
+    int year = wasYear, month = wasMonth;
     QString why;
     if (yearTyped && (!isNumber(CmbYear->currentText(), year) || year < FirstYear || year > LastYear))
         why = u"年度には%1から%2までの年を入れてください。"_s.arg(FirstYear).arg(LastYear);
@@ -525,18 +490,17 @@ bool TFrameChart::takeTypedPeriod()
         MessageDlg(why, MsgDlgType::Warning, mbOK);
         return false;
     }
-    m_context.book.values->CurYear = uint16_t(year);
-    m_context.book.values->CurMonth = uint16_t(month);
+    m_context.navigator->setAnalysisPeriod(year, month);
     return true;
 }
 
 void TFrameChart::restoreYearMonth()
 {
     m_filling = true;
-    if (CmbYear->currentText() != QString::number(m_context.book.values->CurYear))
-        SelectComboNumber(CmbYear, m_context.book.values->CurYear);
-    if (EditMonth->text() != QString::number(m_context.book.values->CurMonth))
-        EditMonth->setText(QString::number(m_context.book.values->CurMonth));
+    if (CmbYear->currentText() != QString::number(shownYear()))
+        SelectComboNumber(CmbYear, shownYear());
+    if (EditMonth->text() != QString::number(shownMonth()))
+        EditMonth->setText(QString::number(shownMonth()));
     m_filling = false;
 }
 
@@ -705,7 +669,7 @@ void TFrameChart::ApplyFilters()
     // when it is shown again.
     if (!PnlBarJyouken->isHidden()) {
         fillItemFilters();
-        StoreNenSyukeiFilters(*m_switches, CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson, CmbBoxKouza);
+        storeFilters(*m_switches);
         ChartHimoku = m_switches->HimokuCode;
     }
     Redraw();

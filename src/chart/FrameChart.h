@@ -8,7 +8,7 @@
 #include <QFrame>
 #include <QPoint>
 
-#include "controls/NenSyukeiSwitches.h"
+#include "analysis/NenSyukeiSwitchBar.h"
 #include "chart/ChartContents.h"
 #include "controls/ChartView.h"
 #include "figures/NenSyukeiData.h"
@@ -84,9 +84,13 @@ public:
     void SetContent(int content);
     bool Hiritu() const;
     void SetHiritu(bool hiritu);
-    // Draws the chosen content for the book's current year (and month for the
-    // budget contents).
+    // Draws the chosen content for the year shown (and month for the budget
+    // contents).
     void Redraw();
+    // The year and month shown: those the analysis pages last showed, which
+    // a change here hands on to them.
+    int shownYear() const;
+    int shownMonth() const;
     // A new year and month (0: the month box's number); ignored when both are
     // the shown ones, when the date is not valid or a text is no number.
     void ChangeMonth(int year, int month);

@@ -91,6 +91,20 @@ public:
     bool allButtonsShown() const { return m_allButtonsShown; }
     void setAllButtonsShown(bool shown);
 
+    // ---- the period the analysis pages show ----
+    // The year of the 集計 page and the year and month of the グラフ and 予算
+    // pages, which follow one another: a page shown next starts where the
+    // last was left. Unset until one of them shows a period; till then each
+    // starts from the year and month the start-up chose, handed in here.
+    int analysisYear(int startYear) const { return m_analysisYear > 0 ? m_analysisYear : startYear; }
+    int analysisMonth(int startMonth) const { return m_analysisMonth > 0 ? m_analysisMonth : startMonth; }
+    void setAnalysisYear(int year) { m_analysisYear = year; }
+    void setAnalysisPeriod(int year, int month)
+    {
+        m_analysisYear = year;
+        m_analysisMonth = month;
+    }
+
 signals:
     // ---- from the pages to the window ----
     void journalLineWanted(int dataNo, bool *shown);
@@ -110,4 +124,6 @@ private:
     int m_shownYear = 0;
     int m_shownMonth = 0;
     bool m_allButtonsShown = true;
+    int m_analysisYear = 0;
+    int m_analysisMonth = 0;
 };

@@ -52,6 +52,8 @@ class TestFrameNenSyusi : public QObject, public BookFixture::BookPlace
     std::unique_ptr<TDatModSql> sql;
     // The switches the page is handed, as the window hands them.
     TNenSyukeiSwitches switches;
+    // What the page was handed: the year it shows is handed on through its navigator.
+    TPageContext context;
     std::unique_ptr<TFrameNenSyusi> page;
     int dataNo = 5000;
 
@@ -65,10 +67,20 @@ class TestFrameNenSyusi : public QObject, public BookFixture::BookPlace
 
     TFrameNenSyusi *openPage()
     {
-        page = std::make_unique<TFrameNenSyusi>(StandalonePageContext(), &switches, nullptr);
+        context = StandalonePageContext();
+        page = std::make_unique<TFrameNenSyusi>(context, &switches, nullptr);
         page->resize(1200, 800);
         page->InitPage();
         return page.get();
+    }
+
+    // The year the page shows, which it has handed on to the other analysis
+    // pages: both must agree.
+    int shownYear()
+    {
+        if (page->year() != context.navigator->analysisYear(0))
+            return -1;
+        return page->year();
     }
 
     int rowOf(TCurrencyGrid *grid, int code)
@@ -108,6 +120,7 @@ private slots:
     void cleanup()
     {
         page.reset();
+        context = TPageContext();
         RegisterQueryModule(nullptr);
         sql.reset();
         book().values->KouzaUseFlag = false;
@@ -223,27 +236,27 @@ private slots:
         edit->clear();
         for (const QString &typed : {u"2"_s, u"20"_s, u"202"_s}) {
             edit->setText(typed);
-            QCOMPARE(book().values->CurYear, uint16_t(2026));
+            QCOMPARE(shownYear(), 2026);
         }
         edit->setText(u"2025"_s);
-        QCOMPARE(book().values->CurYear, uint16_t(2025));
+        QCOMPARE(shownYear(), 2025);
         const int food = rowOf(p->DeruHyou, Food);
         QCOMPARE(p->DeruHyou->getValue(3, food), yen("10000"));
         for (const QString &bad : {u"99999"_s, u"0"_s, u"年"_s, u"-2026"_s}) {
             edit->setText(bad);
-            QCOMPARE(book().values->CurYear, uint16_t(2025));
+            QCOMPARE(shownYear(), 2025);
         }
         p->CmbBoxYear->setCurrentIndex(p->CmbBoxYear->findData(2026));
-        QCOMPARE(book().values->CurYear, uint16_t(2026));
+        QCOMPARE(shownYear(), 2026);
 
         // Over the first year of the list the wheel goes on past it.
         p->CmbBoxYear->setCurrentIndex(0);
         const int first = p->CmbBoxYear->itemData(0).toInt();
-        QCOMPARE(int(book().values->CurYear), first);
+        QCOMPARE(shownYear(), first);
         QWheelEvent up(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                        Qt::NoScrollPhase, false);
         QApplication::sendEvent(p->CmbBoxYear, &up);
-        QCOMPARE(int(book().values->CurYear), first - 1);
+        QCOMPARE(shownYear(), first - 1);
         QCOMPARE(p->CmbBoxYear->currentText(), QString::number(first - 1));
     }
 
@@ -280,7 +293,7 @@ private slots:
         QCOMPARE(d->lineCount(), 4);
         QCOMPARE(d->LbTitle->text(), u"資産合計"_s);
         QCOMPARE(d->LbSimebi->text(), accountPeriod);
-        p->Recalculate(book().values->CurYear);
+        p->Recalculate(p->year());
         QCOMPARE(d->lineCount(), 4);
         QCOMPARE(d->LbTitle->text(), u"資産合計"_s);
         QCOMPARE(d->LbSimebi->text(), accountPeriod);

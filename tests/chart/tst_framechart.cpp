@@ -60,6 +60,9 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
     std::unique_ptr<TDatModSql> sql;
     // The switches the page is handed, as the window hands them.
     TNenSyukeiSwitches switches;
+    // What the page was handed; a page made beside it shares its navigator,
+    // and so the year and month shown, as the window's pages do.
+    TPageContext context;
     std::unique_ptr<TFrameChart> page;
     int dataNo = 5000;
 
@@ -73,7 +76,8 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
 
     TFrameChart *openPage(int content)
     {
-        page = std::make_unique<TFrameChart>(StandalonePageContext(), &switches, nullptr);
+        context = StandalonePageContext();
+        page = std::make_unique<TFrameChart>(context, &switches, nullptr);
         page->resize(1100, 700);
         page->NayouButtons->button(content)->setChecked(true);
         page->InitPage();
@@ -190,7 +194,7 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
     // content and year at once.
     void compareWithFresh(TFrameChart *p, int content, bool hiritu)
     {
-        auto fresh = std::make_unique<TFrameChart>(StandalonePageContext(), &switches, nullptr);
+        auto fresh = std::make_unique<TFrameChart>(context, &switches, nullptr);
         fresh->resize(p->size());
         fresh->NayouButtons->button(content)->setChecked(true);
         fresh->HyoujiButtons->button(hiritu ? 1 : 0)->setChecked(true);
@@ -277,6 +281,7 @@ private slots:
     void cleanup()
     {
         page.reset();
+        context = TPageContext();
         RegisterQueryModule(nullptr);
         sql.reset();
         book().values->KouzaUseFlag = false;
@@ -510,18 +515,18 @@ private slots:
 
         // The month controls step the accounting month.
         p->StepMonth(false);
-        QCOMPARE(int(book().values->CurYear), 2025);
-        QCOMPARE(int(book().values->CurMonth), 12);
+        QCOMPARE(p->shownYear(), 2025);
+        QCOMPARE(p->shownMonth(), 12);
         QCOMPARE(p->Series->Title, u"2025年度 12月 予算に対する使用率　単位（％）"_s);
         // No such month, a year out of range: nothing changes, and the boxes
         // show the chart's year and month again.
         p->EditMonth->setText(u"13"_s);
         p->MonthEntered(u"13"_s);
-        QCOMPARE(int(book().values->CurMonth), 12);
+        QCOMPARE(p->shownMonth(), 12);
         QCOMPARE(p->EditMonth->text(), u"12"_s);
         p->CmbYear->setEditText(u"1800"_s);
         p->YearEntered(u"1800"_s);
-        QCOMPARE(int(book().values->CurYear), 2025);
+        QCOMPARE(p->shownYear(), 2025);
         QCOMPARE(p->CmbYear->currentText(), u"2025"_s);
     }
 
@@ -727,7 +732,7 @@ private slots:
                 (step[0] >= ccIriYosan ? view->MySpBtnXFix : view->MySpBtnYFix)->SetDown(step[4] != 0);
             }
             QCOMPARE(p->Content(), step[0]);
-            QCOMPARE(int(book().values->CurYear), step[2]);
+            QCOMPARE(p->shownYear(), step[2]);
         }
 
         compareWithFresh(p, steps.last()[0], steps.last()[1] != 0);

@@ -17,6 +17,8 @@
 #include "PreviewPrint.h"
 #include "annual/FrameNenSyusi.h"
 #include "app/PageFrames.h"
+#include "budget/FrameYosan.h"
+#include "chart/FrameChart.h"
 #include "figures/NenSyukeiData.h"
 #include "annual/NenSyusiMeisai.h"
 #include "app/MainForm.h"
@@ -297,6 +299,44 @@ private slots:
         QCOMPARE(carried(), first - Currency::fromInt(800));
     }
 
+    // The year typed on 集計 is the year グラフ and 予算 show next, and the
+    // month chosen on 予算 gives 集計 its year when it is shown again.
+    void periodFollowsAcrossAnalysisPages()
+    {
+        book().reg->WriteBoolAndUpdate(u"FrameNenSyusi"_s, u"ShowSyukeiMessage"_s, false);
+        QVERIFY(start());
+        const int thisYear = QDate::currentDate().year();
+        QVERIFY(window->SelectPage(TPageNo::Syukei));
+        auto *annual = qobject_cast<TFrameNenSyusi *>(window->frameOf(TPageNo::Syukei));
+        QVERIFY(annual);
+        QTRY_VERIFY(annual->isVisible());
+        QCOMPARE(annual->year(), thisYear);
+        annual->CmbBoxYear->lineEdit()->selectAll();
+        QTest::keyClicks(annual->CmbBoxYear->lineEdit(), QString::number(thisYear - 2));
+        QCOMPARE(annual->year(), thisYear - 2);
+
+        QVERIFY(window->SelectPage(TPageNo::Chart));
+        auto *chart = qobject_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
+        QVERIFY(chart);
+        QTRY_VERIFY(chart->isVisible());
+        QCOMPARE(chart->CmbYear->currentText(), QString::number(thisYear - 2));
+        QVERIFY2(chart->Series->Title.startsWith(QString::number(thisYear - 2)), qPrintable(chart->Series->Title));
+
+        QVERIFY(window->SelectPage(TPageNo::Yosan));
+        auto *budget = qobject_cast<TFrameYosan *>(window->frameOf(TPageNo::Yosan));
+        QVERIFY(budget);
+        QTRY_VERIFY(budget->isVisible());
+        QCOMPARE(budget->Edit_ImaNen->text(), QString::number(thisYear - 2));
+        budget->Edit_ImaNen->setFocus();
+        budget->Edit_ImaNen->selectAll();
+        QTest::keyClicks(budget->Edit_ImaNen, QString::number(thisYear - 1));
+
+        QVERIFY(window->SelectPage(TPageNo::Syukei));
+        QTRY_VERIFY(annual->isVisible());
+        QCOMPARE(annual->year(), thisYear - 1);
+        QCOMPARE(annual->CmbBoxYear->currentText(), QString::number(thisYear - 1));
+    }
+
     // 明細を印刷: the listed lines of the whole-year food cell as a grid
     // report under the row's name, "年収支" and the year, printed to PDF.
     void detailLinesReport()
@@ -398,7 +438,7 @@ private slots:
             DialogQueue dialogs;
             dialogs.errorBox(u"集計できませんでした。"_s);
             page->CmbBoxYear->lineEdit()->selectAll();
-            QTest::keyClicks(page->CmbBoxYear->lineEdit(), QString::number(book().values->CurYear - 1));
+            QTest::keyClicks(page->CmbBoxYear->lineEdit(), QString::number(page->year() - 1));
             QVERIFY(dialogs.done());
         }
         dm->MainDatabase.exec(u"ALTER TABLE Master_gone RENAME TO Master"_s);

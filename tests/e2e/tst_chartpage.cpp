@@ -88,7 +88,7 @@ private slots:
             QCOMPARE(view->Figures().title, page->Series->Title);
         }
         page->YearEntered(QString::number(today.year() - 1));
-        QCOMPARE(int(book().values->CurYear), today.year() - 1);
+        QCOMPARE(page->shownYear(), today.year() - 1);
         QCoreApplication::processEvents();
         QVERIFY(!view->ZoomAnimating());
 
@@ -121,7 +121,7 @@ private slots:
         auto *page = qobject_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
         QVERIFY(page);
         QTRY_VERIFY(page->isVisible());
-        QCOMPARE(int(book().values->CurYear), thisYear);
+        QCOMPARE(page->shownYear(), thisYear);
         QLineEdit *year = page->CmbYear->lineEdit();
         const auto type = [&](const QString &text) {
             year->setFocus();
@@ -133,7 +133,7 @@ private slots:
         type(QString::number(thisYear - 1));
         QTest::mouseClick(page->FrBtnRuikei, Qt::LeftButton);
         QVERIFY(page->FrBtnRuikei->down());
-        QCOMPARE(int(book().values->CurYear), thisYear - 1);
+        QCOMPARE(page->shownYear(), thisYear - 1);
         QCOMPARE(page->CmbYear->currentText(), QString::number(thisYear - 1));
         QVERIFY2(page->Series->Title.startsWith(QString::number(thisYear - 1)), qPrintable(page->Series->Title));
         QVERIFY2(page->Series->Title.contains(u"累計額"_s), qPrintable(page->Series->Title));
@@ -148,7 +148,7 @@ private slots:
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
         QVERIFY(page->FrBtnHassei->down());
-        QCOMPARE(int(book().values->CurYear), thisYear - 1);
+        QCOMPARE(page->shownYear(), thisYear - 1);
         QCOMPARE(page->CmbYear->currentText(), QString::number(thisYear - 1));
         QVERIFY(page->Series->Title.contains(u"期間発生額"_s));
     }
