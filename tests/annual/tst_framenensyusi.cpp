@@ -65,7 +65,7 @@ class TestFrameNenSyusi : public QObject, public BookFixture::BookPlace
 
     TFrameNenSyusi *openPage()
     {
-        page = std::make_unique<TFrameNenSyusi>(StandalonePageContext(), &switches, nullptr);
+        page = std::make_unique<TFrameNenSyusi>(StandalonePageContext(dm->Book()), &switches, nullptr);
         page->resize(1200, 800);
         page->InitPage();
         return page.get();
@@ -90,8 +90,7 @@ private slots:
         dm->OnCheckHolidays = [] {};
         QString f = folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, f));
-        sql = std::make_unique<TDatModSql>(db());
-        RegisterQueryModule(sql.get());
+        sql = std::make_unique<TDatModSql>(*dm);
         book().values->CurYear = 2026;
         book().values->KouzaUseFlag = true;
         dataNo = 5000;
@@ -108,7 +107,6 @@ private slots:
     void cleanup()
     {
         page.reset();
-        RegisterQueryModule(nullptr);
         sql.reset();
         book().values->KouzaUseFlag = false;
         book().values->IncludeReservedFlag = false;

@@ -73,7 +73,7 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
 
     TFrameChart *openPage(int content)
     {
-        page = std::make_unique<TFrameChart>(StandalonePageContext(), &switches, nullptr);
+        page = std::make_unique<TFrameChart>(StandalonePageContext(dm->Book()), &switches, nullptr);
         page->resize(1100, 700);
         page->NayouButtons->button(content)->setChecked(true);
         page->InitPage();
@@ -190,7 +190,7 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
     // content and year at once.
     void compareWithFresh(TFrameChart *p, int content, bool hiritu)
     {
-        auto fresh = std::make_unique<TFrameChart>(StandalonePageContext(), &switches, nullptr);
+        auto fresh = std::make_unique<TFrameChart>(StandalonePageContext(dm->Book()), &switches, nullptr);
         fresh->resize(p->size());
         fresh->NayouButtons->button(content)->setChecked(true);
         fresh->HyoujiButtons->button(hiritu ? 1 : 0)->setChecked(true);
@@ -255,8 +255,7 @@ private slots:
         dm->OnCheckHolidays = [] {};
         QString f = folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, f));
-        sql = std::make_unique<TDatModSql>(db());
-        RegisterQueryModule(sql.get());
+        sql = std::make_unique<TDatModSql>(*dm);
         book().values->CurYear = 2026;
         book().values->CurMonth = 1;
         book().values->KouzaUseFlag = true;
@@ -277,7 +276,6 @@ private slots:
     void cleanup()
     {
         page.reset();
-        RegisterQueryModule(nullptr);
         sql.reset();
         book().values->KouzaUseFlag = false;
         book().values->IncludeReservedFlag = false;

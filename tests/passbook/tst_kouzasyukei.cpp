@@ -449,7 +449,7 @@ private slots:
     // period however the user got there.
     void pageOverviewAndRegister()
     {
-        TFrameKouzaSyukei page(StandalonePageContext());
+        TFrameKouzaSyukei page(StandalonePageContext(dm->Book()));
         page.resize(1200, 700);
         page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
         page.CmBoxGetudo->setCurrentIndex(0);
@@ -526,7 +526,7 @@ private slots:
         // Income and expense close on the 25th, the accounts at the month's end.
         db().exec(u"UPDATE Himoku SET SIMEBI = 25 WHERE CODE IN (1, 2)"_s);
         BookFixture::loadCaches(book(), db());
-        TFrameKouzaSyukei page(StandalonePageContext());
+        TFrameKouzaSyukei page(StandalonePageContext(dm->Book()));
         page.resize(1200, 700);
         page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
         page.show();
