@@ -13,14 +13,15 @@
 
 #include "BenchHelperProgram.h"
 #include "GenerateBook.h"
-#include "figures/NenSyukeiData.h"
-#include "figures/YosanJissekiData.h"
 #include "chart/ChartContents.h"
 #include "controls/ChartView.h"
 #include "engine/Book.h"
+#include "engine/BookParts.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
+#include "figures/NenSyukeiData.h"
+#include "figures/YosanJissekiData.h"
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"
 
@@ -120,11 +121,10 @@ QList<Row> runHelper(const QString &book, int runs)
 int MeasureCharts(const QString &book, int runs)
 {
     FixProgramFormats();
-    // The helper's own book, made as the program's start-up makes it: the
-    // run's values and caches, on no data module (the figures read the
-    // database they are given).
-    const TBook run = MakeBook(nullptr, nullptr);
-    run.values->Reset();
+    // The helper's own book: values and caches of its own, on no data module
+    // (the figures read the database they are given).
+    TBookParts parts;
+    const TBook run = parts.book();
     Database db;
     db.open(GenerateBook::databasePath(book));
     db.begin(Database::TransactionMode::Immediate);

@@ -69,15 +69,13 @@ void onBook(const BenchChild &child, const std::function<void(TDatMod &, QWidget
 {
     TDatMod &dm = openBenchBook(child);
     LoadHimokuCaches(*benchBook().caches, dm.MainDatabase, benchBook().values->TokubetuShowFlag);
-    TDatModSql sql(dm.MainDatabase);
-    registerBenchQueryModule(&sql);
+    TDatModSql sql(dm);
     {
         QWidget mainWindow;
         mainWindow.resize(1280, 800);
         mainWindow.show();
         body(dm, mainWindow);
     }
-    registerBenchQueryModule(nullptr);
     closeBenchBook(false);
 }
 

@@ -17,13 +17,13 @@
 #include "app/Startup.h"
 #include "controls/CurrencyGrid.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
+#include "engine/BookParts.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/MeisaiSave.h"
 #include "engine/MyRegistryIniFile.h"
-#include "journal/FrameDeru.h"
 #include "journal/DeruPeriodNavigator.h"
+#include "journal/FrameDeru.h"
 #include "pagekit/PageContext.h"
 
 using namespace Qt::StringLiterals;
@@ -124,10 +124,10 @@ namespace {
 std::unique_ptr<TDatMod> benchDataModule;
 std::unique_ptr<Startup> benchProgram;
 
-void writeBenchSettings(const BenchChild &child)
+void writeBenchSettings(TMyRegistryIniFile &reg, const BenchChild &child)
 {
-    benchBook().reg->WriteStringAndUpdate(u"BackUp"_s, u"BackUpPlace"_s, benchBackUpFolder(child));
-    benchBook().reg->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 2);
+    reg.WriteStringAndUpdate(u"BackUp"_s, u"BackUpPlace"_s, benchBackUpFolder(child));
+    reg.WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 2);
 }
 } // namespace
 
@@ -138,22 +138,24 @@ void prepareProgramSettings(const BenchChild &child)
     // The user's settings as a returning user has them: the book is the
     // current one and the first-use note was seen.
     TDatMod settings;
-    writeBenchSettings(child);
-    RegisterBook(benchBook().reg, u"ベンチマーク"_s, child.book, true);
-    benchBook().reg->WriteBoolAndUpdate(u"MainForm"_s, u"v3FirstUseShow"_s, true);
+    TMyRegistryIniFile &reg = *settings.UserIni();
+    writeBenchSettings(reg, child);
+    RegisterBook(&reg, u"ベンチマーク"_s, child.book, true);
+    reg.WriteBoolAndUpdate(u"MainForm"_s, u"v3FirstUseShow"_s, true);
     // The note of the 集計 page on the template's closing days was answered
     // "do not show again" long ago.
-    benchBook().reg->WriteBoolAndUpdate(u"FrameNenSyusi"_s, u"ShowSyukeiMessage"_s, false);
+    reg.WriteBoolAndUpdate(u"FrameNenSyusi"_s, u"ShowSyukeiMessage"_s, false);
 }
 
 TBook benchBook()
 {
-    return GlobalBook();
-}
-
-void registerBenchQueryModule(TDatModSql *sql)
-{
-    DatModSql = sql;
+    if (benchProgram)
+        return benchProgram->book();
+    if (benchDataModule)
+        return benchDataModule->Book();
+    // A measurement on a database alone keeps its values and caches here.
+    static TBookParts parts;
+    return parts.book();
 }
 
 TPageContext benchPageContext()
@@ -222,7 +224,7 @@ TDatMod &openBenchBook(const BenchChild &child)
     if (benchDataModule)
         throw std::runtime_error("the book is open already");
     benchDataModule = std::make_unique<TDatMod>();
-    writeBenchSettings(child);
+    writeBenchSettings(*benchDataModule->UserIni(), child);
     if (!child.key.isEmpty())
         benchDataModule->OnAskPassword = [key = child.key](const QString &, QString &typed) {
             typed = key;

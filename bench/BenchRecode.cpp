@@ -118,11 +118,10 @@ double pageRecode(TDatMod &dm, const Recode &r, int *lines)
 {
     // The category lists as the program fills them at start-up.
     LoadHimokuCaches(*benchBook().caches, dm.MainDatabase, benchBook().values->TokubetuShowFlag);
-    TDatModSql sql(dm.MainDatabase);
-    registerBenchQueryModule(&sql);
+    TDatModSql sql(dm);
     double took = 0;
     {
-        TDataOpJournalPage page(MakeBook(&dm, &sql));
+        TDataOpJournalPage page(dm.Book());
         page.resize(1280, 720);
         choose(page.CmbKari, r.from);
         page.ChkStart->setChecked(true);
@@ -145,7 +144,6 @@ double pageRecode(TDatMod &dm, const Recode &r, int *lines)
         if (DialogScript::pending() != 0)
             throw std::runtime_error("the page did not ask before the recode");
     }
-    registerBenchQueryModule(nullptr);
     return took;
 }
 

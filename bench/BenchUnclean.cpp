@@ -14,7 +14,6 @@
 #include "app/MainForm.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/MySpeedButton.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModLock.h"
 #include "journal/DeruPeriodNavigator.h"

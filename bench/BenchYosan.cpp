@@ -14,15 +14,16 @@
 
 #include "BenchHelperProgram.h"
 #include "GenerateBook.h"
-#include "figures/YosanJissekiData.h"
 #include "budget/YosanTables.h"
 #include "controls/CurrencyGrid.h"
-#include "engine/DateCalc.h"
 #include "engine/Book.h"
+#include "engine/BookParts.h"
+#include "engine/DateCalc.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "figures/YosanJissekiData.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 
@@ -98,11 +99,10 @@ void bareFigures(Database &db, const QDate budgetDates[2], const QDate periods[2
 int MeasureYosanMonth(const QString &book, int runs)
 {
     FixProgramFormats();
-    // The helper's own book, made as the program's start-up makes it: the
-    // run's values and caches, on no data module (the figures read the
-    // database they are given).
-    const TBook run = MakeBook(nullptr, nullptr);
-    run.values->Reset();
+    // The helper's own book: values and caches of its own, on no data module
+    // (the figures read the database they are given).
+    TBookParts parts;
+    const TBook run = parts.book();
     Database db;
     db.open(GenerateBook::databasePath(book));
     // Whatever the calculator might tidy up is rolled back: the book stays as generated.

@@ -238,7 +238,7 @@ int main(int argc, char **argv)
         app = std::make_unique<BenchApplication>(argc, argv);
         // A child asks the user as the program does, in the program's windows.
         InstallMessageWindows();
-        InstallEngineDialogs(*MakeBook(nullptr, nullptr).caches);
+        InstallEngineDialogs();
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

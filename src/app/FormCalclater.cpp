@@ -20,7 +20,6 @@
 #include "controls/FrameBtn.h"
 #include "controls/GridUtils.h"
 #include "controls/ShapeBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/DataSetActions.h"
@@ -29,6 +28,7 @@
 #include "engine/MeisaiDefaults.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Abort.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -68,18 +68,24 @@ void setLabelColor(QLabel *label, const QColor &color)
     label->setPalette(p);
 }
 
+// How the book rounds amounts (half away from zero without a book).
+uint8_t roundingOf(const TBook &book)
+{
+    return book.values ? book.values->TaxCalcMode : 0;
+}
+
 } // namespace
 
-double GetTaxRate(const QDate &date)
+double GetTaxRate(const TBook &book, const QDate &date)
 {
     // The shared tax query of the book; a book opened without the query module
     // (a data module on its own) is asked the same directly.
     std::unique_ptr<Query> own;
-    Query *q = DatModSql ? DatModSql->TaxSql : nullptr;
+    Query *q = book.sql ? book.sql->TaxSql : nullptr;
     if (!q) {
-        if (!DatMod || !DatMod->DataOpen)
+        if (!book.dm || !book.dm->DataOpen)
             return 0.0;
-        own = std::make_unique<Query>(DatMod->MainDatabase);
+        own = std::make_unique<Query>(book.dm->MainDatabase);
         own->SQL << QStringLiteral("SELECT * ") << QStringLiteral("FROM ZeiList.db") << QStringLiteral("ORDER BY STARTDATE");
         q = own.get();
     }
@@ -94,7 +100,8 @@ double GetTaxRate(const QDate &date)
     return rate;
 }
 
-TFormCalclater::TFormCalclater(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
+TFormCalclater::TFormCalclater(const TBook &book, QWidget *owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), m_book(book)
 {
     setObjectName(QStringLiteral("FormCalclater"));
     setWindowTitle(QStringLiteral("電卓"));
@@ -107,9 +114,9 @@ TFormCalclater::TFormCalclater(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::F
     SetControlHelpContext(this, 10100);
     SetControlHelpContext(SpBtnColor, 10101);
     QColor color = kDefaultFormColor;
-    if (RegIni) {
-        const QColor stored(RegIni->ReadOrWriteString(QStringLiteral("Calclater"), QStringLiteral("FormColor"),
-                                                      kDefaultFormColor.name()));
+    if (m_book.reg) {
+        const QColor stored(m_book.reg->ReadOrWriteString(QStringLiteral("Calclater"), QStringLiteral("FormColor"),
+                                                          kDefaultFormColor.name()));
         if (stored.isValid())
             color = stored;
     }
@@ -316,8 +323,8 @@ void TFormCalclater::buildUi()
         if (!c.isValid())
             return;
         setFormColor(c);
-        if (RegIni)
-            RegIni->WriteStringAndUpdate(QStringLiteral("Calclater"), QStringLiteral("FormColor"), c.name());
+        if (m_book.reg)
+            m_book.reg->WriteStringAndUpdate(QStringLiteral("Calclater"), QStringLiteral("FormColor"), c.name());
     });
     m_dragStripHeight = strip->sizeHint().height() + 4;
 }
@@ -447,8 +454,8 @@ void TFormCalclater::TaxKey()
 {
     m_pending = u'+';
     LbEenZan->setText(operatorSymbol(u'+'));
-    const double rate = GetTaxRate(QDate::currentDate());
-    const Currency tax = RoundAmount(Currency::fromDouble(m_a->Value * rate / 100.0), TaxCalcMode);
+    const double rate = GetTaxRate(m_book, QDate::currentDate());
+    const Currency tax = RoundAmount(Currency::fromDouble(m_a->Value * rate / 100.0), roundingOf(m_book));
     // The plain number, without separators, so that it reads back as typed.
     m_b->InputText = tax.toString(Formats().currencyDecimals, false);
     m_b->UpdateValue();
@@ -536,7 +543,7 @@ void TFormCalclater::PasteTarget()
             MessageDlg(QStringLiteral("式が正しくありません。"), MsgDlgType::Error, mbOK);
             return;
         }
-        amount = RoundAmount(amount, TaxCalcMode);
+        amount = RoundAmount(amount, roundingOf(m_book));
     }
     try {
         // A journal line another page or input owns, or a locked one, is
@@ -652,9 +659,9 @@ void TFormCalclater::closeEvent(QCloseEvent *event)
 void TFormCalclater::RestorePosition()
 {
     adjustSize();
-    if (RegIni && RegIni->sectionExists(kCalculatorSection)) {
-        move(RegIni->readInteger(kCalculatorSection, QStringLiteral("Left"), 150),
-             RegIni->readInteger(kCalculatorSection, QStringLiteral("Top"), 100));
+    if (m_book.reg && m_book.reg->sectionExists(kCalculatorSection)) {
+        move(m_book.reg->readInteger(kCalculatorSection, QStringLiteral("Left"), 150),
+             m_book.reg->readInteger(kCalculatorSection, QStringLiteral("Top"), 100));
         return;
     }
     if (QScreen *s = screen())
@@ -663,10 +670,10 @@ void TFormCalclater::RestorePosition()
 
 void TFormCalclater::SavePosition()
 {
-    if (!RegIni)
+    if (!m_book.reg)
         return;
-    RegIni->WriteIntegerAndUpdate(kCalculatorSection, QStringLiteral("Top"), y());
-    RegIni->WriteIntegerAndUpdate(kCalculatorSection, QStringLiteral("Left"), x());
+    m_book.reg->WriteIntegerAndUpdate(kCalculatorSection, QStringLiteral("Top"), y());
+    m_book.reg->WriteIntegerAndUpdate(kCalculatorSection, QStringLiteral("Left"), x());
 }
 
 void TFormCalclater::mousePressEvent(QMouseEvent *event)

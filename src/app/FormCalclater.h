@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "app/CalcRegister.h"
+#include "engine/Book.h"
 
 class DataSet;
 class DataSource;
@@ -24,8 +25,8 @@ class TMySpeedButton;
 class TShapeBtn;
 
 // The tax rate (percent) of a date: the last row of the book's tax list that
-// starts on or before it; 0 without one.
-double GetTaxRate(const QDate &date);
+// starts on or before it; 0 without one or without an open book.
+double GetTaxRate(const TBook &book, const QDate &date);
 
 // The desk calculator floating beside the main window: two display lines, a
 // memory, a tax key at today's rate and a round key, and 読込 and 貼付 bound to
@@ -34,7 +35,10 @@ class TFormCalclater : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFormCalclater(QWidget *owner = nullptr);
+    // The calculator of a book: its tax key reads the book's tax list and
+    // rounds as the book does; its colour and place are kept in the book's
+    // user settings. An empty book keeps nothing and knows no tax rate.
+    explicit TFormCalclater(const TBook &book, QWidget *owner = nullptr);
     ~TFormCalclater() override;
 
     // Binds 読込 and 貼付 to a field (nullptr unbinds: both then do nothing).
@@ -93,6 +97,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TBook m_book;
     std::unique_ptr<TCalcRegister> m_a, m_b;
     QChar m_pending = u'=';
     double m_memory = 0.0;

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "controls/ControlUtils.h"
-#include "engine/BookGlobals.h"
 #include "engine/BookNotepad.h"
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
@@ -31,7 +30,7 @@ QString documentsPath(const QString &name)
 
 } // namespace
 
-TFormMemoRandum::TFormMemoRandum(QWidget *owner) : QWidget(owner, Qt::Window)
+TFormMemoRandum::TFormMemoRandum(const TBook &book, QWidget *owner) : QWidget(owner, Qt::Window), m_book(book)
 {
     setObjectName(QStringLiteral("FormMemoRandum"));
     setWindowTitle(QStringLiteral("メモ帳"));
@@ -94,8 +93,8 @@ TFormMemoRandum::TFormMemoRandum(QWidget *owner) : QWidget(owner, Qt::Window)
     restorePlacement();
     if (!MemoFilePath().isEmpty()) {
         QString text, message;
-        if (ReadBookNotepad(DatMod->MainDatabase, DatMod->BookProtected(), DatMod->DataFolder, text, m_encoding,
-                            &message))
+        TDatMod &dm = *m_book.dm;
+        if (ReadBookNotepad(dm.MainDatabase, dm.BookProtected(), dm.DataFolder, text, m_encoding, &message))
             Memo1->setPlainText(text);
         else
             MessageDlg(message, MsgDlgType::Error, mbOK);
@@ -105,11 +104,12 @@ TFormMemoRandum::TFormMemoRandum(QWidget *owner) : QWidget(owner, Qt::Window)
 
 TFormMemoRandum::~TFormMemoRandum() = default;
 
-QString TFormMemoRandum::MemoFilePath()
+QString TFormMemoRandum::MemoFilePath() const
 {
-    if (!DatMod || !DatMod->DataOpen || DatMod->DataFolder.isEmpty())
+    const TDatMod *dm = m_book.dm;
+    if (!dm || !dm->DataOpen || dm->DataFolder.isEmpty())
         return QString();
-    return QDir(DatMod->DataFolder).filePath(NotepadFileName());
+    return QDir(dm->DataFolder).filePath(NotepadFileName());
 }
 
 bool TFormMemoRandum::OpenFile(const QString &path)
@@ -140,17 +140,18 @@ bool TFormMemoRandum::SaveToBook(QString *message)
     if (MemoFilePath().isEmpty())
         return true;
     // A protected book keeps the text inside its encrypted database.
-    return WriteBookNotepad(DatMod->MainDatabase, DatMod->BookProtected(), DatMod->DataFolder, Memo1->toPlainText(),
-                            m_encoding, message);
+    TDatMod &dm = *m_book.dm;
+    return WriteBookNotepad(dm.MainDatabase, dm.BookProtected(), dm.DataFolder, Memo1->toPlainText(), m_encoding,
+                            message);
 }
 
 void TFormMemoRandum::applyFont()
 {
-    if (!RegIni)
+    if (!m_book.reg)
         return;
     QFont font = Memo1->font();
     QColor color = Memo1->palette().color(QPalette::Text);
-    LoadFontFromRegistry(RegIni, kNotepadSection, font, color);
+    LoadFontFromRegistry(m_book.reg, kNotepadSection, font, color);
     Memo1->setFont(font);
     QPalette p = Memo1->palette();
     p.setColor(QPalette::Text, color);
@@ -164,26 +165,27 @@ void TFormMemoRandum::ChooseFont()
     if (!ok)
         return;
     Memo1->setFont(font);
-    if (RegIni)
-        SaveFontToRegistry(RegIni, kNotepadSection, font, Memo1->palette().color(QPalette::Text));
+    if (m_book.reg)
+        SaveFontToRegistry(m_book.reg, kNotepadSection, font, Memo1->palette().color(QPalette::Text));
 }
 
 void TFormMemoRandum::restorePlacement()
 {
+    TMyRegistryIniFile *const reg = m_book.reg;
     m_placing = true;
-    if (RegIni && RegIni->sectionExists(kNotepadSection)) {
-        const QRect r(RegIni->readInteger(kNotepadSection, QStringLiteral("Left"), 150),
-                      RegIni->readInteger(kNotepadSection, QStringLiteral("Top"), 100),
-                      RegIni->readInteger(kNotepadSection, QStringLiteral("Width"), 800),
-                      RegIni->readInteger(kNotepadSection, QStringLiteral("Height"), 560));
+    if (reg && reg->sectionExists(kNotepadSection)) {
+        const QRect r(reg->readInteger(kNotepadSection, QStringLiteral("Left"), 150),
+                      reg->readInteger(kNotepadSection, QStringLiteral("Top"), 100),
+                      reg->readInteger(kNotepadSection, QStringLiteral("Width"), 800),
+                      reg->readInteger(kNotepadSection, QStringLiteral("Height"), 560));
         setGeometry(r);
         m_normal = r;
-        if (RegIni->readBool(kNotepadSection, QStringLiteral("Maximized"), false))
+        if (reg->readBool(kNotepadSection, QStringLiteral("Maximized"), false))
             setWindowState(windowState() | Qt::WindowMaximized);
     } else {
         resize(800, 560);
-        if (RegIni)
-            RegIni->WriteBoolAndUpdate(kNotepadSection, QStringLiteral("Maximized"), false);
+        if (reg)
+            reg->WriteBoolAndUpdate(kNotepadSection, QStringLiteral("Maximized"), false);
         if (QScreen *s = screen())
             move(s->availableGeometry().center() - rect().center());
         m_normal = geometry();
@@ -211,16 +213,17 @@ void TFormMemoRandum::resizeEvent(QResizeEvent *event)
 
 void TFormMemoRandum::SavePlacement()
 {
-    if (!RegIni)
+    TMyRegistryIniFile *const reg = m_book.reg;
+    if (!reg)
         return;
     // A maximised or minimised window keeps the place it had in its normal state.
     const bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     const QRect r = normal ? geometry() : m_normal;
-    RegIni->WriteIntegerAndUpdate(kNotepadSection, QStringLiteral("Top"), r.top());
-    RegIni->WriteIntegerAndUpdate(kNotepadSection, QStringLiteral("Left"), r.left());
-    RegIni->WriteIntegerAndUpdate(kNotepadSection, QStringLiteral("Width"), r.width());
-    RegIni->WriteIntegerAndUpdate(kNotepadSection, QStringLiteral("Height"), r.height());
-    RegIni->WriteBoolAndUpdate(kNotepadSection, QStringLiteral("Maximized"), bool(windowState() & Qt::WindowMaximized));
+    reg->WriteIntegerAndUpdate(kNotepadSection, QStringLiteral("Top"), r.top());
+    reg->WriteIntegerAndUpdate(kNotepadSection, QStringLiteral("Left"), r.left());
+    reg->WriteIntegerAndUpdate(kNotepadSection, QStringLiteral("Width"), r.width());
+    reg->WriteIntegerAndUpdate(kNotepadSection, QStringLiteral("Height"), r.height());
+    reg->WriteBoolAndUpdate(kNotepadSection, QStringLiteral("Maximized"), bool(windowState() & Qt::WindowMaximized));
 }
 
 void TFormMemoRandum::showEvent(QShowEvent *event)

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "engine/Book.h"
 #include "engine/TextFile.h"
 
 class QAction;
@@ -16,12 +17,14 @@ class TFormMemoRandum : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFormMemoRandum(QWidget *owner = nullptr);
+    // The notepad of the book's open book, its font and place kept in the
+    // book's user settings.
+    explicit TFormMemoRandum(const TBook &book, QWidget *owner = nullptr);
     ~TFormMemoRandum() override;
 
     // The book's notepad file (empty without an open book); a protected book
     // keeps the text in its database instead.
-    static QString MemoFilePath();
+    QString MemoFilePath() const;
     // 開く and 名前を付けて保存 with a chosen path (the book's file is not touched).
     bool OpenFile(const QString &path);
     bool SaveFileAs(const QString &path);
@@ -50,6 +53,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    TBook m_book;
     TextEncoding m_encoding = TextEncoding::Utf8;
     QRect m_normal;
     bool m_placing = false;

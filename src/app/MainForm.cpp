@@ -29,7 +29,6 @@
 #include "controls/ControlUtils.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
@@ -110,18 +109,18 @@ IFrameInterface *frameInterface(QWidget *frame)
 
 // The per-user store is the data module's; without it (a window made on its
 // own) the defaults stand and nothing is written.
-bool readBool(const QString &key, bool def)
+bool readBool(TMyRegistryIniFile *reg, const QString &key, bool def)
 {
-    return RegIni ? RegIni->ReadOrWriteBool(QStringLiteral("MainForm"), key, def) : def;
+    return reg ? reg->ReadOrWriteBool(QStringLiteral("MainForm"), key, def) : def;
 }
-int readInt(const QString &key, int def)
+int readInt(TMyRegistryIniFile *reg, const QString &key, int def)
 {
-    return RegIni ? RegIni->ReadOrWriteInteger(QStringLiteral("MainForm"), key, def) : def;
+    return reg ? reg->ReadOrWriteInteger(QStringLiteral("MainForm"), key, def) : def;
 }
 
-bool bookIsOpen()
+bool bookIsOpen(const TDatMod *dm)
 {
-    return DatMod && DatMod->FolderReady && DatMod->DataOpen;
+    return dm && dm->FolderReady && dm->DataOpen;
 }
 
 // One tab image: a round badge in the season's colour, filled up to the rate
@@ -232,7 +231,7 @@ TMainForm::TMainForm(const TBook &book, QWidget *parent)
     m_captionBase = CaptionBase;
     setWindowTitle(CaptionBase);
     // Asked before any key of the section is read, as every read seeds the section.
-    const bool firstRun = !RegIni || RegIni->SectionKeyCount(QStringLiteral("MainForm")) == 0;
+    const bool firstRun = !book.reg || book.reg->SectionKeyCount(QStringLiteral("MainForm")) == 0;
 
     RegisterStandardPages();
     for (int i = 0; i < PageCount; ++i)
@@ -240,7 +239,7 @@ TMainForm::TMainForm(const TBook &book, QWidget *parent)
     buildUi();
     buildActions();
 
-    m_showTabImages = readBool(QStringLiteral("ShowTabImage"), true);
+    m_showTabImages = readBool(book.reg, QStringLiteral("ShowTabImage"), true);
     if (!m_showTabImages) {
         for (int i = 0; i < PageCount; ++i)
             MainPageControl->setTabText(i, SpaceOutCaption(PageCaption(PageAt(i))));
@@ -251,12 +250,12 @@ TMainForm::TMainForm(const TBook &book, QWidget *parent)
     m_loadingPlacement = true;
     if (firstRun) {
         const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-        if (RegIni) {
-            RegIni->WriteBoolAndUpdate(QStringLiteral("MainForm"), QStringLiteral("Maximized"), true);
-            RegIni->WriteIntegerAndUpdate(QStringLiteral("MainForm"), QStringLiteral("Top"), 10);
-            RegIni->WriteIntegerAndUpdate(QStringLiteral("MainForm"), QStringLiteral("Left"), 10);
-            RegIni->WriteIntegerAndUpdate(QStringLiteral("MainForm"), QStringLiteral("Width"), work.width() - 20);
-            RegIni->WriteIntegerAndUpdate(QStringLiteral("MainForm"), QStringLiteral("Height"), work.height() - 40);
+        if (TMyRegistryIniFile *reg = book.reg) {
+            reg->WriteBoolAndUpdate(QStringLiteral("MainForm"), QStringLiteral("Maximized"), true);
+            reg->WriteIntegerAndUpdate(QStringLiteral("MainForm"), QStringLiteral("Top"), 10);
+            reg->WriteIntegerAndUpdate(QStringLiteral("MainForm"), QStringLiteral("Left"), 10);
+            reg->WriteIntegerAndUpdate(QStringLiteral("MainForm"), QStringLiteral("Width"), work.width() - 20);
+            reg->WriteIntegerAndUpdate(QStringLiteral("MainForm"), QStringLiteral("Height"), work.height() - 40);
         }
         const QSize size(work.width() - 20, work.height() - 40);
         resize(size);
@@ -267,16 +266,16 @@ TMainForm::TMainForm(const TBook &book, QWidget *parent)
         LoadPlacement();
     }
     m_loadingPlacement = false;
-    m_viewStyle = ViewStyleOf(readInt(QStringLiteral("ViewStyle"), 0));
+    m_viewStyle = ViewStyleOf(readInt(m_context.book.reg, QStringLiteral("ViewStyle"), 0));
 
-    WriteMode = readInt(QStringLiteral("KakikatAuto"), 0);
-    readInt(QStringLiteral("ResourceCount"), 3);
+    WriteMode = readInt(m_context.book.reg, QStringLiteral("KakikatAuto"), 0);
+    readInt(m_context.book.reg, QStringLiteral("ResourceCount"), 3);
     {
         // The stored switch, not a change of it: nothing to write back.
         QSignalBlocker quiet(m_context.navigator.get());
-        m_context.navigator->setAllButtonsShown(readBool(QStringLiteral("AllBtnShow"), true));
+        m_context.navigator->setAllButtonsShown(readBool(m_context.book.reg, QStringLiteral("AllBtnShow"), true));
     }
-    SetHintsShown(!readBool(QStringLiteral("NoShowHint"), false));
+    SetHintsShown(!readBool(m_context.book.reg, QStringLiteral("NoShowHint"), false));
 
     makeTabImages();
     SetSeasonImages(QDate::currentDate());
@@ -300,6 +299,7 @@ TMainForm::TMainForm(const TBook &book, QWidget *parent)
 
 TMainForm::~TMainForm()
 {
+    TDatMod *const dm = m_context.book.dm;
     qApp->removeEventFilter(this);
     // The frames go with their tab sheets after this body, when the lists the
     // destroyed handlers would touch are gone already.
@@ -309,10 +309,10 @@ TMainForm::~TMainForm()
     TFrameDataKanri::ArrangePages = nullptr;
     TFormOtherOption::RunningViewStyle = nullptr;
     TFormOtherOption::RunningTabImages = nullptr;
-    if (DatMod) {
-        DatMod->OnCaptionText = nullptr;
-        DatMod->OnShowBook = nullptr;
-        DatMod->OnBookLost = nullptr;
+    if (dm) {
+        dm->OnCaptionText = nullptr;
+        dm->OnShowBook = nullptr;
+        dm->OnBookLost = nullptr;
     }
     // The tool windows belong to the application, not to this window.
     delete m_calculator.data();
@@ -468,8 +468,8 @@ void TMainForm::makePageContext(const TBook &book)
     m_context.look.commonFont = [this](QFont &font, QColor &colour) {
         font = this->font();
         colour = palette().color(QPalette::Text);
-        if (RegIni)
-            LoadFontFromRegistry(RegIni, QStringLiteral("MainForm"), font, colour);
+        if (m_context.book.reg)
+            LoadFontFromRegistry(m_context.book.reg, QStringLiteral("MainForm"), font, colour);
     };
     // Parented to no one: the pages share it and the last copy deletes it.
     m_context.navigator = std::make_shared<TPageNavigator>();
@@ -483,32 +483,33 @@ void TMainForm::makePageContext(const TBook &book)
     connect(nav, &TPageNavigator::calculatorBindWanted, this, [this](DataSet *dataSet, const QString &fieldName) {
         TFormCalclater::Bind(m_calculator, dataSet, fieldName);
     });
-    connect(nav, &TPageNavigator::allButtonsShownChanged, this, [](bool shown) {
-        if (RegIni)
-            RegIni->WriteBoolAndUpdate(QStringLiteral("MainForm"), QStringLiteral("AllBtnShow"), shown);
+    connect(nav, &TPageNavigator::allButtonsShownChanged, this, [reg = m_context.book.reg](bool shown) {
+        if (reg)
+            reg->WriteBoolAndUpdate(QStringLiteral("MainForm"), QStringLiteral("AllBtnShow"), shown);
     });
     connect(this, &TMainForm::pageShown, nav, &TPageNavigator::pageShown);
 }
 
 void TMainForm::installDataModuleHooks()
 {
-    if (!DatMod)
+    TDatMod *const dm = m_context.book.dm;
+    if (!dm)
         return;
-    DatMod->OnCaptionText = [this](const QString &text) { SetBookCaption(text); };
+    dm->OnCaptionText = [this](const QString &text) { SetBookCaption(text); };
     // Runs at every opening of a book, from the start-up, the management page or
     // the rescue layout alike: the decimals of one book must never carry over
     // to the next, or amounts typed into it would be rounded to the wrong unit.
-    DatMod->OnShowBook = [this] {
-        if (DataIni)
+    dm->OnShowBook = [this, dm] {
+        if (TMyMemIniFile *bookIni = BookIniOf(m_context.book))
             Formats().currencyDecimals = qBound(
-                0, DataIni->ReadOrWriteInteger(QStringLiteral("State"), QStringLiteral("CurrencyDecimals"), 0), 4);
+                0, bookIni->ReadOrWriteInteger(QStringLiteral("State"), QStringLiteral("CurrencyDecimals"), 0), 4);
         SetTitleCaption();
         OrderPageTabs();
         // A book opened from the rescue layout: the pages come back once the
         // opening has finished (caches and holidays are read after this hook).
         if (m_rescue && m_firstShown)
-            QTimer::singleShot(0, this, [this] {
-                if (m_rescue && bookIsOpen())
+            QTimer::singleShot(0, this, [this, dm] {
+                if (m_rescue && bookIsOpen(dm))
                     ShowBookPages();
             });
         // A book opened again under a shown page (a conversion, the data
@@ -517,13 +518,13 @@ void TMainForm::installDataModuleHooks()
         // Only a page shown before the opening: at the start-up no page is
         // shown yet, and the first page reads the book when it is made.
         else if (m_firstShown && m_currentFrame)
-            QTimer::singleShot(0, this, [this, shown = QPointer<QWidget>(m_currentFrame)] {
-                if (!m_rescue && bookIsOpen() && shown && shown == m_currentFrame)
+            QTimer::singleShot(0, this, [this, dm, shown = QPointer<QWidget>(m_currentFrame)] {
+                if (!m_rescue && bookIsOpen(dm) && shown && shown == m_currentFrame)
                     if (IFrameInterface *f = frameInterface(m_currentFrame))
                         f->RefreshPage();
             });
     };
-    DatMod->OnBookLost = [this] { ShowRescueLayout(); };
+    dm->OnBookLost = [this] { ShowRescueLayout(); };
 }
 
 // ---- caption, tabs, images ------------------------------------------------------
@@ -536,13 +537,13 @@ void TMainForm::SetBookCaption(const QString &text)
 void TMainForm::SetTitleCaption()
 {
     m_captionBase = CaptionBase;
-    SetBookCaption(bookIsOpen() ? DatMod->BookName : OfflineText);
+    SetBookCaption(bookIsOpen(m_context.book.dm) ? m_context.book.dm->BookName : OfflineText);
 }
 
 void TMainForm::OrderPageTabs()
 {
     for (int i = 0; i < PageCount; ++i) {
-        const bool visible = PageAt(i) != TPageNo::Kouza || KouzaUseFlag;
+        const bool visible = PageAt(i) != TPageNo::Kouza || m_context.book.values->KouzaUseFlag;
         MainPageControl->setTabVisible(i, visible);
         PageActions[i]->setVisible(visible);
     }
@@ -626,7 +627,7 @@ QWidget *TMainForm::frameOf(TPageNo pageNo) const
 
 bool TMainForm::CanLeavePage()
 {
-    if (!DatMod || !DatMod->DataOpen)
+    if (!m_context.book.dm || !m_context.book.dm->DataOpen)
         return false;
     IFrameInterface *frame = frameInterface(m_currentFrame);
     if (!frame)
@@ -810,9 +811,9 @@ void TMainForm::IdleWork()
 
 bool TMainForm::JumpToDataNo(int dataNo)
 {
-    if (!DatMod || !DatMod->MasterTbl || !DatMod->MasterTbl->isActive())
+    if (!m_context.book.dm || !m_context.book.dm->MasterTbl || !m_context.book.dm->MasterTbl->isActive())
         return false;
-    Table *master = DatMod->MasterTbl;
+    Table *master = m_context.book.dm->MasterTbl;
     if (!master->locate(QStringLiteral("DATANO"), dataNo))
         return false;
     const QDate recDate = master->fieldByName(QStringLiteral("RECDATE"))->asDate();
@@ -850,10 +851,12 @@ void TMainForm::showEvent(QShowEvent *event)
 
 void TMainForm::FormShow()
 {
+    TDatMod *const dm = m_context.book.dm;
     if (m_firstShown)
         return;
     m_firstShown = true;
-    if (RegIni && !RegIni->ReadOrWriteBool(QStringLiteral("MainForm"), QStringLiteral("v3FirstUseShow"), false)) {
+    TMyRegistryIniFile *reg = m_context.book.reg;
+    if (reg && !reg->ReadOrWriteBool(QStringLiteral("MainForm"), QStringLiteral("v3FirstUseShow"), false)) {
         // A note that fails to show must not keep the book from opening.
         try {
             if (ShowFirstUseNote)
@@ -862,7 +865,7 @@ void TMainForm::FormShow()
         } catch (const std::exception &e) {
             ShowExceptionBox(QString::fromUtf8(e.what()));
         }
-        RegIni->WriteBoolAndUpdate(QStringLiteral("MainForm"), QStringLiteral("v3FirstUseShow"), true);
+        reg->WriteBoolAndUpdate(QStringLiteral("MainForm"), QStringLiteral("v3FirstUseShow"), true);
     }
     SetTitleCaption();
     if (m_viewStyle == TViewStyle::Menu) {
@@ -877,9 +880,9 @@ void TMainForm::FormShow()
         PnlTopMenu->show();
     }
     bool opened = false;
-    if (DatMod) {
-        DatMod->OpenAtStartup();
-        opened = bookIsOpen() && !DatMod->StartupCancelled;
+    if (dm) {
+        dm->OpenAtStartup();
+        opened = bookIsOpen(dm) && !dm->StartupCancelled;
     }
     if (opened)
         ShowBookPages();
@@ -887,14 +890,14 @@ void TMainForm::FormShow()
         // A start-up the user ended without a book (the first-book wizard or
         // the chooser cancelled) failed in nothing: the page says so and how
         // to make or choose a book.
-        ShowRescueLayout(DatMod && DatMod->StartupCancelled ? RescueReason::NoBook : RescueReason::Failure);
+        ShowRescueLayout(dm && dm->StartupCancelled ? RescueReason::NoBook : RescueReason::Failure);
 }
 
 void TMainForm::ShowBookPages()
 {
-    if (DataIni)
-        Formats().currencyDecimals = qBound(
-            0, DataIni->ReadOrWriteInteger(QStringLiteral("State"), QStringLiteral("CurrencyDecimals"), 0), 4);
+    if (TMyMemIniFile *bookIni = BookIniOf(m_context.book))
+        Formats().currencyDecimals =
+            qBound(0, bookIni->ReadOrWriteInteger(QStringLiteral("State"), QStringLiteral("CurrencyDecimals"), 0), 4);
     if (!m_calculator && CalculatorFactory)
         m_calculator = CalculatorFactory(this);
     if (OfferDueReservations)
@@ -958,7 +961,7 @@ void TMainForm::ShowCalculator()
 
 void TMainForm::ShowNotepad()
 {
-    if (!bookIsOpen() || !NotepadFactory)
+    if (!bookIsOpen(m_context.book.dm) || !NotepadFactory)
         return;
     if (!m_notepad)
         m_notepad = NotepadFactory(this);
@@ -1020,11 +1023,12 @@ void TMainForm::TimerTimer()
 void TMainForm::LoadPlacement()
 {
     const QString s = QStringLiteral("MainForm");
-    const int top = RegIni->ReadOrWriteInteger(s, QStringLiteral("Top"), 100);
-    const int left = RegIni->ReadOrWriteInteger(s, QStringLiteral("Left"), 150);
-    const int width = RegIni->ReadOrWriteInteger(s, QStringLiteral("Width"), 800);
-    const int height = RegIni->ReadOrWriteInteger(s, QStringLiteral("Height"), 560);
-    const bool maximized = RegIni->ReadOrWriteBool(s, QStringLiteral("Maximized"), false);
+    TMyRegistryIniFile *reg = m_context.book.reg;
+    const int top = reg->ReadOrWriteInteger(s, QStringLiteral("Top"), 100);
+    const int left = reg->ReadOrWriteInteger(s, QStringLiteral("Left"), 150);
+    const int width = reg->ReadOrWriteInteger(s, QStringLiteral("Width"), 800);
+    const int height = reg->ReadOrWriteInteger(s, QStringLiteral("Height"), 560);
+    const bool maximized = reg->ReadOrWriteBool(s, QStringLiteral("Maximized"), false);
     move(left, top);
     resize(width, height);
     m_normalPlacement = QRect(left, top, width, height);
@@ -1041,16 +1045,17 @@ void TMainForm::rememberPlacement()
 
 void TMainForm::SavePlacement()
 {
-    if (!RegIni)
+    TMyRegistryIniFile *reg = m_context.book.reg;
+    if (!reg)
         return;
     const bool maximized = windowState() & Qt::WindowMaximized;
     const QRect r = (maximized || (windowState() & Qt::WindowMinimized)) ? m_normalPlacement : QRect(pos(), size());
     const QString s = QStringLiteral("MainForm");
-    RegIni->WriteIntegerAndUpdate(s, QStringLiteral("Top"), r.top());
-    RegIni->WriteIntegerAndUpdate(s, QStringLiteral("Left"), r.left());
-    RegIni->WriteIntegerAndUpdate(s, QStringLiteral("Width"), r.width());
-    RegIni->WriteIntegerAndUpdate(s, QStringLiteral("Height"), r.height());
-    RegIni->WriteBoolAndUpdate(s, QStringLiteral("Maximized"), maximized);
+    reg->WriteIntegerAndUpdate(s, QStringLiteral("Top"), r.top());
+    reg->WriteIntegerAndUpdate(s, QStringLiteral("Left"), r.left());
+    reg->WriteIntegerAndUpdate(s, QStringLiteral("Width"), r.width());
+    reg->WriteIntegerAndUpdate(s, QStringLiteral("Height"), r.height());
+    reg->WriteBoolAndUpdate(s, QStringLiteral("Maximized"), maximized);
 }
 
 void TMainForm::applyMargin()
@@ -1108,11 +1113,12 @@ void TMainForm::changeEvent(QEvent *event)
 
 // ---- shut-down -------------------------------------------------------------------
 
-int TMainForm::UnsavedJournalLines()
+int TMainForm::UnsavedJournalLines() const
 {
+    TDatMod *const dm = m_context.book.dm;
     // The journal pages keep the lines typed and not yet saved in the
     // journal data set's change log: new, changed and deleted lines.
-    ClientDataSet *lines = DatMod ? DatMod->MeisaiClt : nullptr;
+    ClientDataSet *lines = dm ? dm->MeisaiClt : nullptr;
     if (!lines || !lines->isActive() || lines->changeCount() == 0)
         return 0;
     ClientDataSet pending;
@@ -1130,6 +1136,7 @@ QString TMainForm::ForceCloseQuestion(int unsavedLines)
 
 bool TMainForm::FormCloseQuery()
 {
+    TDatMod *const dm = m_context.book.dm;
     bool refused = false;
     if (auto *commit = dynamic_cast<IFrameCloseCommit *>(m_currentFrame.data())) {
         // An error in the commit is a refusal: the change log is still there,
@@ -1149,11 +1156,11 @@ bool TMainForm::FormCloseQuery()
         SavePlacement();
     } catch (const std::exception &) {
     }
-    if (DatMod && DatMod->DataOpen) {
+    if (dm && dm->DataOpen) {
         if (m_notepad)
             m_notepad->close();
         try {
-            DatMod->CloseAndBackUp(true);
+            dm->CloseAndBackUp(true);
         } catch (const std::exception &) {
         }
     }

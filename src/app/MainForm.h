@@ -81,8 +81,9 @@ public:
     static const QString CaptionBase;     // "ぽむぬろ君v3 Zenit"
     static const QString OfflineText;     // "オフライン"
     static const QString ForceCloseText;  // "終了を強行しますか？"
-    // The journal lines typed and not saved, which a forced close drops.
-    static int UnsavedJournalLines();
+    // The journal lines typed and not saved in the window's book, which a
+    // forced close drops.
+    int UnsavedJournalLines() const;
     // The question of a forced close, saying how many lines it drops.
     static QString ForceCloseQuestion(int unsavedLines);
     static QString PageCaption(TPageNo pageNo);

@@ -9,7 +9,6 @@
 #include "budget/FrameYosan.h"
 #include "chart/FrameChart.h"
 #include "diary/FrameMemoList.h"
-#include "engine/BookGlobals.h"
 #include "extraction/FrameTyuSyutu.h"
 #include "figures/NenSyukeiData.h"
 #include "journal/FormAutoRegister.h"
@@ -38,6 +37,12 @@ template <class T> void registerNenSyukeiPage(TPageNo pageNo)
                                      });
 }
 
+// The book of the main window that asks (every request comes from it).
+const TBook &bookOf(QWidget *owner)
+{
+    return static_cast<TMainForm *>(owner)->pageContext().book;
+}
+
 } // namespace
 
 TNenSyukeiSwitches &SharedNenSyukeiSwitches()
@@ -60,7 +65,7 @@ void RegisterStandardPages()
     registerNenSyukeiPage<TFrameChart>(TPageNo::Chart);
     registerPage<TFrameReserve>(TPageNo::Reserve);
     if (!TMainForm::OfferDueReservations)
-        TMainForm::OfferDueReservations = [](QWidget *owner) { ::OfferDueReservations(GlobalBook(), owner); };
+        TMainForm::OfferDueReservations = [](QWidget *owner) { ::OfferDueReservations(bookOf(owner), owner); };
 
     if (!TMainForm::RescueFrameFactory) {
         TMainForm::RescueFrameFactory = [](const TPageContext &context, QWidget *parent) {
@@ -76,14 +81,14 @@ void RegisterStandardPages()
         };
     }
     if (!TMainForm::CalculatorFactory) {
-        TMainForm::CalculatorFactory = [](QWidget *owner) { return new TFormCalclater(owner); };
+        TMainForm::CalculatorFactory = [](QWidget *owner) { return new TFormCalclater(bookOf(owner), owner); };
         TMainForm::UnbindCalculator = [](QWidget *calculator) {
             if (auto *calc = qobject_cast<TFormCalclater *>(calculator))
                 calc->SetTargetField(nullptr);
         };
     }
     if (!TMainForm::NotepadFactory)
-        TMainForm::NotepadFactory = [](QWidget *owner) { return new TFormMemoRandum(owner); };
+        TMainForm::NotepadFactory = [](QWidget *owner) { return new TFormMemoRandum(bookOf(owner), owner); };
     if (!TMainForm::ShowFirstUseNote)
-        TMainForm::ShowFirstUseNote = [](QWidget *owner) { ::ShowFirstUseNote(*GlobalBook().reg, owner); };
+        TMainForm::ShowFirstUseNote = [](QWidget *owner) { ::ShowFirstUseNote(*bookOf(owner).reg, owner); };
 }

@@ -10,7 +10,6 @@
 #include "dialogs/BookStartup.h"
 #include "dialogs/EngineDialogs.h"
 #include "dialogs/FormCalender.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/FormatSettings.h"
@@ -57,8 +56,6 @@ Startup::~Startup()
     if (MainForm == m_mainForm.get())
         MainForm = nullptr;
     m_mainForm.reset();
-    if (DatModSql == m_datModSql.get())
-        DatModSql = nullptr;
     m_datModSql.reset();
     m_datMod.reset();
 }
@@ -96,7 +93,6 @@ void Startup::prepareApplication()
 {
     // Fixed for the whole run: nothing below follows the desktop's regional settings.
     FixProgramFormats();
-    ProgramValues.Reset();
     QCoreApplication::setOrganizationName(QStringLiteral("Kirafu"));
     QCoreApplication::setApplicationName(QStringLiteral("PomuZenit"));
     // Every window and dialog takes the program's mark, and the desktop ties
@@ -134,13 +130,12 @@ void Startup::createModules()
     // store, the query module works on its database, and the main window reads
     // both when it is first shown.
     m_datMod = std::make_unique<TDatMod>();
-    m_datModSql = std::make_unique<TDatModSql>(m_datMod->MainDatabase);
-    DatModSql = m_datModSql.get();
+    m_datModSql = std::make_unique<TDatModSql>(*m_datMod);
     // The one book of the run, handed to every part from here on.
-    m_book = MakeBook(m_datMod.get(), m_datModSql.get());
+    m_book = m_datMod->Book();
     // The engine's questions beyond messages (progress, holidays, a refused
     // journal row) are the program's dialogs.
-    InstallEngineDialogs(*m_book.caches);
+    InstallEngineDialogs();
     // The new-book wizard and the chooser of several books answer the data
     // module's start-up opening.
     InstallBookStartup(*m_datMod);

@@ -54,6 +54,8 @@ public:
     int execute();
 
     TMainForm *mainForm() const;
+    // The book the start-up made and handed on (empty before createModules()).
+    const TBook &book() const { return m_book; }
 
 signals:
     // Another start asked this copy to come to the front, and its window did.

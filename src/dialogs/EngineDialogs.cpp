@@ -10,6 +10,7 @@
 #include "dialogs/ReconcileErrorForm.h"
 #include "engine/DatModEvents.h"
 #include "engine/DatModSql.h"
+#include "engine/HimokuCache.h"
 #include "engine/WorkProgress.h"
 #include "platform/ui/Dialogs.h"
 
@@ -82,8 +83,10 @@ int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear)
     return result;
 }
 
-void showHolidayCalendar(THimokuCaches &caches, Database &db, int year)
+void showHolidayCalendar(Database &db, int year)
 {
+    // The query module that asked reloads its own book's holidays afterwards.
+    THimokuCaches caches;
     TFormCalender form(db, caches);
     form.FirstYear = form.LastYear = form.ShowYear = year;
     form.exec();
@@ -91,7 +94,7 @@ void showHolidayCalendar(THimokuCaches &caches, Database &db, int year)
 
 } // namespace
 
-void InstallEngineDialogs(THimokuCaches &caches)
+void InstallEngineDialogs()
 {
     // A program without widgets (no QApplication) shows no bar.
     WorkProgress::MakeWindow = [](const QString &caption) -> std::unique_ptr<WorkProgressWindow> {
@@ -100,8 +103,6 @@ void InstallEngineDialogs(THimokuCaches &caches)
         return std::make_unique<ProgressDialogWindow>(caption);
     };
     TDatModSql::AskMissingHolidays = askMissingHolidays;
-    TDatModSql::ShowHolidayCalendar = [&caches](Database &db, int year) {
-        showHolidayCalendar(caches, db, year);
-    };
+    TDatModSql::ShowHolidayCalendar = showHolidayCalendar;
     AskJournalReconcile = HandleReconcileError;
 }

@@ -22,8 +22,8 @@
 #include "engine/AbandonedWrites.h"
 #include "engine/BookCheck.h"
 #include "engine/BookCheckRun.h"
-#include "engine/BookGlobals.h"
 #include "engine/BookNotepad.h"
+#include "engine/BookParts.h"
 #include "engine/BookSchema.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModEvents.h"
@@ -49,8 +49,6 @@
 #include "platform/system/Exception.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/Folders.h"
-
-TDatMod *DatMod = nullptr;
 
 namespace {
 
@@ -107,10 +105,11 @@ TDatMod::TDatMod(QObject *parent) : QObject(parent)
     // What the journal's triggers noted goes into the kept totals inside the
     // transaction that wrote it.
     MainDatabase.setBeforeCommit([this] { MasterTotals::Fold(MainDatabase); });
-    if (!RegIni) {
-        RegIni = new TMyRegistryIniFile();
-        m_ownsRegIni = true;
-    }
+    // The user's settings store and what the book owns, made once for the
+    // module's whole life: the values and caches of one book stay readable
+    // after it closes, until the next one opens.
+    m_userIni = std::make_unique<TMyRegistryIniFile>();
+    m_parts = std::make_unique<TBookParts>(m_userIni.get());
 
     // Tables in component order, then the views of user rows.
     for (const DatModSchema::TableInfo &info : DatModSchema::tables()) {
@@ -230,8 +229,6 @@ TDatMod::TDatMod(QObject *parent) : QObject(parent)
     PasswordPrompt = QStringLiteral("パスワードの入力 :");
     WorkFolder = JoinPath(GetTempFolder(), WorkFolderName);
     WorkFolderReady = false;
-    if (!DatMod)
-        DatMod = this;
 }
 
 TDatMod::~TDatMod()
@@ -246,20 +243,12 @@ TDatMod::~TDatMod()
         // Nothing can be told any more at the end of the run.
     }
     m_lock.release();
-    delete DataIni;
-    DataIni = nullptr;
-    ClearHimokuCaches(HimokuCaches);
-    if (m_ownsRegIni) {
-        delete RegIni;
-        RegIni = nullptr;
-    }
+    m_bookIni.reset();
     // The work folder is the run's own; remove it only when it is the one this
     // module made under its own name.
     if (WorkFolderReady && QDir::cleanPath(WorkFolder).endsWith(WorkFolderName))
         FileOps::remove(WorkFolder);
     WorkFolderReady = false;
-    if (DatMod == this)
-        DatMod = nullptr;
 }
 
 QList<Table *> TDatMod::tables() const
@@ -318,7 +307,7 @@ bool TDatMod::EnsureWorkFolders()
     QString folder = JoinPath(systemTemp, WorkFolderName);
     bool ready = CheckFolderWritable(folder);
     if (!ready) {
-        const QString chosenBefore = RegIni->readString(QStringLiteral("BDEFolders"), WorkFolderName, QString());
+        const QString chosenBefore = m_userIni->readString(QStringLiteral("BDEFolders"), WorkFolderName, QString());
         if (!chosenBefore.isEmpty()) {
             folder = JoinPath(chosenBefore, WorkFolderName);
             ready = CheckFolderWritable(folder);
@@ -335,8 +324,8 @@ bool TDatMod::EnsureWorkFolders()
                        MsgDlgType::Error, mbOK);
             return false;
         }
-        RegIni->WriteStringAndUpdate(QStringLiteral("BDEFolders"), WorkFolderName,
-                                     samePath(chosen, systemTemp) ? QString() : chosen);
+        m_userIni->WriteStringAndUpdate(QStringLiteral("BDEFolders"), WorkFolderName,
+                                        samePath(chosen, systemTemp) ? QString() : chosen);
     }
     WorkFolder = folder;
     WorkFolderReady = true;
@@ -351,11 +340,11 @@ bool TDatMod::OpenAtStartup()
     StartupCancelled = false;
     try {
         const QString section = QStringLiteral("DataFolders");
-        const QStringList books = RegIni->readSection(section);
+        const QStringList books = m_userIni->readSection(section);
         // One copy of the program runs at a time: nothing of an earlier run
         // still writes the user's settings or in the generation folder,
         // whichever book it was for.
-        QStringList stuck = RemoveUserSettingsLeftovers(RegIni->fileName());
+        QStringList stuck = RemoveUserSettingsLeftovers(m_userIni->fileName());
         if (!books.isEmpty())
             stuck << RemoveGenerationLeftovers(AutoBackUpFolder(), AutoBackUpCount());
         SayLeftovers(stuck);
@@ -367,12 +356,12 @@ bool TDatMod::OpenAtStartup()
         } else if (books.size() == 1) {
             // "Current" may still name a book that was taken off the list; the
             // one listed book is opened then, and nothing is registered anew.
-            const QString current = RegIni->readString(QStringLiteral("CurrentFolders"), QStringLiteral("Current"),
-                                                       QStringLiteral("Default"));
+            const QString current = m_userIni->readString(QStringLiteral("CurrentFolders"), QStringLiteral("Current"),
+                                                          QStringLiteral("Default"));
             QString name = books.first();
-            if (RegIni->valueExists(section, current))
+            if (m_userIni->valueExists(section, current))
                 name = current;
-            QString folder = RegIni->readString(section, name, QString());
+            QString folder = m_userIni->readString(section, name, QString());
             if (!OpenDataFolder(name, folder, false))
                 return false;
             if (FolderReady)
@@ -517,7 +506,7 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
     if (!samePath(checked, folder)) {
         if (MessageDlg(QStringLiteral("修正したデータフォルダの設定を保存しますか"), MsgDlgType::Information, mbYesNo)
             == mrYes) {
-            RegIni->WriteStringAndUpdate(QStringLiteral("DataFolders"), name, checked);
+            m_userIni->WriteStringAndUpdate(QStringLiteral("DataFolders"), name, checked);
             folder = checked;
         }
     }
@@ -1119,8 +1108,8 @@ QList<DataSet *> TDatMod::otherDataSets() const
     QList<DataSet *> sets;
     for (const auto &q : m_queries)
         sets << q.get();
-    if (DatModSql && &DatModSql->database() == &MainDatabase)
-        for (Query *q : {DatModSql->ListSql, DatModSql->TaxSql, DatModSql->HimokuSql, DatModSql->SimebiSql})
+    if (m_sql)
+        for (Query *q : {m_sql->ListSql, m_sql->TaxSql, m_sql->HimokuSql, m_sql->SimebiSql})
             if (q)
                 sets << q;
     sets << m_external;
@@ -1158,9 +1147,8 @@ void TDatMod::closeBook(bool removePasswords)
     }
     if (removePasswords)
         m_sessionKey.clear();
-    if (DataIni) {
-        std::unique_ptr<TMyMemIniFile> store(DataIni);
-        DataIni = nullptr;
+    if (m_bookIni) {
+        const std::unique_ptr<TMyMemIniFile> store = std::move(m_bookIni);
         store->UpdateFile();
     }
 }
@@ -1189,9 +1177,8 @@ void TDatMod::abandonBook(bool removePasswords)
     MainDatabase.close();
     if (removePasswords)
         m_sessionKey.clear();
-    if (DataIni) {
-        std::unique_ptr<TMyMemIniFile> store(DataIni);
-        DataIni = nullptr;
+    if (m_bookIni) {
+        const std::unique_ptr<TMyMemIniFile> store = std::move(m_bookIni);
         try {
             store->UpdateFile();
         } catch (const std::exception &e) {
@@ -1221,8 +1208,8 @@ void TDatMod::OpenData(bool exclusive)
         while (ds->controlsDisabled())
             ds->enableControls();
     }
-    if (!DataIni)
-        DataIni = new TMyMemIniFile(TMyMemIniFile::fileIn(DataFolder));
+    if (!m_bookIni)
+        m_bookIni = std::make_unique<TMyMemIniFile>(TMyMemIniFile::fileIn(DataFolder));
     DataOpen = true;
 }
 
@@ -1302,33 +1289,45 @@ void TDatMod::ApplyBookSettings()
 {
     // Each write reaches the disk: the book of the last session is written only
     // when another one opens.
-    if (RegIni->readString(QStringLiteral("CurrentFolders"), QStringLiteral("Current"), QString()) != BookName)
-        RegIni->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("Current"), BookName);
-    TaxCalcMode = uint8_t(DataIni->ReadOrWriteInteger(QStringLiteral("State"), QStringLiteral("TaxCalc"), 0));
-    IncludeReservedFlag = DataIni->ReadOrWriteBool(QStringLiteral("State"), QStringLiteral("IncludeReseved"), false);
-    TokubetuShowFlag = DataIni->ReadOrWriteBool(QStringLiteral("State"), QStringLiteral("TokubetuShow"), false);
-    KouzaUseFlag = DataIni->ReadOrWriteBool(QStringLiteral("State"), QStringLiteral("KouzaUse"), true);
+    if (m_userIni->readString(QStringLiteral("CurrentFolders"), QStringLiteral("Current"), QString()) != BookName)
+        m_userIni->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("Current"), BookName);
+    TProgramValues &values = m_parts->values;
+    TMyMemIniFile &bookIni = *m_bookIni;
+    values.TaxCalcMode = uint8_t(bookIni.ReadOrWriteInteger(QStringLiteral("State"), QStringLiteral("TaxCalc"), 0));
+    values.IncludeReservedFlag =
+        bookIni.ReadOrWriteBool(QStringLiteral("State"), QStringLiteral("IncludeReseved"), false);
+    values.TokubetuShowFlag = bookIni.ReadOrWriteBool(QStringLiteral("State"), QStringLiteral("TokubetuShow"), false);
+    values.KouzaUseFlag = bookIni.ReadOrWriteBool(QStringLiteral("State"), QStringLiteral("KouzaUse"), true);
     if (OnShowBook)
         OnShowBook();
-    CurSimeTuki = uint16_t(DataIni->ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("SimeTuki"), 12));
-    CurShiftNendo = DataIni->ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("ShiftNendo"), 0);
-    CurLockDate = DayNumberToDate(DataIni->ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("LockDate"), 0));
-    CopyLockDate(*this, CurLockDate);
-    LoadHimokuCaches(HimokuCaches, MainDatabase, TokubetuShowFlag);
+    values.CurSimeTuki = uint16_t(bookIni.ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("SimeTuki"), 12));
+    values.CurShiftNendo = bookIni.ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("ShiftNendo"), 0);
+    values.CurLockDate =
+        DayNumberToDate(bookIni.ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("LockDate"), 0));
+    CopyLockDate(*this, values.CurLockDate);
+    LoadHimokuCaches(m_parts->caches, MainDatabase, values.TokubetuShowFlag);
     if (OnCheckHolidays)
         OnCheckHolidays();
-    else if (DatModSql && &DatModSql->database() == &MainDatabase)
-        DatModSql->CheckBookHolidays(QDate::currentDate().year());
-    LoadHolidayList(HimokuCaches, MainDatabase);
+    else if (m_sql)
+        m_sql->CheckBookHolidays(QDate::currentDate().year());
+    LoadHolidayList(m_parts->caches, MainDatabase);
 }
 
 // ---- closing ------------------------------------------------------------------
 
 TMyMemIniFile *TDatMod::BookIni() const
 {
-    // The store itself is still the run's one object that the rooms not yet
-    // handed the book reach by name; the module makes and frees it.
-    return DataIni;
+    return m_bookIni.get();
+}
+
+TBook TDatMod::Book()
+{
+    return m_parts->book(this, m_sql);
+}
+
+void TDatMod::SetQueryModule(TDatModSql *sql)
+{
+    m_sql = sql;
 }
 
 TMyMemIniFile *BookIniOf(const TBook &book)
@@ -1338,13 +1337,13 @@ TMyMemIniFile *BookIniOf(const TBook &book)
 
 TMyRegistryIniFile *TDatMod::UserIni() const
 {
-    return RegIni;
+    return m_userIni.get();
 }
 
 QString TDatMod::GetDataPlace()
 {
     const QString place =
-        RegIni->ReadOrWriteString(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"), QString());
+        m_userIni->ReadOrWriteString(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"), QString());
     if (!place.isEmpty())
         return place;
     return JoinPath(Folders::documentsFolder(), QStringLiteral("PomuZenitDir"));
@@ -1353,13 +1352,13 @@ QString TDatMod::GetDataPlace()
 QString TDatMod::AutoBackUpFolder()
 {
     const QString folder =
-        RegIni->ReadOrWriteString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), QString());
+        m_userIni->ReadOrWriteString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), QString());
     return folder.isEmpty() ? JoinPath(GetDataPlace(), QStringLiteral("AutoBackUp")) : folder;
 }
 
 int TDatMod::AutoBackUpCount()
 {
-    return RegIni->ReadOrWriteInteger(QStringLiteral("BackUp"), QStringLiteral("AutoBackUpCount"), 10);
+    return m_userIni->ReadOrWriteInteger(QStringLiteral("BackUp"), QStringLiteral("AutoBackUpCount"), 10);
 }
 
 bool TDatMod::WriteAutoBackUp(bool asDamaged, QString *failure)

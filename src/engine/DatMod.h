@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include "engine/Book.h"
 #include "engine/DatModLock.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "platform/db/Database.h"
@@ -15,13 +16,16 @@
 class DataSet;
 class Provider;
 class TBookCheckRun;
+class TBookParts;
+class TDatModSql;
 class Query;
 class Table;
 class TMyMemIniFile;
 class TMyRegistryIniFile;
 
-// The data module: owns the open book for the whole run. One instance, DatMod,
-// made first at start-up and destroyed last.
+// The data module: owns the open book for the whole run. The start-up makes
+// it first and destroys it last, and hands on its book (Book()); a test makes
+// its own.
 //
 // It holds the database connection MainDatabase on the book's database file,
 // one Table per book table (and four filtered views of the master tables), its
@@ -32,10 +36,14 @@ class TMyRegistryIniFile;
 //
 // Opening a book from its folder, as the book management does it:
 //     QString folder = ...;
-//     if (DatMod->OpenDataFolder(name, folder) && DatMod->FolderReady)
-//         DatMod->LoginAndOpen();
-//     // the book is open when DatMod->DataOpen
-// or DatMod->OpenBook(name, folder), which does the same.
+//     if (dm.OpenDataFolder(name, folder) && dm.FolderReady)
+//         dm.LoginAndOpen();
+//     // the book is open when dm.DataOpen
+// or dm.OpenBook(name, folder), which does the same.
+//
+// It owns what its book carries besides the tables (TBookParts: the save
+// state, the values read from the book, the caches and the budget warnings),
+// the user's settings store and the per-book store of the open book.
 //
 // Lock file: while a book is pointed at or open, the module holds a shared flock
 // on "PomuZenitData.lck" in the book folder; the repair at every opening runs
@@ -203,6 +211,15 @@ public:
     QString RestoreAdvice();
     // The per-book store of the open book; null while no book is open.
     TMyMemIniFile *BookIni() const;
+    // The book on this module, its query module and what it owns, as every
+    // part is handed it.
+    TBook Book();
+    // The query module on this module's database, which the close and the
+    // flush close and reopen along with the module's own data sets and which
+    // checks the holidays of a book just opened; null for none. The query
+    // module made on this module joins it (TDatModSql(TDatMod &)).
+    TDatModSql *QueryModule() const { return m_sql; }
+    void SetQueryModule(TDatModSql *sql);
     // The user's settings store the module reads its books and places from
     // (made by the module when there was none).
     TMyRegistryIniFile *UserIni() const;
@@ -230,7 +247,7 @@ public:
     // Refused while another process has the book open. False when cancelled
     // or refused (said).
     bool ChangeDataPassword();
-    // Reads the per-book settings into the program-wide values (the lock date
+    // Reads the per-book settings into the book's values (the lock date
     // also into the journal data sets) and runs the after-open hooks.
     void ApplyBookSettings();
     // Writes the automatic backup generation of the closed book (a damaged
@@ -338,7 +355,10 @@ private:
     // The password change just now left kept copies it could not rewrite nor
     // remove, and said so: the log-in after it does not try them again.
     bool m_keptCopiesJustTried = false;
-    bool m_ownsRegIni = false;
+    std::unique_ptr<TMyRegistryIniFile> m_userIni;
+    std::unique_ptr<TBookParts> m_parts;
+    std::unique_ptr<TMyMemIniFile> m_bookIni;
+    TDatModSql *m_sql = nullptr;
     std::unique_ptr<TBookCheckRun> m_check;
     // Tells the check whose end the event loop brings from one started since.
     quint64 m_checkSerial = 0;

@@ -8,7 +8,6 @@
 #include <QObject>
 
 #include "engine/BookCodes.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
@@ -63,9 +62,9 @@ QString nameOrNumber(const Names &names, int index, int value)
     return QString::number(value);
 }
 
-TMeisaiClientDataSet *meisai()
+TMeisaiClientDataSet *meisai(TDatMod &dm)
 {
-    return DatMod ? MeisaiState(DatMod->MeisaiClt) : nullptr;
+    return MeisaiState(dm.MeisaiClt);
 }
 
 // ---- table events ---------------------------------------------------------
@@ -81,25 +80,25 @@ void numberNewRow(TDatMod &dm, DataSet &dataSet, const char *keyField)
 
 // ---- journal field rules ----------------------------------------------------
 
-const THimokuArray *codeListFor(const Field &field, TFrameKind syuSiIdo)
+const THimokuArray *codeListFor(const THimokuCaches &caches, const Field &field, TFrameKind syuSiIdo)
 {
     const bool kari = field.fieldName() == QLatin1String("KARICODE");
     switch (syuSiIdo) {
     case TFrameKind::Income:
-        return kari ? &KouzaHimokuArray : &IriHimokuArray;
+        return kari ? &caches.KouzaHimokuArray : &caches.IriHimokuArray;
     case TFrameKind::Expense:
-        return kari ? &DeruHimokuArray : &KouzaHimokuArray;
+        return kari ? &caches.DeruHimokuArray : &caches.KouzaHimokuArray;
     default:
-        return &VisibleHimokuArray;
+        return &caches.VisibleHimokuArray;
     }
 }
 
-void himokuCodeGetText(Field &field, QString &text, bool)
+void himokuCodeGetText(TDatMod &dm, Field &field, QString &text)
 {
-    text = field.isNull() ? QString() : FindHimokuName(field.asInteger(), &AllHimokuArray);
+    text = field.isNull() ? QString() : FindHimokuName(field.asInteger(), &dm.Book().caches->AllHimokuArray);
 }
 
-void himokuCodeSetText(Field &field, const QString &text)
+void himokuCodeSetText(TDatMod &dm, Field &field, const QString &text)
 {
     DataSet *ds = field.dataSet();
     if (!ds->isEditing())
@@ -109,7 +108,7 @@ void himokuCodeSetText(Field &field, const QString &text)
         return;
     }
     TMeisaiClientDataSet *state = MeisaiState(ds);
-    const THimokuArray *list = codeListFor(field, state ? state->SyuSiIdo() : TFrameKind::Transfer);
+    const THimokuArray *list = codeListFor(*dm.Book().caches, field, state ? state->SyuSiIdo() : TFrameKind::Transfer);
     // A transfer line's own and counterpart accounts are its sides: typed, as
     // chosen from the list, they go to the side they stand for, also after
     // the amount was typed (which placed the sides as they were then).
@@ -133,7 +132,7 @@ void himokuCodeSetText(Field &field, const QString &text)
         take(code);
 }
 
-void amountSetText(Field &field, const QString &text)
+void amountSetText(TDatMod &dm, Field &field, const QString &text)
 {
     QString typed = text.trimmed();
     typed.remove(QLatin1Char(','));
@@ -149,7 +148,7 @@ void amountSetText(Field &field, const QString &text)
         field.setAsCurrency(Currency());
         return;
     }
-    field.setAsCurrency(RoundAmount(EvalAmountText(typed, field.asCurrency()), TaxCalcMode));
+    field.setAsCurrency(RoundAmount(EvalAmountText(typed, field.asCurrency()), dm.Book().values->TaxCalcMode));
 }
 
 void recDateSetText(Field &field, const QString &text)
@@ -160,16 +159,17 @@ void recDateSetText(Field &field, const QString &text)
     field.setAsDate(date);
 }
 
-void lockDateValidate(Field &field)
+void lockDateValidate(TDatMod &dm, Field &field)
 {
     if (field.isNull())
         return;
     // Typed, picked or pasted: a date the book cannot hold never gets in.
     if (!IsBookDate(field.asDate()))
         refuse(BookDateRangeMessage(), MsgDlgType::Error);
-    if (!CurLockDate.isValid())
+    const QDate lockDate = dm.Book().values->CurLockDate;
+    if (!lockDate.isValid())
         return;
-    if (field.asDate() <= CurLockDate)
+    if (field.asDate() <= lockDate)
         refuse(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information);
 }
 
@@ -245,7 +245,7 @@ void styleGetText(Field &field, QString &text, bool)
 
 bool g_inNameSetText = false;
 
-void nameSetText(Field &field, const QString &text)
+void nameSetText(TDatMod &dm, Field &field, const QString &text)
 {
     if (g_inNameSetText)
         return;
@@ -257,13 +257,13 @@ void nameSetText(Field &field, const QString &text)
     Table *view = nullptr;
     QString codeName;
     if (fieldName == QLatin1String("HinmeiName")) {
-        view = DatMod->HinmeiMstTbl2;
+        view = dm.HinmeiMstTbl2;
         codeName = QStringLiteral("HINMEICODE");
     } else if (fieldName == QLatin1String("ShopName")) {
-        view = DatMod->ShopMstTbl2;
+        view = dm.ShopMstTbl2;
         codeName = QStringLiteral("SHOPCODE");
     } else {
-        view = DatMod->PersonTbl2;
+        view = dm.PersonTbl2;
         codeName = QStringLiteral("PERSONCODE");
     }
     Field *codeField = ds->fieldByName(codeName);
@@ -281,7 +281,7 @@ void nameSetText(Field &field, const QString &text)
             view->open();
         const QVariant found = view->lookup(QStringLiteral("CODE"), code, QStringLiteral("NAME"));
         if (found.isValid()) {
-            ApplyPickedValue(GlobalBook(), *ds, *codeField, code, found.toString());
+            ApplyPickedValue(dm.Book(), *ds, *codeField, code, found.toString());
         } else {
             codeField->setAsInteger(0);
             field.setAsString(QString());
@@ -385,26 +385,26 @@ void wireMeisaiFields(TDatMod &dm, TMeisaiClientDataSet &ds)
     }
     for (const char *name : {"KARICODE", "KASICODE", "SelfCode", "AiteCode"}) {
         if (Field *f = field(name)) {
-            f->OnGetText = himokuCodeGetText;
-            f->OnSetText = himokuCodeSetText;
+            f->OnGetText = [&dm](Field &fld, QString &text, bool) { himokuCodeGetText(dm, fld, text); };
+            f->OnSetText = [&dm](Field &fld, const QString &text) { himokuCodeSetText(dm, fld, text); };
             f->setAnyCharValid();
         }
     }
     for (const char *name : {"KINGAKU", "KariGaku", "KasiGaku"}) {
         if (Field *f = field(name)) {
-            f->OnSetText = amountSetText;
+            f->OnSetText = [&dm](Field &fld, const QString &text) { amountSetText(dm, fld, text); };
             f->setValidChars(QStringLiteral("0123456789+-.,*/"));
         }
     }
     for (const char *name : {"HinmeiName", "ShopName", "PersonName"}) {
         if (Field *f = field(name))
-            f->OnSetText = nameSetText;
+            f->OnSetText = [&dm](Field &fld, const QString &text) { nameSetText(dm, fld, text); };
     }
     if (Field *f = field("RECDATE")) {
         f->setDisplayFormat(kDateFormat);
         f->setEditMask(kDateMask);
         f->OnSetText = recDateSetText;
-        f->OnValidate = lockDateValidate;
+        f->OnValidate = [&dm](Field &fld) { lockDateValidate(dm, fld); };
     }
     if (Field *f = field("ZEIATUKAI")) {
         f->OnGetText = zeiAtukaiGetText;
@@ -546,7 +546,7 @@ void receiptShopNameSetText(TDatMod &dm, Field &field, const QString &text)
     if (!shops.isActive())
         shops.open();
     Field *shopCode = slip->fieldByName(QStringLiteral("ShopCode"));
-    TMeisaiClientDataSet *state = meisai();
+    TMeisaiClientDataSet *state = meisai(dm);
     const bool codeInput = state && state->CltCodeInput;
     QString name = text;
     bool forcedName = false;
@@ -585,16 +585,17 @@ void receiptCreditSetText(TDatMod &dm, Field &field, const QString &text)
     g_inCreditSetText = true;
     struct Reset { ~Reset() { g_inCreditSetText = false; } } reset;
 
-    TMeisaiClientDataSet *state = meisai();
+    TMeisaiClientDataSet *state = meisai(dm);
     const TFrameKind syuSiIdo = state ? state->SyuSiIdo() : TFrameKind::None;
     const TInputMode style = state ? state->DataStyle() : TInputMode::None;
     int code = -1;
+    const THimokuCaches &caches = *dm.Book().caches;
     if (!text.trimmed().isEmpty() && !readInteger(text, code))
-        code = FindHimokuCodeByName(text.trimmed(), &VisibleHimokuArray);
-    bool accepted = code > 99 && FindHimokuIndex(code, &KouzaHimokuArray) >= 0;
+        code = FindHimokuCodeByName(text.trimmed(), &caches.VisibleHimokuArray);
+    bool accepted = code > 99 && FindHimokuIndex(code, &caches.KouzaHimokuArray) >= 0;
     if (accepted) {
         THimokuData data;
-        FindHimokuData(code, &KouzaHimokuArray, data);
+        FindHimokuData(code, &caches.KouzaHimokuArray, data);
         if (field.fieldName() == QLatin1String("CreditCode")) {
             if (syuSiIdo == TFrameKind::Expense && data.Bu2 != TAccountKind::Credit)
                 accepted = false;
@@ -618,7 +619,7 @@ void receiptCreditSetText(TDatMod &dm, Field &field, const QString &text)
     }
     if (!field.isNull()) {
         field.clear();
-        TouchMeisaiFirstLine(GlobalBook());
+        TouchMeisaiFirstLine(dm.Book());
     }
 }
 
@@ -629,13 +630,13 @@ void wireReceiptFields(TDatMod &dm, TMeisaiClientDataSet &ds)
         f->setDisplayFormat(kDateFormat);
         f->setEditMask(kDateMask);
         f->OnSetText = [&dm](Field &fld, const QString &text) { receiptRecDateSetText(dm, fld, text); };
-        f->OnValidate = lockDateValidate;
+        f->OnValidate = [&dm](Field &fld) { lockDateValidate(dm, fld); };
     }
     if (Field *f = field("PayDate")) {
         f->setDisplayFormat(kDateFormat);
         f->setEditMask(kDateMask);
         f->OnSetText = [&dm](Field &fld, const QString &text) { receiptPayDateSetText(dm, fld, text); };
-        f->OnValidate = lockDateValidate;
+        f->OnValidate = [&dm](Field &fld) { lockDateValidate(dm, fld); };
     }
     if (Field *f = field("ShopName"))
         f->OnSetText = [&dm](Field &fld, const QString &text) { receiptShopNameSetText(dm, fld, text); };
@@ -645,7 +646,7 @@ void wireReceiptFields(TDatMod &dm, TMeisaiClientDataSet &ds)
         };
     for (const char *name : {"CreditCode", "PayKouza"}) {
         if (Field *f = field(name)) {
-            f->OnGetText = himokuCodeGetText;
+            f->OnGetText = [&dm](Field &fld, QString &text, bool) { himokuCodeGetText(dm, fld, text); };
             f->OnSetText = [&dm](Field &fld, const QString &text) { receiptCreditSetText(dm, fld, text); };
             f->setAnyCharValid();
         }
@@ -664,7 +665,7 @@ void installReceiptEvents(TDatMod &dm, TMeisaiClientDataSet &ds)
         TMeisaiClientDataSet *lines = MeisaiState(dm.MeisaiClt);
         if (lines && lines->BusyState() == TBusyState::JournalSave)
             return;
-        if (!ApplyMeisaiUpdates(GlobalBook()))
+        if (!ApplyMeisaiUpdates(dm.Book()))
             Abort();
     };
     ds.AfterScroll = [](DataSet &d) {

@@ -16,7 +16,10 @@ class TMeisaiClientDataSet;
 // journal columns, the slip list and the closing-day query.
 //
 // The data module runs this itself when it is made; a second call does
-// nothing. MeisaiClt's reconcile handler asks AskJournalReconcile.
+// nothing. The rules work on the book of the module they are installed on
+// (dm.Book()): its lock date and rounding, its categories, and its save for
+// the slip list's scroll and the picked values. MeisaiClt's reconcile
+// handler asks AskJournalReconcile.
 void InstallTableEvents(TDatMod &dm);
 
 // Puts a journal row the save could not write to the user and gives the

@@ -1,6 +1,7 @@
 #include "engine/DatModSql.h"
 
-#include "engine/BookGlobals.h"
+#include "engine/DatMod.h"
+#include "engine/HimokuCache.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/Query.h"
@@ -8,8 +9,6 @@
 #include "platform/prompt/WaitCursor.h"
 
 using namespace Qt::StringLiterals;
-
-TDatModSql *DatModSql = nullptr;
 
 std::function<int(const QList<int> &years, bool oneYear, int &chosenYear)> TDatModSql::AskMissingHolidays;
 std::function<void(Database &db, int year)> TDatModSql::ShowHolidayCalendar;
@@ -45,8 +44,14 @@ void buildMasterListSql(Query &q, const QString &master, const QString &list, in
 
 } // namespace
 
-TDatModSql::TDatModSql(Database &db, QObject *parent)
-    : QObject(parent), m_db(db), m_list(std::make_unique<Query>(db)), m_tax(std::make_unique<Query>(db)),
+TDatModSql::TDatModSql(TDatMod &dm) : TDatModSql(dm.MainDatabase)
+{
+    m_dm = &dm;
+    dm.SetQueryModule(this);
+}
+
+TDatModSql::TDatModSql(Database &db, THimokuCaches *caches)
+    : m_db(db), m_caches(caches), m_list(std::make_unique<Query>(db)), m_tax(std::make_unique<Query>(db)),
       m_himoku(std::make_unique<Query>(db)), m_simebi(std::make_unique<Query>(db))
 {
     ListSql = m_list.get();
@@ -71,8 +76,8 @@ TDatModSql::~TDatModSql()
 {
     ListSql->close();
     TaxSql->close();
-    if (DatModSql == this)
-        DatModSql = nullptr;
+    if (m_dm && m_dm->QueryModule() == this)
+        m_dm->SetQueryModule(nullptr);
 }
 
 void TDatModSql::BuildHimokuSql(THimokuList list)
@@ -193,7 +198,10 @@ int TDatModSql::CheckBookHolidays(int year)
 {
     int chosen = year;
     const int result = CheckHolidayYears(year, year, true, chosen);
-    if (result == mrYes && ShowHolidayCalendar)
+    if (result == mrYes && ShowHolidayCalendar) {
         ShowHolidayCalendar(m_db, chosen);
+        if (THimokuCaches *caches = m_dm ? m_dm->Book().caches : m_caches)
+            LoadHolidayList(*caches, m_db);
+    }
     return result;
 }

@@ -6,11 +6,14 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class Database;
 class Query;
+class TDatMod;
+struct THimokuCaches;
 
 // One entry of a name list: the text shown and the master code behind it (0 for
 // a leading entry such as "すべて").
@@ -42,14 +45,20 @@ enum class THimokuList : uint8_t {
 // combo boxes are filled by controls/ListCombos.h), and the check that the
 // holiday calendar of some years is set up.
 //
-// One instance, DatModSql, made at start-up right after the data module, on the
-// data module's database (which opens and closes with the book; the queries are
-// closed between uses).
+// The start-up makes it right after the data module, for that module (on its
+// database, which opens and closes with the book; the queries are closed
+// between uses), and reaches it through the module's book.
 class TDatModSql : public QObject
 {
     Q_OBJECT
 public:
-    explicit TDatModSql(Database &db, QObject *parent = nullptr);
+    // The query module of a data module: on its database, known to it
+    // (TDatMod::QueryModule()) until either goes, and reloading its book's
+    // holidays after the calendar set some up.
+    explicit TDatModSql(TDatMod &dm);
+    // A query module on a database alone; the holidays the calendar sets up
+    // are reloaded into caches when given.
+    explicit TDatModSql(Database &db, THimokuCaches *caches = nullptr);
     ~TDatModSql() override;
 
     Database &database() const { return m_db; }
@@ -87,8 +96,9 @@ public:
     int CheckHolidayYears(int firstYear, int lastYear, bool oneYear, int &chosenYear);
 
     // The check of a book just opened: this year (year) with the one-year text,
-    // and on Yes the holiday calendar dialog for the chosen year. Returns the
-    // check's answer. The data module runs it after opening a book.
+    // and on Yes the holiday calendar dialog for the chosen year, after which
+    // the book's holidays are read again. Returns the check's answer. The data
+    // module runs it after opening a book.
     int CheckBookHolidays(int year);
 
     // The missing-holiday dialog: lists the years and gives the user's answer
@@ -100,8 +110,7 @@ public:
 
 private:
     Database &m_db;
+    QPointer<TDatMod> m_dm;
+    THimokuCaches *m_caches = nullptr;
     std::unique_ptr<Query> m_list, m_tax, m_himoku, m_simebi;
 };
-
-// The one query module of the program (null until start-up makes it).
-extern TDatModSql *DatModSql;

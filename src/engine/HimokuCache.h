@@ -65,7 +65,7 @@ struct THoliDayRec
 };
 
 // The five caches, each replaced whole at every rebuild, and the holidays of
-// the open book. One object for the run, reached through the book
+// the open book. One object per book (TBookParts), reached through the book
 // (TBook::caches). All in POS order (then the table's order for equal POS).
 //   IriHimokuArray    income categories (special ones only while TokubetuShowFlag)
 //   DeruHimokuArray   expense categories (the same)

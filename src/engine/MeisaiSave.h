@@ -60,7 +60,7 @@ struct TBook;
 // list from its current row before a save. The page's kind, entry style,
 // slip number and month code, the busy state and the page's events are the
 // entry state of the data module's MeisaiClt (TMeisaiClientDataSet), which
-// the save reads and writes. One object for the run (TBook::save).
+// the save reads and writes. One object per book (TBookParts, TBook::save).
 struct TMeisaiSaveState
 {
     QDate ReceiptCltRecDate;

@@ -200,9 +200,9 @@ void DecodeMonthCode(int32_t code, uint16_t &year, uint16_t &month);
 QDate DayNumberToDate(double dayNumber);
 double DateToDayNumber(const QDate &date);
 
-// Program-wide values of the open book: start values at start-up, book values
-// at every opening of a book (kept after it closes). One object for the run,
-// reached through the book (TBook::values).
+// The values of the open book: start values when the book's parts are made,
+// book values at every opening of a book (kept after it closes). One object
+// per book (TBookParts), reached through the book (TBook::values).
 struct TProgramValues
 {
     uint16_t CurYear = 0;

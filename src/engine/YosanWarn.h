@@ -69,8 +69,8 @@ public:
                              const QDate &periodEnd, const QDate &today);
 };
 
-// The two warning objects of the program, alive for the whole run
-// (TBook::warns).
+// The two warning objects of a book, alive as long as the book's parts
+// (TBookParts, TBook::warns).
 struct TYosanWarns
 {
     TYosanWarn Iri{THimokuKind::Income};  // income page

@@ -67,7 +67,7 @@ class TestFrameNenSyusi : public QObject, public BookFixture::BookPlace
 
     TFrameNenSyusi *openPage()
     {
-        context = StandalonePageContext();
+        context = StandalonePageContext(dm->Book());
         page = std::make_unique<TFrameNenSyusi>(context, &switches, nullptr);
         page->resize(1200, 800);
         page->InitPage();
@@ -102,8 +102,7 @@ private slots:
         dm->OnCheckHolidays = [] {};
         QString f = folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, f));
-        sql = std::make_unique<TDatModSql>(db());
-        RegisterQueryModule(sql.get());
+        sql = std::make_unique<TDatModSql>(*dm);
         book().values->CurYear = 2026;
         book().values->KouzaUseFlag = true;
         dataNo = 5000;
@@ -121,7 +120,6 @@ private slots:
     {
         page.reset();
         context = TPageContext();
-        RegisterQueryModule(nullptr);
         sql.reset();
         book().values->KouzaUseFlag = false;
         book().values->IncludeReservedFlag = false;

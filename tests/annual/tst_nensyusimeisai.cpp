@@ -71,7 +71,7 @@ private slots:
         r.JyoukenOn = m_data.Switches.JyoukenOn;
         r.PersonCode = person;
         r.KouzaCode = kouza;
-        TNenSyusiMeisai panel(*TestBook().caches, StandalonePageContext().navigator);
+        TNenSyusiMeisai panel(*book().caches, StandalonePageContext(book()).navigator);
         panel.ShowLines(db(), r);
         Query *q = panel.query();
         QVERIFY(q && q->isActive());
@@ -117,7 +117,7 @@ private slots:
         r.Kind = THimokuKind::Expense;
         r.StartDate = QDate(2026, 1, 1);
         r.EndDate = QDate(2026, 12, 31);
-        TNenSyusiMeisai panel(*TestBook().caches, StandalonePageContext().navigator);
+        TNenSyusiMeisai panel(*book().caches, StandalonePageContext(book()).navigator);
         panel.ShowLines(db(), r);
         QCOMPARE(panel.sortField(), u"KINGAKU"_s);
         QVERIFY(panel.sortDescending());

@@ -7,7 +7,6 @@
 #include "DialogQueue.h"
 #include "app/CalcRegister.h"
 #include "app/FormCalclater.h"
-#include "engine/BookGlobals.h"
 #include "engine/FormatSettings.h"
 #include "platform/db/Database.h"
 
@@ -86,7 +85,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, a);
         QFETCH(QString, b);
-        TFormCalclater calc;
+        TFormCalclater calc{TBook()};
         press(calc, keys);
         QCOMPARE(calc.A->text(), a);
         QCOMPARE(calc.registerB().DisplayText, b);
@@ -133,12 +132,10 @@ private slots:
             st.bind(3, rates[i].second);
             st.exec();
         }
-        QCOMPARE(GetTaxRate(QDate::currentDate()), 8.0);
-        const uint8_t oldMode = TaxCalcMode;
-        TaxCalcMode = uint8_t(mode);
-        TFormCalclater calc;
+        QCOMPARE(GetTaxRate(book.book(), QDate::currentDate()), 8.0);
+        book.book().values->TaxCalcMode = uint8_t(mode);
+        TFormCalclater calc(book.book());
         press(calc, keys);
-        TaxCalcMode = oldMode;
         QCOMPARE(calc.registerB().DisplayText, b);
         QCOMPARE(calc.A->text(), a);
         book.close();
@@ -148,7 +145,7 @@ private slots:
     // the digits of the main keyboard are not calculator keys.
     void buttonsAndKeypad()
     {
-        TFormCalclater calc;
+        TFormCalclater calc{TBook()};
         calc.show();
         for (const char *name : {"B1", "B2", "Btasu"})
             QTest::mousePress(calc.findChild<QWidget *>(QLatin1String(name)), Qt::LeftButton);
@@ -166,7 +163,7 @@ private slots:
     void clipboardOfTheDisplay()
     {
         DialogQueue dialogs;
-        TFormCalclater calc;
+        TFormCalclater calc{TBook()};
         press(calc, u"1/4="_s);
         calc.CopyRegister(true);
         QCOMPARE(QApplication::clipboard()->text(), u"0.25"_s);

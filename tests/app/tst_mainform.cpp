@@ -9,8 +9,8 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
-#include "TestEnv.h"
 #include "PageContextFixture.h"
+#include "TestEnv.h"
 #include "app/FormCalclater.h"
 #include "app/FormMemoRandum.h"
 #include "app/FramePlaceholder.h"
@@ -19,7 +19,6 @@
 #include "books/FrameDataKanri.h"
 #include "controls/ColorPageControl.h"
 #include "controls/FrameBtn.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"
 #include "engine/FormatSettings.h"
@@ -91,12 +90,12 @@ private:
     {
         const QString folder = env->path("books/" + name);
         BookFixture::writeEmptyBook(folder, QString(), ini);
-        RegIni->WriteStringAndUpdate("DataFolders", name, folder);
+        dm->UserIni()->WriteStringAndUpdate("DataFolders", name, folder);
         return folder;
     }
     TMainForm *openWindow()
     {
-        window = std::make_unique<TMainForm>(TestBook());
+        window = std::make_unique<TMainForm>(dm->Book());
         MainForm = window.get();
         window->show();
         return window.get();
@@ -111,9 +110,8 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         FixProgramFormats();
-        ProgramValues.Reset();
         dm = std::make_unique<TDatMod>();
-        RegIni->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
+        dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         TestPage::mayLeave = true;
         TestPage::throwOnCommit = false;
         TestPage::commits = 0;
@@ -138,7 +136,7 @@ private slots:
         TMainForm::RegisterPageFrame<TestPage>(TPageNo::Yosan);
         makeBook("家計簿");
         TMainForm *w = openWindow();
-        QVERIFY(DatMod->DataOpen);
+        QVERIFY(dm->DataOpen);
         QVERIFY(!w->inRescueLayout());
         QCOMPARE(w->currentPageNo(), int(TPageNo::Deru));
         QCOMPARE(w->MainPageControl->currentIndex(), int(TPageNo::Deru));
@@ -204,9 +202,9 @@ private slots:
         QCOMPARE(TestPage::inits, 1);
         QCOMPARE(TestPage::refreshes, 0);
 
-        DatMod->CloseAndBackUp(false);
+        dm->CloseAndBackUp(false);
         QString pointed = folder;
-        QVERIFY(DatMod->OpenBook("家計簿", pointed));
+        QVERIFY(dm->OpenBook("家計簿", pointed));
         QTRY_COMPARE(TestPage::refreshes, 1);
         QCOMPARE(TestPage::inits, 1);
         QVERIFY(dialogs.done());
@@ -262,10 +260,10 @@ private slots:
 
         // Something was written: the switch flushes it.
         TestPage::mayLeave = true;
-        DatMod->DataChanged = true;
+        dm->DataChanged = true;
         QVERIFY(w->SelectPage(TPageNo::Tutyo));
-        QVERIFY(!DatMod->DataChanged);
-        QVERIFY(DataIni);
+        QVERIFY(!dm->DataChanged);
+        QVERIFY(dm->BookIni());
         QVERIFY(dialogs.done());
     }
 
@@ -275,7 +273,7 @@ private slots:
     {
         TMainForm::RegisterPageFrame<TestPage>(TPageNo::Yosan);
         makeBook("家計簿");
-        RegIni->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 2);
+        dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 2);
         TMainForm *w = openWindow();
         QVERIFY(w->SelectPage(TPageNo::Yosan));
 
@@ -285,7 +283,7 @@ private slots:
             dialogs.answer(mrNo, TMainForm::ForceCloseText);
             QVERIFY(!w->close());
             QVERIFY(w->isVisible());
-            QVERIFY(DatMod->DataOpen);
+            QVERIFY(dm->DataOpen);
             QVERIFY(!QFile::exists(autoBackUp("家計簿", 1)));
             QVERIFY(dialogs.done());
         }
@@ -294,16 +292,16 @@ private slots:
             TestPage::throwOnCommit = false;
             TestPage::mayLeave = false;
             dialogs.answer(mrYes, TMainForm::ForceCloseText);
-            RegIni->eraseSection("MainForm");
+            dm->UserIni()->eraseSection("MainForm");
             QVERIFY(w->close());
             QVERIFY(dialogs.done());
         }
         QCOMPARE(TestPage::commits, 2);
-        QVERIFY(!DatMod->DataOpen);
+        QVERIFY(!dm->DataOpen);
         QVERIFY(QFile::exists(autoBackUp("家計簿", 1)));
         QVERIFY(w->windowTitle().endsWith(QStringLiteral("[オフライン]")));
         for (const char *key : {"Top", "Left", "Width", "Height", "Maximized"})
-            QVERIFY2(RegIni->valueExists("MainForm", key), key);
+            QVERIFY2(dm->UserIni()->valueExists("MainForm", key), key);
     }
 
     // The first run opens maximised on the work area; later runs restore the
@@ -316,18 +314,18 @@ private slots:
             TMainForm *w = openWindow();
             QVERIFY(w->windowState() & Qt::WindowMaximized);
             const QRect work = w->screen()->availableGeometry();
-            QCOMPARE(RegIni->readInteger("MainForm", "Width", 0), work.width() - 20);
-            QCOMPARE(RegIni->readInteger("MainForm", "Height", 0), work.height() - 40);
-            QVERIFY(RegIni->readBool("MainForm", "Maximized", false));
+            QCOMPARE(dm->UserIni()->readInteger("MainForm", "Width", 0), work.width() - 20);
+            QCOMPARE(dm->UserIni()->readInteger("MainForm", "Height", 0), work.height() - 40);
+            QVERIFY(dm->UserIni()->readBool("MainForm", "Maximized", false));
             QVERIFY(w->close());
             QVERIFY(dialogs.done());
             window.reset();
         }
-        RegIni->WriteIntegerAndUpdate("MainForm", "Left", 30);
-        RegIni->WriteIntegerAndUpdate("MainForm", "Top", 40);
-        RegIni->WriteIntegerAndUpdate("MainForm", "Width", 700);
-        RegIni->WriteIntegerAndUpdate("MainForm", "Height", 500);
-        RegIni->WriteBoolAndUpdate("MainForm", "Maximized", false);
+        dm->UserIni()->WriteIntegerAndUpdate("MainForm", "Left", 30);
+        dm->UserIni()->WriteIntegerAndUpdate("MainForm", "Top", 40);
+        dm->UserIni()->WriteIntegerAndUpdate("MainForm", "Width", 700);
+        dm->UserIni()->WriteIntegerAndUpdate("MainForm", "Height", 500);
+        dm->UserIni()->WriteBoolAndUpdate("MainForm", "Maximized", false);
         {
             DialogQueue dialogs;
             TMainForm *w = openWindow();
@@ -339,11 +337,11 @@ private slots:
             QVERIFY(w->close());
             QVERIFY(dialogs.done());
         }
-        QVERIFY(RegIni->readBool("MainForm", "Maximized", false));
-        QCOMPARE(RegIni->readInteger("MainForm", "Left", 0), 30);
-        QCOMPARE(RegIni->readInteger("MainForm", "Top", 0), 40);
-        QCOMPARE(RegIni->readInteger("MainForm", "Width", 0), 700);
-        QCOMPARE(RegIni->readInteger("MainForm", "Height", 0), 500);
+        QVERIFY(dm->UserIni()->readBool("MainForm", "Maximized", false));
+        QCOMPARE(dm->UserIni()->readInteger("MainForm", "Left", 0), 30);
+        QCOMPARE(dm->UserIni()->readInteger("MainForm", "Top", 0), 40);
+        QCOMPARE(dm->UserIni()->readInteger("MainForm", "Width", 0), 700);
+        QCOMPARE(dm->UserIni()->readInteger("MainForm", "Height", 0), 500);
     }
 
     // The tool-bar view: pages on the window under the action tool bar, the
@@ -353,7 +351,7 @@ private slots:
         DialogQueue dialogs;
         TMainForm::RegisterPageFrame<TestPage>(TPageNo::Yosan);
         makeBook("家計簿");
-        RegIni->WriteIntegerAndUpdate("MainForm", "ViewStyle", 1);
+        dm->UserIni()->WriteIntegerAndUpdate("MainForm", "ViewStyle", 1);
         TMainForm *w = openWindow();
         QVERIFY(w->ActionToolBar1->isVisible());
         QVERIFY(!w->MainPageControl->isVisible());
@@ -467,10 +465,10 @@ private slots:
         TPageNavigator *nav = deru->pageContext().navigator.get();
         QCOMPARE(nav, w->pageContext().navigator.get());
         QCOMPARE(deru->pageContext().owner.data(), w);
-        QCOMPARE(deru->pageContext().book.dm, DatMod);
+        QCOMPARE(deru->pageContext().book.dm, dm.get());
         QVERIFY(nav->canShowJournalLines());
 
-        Table *master = DatMod->MasterTbl;
+        Table *master = dm->MasterTbl;
         master->append();
         master->fieldByName("DATANO")->setAsInteger(501);
         master->fieldByName("RECDATE")->setAsDate(QDate(2024, 5, 1));
@@ -504,7 +502,7 @@ private slots:
 
         QVERIFY(nav->allButtonsShown());
         nav->setAllButtonsShown(false);
-        QVERIFY(!RegIni->ReadOrWriteBool(QStringLiteral("MainForm"), QStringLiteral("AllBtnShow"), true));
+        QVERIFY(!dm->UserIni()->ReadOrWriteBool(QStringLiteral("MainForm"), QStringLiteral("AllBtnShow"), true));
         QVERIFY(w->close());
         window.reset();
         MainForm = nullptr;
@@ -520,7 +518,7 @@ private slots:
         DialogQueue dialogs;
         makeBook("家計簿");
         TMainForm *w = openWindow();
-        Table *master = DatMod->MasterTbl;
+        Table *master = dm->MasterTbl;
         auto append = [&](int dataNo, int origin) {
             master->append();
             master->fieldByName("DATANO")->setAsInteger(dataNo);
@@ -549,7 +547,7 @@ private slots:
         DialogQueue dialogs;
         makeBook("家計簿", "[State]\nKouzaUse=0\n");
         TMainForm *w = openWindow();
-        QVERIFY(!KouzaUseFlag);
+        QVERIFY(!dm->Book().values->KouzaUseFlag);
         QVERIFY(!w->MainPageControl->isTabVisible(PageIndex(TPageNo::Kouza)));
         QVERIFY(!w->PageActions[PageIndex(TPageNo::Kouza)]->isVisible());
         QCOMPARE(w->tabPosition(TPageNo::Kouza), -1);
@@ -577,9 +575,9 @@ private slots:
         TMainForm *w = openWindow();
         QCOMPARE(Formats().currencyDecimals, 2);
         const QString folder = makeBook("整数");
-        DatMod->CloseAndBackUp(false);
+        dm->CloseAndBackUp(false);
         QString f = folder;
-        QVERIFY(DatMod->OpenBook("整数", f));
+        QVERIFY(dm->OpenBook("整数", f));
         QCOMPARE(Formats().currencyDecimals, 0);
         QVERIFY(w->windowTitle().endsWith(QStringLiteral("[整数]")));
         QVERIFY(dialogs.done());
@@ -604,7 +602,7 @@ private slots:
 
         // A book opened from there brings the pages back, on the 支出 page.
         QString folder = makeBook("家計簿");
-        QVERIFY(DatMod->OpenBook("家計簿", folder));
+        QVERIFY(dm->OpenBook("家計簿", folder));
         QTRY_VERIFY(!w->inRescueLayout());
         QVERIFY(w->MainPageControl->isVisible());
         QCOMPARE(w->currentPageNo(), int(TPageNo::Deru));
@@ -623,7 +621,7 @@ private slots:
         const QPointer<QWidget> rescue = w->currentFrame();
         QVERIFY(w->inRescueLayout() && rescue);
         QString folder = makeBook("家計簿");
-        QVERIFY(DatMod->OpenBook("家計簿", folder));
+        QVERIFY(dm->OpenBook("家計簿", folder));
         QTRY_VERIFY(!w->inRescueLayout());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(rescue);
@@ -650,9 +648,8 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, value);
         QFETCH(QString, expected);
-        TaxCalcMode = uint8_t(mode);
         Formats().currencyDecimals = 0;
-        QCOMPARE(RoundAmount(Currency::fromString(value), TaxCalcMode).toString(0), expected);
+        QCOMPARE(RoundAmount(Currency::fromString(value), uint8_t(mode)).toString(0), expected);
     }
 
     void pageMargin_data()
@@ -700,7 +697,7 @@ private slots:
 
     void seasonImages()
     {
-        TMainForm w(TestBook());
+        TMainForm w(dm->Book());
         w.SetSeasonImages(QDate(2024, 2, 29));
         QCOMPARE(w.seasonImages(), &w.ImageListSnow);
         w.SetSeasonImages(QDate(2024, 3, 1));

@@ -78,7 +78,7 @@ private slots:
         DialogQueue dialogs;
         const QString file = book.dm->DataFolder + u"/MemoRandum.txt"_s;
         QVERIFY(!QFile::exists(file));
-        auto *pad = new TFormMemoRandum;
+        auto *pad = new TFormMemoRandum(book.book());
         QCOMPARE(pad->Memo1->toPlainText(), QString());
         pad->Memo1->setPlainText(u"通帳の記帳"_s);
         const QString other = book.env->path(u"覚書.txt"_s);
@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(bytesOf(file), u"通帳の記帳"_s.toUtf8());
 
         writeBytes(file, toShiftJis(u"旧版のメモ"_s));
-        pad = new TFormMemoRandum;
+        pad = new TFormMemoRandum(book.book());
         QCOMPARE(pad->Memo1->toPlainText(), u"旧版のメモ"_s);
         pad->Memo1->appendPlainText(u"追記"_s);
         QVERIFY(pad->close());
@@ -115,14 +115,14 @@ private slots:
         QVERIFY(book.dm->LoginAndOpen());
         QVERIFY(typed.isEmpty());
 
-        auto *pad = new TFormMemoRandum;
+        auto *pad = new TFormMemoRandum(book.book());
         pad->Memo1->setPlainText(u"暗証番号のメモ"_s);
         QPointer<TFormMemoRandum> guard(pad);
         QVERIFY(pad->close());
         QTRY_VERIFY(!guard);
         QVERIFY(!QFile::exists(file));
         QVERIFY(!bytesOf(book.dm->DataFolder + u"/PomuZenitData.db"_s).contains(u"暗証番号のメモ"_s.toUtf8()));
-        pad = new TFormMemoRandum;
+        pad = new TFormMemoRandum(book.book());
         QCOMPARE(pad->Memo1->toPlainText(), u"暗証番号のメモ"_s);
         delete pad;
         QVERIFY(dialogs.done());
@@ -145,11 +145,11 @@ private slots:
         const QString link = book.env->path(u"覚書.txt"_s);
         QVERIFY(QFile::link(elsewhere, link));
         if (writer == u"notepad") {
-            TFormMemoRandum pad;
+            TFormMemoRandum pad(book.book());
             pad.Memo1->setPlainText(u"通帳の記帳"_s);
             QVERIFY(pad.SaveFileAs(link));
         } else {
-            TFrameMemoList diary(StandalonePageContext());
+            TFrameMemoList diary(StandalonePageContext(book.dm->Book()));
             diary.DBMemo1->setPlainText(u"通帳の記帳"_s);
             QVERIFY(diary.SaveFileAs(link));
         }
@@ -166,7 +166,7 @@ private slots:
     {
         DialogQueue dialogs;
         const QString file = book.dm->DataFolder + u"/MemoRandum.txt"_s;
-        auto *pad = new TFormMemoRandum;
+        auto *pad = new TFormMemoRandum(book.book());
         pad->show();
         pad->Memo1->setPlainText(u"残す"_s);
         QVERIFY(QDir().mkpath(file)); // a folder where the file should be

@@ -13,7 +13,6 @@
 #include "books/PasswordDlg.h"
 #include "dialogs/FormCalender.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/FormatSettings.h"
@@ -214,11 +213,15 @@ private slots:
         startup.createModules();
         // The data module first (it opens the per-user store), the query module
         // on its database, then the main window.
-        QVERIFY(DatMod);
-        QVERIFY(RegIni);
-        QCOMPARE(RegIni->fileName(), env.path(QStringLiteral("config/Kirafu/PomuZenit.ini")));
-        QVERIFY(DatModSql);
-        QCOMPARE(&DatModSql->database(), &DatMod->MainDatabase);
+        const TBook &book = startup.book();
+        QVERIFY(book.dm);
+        QVERIFY(book.reg);
+        QCOMPARE(book.reg, book.dm->UserIni());
+        QCOMPARE(book.reg->fileName(), env.path(QStringLiteral("config/Kirafu/PomuZenit.ini")));
+        QVERIFY(book.sql);
+        QCOMPARE(&book.sql->database(), &book.dm->MainDatabase);
+        QCOMPARE(book.dm->QueryModule(), book.sql);
+        QCOMPARE(MainForm->pageContext().book.dm, book.dm);
         QVERIFY(MainForm);
         QCOMPARE(MainForm, startup.mainForm());
         QCOMPARE(MainForm->objectName(), QStringLiteral("TMainForm"));
@@ -263,18 +266,19 @@ private slots:
         Startup startup;
         startup.prepareApplication();
         startup.createModules();
-        QVERIFY(DatMod->OnStartFirstBook);
-        QVERIFY(DatMod->OnChooseBook);
-        QVERIFY(DatMod->OnCaptionText);
-        QVERIFY(DatMod->OnShowBook);
-        QVERIFY(DatMod->OnBookLost);
+        TDatMod *const dm = startup.book().dm;
+        QVERIFY(dm->OnStartFirstBook);
+        QVERIFY(dm->OnChooseBook);
+        QVERIFY(dm->OnCaptionText);
+        QVERIFY(dm->OnShowBook);
+        QVERIFY(dm->OnBookLost);
         QVERIFY(TFormCalender::OnDataSaved);
         // Opening a book brings an older level up to date.
         using UpgradeRoutine = void (*)(Database &, const QString &);
-        QVERIFY(DatMod->OnUpgradeSchema.target<UpgradeRoutine>());
-        QVERIFY(*DatMod->OnUpgradeSchema.target<UpgradeRoutine>() == &UpgradeBookSchema);
+        QVERIFY(dm->OnUpgradeSchema.target<UpgradeRoutine>());
+        QVERIFY(*dm->OnUpgradeSchema.target<UpgradeRoutine>() == &UpgradeBookSchema);
         // The data password is asked in the masked dialog, not the plain input box.
-        QVERIFY(DatMod->OnAskPassword);
+        QVERIFY(dm->OnAskPassword);
         {
             bool masked = false;
             QTimer::singleShot(0, [&masked] {
@@ -285,21 +289,21 @@ private slots:
                 }
             });
             QString typed;
-            QVERIFY(!DatMod->OnAskPassword(QStringLiteral("パスワードの入力 :"), typed));
+            QVERIFY(!dm->OnAskPassword(QStringLiteral("パスワードの入力 :"), typed));
             QVERIFY(masked);
         }
 
         const QString folder = env.path(QStringLiteral("place/家計簿"));
         QDir().mkpath(folder);
         QVERIFY(CreateBookFromTemplate(folder));
-        RegisterBook(RegIni, QStringLiteral("家計簿"), folder, true);
+        RegisterBook(dm->UserIni(), QStringLiteral("家計簿"), folder, true);
         DialogQueue dialogs;
         QString f = folder;
-        QVERIFY(DatMod->OpenBook(QStringLiteral("家計簿"), f));
+        QVERIFY(dm->OpenBook(QStringLiteral("家計簿"), f));
         // Held in the book's settings, not yet written: only a flush writes it.
-        DataIni->writeString(QStringLiteral("Check"), QStringLiteral("Flushed"), QStringLiteral("yes"));
+        dm->BookIni()->writeString(QStringLiteral("Check"), QStringLiteral("Flushed"), QStringLiteral("yes"));
         {
-            TFormCalender calendar(DatMod->MainDatabase, HimokuCaches);
+            TFormCalender calendar(dm->MainDatabase, *startup.book().caches);
             calendar.ShowYear = 2026;
             calendar.show();
             calendar.InsertRow();
@@ -313,27 +317,30 @@ private slots:
         QCOMPARE(MemIniFile(TMyMemIniFile::fileIn(folder))
                      .readString(QStringLiteral("Check"), QStringLiteral("Flushed"), QString()),
                  QStringLiteral("yes"));
-        QVERIFY(!DatMod->DataChanged);
-        QVERIFY(DatMod->DataOpen);
-        QCOMPARE(DatMod->MainDatabase.scalar(QStringLiteral("SELECT COUNT(*) FROM DateList WHERE NAME = '創立記念'"))
-                     .toInt(),
-                 1);
-        DatMod->CloseAndBackUp(false);
+        QVERIFY(!dm->DataChanged);
+        QVERIFY(dm->DataOpen);
+        QCOMPARE(
+            dm->MainDatabase.scalar(QStringLiteral("SELECT COUNT(*) FROM DateList WHERE NAME = '創立記念'")).toInt(),
+            1);
+        dm->CloseAndBackUp(false);
         QVERIFY(dialogs.done());
     }
 
     void modulesFreedInReverseOrder()
     {
         TestEnv env;
+        QPointer<TDatMod> dm;
+        QPointer<TDatModSql> sql;
         {
             Startup startup;
             startup.prepareApplication();
             startup.createModules();
+            dm = startup.book().dm;
+            sql = startup.book().sql;
         }
         QVERIFY(!MainForm);
-        QVERIFY(!DatModSql);
-        QVERIFY(!DatMod);
-        QVERIFY(!RegIni);
+        QVERIFY(!sql);
+        QVERIFY(!dm);
     }
 };
 

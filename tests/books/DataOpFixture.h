@@ -34,8 +34,7 @@ protected:
         dm->OnCheckHolidays = [] {};
         if (!dm->OpenBook(QStringLiteral("家計簿"), folder))
             return false;
-        sql = std::make_unique<TDatModSql>(db());
-        RegisterQueryModule(sql.get());
+        sql = std::make_unique<TDatModSql>(*dm);
         BookFixture::loadCaches(book(), db());
         book().values->CurLockDate = QDate();
         return true;
@@ -48,7 +47,6 @@ protected:
     void closeDataOpBook()
     {
         form.reset();
-        RegisterQueryModule(nullptr);
         sql.reset();
         book().values->CurLockDate = QDate();
         closePlace();

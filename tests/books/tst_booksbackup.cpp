@@ -39,7 +39,7 @@ class TestBooksBackUp : public QObject, private BookFixture::BookPlace
 private:
     bool openBook(const QString &name)
     {
-        QString folder = BookFolder(BookFixture::userStore(), name);
+        QString folder = BookFolder(userStore(), name);
         return dm->OpenBook(name, folder);
     }
     static int memoRows(const QString &folder)
@@ -569,15 +569,15 @@ private slots:
         QVERIFY(dialogs.done());
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->DataFolder, folder);
-        QCOMPARE(BookFolder(BookFixture::userStore(), u"家計簿1"_s), folder);
+        QCOMPARE(BookFolder(userStore(), u"家計簿1"_s), folder);
     }
 
     void unregisteredArchiveBecomesANewBook()
     {
         makeBook(u"家計簿1"_s);
         const QString archive = archiveOf(u"家計簿1"_s, env->path("b.pbk"));
-        UnregisterBook(BookFixture::userStore(), u"家計簿1"_s);
-        RegisterBook(BookFixture::userStore(), u"取られた"_s, place() + "/x", false);
+        UnregisterBook(userStore(), u"家計簿1"_s);
+        RegisterBook(userStore(), u"取られた"_s, place() + "/x", false);
         QDir().mkpath(place() + "/既存");
 
         DialogQueue dialogs;
@@ -595,8 +595,8 @@ private slots:
         QVERIFY(form.DoRestore());
         QVERIFY(dialogs.done());
         QVERIFY(form.RestoredToNewFolder);
-        QCOMPARE(BookFolder(BookFixture::userStore(), u"戻った本"_s), place() + "/戻った本");
-        QCOMPARE(CurrentBookName(BookFixture::userStore()), u"戻った本"_s);
+        QCOMPARE(BookFolder(userStore(), u"戻った本"_s), place() + "/戻った本");
+        QCOMPARE(CurrentBookName(userStore()), u"戻った本"_s);
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->BookName, u"戻った本"_s);
         QVERIFY(!BookIniOf(book())->valueExists("BackUp", "BackUpFileName"));

@@ -820,7 +820,7 @@ private slots:
         form.reset();
         QWidget window;
         window.resize(900, 600);
-        auto *page = new TFrameDataKanri(StandalonePageContext(), &window);
+        auto *page = new TFrameDataKanri(StandalonePageContext(dm->Book()), &window);
         page->ApplicationEvents1Idle();
         QVERIFY(page->FrBtnOperation->isEnabled());
         DialogQueue dialogs;

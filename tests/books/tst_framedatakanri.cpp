@@ -40,7 +40,7 @@ private slots:
     void pageAnswersAndRescueLayout()
     {
         QWidget window;
-        auto *page = new TFrameDataKanri(StandalonePageContext(), &window);
+        auto *page = new TFrameDataKanri(StandalonePageContext(dm->Book()), &window);
         QCOMPARE(FrameDataKanri, page);
         page->InitPage();
         IFrameInterface *frame = page;
@@ -73,7 +73,8 @@ private slots:
 
     void rescueCreatesAndOpensABook()
     {
-        std::unique_ptr<TFrameDataKanri> made(TFrameDataKanri::CreateRescueFrame(StandalonePageContext(), nullptr));
+        std::unique_ptr<TFrameDataKanri> made(
+            TFrameDataKanri::CreateRescueFrame(StandalonePageContext(dm->Book()), nullptr));
         TFrameDataKanri &page = *made;
         QVERIFY(page.RescueMode());
         DialogQueue dialogs;
@@ -93,7 +94,7 @@ private slots:
         QVERIFY(dialogs.done());
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->BookName, u"家計簿1"_s);
-        QCOMPARE(BookFolder(BookFixture::userStore(), u"家計簿1"_s), place() + "/家計簿1");
+        QCOMPARE(BookFolder(userStore(), u"家計簿1"_s), place() + "/家計簿1");
         QVERIFY(page.FrBtnBackUp->isEnabled());
         QVERIFY(!page.FrBtnLogIn->isEnabled());
         // The rescue layout stays, with the book's settings now at hand.
@@ -107,26 +108,26 @@ private slots:
         const QString folder = makeBook(u"A"_s);
         QString f = folder;
         QVERIFY(dm->OpenBook(u"A"_s, f));
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         DialogQueue dialogs;
         ModalForms::push([](QDialog &) { return int(mrCancel); });
         page.FrBtnCreateNewClick();
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->BookName, u"A"_s);
-        QCOMPARE(BookNames(BookFixture::userStore()), QStringList{u"A"_s});
+        QCOMPARE(BookNames(userStore()), QStringList{u"A"_s});
     }
 
     void otherOpenChoosesABook()
     {
         makeBook(u"A"_s);
         makeBook(u"B"_s);
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         DialogQueue dialogs;
-        ModalForms::push([](QDialog &d) {
+        ModalForms::push([this](QDialog &d) {
             auto &c = dynamic_cast<TFormSelectData &>(d);
             if (c.DetailMode)
                 return int(mrCancel);
-            c.SelectBook(int(BookNames(BookFixture::userStore()).indexOf(u"A"_s)));
+            c.SelectBook(int(BookNames(userStore()).indexOf(u"A"_s)));
             c.ActionOpenExecute();
             return c.result();
         });
@@ -165,7 +166,7 @@ private slots:
             QTest::keyClick(PasswordDlg->EditPassword, Qt::Key_Return);
         });
         typist.start();
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         page.ApplicationEvents1Idle();
         DialogQueue dialogs;
 
@@ -233,7 +234,7 @@ private slots:
             }
         });
         user.start();
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         page.ApplicationEvents1Idle();
         DialogQueue dialogs;
         dialogs.answer(mrYes, u"中止すると、まだ新しいパスワードで書き直していないバックアップを"_s)

@@ -122,7 +122,7 @@ private slots:
     void pageButtonOpensTheDialog()
     {
         QWidget window;
-        auto *page = new TFrameDataKanri(StandalonePageContext(), &window);
+        auto *page = new TFrameDataKanri(StandalonePageContext(dm->Book()), &window);
         page->ApplicationEvents1Idle();
         QVERIFY(page->FrBtnImExport->isEnabled());
         bool shown = false;
@@ -203,7 +203,7 @@ private slots:
                 oldFolder, {u"支出データ.db"_s, {{u"分類名"_s, 'A', 40}, {u"日付"_s, 'D'}}, {{u"食費"_s, QDate(2023, 1, 1)}}}));
         }
 
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         DialogQueue dialogs;
         if (damage == u"cancel name"_s) {
             ModalForms::push([oldFolder](QDialog &d) {
@@ -233,8 +233,8 @@ private slots:
         QVERIFY(dialogs.done());
 
         QVERIFY(!QFileInfo::exists(place() + u"/旧家計簿"_s));
-        QVERIFY(!IsRegisteredBook(BookFixture::userStore(), u"旧家計簿"_s));
-        QCOMPARE(CurrentBookName(BookFixture::userStore()), u"家計簿1"_s);
+        QVERIFY(!IsRegisteredBook(userStore(), u"旧家計簿"_s));
+        QCOMPARE(CurrentBookName(userStore()), u"家計簿1"_s);
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->BookName, u"家計簿1"_s);
         QCOMPARE(dm->DataFolder, before);

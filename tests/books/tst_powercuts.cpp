@@ -152,7 +152,7 @@ int runWorkload(const QString &workload)
         return writeOneFileSafelyAndOnePlainly(qEnvironmentVariable(POMU_FILEOP_ROOT_ENV) + u"/home"_s);
     answerAsAUser();
     TDatMod dm;
-    const TBook book = MakeBook(&dm, nullptr);
+    const TBook book = dm.Book();
     QString folder = BookFolder(book.reg, BookName);
     if (!dm.OpenBook(BookName, folder) || !dm.DataOpen)
         return 2;
@@ -349,7 +349,7 @@ private:
     void makeWorldBook()
     {
         TDatMod dm;
-        const TBook book = MakeBook(&dm, nullptr);
+        const TBook book = dm.Book();
         book.reg->WriteStringAndUpdate(u"CurrentFolders"_s, u"DataPlace"_s, place);
         folder = place + u'/' + BookName;
         QVERIFY(QDir().mkpath(folder));

@@ -110,7 +110,7 @@ private slots:
         CopyLockDate(*dm, before);
         BookIniOf(book())->WriteFloatAndUpdate(u"Sime"_s, u"LockDate"_s,
                                                before.isValid() ? DateToDayNumber(before) : 0);
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         runButton<TFormLockDate>(page.FrBtnLockDate, [&](TFormLockDate &f) {
             // Opening shows the lock as it is: ticked with its date, or
             // unticked with today and the picker off.
@@ -146,7 +146,7 @@ private slots:
         QFETCH(int, month);
         QFETCH(bool, startYear);
         QFETCH(int, shift);
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         runButton<TFormSimeTukiSet>(page.FrNendo, [&](TFormSimeTukiSet &f) {
             // A book from the template closes in December, where the naming
             // has no meaning.
@@ -176,7 +176,7 @@ private slots:
 
     void currencyDecimalsShowAtOnce()
     {
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         const Currency amount = Currency::fromDouble(1234.5);
         QCOMPARE(KingakuToStr(amount), u"1,235"_s);
         runButton<TFormDecimals>(page.FrDecimals, [](TFormDecimals &f) {
@@ -197,7 +197,7 @@ private slots:
 
     void taxRatesWithStartDates()
     {
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         const int counterBefore =
             db().scalar(u"SELECT MAXNO FROM AutoInc WHERE NAME = 'zeilist.db'"_s).toInt();
         runButton<TFormTaxSet>(page.FrTaxSet, [](TFormTaxSet &f) {
@@ -240,7 +240,7 @@ private slots:
     // refused when posted and at the close, and nothing of it is written.
     void taxRateOfAStartDateOnce()
     {
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         DialogQueue dialogs;
         runButton<TFormTaxSet>(page.FrTaxSet, [&dialogs](TFormTaxSet &f) {
             f.show();
@@ -280,7 +280,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, typedDate);
         QFETCH(QString, stored);
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         DialogQueue dialogs;
         bool stayed = false;
         runButton<TFormTaxSet>(page.FrTaxSet, [&](TFormTaxSet &f) {
@@ -330,7 +330,7 @@ private slots:
 
     void taxDialogClosedWithoutChangesWritesNothing()
     {
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         dm->DataChanged = false;
         runButton<TFormTaxSet>(page.FrTaxSet, [](TFormTaxSet &f) {
             f.DBGrid1->setCurrentCell(2, 0);
@@ -343,7 +343,7 @@ private slots:
 
     void accountManagementSwitch()
     {
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         int arranged = 0;
         TFrameDataKanri::ArrangePages = [&arranged] { ++arranged; };
         const bool before = book().values->KouzaUseFlag;
@@ -382,7 +382,7 @@ private slots:
 
     void otherOptions()
     {
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         const QString backUpFolder = env->path(u"backups"_s);
         int styleAsked = 0;
         TFormOtherOption::RunningViewStyle = [&styleAsked] {
@@ -479,7 +479,7 @@ private slots:
     // キャンセル of the font dialog keeps the colour before it.
     void textColourChosenWithTheFont()
     {
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         const QColor red(255, 0, 0);
         auto pickColour = [](int key, int result) {
             ModalForms::push([key, result](QDialog &d) {
@@ -523,7 +523,7 @@ private slots:
 
     void everyButtonOfTheOpenBook()
     {
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         page.ApplicationEvents1Idle();
         for (TFrameBtn *b : {page.FrHimoku, page.FrBtnPassword, page.FrCalender, page.FrNendo, page.FrTaxSet,
                              page.FrBtnLockDate, page.FrDecimals, page.FrKouzaUse, page.FrBtnBackUp})
@@ -544,7 +544,7 @@ private slots:
 
     void accessCode()
     {
-        TFrameDataKanri page(StandalonePageContext());
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
         {
             DialogQueue dialogs;
             dialogs.input(u"KW"_s, u"?"_s);

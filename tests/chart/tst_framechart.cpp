@@ -76,7 +76,7 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
 
     TFrameChart *openPage(int content)
     {
-        context = StandalonePageContext();
+        context = StandalonePageContext(dm->Book());
         page = std::make_unique<TFrameChart>(context, &switches, nullptr);
         page->resize(1100, 700);
         page->NayouButtons->button(content)->setChecked(true);
@@ -259,8 +259,7 @@ private slots:
         dm->OnCheckHolidays = [] {};
         QString f = folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, f));
-        sql = std::make_unique<TDatModSql>(db());
-        RegisterQueryModule(sql.get());
+        sql = std::make_unique<TDatModSql>(*dm);
         book().values->CurYear = 2026;
         book().values->CurMonth = 1;
         book().values->KouzaUseFlag = true;
@@ -282,7 +281,6 @@ private slots:
     {
         page.reset();
         context = TPageContext();
-        RegisterQueryModule(nullptr);
         sql.reset();
         book().values->KouzaUseFlag = false;
         book().values->IncludeReservedFlag = false;

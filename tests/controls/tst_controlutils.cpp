@@ -15,11 +15,7 @@ class TestControlUtils : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        FixProgramFormats();
-        BookFixture::testBook(nullptr).values->Reset();
-    }
+    void init() { FixProgramFormats(); }
 
     void menuItems()
     {

@@ -103,8 +103,8 @@ private slots:
         QFETCH(QStringList, registered);
         QFETCH(QString, expected);
         for (const QString &name : registered)
-            RegisterBook(BookFixture::userStore(), name, place() + "/" + name, false);
-        QCOMPARE(NewBookName(BookFixture::userStore()), expected);
+            RegisterBook(userStore(), name, place() + "/" + name, false);
+        QCOMPARE(NewBookName(userStore()), expected);
     }
 
     void bookNameFault_data()
@@ -145,11 +145,11 @@ private slots:
         QVERIFY2(fault.startsWith(u"家計簿の名称に次の文字は使えません。"_s), qPrintable(fault));
         QVERIFY(fault.endsWith(u"😀 𠮷"_s));
         // Renaming asks again after saying why.
-        RegisterBook(BookFixture::userStore(), u"A"_s, place() + "/A", true);
+        RegisterBook(userStore(), u"A"_s, place() + "/A", true);
         DialogQueue dialogs;
         dialogs.input(u"家計簿😀"_s).answer(mrOk, u"😀"_s).input(u"家計簿"_s);
         QString name = u"A"_s;
-        QVERIFY(AskNewBookName(BookFixture::userStore(), name));
+        QVERIFY(AskNewBookName(userStore(), name));
         QCOMPARE(name, u"家計簿"_s);
     }
 
@@ -179,41 +179,41 @@ private slots:
         QVERIFY(dialogs.done());
         QVERIFY(!QFileInfo::exists(u"relative"_s));
 
-        RegisterBook(BookFixture::userStore(), u"R"_s, u"rel/../book"_s, false);
-        QCOMPARE(BookFolder(BookFixture::userStore(), u"R"_s), QDir::current().absoluteFilePath(u"book"_s));
+        RegisterBook(userStore(), u"R"_s, u"rel/../book"_s, false);
+        QCOMPARE(BookFolder(userStore(), u"R"_s), QDir::current().absoluteFilePath(u"book"_s));
     }
 
     void askNewBookNameRefusesTakenAndUnusableNames()
     {
-        RegisterBook(BookFixture::userStore(), u"家計簿1"_s, place() + "/x", false);
+        RegisterBook(userStore(), u"家計簿1"_s, place() + "/x", false);
         DialogQueue dialogs;
         dialogs.input(u"家計簿1"_s, u"データの名称を入力してください。"_s)
             .input(u"a/b"_s, u"この名称はすでに使われています。"_s)
             .answer(mrOk, u"使えません"_s)
             .input(u"新しい本"_s);
         QString name = u"家計簿2"_s;
-        QVERIFY(AskNewBookName(BookFixture::userStore(), name));
+        QVERIFY(AskNewBookName(userStore(), name));
         QCOMPARE(name, u"新しい本"_s);
         QVERIFY(dialogs.done());
 
         DialogQueue cancelled;
         cancelled.input(QString());
-        QVERIFY(!AskNewBookName(BookFixture::userStore(), name));
+        QVERIFY(!AskNewBookName(userStore(), name));
         QCOMPARE(name, u"新しい本"_s);
     }
 
     void registerAndUnregisterKeepCurrentSound()
     {
-        RegisterBook(BookFixture::userStore(), u"A"_s, place() + "/A", true);
-        RegisterBook(BookFixture::userStore(), u"B"_s, place() + "/B", false);
-        UnregisterBook(BookFixture::userStore(), u"A"_s);
+        RegisterBook(userStore(), u"A"_s, place() + "/A", true);
+        RegisterBook(userStore(), u"B"_s, place() + "/B", false);
+        UnregisterBook(userStore(), u"A"_s);
         // The removed book must not stay current: the next start would read it
         // back and list it again with a folder that does not exist.
-        QCOMPARE(CurrentBookName(BookFixture::userStore()), u"B"_s);
-        QCOMPARE(BookNames(BookFixture::userStore()), QStringList{u"B"_s});
-        RenameBook(BookFixture::userStore(), u"B"_s, u"C"_s);
-        QCOMPARE(CurrentBookName(BookFixture::userStore()), u"C"_s);
-        QCOMPARE(BookFolder(BookFixture::userStore(), u"C"_s), place() + "/B");
+        QCOMPARE(CurrentBookName(userStore()), u"B"_s);
+        QCOMPARE(BookNames(userStore()), QStringList{u"B"_s});
+        RenameBook(userStore(), u"B"_s, u"C"_s);
+        QCOMPARE(CurrentBookName(userStore()), u"C"_s);
+        QCOMPARE(BookFolder(userStore(), u"C"_s), place() + "/B");
     }
 
     void firstStartMakesAndOpensABook()
@@ -260,8 +260,8 @@ private slots:
         QVERIFY(!dm->StartupCancelled);
         QCOMPARE(dm->BookName, u"家計簿1"_s);
         QCOMPARE(book().reg->readString("CurrentFolders", "DataPlace", QString()), base);
-        QCOMPARE(BookFolder(BookFixture::userStore(), u"家計簿1"_s), base + "/家計簿1");
-        QCOMPARE(CurrentBookName(BookFixture::userStore()), u"家計簿1"_s);
+        QCOMPARE(BookFolder(userStore(), u"家計簿1"_s), base + "/家計簿1");
+        QCOMPARE(CurrentBookName(userStore()), u"家計簿1"_s);
         QVERIFY(dm->HimokuTbl->isActive());
     }
 
@@ -271,7 +271,7 @@ private slots:
         cancelForm();
         QVERIFY(!dm->OpenAtStartup());
         QVERIFY(!dm->DataOpen);
-        QVERIFY(BookNames(BookFixture::userStore()).isEmpty());
+        QVERIFY(BookNames(userStore()).isEmpty());
     }
 
     void oneBookOpensDirectly()
@@ -283,7 +283,7 @@ private slots:
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->BookName, u"家計簿1"_s);
-        QCOMPARE(BookNames(BookFixture::userStore()), QStringList{u"家計簿1"_s});
+        QCOMPARE(BookNames(userStore()), QStringList{u"家計簿1"_s});
         QVERIFY(dialogs.done());
     }
 
@@ -338,7 +338,7 @@ private slots:
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dialogs.done());
         QVERIFY(dm->DataOpen);
-        QCOMPARE(BookFolder(BookFixture::userStore(), u"家計簿1"_s), moved);
+        QCOMPARE(BookFolder(userStore(), u"家計簿1"_s), moved);
 
         // In the chooser: the list shows the corrected folder after the opening.
         dm->CloseAndBackUp(false);
@@ -351,20 +351,20 @@ private slots:
             .answer(mrYes, u"修正しますか"_s)
             .folder(moved2)
             .answer(mrYes, u"保存しますか"_s);
-        ModalForms::push([moved2](QDialog &d) {
+        ModalForms::push([this, moved2](QDialog &d) {
             auto &c = dynamic_cast<TFormSelectData &>(d);
-            c.SelectBook(int(BookNames(BookFixture::userStore()).indexOf(u"家計簿1"_s)));
+            c.SelectBook(int(BookNames(userStore()).indexOf(u"家計簿1"_s)));
             c.ActionOpenExecute();
             return c.result();
         });
         QCOMPARE(chooser.showModal(), int(mrOk));
-        QCOMPARE(BookFolder(BookFixture::userStore(), u"家計簿1"_s), moved2);
+        QCOMPARE(BookFolder(userStore(), u"家計簿1"_s), moved2);
         QVERIFY(again.done());
     }
 
     void newBookNamesAreChecked()
     {
-        RegisterBook(BookFixture::userStore(), u"家計簿1"_s, place() + "/家計簿1", false);
+        RegisterBook(userStore(), u"家計簿1"_s, place() + "/家計簿1", false);
         QDir().mkpath(place() + "/家計簿2");
         DialogQueue dialogs;
         TFormNewData wizard(*dm);
@@ -380,7 +380,7 @@ private slots:
         QCOMPARE(title2, u"この名称はすでに使われています。"_s);
         QVERIFY(dialogs.done());
         QVERIFY(!QFileInfo::exists(env->path("escape")));
-        QCOMPARE(BookNames(BookFixture::userStore()), QStringList{u"家計簿1"_s});
+        QCOMPARE(BookNames(userStore()), QStringList{u"家計簿1"_s});
 
         DialogQueue yes;
         typeNewName(u"家計簿2"_s);
@@ -434,9 +434,9 @@ private slots:
         QVERIFY(wizard.CopyBook());
         QVERIFY(dialogs.done());
 
-        const QString copy = BookFolder(BookFixture::userStore(), u"写し"_s);
+        const QString copy = BookFolder(userStore(), u"写し"_s);
         QCOMPARE(copy, place() + "/写し");
-        QCOMPARE(CurrentBookName(BookFixture::userStore()), u"写し"_s);
+        QCOMPARE(CurrentBookName(userStore()), u"写し"_s);
         QCOMPARE(dm->BookName, u"写し"_s);
         QCOMPARE(count(copy, "SELECT COUNT(*) FROM Master"), journalRows);
         QCOMPARE(count(copy, "SELECT COUNT(*) FROM Master WHERE DATANO = 0"), 1);
@@ -504,7 +504,7 @@ private slots:
         QCOMPARE(dm->MainDatabase.scalar("SELECT COUNT(*) FROM Memo").toInt(), 0);
         // The copy is as protected as its source.
         Database plain;
-        plain.open(BookFolder(BookFixture::userStore(), u"鍵の写し"_s) + "/PomuZenitData.db");
+        plain.open(BookFolder(userStore(), u"鍵の写し"_s) + "/PomuZenitData.db");
         QVERIFY(!plain.canRead());
     }
 
@@ -515,7 +515,7 @@ private slots:
         book().reg->WriteStringAndUpdate("CurrentFolders", "Current", u"A"_s);
         TFormSelectData chooser(*dm);
         chooser.SetDetailMode(true);
-        chooser.StatusBook->setText(CurrentBookName(BookFixture::userStore()));
+        chooser.StatusBook->setText(CurrentBookName(userStore()));
         chooser.FillBookList();
         QCOMPARE(chooser.selectedName(), u"A"_s);
         QCOMPARE(chooser.LbEditDir->text(), a);
@@ -527,37 +527,37 @@ private slots:
         chooser.SelectBook(1);
         chooser.AddList();
         QCOMPARE(chooser.selectedName(), u"A"_s);
-        QCOMPARE(BookNames(BookFixture::userStore()).size(), 2);
+        QCOMPARE(BookNames(userStore()).size(), 2);
 
         // Removing the current book moves "Current" to one still listed.
         chooser.ActionDeleteExecute();
-        QCOMPARE(BookNames(BookFixture::userStore()), QStringList{u"B"_s});
-        QCOMPARE(CurrentBookName(BookFixture::userStore()), u"B"_s);
+        QCOMPARE(BookNames(userStore()), QStringList{u"B"_s});
+        QCOMPARE(CurrentBookName(userStore()), u"B"_s);
         QVERIFY(QFileInfo::exists(a + "/PomuZenitData.db"));
         dialogs.answer(mrOk, u"リストを空にすることはできません。"_s);
         chooser.ActionDeleteExecute();
-        QCOMPARE(BookNames(BookFixture::userStore()), QStringList{u"B"_s});
+        QCOMPARE(BookNames(userStore()), QStringList{u"B"_s});
 
         // Adding back under a new name; renaming keeps the folder.
         dialogs.folder(a).input(u"A2"_s);
         chooser.AddList();
-        QCOMPARE(BookFolder(BookFixture::userStore(), u"A2"_s), a);
-        chooser.SelectBook(int(BookNames(BookFixture::userStore()).indexOf(u"B"_s)));
+        QCOMPARE(BookFolder(userStore(), u"A2"_s), a);
+        chooser.SelectBook(int(BookNames(userStore()).indexOf(u"B"_s)));
         dialogs.input(u"B2"_s, u"データの名称を入力してください。"_s);
         chooser.RenameBook();
-        QCOMPARE(CurrentBookName(BookFixture::userStore()), u"B2"_s);
-        QVERIFY(!IsRegisteredBook(BookFixture::userStore(), u"B"_s));
+        QCOMPARE(CurrentBookName(userStore()), u"B2"_s);
+        QVERIFY(!IsRegisteredBook(userStore(), u"B"_s));
         QCOMPARE(chooser.selectedName(), u"B2"_s);
 
         // Relocating asks first; No changes nothing.
         const QString elsewhere = env->path("elsewhere");
         dialogs.folder(elsewhere).answer(mrNo, u" のデータフォルダを変更していいですか？"_s);
         chooser.SelectFolder();
-        QCOMPARE(BookFolder(BookFixture::userStore(), u"B2"_s), place() + "/B");
-        chooser.SelectBook(int(BookNames(BookFixture::userStore()).indexOf(u"B2"_s)));
+        QCOMPARE(BookFolder(userStore(), u"B2"_s), place() + "/B");
+        chooser.SelectBook(int(BookNames(userStore()).indexOf(u"B2"_s)));
         dialogs.folder(elsewhere).answer(mrYes, u"B2 のデータフォルダを変更していいですか？"_s);
         chooser.SelectFolder();
-        QCOMPARE(BookFolder(BookFixture::userStore(), u"B2"_s), elsewhere);
+        QCOMPARE(BookFolder(userStore(), u"B2"_s), elsewhere);
         QVERIFY(dialogs.done());
     }
 };

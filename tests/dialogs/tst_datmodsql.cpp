@@ -17,7 +17,6 @@
 #include "TestEnv.h"
 #include "controls/ListCombos.h"
 #include "dialogs/FormNonHoliday.h"
-#include "engine/BookGlobals.h"
 #include "engine/BookSchema.h"
 #include "engine/DatModSql.h"
 #include "platform/db/Database.h"
@@ -90,12 +89,10 @@ private slots:
         addHimoku(db(), 203, 3, u"旧費目"_s, 2, false);
         addHimoku(db(), 301, 4, u"カード"_s, 9);
         m_sql = std::make_unique<TDatModSql>(db());
-        DatModSql = m_sql.get();
     }
     void cleanup()
     {
         m_sql.reset();
-        QVERIFY(!DatModSql);
         m_book.close();
     }
 

@@ -99,31 +99,31 @@ class TestFormCalender : public QObject
     Q_OBJECT
 
     BookFixture::SeedBook m_book;
-    const TBook m_parts = BookFixture::testBook(nullptr);
+    BookFixture::OwnBook m_own;
+    TBook book() const { return m_own.book(); }
     Database &db() { return m_book.db; }
     int m_saves = 0;
 
 private slots:
     void init()
     {
+        m_own.renew();
         m_book.open();
         loadSeed(db(), QFINDTESTDATA("../../resources/seed/DateMast.tsv"), u"DateMast"_s);
         RecordNumbers::SetDataNo(db(), u"DateMast.DB"_s, 37);
         m_saves = 0;
         TFormCalender::OnDataSaved = [this] { ++m_saves; };
-        m_parts.caches->HoliDayList.clear();
     }
     void cleanup()
     {
         TFormCalender::OnDataSaved = nullptr;
-        m_parts.caches->HoliDayList.clear();
         m_book.close();
     }
 
     void opensForAYearAndGeneratesItsDays()
     {
         QVERIFY(!FormCalender);
-        TFormCalender form(db(), *m_parts.caches);
+        TFormCalender form(db(), *book().caches);
         QCOMPARE(FormCalender, &form);
         QCOMPARE(form.windowTitle(), u"カレンダー設定"_s);
         form.FirstYear = 2023;
@@ -162,8 +162,8 @@ private slots:
         QCOMPARE(db().scalar(u"SELECT COUNT(DISTINCT DATANO) FROM DateList"_s).toInt(), expected.size());
         QCOMPARE(db().scalar(u"SELECT MIN(DATANO) FROM DateList"_s).toInt(), 1);
         // The holiday list follows the save.
-        QVERIFY(IsHoliday(*m_parts.caches, QDate(2024, 5, 6)));
-        QCOMPARE(GetHolidayName(*m_parts.caches, QDate(2024, 9, 23)), u"振替休日"_s);
+        QVERIFY(IsHoliday(*book().caches, QDate(2024, 5, 6)));
+        QCOMPARE(GetHolidayName(*book().caches, QDate(2024, 9, 23)), u"振替休日"_s);
 
         // Saving again with nothing changed writes nothing.
         form.Save();
@@ -176,7 +176,7 @@ private slots:
         addDay(db(), 2, QDate(2024, 1, 1), u"記念日"_s, 5);
         addDay(db(), 3, QDate(2024, 6, 1), u"創立記念"_s, 2);
         RecordNumbers::SetDataNo(db(), u"DateList.db"_s, 3);
-        TFormCalender form(db(), *m_parts.caches);
+        TFormCalender form(db(), *book().caches);
         form.ShowYear = 2024;
         form.show();
         QCOMPARE(form.days().size(), 3);  // a year with days is not generated
@@ -201,7 +201,7 @@ private slots:
         addDay(db(), 1, QDate(2024, 3, 1), u"社員旅行"_s, 2);
         addDay(db(), 2, QDate(2024, 3, 2), u"社員旅行"_s, 2);
         RecordNumbers::SetDataNo(db(), u"DateList.db"_s, 2);
-        TFormCalender form(db(), *m_parts.caches);
+        TFormCalender form(db(), *book().caches);
         form.ShowYear = 2024;
         form.show();
         QAbstractTableModel *model = form.DateListModel;
@@ -251,7 +251,7 @@ private slots:
 
     void pendingChangesAreAskedAboutOnClose()
     {
-        TFormCalender form(db(), *m_parts.caches);
+        TFormCalender form(db(), *book().caches);
         form.ShowYear = 2024;
         form.show();
         QVERIFY(form.changeCount() > 0); // the generated year
@@ -287,7 +287,7 @@ private slots:
     void bookWithoutRulesClosesWithoutAQuestion()
     {
         db().exec(u"DELETE FROM DateMast"_s);
-        TFormCalender form(db(), *m_parts.caches);
+        TFormCalender form(db(), *book().caches);
         form.ShowYear = 2024;
         form.show();
         QVERIFY(form.days().isEmpty());
@@ -300,7 +300,7 @@ private slots:
 
     void changingTheYearSavesTheShownOne()
     {
-        TFormCalender form(db(), *m_parts.caches);
+        TFormCalender form(db(), *book().caches);
         form.ShowYear = 2024;
         form.show();
         form.CbBoxYear->setCurrentIndex(form.CbBoxYear->findText(u"2026"_s));
@@ -313,7 +313,7 @@ private slots:
 
     void rulesAreEditedAndSavedInTheirOwnView()
     {
-        TFormCalender form(db(), *m_parts.caches);
+        TFormCalender form(db(), *book().caches);
         form.ShowYear = 2024;
         form.show();
         form.Save();
@@ -379,7 +379,7 @@ private slots:
 
     void bookOpeningOffersTheCalendarForAYearWithoutHolidays()
     {
-        TDatModSql sql(db());
+        TDatModSql sql(db(), book().caches);
         // Yes in the missing-holiday dialog opens the calendar for that year;
         // closing it asks to save the generated days.
         QString calendarYear;
@@ -396,7 +396,7 @@ private slots:
         QVERIFY(dialogs.done());
         QCOMPARE(calendarYear, u"2027"_s);
         QCOMPARE(storedDays(db(), 2027).size(), officialHolidays(2027).size());
-        QVERIFY(IsHoliday(*m_parts.caches, QDate(2027, 1, 1)));
+        QVERIFY(IsHoliday(*book().caches, QDate(2027, 1, 1)));
 
         // The year is set up now: nothing is shown.
         QCOMPARE(sql.CheckBookHolidays(2027), int(mrOk));

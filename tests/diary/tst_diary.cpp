@@ -213,7 +213,7 @@ private slots:
         QFont f = page->DBMemo1->font();
         f.setPointSize(17);
         page->ApplyMemoFont(f, Qt::darkGreen, true);
-        TFrameMemoList second(StandalonePageContext());
+        TFrameMemoList second(StandalonePageContext(dm->Book()));
         second.InitPage();
         QCOMPARE(second.DBMemo1->font().pointSize(), 17);
         QCOMPARE(second.DBMemo1->palette().color(QPalette::Text), QColor(Qt::darkGreen));

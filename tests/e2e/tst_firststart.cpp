@@ -21,7 +21,6 @@
 #include "dialogs/ModalForm.h"
 #include "engine/Book.h"
 #include "engine/BookFolders.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
 #include "imexport/FormHenkan.h"
@@ -157,7 +156,7 @@ private slots:
             for (const QString &name : {u"家計"_s, u"店"_s}) {
                 const QString folder = env.path(u"books/"_s + name);
                 QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(folder));
-                RegisterBook(DatMod->UserIni(), name, folder, false);
+                RegisterBook(startup.book().reg, name, folder, false);
             }
         TMainForm *window = startup.mainForm();
         window->show();
@@ -188,7 +187,7 @@ private slots:
         QTest::mouseClick(kanri->FrBtnCreateNew, Qt::LeftButton);
         QTRY_VERIFY(!window->inRescueLayout());
         QCOMPARE(window->currentPageNo(), int(TPageNo::Deru));
-        QCOMPARE(DatMod->BookName, u"家計簿1"_s);
+        QCOMPARE(startup.book().dm->BookName, u"家計簿1"_s);
         QCOMPARE(ModalForms::pending(), 0);
         QVERIFY(window->close());
         QVERIFY(dialogs.done());
@@ -205,7 +204,7 @@ private slots:
 
         TDatMod dm;
         InstallBookStartup(dm);
-        InstallVer1Import(MakeBook(&dm, nullptr));
+        InstallVer1Import(dm.Book());
         DialogQueue dialogs;
         ModalForms::push([](QDialog &d) {
             auto &w = dynamic_cast<TFormNewData &>(d);

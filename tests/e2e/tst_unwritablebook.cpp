@@ -46,7 +46,7 @@ private slots:
         typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"300"_s, Qt::Key_Tab);
         lines()->checkBrowseMode();
-        QCOMPARE(TMainForm::UnsavedJournalLines(), 1);
+        QCOMPARE(window->UnsavedJournalLines(), 1);
 
         UnwritableFolder readOnly(folder);
         if (!readOnly.ok())
@@ -59,7 +59,7 @@ private slots:
             QVERIFY(dialogs.done());
         }
         // The line is still there as typed, still to be saved.
-        QCOMPARE(TMainForm::UnsavedJournalLines(), 1);
+        QCOMPARE(window->UnsavedJournalLines(), 1);
         QVERIFY(lines()->locate(u"HinmeiName"_s, u"パン"_s));
         {
             DialogQueue dialogs;
@@ -68,7 +68,7 @@ private slots:
             QVERIFY(dialogs.done());
         }
         QVERIFY(window->isVisible());
-        QCOMPARE(TMainForm::UnsavedJournalLines(), 1);
+        QCOMPARE(window->UnsavedJournalLines(), 1);
     }
 };
 

@@ -65,7 +65,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
-        BookFixture::userStore()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
+        dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         installPasswordAnswers(*dm);
         DialogScript::start();
     }
@@ -318,7 +318,7 @@ private slots:
     {
         QFETCH(QString, before);
         QFETCH(QString, after);
-        BookFixture::userStore()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
+        dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
         const QString folder = makeBook("b");
         QVERIFY(TestEnv::writeFile(folder + "/MemoRandum.txt", "himitsu-no-notepad"));
         // A few sessions, then a restore's safety copy and a damaged book's

@@ -13,7 +13,6 @@
 #include "DialogQueue.h"
 #include "TestEnv.h"
 #include "engine/BackUp.h"
-#include "engine/BookGlobals.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"
@@ -51,7 +50,7 @@ private:
     }
     void registerBook(const QString &name, const QString &folder)
     {
-        BookFixture::userStore()->WriteStringAndUpdate("DataFolders", name, folder);
+        dm->UserIni()->WriteStringAndUpdate("DataFolders", name, folder);
     }
     static void expectMessage(int result, const QString &text)
     {
@@ -106,8 +105,9 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
-        QCOMPARE(DatMod, dm.get());
-        BookFixture::userStore()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
+        QCOMPARE(dm->Book().dm, dm.get());
+        QCOMPARE(dm->Book().reg, dm->UserIni());
+        dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         DialogScript::start();
     }
     void cleanup()
@@ -116,7 +116,6 @@ private slots:
         const int pending = DialogScript::pending();
         DialogScript::stop();
         dm.reset();
-        QVERIFY(DatMod == nullptr);
         env.reset();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join("\n")));
         QCOMPARE(pending, 0);
@@ -128,12 +127,12 @@ private slots:
     {
         const QString folder = makeBook("家計簿1", QString(), "[Sime]\nSimeTuki=3\nLockDate=45000\n");
         registerBook("家計簿1", folder);
-        BookFixture::userStore()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 2);
+        dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 2);
 
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dm->FolderReady && dm->DataOpen && !dm->StartupCancelled);
         QCOMPARE(dm->BookName, QStringLiteral("家計簿1"));
-        QCOMPARE(BookFixture::userStore()->readString("CurrentFolders", "Current", ""), QStringLiteral("家計簿1"));
+        QCOMPARE(dm->UserIni()->readString("CurrentFolders", "Current", ""), QStringLiteral("家計簿1"));
         // The book's own values are read into the program-wide ones.
         QCOMPARE(int(BookFixture::testBook(dm.get()).values->CurSimeTuki), 3);
         QCOMPARE(BookFixture::testBook(dm.get()).values->CurLockDate, QDate(2023, 3, 15));
@@ -322,7 +321,7 @@ private slots:
         QFile blocker(env->path("blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        BookFixture::userStore()->WriteStringAndUpdate("BackUp", "BackUpPlace", env->path("blocker/gen"));
+        dm->UserIni()->WriteStringAndUpdate("BackUp", "BackUpPlace", env->path("blocker/gen"));
         QVERIFY(dm->OpenAtStartup());
         expectMessage(mrOk, "自動バックアップを作成できませんでした。");
         dm->CloseAndBackUp(true);
@@ -360,7 +359,7 @@ private slots:
         QCOMPARE(started, correct);
         QCOMPARE(dm->DataOpen, correct);
         QCOMPARE(dm->DataFolder, correct ? moved : QString());
-        QCOMPARE(BookFixture::userStore()->readString("DataFolders", "B", ""), store ? moved : old);
+        QCOMPARE(dm->UserIni()->readString("DataFolders", "B", ""), store ? moved : old);
         if (correct)
             dm->CloseAndBackUp(false);
     }
@@ -382,12 +381,12 @@ private slots:
     {
         const QString folder = makeBook("残った");
         registerBook("残った", folder);
-        BookFixture::userStore()->WriteStringAndUpdate("CurrentFolders", "Current", "消した");
+        dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "Current", "消した");
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->BookName, QStringLiteral("残った"));
-        QCOMPARE(BookFixture::userStore()->readSection("DataFolders"), QStringList{"残った"});
-        QCOMPARE(BookFixture::userStore()->readString("CurrentFolders", "Current", ""), QStringLiteral("残った"));
+        QCOMPARE(dm->UserIni()->readSection("DataFolders"), QStringList{"残った"});
+        QCOMPARE(dm->UserIni()->readString("CurrentFolders", "Current", ""), QStringLiteral("残った"));
         dm->CloseAndBackUp(false);
     }
 
@@ -401,7 +400,7 @@ private slots:
         QVERIFY(!dm->OpenAtStartup());
         QCOMPARE(firstBookRuns, 1);
         QVERIFY(!dm->DataOpen);
-        QVERIFY(BookFixture::userStore()->readSection("DataFolders").isEmpty());
+        QVERIFY(dm->UserIni()->readSection("DataFolders").isEmpty());
 
         // None, and the first-book step makes and points at a book: it is opened.
         const QString made = makeBook("新");
@@ -721,7 +720,7 @@ private slots:
         const QString folder = makeBook("C");
         registerBook("C", folder);
         const QString path = folder + "/PomuZenitData.db";
-        BookFixture::userStore()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
+        dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
         for (int round = 0; round < 3; ++round) {
             QVERIFY(dm->OpenAtStartup());
             appendJournalRow(dm->MasterTbl, 100 + round);
@@ -936,8 +935,8 @@ private slots:
         const QString folder = makeBook("B");
         registerBook("B", folder);
         const QString generations = env->path("generations");
-        BookFixture::userStore()->WriteStringAndUpdate("BackUp", "BackUpPlace", generations);
-        BookFixture::userStore()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
+        dm->UserIni()->WriteStringAndUpdate("BackUp", "BackUpPlace", generations);
+        dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
         QVERIFY(dm->OpenAtStartup());
         dm->CloseAndBackUp(true);
         const QString first = generations + "/" + BackUpGenerationName("B", 1);

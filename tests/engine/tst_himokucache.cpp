@@ -4,7 +4,6 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
-#include "engine/BookGlobals.h"
 #include "engine/BookSchema.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -60,13 +59,15 @@ class TestHimokuCache : public QObject
     BookFixture::SeedBook m_book;
     Database &db() { return m_book.db; }
     // The run's caches and special-category switch, as the book hands them on.
-    const TBook m_run = BookFixture::testBook(nullptr);
-    THimokuCaches &caches() { return *m_run.caches; }
-    bool &tokubetuSwitch() { return m_run.values->TokubetuShowFlag; }
+    BookFixture::OwnBook m_own;
+    TBook book() const { return m_own.book(); }
+    THimokuCaches &caches() { return *book().caches; }
+    bool &tokubetuSwitch() { return book().values->TokubetuShowFlag; }
 
 private slots:
     void init()
     {
+        m_own.renew();
         m_book.open();
         addHimoku(db(), 201, 2, u"食費"_s, 2);
         addHimoku(db(), 202, 1, u"冠婚葬祭"_s, 2, true, true);
@@ -275,19 +276,19 @@ private slots:
         addDay(db(), QDate(2024, 5, 3), u"憲法記念日"_s, 1);
         {
             TDatModSql sql(db());
-            DatModSql = &sql;
-            LoadHimokuCaches(GlobalBook());
-            LoadHolidayList(GlobalBook());
-            QCOMPARE(codesOf(DeruHimokuArray), QList<int>{201});
-            QVERIFY(IsHoliday(HimokuCaches, QDate(2024, 5, 3)));
+            TBook onQueryModule = book();
+            onQueryModule.sql = &sql;
+            LoadHimokuCaches(onQueryModule);
+            LoadHolidayList(onQueryModule);
+            QCOMPARE(codesOf(caches().DeruHimokuArray), QList<int>{201});
+            QVERIFY(IsHoliday(caches(), QDate(2024, 5, 3)));
         }
-        QVERIFY(!DatModSql);
         // Without a query module there is no book: the caches are emptied.
-        LoadHimokuCaches(GlobalBook());
-        LoadHolidayList(GlobalBook());
-        QVERIFY(DeruHimokuArray.isEmpty());
-        QVERIFY(VisibleHimokuArray.isEmpty());
-        QVERIFY(HoliDayList.isEmpty());
+        LoadHimokuCaches(book());
+        LoadHolidayList(book());
+        QVERIFY(caches().DeruHimokuArray.isEmpty());
+        QVERIFY(caches().VisibleHimokuArray.isEmpty());
+        QVERIFY(caches().HoliDayList.isEmpty());
     }
 
     void closingPeriodsOfACachedCategory()

@@ -63,7 +63,6 @@ private slots:
         dm->CloseAndBackUp(false);
         dm.reset();
         env.reset();
-        book().values->CurLockDate = QDate();
     }
 
     // Every table of the module numbers a new row from its counter, views too;
@@ -196,6 +195,46 @@ private slots:
         QVERIFY(!m.isEditing());
         QCOMPARE(m.changeCount(), 0);
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO = ?"_s, {lockedNo}).toInt(), 1);
+    }
+
+    // The rules of a module's journal read that module's book: another data
+    // module's values (a later lock date, another rounding) change nothing
+    // here, and a change of this book's values counts from the next value.
+    void rulesReadTheBookOfTheirModule()
+    {
+        TDatMod other;
+        other.Book().values->CurLockDate = QDate(2030, 1, 1);
+        other.Book().values->TaxCalcMode = 1;
+        TMeisaiClientDataSet &m = *dm->MeisaiClt;
+        m.CltDataStyle = TInputMode::Table;
+        m.CltSyuSiIdo = TFrameKind::Expense;
+        m.setCommandText(u"SELECT * FROM MASTER.DB WHERE DATANO < 0"_s);
+        m.open();
+        m.append();
+        Field &date = *m.fieldByName(u"RECDATE"_s);
+        Field &amount = *m.fieldByName(u"KINGAKU"_s);
+        date.setAsDate(QDate(2024, 5, 1));
+        QCOMPARE(date.asDate(), QDate(2024, 5, 1));
+        amount.setText(u"5/2"_s);
+        QCOMPARE(amount.asCurrency(), Currency::fromDouble(3)); // half away from zero
+        book().values->TaxCalcMode = 1;
+        amount.setText(u"5/2"_s);
+        QCOMPARE(amount.asCurrency(), Currency::fromDouble(2)); // toward zero
+
+        // This book's lock date still refuses a day on or before it.
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"ロックされた日付のデータは入力できません。"_s);
+        bool refused = false;
+        try {
+            date.setAsDate(QDate(2024, 3, 15));
+        } catch (const EAbort &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QVERIFY(dialogs.done());
+        QCOMPARE(date.asDate(), QDate(2024, 5, 1));
+        m.cancel();
+        m.close();
     }
 };
 

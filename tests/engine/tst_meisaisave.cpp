@@ -52,7 +52,7 @@ public:
     }
     static bool openBook(TDatMod &dm, const QString &folder)
     {
-        BookFixture::userStore()->WriteStringAndUpdate("DataFolders", "B", folder);
+        dm.UserIni()->WriteStringAndUpdate("DataFolders", "B", folder);
         QString f = folder;
         if (!dm.OpenBook("B", f))
             return false;
@@ -107,7 +107,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
-        BookFixture::userStore()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
+        dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         folder = makeBook(env->path("book"));
         QVERIFY(openBook(*dm, folder));
         *book().save = TMeisaiSaveState();

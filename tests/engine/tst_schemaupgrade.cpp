@@ -163,7 +163,7 @@ private slots:
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
         dm->OnUpgradeSchema = &UpgradeBookSchema;
-        BookFixture::userStore()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
+        dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         DialogScript::start();
     }
     void cleanup()

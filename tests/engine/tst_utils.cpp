@@ -28,11 +28,7 @@ class TestUtils : public QObject
     static void writeFile(const QString &path, const QByteArray &bytes) { QVERIFY(TestEnv::writeFile(path, bytes)); }
 
 private slots:
-    void init()
-    {
-        FixProgramFormats();
-        BookFixture::testBook(nullptr).values->Reset();
-    }
+    void init() { FixProgramFormats(); }
 
     void roundHalfAway_data()
     {

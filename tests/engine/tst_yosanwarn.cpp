@@ -35,9 +35,10 @@ class TestYosanWarn : public QObject
     Q_OBJECT
 
     BookFixture::SeedBook m_book;
-    const TBook m_parts = BookFixture::testBook(nullptr);
+    BookFixture::OwnBook m_own;
+    TBook book() const { return m_own.book(); }
     Database &db() { return m_book.db; }
-    void loadCaches() { LoadHimokuCaches(*m_parts.caches, db(), m_parts.values->TokubetuShowFlag); }
+    void loadCaches() { LoadHimokuCaches(*book().caches, db(), book().values->TokubetuShowFlag); }
 
 private slots:
     // Expense 201 (flagged, POS 2), 202 (not flagged, POS 1), 203 (flagged, no
@@ -45,7 +46,7 @@ private slots:
     // one for the shifted month.
     void init()
     {
-        m_parts.values->Reset();
+        m_own.renew();
         Database &db = m_book.open();
         addHimoku(db, 201, 2, 2, true);
         addHimoku(db, 202, 1, 2, false);
@@ -59,12 +60,7 @@ private slots:
         addBudget(db, u"2026-12-01"_s, 201, u"12000"_s, 2);
         loadCaches();
     }
-    void cleanup()
-    {
-        ClearHimokuCaches(*m_parts.caches);
-        m_parts.values->Reset();
-        m_book.close();
-    }
+    void cleanup() { m_book.close(); }
 
     void loadsOneMonthInCacheOrder_data()
     {
@@ -93,7 +89,7 @@ private slots:
         QFETCH(QList<bool>, warn);
         QFETCH(QList<Currency>, budgets);
         TYosanWarn w{himokuKindOf(kind)};
-        w.LoadBudget(m_parts, db(), 2026, 11, monthShift);
+        w.LoadBudget(book(), db(), 2026, 11, monthShift);
         QCOMPARE(w.Year, uint16_t(2026));
         QCOMPARE(w.Month, uint16_t(11));
         QCOMPARE(w.Rows.size(), codes.size());
@@ -106,7 +102,7 @@ private slots:
         QTEST(w.WarnBudget(), "warnTotal");
 
         // A reload replaces everything; a month without budgets gives zeros.
-        w.LoadBudget(m_parts, db(), 2026, 3, monthShift);
+        w.LoadBudget(book(), db(), 2026, 3, monthShift);
         QCOMPARE(w.Rows.size(), codes.size());
         QCOMPARE(w.TotalBudget(), Currency());
         QCOMPARE(w.WarnBudget(), Currency());
@@ -117,7 +113,7 @@ private slots:
         Statement(db(), u"UPDATE Himoku SET VISIBLE = 0 WHERE BUNRUI = 1 AND CODE > 99"_s).exec();
         loadCaches();
         TYosanWarn w(THimokuKind::Income);
-        w.LoadBudget(m_parts, db(), 2026, 11, 0);
+        w.LoadBudget(book(), db(), 2026, 11, 0);
         QVERIFY(w.Rows.isEmpty());
         QCOMPARE(w.TotalBudget(), Currency());
         QCOMPARE(w.WarnBudget(), Currency());

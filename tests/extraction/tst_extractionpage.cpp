@@ -520,7 +520,7 @@ private slots:
     void pageWithoutWindowOffersNoJump()
     {
         QVERIFY(openPage());
-        TFrameTyuSyutu page(StandalonePageContext());
+        TFrameTyuSyutu page(StandalonePageContext(dm->Book()));
         page.InitPage();
         QTest::mouseClick(page.FrBtnExecute, Qt::LeftButton);
         QCOMPARE(listed(page.ListQuery(TTyuSyutuSql::Deru)), (QList<int>{900001, 900002, 900003, 900004, 900005}));

@@ -221,7 +221,7 @@ private slots:
             m_data.Switches.Getudo = getudo;
             m_data.SetGetuji(getuji);
             m_data.Calculate(db(), year);
-            TNenSyukeiData fresh(BookFixture::testBook(nullptr));
+            TNenSyukeiData fresh(book());
             fresh.Switches.Getudo = getudo;
             fresh.SetGetuji(getuji);
             fresh.Calculate(db(), year);
@@ -315,7 +315,7 @@ private slots:
             d.Switches.JyoukenOn = person != 0;
             d.Switches.PersonCode = person;
         };
-        TNenSyukeiData whole(BookFixture::testBook(nullptr));
+        TNenSyukeiData whole(book());
         configure(whole);
         whole.Calculate(db(), 2026);
         configure(m_data);

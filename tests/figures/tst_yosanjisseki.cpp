@@ -66,12 +66,13 @@ class TestYosanJisseki : public QObject
     Database &db() { return m_book.db; }
     TYosanJissekiData m_data;
     // The run's values and caches the figures read, as the book hands them on.
-    TBook book() const { return BookFixture::testBook(nullptr); }
+    BookFixture::OwnBook m_own;
+    TBook book() const { return m_own.book(); }
 
 private slots:
     void init()
     {
-        book().values->Reset();
+        m_own.renew();
         Database &db = m_book.open();
         addHimoku(db, 101, 2, u"給与"_s, 1);
         addHimoku(db, 102, 1, u"賞与"_s, 1);
@@ -98,7 +99,7 @@ private slots:
         addLine(db, u"2026-11-10"_s, u"200000"_s, 100, 101);
         addLine(db, u"2026-10-10"_s, u"190000"_s, 100, 101);
         addLine(db, u"2026-11-30"_s, u"50000"_s, 100, 102, 1);
-        m_data = TYosanJissekiData(BookFixture::testBook(nullptr));
+        m_data = TYosanJissekiData(book());
     }
     void cleanup()
     {

@@ -99,8 +99,8 @@ private slots:
         });
         QCOMPARE(ImportVer1Data(book()), int(mrOk));
         QVERIFY(dialogs.done());
-        QVERIFY(IsRegisteredBook(BookFixture::userStore(), u"旧家計簿"_s));
-        QCOMPARE(CurrentBookName(BookFixture::userStore()), u"旧家計簿"_s);
+        QVERIFY(IsRegisteredBook(userStore(), u"旧家計簿"_s));
+        QCOMPARE(CurrentBookName(userStore()), u"旧家計簿"_s);
         QVERIFY(dm->FolderReady);
         QVERIFY(dm->LoginAndOpen());
         Database &db = dm->MainDatabase;
@@ -317,7 +317,7 @@ private slots:
         QVERIFY(!readerPid.isEmpty());
         QVERIFY2(!QFileInfo::exists(u"/proc/"_s + readerPid), "the reader still runs");
         QVERIFY(!QFileInfo::exists(place() + u"/旧家計簿"_s));
-        QVERIFY(!IsRegisteredBook(BookFixture::userStore(), u"旧家計簿"_s));
+        QVERIFY(!IsRegisteredBook(userStore(), u"旧家計簿"_s));
     }
 
     // A book already in the new book's folder: refused, it stays as it was;
@@ -372,13 +372,13 @@ private slots:
             const QString aside = place() + u"/"_s + siblings.at(1);
             QVERIFY(QFile::exists(aside + u"/MemoRandum.txt"_s));
             QVERIFY(!QFile::exists(target + u"/MemoRandum.txt"_s));
-            QVERIFY(IsRegisteredBook(BookFixture::userStore(), u"旧家計簿"_s));
+            QVERIFY(IsRegisteredBook(userStore(), u"旧家計簿"_s));
         } else {
             QCOMPARE(result, int(mrNo));
             QCOMPARE(siblings, QStringList{u"旧家計簿"_s});
             QVERIFY(QFile::exists(target + u"/MemoRandum.txt"_s));
             QVERIFY(QFile::exists(target + u"/PomuZenitData.db"_s));
-            QVERIFY(!IsRegisteredBook(BookFixture::userStore(), u"旧家計簿"_s));
+            QVERIFY(!IsRegisteredBook(userStore(), u"旧家計簿"_s));
             QVERIFY(!dm->DataOpen);
         }
     }

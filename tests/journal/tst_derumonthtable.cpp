@@ -1,12 +1,13 @@
 #include <QtTest>
 
+#include "PageContextFixture.h"
 #include "controls/CurrencyGrid.h"
+#include "engine/BookParts.h"
 #include "engine/HimokuCache.h"
 #include "journal/DeruHyou.h"
 #include "journal/DeruMonthTable.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "pagekit/PageLook.h"
-#include "PageContextFixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,24 +47,24 @@ class TestDeruMonthTable : public QObject
     }
     Currency cell(int col, int row) { return table->view()->getValue(col, row); }
 
+    // The test's own book: holidays and budget warnings of one test stay in it.
+    std::unique_ptr<TBookParts> m_parts;
+
 private slots:
     void init()
     {
+        m_parts = std::make_unique<TBookParts>();
         owner = std::make_unique<QWidget>();
-        period = new TDeruPeriodNavigator(TestBook(), owner.get());
+        period = new TDeruPeriodNavigator(m_parts->book(), owner.get());
         period->PeriodStart = QDate(2024, 3, 21);
         period->PeriodEnd = QDate(2024, 4, 20);
         period->PeriodDays = 31;
         categories = {category(Food, u"食費"_s, true), category(Rent, u"住居費"_s, false),
                       category(Fun, u"娯楽費"_s, true)};
-        table = new TDeruMonthTable(TestBook(), period, &categories, TPagePalette(), owner.get());
-        TestBook().caches->HoliDayList = {THoliDayRec{QDate(2024, 4, 1), u"試しの休日"_s}};
+        table = new TDeruMonthTable(m_parts->book(), period, &categories, TPagePalette(), owner.get());
+        m_parts->caches.HoliDayList = {THoliDayRec{QDate(2024, 4, 1), u"試しの休日"_s}};
     }
-    void cleanup()
-    {
-        owner.reset();
-        TestBook().caches->HoliDayList.clear();
-    }
+    void cleanup() { owner.reset(); }
 
     void daysAndCategoriesFindTheirCells_data()
     {

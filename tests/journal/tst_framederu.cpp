@@ -50,7 +50,7 @@ class TestFrameDeru : public QObject
 
     Database &db() { return book.dm->MainDatabase; }
     // The book the page is handed; the set-up changes its values through it.
-    static TBook handed() { return TestBook(); }
+    TBook handed() const { return book.dm->Book(); }
 
     void addLine(const QDate &date, int kari, int kasi, int amount, const QVariant &reserved = 0)
     {
@@ -66,7 +66,7 @@ class TestFrameDeru : public QObject
 
     TFrameDeru *openPage()
     {
-        page = std::make_unique<TFrameDeru>(StandalonePageContext());
+        page = std::make_unique<TFrameDeru>(StandalonePageContext(handed()));
         page->resize(1100, 700);
         page->InitPage();
         return page.get();
@@ -782,7 +782,7 @@ private slots:
         first->topBar()->FrBtnNormal->click();
         QVERIFY(!slips.Hooks().OnAfterScrolled);
 
-        auto second = std::make_unique<TFrameDeru>(StandalonePageContext());
+        auto second = std::make_unique<TFrameDeru>(StandalonePageContext(handed()));
         second->InitPage();
         QVERIFY(second->LoadCell(book.food, -1, false, day));
         page.reset();

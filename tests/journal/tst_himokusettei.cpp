@@ -66,7 +66,7 @@ class TestHimokuSettei : public QObject, public BookFixture::BookPlace
 
     std::unique_ptr<TFrameDeru> openExpensePage()
     {
-        auto page = std::make_unique<TFrameDeru>(StandalonePageContext());
+        auto page = std::make_unique<TFrameDeru>(StandalonePageContext(dm->Book()));
         page->resize(1100, 700);
         page->InitPage();
         return page;
@@ -771,7 +771,7 @@ private slots:
     {
         book().values->KouzaUseFlag = false;
         const int food = codeOf(u"食費"_s);
-        TFrameDeru page(StandalonePageContext());
+        TFrameDeru page(StandalonePageContext(dm->Book()));
         page.resize(1100, 700);
         page.InitPage();
         auto *button = page.findChild<TFrameBtn *>(u"FrBtnSettei"_s);

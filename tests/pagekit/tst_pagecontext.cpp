@@ -20,8 +20,8 @@ private slots:
     // never becomes where the next starts.
     void withoutWindowEveryQuestionAnswersNo()
     {
-        const TPageContext first = StandalonePageContext();
-        const TPageContext second = StandalonePageContext();
+        const TPageContext first = StandalonePageContext(TBook());
+        const TPageContext second = StandalonePageContext(TBook());
         QVERIFY(first.navigator && second.navigator);
         QVERIFY(!first.owner);
         QVERIFY(!first.look.hasCommonFont());

@@ -449,7 +449,7 @@ private slots:
     // period however the user got there.
     void pageOverviewAndRegister()
     {
-        TFrameKouzaSyukei page(StandalonePageContext());
+        TFrameKouzaSyukei page(StandalonePageContext(dm->Book()));
         page.resize(1200, 700);
         page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
         page.CmBoxGetudo->setCurrentIndex(0);
@@ -532,7 +532,7 @@ private slots:
                                u"KariGaku"_s, u"KasiGaku"_s, u"ZanGaku"_s,  u"ShopName"_s, u"ParsonName"_s};
         const auto dragged = [](int column) { return 70 + 7 * column; };
         {
-            TFrameKouzaSyukei page(StandalonePageContext());
+            TFrameKouzaSyukei page(StandalonePageContext(dm->Book()));
             page.resize(1200, 700);
             page.show();
             page.InitPage();
@@ -549,7 +549,7 @@ private slots:
 
         // The date, shop and person columns neither give way nor widen for
         // their figures: the next page shows them as they were dragged.
-        TFrameKouzaSyukei again(StandalonePageContext());
+        TFrameKouzaSyukei again(StandalonePageContext(dm->Book()));
         again.resize(1200, 700);
         again.show();
         again.InitPage();
@@ -562,7 +562,7 @@ private slots:
         // Income and expense close on the 25th, the accounts at the month's end.
         db().exec(u"UPDATE Himoku SET SIMEBI = 25 WHERE CODE IN (1, 2)"_s);
         BookFixture::loadCaches(book(), db());
-        TFrameKouzaSyukei page(StandalonePageContext());
+        TFrameKouzaSyukei page(StandalonePageContext(dm->Book()));
         page.resize(1200, 700);
         page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
         page.show();

@@ -76,7 +76,7 @@ private slots:
     // page numbers and the title in the footer; no blank page.
     void passbookRegisterOverPages()
     {
-        TFrameKouzaSyukei page(StandalonePageContext());
+        TFrameKouzaSyukei page(StandalonePageContext(dm->Book()));
         page.resize(1200, 700);
         page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
         page.CmBoxGetudo->setCurrentIndex(0);
@@ -93,7 +93,7 @@ private slots:
         const QList<TRegisterRow> rows = page.Register->Rows();
         QVERIFY(rows.size() >= 150);
 
-        TFrameAutoLightRep report(*TestBook().caches);
+        TFrameAutoLightRep report(*dm->Book().caches);
         report.BalanceField = registerSection(TRegisterCol::ZanGaku);
         report.CarryLabelField = registerSection(TRegisterCol::Hinmei);
         QFont font = page.PnlMeisai->DBGridMeisai->font();
@@ -155,7 +155,7 @@ private slots:
     // and their totals, then the household's capital and its ratio.
     void balanceSheetOfTheOverview()
     {
-        TFrameKouzaSyukei page(StandalonePageContext());
+        TFrameKouzaSyukei page(StandalonePageContext(dm->Book()));
         page.resize(1200, 700);
         page.PnlGaiyo->DTPGaiyoSimeBi->setDate(QDate(2026, 2, 15));
         page.CmBoxGetudo->setCurrentIndex(0);
@@ -255,7 +255,7 @@ private slots:
         QFont font = grid.font();
         font.setPixelSize(12);
         grid.setFont(font);
-        TFrameAutoLightRep report(*TestBook().caches);
+        TFrameAutoLightRep report(*dm->Book().caches);
         report.SetDBGrid(&grid);
         QStringList heads;
         for (TLRItem *h : report.HeadItems)
@@ -295,7 +295,7 @@ private slots:
         QTableView view;
         QStandardItemModel model(0, 2);
         view.setModel(&model);
-        TFrameAutoLightRep report(*TestBook().caches);
+        TFrameAutoLightRep report(*dm->Book().caches);
         report.SetDBGrid(&view);
         QTemporaryDir dir;
         QPdfWriter pdf(dir.filePath(u"empty.pdf"_s));

@@ -13,6 +13,7 @@
 #include "PageContextFixture.h"
 #include "PdfReader.h"
 #include "TestEnv.h"
+#include "engine/BookParts.h"
 #include "engine/MyRegistryIniFile.h"
 #include "printing/PrintProgress.h"
 #include "printing/ReportGrid.h"
@@ -80,9 +81,13 @@ class TestPdfOutput : public QObject
         QVERIFY(PdfPageText(file, preview.PageCount).contains(u"食費の品目0300"_s));
     }
 
+    // The test's own book parts (the previews read its categories).
+    std::unique_ptr<TBookParts> m_parts;
+
 private slots:
     void init()
     {
+        m_parts = std::make_unique<TBookParts>();
         env = std::make_unique<TestEnv>();
         store = std::make_unique<TMyRegistryIniFile>(env->path(u"PomuZenit.ini"_s));
         NkPrinter().SelectPrinter(TNkPrinter::PdfTargetName());
@@ -114,7 +119,7 @@ private slots:
         QVERIFY(TestEnv::writeFile(dir.filePath(u"plain"_s), "x"));
         const QString target = fullDisk ? file : dir.filePath(u"plain/明細.pdf"_s);
 
-        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpDeruMeisei);
+        TFormLrpPreView preview(store.get(), m_parts->caches, nullptr, lpDeruMeisei);
         QVERIFY(preview.BuildGridReport(&grid));
         QVERIFY(preview.PageCount > 3);
         {
@@ -140,7 +145,7 @@ private slots:
     // A report written straight to a file takes the same way.
     void reportToFileOnFullDisk()
     {
-        TFrameAutoLightRep report(*TestBook().caches);
+        TFrameAutoLightRep report(m_parts->caches);
         report.SetDBGrid(&grid);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"r.pdf"_s);
@@ -174,7 +179,7 @@ private slots:
         const QString file = dir.filePath(u"明細.pdf"_s);
         QVERIFY(TestEnv::writeFile(file, "older print"));
 
-        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpDeruMeisei);
+        TFormLrpPreView preview(store.get(), m_parts->caches, nullptr, lpDeruMeisei);
         TFrameAutoLightRep *report = preview.BuildGridReport(&grid);
         QVERIFY(report);
         const int pageCount = preview.PageCount;
@@ -204,7 +209,7 @@ private slots:
     void cancelLeavesNoFile()
     {
         TPrintProgress::ShowAfterMs = 0;
-        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpDeruMeisei);
+        TFormLrpPreView preview(store.get(), m_parts->caches, nullptr, lpDeruMeisei);
         QVERIFY(preview.BuildGridReport(&grid));
         QTemporaryDir dir;
         const QString file = dir.filePath(u"明細.pdf"_s);

@@ -13,6 +13,7 @@
 #include "TestEnv.h"
 #include "controls/FloatSpinEdit.h"
 #include "controls/FrameBtn.h"
+#include "engine/BookParts.h"
 #include "engine/MyRegistryIniFile.h"
 #include "printing/PrintShift.h"
 #include "printing/ReportGrid.h"
@@ -42,9 +43,13 @@ class TestReportPreview : public QObject
         grid.setModel(&model);
     }
 
+    // The test's own book parts (the previews read its categories).
+    std::unique_ptr<TBookParts> m_parts;
+
 private slots:
     void init()
     {
+        m_parts = std::make_unique<TBookParts>();
         env = std::make_unique<TestEnv>();
         store = std::make_unique<TMyRegistryIniFile>(env->path(u"PomuZenit.ini"_s));
         NkPrinter().SelectPrinter(TNkPrinter::PdfTargetName());
@@ -64,7 +69,7 @@ private slots:
     void printsChosenPagesToPdf()
     {
         fill(300);
-        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpDeruMeisei);
+        TFormLrpPreView preview(store.get(), m_parts->caches, nullptr, lpDeruMeisei);
         QVERIFY(preview.BuildGridReport(&grid));
         QCOMPARE(FormLrpPreView, &preview);
         const int rows = preview.RowsPerPage;
@@ -97,7 +102,7 @@ private slots:
     void previewDrawsTheCurrentPage()
     {
         fill(300);
-        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpDeruMeisei);
+        TFormLrpPreView preview(store.get(), m_parts->caches, nullptr, lpDeruMeisei);
         QVERIFY(preview.BuildGridReport(&grid));
         preview.resize(800, 900);
         preview.show();
@@ -119,7 +124,7 @@ private slots:
         fill(10);
         const QString section = u"lpTutyo"_s;
         {
-            TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpTutyo);
+            TFormLrpPreView preview(store.get(), m_parts->caches, nullptr, lpTutyo);
             QVERIFY(preview.BuildGridReport(&grid));
             QCOMPARE(store->ReadOrWriteFloat(section, u"ShiftX"_s, -1), 0.0);
             QCOMPARE(store->ReadOrWriteInteger(section, u"PaperSize"_s, -1), 9);
@@ -129,7 +134,7 @@ private slots:
             preview.reject();
         }
         QCOMPARE(store->ReadOrWriteFloat(section, u"ShiftX"_s, 0), 2.5);
-        TFormLrpPreView again(store.get(), *TestBook().caches, nullptr, lpTutyo);
+        TFormLrpPreView again(store.get(), m_parts->caches, nullptr, lpTutyo);
         QVERIFY(again.BuildGridReport(&grid));
         QCOMPARE(again.Report->ShiftX, 2.5);
         QCOMPARE(again.Report->ShiftY, -1.0);
@@ -142,7 +147,7 @@ private slots:
     void printShiftOfTheReport()
     {
         fill(300);
-        TFormLrpPreView preview(store.get(), *TestBook().caches, nullptr, lpTutyo);
+        TFormLrpPreView preview(store.get(), m_parts->caches, nullptr, lpTutyo);
         QVERIFY(preview.BuildGridReport(&grid));
         preview.show();
         const int portraitRows = preview.RowsPerPage;
@@ -177,14 +182,14 @@ private slots:
     void refusesWhatCannotPrint()
     {
         fill(0);
-        TFormLrpPreView empty(store.get(), *TestBook().caches, nullptr, lpTutyo);
+        TFormLrpPreView empty(store.get(), m_parts->caches, nullptr, lpTutyo);
         QVERIFY(!empty.BuildGridReport(&grid));
         QVERIFY(!empty.Report);
         fill(5);
-        TFormLrpPreView outside(store.get(), *TestBook().caches, nullptr, 16);
+        TFormLrpPreView outside(store.get(), m_parts->caches, nullptr, 16);
         QVERIFY(TFormLrpPreView::KindName(16).isEmpty());
         QVERIFY(!outside.BuildGridReport(&grid));
-        TFormLrpPreView other(store.get(), *TestBook().caches, nullptr, lpSisanGaiyo);
+        TFormLrpPreView other(store.get(), m_parts->caches, nullptr, lpSisanGaiyo);
         QVERIFY(!other.BuildGridReport(&grid));
         QVERIFY(!other.Report);
         // Showing them tells the user instead of opening an empty preview.

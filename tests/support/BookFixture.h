@@ -13,8 +13,9 @@
 #include <QtTest>
 
 #include "TestEnv.h"
-#include "engine/BookFolders.h"
 #include "engine/Book.h"
+#include "engine/BookFolders.h"
+#include "engine/BookParts.h"
 #include "engine/BookSchema.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"
@@ -26,25 +27,33 @@
 
 namespace BookFixture {
 
-// The book a test hands the part it tries, made as the program's start-up
-// makes it: on the test's data module and query module (either may be null),
-// with the run's values, caches, save state and the user's settings store.
+// The book a test hands the part it tries: the book of the test's data
+// module, as the program's start-up hands it on, with the query module given
+// (none unless given). A test without a data module makes its own
+// TBookParts in its set-up instead.
 inline TBook testBook(TDatMod *dm, TDatModSql *sql = nullptr)
 {
-    return MakeBook(dm, sql);
+    TBook book = dm->Book();
+    book.sql = sql;
+    return book;
 }
+
+// The book of a test without a data module: parts of its own, made again
+// for every test function (renew() from its init()), so that nothing one test
+// leaves in the caches or values reaches the next.
+struct OwnBook
+{
+    std::unique_ptr<TBookParts> parts = std::make_unique<TBookParts>();
+
+    void renew() { parts = std::make_unique<TBookParts>(); }
+    TBook book() const { return parts->book(); }
+};
 
 // Rebuilds the book's category caches from `db`, with the book's own switch
 // for the special categories, as opening the book does.
 inline void loadCaches(const TBook &book, Database &db)
 {
     LoadHimokuCaches(*book.caches, db, book.values->TokubetuShowFlag);
-}
-
-// The user's settings store of the run, the one the book registry is kept in.
-inline TMyRegistryIniFile *userStore()
-{
-    return MakeBook(nullptr, nullptr).reg;
 }
 
 // The two files of an empty book in `folder`: the database (encrypted when a
@@ -279,6 +288,9 @@ struct BookPlace
     }
     // The place's data module as the parts of the program are handed it.
     TBook book() const { return testBook(dm.get()); }
+    // The user's settings store of the place's data module, the one the book
+    // registry is kept in.
+    TMyRegistryIniFile *userStore() const { return dm->UserIni(); }
     // Closes the book without the automatic backup and checks that every
     // queued form answer was used.
     void closePlace()

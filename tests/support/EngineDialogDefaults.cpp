@@ -6,11 +6,10 @@
 #include <QCoreApplication>
 
 #include "dialogs/EngineDialogs.h"
-#include "engine/Book.h"
 
 static void installEngineDialogs()
 {
-    InstallEngineDialogs(*MakeBook(nullptr, nullptr).caches);
+    InstallEngineDialogs();
 }
 
 Q_COREAPP_STARTUP_FUNCTION(installEngineDialogs)

@@ -51,7 +51,6 @@ struct JournalPageDriver
     {
         env = std::make_unique<TestEnv>();
         FixProgramFormats();
-        book().values->Reset();
         TMainForm::ShowFirstUseNote = [](QWidget *) {};
         // The data module makes the per-user store.
         dm = std::make_unique<TDatMod>();
@@ -73,8 +72,7 @@ struct JournalPageDriver
         dm->OnCheckHolidays = [] {};
         // The second data module, as the program's start-up makes it (the
         // category pickers fill from it).
-        dmSql = std::make_unique<TDatModSql>(dm->MainDatabase);
-        RegisterQueryModule(dmSql.get());
+        dmSql = std::make_unique<TDatModSql>(*dm);
         window = std::make_unique<TMainForm>(book());
         MainForm = window.get();
         window->resize(1200, 800);

@@ -42,8 +42,9 @@ protected:
     Database &db() { return m_book.db; }
     // The figures under test, computed afresh in each case.
     TNenSyukeiData m_data;
-    // The run's values and caches the figures read, as the book hands them on.
-    TBook book() const { return BookFixture::testBook(nullptr); }
+    // The test's own values and caches the figures read, as the book hands them on.
+    BookFixture::OwnBook m_own;
+    TBook book() const { return m_own.book(); }
     int m_dataNo = 1;
 
     int addLine(const QString &date, const QString &amount, int kari, int kasi, const QVariant &reserved = 0,
@@ -79,7 +80,7 @@ protected:
     }
     void openBook()
     {
-        book().values->Reset();
+        m_own.renew();
         Database &d = m_book.open();
         BookFixture::addHimoku(d, {.code = Salary, .pos = 1, .name = u"給与"_s, .bunrui = 1});
         BookFixture::addHimoku(d, {.code = Food, .pos = 1, .name = u"食費"_s, .bunrui = 2});
@@ -89,15 +90,10 @@ protected:
         BookFixture::addHimoku(d, {.code = Card, .pos = 3, .name = u"カード"_s, .bunrui = 9, .syokizan = 2000});
         d.exec(u"UPDATE Himoku SET SYOKIZAN = 10000 WHERE CODE = 100"_s);
         BookFixture::loadCaches(book(), d);
-        m_data = TNenSyukeiData(BookFixture::testBook(nullptr));
+        m_data = TNenSyukeiData(book());
         m_dataNo = 1;
     }
-    void closeBook()
-    {
-        ClearHimokuCaches(*book().caches);
-        book().values->Reset();
-        m_book.close();
-    }
+    void closeBook() { m_book.close(); }
 };
 
 } // namespace NenSyukeiExample

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/Book.h"
+#include "engine/HimokuCache.h"
+#include "engine/MeisaiSave.h"
+#include "engine/Vocabulary.h"
+#include "engine/YosanWarn.h"
+
+// What one book owns beside its tables: the journal's save state, the values
+// read from the book, the category and holiday caches and the two budget
+// warnings, with the user's settings store the book was handed (or none).
+// The data module owns one for the book it opens; a test of a part that
+// needs no data module makes its own in its set-up, so nothing of one test's
+// book is left for the next. Made with the start values (today's year and
+// month, no lock date) and empty caches.
+class TBookParts
+{
+public:
+    explicit TBookParts(TMyRegistryIniFile *userIni = nullptr) : reg(userIni) { values.Reset(); }
+    TBookParts(const TBookParts &) = delete;
+    TBookParts &operator=(const TBookParts &) = delete;
+
+    // The book of these parts on a data module and its query module (either
+    // may be null, as in a test of a part that needs neither).
+    TBook book(TDatMod *dm = nullptr, TDatModSql *sql = nullptr)
+    {
+        return TBook{dm, sql, &save, &values, &caches, &warns, reg};
+    }
+
+    TMeisaiSaveState save;
+    TProgramValues values;
+    THimokuCaches caches;
+    TYosanWarns warns;
+    TMyRegistryIniFile *reg = nullptr;
+};
