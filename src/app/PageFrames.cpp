@@ -9,7 +9,6 @@
 #include "budget/FrameYosan.h"
 #include "chart/FrameChart.h"
 #include "diary/FrameMemoList.h"
-#include "engine/BookGlobals.h"
 #include "extraction/FrameTyuSyutu.h"
 #include "figures/NenSyukeiData.h"
 #include "journal/FormAutoRegister.h"
@@ -59,31 +58,30 @@ void RegisterStandardPages()
     registerNenSyukeiPage<TFrameNenSyusi>(TPageNo::Syukei);
     registerNenSyukeiPage<TFrameChart>(TPageNo::Chart);
     registerPage<TFrameReserve>(TPageNo::Reserve);
-    if (!TMainForm::OfferDueReservations)
-        TMainForm::OfferDueReservations = [](QWidget *owner) { ::OfferDueReservations(GlobalBook(), owner); };
+}
 
-    if (!TMainForm::RescueFrameFactory) {
-        TMainForm::RescueFrameFactory = [](const TPageContext &context, QWidget *parent) {
-            return TFrameDataKanri::CreateRescueFrame(context, parent);
-        };
-    }
-    if (!TMainForm::ShowRescueReason) {
-        TMainForm::ShowRescueReason = [](QWidget *frame, TMainForm::RescueReason reason) {
-            if (auto *kanri = qobject_cast<TFrameDataKanri *>(frame))
-                kanri->SetRescueMode(true, reason == TMainForm::RescueReason::NoBook
-                                               ? TFrameDataKanri::RescueReason::NoBook
-                                               : TFrameDataKanri::RescueReason::Failure);
-        };
-    }
-    if (!TMainForm::CalculatorFactory) {
-        TMainForm::CalculatorFactory = [](QWidget *owner) { return new TFormCalclater(owner); };
-        TMainForm::UnbindCalculator = [](QWidget *calculator) {
-            if (auto *calc = qobject_cast<TFormCalclater *>(calculator))
-                calc->SetTargetField(nullptr);
-        };
-    }
-    if (!TMainForm::NotepadFactory)
-        TMainForm::NotepadFactory = [](QWidget *owner) { return new TFormMemoRandum(owner); };
-    if (!TMainForm::ShowFirstUseNote)
-        TMainForm::ShowFirstUseNote = [](QWidget *owner) { ::ShowFirstUseNote(*GlobalBook().reg, owner); };
+TMainForm::Parts StandardWindowParts(const TBook &book)
+{
+    TMainForm::Parts parts;
+    parts.offerDueReservations = [book](QWidget *owner) { ::OfferDueReservations(book, owner); };
+    parts.rescueFrame = [](const TPageContext &context, QWidget *parent) {
+        return TFrameDataKanri::CreateRescueFrame(context, parent);
+    };
+    parts.showRescueReason = [](QWidget *frame, TMainForm::RescueReason reason) {
+        if (auto *kanri = qobject_cast<TFrameDataKanri *>(frame))
+            kanri->SetRescueMode(true, reason == TMainForm::RescueReason::NoBook
+                                           ? TFrameDataKanri::RescueReason::NoBook
+                                           : TFrameDataKanri::RescueReason::Failure);
+    };
+    parts.makeCalculator = [](QWidget *owner) { return new TFormCalclater(owner); };
+    parts.unbindCalculator = [](QWidget *calculator) {
+        if (auto *calc = qobject_cast<TFormCalclater *>(calculator))
+            calc->SetTargetField(nullptr);
+    };
+    parts.makeNotepad = [](QWidget *owner) { return new TFormMemoRandum(owner); };
+    parts.showFirstUseNote = [reg = book.reg](QWidget *owner) {
+        if (reg)
+            ::ShowFirstUseNote(*reg, owner);
+    };
+    return parts;
 }

@@ -82,16 +82,18 @@ int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear)
     return result;
 }
 
-void showHolidayCalendar(THimokuCaches &caches, Database &db, int year)
+void showHolidayCalendar(THimokuCaches &caches, TDatMod *dm, Database &db, int year)
 {
     TFormCalender form(db, caches);
+    if (dm)
+        form.SaveThrough(*dm);
     form.FirstYear = form.LastYear = form.ShowYear = year;
     form.exec();
 }
 
 } // namespace
 
-void InstallEngineDialogs(THimokuCaches &caches)
+void InstallEngineDialogs(THimokuCaches &caches, TDatMod *dm)
 {
     // A program without widgets (no QApplication) shows no bar.
     WorkProgress::MakeWindow = [](const QString &caption) -> std::unique_ptr<WorkProgressWindow> {
@@ -100,8 +102,8 @@ void InstallEngineDialogs(THimokuCaches &caches)
         return std::make_unique<ProgressDialogWindow>(caption);
     };
     TDatModSql::AskMissingHolidays = askMissingHolidays;
-    TDatModSql::ShowHolidayCalendar = [&caches](Database &db, int year) {
-        showHolidayCalendar(caches, db, year);
+    TDatModSql::ShowHolidayCalendar = [&caches, dm](Database &db, int year) {
+        showHolidayCalendar(caches, dm, db, year);
     };
     AskJournalReconcile = HandleReconcileError;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+class TDatMod;
 struct THimokuCaches;
 
 // Hands the book engine the windows it asks through: the bar of long work,
 // the missing-holiday question and the holiday calendar after a book opens,
 // and the reconcile of a journal row a save could not write. The calendar's
-// saves reload the holidays of caches. The program's start-up calls it; a
-// test of these windows calls it too. A second call changes nothing.
-void InstallEngineDialogs(THimokuCaches &caches);
+// saves reload the holidays of caches and go through dm (when given: the data
+// module notes the change and flushes its tables). The program's start-up
+// calls it; a test of these windows calls it too. A second call changes nothing.
+void InstallEngineDialogs(THimokuCaches &caches, TDatMod *dm = nullptr);

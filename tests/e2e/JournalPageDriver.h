@@ -14,6 +14,7 @@
 #include "TestEnv.h"
 #include "PageContextFixture.h"
 #include "app/MainForm.h"
+#include "app/PageFrames.h"
 #include "controls/CurrencyGrid.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
@@ -52,7 +53,6 @@ struct JournalPageDriver
         env = std::make_unique<TestEnv>();
         FixProgramFormats();
         book().values->Reset();
-        TMainForm::ShowFirstUseNote = [](QWidget *) {};
         // The data module makes the per-user store.
         dm = std::make_unique<TDatMod>();
         book().reg->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"),
@@ -75,7 +75,10 @@ struct JournalPageDriver
         // category pickers fill from it).
         dmSql = std::make_unique<TDatModSql>(dm->MainDatabase);
         RegisterQueryModule(dmSql.get());
-        window = std::make_unique<TMainForm>(book());
+        // The welcome note is the management page's to test.
+        TMainForm::Parts parts = StandardWindowParts(book());
+        parts.showFirstUseNote = nullptr;
+        window = std::make_unique<TMainForm>(book(), std::move(parts));
         MainForm = window.get();
         window->resize(1200, 800);
         window->show();

@@ -204,8 +204,7 @@ private slots:
         QVERIFY(Ver1Fixture::writeFolder(oldFolder, Ver1Fixture::standardData()));
 
         TDatMod dm;
-        InstallBookStartup(dm);
-        InstallVer1Import(MakeBook(&dm, nullptr));
+        InstallBookStartup(dm, Ver1ImportOn(MakeBook(&dm, nullptr)));
         DialogQueue dialogs;
         ModalForms::push([](QDialog &d) {
             auto &w = dynamic_cast<TFormNewData &>(d);
