@@ -14,28 +14,24 @@ using namespace Qt::StringLiterals;
 
 void PrintNenSyukeiReport(QWidget *owner, const TBook &book, const TNenSyusiLines &lines)
 {
-    if (FormLrpPreView)
-        return;
-    if (lines.LineCount == 0) {
-        MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
-        return;
-    }
-    TFormLrpPreView preview(book.reg, *book.caches, owner, lpNenSyukei);
-    if (TFrameAutoLightRep *report = preview.BuildGridReport(lines.List)) {
-        QString period;
-        if (lines.Getudo)
-            period = lines.TotalColumn ? lines.Year + QStringLiteral(" 年度")
-                                       : QStringLiteral("%1年 %2度").arg(lines.Year, lines.ColumnTitle);
-        else
-            period = lines.TotalColumn ? QStringLiteral("合計") : QStringLiteral("%1度").arg(lines.ColumnTitle);
-        report->ItTitle->SetText(lines.Title);
-        report->ItSubTitle->SetText(QStringLiteral("年収支"));
-        report->ItNenGetudo->SetText(period);
-        report->ItBottomTitle->SetText(lines.Title);
-        report->ItKikan->SetText(lines.Start.toString(QStringLiteral("yyyy年M月d日 ～ "))
-                                 + lines.End.toString(QStringLiteral("yyyy年M月d日")));
-    }
-    ExecReportPreview(preview, lines.List);
+    const auto ready = [&lines] { return HasRowsToPrint(lines.LineCount != 0); };
+    PrintReport(book.reg, *book.caches, owner, lpNenSyukei, ready, [&lines](TFormLrpPreView &preview) {
+        if (TFrameAutoLightRep *report = preview.BuildGridReport(lines.List)) {
+            QString period;
+            if (lines.Getudo)
+                period = lines.TotalColumn ? lines.Year + QStringLiteral(" 年度")
+                                           : QStringLiteral("%1年 %2度").arg(lines.Year, lines.ColumnTitle);
+            else
+                period = lines.TotalColumn ? QStringLiteral("合計") : QStringLiteral("%1度").arg(lines.ColumnTitle);
+            report->ItTitle->SetText(lines.Title);
+            report->ItSubTitle->SetText(QStringLiteral("年収支"));
+            report->ItNenGetudo->SetText(period);
+            report->ItBottomTitle->SetText(lines.Title);
+            report->ItKikan->SetText(lines.Start.toString(QStringLiteral("yyyy年M月d日 ～ "))
+                                     + lines.End.toString(QStringLiteral("yyyy年M月d日")));
+        }
+        ExecReportPreview(preview, lines.List);
+    });
 }
 
 TFormPrintPreViewHyou *NewNenSyusiHyouPreview(QWidget *owner, const TBook &book, const TNenSyusiTables &tables,

@@ -23,8 +23,6 @@
 
 #include "app/FramePlaceholder.h"
 #include "app/PageFrames.h"
-#include "books/FormOtherOption.h"
-#include "books/FrameDataKanri.h"
 #include "controls/ColorPageControl.h"
 #include "controls/ControlUtils.h"
 #include "controls/FrameBtn.h"
@@ -56,13 +54,6 @@ const QString TMainForm::CaptionBase = QStringLiteral("ぽむぬろ君v3 Zenit")
 const QString TMainForm::OfflineText = QStringLiteral("オフライン");
 const QString TMainForm::ForceCloseText = QStringLiteral("終了を強行しますか？");
 
-TMainForm::FrameFactory TMainForm::RescueFrameFactory;
-std::function<void(QWidget *, TMainForm::RescueReason)> TMainForm::ShowRescueReason;
-std::function<void(QWidget *)> TMainForm::ShowFirstUseNote;
-std::function<QWidget *(QWidget *)> TMainForm::CalculatorFactory;
-std::function<QWidget *(QWidget *)> TMainForm::NotepadFactory;
-std::function<void(QWidget *)> TMainForm::UnbindCalculator;
-std::function<void(QWidget *)> TMainForm::OfferDueReservations;
 
 namespace {
 
@@ -225,7 +216,12 @@ QString TMainForm::SpaceOutCaption(const QString &caption)
 // ---- creation ----------------------------------------------------------------
 
 TMainForm::TMainForm(const TBook &book, QWidget *parent)
-    : QMainWindow(parent)
+    : TMainForm(book, StandardWindowParts(book), parent)
+{
+}
+
+TMainForm::TMainForm(const TBook &book, Parts parts, QWidget *parent)
+    : QMainWindow(parent), m_parts(std::move(parts))
 {
     setObjectName(QStringLiteral("TMainForm"));
     m_captionBase = CaptionBase;
@@ -288,13 +284,6 @@ TMainForm::TMainForm(const TBook &book, QWidget *parent)
     connect(IdleHook::instance(), &IdleHook::idle, this, &TMainForm::IdleWork);
     installDataModuleHooks();
     qApp->installEventFilter(this);
-    TFrameDataKanri::CloseNotepad = [this] {
-        if (m_notepad)
-            m_notepad->close();
-    };
-    TFrameDataKanri::ArrangePages = [this] { OrderPageTabs(); };
-    TFormOtherOption::RunningViewStyle = [this] { return m_viewStyle; };
-    TFormOtherOption::RunningTabImages = [this] { return m_showTabImages; };
 }
 
 TMainForm::~TMainForm()
@@ -305,10 +294,6 @@ TMainForm::~TMainForm()
     // destroyed handlers would touch are gone already.
     for (QWidget *frame : std::as_const(m_created))
         disconnect(frame, nullptr, this, nullptr);
-    TFrameDataKanri::CloseNotepad = nullptr;
-    TFrameDataKanri::ArrangePages = nullptr;
-    TFormOtherOption::RunningViewStyle = nullptr;
-    TFormOtherOption::RunningTabImages = nullptr;
     if (dm) {
         dm->OnCaptionText = nullptr;
         dm->OnShowBook = nullptr;
@@ -488,6 +473,18 @@ void TMainForm::makePageContext(const TBook &book)
             reg->WriteBoolAndUpdate(QStringLiteral("MainForm"), QStringLiteral("AllBtnShow"), shown);
     });
     connect(this, &TMainForm::pageShown, nav, &TPageNavigator::pageShown);
+
+    connect(nav, &TPageNavigator::windowLookAsked, this, [this](TWindowLook *look, bool *known) {
+        *look = {m_viewStyle, m_showTabImages};
+        *known = true;
+    });
+    connect(nav, &TPageNavigator::notepadCloseWanted, this, [this] {
+        if (m_notepad)
+            m_notepad->close();
+    });
+    connect(nav, &TPageNavigator::pageArrangementWanted, this, &TMainForm::OrderPageTabs);
+    // At once, without the close work: the rescue layout's way out.
+    connect(nav, &TPageNavigator::programEndWanted, this, [] { QCoreApplication::exit(0); });
 }
 
 void TMainForm::installDataModuleHooks()
@@ -549,10 +546,10 @@ void TMainForm::OrderPageTabs()
     }
     // The calculator and notepad windows come from their own units; until one
     // is installed its button and menu entry would do nothing, so they are hidden.
-    FrBtnCalclatar->setVisible(static_cast<bool>(CalculatorFactory));
-    ActCalc->setVisible(static_cast<bool>(CalculatorFactory));
-    FrBtnMemo->setVisible(static_cast<bool>(NotepadFactory));
-    ActiMemo->setVisible(static_cast<bool>(NotepadFactory));
+    FrBtnCalclatar->setVisible(static_cast<bool>(m_parts.makeCalculator));
+    ActCalc->setVisible(static_cast<bool>(m_parts.makeCalculator));
+    FrBtnMemo->setVisible(static_cast<bool>(m_parts.makeNotepad));
+    ActiMemo->setVisible(static_cast<bool>(m_parts.makeNotepad));
     applyTabImages();
     layoutTopMenu();
 }
@@ -642,8 +639,8 @@ bool TMainForm::CanLeavePage()
         ShowExceptionBox(QString::fromUtf8(e.what()));
         allowed = false;
     }
-    if (allowed && m_calculator && UnbindCalculator)
-        UnbindCalculator(m_calculator);
+    if (allowed && m_calculator && m_parts.unbindCalculator)
+        m_parts.unbindCalculator(m_calculator);
     return allowed;
 }
 
@@ -859,8 +856,8 @@ void TMainForm::FormShow()
     if (reg && !reg->ReadOrWriteBool(QStringLiteral("MainForm"), QStringLiteral("v3FirstUseShow"), false)) {
         // A note that fails to show must not keep the book from opening.
         try {
-            if (ShowFirstUseNote)
-                ShowFirstUseNote(this);
+            if (m_parts.showFirstUseNote)
+                m_parts.showFirstUseNote(this);
         } catch (const EAbort &) {
         } catch (const std::exception &e) {
             ShowExceptionBox(QString::fromUtf8(e.what()));
@@ -898,10 +895,10 @@ void TMainForm::ShowBookPages()
     if (TMyMemIniFile *bookIni = BookIniOf(m_context.book))
         Formats().currencyDecimals =
             qBound(0, bookIni->ReadOrWriteInteger(QStringLiteral("State"), QStringLiteral("CurrencyDecimals"), 0), 4);
-    if (!m_calculator && CalculatorFactory)
-        m_calculator = CalculatorFactory(this);
-    if (OfferDueReservations)
-        OfferDueReservations(this);
+    if (!m_calculator && m_parts.makeCalculator)
+        m_calculator = m_parts.makeCalculator(this);
+    if (m_parts.offerDueReservations)
+        m_parts.offerDueReservations(this);
     if (m_rescue) {
         m_rescue = false;
         // Hidden, not deleted: the book usually comes back from one of the
@@ -931,7 +928,7 @@ void TMainForm::ShowRescueLayout(RescueReason reason)
     ActionToolBar1->hide();
     m_toolBarHost->hide();
     if (!m_rescueFrame) {
-        QWidget *frame = RescueFrameFactory ? RescueFrameFactory(m_context, m_central)
+        QWidget *frame = m_parts.rescueFrame ? m_parts.rescueFrame(m_context, m_central)
                                             : new TFramePlaceholder(TPageNo::Kanri, PageCaption(TPageNo::Kanri), m_central);
         frame->setObjectName(frame->metaObject()->className() + QStringLiteral("A"));
         m_central->layout()->addWidget(frame);
@@ -939,8 +936,8 @@ void TMainForm::ShowRescueLayout(RescueReason reason)
             f->InitPage();
         m_rescueFrame = frame;
     }
-    if (ShowRescueReason)
-        ShowRescueReason(m_rescueFrame, reason);
+    if (m_parts.showRescueReason)
+        m_parts.showRescueReason(m_rescueFrame, reason);
     m_rescueFrame->show();
     m_currentFrame = m_rescueFrame;
     m_currentPage = -1;
@@ -961,10 +958,10 @@ void TMainForm::ShowCalculator()
 
 void TMainForm::ShowNotepad()
 {
-    if (!bookIsOpen(m_context.book.dm) || !NotepadFactory)
+    if (!bookIsOpen(m_context.book.dm) || !m_parts.makeNotepad)
         return;
     if (!m_notepad)
-        m_notepad = NotepadFactory(this);
+        m_notepad = m_parts.makeNotepad(this);
     if (m_notepad) {
         m_notepad->show();
         m_notepad->raise();

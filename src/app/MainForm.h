@@ -52,7 +52,28 @@ public:
     enum class RescueReason { Failure, NoBook };
     using FrameFactory = std::function<QWidget *(const TPageContext &context, QWidget *parent)>;
 
-    // ---- plug-ins of other parts (set before the window is first shown) ----
+    // The windows and pages of other parts the window shows, handed to it
+    // when it is made (the program's own: StandardWindowParts). Each one
+    // unset leaves its part out.
+    struct Parts
+    {
+        // The management page in its rescue layout, made on the window itself
+        // when no book could be opened; unset: a placeholder with the caption 管理.
+        FrameFactory rescueFrame;
+        // Tells the rescue page why it is shown, each time it is.
+        std::function<void(QWidget *frame, RescueReason reason)> showRescueReason;
+        // The welcome note shown once at the first showing.
+        std::function<void(QWidget *owner)> showFirstUseNote;
+        // The calculator and the notepad windows; unset: their buttons are hidden.
+        std::function<QWidget *(QWidget *owner)> makeCalculator;
+        std::function<QWidget *(QWidget *owner)> makeNotepad;
+        // Detaches the calculator from the field a page bound it to.
+        std::function<void(QWidget *calculator)> unbindCalculator;
+        // Collects and offers the due scheduled entries after the start-up opening.
+        std::function<void(QWidget *owner)> offerDueReservations;
+    };
+
+    // ---- the page classes (registered before the window is first shown) ----
 
     static void RegisterPageFrame(TPageNo pageNo, const QString &className, FrameFactory factory);
     template <class T> static void RegisterPageFrame(TPageNo pageNo)
@@ -63,20 +84,6 @@ public:
     // Forgets a page's class: the page shows its placeholder again (tests).
     static void UnregisterPageFrame(TPageNo pageNo);
     static bool HasPageFrame(TPageNo pageNo);
-    // The management page in its rescue layout, made on the window itself when
-    // no book could be opened; unset: a placeholder with the caption 管理.
-    static FrameFactory RescueFrameFactory;
-    // Tells the rescue page why it is shown, each time it is; unset: nothing.
-    static std::function<void(QWidget *frame, RescueReason reason)> ShowRescueReason;
-    // The welcome note shown once at the first showing; unset: none.
-    static std::function<void(QWidget *owner)> ShowFirstUseNote;
-    // The calculator and the notepad windows; unset: their buttons do nothing.
-    static std::function<QWidget *(QWidget *owner)> CalculatorFactory;
-    static std::function<QWidget *(QWidget *owner)> NotepadFactory;
-    // Detaches the calculator from the field a page bound it to.
-    static std::function<void(QWidget *calculator)> UnbindCalculator;
-    // Collects and offers the due scheduled entries after the start-up opening.
-    static std::function<void(QWidget *owner)> OfferDueReservations;
 
     static const QString CaptionBase;     // "ぽむぬろ君v3 Zenit"
     static const QString OfflineText;     // "オフライン"
@@ -88,7 +95,9 @@ public:
     static QString ForceCloseQuestion(int unsavedLines);
     static QString PageCaption(TPageNo pageNo);
 
+    // The window on book with the program's own parts, or with parts.
     explicit TMainForm(const TBook &book, QWidget *parent = nullptr);
+    TMainForm(const TBook &book, Parts parts, QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // ---- components -------------------------------------------------------
@@ -244,6 +253,7 @@ private:
     int m_margin = 0;
     QString m_captionBase;
     TPageContext m_context;
+    Parts m_parts;
 };
 
 // The program's main window, made by the start-up and alive until it closes.

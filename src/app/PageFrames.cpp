@@ -37,12 +37,6 @@ template <class T> void registerNenSyukeiPage(TPageNo pageNo)
                                      });
 }
 
-// The book of the main window that asks (every request comes from it).
-const TBook &bookOf(QWidget *owner)
-{
-    return static_cast<TMainForm *>(owner)->pageContext().book;
-}
-
 } // namespace
 
 TNenSyukeiSwitches &SharedNenSyukeiSwitches()
@@ -64,31 +58,30 @@ void RegisterStandardPages()
     registerNenSyukeiPage<TFrameNenSyusi>(TPageNo::Syukei);
     registerNenSyukeiPage<TFrameChart>(TPageNo::Chart);
     registerPage<TFrameReserve>(TPageNo::Reserve);
-    if (!TMainForm::OfferDueReservations)
-        TMainForm::OfferDueReservations = [](QWidget *owner) { ::OfferDueReservations(bookOf(owner), owner); };
+}
 
-    if (!TMainForm::RescueFrameFactory) {
-        TMainForm::RescueFrameFactory = [](const TPageContext &context, QWidget *parent) {
-            return TFrameDataKanri::CreateRescueFrame(context, parent);
-        };
-    }
-    if (!TMainForm::ShowRescueReason) {
-        TMainForm::ShowRescueReason = [](QWidget *frame, TMainForm::RescueReason reason) {
-            if (auto *kanri = qobject_cast<TFrameDataKanri *>(frame))
-                kanri->SetRescueMode(true, reason == TMainForm::RescueReason::NoBook
-                                               ? TFrameDataKanri::RescueReason::NoBook
-                                               : TFrameDataKanri::RescueReason::Failure);
-        };
-    }
-    if (!TMainForm::CalculatorFactory) {
-        TMainForm::CalculatorFactory = [](QWidget *owner) { return new TFormCalclater(bookOf(owner), owner); };
-        TMainForm::UnbindCalculator = [](QWidget *calculator) {
-            if (auto *calc = qobject_cast<TFormCalclater *>(calculator))
-                calc->SetTargetField(nullptr);
-        };
-    }
-    if (!TMainForm::NotepadFactory)
-        TMainForm::NotepadFactory = [](QWidget *owner) { return new TFormMemoRandum(bookOf(owner), owner); };
-    if (!TMainForm::ShowFirstUseNote)
-        TMainForm::ShowFirstUseNote = [](QWidget *owner) { ::ShowFirstUseNote(*bookOf(owner).reg, owner); };
+TMainForm::Parts StandardWindowParts(const TBook &book)
+{
+    TMainForm::Parts parts;
+    parts.offerDueReservations = [book](QWidget *owner) { ::OfferDueReservations(book, owner); };
+    parts.rescueFrame = [](const TPageContext &context, QWidget *parent) {
+        return TFrameDataKanri::CreateRescueFrame(context, parent);
+    };
+    parts.showRescueReason = [](QWidget *frame, TMainForm::RescueReason reason) {
+        if (auto *kanri = qobject_cast<TFrameDataKanri *>(frame))
+            kanri->SetRescueMode(true, reason == TMainForm::RescueReason::NoBook
+                                           ? TFrameDataKanri::RescueReason::NoBook
+                                           : TFrameDataKanri::RescueReason::Failure);
+    };
+    parts.makeCalculator = [book](QWidget *owner) { return new TFormCalclater(book, owner); };
+    parts.unbindCalculator = [](QWidget *calculator) {
+        if (auto *calc = qobject_cast<TFormCalclater *>(calculator))
+            calc->SetTargetField(nullptr);
+    };
+    parts.makeNotepad = [book](QWidget *owner) { return new TFormMemoRandum(book, owner); };
+    parts.showFirstUseNote = [reg = book.reg](QWidget *owner) {
+        if (reg)
+            ::ShowFirstUseNote(*reg, owner);
+    };
+    return parts;
 }

@@ -135,17 +135,14 @@ void Startup::createModules()
     m_book = m_datMod->Book();
     // The engine's questions beyond messages (progress, holidays, a refused
     // journal row) are the program's dialogs.
-    InstallEngineDialogs();
+    InstallEngineDialogs(m_datMod.get());
     // The new-book wizard and the chooser of several books answer the data
     // module's start-up opening.
-    InstallBookStartup(*m_datMod);
-    InstallVer1Import(m_book);
+    InstallBookStartup(*m_datMod, Ver1ImportOn(m_book));
     // The data password is asked in its own masked dialog, and a book of an
     // older schema level is brought up to date when it is opened.
     m_datMod->OnAskPassword = TPasswordDlg::HookFor(*m_datMod);
     m_datMod->OnUpgradeSchema = &UpgradeBookSchema;
-    // A calendar save marks the book changed and flushes the module's tables.
-    TFormCalender::InstallDataModuleSave(*m_datMod);
     m_mainForm = std::make_unique<TMainForm>(m_book);
     MainForm = m_mainForm.get();
 }

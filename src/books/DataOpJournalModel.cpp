@@ -136,7 +136,7 @@ bool TDataOpJournalModel::fetchAll()
         return true;
     QVector<int> numbers;
     {
-        TDataOpProgress progress(m_db, u"家計簿データを読んでいます"_s);
+        TDataOpProgress progress(m_db, u"家計簿データを読んでいます"_s, qobject_cast<QWidget *>(QObject::parent()));
         try {
             Statement st(m_db, u"SELECT L.DATANO\n"_s + kFrom + u"\nWHERE "_s + m_where + u"\nORDER BY "_s + m_order);
             for (int i = 0; i < m_params.size(); ++i)

@@ -578,7 +578,7 @@ void TDataOpJournalPage::applyToListing(const QString &match, const QVariantList
     const QString unlocked = u"NOT (L.RECDATE IS NOT NULL AND L.RECDATE <= ?)"_s;
     int count = 0, locked = 0;
     try {
-        TDataOpProgress progress(book(), u"対象のデータを数えています"_s);
+        TDataOpProgress progress(book(), u"対象のデータを数えています"_s, this);
         Statement st(book(), u"SELECT COUNT(*), COALESCE(SUM(L.RECDATE IS NOT NULL AND L.RECDATE <= ?), 0) "
                              "FROM Master L WHERE "_s + where);
         st.bind(1, lock);
@@ -608,7 +608,7 @@ void TDataOpJournalPage::applyToListing(const QString &match, const QVariantList
     const int keep = Model->line(rowsCurrent()).dataNo;
     {
         WaitCursor wait;
-        TDataOpProgress progress(book(), u"一括変換しています"_s);
+        TDataOpProgress progress(book(), u"一括変換しています"_s, this);
         try {
             Transaction tr(book(), Database::TransactionMode::Immediate);
             // The lines are chosen once, before any of them changes: a

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QProgressDialog>
+#include <QWidget>
 
-#include "books/FormDataOperation.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 
@@ -33,7 +33,8 @@ QString TDataOpProgress::dialogObjectName()
     return u"DataOpProgress"_s;
 }
 
-TDataOpProgress::TDataOpProgress(Database &db, const QString &caption) : m_db(db), m_caption(caption)
+TDataOpProgress::TDataOpProgress(Database &db, const QString &caption, QWidget *over)
+    : m_db(db), m_caption(caption), m_over(over)
 {
     m_timer.start();
     m_previous = current;
@@ -50,11 +51,11 @@ TDataOpProgress::~TDataOpProgress()
         m_db.setProgressHandler({});
 }
 
-QWidget *TDataOpProgress::ownerWindow()
+QWidget *TDataOpProgress::ownerWindow() const
 {
     // The data operations cover the main window: their bar stands over it.
-    if (FormDataOperation && FormDataOperation->isVisible())
-        return FormDataOperation->window();
+    if (m_over && m_over->isVisible())
+        return m_over->window();
     return WorkWindow();
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 
 class Database;
@@ -26,7 +27,9 @@ class QWidget;
 class TDataOpProgress
 {
 public:
-    TDataOpProgress(Database &db, const QString &caption);
+    // over: a widget of the data operations the work runs for; the bar stands
+    // over its window while it is shown (they cover the main window).
+    TDataOpProgress(Database &db, const QString &caption, QWidget *over = nullptr);
     ~TDataOpProgress();
     TDataOpProgress(const TDataOpProgress &) = delete;
     TDataOpProgress &operator=(const TDataOpProgress &) = delete;
@@ -49,10 +52,11 @@ public:
 
 private:
     bool tick();
-    static QWidget *ownerWindow();
+    QWidget *ownerWindow() const;
 
     Database &m_db;
     QString m_caption;
+    QPointer<QWidget> m_over;
     QElapsedTimer m_timer;
     qint64 m_lastPaint = -1;
     qint64 m_done = 0;

@@ -339,7 +339,7 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
         // other road: made before the statements, so that the engine builds
         // the check into each of them.
         rules.emplace(m_book, book());
-        std::optional<TDataOpProgress> progress(std::in_place, book(), u"SQL文を実行しています"_s);
+        std::optional<TDataOpProgress> progress(std::in_place, book(), u"SQL文を実行しています"_s, this);
         for (const QString &text : statements) {
             if (LocalSql::leadingWord(text) == u"VACUUM")
                 return refuse(u"VACUUM は実行できません。\rVACUUM は家計簿のファイル全体を書き直すため、実行の前に"

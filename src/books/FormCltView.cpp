@@ -16,8 +16,6 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 
-TFormCltView *FormCltView = nullptr;
-
 namespace {
 
 QTableWidget *valueList(QWidget *parent)
@@ -63,14 +61,9 @@ TFormCltView::TFormCltView(const TBook &book, QWidget *parent) : QWidget(parent,
     v->addWidget(StatusBar1);
     resize(640, 560);
     RefreshValues();
-    FormCltView = this;
 }
 
-TFormCltView::~TFormCltView()
-{
-    if (FormCltView == this)
-        FormCltView = nullptr;
-}
+TFormCltView::~TFormCltView() = default;
 
 bool TFormCltView::event(QEvent *event)
 {

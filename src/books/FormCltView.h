@@ -36,5 +36,3 @@ private:
     TBook m_book;
     static void fill(QTableWidget *list, const TMeisaiClientDataSet *ds);
 };
-
-extern TFormCltView *FormCltView;

@@ -32,8 +32,6 @@
 
 using namespace Qt::StringLiterals;
 
-TFormDataOperation *FormDataOperation = nullptr;
-
 namespace {
 
 QPushButton *pageButton(const QString &caption, QWidget *parent)
@@ -49,7 +47,6 @@ QPushButton *pageButton(const QString &caption, QWidget *parent)
 TFormDataOperation::TFormDataOperation(const TBook &book, QWidget *owner)
     : QWidget(owner ? owner->window() : nullptr), m_book(book)
 {
-    FormDataOperation = this;
     setObjectName(u"FormDataOperation"_s);
     setWindowTitle(u"データ操作"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -123,8 +120,6 @@ TFormDataOperation::~TFormDataOperation()
     CloseQueries();
     // Nothing may leave a destructor: an escaping error ends the program.
     flushBook();
-    if (FormDataOperation == this)
-        FormDataOperation = nullptr;
 }
 
 bool TFormDataOperation::flushBook()

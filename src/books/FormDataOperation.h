@@ -126,6 +126,3 @@ private:
     TBook m_book;
     QWidget *m_host = nullptr;
 };
-
-// The dialog's one instance while it exists.
-extern TFormDataOperation *FormDataOperation;

@@ -37,23 +37,24 @@ bool TFormDataOperation::CompleteShownGrid()
 void TFormDataOperation::MenuPrintMeisaiClick()
 {
     const PrintTarget target = ShownPrintTarget();
-    if (!target.grid || FormLrpPreView || !CompleteShownGrid())
+    if (!target.grid)
         return;
-    if (!target.grid->model() || target.grid->model()->rowCount() == 0) {
-        MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
-        return;
-    }
-    TFormLrpPreView preview(m_book.reg, *m_book.caches, this, target.kind);
-    const TListPrint list = ListPrintOf(*target.grid);
-    if (TFrameAutoLightRep *report = preview.BuildGridReport(list)) {
-        report->ItTitle->SetText(target.title);
-        report->ItSubTitle->SetText(QString());
-        report->ItBottomTitle->SetText(target.title);
-        report->ItNenGetudo->SetText(QString());
-        report->ItKikan->SetText(QString());
-    }
-    // The lines stay still while their pages print.
-    ExecReportPreview(preview, list);
+    const auto ready = [this, &target] {
+        return CompleteShownGrid()
+            && HasRowsToPrint(target.grid->model() && target.grid->model()->rowCount() != 0);
+    };
+    PrintReport(m_book.reg, *m_book.caches, this, target.kind, ready, [&target](TFormLrpPreView &preview) {
+        const TListPrint list = ListPrintOf(*target.grid);
+        if (TFrameAutoLightRep *report = preview.BuildGridReport(list)) {
+            report->ItTitle->SetText(target.title);
+            report->ItSubTitle->SetText(QString());
+            report->ItBottomTitle->SetText(target.title);
+            report->ItNenGetudo->SetText(QString());
+            report->ItKikan->SetText(QString());
+        }
+        // The lines stay still while their pages print.
+        ExecReportPreview(preview, list);
+    });
 }
 
 void TFormDataOperation::MenuPrintMeiseiExcelClick()

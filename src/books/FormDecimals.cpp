@@ -13,8 +13,6 @@
 #include "engine/MyMemIniFile.h"
 #include "platform/ui/Dialogs.h"
 
-TFormDecimals *FormDecimals = nullptr;
-
 TFormDecimals::TFormDecimals(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     setObjectName(QStringLiteral("FormDecimals"));
@@ -44,14 +42,9 @@ TFormDecimals::TFormDecimals(const TBook &book, QWidget *parent) : QDialog(paren
     (decimals != 0 ? RbTwo : RbZero)->setChecked(true);
     connect(FrBtnOK, &QAbstractButton::clicked, this, &TFormDecimals::FrBtnOKClick);
     connect(FrameBtn1, &QAbstractButton::clicked, this, &QDialog::reject);
-    FormDecimals = this;
 }
 
-TFormDecimals::~TFormDecimals()
-{
-    if (FormDecimals == this)
-        FormDecimals = nullptr;
-}
+TFormDecimals::~TFormDecimals() = default;
 
 void TFormDecimals::FrBtnOKClick()
 {

@@ -30,5 +30,3 @@ public:
 private:
     TBook m_book;
 };
-
-extern TFormDecimals *FormDecimals;

@@ -9,8 +9,6 @@
 #include "engine/MyRegistryIniFile.h"
 #include "platform/ui/Dialogs.h"
 
-TFormFirstUse *FormFirstUse = nullptr;
-
 namespace {
 
 const QString WelcomeText = QStringLiteral(
@@ -46,14 +44,9 @@ TFormFirstUse::TFormFirstUse(QWidget *parent) : QDialog(parent)
     layout->addLayout(row);
     connect(ColorBtn1, &QPushButton::clicked, this, [this] { done(mrOk); });
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    FormFirstUse = this;
 }
 
-TFormFirstUse::~TFormFirstUse()
-{
-    if (FormFirstUse == this)
-        FormFirstUse = nullptr;
-}
+TFormFirstUse::~TFormFirstUse() = default;
 
 void ShowFirstUseNote(TMyRegistryIniFile &reg, QWidget *owner)
 {

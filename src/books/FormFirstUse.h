@@ -19,9 +19,6 @@ public:
     TColorBtn *ColorBtn1 = nullptr;
 };
 
-// The note's one instance while it is shown.
-extern TFormFirstUse *FormFirstUse;
-
 // Shows the note unless the per-user "MainForm"/"v3FirstUseShow" says it was
 // shown already in the user's store, then sets that flag. The main window's
 // first showing calls it.

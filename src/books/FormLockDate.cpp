@@ -16,8 +16,6 @@
 #include "engine/Vocabulary.h"
 #include "platform/ui/Dialogs.h"
 
-TFormLockDate *FormLockDate = nullptr;
-
 TFormLockDate::TFormLockDate(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     setObjectName(QStringLiteral("FormLockDate"));
@@ -54,14 +52,9 @@ TFormLockDate::TFormLockDate(const TBook &book, QWidget *parent) : QDialog(paren
     connect(CBLockDate, &QCheckBox::toggled, this, &TFormLockDate::CBLockDateClick);
     connect(ShapeBtnOK, &QAbstractButton::clicked, this, &TFormLockDate::ShapeBtnOKClick);
     connect(ShapeBtnCancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    FormLockDate = this;
 }
 
-TFormLockDate::~TFormLockDate()
-{
-    if (FormLockDate == this)
-        FormLockDate = nullptr;
-}
+TFormLockDate::~TFormLockDate() = default;
 
 void TFormLockDate::CBLockDateClick()
 {

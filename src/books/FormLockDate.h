@@ -31,5 +31,3 @@ public:
 private:
     TBook m_book;
 };
-
-extern TFormLockDate *FormLockDate;

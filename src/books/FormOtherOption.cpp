@@ -24,9 +24,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HintSwitch.h"
 
-TFormOtherOption *FormOtherOption = nullptr;
-std::function<TViewStyle()> TFormOtherOption::RunningViewStyle;
-std::function<bool()> TFormOtherOption::RunningTabImages;
 
 namespace {
 
@@ -76,8 +73,11 @@ QString TFormOtherOption::DefaultBackUpPlace(const QString &dataPlace)
     return JoinPath(dataPlace, QStringLiteral("AutoBackUp"));
 }
 
-TFormOtherOption::TFormOtherOption(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
+TFormOtherOption::TFormOtherOption(const TBook &book, const TWindowLook *running, QWidget *parent)
+    : QDialog(parent), m_book(book)
 {
+    if (running)
+        m_running = *running;
     setObjectName(QStringLiteral("FormOtherOption"));
     setWindowTitle(QStringLiteral("その他の設定"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -176,14 +176,9 @@ TFormOtherOption::TFormOtherOption(const TBook &book, QWidget *parent) : QDialog
         connect(b, &TMySpeedButton::downChanged, this, &TFormOtherOption::FrBtnStylePageClick);
     connect(ShapeBtnOK, &QAbstractButton::clicked, this, &TFormOtherOption::ShapeBtnOKClick);
     connect(ShapeBtnCancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    FormOtherOption = this;
 }
 
-TFormOtherOption::~TFormOtherOption()
-{
-    if (FormOtherOption == this)
-        FormOtherOption = nullptr;
-}
+TFormOtherOption::~TFormOtherOption() = default;
 
 bool TFormOtherOption::eventFilter(QObject *watched, QEvent *event)
 {
@@ -250,8 +245,8 @@ void TFormOtherOption::ShapeBtnOKClick()
         return;
     }
     SetHintsShown(!noHint);
-    const bool styleChanged = RunningViewStyle && RunningViewStyle() != style;
-    const bool imagesChanged = RunningTabImages && RunningTabImages() != tabImages;
+    const bool styleChanged = m_running && m_running->viewStyle != style;
+    const bool imagesChanged = m_running && m_running->tabImages != tabImages;
     if (styleChanged || imagesChanged)
         MessageDlg(QStringLiteral("表示スタイルの変更は次回起動時から有効です。"), MsgDlgType::Information, mbOK);
     done(mrOk);

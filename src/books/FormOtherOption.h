@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include <optional>
 
 #include <QDialog>
 #include <QFont>
@@ -23,14 +23,11 @@ class TFormOtherOption : public QDialog
 {
     Q_OBJECT
 public:
-    // Reads and writes the settings of book.
-    explicit TFormOtherOption(const TBook &book, QWidget *parent = nullptr);
+    // Reads and writes the settings of book. running is what the running
+    // window shows, to tell whether a new view style waits for the next start
+    // (null without a window: nothing is said).
+    TFormOtherOption(const TBook &book, const TWindowLook *running, QWidget *parent = nullptr);
     ~TFormOtherOption() override;
-
-    // What the running main window shows (set by the main window), to tell
-    // whether a new view style waits for the next start.
-    static std::function<TViewStyle()> RunningViewStyle;
-    static std::function<bool()> RunningTabImages;
 
     // The choices are the buttons' latched state (down()), by mouse or keys.
     TFrameBtn *FrBtnFont = nullptr;          // the font and its colour
@@ -61,6 +58,5 @@ protected:
 
 private:
     TBook m_book;
+    std::optional<TWindowLook> m_running;
 };
-
-extern TFormOtherOption *FormOtherOption;

@@ -28,8 +28,6 @@
 
 using namespace Qt::StringLiterals;
 
-TFormTaxSet *FormTaxSet = nullptr;
-
 namespace {
 
 QString percentText(double percent)
@@ -143,14 +141,9 @@ TFormTaxSet::TFormTaxSet(const TBook &book, QWidget *parent) : QDialog(parent), 
     };
     connect(EditStartDate, &TDayEdit::dateChanged, this, dirty);
     connect(EditPercent, &QDoubleSpinBox::valueChanged, this, dirty);
-    FormTaxSet = this;
 }
 
-TFormTaxSet::~TFormTaxSet()
-{
-    if (FormTaxSet == this)
-        FormTaxSet = nullptr;
-}
+TFormTaxSet::~TFormTaxSet() = default;
 
 void TFormTaxSet::loadRates()
 {

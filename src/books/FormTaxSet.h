@@ -81,5 +81,3 @@ private:
     QList<Rate> m_rates;
     QList<qint64> m_deleted;
 };
-
-extern TFormTaxSet *FormTaxSet;

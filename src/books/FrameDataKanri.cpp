@@ -1,6 +1,5 @@
 #include "books/FrameDataKanri.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -29,11 +28,6 @@
 #include "platform/prompt/WaitCursor.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/IdleHook.h"
-
-TFrameDataKanri *FrameDataKanri = nullptr;
-std::function<void()> TFrameDataKanri::TerminateProgram = [] { QCoreApplication::exit(0); };
-std::function<void()> TFrameDataKanri::CloseNotepad;
-std::function<void()> TFrameDataKanri::ArrangePages;
 
 namespace {
 
@@ -156,13 +150,23 @@ TFrameDataKanri::TFrameDataKanri(const TPageContext &context, QWidget *parent)
 
     SetRescueMode(false);
     ApplicationEvents1Idle();
-    FrameDataKanri = this;
 }
 
 TFrameDataKanri::~TFrameDataKanri()
 {
-    if (FrameDataKanri == this)
-        FrameDataKanri = nullptr;
+    // The journal state window stands on its own on the screen, but is the
+    // page's: it goes with the page.
+    delete m_cltView.data();
+}
+
+TFormDataOperation *TFrameDataKanri::dataOperation() const
+{
+    return m_dataOperation;
+}
+
+TFormCltView *TFrameDataKanri::cltView() const
+{
+    return m_cltView;
 }
 
 void TFrameDataKanri::InitPage()
@@ -225,19 +229,19 @@ void TFrameDataKanri::ApplicationEvents1Idle()
     for (TFrameBtn *b : {FrBtnPassword, FrHimoku, FrCalender, FrNendo, FrTaxSet, FrBtnLockDate, FrDecimals, FrKouzaUse})
         b->setEnabled(open);
     FrBtnImExport->setEnabled(open);
-    FrBtnOperation->setEnabled(open && !FormDataOperation);
+    FrBtnOperation->setEnabled(open && !m_dataOperation);
 }
 
 void TFrameDataKanri::FrBtnOperationClick()
 {
-    if (!m_context.book.dm || !m_context.book.dm->DataOpen || FormDataOperation)
+    if (!m_context.book.dm || !m_context.book.dm->DataOpen || m_dataOperation)
         return;
     MessageDlg(QStringLiteral("大量のデータを一括して、修正することができます。\r家計簿を壊してしまう恐れがありますから、\r"
                               "必ずバックアップをとってから実行してください。"),
                MsgDlgType::Warning, mbOK);
-    auto *form = new TFormDataOperation(m_context.book, this);
-    form->show();
-    form->raise();
+    m_dataOperation = new TFormDataOperation(m_context.book, this);
+    m_dataOperation->show();
+    m_dataOperation->raise();
 }
 
 void TFrameDataKanri::resizeEvent(QResizeEvent *event)
@@ -248,8 +252,7 @@ void TFrameDataKanri::resizeEvent(QResizeEvent *event)
 
 void TFrameDataKanri::closeNotepad()
 {
-    if (CloseNotepad)
-        CloseNotepad();
+    m_context.navigator->closeNotepad();
 }
 
 void TFrameDataKanri::setOfflineCaption()
@@ -274,7 +277,7 @@ void TFrameDataKanri::FrBtnLogOutClick()
 
 void TFrameDataKanri::FrBtnCloseClick()
 {
-    TerminateProgram();
+    m_context.navigator->endProgram();
 }
 
 void TFrameDataKanri::FrBtnBackUpClick()
@@ -387,6 +390,7 @@ void TFrameDataKanri::FrCalenderClick()
     if (!m_context.book.dm->DataOpen)
         return;
     TFormCalender form(m_context.book.dm->MainDatabase, *m_context.book.caches, this);
+    form.SaveThrough(*m_context.book.dm);
     ModalForms::exec(form);
 }
 
@@ -437,13 +441,13 @@ void TFrameDataKanri::FrKouzaUseClick()
     if (!batch.commit())
         return;
     m_context.book.values->KouzaUseFlag = !m_context.book.values->KouzaUseFlag;
-    if (ArrangePages)
-        ArrangePages();
+    m_context.navigator->arrangePages();
 }
 
 void TFrameDataKanri::FrBtnOtherClick()
 {
-    TFormOtherOption form(m_context.book, this);
+    TWindowLook running;
+    TFormOtherOption form(m_context.book, m_context.navigator->windowLook(running) ? &running : nullptr, this);
     ModalForms::exec(form);
 }
 
@@ -452,10 +456,10 @@ void TFrameDataKanri::SpeedButton1Click()
     QString code;
     if (!InputQuery(QStringLiteral("？"), QStringLiteral("?"), code) || code != QStringLiteral("kw"))
         return;
-    if (!FormCltView)
-        new TFormCltView(m_context.book, nullptr);
-    FormCltView->show();
-    FormCltView->raise();
+    if (!m_cltView)
+        m_cltView = new TFormCltView(m_context.book, nullptr);
+    m_cltView->show();
+    m_cltView->raise();
 }
 
 void TFrameDataKanri::ClrBtnHelpClick()

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <functional>
-
+#include <QPointer>
 #include <QWidget>
 
 #include "pagekit/FrameInterface.h"
@@ -9,6 +8,8 @@
 
 class QAbstractButton;
 class QLabel;
+class TFormCltView;
+class TFormDataOperation;
 class TFrameBtn;
 
 // The 管理 (management) page: buttons under four headings. The open book: its
@@ -106,14 +107,10 @@ public:
     // Enabled states by whether a book is open; run at every idle moment.
     void ApplicationEvents1Idle();
 
-    // Ends the program at once, without the main window's close work; the
-    // application's exit by default (tests replace it).
-    static std::function<void()> TerminateProgram;
-    // Closes the notepad window when it is open (the main window sets it).
-    static std::function<void()> CloseNotepad;
-    // Shows or hides the page tabs after account management changed (the
-    // main window sets it).
-    static std::function<void()> ArrangePages;
+    // The windows the page opened and that are still open: the data
+    // operations (one at a time) and the journal state window.
+    TFormDataOperation *dataOperation() const;
+    TFormCltView *cltView() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -124,7 +121,6 @@ private:
     void closeNotepad();
     void setOfflineCaption();
     bool m_rescue = false;
+    QPointer<TFormDataOperation> m_dataOperation;
+    QPointer<TFormCltView> m_cltView;
 };
-
-// The page's one instance while it exists.
-extern TFrameDataKanri *FrameDataKanri;

@@ -9,8 +9,6 @@
 #include "controls/ColorBtn.h"
 #include "engine/DatMod.h"
 
-TPasswordDlg *PasswordDlg = nullptr;
-
 TPasswordDlg::TPasswordDlg(QWidget *parent)
     : QDialog(parent)
 {
@@ -48,14 +46,9 @@ TPasswordDlg::TPasswordDlg(QWidget *parent)
     buttons->addWidget(ClrBtnCancel);
     layout->addLayout(buttons);
     setMasked(true);
-    PasswordDlg = this;
 }
 
-TPasswordDlg::~TPasswordDlg()
-{
-    if (PasswordDlg == this)
-        PasswordDlg = nullptr;
-}
+TPasswordDlg::~TPasswordDlg() = default;
 
 void TPasswordDlg::setMasked(bool masked)
 {
@@ -73,7 +66,7 @@ bool TPasswordDlg::Ask(const QString &prompt, QString &password)
     return askMasked(prompt, password, true);
 }
 
-std::function<bool(const QString &prompt, QString &password)> TPasswordDlg::HookFor(TDatMod &dm)
+TPasswordDlg::Question TPasswordDlg::HookFor(TDatMod &dm)
 {
     return [&dm](const QString &prompt, QString &password) {
         return askMasked(prompt, password, dm.PasswordMasked);

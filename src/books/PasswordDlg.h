@@ -29,8 +29,9 @@ public:
     // module says), gives the typed text; false on キャンセル, which the data
     // module records as PasswordCancelled.
     static bool Ask(const QString &prompt, QString &password);
-    // The data module's password hook: Ask, masked as dm says.
-    static std::function<bool(const QString &prompt, QString &password)> HookFor(TDatMod &dm);
+    // The data module's password question: Ask, masked as dm says.
+    using Question = std::function<bool(const QString &prompt, QString &password)>;
+    static Question HookFor(TDatMod &dm);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -38,6 +39,3 @@ protected:
 private:
     static bool askMasked(const QString &prompt, QString &password, bool masked);
 };
-
-// The dialog while it is shown.
-extern TPasswordDlg *PasswordDlg;

@@ -6,9 +6,8 @@
 
 void PrintYosanReport(QWidget *owner, const TBook &book, const TBudgetSource &source)
 {
-    if (FormLrpPreView)
-        return;
-    TFormLrpPreView preview(book.reg, *book.caches, owner, lpYosan);
-    preview.BuildYosanReport(source);
-    ExecReportPreview(preview);
+    PrintReport(book.reg, *book.caches, owner, lpYosan, {}, [&source](TFormLrpPreView &preview) {
+        preview.BuildYosanReport(source);
+        ExecReportPreview(preview);
+    });
 }

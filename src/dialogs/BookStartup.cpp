@@ -7,11 +7,9 @@
 #include "engine/DatMod.h"
 #include "platform/ui/Dialogs.h"
 
-std::function<int()> ImportVer1DataHook;
-
 namespace {
 
-bool makeFirstBook(TDatMod &dm)
+bool makeFirstBook(TDatMod &dm, const std::function<int()> &importVer1)
 {
     TFormNewData wizard(dm);
     if (!wizard.SelectBaseFolder())
@@ -25,14 +23,14 @@ bool makeFirstBook(TDatMod &dm)
     }
     if (newBook)
         return wizard.CreateNewBook();
-    return ImportVer1DataHook && ImportVer1DataHook() == mrOk;
+    return importVer1 && importVer1() == mrOk;
 }
 
 } // namespace
 
-bool StartFirstBook(TDatMod &dm)
+bool StartFirstBook(TDatMod &dm, const std::function<int()> &importVer1)
 {
-    const bool made = makeFirstBook(dm);
+    const bool made = makeFirstBook(dm, importVer1);
     // Without a book the start-up has failed in nothing: the user ended the
     // wizard, or what it tried to make failed and has said why. The window
     // then tells that no book is open and how to make one, not that the
@@ -49,8 +47,8 @@ void ChooseBookAtStartup(TDatMod &dm)
     chooser.showModal();
 }
 
-void InstallBookStartup(TDatMod &dm)
+void InstallBookStartup(TDatMod &dm, std::function<int()> importVer1)
 {
-    dm.OnStartFirstBook = StartFirstBook;
+    dm.OnStartFirstBook = [importVer1 = std::move(importVer1)](TDatMod &m) { return StartFirstBook(m, importVer1); };
     dm.OnChooseBook = ChooseBookAtStartup;
 }

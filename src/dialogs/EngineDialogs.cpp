@@ -83,18 +83,20 @@ int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear)
     return result;
 }
 
-void showHolidayCalendar(Database &db, int year)
+void showHolidayCalendar(TDatMod *dm, Database &db, int year)
 {
     // The query module that asked reloads its own book's holidays afterwards.
     THimokuCaches caches;
     TFormCalender form(db, caches);
+    if (dm)
+        form.SaveThrough(*dm);
     form.FirstYear = form.LastYear = form.ShowYear = year;
     form.exec();
 }
 
 } // namespace
 
-void InstallEngineDialogs()
+void InstallEngineDialogs(TDatMod *dm)
 {
     // A program without widgets (no QApplication) shows no bar.
     WorkProgress::MakeWindow = [](const QString &caption) -> std::unique_ptr<WorkProgressWindow> {
@@ -103,6 +105,6 @@ void InstallEngineDialogs()
         return std::make_unique<ProgressDialogWindow>(caption);
     };
     TDatModSql::AskMissingHolidays = askMissingHolidays;
-    TDatModSql::ShowHolidayCalendar = showHolidayCalendar;
+    TDatModSql::ShowHolidayCalendar = [dm](Database &db, int year) { showHolidayCalendar(dm, db, year); };
     AskJournalReconcile = HandleReconcileError;
 }

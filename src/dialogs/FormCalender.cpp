@@ -29,9 +29,7 @@
 
 using namespace Qt::StringLiterals;
 
-std::function<void()> TFormCalender::OnDataSaved;
-
-void TFormCalender::InstallDataModuleSave(TDatMod &dm)
+void TFormCalender::SaveThrough(TDatMod &dm)
 {
     // The calendar writes the book through its own statements: the data module
     // learns of it as of any other change, and its tables are flushed so that
@@ -41,7 +39,6 @@ void TFormCalender::InstallDataModuleSave(TDatMod &dm)
         dm.FlushTables();
     };
 }
-TFormCalender *FormCalender = nullptr;
 
 namespace {
 
@@ -440,15 +437,9 @@ TFormCalender::TFormCalender(Database &db, THimokuCaches &caches, QWidget *paren
     DateListModel = m_days;
     DayMastModel = m_rules;
     buildUi();
-    if (!FormCalender)
-        FormCalender = this;
 }
 
-TFormCalender::~TFormCalender()
-{
-    if (FormCalender == this)
-        FormCalender = nullptr;
-}
+TFormCalender::~TFormCalender() = default;
 
 void TFormCalender::buildUi()
 {

@@ -52,12 +52,12 @@ public:
     int ShowYear = 0;
     int CurYear = 0;
 
-    // Runs after every save that wrote something, for the data module to note
-    // that the book changed. Set once by the data module.
-    static std::function<void()> OnDataSaved;
+    // Runs after every save that wrote something, for whoever opened the
+    // calendar to note that the book changed; unset: nothing.
+    std::function<void()> OnDataSaved;
     // Sets OnDataSaved to dm's: the data-changed flag and the table flush.
-    // The program's start-up calls it.
-    static void InstallDataModuleSave(TDatMod &dm);
+    // Every calendar the program opens on a data module's book saves so.
+    void SaveThrough(TDatMod &dm);
 
     // Controls.
     QComboBox *CbBoxYear = nullptr;
@@ -127,7 +127,3 @@ private:
     RuleGridModel *m_rules = nullptr;
     bool m_loadingYears = false;
 };
-
-// The one calendar dialog while it exists (callers make it when this is null);
-// cleared when it is destroyed.
-extern TFormCalender *FormCalender;

@@ -40,8 +40,6 @@
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
 
-TFormHimokuSettei *FormHimokuSettei = nullptr;
-
 namespace {
 
 const QString kName = QStringLiteral("NAME");
@@ -140,7 +138,6 @@ TFormHimokuSettei::TFormHimokuSettei(const TBook &book, QWidget *parent)
         for (QWidget *w : panel->findChildren<QWidget *>())
             if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w))
                 w->installEventFilter(this);
-    FormHimokuSettei = this;
 }
 
 TFormHimokuSettei::~TFormHimokuSettei()
@@ -150,8 +147,6 @@ TFormHimokuSettei::~TFormHimokuSettei()
     for (QLineEdit *box : {DBEditSyokizan, DBEditKouzaMemo, DBEditHimokuMemo})
         disconnect(box, nullptr, this, nullptr);
     setHelpMode(false);
-    if (FormHimokuSettei == this)
-        FormHimokuSettei = nullptr;
 }
 
 void TFormHimokuSettei::buildUi()

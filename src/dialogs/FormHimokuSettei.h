@@ -195,5 +195,3 @@ private:
 // combo, 1 to 3 on that page (the accounts page only while accounts are
 // managed). Gives the modal result; the caches are rebuilt when it closes.
 int OpenHimokuSettei(const TBook &book, QWidget *owner, int pageKind);
-
-extern TFormHimokuSettei *FormHimokuSettei;

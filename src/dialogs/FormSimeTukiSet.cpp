@@ -15,8 +15,6 @@
 #include "engine/Vocabulary.h"
 #include "platform/ui/Dialogs.h"
 
-TFormSimeTukiSet *FormSimeTukiSet = nullptr;
-
 TFormSimeTukiSet::TFormSimeTukiSet(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     setObjectName(QStringLiteral("FormSimeTukiSet"));
@@ -61,14 +59,9 @@ TFormSimeTukiSet::TFormSimeTukiSet(const TBook &book, QWidget *parent) : QDialog
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TFormSimeTukiSet::ComboBox1Change);
     connect(ShapeBtnOK, &QAbstractButton::clicked, this, &TFormSimeTukiSet::ShapeBtnOKClick);
     connect(ShapeBtnCancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    FormSimeTukiSet = this;
 }
 
-TFormSimeTukiSet::~TFormSimeTukiSet()
-{
-    if (FormSimeTukiSet == this)
-        FormSimeTukiSet = nullptr;
-}
+TFormSimeTukiSet::~TFormSimeTukiSet() = default;
 
 void TFormSimeTukiSet::ComboBox1Change()
 {

@@ -34,5 +34,3 @@ public:
 private:
     TBook m_book;
 };
-
-extern TFormSimeTukiSet *FormSimeTukiSet;

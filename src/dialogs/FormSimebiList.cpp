@@ -19,8 +19,6 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 
-TFormSimebiList *FormSimebiList = nullptr;
-
 TFormSimebiList::TFormSimebiList(Database &db, const TProgramValues &values, QWidget *parent)
     : QDialog(parent), m_db(db), m_values(values)
 {
@@ -107,14 +105,9 @@ TFormSimebiList::TFormSimebiList(Database &db, const TProgramValues &values, QWi
         }
         showRow(row);
     });
-    FormSimebiList = this;
 }
 
-TFormSimebiList::~TFormSimebiList()
-{
-    if (FormSimebiList == this)
-        FormSimebiList = nullptr;
-}
+TFormSimebiList::~TFormSimebiList() = default;
 
 QString TFormSimebiList::simeBiText(int simeBi)
 {

@@ -97,5 +97,3 @@ private:
     QList<Change> m_rows;
     QList<qint64> m_deleted;
 };
-
-extern TFormSimebiList *FormSimebiList;

@@ -177,22 +177,21 @@ void TFrameMemoList::buildUi()
 
 void TFrameMemoList::ActionPrintExecute()
 {
-    if (FormLrpPreView)
-        return;
     const int rows = DBCtrlGrid1->rowCount(), cols = DBCtrlGrid1->colCount();
     // The report follows the page: a day, a week as a list, or the calendar.
     const int kind = rows == 1 ? lpNikkiADay : rows == 7 && cols == 1 ? lpNikkiAWeek : lpNikkiAMonth;
-    TDiarySource source;
-    for (const MemoRow &row : MemoClt())
-        source.MemoClt.append({row.RECDATE, row.MEMO});
-    source.First = firstDate();
-    source.Last = lastDate();
-    source.MemoFont = DBMemo1->font();
-    TFormLrpPreView preview(m_context.book.reg, *m_context.book.caches, this, kind);
-    if (TFrameLrpMemoList *report = preview.BuildNikkiReport(source, rows, cols))
-        report->LRItemTitle->SetText(LbYearMonth->text());
-    ExecReportPreview(preview);
-    ShowDate(DTPicker->date());
+    PrintReport(m_context.book.reg, *m_context.book.caches, this, kind, {}, [this, rows, cols](TFormLrpPreView &preview) {
+        TDiarySource source;
+        for (const MemoRow &row : MemoClt())
+            source.MemoClt.append({row.RECDATE, row.MEMO});
+        source.First = firstDate();
+        source.Last = lastDate();
+        source.MemoFont = DBMemo1->font();
+        if (TFrameLrpMemoList *report = preview.BuildNikkiReport(source, rows, cols))
+            report->LRItemTitle->SetText(LbYearMonth->text());
+        ExecReportPreview(preview);
+        ShowDate(DTPicker->date());
+    });
 }
 
 void TFrameMemoList::InitPage()

@@ -1376,12 +1376,12 @@ bool TDatMod::WriteAutoBackUp(bool asDamaged, QString *failure)
     // A generation is one state of the book, taken under the engine's read
     // lock: another process may be saving into the book meanwhile.
     const TArchiveWriter snapshot = [&](const QString &file, QString *why) {
-        return WriteBookSnapshot(file, bookFolder, name, key, cipher, why, caption);
+        return WriteBookSnapshot(file, bookFolder, name, key, cipher, why, caption, FreeBytes);
     };
     // A damaged book's archive keeps what can be kept of its files as they
     // are, the engine's reading or not.
     const TArchiveWriter asItIs = [&](const QString &file, QString *why) {
-        return WriteBookArchive(file, bookFolder, name, why, caption);
+        return WriteBookArchive(file, bookFolder, name, why, caption, FreeBytes);
     };
     // A damaged book's archive may still save a day's work, but it must never
     // cost the generations that can bring the book back.

@@ -262,6 +262,10 @@ public:
     // After-post and after-delete handler of every table: records the change.
     void MasterTblAfterPost(DataSet &dataSet);
 
+    // The room left on the drive of a path, for the automatic backups; unset:
+    // the drive's own answer (a test of a nearly full drive says what it has).
+    std::function<qint64(const QString &path)> FreeBytes;
+
     // ---- hooks of other parts ---------------------------------------------
 
     // The first start: base folder, start choice and new book (or conversion).

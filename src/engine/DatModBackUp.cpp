@@ -102,14 +102,17 @@ bool holdFile(TBackUp &archive, const QString &path)
 } // namespace
 
 bool WriteBookArchive(const QString &file, const QString &bookFolder, const QString &bookName, QString *error,
-                      const QString &progressCaption)
+                      const QString &progressCaption, const TFreeBytes &freeBytes)
 {
     TBackUp archive;
+    if (freeBytes)
+        archive.freeBytes = freeBytes;
     return writeArchive(archive, file, bookFolder, bookName, error, progressCaption);
 }
 
 bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QString &bookName, const QString &key,
-                       const CipherSettings &cipher, QString *error, const QString &progressCaption)
+                       const CipherSettings &cipher, QString *error, const QString &progressCaption,
+                       const TFreeBytes &freeBytes)
 {
     const auto fail = [error](const QString &why) {
         if (error)
@@ -119,6 +122,8 @@ bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QSt
     const QString path = QDir(bookFolder).filePath(DatModSchema::databaseFileName());
     const QString unreadable = QStringLiteral("家計簿のデータベースを読めないため、バックアップを作れませんでした。\r") + path;
     TBackUp archive;
+    if (freeBytes)
+        archive.freeBytes = freeBytes;
     for (const QString &other : BookFileList(bookFolder))
         if (other != path && !holdFile(archive, other))
             return fail(QStringLiteral("バックアップするファイルを読めませんでした。\r") + other);

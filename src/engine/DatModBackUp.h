@@ -20,9 +20,13 @@ QStringList BookFileList(const QString &bookFolder);
 // Packs the book in bookFolder into the archive file (the kind every book
 // archive has, stamped with bookName, deflated at level 2), asking nothing.
 // With a progressCaption a progress bar of that caption shows while a large
-// book is packed. False with the reason in *error when the archive was not written.
+// book is packed. freeBytes, when set, tells the room left on the archive's
+// drive (unset: the drive's own answer). False with the reason in *error when
+// the archive was not written.
+using TFreeBytes = std::function<qint64(const QString &path)>;
 bool WriteBookArchive(const QString &file, const QString &bookFolder, const QString &bookName,
-                      QString *error = nullptr, const QString &progressCaption = QString());
+                      QString *error = nullptr, const QString &progressCaption = QString(),
+                      const TFreeBytes &freeBytes = {});
 
 // Packs the book in bookFolder into the archive file as WriteBookArchive
 // does, the book taken as one state: its database read through the engine
@@ -33,7 +37,7 @@ bool WriteBookArchive(const QString &file, const QString &bookFolder, const QStr
 // was not written.
 bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QString &bookName, const QString &key,
                        const CipherSettings &cipher, QString *error = nullptr,
-                       const QString &progressCaption = QString());
+                       const QString &progressCaption = QString(), const TFreeBytes &freeBytes = {});
 
 // Name of automatic generation n of a book: the book name, "_", n and ".pbk".
 QString BackUpGenerationName(const QString &bookName, int n);

@@ -25,24 +25,20 @@ QString periodText(const TTyuSyutuPrintSource &source)
 
 void PrintTyuSyutuReport(QWidget *parent, const TBook &book, const TTyuSyutuPrintSource &source)
 {
-    if (FormLrpPreView)
-        return;
-    if (!source.list.model || source.list.model->rowCount() == 0) {
-        MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
-        return;
-    }
+    const auto ready = [&source] { return HasRowsToPrint(source.list.model && source.list.model->rowCount() != 0); };
     const int kind = source.result == TTyuSyutuSql::Iri    ? lpTyuSyutuIri
                      : source.result == TTyuSyutuSql::Deru ? lpTyuSyutuDeru
                                                            : lpTyuSyutuKouza;
-    TFormLrpPreView preview(book.reg, *book.caches, parent, kind);
-    if (TFrameAutoLightRep *report = preview.BuildGridReport(source.list)) {
-        const QString title = kind == lpTyuSyutuIri ? QStringLiteral("収入")
-                              : kind == lpTyuSyutuDeru ? QStringLiteral("支出") : QStringLiteral("振替");
-        report->ItTitle->SetText(title);
-        report->ItBottomTitle->SetText(title);
-        report->ItNenGetudo->SetText(QString());
-        report->ItSubTitle->SetText(QStringLiteral("抽出"));
-        report->ItKikan->SetText(periodText(source));
-    }
-    ExecReportPreview(preview, source.list);
+    PrintReport(book.reg, *book.caches, parent, kind, ready, [&source, kind](TFormLrpPreView &preview) {
+        if (TFrameAutoLightRep *report = preview.BuildGridReport(source.list)) {
+            const QString title = kind == lpTyuSyutuIri ? QStringLiteral("収入")
+                                  : kind == lpTyuSyutuDeru ? QStringLiteral("支出") : QStringLiteral("振替");
+            report->ItTitle->SetText(title);
+            report->ItBottomTitle->SetText(title);
+            report->ItNenGetudo->SetText(QString());
+            report->ItSubTitle->SetText(QStringLiteral("抽出"));
+            report->ItKikan->SetText(periodText(source));
+        }
+        ExecReportPreview(preview, source.list);
+    });
 }

@@ -1,6 +1,5 @@
 #include "imexport/ImportVer1Data.h"
 
-#include "dialogs/BookStartup.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
 #include "imexport/FormHenkan.h"
@@ -28,7 +27,7 @@ int ImportVer1Data(const TBook &book)
     return ModalForms::exec(henkan) == mrOk ? mrOk : mrNo;
 }
 
-void InstallVer1Import(const TBook &book)
+std::function<int()> Ver1ImportOn(const TBook &book)
 {
-    ImportVer1DataHook = [book] { return ImportVer1Data(book); };
+    return [book] { return ImportVer1Data(book); };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 struct TBook;
 
 // Reads a first version's data folder into a new book: the folder dialog,
@@ -11,5 +13,6 @@ struct TBook;
 // user's store are the book's.
 int ImportVer1Data(const TBook &book);
 
-// Makes ImportVer1Data on book the first-start wizard's "Ver1のデータを読み込む".
-void InstallVer1Import(const TBook &book);
+// ImportVer1Data on book, for the first-start wizard's "Ver1のデータを読み込む"
+// (InstallBookStartup).
+std::function<int()> Ver1ImportOn(const TBook &book);

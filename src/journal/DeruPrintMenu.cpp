@@ -49,34 +49,30 @@ TFormPrintPreViewHyou *NewDeruHyouPreview(TFrameDeru *page, bool split)
 
 void PrintDeruMeiseiReport(TFrameDeru *page)
 {
-    if (FormLrpPreView)
-        return;
     TMeisaiGrid *grid = page->MyDbGridMeisai;
-    if (!grid->model() || grid->model()->rowCount() == 0) {
-        MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
-        return;
-    }
+    const auto ready = [grid] { return HasRowsToPrint(grid->model() && grid->model()->rowCount() != 0); };
     const TBook &book = page->pageContext().book;
-    TFormLrpPreView preview(book.reg, *book.caches, page, lpDeruMeisei);
-    const TListPrint list = ListPrintOf(*grid);
-    if (TFrameAutoLightRep *report = preview.BuildGridReport(list)) {
-        const TInputMode mode = inputModeOf(page->inputMode());
-        const TFrameKind kind = page->kind();
-        if (mode == TInputMode::Table)
-            report->ItTitle->SetText(page->navigator()->CmbHimoku->currentText());
-        else if (mode == TInputMode::Receipt)
-            report->ItTitle->SetText(page->slipSide()->SlipPanel->DBEditDate->text() + u' ' + page->slipSide()->SlipPanel->DBEditShop->text());
-        report->ItSubTitle->SetText(kind == TFrameKind::Income     ? u"収入"_s
-                                    : kind == TFrameKind::Transfer ? u"振替"_s
-                                                                   : u"支出"_s);
-        report->ItBottomTitle->SetText(report->ItTitle->Text());
-        report->ItNenGetudo->SetText(mode == TInputMode::Table
-                                         ? page->curDate().toString(u"yyyy年M月d日"_s)
-                                         : QString::asprintf("%d年度 %d月分", page->navigator()->ShownYear, page->navigator()->ShownMonth));
-        report->ItKikan->SetText(QString());
-    }
-    // The lines stay still while their pages print.
-    ExecReportPreview(preview, list);
+    PrintReport(book.reg, *book.caches, page, lpDeruMeisei, ready, [page, grid](TFormLrpPreView &preview) {
+        const TListPrint list = ListPrintOf(*grid);
+        if (TFrameAutoLightRep *report = preview.BuildGridReport(list)) {
+            const TInputMode mode = inputModeOf(page->inputMode());
+            const TFrameKind kind = page->kind();
+            if (mode == TInputMode::Table)
+                report->ItTitle->SetText(page->navigator()->CmbHimoku->currentText());
+            else if (mode == TInputMode::Receipt)
+                report->ItTitle->SetText(page->slipSide()->SlipPanel->DBEditDate->text() + u' ' + page->slipSide()->SlipPanel->DBEditShop->text());
+            report->ItSubTitle->SetText(kind == TFrameKind::Income     ? u"収入"_s
+                                        : kind == TFrameKind::Transfer ? u"振替"_s
+                                                                       : u"支出"_s);
+            report->ItBottomTitle->SetText(report->ItTitle->Text());
+            report->ItNenGetudo->SetText(mode == TInputMode::Table
+                                             ? page->curDate().toString(u"yyyy年M月d日"_s)
+                                             : QString::asprintf("%d年度 %d月分", page->navigator()->ShownYear, page->navigator()->ShownMonth));
+            report->ItKikan->SetText(QString());
+        }
+        // The lines stay still while their pages print.
+        ExecReportPreview(preview, list);
+    });
 }
 
 void InstallDeruPrintMenu(TFrameDeru *page, QBoxLayout *bar)

@@ -55,3 +55,25 @@ void TPageNavigator::setAllButtonsShown(bool shown)
     m_allButtonsShown = shown;
     emit allButtonsShownChanged(shown);
 }
+
+bool TPageNavigator::windowLook(TWindowLook &look)
+{
+    bool known = false;
+    emit windowLookAsked(&look, &known);
+    return known;
+}
+
+void TPageNavigator::closeNotepad()
+{
+    emit notepadCloseWanted();
+}
+
+void TPageNavigator::arrangePages()
+{
+    emit pageArrangementWanted();
+}
+
+void TPageNavigator::endProgram()
+{
+    emit programEndWanted();
+}

@@ -105,6 +105,17 @@ public:
         m_analysisMonth = month;
     }
 
+    // ---- the window's own parts, asked for by the management page ----
+    // How the running window shows its pages, for a setting that takes effect
+    // only at the next start; false without a window.
+    bool windowLook(TWindowLook &look);
+    // Closes the notepad before the book under it closes.
+    void closeNotepad();
+    // Shows or hides the page tabs after account management was switched.
+    void arrangePages();
+    // Ends the program at once, without the window's close work.
+    void endProgram();
+
 signals:
     // ---- from the pages to the window ----
     void journalLineWanted(int dataNo, bool *shown);
@@ -118,6 +129,12 @@ signals:
     // ---- from the window to the pages ----
     // A page was shown (after the window's flush).
     void pageShown(TPageNo pageNo);
+
+    // ---- from the management page to the window ----
+    void windowLookAsked(TWindowLook *look, bool *known);
+    void notepadCloseWanted();
+    void pageArrangementWanted();
+    void programEndWanted();
 
 private:
     QDate m_shownDate;

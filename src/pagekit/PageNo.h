@@ -49,3 +49,11 @@ constexpr TViewStyle ViewStyleOf(int stored)
 {
     return stored == static_cast<int>(TViewStyle::Menu) ? TViewStyle::Menu : TViewStyle::Tabs;
 }
+
+// What the running window shows: its view style and whether its tabs carry
+// pictures.
+struct TWindowLook
+{
+    TViewStyle viewStyle = TViewStyle::Tabs;
+    bool tabImages = true;
+};

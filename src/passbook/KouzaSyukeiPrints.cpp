@@ -14,31 +14,26 @@ using namespace Qt::StringLiterals;
 
 void PrintSisanGaiyoReport(QWidget *parent, const TBook &book, const TBalanceSheetSource &source)
 {
-    if (FormLrpPreView)
-        return;
-    TFormLrpPreView preview(book.reg, *book.caches, parent, lpSisanGaiyo);
-    preview.BuildSisanGaiyoReport(source);
-    ExecReportPreview(preview);
+    PrintReport(book.reg, *book.caches, parent, lpSisanGaiyo, {}, [&source](TFormLrpPreView &preview) {
+        preview.BuildSisanGaiyoReport(source);
+        ExecReportPreview(preview);
+    });
 }
 
 void PrintTutyoReport(QWidget *parent, const TBook &book, const TTutyoPrintSource &source)
 {
-    if (FormLrpPreView)
-        return;
-    if (!source.hasRows) {
-        MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
-        return;
-    }
-    TFormLrpPreView preview(book.reg, *book.caches, parent, lpTutyo);
-    if (TFrameAutoLightRep *report =
-            preview.BuildGridReport(source.list, source.balanceColumn, source.carryLabelColumn)) {
-        report->ItTitle->SetText(source.title);
-        report->ItBottomTitle->SetText(source.title);
-        report->ItSubTitle->SetText(QStringLiteral("通帳"));
-        report->ItNenGetudo->SetText(source.period);
-        report->ItKikan->SetText(source.span);
-    }
-    ExecReportPreview(preview, source.list);
+    const auto ready = [&source] { return HasRowsToPrint(source.hasRows); };
+    PrintReport(book.reg, *book.caches, parent, lpTutyo, ready, [&source](TFormLrpPreView &preview) {
+        if (TFrameAutoLightRep *report =
+                preview.BuildGridReport(source.list, source.balanceColumn, source.carryLabelColumn)) {
+            report->ItTitle->SetText(source.title);
+            report->ItBottomTitle->SetText(source.title);
+            report->ItSubTitle->SetText(QStringLiteral("通帳"));
+            report->ItNenGetudo->SetText(source.period);
+            report->ItKikan->SetText(source.span);
+        }
+        ExecReportPreview(preview, source.list);
+    });
 }
 
 TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, const TBook &book, const TGridSnapshot &table,

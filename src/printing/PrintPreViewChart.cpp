@@ -14,12 +14,9 @@
 
 using namespace Qt::StringLiterals;
 
-TFormPrintPreViewChart *FormPrintPreViewChart = nullptr;
-
 TFormPrintPreViewChart::TFormPrintPreViewChart(TMyRegistryIniFile *reg, QWidget *parent)
     : TFormPrintPreView(reg, parent)
 {
-    FormPrintPreViewChart = this;
     // Named by what it prints, as the other previews are.
     SetTitle(u"グラフ"_s);
     SetPaperOrientation(nkOrLandScape);
@@ -29,8 +26,6 @@ TFormPrintPreViewChart::TFormPrintPreViewChart(TMyRegistryIniFile *reg, QWidget 
 TFormPrintPreViewChart::~TFormPrintPreViewChart()
 {
     Chart = nullptr;
-    if (FormPrintPreViewChart == this)
-        FormPrintPreViewChart = nullptr;
 }
 
 void TFormPrintPreViewChart::prepareShow()

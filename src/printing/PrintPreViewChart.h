@@ -28,9 +28,6 @@ protected:
     void prepareShow() override;
 };
 
-// The open chart preview, if any.
-extern TFormPrintPreViewChart *FormPrintPreViewChart;
-
 // The chart print of a page: a preview of chart, shown modally. The entry every
 // page's グラフを印刷 uses; `reg` is the user's store of its page settings.
 void PrintChart(QWidget *page, QWidget *chart, TMyRegistryIniFile *reg);

@@ -13,23 +13,16 @@
 
 using namespace Qt::StringLiterals;
 
-TFormPrintPreViewHyou *FormPrintPreViewHyou = nullptr;
-
 TFormPrintPreViewHyou::TFormPrintPreViewHyou(TMyRegistryIniFile *reg, QWidget *parent)
     : TFormPrintPreView(reg, parent)
 {
-    FormPrintPreViewHyou = this;
     NeedPageCount = false;
     SetPaperOrientation(nkOrLandScape);
     FontEdit1->setVisible(true);
     connect(FontEdit1, &QAction::triggered, this, [this] { chooseFont(); });
 }
 
-TFormPrintPreViewHyou::~TFormPrintPreViewHyou()
-{
-    if (FormPrintPreViewHyou == this)
-        FormPrintPreViewHyou = nullptr;
-}
+TFormPrintPreViewHyou::~TFormPrintPreViewHyou() = default;
 
 void TFormPrintPreViewHyou::setSlot(int i, TGridSnapshot grid, int first, int last)
 {

@@ -86,6 +86,3 @@ private:
     double m_scaleX = 1.0;
     double m_y = 0;
 };
-
-// The open table preview, if any.
-extern TFormPrintPreViewHyou *FormPrintPreViewHyou;

@@ -13,8 +13,6 @@
 
 using namespace Qt::StringLiterals;
 
-TFormPrintShift *FormPrintShift = nullptr;
-
 namespace {
 
 QString paperText(double mm)
@@ -98,14 +96,9 @@ TFormPrintShift::TFormPrintShift(TFormPrintPreView *preview, std::function<void(
     connect(ButtonTekiyou, &QAbstractButton::clicked, this, [this] { ButtonTekiyouClick(); });
     // toggled: a click on the choice already made changes nothing.
     connect(RdBtnTate, &QRadioButton::toggled, this, [this] { RdBtnTateClick(); });
-    FormPrintShift = this;
 }
 
-TFormPrintShift::~TFormPrintShift()
-{
-    if (FormPrintShift == this)
-        FormPrintShift = nullptr;
-}
+TFormPrintShift::~TFormPrintShift() = default;
 
 void TFormPrintShift::Prepare(const Shift &shift)
 {

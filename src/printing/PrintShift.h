@@ -54,6 +54,3 @@ private:
 // before, also after 適用 (false, shift as it was).
 bool RunPrintShift(TFormPrintPreView *preview, TFormPrintShift::Shift &shift,
                    const std::function<void(const TFormPrintShift::Shift &)> &apply);
-
-// The dialog while it is open.
-extern TFormPrintShift *FormPrintShift;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QPainter>
 
 #include "engine/MyRegistryIniFile.h"
@@ -16,8 +17,6 @@
 #include "printing/ReportPrint.h"
 
 using namespace Qt::StringLiterals;
-
-TFormLrpPreView *FormLrpPreView = nullptr;
 
 namespace {
 
@@ -68,7 +67,6 @@ TFormLrpPreView::TFormLrpPreView(TMyRegistryIniFile *reg, const THimokuCaches &c
     , ReportKind(kind)
     , m_caches(caches)
 {
-    FormLrpPreView = this;
     setWindowTitle(u"印刷プレビュー"_s);
     SetTitle(KindTitle(kind));
 }
@@ -76,8 +74,15 @@ TFormLrpPreView::TFormLrpPreView(TMyRegistryIniFile *reg, const THimokuCaches &c
 TFormLrpPreView::~TFormLrpPreView()
 {
     Report = nullptr;
-    if (FormLrpPreView == this)
-        FormLrpPreView = nullptr;
+}
+
+TFormLrpPreView *TFormLrpPreView::Open()
+{
+    // A preview is a dialog, so a window of its own whatever its owner.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *preview = qobject_cast<TFormLrpPreView *>(w))
+            return preview;
+    return nullptr;
 }
 
 void TFormLrpPreView::adopt(TLightRep *report, int pageCount, std::function<void(int)> position,
@@ -273,6 +278,22 @@ void TFormLrpPreView::done(int result)
 {
     SavePrintShift();
     TFormPrintPreView::done(result);
+}
+
+void PrintReport(TMyRegistryIniFile *reg, const THimokuCaches &caches, QWidget *owner, int kind,
+                 const std::function<bool()> &ready, const std::function<void(TFormLrpPreView &)> &show)
+{
+    if (TFormLrpPreView::Open() || (ready && !ready()))
+        return;
+    TFormLrpPreView preview(reg, caches, owner, kind);
+    show(preview);
+}
+
+bool HasRowsToPrint(bool hasRows)
+{
+    if (!hasRows)
+        MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
+    return hasRows;
 }
 
 void ExecReportPreview(TFormLrpPreView &preview)

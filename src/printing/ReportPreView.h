@@ -45,6 +45,9 @@ public:
     TFormLrpPreView(TMyRegistryIniFile *reg, const THimokuCaches &caches, QWidget *owner, int kind);
     ~TFormLrpPreView() override;
 
+    // The report preview made and not yet gone, if any.
+    static TFormLrpPreView *Open();
+
     const int ReportKind;
     TLightRep *Report = nullptr;
     int RowsPerPage = 0;
@@ -83,8 +86,17 @@ private:
     std::function<void()> m_relayout;
 };
 
-// The open report preview, if any.
-extern TFormLrpPreView *FormLrpPreView;
+// The one road of a report print. Reports are printed one at a time: while a
+// report preview is open nothing happens, not even the check of what there is
+// to print. Otherwise ready (when set) says whether there is anything to print
+// and tells the user why not; then the preview of kind is made over owner and
+// handed to show, which builds the report and shows it (ExecReportPreview).
+void PrintReport(TMyRegistryIniFile *reg, const THimokuCaches &caches, QWidget *owner, int kind,
+                 const std::function<bool()> &ready, const std::function<void(TFormLrpPreView &)> &show);
+
+// For a print's ready: whether there are rows to print; when there are none
+// the user is told so.
+bool HasRowsToPrint(bool hasRows);
 
 // Shows a built report preview modally; without a report the user is told
 // there is nothing to print (or that the kind cannot be printed) instead.

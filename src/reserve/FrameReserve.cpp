@@ -138,6 +138,7 @@ void TFrameReserve::buildControls()
         if (!m_context.book.dm)
             return;
         TFormCalender form(m_context.book.dm->MainDatabase, *m_context.book.caches, this);
+        form.SaveThrough(*m_context.book.dm);
         ModalForms::exec(form);
     });
     connect(CTabCnt, &QTabBar::currentChanged, this, [this](int index) {
@@ -532,6 +533,7 @@ int TFrameReserve::MakeList()
                            : int(mrOk);
     if (answer == mrYes) {
         TFormCalender form(m_context.book.dm->MainDatabase, *m_context.book.caches, this);
+        form.SaveThrough(*m_context.book.dm);
         form.FirstYear = card.StartYear;
         form.LastYear = card.EndYear;
         form.ShowYear = chosenYear;

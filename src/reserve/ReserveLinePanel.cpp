@@ -470,25 +470,22 @@ bool TReserveLinePanel::gridKeyDown(QKeyEvent *event)
 
 void TReserveLinePanel::PrintLines(const QString &cardName)
 {
-    if (FormLrpPreView)
-        return;
-    if (!MyDbGridMeisai->model() || MyDbGridMeisai->model()->rowCount() == 0) {
-        MessageDlg(ReportNothingToPrintText(), MsgDlgType::Warning, mbOK);
-        return;
-    }
-    TFormLrpPreView preview(m_book.reg, *m_book.caches, this, lpReserve);
-    const TListPrint list = ListPrintOf(*MyDbGridMeisai);
-    if (TFrameAutoLightRep *report = preview.BuildGridReport(list)) {
-        const QString &name = cardName;
-        report->ItTitle->SetText(u"自動記帳: "_s + name);
-        report->ItBottomTitle->SetText(name);
-        report->ItSubTitle->SetText(u"予約"_s);
-        report->ItNenGetudo->SetText(QString());
-        report->ItKikan->SetText(u"合計金額 : "_s + BvLbGoukei->text());
-        report->ItKikan->Alignment = Qt::AlignRight;
-    }
-    // The lines stay still while their pages print.
-    ExecReportPreview(preview, list);
+    const auto ready = [this] {
+        return HasRowsToPrint(MyDbGridMeisai->model() && MyDbGridMeisai->model()->rowCount() != 0);
+    };
+    PrintReport(m_book.reg, *m_book.caches, this, lpReserve, ready, [this, &cardName](TFormLrpPreView &preview) {
+        const TListPrint list = ListPrintOf(*MyDbGridMeisai);
+        if (TFrameAutoLightRep *report = preview.BuildGridReport(list)) {
+            report->ItTitle->SetText(u"自動記帳: "_s + cardName);
+            report->ItBottomTitle->SetText(cardName);
+            report->ItSubTitle->SetText(u"予約"_s);
+            report->ItNenGetudo->SetText(QString());
+            report->ItKikan->SetText(u"合計金額 : "_s + BvLbGoukei->text());
+            report->ItKikan->Alignment = Qt::AlignRight;
+        }
+        // The lines stay still while their pages print.
+        ExecReportPreview(preview, list);
+    });
 }
 
 void TReserveLinePanel::ExportLines()

@@ -85,6 +85,8 @@ private:
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<TDatMod> dm;
     std::unique_ptr<TMainForm> window;
+    // The program's own parts of the window, as a case may change them.
+    TMainForm::Parts parts;
 
     QString makeBook(const QString &name, const QByteArray &ini = QByteArray())
     {
@@ -95,7 +97,7 @@ private:
     }
     TMainForm *openWindow()
     {
-        window = std::make_unique<TMainForm>(dm->Book());
+        window = std::make_unique<TMainForm>(dm->Book(), parts);
         MainForm = window.get();
         window->show();
         return window.get();
@@ -117,8 +119,9 @@ private slots:
         TestPage::commits = 0;
         TestPage::inits = 0;
         TestPage::refreshes = 0;
+        parts = StandardWindowParts(dm->Book());
         // The welcome note is the management page's to test.
-        TMainForm::ShowFirstUseNote = [](QWidget *) {};
+        parts.showFirstUseNote = nullptr;
     }
     void cleanup()
     {
@@ -403,7 +406,7 @@ private slots:
         DialogQueue dialogs;
         int notepadsMade = 0;
         QPointer<QWidget> notepad;
-        TMainForm::NotepadFactory = [&](QWidget *owner) {
+        parts.makeNotepad = [&](QWidget *owner) {
             ++notepadsMade;
             notepad = new QWidget(owner, Qt::Tool);
             return notepad.data();
@@ -431,7 +434,6 @@ private slots:
 
         QVERIFY(w->close());
         QVERIFY(!notepad || !notepad->isVisible());
-        TMainForm::NotepadFactory = nullptr;
         QVERIFY(dialogs.done());
     }
 

@@ -7,11 +7,15 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
+#include "OpenWindows.h"
 #include "TestEnv.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
+#include "books/FrameDataKanri.h"
+#include "controls/FrameBtn.h"
 #include "books/PasswordDlg.h"
 #include "dialogs/FormCalender.h"
+#include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
@@ -262,7 +266,6 @@ private slots:
     void startUpInstallsTheDataModuleHooks()
     {
         TestEnv env;
-        TFormCalender::OnDataSaved = nullptr;
         Startup startup;
         startup.prepareApplication();
         startup.createModules();
@@ -272,7 +275,6 @@ private slots:
         QVERIFY(dm->OnCaptionText);
         QVERIFY(dm->OnShowBook);
         QVERIFY(dm->OnBookLost);
-        QVERIFY(TFormCalender::OnDataSaved);
         // Opening a book brings an older level up to date.
         using UpgradeRoutine = void (*)(Database &, const QString &);
         QVERIFY(dm->OnUpgradeSchema.target<UpgradeRoutine>());
@@ -282,10 +284,10 @@ private slots:
         {
             bool masked = false;
             QTimer::singleShot(0, [&masked] {
-                if (PasswordDlg) {
-                    masked = PasswordDlg->EditPassword->echoMode() == QLineEdit::Password
-                        && PasswordDlg->EditPassword->maxLength() == 8;
-                    PasswordDlg->reject();
+                if (TPasswordDlg *dialog = OpenWindowOf<TPasswordDlg>()) {
+                    masked = dialog->EditPassword->echoMode() == QLineEdit::Password
+                        && dialog->EditPassword->maxLength() == 8;
+                    dialog->reject();
                 }
             });
             QString typed;
@@ -303,16 +305,25 @@ private slots:
         // Held in the book's settings, not yet written: only a flush writes it.
         dm->BookIni()->writeString(QStringLiteral("Check"), QStringLiteral("Flushed"), QStringLiteral("yes"));
         {
-            TFormCalender calendar(dm->MainDatabase, *startup.book().caches);
-            calendar.ShowYear = 2026;
-            calendar.show();
-            calendar.InsertRow();
-            const int row = calendar.DateListModel->rowCount() - 1;
-            QVERIFY(calendar.DateListModel->setData(calendar.DateListModel->index(row, 0), QStringLiteral("26/06/01")));
-            QVERIFY(calendar.DateListModel->setData(calendar.DateListModel->index(row, 2), QStringLiteral("創立記念")));
-            calendar.Save();
-            QCOMPARE(calendar.changeCount(), 0);
-            calendar.accept();
+            // The calendar as the management page of the start-up's window opens it.
+            TFrameDataKanri page(startup.mainForm()->pageContext());
+            bool saved = false;
+            ModalForms::push([&saved](QDialog &d) {
+                auto &calendar = dynamic_cast<TFormCalender &>(d);
+                calendar.ShowYear = 2026;
+                calendar.show();
+                calendar.InsertRow();
+                const int row = calendar.DateListModel->rowCount() - 1;
+                const QAbstractItemModel *days = calendar.DateListModel;
+                saved = calendar.DateListModel->setData(days->index(row, 0), QStringLiteral("26/06/01"))
+                     && calendar.DateListModel->setData(days->index(row, 2), QStringLiteral("創立記念"));
+                calendar.Save();
+                saved = saved && calendar.changeCount() == 0;
+                return int(mrOk);
+            });
+            page.ApplicationEvents1Idle();
+            page.FrCalender->click();
+            QVERIFY(saved);
         }
         QCOMPARE(MemIniFile(TMyMemIniFile::fileIn(folder))
                      .readString(QStringLiteral("Check"), QStringLiteral("Flushed"), QString()),

@@ -827,14 +827,14 @@ private slots:
         dialogs.answer(mrOk, u"必ずバックアップをとってから実行してください。"_s);
         page->FrBtnOperation->click();
         QVERIFY(dialogs.done());
-        QVERIFY(FormDataOperation);
-        QCOMPARE(FormDataOperation->parentWidget(), &window);
-        QCOMPARE(FormDataOperation->geometry(), window.rect());
-        QVERIFY(!FormDataOperation->FrBtnHinmeiList->isHidden());
+        QVERIFY(page->dataOperation());
+        QCOMPARE(page->dataOperation()->parentWidget(), &window);
+        QCOMPARE(page->dataOperation()->geometry(), window.rect());
+        QVERIFY(!page->dataOperation()->FrBtnHinmeiList->isHidden());
         page->ApplicationEvents1Idle();
         QVERIFY(!page->FrBtnOperation->isEnabled());
-        FormDataOperation->FrBtnEnd->click();
-        QTRY_VERIFY(!FormDataOperation);
+        page->dataOperation()->FrBtnEnd->click();
+        QTRY_VERIFY(!page->dataOperation());
     }
 };
 

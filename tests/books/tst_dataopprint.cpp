@@ -157,7 +157,7 @@ private slots:
         const QString file = dir.filePath(u"grid.pdf"_s);
         QString caption;
         QVERIFY(printShown(file, &caption));
-        QVERIFY(!FormLrpPreView);
+        QVERIFY(!TFormLrpPreView::Open());
         QVERIFY2(caption.startsWith(u"抽出"_s), qPrintable(caption));
         QVERIFY(grid->isEnabled());
         const QString text = PdfReader::text(file);
@@ -179,7 +179,7 @@ private slots:
         dialogs.answer(mrOk, u"印刷するものがありません。"_s);
         menu("MenuPrintMeisai")->trigger();
         QVERIFY(dialogs.done());
-        QVERIFY(!FormLrpPreView);
+        QVERIFY(!TFormLrpPreView::Open());
 
         QVERIFY(form->FrBtnPrint->isEnabled());
         form->ShowOperationPage(form->FrBtnShopList);

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "BookFixture.h"
+#include "OpenWindows.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
 #include "PageContextFixture.h"
@@ -24,6 +25,7 @@
 #include "engine/KeptCopies.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/WorkProgress.h"
+#include "pagekit/PageNavigator.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,8 +42,8 @@ private slots:
     void pageAnswersAndRescueLayout()
     {
         QWidget window;
-        auto *page = new TFrameDataKanri(StandalonePageContext(dm->Book()), &window);
-        QCOMPARE(FrameDataKanri, page);
+        const TPageContext context = StandalonePageContext(dm->Book());
+        auto *page = new TFrameDataKanri(context, &window);
         page->InitPage();
         IFrameInterface *frame = page;
         QCOMPARE(frame->PageNo(), TPageNo::Kanri);
@@ -61,14 +63,11 @@ private slots:
         QVERIFY(!page->FrBtnLogOut->isEnabled());
         QVERIFY(page->FrBtnCreateNew->isEnabled());
 
-        bool terminated = false;
-        const auto old = TFrameDataKanri::TerminateProgram;
-        TFrameDataKanri::TerminateProgram = [&terminated] { terminated = true; };
+        // 終了 asks the window to end the program.
+        QSignalSpy ended(context.navigator.get(), &TPageNavigator::programEndWanted);
         page->FrBtnClose->click();
-        TFrameDataKanri::TerminateProgram = old;
-        QVERIFY(terminated);
+        QCOMPARE(ended.count(), 1);
         delete page;
-        QCOMPARE(FrameDataKanri, nullptr);
     }
 
     void rescueCreatesAndOpensABook()
@@ -159,11 +158,12 @@ private slots:
         QTimer typist;
         typist.setInterval(0);
         connect(&typist, &QTimer::timeout, this, [&] {
-            if (!PasswordDlg || !PasswordDlg->isVisible() || answers.isEmpty())
+            TPasswordDlg *dialog = OpenWindowOf<TPasswordDlg>();
+            if (!dialog || !dialog->isVisible() || answers.isEmpty())
                 return;
-            prompts << PasswordDlg->LbMesaage->text();
-            QTest::keyClicks(PasswordDlg->EditPassword, answers.takeFirst());
-            QTest::keyClick(PasswordDlg->EditPassword, Qt::Key_Return);
+            prompts << dialog->LbMesaage->text();
+            QTest::keyClicks(dialog->EditPassword, answers.takeFirst());
+            QTest::keyClick(dialog->EditPassword, Qt::Key_Return);
         });
         typist.start();
         TFrameDataKanri page(StandalonePageContext(dm->Book()));
@@ -228,9 +228,10 @@ private slots:
                     QTest::mouseClick(bar->findChild<QPushButton *>(), Qt::LeftButton);
                 }
             }
-            if (PasswordDlg && PasswordDlg->isVisible() && !answers.isEmpty()) {
-                QTest::keyClicks(PasswordDlg->EditPassword, answers.takeFirst());
-                QTest::keyClick(PasswordDlg->EditPassword, Qt::Key_Return);
+            TPasswordDlg *dialog = OpenWindowOf<TPasswordDlg>();
+            if (dialog && dialog->isVisible() && !answers.isEmpty()) {
+                QTest::keyClicks(dialog->EditPassword, answers.takeFirst());
+                QTest::keyClick(dialog->EditPassword, Qt::Key_Return);
             }
         });
         user.start();
@@ -264,7 +265,7 @@ private slots:
         int shown = 0;
         ModalForms::push([&shown](QDialog &d) {
             auto &note = dynamic_cast<TFormFirstUse &>(d);
-            shown += note.windowTitle() == u"はじめに"_s && FormFirstUse == &note;
+            shown += note.windowTitle() == u"はじめに"_s;
             return int(mrOk);
         });
         ShowFirstUseNote(*book().reg, nullptr);
@@ -272,7 +273,8 @@ private slots:
         QVERIFY(book().reg->readBool("MainForm", "v3FirstUseShow", false));
         ShowFirstUseNote(*book().reg, nullptr); // no handler queued: a second showing would throw
         QCOMPARE(shown, 1);
-        QCOMPARE(FormFirstUse, nullptr);
+        // The note went when it was closed.
+        QVERIFY(!OpenWindowOf<TFormFirstUse>());
     }
 };
 

@@ -33,6 +33,7 @@
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "pagekit/PageNavigator.h"
 #include "platform/db/Database.h"
 #include "platform/ui/HintSwitch.h"
 
@@ -343,9 +344,9 @@ private slots:
 
     void accountManagementSwitch()
     {
-        TFrameDataKanri page(StandalonePageContext(dm->Book()));
-        int arranged = 0;
-        TFrameDataKanri::ArrangePages = [&arranged] { ++arranged; };
+        const TPageContext context = StandalonePageContext(dm->Book());
+        TFrameDataKanri page(context);
+        QSignalSpy arranged(context.navigator.get(), &TPageNavigator::pageArrangementWanted);
         const bool before = book().values->KouzaUseFlag;
         {
             DialogQueue dialogs;
@@ -354,16 +355,15 @@ private slots:
             QVERIFY(dialogs.done());
         }
         QCOMPARE(book().values->KouzaUseFlag, before);
-        QCOMPARE(arranged, 0);
+        QCOMPARE(arranged.count(), 0);
         {
             DialogQueue dialogs;
             dialogs.answer(mrYes);
             page.FrKouzaUse->click();
             QVERIFY(dialogs.done());
         }
-        TFrameDataKanri::ArrangePages = nullptr;
         QCOMPARE(book().values->KouzaUseFlag, !before);
-        QCOMPARE(arranged, 1);
+        QCOMPARE(arranged.count(), 1);
         QCOMPARE(onDisk(u"State"_s, u"KouzaUse"_s), !before ? u"1"_s : u"0"_s);
     }
 
@@ -382,14 +382,17 @@ private slots:
 
     void otherOptions()
     {
-        TFrameDataKanri page(StandalonePageContext(dm->Book()));
+        // The window the page asks shows tabs with their pictures.
+        const TPageContext context = StandalonePageContext(dm->Book());
+        TFrameDataKanri page(context);
         const QString backUpFolder = env->path(u"backups"_s);
         int styleAsked = 0;
-        TFormOtherOption::RunningViewStyle = [&styleAsked] {
-            ++styleAsked;
-            return TViewStyle::Tabs;
-        };
-        TFormOtherOption::RunningTabImages = [] { return true; };
+        const QMetaObject::Connection window = QObject::connect(
+            context.navigator.get(), &TPageNavigator::windowLookAsked, [&styleAsked](TWindowLook *look, bool *known) {
+                ++styleAsked;
+                *look = {TViewStyle::Tabs, true};
+                *known = true;
+            });
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, u"表示スタイルの変更は次回起動時から有効です。"_s);
@@ -431,8 +434,8 @@ private slots:
             });
             QVERIFY(dialogs.done());
         }
-        TFormOtherOption::RunningViewStyle = nullptr;
-        TFormOtherOption::RunningTabImages = nullptr;
+        // From here on no window answers: nothing is said of the next start.
+        QObject::disconnect(window);
         QCOMPARE(styleAsked, 1);
         QVERIFY(book().reg->readBool(u"MainForm"_s, u"NoShowHint"_s, false));
         QCOMPARE(book().reg->readInteger(u"BackUp"_s, u"AutoBackUpCount"_s, -1), 0);
@@ -551,16 +554,15 @@ private slots:
             page.SpeedButton1->click();
             QVERIFY(dialogs.done());
         }
-        QVERIFY(!FormCltView);
+        QVERIFY(!page.cltView());
         {
             DialogQueue dialogs;
             dialogs.input(u"kw"_s, u"?"_s);
             page.SpeedButton1->click();
             QVERIFY(dialogs.done());
         }
-        QVERIFY(FormCltView);
-        QCOMPARE(FormCltView->ValueListEditor1->item(0, 0)->text(), u"CltNewRecPos"_s);
-        delete FormCltView;
+        QVERIFY(page.cltView());
+        QCOMPARE(page.cltView()->ValueListEditor1->item(0, 0)->text(), u"CltNewRecPos"_s);
     }
 };
 

@@ -82,7 +82,7 @@ private:
     }
 
 private slots:
-    void init() { openPlace(InstallBookStartup); }
+    void init() { openPlace([](TDatMod &dm) { InstallBookStartup(dm); }); }
     void cleanup()
     {
         closePlace();

@@ -112,19 +112,16 @@ private slots:
         loadSeed(db(), QFINDTESTDATA("../../resources/seed/DateMast.tsv"), u"DateMast"_s);
         RecordNumbers::SetDataNo(db(), u"DateMast.DB"_s, 37);
         m_saves = 0;
-        TFormCalender::OnDataSaved = [this] { ++m_saves; };
     }
     void cleanup()
     {
-        TFormCalender::OnDataSaved = nullptr;
         m_book.close();
     }
 
     void opensForAYearAndGeneratesItsDays()
     {
-        QVERIFY(!FormCalender);
         TFormCalender form(db(), *book().caches);
-        QCOMPARE(FormCalender, &form);
+        form.OnDataSaved = [this] { ++m_saves; };
         QCOMPARE(form.windowTitle(), u"カレンダー設定"_s);
         form.FirstYear = 2023;
         form.LastYear = 2025;

@@ -181,7 +181,7 @@ private slots:
         const PreviewPrint shown = PrintThroughPreview(page->ActionPrint, file, true);
         QVERIFY(shown.printed);
         QCOMPARE(shown.kind, kind);
-        QVERIFY(!FormLrpPreView);
+        QVERIFY(!TFormLrpPreView::Open());
         QCOMPARE(page->DTPicker->date(), QDate(2026, 5, 11));
         const QString text = PdfPageText(file, 1);
         QVERIFY2(text.contains(page->LbYearMonth->text().trimmed()), qPrintable(text));

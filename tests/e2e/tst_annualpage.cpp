@@ -363,7 +363,7 @@ private slots:
         const QString file = dir.filePath(u"lines.pdf"_s);
         const PreviewPrint shown = PrintThroughPreview(page->findChild<QAction *>(u"MenuPrintMeisei"_s), file);
         QVERIFY(shown.printed);
-        QVERIFY(!FormLrpPreView);
+        QVERIFY(!TFormLrpPreView::Open());
         QVERIFY2(shown.caption.startsWith(u"通帳"_s), qPrintable(shown.caption));
         QVERIFY(page->PnlMeisai->DbGridMeisai->isEnabled());
         const QString text = PdfPageText(file, 1);

@@ -43,8 +43,8 @@ class TestDataOperations : public QObject, public JournalPageDriver
         dialogs.answer(mrOk, u"必ずバックアップをとってから実行してください。"_s);
         QTest::mouseClick(kanri->FrBtnOperation, Qt::LeftButton);
         QVERIFY(dialogs.done());
-        QVERIFY(FormDataOperation);
-        QTRY_VERIFY(FormDataOperation->isVisible());
+        QVERIFY(kanri->dataOperation());
+        QTRY_VERIFY(kanri->dataOperation()->isVisible());
     }
 
     // The SQL page after its warning.
@@ -53,10 +53,10 @@ class TestDataOperations : public QObject, public JournalPageDriver
         openDataOperations();
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"このページでは直接SQL文を発行して高度な操作を行います。"_s);
-        QTest::mouseClick(FormDataOperation->FrBtnSQL, Qt::LeftButton);
+        QTest::mouseClick(kanri->dataOperation()->FrBtnSQL, Qt::LeftButton);
         if (!dialogs.done())
             return nullptr;
-        return FormDataOperation->TabSQL;
+        return kanri->dataOperation()->TabSQL;
     }
     // The statement typed and run with 結果セット『あり』, as an editable result.
     static void runLive(TDataOpSqlPage &p, const QString &statement)
@@ -336,8 +336,8 @@ private slots:
         dm->DataChanged = true;
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"家計簿を開き直せませんでした。家計簿を閉じます。"_s);
-        QTest::mouseClick(FormDataOperation->FrBtnEnd, Qt::LeftButton);
-        QTRY_VERIFY(!FormDataOperation);
+        QTest::mouseClick(kanri->dataOperation()->FrBtnEnd, Qt::LeftButton);
+        QTRY_VERIFY(!kanri->dataOperation());
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
         QVERIFY(!dm->DataOpen);

@@ -203,8 +203,7 @@ private slots:
         QVERIFY(Ver1Fixture::writeFolder(oldFolder, Ver1Fixture::standardData()));
 
         TDatMod dm;
-        InstallBookStartup(dm);
-        InstallVer1Import(dm.Book());
+        InstallBookStartup(dm, Ver1ImportOn(dm.Book()));
         DialogQueue dialogs;
         ModalForms::push([](QDialog &d) {
             auto &w = dynamic_cast<TFormNewData &>(d);

@@ -133,15 +133,15 @@ class TestFreshFigures : public QObject, public JournalPageDriver
             .answer(mrOk, u"このページでは直接SQL文を発行して高度な操作を行います。"_s)
             .answer(mrOk, u"1 件のデータを変更します。"_s);
         QTest::mouseClick(kanri->FrBtnOperation, Qt::LeftButton);
-        QTRY_VERIFY(FormDataOperation && FormDataOperation->isVisible());
-        QTest::mouseClick(FormDataOperation->FrBtnSQL, Qt::LeftButton);
-        TDataOpSqlPage *sql = FormDataOperation->TabSQL;
+        QTRY_VERIFY(kanri->dataOperation() && kanri->dataOperation()->isVisible());
+        QTest::mouseClick(kanri->dataOperation()->FrBtnSQL, Qt::LeftButton);
+        TDataOpSqlPage *sql = kanri->dataOperation()->TabSQL;
         QVERIFY(sql);
         sql->MemoSQL->setPlainText(u"UPDATE Master SET KINGAKU = KINGAKU + 1000 WHERE DATANO = 9001"_s);
         QTest::mouseClick(sql->FrBtnNoDataSet, Qt::LeftButton);
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
-        FormDataOperation->close();
+        kanri->dataOperation()->close();
     }
 
     void anotherProgram()

@@ -82,7 +82,7 @@ private slots:
         const PreviewPrint shown = PrintThroughPreview(p->findChild<QAction *>(u"MenuPrintHyou"_s), file);
         QVERIFY(shown.printed);
         QCOMPARE(shown.pages, 1);
-        QVERIFY(!FormLrpPreView);
+        QVERIFY(!TFormLrpPreView::Open());
         QCOMPARE(int(p->Side), 2);
         QVERIFY(p->FrBtnDeru->down());
         const QString text = PdfPageText(file, 1);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "OpenWindows.h"
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "JournalPageDriver.h"
@@ -185,7 +186,7 @@ private slots:
         bool previewSeen = false, dialogSeen = false;
         whenModal<TFormPrintPreViewHyou>(
             [&](TFormPrintPreViewHyou *preview) {
-                QCOMPARE(preview, FormPrintPreViewHyou);
+                QCOMPARE(preview, OpenWindowOf<TFormPrintPreViewHyou>());
                 whenModal<TNkPrintDialog>(
                     [](TNkPrintDialog *dialog) {
                         dialog->printerBox()->setCurrentText(TNkPrinter::PdfTargetName());
@@ -202,7 +203,7 @@ private slots:
         qputenv("PATH", path);
         QVERIFY(previewSeen);
         QVERIFY(dialogSeen);
-        QVERIFY(!FormPrintPreViewHyou);
+        QVERIFY(!OpenWindowOf<TFormPrintPreViewHyou>());
         QVERIFY2(dialogs.done(), qPrintable(dialogs.failures().join(u'\n')));
         QVERIFY(!NkPrinter().IsPrinting());
 
@@ -359,7 +360,7 @@ private slots:
             &seen);
         page->findChild<QAction *>(u"MenuPrintChart"_s)->trigger();
         QVERIFY(seen);
-        QVERIFY(!FormPrintPreViewChart);
+        QVERIFY(!OpenWindowOf<TFormPrintPreViewChart>());
     }
 
     // グラフ: 印刷 opens the chart preview on the page's own chart, which
@@ -384,7 +385,7 @@ private slots:
         // Named by what it prints, as the other previews are.
         QCOMPARE(caption, u"グラフ  1/1"_s);
         QVERIFY(seen);
-        QVERIFY(!FormPrintPreViewChart);
+        QVERIFY(!OpenWindowOf<TFormPrintPreViewChart>());
 
         QTemporaryDir dir;
         const QString file = dir.filePath(u"chart.pdf"_s);
@@ -599,7 +600,7 @@ private slots:
         QVERIFY(seen);
         QVERIFY(printed);
         QCOMPARE(pages, 1);
-        QVERIFY(!FormLrpPreView);
+        QVERIFY(!TFormLrpPreView::Open());
         QCOMPARE(PdfPageCount(file), 1);
         const QString text = PdfPageText(file, 1);
         QVERIFY2(text.contains(u"わが家のバランスシート"_s), qPrintable(text));

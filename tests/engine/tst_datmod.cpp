@@ -26,7 +26,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/prompt/DialogScript.h"
-#include "platform/system/DriveInfo.h"
 #include "platform/ui/Dialogs.h"
 
 using Answer = DialogScript::Answer;
@@ -945,8 +944,8 @@ private slots:
 
         QVERIFY(dm->OpenAtStartup());
         appendJournalRow(dm->MasterTbl, 9);
-        DriveInfo::freeBytesOverride = [](const QString &) { return qint64(10000); };
-        const auto roomAgain = qScopeGuard([] { DriveInfo::freeBytesOverride = nullptr; });
+        // A full disk cannot be made on demand: the module is told what is left.
+        dm->FreeBytes = [](const QString &) { return qint64(10000); };
         expectMessage(mrOk, "自動バックアップを作成できませんでした。\rディスクの空きが足りないため、バックアップファイルを"
                             "書けませんでした。\r必要な空き: ");
         dm->CloseAndBackUp(true);

@@ -121,7 +121,7 @@ private slots:
         const QString file = dir.filePath(u"extract.pdf"_s);
         const PreviewPrint shown = PrintThroughPreview(p->findChild<QAction *>(u"MenuDeruPrint"_s), file);
         QVERIFY(shown.printed);
-        QVERIFY(!FormLrpPreView);
+        QVERIFY(!TFormLrpPreView::Open());
         QVERIFY2(shown.caption.startsWith(u"抽出"_s), qPrintable(shown.caption));
         QVERIFY(p->DBGridDeru->isEnabled());
         const QString text = PdfPageText(file, 1);

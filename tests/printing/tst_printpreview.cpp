@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "OpenWindows.h"
 #include "DialogQueue.h"
 #include "PdfReader.h"
 #include "TestEnv.h"
@@ -370,7 +371,7 @@ private slots:
         QCOMPARE(applied.size(), 2);
         QCOMPARE(applied.first().x, 5.0);
         QCOMPARE(applied.last().x, 1.5);
-        QVERIFY(!FormPrintShift);
+        QVERIFY(!OpenWindowOf<TFormPrintShift>());
     }
 };
 

@@ -71,7 +71,7 @@ private slots:
         fill(300);
         TFormLrpPreView preview(store.get(), m_parts->caches, nullptr, lpDeruMeisei);
         QVERIFY(preview.BuildGridReport(&grid));
-        QCOMPARE(FormLrpPreView, &preview);
+        QCOMPARE(TFormLrpPreView::Open(), &preview);
         const int rows = preview.RowsPerPage;
         QVERIFY2(rows > 1 && rows < 100, qPrintable(QString::number(rows)));
         QCOMPARE(preview.PageCount, (300 + rows - 1) / rows);

@@ -249,7 +249,7 @@ private slots:
         const QString file = dir.filePath(u"reserve.pdf"_s);
         const PreviewPrint shown = PrintThroughPreview(page->findChild<QAction *>(u"MenuPrintMeisei"_s), file);
         QVERIFY(shown.printed);
-        QVERIFY(!FormLrpPreView);
+        QVERIFY(!TFormLrpPreView::Open());
         QVERIFY2(shown.caption.startsWith(u"予約"_s), qPrintable(shown.caption));
         QVERIFY(page->LinePanel->MyDbGridMeisai->isEnabled());
         const QString text = PdfPageText(file, 1);

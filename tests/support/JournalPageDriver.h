@@ -14,6 +14,7 @@
 #include "TestEnv.h"
 #include "PageContextFixture.h"
 #include "app/MainForm.h"
+#include "app/PageFrames.h"
 #include "controls/CurrencyGrid.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
@@ -51,7 +52,6 @@ struct JournalPageDriver
     {
         env = std::make_unique<TestEnv>();
         FixProgramFormats();
-        TMainForm::ShowFirstUseNote = [](QWidget *) {};
         // The data module makes the per-user store.
         dm = std::make_unique<TDatMod>();
         book().reg->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"),
@@ -73,7 +73,10 @@ struct JournalPageDriver
         // The second data module, as the program's start-up makes it (the
         // category pickers fill from it).
         dmSql = std::make_unique<TDatModSql>(*dm);
-        window = std::make_unique<TMainForm>(book());
+        // The welcome note is the management page's to test.
+        TMainForm::Parts parts = StandardWindowParts(book());
+        parts.showFirstUseNote = nullptr;
+        window = std::make_unique<TMainForm>(book(), std::move(parts));
         MainForm = window.get();
         window->resize(1200, 800);
         window->show();

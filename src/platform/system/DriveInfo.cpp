@@ -48,12 +48,8 @@ bool DriveInfo::isRemovable(const QString &path)
     return readsOne(sysPath + QStringLiteral("/removable")) || readsOne(QFileInfo(sysPath).absolutePath() + QStringLiteral("/removable"));
 }
 
-std::function<qint64(const QString &path)> DriveInfo::freeBytesOverride;
-
 qint64 DriveInfo::freeBytes(const QString &path)
 {
-    if (freeBytesOverride)
-        return freeBytesOverride(path);
     const QStorageInfo storage(existingAncestor(path));
     return storage.isValid() ? storage.bytesAvailable() : -1;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QString>
 
 // What the backup needs to know about the drive that holds a path: whether the
@@ -15,7 +13,4 @@ public:
     static bool isRemovable(const QString &path);
     // Bytes available to this user on the file system holding path; -1 when unknown.
     static qint64 freeBytes(const QString &path);
-    // When set, answers freeBytes for every path: a full disk cannot be made
-    // on demand, so the tests of a nearly full drive say what it has left.
-    static std::function<qint64(const QString &path)> freeBytesOverride;
 };
