@@ -135,7 +135,7 @@ void Startup::createModules()
     m_book = m_datMod->Book();
     // The engine's questions beyond messages (progress, holidays, a refused
     // journal row) are the program's dialogs.
-    InstallEngineDialogs(m_datMod.get());
+    InstallEngineDialogs();
     // The new-book wizard and the chooser of several books answer the data
     // module's start-up opening.
     InstallBookStartup(*m_datMod, Ver1ImportOn(m_book));

@@ -83,7 +83,7 @@ int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear)
     return result;
 }
 
-void showHolidayCalendar(TDatMod *dm, Database &db, int year)
+void showHolidayCalendar(Database &db, int year, TDatMod *dm)
 {
     // The query module that asked reloads its own book's holidays afterwards.
     THimokuCaches caches;
@@ -96,7 +96,7 @@ void showHolidayCalendar(TDatMod *dm, Database &db, int year)
 
 } // namespace
 
-void InstallEngineDialogs(TDatMod *dm)
+void InstallEngineDialogs()
 {
     // A program without widgets (no QApplication) shows no bar.
     WorkProgress::MakeWindow = [](const QString &caption) -> std::unique_ptr<WorkProgressWindow> {
@@ -105,6 +105,6 @@ void InstallEngineDialogs(TDatMod *dm)
         return std::make_unique<ProgressDialogWindow>(caption);
     };
     TDatModSql::AskMissingHolidays = askMissingHolidays;
-    TDatModSql::ShowHolidayCalendar = [dm](Database &db, int year) { showHolidayCalendar(dm, db, year); };
+    TDatModSql::ShowHolidayCalendar = showHolidayCalendar;
     AskJournalReconcile = HandleReconcileError;
 }

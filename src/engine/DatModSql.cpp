@@ -11,7 +11,7 @@
 using namespace Qt::StringLiterals;
 
 std::function<int(const QList<int> &years, bool oneYear, int &chosenYear)> TDatModSql::AskMissingHolidays;
-std::function<void(Database &db, int year)> TDatModSql::ShowHolidayCalendar;
+std::function<void(Database &db, int year, TDatMod *dm)> TDatModSql::ShowHolidayCalendar;
 
 namespace {
 
@@ -199,7 +199,7 @@ int TDatModSql::CheckBookHolidays(int year)
     int chosen = year;
     const int result = CheckHolidayYears(year, year, true, chosen);
     if (result == mrYes && ShowHolidayCalendar) {
-        ShowHolidayCalendar(m_db, chosen);
+        ShowHolidayCalendar(m_db, chosen, m_dm);
         if (THimokuCaches *caches = m_dm ? m_dm->Book().caches : m_caches)
             LoadHolidayList(*caches, m_db);
     }

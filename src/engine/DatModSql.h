@@ -105,8 +105,10 @@ public:
     // as above. Set by the program's dialogs at start-up; unset, the check ends
     // as a cancel.
     static std::function<int(const QList<int> &years, bool oneYear, int &chosenYear)> AskMissingHolidays;
-    // The holiday calendar dialog on a book, showing and setting up the year.
-    static std::function<void(Database &db, int year)> ShowHolidayCalendar;
+    // The holiday calendar dialog on a book, showing and setting up the year;
+    // its saves go through the data module of the query module that asked
+    // (null for a query module on a bare database).
+    static std::function<void(Database &db, int year, TDatMod *dm)> ShowHolidayCalendar;
 
 private:
     Database &m_db;

@@ -157,7 +157,7 @@ private slots:
             return answer;
         };
         QList<int> calendarYears;
-        TDatModSql::ShowHolidayCalendar = [&](Database &on, int y) {
+        TDatModSql::ShowHolidayCalendar = [&](Database &on, int y, TDatMod *) {
             QCOMPARE(&on, &db);
             calendarYears << y;
         };
