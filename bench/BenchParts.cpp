@@ -15,6 +15,7 @@
 
 #include "app/MainForm.h"
 #include "app/Startup.h"
+#include "dialogs/EngineDialogs.h"
 #include "controls/CurrencyGrid.h"
 #include "engine/BookFolders.h"
 #include "engine/BookParts.h"
@@ -224,6 +225,8 @@ TDatMod &openBenchBook(const BenchChild &child)
     if (benchDataModule)
         throw std::runtime_error("the book is open already");
     benchDataModule = std::make_unique<TDatMod>();
+    // It asks as the program's does, in the program's windows.
+    InstallEngineDialogs(*benchDataModule);
     writeBenchSettings(*benchDataModule->UserIni(), child);
     if (!child.key.isEmpty())
         benchDataModule->OnAskPassword = [key = child.key](const QString &, QString &typed) {

@@ -25,7 +25,6 @@
 #include "BenchTyuSyutu.h"
 #include "BenchYosan.h"
 #include "GenerateBook.h"
-#include "dialogs/EngineDialogs.h"
 #include "engine/Book.h"
 #include "journal/DeruHyou.h"
 #include "platform/db/Database.h"
@@ -236,9 +235,9 @@ int main(int argc, char **argv)
     std::unique_ptr<QCoreApplication> app;
     if (child) {
         app = std::make_unique<BenchApplication>(argc, argv);
-        // A child asks the user as the program does, in the program's windows.
+        // A child asks the user as the program does, in the program's
+        // windows (its data modules are handed the engine's as they are made).
         InstallMessageWindows();
-        InstallEngineDialogs();
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

@@ -42,14 +42,6 @@
 #include "platform/ui/HintSwitch.h"
 #include "platform/ui/IdleHook.h"
 
-TMainFormRef MainForm;
-
-TMainFormRef &TMainFormRef::operator=(TMainForm *window)
-{
-    m_window = window;
-    return *this;
-}
-
 const QString TMainForm::CaptionBase = QStringLiteral("ぽむぬろ君v3 Zenit");
 const QString TMainForm::OfflineText = QStringLiteral("オフライン");
 const QString TMainForm::ForceCloseText = QStringLiteral("終了を強行しますか？");
@@ -288,22 +280,14 @@ TMainForm::TMainForm(const TBook &book, Parts parts, QWidget *parent)
 
 TMainForm::~TMainForm()
 {
-    TDatMod *const dm = m_context.book.dm;
     qApp->removeEventFilter(this);
     // The frames go with their tab sheets after this body, when the lists the
     // destroyed handlers would touch are gone already.
     for (QWidget *frame : std::as_const(m_created))
         disconnect(frame, nullptr, this, nullptr);
-    if (dm) {
-        dm->OnCaptionText = nullptr;
-        dm->OnShowBook = nullptr;
-        dm->OnBookLost = nullptr;
-    }
     // The tool windows belong to the application, not to this window.
     delete m_calculator.data();
     delete m_notepad.data();
-    if (MainForm == this)
-        MainForm = nullptr;
 }
 
 void TMainForm::buildUi()
@@ -492,11 +476,11 @@ void TMainForm::installDataModuleHooks()
     TDatMod *const dm = m_context.book.dm;
     if (!dm)
         return;
-    dm->OnCaptionText = [this](const QString &text) { SetBookCaption(text); };
+    connect(dm, &TDatMod::captionText, this, &TMainForm::SetBookCaption);
     // Runs at every opening of a book, from the start-up, the management page or
     // the rescue layout alike: the decimals of one book must never carry over
     // to the next, or amounts typed into it would be rounded to the wrong unit.
-    dm->OnShowBook = [this, dm] {
+    connect(dm, &TDatMod::bookShown, this, [this, dm] {
         if (TMyMemIniFile *bookIni = BookIniOf(m_context.book))
             Formats().currencyDecimals = qBound(
                 0, bookIni->ReadOrWriteInteger(QStringLiteral("State"), QStringLiteral("CurrencyDecimals"), 0), 4);
@@ -520,8 +504,8 @@ void TMainForm::installDataModuleHooks()
                     if (IFrameInterface *f = frameInterface(m_currentFrame))
                         f->RefreshPage();
             });
-    };
-    dm->OnBookLost = [this] { ShowRescueLayout(); };
+    });
+    connect(dm, &TDatMod::bookLost, this, [this] { ShowRescueLayout(); });
 }
 
 // ---- caption, tabs, images ------------------------------------------------------

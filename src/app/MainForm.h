@@ -256,17 +256,4 @@ private:
     Parts m_parts;
 };
 
-// The program's main window, made by the start-up and alive until it closes.
-class TMainFormRef
-{
-public:
-    TMainFormRef &operator=(TMainForm *window);
-    operator TMainForm *() const { return m_window; }
-    TMainForm *operator->() const { return m_window; }
-    TMainForm *get() const { return m_window; }
-
-private:
-    TMainForm *m_window = nullptr;
-};
-extern TMainFormRef MainForm;
 

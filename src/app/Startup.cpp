@@ -53,8 +53,6 @@ Startup::Startup(QObject *parent)
 
 Startup::~Startup()
 {
-    if (MainForm == m_mainForm.get())
-        MainForm = nullptr;
     m_mainForm.reset();
     m_datModSql.reset();
     m_datMod.reset();
@@ -135,7 +133,7 @@ void Startup::createModules()
     m_book = m_datMod->Book();
     // The engine's questions beyond messages (progress, holidays, a refused
     // journal row) are the program's dialogs.
-    InstallEngineDialogs();
+    InstallEngineDialogs(*m_datMod);
     // The new-book wizard and the chooser of several books answer the data
     // module's start-up opening.
     InstallBookStartup(*m_datMod, Ver1ImportOn(m_book));
@@ -144,7 +142,6 @@ void Startup::createModules()
     m_datMod->OnAskPassword = TPasswordDlg::HookFor(*m_datMod);
     m_datMod->OnUpgradeSchema = &UpgradeBookSchema;
     m_mainForm = std::make_unique<TMainForm>(m_book);
-    MainForm = m_mainForm.get();
 }
 
 TMainForm *Startup::mainForm() const

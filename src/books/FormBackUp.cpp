@@ -16,6 +16,7 @@
 #include "engine/Book.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
+#include "engine/EngineWindows.h"
 #include "engine/DatModLock.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
@@ -251,7 +252,7 @@ bool TFormBackUp::DoRestore()
         // protected one is opened with its password for it.
         bool cancelled = false;
         const QString problems = CheckRestoredBook(
-            FileBackUp->RestoreDir,
+            m_book.dm ? m_book.dm->Windows() : TEngineWindows::none(), FileBackUp->RestoreDir,
             [this](const QString &prompt, QString &password) { return m_book.dm->AskDataPassword(prompt, password); },
             &restoredKey, &cancelled);
         if (cancelled) {

@@ -257,8 +257,8 @@ void TFrameDataKanri::closeNotepad()
 
 void TFrameDataKanri::setOfflineCaption()
 {
-    if (m_context.book.dm && m_context.book.dm->OnCaptionText)
-        m_context.book.dm->OnCaptionText(QStringLiteral("オフライン"));
+    if (m_context.book.dm)
+        m_context.book.dm->setCaption(QStringLiteral("オフライン"));
 }
 
 void TFrameDataKanri::FrBtnLogInClick()

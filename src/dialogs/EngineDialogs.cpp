@@ -8,8 +8,8 @@
 #include "dialogs/FormCalender.h"
 #include "dialogs/FormNonHoliday.h"
 #include "dialogs/ReconcileErrorForm.h"
-#include "engine/DatModEvents.h"
-#include "engine/DatModSql.h"
+#include "engine/DatMod.h"
+#include "engine/EngineWindows.h"
 #include "engine/HimokuCache.h"
 #include "engine/WorkProgress.h"
 #include "platform/ui/Dialogs.h"
@@ -72,39 +72,55 @@ private:
     bool m_cancelOffered = false;
 };
 
-int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear)
+// The program's windows: dialogs over the window the work belongs to. A
+// program without widgets (no QApplication) shows no bar.
+class EngineDialogs : public TEngineWindows
 {
-    TFormNonHoliday form;
-    form.setOneYear(oneYear);
-    for (int year : years)
-        form.addYear(year);
-    const int result = form.exec();
-    chosenYear = form.chosenYear();
-    return result;
-}
-
-void showHolidayCalendar(Database &db, int year, TDatMod *dm)
-{
-    // The query module that asked reloads its own book's holidays afterwards.
-    THimokuCaches caches;
-    TFormCalender form(db, caches);
-    if (dm)
-        form.SaveThrough(*dm);
-    form.FirstYear = form.LastYear = form.ShowYear = year;
-    form.exec();
-}
-
-} // namespace
-
-void InstallEngineDialogs()
-{
-    // A program without widgets (no QApplication) shows no bar.
-    WorkProgress::MakeWindow = [](const QString &caption) -> std::unique_ptr<WorkProgressWindow> {
+public:
+    std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const override
+    {
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
             return nullptr;
         return std::make_unique<ProgressDialogWindow>(caption);
-    };
-    TDatModSql::AskMissingHolidays = askMissingHolidays;
-    TDatModSql::ShowHolidayCalendar = showHolidayCalendar;
-    AskJournalReconcile = HandleReconcileError;
+    }
+
+    int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const override
+    {
+        TFormNonHoliday form;
+        form.setOneYear(oneYear);
+        for (int year : years)
+            form.addYear(year);
+        const int result = form.exec();
+        chosenYear = form.chosenYear();
+        return result;
+    }
+
+    void showHolidayCalendar(Database &db, int year, TDatMod *dm) const override
+    {
+        // The query module that asked reloads its own book's holidays afterwards.
+        THimokuCaches caches;
+        TFormCalender form(db, caches);
+        if (dm)
+            form.SaveThrough(*dm);
+        form.FirstYear = form.LastYear = form.ShowYear = year;
+        form.exec();
+    }
+
+    ReconcileAction askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const override
+    {
+        return HandleReconcileError(dataSet, kind, error);
+    }
+};
+
+} // namespace
+
+const TEngineWindows &ProgramEngineWindows()
+{
+    static const EngineDialogs windows;
+    return windows;
+}
+
+void InstallEngineDialogs(TDatMod &dm)
+{
+    dm.SetWindows(ProgramEngineWindows());
 }

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "engine/BookSchema.h"
+#include "engine/EngineWindows.h"
 #include "engine/JournalRules.h"
 #include "engine/MasterTotals.h"
 #include "engine/RecordNumbers.h"
@@ -314,9 +315,11 @@ struct CountedCheck
     ActiveCounter active;
     CheckConnection connection;
 
-    CountedCheck(const QString &databaseFile, const QString &key, const CipherSettings &cipher,
-                 std::atomic<qint64> *read = nullptr, TCheckStopper *stopper = nullptr)
-        : bar(read ? std::nullopt : std::optional<WorkProgress>(std::in_place, BookCheckCaption())),
+    // Under a bar of windows on the window's thread; aside (windows null),
+    // counting into read.
+    CountedCheck(const TEngineWindows *windows, const QString &databaseFile, const QString &key,
+                 const CipherSettings &cipher, std::atomic<qint64> *read = nullptr, TCheckStopper *stopper = nullptr)
+        : bar(windows ? std::optional<WorkProgress>(std::in_place, *windows, BookCheckCaption()) : std::nullopt),
           readAhead(databaseFile),
           counter{bar ? &*bar : nullptr, &readAhead, QFileInfo(databaseFile).size(), read ? read : &ownRead},
           active(&counter)
@@ -389,10 +392,10 @@ QString BookCheckCaption()
     return QStringLiteral("家計簿のデータを点検しています");
 }
 
-QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key, const CipherSettings &cipher,
-                               bool whole)
+QStringList CheckBookIntegrity(const TEngineWindows &windows, const QString &databaseFile, const QString &key,
+                               const CipherSettings &cipher, bool whole)
 {
-    CountedCheck check(databaseFile, key, cipher);
+    CountedCheck check(&windows, databaseFile, key, cipher);
     const QStringList problems = checkPages(check, whole);
     check.done();
     return problems;
@@ -401,13 +404,14 @@ QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key, 
 QStringList CheckBookPagesAside(const QString &databaseFile, const QString &key, const CipherSettings &cipher,
                                 std::atomic<qint64> &read, TCheckStopper &stopper)
 {
-    CountedCheck check(databaseFile, key, cipher, &read, &stopper);
+    CountedCheck check(nullptr, databaseFile, key, cipher, &read, &stopper);
     return checkPages(check, false);
 }
 
-QStringList ReadEveryRow(const QString &databaseFile, const QString &key, const CipherSettings &cipher)
+QStringList ReadEveryRow(const TEngineWindows &windows, const QString &databaseFile, const QString &key,
+                         const CipherSettings &cipher)
 {
-    CountedCheck check(databaseFile, key, cipher);
+    CountedCheck check(&windows, databaseFile, key, cipher);
     CheckConnection &c = check.connection;
     const QStringList tables = firstColumn(c, "SELECT name FROM sqlite_master WHERE type = 'table'", 1 << 30);
     QStringList problems;

@@ -9,6 +9,8 @@
 
 #include "platform/db/Database.h"
 
+class TEngineWindows;
+
 // The check of a book after a session that did not close it: the engine's
 // quick check of the whole file (opened with the data password key, if any),
 // under a progress bar that follows the pages the check has read. While the
@@ -21,7 +23,7 @@
 // index and its table apart (a restored archive is checked so). Before the
 // pages, every record of the schema is checked (SchemaRecordProblems); what
 // is wrong there comes first in the rows.
-QStringList CheckBookIntegrity(const QString &databaseFile, const QString &key,
+QStringList CheckBookIntegrity(const TEngineWindows &windows, const QString &databaseFile, const QString &key,
                                const CipherSettings &cipher = CipherSettings(), bool whole = false);
 
 // The connections of a check that runs aside of the window, which the
@@ -69,7 +71,7 @@ bool SchemaIsTheProgramsOwn(Database &db);
 // header passes it, and the row then fails whoever reads it. Empty when every
 // row reads; else, per table that failed, the table and the engine's text
 // (at most ten). An engine error opening the file throws EDatabaseError.
-QStringList ReadEveryRow(const QString &databaseFile, const QString &key,
+QStringList ReadEveryRow(const TEngineWindows &windows, const QString &databaseFile, const QString &key,
                          const CipherSettings &cipher = CipherSettings());
 
 // What ReadEveryRow found, said for the user ("次の表に読めない行があります。"

@@ -30,6 +30,7 @@
 #include "engine/DatModSchema.h"
 #include "engine/DatModSql.h"
 #include "engine/DataPassword.h"
+#include "engine/EngineWindows.h"
 #include "engine/HimokuCache.h"
 #include "engine/JournalRules.h"
 #include "engine/MasterTotals.h"
@@ -100,7 +101,7 @@ bool samePath(const QString &a, const QString &b)
 
 } // namespace
 
-TDatMod::TDatMod(QObject *parent) : QObject(parent)
+TDatMod::TDatMod(QObject *parent) : QObject(parent), m_windows(&TEngineWindows::none())
 {
     // What the journal's triggers noted goes into the kept totals inside the
     // transaction that wrote it.
@@ -293,8 +294,7 @@ QString TDatMod::databasePath(const QString &folder) const
 
 void TDatMod::setCaption(const QString &text)
 {
-    if (OnCaptionText)
-        OnCaptionText(text);
+    emit captionText(text);
 }
 
 // ---- work folder ----------------------------------------------------------
@@ -851,12 +851,12 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         // One bar over the check and the reading of the rows after it.
         std::optional<WorkProgress> checking;
         if (checkNow)
-            checking.emplace(BookCheckCaption());
+            checking.emplace(Windows(), BookCheckCaption());
         QStringList problems{QStringLiteral("ok")};
         try {
             if (checkNow) {
                 const WorkProgress::Part pages(*checking, 0, 600, 1000);
-                problems = CheckBookIntegrity(databasePath(folder), m_sessionKey, MainDatabase.cipher());
+                problems = CheckBookIntegrity(Windows(), databasePath(folder), m_sessionKey, MainDatabase.cipher());
             }
         } catch (const EDatabaseError &e) {
             problems << e.message();
@@ -882,7 +882,7 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         if (checkNow && !BookNeedsIndexRebuild(problems)) {
             try {
                 const WorkProgress::Part rows(*checking, 600, 1000, 1000);
-                if (!ReadEveryRow(databasePath(folder), m_sessionKey, MainDatabase.cipher()).isEmpty())
+                if (!ReadEveryRow(Windows(), databasePath(folder), m_sessionKey, MainDatabase.cipher()).isEmpty())
                     problems << QStringLiteral("rows");
             } catch (const EDatabaseError &e) {
                 problems << e.message();
@@ -1029,7 +1029,7 @@ bool TDatMod::settleBookCheck(bool bookShown)
         const auto settled = qScopeGuard([this] { m_settlingCheck = false; });
         std::optional<WorkProgress> bar;
         if (!m_check->ended())
-            bar.emplace(BookCheckCaption());
+            bar.emplace(Windows(), BookCheckCaption());
         verdict = m_check->wait([&bar](int permille) {
             if (bar)
                 bar->step(permille, 1000);
@@ -1079,8 +1079,7 @@ bool TDatMod::settleBookCheck(bool bookShown)
     // The book as it was found is kept beside the backups, never in place of
     // a generation that can bring it back.
     WriteAutoBackUp(true);
-    if (OnBookLost)
-        OnBookLost();
+    emit bookLost();
     return false;
 }
 
@@ -1266,8 +1265,7 @@ void TDatMod::FlushTables()
         MessageDlg((written && busy ? QStringLiteral("入力した内容は家計簿に保存されています。\r") : QString())
                        + QStringLiteral("家計簿を開き直せませんでした。家計簿を閉じます。\r") + why,
                    MsgDlgType::Error, mbOK);
-        if (OnBookLost)
-            OnBookLost();
+        emit bookLost();
         throw EAbort();
     }
     DataChanged = false;
@@ -1298,8 +1296,7 @@ void TDatMod::ApplyBookSettings()
         bookIni.ReadOrWriteBool(QStringLiteral("State"), QStringLiteral("IncludeReseved"), false);
     values.TokubetuShowFlag = bookIni.ReadOrWriteBool(QStringLiteral("State"), QStringLiteral("TokubetuShow"), false);
     values.KouzaUseFlag = bookIni.ReadOrWriteBool(QStringLiteral("State"), QStringLiteral("KouzaUse"), true);
-    if (OnShowBook)
-        OnShowBook();
+    emit bookShown();
     values.CurSimeTuki = uint16_t(bookIni.ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("SimeTuki"), 12));
     values.CurShiftNendo = bookIni.ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("ShiftNendo"), 0);
     values.CurLockDate =
@@ -1376,12 +1373,12 @@ bool TDatMod::WriteAutoBackUp(bool asDamaged, QString *failure)
     // A generation is one state of the book, taken under the engine's read
     // lock: another process may be saving into the book meanwhile.
     const TArchiveWriter snapshot = [&](const QString &file, QString *why) {
-        return WriteBookSnapshot(file, bookFolder, name, key, cipher, why, caption, FreeBytes);
+        return WriteBookSnapshot(file, bookFolder, name, key, cipher, why, caption, &Windows(), FreeBytes);
     };
     // A damaged book's archive keeps what can be kept of its files as they
     // are, the engine's reading or not.
     const TArchiveWriter asItIs = [&](const QString &file, QString *why) {
-        return WriteBookArchive(file, bookFolder, name, why, caption, FreeBytes);
+        return WriteBookArchive(file, bookFolder, name, why, caption, &Windows(), FreeBytes);
     };
     // A damaged book's archive may still save a day's work, but it must never
     // cost the generations that can bring the book back.

@@ -17,6 +17,7 @@ class DataSet;
 class Provider;
 class TBookCheckRun;
 class TBookParts;
+class TEngineWindows;
 class TDatModSql;
 class Query;
 class Table;
@@ -281,18 +282,27 @@ public:
     // book, tables of the module closed). Raises on failure. Not set: the
     // book's level is taken as it is.
     std::function<void(Database &db, const QString &folder)> OnUpgradeSchema;
-    // The main window's caption text ("自動バックアップ中", "オフライン").
-    std::function<void(const QString &text)> OnCaptionText;
-    // After the book's values are read: caption and page arrangement.
-    std::function<void()> OnShowBook;
     // This year's holiday check after an opening (between the category caches
     // and the holiday list, which the module rebuilds itself). Not set: the
     // query module's check with the calendar dialog, when there is a query
     // module on this module's database.
     std::function<void()> OnCheckHolidays;
+    // The windows the engine asks through (progress, holidays, a journal row
+    // the save refused); the ones that show nothing until handed others.
+    void SetWindows(const TEngineWindows &windows) { m_windows = &windows; }
+    const TEngineWindows &Windows() const { return *m_windows; }
+
+    // Puts text in the main window's caption ("自動バックアップ中", "オフライン").
+    void setCaption(const QString &text);
+
+signals:
+    // The main window's caption text.
+    void captionText(const QString &text);
+    // After the book's values are read: caption and page arrangement.
+    void bookShown();
     // The book could not be reopened after a failed flush and counts as closed
     // (the window shows the management page alone).
-    std::function<void()> OnBookLost;
+    void bookLost();
 
 private:
     // The database engine's password request: asks the password hook; false
@@ -345,7 +355,6 @@ private:
     void abandonBook(bool removePasswords);
     void openDatabase();
     bool CheckDuplicateHimokuCodes(Database &db);
-    void setCaption(const QString &text);
     QString databasePath(const QString &folder) const;
 
     std::vector<std::unique_ptr<Table>> m_tables;
@@ -363,6 +372,7 @@ private:
     std::unique_ptr<TBookParts> m_parts;
     std::unique_ptr<TMyMemIniFile> m_bookIni;
     TDatModSql *m_sql = nullptr;
+    const TEngineWindows *m_windows;
     std::unique_ptr<TBookCheckRun> m_check;
     // Tells the check whose end the event loop brings from one started since.
     quint64 m_checkSerial = 0;

@@ -20,6 +20,7 @@
 #include "engine/DatModLock.h"
 #include "engine/DatModSchema.h"
 #include "engine/DataPassword.h"
+#include "engine/EngineWindows.h"
 #include "engine/WorkProgress.h"
 #include "platform/db/Database.h"
 #include "platform/system/FileOps.h"
@@ -46,11 +47,11 @@ namespace {
 // Writes archive (set up but for the book and its files) of the book in
 // bookFolder; the reason in *error when nothing usable was written.
 bool writeArchive(TBackUp &archive, const QString &file, const QString &bookFolder, const QString &bookName,
-                  QString *error, const QString &progressCaption)
+                  QString *error, const QString &progressCaption, const TEngineWindows *windows)
 {
     std::unique_ptr<WorkProgress> bar;
     if (!progressCaption.isEmpty()) {
-        bar = std::make_unique<WorkProgress>(progressCaption);
+        bar = std::make_unique<WorkProgress>(windows ? *windows : TEngineWindows::none(), progressCaption);
         archive.onDataProgress = [&bar](qint64 done, qint64 total) { bar->step(done, total); };
     }
     archive.AutoBackUpId = true;
@@ -102,17 +103,17 @@ bool holdFile(TBackUp &archive, const QString &path)
 } // namespace
 
 bool WriteBookArchive(const QString &file, const QString &bookFolder, const QString &bookName, QString *error,
-                      const QString &progressCaption, const TFreeBytes &freeBytes)
+                      const QString &progressCaption, const TEngineWindows *windows, const TFreeBytes &freeBytes)
 {
     TBackUp archive;
     if (freeBytes)
         archive.freeBytes = freeBytes;
-    return writeArchive(archive, file, bookFolder, bookName, error, progressCaption);
+    return writeArchive(archive, file, bookFolder, bookName, error, progressCaption, windows);
 }
 
 bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QString &bookName, const QString &key,
                        const CipherSettings &cipher, QString *error, const QString &progressCaption,
-                       const TFreeBytes &freeBytes)
+                       const TEngineWindows *windows, const TFreeBytes &freeBytes)
 {
     const auto fail = [error](const QString &why) {
         if (error)
@@ -164,7 +165,7 @@ bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QSt
             // No room for the copy: the archive is packed under the lock,
             // and another process's save waits the longer.
             archive.FileSources.insert(path, {qint64(size), readBook});
-            return writeArchive(archive, file, bookFolder, bookName, error, progressCaption);
+            return writeArchive(archive, file, bookFolder, bookName, error, progressCaption, windows);
         }
         archive.FileSources.insert(path, {qint64(size), [&copy](char *to, qint64 offset, qint64 count) {
                                               return qint64(::pread(copy.handle(), to, size_t(count), offset));
@@ -175,7 +176,7 @@ bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QSt
                        : unreadable;
         return fail(lead + QStringLiteral("\r(") + e.message() + QLatin1Char(')'));
     }
-    return writeArchive(archive, file, bookFolder, bookName, error, progressCaption);
+    return writeArchive(archive, file, bookFolder, bookName, error, progressCaption, windows);
 }
 
 QString BackUpGenerationName(const QString &bookName, int n)
@@ -344,7 +345,7 @@ bool RemoveEngineSideFiles(const QString &folder, QString *error)
     return true;
 }
 
-QString CheckRestoredBook(const QString &folder, const TPasswordQuestion &askPassword, QString *key, bool *cancelled)
+QString CheckRestoredBook(const TEngineWindows &windows, const QString &folder, const TPasswordQuestion &askPassword, QString *key, bool *cancelled)
 {
     if (cancelled)
         *cancelled = false;
@@ -380,16 +381,16 @@ QString CheckRestoredBook(const QString &folder, const TPasswordQuestion &askPas
         // The whole check, under a progress bar: the quick one passes a book
         // whose indexes have lost or gained rows.
         db.close();
-        WorkProgress checking(BookCheckCaption());
+        WorkProgress checking(windows, BookCheckCaption());
         QStringList problems;
         {
             const WorkProgress::Part pages(checking, 0, 600, 1000);
-            problems = CheckBookIntegrity(path, typed, protection.cipher, true);
+            problems = CheckBookIntegrity(windows, path, typed, protection.cipher, true);
         }
         if (problems != QStringList{QStringLiteral("ok")})
             return problems.join(QLatin1Char('\r'));
         const WorkProgress::Part rows(checking, 600, 1000, 1000);
-        return UnreadableRowsText(ReadEveryRow(path, typed, protection.cipher));
+        return UnreadableRowsText(ReadEveryRow(windows, path, typed, protection.cipher));
     } catch (const EDatabaseError &e) {
         return e.message();
     }

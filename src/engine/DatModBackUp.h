@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 
 class TBackUp;
+class TEngineWindows;
 
 // Writes an archive of the book to the given file; false (with a reason in
 // *error when it can say one) when nothing usable was written.
@@ -26,7 +27,7 @@ QStringList BookFileList(const QString &bookFolder);
 using TFreeBytes = std::function<qint64(const QString &path)>;
 bool WriteBookArchive(const QString &file, const QString &bookFolder, const QString &bookName,
                       QString *error = nullptr, const QString &progressCaption = QString(),
-                      const TFreeBytes &freeBytes = {});
+                      const TEngineWindows *windows = nullptr, const TFreeBytes &freeBytes = {});
 
 // Packs the book in bookFolder into the archive file as WriteBookArchive
 // does, the book taken as one state: its database read through the engine
@@ -37,7 +38,8 @@ bool WriteBookArchive(const QString &file, const QString &bookFolder, const QStr
 // was not written.
 bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QString &bookName, const QString &key,
                        const CipherSettings &cipher, QString *error = nullptr,
-                       const QString &progressCaption = QString(), const TFreeBytes &freeBytes = {});
+                       const QString &progressCaption = QString(), const TEngineWindows *windows = nullptr,
+                       const TFreeBytes &freeBytes = {});
 
 // Name of automatic generation n of a book: the book name, "_", n and ".pbk".
 QString BackUpGenerationName(const QString &bookName, int n);
@@ -99,7 +101,7 @@ using TPasswordQuestion = std::function<bool(const QString &prompt, QString &pas
 // open; the password is handed back in *key. A cancelled question sets
 // *cancelled and counts as a failed check. Any other book the engine cannot
 // read is damaged.
-QString CheckRestoredBook(const QString &folder, const TPasswordQuestion &askPassword = {}, QString *key = nullptr,
+QString CheckRestoredBook(const TEngineWindows &windows, const QString &folder, const TPasswordQuestion &askPassword = {}, QString *key = nullptr,
                           bool *cancelled = nullptr);
 
 // Every copy of a book the program keeps beside the book itself: the automatic

@@ -9,6 +9,7 @@
 
 #include "engine/BookCodes.h"
 #include "engine/DatMod.h"
+#include "engine/EngineWindows.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
@@ -24,8 +25,6 @@
 #include "platform/db/Table.h"
 #include "platform/prompt/Messages.h"
 #include "platform/system/Exception.h"
-
-std::function<ReconcileAction(ClientDataSet &, UpdateKind, const ReconcileError &)> AskJournalReconcile;
 
 namespace {
 
@@ -799,9 +798,10 @@ void InstallTableEvents(TDatMod &dm)
 
     if (dm.MeisaiClt) {
         installMeisaiEvents(dm, *dm.MeisaiClt);
-        // A row the apply could not write is put to the user.
-        dm.MeisaiClt->OnReconcileError = [](ClientDataSet &ds, UpdateKind kind, const ReconcileError &error) {
-            return AskJournalReconcile ? AskJournalReconcile(ds, kind, error) : ReconcileAction::Abort;
+        // A row the apply could not write is put to the user, in the windows
+        // the module has at that moment.
+        dm.MeisaiClt->OnReconcileError = [&dm](ClientDataSet &ds, UpdateKind kind, const ReconcileError &error) {
+            return dm.Windows().askReconcile(ds, kind, error);
         };
     }
     if (dm.ReceiptClt)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QDate>
 #include <QString>
 
@@ -19,13 +17,8 @@ class TMeisaiClientDataSet;
 // nothing. The rules work on the book of the module they are installed on
 // (dm.Book()): its lock date and rounding, its categories, and its save for
 // the slip list's scroll and the picked values. MeisaiClt's reconcile
-// handler asks AskJournalReconcile.
+// handler asks the module's windows (TDatMod::Windows()).
 void InstallTableEvents(TDatMod &dm);
-
-// Puts a journal row the save could not write to the user and gives the
-// chosen action (the reconcile dialog, set by the program's dialogs at
-// start-up). Unset: the save is stopped (Abort).
-extern std::function<ReconcileAction(ClientDataSet &, UpdateKind, const ReconcileError &)> AskJournalReconcile;
 
 // The module's journal data sets.
 TMeisaiClientDataSet *MeisaiClt(TDatMod &dm);

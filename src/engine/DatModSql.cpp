@@ -1,6 +1,7 @@
 #include "engine/DatModSql.h"
 
 #include "engine/DatMod.h"
+#include "engine/EngineWindows.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
@@ -10,8 +11,6 @@
 
 using namespace Qt::StringLiterals;
 
-std::function<int(const QList<int> &years, bool oneYear, int &chosenYear)> TDatModSql::AskMissingHolidays;
-std::function<void(Database &db, int year, TDatMod *dm)> TDatModSql::ShowHolidayCalendar;
 
 namespace {
 
@@ -50,8 +49,8 @@ TDatModSql::TDatModSql(TDatMod &dm) : TDatModSql(dm.MainDatabase)
     dm.SetQueryModule(this);
 }
 
-TDatModSql::TDatModSql(Database &db, THimokuCaches *caches)
-    : m_db(db), m_caches(caches), m_list(std::make_unique<Query>(db)), m_tax(std::make_unique<Query>(db)),
+TDatModSql::TDatModSql(Database &db, THimokuCaches *caches, const TEngineWindows *windows)
+    : m_db(db), m_caches(caches), m_windows(windows), m_list(std::make_unique<Query>(db)), m_tax(std::make_unique<Query>(db)),
       m_himoku(std::make_unique<Query>(db)), m_simebi(std::make_unique<Query>(db))
 {
     ListSql = m_list.get();
@@ -189,17 +188,22 @@ int TDatModSql::CheckHolidayYears(int firstYear, int lastYear, bool oneYear, int
     if (missing.isEmpty())
         return mrOk;
 
-    if (!AskMissingHolidays)
-        return mrCancel;
-    return AskMissingHolidays(missing, oneYear, chosenYear);
+    return windows().askMissingHolidays(missing, oneYear, chosenYear);
+}
+
+const TEngineWindows &TDatModSql::windows() const
+{
+    if (m_dm)
+        return m_dm->Windows();
+    return m_windows ? *m_windows : TEngineWindows::none();
 }
 
 int TDatModSql::CheckBookHolidays(int year)
 {
     int chosen = year;
     const int result = CheckHolidayYears(year, year, true, chosen);
-    if (result == mrYes && ShowHolidayCalendar) {
-        ShowHolidayCalendar(m_db, chosen, m_dm);
+    if (result == mrYes) {
+        windows().showHolidayCalendar(m_db, chosen, m_dm);
         if (THimokuCaches *caches = m_dm ? m_dm->Book().caches : m_caches)
             LoadHolidayList(*caches, m_db);
     }

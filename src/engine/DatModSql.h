@@ -13,6 +13,7 @@
 class Database;
 class Query;
 class TDatMod;
+class TEngineWindows;
 struct THimokuCaches;
 
 // One entry of a name list: the text shown and the master code behind it (0 for
@@ -57,8 +58,9 @@ public:
     // holidays after the calendar set some up.
     explicit TDatModSql(TDatMod &dm);
     // A query module on a database alone; the holidays the calendar sets up
-    // are reloaded into caches when given.
-    explicit TDatModSql(Database &db, THimokuCaches *caches = nullptr);
+    // are reloaded into caches when given. It asks through windows when
+    // given (a data module's query module asks through its module's).
+    explicit TDatModSql(Database &db, THimokuCaches *caches = nullptr, const TEngineWindows *windows = nullptr);
     ~TDatModSql() override;
 
     Database &database() const { return m_db; }
@@ -101,18 +103,12 @@ public:
     // module runs it after opening a book.
     int CheckBookHolidays(int year);
 
-    // The missing-holiday dialog: lists the years and gives the user's answer
-    // as above. Set by the program's dialogs at start-up; unset, the check ends
-    // as a cancel.
-    static std::function<int(const QList<int> &years, bool oneYear, int &chosenYear)> AskMissingHolidays;
-    // The holiday calendar dialog on a book, showing and setting up the year;
-    // its saves go through the data module of the query module that asked
-    // (null for a query module on a bare database).
-    static std::function<void(Database &db, int year, TDatMod *dm)> ShowHolidayCalendar;
-
 private:
+    const TEngineWindows &windows() const;
+
     Database &m_db;
     QPointer<TDatMod> m_dm;
     THimokuCaches *m_caches = nullptr;
+    const TEngineWindows *m_windows = nullptr;
     std::unique_ptr<Query> m_list, m_tax, m_himoku, m_simebi;
 };

@@ -19,6 +19,7 @@
 #include "engine/DatModSchema.h"
 #include "engine/KeptCopies.h"
 #include "engine/MyMemIniFile.h"
+#include "engine/EngineWindows.h"
 #include "engine/WorkProgress.h"
 #include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
@@ -176,14 +177,14 @@ bool RemoveUnfinishedRekey(const QString &folder, QString *stuck)
     return true;
 }
 
-void RewriteBookKey(const QString &path, const QString &oldKey, const QString &newKey, const CipherSettings &oldCipher,
+void RewriteBookKey(const TEngineWindows &windows, const QString &path, const QString &oldKey, const QString &newKey, const CipherSettings &oldCipher,
                     const CipherSettings &newCipher)
 {
     const QString fresh = path + QStringLiteral(".new");
     QString stuck;
     if (!RemoveUnfinishedRekey(QFileInfo(path).absolutePath(), &stuck))
         throw EDatabaseError(QStringLiteral("前回のパスワード変更の残りを削除できません: ") + stuck);
-    WorkProgress bar(QStringLiteral("家計簿を新しいパスワードで書き直しています"));
+    WorkProgress bar(windows, QStringLiteral("家計簿を新しいパスワードで書き直しています"));
     EngineProgress progress(bar, fresh, QFileInfo(path).size());
     try {
         QList<QPair<QString, qint64>> before;
@@ -224,7 +225,7 @@ void RewriteBookKey(const QString &path, const QString &oldKey, const QString &n
             QStringList verdict;
             {
                 const WorkProgress::Part checking(bar, 900, 1000, 1000);
-                verdict = CheckBookIntegrity(fresh, newKey, newCipher);
+                verdict = CheckBookIntegrity(windows, fresh, newKey, newCipher);
             }
             if (verdict != QStringList{QStringLiteral("ok")})
                 throw EDatabaseError(QStringLiteral("新しいパスワードで書いた家計簿に問題があります。\r")
@@ -249,7 +250,7 @@ void RewriteBookKey(const QString &path, const QString &oldKey, const QString &n
     }
 }
 
-void ProtectBookFolder(TMyMemIniFile *openBookStore, const QString &folder, const QString &oldKey,
+void ProtectBookFolder(const TEngineWindows &windows, TMyMemIniFile *openBookStore, const QString &folder, const QString &oldKey,
                        const QString &newKey)
 {
     const QString path = databaseIn(folder);
@@ -266,7 +267,7 @@ void ProtectBookFolder(TMyMemIniFile *openBookStore, const QString &folder, cons
         }
     }
     try {
-        RewriteBookKey(path, oldKey, newKey, before.cipher, cipher);
+        RewriteBookKey(windows, path, oldKey, newKey, before.cipher, cipher);
     } catch (...) {
         if (!newKey.isEmpty() && before.known)
             WriteBookProtection(openBookStore, folder, before.isProtected, before.cipher);
@@ -376,7 +377,7 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
     {
         WaitCursor wait;
         try {
-            ProtectBookFolder(BookIni(), DataFolder, current, first);
+            ProtectBookFolder(Windows(), BookIni(), DataFolder, current, first);
         } catch (const EDatabaseError &e) {
             if (copiesFollow) {
                 try {
@@ -398,7 +399,7 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
     }
     // No copy the program keeps may stay readable without the new password.
     if (copiesFollow) {
-        const KeptCopiesOutcome outcome = RekeyKeptCopies(generations, BookName, DataFolder, {QString(), current}, first);
+        const KeptCopiesOutcome outcome = RekeyKeptCopies(Windows(), generations, BookName, DataFolder, {QString(), current}, first);
         SayKeptCopiesOutcome(outcome, QString());
         // A copy left readable keeps the mark, and a later opening tries it
         // again; not the log-in that follows now, which would only say the

@@ -7,6 +7,7 @@
 
 #include "platform/db/Database.h"
 
+class TEngineWindows;
 class TMyMemIniFile;
 
 // The data password of a book is the key of its encrypted database file.
@@ -47,7 +48,7 @@ bool BookFileLooksKeyed(const QString &path);
 // passes the engine's check and holds the same rows in every table) and only
 // then put in the old one's place; on any failure the book stays as it was and
 // EDatabaseError is raised.
-void RewriteBookKey(const QString &path, const QString &oldKey, const QString &newKey,
+void RewriteBookKey(const TEngineWindows &windows, const QString &path, const QString &oldKey, const QString &newKey,
                     const CipherSettings &oldCipher = CipherSettings::version3(),
                     const CipherSettings &newCipher = CipherSettings::version3());
 
@@ -59,7 +60,7 @@ void RewriteBookKey(const QString &path, const QString &oldKey, const QString &n
 // for damage). Raises EDatabaseError when the database stays as it was, and
 // Exception when it has its new key but the rest (the notepad's move, the
 // record of a removal) is left to the next opening.
-void ProtectBookFolder(TMyMemIniFile *openBookStore, const QString &folder, const QString &oldKey,
+void ProtectBookFolder(const TEngineWindows &windows, TMyMemIniFile *openBookStore, const QString &folder, const QString &oldKey,
                        const QString &newKey);
 
 // Removes what a password change cut short left beside the book

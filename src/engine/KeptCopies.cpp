@@ -19,6 +19,7 @@
 #include "engine/DatModSchema.h"
 #include "engine/DataPassword.h"
 #include "engine/MyMemIniFile.h"
+#include "engine/EngineWindows.h"
 #include "engine/WorkProgress.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Messages.h"
@@ -94,9 +95,9 @@ bool keyOpens(const QString &folder, const QString &key)
 // Unpacks a book archive into folder, asking nothing; false when it is no
 // whole book archive. The bytes written fill the part of the bar the caller
 // has opened.
-bool unpackArchive(const QString &archive, const QString &folder, QString &bookName)
+bool unpackArchive(const TEngineWindows &windows, const QString &archive, const QString &folder, QString &bookName)
 {
-    WorkProgress bar(Caption);
+    WorkProgress bar(windows, Caption);
     TBackUp unpack;
     SetUpQuietBookRestore(unpack, archive, folder);
     unpack.onDataProgress = [&bar](qint64 done, qint64 total) { bar.step(done, total); };
@@ -114,10 +115,10 @@ bool unpackArchive(const QString &archive, const QString &folder, QString &bookN
 class Rekeying
 {
 public:
-    Rekeying(const QString &bookName, const QStringList &keys, const QString &newKey,
-             const TKeptCopyKeyQuestion &askKey)
-        : m_bookName(bookName), m_keys(keys), m_newKey(newKey), m_askKey(askKey),
-          m_bar(Caption, WorkProgress::Cancel::Offered)
+    Rekeying(const TEngineWindows &windows, const QString &bookName, const QStringList &keys,
+             const QString &newKey, const TKeptCopyKeyQuestion &askKey)
+        : m_windows(windows), m_bookName(bookName), m_keys(keys), m_newKey(newKey), m_askKey(askKey),
+          m_bar(windows, Caption, WorkProgress::Cancel::Offered)
     {
     }
 
@@ -231,7 +232,7 @@ private:
         QString name;
         {
             const WorkProgress::Part part(m_bar, m_base, m_base + Unpacked, m_total);
-            if (!unpackArchive(path, work.path(), name))
+            if (!unpackArchive(m_windows, path, work.path(), name))
                 return Result::Failed;
         }
         if (stopRequested())
@@ -243,7 +244,7 @@ private:
         try {
             const WorkProgress::Part part(m_bar, m_base + Unpacked, m_base + Rekeyed, m_total);
             // A kept copy is never the open book: no open store holds its settings.
-            ProtectBookFolder(nullptr, work.path(), key, m_newKey);
+            ProtectBookFolder(m_windows, nullptr, work.path(), key, m_newKey);
         } catch (const std::exception &) {
             return Result::Failed;
         }
@@ -252,7 +253,7 @@ private:
         // Written over the archive in one step: the archive is the old one or
         // the new one, never half of each.
         const WorkProgress::Part part(m_bar, m_base + Rekeyed, m_base + PerCopy, m_total);
-        return WriteBookArchive(path, work.path(), name, nullptr, Caption) ? Result::Rewritten : Result::Failed;
+        return WriteBookArchive(path, work.path(), name, nullptr, Caption, &m_windows) ? Result::Rewritten : Result::Failed;
     }
 
     Result folder(const QString &path)
@@ -269,13 +270,14 @@ private:
         try {
             const WorkProgress::Part part(m_bar, m_base, m_base + PerCopy, m_total);
             // A safety copy is a folder of its own, never the open book's.
-            ProtectBookFolder(nullptr, path, key, m_newKey);
+            ProtectBookFolder(m_windows, nullptr, path, key, m_newKey);
         } catch (const std::exception &) {
             return Result::Failed;
         }
         return Result::Rewritten;
     }
 
+    const TEngineWindows &m_windows;
     QString m_bookName;
     QStringList m_keys;
     QString m_newKey;
@@ -296,11 +298,11 @@ QString pendingMark(const QString &bookFolder)
 
 } // namespace
 
-KeptCopiesOutcome RekeyKeptCopies(const QString &generationFolder, const QString &bookName,
+KeptCopiesOutcome RekeyKeptCopies(const TEngineWindows &windows, const QString &generationFolder, const QString &bookName,
                                   const QString &bookFolder, const QStringList &keys, const QString &newKey,
                                   const TKeptCopyKeyQuestion &askKey)
 {
-    Rekeying rekeying(bookName, keys, newKey, askKey);
+    Rekeying rekeying(windows, bookName, keys, newKey, askKey);
     return rekeying.run(KeptArchivesOf(generationFolder, bookName), SafetyCopiesOf(bookFolder));
 }
 
@@ -410,7 +412,7 @@ void MarkKeptCopiesLeft(TMyMemIniFile *openBookStore, const QString &bookFolder)
                        [](TMyMemIniFile &ini) { ini.writeString(Section, PendingKey, CopiesLeft); });
 }
 
-void FinishKeptCopies(TMyMemIniFile *openBookStore, const QString &bookFolder, const QString &generationFolder,
+void FinishKeptCopies(const TEngineWindows &windows, TMyMemIniFile *openBookStore, const QString &bookFolder, const QString &generationFolder,
                       const QString &bookName, const QString &key,
                       const std::function<bool(const QString &prompt, QString &password)> &askPassword)
 {
@@ -445,7 +447,7 @@ void FinishKeptCopies(TMyMemIniFile *openBookStore, const QString &bookFolder, c
                                               typed);
         };
         const KeptCopiesOutcome outcome =
-            RekeyKeptCopies(generationFolder, bookName, bookFolder, {QString()}, key, askKey);
+            RekeyKeptCopies(windows, generationFolder, bookName, bookFolder, {QString()}, key, askKey);
         if (outcome.stuck.isEmpty())
             ClearKeptCopiesPending(openBookStore, bookFolder);
         else if (cutShort)

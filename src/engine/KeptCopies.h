@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class TEngineWindows;
 class TMyMemIniFile;
 
 // The copies of a book the program keeps beside it (the automatic generations
@@ -56,7 +57,7 @@ using TKeptCopyKeyQuestion = std::function<bool(bool again, QString &key)>;
 // it or is cancelled, and a key it gave is tried on the copies after too.
 // When the user presses キャンセル, the copies not yet rewritten are named
 // and, once the user confirms, removed. Says nothing else itself.
-KeptCopiesOutcome RekeyKeptCopies(const QString &generationFolder, const QString &bookName,
+KeptCopiesOutcome RekeyKeptCopies(const TEngineWindows &windows, const QString &generationFolder, const QString &bookName,
                                   const QString &bookFolder, const QStringList &keys, const QString &newKey,
                                   const TKeptCopyKeyQuestion &askKey = {});
 
@@ -89,6 +90,6 @@ void MarkKeptCopiesLeft(TMyMemIniFile *openBookStore, const QString &bookFolder)
 // under the book's key, askPassword asked for the key of the copies the change
 // had not reached, and what could not follow removed. Says what it did; the
 // mark goes once no copy is left behind, through openBookStore as above.
-void FinishKeptCopies(TMyMemIniFile *openBookStore, const QString &bookFolder, const QString &generationFolder,
+void FinishKeptCopies(const TEngineWindows &windows, TMyMemIniFile *openBookStore, const QString &bookFolder, const QString &generationFolder,
                       const QString &bookName, const QString &key,
                       const std::function<bool(const QString &prompt, QString &password)> &askPassword);

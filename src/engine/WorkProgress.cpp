@@ -1,6 +1,7 @@
 #include "engine/WorkProgress.h"
 
-std::function<std::unique_ptr<WorkProgressWindow>(const QString &caption)> WorkProgress::MakeWindow;
+#include "engine/EngineWindows.h"
+
 int WorkProgress::ShowAfterMs = 400;
 
 namespace {
@@ -11,8 +12,8 @@ WorkProgress::Part *activePart = nullptr;
 
 } // namespace
 
-WorkProgress::WorkProgress(const QString &caption, Cancel cancel)
-    : m_caption(caption), m_cancel(cancel == Cancel::Offered), m_fills(activePart)
+WorkProgress::WorkProgress(const TEngineWindows &windows, const QString &caption, Cancel cancel)
+    : m_windows(windows), m_caption(caption), m_cancel(cancel == Cancel::Offered), m_fills(activePart)
 {
     m_timer.start();
 }
@@ -25,13 +26,11 @@ void WorkProgress::step(qint64 done, qint64 total)
         m_fills->step(done, total);
         return;
     }
-    if (!MakeWindow)
-        return;
     const qint64 now = m_timer.elapsed();
     if (!m_window) {
         if (now < ShowAfterMs || done >= total)
             return;
-        m_window = MakeWindow(m_caption);
+        m_window = m_windows.progressWindow(m_caption);
         if (!m_window)
             return;
         if (m_cancel)

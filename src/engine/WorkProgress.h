@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <QElapsedTimer>
@@ -8,6 +7,8 @@
 
 // The window of a WorkProgress: shows the work done, in thousandths, and lets
 // the screen repaint.
+class TEngineWindows;
+
 class WorkProgressWindow
 {
 public:
@@ -28,7 +29,8 @@ public:
 // up only once the work has taken a moment, so a small book closes and opens
 // without a flash, and every step repaints it. Work that can stop between
 // its steps offers キャンセル; the work asks cancelRequested() when it may
-// stop. A program without widgets shows nothing.
+// stop. The window is made by the engine windows the bar is handed; the ones
+// that show nothing (a program without widgets, most tests) leave it a count.
 //
 // Work made of several pieces shows one bar: while a Part of the bar lives,
 // every WorkProgress made (by the routines the work calls) shows nothing of
@@ -40,7 +42,7 @@ class WorkProgress
 public:
     enum class Cancel { No, Offered };
 
-    explicit WorkProgress(const QString &caption, Cancel cancel = Cancel::No);
+    WorkProgress(const TEngineWindows &windows, const QString &caption, Cancel cancel = Cancel::No);
     ~WorkProgress();
     WorkProgress(const WorkProgress &) = delete;
     WorkProgress &operator=(const WorkProgress &) = delete;
@@ -80,11 +82,8 @@ public:
     // Milliseconds of work before the window comes up (tests set 0).
     static int ShowAfterMs;
 
-    // Makes the window with the caption; set by the program's dialogs at
-    // start-up. Unset, or giving none (no widgets to show it with): no window.
-    static std::function<std::unique_ptr<WorkProgressWindow>(const QString &caption)> MakeWindow;
-
 private:
+    const TEngineWindows &m_windows;
     QString m_caption;
     QString m_text;
     bool m_cancel = false;

@@ -11,6 +11,7 @@
 #include "WorkbookReader.h"
 #include "PageContextFixture.h"
 #include "annual/FrameNenSyusi.h"
+#include "dialogs/EngineDialogs.h"
 #include "figures/NenSyukeiData.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
@@ -94,7 +95,7 @@ class TestFrameNenSyusi : public QObject, public BookFixture::BookPlace
 private slots:
     void init()
     {
-        openPlace();
+        openPlace(InstallEngineDialogs);
         book().values->Reset();
         switches = TNenSyukeiSwitches();
         const QString folder = makeBook(u"家計簿"_s);

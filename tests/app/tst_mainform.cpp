@@ -19,6 +19,7 @@
 #include "books/FrameDataKanri.h"
 #include "controls/ColorPageControl.h"
 #include "controls/FrameBtn.h"
+#include "dialogs/EngineDialogs.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"
 #include "engine/FormatSettings.h"
@@ -98,7 +99,6 @@ private:
     TMainForm *openWindow()
     {
         window = std::make_unique<TMainForm>(dm->Book(), parts);
-        MainForm = window.get();
         window->show();
         return window.get();
     }
@@ -113,6 +113,7 @@ private slots:
         env = std::make_unique<TestEnv>();
         FixProgramFormats();
         dm = std::make_unique<TDatMod>();
+        InstallEngineDialogs(*dm);
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         TestPage::mayLeave = true;
         TestPage::throwOnCommit = false;
@@ -236,7 +237,6 @@ private slots:
             QVERIFY(!w->createdFrames().contains(nullptr));
         }
         window.reset();
-        MainForm = nullptr;
         QVERIFY(dialogs.done());
     }
 
@@ -507,7 +507,6 @@ private slots:
         QVERIFY(!dm->UserIni()->ReadOrWriteBool(QStringLiteral("MainForm"), QStringLiteral("AllBtnShow"), true));
         QVERIFY(w->close());
         window.reset();
-        MainForm = nullptr;
         w = openWindow();
         QVERIFY(!w->pageContext().navigator->allButtonsShown());
         QVERIFY(dialogs.done());

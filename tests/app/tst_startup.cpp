@@ -19,6 +19,7 @@
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
+#include "engine/EngineWindows.h"
 #include "engine/FormatSettings.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
@@ -225,16 +226,16 @@ private slots:
         QVERIFY(book.sql);
         QCOMPARE(&book.sql->database(), &book.dm->MainDatabase);
         QCOMPARE(book.dm->QueryModule(), book.sql);
-        QCOMPARE(MainForm->pageContext().book.dm, book.dm);
-        QVERIFY(MainForm);
-        QCOMPARE(MainForm, startup.mainForm());
-        QCOMPARE(MainForm->objectName(), QStringLiteral("TMainForm"));
-        QVERIFY(MainForm->windowTitle().contains(QStringLiteral("ぽむぬろ君v3")));
+        TMainForm *const window = startup.mainForm();
+        QVERIFY(window);
+        QCOMPARE(window->pageContext().book.dm, book.dm);
+        QCOMPARE(window->objectName(), QStringLiteral("TMainForm"));
+        QVERIFY(window->windowTitle().contains(QStringLiteral("ぽむぬろ君v3")));
         // Every window carries the program's mark at the sizes a desktop asks for.
         const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
         for (const int size : {16, 24, 32, 48, 64, 128, 256})
             QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
-        QCOMPARE(MainForm->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+        QCOMPARE(window->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
     }
 
     // The installed desktop entry names this program, its icon and its window
@@ -272,9 +273,11 @@ private slots:
         TDatMod *const dm = startup.book().dm;
         QVERIFY(dm->OnStartFirstBook);
         QVERIFY(dm->OnChooseBook);
-        QVERIFY(dm->OnCaptionText);
-        QVERIFY(dm->OnShowBook);
-        QVERIFY(dm->OnBookLost);
+        // The engine asks in the program's windows, not the ones that show nothing.
+        QVERIFY(&dm->Windows() != &TEngineWindows::none());
+        // What the module says reaches the window.
+        dm->setCaption(QStringLiteral("自動バックアップ中"));
+        QVERIFY(startup.mainForm()->windowTitle().endsWith(QStringLiteral("[自動バックアップ中]")));
         // Opening a book brings an older level up to date.
         using UpgradeRoutine = void (*)(Database &, const QString &);
         QVERIFY(dm->OnUpgradeSchema.target<UpgradeRoutine>());
@@ -302,6 +305,7 @@ private slots:
         DialogQueue dialogs;
         QString f = folder;
         QVERIFY(dm->OpenBook(QStringLiteral("家計簿"), f));
+        QVERIFY(startup.mainForm()->windowTitle().endsWith(QStringLiteral("[家計簿]")));
         // Held in the book's settings, not yet written: only a flush writes it.
         dm->BookIni()->writeString(QStringLiteral("Check"), QStringLiteral("Flushed"), QStringLiteral("yes"));
         {
@@ -342,14 +346,16 @@ private slots:
         TestEnv env;
         QPointer<TDatMod> dm;
         QPointer<TDatModSql> sql;
+        QPointer<TMainForm> window;
         {
             Startup startup;
             startup.prepareApplication();
             startup.createModules();
             dm = startup.book().dm;
             sql = startup.book().sql;
+            window = startup.mainForm();
         }
-        QVERIFY(!MainForm);
+        QVERIFY(!window);
         QVERIFY(!sql);
         QVERIFY(!dm);
     }

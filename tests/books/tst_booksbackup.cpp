@@ -16,12 +16,14 @@
 #include "JournalLine.h"
 #include "TestEnv.h"
 #include "books/FormBackUp.h"
+#include "dialogs/EngineDialogs.h"
 #include "engine/BackUp.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"
 #include "engine/DataPassword.h"
+#include "engine/EngineWindows.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/db/Database.h"
@@ -228,7 +230,7 @@ private:
     }
 
 private slots:
-    void init() { openPlace(); }
+    void init() { openPlace(InstallEngineDialogs); }
     void cleanup() { closePlace(); }
 
     void backUpThroughTheForm()
@@ -427,7 +429,7 @@ private slots:
             QDir().mkpath(protectedBook);
             for (const QString &file : {QString("PomuZenitData.ini"), QString("PomuZenitData.db")})
                 QVERIFY(QFile::copy(folder + "/" + file, protectedBook + "/" + file));
-            ProtectBookFolder(dm->BookIni(), protectedBook, QString(), "pw");
+            ProtectBookFolder(TEngineWindows::none(), dm->BookIni(), protectedBook, QString(), "pw");
             QVERIFY(WriteBookArchive(archive, protectedBook, u"家計簿1"_s));
         }
         addMemo(folder, 5);

@@ -15,6 +15,7 @@
 #include "books/DataOpSqlPage.h"
 #include "engine/BookSchema.h"
 #include "engine/DataPassword.h"
+#include "engine/EngineWindows.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 #include "platform/ui/Dialogs.h"
@@ -370,7 +371,7 @@ private slots:
         dm->CloseAndBackUp(false);
         QString folder = makeBook(u"保護"_s);
         QVERIFY(!folder.isEmpty());
-        RewriteBookKey(folder + u"/PomuZenitData.db"_s, QString(), u"secret1"_s);
+        RewriteBookKey(TEngineWindows::none(), folder + u"/PomuZenitData.db"_s, QString(), u"secret1"_s);
         dm->OnAskPassword = [](const QString &, QString &typed) {
             typed = u"secret1"_s;
             return true;

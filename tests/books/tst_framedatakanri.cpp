@@ -15,6 +15,7 @@
 #include "books/FrameDataKanri.h"
 #include "books/PasswordDlg.h"
 #include "controls/FrameBtn.h"
+#include "dialogs/EngineDialogs.h"
 #include "dialogs/FormInputNewName.h"
 #include "dialogs/FormNewData.h"
 #include "dialogs/FormSelectData.h"
@@ -36,7 +37,7 @@ class TestFrameDataKanri : public QObject, private BookFixture::BookPlace
     Q_OBJECT
 
 private slots:
-    void init() { openPlace(); }
+    void init() { openPlace(InstallEngineDialogs); }
     void cleanup() { closePlace(); }
 
     void pageAnswersAndRescueLayout()

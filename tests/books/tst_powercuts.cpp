@@ -19,6 +19,7 @@
 #include "JournalLine.h"
 #include "TestEnv.h"
 #include "books/FormBackUp.h"
+#include "dialogs/EngineDialogs.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
@@ -152,6 +153,7 @@ int runWorkload(const QString &workload)
         return writeOneFileSafelyAndOnePlainly(qEnvironmentVariable(POMU_FILEOP_ROOT_ENV) + u"/home"_s);
     answerAsAUser();
     TDatMod dm;
+    InstallEngineDialogs(dm);
     const TBook book = dm.Book();
     QString folder = BookFolder(book.reg, BookName);
     if (!dm.OpenBook(BookName, folder) || !dm.DataOpen)
@@ -362,6 +364,7 @@ private:
         DialogScript::start();
         {
             TDatMod dm;
+            InstallEngineDialogs(dm);
             QString f = folder;
             QVERIFY(dm.OpenBook(BookName, f));
             dm.CloseAndBackUp(writeBackUp);

@@ -23,6 +23,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/DayEdit.h"
 #include "controls/FrameBtn.h"
+#include "dialogs/EngineDialogs.h"
 #include "dialogs/FormSimeTukiSet.h"
 #include "dialogs/HimokuSonota.h"
 #include "dialogs/ModalForm.h"
@@ -67,7 +68,7 @@ class TestSettingsDialogs : public QObject, public BookFixture::BookPlace
 private slots:
     void init()
     {
-        openPlace();
+        openPlace(InstallEngineDialogs);
         folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         QString f = folder;

@@ -7,6 +7,7 @@
 #include "JournalLine.h"
 #include "TestEnv.h"
 #include "PageContextFixture.h"
+#include "dialogs/EngineDialogs.h"
 #include "figures/NenSyukeiData.h"
 #include "figures/YosanJissekiData.h"
 #include "chart/ChartContents.h"
@@ -251,7 +252,7 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
 private slots:
     void init()
     {
-        openPlace();
+        openPlace(InstallEngineDialogs);
         book().values->Reset();
         switches = TNenSyukeiSwitches();
         const QString folder = makeBook(u"家計簿"_s);

@@ -10,6 +10,7 @@
 #include "JournalLine.h"
 #include "TestEnv.h"
 #include "dialogs/BookStartup.h"
+#include "dialogs/EngineDialogs.h"
 #include "dialogs/FormInputNewName.h"
 #include "dialogs/FormNewData.h"
 #include "dialogs/FormSelectData.h"
@@ -82,7 +83,10 @@ private:
     }
 
 private slots:
-    void init() { openPlace([](TDatMod &dm) { InstallBookStartup(dm); }); }
+    void init() { openPlace([](TDatMod &dm) {
+            InstallEngineDialogs(dm);
+            InstallBookStartup(dm);
+        }); }
     void cleanup()
     {
         closePlace();

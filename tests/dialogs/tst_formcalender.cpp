@@ -15,6 +15,7 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
+#include "dialogs/EngineDialogs.h"
 #include "dialogs/FormCalender.h"
 #include "dialogs/FormNonHoliday.h"
 #include "engine/Book.h"
@@ -376,7 +377,7 @@ private slots:
 
     void bookOpeningOffersTheCalendarForAYearWithoutHolidays()
     {
-        TDatModSql sql(db(), book().caches);
+        TDatModSql sql(db(), book().caches, &ProgramEngineWindows());
         // Yes in the missing-holiday dialog opens the calendar for that year;
         // closing it asks to save the generated days.
         QString calendarYear;

@@ -9,6 +9,7 @@
 #include "DialogQueue.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
+#include "dialogs/EngineDialogs.h"
 #include "dialogs/FormHimokuSettei.h"
 #include "dialogs/HimokuListView.h"
 #include "dialogs/HimokuSetteiRows.h"
@@ -86,7 +87,7 @@ class TestHimokuSetteiTyping : public QObject, private BookFixture::BookPlace
 private slots:
     void init()
     {
-        openPlace();
+        openPlace(InstallEngineDialogs);
         const QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         QString f = folder;

@@ -9,6 +9,7 @@
 #include "BookFixture.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
+#include "dialogs/EngineDialogs.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/ReconcileErrorForm.h"
 #include "engine/DatMod.h"
@@ -71,6 +72,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
+        InstallEngineDialogs(*dm);
         folder = env->path("book");
         QVERIFY(BookFixture::writeEmptyBook(folder, QString(), QByteArray(), [](Database &db) {
             InsertJournalLine(db, {.dataNo = 1, .date = "2024-05-01", .amount = 100, .debit = 201, .credit = 101});

@@ -14,6 +14,7 @@
 #include "books/FrameDataKanri.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/BookStartup.h"
+#include "dialogs/EngineDialogs.h"
 #include "dialogs/FormInputNewName.h"
 #include "dialogs/FormNewData.h"
 #include "dialogs/FormSelectData.h"
@@ -50,6 +51,7 @@ private slots:
         // ---- first start ----
         {
             TDatMod dm;
+            InstallEngineDialogs(dm);
             InstallBookStartup(dm);
             DialogQueue dialogs;
             ModalForms::push([](QDialog &d) { return dynamic_cast<TFormFirstUse &>(d).windowTitle() == u"はじめに"_s
@@ -85,6 +87,7 @@ private slots:
         // ---- second start: no note, no wizard, no question ----
         {
             TDatMod dm;
+            InstallEngineDialogs(dm);
             InstallBookStartup(dm);
             DialogQueue dialogs;
             ShowFirstUseNote(*dm.UserIni(), nullptr);
@@ -203,6 +206,7 @@ private slots:
         QVERIFY(Ver1Fixture::writeFolder(oldFolder, Ver1Fixture::standardData()));
 
         TDatMod dm;
+        InstallEngineDialogs(dm);
         InstallBookStartup(dm, Ver1ImportOn(dm.Book()));
         DialogQueue dialogs;
         ModalForms::push([](QDialog &d) {

@@ -6,6 +6,7 @@
 #include "engine/BookCheckRun.h"
 #include "engine/BookFolders.h"
 #include "engine/BookSchema.h"
+#include "engine/EngineWindows.h"
 #include "engine/JournalRules.h"
 #include "engine/MasterTotals.h"
 #include "platform/db/Database.h"
@@ -86,11 +87,11 @@ private slots:
                        .toLongLong();
             pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
         }
-        QCOMPARE(CheckBookIntegrity(path, QString()), QStringList{QStringLiteral("ok")});
+        QCOMPARE(CheckBookIntegrity(TEngineWindows::none(), path, QString()), QStringList{QStringLiteral("ok")});
 
         bool refused = false;
         try {
-            CheckBookIntegrity(path, QStringLiteral("not the key"));
+            CheckBookIntegrity(TEngineWindows::none(), path, QStringLiteral("not the key"));
         } catch (const EDatabaseError &) {
             refused = true;
         }
@@ -101,7 +102,7 @@ private slots:
         QVERIFY(file.seek((root - 1) * pageSize + 20));
         file.write(QByteArray(200, char(0xff)));
         file.close();
-        const QStringList problems = CheckBookIntegrity(path, QString());
+        const QStringList problems = CheckBookIntegrity(TEngineWindows::none(), path, QString());
         QVERIFY(!problems.isEmpty());
         QVERIFY(problems != QStringList{QStringLiteral("ok")});
     }
@@ -127,14 +128,14 @@ private slots:
         }
         const qint64 size = QFileInfo(path).size();
         QVERIFY2(size > 4 * (1 << 20), qPrintable(QString::number(size)));
-        QCOMPARE(CheckBookIntegrity(path, QString()), QStringList{QStringLiteral("ok")});
+        QCOMPARE(CheckBookIntegrity(TEngineWindows::none(), path, QString()), QStringList{QStringLiteral("ok")});
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.seek(size - pageSize));
         file.write(QByteArray(8, char(0xff)));
         file.close();
-        const QStringList problems = CheckBookIntegrity(path, QString());
+        const QStringList problems = CheckBookIntegrity(TEngineWindows::none(), path, QString());
         QVERIFY(!problems.isEmpty());
         QVERIFY(problems != QStringList{QStringLiteral("ok")});
     }
@@ -168,12 +169,12 @@ private slots:
         TestEnv env;
         const QString path = bookWithLines(env, 100);
         QVERIFY(!path.isEmpty());
-        QCOMPARE(CheckBookIntegrity(path, QString(), CipherSettings(), true), QStringList{u"ok"_s});
+        QCOMPARE(CheckBookIntegrity(TEngineWindows::none(), path, QString(), CipherSettings(), true), QStringList{u"ok"_s});
         BookFixture::flipBitInSchema(path, "indexMaster_RECDATEMaster", text, offset);
         for (const bool whole : {false, true}) {
             QStringList problems;
             try {
-                problems = CheckBookIntegrity(path, QString(), CipherSettings(), whole);
+                problems = CheckBookIntegrity(TEngineWindows::none(), path, QString(), CipherSettings(), whole);
             } catch (const EDatabaseError &e) {
                 problems << e.message();
             }

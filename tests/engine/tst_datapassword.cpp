@@ -17,6 +17,7 @@
 #include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"
 #include "engine/DataPassword.h"
+#include "engine/EngineWindows.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/db/Database.h"
@@ -103,7 +104,7 @@ private slots:
         const QString folder = makeBook("b");
         const QString file = folder + "/PomuZenitData.db";
         if (!before.isEmpty())
-            RewriteBookKey(file, QString(), before);
+            RewriteBookKey(TEngineWindows::none(), file, QString(), before);
 
         answerPasswords(before.isEmpty() ? QStringList() : QStringList{before});
         QVERIFY(open(folder));
@@ -173,7 +174,7 @@ private slots:
         QFETCH(QString, message);
         const QString folder = makeBook("b");
         const QString file = folder + "/PomuZenitData.db";
-        RewriteBookKey(file, QString(), "key1");
+        RewriteBookKey(TEngineWindows::none(), file, QString(), "key1");
         answerPasswords({"key1"});
         QVERIFY(open(folder));
         const QByteArray before = fileBytes(file);
@@ -206,7 +207,7 @@ private slots:
         QFETCH(bool, opens);
         QFETCH(int, asked);
         const QString folder = makeBook("b");
-        ProtectBookFolder(dm->BookIni(), folder, QString(), "pw");
+        ProtectBookFolder(TEngineWindows::none(), dm->BookIni(), folder, QString(), "pw");
         answerPasswords(answers);
         QCOMPARE(open(folder), opens);
         QCOMPARE(prompts.size(), asked);
@@ -411,7 +412,7 @@ private slots:
             QDir().mkpath(other);
             for (const char *name : {"PomuZenitData.db", "PomuZenitData.ini"})
                 QVERIFY(QFile::copy(folder + "/" + name, other + "/" + name));
-            ProtectBookFolder(dm->BookIni(), other, QString(), "forgotten");
+            ProtectBookFolder(TEngineWindows::none(), dm->BookIni(), other, QString(), "forgotten");
             QVERIFY(WriteBookArchive(stray, other, "book"));
         }
         // The change's own generation moves every older one up by one.
@@ -464,7 +465,7 @@ private slots:
         const QString folder = makeBook("b");
         const QString file = folder + "/PomuZenitData.db";
         if (!recorded)
-            RewriteBookKey(file, QString(), "pw");
+            RewriteBookKey(TEngineWindows::none(), file, QString(), "pw");
         // Another version's defaults, as a distribution may ship them.
         Database defaults;
         defaults.open(env->path("defaults.db"), QString(), true);
@@ -541,7 +542,7 @@ private slots:
     {
         const QString folder = makeBook("b");
         const QString file = folder + "/PomuZenitData.db";
-        RewriteBookKey(file, QString(), "pw");
+        RewriteBookKey(TEngineWindows::none(), file, QString(), "pw");
         TBackUp b;
         b.NoMessage = true;
         b.BackUpFileName = env->path("archive/b.pbk");

@@ -165,7 +165,8 @@ private slots:
         // number 1 is the newest, an archive of this book under its own name.
         const QString genFolder = env->path("place/AutoBackUp");
         QStringList captions;
-        dm->OnCaptionText = [&captions](const QString &text) { captions << text; };
+        const QMetaObject::Connection said =
+            connect(dm.get(), &TDatMod::captionText, this, [&captions](const QString &text) { captions << text; });
         for (int round = 0; round < 3; ++round) {
             captions.clear();
             dm->CloseAndBackUp(true);
@@ -207,7 +208,7 @@ private slots:
         // Reopened, the rows written before are there.
         QVERIFY(dm->MasterTbl->locate("DATANO", 6));
         dm->CloseAndBackUp(false);
-        dm->OnCaptionText = nullptr;
+        disconnect(said);
     }
 
     // The flush reopens every table and the data sets that were open, leaves the
@@ -303,7 +304,8 @@ private slots:
         registerBook("B", folder);
         QVERIFY(dm->OpenAtStartup());
         bool lost = false;
-        dm->OnBookLost = [&lost] { lost = true; };
+        QObject listening;
+        connect(dm.get(), &TDatMod::bookLost, &listening, [&lost] { lost = true; });
         appendJournalRow(dm->MasterTbl, 9);
         QVERIFY(QDir(folder).removeRecursively());
         expectMessage(mrOk, "家計簿を開き直せませんでした。");
@@ -602,7 +604,8 @@ private slots:
             killed.markOpen();
         }
         bool lost = false;
-        dm->OnBookLost = [&lost] { lost = true; };
+        QObject listening;
+        connect(dm.get(), &TDatMod::bookLost, &listening, [&lost] { lost = true; });
         const QString said = "家計簿のデータベースが壊れています。\r" + path + "\r管理の「バックアップされた家計簿を復元する」で";
         if (harm == "diary") {
             expectMessage(mrOk, said + "、自動バックアップ（" + generations + "）から復元してください。\r\r(次の表に読めない行があります。\rMemo: ");
@@ -912,7 +915,8 @@ private slots:
         registerBook("B", folder);
         QVERIFY(dm->OpenAtStartup());
         bool lost = false;
-        dm->OnBookLost = [&lost] { lost = true; };
+        QObject listening;
+        connect(dm.get(), &TDatMod::bookLost, &listening, [&lost] { lost = true; });
         appendJournalRow(dm->MasterTbl, 9);
         Database::setDefaultBusyTimeout(0);
         const auto waitAgain = qScopeGuard([] { Database::setDefaultBusyTimeout(5000); });

@@ -10,6 +10,7 @@
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DataPassword.h"
+#include "engine/EngineWindows.h"
 #include "engine/KeptCopies.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/prompt/DialogScript.h"
@@ -37,7 +38,7 @@ private:
         book().reg->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
         const QString folder = makeBook("book");
         if (!key.isEmpty())
-            ProtectBookFolder(dm->BookIni(), folder, QString(), key);
+            ProtectBookFolder(TEngineWindows::none(), dm->BookIni(), folder, QString(), key);
         for (int i = 0; i < 2; ++i) {
             answerPasswords(key.isEmpty() ? QStringList() : QStringList{key});
             if (!open(folder))
@@ -142,7 +143,7 @@ private slots:
         // its new key or not yet.
         MarkKeptCopiesPending(dm->BookIni(), folder);
         if (bookKeyed)
-            ProtectBookFolder(dm->BookIni(), folder, before, "new2");
+            ProtectBookFolder(TEngineWindows::none(), dm->BookIni(), folder, before, "new2");
 
         answerPasswords(answers);
         expectMessage(mrOk, message);
@@ -174,7 +175,7 @@ private slots:
         const QStringList archives = KeptArchivesOf(generations, "book");
         QCOMPARE(archives.size(), 2);
         MarkKeptCopiesPending(dm->BookIni(), folder);
-        ProtectBookFolder(dm->BookIni(), folder, QString(), "pw");
+        ProtectBookFolder(TEngineWindows::none(), dm->BookIni(), folder, QString(), "pw");
         {
             UnwritableFolder readOnly(generations);
             if (!readOnly.ok())

@@ -16,6 +16,7 @@
 #include "TestEnv.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
+#include "engine/EngineWindows.h"
 #include "engine/DatModSchema.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
@@ -462,16 +463,22 @@ private slots:
         const int changes = clt().changeCount();
         DialogQueue dialogs;
         bool reconcileAsked = false;
-        const auto unhook = qScopeGuard([was = AskJournalReconcile] { AskJournalReconcile = was; });
-        if (changes >= MeisaiDirectWriteCount) {
-            dialogs.answer(mrOk, "disk says no");
-        } else {
-            // The provider path puts the refused row to the user, who cancels.
-            AskJournalReconcile = [&](ClientDataSet &, UpdateKind, const ReconcileError &) {
-                reconcileAsked = true;
+        // The provider path puts the refused row to the user, in the windows
+        // the module was handed; the user cancels.
+        struct ReconcileWindows : TEngineWindows
+        {
+            bool *asked;
+            explicit ReconcileWindows(bool *a) : asked(a) {}
+            ReconcileAction askReconcile(ClientDataSet &, UpdateKind, const ReconcileError &) const override
+            {
+                *asked = true;
                 return ReconcileAction::Abort;
-            };
-        }
+            }
+        } windows(&reconcileAsked);
+        dm->SetWindows(windows);
+        const auto unhook = qScopeGuard([this] { dm->SetWindows(TEngineWindows::none()); });
+        if (changes >= MeisaiDirectWriteCount)
+            dialogs.answer(mrOk, "disk says no");
         QVERIFY(!ApplyMeisaiUpdates(book()));
         QCOMPARE(reconcileAsked, changes < MeisaiDirectWriteCount);
         QVERIFY(dialogs.done());

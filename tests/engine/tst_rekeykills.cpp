@@ -14,6 +14,7 @@
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DataPassword.h"
+#include "engine/EngineWindows.h"
 #include "engine/KeptCopies.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/db/Database.h"
@@ -87,7 +88,7 @@ class TestRekeyKills : public QObject, private BookFixture::BookPlace
             db.exec(u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (901, '2024-05-01', 'himitsu-no-memo')"_s);
         }
         if (!before.isEmpty())
-            ProtectBookFolder(dm->BookIni(), folder, QString(), before);
+            ProtectBookFolder(TEngineWindows::none(), dm->BookIni(), folder, QString(), before);
         dm->OnAskPassword = [before](const QString &, QString &password) {
             password = before;
             return true;

@@ -20,6 +20,7 @@
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"
+#include "engine/EngineWindows.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
 #include "engine/MyMemIniFile.h"
@@ -132,10 +133,10 @@ private:
             return u"does not restore"_s;
         const QString path = scratch + u"/PomuZenitData.db"_s;
         try {
-            const QStringList check = CheckBookIntegrity(path, QString(), CipherSettings(), true);
+            const QStringList check = CheckBookIntegrity(TEngineWindows::none(), path, QString(), CipherSettings(), true);
             if (check != QStringList{u"ok"_s})
                 return u"integrity: "_s + check.join(u", "_s);
-            const QStringList unread = ReadEveryRow(path, QString());
+            const QStringList unread = ReadEveryRow(TEngineWindows::none(), path, QString());
             if (!unread.isEmpty())
                 return u"rows that do not read: "_s + unread.join(u", "_s);
             Database db;

@@ -9,6 +9,7 @@
 #include "JournalBook.h"
 #include "engine/BookCheck.h"
 #include "engine/DatModLock.h"
+#include "engine/EngineWindows.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
@@ -69,7 +70,7 @@ private slots:
         const StatementThreads seen(dm.MainDatabase);
         QVERIFY(dm.WriteAutoBackUp());
         QVERIFY(!QDir(dm.AutoBackUpFolder()).entryList({u"*.pbk"_s}).isEmpty());
-        QCOMPARE(CheckBookIntegrity(dm.MainDatabase.path(), QString()), QStringList{u"ok"_s});
+        QCOMPARE(CheckBookIntegrity(TEngineWindows::none(), dm.MainDatabase.path(), QString()), QStringList{u"ok"_s});
         // The open connection went on serving its own thread meanwhile.
         QCOMPARE(dm.MainDatabase.scalar(u"SELECT COUNT(*) FROM Memo"_s).toInt(), 2000);
         QVERIFY(!seen.threads().empty());

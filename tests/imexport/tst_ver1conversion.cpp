@@ -13,6 +13,7 @@
 #include "DialogQueue.h"
 #include "TestEnv.h"
 #include "Ver1Fixture.h"
+#include "dialogs/EngineDialogs.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
@@ -63,7 +64,7 @@ class TestVer1Conversion : public QObject, private BookFixture::BookPlace
     Q_OBJECT
 
 private slots:
-    void init() { openPlace(); }
+    void init() { openPlace(InstallEngineDialogs); }
     void cleanup() { closePlace(); }
 
     void convertsEveryTableRowByRow()

@@ -12,6 +12,7 @@
 #include "PageContextFixture.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
+#include "dialogs/EngineDialogs.h"
 #include "dialogs/FormHimokuSettei.h"
 #include "dialogs/FormSimebiList.h"
 #include "dialogs/HimokuListView.h"
@@ -95,7 +96,7 @@ class TestHimokuSettei : public QObject, public BookFixture::BookPlace
 private slots:
     void init()
     {
-        openPlace();
+        openPlace(InstallEngineDialogs);
         folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         QString f = folder;

@@ -8,6 +8,7 @@
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
+#include "dialogs/EngineDialogs.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"
 #include "engine/MyRegistryIniFile.h"
@@ -37,6 +38,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
+        InstallEngineDialogs(*dm);
         book = BookFixture::testBook(dm.get());
         const QString folder = env->path("book");
         QVERIFY(BookFixture::writeEmptyBook(folder, QString(), QByteArray(), [](Database &db) {

@@ -5,6 +5,7 @@
 #include "JournalLine.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
+#include "dialogs/EngineDialogs.h"
 #include "dialogs/ModalForm.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
@@ -75,6 +76,7 @@ private slots:
     void init()
     {
         openPlace([](TDatMod &d) {
+            InstallEngineDialogs(d);
             d.OnCheckHolidays = [] {};
             InstallTableEvents(d);
         });

@@ -6,6 +6,7 @@
 #include "controls/BevelLabel.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
+#include "dialogs/EngineDialogs.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
@@ -85,6 +86,7 @@ private slots:
     void init()
     {
         openPlace([](TDatMod &d) {
+            InstallEngineDialogs(d);
             d.OnCheckHolidays = [] {};
             InstallTableEvents(d);
         });

@@ -12,6 +12,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FloatEdit.h"
 #include "controls/FrameBtn.h"
+#include "dialogs/EngineDialogs.h"
 #include "dialogs/ModalForm.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
@@ -83,7 +84,7 @@ class TestKouzaSyukei : public QObject, public BookFixture::BookPlace
 private slots:
     void init()
     {
-        openPlace();
+        openPlace(InstallEngineDialogs);
         const QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         QString f = folder;

@@ -12,6 +12,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
+#include "dialogs/EngineDialogs.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
 #include <QRadioButton>
@@ -49,7 +50,7 @@ class TestReportGrid : public QObject, public BookFixture::BookPlace
 private slots:
     void init()
     {
-        openPlace();
+        openPlace(InstallEngineDialogs);
         const QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         QString f = folder;

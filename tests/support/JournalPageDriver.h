@@ -16,6 +16,7 @@
 #include "app/MainForm.h"
 #include "app/PageFrames.h"
 #include "controls/CurrencyGrid.h"
+#include "dialogs/EngineDialogs.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
@@ -68,6 +69,7 @@ struct JournalPageDriver
     {
         if (!dm)
             dm = std::make_unique<TDatMod>();
+        InstallEngineDialogs(*dm);
         InstallTableEvents(*dm);
         dm->OnCheckHolidays = [] {};
         // The second data module, as the program's start-up makes it (the
@@ -77,7 +79,6 @@ struct JournalPageDriver
         TMainForm::Parts parts = StandardWindowParts(book());
         parts.showFirstUseNote = nullptr;
         window = std::make_unique<TMainForm>(book(), std::move(parts));
-        MainForm = window.get();
         window->resize(1200, 800);
         window->show();
         window->activateWindow();
@@ -94,7 +95,6 @@ struct JournalPageDriver
         if (window)
             window->close();
         window.reset();
-        MainForm = nullptr;
         dmSql.reset();
         dm.reset();
     }

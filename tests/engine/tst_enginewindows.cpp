@@ -1,7 +1,11 @@
 #include <QtTest>
 
 #include "BookFixture.h"
+#include "TestEnv.h"
+#include "engine/BookSchema.h"
+#include "engine/DatMod.h"
 #include "engine/DatModSql.h"
+#include "engine/EngineWindows.h"
 #include "engine/WorkProgress.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Messages.h"
@@ -31,6 +35,28 @@ struct CancellableWindow : FakeWindow
     void resume() override { *pressed = false; }
 };
 
+// Windows that do what the test says and keep what they were asked.
+struct TestWindows : TEngineWindows
+{
+    std::function<std::unique_ptr<WorkProgressWindow>(const QString &)> makeBar;
+    std::function<int(const QList<int> &, bool, int &)> askYears;
+    std::function<void(Database &, int, TDatMod *)> showCalendar;
+
+    std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const override
+    {
+        return makeBar ? makeBar(caption) : nullptr;
+    }
+    int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const override
+    {
+        return askYears ? askYears(years, oneYear, chosenYear) : TEngineWindows::askMissingHolidays(years, oneYear, chosenYear);
+    }
+    void showHolidayCalendar(Database &db, int year, TDatMod *dm) const override
+    {
+        if (showCalendar)
+            showCalendar(db, year, dm);
+    }
+};
+
 void addHolidays(Database &db, int year, int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -42,12 +68,12 @@ void addHolidays(Database &db, int year, int count)
 
 } // namespace
 
-// The engine asks through hooks the rooms above fill in: the window of long
-// work comes only from its maker and only once the work has taken a moment;
-// the holiday check hands the missing years to its question and opens the
-// calendar only on Yes; without the hooks nothing is shown and the check ends
-// as a cancel.
-class TestEngineHooks : public QObject
+// The engine asks through the windows it is handed: the window of long work
+// comes only from them and only once the work has taken a moment; the holiday
+// check hands the missing years to its question and opens the calendar only
+// on Yes; the windows a module starts with show nothing and the check ends as
+// a cancel.
+class TestEngineWindows : public QObject
 {
     Q_OBJECT
 
@@ -56,17 +82,14 @@ class TestEngineHooks : public QObject
 private slots:
     void cleanup()
     {
-        WorkProgress::MakeWindow = nullptr;
         WorkProgress::ShowAfterMs = 400;
-        TDatModSql::AskMissingHolidays = nullptr;
-        TDatModSql::ShowHolidayCalendar = nullptr;
     }
 
-    void progressWindowComesFromItsMaker()
+    void progressWindowComesFromItsWindows()
     {
         {
-            // No maker: long work shows nothing.
-            WorkProgress bare(u"作業"_s);
+            // The windows that show nothing: long work shows nothing.
+            WorkProgress bare(TEngineWindows::none(), u"作業"_s);
             QElapsedTimer timer;
             timer.start();
             QTRY_VERIFY((bare.step(1, 2), timer.elapsed() > WorkProgress::ShowAfterMs));
@@ -74,28 +97,29 @@ private slots:
         }
         QStringList captions;
         QList<int> values;
-        WorkProgress::MakeWindow = [&](const QString &caption) -> std::unique_ptr<WorkProgressWindow> {
+        TestWindows windows;
+        windows.makeBar = [&](const QString &caption) -> std::unique_ptr<WorkProgressWindow> {
             captions << caption;
             return std::make_unique<FakeWindow>(&values);
         };
         {
-            WorkProgress quick(u"すぐ済む"_s);
+            WorkProgress quick(windows, u"すぐ済む"_s);
             quick.step(1, 2);
             quick.step(2, 2);
             QVERIFY(!quick.shown());
         }
         QVERIFY(captions.isEmpty());
         {
-            WorkProgress slow(u"自動バックアップ中"_s);
+            WorkProgress slow(windows, u"自動バックアップ中"_s);
             QTRY_VERIFY((slow.step(250, 1000), slow.shown()));
             slow.step(1000, 1000); // the end is always shown
             QCOMPARE(captions, QStringList{u"自動バックアップ中"_s});
             QCOMPARE(values.first(), 250);
             QCOMPARE(values.last(), 1000);
         }
-        // A maker that gives no window (no widgets): nothing is shown.
-        WorkProgress::MakeWindow = [](const QString &) { return std::unique_ptr<WorkProgressWindow>(); };
-        WorkProgress none(u"作業"_s);
+        // Windows that give no bar (no widgets): nothing is shown.
+        windows.makeBar = [](const QString &) { return std::unique_ptr<WorkProgressWindow>(); };
+        WorkProgress none(windows, u"作業"_s);
         QElapsedTimer timer;
         timer.start();
         QTRY_VERIFY((none.step(1, 2), timer.elapsed() > WorkProgress::ShowAfterMs));
@@ -112,17 +136,19 @@ private slots:
         QStringList captions, texts;
         QList<int> values;
         bool pressed = false, offered = false;
-        WorkProgress::MakeWindow = [&](const QString &caption) -> std::unique_ptr<WorkProgressWindow> {
+        TestWindows windows;
+        windows.makeBar = [&](const QString &caption) -> std::unique_ptr<WorkProgressWindow> {
             captions << caption;
             return std::make_unique<CancellableWindow>(&values, &texts, &pressed, &offered);
         };
         {
-            WorkProgress outer(u"バックアップを新しいパスワードで書き直しています"_s, WorkProgress::Cancel::Offered);
+            WorkProgress outer(windows, u"バックアップを新しいパスワードで書き直しています"_s, WorkProgress::Cancel::Offered);
             outer.setText(u"家計簿_1.pbk（1 / 2）"_s);
             outer.step(0, 2000);
             QVERIFY(outer.shown());
             const WorkProgress::Part second(outer, 1000, 2000, 2000);
-            WorkProgress inner(u"家計簿を新しいパスワードで書き直しています"_s);
+            // Made by a routine handed no windows of its own.
+            WorkProgress inner(TEngineWindows::none(), u"家計簿を新しいパスワードで書き直しています"_s);
             inner.setText(u"内側"_s);
             QTRY_VERIFY((inner.step(50, 100), values.contains(750)));
             QVERIFY(inner.shown());
@@ -137,27 +163,32 @@ private slots:
         QVERIFY(offered);
     }
 
-    void holidayCheckAsksThroughItsHooks()
+    void holidayCheckAsksThroughItsWindows()
     {
         Database &db = m_book.open();
-        TDatModSql sql(db);
+        TestWindows windows;
+        TDatModSql sql(db, nullptr, &windows);
         addHolidays(db, 2016, 15);
         int year = -1;
-        // Unset: a missing year ends the check as a cancel, with nothing shown.
-        QCOMPARE(sql.CheckHolidayYears(2015, 2016, false, year), int(mrCancel));
-        QCOMPARE(year, -1);
+        {
+            // The windows that show nothing: a missing year ends the check as
+            // a cancel.
+            TDatModSql bare(db);
+            QCOMPARE(bare.CheckHolidayYears(2015, 2016, false, year), int(mrCancel));
+            QCOMPARE(year, -1);
+        }
 
         QList<int> askedYears;
         bool askedOneYear = true;
         int answer = mrIgnore;
-        TDatModSql::AskMissingHolidays = [&](const QList<int> &years, bool oneYear, int &chosen) {
+        windows.askYears = [&](const QList<int> &years, bool oneYear, int &chosen) {
             askedYears = years;
             askedOneYear = oneYear;
             chosen = years.last();
             return answer;
         };
         QList<int> calendarYears;
-        TDatModSql::ShowHolidayCalendar = [&](Database &on, int y, TDatMod *) {
+        windows.showCalendar = [&](Database &on, int y, TDatMod *) {
             QCOMPARE(&on, &db);
             calendarYears << y;
         };
@@ -176,7 +207,34 @@ private slots:
         QCOMPARE(calendarYears, QList<int>{2019});
         m_book.close();
     }
+
+    // A data module's query module asks through the windows handed to the
+    // module, whenever they were handed, and the calendar saves through it.
+    void queryModuleAsksThroughItsModulesWindows()
+    {
+        TestEnv env;
+        TDatMod dm;
+        dm.MainDatabase.open(env.path(u"book.db"_s), QString(), true);
+        BookSchema::createEmptyBook(dm.MainDatabase);
+        const auto closed = qScopeGuard([&dm] { dm.MainDatabase.close(); });
+        TDatModSql sql(dm);
+        QCOMPARE(sql.CheckBookHolidays(2019), int(mrCancel));
+
+        TestWindows windows;
+        windows.askYears = [](const QList<int> &years, bool, int &chosen) {
+            chosen = years.first();
+            return int(mrYes);
+        };
+        TDatMod *savesThrough = nullptr;
+        windows.showCalendar = [&](Database &on, int, TDatMod *module) {
+            QCOMPARE(&on, &dm.MainDatabase);
+            savesThrough = module;
+        };
+        dm.SetWindows(windows);
+        QCOMPARE(sql.CheckBookHolidays(2019), int(mrYes));
+        QCOMPARE(savesThrough, &dm);
+    }
 };
 
-QTEST_MAIN(TestEngineHooks)
-#include "tst_enginehooks.moc"
+QTEST_MAIN(TestEngineWindows)
+#include "tst_enginewindows.moc"
