@@ -164,7 +164,7 @@ int MeasureCharts(const QString &book, int runs)
         const int y = before ? (content >= ccIriYosan ? monthBefore.year() : year - 1) : year;
         const int m = before && content >= ccIriYosan ? monthBefore.month() : month;
         if (content >= ccIriYosan)
-            yosan.ChangeImaSide(db, y, m, content == ccIriYosan ? 0 : 1);
+            yosan.ChangeImaSide(db, y, m, content == ccIriYosan ? THimokuKind::Income : THimokuKind::Expense);
         else
             nen.Calculate(db, y, content == ccKouza ? TNenSyukeiScope::Whole : TNenSyukeiScope::Movements);
     };
@@ -178,7 +178,10 @@ int MeasureCharts(const QString &book, int runs)
             break;
         case ccSyusi: contents.DrawBalanceContent(nen, options); break;
         case ccKouza: contents.DrawAccountContent(nen, options); break;
-        default: contents.DrawBudgetContent(content == ccIriYosan ? 0 : 1, yosan, options); break;
+        default:
+            contents.DrawBudgetContent(content == ccIriYosan ? THimokuKind::Income : THimokuKind::Expense, yosan,
+                                       options);
+            break;
         }
         view->SetFigures(contents.Figures);
         view->repaint();

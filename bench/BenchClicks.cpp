@@ -205,7 +205,10 @@ void reportDrawing(const Click &c, TFrameChart *chart)
             break;
         case ccSyusi: series.DrawBalanceContent(chart->ChartNenSyukei, o); break;
         case ccKouza: series.DrawAccountContent(chart->ChartNenSyukei, o); break;
-        default: series.DrawBudgetContent(content == ccIriYosan ? 0 : 1, chart->ChartYosan, o); break;
+        default:
+            series.DrawBudgetContent(content == ccIriYosan ? THimokuKind::Income : THimokuKind::Expense,
+                                     chart->ChartYosan, o);
+            break;
         }
         chart->NenkanChart->SetFigures(series.Figures);
     }));
@@ -235,7 +238,7 @@ void reportFigures(const Click &c, TFrameChart *chart)
         break;
     default:
         chart->ChartYosan.ChangeImaSide(chart->shownYear(), chart->shownMonth(),
-                                        content == ccIriYosan ? 0 : 1);
+                                        content == ccIriYosan ? THimokuKind::Income : THimokuKind::Expense);
         break;
     }
     ::report((QByteArray(c.key) + "_fig").constData(), double(timer.nsecsElapsed()) / 1e6);
@@ -546,13 +549,13 @@ void measure(const BenchChild &child)
         auto *yosan = page<TFrameYosan>(window, TPageNo::Yosan);
         const auto months = [&] {
             return std::pair{QDate(yosan->KakoYear, yosan->KakoMonth, 1),
-                             QDate(benchBook().values->CurYear, benchBook().values->CurMonth, 1)};
+                             QDate(yosan->YosanJisseki.GetImaYear(), yosan->YosanJisseki.GetImaMonth(), 1)};
         };
         reportBare(c, Bare::budgetMonths(db, months().first, months().second));
         const Click &cm = find("yosanMonth");
-        const int before = benchBook().values->CurMonth;
+        const int before = yosan->YosanJisseki.GetImaMonth();
         report(cm, app.clickUntilIdle([&] { click(yosan->UpDown_Ima->downButton()); }));
-        if (benchBook().values->CurMonth == before)
+        if (yosan->YosanJisseki.GetImaMonth() == before)
             throw std::runtime_error("the budget month did not change");
         reportBare(cm, Bare::budgetMonths(db, months().first, months().second));
     }

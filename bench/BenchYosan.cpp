@@ -125,7 +125,7 @@ int MeasureYosanMonth(const QString &book, int runs)
     const double page = measure(runs, 20, [&] {
         data.ChangeMonths(db, kakoYear, kakoMonth, year, month);
         categories = 0;
-        for (int side : {1, 2}) {
+        for (THimokuKind side : {THimokuKind::Income, THimokuKind::Expense}) {
             tables.FillTables(side, data);
             categories += yosan.rowCount() - TYosanTables::FirstCategoryRow;
         }

@@ -384,7 +384,7 @@ void TFrameYosan::recompute()
 
 void TFrameYosan::FillTables()
 {
-    m_tables->FillTables(Side, YosanJisseki);
+    m_tables->FillTables(himokuKindOf(Side), YosanJisseki);
     const bool rows = YosanHyou->rowCount() > FirstRow;
     YosanHyou->model()->setAllowEdit(rows && BudgetEditable());
     ArrangeControls();
@@ -619,7 +619,7 @@ void TFrameYosan::ChangeKakoMonth(int year, int month)
     KakoMonth = uint16_t(month);
     YosanJisseki.IncludeReserved = m_context.book.values->IncludeReservedFlag;
     try {
-        YosanJisseki.ChangeKakoMonth(year, month);
+        YosanJisseki.ChangeMonths(year, month, shownYear(), shownMonth());
     } catch (const EDatabaseError &e) {
         throw Exception(u"予算と実績を読み込めませんでした。\n\n"_s + e.message());
     }
@@ -1021,7 +1021,7 @@ TBudgetSource TFrameYosan::BudgetSource()
     source.SyusiHyou = GridSnapshotOf(*SyusiHyou);
     source.ImaNen = Edit_ImaNen->text();
     source.ImaTuki = Edit_ImaTuki->text();
-    source.IncomeRows = YosanJisseki.RowCount(0);
-    source.ExpenseRows = YosanJisseki.RowCount(1);
+    source.IncomeRows = YosanJisseki.RowCount(THimokuKind::Income);
+    source.ExpenseRows = YosanJisseki.RowCount(THimokuKind::Expense);
     return source;
 }

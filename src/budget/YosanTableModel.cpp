@@ -50,20 +50,20 @@ TYosanTableModel::TYosanTableModel(Table table, const TYosanTableModel &budget, 
     });
 }
 
-void TYosanTableModel::setFigures(int side, const TYosanJissekiData &figures)
+void TYosanTableModel::setFigures(THimokuKind side, const TYosanJissekiData &figures)
 {
     beginResetModel();
-    m_own.side = side == 1 ? 1 : 2;
+    m_own.side = side == THimokuKind::Income ? THimokuKind::Income : THimokuKind::Expense;
     m_own.figures = figures;
     m_own.edits.clear();
     endResetModel();
 }
 
-int TYosanTableModel::side() const { return m_sheet->side; }
+THimokuKind TYosanTableModel::side() const { return m_sheet->side; }
 
 const TYosanJissekiArray &TYosanTableModel::rows() const
 {
-    return side() == 1 ? m_sheet->figures.IriRows : m_sheet->figures.DeruRows;
+    return side() == THimokuKind::Income ? m_sheet->figures.IriRows : m_sheet->figures.DeruRows;
 }
 
 const TYosanJissekiRec &TYosanTableModel::record(int row) const { return rows().at(row - TYosanTables::FirstCategoryRow); }
@@ -95,7 +95,7 @@ Currency TYosanTableModel::budget(int row) const
         return *edit;
     const TYosanJissekiData &f = m_sheet->figures;
     if (row == TYosanTables::TotalRow)
-        return side() == 1 ? f.IriImaYosan : f.DeruImaYosan;
+        return side() == THimokuKind::Income ? f.IriImaYosan : f.DeruImaYosan;
     return row >= TYosanTables::FirstCategoryRow && row < rowCount() ? record(row).ImaYosan : Currency();
 }
 
@@ -103,7 +103,7 @@ Currency TYosanTableModel::actual(int row) const
 {
     const TYosanJissekiData &f = m_sheet->figures;
     if (row == TYosanTables::TotalRow)
-        return side() == 1 ? f.IriImaJisseki : f.DeruImaJisseki;
+        return side() == THimokuKind::Income ? f.IriImaJisseki : f.DeruImaJisseki;
     return record(row).ImaJisseki;
 }
 
@@ -133,7 +133,7 @@ void TYosanTableModel::copyFromPast(bool actual)
     if (m_table != Table::Yosan)
         return;
     const TYosanJissekiData &f = m_own.figures;
-    const bool iri = side() == 1;
+    const bool iri = side() == THimokuKind::Income;
     m_own.edits.insert(TYosanTables::TotalRow, actual ? (iri ? f.IriKakoJisseki : f.DeruKakoJisseki)
                                         : (iri ? f.IriKakoYosan : f.DeruKakoYosan));
     for (int row = TYosanTables::FirstCategoryRow; row < rowCount(); ++row)
@@ -179,7 +179,7 @@ QVariant TYosanTableModel::data(const QModelIndex &index, int role) const
 
 QVariant TYosanTableModel::tallData(int row, int col, int role) const
 {
-    const bool iri = side() == 1;
+    const bool iri = side() == THimokuKind::Income;
     const bool amountRole = role == TCurrencyGridSource::AmountRole;
     const TYosanJissekiData &f = m_sheet->figures;
     if (row == 0) {
@@ -245,8 +245,9 @@ QVariant TYosanTableModel::syusiData(int row, int col, int role) const
     }
     const TYosanJissekiData &f = m_sheet->figures;
     // The shown side's budget is the budget table's total, so a copy moves it.
-    const Currency iriYosan = side() == 1 ? budget(TYosanTables::TotalRow) : f.IriImaYosan;
-    const Currency deruYosan = side() == 2 ? budget(TYosanTables::TotalRow) : f.DeruImaYosan;
+    const bool iri = side() == THimokuKind::Income;
+    const Currency iriYosan = iri ? budget(TYosanTables::TotalRow) : f.IriImaYosan;
+    const Currency deruYosan = iri ? f.DeruImaYosan : budget(TYosanTables::TotalRow);
     const Currency iriJisseki = f.IriImaJisseki;
     const Currency deruJisseki = f.DeruImaJisseki;
     if (row == T::SyusiRate) {

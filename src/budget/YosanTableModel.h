@@ -35,9 +35,9 @@ public:
     // A table that reads the figures of `budget`, which must outlive it.
     TYosanTableModel(Table table, const TYosanTableModel &budget, QObject *parent = nullptr);
 
-    // Shows side 1 (income) or 2 (expense) of these figures, copied, and
-    // forgets every unsaved budget.
-    void setFigures(int side, const TYosanJissekiData &figures);
+    // Shows the income side, or else the expense side, of these figures,
+    // copied, and forgets every unsaved budget.
+    void setFigures(THimokuKind side, const TYosanJissekiData &figures);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -47,7 +47,7 @@ public:
     // as a Currency; it stays unsaved until the next figures.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
-    int side() const;
+    THimokuKind side() const;
     // The shown budget of a tall row (the unsaved one where there is one).
     Currency budget(int row) const;
     void setBudget(int row, Currency amount);
@@ -65,7 +65,7 @@ public:
 private:
     struct Sheet
     {
-        int side = 2;
+        THimokuKind side = THimokuKind::Expense;
         TYosanJissekiData figures;
         QHash<int, Currency> edits; // tall row -> unsaved budget
     };

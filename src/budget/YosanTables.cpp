@@ -28,7 +28,7 @@ TYosanTables::TYosanTables(TCurrencyGrid *yosan, TCurrencyGrid *jisseki, TCurren
     }
 }
 
-void TYosanTables::FillTables(int side, const TYosanJissekiData &data) { m_budgets->setFigures(side, data); }
+void TYosanTables::FillTables(THimokuKind side, const TYosanJissekiData &data) { m_budgets->setFigures(side, data); }
 
 QString TYosanTables::RateText(Currency part, Currency whole)
 {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include "engine/BookCodes.h"
 #include "platform/db/Currency.h"
 
 class TCurrencyGrid;
@@ -33,9 +34,9 @@ public:
     TYosanTables(TCurrencyGrid *yosan, TCurrencyGrid *jisseki, TCurrencyGrid *kako, TCurrencyGrid *syusi,
                  QObject *parent = nullptr);
 
-    // Shows side 1 (income) or 2 (expense) of the calculator's last
+    // Shows the income or the expense side of the calculator's last
     // computation, dropping every unsaved budget.
-    void FillTables(int side, const TYosanJissekiData &data);
+    void FillTables(THimokuKind side, const TYosanJissekiData &data);
     // The budget table's model: the shown budgets, unsaved ones included.
     TYosanTableModel &budgets() const { return *m_budgets; }
 

@@ -202,15 +202,16 @@ void TChartContents::DrawAccountContent(const TNenSyukeiData &data, const TChart
     Finish();
 }
 
-void TChartContents::DrawBudgetContent(int side, const TYosanJissekiData &data, const TChartOptions &options)
+void TChartContents::DrawBudgetContent(THimokuKind side, const TYosanJissekiData &data, const TChartOptions &options)
 {
-    BeginDraw(side == 0 ? ccIriYosan : ccDeruYosan, options, TChartBarKind::Horizontal);
+    const bool income = side == THimokuKind::Income;
+    BeginDraw(income ? ccIriYosan : ccDeruYosan, options, TChartBarKind::Horizontal);
     Title = options.YearText + u"年度 "_s + options.MonthText + u"月 "_s;
-    if (side == 0)
+    if (income)
         Title += options.Hiritu ? u"予算に対する充足率　単位（％）"_s : u"予算と収入実績　単位（円）"_s;
     else
         Title += options.Hiritu ? u"予算に対する使用率　単位（％）"_s : u"予算と使用実績　単位（円）"_s;
-    const TYosanJissekiArray &rows = side == 0 ? data.IriRows : data.DeruRows;
+    const TYosanJissekiArray &rows = income ? data.IriRows : data.DeruRows;
     const qsizetype n = rows.size();
     QStringList labels;
     labels.reserve(n);

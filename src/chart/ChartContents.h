@@ -67,9 +67,10 @@ public:
     // Content 3: a pair of sets per account, liabilities below zero, and the
     // net worth as a line.
     void DrawAccountContent(const TNenSyukeiData &data, const TChartOptions &options);
-    // Contents 4 and 5 (side 0 income, 1 expense): this month's budget against
-    // the actual as horizontal bars, or the actual as a share of the budget.
-    void DrawBudgetContent(int side, const TYosanJissekiData &data, const TChartOptions &options);
+    // Contents 4 and 5 (the income or the expense side): this month's budget
+    // against the actual as horizontal bars, or the actual as a share of the
+    // budget.
+    void DrawBudgetContent(THimokuKind side, const TYosanJissekiData &data, const TChartOptions &options);
 
     // What the value label shows for a click on a bar of a set, or on a point
     // of the line; an empty text shows no label.

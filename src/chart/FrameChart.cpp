@@ -399,14 +399,15 @@ void TFrameChart::Redraw()
             ChartNenSyukei.Calculate(book, shownYear(), *m_switches);
             Series->DrawAccountContent(ChartNenSyukei, o);
             break;
-        default:
+        default: {
             // The chart's own calculator, so the budget page's figures of both
             // months stay as that page left them.
             ChartYosan.IncludeReserved = m_context.book.values->IncludeReservedFlag;
-            ChartYosan.ChangeImaSide(shownYear(), shownMonth(),
-                                     content == ccIriYosan ? 0 : 1);
-            Series->DrawBudgetContent(content == ccIriYosan ? 0 : 1, ChartYosan, o);
+            const THimokuKind side = content == ccIriYosan ? THimokuKind::Income : THimokuKind::Expense;
+            ChartYosan.ChangeImaSide(shownYear(), shownMonth(), side);
+            Series->DrawBudgetContent(side, ChartYosan, o);
             break;
+        }
         }
     } catch (const EDatabaseError &e) {
         // No chart of the last figures under the year and month boxes of these.

@@ -25,12 +25,12 @@ constexpr auto RawAmount = "SUM(CAST(ROUND(KINGAKU * 10000) AS INTEGER))";
 
 // The first day of the calendar month under which a side's budget of an
 // accounting month is stored.
-QDate budgetDate(const TBook &book, int nendo, int month, int groupCode)
+QDate budgetDate(const TBook &book, int nendo, int month, THimokuKind side)
 {
     int year = 0;
     int calMonth = 0;
     NendoToCalendar(nendo, month, book.values->CurSimeTuki, book.values->CurShiftNendo,
-                    GetGroupSimeShift(*book.caches, groupCode), year, calMonth);
+                    GetGroupSimeShift(*book.caches, numberOf(side)), year, calMonth);
     return QDate(year, calMonth, 1);
 }
 
@@ -49,28 +49,17 @@ TYosanJissekiData::TYosanJissekiData()
     const QDate today = QDate::currentDate();
     KakoYear = today.year();
     KakoMonth = today.month();
+    m_imaYear = uint16_t(today.year());
+    m_imaMonth = uint16_t(today.month());
 }
 
 TYosanJissekiData::TYosanJissekiData(const TBook &book) : TYosanJissekiData()
 {
     m_book = book;
-}
-
-uint16_t TYosanJissekiData::GetImaYear() const
-{
-    return m_book.values->CurYear;
-}
-uint16_t TYosanJissekiData::GetImaMonth() const
-{
-    return m_book.values->CurMonth;
-}
-void TYosanJissekiData::SetImaYear(uint16_t year)
-{
-    m_book.values->CurYear = year;
-}
-void TYosanJissekiData::SetImaMonth(uint16_t month)
-{
-    m_book.values->CurMonth = month;
+    if (book.values) {
+        m_imaYear = book.values->CurYear;
+        m_imaMonth = book.values->CurMonth;
+    }
 }
 
 void TYosanJissekiData::ChangeMonths(int kakoYear, int kakoMonth, int imaYear, int imaMonth)
@@ -81,12 +70,12 @@ void TYosanJissekiData::ChangeMonths(int kakoYear, int kakoMonth, int imaYear, i
     }
     KakoYear = kakoYear;
     KakoMonth = kakoMonth;
-    m_book.values->CurYear = uint16_t(imaYear);
-    m_book.values->CurMonth = uint16_t(imaMonth);
+    m_imaYear = uint16_t(imaYear);
+    m_imaMonth = uint16_t(imaMonth);
     rebuildRows();
     sumTotals();
-    IriImaDate = budgetDate(m_book, imaYear, imaMonth, 1);
-    DeruImaDate = budgetDate(m_book, imaYear, imaMonth, 2);
+    IriImaDate = budgetDate(m_book, imaYear, imaMonth, THimokuKind::Income);
+    DeruImaDate = budgetDate(m_book, imaYear, imaMonth, THimokuKind::Expense);
 }
 
 void TYosanJissekiData::ChangeMonths(Database &db, int kakoYear, int kakoMonth, int imaYear, int imaMonth)
@@ -95,7 +84,7 @@ void TYosanJissekiData::ChangeMonths(Database &db, int kakoYear, int kakoMonth, 
             (1u << IriKako) | (1u << IriIma) | (1u << DeruKako) | (1u << DeruIma));
 }
 
-void TYosanJissekiData::ChangeImaSide(int year, int month, int side)
+void TYosanJissekiData::ChangeImaSide(int year, int month, THimokuKind side)
 {
     if (Database *db = dataModuleBook(m_book)) {
         ChangeImaSide(*db, year, month, side);
@@ -104,9 +93,12 @@ void TYosanJissekiData::ChangeImaSide(int year, int month, int side)
     ChangeMonths(KakoYear, KakoMonth, year, month);
 }
 
-void TYosanJissekiData::ChangeImaSide(Database &db, int year, int month, int side)
+void TYosanJissekiData::ChangeImaSide(Database &db, int year, int month, THimokuKind side)
 {
-    compute(db, KakoYear, KakoMonth, year, month, 1u << (side == 0 ? IriIma : DeruIma));
+    const unsigned window = side == THimokuKind::Income    ? 1u << IriIma
+                            : side == THimokuKind::Expense ? 1u << DeruIma
+                                                           : 0u;
+    compute(db, KakoYear, KakoMonth, year, month, window);
 }
 
 void TYosanJissekiData::compute(Database &db, int kakoYear, int kakoMonth, int imaYear, int imaMonth,
@@ -114,18 +106,18 @@ void TYosanJissekiData::compute(Database &db, int kakoYear, int kakoMonth, int i
 {
     KakoYear = kakoYear;
     KakoMonth = kakoMonth;
-    m_book.values->CurYear = uint16_t(imaYear);
-    m_book.values->CurMonth = uint16_t(imaMonth);
+    m_imaYear = uint16_t(imaYear);
+    m_imaMonth = uint16_t(imaMonth);
     // A book on a network share needs no refresh here: every figure comes from
     // a query sent now, which sees what other users have written.
     rebuildRows();
 
     const auto wanted = [windowMask](int window) { return (windowMask & (1u << window)) != 0; };
     Window budgets[4];
-    budgets[IriKako].start = budgetDate(m_book, KakoYear, KakoMonth, 1);
-    budgets[IriIma].start = budgetDate(m_book, imaYear, imaMonth, 1);
-    budgets[DeruKako].start = budgetDate(m_book, KakoYear, KakoMonth, 2);
-    budgets[DeruIma].start = budgetDate(m_book, imaYear, imaMonth, 2);
+    budgets[IriKako].start = budgetDate(m_book, KakoYear, KakoMonth, THimokuKind::Income);
+    budgets[IriIma].start = budgetDate(m_book, imaYear, imaMonth, THimokuKind::Income);
+    budgets[DeruKako].start = budgetDate(m_book, KakoYear, KakoMonth, THimokuKind::Expense);
+    budgets[DeruIma].start = budgetDate(m_book, imaYear, imaMonth, THimokuKind::Expense);
     IriImaDate = budgets[IriIma].start;
     DeruImaDate = budgets[DeruIma].start;
     for (int i = 0; i < 4; ++i)
@@ -137,16 +129,17 @@ void TYosanJissekiData::compute(Database &db, int kakoYear, int kakoMonth, int i
     const struct
     {
         int window;
-        int group;
+        THimokuKind side;
         int year;
         int month;
-    } periods[4] = {{IriKako, 1, KakoYear, KakoMonth},
-                    {IriIma, 1, imaYear, imaMonth},
-                    {DeruKako, 2, KakoYear, KakoMonth},
-                    {DeruIma, 2, imaYear, imaMonth}};
+    } periods[4] = {{IriKako, THimokuKind::Income, KakoYear, KakoMonth},
+                    {IriIma, THimokuKind::Income, imaYear, imaMonth},
+                    {DeruKako, THimokuKind::Expense, KakoYear, KakoMonth},
+                    {DeruIma, THimokuKind::Expense, imaYear, imaMonth}};
+    // A side closes as its group row does, the row coded by the side's kind.
     for (const auto &p : periods)
         if (wanted(p.window))
-            GetHimokuSimePeriod(*m_book.caches, db, p.group, p.year, p.month, m_book.values->CurSimeTuki,
+            GetHimokuSimePeriod(*m_book.caches, db, numberOf(p.side), p.year, p.month, m_book.values->CurSimeTuki,
                                 m_book.values->CurShiftNendo, closingDay, simeShift, actuals[p.window].start,
                                 actuals[p.window].end);
 
@@ -172,26 +165,26 @@ void TYosanJissekiData::ChangeImaMonth(Database &db, int year, int month)
 }
 void TYosanJissekiData::ChangeKakoMonth(int year, int month)
 {
-    ChangeMonths(year, month, m_book.values->CurYear, m_book.values->CurMonth);
+    ChangeMonths(year, month, m_imaYear, m_imaMonth);
 }
 void TYosanJissekiData::ChangeKakoMonth(Database &db, int year, int month)
 {
-    ChangeMonths(db, year, month, m_book.values->CurYear, m_book.values->CurMonth);
+    ChangeMonths(db, year, month, m_imaYear, m_imaMonth);
 }
 
-void TYosanJissekiData::GetRows(int side, TYosanJissekiArray &rows) const
+void TYosanJissekiData::GetRows(THimokuKind side, TYosanJissekiArray &rows) const
 {
-    if (side == 0)
+    if (side == THimokuKind::Income)
         rows = IriRows;
-    else if (side == 1)
+    else if (side == THimokuKind::Expense)
         rows = DeruRows;
 }
 
-int TYosanJissekiData::RowCount(int side) const
+int TYosanJissekiData::RowCount(THimokuKind side) const
 {
-    if (side == 0)
+    if (side == THimokuKind::Income)
         return IriRows.size();
-    if (side == 1)
+    if (side == THimokuKind::Expense)
         return DeruRows.size();
     return 0;
 }

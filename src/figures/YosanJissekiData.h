@@ -7,14 +7,14 @@
 #include <QString>
 
 #include "engine/Book.h"
+#include "engine/BookCodes.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Currency.h"
 
 class Database;
 
 // Budget (予算) and actual (実績) of one category for two accounting months:
-// the current month (今, the book's current year and month) and a past month (過去) chosen for
-// comparison.
+// the current month (今) shown and a past month (過去) chosen for comparison.
 struct TYosanJissekiRec
 {
     int32_t Code = 0;
@@ -27,8 +27,9 @@ struct TYosanJissekiRec
 using TYosanJissekiArray = QList<TYosanJissekiRec>;
 
 // Budgets and actuals of every income and expense category of the open book.
-// Row i of a side is entry i of the book's income cache (side 0) or expense
-// cache (side 1), so the caches must be loaded before a computation.
+// Row i of a side is entry i of the book's income or expense cache, so the
+// caches must be loaded before a computation. A side is named by the kind of
+// its categories, THimokuKind::Income or THimokuKind::Expense.
 //
 // A computation reads only what it shows: one grouped query on "Yosan.db" for
 // the budget months, and one grouped query per side and month on the journal
@@ -42,8 +43,10 @@ class TYosanJissekiData
 public:
     // Figures only, as a copy holds them; computing needs the book.
     TYosanJissekiData();
-    // The figures of this book: its categories, accounting months and the
-    // current month it keeps.
+    // The figures of this book: its categories and accounting months. The
+    // current month starts as the book's current year and month, and is the
+    // figures' own from then on: computing never writes the book's values,
+    // which other figures and pages share.
     explicit TYosanJissekiData(const TBook &book);
 
     TYosanJissekiArray IriRows;
@@ -70,36 +73,37 @@ public:
     QDate IriImaDate;
     QDate DeruImaDate;
 
-    // The current month is the program-wide shown month.
-    uint16_t GetImaYear() const;
-    uint16_t GetImaMonth() const;
-    void SetImaYear(uint16_t year);
-    void SetImaMonth(uint16_t month);
+    // The current month (fiscal year and month): the last one computed, or
+    // the one the figures started from.
+    uint16_t GetImaYear() const { return m_imaYear; }
+    uint16_t GetImaMonth() const { return m_imaMonth; }
+    void SetImaYear(uint16_t year) { m_imaYear = year; }
+    void SetImaMonth(uint16_t month) { m_imaMonth = month; }
 
-    // Stores the past month here and the current month in the book's current
-    // year and month, then recomputes both sides from the book. Without a
-    // database argument the data module's book is read; with no book open the rows are rebuilt with
-    // zero amounts. Engine errors propagate; the amounts read so far stay.
+    // Stores both months here, then recomputes both sides from the book.
+    // Without a database argument the data module's book is read; with no
+    // book open the rows are rebuilt with zero amounts. Engine errors
+    // propagate; the amounts read so far stay.
     void ChangeMonths(int kakoYear, int kakoMonth, int imaYear, int imaMonth);
     void ChangeMonths(Database &db, int kakoYear, int kakoMonth, int imaYear, int imaMonth);
     // ChangeMonths with the stored past month.
     void ChangeImaMonth(int year, int month);
     void ChangeImaMonth(Database &db, int year, int month);
-    // ChangeMonths with the book's present year and month.
+    // ChangeMonths with the stored current month.
     void ChangeKakoMonth(int year, int month);
     void ChangeKakoMonth(Database &db, int year, int month);
 
-    // Only the current month of one side (0 income, 1 expense), for a picture
-    // of that side: the past month and the other side stay at zero. Sets
-    // the book's current year and month like ChangeImaMonth.
-    void ChangeImaSide(int year, int month, int side);
-    void ChangeImaSide(Database &db, int year, int month, int side);
+    // Only the current month of one side, for a picture of that side: the
+    // past month and the other side stay at zero (a kind that is neither
+    // side leaves both at zero). Stores the current month like ChangeImaMonth.
+    void ChangeImaSide(int year, int month, THimokuKind side);
+    void ChangeImaSide(Database &db, int year, int month, THimokuKind side);
 
-    // Side 0 income, 1 expense. GetRows hands out the rows of the last
-    // computation (an implicitly shared copy: cheap, and unaffected by the
-    // next computation); any other side leaves rows as it was.
-    void GetRows(int side, TYosanJissekiArray &rows) const;
-    int RowCount(int side) const;
+    // GetRows hands out the rows of the last computation (an implicitly
+    // shared copy: cheap, and unaffected by the next computation); a kind
+    // that is neither side leaves rows as it was, and has no rows to count.
+    void GetRows(THimokuKind side, TYosanJissekiArray &rows) const;
+    int RowCount(THimokuKind side) const;
 
 private:
     struct Window
@@ -119,6 +123,10 @@ private:
     void addActuals(Database &db, const Window windows[4]);
     void sumTotals();
 
+    // The current month, kept here rather than in the book's values: the
+    // budget page and the chart each compute their own figures.
+    uint16_t m_imaYear = 0;
+    uint16_t m_imaMonth = 0;
     // Each side's rows by category code, sorted by code: the figures of a
     // month come as a few hundred rows, each looked up on both sides, and
     // walking the category caches for each of them would visit every

@@ -45,7 +45,7 @@ struct Tables
     CurrencyGridModel &jisseki = *jissekiGrid.model();
     CurrencyGridModel &kako = *kakoGrid.model();
     CurrencyGridModel &syusi = *syusiGrid.model();
-    void fill(int side, const TYosanJissekiData &data) { tables.FillTables(side, data); }
+    void fill(THimokuKind side, const TYosanJissekiData &data) { tables.FillTables(side, data); }
     QString text(CurrencyGridModel &m, int col, int row) { return m.displayText(col, row); }
 };
 
@@ -101,7 +101,7 @@ private slots:
     void expenseSide()
     {
         Tables t;
-        t.fill(2, expenseMonth());
+        t.fill(THimokuKind::Expense, expenseMonth());
 
         QCOMPARE(t.yosan.rowCount(), 5);
         QCOMPARE(t.yosan.fixedRows(), 2);
@@ -146,7 +146,7 @@ private slots:
         data.IriImaYosan = yen("250000");
         data.IriImaJisseki = yen("260000");
         Tables t;
-        t.fill(1, data);
+        t.fill(THimokuKind::Income, data);
         QCOMPARE(t.yosan.cells(0, 0), u"収　入"_s);
         QCOMPARE(t.jisseki.cells(1, 0), u"過不足"_s);
         QCOMPARE(t.jisseki.cells(2, 0), u"充足率"_s);
@@ -155,13 +155,13 @@ private slots:
 
         // The expense side of this book has no category: the headings and the
         // total row stay, and no category row is read.
-        t.fill(2, data);
+        t.fill(THimokuKind::Expense, data);
         QCOMPARE(t.yosan.rowCount(), 2);
         QCOMPARE(t.yosan.cells(0, 1), u"合　計"_s);
         QCOMPARE(t.jisseki.cells(2, 1), QString());
         QCOMPARE(t.syusi.cells(TYosanTables::SyusiYosan, TYosanTables::SyusiRate), u"0%"_s);
         data.IriImaYosan = Currency();
-        t.fill(2, data);
+        t.fill(THimokuKind::Expense, data);
         QCOMPARE(t.syusi.cells(TYosanTables::SyusiYosan, TYosanTables::SyusiRate), QString());
     }
 
@@ -172,7 +172,7 @@ private slots:
         using T = TYosanTables;
         const TYosanJissekiData data = expenseMonth();
         Tables t;
-        t.fill(2, data);
+        t.fill(THimokuKind::Expense, data);
         TYosanTableModel &m = t.tables.budgets();
 
         // Only a category's budget is edited; the total waits for the book.
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(t.yosan.cells(1, 2), QString());
         QCOMPARE(t.yosan.getValue(1, 2), yen("36000"));
 
-        t.fill(2, data);
+        t.fill(THimokuKind::Expense, data);
         QCOMPARE(t.yosan.getValue(1, 2), yen("40000"));
         QCOMPARE(m.budgets({2, 3}), (QList<QPair<int, Currency>>{{107, yen("40000")}, {108, yen("0")}}));
         QCOMPARE(t.syusi.getValue(T::SyusiYosan, T::SyusiDeru), yen("0"));

@@ -8,6 +8,7 @@
 #include "budget/FrameYosan.h"
 #include "figures/YosanJissekiData.h"
 #include "budget/YosanTables.h"
+#include "controls/ColorUpDown.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
@@ -17,6 +18,7 @@
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "engine/YosanWarn.h"
+#include "pagekit/PageNavigator.h"
 #include "printing/ExcelExport.h"
 
 using namespace Qt::StringLiterals;
@@ -469,31 +471,41 @@ private slots:
     }
 
     // A year typed digit by digit is taken only once it is a year; the other
-    // pages follow the month chosen here.
+    // pages follow the month chosen here, and a past month chosen after it
+    // leaves it shown.
     void yearTypedDigitByDigit()
     {
         TFrameYosan *p = openBudgetPage();
         QVERIFY(p);
+        const TPageNavigator &pages = *window->pageContext().navigator;
         DialogQueue dialogs; // none may come
         p->Edit_ImaNen->setFocus();
         p->Edit_ImaNen->selectAll();
         for (const QString &typed : {u"2"_s, u"0"_s, u"2"_s}) {
             QTest::keyClicks(p->Edit_ImaNen, typed);
-            QCOMPARE(book().values->CurYear, uint16_t(m_month.year()));
+            QCOMPARE(pages.analysisYear(0), m_month.year());
         }
         QTest::keyClicks(p->Edit_ImaNen, u"0"_s);
         QCOMPARE(p->Edit_ImaNen->text(), u"2020"_s);
-        QCOMPARE(book().values->CurYear, uint16_t(2020));
+        QCOMPARE(pages.analysisYear(0), 2020);
         QCOMPARE(p->YosanJisseki.DeruImaDate, QDate(2020, m_month.month(), 1));
         // Letters never get in; a month of 0 is not taken.
         QTest::keyClicks(p->Edit_ImaTuki, u"x"_s);
         QCOMPARE(p->Edit_ImaTuki->text(), QString::number(m_month.month()));
         p->Edit_ImaTuki->selectAll();
         QTest::keyClicks(p->Edit_ImaTuki, u"0"_s);
-        QCOMPARE(book().values->CurMonth, uint16_t(m_month.month()));
+        QCOMPARE(pages.analysisMonth(0), m_month.month());
         p->Edit_ImaTuki->selectAll();
         QTest::keyClicks(p->Edit_ImaTuki, u"4"_s);
-        QCOMPARE(book().values->CurMonth, uint16_t(4));
+        QCOMPARE(pages.analysisMonth(0), 4);
+        QCOMPARE(p->YosanJisseki.DeruImaDate, QDate(2020, 4, 1));
+
+        const QString pastMonth = p->Edit_KakoTuki->text();
+        QTest::mouseClick(p->UpDown_Kako->downButton(), Qt::LeftButton);
+        QVERIFY(p->Edit_KakoTuki->text() != pastMonth);
+        QCOMPARE(p->Edit_ImaNen->text(), u"2020"_s);
+        QCOMPARE(p->Edit_ImaTuki->text(), u"4"_s);
+        QCOMPARE(p->YosanJisseki.DeruImaDate, QDate(2020, 4, 1));
         QVERIFY(dialogs.done());
     }
 

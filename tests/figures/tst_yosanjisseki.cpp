@@ -134,8 +134,8 @@ private slots:
         m_data.IncludeReserved = includeReserved;
         m_data.ChangeMonths(db(), 2026, 10, 2026, 11);
 
-        QCOMPARE(m_data.RowCount(0), 2);
-        QCOMPARE(m_data.RowCount(1), 2);
+        QCOMPARE(m_data.RowCount(THimokuKind::Income), 2);
+        QCOMPARE(m_data.RowCount(THimokuKind::Expense), 2);
         // Rows in cache order (POS), with names.
         QCOMPARE(m_data.IriRows.at(0).Code, 102);
         QCOMPARE(m_data.DeruRows.at(0).Name, u"食費"_s);
@@ -153,8 +153,8 @@ private slots:
         QFETCH(Currency, iriIma102);
         QCOMPARE(m_data.IriImaJisseki, yen("200000") + iriIma102);
         QCOMPARE(m_data.IriKakoJisseki, yen("190000"));
-        QCOMPARE(book().values->CurYear, uint16_t(2026));
-        QCOMPARE(book().values->CurMonth, uint16_t(11));
+        QCOMPARE(m_data.GetImaYear(), uint16_t(2026));
+        QCOMPARE(m_data.GetImaMonth(), uint16_t(11));
     }
 
     void budgetsOfBothMonths()
@@ -198,7 +198,7 @@ private slots:
         // computed with both months, the past month and the other side at zero,
         // also with both months the same.
         const Currency actual = m_data.DeruImaJisseki;
-        m_data.ChangeImaSide(db, 2026, 11, 1);
+        m_data.ChangeImaSide(db, 2026, 11, THimokuKind::Expense);
         QCOMPARE(m_data.DeruImaYosan, yen("34500"));
         QCOMPARE(m_data.DeruImaJisseki, actual);
         QCOMPARE(m_data.DeruKakoYosan, yen("0"));
@@ -217,19 +217,58 @@ private slots:
         QCOMPARE(m_data.IriImaDate, QDate(2026, 11, 1));
     }
 
+    // The budget page and the chart keep figures of their own on one book:
+    // each keeps the month it computed, and none of them moves the book's
+    // current month, which the figures only start from.
+    void figuresKeepTheirOwnMonth()
+    {
+        BookFixture::loadCaches(book(), db());
+        book().values->CurYear = 2030;
+        book().values->CurMonth = 3;
+        TYosanJissekiData page(book());
+        QCOMPARE(page.GetImaYear(), uint16_t(2030));
+        QCOMPARE(page.GetImaMonth(), uint16_t(3));
+
+        page.ChangeMonths(db(), 2026, 10, 2026, 11);
+        QCOMPARE(page.GetImaYear(), uint16_t(2026));
+        QCOMPARE(page.GetImaMonth(), uint16_t(11));
+        const Currency november = page.DeruImaJisseki;
+        QVERIFY(!november.isZero());
+
+        // The chart's picture of another month and the other side.
+        TYosanJissekiData chart(book());
+        chart.ChangeImaSide(db(), 2026, 10, THimokuKind::Income);
+        QCOMPARE(chart.GetImaMonth(), uint16_t(10));
+        QCOMPARE(chart.IriImaJisseki, yen("190000"));
+        QCOMPARE(chart.DeruImaJisseki, Currency());
+
+        // A past month chosen on the page keeps the page's current month.
+        page.ChangeKakoMonth(db(), 2026, 9);
+        QCOMPARE(page.KakoMonth, 9);
+        QCOMPARE(page.GetImaMonth(), uint16_t(11));
+        QCOMPARE(page.DeruImaDate, QDate(2026, 11, 1));
+        QCOMPARE(page.DeruImaJisseki, november);
+
+        // Without an open book too.
+        page.ChangeMonths(2026, 10, 2027, 2);
+        QCOMPARE(page.GetImaYear(), uint16_t(2027));
+        QCOMPARE(book().values->CurYear, uint16_t(2030));
+        QCOMPARE(book().values->CurMonth, uint16_t(3));
+    }
+
     void rowsFollowTheCaches()
     {
         Database &db = m_book.db;
         addBudget(db, u"2026-11-01"_s, 202, 4000, 2);
         BookFixture::loadCaches(book(), db);
         m_data.ChangeMonths(db, 2026, 10, 2026, 11);
-        QCOMPARE(m_data.RowCount(1), 2);
+        QCOMPARE(m_data.RowCount(THimokuKind::Expense), 2);
         const Currency actual = row(m_data.DeruRows, 202).ImaJisseki;
 
         // The same caches again: the figures are computed anew, not added to
         // those of the last computation.
-        m_data.ChangeImaSide(db, 2026, 11, 1);
-        m_data.ChangeImaSide(db, 2026, 11, 1);
+        m_data.ChangeImaSide(db, 2026, 11, THimokuKind::Expense);
+        m_data.ChangeImaSide(db, 2026, 11, THimokuKind::Expense);
         QCOMPARE(row(m_data.DeruRows, 202).ImaYosan, yen("4000"));
         QCOMPARE(row(m_data.DeruRows, 202).ImaJisseki, actual);
         QCOMPARE(m_data.DeruImaYosan, yen("4000"));
@@ -240,8 +279,8 @@ private slots:
         Statement(db, u"UPDATE Himoku SET VISIBLE = 1 WHERE CODE = 203"_s).exec();
         Statement(db, u"UPDATE Himoku SET VISIBLE = 0 WHERE CODE = 201"_s).exec();
         BookFixture::loadCaches(book(), db);
-        m_data.ChangeImaSide(db, 2026, 11, 1);
-        QCOMPARE(m_data.RowCount(1), 2);
+        m_data.ChangeImaSide(db, 2026, 11, THimokuKind::Expense);
+        QCOMPARE(m_data.RowCount(THimokuKind::Expense), 2);
         QCOMPARE(row(m_data.DeruRows, 201).Code, -1);
         QCOMPARE(row(m_data.DeruRows, 202).Name, u"生活用品"_s);
         QCOMPARE(row(m_data.DeruRows, 202).ImaYosan, yen("4000"));
@@ -249,8 +288,8 @@ private slots:
 
         // Emptied caches leave no rows behind.
         ClearHimokuCaches(*book().caches);
-        m_data.ChangeImaSide(db, 2026, 11, 1);
-        QCOMPARE(m_data.RowCount(1), 0);
+        m_data.ChangeImaSide(db, 2026, 11, THimokuKind::Expense);
+        QCOMPARE(m_data.RowCount(THimokuKind::Expense), 0);
         QCOMPARE(m_data.DeruImaJisseki, Currency());
     }
 
@@ -282,26 +321,26 @@ private slots:
         Statement(db(), u"UPDATE Himoku SET VISIBLE = 0 WHERE BUNRUI = 1 AND CODE > 99"_s).exec();
         BookFixture::loadCaches(book(), db());
         m_data.ChangeMonths(db(), 2026, 10, 2026, 11);
-        QCOMPARE(m_data.RowCount(0), 0);
+        QCOMPARE(m_data.RowCount(THimokuKind::Income), 0);
         QCOMPARE(m_data.IriImaJisseki, Currency());
         TYosanJissekiArray rows;
-        m_data.GetRows(0, rows);
+        m_data.GetRows(THimokuKind::Income, rows);
         QVERIFY(rows.isEmpty());
-        m_data.GetRows(1, rows);
+        m_data.GetRows(THimokuKind::Expense, rows);
         QCOMPARE(rows.size(), 2);
-        m_data.GetRows(2, rows);
+        m_data.GetRows(THimokuKind::Account, rows);
         QCOMPARE(rows.size(), 2); // left as it was
-        QCOMPARE(m_data.RowCount(2), 0);
-        QCOMPARE(m_data.RowCount(-1), 0);
+        QCOMPARE(m_data.RowCount(THimokuKind::Account), 0);
+        QCOMPARE(m_data.RowCount(THimokuKind::None), 0);
 
         // Without an open book the rows are there with zero amounts and the
         // budget dates still follow the month.
         m_data.ChangeMonths(2026, 10, 2027, 2);
-        QCOMPARE(m_data.RowCount(1), 2);
+        QCOMPARE(m_data.RowCount(THimokuKind::Expense), 2);
         QCOMPARE(m_data.DeruImaJisseki, Currency());
         QCOMPARE(m_data.DeruImaYosan, Currency());
         QCOMPARE(m_data.DeruImaDate, QDate(2027, 2, 1));
-        QCOMPARE(book().values->CurMonth, uint16_t(2));
+        QCOMPARE(m_data.GetImaMonth(), uint16_t(2));
     }
 };
 
