@@ -285,6 +285,10 @@ TMainForm::~TMainForm()
     // destroyed handlers would touch are gone already.
     for (QWidget *frame : std::as_const(m_created))
         disconnect(frame, nullptr, this, nullptr);
+    // Nor does the data module reach the window while it is being taken
+    // apart (the notepad's close below may still write to the book).
+    if (m_context.book.dm)
+        disconnect(m_context.book.dm, nullptr, this, nullptr);
     // The tool windows belong to the application, not to this window.
     delete m_calculator.data();
     delete m_notepad.data();
