@@ -3,8 +3,6 @@
 #include <QDate>
 #include <QString>
 
-#include "platform/db/ClientDataSet.h"
-
 class DataSet;
 class TDatMod;
 class TMeisaiClientDataSet;
