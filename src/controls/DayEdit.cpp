@@ -170,25 +170,15 @@ void TDayEdit::keyPressEvent(QKeyEvent *event)
     // it starts at the year, where Qt would put it into the last section.
     if (digit && edit->hasSelectedText() && edit->selectedText() == edit->text())
         setCurrentSection(YearSection);
-    // A digit typed into a whole year starts the year afresh, as Qt does for
-    // the month and the day (it would drop the key: a fifth digit is no year).
-    if (digit && currentSection() == YearSection && displayFormat().startsWith(QLatin1String("yyyy"))) {
-        const QString text = edit->text();
-        int end = 0;
-        while (end < text.size() && text.at(end).isDigit())
-            ++end;
-        // Typed over the selected year, the digit replaces it.
-        if (!edit->hasSelectedText() && end >= 4 && edit->cursorPosition() <= end)
-            edit->setSelection(0, end);
-        QDateEdit::keyPressEvent(event);
-        m_yearCompleted = currentSection() == MonthSection;
-        return;
-    }
-    // A digit typed into a whole month or day with the cursor inside it
-    // starts it afresh too: Qt drops the key (the section holds two digits),
-    // and the date would be saved as it was. At the section's start or end Qt
-    // types over it by itself.
-    if (digit && !edit->hasSelectedText() && (currentSection() == MonthSection || currentSection() == DaySection)) {
+    // A digit typed where the user put the cursor (a click, the arrow keys,
+    // Home) goes into the number the cursor stands in, at its start, inside it
+    // or at its end, and starts it afresh. Qt would drop the key (a whole
+    // section takes no further digit) or, at a number's end, put it into the
+    // next one, and the date would be saved as it was or as another day. A
+    // number being typed (shorter than its section) is left to grow, and
+    // when a run of digits completes a section Qt selects the next one, so a
+    // whole date typed in one go still flows on from section to section.
+    if (digit && !edit->hasSelectedText()) {
         const QString text = edit->text();
         const int pos = edit->cursorPosition();
         int start = pos, end = pos;
@@ -196,10 +186,22 @@ void TDayEdit::keyPressEvent(QKeyEvent *event)
             --start;
         while (end < text.size() && text.at(end).isDigit())
             ++end;
-        if (end - start >= 2 && pos > start && pos < end)
+        // Which number of the text this is: the year comes first.
+        int index = 0;
+        for (int i = 0; i < start; ++i)
+            if (text.at(i).isDigit() && (i == 0 || !text.at(i - 1).isDigit()))
+                ++index;
+        const bool year = index == 0 && displayFormat().startsWith(QLatin1String("yyyy"));
+        if (end > start && end - start >= (year ? 4 : 2)) {
             edit->setSelection(start, end - start);
+            setCurrentSection(year ? YearSection : index == 1 ? MonthSection : DaySection);
+            edit->setSelection(start, end - start);
+        }
     }
+    const bool intoYear = digit && currentSection() == YearSection;
     QDateEdit::keyPressEvent(event);
+    if (intoYear)
+        m_yearCompleted = currentSection() == MonthSection;
 }
 
 void TDayEdit::focusOutEvent(QFocusEvent *event)

@@ -134,6 +134,53 @@ private slots:
         QCOMPARE(onDisk(u"Sime"_s, u"LockDate"_s).toDouble(), stored.toDouble());
     }
 
+    // Digits typed where a click put the cursor replace the number clicked,
+    // whichever half of it the click landed on; OK stores what was typed.
+    void lockDateTypedWhereClicked_data()
+    {
+        QTest::addColumn<bool>("rightHalves"); // else the left halves
+        QTest::newRow("right halves") << true;
+        QTest::newRow("left halves") << false;
+    }
+    void lockDateTypedWhereClicked()
+    {
+        QFETCH(bool, rightHalves);
+        const QDate before(2026, 12, 12);
+        book().values->CurLockDate = before;
+        BookIniOf(book())->WriteFloatAndUpdate(u"Sime"_s, u"LockDate"_s, DateToDayNumber(before));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
+        runButton<TFormLockDate>(page.FrBtnLockDate, [&](TFormLockDate &f) {
+            f.show();
+            (void)QTest::qWaitForWindowActive(&f);
+            QLineEdit *edit = f.DTPLockDate->findChild<QLineEdit *>();
+            // A point over the first or second digit of the number at `first`
+            // ("2026/12/12": the month at 5, the day at 8), on the half of
+            // the digit that puts the cursor at the number's start or end.
+            const auto halfOf = [edit, rightHalves](int first) {
+                const int y = edit->height() / 2;
+                const int wanted = rightHalves ? first + 2 : first;
+                int x = 0;
+                if (rightHalves) {
+                    while (x < edit->width() && edit->cursorPositionAt(QPoint(x, y)) < wanted)
+                        ++x;
+                    return QPoint(x + 1, y);
+                }
+                while (x < edit->width() && edit->cursorPositionAt(QPoint(x + 1, y)) <= wanted)
+                    ++x;
+                return QPoint(x - 1, y);
+            };
+            for (const auto &[first, typed] : {std::pair{5, "11"}, std::pair{8, "27"}}) {
+                QTest::mouseClick(edit, Qt::LeftButton, {}, halfOf(first));
+                [&] { QCOMPARE(edit->cursorPosition(), rightHalves ? first + 2 : first); }();
+                QTest::keyClicks(f.DTPLockDate, QString::fromLatin1(typed));
+            }
+            QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
+            return f.result();
+        });
+        QCOMPARE(book().values->CurLockDate, QDate(2026, 11, 27));
+        QCOMPARE(onDisk(u"Sime"_s, u"LockDate"_s).toDouble(), DateToDayNumber(QDate(2026, 11, 27)));
+    }
+
     void closingMonth_data()
     {
         QTest::addColumn<int>("month");
