@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -61,7 +60,7 @@ TFormTaxSet::TFormTaxSet(const TBook &book, QWidget *parent) : QDialog(parent), 
     EditStartDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     EditStartDate->setCalendarPopup(true);
     EditStartDate->setAttribute(Qt::WA_InputMethodEnabled, false);
-    EditPercent = new QDoubleSpinBox(this);
+    EditPercent = new TSpinReal(this);
     EditPercent->setRange(0, 100);
     EditPercent->setDecimals(2);
     EditPercent->setSuffix(QStringLiteral(" %"));
@@ -214,7 +213,10 @@ bool TFormTaxSet::takeTypedEdits()
         return false;
     }
     EditStartDate->interpretText();
-    EditPercent->interpretText();
+    if (!EditPercent->TakeTyped()) {
+        EditPercent->setFocus();
+        return false;
+    }
     return true;
 }
 

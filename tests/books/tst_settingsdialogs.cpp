@@ -525,6 +525,29 @@ private slots:
         QCOMPARE(book().reg->readInteger(u"BackUp"_s, u"AutoBackUpCount"_s, -1), 0);
     }
 
+    // A number of backups typed past the box's limit is refused with the
+    // limit named, not cut to its first digits: 25 never becomes 2.
+    void backupCountPastItsLimit()
+    {
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
+        DialogQueue dialogs;
+        for (const QString &typed : {u"25"_s, u"15"_s}) {
+            if (typed == u"25")
+                dialogs.answer(mrOk, u"0から20までの数を入れてください。"_s);
+            runButton<TFormOtherOption>(page.FrBtnOther, [&](TFormOtherOption &f) {
+                f.show();
+                (void)QTest::qWaitForWindowActive(&f);
+                f.SpinEdit1->setFocus();
+                QTest::keyClick(f.SpinEdit1, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(f.SpinEdit1, typed);
+                QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
+                return f.result();
+            });
+            QVERIFY(dialogs.done());
+            QCOMPARE(book().reg->readInteger(u"BackUp"_s, u"AutoBackUpCount"_s, -1), typed == u"25" ? 10 : 15);
+        }
+    }
+
     // The text colour is chosen beside the font, by the keys in its list,
     // kept with OK of both dialogs, and offered as chosen the next time;
     // キャンセル of the font dialog keeps the colour before it.
