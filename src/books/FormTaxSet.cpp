@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "controls/DayEdit.h"
+#include "controls/EscapeDropsTyping.h"
 #include "controls/MySpeedButton.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/SaveInTransaction.h"
@@ -140,6 +141,14 @@ TFormTaxSet::TFormTaxSet(const TBook &book, QWidget *parent) : QDialog(parent), 
     };
     connect(EditStartDate, &TDayEdit::dateChanged, this, dirty);
     connect(EditPercent, &QDoubleSpinBox::valueChanged, this, dirty);
+    // Escape gives up the row's unposted edit first, as 取消 does; only the
+    // next one closes the dialog (which keeps the posted rows, as 閉じる does).
+    EscapeDropsTyping(this, [this] {
+        if (!m_editDirty)
+            return false;
+        SpBtnCancelClick();
+        return true;
+    });
 }
 
 TFormTaxSet::~TFormTaxSet() = default;

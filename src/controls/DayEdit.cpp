@@ -150,6 +150,15 @@ bool TDayEdit::RefuseImpossibleDate()
     return true;
 }
 
+bool TDayEdit::DropTyped()
+{
+    const QString shown = date().toString(displayFormat());
+    if (lineEdit()->text() == shown)
+        return false;
+    lineEdit()->setText(shown);
+    return true;
+}
+
 void TDayEdit::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && RefuseImpossibleDate()) {

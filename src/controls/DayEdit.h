@@ -28,6 +28,9 @@ public:
     // then refused, the message naming these dates; the arrow keys and the
     // popup calendar keep within them too.
     void setAllowedRange(const QDate &first, const QDate &last);
+    // Gives up a date being typed: the box shows its date again; false when
+    // the text is the date already.
+    bool DropTyped();
     QDate firstAllowed() const;
     QDate lastAllowed() const;
 

@@ -101,8 +101,13 @@ template <class Base> bool TLimitedSpin<Base>::TakeTyped()
 
 template <class Base> bool TLimitedSpin<Base>::DropTyped()
 {
-    if (!m_typing)
+    // The program may have shown another value since the typing began.
+    if (!m_typing
+        || (this->value() == m_before
+            && this->lineEdit()->text() == this->prefix() + this->textFromValue(m_before) + this->suffix())) {
+        m_typing = false;
         return false;
+    }
     showValue(m_before);
     return true;
 }

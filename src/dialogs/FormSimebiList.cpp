@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "controls/EscapeDropsTyping.h"
 #include "controls/MySpeedButton.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/SaveInTransaction.h"
@@ -93,6 +94,14 @@ TFormSimebiList::TFormSimebiList(Database &db, const TProgramValues &values, QWi
     connect(EditNendo, &QSpinBox::valueChanged, this, dirty);
     connect(EditMonth, &QSpinBox::valueChanged, this, dirty);
     connect(CmbSimeBi, &QComboBox::currentIndexChanged, this, dirty);
+    // Escape gives up the row's unposted edit first, as 取消 does; only the
+    // next one closes the dialog (which asks about the changes kept).
+    EscapeDropsTyping(this, [this] {
+        if (!m_editDirty)
+            return false;
+        showRow(DBGrid1->currentRow());
+        return true;
+    });
     connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (m_loading || row == previous)
             return;

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -375,6 +376,50 @@ private slots:
             rows << st.textValue(0) + u" "_s + QString::number(st.doubleValue(1));
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.last(), stored.isEmpty() ? u"2019-10-01 12"_s : stored);
+    }
+
+    // Escape with a rate or a start date being typed gives it up (the boxes
+    // show the row as it was); the second Escape closes the dialog as 閉じる
+    // does, and the book keeps its rates.
+    void taxRateTypingGivenUpByEscape_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("税率") << u"percent"_s << u"12"_s;
+        QTest::newRow("適用開始日") << u"date"_s << u"20251001"_s;
+    }
+    void taxRateTypingGivenUpByEscape()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
+        dm->DataChanged = false;
+        DialogQueue dialogs; // none may come
+        bool stayed = false, shownAsItWas = false, closed = false;
+        runButton<TFormTaxSet>(page.FrTaxSet, [&](TFormTaxSet &f) {
+            f.show();
+            (void)QTest::qWaitForWindowActive(&f);
+            f.DBGrid1->setCurrentCell(3, 0);
+            const QString percentShown = f.EditPercent->text();
+            const QString dateShown = f.EditStartDate->text();
+            QAbstractSpinBox *edit = box == u"percent"_s ? static_cast<QAbstractSpinBox *>(f.EditPercent)
+                                                         : static_cast<QAbstractSpinBox *>(f.EditStartDate);
+            QTest::mouseClick(edit->findChild<QLineEdit *>(), Qt::LeftButton);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            stayed = f.isVisible();
+            shownAsItWas = f.EditPercent->text() == percentShown && f.EditStartDate->text() == dateShown;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            closed = !f.isVisible();
+            return f.result();
+        });
+        QVERIFY(stayed);
+        QVERIFY(closed);
+        QVERIFY(shownAsItWas);
+        QVERIFY(dialogs.done());
+        QVERIFY(!dm->DataChanged);
+        QCOMPARE(db().scalar(u"SELECT PERCENT FROM ZeiList WHERE STARTDATE = '2019-10-01'"_s).toDouble(), 10.0);
     }
 
     void taxDialogClosedWithoutChangesWritesNothing()
