@@ -14,6 +14,8 @@ TDayEdit::TDayEdit(const QDate &date, QWidget *parent)
     : QDateEdit(date, parent)
 {
     setKeyboardTracking(false);
+    // A click puts the cursor where the next digits go: it ends a run.
+    lineEdit()->installEventFilter(this);
 }
 
 namespace {
@@ -69,6 +71,8 @@ QDate TDayEdit::lastAllowed() const
 
 bool TDayEdit::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress)
+        m_inRun = false;
     // The popup gives its calendar the box's own range each time it opens:
     // the allowed one is put back over it, so no day outside can be picked.
     if (event->type() == QEvent::Show && calendarWidget() && watched == calendarWidget() && m_first.isValid())
@@ -187,7 +191,12 @@ void TDayEdit::keyPressEvent(QKeyEvent *event)
     // number being typed (shorter than its section) is left to grow, and
     // when a run of digits completes a section Qt selects the next one, so a
     // whole date typed in one go still flows on from section to section.
-    if (digit && !edit->hasSelectedText()) {
+    // A digit that goes on from the one before stays in its number: Qt
+    // fills a day that can only be one digit ("3" in February as "03") and
+    // leaves the cursor at its end, where a "0" still means 30.
+    const bool goesOn = std::exchange(m_inRun, false) && edit->text() == m_runText
+                        && edit->cursorPosition() == m_runPos;
+    if (digit && !goesOn && !edit->hasSelectedText()) {
         const QString text = edit->text();
         const int pos = edit->cursorPosition();
         int start = pos, end = pos;
@@ -211,6 +220,11 @@ void TDayEdit::keyPressEvent(QKeyEvent *event)
     QDateEdit::keyPressEvent(event);
     if (intoYear)
         m_yearCompleted = currentSection() == MonthSection;
+    if (digit) {
+        m_inRun = true;
+        m_runText = edit->text();
+        m_runPos = edit->cursorPosition();
+    }
 }
 
 void TDayEdit::focusOutEvent(QFocusEvent *event)

@@ -49,4 +49,10 @@ private:
     bool m_refusing = false;
     // The last key completed the year and Qt moved on to the month.
     bool m_yearCompleted = false;
+    // Where the last digit typed left the text and the cursor: the next digit
+    // typed there goes on with the same number (a click or another key ends
+    // the run).
+    bool m_inRun = false;
+    QString m_runText;
+    int m_runPos = -1;
 };
