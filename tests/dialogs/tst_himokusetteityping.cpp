@@ -84,6 +84,34 @@ class TestHimokuSetteiTyping : public QObject, private BookFixture::BookPlace
         }
     }
 
+    // The list view in edit mode, the cell of code's field opened: its text
+    // box, with the focus.
+    static QLineEdit *openListCell(TFormHimokuSettei &dialog, int code, const QString &field)
+    {
+        QTest::mouseClick(dialog.FrBtnItiran, Qt::LeftButton);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"一覧の編集可能モード"_s);
+            QTest::mouseClick(dialog.FrBtnEditGrid, Qt::LeftButton);
+            if (!dialogs.done())
+                return nullptr;
+        }
+        THimokuListView *list = dialog.MyDBGrid1;
+        QTableWidgetItem *item =
+            list->item(dialog.rows().indexOfCode(code), int(THimokuListView::fields().indexOf(field)));
+        if (!item)
+            return nullptr;
+        list->setFocus();
+        list->setCurrentItem(item);
+        list->editItem(item);
+        QWidget *editor = list->indexWidget(list->currentIndex());
+        auto *combo = qobject_cast<QComboBox *>(editor);
+        QLineEdit *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(editor);
+        if (edit)
+            edit->setFocus();
+        return edit;
+    }
+
 private slots:
     void init()
     {
@@ -227,27 +255,11 @@ private slots:
         const int food = db().scalar(u"SELECT CODE FROM Himoku WHERE NAME = '食費'"_s).toInt();
         const QString before = this->stored(food, field);
         showActive(dialog);
-        QTest::mouseClick(dialog.FrBtnItiran, Qt::LeftButton);
-        {
-            DialogQueue dialogs;
-            dialogs.answer(mrOk, u"一覧の編集可能モード"_s);
-            QTest::mouseClick(dialog.FrBtnEditGrid, Qt::LeftButton);
-            QVERIFY(dialogs.done());
-        }
-        THimokuListView *list = dialog.MyDBGrid1;
         const int line = dialog.rows().indexOfCode(food);
         const int column = int(THimokuListView::fields().indexOf(field));
-        QTableWidgetItem *item = list->item(line, column);
-        QVERIFY(item);
-        list->setFocus();
-        list->setCurrentItem(item);
-        list->editItem(item);
-        QWidget *editor = list->indexWidget(list->currentIndex());
-        QVERIFY(editor);
-        auto *combo = qobject_cast<QComboBox *>(editor);
-        auto *lineEdit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(editor);
+        THimokuListView *list = dialog.MyDBGrid1;
+        QLineEdit *lineEdit = openListCell(dialog, food, field);
         QVERIFY(lineEdit);
-        lineEdit->setFocus();
         lineEdit->selectAll();
         if (typed.at(0).unicode() < 128)
             QTest::keyClicks(lineEdit, typed);
@@ -312,27 +324,9 @@ private slots:
             code = db().scalar(u"SELECT CODE FROM Himoku WHERE NAME = '%1'"_s
                                    .arg(field == u"NAME"_s ? u"食費"_s : u"現金"_s))
                        .toInt();
-            QTest::mouseClick(dialog.FrBtnItiran, Qt::LeftButton);
-            {
-                DialogQueue dialogs;
-                dialogs.answer(mrOk, u"一覧の編集可能モード"_s);
-                QTest::mouseClick(dialog.FrBtnEditGrid, Qt::LeftButton);
-                QVERIFY(dialogs.done());
-            }
-            THimokuListView *list = dialog.MyDBGrid1;
-            QTableWidgetItem *item =
-                list->item(dialog.rows().indexOfCode(code), int(THimokuListView::fields().indexOf(field)));
-            QVERIFY(item);
-            shown = item->text();
-            list->setFocus();
-            list->setCurrentItem(item);
-            list->editItem(item);
-            QWidget *editor = list->indexWidget(list->currentIndex());
-            QVERIFY(editor);
-            auto *combo = qobject_cast<QComboBox *>(editor);
-            edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(editor);
+            edit = openListCell(dialog, code, field);
             QVERIFY(edit);
-            edit->setFocus();
+            shown = dialog.MyDBGrid1->currentItem()->text();
             edit->selectAll();
             if (typed.at(0).unicode() < 128)
                 QTest::keyClicks(edit, typed);
