@@ -133,7 +133,11 @@ template <class Base> void TLimitedSpin<Base>::keyPressEvent(QKeyEvent *event)
 
 template <class Base> void TLimitedSpin<Base>::focusOutEvent(QFocusEvent *event)
 {
-    refusePast();
+    // Left for another box or button of its window; a window closing or
+    // another window coming up (the message itself) leaves it be.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason
+        && this->isVisible())
+        refusePast();
     Base::focusOutEvent(event);
     typingEnded();
 }

@@ -99,6 +99,26 @@ private slots:
                                    : QString::number(expected));
     }
 
+    // A window closing (cancelled) over a number past the limits says
+    // nothing: nobody is there to read a message.
+    void closingWindowSaysNothing()
+    {
+        DialogQueue dialogs; // none may come
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *box = new TSpinNumber(&window);
+        box->setRange(0, 20);
+        box->setValue(10);
+        layout->addWidget(box);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, u"25"_s);
+        window.hide();
+        QVERIFY(dialogs.done());
+    }
+
     // Escape's first step: what was typed is given up and the number the box
     // had shows again; nothing typed, there is nothing to give up.
     void typingDropped()
