@@ -176,6 +176,12 @@ TDataOpListPage::TDataOpListPage(const TBook &openBook, QWidget *parent) : QWidg
     connect(BtnInsert, &QPushButton::clicked, this, &TDataOpListPage::DataSetInsertExecute);
     connect(BtnPost, &QPushButton::clicked, this, &TDataOpListPage::PostNewRow);
     connect(Model, &QStandardItemModel::itemChanged, this, &TDataOpListPage::cellEdited);
+    // Escape in a cell gives up what was typed, a refused code too.
+    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::RevertModelCache)
+                    m_refused.reset();
+            });
     // Leaving the new row posts it, as leaving a row of any data grid does.
     connect(DBGridList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
@@ -206,6 +212,7 @@ void TDataOpListPage::FillCombos()
 void TDataOpListPage::SetListKind(int kind)
 {
     ListKind = kind;
+    m_refused.reset();
     SortField = u"HIMOKUCODE,OYACODE,KOCODE"_s;
     SortDesc = false;
     {
@@ -223,8 +230,13 @@ void TDataOpListPage::RunListQuery()
     ListRequery = false;
     if (!DataOp::bookIsOpen(m_book))
         return;
-    // A new row is not lost to a new search: it is posted (or told why not).
+    // A new row is not lost to a new search: it is posted (or told why not);
+    // nor is a refused code, which stays in its cell to be corrected.
     CommitOpenEditor(DBGridList);
+    if (m_refused) {
+        reopenRefused();
+        return;
+    }
     if (m_newRow)
         postNewRow(true);
     QStringList where;
@@ -295,9 +307,15 @@ void TDataOpListPage::RunListQuery()
     BvlLbListCount->setText(u"データ数：　%1件"_s.arg(m_rows.size()));
 }
 
-void TDataOpListPage::CloseQuery()
+bool TDataOpListPage::CloseQuery()
 {
     CommitOpenEditor(DBGridList);
+    if (m_refused) {
+        if (!std::exchange(m_refusalTold, false))
+            info(u"不正なコードです。"_s);
+        reopenRefused();
+        return false;
+    }
     if (m_newRow)
         postNewRow(true);
     m_filling = true;
@@ -305,6 +323,22 @@ void TDataOpListPage::CloseQuery()
     m_rows.clear();
     Model->setRowCount(0);
     m_filling = false;
+    return true;
+}
+
+void TDataOpListPage::reopenRefused()
+{
+    if (!m_refused || !DBGridList->isVisible())
+        return;
+    const QModelIndex cell = Model->index(m_refused->row, m_refused->column);
+    if (!cell.isValid())
+        return;
+    DBGridList->setCurrentIndex(cell);
+    DBGridList->edit(cell);
+    if (auto *editor = qobject_cast<QLineEdit *>(DBGridList->indexWidget(cell))) {
+        editor->setText(m_refused->text);
+        editor->setFocus();
+    }
 }
 
 void TDataOpListPage::DBGridListTitleClick(int column)
@@ -575,7 +609,21 @@ void TDataOpListPage::cellEdited(QStandardItem *item)
         const bool offered = ok && (column == 1 ? m_himokuNames.contains(code) : m_masterNames.contains(code));
         if (!offered) {
             info(u"不正なコードです。"_s);
+            // The typed code goes back into its cell to be corrected, once
+            // the grid has closed the editor it came from; until then the
+            // page does not close over it.
+            m_refused = Refused{index, column, item->text()};
+            m_refusalTold = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_refusalTold = false;
+                    reopenRefused();
+                },
+                Qt::QueuedConnection);
         } else {
+            if (m_refused && m_refused->row == index && m_refused->column == column)
+                m_refused.reset();
             field = column == 1 ? u"HIMOKUCODE"_s : column == 3 ? u"OYACODE"_s : u"KOCODE"_s;
             value = code;
             (column == 1 ? changed.himoku : column == 3 ? changed.oya : changed.ko) = code;
@@ -682,6 +730,8 @@ void TDataOpListPage::CancelNewRow()
 {
     if (!m_newRow)
         return;
+    if (m_refused && m_refused->row == m_rows.size())
+        m_refused.reset();
     m_filling = true;
     m_newRow.reset();
     Model->setRowCount(m_rows.size());
@@ -695,6 +745,8 @@ void TDataOpListPage::DeleteCurrent()
         CancelNewRow();
         return;
     }
+    if (m_refused && m_refused->row == index)
+        m_refused.reset();
     if (index < 0 || index >= m_rows.size())
         return;
     try {

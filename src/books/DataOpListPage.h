@@ -86,7 +86,10 @@ public:
     void SetListKind(int kind);
     void FillCombos();
     void RunListQuery();
-    void CloseQuery();
+    // Takes the open cell and posts the new row before the page closes;
+    // false while a code typed into a cell stands refused (told again, the
+    // cell reopened with it): the page is not to close over it.
+    bool CloseQuery();
     void DBGridListTitleClick(int column);
     void FrBtnListHimokuClick(int target);
     void EditListMotoCodeValueSet();
@@ -124,6 +127,17 @@ private:
     void showRow(int index, const Row &r);
     QString codeName(int column, int code) const;
     bool postNewRow(bool closing);
+    // The code last refused and the cell it was typed into: it stays in the
+    // cell's editor until it is corrected or given up with Escape.
+    struct Refused
+    {
+        int row = -1, column = -1;
+        QString text;
+    };
+    std::optional<Refused> m_refused;
+    // The refusal was told in the action going on now (one message per action).
+    bool m_refusalTold = false;
+    void reopenRefused();
     QVector<Row> m_rows;
     std::optional<Row> m_newRow; // shown after m_rows
     QHash<int, QString> m_himokuNames, m_masterNames; // the codes a row may take

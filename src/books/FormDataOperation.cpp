@@ -153,21 +153,31 @@ bool TFormDataOperation::eventFilter(QObject *watched, QEvent *event)
 
 void TFormDataOperation::closeEvent(QCloseEvent *event)
 {
-    CloseQueries();
+    // A code refused in a cell is refused again: 操作終了 never drops it unsaid.
+    if (!CloseQueries()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 
-void TFormDataOperation::CloseQueries()
+bool TFormDataOperation::CloseQueries()
 {
     TabMain->CloseQuery();
     TabMaster->CloseQuery();
-    TabSelectList->CloseQuery();
+    const bool listClosed = TabSelectList->CloseQuery();
     TabSQL->CloseQuery();
+    return listClosed;
 }
 
 void TFormDataOperation::ShowOperationPage(QAbstractButton *sender)
 {
-    CloseQueries();
+    if (!CloseQueries()) {
+        // The page with the refused cell stays, its button down.
+        if (Pages->currentWidget() == TabSelectList)
+            (TabSelectList->ListKind == 0 ? FrBtnHinmeiList : FrBtnShopList)->setChecked(true);
+        return;
+    }
     // A book that could not be opened again is closed: so is the dialog.
     if (!flushBook()) {
         close();

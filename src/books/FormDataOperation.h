@@ -60,7 +60,8 @@ public:
     // Closes the pages' results and flushes the book, then shows the page of
     // the pressed button (nothing more for any other sender).
     void ShowOperationPage(QAbstractButton *sender);
-    void CloseQueries();
+    // False while a page keeps a refused cell (told): it is not to close.
+    bool CloseQueries();
     // Deferred re-queries of the pages whose filters changed.
     void ApplicationEvents1Idle();
 

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,7 +94,7 @@ TFormOtherOption::TFormOtherOption(const TBook &book, const TWindowLook *running
     JvDEDefaultDataPlace->setObjectName(QStringLiteral("JvDEDefaultDataPlace"));
     JvDEAutoBackUpPlace = new QLineEdit(this);
     JvDEAutoBackUpPlace->setObjectName(QStringLiteral("JvDEAutoBackUpPlace"));
-    SpinEdit1 = new QSpinBox(this);
+    SpinEdit1 = new TSpinNumber(this);
     SpinEdit1->setRange(0, 20);
     ShapeBtnOK = new TColorBtn(this);
     ShapeBtnOK->setText(QStringLiteral("OK"));
@@ -215,6 +214,11 @@ void TFormOtherOption::ShapeBtnOKClick()
 {
     if (!m_book.reg || !m_book.dm)
         return;
+    // A number typed past the box's limit is refused, not cut.
+    if (!SpinEdit1->TakeTyped()) {
+        SpinEdit1->setFocus();
+        return;
+    }
     const bool noHint = FrBtnNoHint->down();
     TSettingsBatch batch(*m_book.reg);
     batch.setBool(kMainForm, QStringLiteral("NoShowHint"), noHint);

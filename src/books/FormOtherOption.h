@@ -8,10 +8,10 @@
 
 #include "engine/Book.h"
 #include "pagekit/PageNo.h"
+#include "controls/NumberSpin.h"
 
 class QCheckBox;
 class QLineEdit;
-class QSpinBox;
 class TFrameBtn;
 class TColorBtn;
 
@@ -39,7 +39,7 @@ public:
     TFrameBtn *FrBtnKakikataAuto = nullptr;
     QLineEdit *JvDEDefaultDataPlace = nullptr;
     QLineEdit *JvDEAutoBackUpPlace = nullptr;
-    QSpinBox *SpinEdit1 = nullptr;           // backup generations, 0 to 20
+    TSpinNumber *SpinEdit1 = nullptr;           // backup generations, 0 to 20
     TColorBtn *ShapeBtnOK = nullptr;
     TColorBtn *ShapeBtnCancel = nullptr;
     QFont FontDialogFont;

@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "controls/DayEdit.h"
+#include "controls/EscapeDropsTyping.h"
 #include "controls/MySpeedButton.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/SaveInTransaction.h"
@@ -61,7 +61,7 @@ TFormTaxSet::TFormTaxSet(const TBook &book, QWidget *parent) : QDialog(parent), 
     EditStartDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     EditStartDate->setCalendarPopup(true);
     EditStartDate->setAttribute(Qt::WA_InputMethodEnabled, false);
-    EditPercent = new QDoubleSpinBox(this);
+    EditPercent = new TSpinReal(this);
     EditPercent->setRange(0, 100);
     EditPercent->setDecimals(2);
     EditPercent->setSuffix(QStringLiteral(" %"));
@@ -141,6 +141,14 @@ TFormTaxSet::TFormTaxSet(const TBook &book, QWidget *parent) : QDialog(parent), 
     };
     connect(EditStartDate, &TDayEdit::dateChanged, this, dirty);
     connect(EditPercent, &QDoubleSpinBox::valueChanged, this, dirty);
+    // Escape gives up the row's unposted edit first, as 取消 does; only the
+    // next one closes the dialog (which keeps the posted rows, as 閉じる does).
+    EscapeDropsTyping(this, [this] {
+        if (!m_editDirty)
+            return false;
+        SpBtnCancelClick();
+        return true;
+    });
 }
 
 TFormTaxSet::~TFormTaxSet() = default;
@@ -214,7 +222,10 @@ bool TFormTaxSet::takeTypedEdits()
         return false;
     }
     EditStartDate->interpretText();
-    EditPercent->interpretText();
+    if (!EditPercent->TakeTyped()) {
+        EditPercent->setFocus();
+        return false;
+    }
     return true;
 }
 

@@ -6,9 +6,9 @@
 #include <QVariant>
 
 #include "engine/Book.h"
+#include "controls/NumberSpin.h"
 
 class QButtonGroup;
-class QDoubleSpinBox;
 class QGroupBox;
 class QTableWidget;
 class TDayEdit;
@@ -39,7 +39,7 @@ public:
 
     QTableWidget *DBGrid1 = nullptr;
     TDayEdit *EditStartDate = nullptr;  // "適用開始日"
-    QDoubleSpinBox *EditPercent = nullptr; // "税率"
+    TSpinReal *EditPercent = nullptr; // "税率"
     TMySpeedButton *SpBtnInsert = nullptr;
     TMySpeedButton *SpBtnDelete = nullptr;
     TMySpeedButton *SpBtnPost = nullptr;

@@ -286,8 +286,11 @@ void TFrameYosan::buildUi()
     connect(FrBtnJissekiCopy, &QAbstractButton::clicked, this, [this] { CopyFromPast(true); });
     connect(SpBtnReserve, &QAbstractButton::clicked, this, [this] { ToggleReserve(); });
     connect(SpBtnTokubetu, &QAbstractButton::clicked, this, [this] { ToggleTokubetu(); });
+    // A year or month is taken when its typing ends (Enter, the box left):
+    // taken at every keystroke, the "1" of a "12" would move the page to
+    // January, and a budget typed then would be stored for that month.
     for (QLineEdit *edit : {Edit_ImaNen, Edit_ImaTuki, Edit_KakoNen, Edit_KakoTuki})
-        connect(edit, &QLineEdit::textEdited, this, [this, edit] { monthEdited(edit); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { monthEdited(edit); });
     connect(UpDown_Ima, &TColorUpDown::clicked, this, [this](TUDBtnType b) { StepImaMonth(b == btNext); });
     connect(UpDown_Kako, &TColorUpDown::clicked, this, [this](TUDBtnType b) { StepKakoMonth(b == btNext); });
 }
@@ -629,28 +632,41 @@ void TFrameYosan::ChangeKakoMonth(int year, int month)
 
 void TFrameYosan::monthEdited(QLineEdit *edit)
 {
-    if (Updating)
+    if (Updating || !edit->isModified())
         return;
+    edit->setModified(false);
+    const bool year = edit == Edit_ImaNen || edit == Edit_KakoNen;
     bool ok = false;
     const int value = edit->text().toInt(&ok);
-    if (!ok)
+    if (!ok || (year ? value < MinYear || value > MaxYear : value < 1 || value > 12)) {
+        // Refused: the box shows the month the page is on before it says why
+        // (the message takes the focus, and the box is not read again).
+        showMonths();
+        MessageDlg(year ? u"年度には%1から%2までの年を入れてください。"_s.arg(MinYear).arg(MaxYear)
+                        : u"月には1から12までの数を入れてください。"_s,
+                   MsgDlgType::Warning, mbOK);
         return;
-    Updating = true;
-    struct Reset
+    }
     {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{Updating};
-    if (edit == Edit_ImaNen || edit == Edit_ImaTuki)
-        closeEditor();
-    if (edit == Edit_ImaNen && value != shownYear())
-        ChangeImaMonth(value, shownMonth());
-    else if (edit == Edit_ImaTuki && value != shownMonth())
-        ChangeImaMonth(shownYear(), value);
-    else if (edit == Edit_KakoNen && value != KakoYear)
-        ChangeKakoMonth(value, KakoMonth);
-    else if (edit == Edit_KakoTuki && value != KakoMonth)
-        ChangeKakoMonth(KakoYear, value);
+        Updating = true;
+        struct Reset
+        {
+            bool &flag;
+            ~Reset() { flag = false; }
+        } reset{Updating};
+        if (edit == Edit_ImaNen || edit == Edit_ImaTuki)
+            closeEditor();
+        if (edit == Edit_ImaNen && value != shownYear())
+            ChangeImaMonth(value, shownMonth());
+        else if (edit == Edit_ImaTuki && value != shownMonth())
+            ChangeImaMonth(shownYear(), value);
+        else if (edit == Edit_KakoNen && value != KakoYear)
+            ChangeKakoMonth(value, KakoMonth);
+        else if (edit == Edit_KakoTuki && value != KakoMonth)
+            ChangeKakoMonth(KakoYear, value);
+    }
+    // "04" reads as April: the box writes it as the page does.
+    showMonths();
 }
 
 void TFrameYosan::StepImaMonth(bool next)

@@ -14,6 +14,8 @@ TDayEdit::TDayEdit(const QDate &date, QWidget *parent)
     : QDateEdit(date, parent)
 {
     setKeyboardTracking(false);
+    // A click puts the cursor where the next digits go: it ends a run.
+    lineEdit()->installEventFilter(this);
 }
 
 namespace {
@@ -69,6 +71,8 @@ QDate TDayEdit::lastAllowed() const
 
 bool TDayEdit::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress)
+        m_inRun = false;
     // The popup gives its calendar the box's own range each time it opens:
     // the allowed one is put back over it, so no day outside can be picked.
     if (event->type() == QEvent::Show && calendarWidget() && watched == calendarWidget() && m_first.isValid())
@@ -150,6 +154,15 @@ bool TDayEdit::RefuseImpossibleDate()
     return true;
 }
 
+bool TDayEdit::DropTyped()
+{
+    const QString shown = date().toString(displayFormat());
+    if (lineEdit()->text() == shown)
+        return false;
+    lineEdit()->setText(shown);
+    return true;
+}
+
 void TDayEdit::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && RefuseImpossibleDate()) {
@@ -170,25 +183,20 @@ void TDayEdit::keyPressEvent(QKeyEvent *event)
     // it starts at the year, where Qt would put it into the last section.
     if (digit && edit->hasSelectedText() && edit->selectedText() == edit->text())
         setCurrentSection(YearSection);
-    // A digit typed into a whole year starts the year afresh, as Qt does for
-    // the month and the day (it would drop the key: a fifth digit is no year).
-    if (digit && currentSection() == YearSection && displayFormat().startsWith(QLatin1String("yyyy"))) {
-        const QString text = edit->text();
-        int end = 0;
-        while (end < text.size() && text.at(end).isDigit())
-            ++end;
-        // Typed over the selected year, the digit replaces it.
-        if (!edit->hasSelectedText() && end >= 4 && edit->cursorPosition() <= end)
-            edit->setSelection(0, end);
-        QDateEdit::keyPressEvent(event);
-        m_yearCompleted = currentSection() == MonthSection;
-        return;
-    }
-    // A digit typed into a whole month or day with the cursor inside it
-    // starts it afresh too: Qt drops the key (the section holds two digits),
-    // and the date would be saved as it was. At the section's start or end Qt
-    // types over it by itself.
-    if (digit && !edit->hasSelectedText() && (currentSection() == MonthSection || currentSection() == DaySection)) {
+    // A digit typed where the user put the cursor (a click, the arrow keys,
+    // Home) goes into the number the cursor stands in, at its start, inside it
+    // or at its end, and starts it afresh. Qt would drop the key (a whole
+    // section takes no further digit) or, at a number's end, put it into the
+    // next one, and the date would be saved as it was or as another day. A
+    // number being typed (shorter than its section) is left to grow, and
+    // when a run of digits completes a section Qt selects the next one, so a
+    // whole date typed in one go still flows on from section to section.
+    // A digit that goes on from the one before stays in its number: Qt
+    // fills a day that can only be one digit ("3" in February as "03") and
+    // leaves the cursor at its end, where a "0" still means 30.
+    const bool goesOn = std::exchange(m_inRun, false) && edit->text() == m_runText
+                        && edit->cursorPosition() == m_runPos;
+    if (digit && !goesOn && !edit->hasSelectedText()) {
         const QString text = edit->text();
         const int pos = edit->cursorPosition();
         int start = pos, end = pos;
@@ -196,10 +204,27 @@ void TDayEdit::keyPressEvent(QKeyEvent *event)
             --start;
         while (end < text.size() && text.at(end).isDigit())
             ++end;
-        if (end - start >= 2 && pos > start && pos < end)
+        // Which number of the text this is: the year comes first.
+        int index = 0;
+        for (int i = 0; i < start; ++i)
+            if (text.at(i).isDigit() && (i == 0 || !text.at(i - 1).isDigit()))
+                ++index;
+        const bool year = index == 0 && displayFormat().startsWith(QLatin1String("yyyy"));
+        if (end > start && end - start >= (year ? 4 : 2)) {
             edit->setSelection(start, end - start);
+            setCurrentSection(year ? YearSection : index == 1 ? MonthSection : DaySection);
+            edit->setSelection(start, end - start);
+        }
     }
+    const bool intoYear = digit && currentSection() == YearSection;
     QDateEdit::keyPressEvent(event);
+    if (intoYear)
+        m_yearCompleted = currentSection() == MonthSection;
+    if (digit) {
+        m_inRun = true;
+        m_runText = edit->text();
+        m_runPos = edit->cursorPosition();
+    }
 }
 
 void TDayEdit::focusOutEvent(QFocusEvent *event)

@@ -28,6 +28,9 @@ public:
     // then refused, the message naming these dates; the arrow keys and the
     // popup calendar keep within them too.
     void setAllowedRange(const QDate &first, const QDate &last);
+    // Gives up a date being typed: the box shows its date again; false when
+    // the text is the date already.
+    bool DropTyped();
     QDate firstAllowed() const;
     QDate lastAllowed() const;
 
@@ -46,4 +49,10 @@ private:
     bool m_refusing = false;
     // The last key completed the year and Qt moved on to the month.
     bool m_yearCompleted = false;
+    // Where the last digit typed left the text and the cursor: the next digit
+    // typed there goes on with the same number (a click or another key ends
+    // the run).
+    bool m_inRun = false;
+    QString m_runText;
+    int m_runPos = -1;
 };

@@ -10,6 +10,7 @@
 
 #include "controls/ColorValue.h"
 #include "controls/TimerSpeedButton.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/InputMethod.h"
 
 namespace {
@@ -158,11 +159,7 @@ void TFloatSpinEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        const double typed = GetValue();
-        const double clamped = CheckValue(typed);
-        if (clamped != typed || !textIsNumber(nullptr))
-            SetValue(clamped);
-        else
+        if (!takeTyped())
             emit changeValue();
         QLineEdit::keyPressEvent(event);
         return;
@@ -266,11 +263,28 @@ void TFloatSpinEdit::focusOutEvent(QFocusEvent *event)
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
         // Text that is no number is replaced too, so the box never shows one value
         // while reading as another.
-        const double typed = GetValue();
-        if (CheckValue(typed) != typed || !textIsNumber(nullptr))
-            SetValue(typed);
+        takeTyped();
     }
     QLineEdit::focusOutEvent(event);
+}
+
+bool TFloatSpinEdit::takeTyped()
+{
+    const double typed = GetValue();
+    const bool past = textIsNumber(nullptr) && CheckValue(typed) != typed;
+    if (!past && textIsNumber(nullptr))
+        return false;
+    SetValue(typed);
+    // A number past the limits is set to the nearest one, and the user is
+    // told so: it is never taken silently as another.
+    if (past && !m_telling) {
+        m_telling = true;
+        MessageDlg(QStringLiteral("%1から%2までの数を入れてください。%3 にしました。")
+                       .arg(format(m_minValue), format(m_maxValue), text()),
+                   MsgDlgType::Warning, mbOK);
+        m_telling = false;
+    }
+    return true;
 }
 
 void TFloatSpinEdit::placeButton()

@@ -91,6 +91,10 @@ protected:
 
 private:
     bool textIsNumber(double *value) const;
+    // Enter or the box left: a number past the limits is set to the nearest
+    // one with a word, a text that is no number to its value; false when the
+    // text was a number within them.
+    bool takeTyped();
     // Whether pasted, cut or dropped text may change the box.
     bool takesPaste() const { return m_editorEnabled && !isReadOnly(); }
     void placeButton();
@@ -100,5 +104,6 @@ private:
     double m_maxValue = 0;
     double m_increment = 1.0;
     bool m_editorEnabled = true;
+    bool m_telling = false;
     bool m_autoSelect = true;
 };

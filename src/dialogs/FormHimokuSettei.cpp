@@ -21,6 +21,7 @@
 
 #include "controls/ControlUtils.h"
 #include "controls/DropDownCombo.h"
+#include "controls/EscapeDropsTyping.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
 #include "controls/PickListDelegate.h"
@@ -257,6 +258,9 @@ void TFormHimokuSettei::buildUi()
             CmbBoxTitleChange();
     });
     connect(SpBtnlClose, &QAbstractButton::clicked, this, &QDialog::close);
+    // Escape gives up what is being typed into a box first (the dialog keeps
+    // what its boxes hold when it closes); only the next one closes it.
+    EscapeDropsTyping(this);
     connect(FrBtnNendo, &QAbstractButton::clicked, this, [this] {
         if (!m_book.dm || !m_book.dm->DataOpen)
             return;

@@ -6,10 +6,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "controls/EscapeDropsTyping.h"
 #include "controls/MySpeedButton.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/SaveInTransaction.h"
@@ -35,10 +35,10 @@ TFormSimebiList::TFormSimebiList(Database &db, const TProgramValues &values, QWi
     DBGrid1->verticalHeader()->hide();
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     ChkFromStart = new QCheckBox(QStringLiteral("最初から"), this);
-    EditNendo = new QSpinBox(this);
+    EditNendo = new TSpinNumber(this);
     EditNendo->setRange(1980, 2079);
     EditNendo->setSuffix(QStringLiteral("年"));
-    EditMonth = new QSpinBox(this);
+    EditMonth = new TSpinNumber(this);
     EditMonth->setRange(1, 12);
     EditMonth->setSuffix(QStringLiteral("月度"));
     CmbSimeBi = new QComboBox(this);
@@ -94,6 +94,14 @@ TFormSimebiList::TFormSimebiList(Database &db, const TProgramValues &values, QWi
     connect(EditNendo, &QSpinBox::valueChanged, this, dirty);
     connect(EditMonth, &QSpinBox::valueChanged, this, dirty);
     connect(CmbSimeBi, &QComboBox::currentIndexChanged, this, dirty);
+    // Escape gives up the row's unposted edit first, as 取消 does; only the
+    // next one closes the dialog (which asks about the changes kept).
+    EscapeDropsTyping(this, [this] {
+        if (!m_editDirty)
+            return false;
+        showRow(DBGrid1->currentRow());
+        return true;
+    });
     connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (m_loading || row == previous)
             return;
@@ -252,8 +260,22 @@ void TFormSimebiList::showRow(int row)
     m_loading = false;
 }
 
+bool TFormSimebiList::takeTypedNumbers()
+{
+    // The buttons take no focus from the boxes: a number typed past a box's
+    // limits is refused here, before anything reads the boxes.
+    for (TSpinNumber *box : {EditNendo, EditMonth})
+        if (box->isEnabled() && !box->TakeTyped()) {
+            box->setFocus();
+            return false;
+        }
+    return true;
+}
+
 void TFormSimebiList::Append()
 {
+    if (!takeTypedNumbers())
+        return;
     if (m_editDirty)
         PostEdit();
     Change c;
@@ -270,6 +292,8 @@ void TFormSimebiList::Append()
 
 void TFormSimebiList::Insert()
 {
+    if (!takeTypedNumbers())
+        return;
     if (m_editDirty)
         PostEdit();
     const int at = qBound(0, DBGrid1->currentRow(), int(m_rows.size()));
@@ -287,6 +311,8 @@ void TFormSimebiList::PostEdit()
 {
     const int row = DBGrid1->currentRow();
     if (row < 0 || row >= m_rows.size())
+        return;
+    if (!takeTypedNumbers())
         return;
     Change &c = m_rows[row];
     const QDate start = ChkFromStart->isChecked() ? QDate() : monthFromLabel(EditNendo->value(), EditMonth->value());
@@ -326,6 +352,8 @@ void TFormSimebiList::CancelAll()
 
 bool TFormSimebiList::Save()
 {
+    if (!takeTypedNumbers())
+        return false;
     if (m_editDirty)
         PostEdit();
     // An inserted row not yet posted takes its place first, so that equal

@@ -3,13 +3,13 @@
 #include <QDate>
 #include <QDialog>
 #include <QList>
+#include "controls/NumberSpin.h"
 
 struct TProgramValues;
 class Database;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QSpinBox;
 class QTableWidget;
 class TMySpeedButton;
 
@@ -58,8 +58,8 @@ public:
     QLabel *Label1 = nullptr;
     QTableWidget *DBGrid1 = nullptr;
     QCheckBox *ChkFromStart = nullptr;
-    QSpinBox *EditNendo = nullptr;
-    QSpinBox *EditMonth = nullptr;
+    TSpinNumber *EditNendo = nullptr;
+    TSpinNumber *EditMonth = nullptr;
     QComboBox *CmbSimeBi = nullptr;
     TMySpeedButton *BtnSave = nullptr;    // 保存
     TMySpeedButton *BtnPost = nullptr;    // 登録
@@ -88,6 +88,8 @@ private:
     void load();
     void fillGrid(bool sort = true);
     void showRow(int row);
+    // Refuses (told) a number typed past a box's limits; false then.
+    bool takeTypedNumbers();
     Database &m_db;
     const TProgramValues &m_values;
     int m_code = -1;

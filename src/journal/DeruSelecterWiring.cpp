@@ -301,7 +301,11 @@ void TDeruSelecterWiring::SelecterChoose(TFrameSelecter *sender, int code, Qt::K
 {
     Q_UNUSED(sender);
     m_page.FrSelecter->PnlTuika->ShowChoice(code, name);
-    if (writeMode == wmView || SelKind < TSelectorKind::SlipDate)
+    // Browsing (閲覧) leaves the lines as they are; a slip's header box (its
+    // card, account or shop) has one value and no lines to spare, so a click
+    // on a choice fills it in every mode.
+    const bool headerChoice = SelRec.SlipField && !isCalendarKind(SelKind);
+    if ((writeMode == wmView && !headerChoice) || SelKind < TSelectorKind::SlipDate)
         return;
     TMeisaiClientDataSet *m = m_page.meisai();
     const bool slipField = SelRec.SlipField;

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -171,7 +170,7 @@ void TFormPrePayed::buildUi()
     };
     form->addRow(QStringLiteral("品名"), edit(EditHinmei, "EditHinmei", false));
     form->addRow(QStringLiteral("額面"), edit(FltEditGakumen, "FltEditGakumen", false));
-    IntEditQuant = new QSpinBox(this);
+    IntEditQuant = new TSpinNumber(this);
     IntEditQuant->setObjectName(QStringLiteral("IntEditQuant"));
     IntEditQuant->setRange(1, 9999);
     form->addRow(QStringLiteral("数量"), IntEditQuant);
@@ -586,6 +585,10 @@ bool TFormPrePayed::SpBtnApplyClick()
     // 登録 takes no focus from the date box: what it holds is read first.
     if (!MkEditRecDateExit())
         return false;
+    if (!IntEditQuant->TakeTyped()) {
+        IntEditQuant->setFocus();
+        return false;
+    }
     if (!RecalcAmounts())
         return false;
     Currency face, paid;

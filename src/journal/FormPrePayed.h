@@ -6,13 +6,13 @@
 
 #include "engine/Book.h"
 #include "platform/db/Currency.h"
+#include "controls/NumberSpin.h"
 
 class QCalendarWidget;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QSpinBox;
 class QToolButton;
 class QWidget;
 
@@ -75,7 +75,7 @@ public:
     QToolButton *SpBtnUndo = nullptr;
     QLineEdit *EditHinmei = nullptr;
     QLineEdit *FltEditGakumen = nullptr;
-    QSpinBox *IntEditQuant = nullptr;
+    TSpinNumber *IntEditQuant = nullptr;
     QLineEdit *FltEditPayed = nullptr;
     QLabel *BvLbMasiGaku = nullptr;
     QLineEdit *EditSyukkin = nullptr;

@@ -391,7 +391,10 @@ QString TReceiptList::BuildSlipListSql() const
     case TInputMode::Voucher: {
         const QString credit = FrameKind == TFrameKind::Income ? QStringLiteral("KARICODE") : FrameKind == TFrameKind::Expense ? QStringLiteral("KASICODE")
                                                                                          : QStringLiteral("RECEIPTNO");
-        const QString origin = FrameKind == TFrameKind::Transfer ? QStringLiteral("RECEIPTNO AS ORIGIN") : QStringLiteral("ORIGIN");
+        // The transfer page lists its own bills and the expense page's: a
+        // slip is the page's own (its header editable here) only when all of
+        // its lines are.
+        const QString origin = FrameKind == TFrameKind::Transfer ? QStringLiteral("MIN(ORIGIN) AS ORIGIN") : QStringLiteral("ORIGIN");
         sql << QStringLiteral("SELECT RECEIPTNO,LOOKUPNO,%1 AS CREDITCODE, SUM(KINGAKU) AS KINGAKU,%2")
                    .arg(credit, origin)
             << QStringLiteral("FROM \"Master\"") << QStringLiteral("WHERE")

@@ -421,6 +421,10 @@ bool TSlipPanel::SpBtnNewReceiptClick()
         ~Put() { flag = value; }
     } put{m_list->AutoLoadLines, autoLoad};
     r->append();
+    // A slip made here is this page's own: its header is typed into here
+    // (with no origin it would count as another page's and stay read-only).
+    if (Field *origin = r->findField(QStringLiteral("ORIGIN")))
+        origin->setAsInteger(numberOf(m_list->FrameKind));
     if (InputMode == TInputMode::Receipt && r->fieldByName(QStringLiteral("RecDate"))->isNull())
         r->fieldByName(QStringLiteral("RecDate"))->setAsDate(date);
     {

@@ -18,7 +18,6 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "platform/ui/Dialogs.h"
@@ -414,8 +413,8 @@ TNkPrintDialog::TNkPrintDialog(QWidget *parent)
     auto *rl = new QHBoxLayout(range);
     m_all = new QRadioButton(u"すべて"_s, range);
     m_range = new QRadioButton(u"ページ指定"_s, range);
-    m_from = new QSpinBox(range);
-    m_to = new QSpinBox(range);
+    m_from = new TSpinNumber(range);
+    m_to = new TSpinNumber(range);
     m_all->setChecked(true);
     rl->addWidget(m_all);
     rl->addWidget(m_range);

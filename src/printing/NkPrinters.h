@@ -11,13 +11,13 @@
 #include <QStringList>
 
 #include "platform/system/Exception.h"
+#include "controls/NumberSpin.h"
 
 class QPrinter;
 class TPdfDocument;
 class QPainter;
 class QComboBox;
 class QRadioButton;
-class QSpinBox;
 
 enum TNkPaperOrientation { nkOrPortrait = 0, nkOrLandScape = 1 };
 
@@ -151,8 +151,8 @@ private:
     QComboBox *m_printer;
     QRadioButton *m_all;
     QRadioButton *m_range;
-    QSpinBox *m_from;
-    QSpinBox *m_to;
+    TSpinNumber *m_from;
+    TSpinNumber *m_to;
 };
 
 // The printer set-up dialog: printer, paper and orientation.

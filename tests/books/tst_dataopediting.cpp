@@ -225,6 +225,58 @@ private slots:
         QCOMPARE(p.Rows().size(), 2);
     }
 
+    // A code refused in a cell stays refused: it goes back into the cell's
+    // editor, and 操作終了 says so again each time it is clicked instead of
+    // closing over it. Corrected, it is written; given up with Escape, the
+    // cell shows the code the book holds, and 操作終了 closes.
+    void refusedCodeStaysRefused_data()
+    {
+        QTest::addColumn<QString>("then"); // what the user does after the refusals
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("corrected") << u"0"_s << u"107/104/0/1"_s;
+        QTest::newRow("given up") << u"Escape"_s << u"107/104/101/1"_s;
+    }
+    void refusedCodeStaysRefused()
+    {
+        QFETCH(QString, then);
+        QFETCH(QString, stored);
+        TDataOpListPage &p = choicePage();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        const QModelIndex child = p.Model->index(0, 5);
+        p.DBGridList->setFocus();
+        p.DBGridList->setCurrentIndex(child);
+        QTest::keyClick(p.DBGridList, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(p.DBGridList->indexWidget(child));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, u"999"_s);
+        DialogQueue dialogs;
+        for (int click = 0; click < 2; ++click) {
+            dialogs.answer(mrOk, kBadCode);
+            QTest::mouseClick(form->FrBtnEnd, Qt::LeftButton);
+            QVERIFY(dialogs.done());
+            QVERIFY(form->isVisible());
+            QTRY_VERIFY(qobject_cast<QLineEdit *>(p.DBGridList->indexWidget(child)));
+            editor = qobject_cast<QLineEdit *>(p.DBGridList->indexWidget(child));
+            QCOMPARE(editor->text(), u"999"_s);
+            QTRY_VERIFY(editor->hasFocus());
+        }
+        QCOMPARE(choice(1), u"107/104/101/1"_s);
+        if (then == u"Escape"_s) {
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QVERIFY(!p.DBGridList->indexWidget(child));
+            QCOMPARE(p.Model->itemFromIndex(child)->text(), u"101"_s);
+        } else {
+            editor->selectAll();
+            QTest::keyClicks(editor, then);
+        }
+        QTest::mouseClick(form->FrBtnEnd, Qt::LeftButton);
+        QVERIFY(!form->isVisible());
+        QVERIFY(dialogs.done());
+        QCOMPARE(choice(1), stored);
+    }
+
     // Only a result of one table showing its key is editable, and only when
     // asked for.
     void liveResultOnlyForOneTable_data()

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -132,6 +133,53 @@ private slots:
         QCOMPARE(dm->MeisaiClt->CltLockDate, after);
         QCOMPARE(dm->ReceiptClt->CltLockDate, after);
         QCOMPARE(onDisk(u"Sime"_s, u"LockDate"_s).toDouble(), stored.toDouble());
+    }
+
+    // Digits typed where a click put the cursor replace the number clicked,
+    // whichever half of it the click landed on; OK stores what was typed.
+    void lockDateTypedWhereClicked_data()
+    {
+        QTest::addColumn<bool>("rightHalves"); // else the left halves
+        QTest::newRow("right halves") << true;
+        QTest::newRow("left halves") << false;
+    }
+    void lockDateTypedWhereClicked()
+    {
+        QFETCH(bool, rightHalves);
+        const QDate before(2026, 12, 12);
+        book().values->CurLockDate = before;
+        BookIniOf(book())->WriteFloatAndUpdate(u"Sime"_s, u"LockDate"_s, DateToDayNumber(before));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
+        runButton<TFormLockDate>(page.FrBtnLockDate, [&](TFormLockDate &f) {
+            f.show();
+            (void)QTest::qWaitForWindowActive(&f);
+            QLineEdit *edit = f.DTPLockDate->findChild<QLineEdit *>();
+            // A point over the first or second digit of the number at `first`
+            // ("2026/12/12": the month at 5, the day at 8), on the half of
+            // the digit that puts the cursor at the number's start or end.
+            const auto halfOf = [edit, rightHalves](int first) {
+                const int y = edit->height() / 2;
+                const int wanted = rightHalves ? first + 2 : first;
+                int x = 0;
+                if (rightHalves) {
+                    while (x < edit->width() && edit->cursorPositionAt(QPoint(x, y)) < wanted)
+                        ++x;
+                    return QPoint(x + 1, y);
+                }
+                while (x < edit->width() && edit->cursorPositionAt(QPoint(x + 1, y)) <= wanted)
+                    ++x;
+                return QPoint(x - 1, y);
+            };
+            for (const auto &[first, typed] : {std::pair{5, "11"}, std::pair{8, "27"}}) {
+                QTest::mouseClick(edit, Qt::LeftButton, {}, halfOf(first));
+                [&] { QCOMPARE(edit->cursorPosition(), rightHalves ? first + 2 : first); }();
+                QTest::keyClicks(f.DTPLockDate, QString::fromLatin1(typed));
+            }
+            QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
+            return f.result();
+        });
+        QCOMPARE(book().values->CurLockDate, QDate(2026, 11, 27));
+        QCOMPARE(onDisk(u"Sime"_s, u"LockDate"_s).toDouble(), DateToDayNumber(QDate(2026, 11, 27)));
     }
 
     void closingMonth_data()
@@ -330,6 +378,50 @@ private slots:
         QCOMPARE(rows.last(), stored.isEmpty() ? u"2019-10-01 12"_s : stored);
     }
 
+    // Escape with a rate or a start date being typed gives it up (the boxes
+    // show the row as it was); the second Escape closes the dialog as 閉じる
+    // does, and the book keeps its rates.
+    void taxRateTypingGivenUpByEscape_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("税率") << u"percent"_s << u"12"_s;
+        QTest::newRow("適用開始日") << u"date"_s << u"20251001"_s;
+    }
+    void taxRateTypingGivenUpByEscape()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
+        dm->DataChanged = false;
+        DialogQueue dialogs; // none may come
+        bool stayed = false, shownAsItWas = false, closed = false;
+        runButton<TFormTaxSet>(page.FrTaxSet, [&](TFormTaxSet &f) {
+            f.show();
+            (void)QTest::qWaitForWindowActive(&f);
+            f.DBGrid1->setCurrentCell(3, 0);
+            const QString percentShown = f.EditPercent->text();
+            const QString dateShown = f.EditStartDate->text();
+            QAbstractSpinBox *edit = box == u"percent"_s ? static_cast<QAbstractSpinBox *>(f.EditPercent)
+                                                         : static_cast<QAbstractSpinBox *>(f.EditStartDate);
+            QTest::mouseClick(edit->findChild<QLineEdit *>(), Qt::LeftButton);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            stayed = f.isVisible();
+            shownAsItWas = f.EditPercent->text() == percentShown && f.EditStartDate->text() == dateShown;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            closed = !f.isVisible();
+            return f.result();
+        });
+        QVERIFY(stayed);
+        QVERIFY(closed);
+        QVERIFY(shownAsItWas);
+        QVERIFY(dialogs.done());
+        QVERIFY(!dm->DataChanged);
+        QCOMPARE(db().scalar(u"SELECT PERCENT FROM ZeiList WHERE STARTDATE = '2019-10-01'"_s).toDouble(), 10.0);
+    }
+
     void taxDialogClosedWithoutChangesWritesNothing()
     {
         TFrameDataKanri page(StandalonePageContext(dm->Book()));
@@ -476,6 +568,29 @@ private slots:
             return int(mrCancel);
         });
         QCOMPARE(book().reg->readInteger(u"BackUp"_s, u"AutoBackUpCount"_s, -1), 0);
+    }
+
+    // A number of backups typed past the box's limit is refused with the
+    // limit named, not cut to its first digits: 25 never becomes 2.
+    void backupCountPastItsLimit()
+    {
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
+        DialogQueue dialogs;
+        for (const QString &typed : {u"25"_s, u"15"_s}) {
+            if (typed == u"25")
+                dialogs.answer(mrOk, u"0から20までの数を入れてください。"_s);
+            runButton<TFormOtherOption>(page.FrBtnOther, [&](TFormOtherOption &f) {
+                f.show();
+                (void)QTest::qWaitForWindowActive(&f);
+                f.SpinEdit1->setFocus();
+                QTest::keyClick(f.SpinEdit1, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(f.SpinEdit1, typed);
+                QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
+                return f.result();
+            });
+            QVERIFY(dialogs.done());
+            QCOMPARE(book().reg->readInteger(u"BackUp"_s, u"AutoBackUpCount"_s, -1), typed == u"25" ? 10 : 15);
+        }
     }
 
     // The text colour is chosen beside the font, by the keys in its list,

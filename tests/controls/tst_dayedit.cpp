@@ -20,27 +20,43 @@ class TestDayEdit : public QObject
     }
 
 private slots:
+    // The cursor is put by keys only: Home and then → as often as `rights`
+    // (End for the end of the day), Ctrl+A, or the year rubbed out.
     void typedDateIsTaken_data()
     {
-        QTest::addColumn<QString>("start");   // where the cursor is put first
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("rights");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QDate>("expected");
-        QTest::newRow("inside the year") << u"year"_s << u"1990/01/01"_s << QDate(1990, 1, 1);
-        QTest::newRow("after Home") << u"home"_s << u"1991/02/03"_s << QDate(1991, 2, 3);
-        QTest::newRow("over Ctrl+A") << u"all"_s << u"1992/03/04"_s << QDate(1992, 3, 4);
-        QTest::newRow("year rubbed out") << u"backspace"_s << u"1990"_s << QDate(1990, 12, 12);
-        QTest::newRow("year alone typed over") << u"home"_s << u"2030"_s << QDate(2030, 12, 12);
-        QTest::newRow("before the first year") << u"year"_s << u"1975/06/01"_s << QDate();
-        QTest::newRow("past the last year") << u"all"_s << u"2100/01/01"_s << QDate();
-        QTest::newRow("Qt's own first year") << u"backspace"_s << u"1752"_s << QDate();
-        QTest::newRow("month and day without slashes") << u"home"_s << u"19930405"_s << QDate(1993, 4, 5);
-        QTest::newRow("inside the month") << u"month"_s << u"07"_s << QDate(2026, 7, 12);
-        QTest::newRow("inside the day") << u"day"_s << u"05"_s << QDate(2026, 12, 5);
-        QTest::newRow("after the year") << u"yearEnd"_s << u"2031"_s << QDate(2031, 12, 12);
+        QTest::newRow("over Ctrl+A") << u"all"_s << 0 << u"1992/03/04"_s << QDate(1992, 3, 4);
+        QTest::newRow("year rubbed out") << u"backspace"_s << 0 << u"1990"_s << QDate(1990, 12, 12);
+        QTest::newRow("before the first year") << u"home"_s << 2 << u"1975/06/01"_s << QDate();
+        QTest::newRow("past the last year") << u"all"_s << 0 << u"2100/01/01"_s << QDate();
+        QTest::newRow("Qt's own first year") << u"backspace"_s << 0 << u"1752"_s << QDate();
+        QTest::newRow("month and day without slashes") << u"home"_s << 0 << u"19930405"_s << QDate(1993, 4, 5);
+        QTest::newRow("whole date from the year's start") << u"home"_s << 0 << u"1991/02/03"_s << QDate(1991, 2, 3);
+        // Each number at its start, inside it and at its end: the digits
+        // replace that number, and no other.
+        QTest::newRow("year: start") << u"home"_s << 0 << u"2030"_s << QDate(2030, 12, 12);
+        QTest::newRow("year: inside") << u"home"_s << 2 << u"1990"_s << QDate(1990, 12, 12);
+        QTest::newRow("year: end") << u"home"_s << 4 << u"2031"_s << QDate(2031, 12, 12);
+        QTest::newRow("month: start") << u"home"_s << 5 << u"11"_s << QDate(2026, 11, 12);
+        QTest::newRow("month: inside") << u"home"_s << 6 << u"07"_s << QDate(2026, 7, 12);
+        QTest::newRow("month: end") << u"home"_s << 7 << u"11"_s << QDate(2026, 11, 12);
+        QTest::newRow("day: start") << u"home"_s << 8 << u"05"_s << QDate(2026, 12, 5);
+        QTest::newRow("day: inside") << u"home"_s << 9 << u"27"_s << QDate(2026, 12, 27);
+        QTest::newRow("day: end") << u"end"_s << 0 << u"05"_s << QDate(2026, 12, 5);
+        // A run of digits still flows on into the next number once one is whole.
+        QTest::newRow("month and day from the month's end") << u"home"_s << 7 << u"1127"_s << QDate(2026, 11, 27);
+        QTest::newRow("month and day from the month's start") << u"home"_s << 5 << u"0305"_s << QDate(2026, 3, 5);
+        QTest::newRow("one-digit month flows on") << u"home"_s << 5 << u"305"_s << QDate(2026, 3, 5);
+        QTest::newRow("year, month and day from the year's end") << u"home"_s << 4 << u"20250102"_s
+                                                                 << QDate(2025, 1, 2);
     }
     void typedDateIsTaken()
     {
         QFETCH(QString, start);
+        QFETCH(int, rights);
         QFETCH(QString, typed);
         QFETCH(QDate, expected);
         DialogQueue dialogs;
@@ -54,23 +70,23 @@ private slots:
         box->setFocus();
         QLineEdit *edit = box->findChild<QLineEdit *>();
         QVERIFY(edit);
-        if (start == u"year") {
-            edit->setCursorPosition(2);
-        } else if (start == u"yearEnd") {
-            edit->setCursorPosition(4);
-        } else if (start == u"month") {
-            edit->setCursorPosition(6);
-        } else if (start == u"day") {
-            edit->setCursorPosition(9);
-        } else if (start == u"home") {
+        if (start == u"home") {
             QTest::keyClick(box, Qt::Key_Home);
+            for (int i = 0; i < rights; ++i)
+                QTest::keyClick(box, Qt::Key_Right);
+        } else if (start == u"end") {
+            QTest::keyClick(box, Qt::Key_End);
         } else if (start == u"all") {
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         } else {
-            edit->setCursorPosition(4);
+            QTest::keyClick(box, Qt::Key_Home);
+            for (int i = 0; i < 4; ++i)
+                QTest::keyClick(box, Qt::Key_Right);
             for (int i = 0; i < 4; ++i)
                 QTest::keyClick(box, Qt::Key_Backspace);
         }
+        if (start == u"home")
+            QCOMPARE(edit->cursorPosition(), rights);
         press(box, typed);
         QTest::keyClick(box, Qt::Key_Return);
         // Refused: the box shows its date again, unchanged.

@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include "DialogQueue.h"
 #include "controls/ColorValue.h"
 #include "controls/FloatEdit.h"
 #include "controls/FloatSpinEdit.h"
@@ -230,11 +231,12 @@ private slots:
         QTest::addColumn<double>("maxValue");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("no range") << 0.0 << 0.0 << "70" << "70";
-        QTest::newRow("above max") << 5.0 << 50.0 << "70" << "50";
-        QTest::newRow("below min") << 5.0 << 50.0 << "3" << "5";
-        QTest::newRow("inside") << 5.0 << 50.0 << "20.5" << "20.5";
-        QTest::newRow("no number reads as min") << 5.0 << 50.0 << "x" << "5";
+        QTest::addColumn<QString>("told"); // a number past the limits is set to one with a word
+        QTest::newRow("no range") << 0.0 << 0.0 << "70" << "70" << QString();
+        QTest::newRow("above max") << 5.0 << 50.0 << "70" << "50" << "5から50までの数を入れてください。50 にしました。";
+        QTest::newRow("below min") << 5.0 << 50.0 << "3" << "5" << "5から50までの数を入れてください。5 にしました。";
+        QTest::newRow("inside") << 5.0 << 50.0 << "20.5" << "20.5" << QString();
+        QTest::newRow("no number reads as min") << 5.0 << 50.0 << "x" << "5" << QString();
     }
     void spinEnterClamps()
     {
@@ -242,6 +244,10 @@ private slots:
         QFETCH(double, maxValue);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
+        QFETCH(QString, told);
+        DialogQueue dialogs;
+        if (!told.isEmpty())
+            dialogs.answer(mrOk, told);
         TFloatSpinEdit e;
         e.setMinValue(minValue);
         e.setMaxValue(maxValue);
@@ -251,6 +257,7 @@ private slots:
         QTest::keyClick(&e, Qt::Key_Return);
         QCOMPARE(e.text(), shown);
         QCOMPARE(fired, 1);
+        QVERIFY(dialogs.done());
     }
 
     void spinSteps()
@@ -298,9 +305,12 @@ private slots:
         f.edit->setMinValue(1);
         f.edit->setMaxValue(9);
         f.edit->setText(QStringLiteral("12"));
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, QStringLiteral("1から9までの数を入れてください。9 にしました。"));
         f.other->setFocus();
         QTRY_VERIFY(f.other->hasFocus());
         QCOMPARE(f.edit->text(), QStringLiteral("9"));
+        QVERIFY(dialogs.done());
         f.edit->setText(QStringLiteral("abc"));
         f.edit->setFocus();
         QTRY_VERIFY(f.edit->hasFocus());

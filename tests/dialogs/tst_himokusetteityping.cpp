@@ -84,6 +84,34 @@ class TestHimokuSetteiTyping : public QObject, private BookFixture::BookPlace
         }
     }
 
+    // The list view in edit mode, the cell of code's field opened: its text
+    // box, with the focus.
+    static QLineEdit *openListCell(TFormHimokuSettei &dialog, int code, const QString &field)
+    {
+        QTest::mouseClick(dialog.FrBtnItiran, Qt::LeftButton);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"一覧の編集可能モード"_s);
+            QTest::mouseClick(dialog.FrBtnEditGrid, Qt::LeftButton);
+            if (!dialogs.done())
+                return nullptr;
+        }
+        THimokuListView *list = dialog.MyDBGrid1;
+        QTableWidgetItem *item =
+            list->item(dialog.rows().indexOfCode(code), int(THimokuListView::fields().indexOf(field)));
+        if (!item)
+            return nullptr;
+        list->setFocus();
+        list->setCurrentItem(item);
+        list->editItem(item);
+        QWidget *editor = list->indexWidget(list->currentIndex());
+        auto *combo = qobject_cast<QComboBox *>(editor);
+        QLineEdit *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(editor);
+        if (edit)
+            edit->setFocus();
+        return edit;
+    }
+
 private slots:
     void init()
     {
@@ -227,27 +255,11 @@ private slots:
         const int food = db().scalar(u"SELECT CODE FROM Himoku WHERE NAME = '食費'"_s).toInt();
         const QString before = this->stored(food, field);
         showActive(dialog);
-        QTest::mouseClick(dialog.FrBtnItiran, Qt::LeftButton);
-        {
-            DialogQueue dialogs;
-            dialogs.answer(mrOk, u"一覧の編集可能モード"_s);
-            QTest::mouseClick(dialog.FrBtnEditGrid, Qt::LeftButton);
-            QVERIFY(dialogs.done());
-        }
-        THimokuListView *list = dialog.MyDBGrid1;
         const int line = dialog.rows().indexOfCode(food);
         const int column = int(THimokuListView::fields().indexOf(field));
-        QTableWidgetItem *item = list->item(line, column);
-        QVERIFY(item);
-        list->setFocus();
-        list->setCurrentItem(item);
-        list->editItem(item);
-        QWidget *editor = list->indexWidget(list->currentIndex());
-        QVERIFY(editor);
-        auto *combo = qobject_cast<QComboBox *>(editor);
-        auto *lineEdit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(editor);
+        THimokuListView *list = dialog.MyDBGrid1;
+        QLineEdit *lineEdit = openListCell(dialog, food, field);
         QVERIFY(lineEdit);
-        lineEdit->setFocus();
         lineEdit->selectAll();
         if (typed.at(0).unicode() < 128)
             QTest::keyClicks(lineEdit, typed);
@@ -275,6 +287,66 @@ private slots:
         QVERIFY(again);
         QCOMPARE(again->text(), typed);
         QTRY_VERIFY(again->hasFocus());
+    }
+
+    // Escape with an edit open gives up what was typed (the box or cell shows
+    // the value as it was), and only a second Escape closes the dialog as
+    // 閉じる does: the book never gets the typed value.
+    void escapeGivesUpTheTypingThenCloses_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("初期残高 box") << u"box"_s << u"SYOKIZAN"_s << u"400000"_s;
+        QTest::newRow("初期残高 list cell") << u"list"_s << u"SYOKIZAN"_s << u"400000"_s;
+        QTest::newRow("締日 list cell") << u"list"_s << u"SIMEBI"_s << u"20"_s;
+        QTest::newRow("名称 list cell") << u"list"_s << u"NAME"_s << u"外食費"_s;
+    }
+    void escapeGivesUpTheTypingThenCloses()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        TFormHimokuSettei dialog(book());
+        showActive(dialog);
+        int code = 0;
+        QLineEdit *edit = nullptr;
+        QString shown;
+        if (where == u"box"_s) {
+            dialog.CmbBoxTitle->setCurrentIndex(2);
+            code = dialog.rows().row(dialog.currentRow()).code();
+            edit = dialog.DBEditSyokizan;
+            shown = edit->text();
+            typeOver(edit, typed);
+        } else {
+            if (field != u"NAME"_s)
+                dialog.CmbBoxTitle->setCurrentIndex(2);
+            code = db().scalar(u"SELECT CODE FROM Himoku WHERE NAME = '%1'"_s
+                                   .arg(field == u"NAME"_s ? u"食費"_s : u"現金"_s))
+                       .toInt();
+            edit = openListCell(dialog, code, field);
+            QVERIFY(edit);
+            shown = dialog.MyDBGrid1->currentItem()->text();
+            edit->selectAll();
+            if (typed.at(0).unicode() < 128)
+                QTest::keyClicks(edit, typed);
+            else
+                edit->insert(typed);
+        }
+        const QString before = stored(code, field);
+        DialogQueue dialogs; // none may come
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        if (where == u"box"_s) {
+            QCOMPARE(edit->text(), shown);
+        } else {
+            QVERIFY(!dialog.MyDBGrid1->indexWidget(dialog.MyDBGrid1->currentIndex()));
+            QCOMPARE(dialog.MyDBGrid1->currentItem()->text(), shown);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(stored(code, field), before);
+        QVERIFY(dialogs.done());
     }
 };
 

@@ -470,35 +470,58 @@ private slots:
         QVERIFY(p->YosanHyou->model()->allowEdit());
     }
 
-    // A year typed digit by digit is taken only once it is a year; the other
-    // pages follow the month chosen here, and a past month chosen after it
-    // leaves it shown.
-    void yearTypedDigitByDigit()
+    // A year or month is taken when its typing ends (Enter, or the box left
+    // by Tab), not digit by digit; one out of range is refused with the range
+    // named and the box shows the month the page is on again. The other pages
+    // follow the month chosen here, and a past month chosen after it leaves
+    // it shown.
+    void monthTakenWhenTypingEnds()
     {
         TFrameYosan *p = openBudgetPage();
         QVERIFY(p);
         const TPageNavigator &pages = *window->pageContext().navigator;
-        DialogQueue dialogs; // none may come
-        p->Edit_ImaNen->setFocus();
-        p->Edit_ImaNen->selectAll();
-        for (const QString &typed : {u"2"_s, u"0"_s, u"2"_s}) {
-            QTest::keyClicks(p->Edit_ImaNen, typed);
-            QCOMPARE(pages.analysisYear(0), m_month.year());
-        }
-        QTest::keyClicks(p->Edit_ImaNen, u"0"_s);
-        QCOMPARE(p->Edit_ImaNen->text(), u"2020"_s);
+        DialogQueue dialogs;
+        const auto type = [](QLineEdit *box, const QString &text) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, text);
+        };
+        type(p->Edit_ImaNen, u"2020"_s);
+        QCOMPARE(pages.analysisYear(0), m_month.year());
+        QTest::keyClick(p->Edit_ImaNen, Qt::Key_Return);
         QCOMPARE(pages.analysisYear(0), 2020);
         QCOMPARE(p->YosanJisseki.DeruImaDate, QDate(2020, m_month.month(), 1));
-        // Letters never get in; a month of 0 is not taken.
+        // Letters never get in.
         QTest::keyClicks(p->Edit_ImaTuki, u"x"_s);
         QCOMPARE(p->Edit_ImaTuki->text(), QString::number(m_month.month()));
-        p->Edit_ImaTuki->selectAll();
-        QTest::keyClicks(p->Edit_ImaTuki, u"0"_s);
+        // Left by Tab: April.
+        type(p->Edit_ImaTuki, u"4"_s);
         QCOMPARE(pages.analysisMonth(0), m_month.month());
-        p->Edit_ImaTuki->selectAll();
-        QTest::keyClicks(p->Edit_ImaTuki, u"4"_s);
+        QTest::keyClick(p->Edit_ImaTuki, Qt::Key_Tab);
         QCOMPARE(pages.analysisMonth(0), 4);
         QCOMPARE(p->YosanJisseki.DeruImaDate, QDate(2020, 4, 1));
+        // 13, 0 and an emptied box are no month: refused, the page stays on April.
+        for (const QString &typed : {u"13"_s, u"0"_s, QString()}) {
+            type(p->Edit_ImaTuki, typed);
+            if (typed.isEmpty())
+                QTest::keyClick(p->Edit_ImaTuki, Qt::Key_Delete);
+            QCOMPARE(pages.analysisMonth(0), 4);
+            dialogs.answer(mrOk, u"月には1から12までの数を入れてください。"_s);
+            QTest::keyClick(p->Edit_ImaTuki, Qt::Key_Return);
+            QVERIFY(dialogs.done());
+            QCOMPARE(p->Edit_ImaTuki->text(), u"4"_s);
+            QCOMPARE(pages.analysisMonth(0), 4);
+        }
+        type(p->Edit_ImaNen, u"99"_s);
+        dialogs.answer(mrOk, u"年度には1900から2100までの年を入れてください。"_s);
+        QTest::keyClick(p->Edit_ImaNen, Qt::Key_Return);
+        QVERIFY(dialogs.done());
+        QCOMPARE(p->Edit_ImaNen->text(), u"2020"_s);
+        // A budget typed next is the shown month's.
+        const int row = rowOf(p, Food);
+        typeBudget(p, row, u"3000"_s);
+        QCOMPARE(storedBudgets(QDate(2020, 4, 1)), (QList<QPair<QString, double>>{{QString::number(Food), 3000}}));
+        QVERIFY(storedBudgets(QDate(2020, 1, 1)).isEmpty());
 
         const QString pastMonth = p->Edit_KakoTuki->text();
         QTest::mouseClick(p->UpDown_Kako->downButton(), Qt::LeftButton);

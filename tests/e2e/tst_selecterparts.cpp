@@ -22,6 +22,7 @@
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiClientDataSet.h"
+#include "engine/MeisaiDefaults.h"
 #include "engine/MyRegistryIniFile.h"
 #include "journal/DeruLineActions.h"
 #include "journal/DeruOldValues.h"
@@ -403,6 +404,64 @@ private slots:
         QVERIFY(page->SaveJournal());
         QCOMPARE(dm->MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE DATANO > 0"_s).toInt(), card);
         QVERIFY(dialogs.done());
+        stop();
+    }
+
+    // The transfer page's bill takes its card as the expense page's does: a
+    // card name typed into クレジット名, or a click on the card in the
+    // selector in its first mode, 閲覧; the bill's lines are then saved with
+    // the card on their own side.
+    void transferBillTakesItsCard_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("name typed") << u"name"_s;
+        QTest::newRow("code typed") << u"code"_s;
+        QTest::newRow("clicked in 閲覧") << u"click"_s;
+    }
+    void transferBillTakesItsCard()
+    {
+        QFETCH(QString, road);
+        DialogQueue dialogs;
+        QVERIFY(start());
+        QVERIFY(window->SelectPage(TPageNo::Kouza));
+        page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Kouza));
+        QVERIFY(page);
+        QTRY_VERIFY(page->attached());
+        const int card = GetHimokuCodeByName(*book().caches, u"クレジットカード"_s, 3);
+        const int bank = GetHimokuCodeByName(*book().caches, u"普通預金"_s, 3);
+        QVERIFY(card > 0 && bank > 0);
+        QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
+        QTRY_COMPARE(page->inputMode(), 3);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        TMeisaiClientDataSet *slips = dm->ReceiptClt;
+        QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
+        TSlipFieldEdit *box = page->slipSide()->SlipPanel->DBEditCredit;
+        QVERIFY(!box->isReadOnly());
+        if (road == u"click"_s) {
+            QCOMPARE(page->selecterWiring()->selKind(), TSelectorKind::CreditCard);
+            QCOMPARE(int(page->FrSelecter->WriteMode), int(wmView));
+            pick(u"クレジットカード"_s);
+        } else {
+            typeHeader(box, road == u"name"_s ? u"クレジットカード"_s : QString::number(card));
+        }
+        QCOMPARE(int(slips->fieldByName(u"CreditCode"_s)->asInteger()), card);
+        QCOMPARE(box->text(), u"クレジットカード"_s);
+
+        newLine(page);
+        typeInto(page, u"RECDATE"_s, page->navigator()->PeriodStart.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
+        typeInto(page, u"AiteCode"_s, u"普通預金"_s, Qt::Key_Tab);
+        typeInto(page, u"KariGaku"_s, u"5000"_s, Qt::Key_Tab);
+        MeisaiClt(*dm)->checkBrowseMode();
+        QVERIFY(page->SaveJournal());
+        QVERIFY(dialogs.done());
+        Statement st(dm->MainDatabase, u"SELECT KARICODE, KASICODE, KINGAKU FROM Master WHERE DATANO > 0 AND STYLE = 3"_s);
+        QVERIFY(st.next());
+        QCOMPARE(QSet<int>({int(st.intValue(0)), int(st.intValue(1))}), QSet<int>({card, bank}));
+        QCOMPARE(st.doubleValue(2), 5000.0);
+        QVERIFY(!st.next());
+        // Saved, the bill is still this page's own: its card can be changed.
+        QTRY_VERIFY(slips->recordCount() == 1 && !slips->fieldByName(u"CreditCode"_s)->isNull());
+        QVERIFY(!box->isReadOnly());
         stop();
     }
 

@@ -360,6 +360,43 @@ private slots:
         QVERIFY(db().scalar(u"SELECT SIMEHISTROY FROM Himoku WHERE CODE = 2"_s).toBool());
     }
 
+    // The history's month box: a month past 12 is refused with the range
+    // named, and Escape gives up a month being typed (the row shows as it
+    // was) before a second Escape closes the dialog, which has nothing to ask.
+    void historyMonthTypingRefusedAndGivenUp()
+    {
+        {
+            TFormSimebiList history(db(), *book().values);
+            history.LoadForCode(2, u"支出"_s, 0);
+            history.Append();
+            QVERIFY(history.Save());
+        }
+        const QString stored = db().scalar(u"SELECT STARTDATE FROM SimebiList WHERE CODE = 2"_s).toString();
+        TFormSimebiList history(db(), *book().values);
+        history.LoadForCode(2, u"支出"_s, 0);
+        history.show();
+        QVERIFY(QTest::qWaitForWindowActive(&history));
+        history.DBGrid1->setCurrentCell(0, 0);
+        const QString shown = history.EditMonth->text();
+        DialogQueue dialogs;
+        history.EditMonth->setFocus();
+        QTest::keyClick(history.EditMonth, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(history.EditMonth, u"13"_s);
+        dialogs.answer(mrOk, u"1から12までの数を入れてください。"_s);
+        QTest::keyClick(history.EditMonth, Qt::Key_Return);
+        QVERIFY(dialogs.done());
+        QCOMPARE(history.EditMonth->text(), shown);
+        QTest::keyClick(history.EditMonth, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(history.EditMonth, u"5"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(history.isVisible());
+        QCOMPARE(history.EditMonth->text(), shown);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!history.isVisible());
+        QVERIFY(dialogs.done());
+        QCOMPARE(db().scalar(u"SELECT STARTDATE FROM SimebiList WHERE CODE = 2"_s).toString(), stored);
+    }
+
     void historyMonthLabels_data()
     {
         QTest::addColumn<int>("simeShift");

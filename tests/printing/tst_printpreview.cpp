@@ -196,17 +196,22 @@ private slots:
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("why");
-        QTest::newRow("header taller than the sheet") << u"HeadHeight"_s << u"999"_s << u"印刷する高さがありません"_s;
-        QTest::newRow("margins leave a sliver") << u"LeftMrg"_s << u"250"_s << u"印刷する幅がありません"_s;
+        QTest::addColumn<bool>("pastLimit"); // the box is set to its limit first, with a word
+        QTest::newRow("header taller than the sheet") << u"HeadHeight"_s << u"999"_s << u"印刷する高さがありません"_s
+                                                      << true;
+        QTest::newRow("margins leave a sliver") << u"LeftMrg"_s << u"250"_s << u"印刷する幅がありません"_s << false;
     }
     void pageSetupRefusesTooSmallPrint()
     {
         QFETCH(QString, edit);
         QFETCH(QString, typed);
         QFETCH(QString, why);
+        QFETCH(bool, pastLimit);
         WordPreview preview(store.get());
         preview.show();
         DialogQueue dialogs;
+        if (pastLimit)
+            dialogs.answer(mrOk, u"までの数を入れてください。"_s);
         dialogs.answer(mrOk, why);
         bool stayed = false;
         whenModal<TPageSetDlg>([&](TPageSetDlg *dlg) {
@@ -245,6 +250,9 @@ private slots:
         };
         QString clampedTop, paper, typedLeft, reopenedLeft;
         double others = -1;
+        // The limit is said as the box is set to it.
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"までの数を入れてください。"_s);
         whenModal<TPageSetDlg>([&](TPageSetDlg *dlg) {
             type(dlg->TopMrg, u"999"_s);
             clampedTop = dlg->TopMrg->text();
@@ -265,6 +273,7 @@ private slots:
         QVERIFY2(left >= 0 && left < 0.2, qPrintable(QString::number(left)));
         QCOMPARE(typedLeft, u"12.34"_s);
         QCOMPARE(store->ReadOrWriteFloat(kSection, u"PrintLeftMrg"_s, -1), 12.34);
+        QVERIFY(dialogs.done());
 
         whenModal<TPageSetDlg>([&](TPageSetDlg *dlg) {
             reopenedLeft = dlg->LeftMrg->text();
