@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Utils.h"
+#include "printing/PrintForm.h"
 #include "printing/ReportPanels.h"
 #include "printing/ReportPrint.h"
 
@@ -33,7 +34,7 @@ TFrameLrpSisanGaiyo::TFrameLrpSisanGaiyo()
     makeItems(LRGridPnlDeru, u"LRDeruYosan"_s, LRDeruYosan_0, LRDeruYosan_1);
 
     LRLyoPnlTitle->BeforePrint = [this](TCustomLRPanel *, const QRect &, TPrintStatus &) {
-        ItemDate->SetText(u"Print "_s + QDate::currentDate().toString(u"yy/MM/dd"_s));
+        ItemDate->SetText(PrintDateText());
         QString title = m_source.SyukeiBi ? m_source.GaiyoSimeBi.toString(u"yyyy年M月d日現在　　"_s)
                                            : u"入力済みデータ総計　　"_s;
         title += m_source.View != 0 ? m_source.AllGakuCaption : u"わが家のバランスシート"_s;

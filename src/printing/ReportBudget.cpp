@@ -4,6 +4,7 @@
 
 #include <QDate>
 
+#include "printing/PrintForm.h"
 #include "printing/ReportPanels.h"
 #include "printing/ReportPrint.h"
 
@@ -54,7 +55,7 @@ TFrameLrpYosan::TFrameLrpYosan()
     makeItems(LRGridPnlDeru, u"Deru"_s, Deru);
 
     LRLyoPnlTitle->BeforePrint = [this](TCustomLRPanel *, const QRect &, TPrintStatus &) {
-        ItemDate->SetText(u"Print "_s + QDate::currentDate().toString(u"yy/MM/dd"_s));
+        ItemDate->SetText(PrintDateText());
         ItTitle->SetText(u"予算 と 実績  　"_s + m_source.ImaNen + m_source.NenCaption + u" "_s + m_source.ImaTuki +
                          m_source.TukiCaption);
     };

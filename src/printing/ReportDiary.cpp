@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "engine/HimokuCache.h"
+#include "printing/PrintForm.h"
 #include "printing/ReportPrint.h"
 
 using namespace Qt::StringLiterals;
@@ -136,7 +137,7 @@ void TFrameLrpMemoList::Relayout()
 
 void TFrameLrpMemoList::LRLyoPnlFooterBeforePrint()
 {
-    ItemDate->SetText(u"Print "_s + QDate::currentDate().toString(u"yy/MM/dd"_s));
+    ItemDate->SetText(PrintDateText());
     ItemPage->SetText(PageCount < 2 ? u"- %1 -"_s.arg(LightRep1.PageNumber())
                                     : u"- %1/%2 -"_s.arg(LightRep1.PageNumber()).arg(PageCount));
 }

@@ -120,8 +120,7 @@ private slots:
         QVERIFY(one.contains(QRegularExpression(u"- ?1/%1 ?-"_s.arg(pages))));
         QVERIFY(two.contains(QRegularExpression(u"- ?2/%1 ?-"_s.arg(pages))));
         QVERIFY(two.contains(QRegularExpression(u"2026年2月 +現金 の明細"_s)));
-        // poppler reads the 9-pixel footer date without its digits, though they print
-        QVERIFY(one.contains(u"Print"_s));
+        QVERIFY2(one.contains(QDate::currentDate().toString(u"yyyy/MM/dd"_s) + u" 印刷"_s), qPrintable(one));
 
         // The carried balance is the one after the last line of page 1, and it
         // stands on the carry line.
