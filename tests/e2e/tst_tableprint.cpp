@@ -23,6 +23,7 @@
 #include "annual/FrameNenSyusi.h"
 #include "chooser/FrameSelecter.h"
 #include "annual/NenSyusiPrints.h"
+#include "budget/FrameYosan.h"
 #include "chart/FrameChart.h"
 #include "controls/ChartView.h"
 #include "controls/CurrencyGrid.h"
@@ -272,6 +273,8 @@ private slots:
         QTest::newRow("振替 表を印刷") << int(TPageNo::Kouza) << u"MenuPrintHyou"_s << u"口座の月間集計表"_s;
         QTest::newRow("振替 表を印刷(2分割)") << int(TPageNo::Kouza) << u"MenuPrintHyouPart"_s << u"口座の月間集計表"_s;
         QTest::newRow("集計 表を印刷") << int(TPageNo::Syukei) << u"MenuPrintHyou"_s << u"年間集計表"_s;
+        QTest::newRow("予算 表を印刷") << int(TPageNo::Yosan) << u"MenuPrintHyou"_s << u"予算"_s;
+        QTest::newRow("通帳 表を印刷") << int(TPageNo::Tutyo) << u"MenuPrintHyou"_s << u"わが家のバランスシート"_s;
     }
     void manyRowsGoOnOverSheets()
     {
@@ -306,10 +309,12 @@ private slots:
             if (journal->PnLeftStack->currentWidget() != journal->Hyou)
                 showTable(journal);
         }
+        if (auto *passbook = qobject_cast<TFrameKouzaSyukei *>(frame))
+            openCashRegister(passbook);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"table.pdf"_s);
         bool printed = false;
-        whenModal<TFormPrintPreViewHyou>([&](TFormPrintPreViewHyou *preview) {
+        whenModal<TFormPrintPreView>([&](TFormPrintPreView *preview) {
             printed = printShown(preview, file);
             preview->reject();
         });
@@ -322,9 +327,9 @@ private slots:
         QVERIFY2(read.size() > 1, qPrintable(QString::number(read.size())));
         if (entry == u"MenuPrintHyouPart")
             QCOMPARE(read.size() % 2, 0);
-        const QStringList wanted = page == int(TPageNo::Deru) ? expenses
-                                   : page == int(TPageNo::Kouza) ? accounts
-                                                                 : expenses + accounts;
+        const QStringList wanted = page == int(TPageNo::Deru) || page == int(TPageNo::Yosan) ? expenses
+                                   : page == int(TPageNo::Syukei)                            ? expenses + accounts
+                                                                                             : accounts;
         // A word's box is as tall as the face's line at the type's size.
         QFont face(PrintMinchoFamily());
         face.setPixelSize(1000);
@@ -339,12 +344,28 @@ private slots:
             QVERIFY2(found->box.height() / line >= 5.95, qPrintable(u"%1: %2 pt"_s.arg(name).arg(found->box.height() / line)));
         }
         // Each sheet under the title and the print date, and over its rows
-        // the column titles as the table on screen has them.
-        TCurrencyGrid *table = page == int(TPageNo::Syukei) ? qobject_cast<TFrameNenSyusi *>(frame)->SyusiHyou
-                                                            : qobject_cast<TFrameDeru *>(frame)->Hyou;
+        // the column titles as the tables on screen have them.
         QStringList headings;
-        for (int c = 2; c < table->colCount(); ++c)
-            headings << table->displayText(c, 0).split(u' ', Qt::SkipEmptyParts).value(0);
+        const auto titlesOf = [&headings](TCurrencyGrid *table, int from) {
+            static const QRegularExpression blanks(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
+            for (int c = from; c < table->colCount(); ++c)
+                headings << table->displayText(c, 0).split(blanks, Qt::SkipEmptyParts).value(0);
+        };
+        int enough = 5;
+        if (auto *annual = qobject_cast<TFrameNenSyusi *>(frame)) {
+            titlesOf(annual->SyusiHyou, 2);
+        } else if (auto *journal = qobject_cast<TFrameDeru *>(frame)) {
+            titlesOf(journal->Hyou, 2);
+        } else if (auto *budget = qobject_cast<TFrameYosan *>(frame)) {
+            titlesOf(budget->YosanHyou, 1);
+            titlesOf(budget->JissekiHyou, 0);
+            enough = 3;
+        } else {
+            auto *passbook = qobject_cast<TFrameKouzaSyukei *>(frame);
+            // The side that goes on; the other has ended.
+            headings << passbook->PnlGaiyo->HyouSisan->displayText(0, 0) + u"の部"_s;
+            enough = 1;
+        }
         const QString today = QDate::currentDate().toString(u"yyyy/MM/dd"_s);
         for (int i = 0; i < read.size(); ++i) {
             const PdfReader::Page &sheet = read[i];
@@ -353,7 +374,7 @@ private slots:
             int titled = 0;
             for (const QString &heading : std::as_const(headings))
                 titled += count(sheet, heading) > 0 ? 1 : 0;
-            QVERIFY2(titled >= 5, qPrintable(where));
+            QVERIFY2(titled >= enough, qPrintable(headings.join(u' ') + u" / "_s + where));
         }
         QVERIFY(dialogs.done());
     }
