@@ -188,7 +188,7 @@ void TFrameMemoList::ActionPrintExecute()
         source.Last = lastDate();
         source.MemoFont = DBMemo1->font();
         if (TFrameLrpMemoList *report = preview.BuildNikkiReport(source, rows, cols))
-            report->LRItemTitle->SetText(LbYearMonth->text());
+            report->SetTitle(LbYearMonth->text());
         ExecReportPreview(preview);
         ShowDate(DTPicker->date());
     });

@@ -81,7 +81,7 @@ private slots:
 
         TFrameLrpMemoList report(*book().caches);
         report.SetSource(sourceOf(page));
-        report.LRItemTitle->SetText(u"2026年 5月"_s);
+        report.SetTitle(u"2026年 5月"_s);
         report.SetColCount(7);
         report.SetRowCount(int(page->MemoClt().size()) / 7);
         report.Relayout();
@@ -152,6 +152,54 @@ private slots:
         QVERIFY(last.contains(QRegularExpression(u"- ?5/5 ?-"_s)));
         for (int p = 1; p <= 5; ++p)
             QVERIFY(PdfPageHasInk(file, p));
+    }
+
+    // An entry longer than its cell is never cut unsaid, in any view: the
+    // cell shows its first lines and "（続きは n ページ）", and page n, after the
+    // days, titled "（続き）", has the entry whole under its day. Every line of
+    // it is on paper.
+    void longEntryGoesOn_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::newRow("month") << int(TFrameMemoList::mvMonth);
+        QTest::newRow("week") << int(TFrameMemoList::mvWeek);
+        QTest::newRow("day") << int(TFrameMemoList::mvDay);
+    }
+    void longEntryGoesOn()
+    {
+        QFETCH(int, view);
+        TFrameMemoList *page = openDiary();
+        QVERIFY(page);
+        QStringList lines;
+        for (int i = 1; i <= 120; ++i)
+            lines << u"記録%1 買い物と家計のメモ"_s.arg(i, 3, 10, QChar(u'0'));
+        addDay(QDate(2026, 5, 13), lines.join(u'\n'));
+        addDay(QDate(2026, 5, 14), u"短い日記"_s);
+        page->ShowDate(QDate(2026, 5, 13));
+        page->SetView(TFrameMemoList::TMemoView(view));
+        page->RefreshPage();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"diary.pdf"_s);
+        const PreviewPrint shown = PrintThroughPreview(page->ActionPrint, file, true);
+        QVERIFY(shown.printed);
+        QCOMPARE(PdfPageCount(file), shown.pages);
+        const QString all = PdfReader::text(file);
+        for (const QString &line : std::as_const(lines))
+            QVERIFY2(all.contains(line.section(u' ', 0, 0)), qPrintable(line));
+        if (view != TFrameMemoList::mvDay)
+            QVERIFY(all.contains(u"短い日記"_s));
+        // The cell's mark names the page the entry goes on.
+        const QRegularExpression mark(u"（続きは (\\d+) ページ）"_s);
+        const QRegularExpressionMatch found = mark.match(all);
+        QVERIFY2(found.hasMatch(), qPrintable(all));
+        const int on = found.captured(1).toInt();
+        QVERIFY(on > 1 && on <= shown.pages);
+        const QString rest = PdfPageText(file, on);
+        QVERIFY2(rest.contains(u"（続き）"_s) && rest.contains(u"5月13日(水)"_s) && rest.contains(u"記録001"_s),
+                 qPrintable(rest));
+        QVERIFY(PdfPageText(file, shown.pages).contains(u"記録120"_s));
+        // Only the long entry goes on.
+        QCOMPARE(all.count(mark), 1);
     }
 
     // 印刷 on the page's tool bar: the report kind follows the view (the
