@@ -51,6 +51,15 @@ class TestReportDiary : public QObject, private JournalPageDriver
         return s;
     }
 
+    // The page on the day in the view, every page printed through its 印刷.
+    static PreviewPrint printDay(TFrameMemoList *page, const QDate &day, int view, const QString &file)
+    {
+        page->ShowDate(day);
+        page->SetView(TFrameMemoList::TMemoView(view));
+        page->RefreshPage();
+        return PrintThroughPreview(page->ActionPrint, file, true);
+    }
+
     // The first holiday the book knows in the month (the template ships them).
     QDate holidayIn(int year, int month)
     {
@@ -175,12 +184,9 @@ private slots:
             lines << u"記録%1 買い物と家計のメモ"_s.arg(i, 3, 10, QChar(u'0'));
         addDay(QDate(2026, 5, 13), lines.join(u'\n'));
         addDay(QDate(2026, 5, 14), u"短い日記"_s);
-        page->ShowDate(QDate(2026, 5, 13));
-        page->SetView(TFrameMemoList::TMemoView(view));
-        page->RefreshPage();
         QTemporaryDir dir;
         const QString file = dir.filePath(u"diary.pdf"_s);
-        const PreviewPrint shown = PrintThroughPreview(page->ActionPrint, file, true);
+        const PreviewPrint shown = printDay(page, QDate(2026, 5, 13), view, file);
         QVERIFY(shown.printed);
         QCOMPARE(PdfPageCount(file), shown.pages);
         const QString all = PdfReader::text(file);
@@ -221,12 +227,9 @@ private slots:
         TFrameMemoList *page = openDiary();
         QVERIFY(page);
         addDay(QDate(2026, 5, 11), u"花を贈る"_s);
-        page->ShowDate(QDate(2026, 5, 11));
-        page->SetView(TFrameMemoList::TMemoView(view));
-        page->RefreshPage();
         QTemporaryDir dir;
         const QString file = dir.filePath(u"diary.pdf"_s);
-        const PreviewPrint shown = PrintThroughPreview(page->ActionPrint, file, true);
+        const PreviewPrint shown = printDay(page, QDate(2026, 5, 11), view, file);
         QVERIFY(shown.printed);
         QCOMPARE(shown.kind, kind);
         QVERIFY(!TFormLrpPreView::Open());

@@ -142,6 +142,37 @@ class TestTablePrint : public QObject, public JournalPageDriver
         QTRY_VERIFY(page->Register->IsOpen());
     }
 
+    // Shows the page as a user comes to print from it (a journal page on its
+    // month table, 通帳 on the cash register), runs its print menu's entry and
+    // prints every page of the preview that opens to file. The page, or
+    // nullptr when something of that did not happen.
+    QWidget *printFromPage(TPageNo pageNo, const QString &entry, const QString &file)
+    {
+        if (!window->SelectPage(pageNo))
+            return nullptr;
+        QWidget *frame = window->frameOf(pageNo);
+        if (!frame || !frame->isVisible())
+            return nullptr;
+        if (auto *journal = qobject_cast<TFrameDeru *>(frame)) {
+            if (!QTest::qWaitFor([journal] { return journal->attached(); }))
+                return nullptr;
+            if (journal->PnLeftStack->currentWidget() != journal->Hyou)
+                showTable(journal);
+        }
+        if (auto *passbook = qobject_cast<TFrameKouzaSyukei *>(frame))
+            openCashRegister(passbook);
+        bool printed = false;
+        whenModal<TFormPrintPreView>([&](TFormPrintPreView *preview) {
+            printed = printShown(preview, file);
+            preview->reject();
+        });
+        QAction *action = frame->findChild<QAction *>(entry);
+        if (!action)
+            return nullptr;
+        action->trigger();
+        return printed ? frame : nullptr;
+    }
+
     // Words of a page that are exactly text.
     static int count(const PdfReader::Page &page, const QString &text)
     {
@@ -301,27 +332,10 @@ private slots:
         DialogQueue dialogs;
         if (page == int(TPageNo::Syukei))
             dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
-        QVERIFY(window->SelectPage(TPageNo(page)));
-        QWidget *frame = window->frameOf(TPageNo(page));
-        QVERIFY(frame && frame->isVisible());
-        if (auto *journal = qobject_cast<TFrameDeru *>(frame)) {
-            QTRY_VERIFY(journal->attached());
-            if (journal->PnLeftStack->currentWidget() != journal->Hyou)
-                showTable(journal);
-        }
-        if (auto *passbook = qobject_cast<TFrameKouzaSyukei *>(frame))
-            openCashRegister(passbook);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"table.pdf"_s);
-        bool printed = false;
-        whenModal<TFormPrintPreView>([&](TFormPrintPreView *preview) {
-            printed = printShown(preview, file);
-            preview->reject();
-        });
-        QAction *action = frame->findChild<QAction *>(entry);
-        QVERIFY(action);
-        action->trigger();
-        QVERIFY(printed);
+        QWidget *frame = printFromPage(TPageNo(page), entry, file);
+        QVERIFY(frame);
 
         const QList<PdfReader::Page> read = PdfReader::pages(file);
         QVERIFY2(read.size() > 1, qPrintable(QString::number(read.size())));
@@ -400,27 +414,9 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, title);
         QVERIFY(start());
-        QVERIFY(window->SelectPage(TPageNo(page)));
-        QWidget *frame = window->frameOf(TPageNo(page));
-        QVERIFY(frame && frame->isVisible());
-        if (auto *journal = qobject_cast<TFrameDeru *>(frame)) {
-            QTRY_VERIFY(journal->attached());
-            if (journal->PnLeftStack->currentWidget() != journal->Hyou)
-                showTable(journal);
-        }
-        if (auto *passbook = qobject_cast<TFrameKouzaSyukei *>(frame))
-            openCashRegister(passbook);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"print.pdf"_s);
-        bool printed = false;
-        whenModal<TFormPrintPreView>([&](TFormPrintPreView *preview) {
-            printed = printShown(preview, file);
-            preview->reject();
-        });
-        QAction *action = frame->findChild<QAction *>(entry);
-        QVERIFY(action);
-        action->trigger();
-        QVERIFY(printed);
+        QVERIFY(printFromPage(TPageNo(page), entry, file));
         QCOMPARE(PdfTitle(file), u"ぽむぬろ君v3 Zenit"_s);
         const QString text = PdfReader::text(file);
         QVERIFY2(text.contains(QDate::currentDate().toString(u"yyyy/MM/dd"_s) + u" 印刷"_s), qPrintable(text));
