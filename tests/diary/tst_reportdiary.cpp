@@ -51,12 +51,18 @@ class TestReportDiary : public QObject, private JournalPageDriver
         return s;
     }
 
-    // The page on the day in the view, every page printed through its 印刷.
-    static PreviewPrint printDay(TFrameMemoList *page, const QDate &day, int view, const QString &file)
+    // The page on the day in the view, every page printed through its 印刷;
+    // typed, when given, is typed at the end of the day's text just before.
+    static PreviewPrint printDay(TFrameMemoList *page, const QDate &day, int view, const QString &file,
+                                 const QString &typed = QString())
     {
         page->ShowDate(day);
         page->SetView(TFrameMemoList::TMemoView(view));
         page->RefreshPage();
+        if (!typed.isEmpty()) {
+            QTest::keyClick(page->DBMemo1, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(page->DBMemo1, typed);
+        }
         return PrintThroughPreview(page->ActionPrint, file, true);
     }
 
@@ -210,7 +216,7 @@ private slots:
 
     // 印刷 on the page's tool bar: the report kind follows the view (the
     // month as the calendar, a week as a list of seven days), one preview,
-    // printed to PDF with the page's title and the diary text.
+    // printed to PDF with the page's title and the diary text as typed.
     void printAction_data()
     {
         QTest::addColumn<int>("view");
@@ -229,7 +235,7 @@ private slots:
         addDay(QDate(2026, 5, 11), u"花を贈る"_s);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"diary.pdf"_s);
-        const PreviewPrint shown = printDay(page, QDate(2026, 5, 11), view, file);
+        const PreviewPrint shown = printDay(page, QDate(2026, 5, 11), view, file, u" and a card"_s);
         QVERIFY(shown.printed);
         QCOMPARE(shown.kind, kind);
         QVERIFY(!TFormLrpPreView::Open());
@@ -237,7 +243,8 @@ private slots:
         const QString text = PdfPageText(file, 1);
         QVERIFY2(text.contains(page->LbYearMonth->text().trimmed()), qPrintable(text));
         QVERIFY(text.contains(u"11日(月)"_s));
-        QVERIFY(text.contains(u"花を贈る"_s));
+        // What was typed into the day a moment before is on paper too.
+        QVERIFY2(text.simplified().contains(u"花を贈る and a card"_s), qPrintable(text));
         if (!notShown.isEmpty())
             QVERIFY(!text.contains(notShown));
         QVERIFY(PdfPageHasInk(file, 1));
