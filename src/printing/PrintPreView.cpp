@@ -92,7 +92,8 @@ TFormPrintPreView::TFormPrintPreView(TMyRegistryIniFile *reg, QWidget *parent)
     FooterHeight = h / 100;
     PrintFont = font();
     PrintFont.setPointSize(PrintFontSize);
-    Title = QApplication::applicationName();
+    // The program's title, as the document carries it, until a print names itself.
+    Title = PrintDocumentTitle();
     setWindowState(Qt::WindowMaximized);
 }
 
