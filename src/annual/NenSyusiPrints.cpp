@@ -57,7 +57,7 @@ TFormPrintPreViewHyou *NewNenSyusiHyouPreview(QWidget *owner, const TBook &book,
     preview->SetSubTitle(sub);
     preview->SaveSection = u"PreViewHyouFrameNenSyusi"_s;
     UsePrintFont(preview, iri.font);
-    preview->SetPageCount(split ? 2 : 1);
+    preview->SetColumnPages(split ? 2 : 1);
     const int last = iri.cols - 1;
     preview->SetGrid1(tables.SyusiHyou, 0, last);
     preview->SetGrid2(iri, 0, last);

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -40,6 +42,16 @@ TFormMemoRandum::TFormMemoRandum(const TBook &book, QWidget *owner) : QWidget(ow
     layout->setSpacing(0);
     MenuBar = new QMenuBar(this);
     layout->setMenuBar(MenuBar);
+    LbNotice = new QLabel(this);
+    LbNotice->setObjectName(QStringLiteral("LbNotice"));
+    LbNotice->setWordWrap(true);
+    LbNotice->setMargin(6);
+    LbNotice->setAutoFillBackground(true);
+    QPalette notice = LbNotice->palette();
+    notice.setColor(QPalette::Window, QColor(0xFF, 0xF4, 0xC8));
+    LbNotice->setPalette(notice);
+    LbNotice->hide();
+    layout->addWidget(LbNotice);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -74,7 +86,11 @@ TFormMemoRandum::TFormMemoRandum(const TBook &book, QWidget *owner) : QWidget(ow
     connect(EditPaste1, &QAction::triggered, Memo1, &QPlainTextEdit::paste);
     connect(EditSelectAll1, &QAction::triggered, Memo1, &QPlainTextEdit::selectAll);
     connect(EditUndo1, &QAction::triggered, Memo1, &QPlainTextEdit::undo);
-    connect(EditDelete1, &QAction::triggered, this, [this] { Memo1->textCursor().removeSelectedText(); });
+    connect(EditDelete1, &QAction::triggered, this, [this] {
+        // The cursor edits the text even in a read-only view.
+        if (!Memo1->isReadOnly())
+            Memo1->textCursor().removeSelectedText();
+    });
     connect(FontEdit1, &QAction::triggered, this, [this] { ChooseFont(); });
     connect(FileOpen1, &QAction::triggered, this, [this] {
         const QString path = OpenFileDialog(this, QStringLiteral("開く"), documentsPath(QStringLiteral("覚書.txt")),
@@ -91,15 +107,60 @@ TFormMemoRandum::TFormMemoRandum(const TBook &book, QWidget *owner) : QWidget(ow
 
     applyFont();
     restorePlacement();
-    if (!MemoFilePath().isEmpty()) {
-        QString text, message;
-        TDatMod &dm = *m_book.dm;
-        if (ReadBookNotepad(dm.MainDatabase, dm.BookProtected(), dm.DataFolder, text, m_encoding, &message))
-            Memo1->setPlainText(text);
-        else
-            MessageDlg(message, MsgDlgType::Error, mbOK);
-    }
+    loadBookNotepad();
     SetControlHelpContext(this, 10118);
+}
+
+void TFormMemoRandum::loadBookNotepad()
+{
+    if (MemoFilePath().isEmpty())
+        return;
+    QString message;
+    TTextFileRead read;
+    TDatMod &dm = *m_book.dm;
+    if (!ReadBookNotepad(dm.MainDatabase, dm.BookProtected(), dm.DataFolder, read, &message)) {
+        // Unread is not empty: closing must not put an empty file in its place.
+        showReadOnly(message);
+        return;
+    }
+    m_form = read.form;
+    const QString file = QDir::toNativeSeparators(MemoFilePath());
+    switch (read.state) {
+    case TTextFileRead::State::Text:
+        Memo1->setPlainText(read.text);
+        break;
+    case TTextFileRead::State::NotText:
+        Memo1->setPlainText(read.text);
+        showReadOnly(QStringLiteral("メモ帳のファイル「%1」には文字として読めないバイトがあります（%2 行目）。"
+                                    "ファイルはそのままにして、表示だけにしています。")
+                         .arg(file)
+                         .arg(read.badLine));
+        break;
+    case TTextFileRead::State::TooLarge:
+        showReadOnly(QStringLiteral("メモ帳のファイル「%1」は %2 MB あり、メモ帳で編集できる %3 MB を超えています。"
+                                    "ファイルはそのままにして、読み込んでいません。")
+                         .arg(file)
+                         .arg(QLocale::c().toString(double(read.size) / (1024 * 1024), 'f', 1))
+                         .arg(NotepadSizeLimit / (1024 * 1024)));
+        break;
+    }
+    m_kept = Memo1->toPlainText();
+}
+
+void TFormMemoRandum::showReadOnly(const QString &why)
+{
+    m_readOnly = true;
+    Memo1->setReadOnly(true);
+    LbNotice->setText(why);
+    LbNotice->show();
+    // Nothing may put a text into the notepad that closing would not write.
+    for (QAction *a : {EditCut1, EditPaste1, EditUndo1, EditDelete1, FileOpen1})
+        a->setEnabled(false);
+}
+
+QString TFormMemoRandum::notice() const
+{
+    return m_readOnly ? LbNotice->text() : QString();
 }
 
 TFormMemoRandum::~TFormMemoRandum() = default;
@@ -114,21 +175,38 @@ QString TFormMemoRandum::MemoFilePath() const
 
 bool TFormMemoRandum::OpenFile(const QString &path)
 {
-    QString text, message;
-    TextEncoding encoding = TextEncoding::Utf8;
-    if (!ReadTextFile(path, text, encoding, &message)) {
+    if (m_readOnly)
+        return false;
+    QString message;
+    TTextFileRead read;
+    if (!ReadTextFileAsIs(path, NotepadSizeLimit, read, &message)) {
         MessageDlg(message, MsgDlgType::Error, mbOK);
         return false;
     }
-    Memo1->setPlainText(text);
+    const QString file = QDir::toNativeSeparators(path);
+    if (read.state == TTextFileRead::State::NotText) {
+        MessageDlg(QStringLiteral("ファイル「%1」には文字として読めないバイトがあります（%2 行目）。開きません。")
+                       .arg(file)
+                       .arg(read.badLine),
+                   MsgDlgType::Error, mbOK);
+        return false;
+    }
+    if (read.state == TTextFileRead::State::TooLarge) {
+        MessageDlg(QStringLiteral("ファイル「%1」はメモ帳で編集できる %2 MB を超えています。開きません。")
+                       .arg(file)
+                       .arg(NotepadSizeLimit / (1024 * 1024)),
+                   MsgDlgType::Error, mbOK);
+        return false;
+    }
+    Memo1->setPlainText(read.text);
     return true;
 }
 
 bool TFormMemoRandum::SaveFileAs(const QString &path)
 {
     QString message;
-    TextEncoding encoding = m_encoding;
-    if (!WriteTextFile(path, Memo1->toPlainText(), encoding, &message)) {
+    TTextForm form = m_form;
+    if (!WriteTextFile(path, Memo1->toPlainText(), form, &message)) {
         MessageDlg(message, MsgDlgType::Error, mbOK);
         return false;
     }
@@ -137,12 +215,16 @@ bool TFormMemoRandum::SaveFileAs(const QString &path)
 
 bool TFormMemoRandum::SaveToBook(QString *message)
 {
-    if (MemoFilePath().isEmpty())
+    // Opened and closed unchanged, the file keeps its bytes (and its time).
+    const QString text = Memo1->toPlainText();
+    if (MemoFilePath().isEmpty() || m_readOnly || text == m_kept)
         return true;
     // A protected book keeps the text inside its encrypted database.
     TDatMod &dm = *m_book.dm;
-    return WriteBookNotepad(dm.MainDatabase, dm.BookProtected(), dm.DataFolder, Memo1->toPlainText(), m_encoding,
-                            message);
+    if (!WriteBookNotepad(dm.MainDatabase, dm.BookProtected(), dm.DataFolder, text, m_form, message))
+        return false;
+    m_kept = text;
+    return true;
 }
 
 void TFormMemoRandum::applyFont()

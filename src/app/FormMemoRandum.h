@@ -7,12 +7,17 @@
 #include "engine/TextFile.h"
 
 class QAction;
+class QLabel;
 class QMenuBar;
 class QPlainTextEdit;
 
 // The book's notepad "メモ帳": free text kept in "MemoRandum.txt" in the book's
 // folder, or inside the encrypted database of a book with a data password
-// (BookNotepad.h), written when the window closes.
+// (BookNotepad.h), written when the window closes and only when the user
+// changed the text, in the encoding and with the line ends the file had. The
+// file is the user's as much as the program's: one that is not text (bad
+// bytes, another program's data) is shown read-only as far as it reads, one
+// too large to edit is not loaded, and neither is ever written.
 class TFormMemoRandum : public QWidget
 {
     Q_OBJECT
@@ -28,11 +33,17 @@ public:
     // 開く and 名前を付けて保存 with a chosen path (the book's file is not touched).
     bool OpenFile(const QString &path);
     bool SaveFileAs(const QString &path);
-    // Writes the text to the book's file; false after telling the user.
+    // Writes the text to the book's file when the user changed it; false
+    // with message set when it could not be written.
     bool SaveToBook(QString *message = nullptr);
+    // Whether the notepad only shows its file (which it would not write back
+    // as it was); notice() says why.
+    bool readOnly() const { return m_readOnly; }
+    QString notice() const;
     void ChooseFont();
     void SavePlacement();
 
+    QLabel *LbNotice = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
     QMenuBar *MenuBar = nullptr;
     QAction *EditCut1 = nullptr;
@@ -54,7 +65,14 @@ protected:
 
 private:
     TBook m_book;
-    TextEncoding m_encoding = TextEncoding::Utf8;
+    // How the book's file holds its text, kept for the writing.
+    TTextForm m_form;
+    // The text as shown after reading or the last writing: closing writes
+    // only when the text differs from it.
+    QString m_kept;
+    bool m_readOnly = false;
+    void loadBookNotepad();
+    void showReadOnly(const QString &why);
     QRect m_normal;
     bool m_placing = false;
     void applyFont();

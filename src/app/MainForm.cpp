@@ -42,7 +42,7 @@
 #include "platform/ui/HintSwitch.h"
 #include "platform/ui/IdleHook.h"
 
-const QString TMainForm::CaptionBase = QStringLiteral("ぽむぬろ君v3 Zenit");
+const QString TMainForm::CaptionBase = ProgramTitle();
 const QString TMainForm::OfflineText = QStringLiteral("オフライン");
 const QString TMainForm::ForceCloseText = QStringLiteral("終了を強行しますか？");
 

@@ -1037,7 +1037,5 @@ TBudgetSource TFrameYosan::BudgetSource()
     source.SyusiHyou = GridSnapshotOf(*SyusiHyou);
     source.ImaNen = Edit_ImaNen->text();
     source.ImaTuki = Edit_ImaTuki->text();
-    source.IncomeRows = YosanJisseki.RowCount(THimokuKind::Income);
-    source.ExpenseRows = YosanJisseki.RowCount(THimokuKind::Expense);
     return source;
 }

@@ -177,6 +177,9 @@ void TFrameMemoList::buildUi()
 
 void TFrameMemoList::ActionPrintExecute()
 {
+    // The day being typed into prints as typed: it is written first.
+    if (!CommitForClose())
+        return;
     const int rows = DBCtrlGrid1->rowCount(), cols = DBCtrlGrid1->colCount();
     // The report follows the page: a day, a week as a list, or the calendar.
     const int kind = rows == 1 ? lpNikkiADay : rows == 7 && cols == 1 ? lpNikkiAWeek : lpNikkiAMonth;
@@ -188,7 +191,7 @@ void TFrameMemoList::ActionPrintExecute()
         source.Last = lastDate();
         source.MemoFont = DBMemo1->font();
         if (TFrameLrpMemoList *report = preview.BuildNikkiReport(source, rows, cols))
-            report->LRItemTitle->SetText(LbYearMonth->text());
+            report->SetTitle(LbYearMonth->text());
         ExecReportPreview(preview);
         ShowDate(DTPicker->date());
     });

@@ -1,5 +1,7 @@
 #include "engine/BookNotepad.h"
 
+#include <limits>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,10 @@
 namespace {
 
 const QString NotepadTable = QStringLiteral("MemoRandum");
+
+// Moving the notepad between the file and the book reads the file whole,
+// however large: it is not loaded into an editor.
+constexpr qint64 AnySize = std::numeric_limits<qint64>::max();
 
 bool tableExists(Database &db)
 {
@@ -54,13 +60,13 @@ bool NotepadInDatabase(Database &db)
         && db.scalar(QStringLiteral("SELECT COUNT(*) FROM MemoRandum WHERE DATANO = 1")).toInt() > 0;
 }
 
-bool ReadBookNotepad(Database &db, bool protectedBook, const QString &folder, QString &text, TextEncoding &encoding,
+bool ReadBookNotepad(Database &db, bool protectedBook, const QString &folder, TTextFileRead &read,
                      QString *message)
 {
-    text.clear();
+    read = TTextFileRead();
     if (protectedBook) {
         try {
-            text = databaseText(db);
+            read.text = databaseText(db);
             return true;
         } catch (const EDatabaseError &e) {
             if (message)
@@ -71,11 +77,11 @@ bool ReadBookNotepad(Database &db, bool protectedBook, const QString &folder, QS
     const QString path = QDir(folder).filePath(NotepadFileName());
     if (!QFileInfo::exists(path))
         return true;
-    return ReadTextFile(path, text, encoding, message);
+    return ReadTextFileAsIs(path, NotepadSizeLimit, read, message);
 }
 
 bool WriteBookNotepad(Database &db, bool protectedBook, const QString &folder, const QString &text,
-                      TextEncoding &encoding, QString *message)
+                      TTextForm &form, QString *message)
 {
     if (protectedBook) {
         try {
@@ -87,7 +93,7 @@ bool WriteBookNotepad(Database &db, bool protectedBook, const QString &folder, c
             return false;
         }
     }
-    return WriteTextFile(QDir(folder).filePath(NotepadFileName()), text, encoding, message);
+    return WriteTextFile(QDir(folder).filePath(NotepadFileName()), text, form, message);
 }
 
 void SettleBookNotepad(Database &db, const QString &folder, bool protectedBook)
@@ -98,11 +104,12 @@ void SettleBookNotepad(Database &db, const QString &folder, bool protectedBook)
     if (protectedBook) {
         if (!fileThere)
             return;
-        QString fileText;
-        TextEncoding encoding = TextEncoding::Utf8;
-        if (!ReadTextFile(path, fileText, encoding, &message))
+        TTextFileRead file;
+        if (!ReadTextFileAsIs(path, AnySize, file, &message))
             throw Exception(message);
-        writeDatabaseText(db, joined(databaseText(db), fileText));
+        if (file.state != TTextFileRead::State::Text)
+            return;
+        writeDatabaseText(db, joined(databaseText(db), file.text));
         // The text is in the encrypted book now; the plain copy must go.
         if (!QFile::remove(path))
             throw Exception(QStringLiteral("メモ帳のファイルを削除できません。\n") + path);
@@ -110,12 +117,15 @@ void SettleBookNotepad(Database &db, const QString &folder, bool protectedBook)
     }
     if (!tableExists(db))
         return;
-    QString fileText;
-    TextEncoding encoding = TextEncoding::Utf8;
-    if (fileThere && !ReadTextFile(path, fileText, encoding, &message))
+    TTextFileRead file;
+    if (fileThere && !ReadTextFileAsIs(path, AnySize, file, &message))
         throw Exception(message);
-    const QString text = joined(fileText, databaseText(db));
-    if ((!text.isEmpty() || fileThere) && !WriteTextFile(path, text, encoding, &message))
+    // The text stays in the book rather than be joined to what cannot be
+    // read whole; the file stays as it is.
+    if (file.state != TTextFileRead::State::Text)
+        return;
+    const QString text = joined(file.text, databaseText(db));
+    if (text != file.text && !WriteTextFile(path, text, file.form, &message))
         throw Exception(message);
     db.exec(QStringLiteral("DROP TABLE MemoRandum"));
 }

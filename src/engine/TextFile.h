@@ -15,3 +15,41 @@ bool ReadTextFile(const QString &path, QString &text, TextEncoding &encoding, QS
 // Writes the text (complete or not at all); false and message set when it
 // cannot be written. encoding is updated to the one written.
 bool WriteTextFile(const QString &path, const QString &text, TextEncoding &encoding, QString *message = nullptr);
+
+// How a text file's bytes hold its text: the encoding, whether a UTF-8 file
+// starts with a byte order mark, and its line ends. A file whose lines end
+// both ways is taken for the form most of them have.
+struct TTextForm
+{
+    TextEncoding encoding = TextEncoding::Utf8;
+    bool byteOrderMark = false;
+    bool crlf = false;
+};
+
+// What reading a file the user may have edited elsewhere found.
+struct TTextFileRead
+{
+    enum class State {
+        Text,       // every byte is a character of the form found
+        NotText,    // bytes that are no character in either encoding, or a binary file
+        TooLarge,   // above the reader's limit; not read at all
+    };
+    State state = State::Text;
+    // Lines end with "\n" whatever the file has. A file that is not text
+    // gives what could be read of it, a bad byte shown as U+FFFD; a binary
+    // file or one too large gives nothing.
+    QString text;
+    TTextForm form;
+    qint64 size = 0;
+    // The line (from 1) of the first byte that is no text.
+    int badLine = 0;
+};
+
+// Reads the file as it is, without deciding anything for the user: a file of
+// more than limit bytes is not read. False with message set only when the file
+// cannot be opened.
+bool ReadTextFileAsIs(const QString &path, qint64 limit, TTextFileRead &read, QString *message = nullptr);
+// Writes the text (lines ending "\n") in the form (complete or not at all);
+// false and message set when it cannot be written. A text the form's
+// Shift-JIS cannot hold is written as UTF-8 and form says so.
+bool WriteTextFile(const QString &path, const QString &text, TTextForm &form, QString *message = nullptr);

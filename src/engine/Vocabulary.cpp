@@ -59,6 +59,11 @@ void DecodeMonthCode(int32_t code, uint16_t &year, uint16_t &month)
     year = uint16_t(yy < 80 ? 2000 + yy : 1900 + yy);
 }
 
+QString ProgramTitle()
+{
+    return QStringLiteral("ぽむぬろ君v3 Zenit");
+}
+
 QDate DayNumberToDate(double dayNumber)
 {
     if (dayNumber == 0.0 || !(dayNumber == dayNumber))

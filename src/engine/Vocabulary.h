@@ -195,6 +195,10 @@ int32_t EncodeMonthCode(uint16_t year, uint16_t month);
 // years 1980 to 2079 come back unchanged.
 void DecodeMonthCode(int32_t code, uint16_t &year, uint16_t &month);
 
+// The program's title: its main window's caption begins with it, and every
+// print carries it as the document's title.
+QString ProgramTitle();
+
 // Day numbers as the per-book store keeps dates: days since 1899-12-30. 0 is
 // "no date" and gives a null QDate, and a null QDate gives 0.
 QDate DayNumberToDate(double dayNumber);

@@ -53,6 +53,11 @@ TKouzaSyukeiData::Made TKouzaSyukeiData::inputs(const TBookStamp &stamp) const
                 HolidaysKey(m_book.caches->HoliDayList)};
 }
 
+bool TKouzaSyukeiData::IsCurrent(Database &db) const
+{
+    return Computed && m_made && TBookStamp::of(db).sameAs(m_made->stamp);
+}
+
 void TKouzaSyukeiData::Recalculate(Database &db)
 {
     const TBookStamp stamp = TBookStamp::of(db);

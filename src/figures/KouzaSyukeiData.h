@@ -113,6 +113,9 @@ public:
     void Recalculate(Database &db);
     // Makes the next Recalculate read the book whatever it kept.
     void Forget() { m_made.reset(); }
+    // Whether the lists were computed from the book as it is now: nothing
+    // wrote it since, by any road (BookStamp.h).
+    bool IsCurrent(Database &db) const;
 
     // What the register of a subject shows, from the last computation:
     //   kind 1 or 5  one account or category, index into Items

@@ -23,6 +23,20 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The page's name in its table's print and export titles ("収入の月間集計表").
+QString tableOwnerName(const TFrameDeru *page)
+{
+    switch (page->kind()) {
+    case TFrameKind::Income: return u"収入"_s;
+    case TFrameKind::Transfer: return u"口座"_s;
+    default: return u"支出"_s;
+    }
+}
+
+} // namespace
+
 TFormPrintPreViewHyou *NewDeruHyouPreview(TFrameDeru *page, bool split)
 {
     auto *preview = new TFormPrintPreViewHyou(page->pageContext().book.reg, page);
@@ -31,18 +45,19 @@ TFormPrintPreViewHyou *NewDeruHyouPreview(TFrameDeru *page, bool split)
     preview->PrintFont = page->Hyou->font();
     preview->PrintFont.setFamily(PrintMinchoFamily());
     const QDate end = page->navigator()->PeriodEnd;
-    preview->SetHyouTitle(u"%1年 %2月 月間集計表"_s.arg(end.year()).arg(end.month()));
+    preview->SetHyouTitle(u"%1年 %2月 %3の月間集計表"_s.arg(end.year()).arg(end.month()).arg(tableOwnerName(page)));
     preview->SetSubTitle(QString());
     const TGridSnapshot hyou = GridSnapshotOf(*page->Hyou);
     const int cols = hyou.cols;
     if (split) {
         preview->SetGrid1(hyou, 0, cols - 1);
-        preview->SetPageCount(2);
+        preview->SetColumnPages(2);
     } else {
         preview->SetGrid1(hyou, 0, cols / 2);
         preview->SetGrid2(hyou, cols / 2 + 1, cols - 1);
         preview->LowerBandSkipsColumn1 = true;
-        preview->SetPageCount(1);
+        preview->BandsShareRows = true;
+        preview->SetColumnPages(1);
     }
     return preview;
 }
@@ -95,13 +110,6 @@ void InstallDeruPrintMenu(TFrameDeru *page, QBoxLayout *bar)
     QAction *meisaiExcel = menu->addAction(u"明細をエクセルへ"_s);
     meisaiExcel->setObjectName(u"MenuPrintMeiseiExcel"_s);
 
-    const auto kindName = [page] {
-        switch (page->kind()) {
-        case TFrameKind::Income: return u"収入"_s;
-        case TFrameKind::Transfer: return u"口座"_s;
-        default: return u"支出"_s;
-        }
-    };
     for (QAction *action : {hyou, hyouPart}) {
         const bool split = action == hyouPart;
         QObject::connect(action, &QAction::triggered, page, [page, split] {
@@ -109,20 +117,20 @@ void InstallDeruPrintMenu(TFrameDeru *page, QBoxLayout *bar)
             preview->exec();
         });
     }
-    QObject::connect(hyouExcel, &QAction::triggered, page, [page, kindName] {
+    QObject::connect(hyouExcel, &QAction::triggered, page, [page] {
         TCurrencyGridExcelExport ex;
         ex.Grid[0] = page->Hyou;
-        ex.SheetName = kindName() + u"の月間集計表"_s;
+        ex.SheetName = tableOwnerName(page) + u"の月間集計表"_s;
         ex.FixedColor[0] = page->kind() == TFrameKind::Expense ? QColor(0xFF, 0xBD, 0xCD)
                                                                                  : page->Hyou->model()->fixedColor();
         ex.RowOddColor = QColor(0xF7, 0xF1, 0xE3);
         ex.Header = page->navigator()->LbSyori ? page->navigator()->LbSyori->text() : QString();
         RunExcelExport(ex, ex.SheetName, page->pageContext().book.reg);
     });
-    QObject::connect(meisaiExcel, &QAction::triggered, page, [page, kindName] {
+    QObject::connect(meisaiExcel, &QAction::triggered, page, [page] {
         TDBGridExcelExport ex;
         ex.DBGrid = page->MyDbGridMeisai;
-        ex.SheetName = kindName() + u"の明細"_s;
+        ex.SheetName = tableOwnerName(page) + u"の明細"_s;
         RunExcelExport(ex, ex.SheetName, page->pageContext().book.reg);
     });
     QObject::connect(button, &QAbstractButton::clicked, page, [page, button, menu, hyou, hyouPart, hyouExcel] {

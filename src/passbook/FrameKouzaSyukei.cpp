@@ -162,6 +162,8 @@ void TFrameKouzaSyukei::buildUi()
     Split->setStretchFactor(0, 1);
     Split->setStretchFactor(1, 1);
 
+    for (TCurrencyGrid *table : {PnlGaiyo->HyouSisan, PnlGaiyo->HyouFusai, ClrTabCntHyou->HyouSyousai})
+        table->viewport()->installEventFilter(this);
     connectViewBar();
     connectOverview();
     connectDetail();
@@ -235,6 +237,7 @@ void TFrameKouzaSyukei::connectOverview()
             radio();
     });
     connect(o->FrBtnAllGaku, &QAbstractButton::clicked, this, [this] {
+        catchUpWithBook(false);
         if (View == 1 && Data.GetudoMode && !Data.SameIriDeruSime) {
             MessageDlg(SimeMismatchText, MsgDlgType::Information, mbOK);
             PnlGaiyo->FrBtnAllGaku->SetDown(false);
@@ -287,6 +290,7 @@ void TFrameKouzaSyukei::connectDetail()
     connect(d->TabHyou, &QTabBar::currentChanged, this, [this] {
         if (m_loading || View != 2)
             return;
+        catchUpWithBook(false);
         fillDetail();
         TCurrencyGrid *table = ClrTabCntHyou->HyouSyousai;
         if (table->colCount() > 1 && table->objects(1, 0).toInt() >= 0) {
@@ -344,16 +348,20 @@ void TFrameKouzaSyukei::connectRegister()
     connect(r->MenuPrintHyouExcel, &QAction::triggered, this, [this] { ExportTables(); });
     connect(r->MenuPrintMeisaiExcel, &QAction::triggered, this, [this] { ExportRegister(); });
     connect(r->FrBtnPrint, &QAbstractButton::clicked, this, [r, this] {
+        // What goes to paper or a workbook is the book as it is.
+        catchUpWithBook(true);
         r->MenuPrintHyou2Part->setVisible(View == 2);
         r->PrintMenu->popup(r->FrBtnPrint->mapToGlobal(QPoint(0, r->FrBtnPrint->height())));
     });
     connect(r->FrBtnGekkan, &QAbstractButton::clicked, this, [this] {
         MonthlyRegister = true;
-        afterRecalcRegister();
+        if (!catchUpWithBook(true))
+            afterRecalcRegister();
     });
     connect(r->FrBtnNenkan, &QAbstractButton::clicked, this, [this] {
         MonthlyRegister = false;
-        afterRecalcRegister();
+        if (!catchUpWithBook(true))
+            afterRecalcRegister();
     });
     connect(r->FrBtnEdit, &QAbstractButton::clicked, this, &TFrameKouzaSyukei::JumpToLine);
     connect(r->MySpBtnChart, &TMySpeedButton::downChanged, this, [this](bool down) {
@@ -441,6 +449,15 @@ bool TFrameKouzaSyukei::LeavePage()
 {
     CloseRegister();
     return true;
+}
+
+bool TFrameKouzaSyukei::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_catchUpPending = true;
+        schedule();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFrameKouzaSyukei::showEvent(QShowEvent *event)
@@ -539,6 +556,19 @@ bool TFrameKouzaSyukei::recalcData()
         MessageDlg(u"残高を集計できませんでした。\r"_s + e.message(), MsgDlgType::Error, mbOK);
         return false;
     }
+    return true;
+}
+
+bool TFrameKouzaSyukei::catchUpWithBook(bool reopenRegister)
+{
+    Database *db = book();
+    if (!db || !m_filled || Data.IsCurrent(*db))
+        return false;
+    // The recomputation opens the register again unless the date is taken
+    // for one inside its period; a click about to open another one says so.
+    DateInPeriod = !reopenRegister;
+    Recalculate(false);
+    DateInPeriod = false;
     return true;
 }
 
@@ -922,6 +952,10 @@ void TFrameKouzaSyukei::IdleWork()
     m_scheduled = false;
     if (!isVisible() || m_loading)
         return;
+    const bool registerPending = BunruiRegisterPending || KouzaRegisterPending || Bu1RegisterPending;
+    if (!RecalcPending && (registerPending || m_catchUpPending))
+        catchUpWithBook(!registerPending);
+    m_catchUpPending = false;
     if (RecalcPending) {
         Recalculate(SelectFirst);
         SelectFirst = false;
@@ -960,6 +994,8 @@ void TFrameKouzaSyukei::updateZandakaAction()
 
 void TFrameKouzaSyukei::OpenZandaka()
 {
+    // The adjustment starts from the balance the book has now.
+    catchUpWithBook(true);
     if (!ZandakaEnabled() || View == 1 || KouzaIndex < 0 || KouzaIndex >= Data.Items.size())
         return;
     const TKouzaData &k = Data.Items[KouzaIndex];

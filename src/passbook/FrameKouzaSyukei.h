@@ -138,6 +138,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // A press on a table: even one on the cell already chosen, which chooses
+    // nothing new, shows the book as it is now.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // What the window handed the page when it made it.
@@ -155,6 +158,11 @@ private:
     void fillConditionCombos();
     QString buildConditionSql();
     bool recalcData();
+    // A click answers from the book as it is now, as the page's showing
+    // does: figures computed before a write to the book (another program's
+    // commit among them) are computed again and the tables filled, the
+    // register shown opened again when reopenRegister. True when they were.
+    bool catchUpWithBook(bool reopenRegister);
     void openRegister(const TRegisterSubject &subject, const QString &title);
     void afterRecalcRegister();
     void updateZandakaAction();
@@ -169,6 +177,7 @@ private:
     bool m_filled = false;
     bool m_yearMonthReady = false;
     bool m_scheduled = false;
+    bool m_catchUpPending = false;
     bool m_splitPlaced = false;
     QString m_registerTitle;
 };

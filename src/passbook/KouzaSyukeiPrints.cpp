@@ -48,6 +48,6 @@ TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, const TBook &b
     preview->SetHyouTitle(periodHeader);
     preview->SetSubTitle(subTitle);
     preview->SetGrid1(table, 0, table.cols - 1);
-    preview->SetPageCount(split ? 2 : 1);
+    preview->SetColumnPages(split ? 2 : 1);
     return preview;
 }

@@ -27,6 +27,7 @@
 #include "platform/ui/Dialogs.h"
 #include "printing/PageSetDlg.h"
 #include "printing/PdfDocument.h"
+#include "printing/PrintForm.h"
 #include "printing/PrintProgress.h"
 #include "printing/WrittenFile.h"
 
@@ -91,7 +92,8 @@ TFormPrintPreView::TFormPrintPreView(TMyRegistryIniFile *reg, QWidget *parent)
     FooterHeight = h / 100;
     PrintFont = font();
     PrintFont.setPointSize(PrintFontSize);
-    Title = QApplication::applicationName();
+    // The program's title, as the document carries it, until a print names itself.
+    Title = PrintDocumentTitle();
     setWindowState(Qt::WindowMaximized);
 }
 
@@ -346,10 +348,10 @@ void TFormPrintPreView::CalcScale(int targetHeight)
     BodyHeight = s(qint64(ViewHeight) - (HeaderOn ? HeaderHeight : 0) - (FooterOn ? FooterHeight : 0));
 }
 
-int TFormPrintPreView::ScaledFontHeight(const QFont &font) const
+int TFormPrintPreView::FontHeightAt(const QFont &font, double scale)
 {
     const double size = std::abs(font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / 96.0);
-    return int(std::nearbyint(size * NkPrinter().GetPixelsPerInch().y() / 72.0 * Scale));
+    return int(std::nearbyint(size * NkPrinter().GetPixelsPerInch().y() / 72.0 * scale));
 }
 
 void TFormPrintPreView::ClearPage(QPainter &canvas)
@@ -425,9 +427,7 @@ void TFormPrintPreView::DrawFooter(QPainter &canvas)
     canvas.save();
     const int f = ScaledFooterHeight;
     const int y0 = BodyTop + BodyHeight;
-    const QDate today = QDate::currentDate();
-    const QString text = QString::asprintf("%d年%d月%d日 作成     %d/%d Page", today.year(), today.month(),
-                                           today.day(), DrawingPage, PageCount);
+    const QString text = PrintDateText() + QString::asprintf("     %d/%d Page", DrawingPage, PageCount);
     QFont font = canvas.font();
     font.setPixelSize(qMax(1, roundHalf(f * 0.8)));
     canvas.setFont(font);
@@ -498,7 +498,7 @@ bool TFormPrintPreView::PrintPages()
         LoadPageSettings();
         CalcScale(PaperHeight);
         QString why;
-        if (!printer.BeginDoc(Title, &why)) {
+        if (!printer.BeginDoc(PrintDocumentTitle(), &why)) {
             MessageDlg(why, MsgDlgType::Error, mbOK);
             return false;
         }

@@ -68,7 +68,9 @@ public:
     void SyncWithPrinter();
     void CountPages();
     void Redraw();
-    int ScaledFontHeight(const QFont &font) const;
+    int ScaledFontHeight(const QFont &font) const { return FontHeightAt(font, Scale); }
+    // A font's height in the printer's pixels at a scale.
+    static int FontHeightAt(const QFont &font, double scale);
 
     int MmToPixelsX(double mm) const;
     int MmToPixelsY(double mm) const;

@@ -11,6 +11,7 @@
 #include "platform/prompt/WaitCursor.h"
 #include "printing/PageSetDlg.h"
 #include "printing/PdfDocument.h"
+#include "printing/PrintForm.h"
 
 using namespace Qt::StringLiterals;
 
@@ -95,8 +96,8 @@ void TFormPrintPreViewChart::DrawFooter(QPainter &canvas)
     if (!FooterOn || Counting)
         return;
     canvas.save();
-    // The print date as every other print writes it.
-    const QString text = u"Print "_s + QDate::currentDate().toString(u"yy/MM/dd"_s);
+    // The print date as every print writes it.
+    const QString text = PrintDateText();
     QFont font = PrintedFace(PrintFont);
     font.setPointSize(9);
     font.setPixelSize(qMax(1, ScaledFontHeight(font)));

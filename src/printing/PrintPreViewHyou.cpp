@@ -10,6 +10,7 @@
 #include "engine/MyRegistryIniFile.h"
 #include "printing/PageSetDlg.h"
 #include "printing/PdfDocument.h"
+#include "printing/PrintForm.h"
 
 using namespace Qt::StringLiterals;
 
@@ -58,17 +59,183 @@ void TFormPrintPreViewHyou::PageSeteiClick()
 
 void TFormPrintPreViewHyou::DrawPage(QPainter &canvas)
 {
+    const Layout layout = layOut();
     if (Printing) {
-        for (int page = StartPage; page <= EndPage; ++page) {
+        const int last = qMin(EndPage, int(layout.sheets.size()) * m_columnPages);
+        for (int page = StartPage; page <= last; ++page) {
             PrintProgressStep(page);
             DrawingPage = page;
-            DrawTablePage(canvas);
-            if (page < EndPage)
+            DrawTablePage(canvas, layout);
+            if (page < last)
                 NkPrinter().NewPage();
         }
         return;
     }
-    DrawTablePage(canvas);
+    DrawTablePage(canvas, layout);
+}
+
+void TFormPrintPreViewHyou::DrawPreview()
+{
+    // The sheets follow the paper, the margins and the font: counted again
+    // whenever the preview is drawn anew.
+    if (!Printing && m_slots[0].used) {
+        const int pages = int(layOut().sheets.size()) * m_columnPages;
+        if (pages != PageCount) {
+            SetPageCount(pages);
+            CurrentPage = DrawingPage = qBound(1, CurrentPage, pages);
+            ShowPageCaption(Title, CurrentPage, PageCount);
+        }
+    }
+    TFormPrintPreView::DrawPreview();
+}
+
+TFormPrintPreViewHyou::Layout TFormPrintPreViewHyou::oneSheet() const
+{
+    Layout layout;
+    layout.sheets.emplace_back();
+    for (int i = 0; i < 4 && m_slots[i].used; ++i)
+        layout.sheets.back().push_back(Stretch{i, 0, m_slots[i].grid.rows - 1, false, i > 0});
+    return layout;
+}
+
+TFormPrintPreViewHyou::Layout TFormPrintPreViewHyou::layOut()
+{
+    Layout layout = oneSheet();
+    if (!m_slots[0].used)
+        return layout;
+    // The body as the printer has it.
+    const qint64 bodyHeight = qint64(ViewHeight) - (HeaderOn ? HeaderHeight : 0) - (FooterOn ? FooterHeight : 0);
+    const double room = bodyHeight - 2 - PageHeight * TopRatio;
+    const int floor = int(std::ceil(MinimumPrintPoints * NkPrinter().GetPixelsPerInch().y() / 72.0));
+    const int U = TableRowUnits(0, 0) + TableRowUnits(1, 1) + TableRowUnits(2, 1) + TableRowUnits(3, 1);
+    if (U <= 0)
+        return layout;
+
+    // One sheet, as the rows and the font fit it.
+    int rowHeight = int(std::nearbyint(room / U));
+    int fontHeight = FontHeightAt(PrintFont, 1);
+    if (fontHeight > rowHeight * 0.85)
+        fontHeight = int(std::trunc(rowHeight * 0.85));
+    if (rowHeight > fontHeight * 1.2)
+        rowHeight = int(std::trunc(fontHeight * 1.2));
+    if (OnCalcRowHeight)
+        OnCalcRowHeight(this, rowHeight, fontHeight);
+    // Rounding gives each row up to half a pixel more than its share.
+    if (fontHeight >= floor && qint64(rowHeight) * U <= room + U)
+        return layout;
+
+    // Over sheets, at the print font's size and never below the floor.
+    layout.oneSheet = false;
+    layout.fontHeight = qMax(floor, FontHeightAt(PrintFont, 1));
+    layout.rowHeight = qMax(1, int(std::trunc(layout.fontHeight * 1.2)));
+    layout.marginRowHeight = layout.rowHeight;
+    if (OnCalcRowHeight)
+        OnCalcRowHeight(this, layout.rowHeight, layout.fontHeight);
+    const int rh = qMax(1, layout.rowHeight);
+    layout.sheets.assign(1, {});
+    if (BandsShareRows)
+        layOutSideBySide(layout, room, rh);
+    else
+        layOutInTurn(layout, room, rh);
+    return layout;
+}
+
+namespace {
+
+int rowHeightOf(const TGridSnapshot &grid, int r, int rh)
+{
+    return grid.rowStack[size_t(r)] ? 2 * rh : rh;
+}
+
+} // namespace
+
+void TFormPrintPreViewHyou::layOutInTurn(Layout &layout, double room, int rh) const
+{
+    // The first table's fixed rows are the column titles of them all: a
+    // sheet that goes on with a later table starts with them.
+    const TGridSnapshot &top = m_slots[0].grid;
+    const int headRows = qMin(top.fixedRows, top.rows);
+    double headHeight = 0;
+    for (int r = 0; r < headRows; ++r)
+        headHeight += rowHeightOf(top, r, rh);
+    const auto newSheet = [&](int slot) {
+        layout.sheets.emplace_back();
+        if (slot == 0 || headRows == 0)
+            return 0.0;
+        layout.sheets.back().push_back(Stretch{0, 0, headRows - 1, false, false});
+        return headHeight;
+    };
+    double y = 0;
+    for (int i = 0; i < 4 && m_slots[i].used; ++i) {
+        const TGridSnapshot &grid = m_slots[i].grid;
+        const int fixed = qMin(grid.fixedRows, grid.rows);
+        double titles = 0;
+        for (int r = 0; r < fixed; ++r)
+            titles += rowHeightOf(grid, r, rh);
+        // A table starts where its titles and its first row fit together.
+        const double firstRow = fixed < grid.rows ? rowHeightOf(grid, fixed, rh) : 0;
+        bool gap = y > 0;
+        if (y > 0 && y + rh + titles + firstRow > room) {
+            y = newSheet(i);
+            gap = false;
+        }
+        if (gap)
+            y += rh;
+        Stretch run{i, 0, -1, false, gap};
+        int bodyRows = 0;
+        for (int r = 0; r < grid.rows; ++r) {
+            const int h = rowHeightOf(grid, r, rh);
+            // Every sheet takes at least one row, however tall.
+            if (r >= fixed && bodyRows > 0 && y + h > room) {
+                layout.sheets.back().push_back(run);
+                y = newSheet(i) + titles;
+                run = Stretch{i, r, r - 1, fixed > 0, false};
+                bodyRows = 0;
+            }
+            run.last = r;
+            y += h;
+            if (r >= fixed)
+                ++bodyRows;
+        }
+        layout.sheets.back().push_back(run);
+    }
+}
+
+void TFormPrintPreViewHyou::layOutSideBySide(Layout &layout, double room, int rh) const
+{
+    // Every band holds the same rows: a sheet takes as many as fit in each
+    // band under its titles, with a blank row between the bands.
+    const TGridSnapshot &grid = m_slots[0].grid;
+    int bands = 0;
+    while (bands < 4 && m_slots[bands].used)
+        ++bands;
+    const int fixed = qMin(grid.fixedRows, grid.rows);
+    double titles = 0;
+    for (int r = 0; r < fixed; ++r)
+        titles += rowHeightOf(grid, r, rh);
+    const double perBand = (room - (bands - 1) * rh) / bands;
+    const auto closeSheet = [&](int first, int last, bool again) {
+        for (int i = 0; i < bands; ++i)
+            layout.sheets.back().push_back(Stretch{i, first, last, again, i > 0});
+    };
+    int first = 0;
+    bool again = false;
+    double y = titles;
+    int bodyRows = 0;
+    for (int r = fixed; r < grid.rows; ++r) {
+        const int h = rowHeightOf(grid, r, rh);
+        if (bodyRows > 0 && y + h > perBand) {
+            closeSheet(first, r - 1, again);
+            layout.sheets.emplace_back();
+            first = r;
+            again = fixed > 0;
+            y = titles;
+            bodyRows = 0;
+        }
+        y += h;
+        ++bodyRows;
+    }
+    closeSheet(first, grid.rows - 1, again);
 }
 
 void TFormPrintPreViewHyou::SplitColumnRange(int slot, int mode, int first, int last, int &start, int &end) const
@@ -106,7 +273,7 @@ int TFormPrintPreViewHyou::TableRowUnits(int slot, int extra) const
     return units;
 }
 
-void TFormPrintPreViewHyou::DrawTablePage(QPainter &canvas)
+void TFormPrintPreViewHyou::DrawTablePage(QPainter &canvas, const Layout &layout)
 {
     if (!Printing)
         canvas.fillRect(QRect(0, 0, ScaledPageWidth, ScaledPageHeight), Qt::white);
@@ -115,23 +282,28 @@ void TFormPrintPreViewHyou::DrawTablePage(QPainter &canvas)
     DrawHyouHeader(canvas);
     canvas.setFont(PrintedFace(PrintFont));
 
+    const int page = qMax(1, DrawingPage);
+    const size_t sheet = size_t((page - 1) / m_columnPages);
+    if (sheet >= layout.sheets.size())
+        return;
     // Ranges per slot for the page being drawn; one reference width for both
-    // pages of a split print, so they share one scale.
+    // halves of a split print, so they share one scale.
     int starts[4], ends[4];
     int W = 0;
-    if (PageCount <= 1) {
+    if (m_columnPages <= 1) {
         for (int i = 0; i < 4; ++i) {
             starts[i] = m_slots[i].first;
             ends[i] = m_slots[i].last;
             W = qMax(W, ColumnsWidth(i, starts[i], ends[i]));
         }
     } else {
+        const int half = (page - 1) % m_columnPages + 1;
         for (int mode = 1; mode <= 2; ++mode) {
             for (int i = 0; i < 4; ++i) {
                 int s, e;
                 SplitColumnRange(i, mode, m_slots[i].first, m_slots[i].last, s, e);
                 W = qMax(W, ColumnsWidth(i, s, e));
-                if (mode == qBound(1, DrawingPage, 2)) {
+                if (mode == half) {
                     starts[i] = s;
                     ends[i] = e;
                 }
@@ -141,15 +313,22 @@ void TFormPrintPreViewHyou::DrawTablePage(QPainter &canvas)
     if (W <= 0)
         return;
     m_scaleX = double(BodyWidth - 2) / W;
-    const int U = TableRowUnits(0, 0) + TableRowUnits(1, 1) + TableRowUnits(2, 1) + TableRowUnits(3, 1);
-    if (U <= 0)
-        return;
-    RowHeight = int(std::nearbyint((BodyHeight - 2 - ScaledPageHeight * TopRatio) / U));
-    FontHeight = ScaledFontHeight(PrintFont);
-    if (FontHeight > RowHeight * 0.85)
-        FontHeight = int(std::trunc(RowHeight * 0.85));
-    if (RowHeight > FontHeight * 1.2)
-        RowHeight = int(std::trunc(FontHeight * 1.2));
+    if (layout.oneSheet) {
+        const int U = TableRowUnits(0, 0) + TableRowUnits(1, 1) + TableRowUnits(2, 1) + TableRowUnits(3, 1);
+        if (U <= 0)
+            return;
+        RowHeight = int(std::nearbyint((BodyHeight - 2 - ScaledPageHeight * TopRatio) / U));
+        FontHeight = ScaledFontHeight(PrintFont);
+        if (FontHeight > RowHeight * 0.85)
+            FontHeight = int(std::trunc(RowHeight * 0.85));
+        if (RowHeight > FontHeight * 1.2)
+            RowHeight = int(std::trunc(FontHeight * 1.2));
+    } else {
+        // Cut, not rounded: the sheet's rows never come out taller than the
+        // rows the printer's sheet was broken for.
+        RowHeight = int(std::trunc(layout.marginRowHeight * Scale));
+        FontHeight = int(std::trunc(layout.fontHeight * Scale));
+    }
     // A body squeezed to nothing still draws readable-sized nothing, never a
     // negative font.
     RowHeight = qMax(1, RowHeight);
@@ -157,19 +336,28 @@ void TFormPrintPreViewHyou::DrawTablePage(QPainter &canvas)
     // At least clear of the table's frame, whose pen is the widest.
     m_marginX = qMax(int(std::trunc(RowHeight * 0.1)), qMax(1, FontHeight / 10) / 2 + 1);
     m_marginY = int(std::trunc(RowHeight * 0.05));
-    if (OnCalcRowHeight)
-        OnCalcRowHeight(this, RowHeight, FontHeight);
+    if (layout.oneSheet) {
+        if (OnCalcRowHeight)
+            OnCalcRowHeight(this, RowHeight, FontHeight);
+    } else {
+        RowHeight = qMax(1, int(std::trunc(layout.rowHeight * Scale)));
+    }
     m_y = std::nearbyint(ScaledPageHeight * TopRatio + BodyTop + 1);
 
-    DrawGridTable(canvas, m_slots[0].grid, BuildAlignArray(m_slots[0].grid, starts[0], ends[0]), false);
-    for (int i = 1; i < 4; ++i) {
-        if (!m_slots[i].used)
-            break;
-        m_y += RowHeight;
-        TAlignArray align = BuildAlignArray(m_slots[i].grid, starts[i], ends[i]);
-        if (i == 1 && LowerBandSkipsColumn1 && align.size() > 1)
+    for (const Stretch &run : layout.sheets[sheet]) {
+        const TGridSnapshot &grid = m_slots[run.slot].grid;
+        if (run.gapAbove)
+            m_y += RowHeight;
+        TAlignArray align = BuildAlignArray(grid, starts[run.slot], ends[run.slot]);
+        if (run.slot == 1 && LowerBandSkipsColumn1 && align.size() > 1)
             std::fill(align[1].begin(), align[1].end(), 3);
-        DrawGridTable(canvas, m_slots[i].grid, align, i == 1);
+        std::vector<int> rows;
+        if (run.titlesAgain)
+            for (int r = 0; r < qMin(grid.fixedRows, grid.rows); ++r)
+                rows.push_back(r);
+        for (int r = run.first; r <= run.last; ++r)
+            rows.push_back(r);
+        DrawGridTable(canvas, grid, align, run.slot == 1, rows);
     }
 }
 
@@ -190,13 +378,13 @@ TFormPrintPreViewHyou::TAlignArray TFormPrintPreViewHyou::BuildAlignArray(const 
 }
 
 void TFormPrintPreViewHyou::DrawGridTable(QPainter &canvas, const TGridSnapshot &grid, const TAlignArray &align,
-                                          bool lowerBand)
+                                          bool lowerBand, const std::vector<int> &rows)
 {
     const int penWidth = qMax(1, FontHeight / 16);
     const double tableTop = m_y;
     const bool stack = grid.stack;
     double x = BodyLeft + 1;
-    for (int r = 0; r < grid.rows; ++r) {
+    for (const int r : rows) {
         const int h = grid.rowStack[size_t(r)] ? 2 * RowHeight : RowHeight;
         x = BodyLeft + 1;
         for (int c = 0; c < grid.cols; ++c) {
@@ -296,7 +484,7 @@ void TFormPrintPreViewHyou::DrawHyouHeader(QPainter &canvas)
     canvas.setFont(font);
     w = canvas.fontMetrics().horizontalAdvance(m_subTitle);
     TextOut(canvas, BodyLeft + int((BodyWidth - w) / 2.0), ScaledViewTop + H - subHeight - int(H * 0.08), m_subTitle);
-    const QString date = QDate::currentDate().toString(u"yyyy/MM/dd"_s) + u" 印刷"_s;
+    const QString date = PrintDateText();
     QFont nine = PrintFont;
     nine.setPointSize(9);
     const int dateHeight = qMax(1, qMin(int(H / 3.0), ScaledFontHeight(nine)));

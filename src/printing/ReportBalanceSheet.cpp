@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Utils.h"
+#include "printing/PrintForm.h"
 #include "printing/ReportPanels.h"
 #include "printing/ReportPrint.h"
 
@@ -22,8 +23,8 @@ TFrameLrpSisanGaiyo::TFrameLrpSisanGaiyo()
     const int half = LRLyoPnlMain->width() / 2;
     LRGridPnlIri->setBounds(QRect(0, 0, half - 6, LRLyoPnlMain->height()));
     LRLyoPnlMain->realign();
-    LRGridPnlIri->SetRowCount(30);
-    LRGridPnlDeru->SetRowCount(30);
+    LRGridPnlIri->SetRowCount(RowsPerPage);
+    LRGridPnlDeru->SetRowCount(RowsPerPage);
     auto makeItems = [](TLRGridPanel *grid, const QString &prefix, TLRItem *&caption, TLRItem *&amount) {
         caption = grid->ChildPanel()->add(std::make_unique<TLRItem>(prefix + u"_0"_s));
         amount = grid->ChildPanel()->add(std::make_unique<TLRItem>(prefix + u"_1"_s));
@@ -33,20 +34,12 @@ TFrameLrpSisanGaiyo::TFrameLrpSisanGaiyo()
     makeItems(LRGridPnlDeru, u"LRDeruYosan"_s, LRDeruYosan_0, LRDeruYosan_1);
 
     LRLyoPnlTitle->BeforePrint = [this](TCustomLRPanel *, const QRect &, TPrintStatus &) {
-        ItemDate->SetText(u"Print "_s + QDate::currentDate().toString(u"yy/MM/dd"_s));
+        ItemDate->SetText(PrintDateText());
         QString title = m_source.SyukeiBi ? m_source.GaiyoSimeBi.toString(u"yyyy年M月d日現在　　"_s)
                                            : u"入力済みデータ総計　　"_s;
         title += m_source.View != 0 ? m_source.AllGakuCaption : u"わが家のバランスシート"_s;
         ItTitle->SetText(title);
     };
-    auto rowCounts = [this](TCustomLRPanel *, const QRect &, TPrintStatus &) {
-        if (m_source.HyouSisan.isEmpty() || m_source.HyouFusai.isEmpty())
-            return;
-        const QPair<int, int> rows = PanelRows(m_source.HyouSisan.rows, m_source.HyouFusai.rows, m_source.View);
-        LRGridPnlIri->SetRowCount(rows.first);
-        LRGridPnlDeru->SetRowCount(rows.second);
-    };
-    LRGridPnlIri->BeforePrint = rowCounts;
     LRGridPnlIri->OnPrintPanel = [this](TLRGridPanel *, int, int r, const QRect &, TPrintStatus &st) {
         printRow(true, r, st);
     };
@@ -60,14 +53,17 @@ void TFrameLrpSisanGaiyo::SetSource(const TBalanceSheetSource &source)
     m_source = source;
 }
 
-QPair<int, int> TFrameLrpSisanGaiyo::PanelRows(int assetRows, int liabilityRows, int view)
+QPair<int, int> TFrameLrpSisanGaiyo::SideRows(int assetRows, int liabilityRows, int view)
 {
-    const int a = assetRows;
-    const int l = liabilityRows + (view == 0 ? 5 : 0);
-    if (a <= 30 && l <= 30)
-        return {30, 30};
-    const int rows = qMax(a, l);
-    return {rows, rows};
+    return {assetRows, liabilityRows + (view == 0 ? 5 : 0)};
+}
+
+int TFrameLrpSisanGaiyo::ComputePageCount() const
+{
+    if (m_source.HyouSisan.isEmpty() || m_source.HyouFusai.isEmpty())
+        return 1;
+    const QPair<int, int> rows = SideRows(m_source.HyouSisan.rows, m_source.HyouFusai.rows, m_source.View);
+    return qMax(m_pages.pageCount(rows.first), m_pages.pageCount(rows.second));
 }
 
 QString TFrameLrpSisanGaiyo::RatioText(Currency assets, Currency liabilities)
@@ -92,6 +88,13 @@ void TFrameLrpSisanGaiyo::printRow(bool left, int r, TPrintStatus &status)
     TLRLines &cell = grid->ChildLines();
     const int n = table.rows;
     const int f = table.fixedRows;
+    const QPair<int, int> sides = SideRows(m_source.HyouSisan.rows, m_source.HyouFusai.rows, m_source.View);
+    // The panel's row r prints the side's row t: its head, then this page's rows.
+    const int t = m_pages.rowAt(r, left ? sides.first : sides.second);
+    if (t < 0) {
+        status = psEndNow;
+        return;
+    }
     auto bold = [&](bool on) {
         caption->Font.setBold(on);
         amount->Font.setBold(on);
@@ -100,7 +103,7 @@ void TFrameLrpSisanGaiyo::printRow(bool left, int r, TPrintStatus &status)
         caption->SetText(a);
         amount->SetText(b);
     };
-    if (r == 0) {
+    if (t == 0) {
         const int h = grid->ChildPanel()->height();
         const int w = grid->ChildPanel()->width();
         caption->setBounds(QRect(0, 0, w * 3 / 5, h));
@@ -115,10 +118,11 @@ void TFrameLrpSisanGaiyo::printRow(bool left, int r, TPrintStatus &status)
         caption->Alignment = amount->Alignment = Qt::AlignHCenter;
         return;
     }
-    if (r < n - 1) {
-        if (r == 1)
-            cell.set(Qt::black, lsSingleHalf, lsNone, lsSingleHalf, lsHalf);
-        const int row = r + 1;
+    // The first row under the head on every page.
+    if (r == 1)
+        cell.set(Qt::black, lsSingleHalf, lsNone, lsSingleHalf, lsHalf);
+    if (t < n - 1) {
+        const int row = t + 1;
         const bool account = m_source.IsAccountRow ? m_source.IsAccountRow(left, row)
                                                    : table.shown(0, row).startsWith(u' ');
         texts(table.shown(0, row), table.shown(1, row));
@@ -127,7 +131,7 @@ void TFrameLrpSisanGaiyo::printRow(bool left, int r, TPrintStatus &status)
         amount->Alignment = Qt::AlignRight;
         return;
     }
-    if (r == n - 1) {
+    if (t == n - 1) {
         cell.set(Qt::black, lsSingleHalf, lsSingle, lsSingleHalf, lsSingleHalf);
         texts(table.shown(0, f - 1), table.shown(1, f - 1));
         bold(true);
@@ -135,13 +139,13 @@ void TFrameLrpSisanGaiyo::printRow(bool left, int r, TPrintStatus &status)
         amount->Alignment = Qt::AlignRight;
         return;
     }
-    if (left || m_source.View != 0 || r > n + 4 || m_source.HyouSisan.isEmpty()) {
+    if (left || m_source.View != 0 || t > n + 4 || m_source.HyouSisan.isEmpty()) {
         status = psEndNow;
         return;
     }
     const Currency assets = m_source.HyouSisan.value(1, 1);
     const Currency liabilities = m_source.HyouFusai.value(1, 1);
-    switch (r - n) {
+    switch (t - n) {
     case 0:
         texts(QString(), QString());
         cell.set(Qt::black, lsNone, lsNone, lsNone, lsNone);
@@ -186,7 +190,7 @@ bool TFrameLrpSisanGaiyo::Print(QPagedPaintDevice &device, QString *why)
             *why = ReportNothingToPrintText();
         return false;
     }
-    return PrintReportPages(device, LightRep, 1, {}, why);
+    return PrintReportPages(device, LightRep, ComputePageCount(), [this](int page) { PositionPage(page); }, why);
 }
 
 bool TFrameLrpSisanGaiyo::PrintToPdf(const QString &file, QString *why)
@@ -196,5 +200,5 @@ bool TFrameLrpSisanGaiyo::PrintToPdf(const QString &file, QString *why)
             *why = ReportNothingToPrintText();
         return false;
     }
-    return PrintReportToPdf(file, LightRep, 1, {}, why);
+    return PrintReportToPdf(file, LightRep, ComputePageCount(), [this](int page) { PositionPage(page); }, why);
 }

@@ -10,6 +10,7 @@
 #include "platform/db/Currency.h"
 #include "printing/ReportEngine.h"
 #include "printing/ReportItems.h"
+#include "printing/ReportPanels.h"
 
 class QPagedPaintDevice;
 
@@ -29,10 +30,12 @@ struct TBalanceSheetSource
     std::function<bool(bool left, int tableRow)> IsAccountRow;
 };
 
-// The household balance sheet ("わが家のバランスシート") on one page: the left
-// table (assets, or income) and the right one (liabilities, or expense) side by
-// side, each with its head, its rows and its totals at the bottom; in the asset
-// view the right side goes on with the household's own capital and its ratio.
+// The household balance sheet ("わが家のバランスシート"): the left table
+// (assets, or income) and the right one (liabilities, or expense) side by side,
+// each with its head, its rows and its totals at the bottom; in the asset view
+// the right side goes on with the household's own capital and its ratio. Thirty
+// rows a side a page: a book of more accounts goes on to further pages, each
+// under the title and the sides' heads.
 class TFrameLrpSisanGaiyo
 {
 public:
@@ -49,18 +52,24 @@ public:
     TLRItem *LRIriYosan_0 = nullptr, *LRIriYosan_1 = nullptr;
     TLRItem *LRDeruYosan_0 = nullptr, *LRDeruYosan_1 = nullptr;
 
+    static constexpr int RowsPerPage = 30;
+
     void SetSource(const TBalanceSheetSource &source);
-    // Rows of the left and right panels for tables of a and l rows: 30 each
-    // while both fit, else both as many as the longer side needs, so neither
-    // side ever loses its last rows (its totals).
-    static QPair<int, int> PanelRows(int assetRows, int liabilityRows, int view);
+    // The rows each side prints: the head, the table's rows and its totals,
+    // and on the right of the asset view the capital's five rows.
+    static QPair<int, int> SideRows(int assetRows, int liabilityRows, int view);
+    // The pages of the longer side.
+    int ComputePageCount() const;
+    void PositionPage(int page) { m_pages.setPage(page); }
     // The capital ratio text: "---" for totals adding up to zero.
     static QString RatioText(Currency assets, Currency liabilities);
-    // The one page onto the device; false with the reason without tables.
+    // The pages onto the device; false with the reason without tables.
     bool Print(QPagedPaintDevice &device, QString *why = nullptr);
     bool PrintToPdf(const QString &file, QString *why = nullptr);
 
 private:
     void printRow(bool left, int r, TPrintStatus &status);
     TBalanceSheetSource m_source;
+    // The head of each side ("資産の部") heads every page.
+    TReportRowPages m_pages{1, RowsPerPage};
 };

@@ -4,6 +4,7 @@
 
 #include <QDate>
 
+#include "printing/PrintForm.h"
 #include "printing/ReportPanels.h"
 #include "printing/ReportPrint.h"
 
@@ -43,8 +44,6 @@ TFrameLrpYosan::TFrameLrpYosan()
     LRLyoPnlMain = AddIncomeExpenseBody(LightRep, LRGridPnlIri, LRGridPnlDeru);
     LRGridPnlIri->setBounds(QRect(0, 0, LRLyoPnlMain->width() / 2 - 4, LRLyoPnlMain->height()));
     LRLyoPnlMain->realign();
-    LRGridPnlIri->SetRowCount(30);
-    LRGridPnlDeru->SetRowCount(30);
     auto makeItems = [](TLRGridPanel *grid, const QString &side, TLRItem **items) {
         const QStringList names{u"Yosan_0"_s, u"Yosan_1"_s, u"Jisseki_0"_s, u"Jisseki_1"_s, u"Jisseki_2"_s};
         for (int k = 0; k < 5; ++k)
@@ -54,7 +53,7 @@ TFrameLrpYosan::TFrameLrpYosan()
     makeItems(LRGridPnlDeru, u"Deru"_s, Deru);
 
     LRLyoPnlTitle->BeforePrint = [this](TCustomLRPanel *, const QRect &, TPrintStatus &) {
-        ItemDate->SetText(u"Print "_s + QDate::currentDate().toString(u"yy/MM/dd"_s));
+        ItemDate->SetText(PrintDateText());
         ItTitle->SetText(u"予算 と 実績  　"_s + m_source.ImaNen + m_source.NenCaption + u" "_s + m_source.ImaTuki +
                          m_source.TukiCaption);
     };
@@ -63,11 +62,8 @@ TFrameLrpYosan::TFrameLrpYosan()
             for (int j = 0; j < 5; ++j)
                 ITSyusi[i][j]->SetText(m_source.SyusiHyou.shown(i, j));
     };
-    LRGridPnlIri->BeforePrint = [this](TCustomLRPanel *, const QRect &, TPrintStatus &) {
-        const int rows = PanelRows(m_source.IncomeRows, m_source.ExpenseRows);
-        LRGridPnlIri->SetRowCount(rows);
-        LRGridPnlDeru->SetRowCount(rows);
-    };
+    LRGridPnlIri->SetRowCount(RowsPerPage);
+    LRGridPnlDeru->SetRowCount(RowsPerPage);
     LRGridPnlIri->OnPrintPanel = [this](TLRGridPanel *, int, int r, const QRect &, TPrintStatus &st) {
         printRow(true, r, st);
     };
@@ -76,11 +72,16 @@ TFrameLrpYosan::TFrameLrpYosan()
     };
 }
 
-int TFrameLrpYosan::PanelRows(int incomeRows, int expenseRows)
+void TFrameLrpYosan::SetSource(const TBudgetSource &source)
 {
-    if (incomeRows <= 28 && expenseRows <= 28)
-        return 30;
-    return qMax(incomeRows, expenseRows) + 2;
+    m_source = source;
+    // The column titles and the totals head every page.
+    m_pages = TReportRowPages(qMax(1, source.Income.YosanHyou.fixedRows), RowsPerPage);
+}
+
+int TFrameLrpYosan::ComputePageCount() const
+{
+    return qMax(m_pages.pageCount(m_source.Income.YosanHyou.rows), m_pages.pageCount(m_source.Expense.YosanHyou.rows));
 }
 
 void TFrameLrpYosan::printRow(bool income, int r, TPrintStatus &status)
@@ -116,16 +117,18 @@ void TFrameLrpYosan::printRow(bool income, int r, TPrintStatus &status)
         cell.set(Qt::black, lsSingleHalf, lsNone, lsSingleHalf, lsHalf);
     }
     const int n = side.YosanHyou.rows;
-    if (r >= n) {
+    const int row = m_pages.rowAt(r, n);
+    if (row < 0) {
         status = psEndNow;
         return;
     }
-    if (r == n - 1)
+    // The side's last row on the page closes its frame.
+    if (r >= 2 && m_pages.lastOnPage(r, n))
         cell.set(Qt::black, lsSingleHalf, lsNone, lsSingleHalf, lsSingleHalf);
-    items[0]->SetText(side.YosanHyou.shown(0, r));
-    items[1]->SetText(side.YosanHyou.shown(1, r));
+    items[0]->SetText(side.YosanHyou.shown(0, row));
+    items[1]->SetText(side.YosanHyou.shown(1, row));
     for (int k = 0; k < 3; ++k)
-        items[2 + k]->SetText(side.JissekiHyou.shown(k, r));
+        items[2 + k]->SetText(side.JissekiHyou.shown(k, row));
 }
 
 bool TFrameLrpYosan::Print(QPagedPaintDevice &device, QString *why)
@@ -135,7 +138,7 @@ bool TFrameLrpYosan::Print(QPagedPaintDevice &device, QString *why)
             *why = ReportNothingToPrintText();
         return false;
     }
-    return PrintReportPages(device, LightRep, 1, {}, why);
+    return PrintReportPages(device, LightRep, ComputePageCount(), [this](int page) { PositionPage(page); }, why);
 }
 
 bool TFrameLrpYosan::PrintToPdf(const QString &file, QString *why)
@@ -145,5 +148,5 @@ bool TFrameLrpYosan::PrintToPdf(const QString &file, QString *why)
             *why = ReportNothingToPrintText();
         return false;
     }
-    return PrintReportToPdf(file, LightRep, 1, {}, why);
+    return PrintReportToPdf(file, LightRep, ComputePageCount(), [this](int page) { PositionPage(page); }, why);
 }

@@ -14,6 +14,7 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
 #include "printing/GridRows.h"
+#include "printing/PrintForm.h"
 #include "printing/ReportPrint.h"
 
 using namespace Qt::StringLiterals;
@@ -128,7 +129,7 @@ TFrameAutoLightRep::TFrameAutoLightRep(const THimokuCaches &caches)
     ApplyLineStyle();
 
     LRLyoPnlFooter->BeforePrint = [this](TCustomLRPanel *, const QRect &, TPrintStatus &) {
-        ItemDate->SetText(u"Print "_s + QDate::currentDate().toString(u"yy/MM/dd"_s));
+        ItemDate->SetText(PrintDateText());
         ItemPage->SetText(PageCount < 2 ? u"- %1 -"_s.arg(LightRep.PageNumber())
                                         : u"- %1/%2 -"_s.arg(LightRep.PageNumber()).arg(PageCount));
         ItBottomTitle->SetText(ItNenGetudo->Text() + u"   "_s + ItTitle->Text());

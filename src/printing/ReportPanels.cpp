@@ -40,3 +40,20 @@ TLRLayoutPanel *AddIncomeExpenseBody(TLightRep &rep, TLRGridPanel *&iri, TLRGrid
     deru = body->add(std::move(rest));
     return body;
 }
+
+int TReportRowPages::pageCount(int rows) const
+{
+    const int body = rows - m_head;
+    const int perPage = m_rowsPerPage - m_head;
+    return body <= 0 ? 1 : (body + perPage - 1) / perPage;
+}
+
+int TReportRowPages::rowAt(int r, int rows) const
+{
+    // A side whose rows have all been printed leaves its later pages blank,
+    // its head too.
+    if (r < 0 || r >= m_rowsPerPage || m_page > pageCount(rows))
+        return -1;
+    const int row = r < m_head ? r : m_head + (m_page - 1) * (m_rowsPerPage - m_head) + (r - m_head);
+    return row < rows ? row : -1;
+}

@@ -141,8 +141,9 @@ TFrameLrpSisanGaiyo *TFormLrpPreView::BuildSisanGaiyoReport(const TBalanceSheetS
         return nullptr;
     m_sisan = std::make_unique<TFrameLrpSisanGaiyo>();
     m_sisan->SetSource(source);
-    adopt(&m_sisan->LightRep, 1, {}, {});
-    return m_sisan.get();
+    TFrameLrpSisanGaiyo *report = m_sisan.get();
+    adopt(&report->LightRep, report->ComputePageCount(), [report](int page) { report->PositionPage(page); }, {});
+    return report;
 }
 
 TFrameLrpYosan *TFormLrpPreView::BuildYosanReport(const TBudgetSource &source)
@@ -151,8 +152,9 @@ TFrameLrpYosan *TFormLrpPreView::BuildYosanReport(const TBudgetSource &source)
         return nullptr;
     m_yosan = std::make_unique<TFrameLrpYosan>();
     m_yosan->SetSource(source);
-    adopt(&m_yosan->LightRep, 1, {}, {});
-    return m_yosan.get();
+    TFrameLrpYosan *report = m_yosan.get();
+    adopt(&report->LightRep, report->ComputePageCount(), [report](int page) { report->PositionPage(page); }, {});
+    return report;
 }
 
 TFrameLrpMemoList *TFormLrpPreView::BuildNikkiReport(const TDiarySource &source, int rows, int cols)

@@ -6,6 +6,7 @@
 #include <QPrinter>
 
 #include "printing/PdfDocument.h"
+#include "printing/PrintForm.h"
 #include "printing/ReportEngine.h"
 
 using namespace Qt::StringLiterals;
@@ -65,7 +66,7 @@ bool PrintReportToPdf(const QString &file, TLightRep &report, int pageCount,
         return false;
     }
     TPdfDocument pdf(file);
-    if (!pdf.begin(report.pageLayout(), 600, QString(), why))
+    if (!pdf.begin(report.pageLayout(), 600, PrintDocumentTitle(), why))
         return false;
     // An error while drawing leaves with the document, which drops the file.
     const auto failed = [&pdf](QString *reason) { return pdf.writeFailed(reason); };

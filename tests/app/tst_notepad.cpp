@@ -7,6 +7,7 @@
 #include "DialogQueue.h"
 #include "app/FormMemoRandum.h"
 #include "diary/FrameMemoList.h"
+#include "engine/BookNotepad.h"
 #include "engine/TextFile.h"
 #include "platform/system/ShiftJis.h"
 
@@ -96,6 +97,82 @@ private slots:
         pad->Memo1->appendPlainText(u"追記"_s);
         QVERIFY(pad->close());
         QCOMPARE(fromShiftJis(bytesOf(file)), u"旧版のメモ\n追記"_s);
+        QVERIFY(dialogs.done());
+    }
+
+    // The notepad's own file, opened and closed without a key: the file keeps
+    // its bytes and its time, whatever it holds. Typed into, it is written in
+    // the encoding and with the line ends it had; a file that is not text,
+    // or too large to edit, is shown read-only, saying why, and never written.
+    void notepadLeavesItsFileAsItWas_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("typed");   // the file after typing x追記 at its end; empty: unchanged
+        QTest::addColumn<QString>("said");       // in the notice of a read-only notepad
+        const QString memo = u"買い物メモ\n牛乳 ２本\n"_s;
+        const QString crlf = QString(memo).replace(u"\n"_s, u"\r\n"_s);
+        const QString more = u"x追記"_s;
+        const QByteArray bom("\xEF\xBB\xBF");
+        QTest::newRow("UTF-8, LF") << memo.toUtf8() << (memo + more).toUtf8() << QString();
+        QTest::newRow("UTF-8, CRLF") << crlf.toUtf8() << (crlf + more).toUtf8() << QString();
+        QTest::newRow("UTF-8 with a byte order mark, CRLF") << bom + crlf.toUtf8() << bom + (crlf + more).toUtf8() << QString();
+        QTest::newRow("Shift-JIS, LF") << toShiftJis(memo) << toShiftJis(memo + more) << QString();
+        QTest::newRow("Shift-JIS, CRLF") << toShiftJis(crlf) << toShiftJis(crlf + more) << QString();
+        QTest::newRow("line ends mostly CRLF") << QByteArray("a\r\nb\r\nc\n") << (u"a\r\nb\r\nc\r\n"_s + more).toUtf8()
+                                               << QString();
+        QByteArray sjisBad = toShiftJis(memo);
+        sjisBad.insert(sjisBad.indexOf('\n') + 3, '\x80');
+        QTest::newRow("Shift-JIS with one bad byte") << sjisBad << QByteArray() << u"（2 行目）"_s;
+        QByteArray utf8Bad = memo.toUtf8();
+        utf8Bad.insert(utf8Bad.indexOf('\n') + 4, '\xFF');
+        QTest::newRow("UTF-8 with one bad byte") << utf8Bad << QByteArray() << u"（2 行目）"_s;
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << QByteArray()
+                                << u"（3 行目）"_s;
+        QTest::newRow("too large") << QByteArray(NotepadSizeLimit + 1, 'a') << QByteArray() << u"4.0 MB"_s;
+    }
+    void notepadLeavesItsFileAsItWas()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, typed);
+        QFETCH(QString, said);
+        DialogQueue dialogs;
+        const QString file = book.dm->DataFolder + u"/MemoRandum.txt"_s;
+        const QDateTime past(QDate(2020, 1, 2), QTime(3, 4, 5));
+        writeBytes(file, bytes);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(past, QFileDevice::FileModificationTime));
+        }
+        const auto openPad = [&] {
+            auto *pad = new TFormMemoRandum(book.book());
+            pad->show();
+            return QPointer<TFormMemoRandum>(pad);
+        };
+        QPointer<TFormMemoRandum> pad = openPad();
+        QVERIFY(QTest::qWaitForWindowExposed(pad));
+        QCOMPARE(pad->readOnly(), typed.isEmpty());
+        QCOMPARE(pad->LbNotice->isVisibleTo(pad), typed.isEmpty());
+        QVERIFY2(pad->notice().contains(said) && (said.isEmpty() || pad->notice().contains(u"MemoRandum.txt"_s)),
+                 qPrintable(pad->notice()));
+        QVERIFY(pad->close());
+        QTRY_VERIFY(!pad);
+        QCOMPARE(bytesOf(file), bytes);
+        QCOMPARE(QFileInfo(file).lastModified(), past);
+
+        pad = openPad();
+        QVERIFY(QTest::qWaitForWindowExposed(pad));
+        QTest::keyClick(pad->Memo1, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(pad->Memo1, Qt::Key_X);
+        // Japanese comes committed by the input method.
+        QInputMethodEvent commit;
+        commit.setCommitString(u"追記"_s);
+        QCoreApplication::sendEvent(pad->Memo1, &commit);
+        QVERIFY(pad->close());
+        QTRY_VERIFY(!pad);
+        QCOMPARE(bytesOf(file), typed.isEmpty() ? bytes : typed);
+        if (typed.isEmpty())
+            QCOMPARE(QFileInfo(file).lastModified(), past);
+        QCOMPARE(QDir(book.dm->DataFolder).entryList({u".MemoRandum*"_s}, QDir::Hidden | QDir::Files), QStringList());
         QVERIFY(dialogs.done());
     }
 

@@ -51,6 +51,21 @@ class TestReportDiary : public QObject, private JournalPageDriver
         return s;
     }
 
+    // The page on the day in the view, every page printed through its 印刷;
+    // typed, when given, is typed at the end of the day's text just before.
+    static PreviewPrint printDay(TFrameMemoList *page, const QDate &day, int view, const QString &file,
+                                 const QString &typed = QString())
+    {
+        page->ShowDate(day);
+        page->SetView(TFrameMemoList::TMemoView(view));
+        page->RefreshPage();
+        if (!typed.isEmpty()) {
+            QTest::keyClick(page->DBMemo1, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(page->DBMemo1, typed);
+        }
+        return PrintThroughPreview(page->ActionPrint, file, true);
+    }
+
     // The first holiday the book knows in the month (the template ships them).
     QDate holidayIn(int year, int month)
     {
@@ -81,7 +96,7 @@ private slots:
 
         TFrameLrpMemoList report(*book().caches);
         report.SetSource(sourceOf(page));
-        report.LRItemTitle->SetText(u"2026年 5月"_s);
+        report.SetTitle(u"2026年 5月"_s);
         report.SetColCount(7);
         report.SetRowCount(int(page->MemoClt().size()) / 7);
         report.Relayout();
@@ -154,9 +169,54 @@ private slots:
             QVERIFY(PdfPageHasInk(file, p));
     }
 
+    // An entry longer than its cell is never cut unsaid, in any view: the
+    // cell shows its first lines and "（続きは n ページ）", and page n, after the
+    // days, titled "（続き）", has the entry whole under its day. Every line of
+    // it is on paper.
+    void longEntryGoesOn_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::newRow("month") << int(TFrameMemoList::mvMonth);
+        QTest::newRow("week") << int(TFrameMemoList::mvWeek);
+        QTest::newRow("day") << int(TFrameMemoList::mvDay);
+    }
+    void longEntryGoesOn()
+    {
+        QFETCH(int, view);
+        TFrameMemoList *page = openDiary();
+        QVERIFY(page);
+        QStringList lines;
+        for (int i = 1; i <= 120; ++i)
+            lines << u"記録%1 買い物と家計のメモ"_s.arg(i, 3, 10, QChar(u'0'));
+        addDay(QDate(2026, 5, 13), lines.join(u'\n'));
+        addDay(QDate(2026, 5, 14), u"短い日記"_s);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"diary.pdf"_s);
+        const PreviewPrint shown = printDay(page, QDate(2026, 5, 13), view, file);
+        QVERIFY(shown.printed);
+        QCOMPARE(PdfPageCount(file), shown.pages);
+        const QString all = PdfReader::text(file);
+        for (const QString &line : std::as_const(lines))
+            QVERIFY2(all.contains(line.section(u' ', 0, 0)), qPrintable(line));
+        if (view != TFrameMemoList::mvDay)
+            QVERIFY(all.contains(u"短い日記"_s));
+        // The cell's mark names the page the entry goes on.
+        const QRegularExpression mark(u"（続きは (\\d+) ページ）"_s);
+        const QRegularExpressionMatch found = mark.match(all);
+        QVERIFY2(found.hasMatch(), qPrintable(all));
+        const int on = found.captured(1).toInt();
+        QVERIFY(on > 1 && on <= shown.pages);
+        const QString rest = PdfPageText(file, on);
+        QVERIFY2(rest.contains(u"（続き）"_s) && rest.contains(u"5月13日(水)"_s) && rest.contains(u"記録001"_s),
+                 qPrintable(rest));
+        QVERIFY(PdfPageText(file, shown.pages).contains(u"記録120"_s));
+        // Only the long entry goes on.
+        QCOMPARE(all.count(mark), 1);
+    }
+
     // 印刷 on the page's tool bar: the report kind follows the view (the
     // month as the calendar, a week as a list of seven days), one preview,
-    // printed to PDF with the page's title and the diary text.
+    // printed to PDF with the page's title and the diary text as typed.
     void printAction_data()
     {
         QTest::addColumn<int>("view");
@@ -173,12 +233,9 @@ private slots:
         TFrameMemoList *page = openDiary();
         QVERIFY(page);
         addDay(QDate(2026, 5, 11), u"花を贈る"_s);
-        page->ShowDate(QDate(2026, 5, 11));
-        page->SetView(TFrameMemoList::TMemoView(view));
-        page->RefreshPage();
         QTemporaryDir dir;
         const QString file = dir.filePath(u"diary.pdf"_s);
-        const PreviewPrint shown = PrintThroughPreview(page->ActionPrint, file, true);
+        const PreviewPrint shown = printDay(page, QDate(2026, 5, 11), view, file, u" and a card"_s);
         QVERIFY(shown.printed);
         QCOMPARE(shown.kind, kind);
         QVERIFY(!TFormLrpPreView::Open());
@@ -186,7 +243,8 @@ private slots:
         const QString text = PdfPageText(file, 1);
         QVERIFY2(text.contains(page->LbYearMonth->text().trimmed()), qPrintable(text));
         QVERIFY(text.contains(u"11日(月)"_s));
-        QVERIFY(text.contains(u"花を贈る"_s));
+        // What was typed into the day a moment before is on paper too.
+        QVERIFY2(text.simplified().contains(u"花を贈る and a card"_s), qPrintable(text));
         if (!notShown.isEmpty())
             QVERIFY(!text.contains(notShown));
         QVERIFY(PdfPageHasInk(file, 1));

@@ -294,6 +294,47 @@ private slots:
         QCOMPARE(MeisaiClt(*dm)->fieldByName(u"DATANO"_s)->asInteger(), 500);
     }
 
+    // Another program writes the book while the page is shown (a line of
+    // 1,000 paid from 現金): the user's next click on the page answers from
+    // the book as it is now, as the page's first showing does, in the
+    // overview and in the register.
+    void clicksSeeAnotherProgramsCommit_data()
+    {
+        QTest::addColumn<QString>("click");
+        QTest::newRow("the asset row again") << u"row"_s;
+        QTest::newRow("年間") << u"year"_s;
+    }
+    void clicksSeeAnotherProgramsCommit()
+    {
+        QFETCH(QString, click);
+        TFrameKouzaSyukei *page = openPage();
+        QVERIFY(page);
+        TCurrencyGrid *assets = page->PnlGaiyo->HyouSisan;
+        const int cashRow = cashRowOf(page);
+        QVERIFY(cashRow > 0);
+        const auto clickCash = [&] {
+            const QRect r = assets->cellRect(1, cashRow);
+            QVERIFY(!r.isEmpty());
+            QTest::mouseClick(assets->viewport(), Qt::LeftButton, {}, r.center());
+        };
+        clickCash();
+        QTRY_VERIFY(page->Register->IsOpen() && page->RegisterCode == 100);
+        QCOMPARE(assets->getValue(1, cashRow), Currency::fromInt(-1234));
+        QCOMPARE(page->Register->Rows().last().Balance, Currency::fromInt(-1234));
+        const int lines = page->Register->rowCount();
+
+        addLine(501, 1000, 107, 100);
+        if (click == u"row")
+            clickCash();
+        else
+            QTest::mouseClick(page->PnlMeisai->FrBtnNenkan, Qt::LeftButton);
+        QTRY_COMPARE(assets->getValue(1, cashRow), Currency::fromInt(-2234));
+        QTRY_COMPARE(page->Register->rowCount(), lines + 1);
+        QCOMPARE(page->Register->Rows().last().Balance, Currency::fromInt(-2234));
+        QVERIFY2(page->PnlMeisai->BvlbZanGaku->text().contains(u"2,234"_s),
+                 qPrintable(page->PnlMeisai->BvlbZanGaku->text()));
+    }
+
     // A click on the balance line puts the register on the last line of the
     // day clicked, and the date line on that day.
     void chartClickChoosesTheDay()

@@ -93,12 +93,7 @@ private slots:
         QVERIFY(PdfPageHasInk(file, 1));
     }
 
-    void panelRows()
-    {
-        QCOMPARE(TFrameLrpYosan::PanelRows(28, 12), 30);
-        QCOMPARE(TFrameLrpYosan::PanelRows(29, 12), 31);
-        QCOMPARE(TFrameLrpYosan::PanelRows(10, 35), 37);
-    }
+
 };
 
 QTEST_MAIN(TestReportBudget)

@@ -23,6 +23,7 @@
 #include "annual/FrameNenSyusi.h"
 #include "chooser/FrameSelecter.h"
 #include "annual/NenSyusiPrints.h"
+#include "budget/FrameYosan.h"
 #include "chart/FrameChart.h"
 #include "controls/ChartView.h"
 #include "controls/CurrencyGrid.h"
@@ -36,6 +37,7 @@
 #include "passbook/KouzaSyukeiPrints.h"
 #include "printing/ExcelExport.h"
 #include "printing/PageSetDlg.h"
+#include "printing/PrintForm.h"
 #include "printing/PrintPreViewChart.h"
 #include "printing/PrintPreViewHyou.h"
 #include "printing/ReportPreView.h"
@@ -138,6 +140,37 @@ class TestTablePrint : public QObject, public JournalPageDriver
         QVERIFY(cashRow > 0);
         page->SelectOverviewCell(page->PnlGaiyo->HyouSisan, 1, cashRow);
         QTRY_VERIFY(page->Register->IsOpen());
+    }
+
+    // Shows the page as a user comes to print from it (a journal page on its
+    // month table, 通帳 on the cash register), runs its print menu's entry and
+    // prints every page of the preview that opens to file. The page, or
+    // nullptr when something of that did not happen.
+    QWidget *printFromPage(TPageNo pageNo, const QString &entry, const QString &file)
+    {
+        if (!window->SelectPage(pageNo))
+            return nullptr;
+        QWidget *frame = window->frameOf(pageNo);
+        if (!frame || !frame->isVisible())
+            return nullptr;
+        if (auto *journal = qobject_cast<TFrameDeru *>(frame)) {
+            if (!QTest::qWaitFor([journal] { return journal->attached(); }))
+                return nullptr;
+            if (journal->PnLeftStack->currentWidget() != journal->Hyou)
+                showTable(journal);
+        }
+        if (auto *passbook = qobject_cast<TFrameKouzaSyukei *>(frame))
+            openCashRegister(passbook);
+        bool printed = false;
+        whenModal<TFormPrintPreView>([&](TFormPrintPreView *preview) {
+            printed = printShown(preview, file);
+            preview->reject();
+        });
+        QAction *action = frame->findChild<QAction *>(entry);
+        if (!action)
+            return nullptr;
+        action->trigger();
+        return printed ? frame : nullptr;
     }
 
     // Words of a page that are exactly text.
@@ -255,6 +288,143 @@ private slots:
         }
     }
 
+    // A book of many categories and accounts (160 expense categories more
+    // than the template's, 75 accounts more): each table print carries its
+    // rows on over sheets instead of squeezing them onto one, the bands
+    // across the sheet as ever. Every row's name is on paper, no name is
+    // printed below 6 pt, and every sheet has the print's title and the
+    // table's column titles above its rows.
+    void manyRowsGoOnOverSheets_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("支出 表を印刷") << int(TPageNo::Deru) << u"MenuPrintHyou"_s << u"支出の月間集計表"_s;
+        QTest::newRow("支出 表を印刷(2分割)") << int(TPageNo::Deru) << u"MenuPrintHyouPart"_s << u"支出の月間集計表"_s;
+        QTest::newRow("振替 表を印刷") << int(TPageNo::Kouza) << u"MenuPrintHyou"_s << u"口座の月間集計表"_s;
+        QTest::newRow("振替 表を印刷(2分割)") << int(TPageNo::Kouza) << u"MenuPrintHyouPart"_s << u"口座の月間集計表"_s;
+        QTest::newRow("集計 表を印刷") << int(TPageNo::Syukei) << u"MenuPrintHyou"_s << u"年間集計表"_s;
+        QTest::newRow("予算 表を印刷") << int(TPageNo::Yosan) << u"MenuPrintHyou"_s << u"予算"_s;
+        QTest::newRow("通帳 表を印刷") << int(TPageNo::Tutyo) << u"MenuPrintHyou"_s << u"わが家のバランスシート"_s;
+    }
+    void manyRowsGoOnOverSheets()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, entry);
+        QFETCH(QString, title);
+        QStringList expenses, accounts;
+        {
+            Database db;
+            db.open(folder + u"/PomuZenitData.db"_s);
+            const int first = db.scalar(u"SELECT MAX(CODE) FROM Himoku"_s).toInt() + 1;
+            int code = first;
+            for (int i = 1; i <= 160; ++i, ++code) {
+                expenses << u"費目%1"_s.arg(i, 3, 10, QChar(u'0'));
+                BookFixture::addHimoku(db, {.code = code, .pos = 300 + i, .name = expenses.last(), .bunrui = 2});
+            }
+            for (int i = 1; i <= 75; ++i, ++code) {
+                accounts << u"口座%1"_s.arg(i, 2, 10, QChar(u'0'));
+                BookFixture::addHimoku(db, {.code = code, .pos = 500 + i, .name = accounts.last(), .bunrui = 5});
+            }
+            db.exec(u"UPDATE AutoInc SET MAXNO = %1 WHERE NAME = 'himoku.db'"_s.arg(code - 1));
+        }
+        QVERIFY(start());
+        DialogQueue dialogs;
+        if (page == int(TPageNo::Syukei))
+            dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"table.pdf"_s);
+        QWidget *frame = printFromPage(TPageNo(page), entry, file);
+        QVERIFY(frame);
+
+        const QList<PdfReader::Page> read = PdfReader::pages(file);
+        QVERIFY2(read.size() > 1, qPrintable(QString::number(read.size())));
+        if (entry == u"MenuPrintHyouPart")
+            QCOMPARE(read.size() % 2, 0);
+        const QStringList wanted = page == int(TPageNo::Deru) || page == int(TPageNo::Yosan) ? expenses
+                                   : page == int(TPageNo::Syukei)                            ? expenses + accounts
+                                                                                             : accounts;
+        // A word's box is as tall as the face's line at the type's size.
+        QFont face(PrintMinchoFamily());
+        face.setPixelSize(1000);
+        const QFontMetricsF metrics(face);
+        const double line = (metrics.ascent() + metrics.descent()) / 1000;
+        for (const QString &name : wanted) {
+            const PdfReader::Word *found = nullptr;
+            for (const PdfReader::Page &p : read)
+                if (!found)
+                    found = p.find(name);
+            QVERIFY2(found, qPrintable(name));
+            QVERIFY2(found->box.height() / line >= 5.95, qPrintable(u"%1: %2 pt"_s.arg(name).arg(found->box.height() / line)));
+        }
+        // Each sheet under the title and the print date, and over its rows
+        // the column titles as the tables on screen have them.
+        QStringList headings;
+        const auto titlesOf = [&headings](TCurrencyGrid *table, int from) {
+            static const QRegularExpression blanks(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
+            for (int c = from; c < table->colCount(); ++c)
+                headings << table->displayText(c, 0).split(blanks, Qt::SkipEmptyParts).value(0);
+        };
+        int enough = 5;
+        if (auto *annual = qobject_cast<TFrameNenSyusi *>(frame)) {
+            titlesOf(annual->SyusiHyou, 2);
+        } else if (auto *journal = qobject_cast<TFrameDeru *>(frame)) {
+            titlesOf(journal->Hyou, 2);
+        } else if (auto *budget = qobject_cast<TFrameYosan *>(frame)) {
+            titlesOf(budget->YosanHyou, 1);
+            titlesOf(budget->JissekiHyou, 0);
+            enough = 3;
+        } else {
+            auto *passbook = qobject_cast<TFrameKouzaSyukei *>(frame);
+            // The side that goes on; the other has ended.
+            headings << passbook->PnlGaiyo->HyouSisan->displayText(0, 0) + u"の部"_s;
+            enough = 1;
+        }
+        const QString today = QDate::currentDate().toString(u"yyyy/MM/dd"_s);
+        for (int i = 0; i < read.size(); ++i) {
+            const PdfReader::Page &sheet = read[i];
+            const QString where = u"sheet %1: "_s.arg(i + 1) + sheet.text();
+            QVERIFY2(sheet.find(title) && sheet.find(today) && sheet.find(u"印刷"_s), qPrintable(where));
+            int titled = 0;
+            for (const QString &heading : std::as_const(headings))
+                titled += count(sheet, heading) > 0 ? 1 : 0;
+            QVERIFY2(titled >= enough, qPrintable(headings.join(u' ') + u" / "_s + where));
+        }
+        QVERIFY(dialogs.done());
+    }
+
+    // Every print says of itself in one form: the print date as
+    // "yyyy/MM/dd 印刷" and the program's title as the PDF's title; each
+    // journal page's table print is titled with its own page's table.
+    void everyPrintInOneForm_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("title");   // on paper, when the print has one of its own
+        QTest::newRow("収入 表を印刷") << int(TPageNo::Iri) << u"MenuPrintHyou"_s << u"収入の月間集計表"_s;
+        QTest::newRow("振替 表を印刷") << int(TPageNo::Kouza) << u"MenuPrintHyou"_s << u"口座の月間集計表"_s;
+        QTest::newRow("通帳 明細を印刷") << int(TPageNo::Tutyo) << u"MenuPrintMeisai"_s << QString();
+        QTest::newRow("通帳 グラフを印刷") << int(TPageNo::Tutyo) << u"MenuPrintChart"_s << QString();
+        QTest::newRow("予算 表を印刷") << int(TPageNo::Yosan) << u"MenuPrintHyou"_s << QString();
+        QTest::newRow("日記 印刷") << int(TPageNo::Nikki) << u"ActionPrint"_s << QString();
+    }
+    void everyPrintInOneForm()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, entry);
+        QFETCH(QString, title);
+        QVERIFY(start());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"print.pdf"_s);
+        QVERIFY(printFromPage(TPageNo(page), entry, file));
+        QCOMPARE(PdfTitle(file), u"ぽむぬろ君v3 Zenit"_s);
+        const QString text = PdfReader::text(file);
+        QVERIFY2(text.contains(QDate::currentDate().toString(u"yyyy/MM/dd"_s) + u" 印刷"_s), qPrintable(text));
+        QVERIFY2(!text.contains(u"Print"_s), qPrintable(text));
+        if (!title.isEmpty())
+            QVERIFY2(text.contains(u"%1月 %2"_s.arg(QDate::currentDate().month()).arg(title)), qPrintable(text));
+    }
+
     // ページ設定 moves the table: a left margin 30 mm wider moves the captions
     // 30 mm right; たて turns the sheet, and the stored margins turn with it.
     void pageSetupMovesTheTable()
@@ -340,7 +510,7 @@ private slots:
         QCOMPARE(outside, 0);
         // The print date as every print writes it, as the text layer holds it.
         const QString printed = PdfReader::text(file);
-        QVERIFY2(printed.contains(u"Print "_s + QDate::currentDate().toString(u"yy/MM/dd"_s)), qPrintable(printed));
+        QVERIFY2(printed.contains(QDate::currentDate().toString(u"yyyy/MM/dd"_s) + u" 印刷"_s), qPrintable(printed));
         const QString footer = printed.simplified();
         // The chart's own texts are text on paper: its title, the first day
         // under the bottom axis and the date line's note.
@@ -414,7 +584,7 @@ private slots:
         const QString text = PdfReader::text(file);
         for (const QString &word : std::as_const(wanted))
             QVERIFY2(text.contains(word.trimmed()), qPrintable(word + u" in "_s + text));
-        QVERIFY2(text.contains(u"Print "_s + QDate::currentDate().toString(u"yy/MM/dd"_s)), qPrintable(text));
+        QVERIFY2(text.contains(QDate::currentDate().toString(u"yyyy/MM/dd"_s) + u" 印刷"_s), qPrintable(text));
     }
 
     // 通帳, detail view: the detail table under the period's title with rows

@@ -120,8 +120,7 @@ private slots:
         QVERIFY(one.contains(QRegularExpression(u"- ?1/%1 ?-"_s.arg(pages))));
         QVERIFY(two.contains(QRegularExpression(u"- ?2/%1 ?-"_s.arg(pages))));
         QVERIFY(two.contains(QRegularExpression(u"2026年2月 +現金 の明細"_s)));
-        // poppler reads the 9-pixel footer date without its digits, though they print
-        QVERIFY(one.contains(u"Print"_s));
+        QVERIFY2(one.contains(QDate::currentDate().toString(u"yyyy/MM/dd"_s) + u" 印刷"_s), qPrintable(one));
 
         // The carried balance is the one after the last line of page 1, and it
         // stands on the carry line.
@@ -193,30 +192,43 @@ private slots:
         QVERIFY(PdfPageHasInk(file, 1));
     }
 
-    // Thirty rows a side while both tables fit; else both sides as long as the
-    // longer one, so the assets side keeps its last rows and totals.
-    void balanceSheetPanelRows_data()
+    // Thirty rows a side a page, the head of each side on every page: the
+    // pages are those of the longer side, the capital's five rows counted on
+    // the right of the asset view.
+    void balanceSheetPages_data()
     {
         QTest::addColumn<int>("assets");
         QTest::addColumn<int>("liabilities");
         QTest::addColumn<int>("view");
-        QTest::addColumn<int>("rows");
-        QTest::newRow("both fit") << 30 << 25 << 0 << 30;
-        QTest::newRow("assets longer") << 40 << 20 << 1 << 40;
-        QTest::newRow("liabilities and capital longer") << 20 << 40 << 0 << 45;
-        QTest::newRow("assets longer than liabilities alone") << 29 << 27 << 0 << 32;
-        QTest::newRow("assets beyond the capital block") << 40 << 27 << 0 << 40;
+        QTest::addColumn<int>("pages");
+        QTest::newRow("both fit") << 30 << 25 << 0 << 1;
+        QTest::newRow("the capital goes on") << 30 << 26 << 0 << 2;
+        QTest::newRow("assets longer") << 40 << 20 << 1 << 2;
+        QTest::newRow("seventy-five accounts") << 80 << 20 << 0 << 3;
     }
-    void balanceSheetPanelRows()
+    void balanceSheetPages()
     {
         QFETCH(int, assets);
         QFETCH(int, liabilities);
         QFETCH(int, view);
-        QFETCH(int, rows);
-        const QPair<int, int> got = TFrameLrpSisanGaiyo::PanelRows(assets, liabilities, view);
-        QCOMPARE(got.first, rows);
-        QCOMPARE(got.second, rows);
-        QVERIFY(got.first >= assets);
+        QFETCH(int, pages);
+        const auto table = [](int rows) {
+            TGridSnapshot t;
+            t.cols = 2;
+            t.rows = rows;
+            t.fixedRows = 2;
+            t.colWidths = {100, 100};
+            t.rowStack.assign(size_t(rows), false);
+            t.cells.resize(size_t(rows) * 2);
+            return t;
+        };
+        TBalanceSheetSource source;
+        source.HyouSisan = table(assets);
+        source.HyouFusai = table(liabilities);
+        source.View = view;
+        TFrameLrpSisanGaiyo report;
+        report.SetSource(source);
+        QCOMPARE(report.ComputePageCount(), pages);
     }
 
     void capitalRatio()

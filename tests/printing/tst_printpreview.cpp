@@ -171,9 +171,8 @@ private slots:
         QCOMPARE(pa.size(), 1);
         QVERIFY(pa[0].find(u"見出し"_s));
         // The footer's date reads back whole, digits and all.
-        const QDate today = QDate::currentDate();
-        const QString made = u"%1年%2月%3日"_s.arg(today.year()).arg(today.month()).arg(today.day());
-        QVERIFY2(pa[0].text().contains(made + u" 作成"_s), qPrintable(pa[0].text()));
+        const QString made = QDate::currentDate().toString(u"yyyy/MM/dd"_s);
+        QVERIFY2(pa[0].text().contains(made + u" 印刷"_s), qPrintable(pa[0].text()));
         QVERIFY(pa[0].text().contains(u"1/1 Page"_s));
         whenModal<TPageSetDlg>([](TPageSetDlg *dlg) {
             dlg->LeftMrg->SetValue(55);

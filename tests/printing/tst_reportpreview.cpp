@@ -94,7 +94,7 @@ private slots:
         QVERIFY(PdfPageHasInk(file, 1) && PdfPageHasInk(file, 2));
         // The footer's print date reads back whole, digits and all.
         const QString footer = PdfPageText(file, 1);
-        QVERIFY2(footer.contains(u"Print "_s + QDate::currentDate().toString(u"yy/MM/dd"_s)), qPrintable(footer));
+        QVERIFY2(footer.contains(QDate::currentDate().toString(u"yyyy/MM/dd"_s) + u" 印刷"_s), qPrintable(footer));
     }
 
     // On screen the sheet shows the current page: ink on page 1, and another

@@ -101,6 +101,14 @@ int PdfPageCount(const QString &file)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
+QString PdfTitle(const QString &file)
+{
+    const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {file}));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Title:\\s+(.*)$"),
+                                                         QRegularExpression::MultilineOption).match(info);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
 QString PdfPageText(const QString &file, int page)
 {
     return QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"),

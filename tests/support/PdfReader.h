@@ -40,6 +40,8 @@ QImage render(const QString &pdf, int page, int dpi);
 
 // The number of pages (pdfinfo); 0 when the file cannot be read.
 int PdfPageCount(const QString &file);
+// The document's title (pdfinfo); empty when it has none.
+QString PdfTitle(const QString &file);
 // The text of one page (from 1), laid out as on the page (pdftotext -layout),
 // exactly as the file's text layer holds it.
 QString PdfPageText(const QString &file, int page);

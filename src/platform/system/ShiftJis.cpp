@@ -61,3 +61,26 @@ QString fromShiftJis(const QByteArray &bytes)
     const QByteArray utf8 = convert("UTF-8", "CP932", bytes, QByteArrayLiteral("\xEF\xBF\xBD"), 1);
     return QString::fromUtf8(utf8);
 }
+
+qsizetype invalidShiftJisAt(const QByteArray &bytes)
+{
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == iconv_t(-1))
+        return 0;
+    char *src = const_cast<char *>(bytes.constData());
+    size_t srcLeft = size_t(bytes.size());
+    char buffer[4096];
+    qsizetype bad = -1;
+    while (srcLeft > 0) {
+        char *dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1))
+            continue;
+        if (errno == E2BIG)
+            continue;
+        bad = qsizetype(src - bytes.constData());
+        break;
+    }
+    iconv_close(cd);
+    return bad;
+}

@@ -8,3 +8,6 @@
 // '?' on the way out; bytes that are not valid CP932 become U+FFFD on the way in.
 QByteArray toShiftJis(const QString &text);
 QString fromShiftJis(const QByteArray &bytes);
+// Where the bytes stop being CP932: the offset of the first byte that is no
+// character (or a lead byte cut off at the end); -1 when every byte is.
+qsizetype invalidShiftJisAt(const QByteArray &bytes);
