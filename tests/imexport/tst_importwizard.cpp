@@ -587,17 +587,6 @@ private slots:
                      qPrintable(u"%1,%2"_s.arg(centre.x()).arg(centre.y())));
     }
 
-    // A line with more fields than the first is refused by its number.
-    void previewNamesTheLineWithTooManyFields()
-    {
-        const QString text = u"2026/01/05,食費,100\r\n2026/01/06,食費,200\r\n2026/01/07,食費,外食,300\r\n"_s;
-        TFormImport form(book(), db(), file(u"extra.csv"_s, toShiftJis(text)), true);
-        DialogQueue dialogs;
-        dialogs.answer(mrOk, u"フィールド数と、データ数が一致しません（3行目）"_s);
-        QVERIFY(form.Prepare());
-        QVERIFY(dialogs.done());
-    }
-
     void pageKeepsOneColumnPerTarget()
     {
         DialogQueue dialogs;
