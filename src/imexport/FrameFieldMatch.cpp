@@ -1,5 +1,7 @@
 #include "imexport/FrameFieldMatch.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFile>
@@ -181,7 +183,7 @@ void TFrameFieldMatch::BuildFieldList(bool asked)
 void TFrameFieldMatch::showNote(bool box)
 {
     const QString note = m_firstLineNote.isEmpty() ? m_previewNote : m_firstLineNote;
-    LbFieldNote->setText(note);
+    LbFieldNote->setText(QString(note).replace(u'\r', u'\n'));
     LbFieldNote->setVisible(!note.isEmpty());
     // A box answers the user's own choice, once for a problem: choosing a
     // column's target refills the preview but tells nothing again.
@@ -195,7 +197,9 @@ void TFrameFieldMatch::FillPreview()
 {
     const int columns = VlLstField->rowCount();
     SoftGrid1->clear();
-    SoftGrid1->setColumnCount(columns + 1);
+    // Without columns the lines are shown whole, so that the user sees what
+    // separates their fields while choosing the delimiter.
+    SoftGrid1->setColumnCount(std::max(columns, 1) + 1);
     SoftGrid1->setRowCount(20);
     for (int c = 0; c < columns; ++c) {
         SoftGrid1->setItem(0, c + 1, new QTableWidgetItem(VlLstField->item(c, 0)->text()));
@@ -210,21 +214,24 @@ void TFrameFieldMatch::FillPreview()
         ExchangeRecords(m_run.File, delimiter, quote, 0, 18 + (caption ? 1 : 0), true);
     m_previewNote.clear();
     for (int r = 2; r < 20; ++r) {
-        const int source = r - 2 + (caption ? 1 : 0);
+        const int source = r - 2 + (caption && columns > 0 ? 1 : 0);
         if (source >= records.size())
             break;
         SoftGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(r - 1) + QStringLiteral("行目")));
+        if (columns == 0) {
+            SoftGrid1->setItem(r, 1, new QTableWidgetItem(records.at(source).text));
+            continue;
+        }
         const QStringList fields = SplitLine(records.at(source).text, delimiter, quote);
         if (fields.size() > columns) {
             // The line is named: in a file of thousands the user could not find it otherwise.
-            if (columns > 0)
-                m_previewNote = QStringLiteral("フィールド数と、データ数が一致しません（%1行目）。\r"
-                                               "%1行目は区切り記号「%2」で %3 項目、%4行目は %5 項目です。")
-                                    .arg(records.at(source).line + 1)
-                                    .arg(KugiriName(delimiter))
-                                    .arg(fields.size())
-                                    .arg(records.value(0).line + 1)
-                                    .arg(columns);
+            m_previewNote = QStringLiteral("フィールド数と、データ数が一致しません（%1行目）。\r"
+                                           "%1行目は区切り記号「%2」で %3 項目、%4行目は %5 項目です。")
+                                .arg(records.at(source).line + 1)
+                                .arg(KugiriName(delimiter))
+                                .arg(fields.size())
+                                .arg(records.value(0).line + 1)
+                                .arg(columns);
             break;
         }
         for (int c = 0; c < fields.size(); ++c)

@@ -43,6 +43,8 @@
 #include "platform/system/ShiftJis.h"
 
 using namespace Qt::StringLiterals;
+using ImportFixture::acceptAite;
+using ImportFixture::acceptZei;
 using ImportFixture::scalarInt;
 using ImportFixture::snapshot;
 
@@ -54,22 +56,6 @@ const QString kStatement = u"取引日,摘要,金額,残高\r\n"
                            u"2026/01/05,食費,\"1,200\",98800\r\n"
                            u"2026/01/10,給与,\"250,000\",348800\r\n"
                            u"2026/01/12,日用品,\"3,400\",345400\r\n"_s;
-
-void acceptAite(const QString &name)
-{
-    ModalForms::push([name](QDialog &d) {
-        auto &f = dynamic_cast<TFormSelectAite &>(d);
-        f.CmbBoxAite->setCurrentText(name);
-        return f.BtnOKClick() ? int(mrOk) : int(mrCancel);
-    });
-}
-void acceptZei()
-{
-    ModalForms::push([](QDialog &d) {
-        dynamic_cast<TFormZei &>(d).BtnOKClick();
-        return int(mrOk);
-    });
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -31,6 +32,8 @@
 #include "platform/system/ShiftJis.h"
 
 using namespace Qt::StringLiterals;
+using ImportFixture::acceptAite;
+using ImportFixture::acceptZei;
 using ImportFixture::scalarInt;
 
 namespace {
@@ -93,35 +96,22 @@ QStringList problems(const TFormImport &form)
     return texts;
 }
 
-void acceptZei()
+// The targets of a statement of 日付, 費目 and 金額, chosen in that order.
+void matchDateCategoryAmount(TFrameFieldMatch &page)
 {
-    ModalForms::push([](QDialog &d) {
-        dynamic_cast<TFormZei &>(d).BtnOKClick();
-        return int(mrOk);
-    });
+    chooseTarget(page, 0, QStringLiteral("日付"));
+    chooseTarget(page, 1, QStringLiteral("費目"));
+    chooseTarget(page, 2, QStringLiteral("金額"));
 }
 
-void acceptAite(const QString &name)
+// The rows read taken on as the user does: 次へ, the tax dialog's OK, the
+// counterpart account 普通預金, and 保存する on the converted lines.
+void saveConverted(TFormImport &form)
 {
-    ModalForms::push([name](QDialog &d) {
-        auto &f = dynamic_cast<TFormSelectAite &>(d);
-        f.CmbBoxAite->setCurrentText(name);
-        return f.BtnOKClick() ? int(mrOk) : int(mrCancel);
-    });
-}
-
-// The journal's lines as the book holds them, in number order.
-QList<QVariantList> lines(Database &db, const QString &columns)
-{
-    QList<QVariantList> rows;
-    Statement st(db, u"SELECT %1 FROM Master WHERE DATANO > 0 ORDER BY DATANO"_s.arg(columns));
-    while (st.next()) {
-        QVariantList r;
-        for (int c = 0; c < st.columnCount(); ++c)
-            r << st.value(c);
-        rows << r;
-    }
-    return rows;
+    acceptZei();
+    acceptAite(QStringLiteral("普通預金"));
+    click(form.Review->BtnSave);
+    click(form.Review->BtnSave);
 }
 
 } // namespace
@@ -187,6 +177,8 @@ class TestStatementLines : public QObject, private ImportFixture::ImportPlace
     }
 
 private slots:
+    // A box's list opens at once, without the desktop's sliding effect.
+    void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false); }
     void init() { QVERIFY(openBook()); }
     void cleanup() { closePlace(); }
 
@@ -219,22 +211,17 @@ private slots:
             click(page.RGrpFieldName->button(1));
             chooseByKeys(page.CmbBoxThousand, u","_s);
             chooseByKeys(page.CmbBoxCurrencyString, currency);
-            chooseTarget(page, 0, u"日付"_s);
-            chooseTarget(page, 1, u"費目"_s);
-            chooseTarget(page, 2, u"金額"_s);
+            matchDateCategoryAmount(page);
             click(page.ClrBtnOK);
             counted = form.Review->LbInfo->text();
             listed = problems(form);
-            acceptZei();
-            acceptAite(u"普通預金"_s);
-            click(form.Review->BtnSave);
-            click(form.Review->BtnSave);
+            saveConverted(form);
         });
         QVERIFY(dialogs.done());
         QCOMPARE(counted, u"金額がマイナスの行が 4 行あります。このまま保存するとマイナスの金額の行になります。"_s);
         QCOMPARE(listed.size(), 4);
         QVERIFY(listed.filter(u"注意！！ 金額がマイナスです。"_s).size() == 4);
-        QCOMPARE(lines(db(), u"KINGAKU"_s),
+        QCOMPARE(ImportFixture::masterRows(db(), u"KINGAKU"_s),
                  (QList<QVariantList>{{-5000.0}, {-1200.0}, {-300.0}, {-40.0}, {250000.0}}));
         // Withdrawals stay on the expense side: nothing was taken for income.
         QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND KASICODE = 123 AND KINGAKU < 0"_s),
@@ -252,6 +239,7 @@ private slots:
         dialogs.answer(mrOk, u"2 行のデータをインポートしました。"_s);
         int columnsAtOpening = -1;
         QString note;
+        QString shownWhole;
         bool noteAfterChoice = true;
         QString count;
         QStringList listed;
@@ -259,29 +247,26 @@ private slots:
             TFrameFieldMatch &page = *form.FrameFieldMatch;
             columnsAtOpening = page.VlLstField->rowCount();
             note = page.LbFieldNote->isVisible() ? page.LbFieldNote->text() : QString();
+            shownWhole = page.SoftGrid1->item(2, 1)->text();
             click(page.RGrpKugiri->button(1));
             noteAfterChoice = page.LbFieldNote->isVisible();
             click(page.RGrpFieldName->button(1));
-            chooseTarget(page, 0, u"日付"_s);
-            chooseTarget(page, 1, u"費目"_s);
-            chooseTarget(page, 2, u"金額"_s);
+            matchDateCategoryAmount(page);
             click(page.ClrBtnOK);
             count = form.Review->LbRecCount->text();
             listed = problems(form);
-            acceptZei();
-            acceptAite(u"普通預金"_s);
-            click(form.Review->BtnSave);
-            click(form.Review->BtnSave);
+            saveConverted(form);
         });
         QVERIFY(dialogs.done());
         QCOMPARE(dialogs.shownTexts().last(), u"2 行のデータをインポートしました。"_s); // nothing left unwritten
         QCOMPARE(columnsAtOpening, 0);
-        QCOMPARE(note, u"項目数が足りません。\r1行目は、区切り記号「カンマ」で 1 項目です（3 項目以上が必要です）。\r"
+        QCOMPARE(note, u"項目数が足りません。\n1行目は、区切り記号「カンマ」で 1 項目です（3 項目以上が必要です）。\n"
                        u"区切り記号と文字列の囲い記号を確かめてください。"_s);
+        QCOMPARE(shownWhole, u"取引日\t摘要\t金額"_s); // the lines shown whole while there are no columns
         QVERIFY(!noteAfterChoice);
         QCOMPARE(count, u"2行"_s);
         QCOMPARE(listed, QStringList{u"エラーはありません。"_s});
-        QCOMPARE(lines(db(), u"RECDATE, KINGAKU"_s),
+        QCOMPARE(ImportFixture::masterRows(db(), u"RECDATE, KINGAKU"_s),
                  (QList<QVariantList>{{u"2026-01-05"_s, 1200.0}, {u"2026-01-06"_s, 350.0}}));
     }
 
@@ -312,7 +297,7 @@ private slots:
             click(page.ClrBtnCancel);
         });
         QVERIFY(dialogs.done());
-        QVERIFY(note.startsWith(underComma));
+        QVERIFY(note.startsWith(QString(underComma).replace(u'\r', u'\n')));
         QVERIFY(stayed);
         QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 0);
     }
@@ -332,21 +317,16 @@ private slots:
         runImport(false, [&](TFormImport &form) {
             TFrameFieldMatch &page = *form.FrameFieldMatch;
             note = page.LbFieldNote->text();
-            chooseTarget(page, 0, u"日付"_s);
-            chooseTarget(page, 1, u"費目"_s);
-            chooseTarget(page, 2, u"金額"_s);
+            matchDateCategoryAmount(page);
             click(page.ClrBtnOK);
             listed = problems(form);
-            acceptZei();
-            acceptAite(u"普通預金"_s);
-            click(form.Review->BtnSave);
-            click(form.Review->BtnSave);
+            saveConverted(form);
         });
         QVERIFY(dialogs.done());
-        QCOMPARE(note, u"フィールド数と、データ数が一致しません（3行目）。\r"
+        QCOMPARE(note, u"フィールド数と、データ数が一致しません（3行目）。\n"
                        u"3行目は区切り記号「カンマ」で 4 項目、1行目は 3 項目です。"_s);
         QCOMPARE(listed, QStringList{u"3行目　エラー！！ 項目数が違います。（区切り記号「カンマ」で 4 項目、3 項目のはずです）"_s});
-        QCOMPARE(lines(db(), u"KINGAKU"_s), (QList<QVariantList>{{100.0}, {200.0}, {400.0}}));
+        QCOMPARE(ImportFixture::masterRows(db(), u"KINGAKU"_s), (QList<QVariantList>{{100.0}, {200.0}, {400.0}}));
     }
 
     // Lines dated outside the years the book holds (1980 to 2079) are listed
@@ -400,19 +380,15 @@ private slots:
             if (!own) {
                 TFrameFieldMatch &page = *form.FrameFieldMatch;
                 chooseByKeys(page.CmbBoxDate, u"yy/mm/dd"_s);
-                chooseTarget(page, 0, u"日付"_s);
-                chooseTarget(page, 1, u"費目"_s);
-                chooseTarget(page, 2, u"金額"_s);
+                matchDateCategoryAmount(page);
                 click(page.ClrBtnOK);
             }
             info = form.Review->LbInfo->text();
             listed = problems(form);
-            if (!own) {
-                acceptZei();
-                acceptAite(u"普通預金"_s);
+            if (own)
                 click(form.Review->BtnSave);
-            }
-            click(form.Review->BtnSave);
+            else
+                saveConverted(form);
         });
         QVERIFY(dialogs.done());
         QCOMPARE(info, u"インポートデータにエラーがあります。エラーデータ以外をインポートすることもできます。"_s);
@@ -423,7 +399,7 @@ private slots:
             QVERIFY2(listed.at(i).endsWith(refused.at(i).section(u':', 1) + u"。"_s), qPrintable(listed.at(i)));
         }
         QStringList stored;
-        for (const QVariantList &row : lines(db(), u"RECDATE"_s))
+        for (const QVariantList &row : ImportFixture::masterRows(db(), u"RECDATE"_s))
             stored << row.at(0).toString();
         QCOMPARE(stored, saved);
     }
@@ -448,10 +424,7 @@ private slots:
             chooseTarget(page, 2, u"店名"_s);
             chooseTarget(page, 3, u"金額"_s);
             click(page.ClrBtnOK);
-            acceptZei();
-            acceptAite(u"普通預金"_s);
-            click(form.Review->BtnSave);
-            click(form.Review->BtnSave);
+            saveConverted(form);
         });
         QVERIFY(dialogs.done());
         const QStringList names{u"\"ATM\" 引出"_s, u"\"特売\"店"_s, u"駅前, 本店"_s};
