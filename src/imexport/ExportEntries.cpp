@@ -292,7 +292,8 @@ QString ExportChangesQuestion(const ExportChanges &changes)
         list += QStringLiteral("\r　ほか %1 行").arg(changes.lines - ExportChanges::Shown);
     return QStringLiteral("次の %1 行の名前は、このファイルにはそのまま書けません。\r"
                           "Shift-JIS で書けない文字は「?」か似た文字に、囲い記号なしでは改行が空白に、"
-                          "区切り記号が全角の記号か空白に置き換わり、読み込み直すと別の名前になります。\r")
+                          "区切り記号と名前の頭の「\"」が全角の記号か空白に置き換わり、"
+                          "読み込み直すと別の名前になります。\r")
                .arg(changes.lines)
            + list + QStringLiteral("\r\r置き換えて書き込みますか？（いいえ：書き込みません）");
 }
