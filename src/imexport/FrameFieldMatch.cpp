@@ -237,6 +237,8 @@ void TFrameFieldMatch::FillPreview()
         for (int c = 0; c < fields.size(); ++c)
             SoftGrid1->setItem(r, c + 1, new QTableWidgetItem(fields.at(c)));
     }
+    if (columns == 0)
+        SoftGrid1->resizeColumnToContents(1);
     if (!m_building)
         showNote(false);
 }
