@@ -736,6 +736,11 @@ void TDataOpJournalPage::FrBtnKingakuExecuteClick()
         FltEditKingaku->setFocus();
         return;
     }
+    if (amount && ok && !Currency::fromString(text).isStoredExactly()) {
+        MessageDlg(QString::fromUtf16(kAmountNotKeptMessage), MsgDlgType::Warning, mbOK);
+        FltEditKingaku->setFocus();
+        return;
+    }
     if (!ok || text.isEmpty()) {
         MessageDlg(amount ? u"金額には数値を入力してください。"_s : u"数量には数値を入力してください。"_s,
                    MsgDlgType::Warning, mbOK);

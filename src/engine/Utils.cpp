@@ -125,7 +125,25 @@ bool IsAmountInRange(double amount)
     return std::isfinite(amount) && std::fabs(amount) < double(kAmountLimit) + 1.0;
 }
 
+namespace {
+
+Currency evalAmount(const QString &input, Currency current);
+
+} // namespace
+
 Currency EvalAmountText(const QString &input, Currency current)
+{
+    const Currency amount = evalAmount(input, current);
+    // What the book would keep as another amount is refused as typed, so
+    // that every amount it holds is shown and written out as it was typed.
+    if (!amount.isStoredExactly())
+        throw Exception(QString::fromUtf16(kAmountNotKeptMessage));
+    return amount;
+}
+
+namespace {
+
+Currency evalAmount(const QString &input, Currency current)
 {
     const QString text = input.trimmed();
     if (text.isEmpty())
@@ -161,6 +179,8 @@ Currency EvalAmountText(const QString &input, Currency current)
     }
     badExpression();
 }
+
+} // namespace
 
 bool IsIntText(const QString &text)
 {

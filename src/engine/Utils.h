@@ -34,6 +34,11 @@ inline constexpr int64_t kAmountLimit = 99'999'999'999'999;
 // The refusal of an amount beyond kAmountLimit, naming the limit.
 inline constexpr char16_t kAmountTooLargeMessage[] =
     u"金額が大きすぎます。\n金額は -99,999,999,999,999 から 99,999,999,999,999 までです。";
+// The refusal of an amount the book cannot keep as it is: more digits than
+// its stored number tells apart (99999999999999.99 would be kept as .98).
+inline constexpr char16_t kAmountNotKeptMessage[] =
+    u"この金額は桁数が多すぎて、家計簿にそのまま記録できません。\n"
+    u"整数部と小数部を合わせて 15 桁までの金額にしてください。";
 // Whether a stored amount is one a book can hold: a finite number within
 // kAmountLimit either way (its decimals below the next whole unit).
 bool IsAmountInRange(double amount);
@@ -42,7 +47,8 @@ bool IsAmountInRange(double amount);
 // by an expression belongs to the first number ("-100+50" is -50). "*" and "/"
 // round to four decimals, halves to even. Throws Exception "式が正しくありません。"
 // for a text that is no such expression (a second operator, a letter, an empty
-// operand), kAmountTooLargeMessage for a number or result beyond kAmountLimit
+// operand), kAmountTooLargeMessage for a number or result beyond kAmountLimit,
+// kAmountNotKeptMessage for a result the book would keep as another amount
 // and "0で除算できません。" for a division by 0.
 Currency EvalAmountText(const QString &text, Currency current);
 

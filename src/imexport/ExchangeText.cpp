@@ -1,8 +1,10 @@
 #include "imexport/ExchangeText.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include "platform/system/ShiftJis.h"
@@ -239,27 +241,46 @@ QStringList SplitLine(const QString &line, QChar delimiter, QChar quote, bool *b
     for (;;) {
         while (blank(i))
             ++i;
+        const qsizetype start = i;
         QString field;
+        bool quoted = false;
         if (i < n && line.at(i) == quote) {
-            ++i;
+            // A quote is the field's own only when it opens the field and
+            // closes it right before the delimiter or the line's end. A name
+            // written without quotes that happens to begin with one ("ATM"
+            // 引出) is text, quotes and blank included.
+            qsizetype j = i + 1;
             bool closed = false;
-            while (i < n) {
-                if (line.at(i) == quote) {
-                    if (i + 1 < n && line.at(i + 1) == quote) {
+            while (j < n) {
+                if (line.at(j) == quote) {
+                    if (j + 1 < n && line.at(j + 1) == quote) {
                         field += quote;
-                        i += 2;
+                        j += 2;
                         continue;
                     }
-                    ++i;
+                    ++j;
                     closed = true;
                     break;
                 }
-                field += line.at(i++);
+                field += line.at(j++);
             }
-            if (!closed && brokenQuote)
-                *brokenQuote = true;
-            field += restOfField(i);
-        } else {
+            qsizetype after = j;
+            while (blank(after))
+                ++after;
+            if (!closed) {
+                // Still open at the line's end: the record may go on over the
+                // next line (a cell with a line break), else it is broken.
+                if (brokenQuote)
+                    *brokenQuote = true;
+                quoted = true;
+                i = n;
+            } else if (after >= n || line.at(after) == delimiter) {
+                quoted = true;
+                i = after;
+            }
+        }
+        if (!quoted) {
+            i = start;
             field = restOfField(i);
         }
         fields << field;
@@ -300,14 +321,20 @@ bool ExchangeRecordReader::next(ExchangeRecord &record)
 }
 
 QList<ExchangeRecord> ExchangeRecords(const ExchangeFile &file, QChar delimiter, QChar quote, int from,
-                                      int maxRecords)
+                                      int maxRecords, bool skipBlank)
 {
     QList<ExchangeRecord> records;
     ExchangeRecordReader reader(file, delimiter, quote, from);
     ExchangeRecord record;
     while ((maxRecords < 0 || records.size() < maxRecords) && reader.next(record))
-        records << record;
+        if (!skipBlank || !IsBlankText(record.text))
+            records << record;
     return records;
+}
+
+bool IsBlankText(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 32 || c.unicode() == 0x3000; });
 }
 
 void DelimitedLine::append(const QString &text, bool quoted)
@@ -324,11 +351,70 @@ void DelimitedLine::append(const QString &text, bool quoted)
     }
 }
 
+namespace {
+
+// The minus marks statements write: the ASCII hyphen-minus, the full-width
+// one and the minus sign, and the triangles of Japanese bank books and
+// accounts (▲, and the white △ of the older forms).
+bool isMinusMark(QChar c)
+{
+    switch (c.unicode()) {
+    case u'-':
+    case 0xFF0D: // －
+    case 0x2212: // −
+    case 0xFE63: // ﹣
+    case 0x25B2: // ▲
+    case 0x25B3: // △
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isPlusMark(QChar c)
+{
+    return c == u'+' || c.unicode() == 0xFF0B; // ＋
+}
+
+// What may stand for a currency under 通貨記号「* (その他)」: anything but a
+// digit, a point, a sign, and marks a reader could take for one (dashes, the
+// long vowel mark, arrows and triangles such as ▼, mathematical symbols).
+// Dropping one of those as a currency mark would turn a withdrawal into
+// income; such a text is refused instead.
+bool mayBeCurrencyMark(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (c.isDigit() || c == u'.' || isMinusMark(c) || isPlusMark(c))
+        return false;
+    if (c.category() == QChar::Punctuation_Dash || c.category() == QChar::Symbol_Math)
+        return false;
+    if (u == 0x30FC || u == 0xFF70) // ー ｰ
+        return false;
+    if ((u >= 0x2190 && u <= 0x21FF) || (u >= 0x2500 && u <= 0x25FF)) // arrows, box drawing, shapes
+        return false;
+    return !c.isSpace();
+}
+
+} // namespace
+
 std::optional<Currency> ParseAmount(QString text, const AmountFormat &format)
 {
     if (!format.thousands.isNull())
         text.remove(format.thousands);
     text = text.trimmed();
+    // One sign, before the currency mark or after it (▲\5,000, \-5,000).
+    QChar sign;
+    auto takeSign = [&] {
+        if (text.isEmpty() || !(isMinusMark(text.at(0)) || isPlusMark(text.at(0))))
+            return true;
+        if (!sign.isNull())
+            return false; // a second sign
+        sign = isMinusMark(text.at(0)) ? u'-' : u'+';
+        text = text.mid(1).trimmed();
+        return true;
+    };
+    if (!takeSign())
+        return std::nullopt;
     if (format.currencySign == u'\\' || format.currencySign == u'$') {
         text.remove(format.currencySign);
         // A statement written in UTF-8 carries the yen sign as its own character.
@@ -336,23 +422,26 @@ std::optional<Currency> ParseAmount(QString text, const AmountFormat &format)
             text.remove(QChar(0x00A5));
             text.remove(QChar(0xFFE5));
         }
-    } else if (format.currencySign == u'*' && !text.isEmpty()) {
-        const QChar first = text.at(0);
-        if (first != u'+' && first != u'-' && !first.isDigit())
-            text.remove(0, 1);
+    } else if (format.currencySign == u'*' && !text.isEmpty() && !text.at(0).isDigit() && text.at(0) != u'.') {
+        if (!mayBeCurrencyMark(text.at(0)))
+            return std::nullopt;
+        text.remove(0, 1);
     }
     text = text.trimmed();
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    if (!takeSign())
+        return std::nullopt;
+    static const QRegularExpression number(QStringLiteral("^(\\d+(\\.\\d*)?|\\.\\d+)$"));
     if (!number.match(text).hasMatch())
         return std::nullopt;
     const qsizetype point = text.indexOf(u'.');
     if (point >= 0 && text.size() - point - 1 > 4)
         return std::nullopt; // more than four decimals is no amount of this program
-    // Eighteen digits overflow the fixed-point amount.
-    if (text.size() > 16)
-        return std::nullopt;
+    // Leading zeros count toward no limit; more whole digits than the
+    // fixed-point amount holds are refused by it.
+    while (text.size() > 1 && text.at(0) == u'0' && text.at(1).isDigit())
+        text.remove(0, 1);
     bool ok = false;
-    const Currency value = Currency::fromString(text.startsWith(u'+') ? text.mid(1) : text, &ok);
+    const Currency value = Currency::fromString(sign == u'-' ? u'-' + text : text, &ok);
     if (!ok)
         return std::nullopt;
     return value;
@@ -418,7 +507,19 @@ QString FormatExchangeDate(const QDate &date, const QString &format)
     return yyyy + u'/' + mm + u'/' + dd;
 }
 
+QString FormatExchangeAmount(double stored)
+{
+    // Beyond what the fixed-point amount holds (a book the rules never
+    // checked) the number is written as the shortest text that reads back.
+    if (!std::isfinite(stored) || std::fabs(stored) >= 9.0e14)
+        return QString::number(stored, 'f', QLocale::FloatingPointShortest);
+    const Currency amount = Currency::fromStored(stored);
+    return amount.toString(amount.decimalsNeeded());
+}
+
 QString FormatExchangeNumber(double value)
 {
-    return QString::number(value, 'g', 15);
+    // The shortest text that reads back as the same number, never in
+    // exponent form, which statements' readers take for text.
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }

@@ -75,13 +75,14 @@ ExchangeFile decodeExchangeText(const QByteArray &bytes, TextEncoding encoding =
 ExchangeFile readExchangeFile(const QString &fileName, TextEncoding encoding = TextEncoding::Auto);
 
 // Splits one line. Only the delimiter separates fields. With a quote
-// character a field that starts with quote (after blanks) runs to its closing
-// quote (a doubled quote is one), so it may hold the delimiter; text after the
-// closing quote up to the delimiter belongs to the field. Blanks (code 32 or
-// below) around a field are dropped, blanks inside it are kept. A delimiter at
-// the very end adds one empty field. With quote 0 the line is cut at every
-// delimiter and nothing else. brokenQuote (when given) tells that a quoted
-// field had no closing quote.
+// character a field is quoted when the quote opens it (after blanks) and its
+// closing quote (a doubled quote is one) stands right before the delimiter or
+// the line's end (blanks between allowed): then it may hold the delimiter.
+// Any other field is text as it stands, quotes included ("ATM" 引出). Blanks
+// (code 32 or below) around a field are dropped, blanks inside it are kept. A
+// delimiter at the very end adds one empty field. With quote 0 the line is cut
+// at every delimiter and nothing else. brokenQuote (when given) tells that a
+// quoted field had no closing quote.
 QStringList SplitLine(const QString &line, QChar delimiter, QChar quote, bool *brokenQuote = nullptr);
 
 // One record of a delimited file: its first line (0-based), the number of
@@ -100,8 +101,12 @@ struct ExchangeRecord
 // next line starts the next record. With quote 0 every line is a record.
 // Records from line `from` on; at most maxRecords of them when given.
 inline constexpr int kMaxRecordLines = 64;
+// skipBlank leaves out records of nothing but blanks (IsBlankText).
 QList<ExchangeRecord> ExchangeRecords(const ExchangeFile &file, QChar delimiter, QChar quote, int from = 0,
-                                      int maxRecords = -1);
+                                      int maxRecords = -1, bool skipBlank = false);
+// A line of nothing but blanks (code 32 or below, the ideographic space) holds
+// no field: the blank line many files end with is no row of them.
+bool IsBlankText(const QString &text);
 // The same records one at a time, for files too long to hold as records.
 class ExchangeRecordReader
 {
@@ -139,13 +144,15 @@ private:
 };
 
 // How statements write amounts. currencySign: 0 none, '\\' yen, '$' dollar, '*'
-// any one leading sign that is not +, - or a digit.
+// any one leading mark that is no digit, sign or look-alike of a sign.
 struct AmountFormat
 {
     QChar thousands; // 0 none
     QChar currencySign;
 };
-// The amount of text, to four decimals; nullopt when it is no number.
+// The amount of text, to four decimals; nullopt when it is no number. One
+// sign may stand before or after the currency mark: "-", "+", and the minus
+// marks of Japanese statements ▲, △, － and −, whatever the currency choice.
 std::optional<Currency> ParseAmount(QString text, const AmountFormat &format);
 
 // Date formats of the exchange files.
@@ -159,6 +166,9 @@ inline const QStringList kExchangeDateFormats{QStringLiteral("yyyy/mm/dd"), QStr
 // order and is read so whatever the format. An invalid QDate for anything else.
 QDate ParseExchangeDate(const QString &text, const QString &format);
 QString FormatExchangeDate(const QDate &date, const QString &format);
-// A number in general form with up to 15 significant digits, a decimal point
-// only when needed.
+// An amount as the book keeps it (a binary number), written with the fewest
+// decimals (at most four) that the book keeps as the same number: the amount
+// as it was typed, every digit of it.
+QString FormatExchangeAmount(double stored);
+// A quantity: the shortest decimal text that reads back as the same number.
 QString FormatExchangeNumber(double value);

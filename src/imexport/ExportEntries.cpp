@@ -41,6 +41,18 @@ QString unquotedName(QString name, QChar delimiter)
         name.replace(u'.', QChar(0xFF0E));
     else if (delimiter == u'\t' || delimiter == u' ')
         name.replace(delimiter, blank);
+    // A name that opens with the double quote would be taken for a quoted
+    // field by the import's default and by spreadsheets: "特売" would come
+    // back as 特売, and a quote never closed would take the lines after it
+    // into the name. Its opening quote is written full-width then; one that
+    // reads back as it stands ("ATM" 引出) is left alone.
+    bool broken = false;
+    const QStringList back = SplitLine(name, delimiter, u'"', &broken);
+    if (broken || back.size() != 1 || back.first() != name.trimmed()) {
+        const qsizetype opening = name.indexOf(u'"');
+        if (opening >= 0 && name.left(opening).trimmed().isEmpty())
+            name[opening] = QChar(0xFF02);
+    }
     return name;
 }
 
@@ -68,6 +80,11 @@ QString boolText(const Statement &st, int column)
 QString numberText(const Statement &st, int column)
 {
     return st.isNull(column) ? QString() : FormatExchangeNumber(st.doubleValue(column));
+}
+
+QString amountText(const Statement &st, int column)
+{
+    return st.isNull(column) ? QString() : FormatExchangeAmount(st.doubleValue(column));
 }
 
 QString intText(const Statement &st, int column)
@@ -195,7 +212,7 @@ int ExportEntries(Database &db, const ExportOptions &options, const QString &fil
             line.append(date, false);
             line.append(name(himoku, 5, u"借方科目"), true);
             line.append(name(himoku, 6, u"貸方科目"), true);
-            line.append(numberText(st, 7), false);
+            line.append(amountText(st, 7), false);
             line.append(numberText(st, 8), false);
             line.append(intText(st, 9), false);
             line.append(name(items, 10, u"品名"), true);
@@ -210,8 +227,8 @@ int ExportEntries(Database &db, const ExportOptions &options, const QString &fil
             // With the period as delimiter and nothing quoted, a decimal point
             // would cut its number in two for any reader: no such file is made.
             if (!quoted && delimiter == u'.')
-                for (const int column : {7, 8})
-                    if (numberText(st, column).contains(u'.')) {
+                for (const QString &number : {amountText(st, 7), numberText(st, 8)})
+                    if (number.contains(u'.')) {
                         file.drop();
                         throw EExportError(
                             QStringLiteral("区切り記号がピリオドで囲い記号が「なし」では、小数のある金額や数量を"
@@ -225,7 +242,7 @@ int ExportEntries(Database &db, const ExportOptions &options, const QString &fil
             line.append(date, true);
             line.append(name(himoku, 5, u"借方科目"), true);
             line.append(name(himoku, 6, u"貸方科目"), true);
-            line.append(numberText(st, 7), true);
+            line.append(amountText(st, 7), true);
             line.append(numberText(st, 8), true);
             line.append(zei >= 0 && zei < 4 ? ZeiAtukaiNames[size_t(zei)].toString() : QString(), true);
             line.append(name(items, 10, u"品名"), true);
@@ -275,7 +292,8 @@ QString ExportChangesQuestion(const ExportChanges &changes)
         list += QStringLiteral("\r　ほか %1 行").arg(changes.lines - ExportChanges::Shown);
     return QStringLiteral("次の %1 行の名前は、このファイルにはそのまま書けません。\r"
                           "Shift-JIS で書けない文字は「?」か似た文字に、囲い記号なしでは改行が空白に、"
-                          "区切り記号が全角の記号か空白に置き換わり、読み込み直すと別の名前になります。\r")
+                          "区切り記号と名前の頭の「\"」が全角の記号か空白に置き換わり、"
+                          "読み込み直すと別の名前になります。\r")
                .arg(changes.lines)
            + list + QStringLiteral("\r\r置き換えて書き込みますか？（いいえ：書き込みません）");
 }

@@ -44,6 +44,24 @@ QChar KugiriChar(int index)
     }
 }
 
+QString KugiriName(QChar delimiter)
+{
+    for (int i = 0; i < kKugiriItems.size(); ++i)
+        if (KugiriChar(i) == delimiter)
+            return kKugiriItems.at(i);
+    return QString(delimiter);
+}
+
+QString TooFewFieldsMessage(int line, qsizetype found, QChar delimiter)
+{
+    return QStringLiteral("項目数が足りません。\r%1行目は、区切り記号「%2」で %3 項目です（%4 項目以上が必要です）。\r"
+                          "区切り記号と文字列の囲い記号を確かめてください。")
+        .arg(line)
+        .arg(KugiriName(delimiter))
+        .arg(found)
+        .arg(kMinMatchColumns);
+}
+
 QChar KakoiChar(int index)
 {
     return index == 0 ? QChar(u'"') : index == 1 ? QChar(u'\'') : QChar();

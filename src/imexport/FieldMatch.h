@@ -30,6 +30,13 @@ inline const QStringList kThousandItems{QStringLiteral("なし"), QStringLiteral
 inline const QStringList kCurrencyItems{QStringLiteral("なし"), QStringLiteral("\\ (円)"), QStringLiteral("$ (ドル)"),
                                         QStringLiteral("* (その他)")};
 QChar KugiriChar(int index);
+// The delimiter's name as the page offers it (カンマ, タブ …).
+QString KugiriName(QChar delimiter);
+// The page takes its columns from the file's first line, which must have more
+// than two fields. Why it has not: the line, the fields found under the
+// delimiter chosen and the fields needed, after 「項目数が足りません。」.
+inline constexpr int kMinMatchColumns = 3;
+QString TooFewFieldsMessage(int line, qsizetype found, QChar delimiter);
 QChar KakoiChar(int index);
 QChar ThousandChar(int index);
 QChar CurrencyChar(int index);

@@ -1,5 +1,7 @@
 #include "imexport/FrameFieldMatch.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "imexport/ExchangeText.h"
 #include "imexport/ImportRun.h"
 #include "platform/prompt/WaitCursor.h"
 #include "platform/ui/Dialogs.h"
@@ -60,6 +63,11 @@ TFrameFieldMatch::TFrameFieldMatch(TImportRun &run, QWidget *parent) : QWidget(p
     CmbBoxCurrencyString = combo(QStringLiteral("通貨記号"), kCurrencyItems);
     combos->addStretch();
     v->addLayout(combos);
+    LbFieldNote = new QLabel(this);
+    LbFieldNote->setStyleSheet(QStringLiteral("color: red"));
+    LbFieldNote->setWordWrap(true);
+    LbFieldNote->hide();
+    v->addWidget(LbFieldNote);
     auto *middle = new QHBoxLayout;
     VlLstField = new QTableWidget(0, 2, this);
     VlLstField->setHorizontalHeaderLabels({QStringLiteral("入力フィールド名"), QStringLiteral("変換フィールド名")});
@@ -86,7 +94,7 @@ TFrameFieldMatch::TFrameFieldMatch(TImportRun &run, QWidget *parent) : QWidget(p
     v->addLayout(buttons);
 
     for (QButtonGroup *g : {RGrpFieldName, RGrpKugiri, RGrpKakoi})
-        connect(g, &QButtonGroup::idClicked, this, [this] { BuildFieldList(); });
+        connect(g, &QButtonGroup::idClicked, this, [this] { BuildFieldList(true); });
     connect(ClrBtnSaveSettei, &QPushButton::clicked, this, &TFrameFieldMatch::ClrBtnSaveSetteiClick);
     connect(ClrBtnLoadSettei, &QPushButton::clicked, this, &TFrameFieldMatch::ClrBtnLoadSetteiClick);
     connect(VlLstField, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -102,7 +110,11 @@ void TFrameFieldMatch::Refresh()
     QStringList targets;
     for (int r = 0; r < VlLstField->rowCount(); ++r)
         targets << Target(r);
-    BuildFieldList();
+    // The file's fields are not judged before the user has seen the page
+    // and had the chance to choose its delimiter: a TAB-separated file
+    // opens under the comma, and only the note says why it has no columns.
+    m_boxed.clear();
+    BuildFieldList(false);
     if (targets.isEmpty() || targets.size() != VlLstField->rowCount())
         return;
     m_building = true;
@@ -124,7 +136,7 @@ void TFrameFieldMatch::SetTarget(int row, const QString &target)
         c->setCurrentText(target);
 }
 
-void TFrameFieldMatch::BuildFieldList()
+void TFrameFieldMatch::BuildFieldList(bool asked)
 {
     if (m_run.File.isEmpty())
         return;
@@ -134,8 +146,11 @@ void TFrameFieldMatch::BuildFieldList()
     const bool caption = RGrpFieldName->checkedId() == 1;
     const QChar delimiter = KugiriChar(RGrpKugiri->checkedId());
     const QChar quote = KakoiChar(RGrpKakoi->checkedId());
-    const QStringList first = SplitLine(ExchangeRecords(m_run.File, delimiter, quote, 0, 1).value(0).text, delimiter, quote);
-    if (first.size() > 2) {
+    // The first line that holds anything gives the columns.
+    const ExchangeRecord firstRecord = ExchangeRecords(m_run.File, delimiter, quote, 0, 1, true).value(0);
+    const QStringList first = SplitLine(firstRecord.text, delimiter, quote);
+    m_firstLineNote.clear();
+    if (first.size() >= kMinMatchColumns) {
         VlLstField->setRowCount(int(first.size()));
         for (int i = 0; i < first.size(); ++i) {
             auto *key = new QTableWidgetItem(caption ? first.at(i) : QStringLiteral("フィールド") + QString::number(i));
@@ -157,12 +172,24 @@ void TFrameFieldMatch::BuildFieldList()
                 FillPreview();
             });
         }
-        m_building = false;
-        FillPreview();
     } else {
-        m_building = false;
-        FillPreview();
-        MessageDlg(QStringLiteral("項目数が足りません。"), MsgDlgType::Error, mbOK);
+        m_firstLineNote = TooFewFieldsMessage(firstRecord.line + 1, first.size(), delimiter);
+    }
+    m_building = false;
+    FillPreview();
+    showNote(asked);
+}
+
+void TFrameFieldMatch::showNote(bool box)
+{
+    const QString note = m_firstLineNote.isEmpty() ? m_previewNote : m_firstLineNote;
+    LbFieldNote->setText(QString(note).replace(u'\r', u'\n'));
+    LbFieldNote->setVisible(!note.isEmpty());
+    // A box answers the user's own choice, once for a problem: choosing a
+    // column's target refills the preview but tells nothing again.
+    if (box && !note.isEmpty() && note != m_boxed) {
+        m_boxed = note;
+        MessageDlg(note, MsgDlgType::Error, mbOK);
     }
 }
 
@@ -170,7 +197,9 @@ void TFrameFieldMatch::FillPreview()
 {
     const int columns = VlLstField->rowCount();
     SoftGrid1->clear();
-    SoftGrid1->setColumnCount(columns + 1);
+    // Without columns the lines are shown whole, so that the user sees what
+    // separates their fields while choosing the delimiter.
+    SoftGrid1->setColumnCount(std::max(columns, 1) + 1);
     SoftGrid1->setRowCount(20);
     for (int c = 0; c < columns; ++c) {
         SoftGrid1->setItem(0, c + 1, new QTableWidgetItem(VlLstField->item(c, 0)->text()));
@@ -179,24 +208,39 @@ void TFrameFieldMatch::FillPreview()
     const bool caption = RGrpFieldName->checkedId() == 1;
     const QChar delimiter = KugiriChar(RGrpKugiri->checkedId());
     const QChar quote = KakoiChar(RGrpKakoi->checkedId());
-    // Records, not lines: a quoted cell may hold line breaks.
-    const QList<ExchangeRecord> records = ExchangeRecords(m_run.File, delimiter, quote, 0, 18 + (caption ? 1 : 0));
+    // Records, not lines: a quoted cell may hold line breaks. Blank lines are
+    // no rows of the file.
+    const QList<ExchangeRecord> records =
+        ExchangeRecords(m_run.File, delimiter, quote, 0, 18 + (caption ? 1 : 0), true);
+    m_previewNote.clear();
     for (int r = 2; r < 20; ++r) {
-        const int source = r - 2 + (caption ? 1 : 0);
+        const int source = r - 2 + (caption && columns > 0 ? 1 : 0);
         if (source >= records.size())
             break;
         SoftGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(r - 1) + QStringLiteral("行目")));
+        if (columns == 0) {
+            SoftGrid1->setItem(r, 1, new QTableWidgetItem(records.at(source).text));
+            continue;
+        }
         const QStringList fields = SplitLine(records.at(source).text, delimiter, quote);
         if (fields.size() > columns) {
             // The line is named: in a file of thousands the user could not find it otherwise.
-            if (columns > 0)
-                MessageDlg(QStringLiteral("フィールド数と、データ数が一致しません（%1行目）").arg(records.at(source).line + 1),
-                           MsgDlgType::Error, mbOK);
+            m_previewNote = QStringLiteral("フィールド数と、データ数が一致しません（%1行目）。\r"
+                                           "%1行目は区切り記号「%2」で %3 項目、%4行目は %5 項目です。")
+                                .arg(records.at(source).line + 1)
+                                .arg(KugiriName(delimiter))
+                                .arg(fields.size())
+                                .arg(records.value(0).line + 1)
+                                .arg(columns);
             break;
         }
         for (int c = 0; c < fields.size(); ++c)
             SoftGrid1->setItem(r, c + 1, new QTableWidgetItem(fields.at(c)));
     }
+    if (columns == 0)
+        SoftGrid1->resizeColumnToContents(1);
+    if (!m_building)
+        showNote(false);
 }
 
 TFieldMatching TFrameFieldMatch::Matching() const
@@ -220,6 +264,11 @@ TFieldMatching TFrameFieldMatch::Matching() const
 
 bool TFrameFieldMatch::ApplyMatching()
 {
+    // No columns: the reason is the file's first line, not a missing date.
+    if (VlLstField->rowCount() == 0 && !m_firstLineNote.isEmpty()) {
+        MessageDlg(m_firstLineNote, MsgDlgType::Error, mbOK);
+        return false;
+    }
     const TFieldMatching m = Matching();
     const QString refusal = m.Check();
     m.ApplyTo(m_run);
@@ -258,7 +307,7 @@ bool TFrameFieldMatch::LoadSettei(const QString &fileName)
         return false;
     }
     setOptions(m);
-    BuildFieldList();
+    BuildFieldList(true);
     m_run.ZeiKeyWords = m.ZeiKeyWord;
     m_run.AiteName = m.AiteName;
     LoadMatchList(m_run.HimokuConvert, m.MatchList);

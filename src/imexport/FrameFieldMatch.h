@@ -6,6 +6,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 class TImportRun;
@@ -25,6 +26,9 @@ public:
     QComboBox *CmbBoxThousand = nullptr;
     QComboBox *CmbBoxCurrencyString = nullptr;
     QTableWidget *VlLstField = nullptr;
+    // What keeps the file's lines from the columns, in red above the list:
+    // a first line of too few fields, a preview line of too many.
+    QLabel *LbFieldNote = nullptr;
     QTableWidget *SoftGrid1 = nullptr;
     QPushButton *ClrBtnSaveSettei = nullptr;
     QPushButton *ClrBtnLoadSettei = nullptr;
@@ -47,8 +51,15 @@ public:
     void ClrBtnLoadSetteiClick();
 
 private:
-    void BuildFieldList();
+    // asked: the user's own choice of delimiter, quote or caption line (or a
+    // loaded matching) rebuilt the list, and a field-count problem it leaves
+    // is told in a box; opening the page only shows it in the note.
+    void BuildFieldList(bool asked);
     void FillPreview();
+    void showNote(bool box);
+    QString m_firstLineNote;
+    QString m_previewNote;
+    QString m_boxed; // the last problem told in a box, never told twice
     void setOptions(const TFieldMatching &m);
     TImportRun &m_run;
     bool m_building = false;

@@ -7,7 +7,10 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include "engine/DatModEvents.h"
+#include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "imexport/FieldMatch.h"
 #include "platform/db/Currency.h"
 #include "platform/ui/Dialogs.h"
 
@@ -259,6 +262,12 @@ void TImportRun::fillRow(TImportRow &row, const QStringList &fields)
             const auto amount = ParseAmount(text, Amounts);
             if (!amount)
                 throw bad(QStringLiteral("金額として読めません（数字の桁区切り、通貨記号の設定も確かめてください）"));
+            // Refused here with its line rather than by the book at the save,
+            // which would refuse the whole file naming none.
+            if (!IsAmountInRange(amount->toDouble()))
+                throw bad(QStringLiteral("金額の範囲（-99,999,999,999,999 から 99,999,999,999,999 まで）を超えています"));
+            if (!amount->isStoredExactly())
+                throw bad(QStringLiteral("桁数が多すぎて、家計簿にそのまま記録できません（整数部と小数部を合わせて 15 桁まで）"));
             row[field] = QVariant::fromValue(*amount);
             break;
         }
@@ -274,6 +283,17 @@ void TImportRun::fillRow(TImportRow &row, const QStringList &fields)
             const QDate d = ParseExchangeDate(text, DateFormat);
             if (!d.isValid())
                 throw bad(QStringLiteral("日付として読めません（日付の形式 ") + DateFormat + QStringLiteral("）"));
+            // The book holds no other years (its two-digit years and month
+            // codes name these): such a line is listed with the unreadable
+            // ones, and the rest of the file can still be saved.
+            if (!IsBookDate(d)) {
+                // A two-digit year is told as the year it was read as.
+                const QString shown = QStringLiteral("yyyy/MM/dd");
+                const QString read = d.toString(shown);
+                throw bad((text.trimmed() == read ? QString() : read + QStringLiteral(" と読め、"))
+                          + QStringLiteral("家計簿に書ける日付（%1 から %2 まで）ではありません")
+                                .arg(FirstBookDate().toString(shown), LastBookDate().toString(shown)));
+            }
             row[field] = d;
             break;
         }
@@ -281,6 +301,18 @@ void TImportRun::fillRow(TImportRow &row, const QStringList &fields)
             break;
         }
     }
+}
+
+QString TImportRun::FieldCountText(qsizetype found) const
+{
+    // The own format has one layout; a statement's count comes from the
+    // delimiter the user chose, which is named with it.
+    if (OwnFormat)
+        return QStringLiteral("（%1 項目、%2 項目のはずです）").arg(found).arg(ExpectedCount);
+    return QStringLiteral("（区切り記号「%1」で %2 項目、%3 項目のはずです）")
+        .arg(KugiriName(Delimiter))
+        .arg(found)
+        .arg(ExpectedCount);
 }
 
 QString TImportRun::badFieldText(const QString &line, int field, int column, const QString &text,
@@ -352,7 +384,7 @@ void TImportRun::ReadRows(IImportProgress *progress)
     const ProgressFinish finish(progress);
     ImportClt.reserve(lineCount);
     const QSet<int> badLines(File.badLines.cbegin(), File.badLines.cend());
-    const bool skipFirst = OwnFormat || CaptionLine;
+    bool skipFirst = OwnFormat || CaptionLine;
     // A quoted name may hold line breaks, so a record may take several lines;
     // a row keeps the number of its first line.
     ExchangeRecordReader records(File, Delimiter, QuoteChar);
@@ -360,9 +392,16 @@ void TImportRun::ReadRows(IImportProgress *progress)
     while (records.next(record)) {
         if (progress && progress->Step(record.line))
             throw ECanceledError();
-        if (record.line == 0 && skipFirst)
-            continue;
         const QString &line = record.text;
+        // A line holding nothing (the blank line many files end with) is no
+        // row: there is nothing in it to save or to refuse.
+        if (IsBlankText(line))
+            continue;
+        // The version line, or the captions: the first line that holds anything.
+        if (skipFirst) {
+            skipFirst = false;
+            continue;
+        }
         bool broken = false;
         const QStringList fields = SplitLine(line, Delimiter, QuoteChar, &broken);
         TImportRow row;
@@ -376,7 +415,7 @@ void TImportRun::ReadRows(IImportProgress *progress)
             // converters would ask about them or make categories of them.
             failRow(ReadingList, row, QStringLiteral("エラー！！ 文字コードが合いません：") + line);
         } else if (fields.size() != ExpectedCount) {
-            failRow(ReadingList, row, QStringLiteral("エラー！！ 項目数が違います。"));
+            failRow(ReadingList, row, QStringLiteral("エラー！！ 項目数が違います。") + FieldCountText(fields.size()));
         } else {
             try {
                 if (broken)

@@ -143,6 +143,9 @@ public:
     // another name for it; empty otherwise.
     QString FileNameBehind(const TImportRow &row, int field) const;
     static QString ProblemText(int importNo, const QString &message);
+    // What a line of `found` fields lacks or has too many of, after
+    // 「項目数が違います。」.
+    QString FieldCountText(qsizetype found) const;
 
     Database &db() { return m_db; }
 

@@ -379,8 +379,9 @@ private slots:
         QCOMPARE(codes(u"KARICODE"_s), u"1:107 2:107 3:108"_s);
     }
 
-    // Amounts: letters and amounts too large are refused; a value goes to every shown line after the
-    // one question, the lines not shown keep theirs.
+    // Amounts: letters, amounts too large and amounts the book cannot keep
+    // are refused; a value goes to every shown line after the one question,
+    // the lines not shown keep theirs.
     void convertAmount()
     {
         addLine(1, u"2026-01-01"_s, Food, Cash, 100);
@@ -399,6 +400,11 @@ private slots:
         // An amount beyond what the journal pages take is refused alike.
         p.FltEditKingaku->setText(u"100,000,000,000,000"_s);
         dialogs.answer(mrOk, u"金額が大きすぎます。"_s);
+        p.FrBtnKingakuExecuteClick();
+        QCOMPARE(codes(u"KINGAKU"_s), u"1:100 2:200"_s);
+        // So is one the book would keep as another amount (.99 as .98).
+        p.FltEditKingaku->setText(u"99,999,999,999,999.99"_s);
+        dialogs.answer(mrOk, u"家計簿にそのまま記録できません"_s);
         p.FrBtnKingakuExecuteClick();
         QCOMPARE(codes(u"KINGAKU"_s), u"1:100 2:200"_s);
         p.FltEditKingaku->setText(u"1,500"_s);

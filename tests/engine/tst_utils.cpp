@@ -143,6 +143,12 @@ private slots:
         QTest::newRow("sum past the limit") << "99999999999999+1" << "0" << tooLarge;
         QTest::newRow("product past the limit") << "*10" << "10000000000000" << tooLarge;
         QTest::newRow("product at the limit") << "*9" << "11111111111111" << "99999999999999";
+        // Sixteen digits are kept while the book's number tells them apart;
+        // an amount it would keep as another one is refused as typed.
+        const QString notKept = QString::fromUtf16(kAmountNotKeptMessage);
+        QTest::newRow("sixteen digits kept") << "12345678901234.56" << "0" << "12345678901234.56";
+        QTest::newRow("cents the book cannot keep") << "99999999999999.99" << "0" << notKept;
+        QTest::newRow("sum the book cannot keep") << "+0.99" << "99999999999999" << notKept;
     }
     void evalAmountText()
     {

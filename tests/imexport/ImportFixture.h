@@ -3,6 +3,7 @@
 // A book from the shipped template, open in the data module, for the import
 // and export tests; and a snapshot of every table to compare books row by row.
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -10,10 +11,14 @@
 
 #include "BookFixture.h"
 #include "engine/HimokuCache.h"
+#include "dialogs/ModalForm.h"
 #include "imexport/FormProgress.h"
+#include "imexport/FormSelectAite.h"
+#include "imexport/FormZei.h"
 #include "imexport/ImportRun.h"
 #include "platform/db/Database.h"
 #include "platform/db/KeptTotalsNames.h"
+#include "platform/ui/Dialogs.h"
 
 namespace ImportFixture {
 
@@ -111,6 +116,24 @@ private:
 inline int scalarInt(Database &db, const QString &sql, const QVariantList &params = {})
 {
     return db.scalar(sql, params).toInt();
+}
+
+// Answers the import's tax dialog with its OK, and its counterpart dialog
+// with the account named, as the user does.
+inline void acceptZei()
+{
+    ModalForms::push([](QDialog &d) {
+        dynamic_cast<TFormZei &>(d).BtnOKClick();
+        return int(mrOk);
+    });
+}
+inline void acceptAite(const QString &name)
+{
+    ModalForms::push([name](QDialog &d) {
+        auto &f = dynamic_cast<TFormSelectAite &>(d);
+        f.CmbBoxAite->setCurrentText(name);
+        return f.BtnOKClick() ? int(mrOk) : int(mrCancel);
+    });
 }
 
 inline QByteArray utf8(const QString &s)

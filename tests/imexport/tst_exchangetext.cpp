@@ -45,8 +45,16 @@ private slots:
                                                       << QStringList{u"a"_s, u"b"_s, u""_s, u"c"_s} << false;
         QTest::newRow("quote inside an unquoted field") << u"5\"ディスク,x"_s << u","_s << u"\""_s
                                                         << QStringList{u"5\"ディスク"_s, u"x"_s} << false;
+        // A quote is the field's own only when it closes right before the
+        // delimiter: otherwise the field is text, quotes and all.
         QTest::newRow("text after the closing quote") << u"\"a,b\"c d ,e"_s << u","_s << u"\""_s
-                                                      << QStringList{u"a,bc d"_s, u"e"_s} << false;
+                                                      << QStringList{u"\"a"_s, u"b\"c d"_s, u"e"_s} << false;
+        QTest::newRow("quoted word then text") << u"2026/11/02,\"ATM\" 引出,200"_s << u","_s << u"\""_s
+                                               << QStringList{u"2026/11/02"_s, u"\"ATM\" 引出"_s, u"200"_s} << false;
+        QTest::newRow("quoted word then kanji") << u"\"特売\"店\t1"_s << u"\t"_s << u"\""_s
+                                                << QStringList{u"\"特売\"店"_s, u"1"_s} << false;
+        QTest::newRow("blanks before the delimiter") << u"\"a, b\"  ,c"_s << u","_s << u"\""_s
+                                                     << QStringList{u"a, b"_s, u"c"_s} << false;
         QTest::newRow("blanks only") << u"  \t "_s << u","_s << u"\""_s << QStringList{} << false;
         QTest::newRow("unclosed quote") << u"a,\"bc"_s << u","_s << u"\""_s << QStringList{u"a"_s, u"bc"_s} << true;
         QTest::newRow("apostrophe") << u"'x,y',z"_s << u","_s << u"'"_s << QStringList{u"x,y"_s, u"z"_s} << false;
@@ -130,6 +138,28 @@ private slots:
         QTest::newRow("letters") << u"12a"_s << QString() << QString() << false << 0LL;
         QTest::newRow("empty") << u""_s << QString() << QString() << false << 0LL;
         QTest::newRow("huge") << u"99999999999999999999"_s << QString() << QString() << false << 0LL;
+        QTest::newRow("sixteen digits") << u"12345678901234.56"_s << QString() << QString() << true
+                                        << 123456789012345600LL;
+        QTest::newRow("fourteen digits behind zeros") << u"-0099999999999999"_s << QString() << QString() << true
+                                                      << -999999999999990000LL;
+        // The minus marks of Japanese statements are minus under every
+        // currency choice, before or after the mark; 「* (その他)」 once
+        // dropped them as the mark and read a withdrawal as income.
+        const QStringList minus{u"▲"_s, u"△"_s, u"－"_s, u"−"_s, u"-"_s};
+        const QStringList signs{QString(), u"\\"_s, u"$"_s, u"*"_s};
+        for (const QString &sign : signs)
+            for (const QString &mark : minus)
+                QTest::addRow("%s under '%s'", qPrintable(mark), qPrintable(sign))
+                    << mark + u"5,000"_s << u","_s << sign << true << -50000000LL;
+        QTest::newRow("minus before the yen") << u"▲￥5,000"_s << u","_s << u"\\"_s << true << -50000000LL;
+        QTest::newRow("minus after the yen") << u"\\−5,000"_s << u","_s << u"\\"_s << true << -50000000LL;
+        QTest::newRow("minus after another mark") << u"円▲5,000"_s << u","_s << u"*"_s << true << -50000000LL;
+        QTest::newRow("full-width plus") << u"＋500"_s << QString() << u"*"_s << true << 5000000LL;
+        // Never dropped as a mark: refused, not read as plus.
+        QTest::newRow("long vowel mark") << u"ー5000"_s << QString() << u"*"_s << false << 0LL;
+        QTest::newRow("hyphen") << u"‐5000"_s << QString() << u"*"_s << false << 0LL;
+        QTest::newRow("down triangle") << u"▼5000"_s << QString() << u"*"_s << false << 0LL;
+        QTest::newRow("two signs") << u"▲-5000"_s << QString() << u"*"_s << false << 0LL;
     }
     void amounts()
     {

@@ -534,7 +534,7 @@ private slots:
         for (const auto &p : run.ReadingList)
             texts << p.text;
         QCOMPARE(texts, (QStringList{
-                            u"5行目　エラー！！ 項目数が違います。"_s,
+                            u"5行目　エラー！！ 項目数が違います。（17 項目、18 項目のはずです）"_s,
                             u"6行目　エラー！！ 不正なデータ："_s + badDate +
                                 u"　→ 日付の「2026/02/30」は日付として読めません（日付の形式 yyyy/mm/dd）。"_s,
                             u"3行目　貸借を入れ替え、金額の±を反転しました。"_s,

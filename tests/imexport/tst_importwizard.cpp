@@ -43,6 +43,8 @@
 #include "platform/system/ShiftJis.h"
 
 using namespace Qt::StringLiterals;
+using ImportFixture::acceptAite;
+using ImportFixture::acceptZei;
 using ImportFixture::scalarInt;
 using ImportFixture::snapshot;
 
@@ -54,22 +56,6 @@ const QString kStatement = u"取引日,摘要,金額,残高\r\n"
                            u"2026/01/05,食費,\"1,200\",98800\r\n"
                            u"2026/01/10,給与,\"250,000\",348800\r\n"
                            u"2026/01/12,日用品,\"3,400\",345400\r\n"_s;
-
-void acceptAite(const QString &name)
-{
-    ModalForms::push([name](QDialog &d) {
-        auto &f = dynamic_cast<TFormSelectAite &>(d);
-        f.CmbBoxAite->setCurrentText(name);
-        return f.BtnOKClick() ? int(mrOk) : int(mrCancel);
-    });
-}
-void acceptZei()
-{
-    ModalForms::push([](QDialog &d) {
-        dynamic_cast<TFormZei &>(d).BtnOKClick();
-        return int(mrOk);
-    });
-}
 
 } // namespace
 
@@ -585,17 +571,6 @@ private slots:
         for (const QPoint &centre : centres)
             QVERIFY2(dialog.frameGeometry().contains(centre),
                      qPrintable(u"%1,%2"_s.arg(centre.x()).arg(centre.y())));
-    }
-
-    // A line with more fields than the first is refused by its number.
-    void previewNamesTheLineWithTooManyFields()
-    {
-        const QString text = u"2026/01/05,食費,100\r\n2026/01/06,食費,200\r\n2026/01/07,食費,外食,300\r\n"_s;
-        TFormImport form(book(), db(), file(u"extra.csv"_s, toShiftJis(text)), true);
-        DialogQueue dialogs;
-        dialogs.answer(mrOk, u"フィールド数と、データ数が一致しません（3行目）"_s);
-        QVERIFY(form.Prepare());
-        QVERIFY(dialogs.done());
     }
 
     void pageKeepsOneColumnPerTarget()

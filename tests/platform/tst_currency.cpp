@@ -65,6 +65,38 @@ private slots:
         QCOMPARE(c.toString(0), expected);
     }
 
+    // A REAL column gives back the amount that was stored, every digit of
+    // it, as far as a double tells the amount from its neighbours; beyond
+    // that the amount is one a book cannot keep.
+    void storedAmounts_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("comesBack");
+        QTest::newRow("sixteen digits") << "12345678901234.56" << true << "12345678901234.56";
+        QTest::newRow("sixteen digits negative") << "-12345678901234.56" << true << "-12345678901234.56";
+        QTest::newRow("four decimals") << "12345678901.2345" << true << "12345678901.2345";
+        QTest::newRow("largest whole amount") << "99999999999999" << true << "99999999999999";
+        QTest::newRow("tenth") << "0.1" << true << "0.1";
+        QTest::newRow("smallest") << "-0.0001" << true << "-0.0001";
+        // .99 and .98 are the same double there: only the one it reads as is kept.
+        QTest::newRow("largest with cents") << "99999999999999.99" << false << "99999999999999.98";
+        QTest::newRow("its neighbour") << "99999999999999.98" << true << "99999999999999.98";
+        QTest::newRow("eighteen digits") << "12345678901234.5678" << false << "12345678901234.568";
+    }
+    void storedAmounts()
+    {
+        QFETCH(QString, amount);
+        QFETCH(bool, kept);
+        QFETCH(QString, comesBack);
+        const Currency c = Currency::fromString(amount);
+        QCOMPARE(c.isStoredExactly(), kept);
+        const Currency back = Currency::fromStored(c.toDouble());
+        QCOMPARE(back.toString(back.decimalsNeeded()), comesBack);
+        // The same from the number the engine reads the text as.
+        QCOMPARE(Currency::fromStored(amount.toDouble()), back);
+    }
+
     void display()
     {
         QCOMPARE(Currency::fromInt(1234567).toString(0, true), QStringLiteral("1,234,567"));

@@ -9,6 +9,32 @@ Currency Currency::fromDouble(double value)
     return fromRaw(int64_t(std::llround(static_cast<long double>(value) * Scale)));
 }
 
+Currency Currency::fromStored(double value)
+{
+    const Currency nearest = fromDouble(value);
+    for (int decimals = 0; decimals < 4; ++decimals) {
+        const Currency shorter = nearest.rounded(decimals);
+        if (shorter.toDouble() == value || shorter.toString(decimals).toDouble() == value)
+            return shorter;
+    }
+    return nearest;
+}
+
+double Currency::nearestDouble() const
+{
+    // The decimal text read as a number rounds once, to the nearest (and
+    // whatever the desktop's locale).
+    return toString(4).toDouble();
+}
+
+int Currency::decimalsNeeded() const
+{
+    int decimals = 4;
+    for (int64_t unit = 10; decimals > 0 && m_raw % unit == 0; unit *= 10)
+        --decimals;
+    return decimals;
+}
+
 Currency Currency::fromString(const QString &text, bool *ok)
 {
     QString t = text.trimmed();

@@ -17,11 +17,30 @@ public:
     static constexpr Currency fromInt(int64_t yen) { return fromRaw(yen * Scale); }
     // Values read from REAL columns: rounded half away from zero to four decimals.
     static Currency fromDouble(double value);
+    // The amount a REAL column's value stands for: the fewest decimals (up to
+    // four) that are stored as that very number. A double cannot hold every
+    // amount of sixteen or more digits: 12345678901234.56 is stored as
+    // 12345678901234.560546875, which fromDouble reads as ...234.5605 and
+    // this as the amount that was stored. Meant for what is written out.
+    static Currency fromStored(double value);
+    // Whether a REAL column gives this amount back by fromStored: false for
+    // an amount of more digits than a double tells apart from its
+    // neighbours (99999999999999.99 is stored as the same number as .98).
+    bool isStoredExactly() const { return fromStored(toDouble()) == *this; }
+    // The fewest decimals (0 to 4) that write this amount whole.
+    int decimalsNeeded() const;
     // Plain decimal text ("-1200", "12.5", "1,200"); ok is false for anything else.
     static Currency fromString(const QString &text, bool *ok = nullptr);
 
     constexpr int64_t raw() const { return m_raw; }
-    double toDouble() const { return double(m_raw) / double(Scale); }
+    // The nearest double, as the engine reads the amount's text: beyond 2^53
+    // ten-thousandths the count itself is no double, and dividing its nearest
+    // one would round twice (99999999999999.98 would become ....96875).
+    double toDouble() const
+    {
+        constexpr int64_t exact = int64_t(1) << 53;
+        return m_raw > -exact && m_raw < exact ? double(m_raw) / double(Scale) : nearestDouble();
+    }
     // Whole units, truncated toward zero.
     constexpr int64_t toInt() const { return m_raw / Scale; }
     // Decimal text with exactly `decimals` places (rounded half away from zero),
@@ -46,6 +65,7 @@ public:
     constexpr auto operator<=>(const Currency &) const = default;
 
 private:
+    double nearestDouble() const;
     int64_t m_raw = 0;
 };
 
