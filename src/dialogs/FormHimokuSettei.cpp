@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/CellText.h"
 #include "controls/ControlUtils.h"
 #include "controls/DropDownCombo.h"
 #include "controls/FrameBtn.h"
@@ -32,6 +33,7 @@
 #include "engine/BookCodes.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
+#include "engine/NameRules.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
@@ -388,7 +390,7 @@ QWidget *TFormHimokuSettei::buildIriDeruPanel()
     auto *f = new QFormLayout(panel);
     DBEditHimokuName = new QLineEdit(panel);
     DBEditHimokuName->setObjectName(QStringLiteral("DBEditHimokuName"));
-    DBEditHimokuName->setMaxLength(20);
+    KeepOneLine(DBEditHimokuName, kCategoryNameLength);
     LbCode = new QLabel(panel);
     LbPos = new QLabel(panel);
     auto *posRow = new QHBoxLayout;
@@ -406,7 +408,7 @@ QWidget *TFormHimokuSettei::buildIriDeruPanel()
     DBCmbZeiAtukai = new QComboBox(panel);
     fillNames(DBCmbZeiAtukai, ZeiAtukaiNames);
     DBEditHimokuMemo = new QLineEdit(panel);
-    DBEditHimokuMemo->setMaxLength(40);
+    KeepOneLine(DBEditHimokuMemo, kCategoryMemoLength);
     DBChkVisible = new QCheckBox(QStringLiteral("表示する"), panel);
     DBChkTokubetu = new QCheckBox(QStringLiteral("特別費目"), panel);
     DBChkBoxYosanWarn = new QCheckBox(QStringLiteral("予算警告に含める"), panel);
@@ -445,7 +447,7 @@ QWidget *TFormHimokuSettei::buildCardPanel()
     LbCardCode = new QLabel(panel);
     DBEditKouzaName = new QLineEdit(panel);
     DBEditKouzaName->setObjectName(QStringLiteral("DBEditKouzaName"));
-    DBEditKouzaName->setMaxLength(20);
+    KeepOneLine(DBEditKouzaName, kCategoryNameLength);
     DBCmbSyubetu = new QComboBox(panel);
     for (int b = 3; b <= 23; ++b)
         DBCmbSyubetu->addItem(BunruiTable[size_t(b)].name.toString(), b);
@@ -504,7 +506,7 @@ QWidget *TFormHimokuSettei::buildCardPanel()
     connect(aite, &TDropDownCombo::aboutToDropDown, this, [this] { RefillAiteKouza(); });
     DBCmbAiteKouza = aite;
     DBEditKouzaMemo = new QLineEdit(panel);
-    DBEditKouzaMemo->setMaxLength(40);
+    KeepOneLine(DBEditKouzaMemo, kCategoryMemoLength);
     DBChkKouzaVisible = new QCheckBox(QStringLiteral("表示する"), panel);
     f->addRow(QStringLiteral("内部コード"), LbCardCode);
     f->addRow(QStringLiteral("口座名"), DBEditKouzaName);
@@ -948,7 +950,11 @@ bool TFormHimokuSettei::takeName(QLineEdit *edit)
     if (name == m_rows.row(m_current).name())
         return true;
     QString why;
-    if (!m_rows.nameFree(m_current, name, &why)) {
+    // A name kept from before its rule may stay as it is, but a new one
+    // keeps the rule every road keeps.
+    if (NameLength(name) > kCategoryNameLength)
+        why = NameTooLongMessage(TNameKind::Category);
+    if (!why.isEmpty() || !m_rows.nameFree(m_current, name, &why)) {
         MessageDlg(why, MsgDlgType::Information, mbOK);
         edit->setFocus();
         return false;

@@ -791,7 +791,7 @@ private slots:
             bool withResult;
         } failing[] = {{u"SELEC * FROM Master"_s, true},
                        {u"SELECT * FROM NoSuchTable"_s, true},
-                       {u"UPDATE Master SET KINGAKU = 1; UPDATE Nothing SET A = 1"_s, false},
+                       {u"UPDATE Master SET KINGAKU = 1 WHERE DATANO > 0; UPDATE Nothing SET A = 1"_s, false},
                        {u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                         "VALUES (1, '2026-01-05', 1, 107, 100)"_s,
                         false}};
@@ -807,7 +807,7 @@ private slots:
         // Another database file is out of this page's reach.
         const QString other = env->path(u"other.db"_s);
         dialogs.answer(mrOk, u"このページでは開いている家計簿のデータだけを操作できます。"_s);
-        p.MemoSQL->setPlainText(u"UPDATE Master SET KINGAKU = 1;\n attach database '%1' as o"_s.arg(other));
+        p.MemoSQL->setPlainText(u"UPDATE Master SET KINGAKU = 1 WHERE DATANO > 0;\n attach database '%1' as o"_s.arg(other));
         QVERIFY(!p.RunWithoutResult());
         QVERIFY(dialogs.done());
         QVERIFY(!QFile::exists(other));

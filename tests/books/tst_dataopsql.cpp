@@ -197,19 +197,32 @@ private slots:
     }
 
     // A line of the journal keeps the book's rules whoever writes it: a
-    // date that is exactly a real day, an amount, both codes and at least one
-    // of them naming something. Typed on the page, each is refused with the
-    // reason in Japanese and nothing written; another program writing the
-    // book meets the same rule and the same words. The journal's row 0,
-    // which carries no date and no codes, stays as it is.
+    // number the program can number and read lines by, a date that is
+    // exactly a real day, an amount, both codes within what the pages read,
+    // at least one of them naming something and the two not the same, item,
+    // shop and person codes and slip numbers that are no negative numbers
+    // nor beyond what the pages read. The journal's row 0 keeps the values
+    // every book gives it: no line becomes row 0, row 0 no line, and it is
+    // neither changed nor deleted. Typed on the page, each is refused with
+    // the reason in Japanese and nothing written; another program writing
+    // the book meets the same rule and the same words.
     void lineRulesOfTheBook_data()
     {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("reason");
         const QString line = u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) VALUES (9, %1)"_s;
+        const QString numbered = u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                                 "VALUES (%1, '2026-01-05', 100, 107, 100)"_s;
+        const QString with = u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE, %1) "
+                             "VALUES (9, '2026-01-05', 100, 107, 100, %2)"_s;
         const QString date = u"明細の日付が正しくありません。"_s;
         const QString amount = u"明細の金額が空欄か、数値ではありません。"_s;
         const QString codes = u"明細の費目・口座のコードが空欄か、整数ではありません。"_s;
+        const QString codeRange = u"明細の費目・口座のコード（KARICODE、KASICODE）は 0 から 32767 までの整数に"_s;
+        const QString masters = u"明細の品名・店名・使用者のコード（HINMEICODE、SHOPCODE、PERSONCODE）は空欄か、"_s;
+        const QString number = u"明細のデータNo（DATANO）は 1 から 2147483647 までの整数にしてください。"_s;
+        const QString same = u"出金元と入金先が同じです。"_s;
+        const QString rowZero = u"データNo 0 の行は、家計簿が繰越残高のために持っている行です。変更も削除もできません。"_s;
         QTest::newRow("a date with a blank after it") << line.arg(u"'2026-01-05 ', 100, 107, 100"_s) << date;
         QTest::newRow("a date with a time") << line.arg(u"'2026-01-05T10:00', 100, 107, 100"_s) << date;
         QTest::newRow("a date of one-digit month") << line.arg(u"'2026-1-05', 100, 107, 100"_s) << date;
@@ -224,13 +237,46 @@ private slots:
         QTest::newRow("a code with decimals") << line.arg(u"'2026-01-05', 100, 107.5, 100"_s) << codes;
         QTest::newRow("both codes 0") << line.arg(u"'2026-01-05', 100, 0, 0"_s)
                                       << u"明細の費目・口座が指定されていません。"_s;
+        QTest::newRow("a negative code") << line.arg(u"'2026-01-05', 100, 107, -100"_s) << codeRange;
+        QTest::newRow("a code past what the pages read") << line.arg(u"'2026-01-05', 100, 40000, 100"_s) << codeRange;
+        QTest::newRow("one category on both sides") << line.arg(u"'2026-01-05', 100, 107, 107"_s) << same;
+        QTest::newRow("a negative shop") << with.arg(u"SHOPCODE"_s, u"-1"_s) << masters;
+        QTest::newRow("an item as text") << with.arg(u"HINMEICODE"_s, u"'x'"_s) << masters;
+        QTest::newRow("a person past the top") << with.arg(u"PERSONCODE"_s, u"2147483648"_s) << masters;
+        QTest::newRow("a negative slip")
+            << with.arg(u"RECEIPTNO"_s, u"-1"_s)
+            << u"明細の伝票番号（RECEIPTNO）は 0 から 2147483647 までの整数にしてください。"_s;
+        QTest::newRow("a slip month past the top")
+            << with.arg(u"LOOKUPNO"_s, u"2147483648"_s)
+            << u"明細の参照番号（LOOKUPNO）は 0 から 2147483647 までの整数にしてください。"_s;
+        QTest::newRow("a slip line past what the pages read")
+            << with.arg(u"GYONO"_s, u"40000"_s) << u"明細の行番号（GYONO）は 0 から 32767 までの整数にしてください。"_s;
+        QTest::newRow("a line numbered past the top") << numbered.arg(u"2147483648"_s) << number;
+        QTest::newRow("a line numbered at the engine's top") << numbered.arg(u"9223372036854775807"_s) << number;
+        QTest::newRow("a negative line number") << numbered.arg(u"-5"_s) << number;
         QTest::newRow("a line of defaults") << u"INSERT INTO Master DEFAULT VALUES"_s << date;
         QTest::newRow("a date given a time") << u"UPDATE Master SET RECDATE = RECDATE || 'T10:00' WHERE DATANO = 1"_s
                                              << date;
         QTest::newRow("an amount emptied") << u"UPDATE Master SET KINGAKU = NULL WHERE DATANO = 1"_s << amount;
-        QTest::newRow("both codes emptied") << u"UPDATE Master SET KARICODE = 0, KASICODE = -1 WHERE DATANO = 1"_s
+        QTest::newRow("both codes emptied") << u"UPDATE Master SET KARICODE = 0, KASICODE = 0 WHERE DATANO = 1"_s
                                             << u"明細の費目・口座が指定されていません。"_s;
-        QTest::newRow("row 0 made a line") << u"UPDATE Master SET DATANO = 9 WHERE DATANO = 0"_s << date;
+        QTest::newRow("a code made negative") << u"UPDATE Master SET KASICODE = -1 WHERE DATANO = 1"_s << codeRange;
+        QTest::newRow("a side made the other") << u"UPDATE Master SET KASICODE = KARICODE WHERE DATANO = 1"_s << same;
+        QTest::newRow("a line renumbered past the top")
+            << u"UPDATE Master SET DATANO = 2147483648 WHERE DATANO = 1"_s << number;
+        QTest::newRow("a line renumbered below 0") << u"UPDATE Master SET DATANO = -1 WHERE DATANO = 1"_s << number;
+        QTest::newRow("row 0 made a line") << u"UPDATE Master SET DATANO = 9 WHERE DATANO = 0"_s << rowZero;
+        QTest::newRow("a line made row 0") << u"UPDATE OR REPLACE Master SET DATANO = 0 WHERE DATANO = 1"_s << rowZero;
+        QTest::newRow("row 0 replaced by a line")
+            << u"INSERT OR REPLACE INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+               "VALUES (0, '2026-01-05', 100, 107, 100)"_s
+            << rowZero;
+        QTest::newRow("row 0 given a date") << u"UPDATE Master SET RECDATE = '2026-01-05' WHERE DATANO = 0"_s << rowZero;
+        QTest::newRow("row 0 given letters for an amount") << u"UPDATE Master SET KINGAKU = 'abc' WHERE DATANO = 0"_s
+                                                           << rowZero;
+        QTest::newRow("row 0 deleted") << u"DELETE FROM Master WHERE DATANO = 0"_s << rowZero;
+        QTest::newRow("every row changed") << u"UPDATE Master SET KINGAKU = 5"_s << rowZero;
+        QTest::newRow("every row deleted") << u"DELETE FROM Master"_s << rowZero;
     }
     void lineRulesOfTheBook()
     {
@@ -267,16 +313,26 @@ private slots:
         QCOMPARE(value(journal), before);
     }
 
-    // What the program writes itself keeps the rules: row 0 of the journal
-    // as a new book has it, written again, and a line as the pages write it.
+    // What the program writes itself keeps the rules, as does a line
+    // another program writes as they want it: row 0 written again with the
+    // values every book gives it (also by a REPLACE of itself, as the sqlite3
+    // shell copies rows), a line as the pages write it, a line whose number
+    // the engine gives, the lines alone changed or deleted.
     void theProgramsOwnLinesPass()
     {
-        db().exec(u"DELETE FROM Master WHERE DATANO = 0"_s);
-        BookSchema::insertJournalRowZero(db());
-        InsertJournalLine(db(), {.dataNo = 1, .date = QDate(2026, 1, 5), .amount = 100.0, .debit = 107, .credit = 100});
-        // Row 0 keeps no date and no codes when its columns are written.
         db().exec(u"UPDATE Master SET KINGAKU = 0, KARICODE = 0, KASICODE = 0, RECDATE = NULL WHERE DATANO = 0"_s);
-        QCOMPARE(value(u"SELECT COUNT(*) FROM Master"_s), u"2"_s);
+        {
+            Database other;
+            other.open(db().path());
+            other.exec(u"PRAGMA recursive_triggers = OFF"_s);
+            other.exec(u"REPLACE INTO Master SELECT * FROM Master WHERE DATANO = 0"_s);
+        }
+        InsertJournalLine(db(), {.dataNo = 1, .date = QDate(2026, 1, 5), .amount = 100.0, .debit = 107, .credit = 100});
+        db().exec(u"INSERT INTO Master (RECDATE, KINGAKU, KARICODE, KASICODE) VALUES ('2026-01-06', 5, 107, 0)"_s);
+        QCOMPARE(value(u"SELECT group_concat(DATANO) FROM Master"_s), u"0,1,2"_s);
+        db().exec(u"UPDATE Master SET KINGAKU = 7 WHERE DATANO > 0"_s);
+        db().exec(u"DELETE FROM Master WHERE DATANO <> 0"_s);
+        QCOMPARE(value(u"SELECT group_concat(DATANO) FROM Master"_s), u"0"_s);
     }
 
     // A memo of comments alone runs nothing and says so in Japanese, with

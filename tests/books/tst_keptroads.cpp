@@ -459,7 +459,7 @@ private slots:
     {
         Database other;
         other.open(db().path());
-        other.exec(u"UPDATE Master SET KINGAKU = KINGAKU + 1000 WHERE DATANO % 4 = 0"_s);
+        other.exec(u"UPDATE Master SET KINGAKU = KINGAKU + 1000 WHERE DATANO % 4 = 0 AND DATANO > 0"_s);
         QVERIFY(MasterTotals::LoggedRows(db()) > 0);
         QCOMPARE(MasterTotals::CountDifferences(db()), 0);
         TJournalStretches kept;

@@ -11,6 +11,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "engine/BackUp.h"
 #include "engine/DatMod.h"
@@ -228,8 +229,10 @@ private slots:
         QVERIFY(!dm->SelecterSql->isActive());
         dm->HimokuTbl->close();
 
+        InsertJournalLine(dm->MainDatabase, {.dataNo = 1, .date = "2026-01-05", .amount = 100, .debit = 107,
+                                             .credit = 100});
         dm->MeisaiClt->open();
-        QVERIFY(dm->MeisaiClt->locate("DATANO", 0));
+        QVERIFY(dm->MeisaiClt->locate("DATANO", 1));
         dm->MeisaiClt->edit();
         dm->MeisaiClt->fieldByName("KINGAKU")->setAsInteger(777);
         dm->MeisaiClt->post();
@@ -264,7 +267,7 @@ private slots:
 
         // The change log still applies after the flush.
         QCOMPARE(dm->MeisaiClt->applyUpdates(-1), 0);
-        QCOMPARE(dm->MainDatabase.scalar("SELECT KINGAKU FROM Master WHERE DATANO = 0").toInt(), 777);
+        QCOMPARE(dm->MainDatabase.scalar("SELECT KINGAKU FROM Master WHERE DATANO = 1").toInt(), 777);
         dm->UnregisterDataSet(&other);
         dm->CloseAndBackUp(false);
     }

@@ -485,13 +485,14 @@ private slots:
 
     // New categories follow the book's rule whatever the file holds: the
     // dialog offers the name it makes (a line break as a blank, a name over
-    // 20 bytes cut) and says what was cut; both pages show the name that will
-    // be stored, the file's one behind it; the cut name keeps the whole one
-    // in its memo, is told at the end, and is found again by it next time.
+    // 20 characters cut, as the category settings' box takes no more) and
+    // says what was cut; both pages show the name that will be stored, the
+    // file's one behind it; the cut name keeps the whole one in its memo, is
+    // told at the end, and is found again by it next time.
     void newCategoryNamesFollowTheBookRule()
     {
-        const QString longName = u"外食・レストラン・カフェ代"_s; // 26 bytes
-        const QString cut = u"外食・レストラン・カ"_s;
+        const QString longName = u"外食・レストラン・カフェ・喫茶店・ファストフード代"_s; // 25 characters
+        const QString cut = u"外食・レストラン・カフェ・喫茶店・ファス"_s;
         const QString text = u"取引日,摘要,金額\r\n2026/01/05,\"食費\r\n外食\",800\r\n2026/01/06,"_s + longName
                              + u",1200\r\n"_s;
         const QString path = file(u"names.csv"_s, toShiftJis(text));
