@@ -950,11 +950,7 @@ bool TFormHimokuSettei::takeName(QLineEdit *edit)
     if (name == m_rows.row(m_current).name())
         return true;
     QString why;
-    // A name kept from before its rule may stay as it is, but a new one
-    // keeps the rule every road keeps.
-    if (NameLength(name) > kCategoryNameLength)
-        why = NameTooLongMessage(TNameKind::Category);
-    if (!why.isEmpty() || !m_rows.nameFree(m_current, name, &why)) {
+    if (!m_rows.nameFree(m_current, name, &why)) {
         MessageDlg(why, MsgDlgType::Information, mbOK);
         edit->setFocus();
         return false;

@@ -16,7 +16,9 @@
 #include "engine/BookSchema.h"
 #include "engine/DataPassword.h"
 #include "engine/EngineWindows.h"
+#include "engine/JournalRules.h"
 #include "platform/db/Database.h"
+#include "platform/db/JournalRuleNames.h"
 #include "platform/db/LocalSql.h"
 #include "platform/ui/Dialogs.h"
 
@@ -75,6 +77,44 @@ class TestDataOpSql : public QObject, public DataOpPlace
     QString backUpFolder() const
     {
         return book().reg->readString(u"CurrentFolders"_s, u"DataPlace"_s, QString()) + u"/AutoBackUp"_s;
+    }
+
+    // The statement is refused with the reason, typed on the page (nothing
+    // written, the book not marked changed) and run by another program as
+    // the sqlite3 shell runs it.
+    void refusedOnEveryRoad(const QString &statement, const QString &reason)
+    {
+        const QString book = u"SELECT (SELECT group_concat(DATANO || ':' || IFNULL(RECDATE, '-') || ':' || "
+                             "IFNULL(KINGAKU, '-') || ':' || IFNULL(KARICODE, '-') || ':' || IFNULL(KASICODE, '-'), ' ') "
+                             "FROM Master) || (SELECT group_concat(CODE || NAME) FROM Himoku) || "
+                             "(SELECT group_concat(CODE || NAME) FROM HinmeiMast) || (SELECT group_concat(CODE || NAME) "
+                             "FROM ShopMast) || (SELECT group_concat(CODE || IFNULL(NAME, '')) FROM Person) || "
+                             "(SELECT COUNT(*) FROM ReserveList)"_s;
+        const QString before = value(book);
+        TDataOpSqlPage &p = page();
+        p.MemoSQL->setPlainText(statement);
+        dm->DataChanged = false;
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, reason);
+            p.FrBtnNoDataSet->click();
+            QString why;
+            QVERIFY2(dialogs.done(&why), qPrintable(why));
+            QVERIFY(dialogs.shownTexts().constLast().endsWith(kRefused));
+        }
+        QCOMPARE(value(book), before);
+        QVERIFY(!dm->DataChanged);
+        // Another program, as the sqlite3 shell writes.
+        Database other;
+        other.open(db().path());
+        other.exec(u"PRAGMA recursive_triggers = OFF"_s);
+        try {
+            other.exec(LocalSql::translate(statement));
+            QFAIL("another program wrote it");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().startsWith(reason), qPrintable(e.message()));
+        }
+        QCOMPARE(value(book), before);
     }
 
 private slots:
@@ -283,34 +323,72 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(QString, reason);
         InsertJournalLine(db(), {.dataNo = 1, .date = u"2026-01-05"_s, .amount = 100.0, .debit = 107, .credit = 100});
-        const QString journal = u"SELECT group_concat(DATANO || ':' || IFNULL(RECDATE, '-') || ':' || "
-                                "IFNULL(KINGAKU, '-') || ':' || IFNULL(KARICODE, '-') || ':' || IFNULL(KASICODE, '-'), "
-                                "' ') FROM Master"_s;
-        const QString before = value(journal);
-        TDataOpSqlPage &p = page();
-        p.MemoSQL->setPlainText(statement);
-        dm->DataChanged = false;
-        {
-            DialogQueue dialogs;
-            dialogs.answer(mrOk, reason);
-            p.FrBtnNoDataSet->click();
-            QString why;
-            QVERIFY2(dialogs.done(&why), qPrintable(why));
-            QVERIFY(dialogs.shownTexts().constLast().endsWith(kRefused));
-        }
-        QCOMPARE(value(journal), before);
-        QVERIFY(!dm->DataChanged);
-        // Another program, as the sqlite3 shell writes.
-        Database other;
-        other.open(db().path());
-        other.exec(u"PRAGMA recursive_triggers = OFF"_s);
-        try {
-            other.exec(LocalSql::translate(statement));
-            QFAIL("another program wrote the line");
-        } catch (const EDatabaseError &e) {
-            QVERIFY2(e.message().startsWith(reason), qPrintable(e.message()));
-        }
-        QCOMPARE(value(journal), before);
+        refusedOnEveryRoad(statement, reason);
+    }
+
+    // A name the book keeps is no longer than its kind's rule, in
+    // characters, and a code of the tables of names is one the pages read:
+    // a statement that would store another is refused, on the page and from
+    // another program alike.
+    void nameRulesOfTheBook_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("reason");
+        const QString add = u"INSERT INTO %1 (CODE, NAME) VALUES (%2, '%3')"_s;
+        const QString category = u"費目・口座名は 20 文字までです。"_s;
+        QTest::newRow("a category of 21") << add.arg(u"Himoku"_s).arg(500).arg(QString(21, u'費')) << category;
+        QTest::newRow("a category renamed to 21")
+            << u"UPDATE Himoku SET NAME = NAME || '%1' WHERE CODE = 100"_s.arg(QString(19, u'x')) << category;
+        QTest::newRow("an item of 41") << add.arg(u"HinmeiMast"_s).arg(500).arg(QString(41, u'品'))
+                                       << u"品名は 40 文字までです。"_s;
+        QTest::newRow("a shop of 41") << add.arg(u"ShopMast"_s).arg(500).arg(QString(41, u'店'))
+                                      << u"店名は 40 文字までです。"_s;
+        QTest::newRow("a person of 21") << add.arg(u"Person"_s).arg(500).arg(QString(21, u'人'))
+                                        << u"使用者名は 20 文字までです。"_s;
+        QTest::newRow("a card of 17") << u"INSERT INTO ReserveList (DATANO, NAME) VALUES (1, '%1')"_s.arg(QString(17, u'予'))
+                                      << u"予約カード名は 16 文字までです。"_s;
+        QTest::newRow("a negative category code")
+            << add.arg(u"Himoku"_s).arg(-5).arg(u"x"_s)
+            << u"費目・口座のコード（CODE）は 1 から 32767 までの整数にしてください。"_s;
+        QTest::newRow("a category code past what the pages read")
+            << add.arg(u"Himoku"_s).arg(40000).arg(u"x"_s)
+            << u"費目・口座のコード（CODE）は 1 から 32767 までの整数にしてください。"_s;
+        QTest::newRow("a category renumbered below 1") << u"UPDATE Himoku SET CODE = 0 WHERE CODE = 100"_s
+                                                       << u"費目・口座のコード（CODE）は 1 から 32767 までの整数に"_s;
+        QTest::newRow("a negative item code") << add.arg(u"HinmeiMast"_s).arg(-1).arg(u"x"_s)
+                                              << u"品名のコード（CODE）は 0 から 2147483647 までの整数に"_s;
+        QTest::newRow("a person code past the top") << add.arg(u"Person"_s).arg(u"2147483648"_s).arg(u"x"_s)
+                                                    << u"使用者のコード（CODE）は 0 から 2147483647 までの整数に"_s;
+    }
+    void nameRulesOfTheBook()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, reason);
+        refusedOnEveryRoad(statement, reason);
+    }
+
+    // Names at their kind's length are the book's, a character outside the
+    // basic plane counting once as everywhere; a longer name a book already
+    // holds (from before the rule) stays, and its row may still be changed
+    // otherwise.
+    void namesWithinTheirRulePass()
+    {
+        db().exec(u"INSERT INTO Himoku (CODE, NAME) VALUES (500, '%1')"_s.arg(QString(20, u'費')));
+        db().exec(u"INSERT INTO ShopMast (CODE, NAME) VALUES (500, '%1')"_s.arg(QString(40, u'店')));
+        QString noodles;
+        for (int i = 0; i < 20; ++i)
+            noodles += u"\U0001F35C"_s;
+        db().exec(u"INSERT INTO Person (CODE, NAME) VALUES (500, '%1')"_s.arg(noodles));
+        const QString older = QString(30, u'旧');
+        for (const QString &rule : JournalRuleNames::triggers())
+            db().exec(u"DROP TRIGGER "_s + rule);
+        db().exec(u"INSERT INTO Himoku (CODE, NAME) VALUES (501, '%1')"_s.arg(older));
+        QVERIFY(EnsureJournalBookRules(db()));
+        db().exec(u"UPDATE Himoku SET MEMO = 'ok', NAME = NAME WHERE CODE = 501"_s);
+        QCOMPARE(value(u"SELECT NAME || MEMO FROM Himoku WHERE CODE = 501"_s), older + u"ok"_s);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, db().exec(u"UPDATE Himoku SET NAME = '%1' WHERE CODE = 501"_s.arg(
+                                                               QString(25, u'新'))));
+        QCOMPARE(value(u"SELECT COUNT(*) FROM Himoku WHERE CODE IN (500, 501)"_s), u"2"_s);
     }
 
     // What the program writes itself keeps the rules, as does a line

@@ -561,6 +561,41 @@ private slots:
         }
     }
 
+    // Leaving a book for another (another book opened, a new one made or
+    // converted) closes it as a log-out does: its lock says closed with the
+    // clean close's mark. A book only pointed at and never logged in keeps
+    // what its lock said (a crash's open stays open, to be checked), and so
+    // does one another process still has open.
+    void leavingABookMarksItClosed_data()
+    {
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<bool>("heldElsewhere");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("logged in") << true << false << true;
+        QTest::newRow("only pointed at after a crash") << false << false << false;
+        QTest::newRow("another process has it") << true << true << false;
+    }
+    void leavingABookMarksItClosed()
+    {
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, heldElsewhere);
+        QFETCH(bool, closed);
+        const QString left = makeBook("L");
+        const QString next = makeBook("N");
+        const QString lockPath = left + "/" + TDatModLock::fileName();
+        QVERIFY(TestEnv::writeFile(lockPath, "open\n")); // as a kill leaves it
+        QString folder = left;
+        QVERIFY(loggedIn ? dm->OpenBook("L", folder) : dm->OpenDataFolder("L", folder));
+        TDatModLock other;
+        if (heldElsewhere)
+            QVERIFY(other.acquireShared(left));
+        QString nextFolder = next;
+        QVERIFY(dm->OpenBook("N", nextFolder));
+        QCOMPARE(readAll(lockPath),
+                 closed ? TDatModLock::closedMark(left + "/PomuZenitData.db") : QByteArray("open\n"));
+        dm->CloseAndBackUp(false);
+    }
+
     // A start after a session that did not end (the lock file still says
     // open, as a kill leaves it) shows the book at once and checks it aside:
     // meanwhile the kept totals are not used, and a save waits for the check

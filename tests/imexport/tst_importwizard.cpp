@@ -453,6 +453,41 @@ private slots:
         QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 3);
     }
 
+    // A new category's name in the import's dialog is free as the category
+    // settings see it: any row of the book holding it takes it, the group
+    // and system rows the dialog does not offer included.
+    void newCategoryNameTakenAsTheSettingsSay_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a group row") << u"収入"_s << true;
+        QTest::newRow("a system row") << u"口座フリー入力用"_s << true;
+        QTest::newRow("a category offered") << u"食費"_s << true;
+        QTest::newRow("a free name") << u"ペット費"_s << false;
+    }
+    void newCategoryNameTakenAsTheSettingsSay()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        THimokuConvert convert(&db());
+        TFormSelectHimoku category(convert, u"ペット"_s, false, 0x0F, false);
+        category.show();
+        QTest::mouseClick(category.RdBtnNew, Qt::LeftButton);
+        category.LbdEditNew->setFocus();
+        category.LbdEditNew->selectAll();
+        category.LbdEditNew->insert(typed); // as an input method commits it
+        QTest::mouseClick(category.SyuSiIdo->button(1), Qt::LeftButton);
+        DialogQueue dialogs;
+        if (taken)
+            dialogs.answer(mrOk, u"この名称は既に使用されています。"_s);
+        QTest::mouseClick(category.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
+        QCOMPARE(category.isVisible(), taken);
+        if (!taken)
+            QCOMPARE(category.Name, typed);
+    }
+
     // The choice dialogs of the import refuse an OK without an answer with a
     // warning and its one OK button (neither a question with はい／いいえ nor
     // the title 確認), and stay open for the answer.
