@@ -7,6 +7,7 @@
 
 #include <QSet>
 
+#include "engine/BookRuleSql.h"
 #include "engine/BookSchema.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
@@ -240,8 +241,8 @@ QString JournalLineRefusal(const TBook &book, Database &db, const TJournalLineVa
     bool mastersChanged = false, mastersRead = true;
     for (std::size_t i = 0; i < 3; ++i) {
         mastersChanged = mastersChanged || changed(before ? before->masters[i] : QVariant(), after->masters[i]);
-        mastersRead = storedCode(after->masters[i], masterCodes[i]) && within(masterCodes[i], kLargestNumber) &&
-                      mastersRead;
+        mastersRead =
+            storedCode(after->masters[i], masterCodes[i]) && within(masterCodes[i], kLargestNumber) && mastersRead;
     }
     if (mastersChanged && !mastersRead)
         return masterCodesMessage();
@@ -266,19 +267,6 @@ QString JournalLineRefusal(const TBook &book, Database &db, const TJournalLineVa
 // ---- the rules in the book ----------------------------------------------------
 
 namespace {
-
-QString sqlText(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(u'\'', u"''"_s);
-    return u'\'' + quoted + u'\'';
-}
-
-// One refusal of a trigger: the statement fails with `why` when `fails` holds.
-QString refusalWhen(const QString &fails, const QString &why)
-{
-    return u"SELECT RAISE(ABORT, %1) WHERE %2;"_s.arg(sqlText(why), fails);
-}
 
 // `value` empty, or a whole number from 0 to highest.
 QString emptyOrNumber(const QString &value, qint64 highest)
@@ -319,29 +307,34 @@ QString lineChecks(const QString &line, const std::array<QString, 5> &changes)
                            "date(julianday(%1)) IS %1"_s.arg(date);
     const QString amountOk = u"typeof(NEW.KINGAKU) IN ('integer', 'real')"_s;
     const QString codesOk = u"typeof(NEW.KARICODE) = 'integer' AND typeof(NEW.KASICODE) = 'integer'"_s;
-    const QString codesInRange = u"NEW.KARICODE BETWEEN 0 AND %1 AND NEW.KASICODE BETWEEN 0 AND %1"_s.arg(
-        kLargestCategoryCode);
+    const QString codesInRange =
+        u"NEW.KARICODE BETWEEN 0 AND %1 AND NEW.KASICODE BETWEEN 0 AND %1"_s.arg(kLargestCategoryCode);
     QString checks =
-        refusalWhen(when(changes[0], u"NOT (%1)"_s.arg(dateOk)), QString::fromUtf16(kLineDateMessage)) +
-        refusalWhen(when(changes[0], u"%1 NOT BETWEEN '%2' AND '%3'"_s.arg(date, FirstBookDate().toString(Qt::ISODate),
-                                                                          LastBookDate().toString(Qt::ISODate))),
-                    BookDateRangeMessage()) +
-        refusalWhen(when(changes[1], u"NOT (%1)"_s.arg(amountOk)), QString::fromUtf16(kLineAmountMessage)) +
-        refusalWhen(when(changes[1], u"abs(NEW.KINGAKU) >= %1"_s.arg(kAmountLimit + 1)),
-                    QString::fromUtf16(kAmountTooLargeMessage)) +
-        refusalWhen(when(changes[2], u"NOT (%1)"_s.arg(codesOk)), QString::fromUtf16(kLineCodesMessage)) +
-        refusalWhen(when(changes[2], u"NOT (%1)"_s.arg(codesInRange)), categoryCodesMessage()) +
-        refusalWhen(when(changes[2], u"NEW.KARICODE <= 0 AND NEW.KASICODE <= 0"_s),
-                    QString::fromUtf16(kLineNoCodeMessage)) +
-        refusalWhen(when(changes[2], u"NEW.KARICODE = NEW.KASICODE"_s), QString::fromUtf16(kLineSameSidesMessage));
+        BookRuleSql::refusalWhen(when(changes[0], u"NOT (%1)"_s.arg(dateOk)), QString::fromUtf16(kLineDateMessage)) +
+        BookRuleSql::refusalWhen(
+            when(changes[0], u"%1 NOT BETWEEN '%2' AND '%3'"_s.arg(date, FirstBookDate().toString(Qt::ISODate),
+                                                                   LastBookDate().toString(Qt::ISODate))),
+            BookDateRangeMessage()) +
+        BookRuleSql::refusalWhen(when(changes[1], u"NOT (%1)"_s.arg(amountOk)),
+                                 QString::fromUtf16(kLineAmountMessage)) +
+        BookRuleSql::refusalWhen(when(changes[1], u"abs(NEW.KINGAKU) >= %1"_s.arg(kAmountLimit + 1)),
+                                 QString::fromUtf16(kAmountTooLargeMessage)) +
+        BookRuleSql::refusalWhen(when(changes[2], u"NOT (%1)"_s.arg(codesOk)), QString::fromUtf16(kLineCodesMessage)) +
+        BookRuleSql::refusalWhen(when(changes[2], u"NOT (%1)"_s.arg(codesInRange)), categoryCodesMessage()) +
+        BookRuleSql::refusalWhen(when(changes[2], u"NEW.KARICODE <= 0 AND NEW.KASICODE <= 0"_s),
+                                 QString::fromUtf16(kLineNoCodeMessage)) +
+        BookRuleSql::refusalWhen(when(changes[2], u"NEW.KARICODE = NEW.KASICODE"_s),
+                                 QString::fromUtf16(kLineSameSidesMessage));
     QStringList masters;
     for (const char *column : {"HINMEICODE", "SHOPCODE", "PERSONCODE"})
         masters << emptyOrNumber(u"NEW."_s + QLatin1String(column), kLargestNumber);
-    checks += refusalWhen(when(changes[3], u"NOT (%1)"_s.arg(masters.join(u" AND "_s))), masterCodesMessage());
+    checks +=
+        BookRuleSql::refusalWhen(when(changes[3], u"NOT (%1)"_s.arg(masters.join(u" AND "_s))), masterCodesMessage());
     for (const TNumberColumn &number : kSlipNumbers) {
         const QString column = QLatin1String(number.column);
-        checks += refusalWhen(when(changes[4], u"NOT "_s + emptyOrNumber(u"NEW."_s + column, number.highest)),
-                              numberMessage(QString::fromUtf16(number.word), column, 0, number.highest));
+        checks +=
+            BookRuleSql::refusalWhen(when(changes[4], u"NOT "_s + emptyOrNumber(u"NEW."_s + column, number.highest)),
+                                     numberMessage(QString::fromUtf16(number.word), column, 0, number.highest));
     }
     return checks;
 }
@@ -362,24 +355,24 @@ QStringList JournalBookRuleStatements()
     const QString outsideNumbers = u"NEW.DATANO < 0 OR NEW.DATANO > %1"_s.arg(kLargestNumber);
     QStringList statements = {
         u"CREATE TRIGGER %1 BEFORE INSERT ON Master BEGIN %2 %3 END"_s.arg(
-            names.at(0), refusalWhen(u"NEW.DATANO IS 0 AND NOT (%1)"_s.arg(isRowZero()), rowZeroWhy),
+            names.at(0), BookRuleSql::refusalWhen(u"NEW.DATANO IS 0 AND NOT (%1)"_s.arg(isRowZero()), rowZeroWhy),
             lineChecks(u"NEW.DATANO IS NOT 0"_s, {})),
         // Row 0 is looked at by a trigger of its own (below): a line never
         // becomes row 0 nor row 0 a line.
         u"CREATE TRIGGER %1 BEFORE UPDATE OF DATANO, RECDATE, KINGAKU, KARICODE, KASICODE, HINMEICODE, SHOPCODE, "
         "PERSONCODE, RECEIPTNO, LOOKUPNO, GYONO ON Master WHEN NEW.DATANO IS NOT 0 AND OLD.DATANO IS NOT 0 "
-        "BEGIN %2 %3 END"_s.arg(names.at(1),
-                                 refusalWhen(u"NEW.DATANO IS NOT OLD.DATANO AND (%1)"_s.arg(outsideNumbers),
-                                             lineNumberMessage()),
-                                 lineChecks(QString(), {u"NEW.RECDATE IS NOT OLD.RECDATE"_s,
-                                                        u"NEW.KINGAKU IS NOT OLD.KINGAKU"_s, changedCodes,
-                                                        changedMasters, changedSlip})),
+        "BEGIN %2 %3 END"_s.arg(
+            names.at(1),
+            BookRuleSql::refusalWhen(u"NEW.DATANO IS NOT OLD.DATANO AND (%1)"_s.arg(outsideNumbers),
+                                     lineNumberMessage()),
+            lineChecks(QString(), {u"NEW.RECDATE IS NOT OLD.RECDATE"_s, u"NEW.KINGAKU IS NOT OLD.KINGAKU"_s,
+                                   changedCodes, changedMasters, changedSlip})),
         u"CREATE TRIGGER %1 BEFORE DELETE ON Master WHEN OLD.DATANO IS 0 BEGIN SELECT RAISE(ABORT, %2); END"_s.arg(
-            names.at(2), sqlText(rowZeroWhy)),
+            names.at(2), BookRuleSql::text(rowZeroWhy)),
         u"CREATE TRIGGER %1 AFTER INSERT ON Master WHEN %2 BEGIN SELECT RAISE(ABORT, %3); END"_s.arg(
-            names.at(3), outsideNumbers, sqlText(lineNumberMessage())),
+            names.at(3), outsideNumbers, BookRuleSql::text(lineNumberMessage())),
         u"CREATE TRIGGER %1 BEFORE UPDATE ON Master WHEN OLD.DATANO IS 0 OR NEW.DATANO IS 0 BEGIN %2 END"_s.arg(
-            names.at(4), refusalWhen(u"NOT (%1)"_s.arg(isRowZero()), rowZeroWhy)),
+            names.at(4), BookRuleSql::refusalWhen(u"NOT (%1)"_s.arg(isRowZero()), rowZeroWhy)),
     };
     return statements + NameTableRuleStatements();
 }

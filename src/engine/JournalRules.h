@@ -45,8 +45,8 @@ struct TJournalLineValues
 {
     QVariant recDate; // RECDATE: a date text yyyy-mm-dd, or null
     QVariant amount;  // KINGAKU
-    QVariant kari, kasi;                 // KARICODE, KASICODE: integers, or null
-    std::array<QVariant, 3> masters;     // HINMEICODE, SHOPCODE, PERSONCODE: integers, or null
+    QVariant kari, kasi;                    // KARICODE, KASICODE: integers, or null
+    std::array<QVariant, 3> masters;        // HINMEICODE, SHOPCODE, PERSONCODE: integers, or null
     bool rowZero = false;                   // DATANO 0: what the book carries over
 };
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/BookRuleSql.h"
 #include "platform/db/JournalRuleNames.h"
 
 using namespace Qt::StringLiterals;
@@ -45,30 +46,20 @@ QString codeMessage(const TCodeRule &rule)
         .arg(rule.highest);
 }
 
-QString sqlText(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(u'\'', u"''"_s);
-    return u'\'' + quoted + u'\'';
-}
-
-QString refusalWhen(const QString &fails, const QString &why)
-{
-    return u"SELECT RAISE(ABORT, %1) WHERE %2;"_s.arg(sqlText(why), fails);
-}
-
 // The checks of the row NEW of a table of names; with `update`, each only
 // where the write changes what it looks at.
 QString checksOf(const TNameRule &name, const TCodeRule *code, bool update)
 {
     QString checks;
     if (code) {
-        const QString fails = u"NOT (typeof(NEW.CODE) = 'integer' AND NEW.CODE BETWEEN %1 AND %2)"_s.arg(code->lowest)
-                                  .arg(code->highest);
-        checks += refusalWhen(update ? u"NEW.CODE IS NOT OLD.CODE AND "_s + fails : fails, codeMessage(*code));
+        const QString fails =
+            u"NOT (typeof(NEW.CODE) = 'integer' AND NEW.CODE BETWEEN %1 AND %2)"_s.arg(code->lowest).arg(code->highest);
+        checks +=
+            BookRuleSql::refusalWhen(update ? u"NEW.CODE IS NOT OLD.CODE AND "_s + fails : fails, codeMessage(*code));
     }
     const QString tooLong = u"length(NEW.NAME) > %1"_s.arg(name.length);
-    checks += refusalWhen(update ? u"NEW.NAME IS NOT OLD.NAME AND "_s + tooLong : tooLong, NameTooLongMessage(name.kind));
+    checks += BookRuleSql::refusalWhen(update ? u"NEW.NAME IS NOT OLD.NAME AND "_s + tooLong : tooLong,
+                                       NameTooLongMessage(name.kind));
     return checks;
 }
 
@@ -142,7 +133,7 @@ QStringList NameTableRuleStatements()
         const QString table = rule.table.toString();
         const TCodeRule *code = codeRuleOf(rule.table);
         statements << u"CREATE TRIGGER %1 BEFORE INSERT ON \"%2\" BEGIN %3 END"_s.arg(names.at(n), table,
-                                                                                     checksOf(rule, code, false));
+                                                                                      checksOf(rule, code, false));
         statements << u"CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON \"%3\" BEGIN %4 END"_s.arg(
             names.at(n + 1), code ? u"CODE, NAME"_s : u"NAME"_s, table, checksOf(rule, code, true));
         n += 2;

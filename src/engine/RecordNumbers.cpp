@@ -180,8 +180,9 @@ qlonglong highestInUse(Database &db, const QString &name)
 
 namespace {
 
-const QString kBusyMessage = u"データ番号を取得できません。\r家計簿をほかのプログラムが書き込んでいる間は番号を付けられません。"
-                             "しばらくしてから、もう一度やり直してください。"_s;
+const QString kBusyMessage =
+    u"データ番号を取得できません。\r家計簿をほかのプログラムが書き込んでいる間は番号を付けられません。"
+    "しばらくしてから、もう一度やり直してください。"_s;
 
 // What a counter numbers, as the user knows it: the rows' name, the column
 // and the table it numbers, and the highest number the program holds there.
@@ -195,9 +196,9 @@ struct TCounterTarget
 QString rowsWord(const QString &table)
 {
     static const QHash<QString, QString> words = {
-        {u"Master"_s, u"明細"_s},       {u"Himoku"_s, u"費目・口座"_s}, {u"HinmeiMast"_s, u"品名"_s},
-        {u"ShopMast"_s, u"店名"_s},     {u"Person"_s, u"使用者"_s},     {u"ReserveList"_s, u"予約カード"_s},
-        {u"ZeiList"_s, u"消費税率"_s},  {u"Memo"_s, u"日記"_s},         {u"Yosan"_s, u"予算"_s},
+        {u"Master"_s, u"明細"_s},      {u"Himoku"_s, u"費目・口座"_s}, {u"HinmeiMast"_s, u"品名"_s},
+        {u"ShopMast"_s, u"店名"_s},    {u"Person"_s, u"使用者"_s},     {u"ReserveList"_s, u"予約カード"_s},
+        {u"ZeiList"_s, u"消費税率"_s}, {u"Memo"_s, u"日記"_s},         {u"Yosan"_s, u"予算"_s},
     };
     return words.value(table, table);
 }
@@ -210,11 +211,11 @@ TCounterTarget targetOf(const QString &name)
         if (table.counterName() != name)
             continue;
         const QString column = table.keyFields.size() == 1 ? table.keyFields.first()
-                               : table.field(u"DATANO"_s) ? u"DATANO"_s
-                                                         : u"CODE"_s;
+                               : table.field(u"DATANO"_s)  ? u"DATANO"_s
+                                                           : u"CODE"_s;
         const SchemaField *field = table.field(column);
-        const int limit = field && field->type == u'S' ? std::numeric_limits<qint16>::max()
-                                                       : std::numeric_limits<int>::max();
+        const int limit =
+            field && field->type == u'S' ? std::numeric_limits<qint16>::max() : std::numeric_limits<int>::max();
         return {rowsWord(table.name), column, limit};
     }
     return {name, u"DATANO"_s, std::numeric_limits<int>::max()};
@@ -230,17 +231,19 @@ int RecordNumbers::Limit(const QString &tableName)
 QString RecordNumbers::ExhaustedMessage(const QString &tableName, qint64 highest, int count)
 {
     const TCounterTarget target = targetOf(tableName.toLower());
-    const QString ran = count > 1 ? u"%1の番号（%2）は、%3 件分を付けると、このプログラムで扱える上限の %4 を超えます。"_s
-                                        .arg(target.rows, target.column)
-                                        .arg(count)
-                                        .arg(target.limit)
-                                  : u"%1の番号（%2）が、このプログラムで扱える上限の %3 に達しています。"_s
-                                        .arg(target.rows, target.column)
-                                        .arg(target.limit);
-    return u"データ番号を取得できません。\r"_s + ran + u"\r（いま使われているいちばん大きい番号：%1）\r\r"_s.arg(highest) +
+    const QString ran =
+        count > 1
+            ? u"%1の番号（%2）は、%3 件分を付けると、このプログラムで扱える上限の %4 を超えます。"_s
+                  .arg(target.rows, target.column)
+                  .arg(count)
+                  .arg(target.limit)
+            : u"%1の番号（%2）が、このプログラムで扱える上限の %3 に達しています。"_s.arg(target.rows, target.column)
+                  .arg(target.limit);
+    return u"データ番号を取得できません。\r"_s + ran +
+           u"\r（いま使われているいちばん大きい番号：%1）\r\r"_s.arg(highest) +
            u"番号は使われているいちばん大きい番号の次から付けます。データ管理の「データを一括修正」の「SQL」で、"
            "番号の大きい%1の %2 を空いている小さな番号に変えてから、もう一度やり直してください。"_s.arg(target.rows,
-                                                                                            target.column);
+                                                                                                        target.column);
 }
 
 int RecordNumbers::GetNewDataNo(Database &db, const QString &tableName)

@@ -37,8 +37,8 @@ public:
     // ERecordNumberError with ExhaustedMessage(). Each try is one BEGIN IMMEDIATE transaction; a
     // busy book or a failed statement counts as a failed try, and after Tries
     // failed tries, RetryDelayMs apart, ERecordNumberError "データ番号を取得できません。"
-    // is raised, saying that another program is writing the book. Inside an open transaction of the caller a try is a savepoint, and
-    // the number belongs to the caller's transaction.
+    // is raised, saying that another program is writing the book. Inside an open transaction of the caller a try is a
+    // savepoint, and the number belongs to the caller's transaction.
     static int GetNewDataNo(Database &db, const QString &tableName);
     // Takes count numbers in a row (count >= 1) and gives the first: the same
     // rules, all of them within Limit() or none.

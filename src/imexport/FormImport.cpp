@@ -241,7 +241,8 @@ void TFormImport::save()
         showCanceled();
         return;
     } catch (const ERecordNumberError &e) {
-        MessageDlg(QStringLiteral("インポートしたデータは保存されていません。\r") + e.message(), MsgDlgType::Error, mbOK);
+        MessageDlg(QStringLiteral("インポートしたデータは保存されていません。\r") + e.message(), MsgDlgType::Error,
+                   mbOK);
         return;
     } catch (const EDatabaseError &e) {
         MessageDlg(QStringLiteral("インポートしたデータを保存できませんでした。\n") + e.message(), MsgDlgType::Error,

@@ -196,8 +196,8 @@ bool TFormSelectHimoku::BtnOKClick()
     const QString stored = CutHimokuName(name);
     // A name any row of the book holds (a group or system row too, which
     // the list does not offer) is taken, as the category settings say.
-    bool taken = m_db && m_db->scalar(QStringLiteral("SELECT 1 FROM Himoku WHERE NAME IN (?, ?)"), {name, stored})
-                             .isValid();
+    bool taken =
+        m_db && m_db->scalar(QStringLiteral("SELECT 1 FROM Himoku WHERE NAME IN (?, ?)"), {name, stored}).isValid();
     for (const auto &c : m_choices)
         taken = taken || c.name == name || c.name == stored;
     if (taken) {

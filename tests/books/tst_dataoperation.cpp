@@ -807,7 +807,8 @@ private slots:
         // Another database file is out of this page's reach.
         const QString other = env->path(u"other.db"_s);
         dialogs.answer(mrOk, u"このページでは開いている家計簿のデータだけを操作できます。"_s);
-        p.MemoSQL->setPlainText(u"UPDATE Master SET KINGAKU = 1 WHERE DATANO > 0;\n attach database '%1' as o"_s.arg(other));
+        p.MemoSQL->setPlainText(
+            u"UPDATE Master SET KINGAKU = 1 WHERE DATANO > 0;\n attach database '%1' as o"_s.arg(other));
         QVERIFY(!p.RunWithoutResult());
         QVERIFY(dialogs.done());
         QVERIFY(!QFile::exists(other));

@@ -84,12 +84,13 @@ class TestDataOpSql : public QObject, public DataOpPlace
     // the sqlite3 shell runs it.
     void refusedOnEveryRoad(const QString &statement, const QString &reason)
     {
-        const QString book = u"SELECT (SELECT group_concat(DATANO || ':' || IFNULL(RECDATE, '-') || ':' || "
-                             "IFNULL(KINGAKU, '-') || ':' || IFNULL(KARICODE, '-') || ':' || IFNULL(KASICODE, '-'), ' ') "
-                             "FROM Master) || (SELECT group_concat(CODE || NAME) FROM Himoku) || "
-                             "(SELECT group_concat(CODE || NAME) FROM HinmeiMast) || (SELECT group_concat(CODE || NAME) "
-                             "FROM ShopMast) || (SELECT group_concat(CODE || IFNULL(NAME, '')) FROM Person) || "
-                             "(SELECT COUNT(*) FROM ReserveList)"_s;
+        const QString book =
+            u"SELECT (SELECT group_concat(DATANO || ':' || IFNULL(RECDATE, '-') || ':' || "
+            "IFNULL(KINGAKU, '-') || ':' || IFNULL(KARICODE, '-') || ':' || IFNULL(KASICODE, '-'), ' ') "
+            "FROM Master) || (SELECT group_concat(CODE || NAME) FROM Himoku) || "
+            "(SELECT group_concat(CODE || NAME) FROM HinmeiMast) || (SELECT group_concat(CODE || NAME) "
+            "FROM ShopMast) || (SELECT group_concat(CODE || IFNULL(NAME, '')) FROM Person) || "
+            "(SELECT COUNT(*) FROM ReserveList)"_s;
         const QString before = value(book);
         TDataOpSqlPage &p = page();
         p.MemoSQL->setPlainText(statement);
@@ -262,7 +263,8 @@ private slots:
         const QString masters = u"明細の品名・店名・使用者のコード（HINMEICODE、SHOPCODE、PERSONCODE）は空欄か、"_s;
         const QString number = u"明細のデータNo（DATANO）は 1 から 2147483647 までの整数にしてください。"_s;
         const QString same = u"出金元と入金先が同じです。"_s;
-        const QString rowZero = u"データNo 0 の行は、家計簿が繰越残高のために持っている行です。変更も削除もできません。"_s;
+        const QString rowZero =
+            u"データNo 0 の行は、家計簿が繰越残高のために持っている行です。変更も削除もできません。"_s;
         QTest::newRow("a date with a blank after it") << line.arg(u"'2026-01-05 ', 100, 107, 100"_s) << date;
         QTest::newRow("a date with a time") << line.arg(u"'2026-01-05T10:00', 100, 107, 100"_s) << date;
         QTest::newRow("a date of one-digit month") << line.arg(u"'2026-1-05', 100, 107, 100"_s) << date;
@@ -311,9 +313,10 @@ private slots:
             << u"INSERT OR REPLACE INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                "VALUES (0, '2026-01-05', 100, 107, 100)"_s
             << rowZero;
-        QTest::newRow("row 0 given a date") << u"UPDATE Master SET RECDATE = '2026-01-05' WHERE DATANO = 0"_s << rowZero;
-        QTest::newRow("row 0 given letters for an amount") << u"UPDATE Master SET KINGAKU = 'abc' WHERE DATANO = 0"_s
-                                                           << rowZero;
+        QTest::newRow("row 0 given a date")
+            << u"UPDATE Master SET RECDATE = '2026-01-05' WHERE DATANO = 0"_s << rowZero;
+        QTest::newRow("row 0 given letters for an amount")
+            << u"UPDATE Master SET KINGAKU = 'abc' WHERE DATANO = 0"_s << rowZero;
         QTest::newRow("row 0 deleted") << u"DELETE FROM Master WHERE DATANO = 0"_s << rowZero;
         QTest::newRow("every row changed") << u"UPDATE Master SET KINGAKU = 5"_s << rowZero;
         QTest::newRow("every row deleted") << u"DELETE FROM Master"_s << rowZero;
@@ -345,7 +348,8 @@ private slots:
                                       << u"店名は 40 文字までです。"_s;
         QTest::newRow("a person of 21") << add.arg(u"Person"_s).arg(500).arg(QString(21, u'人'))
                                         << u"使用者名は 20 文字までです。"_s;
-        QTest::newRow("a card of 17") << u"INSERT INTO ReserveList (DATANO, NAME) VALUES (1, '%1')"_s.arg(QString(17, u'予'))
+        QTest::newRow("a card of 17") << u"INSERT INTO ReserveList (DATANO, NAME) VALUES (1, '%1')"_s.arg(
+                                             QString(17, u'予'))
                                       << u"予約カード名は 16 文字までです。"_s;
         QTest::newRow("a negative category code")
             << add.arg(u"Himoku"_s).arg(-5).arg(u"x"_s)
@@ -386,8 +390,8 @@ private slots:
         QVERIFY(EnsureJournalBookRules(db()));
         db().exec(u"UPDATE Himoku SET MEMO = 'ok', NAME = NAME WHERE CODE = 501"_s);
         QCOMPARE(value(u"SELECT NAME || MEMO FROM Himoku WHERE CODE = 501"_s), older + u"ok"_s);
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, db().exec(u"UPDATE Himoku SET NAME = '%1' WHERE CODE = 501"_s.arg(
-                                                               QString(25, u'新'))));
+        QVERIFY_THROWS_EXCEPTION(
+            EDatabaseError, db().exec(u"UPDATE Himoku SET NAME = '%1' WHERE CODE = 501"_s.arg(QString(25, u'新'))));
         QCOMPARE(value(u"SELECT COUNT(*) FROM Himoku WHERE CODE IN (500, 501)"_s), u"2"_s);
     }
 

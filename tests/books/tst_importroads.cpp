@@ -22,8 +22,8 @@
 #include "engine/Vocabulary.h"
 #include "imexport/FormImExport.h"
 #include "imexport/FormImport.h"
-#include "imexport/ImportReviewPage.h"
 #include "imexport/FormOldDataInport.h"
+#include "imexport/ImportReviewPage.h"
 #include "imexport/ImportRun.h"
 #include "platform/db/JournalRuleNames.h"
 #include "platform/system/ShiftJis.h"
@@ -162,16 +162,18 @@ private slots:
         }
         QString text = u"RuzuVizuraStlye_1\r\n"_s;
         for (int i = 1; i <= lines; ++i)
-            text += u"%1,0,0,1,2014/01/05,\"食費\",\"現金\",%2,1,1,\"\",\"新しい店\",\"\",False,1,1,2,False\r\n"_s.arg(i).arg(
-                i * 1000);
+            text +=
+                u"%1,0,0,1,2014/01/05,\"食費\",\"現金\",%2,1,1,\"\",\"新しい店\",\"\",False,1,1,2,False\r\n"_s.arg(i)
+                    .arg(i * 1000);
         const QStringList before = ImportFixture::snapshot(db());
         TFormImport form(book(), db(), file(u"n.pep"_s, text.toUtf8()), true);
         QVERIFY(form.Prepare());
         form.show();
         DialogQueue dialogs;
-        dialogs.answer(mrOk, said.isEmpty() ? u"%1 行のデータをインポートしました。"_s.arg(lines)
-                                            : u"インポートしたデータは保存されていません。\rデータ番号を取得できません。\r"_s +
-                                                  said);
+        dialogs.answer(mrOk,
+                       said.isEmpty()
+                           ? u"%1 行のデータをインポートしました。"_s.arg(lines)
+                           : u"インポートしたデータは保存されていません。\rデータ番号を取得できません。\r"_s + said);
         QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
@@ -210,8 +212,8 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, listed);
         const QString text = u"RuzuVizuraStlye_1\r\n"
-                             "1,0,0,1,2014/01/05,\"食費\",\"現金\",500,1,1,\"\",\"\",\"\",False,1,1,2,False\r\n"_s
-                             + line + u"\r\n"_s;
+                             "1,0,0,1,2014/01/05,\"食費\",\"現金\",500,1,1,\"\",\"\",\"\",False,1,1,2,False\r\n"_s +
+                             line + u"\r\n"_s;
         TFormImport form(book(), db(), file(u"r.pep"_s, text.toUtf8()), true);
         QVERIFY(form.Prepare());
         QStringList problems;
@@ -237,24 +239,27 @@ private slots:
     // same file makes no second row of any of them.
     void namesFromAFileKeepTheBookRule()
     {
-        const QString utilities = u"水道光熱費電気代ガス代水道代灯油代下水道"_s; // 20, as the settings made it
-        const QString earlier = u"あいうえおかきくけこさしすせそたちつてとなに"_s;   // 22, cut by bytes before
-        db().exec(u"INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, VISIBLE, SYSTEM) VALUES (600, 50, '%1', 2, 1, 0)"_s.arg(
-            utilities));
+        const QString utilities = u"水道光熱費電気代ガス代水道代灯油代下水道"_s;   // 20, as the settings made it
+        const QString earlier = u"あいうえおかきくけこさしすせそたちつてとなに"_s; // 22, cut by bytes before
+        db().exec(
+            u"INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, VISIBLE, SYSTEM) VALUES (600, 50, '%1', 2, 1, 0)"_s.arg(
+                utilities));
         db().exec(u"INSERT INTO Himoku (CODE, POS, NAME, MEMO, BUNRUI, VISIBLE, SYSTEM) "
                   "VALUES (601, 50, 'あいうえおかきくけこ', '%1', 2, 1, 0)"_s.arg(earlier));
         LoadHimokuCaches(*book().caches, db(), book().values->TokubetuShowFlag);
         const QString item = QString(45, u'品');
         const QString shop = u"スーパーマーケット"_s + QString(32, u'店'); // 41
         const QString person = QString(22, u'人');
-        const QString text = u"RuzuVizuraStlye_1\r\n"
-                             "1,0,0,1,2014/01/05,\"%1料金\",\"現金\",500,1,1,\"%3\",\"%4\",\"%5\",False,1,1,2,False\r\n"
-                             "2,0,0,1,2014/01/06,\"%2\",\"現金\",700,1,1,\"%3\",\"%4\",\"%5\",False,1,1,2,False\r\n"_s
-                                 .arg(utilities, earlier, item, shop, person);
+        const QString text =
+            u"RuzuVizuraStlye_1\r\n"
+            "1,0,0,1,2014/01/05,\"%1料金\",\"現金\",500,1,1,\"%3\",\"%4\",\"%5\",False,1,1,2,False\r\n"
+            "2,0,0,1,2014/01/06,\"%2\",\"現金\",700,1,1,\"%3\",\"%4\",\"%5\",False,1,1,2,False\r\n"_s.arg(
+                utilities, earlier, item, shop, person);
         const QString path = file(u"names.pep"_s, text.toUtf8());
         const auto rows = [this] {
-            return db().scalar(u"SELECT (SELECT COUNT(*) FROM Himoku) || '/' || (SELECT COUNT(*) FROM HinmeiMast) || '/' "
-                               "|| (SELECT COUNT(*) FROM ShopMast) || '/' || (SELECT COUNT(*) FROM Person)"_s)
+            return db()
+                .scalar(u"SELECT (SELECT COUNT(*) FROM Himoku) || '/' || (SELECT COUNT(*) FROM HinmeiMast) || '/' "
+                        "|| (SELECT COUNT(*) FROM ShopMast) || '/' || (SELECT COUNT(*) FROM Person)"_s)
                 .toString();
         };
         const QString before = rows();
@@ -269,17 +274,16 @@ private slots:
             QString why;
             QVERIFY2(dialogs.done(&why), qPrintable(why));
             const QString told = dialogs.shownTexts().constLast();
-            for (const QString &cut : {u"品名「%1」→「%2」"_s.arg(item, item.left(40)),
-                                       u"店名「%1」→「%2」"_s.arg(shop, shop.left(40)),
-                                       u"使用者名「%1」→「%2」"_s.arg(person, person.left(20))})
+            for (const QString &cut :
+                 {u"品名「%1」→「%2」"_s.arg(item, item.left(40)), u"店名「%1」→「%2」"_s.arg(shop, shop.left(40)),
+                  u"使用者名「%1」→「%2」"_s.arg(person, person.left(20))})
                 QVERIFY2(told.contains(cut), qPrintable(told));
         }
         QCOMPARE(rows(), u"%1/%2/%3/%4"_s.arg(before.section(u'/', 0, 0))
                              .arg(before.section(u'/', 1, 1).toInt() + 1)
                              .arg(before.section(u'/', 2, 2).toInt() + 1)
                              .arg(before.section(u'/', 3, 3).toInt() + 1));
-        QCOMPARE(masterRows(u"KARICODE"_s),
-                 (QList<QVariantList>{{600}, {601}, {600}, {601}}));
+        QCOMPARE(masterRows(u"KARICODE"_s), (QList<QVariantList>{{600}, {601}, {600}, {601}}));
         Statement names(db(), u"SELECT DISTINCT H.NAME, S.NAME, P.NAME FROM Master M JOIN HinmeiMast H ON H.CODE = "
                               "M.HINMEICODE JOIN ShopMast S ON S.CODE = M.SHOPCODE JOIN Person P ON P.CODE = "
                               "M.PERSONCODE WHERE M.DATANO > 0"_s);

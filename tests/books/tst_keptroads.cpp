@@ -401,9 +401,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, addLine(-3, u"2026-02-03"_s, Food, Cash, 5, &other));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, addLine(9004, u"2026-02-03"_s, Food, Food, 5, &other));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, other.exec(u"UPDATE Master SET KINGAKU = 9 WHERE DATANO = 0"_s));
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError,
-                                 other.exec(u"UPDATE Himoku SET NAME = '%1' WHERE CODE = %2"_s.arg(QString(21, u'費'))
-                                                .arg(Food)));
+        QVERIFY_THROWS_EXCEPTION(
+            EDatabaseError,
+            other.exec(u"UPDATE Himoku SET NAME = '%1' WHERE CODE = %2"_s.arg(QString(21, u'費')).arg(Food)));
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO IN (9003, 9004, -3)"_s).toInt(), 0);
     }
 

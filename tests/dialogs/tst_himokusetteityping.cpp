@@ -211,14 +211,14 @@ private slots:
         QTest::addColumn<QString>("stored");
         const QString twenty = u"水道光熱費電気代ガス代水道代灯油代下水道"_s;
         QTest::newRow("支出 twenty kanji") << 2 << u"type"_s << twenty << QString() << twenty;
-        QTest::newRow("口座 twenty letters") << 3 << u"type"_s << u"Savings account no.1"_s << QString()
-                                           << u"Savings account no.1"_s;
-        QTest::newRow("支出 a 21st character") << 2 << u"type"_s << twenty + u"等"_s
-                                             << u"20文字までしか入力できません。（21文字あります。）"_s << twenty;
+        QTest::newRow("口座 twenty letters")
+            << 3 << u"type"_s << u"Savings account no.1"_s << QString() << u"Savings account no.1"_s;
+        QTest::newRow("支出 a 21st character")
+            << 2 << u"type"_s << twenty + u"等"_s << u"20文字までしか入力できません。（21文字あります。）"_s << twenty;
         QTest::newRow("口座 a long name pasted") << 3 << u"paste"_s << twenty + u"口座の名前"_s
-                                               << u"20文字までしか入力できません。（25文字あります。）"_s << twenty;
-        QTest::newRow("収入 the list's cell") << 1 << u"list"_s << twenty + u"等"_s
-                                            << u"費目・口座名は 20 文字までです。"_s << QString();
+                                                 << u"20文字までしか入力できません。（25文字あります。）"_s << twenty;
+        QTest::newRow("収入 the list's cell")
+            << 1 << u"list"_s << twenty + u"等"_s << u"費目・口座名は 20 文字までです。"_s << QString();
     }
     void categoryNamesKeepTheirRule()
     {

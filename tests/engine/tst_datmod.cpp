@@ -229,8 +229,8 @@ private slots:
         QVERIFY(!dm->SelecterSql->isActive());
         dm->HimokuTbl->close();
 
-        InsertJournalLine(dm->MainDatabase, {.dataNo = 1, .date = "2026-01-05", .amount = 100, .debit = 107,
-                                             .credit = 100});
+        InsertJournalLine(dm->MainDatabase,
+                          {.dataNo = 1, .date = "2026-01-05", .amount = 100, .debit = 107, .credit = 100});
         dm->MeisaiClt->open();
         QVERIFY(dm->MeisaiClt->locate("DATANO", 1));
         dm->MeisaiClt->edit();

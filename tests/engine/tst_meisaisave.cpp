@@ -16,8 +16,8 @@
 #include "TestEnv.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
-#include "engine/EngineWindows.h"
 #include "engine/DatModSchema.h"
+#include "engine/EngineWindows.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
 #include "engine/MyRegistryIniFile.h"
@@ -228,8 +228,7 @@ private slots:
     // to do, writes nothing and keeps the typed lines to save later.
     void numbersRunOutAtTheSave()
     {
-        InsertJournalLine(db(), {.dataNo = 2147483647, .date = "2024-04-01", .amount = 1, .debit = 201,
-                                 .credit = 101});
+        InsertJournalLine(db(), {.dataNo = 2147483647, .date = "2024-04-01", .amount = 1, .debit = 201, .credit = 101});
         addLine(clt(), 100);
         const QString before = bookState(db());
         try {

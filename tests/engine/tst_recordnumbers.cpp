@@ -131,13 +131,13 @@ private slots:
         QTest::newRow("a line of an earlier version beyond it")
             << line.arg(u"9223372036854775807"_s) << u"Master.DB"_s << 1 << 0 << lines;
         QTest::newRow("a counter set beyond it")
-            << u"UPDATE AutoInc SET MAXNO = 9223372036854775807 WHERE NAME = 'master.db'"_s << u"Master.DB"_s << 1
-            << 0 << lines;
+            << u"UPDATE AutoInc SET MAXNO = 9223372036854775807 WHERE NAME = 'master.db'"_s << u"Master.DB"_s << 1 << 0
+            << lines;
         QTest::newRow("an import's lines that would pass it")
             << line.arg(2147483640) << u"Master.DB"_s << 8 << 0
             << u"明細の番号（DATANO）は、8 件分を付けると、このプログラムで扱える上限の 2147483647 を超えます。"_s;
-        QTest::newRow("an import's lines up to it") << line.arg(2147483640) << u"Master.DB"_s << 7 << 2147483641
-                                                    << QString();
+        QTest::newRow("an import's lines up to it")
+            << line.arg(2147483640) << u"Master.DB"_s << 7 << 2147483641 << QString();
         QTest::newRow("a slip at the top")
             << u"INSERT INTO ReserveList (DATANO, RECEIPTNO) VALUES (1, 2147483647)"_s << u"receiptno"_s << 1 << 0
             << u"伝票の番号（RECEIPTNO）が、このプログラムで扱える上限の 2147483647 に達しています。"_s;
@@ -207,8 +207,9 @@ private slots:
             RecordNumbers::GetNewDataNo(m_db, u"Master.DB"_s);
             QFAIL("a number was taken from a busy book");
         } catch (const ERecordNumberError &e) {
-            QVERIFY2(e.message().startsWith(u"データ番号を取得できません。\r家計簿をほかのプログラムが書き込んでいる間は"_s),
-                     qPrintable(e.message()));
+            QVERIFY2(
+                e.message().startsWith(u"データ番号を取得できません。\r家計簿をほかのプログラムが書き込んでいる間は"_s),
+                qPrintable(e.message()));
         }
         // 20 tries with 50 ms after each failed one but the last.
         QVERIFY(timer.elapsed() >= (RecordNumbers::Tries - 1) * RecordNumbers::RetryDelayMs);
