@@ -226,6 +226,33 @@ private slots:
                      1);
     }
 
+    // A recode that would leave a line with one category on both sides (a
+    // line another program wrote between two categories) is refused with
+    // the journal pages' words, and no line moves.
+    void recodeOntoTheOtherSideIsRefused()
+    {
+        addLine(1, u"2026-01-10"_s, Food, Cash);
+        addLine(2, u"2026-01-11"_s, Food, Goods);
+        TDataOpJournalPage &p = journal();
+        p.FillCombos();
+        p.RefreshJournal();
+        choose(p.CmbHimokuMoto, Food);
+        choose(p.CmbHimokuAto, Goods);
+        p.RGTaisyo->button(2)->setChecked(true);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"支出費目は入金先（借方）だけに適用されます。"_s)
+            .answer(mrYes, u"2 件あります。"_s)
+            .answer(mrOk, u"出金元と入金先が同じです。"_s);
+        dm->DataChanged = false;
+        p.FrBtnHimokuExecuteClick();
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
+        QVERIFY(!dialogs.shownTexts().constLast().contains(u"（詳細）"_s));
+        QCOMPARE(codes(u"KARICODE"_s), u"1:107 2:107"_s);
+        QCOMPARE(codes(u"KASICODE"_s), u"1:100 2:108"_s);
+        QVERIFY(!dm->DataChanged);
+    }
+
     // A journal longer than a block: the first lines show at once, the rest
     // is read once the window is up (the count then shown), the navigator
     // goes to the last line, and a change acts on every line of the listing,
