@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The pieces the book's own rules (triggers) are written with.
+// What the book's own rules (its triggers) are written with.
 namespace BookRuleSql {
 
 // A text as an SQL literal.
