@@ -284,10 +284,13 @@ bool TDataOpSqlPage::confirmChange(int changed, const QStringList &tableChanges,
 void TDataOpSqlPage::showWriteFailure(const QString &what, const EDatabaseError &error,
                                       const TJournalWriteRules &rules)
 {
-    // A line the journal's rules refuse is told in the journal pages' words;
-    // anything else the engine refused in Japanese with its text as detail.
+    // A line the journal's rules refuse is told in the journal pages' words,
+    // as is what the book's own rules refuse (a line's number, row 0, a name
+    // too long); anything else the engine refused in Japanese with its text as detail.
     if (!rules.refusal().isEmpty())
         MessageDlg(rules.refusal() + kUnchanged, MsgDlgType::Warning, mbOK);
+    else if (IsBookRuleRefusal(error.engineText()))
+        MessageDlg(error.engineText() + kUnchanged, MsgDlgType::Warning, mbOK);
     else
         TFormDataOperation::ShowEngineError(what, error);
 }

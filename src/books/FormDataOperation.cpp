@@ -24,6 +24,7 @@
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
+#include "engine/JournalRules.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Abort.h"
 #include "platform/db/Database.h"
@@ -243,7 +244,12 @@ TFormDataOperation::RowAnswer TFormDataOperation::AskRow(const QString &text)
 void TFormDataOperation::ShowEngineError(const QString &what, const EDatabaseError &error)
 {
     const QString detail = error.engineText().isEmpty() ? error.message() : error.engineText();
-    MessageDlg(what + u"\r\r（詳細）"_s + detail, MsgDlgType::Error, mbOK);
+    // What the book's own rules refuse is said in words meant for the user:
+    // it is the reason, not a detail.
+    if (IsBookRuleRefusal(detail))
+        MessageDlg(what + u"\r\r"_s + detail, MsgDlgType::Error, mbOK);
+    else
+        MessageDlg(what + u"\r\r（詳細）"_s + detail, MsgDlgType::Error, mbOK);
 }
 
 void TFormDataOperation::ShowSortColumn(QStandardItemModel *model, const QStringList &labels, int sortColumn,

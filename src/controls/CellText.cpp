@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QValidator>
 
+#include "engine/NameRules.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -39,6 +40,11 @@ public:
         const QString why = OneLineRefusal(input, m_maxLength);
         if (why.isEmpty())
             return Acceptable;
+        // A text the box was given longer than its rule (kept from before
+        // the rule) may be shortened a step at a time; the rule holds where
+        // it is taken.
+        if (m_edit && OneLineRefusal(input, 0).isEmpty() && input.size() < m_edit->text().size())
+            return Acceptable;
         // Only what the user typed or pasted is told; a text the program puts
         // into a box it does not have the focus of is its own.
         if (m_edit && m_edit->hasFocus()) {
@@ -69,8 +75,8 @@ QString OneLineRefusal(const QString &text, int maxLength)
     for (const QChar c : text)
         if (isLineControl(c))
             return QStringLiteral("改行やタブなどの制御文字を含む文字列は入力できません。");
-    if (maxLength > 0 && text.size() > maxLength)
-        return QStringLiteral("%1文字までしか入力できません。（%2文字あります。）").arg(maxLength).arg(text.size());
+    if (const int length = NameLength(text); maxLength > 0 && length > maxLength)
+        return QStringLiteral("%1文字までしか入力できません。（%2文字あります。）").arg(maxLength).arg(length);
     return QString();
 }
 

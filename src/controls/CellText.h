@@ -9,7 +9,8 @@ class QLineEdit;
 // Text rules shared by the grids and edit boxes.
 
 // Why a text cannot stand in a one-line box of at most maxLength characters
-// (0: no limit): it holds a line break, a tab or another control character
+// (0: no limit), counted as the book's rules for names count them
+// (NameLength): it holds a line break, a tab or another control character
 // (the Unicode line and paragraph separators included), or it is too long.
 // Empty when it can.
 QString OneLineRefusal(const QString &text, int maxLength);
@@ -19,7 +20,8 @@ QString OneLineRefusal(const QString &text, int maxLength);
 // taken: the edit keeps what it had and `tell` shows why (a message dialog
 // when empty), so a block of lines or a run of binary bytes never becomes a
 // name without a word. A line break that only ends the pasted text is no part
-// of the line and is dropped.
+// of the line and is dropped. A text the box holds that is longer already
+// (a name kept from before its rule) may be shortened.
 void KeepOneLine(QLineEdit *edit, int maxLength = 0, std::function<void(const QString &why)> tell = {});
 
 // The text an amount cell shows: the whole amount when it fits in width

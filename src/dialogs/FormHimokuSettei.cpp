@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/CellText.h"
 #include "controls/ControlUtils.h"
 #include "controls/DropDownCombo.h"
 #include "controls/EscapeDropsTyping.h"
@@ -33,6 +34,7 @@
 #include "engine/BookCodes.h"
 #include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
+#include "engine/NameRules.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
@@ -392,7 +394,7 @@ QWidget *TFormHimokuSettei::buildIriDeruPanel()
     auto *f = new QFormLayout(panel);
     DBEditHimokuName = new QLineEdit(panel);
     DBEditHimokuName->setObjectName(QStringLiteral("DBEditHimokuName"));
-    DBEditHimokuName->setMaxLength(20);
+    KeepOneLine(DBEditHimokuName, kCategoryNameLength);
     LbCode = new QLabel(panel);
     LbPos = new QLabel(panel);
     auto *posRow = new QHBoxLayout;
@@ -410,7 +412,7 @@ QWidget *TFormHimokuSettei::buildIriDeruPanel()
     DBCmbZeiAtukai = new QComboBox(panel);
     fillNames(DBCmbZeiAtukai, ZeiAtukaiNames);
     DBEditHimokuMemo = new QLineEdit(panel);
-    DBEditHimokuMemo->setMaxLength(40);
+    KeepOneLine(DBEditHimokuMemo, kCategoryMemoLength);
     DBChkVisible = new QCheckBox(QStringLiteral("表示する"), panel);
     DBChkTokubetu = new QCheckBox(QStringLiteral("特別費目"), panel);
     DBChkBoxYosanWarn = new QCheckBox(QStringLiteral("予算警告に含める"), panel);
@@ -449,7 +451,7 @@ QWidget *TFormHimokuSettei::buildCardPanel()
     LbCardCode = new QLabel(panel);
     DBEditKouzaName = new QLineEdit(panel);
     DBEditKouzaName->setObjectName(QStringLiteral("DBEditKouzaName"));
-    DBEditKouzaName->setMaxLength(20);
+    KeepOneLine(DBEditKouzaName, kCategoryNameLength);
     DBCmbSyubetu = new QComboBox(panel);
     for (int b = 3; b <= 23; ++b)
         DBCmbSyubetu->addItem(BunruiTable[size_t(b)].name.toString(), b);
@@ -508,7 +510,7 @@ QWidget *TFormHimokuSettei::buildCardPanel()
     connect(aite, &TDropDownCombo::aboutToDropDown, this, [this] { RefillAiteKouza(); });
     DBCmbAiteKouza = aite;
     DBEditKouzaMemo = new QLineEdit(panel);
-    DBEditKouzaMemo->setMaxLength(40);
+    KeepOneLine(DBEditKouzaMemo, kCategoryMemoLength);
     DBChkKouzaVisible = new QCheckBox(QStringLiteral("表示する"), panel);
     f->addRow(QStringLiteral("内部コード"), LbCardCode);
     f->addRow(QStringLiteral("口座名"), DBEditKouzaName);

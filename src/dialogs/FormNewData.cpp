@@ -20,37 +20,10 @@
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
-#include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/prompt/WaitCursor.h"
 #include "platform/system/Folders.h"
 #include "platform/ui/Dialogs.h"
-
-void InsertZeroDataRow(TDatMod *dm, Table &table)
-{
-    // The new-record handler must not number this row: it is row 0.
-    const bool keep = dm ? dm->KeepDataNo : false;
-    if (dm)
-        dm->KeepDataNo = true;
-    try {
-        if (!table.isActive())
-            table.open();
-        table.first();
-        table.insert();
-        // Every column from the one definition of row 0, over the new-line
-        // defaults (today's date among them), so the copy's row 0 is the
-        // template's.
-        for (const auto &[name, value] : BookSchema::journalRowZero())
-            table.fieldByName(name)->setValue(value);
-        table.post();
-    } catch (...) {
-        if (dm)
-            dm->KeepDataNo = keep;
-        throw;
-    }
-    if (dm)
-        dm->KeepDataNo = keep;
-}
 
 namespace {
 
@@ -395,11 +368,12 @@ bool TFormNewData::CopyBook()
     {
         Transaction transaction(db, Database::TransactionMode::Exclusive);
         if (option == CopySettingsAndCards || option == CopySettingsOnly) {
-            // The journal keeps its row 0, which every book has.
-            Table master(db, QStringLiteral("Master.DB"));
-            master.emptyTable();
-            InsertZeroDataRow(&m_dm, master);
-            master.close();
+            // The journal keeps its row 0, which every book has and the
+            // book's rules never let go; a source book without it (an
+            // earlier version's) gets it as a new book has it.
+            db.exec(QStringLiteral("DELETE FROM Master WHERE DATANO <> 0"));
+            if (!db.scalar(QStringLiteral("SELECT 1 FROM Master WHERE DATANO = 0")).isValid())
+                BookSchema::insertJournalRowZero(db);
             emptyTableOf(db, QStringLiteral("Yosan.db"));
         }
         if (option == CopySettingsOnly)

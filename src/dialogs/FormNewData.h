@@ -14,12 +14,6 @@ class QRadioButton;
 class QStackedWidget;
 class QWidget;
 class TDatMod;
-class Table;
-
-// Gives an empty journal table of the book's layout back its row 0, as
-// BookSchema::journalRowZero defines it. The record number is kept as given
-// while it is posted (dm's numbering held off, when there is a data module).
-void InsertZeroDataRow(TDatMod *dm, Table &table);
 
 // "家計簿の新規作成": the new-book wizard. Three pages: the base folder of the
 // books (first start), the choice between a new book and a copy of another,

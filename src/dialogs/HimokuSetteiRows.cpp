@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "dialogs/SaveInTransaction.h"
+#include "engine/NameRules.h"
 #include "engine/RecordNumbers.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
@@ -251,6 +252,13 @@ bool THimokuRows::nameFree(int index, const QString &name, QString *why) const
     if (trimmed.isEmpty()) {
         if (why)
             *why = QStringLiteral("名称を入力してください。");
+        return false;
+    }
+    // A new name keeps the rule every road into the book keeps (a name kept
+    // from before the rule is only asked about when it is changed).
+    if (NameLength(name) > kCategoryNameLength) {
+        if (why)
+            *why = NameTooLongMessage(TNameKind::Category);
         return false;
     }
     bool used = false;

@@ -74,7 +74,8 @@ public:
     // `stem`, at list line `atLine` (-1: at the end); gives its index.
     int addRow(const QString &stem, int atLine, int firstAccount);
     // Whether the row at `index` may be called `name`; otherwise false with
-    // the message to show. Names are unique over every page kind.
+    // the message to show. Names are unique over every page kind and no
+    // longer than a category name may be (NameRules.h).
     bool nameFree(int index, const QString &name, QString *why) const;
     // Whether the row at `index` may be deleted; otherwise false with the
     // message to show. Rows not yet saved always may.

@@ -517,13 +517,17 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
         return false;
 
     // Leaving the previous book: its check ends first, its data sets close
-    // and its folder is let go.
+    // and its folder is let go, its lock saying it was closed as a log-out
+    // leaves it (the next opening of it is no opening after a crash).
     settleBookCheck(false);
+    const bool damageSeen = MainDatabase.damageSeen();
     if (DataOpen || MainDatabase.isOpen())
         CloseData(false);
     MainDatabase.close();
-    if (!samePath(m_lock.folder(), checked))
+    if (!samePath(m_lock.folder(), checked)) {
+        markLeftBook(damageSeen);
         m_lock.release();
+    }
     if (!samePath(DataFolder, checked) || BookName != name)
         BookDamaged = false;
     DataFolder = checked;
@@ -840,6 +844,7 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         m_checkNow = false;
         m_checkLater = false;
         lock.markOpen();
+        m_markedOpen = folder;
         if (checkAside) {
             try {
                 checkAside = SchemaRecordProblems(db).isEmpty();
@@ -1391,6 +1396,20 @@ bool TDatMod::WriteAutoBackUp(bool asDamaged, QString *failure)
     return ok;
 }
 
+void TDatMod::markLeftBook(bool damageSeen)
+{
+    const QString folder = m_lock.folder();
+    if (!m_lock.isHeld() || m_markedOpen.isEmpty() || !samePath(m_markedOpen, folder))
+        return;
+    m_markedOpen.clear();
+    if (!m_lock.tryExclusive())
+        return;
+    if (BookDamaged || damageSeen)
+        m_lock.markDamaged();
+    else if (!MasterTotals::LeftApart(databasePath(folder)))
+        m_lock.markClosed(databasePath(folder));
+}
+
 void TDatMod::CloseAndBackUp(bool writeBackUp, QString *backUpFailure)
 {
     // The book is closed whatever the backup does; a failed backup is said by
@@ -1414,6 +1433,7 @@ void TDatMod::CloseAndBackUp(bool writeBackUp, QString *backUpFailure)
     // Marked closed only when the book really closed and no other process
     // still has it open.
     // A book that met damage keeps saying so, and is checked at its next opening.
+    m_markedOpen.clear();
     if (m_lock.isHeld() && m_lock.tryExclusive()) {
         // Kept totals another program's write left wrong and that could not
         // be made again have the next opening compare them.

@@ -353,6 +353,10 @@ private:
     // Closes everything without posting pending edits and without failing:
     // the way out when the orderly close could not finish.
     void abandonBook(bool removePasswords);
+    // Marks the book of the lock as closed cleanly (or damaged), as a log-out
+    // does, when this run marked it open and no other process has it open;
+    // before the lock is let go for another book.
+    void markLeftBook(bool damageSeen);
     void openDatabase();
     bool CheckDuplicateHimokuCodes(Database &db);
     QString databasePath(const QString &folder) const;
@@ -364,6 +368,9 @@ private:
     QList<DataSet *> m_external;
     QString m_sessionKey;   // the data password while the book is logged in
     TDatModLock m_lock;
+    // The folder whose lock this run marked open at its log-in; empty once
+    // it is marked again.
+    QString m_markedOpen;
     bool m_bookFileDamaged = false;
     // The password change just now left kept copies it could not rewrite nor
     // remove, and said so: the log-in after it does not try them again.

@@ -1,9 +1,17 @@
 #include "engine/JournalRules.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <sqlcipher/sqlite3.h>
 
+#include <QSet>
+
+#include "engine/BookRuleSql.h"
+#include "engine/BookSchema.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
+#include "engine/NameRules.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
@@ -12,6 +20,47 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr qint64 kLargestCategoryCode = std::numeric_limits<qint16>::max();
+constexpr qint64 kLargestNumber = std::numeric_limits<int>::max();
+
+// A whole number column of the line as the pages read it, and what the user
+// knows it as.
+struct TNumberColumn
+{
+    const char *column;
+    const char16_t *word;
+    qint64 highest;
+};
+
+// The slip's numbers of a line (0 or empty: no slip).
+constexpr TNumberColumn kSlipNumbers[] = {
+    {"RECEIPTNO", u"伝票番号", kLargestNumber},
+    {"LOOKUPNO", u"参照番号", kLargestNumber},
+    {"GYONO", u"行番号", std::numeric_limits<qint16>::max()},
+};
+
+QString numberMessage(const QString &word, const QString &column, qint64 lowest, qint64 highest)
+{
+    return u"明細の%1（%2）は %3 から %4 までの整数にしてください。"_s.arg(word, column).arg(lowest).arg(highest);
+}
+
+QString lineNumberMessage()
+{
+    return numberMessage(u"データNo"_s, u"DATANO"_s, 1, kLargestNumber);
+}
+
+QString categoryCodesMessage()
+{
+    return u"明細の費目・口座のコード（KARICODE、KASICODE）は 0 から %1 までの整数にしてください。"_s.arg(
+        kLargestCategoryCode);
+}
+
+QString masterCodesMessage()
+{
+    return u"明細の品名・店名・使用者のコード（HINMEICODE、SHOPCODE、PERSONCODE）は空欄か、0 から %1 までの整数にして"
+           "ください。"_s.arg(kLargestNumber);
+}
 
 const char *const kMasterTables[3] = {"HinmeiMast", "ShopMast", "Person"};
 const char16_t *const kMasterWords[3] = {u"品名", u"店名", u"使用者"};
@@ -65,15 +114,20 @@ bool isNull(const QVariant &value)
 
 // A code as the rules read it: 0 for none (null), and false for a value that
 // is no integer.
-bool storedCode(const QVariant &value, int &code)
+bool storedCode(const QVariant &value, qint64 &code)
 {
     code = 0;
     if (isNull(value))
         return true;
     if (value.typeId() != QMetaType::LongLong && value.typeId() != QMetaType::Int)
         return false;
-    code = int(value.toLongLong());
+    code = value.toLongLong();
     return true;
+}
+
+bool within(qint64 value, qint64 highest)
+{
+    return value >= 0 && value <= highest;
 }
 
 bool onOrBeforeLock(const QDate &lockDate, const QDate &date)
@@ -154,11 +208,9 @@ QString JournalLineRefusal(const TBook &book, Database &db, const TJournalLineVa
     if (!after)
         return QString();
     // As the book's own rules: a line is looked at in what it changes; row 0
-    // stands outside them, and a line that was row 0 is a new one.
-    if (after->rowZero)
+    // and what would become of it are the book's own rule on row 0 to say.
+    if (after->rowZero || (before && before->rowZero))
         return QString();
-    if (before && before->rowZero)
-        before = nullptr;
     const auto changed = [before](const QVariant &was, const QVariant &is) {
         return !before || isNull(was) != isNull(is) || was != is;
     };
@@ -173,27 +225,41 @@ QString JournalLineRefusal(const TBook &book, Database &db, const TJournalLineVa
     if (changed(before ? before->amount : QVariant(), after->amount))
         if (const QString why = amountRefusal(after->amount); !why.isEmpty())
             return why;
-    int kari = 0, kasi = 0, oldKari = 0, oldKasi = 0;
+    qint64 kari = 0, kasi = 0, oldKari = 0, oldKasi = 0;
     const bool codesChanged = changed(before ? before->kari : QVariant(), after->kari) ||
                               changed(before ? before->kasi : QVariant(), after->kasi);
     const bool codesRead = storedCode(after->kari, kari) && storedCode(after->kasi, kasi);
     if (codesChanged && (!codesRead || isNull(after->kari) || isNull(after->kasi)))
         return QString::fromUtf16(kLineCodesMessage);
+    if (codesChanged && !(within(kari, kLargestCategoryCode) && within(kasi, kLargestCategoryCode)))
+        return categoryCodesMessage();
     if (codesChanged && kari <= 0 && kasi <= 0)
         return QString::fromUtf16(kLineNoCodeMessage);
+    if (codesChanged && kari == kasi)
+        return QString::fromUtf16(kLineSameSidesMessage);
+    std::array<qint64, 3> masterCodes = {0, 0, 0};
+    bool mastersChanged = false, mastersRead = true;
+    for (std::size_t i = 0; i < 3; ++i) {
+        mastersChanged = mastersChanged || changed(before ? before->masters[i] : QVariant(), after->masters[i]);
+        mastersRead =
+            storedCode(after->masters[i], masterCodes[i]) && within(masterCodes[i], kLargestNumber) && mastersRead;
+    }
+    if (mastersChanged && !mastersRead)
+        return masterCodesMessage();
     if (before) {
         storedCode(before->kari, oldKari);
         storedCode(before->kasi, oldKasi);
     }
+    // Every code looked up below is one the pages read whole.
     std::set<int> himoku;
     std::array<std::set<int>, 3> masters;
     if (!before || oldKari != kari)
-        himoku.insert(kari);
+        himoku.insert(int(std::clamp<qint64>(kari, -1, kLargestCategoryCode)));
     if (!before || oldKasi != kasi)
-        himoku.insert(kasi);
+        himoku.insert(int(std::clamp<qint64>(kasi, -1, kLargestCategoryCode)));
     for (std::size_t i = 0; i < 3; ++i)
-        if (!before || before->masters[i] != after->masters[i])
-            masters[i].insert(after->masters[i]);
+        if (!before || changed(before->masters[i], after->masters[i]))
+            masters[i].insert(int(std::clamp<qint64>(masterCodes[i], -1, kLargestNumber)));
     const QStringList unknown = UnknownJournalCodes(*book.caches, db, himoku, masters, known);
     return unknown.isEmpty() ? QString() : UnknownJournalCodesMessage(unknown);
 }
@@ -202,25 +268,37 @@ QString JournalLineRefusal(const TBook &book, Database &db, const TJournalLineVa
 
 namespace {
 
-QString sqlText(const QString &text)
+// `value` empty, or a whole number from 0 to highest.
+QString emptyOrNumber(const QString &value, qint64 highest)
 {
-    QString quoted = text;
-    quoted.replace(u'\'', u"''"_s);
-    return u'\'' + quoted + u'\'';
+    return u"(%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN 0 AND %2))"_s.arg(value).arg(highest);
 }
 
-// One refusal of a trigger: the statement fails with `why` when `fails` holds.
-QString refusalWhen(const QString &fails, const QString &why)
+// NEW holds row 0 exactly as every book has it.
+QString isRowZero()
 {
-    return u"SELECT RAISE(ABORT, %1) WHERE %2;"_s.arg(sqlText(why), fails);
+    QStringList same;
+    for (const auto &[column, value] : BookSchema::journalRowZero()) {
+        QString literal = u"NULL"_s;
+        if (value.isValid() && !value.isNull())
+            literal = value.typeId() == QMetaType::Bool ? QString::number(value.toBool() ? 1 : 0) : value.toString();
+        same << u"NEW.%1 IS %2"_s.arg(column, literal);
+    }
+    return same.join(u" AND "_s);
 }
 
 // The checks of the line NEW; each one only where `changes` (a condition per
-// rule: the date, the amount, the codes) says the write reaches it.
-QString lineChecks(const std::array<QString, 3> &changes)
+// rule: the date, the amount, the categories, the items, shops and persons,
+// the slip's numbers) says the write reaches it, and all only where `line`
+// says NEW is a line and not row 0.
+QString lineChecks(const QString &line, const std::array<QString, 5> &changes)
 {
-    const auto when = [](const QString &change, const QString &fails) {
-        return change.isEmpty() ? fails : u"(%1) AND (%2)"_s.arg(change, fails);
+    const auto when = [&line](const QString &change, const QString &fails) {
+        QStringList all;
+        for (const QString &part : {line, change, fails})
+            if (!part.isEmpty())
+                all << u"(%1)"_s.arg(part);
+        return all.join(u" AND "_s);
     };
     const QString date = u"NEW.RECDATE"_s;
     // The engine's date() keeps a day no month has ("2026-02-30") as it is;
@@ -229,36 +307,91 @@ QString lineChecks(const std::array<QString, 3> &changes)
                            "date(julianday(%1)) IS %1"_s.arg(date);
     const QString amountOk = u"typeof(NEW.KINGAKU) IN ('integer', 'real')"_s;
     const QString codesOk = u"typeof(NEW.KARICODE) = 'integer' AND typeof(NEW.KASICODE) = 'integer'"_s;
-    return refusalWhen(when(changes[0], u"NOT (%1)"_s.arg(dateOk)), QString::fromUtf16(kLineDateMessage)) +
-           refusalWhen(when(changes[0], u"%1 NOT BETWEEN '%2' AND '%3'"_s.arg(
-                                            date, FirstBookDate().toString(Qt::ISODate),
-                                            LastBookDate().toString(Qt::ISODate))),
-                       BookDateRangeMessage()) +
-           refusalWhen(when(changes[1], u"NOT (%1)"_s.arg(amountOk)), QString::fromUtf16(kLineAmountMessage)) +
-           refusalWhen(when(changes[1], u"abs(NEW.KINGAKU) >= %1"_s.arg(kAmountLimit + 1)),
-                       QString::fromUtf16(kAmountTooLargeMessage)) +
-           refusalWhen(when(changes[2], u"NOT (%1)"_s.arg(codesOk)), QString::fromUtf16(kLineCodesMessage)) +
-           refusalWhen(when(changes[2], u"NEW.KARICODE <= 0 AND NEW.KASICODE <= 0"_s),
-                       QString::fromUtf16(kLineNoCodeMessage));
+    const QString codesInRange =
+        u"NEW.KARICODE BETWEEN 0 AND %1 AND NEW.KASICODE BETWEEN 0 AND %1"_s.arg(kLargestCategoryCode);
+    QString checks =
+        BookRuleSql::refusalWhen(when(changes[0], u"NOT (%1)"_s.arg(dateOk)), QString::fromUtf16(kLineDateMessage)) +
+        BookRuleSql::refusalWhen(
+            when(changes[0], u"%1 NOT BETWEEN '%2' AND '%3'"_s.arg(date, FirstBookDate().toString(Qt::ISODate),
+                                                                   LastBookDate().toString(Qt::ISODate))),
+            BookDateRangeMessage()) +
+        BookRuleSql::refusalWhen(when(changes[1], u"NOT (%1)"_s.arg(amountOk)),
+                                 QString::fromUtf16(kLineAmountMessage)) +
+        BookRuleSql::refusalWhen(when(changes[1], u"abs(NEW.KINGAKU) >= %1"_s.arg(kAmountLimit + 1)),
+                                 QString::fromUtf16(kAmountTooLargeMessage)) +
+        BookRuleSql::refusalWhen(when(changes[2], u"NOT (%1)"_s.arg(codesOk)), QString::fromUtf16(kLineCodesMessage)) +
+        BookRuleSql::refusalWhen(when(changes[2], u"NOT (%1)"_s.arg(codesInRange)), categoryCodesMessage()) +
+        BookRuleSql::refusalWhen(when(changes[2], u"NEW.KARICODE <= 0 AND NEW.KASICODE <= 0"_s),
+                                 QString::fromUtf16(kLineNoCodeMessage)) +
+        BookRuleSql::refusalWhen(when(changes[2], u"NEW.KARICODE = NEW.KASICODE"_s),
+                                 QString::fromUtf16(kLineSameSidesMessage));
+    QStringList masters;
+    for (const char *column : {"HINMEICODE", "SHOPCODE", "PERSONCODE"})
+        masters << emptyOrNumber(u"NEW."_s + QLatin1String(column), kLargestNumber);
+    checks +=
+        BookRuleSql::refusalWhen(when(changes[3], u"NOT (%1)"_s.arg(masters.join(u" AND "_s))), masterCodesMessage());
+    for (const TNumberColumn &number : kSlipNumbers) {
+        const QString column = QLatin1String(number.column);
+        checks +=
+            BookRuleSql::refusalWhen(when(changes[4], u"NOT "_s + emptyOrNumber(u"NEW."_s + column, number.highest)),
+                                     numberMessage(QString::fromUtf16(number.word), column, 0, number.highest));
+    }
+    return checks;
 }
 
 } // namespace
 
 QStringList JournalBookRuleStatements()
 {
-    const QStringList &names = JournalRuleNames::triggers();
-    // Row 0 turning into a line is a line written anew.
-    const QString fromRowZero = u"OLD.DATANO IS 0"_s;
-    return {
-        u"CREATE TRIGGER %1 BEFORE INSERT ON Master WHEN NEW.DATANO IS NOT 0 BEGIN %2 END"_s.arg(
-            names.at(0), lineChecks({QString(), QString(), QString()})),
-        u"CREATE TRIGGER %1 BEFORE UPDATE OF DATANO, RECDATE, KINGAKU, KARICODE, KASICODE ON Master "
-        "WHEN NEW.DATANO IS NOT 0 BEGIN %2 END"_s.arg(
+    const QStringList &names = JournalRuleNames::journalTriggers();
+    const QString rowZeroWhy = QString::fromUtf16(kRowZeroMessage);
+    const QString changedCodes = u"NEW.KARICODE IS NOT OLD.KARICODE OR NEW.KASICODE IS NOT OLD.KASICODE"_s;
+    const QString changedMasters =
+        u"NEW.HINMEICODE IS NOT OLD.HINMEICODE OR NEW.SHOPCODE IS NOT OLD.SHOPCODE OR NEW.PERSONCODE IS NOT OLD.PERSONCODE"_s;
+    const QString changedSlip =
+        u"NEW.RECEIPTNO IS NOT OLD.RECEIPTNO OR NEW.LOOKUPNO IS NOT OLD.LOOKUPNO OR NEW.GYONO IS NOT OLD.GYONO"_s;
+    // A line's number is known to the rules only after the insert, when the
+    // engine has given one to a line written without it.
+    const QString outsideNumbers = u"NEW.DATANO < 0 OR NEW.DATANO > %1"_s.arg(kLargestNumber);
+    QStringList statements = {
+        u"CREATE TRIGGER %1 BEFORE INSERT ON Master BEGIN %2 %3 END"_s.arg(
+            names.at(0), BookRuleSql::refusalWhen(u"NEW.DATANO IS 0 AND NOT (%1)"_s.arg(isRowZero()), rowZeroWhy),
+            lineChecks(u"NEW.DATANO IS NOT 0"_s, {})),
+        // Row 0 is looked at by a trigger of its own (below): a line never
+        // becomes row 0 nor row 0 a line.
+        u"CREATE TRIGGER %1 BEFORE UPDATE OF DATANO, RECDATE, KINGAKU, KARICODE, KASICODE, HINMEICODE, SHOPCODE, "
+        "PERSONCODE, RECEIPTNO, LOOKUPNO, GYONO ON Master WHEN NEW.DATANO IS NOT 0 AND OLD.DATANO IS NOT 0 "
+        "BEGIN %2 %3 END"_s.arg(
             names.at(1),
-            lineChecks({u"NEW.RECDATE IS NOT OLD.RECDATE OR "_s + fromRowZero,
-                        u"NEW.KINGAKU IS NOT OLD.KINGAKU OR "_s + fromRowZero,
-                        u"NEW.KARICODE IS NOT OLD.KARICODE OR NEW.KASICODE IS NOT OLD.KASICODE OR "_s + fromRowZero})),
+            BookRuleSql::refusalWhen(u"NEW.DATANO IS NOT OLD.DATANO AND (%1)"_s.arg(outsideNumbers),
+                                     lineNumberMessage()),
+            lineChecks(QString(), {u"NEW.RECDATE IS NOT OLD.RECDATE"_s, u"NEW.KINGAKU IS NOT OLD.KINGAKU"_s,
+                                   changedCodes, changedMasters, changedSlip})),
+        u"CREATE TRIGGER %1 BEFORE DELETE ON Master WHEN OLD.DATANO IS 0 BEGIN SELECT RAISE(ABORT, %2); END"_s.arg(
+            names.at(2), BookRuleSql::text(rowZeroWhy)),
+        u"CREATE TRIGGER %1 AFTER INSERT ON Master WHEN %2 BEGIN SELECT RAISE(ABORT, %3); END"_s.arg(
+            names.at(3), outsideNumbers, BookRuleSql::text(lineNumberMessage())),
+        u"CREATE TRIGGER %1 BEFORE UPDATE ON Master WHEN OLD.DATANO IS 0 OR NEW.DATANO IS 0 BEGIN %2 END"_s.arg(
+            names.at(4), BookRuleSql::refusalWhen(u"NOT (%1)"_s.arg(isRowZero()), rowZeroWhy)),
     };
+    return statements + NameTableRuleStatements();
+}
+
+bool IsBookRuleRefusal(const QString &text)
+{
+    static const QSet<QString> messages = [] {
+        QSet<QString> all;
+        for (const char16_t *why : {kLineDateMessage, kLineAmountMessage, kLineCodesMessage, kLineNoCodeMessage,
+                                    kLineSameSidesMessage, kRowZeroMessage, kAmountTooLargeMessage})
+            all << QString::fromUtf16(why);
+        all << BookDateRangeMessage() << lineNumberMessage() << categoryCodesMessage() << masterCodesMessage();
+        for (const TNumberColumn &number : kSlipNumbers)
+            all << numberMessage(QString::fromUtf16(number.word), QLatin1String(number.column), 0, number.highest);
+        for (const QString &why : NameTableRuleMessages())
+            all << why;
+        return all;
+    }();
+    return messages.contains(text);
 }
 
 void InstallJournalBookRules(Database &db)
@@ -328,7 +461,7 @@ TJournalLineValues lineOf(sqlite3_value **argv)
     line.kari = argValue(argv[2]);
     line.kasi = argValue(argv[3]);
     for (std::size_t i = 0; i < 3; ++i)
-        line.masters[i] = sqlite3_value_int(argv[4 + i]);
+        line.masters[i] = argValue(argv[4 + i]);
     line.rowZero = sqlite3_value_type(argv[7]) == SQLITE_INTEGER && sqlite3_value_int64(argv[7]) == 0;
     return line;
 }

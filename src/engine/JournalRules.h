@@ -21,12 +21,19 @@ struct Mem;
 // editable result, another program writing the book.
 //
 // In the book itself (triggers of its own, which every writer meets): a
-// line's date is a text yyyy-mm-dd naming a real day within the years a book
-// can hold; its amount is a number within the amounts a book can hold; both
-// its codes are there, integers, and at least one names something (above 0).
-// The journal's row 0 (no date, no codes: what the book carries over) stands
-// outside them. A change of a line is looked at only in what it changes, so
-// that a line an earlier version let in may still be changed otherwise.
+// line's number (DATANO) is a whole number from 1 to 2147483647, what the
+// program numbers and reads lines by; its date is a text yyyy-mm-dd naming a
+// real day within the years a book can hold; its amount is a number within
+// the amounts a book can hold; both its category and account codes are
+// there, whole numbers from 0 to 32767 (what every page reads them into), at
+// least one names something (above 0) and the two are not the same; its
+// item, shop and person codes and its slip's numbers are empty or whole
+// numbers from 0 up to what the pages read them into. A change of a line is
+// looked at only in what it changes, so that a line an earlier version let
+// in may still be changed otherwise. The journal's row 0 (no date, no codes:
+// what the book carries over) keeps exactly the values every book gives it:
+// it is neither deleted nor changed otherwise, no line becomes row 0 and row
+// 0 no line. The tables of names have rules of their own (NameRules.h).
 //
 // Beside them, where the program writes on the user's behalf
 // (TJournalWriteRules): a line on or before the book's lock date is neither
@@ -39,7 +46,7 @@ struct TJournalLineValues
     QVariant recDate; // RECDATE: a date text yyyy-mm-dd, or null
     QVariant amount;  // KINGAKU
     QVariant kari, kasi;                    // KARICODE, KASICODE: integers, or null
-    std::array<int, 3> masters = {0, 0, 0}; // HINMEICODE, SHOPCODE, PERSONCODE
+    std::array<QVariant, 3> masters;        // HINMEICODE, SHOPCODE, PERSONCODE: integers, or null
     bool rowZero = false;                   // DATANO 0: what the book carries over
 };
 
@@ -52,10 +59,18 @@ inline constexpr char16_t kLineCodesMessage[] =
     u"明細の費目・口座のコードが空欄か、整数ではありません。";
 inline constexpr char16_t kLineNoCodeMessage[] =
     u"明細の費目・口座が指定されていません。\n入金先と出金元の少なくとも一方を指定してください。";
+// In the journal pages' words.
+inline constexpr char16_t kLineSameSidesMessage[] = u"出金元と入金先が同じです。";
+inline constexpr char16_t kRowZeroMessage[] =
+    u"データNo 0 の行は、家計簿が繰越残高のために持っている行です。変更も削除もできません。\n"
+    u"明細だけを変更・削除するときは、条件に DATANO > 0 を加えて、この行を除いてください。";
 
 // The rules the book holds in itself, as a new book has them: the
 // statements that make them.
 QStringList JournalBookRuleStatements();
+// Whether an engine's text is the refusal of one of those rules (or of the
+// tables of names' rules), so that it is shown as the reason it is.
+bool IsBookRuleRefusal(const QString &text);
 // Makes them (in place of whatever had their names) when the book lacks them
 // or holds them otherwise than this program makes them; in a transaction of
 // its own. True when it did. A book of an earlier version gets them so at

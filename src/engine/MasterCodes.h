@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "engine/NameRules.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
 
@@ -15,11 +16,8 @@ class Table;
 // "HinmeiList.db" and "ShopList.db". The tables are the data module's; a table
 // that is closed is opened. Code 0 means "none" everywhere.
 
-// The longest names the masters hold (their NAME columns): a longer one is
-// refused where it is typed, never cut on the way in.
-inline constexpr int kItemNameLength = 40;   // HinmeiMast.db
-inline constexpr int kShopNameLength = 40;   // ShopMast.db
-inline constexpr int kPersonNameLength = 20; // Person.DB
+// The longest names the masters hold (kItemNameLength, kShopNameLength,
+// kPersonNameLength) are the rules of NameRules.h.
 
 // Empty for 0; the NAME of the row with that CODE; "不明なコード:" and the code
 // when there is no such row or its NAME is empty.

@@ -1,5 +1,6 @@
 #include "engine/MeisaiSave.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <set>
@@ -102,7 +103,7 @@ bool checkLineCodes(const TBook &book, DataSet &ds)
         if (kasi <= 0)
             return refuse(kasiMsg);
         if (kari == kasi)
-            return refuse(QStringLiteral("出金元と入金先が同じです。"));
+            return refuse(QString::fromUtf16(kLineSameSidesMessage));
     } else {
         const int aite = bookableCode(intOf(ds, "AiteCode"));
         const int self = bookableCode(intOf(ds, "SelfCode"));
@@ -115,7 +116,7 @@ bool checkLineCodes(const TBook &book, DataSet &ds)
         if (kasi <= 0)
             return refuse(QStringLiteral("出金元が未定です。"));
         if (aite == self)
-            return refuse(QStringLiteral("出金元と入金先が同じです。"));
+            return refuse(QString::fromUtf16(kLineSameSidesMessage));
     }
     if (ds.fieldByName(QStringLiteral("RECDATE"))->isNull())
         return refuse(QStringLiteral("日付が未定です。"));
@@ -372,10 +373,11 @@ bool NumberMeisaiLines(const TBook &book)
             if (style == TInputMode::Table)
                 f("RECEIPTNO")->setValue(0);
             else if (style != TInputMode::AutoPosting && style != TInputMode::BillPayment)
-                f("RECEIPTNO")->setValue(ds.CltReceiptNo);
+                // -1 is the page's "no slip yet", never a number for the book.
+                f("RECEIPTNO")->setValue(std::max(0, ds.CltReceiptNo));
         }
         if (f("LOOKUPNO")->asInteger() <= 0)
-            f("LOOKUPNO")->setValue(creditSlip || style == TInputMode::Free ? ds.CltLookupNo : 0);
+            f("LOOKUPNO")->setValue(creditSlip || style == TInputMode::Free ? std::max(0, ds.CltLookupNo) : 0);
         // An amount never typed is no amount: 0, as an emptied one is; the
         // book takes no line without one.
         if (f("KINGAKU")->isNull())

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 
+#include <QHash>
 #include <QThread>
 #include <QVariant>
 
@@ -177,26 +178,104 @@ qlonglong highestInUse(Database &db, const QString &name)
 
 } // namespace
 
+namespace {
+
+const QString kBusyMessage =
+    u"データ番号を取得できません。\r家計簿をほかのプログラムが書き込んでいる間は番号を付けられません。"
+    "しばらくしてから、もう一度やり直してください。"_s;
+
+// What a counter numbers, as the user knows it: the rows' name, the column
+// and the table it numbers, and the highest number the program holds there.
+struct TCounterTarget
+{
+    QString rows;
+    QString column;
+    int limit = std::numeric_limits<int>::max();
+};
+
+QString rowsWord(const QString &table)
+{
+    static const QHash<QString, QString> words = {
+        {u"Master"_s, u"明細"_s},      {u"Himoku"_s, u"費目・口座"_s}, {u"HinmeiMast"_s, u"品名"_s},
+        {u"ShopMast"_s, u"店名"_s},    {u"Person"_s, u"使用者"_s},     {u"ReserveList"_s, u"予約カード"_s},
+        {u"ZeiList"_s, u"消費税率"_s}, {u"Memo"_s, u"日記"_s},         {u"Yosan"_s, u"予算"_s},
+    };
+    return words.value(table, table);
+}
+
+TCounterTarget targetOf(const QString &name)
+{
+    if (name == u"receiptno")
+        return {u"伝票"_s, u"RECEIPTNO"_s, std::numeric_limits<int>::max()};
+    for (const TableDef &table : BookSchema::tables()) {
+        if (table.counterName() != name)
+            continue;
+        const QString column = table.keyFields.size() == 1 ? table.keyFields.first()
+                               : table.field(u"DATANO"_s)  ? u"DATANO"_s
+                                                           : u"CODE"_s;
+        const SchemaField *field = table.field(column);
+        const int limit =
+            field && field->type == u'S' ? std::numeric_limits<qint16>::max() : std::numeric_limits<int>::max();
+        return {rowsWord(table.name), column, limit};
+    }
+    return {name, u"DATANO"_s, std::numeric_limits<int>::max()};
+}
+
+} // namespace
+
+int RecordNumbers::Limit(const QString &tableName)
+{
+    return targetOf(tableName.toLower()).limit;
+}
+
+QString RecordNumbers::ExhaustedMessage(const QString &tableName, qint64 highest, int count)
+{
+    const TCounterTarget target = targetOf(tableName.toLower());
+    const QString ran =
+        count > 1
+            ? u"%1の番号（%2）は、%3 件分を付けると、このプログラムで扱える上限の %4 を超えます。"_s
+                  .arg(target.rows, target.column)
+                  .arg(count)
+                  .arg(target.limit)
+            : u"%1の番号（%2）が、このプログラムで扱える上限の %3 に達しています。"_s.arg(target.rows, target.column)
+                  .arg(target.limit);
+    return u"データ番号を取得できません。\r"_s + ran +
+           u"\r（いま使われているいちばん大きい番号：%1）\r\r"_s.arg(highest) +
+           u"番号は使われているいちばん大きい番号の次から付けます。データ管理の「データを一括修正」の「SQL」で、"
+           "番号の大きい%1の %2 を空いている小さな番号に変えてから、もう一度やり直してください。"_s.arg(target.rows,
+                                                                                                        target.column);
+}
+
 int RecordNumbers::GetNewDataNo(Database &db, const QString &tableName)
 {
+    return GetNewDataNos(db, tableName, 1);
+}
+
+int RecordNumbers::GetNewDataNos(Database &db, const QString &tableName, int count)
+{
     const QString name = tableName.toLower();
+    const qint64 limit = Limit(name);
+    count = std::max(count, 1);
     int result = -1;
     bool exhausted = false;
+    qint64 highest = 0;
     const bool done = retry(db, [&] {
         qlonglong maxNo = 0;
         const qlonglong rowid = findCounter(db, name, &maxNo);
-        const qlonglong next = std::max(rowid ? maxNo : 0, highestInUse(db, name)) + 1;
-        exhausted = next > std::numeric_limits<int>::max();
+        // The last number given and the highest in use may each be anything
+        // another program wrote, up to the engine's own top: compared, never
+        // added to, so that nothing wraps.
+        highest = std::max<qlonglong>({rowid ? maxNo : 0, highestInUse(db, name), 0});
+        exhausted = highest >= limit || limit - highest < count;
         if (exhausted)
             return;
-        writeCounter(db, rowid, name, next);
-        result = int(next);
+        writeCounter(db, rowid, name, highest + count);
+        result = int(highest + 1);
     });
     if (exhausted)
-        throw ERecordNumberError(u"データ番号を取得できません\r%1 の番号が上限（%2）に達しています。"_s.arg(tableName)
-                                     .arg(std::numeric_limits<int>::max()));
+        throw ERecordNumberError(ExhaustedMessage(tableName, highest, count));
     if (!done)
-        throw ERecordNumberError(u"データ番号を取得できません"_s);
+        throw ERecordNumberError(kBusyMessage);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <QString>
+#include <QtGlobal>
 
 class Database;
 
@@ -32,13 +33,24 @@ public:
     // row is created and gives 1), and never one at or below a number in use: for
     // a table numbered by its key (the journal, the categories, ...) and for the
     // slip numbers it lies above the highest the book holds, however that came in
-    // (the SQL page, another program); none left in the 32-bit range raises
-    // ERecordNumberError, which says so. Each try is one BEGIN IMMEDIATE transaction; a
+    // (the SQL page, another program). None left below Limit() raises
+    // ERecordNumberError with ExhaustedMessage(). Each try is one BEGIN IMMEDIATE transaction; a
     // busy book or a failed statement counts as a failed try, and after Tries
-    // failed tries, RetryDelayMs apart, ERecordNumberError "データ番号を取得できません"
-    // is raised. Inside an open transaction of the caller a try is a savepoint, and
-    // the number belongs to the caller's transaction.
+    // failed tries, RetryDelayMs apart, ERecordNumberError "データ番号を取得できません。"
+    // is raised, saying that another program is writing the book. Inside an open transaction of the caller a try is a
+    // savepoint, and the number belongs to the caller's transaction.
     static int GetNewDataNo(Database &db, const QString &tableName);
+    // Takes count numbers in a row (count >= 1) and gives the first: the same
+    // rules, all of them within Limit() or none.
+    static int GetNewDataNos(Database &db, const QString &tableName, int count);
+
+    // The highest number the program can give and hold for the counter: what
+    // the column it numbers is read into (32767 for the category codes and the
+    // tax rates' numbers, 2147483647 for the rest).
+    static int Limit(const QString &tableName);
+    // What the user reads when the counter's numbers have run out (count of
+    // them were wanted): what ran out, why, and what to do.
+    static QString ExhaustedMessage(const QString &tableName, qint64 highest, int count = 1);
 
     // Makes the counter hold value (the next number given is value + 1), creating
     // the row when missing; the same tries, then ERecordNumberError

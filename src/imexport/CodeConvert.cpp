@@ -22,17 +22,29 @@ const QString kIndexOver = QStringLiteral("Index Over");
 
 QString CutHimokuName(const QString &name)
 {
+    return CutName(TNameKind::Category, name);
+}
+
+namespace {
+
+// How an earlier version cut a long category name: to 20 bytes of Shift-JIS,
+// never through a double-byte character. Rows it made are still found by
+// their whole name, which their memo keeps.
+QString earlierCut(const QString &name)
+{
     QString cut;
     int bytes = 0;
     for (const QChar c : name) {
         const int size = int(toShiftJis(QString(c)).size());
-        if (bytes + size > kHimokuNameBytes)
+        if (bytes + size > 20)
             break;
         bytes += size;
         cut += c;
     }
     return cut;
 }
+
+} // namespace
 
 int NewHimokuClass(THimokuKind kind)
 {
@@ -153,6 +165,20 @@ int TCodeConvert::IndexOfFromName(const QString &text) const
     return m_byFromName.value(text, -1);
 }
 
+TNameKind TCodeConvert::NameKind() const
+{
+    switch (m_kind) {
+    case 1:
+        return TNameKind::Item;
+    case 2:
+        return TNameKind::Shop;
+    case 3:
+        return TNameKind::Person;
+    default:
+        return TNameKind::Category;
+    }
+}
+
 QString TCodeConvert::sqlTable() const
 {
     switch (m_kind) {
@@ -194,7 +220,13 @@ int TCodeConvert::NameToIndex(const QString &text)
         return found;
     if (m_kind == 4)
         return AddPair(text, QString(), -1);
-    return AddPair(text, text, lookupCode(text));
+    // A name longer than the book keeps stands for the name it is cut to,
+    // looked up and made as such; the whole one is kept to tell the user.
+    const QString name = CutName(NameKind(), text);
+    const int index = AddPair(text, name, lookupCode(name));
+    if (name != text)
+        Items[index].wholeName = text;
+    return index;
 }
 
 QMap<int, int> TCodeConvert::CreateMissing(Database &db, const QSet<int> &used) const
@@ -204,9 +236,13 @@ QMap<int, int> TCodeConvert::CreateMissing(Database &db, const QSet<int> &used) 
     QList<int> order(used.begin(), used.end());
     std::sort(order.begin(), order.end());
     for (const int index : order) {
-        if (index <= 0 || index > Count() || Items.at(index).code != -1)
+        if (index <= 0 || index > Count())
             continue;
         const TConvertPear &p = Items.at(index);
+        if (m_kind >= 1 && m_kind <= 3 && !p.wholeName.isEmpty())
+            CutNames << p.wholeName;
+        if (p.code != -1)
+            continue;
         if (m_kind == 4) {
             codes.insert(index, RecordNumbers::GetNewDataNo(db, QStringLiteral("receiptno")));
             continue;
@@ -261,6 +297,14 @@ QMap<int, int> TCodeConvert::CreateMissing(Database &db, const QSet<int> &used) 
             continue;
         }
         const QString table = sqlTable();
+        // Two long names cut to the same name stand for one row: the first
+        // one made serves both.
+        const QVariant made = db.scalar(
+            QStringLiteral("SELECT CODE FROM \"%1\" WHERE NAME = ? ORDER BY CODE LIMIT 1").arg(table), {p.toName});
+        if (made.isValid() && !made.isNull()) {
+            codes.insert(index, made.toInt());
+            continue;
+        }
         const QString file = m_kind == 1 ? QStringLiteral("HinmeiMast.db")
                              : m_kind == 2 ? QStringLiteral("ShopMast.db")
                                            : QStringLiteral("Person.DB");
@@ -331,12 +375,17 @@ int THimokuConvert::FindInBook(Database &db, const QString &name, int *bunrui, Q
 {
     // A file's name with a line break was made with a blank for it.
     const QString oneLine = OneLineHimokuName(name);
+    // The whole name first; then the name cut as the book keeps it, a row
+    // made from this very name (its memo keeps it, also where an earlier
+    // version cut it otherwise) before another that holds the cut name: the
+    // name the book would store exists, as the category settings see it.
     Statement st(db, QStringLiteral("SELECT CODE, BUNRUI, NAME FROM Himoku WHERE CODE >= 99 AND "
-                                    "(NAME IN (?1, ?3) OR (NAME = ?2 AND MEMO IN (?1, ?3))) "
-                                    "ORDER BY NAME NOT IN (?1, ?3), CODE LIMIT 1"));
+                                    "(NAME IN (?1, ?3, ?2) OR (NAME = ?4 AND MEMO IN (?1, ?3))) "
+                                    "ORDER BY NAME NOT IN (?1, ?3), IFNULL(MEMO NOT IN (?1, ?3), 1), CODE LIMIT 1"));
     st.bind(1, name);
     st.bind(2, CutHimokuName(oneLine));
     st.bind(3, oneLine);
+    st.bind(4, earlierCut(oneLine));
     if (!st.next())
         return -1;
     if (bunrui)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "engine/BookCodes.h"
+#include "engine/NameRules.h"
 
 class Database;
 
@@ -21,17 +22,20 @@ public:
     static QString message() { return QStringLiteral("インポートがキャンセルされました。"); }
 };
 
-// A category or account name is at most 20 bytes of Shift-JIS in the book
-// (the first version's field), by every road that makes one: the import, its
-// new-category dialog and the conversion of a first version's data. A longer
-// name is cut there (never through a double-byte character), kept whole in
-// the row's memo, found again by its whole name, and the user is told.
-inline constexpr int kHimokuNameBytes = 20;
+// A category or account name is at most kCategoryNameLength characters
+// (NameRules.h), by every road that makes one: the category settings, the
+// import, its new-category dialog and the conversion of a first version's
+// data. A longer name coming from outside is cut there, kept whole in the
+// row's memo, found again by its whole name, and the user is told.
 QString CutHimokuName(const QString &name);
 // Told when a long name is cut, whichever road made it.
 inline const QString kLongHimokuNameNotice =
     QStringLiteral("名称が長すぎる費目か存在します。\r\r自動的に長さが調整されますので、後で名称を確認してください。"
                    "\r現在の名称は費目設定のメモ欄に転記されます。");
+// Told when item, shop or person names from outside were cut to the book's
+// length (NameRules.h), with the names.
+inline const QString kLongNamesNotice =
+    QStringLiteral("長すぎる名前があったため、次のように短くして登録しました。後で名前を確認してください。");
 // The class (BUNRUI) a category made from outside the book gets by its kind:
 // the income or expense class, cash for an account or an entry of no kind.
 int NewHimokuClass(THimokuKind kind);
@@ -44,8 +48,8 @@ struct TConvertPear
 {
     int code = 0;       // code in the book; -1 = found or created at save
     QString fromName;   // the text as read
-    // The name in the book. For a category still to be made it is already cut
-    // to the book's length, so that every page shows the name that will be
+    // The name in the book. For a name still to be made it is already cut to
+    // the book's length, so that every page shows the name that will be
     // stored; wholeName then keeps the name it was cut from.
     QString toName;
     QString wholeName;
@@ -84,6 +88,8 @@ public:
     virtual int NameToIndex(const QString &text);
 
     int Count() const { return int(Items.size()) - 1; }
+    // The open book the names are looked up in; null when there is none.
+    Database *BookDatabase() const { return m_db; }
     int Kind() const { return m_kind; }
     TConvertPearArray Items;
 
@@ -105,8 +111,13 @@ public:
     // changed: the caller applies the codes once the transaction has committed,
     // so a rolled-back save leaves the run as it was.
     QMap<int, int> CreateMissing(Database &db, const QSet<int> &used) const;
-    // The names the last CreateMissing cut to the book's length, whole.
+    // The names of the entries the last CreateMissing made or used that are
+    // cut to the book's length, whole: of categories those it made (the
+    // rest were cut before), of items, shops and persons all it was given.
     mutable QStringList CutNames;
+    // The kind of name of the column (categories for the slips and taxes,
+    // which keep none).
+    TNameKind NameKind() const;
     void ApplyCodes(const QMap<int, int> &codes);
 
 protected:

@@ -17,6 +17,7 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
+#include "imexport/CodeConvert.h"
 #include "imexport/FormHenkanKouza.h"
 #include "imexport/Henkan.h"
 #include "imexport/Ver1Data.h"
@@ -298,5 +299,9 @@ int TFormHenkan::Execute()
                    + QStringLiteral("支出合計： ") + KingakuToStr(henkan.DeruTotal) + QStringLiteral("\r")
                    + QStringLiteral("差額： ") + KingakuToStr(henkan.IriTotal - henkan.DeruTotal),
                MsgDlgType::Information, mbOK);
+    // Item, shop and person names the old data held longer than the book
+    // keeps are said as the import says them.
+    if (const QString cut = henkan.CutNamesText(); !cut.isEmpty())
+        MessageDlg(kLongNamesNotice + QStringLiteral("\r\r") + cut, MsgDlgType::Information, mbOK);
     return mrOk;
 }

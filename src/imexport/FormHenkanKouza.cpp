@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/CellText.h"
 #include "imexport/CodeConvert.h"
 #include "imexport/Ver1Data.h"
 #include "platform/ui/Dialogs.h"
@@ -21,7 +22,7 @@ const QString Genkin = QStringLiteral("現金");
 constexpr int PreviousRole = Qt::UserRole + 1;
 
 // The account column's editor: the names typed so far to pick from, or a new
-// one of at most 16 characters.
+// one of at most an account name's length, a longer one refused with the rule.
 class AccountDelegate : public QStyledItemDelegate
 {
 public:
@@ -32,7 +33,7 @@ public:
         auto *combo = new QComboBox(parent);
         combo->setEditable(true);
         combo->addItems(m_form->AccountNames());
-        combo->lineEdit()->setMaxLength(16);
+        KeepOneLine(combo->lineEdit(), kCategoryNameLength);
         combo->setAttribute(Qt::WA_InputMethodEnabled, true);
         return combo;
     }

@@ -241,7 +241,8 @@ void TFormImport::save()
         showCanceled();
         return;
     } catch (const ERecordNumberError &e) {
-        MessageDlg(e.message() + QStringLiteral("\nインポートしたデータは保存されていません。"), MsgDlgType::Error, mbOK);
+        MessageDlg(QStringLiteral("インポートしたデータは保存されていません。\r") + e.message(), MsgDlgType::Error,
+                   mbOK);
         return;
     } catch (const EDatabaseError &e) {
         MessageDlg(QStringLiteral("インポートしたデータを保存できませんでした。\n") + e.message(), MsgDlgType::Error,
@@ -261,8 +262,14 @@ void TFormImport::save()
     // Names longer than the book keeps were cut by the rule the conversion of
     // a first version's data follows, and said the same way.
     if (const QStringList &cut = Import.HimokuConvert.CutNames; !cut.isEmpty())
-        MessageDlg(kLongHimokuNameNotice + QStringLiteral("\r\r　") + cut.join(QStringLiteral("\r　")),
+        MessageDlg(kLongHimokuNameNotice + QStringLiteral("\r\r") + CutNamesList(TNameKind::Category, cut),
                    MsgDlgType::Information, mbOK);
+    QStringList otherCuts;
+    for (const TCodeConvert *names : {&Import.HinmeiConvert, &Import.ShopConvert, &Import.PersonConvert})
+        if (!names->CutNames.isEmpty())
+            otherCuts << CutNamesList(names->NameKind(), names->CutNames);
+    if (!otherCuts.isEmpty())
+        MessageDlg(kLongNamesNotice + QStringLiteral("\r\r") + otherCuts.join(u'\r'), MsgDlgType::Information, mbOK);
     if (Import.SlipSplit)
         MessageDlg(QStringLiteral("伝票内行数を 250 行に制限して伝票を分割しました。"), MsgDlgType::Information, mbOK);
     accept();

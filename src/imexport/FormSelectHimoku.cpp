@@ -15,6 +15,7 @@
 #include "dialogs/ModalForm.h"
 #include "engine/Vocabulary.h"
 #include "imexport/CodeConvert.h"
+#include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -44,7 +45,7 @@ QWidget *radioGroup(const QString &title, const QStringList &items, int columns,
 
 TFormSelectHimoku::TFormSelectHimoku(THimokuConvert &convert, const QString &text, bool accountSideMode,
                                      unsigned allowed, bool silent, QWidget *parent)
-    : QDialog(parent), m_accountSideMode(accountSideMode), m_silent(silent)
+    : QDialog(parent), m_accountSideMode(accountSideMode), m_silent(silent), m_db(convert.BookDatabase())
 {
     setWindowTitle(QStringLiteral("費目・口座の対応設定"));
     auto *v = new QVBoxLayout(this);
@@ -84,9 +85,9 @@ TFormSelectHimoku::TFormSelectHimoku(THimokuConvert &convert, const QString &tex
         const QString cut = CutHimokuName(OneLineHimokuName(typed));
         LbNameNote->setText(whole.isEmpty()
                                 ? QString()
-                                : QStringLiteral("名称は %1 バイトまでのため、「%2」を「%3」として登録します。"
+                                : QStringLiteral("名称は %1 文字までのため、「%2」を「%3」として登録します。"
                                                  "元の名称は費目設定のメモ欄に転記されます。")
-                                      .arg(kHimokuNameBytes)
+                                      .arg(kCategoryNameLength)
                                       .arg(whole, cut));
     };
     connect(LbdEditNew, &QLineEdit::textChanged, this, showCut);
@@ -193,12 +194,17 @@ bool TFormSelectHimoku::BtnOKClick()
         return false;
     }
     const QString stored = CutHimokuName(name);
+    // A name any row of the book holds (a group or system row too, which
+    // the list does not offer) is taken, as the category settings say.
+    bool taken =
+        m_db && m_db->scalar(QStringLiteral("SELECT 1 FROM Himoku WHERE NAME IN (?, ?)"), {name, stored}).isValid();
     for (const auto &c : m_choices)
-        if (c.name == name || c.name == stored) {
-            MessageDlg(QStringLiteral("この名称は既に使用されています。名称を変更してください。"),
-                       MsgDlgType::Warning, mbOK);
-            return false;
-        }
+        taken = taken || c.name == name || c.name == stored;
+    if (taken) {
+        MessageDlg(QStringLiteral("この名称は既に使用されています。名称を変更してください。"), MsgDlgType::Warning,
+                   mbOK);
+        return false;
+    }
     Name = stored;
     WholeName = wholeNameOf(name);
     // Purposes: 収入, 支出, then 口座 or (account-side mode) 口座へ入金, 口座から出金.

@@ -7,6 +7,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class Database;
 class THimokuConvert;
 
 // "費目・口座の対応設定": what a category or account name read from a file stands
@@ -58,6 +59,7 @@ private:
     QList<Choice> m_choices;
     bool m_accountSideMode;
     bool m_silent;
+    Database *m_db = nullptr;
     // The file's name as one line, and the cut form the box offers.
     QString m_fileName;
     QString m_offered;

@@ -143,10 +143,11 @@ int THenkan::findOrAddKouza(const QString &name)
     return findOrAddHimoku(name, THimokuKind::Account, true, ++m_kouzaPos);
 }
 
-int THenkan::findOrAddHinmei(const QString &name)
+int THenkan::findOrAddHinmei(const QString &whole)
 {
-    if (name.isEmpty())
+    if (whole.isEmpty())
         return 0;
+    const QString name = storedName(TNameKind::Item, whole);
     if (const auto it = m_hinmeiCodes.constFind(name); it != m_hinmeiCodes.constEnd())
         return it.value();
     const int code = m_nextHinmei++;
@@ -159,10 +160,11 @@ int THenkan::findOrAddHinmei(const QString &name)
     return code;
 }
 
-int THenkan::findOrAddShop(const QString &name)
+int THenkan::findOrAddShop(const QString &whole)
 {
-    if (name.isEmpty())
+    if (whole.isEmpty())
         return 0;
+    const QString name = storedName(TNameKind::Shop, whole);
     if (const auto it = m_shopCodes.constFind(name); it != m_shopCodes.constEnd())
         return it.value();
     const int code = m_nextShop++;
@@ -174,10 +176,11 @@ int THenkan::findOrAddShop(const QString &name)
     return code;
 }
 
-int THenkan::findOrAddPerson(const QString &name)
+int THenkan::findOrAddPerson(const QString &whole)
 {
-    if (name.isEmpty())
+    if (whole.isEmpty())
         return 0;
+    const QString name = storedName(TNameKind::Person, whole);
     if (const auto it = m_personCodes.constFind(name); it != m_personCodes.constEnd())
         return it.value();
     const int code = m_nextPerson++;
@@ -187,6 +190,22 @@ int THenkan::findOrAddPerson(const QString &name)
     st.exec();
     m_personCodes.insert(name, code);
     return code;
+}
+
+QString THenkan::storedName(TNameKind kind, const QString &name)
+{
+    const QString stored = CutName(kind, name);
+    if (stored != name && !m_cutNames.contains({kind, name}))
+        m_cutNames.append({kind, name});
+    return stored;
+}
+
+QString THenkan::CutNamesText() const
+{
+    QStringList lines;
+    for (const auto &[kind, whole] : m_cutNames)
+        lines << CutNamesList(kind, {whole});
+    return lines.join(u'\r');
 }
 
 void THenkan::Run(TKouzaHenkanList &mapping)

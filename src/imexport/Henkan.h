@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "engine/BookCodes.h"
+#include "engine/NameRules.h"
 #include "platform/db/Currency.h"
 
 class Database;
@@ -52,6 +53,9 @@ public:
 
     Currency IriTotal;
     Currency DeruTotal;
+    // The item, shop and person names longer than the book keeps, cut to its
+    // length (NameRules.h), one line each for the user; empty when none was.
+    QString CutNamesText() const;
     QDate FirstDate; // the earliest journal date; null without journal rows
 
     // "State"/"TaxCalc" of the old "消費税計算": "四捨五入" 0, "切り捨て" 1,
@@ -70,6 +74,8 @@ private:
     int findOrAddHinmei(const QString &name);
     int findOrAddShop(const QString &name);
     int findOrAddPerson(const QString &name);
+    // The name as the book keeps it; a cut one is noted for the user once.
+    QString storedName(TNameKind kind, const QString &name);
     void progress(int done, int total);
 
     void convertZei();
@@ -92,6 +98,7 @@ private:
     QHash<QString, int> m_shopCodes;
     QHash<QString, int> m_personCodes;
     QHash<int, int> m_kouzaOf; // category code -> account code
+    QList<std::pair<TNameKind, QString>> m_cutNames; // whole names, in the order met
     int m_nextHimoku = 101;
     int m_nextHinmei = 101;
     int m_nextShop = 101;

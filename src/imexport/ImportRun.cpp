@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QDate>
 #include <QScopeGuard>
@@ -90,6 +91,25 @@ struct EBadField
     QString text;
     QString reason;
 };
+
+// Why a line's slip numbers cannot stand in the book (NameRules and the
+// journal's rules hold them to what the pages read them into); empty when
+// they can.
+QString numbersProblem(const TImportRow &row)
+{
+    const auto outside = [&row](int field, qint64 highest) {
+        return !row[field].isNull() && (row[field].toLongLong() < 0 || row[field].toLongLong() > highest);
+    };
+    if (outside(fGYONO, std::numeric_limits<qint16>::max()))
+        return QStringLiteral("エラー！！ 行番号 %1 は 0 から %2 までにしてください。")
+            .arg(row[fGYONO].toLongLong())
+            .arg(std::numeric_limits<qint16>::max());
+    if (outside(fLOOKUPNO, std::numeric_limits<int>::max()))
+        return QStringLiteral("エラー！！ 参照番号 %1 は 0 から %2 までにしてください。")
+            .arg(row[fLOOKUPNO].toLongLong())
+            .arg(std::numeric_limits<int>::max());
+    return QString();
+}
 
 int slotOf(int field)
 {
@@ -468,6 +488,16 @@ void TImportRun::CheckDirections()
             failRow(ReadingList, row, QStringLiteral("エラー！！ 借方費目、貸方費目とも空欄です。"));
             continue;
         }
+        // Nor does it take a line between a category and itself, or slip
+        // numbers beyond what its pages read.
+        if (row.entry(fKARICODE) == row.entry(fKASICODE)) {
+            failRow(ReadingList, row, QStringLiteral("エラー！！ 借方費目と貸方費目が同じです。"));
+            continue;
+        }
+        if (const QString problem = numbersProblem(row); !problem.isEmpty()) {
+            failRow(ReadingList, row, problem);
+            continue;
+        }
         const THimokuKind debit = HimokuConvert.KindOf(std::max(0, row.entry(fKARICODE)));
         const THimokuKind credit = HimokuConvert.KindOf(std::max(0, row.entry(fKASICODE)));
         if (debit != THimokuKind::Income && credit != THimokuKind::Expense)
@@ -503,6 +533,8 @@ void TImportRun::ValidateRows(IImportProgress *progress)
         TImportRow row = ImportClt.at(i);
         if (row[fRECDATE].isNull())
             failRow(ReadingList, row, QStringLiteral("エラー！！ 日付が空欄です。"));
+        if (const QString problem = numbersProblem(row); !problem.isEmpty())
+            failRow(ReadingList, row, problem);
         if (AmountColumnMode) {
             const int h = row.entry(fHimokuCode), d = row.entry(fKARICODE), c = row.entry(fKASICODE);
             if (SingleCategoryMode) {

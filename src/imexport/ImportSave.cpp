@@ -115,15 +115,14 @@ int TImportRun::SaveRows(IImportProgress *progress)
         personCodes = PersonConvert.CreateMissing(m_db, persons);
         if (OwnFormat)
             slipCodes = ReceiptConvert.CreateMissing(m_db, slips);
-        int nextDataNo = 0;
-        if (goodCount > 0) {
-            nextDataNo = RecordNumbers::GetNewDataNo(m_db, QStringLiteral("Master.DB"));
-            if (goodCount > 1)
-                RecordNumbers::SetDataNo(m_db, QStringLiteral("Master.DB"), nextDataNo + goodCount - 1);
-        }
+        // The lines' numbers are taken as one run, all within what the book
+        // can number or none (the save then says so and writes nothing).
+        qint64 nextDataNo = 0;
+        if (goodCount > 0)
+            nextDataNo = RecordNumbers::GetNewDataNos(m_db, QStringLiteral("Master.DB"), goodCount);
         // The lines are added to the book's kept totals in one go at the end
         // rather than one by one as they are written.
-        TMasterTotalsAppend keptTotals(m_db, nextDataNo, qint64(nextDataNo) + goodCount - 1);
+        TMasterTotalsAppend keptTotals(m_db, nextDataNo, nextDataNo + goodCount - 1);
         Statement ins(m_db, QStringLiteral(
                                 "INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, "
                                 "PERSONCODE, KARISIDE, KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, "

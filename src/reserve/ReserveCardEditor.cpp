@@ -37,12 +37,6 @@
 using namespace Qt::StringLiterals;
 using ReservePageParts::shapeButton;
 
-namespace {
-
-constexpr int kCardNameLength = 16; // ReserveList.NAME
-
-} // namespace
-
 TReserveCardEditor::TReserveCardEditor(const TBook &book, TReserveCardState &state, TReserveCardClt *card,
                                        QWidget *parent)
     : QWidget(parent), m_book(book), m_state(state), m_card(card)

@@ -316,7 +316,7 @@ private slots:
         nav->BtnLast->click();
         QCOMPARE(p.MyDBGridSql->currentIndex().row(), p.Model->rowCount() - 1);
         QVERIFY(!nav->BtnNext->isEnabled());
-        p.MemoSQL->setPlainText(u"UPDATE Master SET KINGAKU = 1 WHERE DATANO = 0"_s);
+        p.MemoSQL->setPlainText(u"UPDATE Master SET KINGAKU = 1 WHERE DATANO = 1"_s);
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"1 件のデータを変更します。"_s);
         QVERIFY(p.RunWithoutResult());

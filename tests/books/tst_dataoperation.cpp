@@ -226,6 +226,33 @@ private slots:
                      1);
     }
 
+    // A recode that would leave a line with one category on both sides (a
+    // line another program wrote between two categories) is refused with
+    // the journal pages' words, and no line moves.
+    void recodeOntoTheOtherSideIsRefused()
+    {
+        addLine(1, u"2026-01-10"_s, Food, Cash);
+        addLine(2, u"2026-01-11"_s, Food, Goods);
+        TDataOpJournalPage &p = journal();
+        p.FillCombos();
+        p.RefreshJournal();
+        choose(p.CmbHimokuMoto, Food);
+        choose(p.CmbHimokuAto, Goods);
+        p.RGTaisyo->button(2)->setChecked(true);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"支出費目は入金先（借方）だけに適用されます。"_s)
+            .answer(mrYes, u"2 件あります。"_s)
+            .answer(mrOk, u"出金元と入金先が同じです。"_s);
+        dm->DataChanged = false;
+        p.FrBtnHimokuExecuteClick();
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
+        QVERIFY(!dialogs.shownTexts().constLast().contains(u"（詳細）"_s));
+        QCOMPARE(codes(u"KARICODE"_s), u"1:107 2:107"_s);
+        QCOMPARE(codes(u"KASICODE"_s), u"1:100 2:108"_s);
+        QVERIFY(!dm->DataChanged);
+    }
+
     // A journal longer than a block: the first lines show at once, the rest
     // is read once the window is up (the count then shown), the navigator
     // goes to the last line, and a change acts on every line of the listing,
@@ -797,7 +824,7 @@ private slots:
             bool withResult;
         } failing[] = {{u"SELEC * FROM Master"_s, true},
                        {u"SELECT * FROM NoSuchTable"_s, true},
-                       {u"UPDATE Master SET KINGAKU = 1; UPDATE Nothing SET A = 1"_s, false},
+                       {u"UPDATE Master SET KINGAKU = 1 WHERE DATANO > 0; UPDATE Nothing SET A = 1"_s, false},
                        {u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                         "VALUES (1, '2026-01-05', 1, 107, 100)"_s,
                         false}};
@@ -813,7 +840,8 @@ private slots:
         // Another database file is out of this page's reach.
         const QString other = env->path(u"other.db"_s);
         dialogs.answer(mrOk, u"このページでは開いている家計簿のデータだけを操作できます。"_s);
-        p.MemoSQL->setPlainText(u"UPDATE Master SET KINGAKU = 1;\n attach database '%1' as o"_s.arg(other));
+        p.MemoSQL->setPlainText(
+            u"UPDATE Master SET KINGAKU = 1 WHERE DATANO > 0;\n attach database '%1' as o"_s.arg(other));
         QVERIFY(!p.RunWithoutResult());
         QVERIFY(dialogs.done());
         QVERIFY(!QFile::exists(other));

@@ -16,7 +16,9 @@
 #include "engine/BookSchema.h"
 #include "engine/DataPassword.h"
 #include "engine/EngineWindows.h"
+#include "engine/JournalRules.h"
 #include "platform/db/Database.h"
+#include "platform/db/JournalRuleNames.h"
 #include "platform/db/LocalSql.h"
 #include "platform/ui/Dialogs.h"
 
@@ -75,6 +77,45 @@ class TestDataOpSql : public QObject, public DataOpPlace
     QString backUpFolder() const
     {
         return book().reg->readString(u"CurrentFolders"_s, u"DataPlace"_s, QString()) + u"/AutoBackUp"_s;
+    }
+
+    // The statement is refused with the reason, typed on the page (nothing
+    // written, the book not marked changed) and run by another program as
+    // the sqlite3 shell runs it.
+    void refusedOnEveryRoad(const QString &statement, const QString &reason)
+    {
+        const QString book =
+            u"SELECT (SELECT group_concat(DATANO || ':' || IFNULL(RECDATE, '-') || ':' || "
+            "IFNULL(KINGAKU, '-') || ':' || IFNULL(KARICODE, '-') || ':' || IFNULL(KASICODE, '-'), ' ') "
+            "FROM Master) || (SELECT group_concat(CODE || NAME) FROM Himoku) || "
+            "(SELECT group_concat(CODE || NAME) FROM HinmeiMast) || (SELECT group_concat(CODE || NAME) "
+            "FROM ShopMast) || (SELECT group_concat(CODE || IFNULL(NAME, '')) FROM Person) || "
+            "(SELECT COUNT(*) FROM ReserveList)"_s;
+        const QString before = value(book);
+        TDataOpSqlPage &p = page();
+        p.MemoSQL->setPlainText(statement);
+        dm->DataChanged = false;
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, reason);
+            p.FrBtnNoDataSet->click();
+            QString why;
+            QVERIFY2(dialogs.done(&why), qPrintable(why));
+            QVERIFY(dialogs.shownTexts().constLast().endsWith(kRefused));
+        }
+        QCOMPARE(value(book), before);
+        QVERIFY(!dm->DataChanged);
+        // Another program, as the sqlite3 shell writes.
+        Database other;
+        other.open(db().path());
+        other.exec(u"PRAGMA recursive_triggers = OFF"_s);
+        try {
+            other.exec(LocalSql::translate(statement));
+            QFAIL("another program wrote it");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().startsWith(reason), qPrintable(e.message()));
+        }
+        QCOMPARE(value(book), before);
     }
 
 private slots:
@@ -197,19 +238,33 @@ private slots:
     }
 
     // A line of the journal keeps the book's rules whoever writes it: a
-    // date that is exactly a real day, an amount, both codes and at least one
-    // of them naming something. Typed on the page, each is refused with the
-    // reason in Japanese and nothing written; another program writing the
-    // book meets the same rule and the same words. The journal's row 0,
-    // which carries no date and no codes, stays as it is.
+    // number the program can number and read lines by, a date that is
+    // exactly a real day, an amount, both codes within what the pages read,
+    // at least one of them naming something and the two not the same, item,
+    // shop and person codes and slip numbers that are no negative numbers
+    // nor beyond what the pages read. The journal's row 0 keeps the values
+    // every book gives it: no line becomes row 0, row 0 no line, and it is
+    // neither changed nor deleted. Typed on the page, each is refused with
+    // the reason in Japanese and nothing written; another program writing
+    // the book meets the same rule and the same words.
     void lineRulesOfTheBook_data()
     {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("reason");
         const QString line = u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) VALUES (9, %1)"_s;
+        const QString numbered = u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                                 "VALUES (%1, '2026-01-05', 100, 107, 100)"_s;
+        const QString with = u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE, %1) "
+                             "VALUES (9, '2026-01-05', 100, 107, 100, %2)"_s;
         const QString date = u"明細の日付が正しくありません。"_s;
         const QString amount = u"明細の金額が空欄か、数値ではありません。"_s;
         const QString codes = u"明細の費目・口座のコードが空欄か、整数ではありません。"_s;
+        const QString codeRange = u"明細の費目・口座のコード（KARICODE、KASICODE）は 0 から 32767 までの整数に"_s;
+        const QString masters = u"明細の品名・店名・使用者のコード（HINMEICODE、SHOPCODE、PERSONCODE）は空欄か、"_s;
+        const QString number = u"明細のデータNo（DATANO）は 1 から 2147483647 までの整数にしてください。"_s;
+        const QString same = u"出金元と入金先が同じです。"_s;
+        const QString rowZero =
+            u"データNo 0 の行は、家計簿が繰越残高のために持っている行です。変更も削除もできません。"_s;
         QTest::newRow("a date with a blank after it") << line.arg(u"'2026-01-05 ', 100, 107, 100"_s) << date;
         QTest::newRow("a date with a time") << line.arg(u"'2026-01-05T10:00', 100, 107, 100"_s) << date;
         QTest::newRow("a date of one-digit month") << line.arg(u"'2026-1-05', 100, 107, 100"_s) << date;
@@ -224,59 +279,142 @@ private slots:
         QTest::newRow("a code with decimals") << line.arg(u"'2026-01-05', 100, 107.5, 100"_s) << codes;
         QTest::newRow("both codes 0") << line.arg(u"'2026-01-05', 100, 0, 0"_s)
                                       << u"明細の費目・口座が指定されていません。"_s;
+        QTest::newRow("a negative code") << line.arg(u"'2026-01-05', 100, 107, -100"_s) << codeRange;
+        QTest::newRow("a code past what the pages read") << line.arg(u"'2026-01-05', 100, 40000, 100"_s) << codeRange;
+        QTest::newRow("one category on both sides") << line.arg(u"'2026-01-05', 100, 107, 107"_s) << same;
+        QTest::newRow("a negative shop") << with.arg(u"SHOPCODE"_s, u"-1"_s) << masters;
+        QTest::newRow("an item as text") << with.arg(u"HINMEICODE"_s, u"'x'"_s) << masters;
+        QTest::newRow("a person past the top") << with.arg(u"PERSONCODE"_s, u"2147483648"_s) << masters;
+        QTest::newRow("a negative slip")
+            << with.arg(u"RECEIPTNO"_s, u"-1"_s)
+            << u"明細の伝票番号（RECEIPTNO）は 0 から 2147483647 までの整数にしてください。"_s;
+        QTest::newRow("a slip month past the top")
+            << with.arg(u"LOOKUPNO"_s, u"2147483648"_s)
+            << u"明細の参照番号（LOOKUPNO）は 0 から 2147483647 までの整数にしてください。"_s;
+        QTest::newRow("a slip line past what the pages read")
+            << with.arg(u"GYONO"_s, u"40000"_s) << u"明細の行番号（GYONO）は 0 から 32767 までの整数にしてください。"_s;
+        QTest::newRow("a line numbered past the top") << numbered.arg(u"2147483648"_s) << number;
+        QTest::newRow("a line numbered at the engine's top") << numbered.arg(u"9223372036854775807"_s) << number;
+        QTest::newRow("a negative line number") << numbered.arg(u"-5"_s) << number;
         QTest::newRow("a line of defaults") << u"INSERT INTO Master DEFAULT VALUES"_s << date;
         QTest::newRow("a date given a time") << u"UPDATE Master SET RECDATE = RECDATE || 'T10:00' WHERE DATANO = 1"_s
                                              << date;
         QTest::newRow("an amount emptied") << u"UPDATE Master SET KINGAKU = NULL WHERE DATANO = 1"_s << amount;
-        QTest::newRow("both codes emptied") << u"UPDATE Master SET KARICODE = 0, KASICODE = -1 WHERE DATANO = 1"_s
+        QTest::newRow("both codes emptied") << u"UPDATE Master SET KARICODE = 0, KASICODE = 0 WHERE DATANO = 1"_s
                                             << u"明細の費目・口座が指定されていません。"_s;
-        QTest::newRow("row 0 made a line") << u"UPDATE Master SET DATANO = 9 WHERE DATANO = 0"_s << date;
+        QTest::newRow("a code made negative") << u"UPDATE Master SET KASICODE = -1 WHERE DATANO = 1"_s << codeRange;
+        QTest::newRow("a side made the other") << u"UPDATE Master SET KASICODE = KARICODE WHERE DATANO = 1"_s << same;
+        QTest::newRow("a line renumbered past the top")
+            << u"UPDATE Master SET DATANO = 2147483648 WHERE DATANO = 1"_s << number;
+        QTest::newRow("a line renumbered below 0") << u"UPDATE Master SET DATANO = -1 WHERE DATANO = 1"_s << number;
+        QTest::newRow("row 0 made a line") << u"UPDATE Master SET DATANO = 9 WHERE DATANO = 0"_s << rowZero;
+        QTest::newRow("a line made row 0") << u"UPDATE OR REPLACE Master SET DATANO = 0 WHERE DATANO = 1"_s << rowZero;
+        QTest::newRow("row 0 replaced by a line")
+            << u"INSERT OR REPLACE INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+               "VALUES (0, '2026-01-05', 100, 107, 100)"_s
+            << rowZero;
+        QTest::newRow("row 0 given a date")
+            << u"UPDATE Master SET RECDATE = '2026-01-05' WHERE DATANO = 0"_s << rowZero;
+        QTest::newRow("row 0 given letters for an amount")
+            << u"UPDATE Master SET KINGAKU = 'abc' WHERE DATANO = 0"_s << rowZero;
+        QTest::newRow("row 0 deleted") << u"DELETE FROM Master WHERE DATANO = 0"_s << rowZero;
+        QTest::newRow("every row changed") << u"UPDATE Master SET KINGAKU = 5"_s << rowZero;
+        QTest::newRow("every row deleted") << u"DELETE FROM Master"_s << rowZero;
     }
     void lineRulesOfTheBook()
     {
         QFETCH(QString, statement);
         QFETCH(QString, reason);
         InsertJournalLine(db(), {.dataNo = 1, .date = u"2026-01-05"_s, .amount = 100.0, .debit = 107, .credit = 100});
-        const QString journal = u"SELECT group_concat(DATANO || ':' || IFNULL(RECDATE, '-') || ':' || "
-                                "IFNULL(KINGAKU, '-') || ':' || IFNULL(KARICODE, '-') || ':' || IFNULL(KASICODE, '-'), "
-                                "' ') FROM Master"_s;
-        const QString before = value(journal);
-        TDataOpSqlPage &p = page();
-        p.MemoSQL->setPlainText(statement);
-        dm->DataChanged = false;
-        {
-            DialogQueue dialogs;
-            dialogs.answer(mrOk, reason);
-            p.FrBtnNoDataSet->click();
-            QString why;
-            QVERIFY2(dialogs.done(&why), qPrintable(why));
-            QVERIFY(dialogs.shownTexts().constLast().endsWith(kRefused));
-        }
-        QCOMPARE(value(journal), before);
-        QVERIFY(!dm->DataChanged);
-        // Another program, as the sqlite3 shell writes.
-        Database other;
-        other.open(db().path());
-        other.exec(u"PRAGMA recursive_triggers = OFF"_s);
-        try {
-            other.exec(LocalSql::translate(statement));
-            QFAIL("another program wrote the line");
-        } catch (const EDatabaseError &e) {
-            QVERIFY2(e.message().startsWith(reason), qPrintable(e.message()));
-        }
-        QCOMPARE(value(journal), before);
+        refusedOnEveryRoad(statement, reason);
     }
 
-    // What the program writes itself keeps the rules: row 0 of the journal
-    // as a new book has it, written again, and a line as the pages write it.
+    // A name the book keeps is no longer than its kind's rule, in
+    // characters, and a code of the tables of names is one the pages read:
+    // a statement that would store another is refused, on the page and from
+    // another program alike.
+    void nameRulesOfTheBook_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("reason");
+        const QString add = u"INSERT INTO %1 (CODE, NAME) VALUES (%2, '%3')"_s;
+        const QString category = u"費目・口座名は 20 文字までです。"_s;
+        QTest::newRow("a category of 21") << add.arg(u"Himoku"_s).arg(500).arg(QString(21, u'費')) << category;
+        QTest::newRow("a category renamed to 21")
+            << u"UPDATE Himoku SET NAME = NAME || '%1' WHERE CODE = 100"_s.arg(QString(19, u'x')) << category;
+        QTest::newRow("an item of 41") << add.arg(u"HinmeiMast"_s).arg(500).arg(QString(41, u'品'))
+                                       << u"品名は 40 文字までです。"_s;
+        QTest::newRow("a shop of 41") << add.arg(u"ShopMast"_s).arg(500).arg(QString(41, u'店'))
+                                      << u"店名は 40 文字までです。"_s;
+        QTest::newRow("a person of 21") << add.arg(u"Person"_s).arg(500).arg(QString(21, u'人'))
+                                        << u"使用者名は 20 文字までです。"_s;
+        QTest::newRow("a card of 17") << u"INSERT INTO ReserveList (DATANO, NAME) VALUES (1, '%1')"_s.arg(
+                                             QString(17, u'予'))
+                                      << u"予約カード名は 16 文字までです。"_s;
+        QTest::newRow("a negative category code")
+            << add.arg(u"Himoku"_s).arg(-5).arg(u"x"_s)
+            << u"費目・口座のコード（CODE）は 1 から 32767 までの整数にしてください。"_s;
+        QTest::newRow("a category code past what the pages read")
+            << add.arg(u"Himoku"_s).arg(40000).arg(u"x"_s)
+            << u"費目・口座のコード（CODE）は 1 から 32767 までの整数にしてください。"_s;
+        QTest::newRow("a category renumbered below 1") << u"UPDATE Himoku SET CODE = 0 WHERE CODE = 100"_s
+                                                       << u"費目・口座のコード（CODE）は 1 から 32767 までの整数に"_s;
+        QTest::newRow("a negative item code") << add.arg(u"HinmeiMast"_s).arg(-1).arg(u"x"_s)
+                                              << u"品名のコード（CODE）は 0 から 2147483647 までの整数に"_s;
+        QTest::newRow("a person code past the top") << add.arg(u"Person"_s).arg(u"2147483648"_s).arg(u"x"_s)
+                                                    << u"使用者のコード（CODE）は 0 から 2147483647 までの整数に"_s;
+    }
+    void nameRulesOfTheBook()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, reason);
+        refusedOnEveryRoad(statement, reason);
+    }
+
+    // Names at their kind's length are the book's, a character outside the
+    // basic plane counting once as everywhere; a longer name a book already
+    // holds (from before the rule) stays, and its row may still be changed
+    // otherwise.
+    void namesWithinTheirRulePass()
+    {
+        db().exec(u"INSERT INTO Himoku (CODE, NAME) VALUES (500, '%1')"_s.arg(QString(20, u'費')));
+        db().exec(u"INSERT INTO ShopMast (CODE, NAME) VALUES (500, '%1')"_s.arg(QString(40, u'店')));
+        QString noodles;
+        for (int i = 0; i < 20; ++i)
+            noodles += u"\U0001F35C"_s;
+        db().exec(u"INSERT INTO Person (CODE, NAME) VALUES (500, '%1')"_s.arg(noodles));
+        const QString older = QString(30, u'旧');
+        for (const QString &rule : JournalRuleNames::triggers())
+            db().exec(u"DROP TRIGGER "_s + rule);
+        db().exec(u"INSERT INTO Himoku (CODE, NAME) VALUES (501, '%1')"_s.arg(older));
+        QVERIFY(EnsureJournalBookRules(db()));
+        db().exec(u"UPDATE Himoku SET MEMO = 'ok', NAME = NAME WHERE CODE = 501"_s);
+        QCOMPARE(value(u"SELECT NAME || MEMO FROM Himoku WHERE CODE = 501"_s), older + u"ok"_s);
+        QVERIFY_THROWS_EXCEPTION(
+            EDatabaseError, db().exec(u"UPDATE Himoku SET NAME = '%1' WHERE CODE = 501"_s.arg(QString(25, u'新'))));
+        QCOMPARE(value(u"SELECT COUNT(*) FROM Himoku WHERE CODE IN (500, 501)"_s), u"2"_s);
+    }
+
+    // What the program writes itself keeps the rules, as does a line
+    // another program writes as they want it: row 0 written again with the
+    // values every book gives it (also by a REPLACE of itself, as the sqlite3
+    // shell copies rows), a line as the pages write it, a line whose number
+    // the engine gives, the lines alone changed or deleted.
     void theProgramsOwnLinesPass()
     {
-        db().exec(u"DELETE FROM Master WHERE DATANO = 0"_s);
-        BookSchema::insertJournalRowZero(db());
-        InsertJournalLine(db(), {.dataNo = 1, .date = QDate(2026, 1, 5), .amount = 100.0, .debit = 107, .credit = 100});
-        // Row 0 keeps no date and no codes when its columns are written.
         db().exec(u"UPDATE Master SET KINGAKU = 0, KARICODE = 0, KASICODE = 0, RECDATE = NULL WHERE DATANO = 0"_s);
-        QCOMPARE(value(u"SELECT COUNT(*) FROM Master"_s), u"2"_s);
+        {
+            Database other;
+            other.open(db().path());
+            other.exec(u"PRAGMA recursive_triggers = OFF"_s);
+            other.exec(u"REPLACE INTO Master SELECT * FROM Master WHERE DATANO = 0"_s);
+        }
+        InsertJournalLine(db(), {.dataNo = 1, .date = QDate(2026, 1, 5), .amount = 100.0, .debit = 107, .credit = 100});
+        db().exec(u"INSERT INTO Master (RECDATE, KINGAKU, KARICODE, KASICODE) VALUES ('2026-01-06', 5, 107, 0)"_s);
+        QCOMPARE(value(u"SELECT group_concat(DATANO) FROM Master"_s), u"0,1,2"_s);
+        db().exec(u"UPDATE Master SET KINGAKU = 7 WHERE DATANO > 0"_s);
+        db().exec(u"DELETE FROM Master WHERE DATANO <> 0"_s);
+        QCOMPARE(value(u"SELECT group_concat(DATANO) FROM Master"_s), u"0"_s);
     }
 
     // A memo of comments alone runs nothing and says so in Japanese, with

@@ -379,8 +379,9 @@ private slots:
 
     // A book of an earlier version opens without a word about the triggers
     // the program puts into it, with its totals made from its lines; from
-    // then on it holds every new line to the journal's rules, and the lines
-    // it had stay as they were.
+    // then on it holds every new line to the journal's rules (its number,
+    // its row 0, its sides) and every name to its length, and the lines and
+    // names it had stay as they were.
     void bookOfAnEarlierVersion()
     {
         db().exec(dropTotals());
@@ -397,6 +398,13 @@ private slots:
         Database other;
         other.open(db().path());
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, addLine(9003, u"2026-02-31"_s, Food, Cash, 5, &other));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, addLine(-3, u"2026-02-03"_s, Food, Cash, 5, &other));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, addLine(9004, u"2026-02-03"_s, Food, Food, 5, &other));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, other.exec(u"UPDATE Master SET KINGAKU = 9 WHERE DATANO = 0"_s));
+        QVERIFY_THROWS_EXCEPTION(
+            EDatabaseError,
+            other.exec(u"UPDATE Himoku SET NAME = '%1' WHERE CODE = %2"_s.arg(QString(21, u'費')).arg(Food)));
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO IN (9003, 9004, -3)"_s).toInt(), 0);
     }
 
     // Another program writes the open book: as the sqlite3 shell, with
@@ -459,7 +467,7 @@ private slots:
     {
         Database other;
         other.open(db().path());
-        other.exec(u"UPDATE Master SET KINGAKU = KINGAKU + 1000 WHERE DATANO % 4 = 0"_s);
+        other.exec(u"UPDATE Master SET KINGAKU = KINGAKU + 1000 WHERE DATANO % 4 = 0 AND DATANO > 0"_s);
         QVERIFY(MasterTotals::LoggedRows(db()) > 0);
         QCOMPARE(MasterTotals::CountDifferences(db()), 0);
         TJournalStretches kept;

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -222,6 +223,90 @@ private slots:
         click(dialog, {u"閉じる"_s});
         QVERIFY(!dialog.isVisible());
         QCOMPARE(stored(code, u"SYOKIZAN"_s).toInt(), 5000);
+    }
+
+    // A category or account name keeps one rule, 20 characters whatever
+    // they are (the import and the book itself count the same way): twenty
+    // kanji are taken whole; a 21st character typed or a longer name pasted
+    // is refused with the rule and the box keeps what it had; a longer name
+    // typed into the list view's cell is refused by 保存 with the rule.
+    void categoryNamesKeepTheirRule_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("road"); // "type", "paste" or "list"
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("told"); // empty: taken
+        QTest::addColumn<QString>("stored");
+        const QString twenty = u"水道光熱費電気代ガス代水道代灯油代下水道"_s;
+        QTest::newRow("支出 twenty kanji") << 2 << u"type"_s << twenty << QString() << twenty;
+        QTest::newRow("口座 twenty letters")
+            << 3 << u"type"_s << u"Savings account no.1"_s << QString() << u"Savings account no.1"_s;
+        QTest::newRow("支出 a 21st character")
+            << 2 << u"type"_s << twenty + u"等"_s << u"20文字までしか入力できません。（21文字あります。）"_s << twenty;
+        QTest::newRow("口座 a long name pasted") << 3 << u"paste"_s << twenty + u"口座の名前"_s
+                                                 << u"20文字までしか入力できません。（25文字あります。）"_s << twenty;
+        QTest::newRow("収入 the list's cell")
+            << 1 << u"list"_s << twenty + u"等"_s << u"費目・口座名は 20 文字までです。"_s << QString();
+    }
+    void categoryNamesKeepTheirRule()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, road);
+        QFETCH(QString, typed);
+        QFETCH(QString, told);
+        QFETCH(QString, stored);
+        TFormHimokuSettei dialog(book());
+        dialog.CmbBoxTitle->setCurrentIndex(page - 1);
+        const int code = dialog.rows().row(dialog.currentRow()).code();
+        const QString before = this->stored(code, u"NAME"_s);
+        showActive(dialog);
+        DialogQueue dialogs;
+        if (road == u"list"_s)
+            dialogs.answer(mrOk, u"一覧の編集可能モード"_s);
+        if (!told.isEmpty())
+            dialogs.answer(mrOk, told);
+        if (road == u"list"_s) {
+            QTest::mouseClick(dialog.FrBtnItiran, Qt::LeftButton);
+            QTest::mouseClick(dialog.FrBtnEditGrid, Qt::LeftButton);
+            THimokuListView *list = dialog.MyDBGrid1;
+            QTableWidgetItem *item =
+                list->item(dialog.rows().indexOfCode(code), int(THimokuListView::fields().indexOf(u"NAME"_s)));
+            QVERIFY(item);
+            list->setFocus();
+            list->setCurrentItem(item);
+            list->editItem(item);
+            auto *cell = qobject_cast<QLineEdit *>(list->indexWidget(list->currentIndex()));
+            QVERIFY(cell);
+            cell->setFocus();
+            cell->selectAll();
+            cell->insert(typed);
+            click(dialog, {u"保存"_s});
+            QString why;
+            QVERIFY2(dialogs.done(&why), qPrintable(why));
+            QCOMPARE(this->stored(code, u"NAME"_s), before);
+            return;
+        }
+        QLineEdit *box = page == 3 ? dialog.DBEditKouzaName : dialog.DBEditHimokuName;
+        if (road == u"paste"_s) {
+            typeOver(box, stored);
+            QGuiApplication::clipboard()->setText(typed);
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else if (told.isEmpty()) {
+            typeOver(box, typed);
+        } else {
+            // Up to the rule, then one character more, as an input method
+            // commits it.
+            typeOver(box, stored);
+            box->end(false);
+            box->insert(typed.mid(stored.size()));
+        }
+        QTRY_VERIFY(dialogs.pending() == 0);
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
+        QCOMPARE(box->text(), stored);
+        click(dialog, {u"保存"_s});
+        QCOMPARE(this->stored(code, u"NAME"_s), stored);
     }
 
     // The list view in edit mode: a cell still being edited when 保存 or

@@ -150,8 +150,9 @@ private slots:
         QTest::newRow("an open line's amount") << u"post"_s << 2 << amount << u"300"_s
                                                << u"1 件のデータを変更します。"_s
                                                << u"1:2007-05-01:100.0:107:0 2:2026-01-06:300.0:107:0"_s;
-        QTest::newRow("typed: every amount") << u"typed"_s << 0 << 0 << u"UPDATE Master SET KINGAKU = KINGAKU + 1"_s
-                                             << locked << before;
+        QTest::newRow("typed: every amount")
+            << u"typed"_s << 0 << 0 << u"UPDATE Master SET KINGAKU = KINGAKU + 1 WHERE DATANO > 0"_s << locked
+            << before;
         QTest::newRow("typed: a locked line deleted") << u"typed"_s << 0 << 0
                                                       << u"DELETE FROM \"Master.db\" WHERE DATANO = 1"_s
                                                       << u"ロックされた日付のデータは削除できません。"_s << before;

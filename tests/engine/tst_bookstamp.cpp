@@ -47,7 +47,8 @@ private slots:
         QTest::newRow("a line added") << W([](TestBookStamp *t) { t->addLine(2, t->db()); });
         QTest::newRow("an amount changed")
             << W([](TestBookStamp *t) { t->db().exec(u"UPDATE Master SET KINGAKU = 5 WHERE DATANO = 1"_s); });
-        QTest::newRow("a line deleted") << W([](TestBookStamp *t) { t->db().exec(u"DELETE FROM Master"_s); });
+        QTest::newRow("a line deleted") << W(
+            [](TestBookStamp *t) { t->db().exec(u"DELETE FROM Master WHERE DATANO <> 0"_s); });
         QTest::newRow("a write rolled back") << W([](TestBookStamp *t) {
             Transaction tr(t->db());
             t->db().exec(u"UPDATE Master SET KINGAKU = 5 WHERE DATANO = 1"_s);

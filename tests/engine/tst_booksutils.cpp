@@ -52,7 +52,7 @@ private slots:
         const int here = master.fieldByName("DATANO")->asInteger();
         QCOMPARE(SumMeisaiKingaku(master), Currency::fromString(u"1060.25"_s));
         QCOMPARE(master.fieldByName("DATANO")->asInteger(), here);
-        db().exec("DELETE FROM Master");
+        db().exec("DELETE FROM Master WHERE DATANO <> 0");
         master.refresh();
         QCOMPARE(SumMeisaiKingaku(master), Currency());
     }

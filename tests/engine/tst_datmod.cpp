@@ -11,6 +11,7 @@
 
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "engine/BackUp.h"
 #include "engine/DatMod.h"
@@ -228,8 +229,10 @@ private slots:
         QVERIFY(!dm->SelecterSql->isActive());
         dm->HimokuTbl->close();
 
+        InsertJournalLine(dm->MainDatabase,
+                          {.dataNo = 1, .date = "2026-01-05", .amount = 100, .debit = 107, .credit = 100});
         dm->MeisaiClt->open();
-        QVERIFY(dm->MeisaiClt->locate("DATANO", 0));
+        QVERIFY(dm->MeisaiClt->locate("DATANO", 1));
         dm->MeisaiClt->edit();
         dm->MeisaiClt->fieldByName("KINGAKU")->setAsInteger(777);
         dm->MeisaiClt->post();
@@ -264,7 +267,7 @@ private slots:
 
         // The change log still applies after the flush.
         QCOMPARE(dm->MeisaiClt->applyUpdates(-1), 0);
-        QCOMPARE(dm->MainDatabase.scalar("SELECT KINGAKU FROM Master WHERE DATANO = 0").toInt(), 777);
+        QCOMPARE(dm->MainDatabase.scalar("SELECT KINGAKU FROM Master WHERE DATANO = 1").toInt(), 777);
         dm->UnregisterDataSet(&other);
         dm->CloseAndBackUp(false);
     }
@@ -556,6 +559,41 @@ private slots:
             dm->CloseAndBackUp(false);
             QCOMPARE(mark(), QByteArray("open\n"));
         }
+    }
+
+    // Leaving a book for another (another book opened, a new one made or
+    // converted) closes it as a log-out does: its lock says closed with the
+    // clean close's mark. A book only pointed at and never logged in keeps
+    // what its lock said (a crash's open stays open, to be checked), and so
+    // does one another process still has open.
+    void leavingABookMarksItClosed_data()
+    {
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<bool>("heldElsewhere");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("logged in") << true << false << true;
+        QTest::newRow("only pointed at after a crash") << false << false << false;
+        QTest::newRow("another process has it") << true << true << false;
+    }
+    void leavingABookMarksItClosed()
+    {
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, heldElsewhere);
+        QFETCH(bool, closed);
+        const QString left = makeBook("L");
+        const QString next = makeBook("N");
+        const QString lockPath = left + "/" + TDatModLock::fileName();
+        QVERIFY(TestEnv::writeFile(lockPath, "open\n")); // as a kill leaves it
+        QString folder = left;
+        QVERIFY(loggedIn ? dm->OpenBook("L", folder) : dm->OpenDataFolder("L", folder));
+        TDatModLock other;
+        if (heldElsewhere)
+            QVERIFY(other.acquireShared(left));
+        QString nextFolder = next;
+        QVERIFY(dm->OpenBook("N", nextFolder));
+        QCOMPARE(readAll(lockPath),
+                 closed ? TDatModLock::closedMark(left + "/PomuZenitData.db") : QByteArray("open\n"));
+        dm->CloseAndBackUp(false);
     }
 
     // A start after a session that did not end (the lock file still says

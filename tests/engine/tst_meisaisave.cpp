@@ -16,11 +16,12 @@
 #include "TestEnv.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
-#include "engine/EngineWindows.h"
 #include "engine/DatModSchema.h"
+#include "engine/EngineWindows.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
 #include "engine/MyRegistryIniFile.h"
+#include "engine/RecordNumbers.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/JournalRuleNames.h"
@@ -220,6 +221,29 @@ private slots:
         dialogs.answer(mrOk, message);
         QVERIFY(!ApplyMeisaiUpdates(book()));
         QVERIFY(dialogs.done());
+    }
+
+    // A page's save when the journal's numbers have run out (another
+    // program numbered a line at the top): it says so in Japanese with what
+    // to do, writes nothing and keeps the typed lines to save later.
+    void numbersRunOutAtTheSave()
+    {
+        InsertJournalLine(db(), {.dataNo = 2147483647, .date = "2024-04-01", .amount = 1, .debit = 201, .credit = 101});
+        addLine(clt(), 100);
+        const QString before = bookState(db());
+        try {
+            ApplyMeisaiUpdates(book());
+            QFAIL("a line was numbered beyond the top");
+        } catch (const ERecordNumberError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("データ番号を取得できません。\r明細の番号（DATANO）が、"
+                                                           "このプログラムで扱える上限の 2147483647 に達しています。")),
+                     qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("データ管理の「データを一括修正」の「SQL」で")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(bookState(db()), before);
+        QCOMPARE(clt().changeCount(), 1);
+        QCOMPARE(clt().CltBusyState, TBusyState::Idle);
     }
 
     void lockDate()

@@ -8,6 +8,7 @@
 #include "engine/BookSchema.h"
 #include "engine/RecordNumbers.h"
 #include "platform/db/Database.h"
+#include "platform/db/JournalRuleNames.h"
 
 using namespace Qt::StringLiterals;
 
@@ -89,12 +90,14 @@ private slots:
         QTest::newRow("a line above the counter") << line.arg(900) << u"Master.DB"_s << 901;
         QTest::newRow("a line with the counter's next number") << line.arg(11) << u"Master.DB"_s << 12;
         QTest::newRow("a line below the counter") << line.arg(5) << u"Master.DB"_s << 11;
-        QTest::newRow("a slip of the journal") << u"UPDATE Master SET RECEIPTNO = 77 WHERE DATANO = 0"_s
-                                               << u"receiptno"_s << 78;
+        QTest::newRow("a slip of the journal")
+            << u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE, RECEIPTNO) "
+               "VALUES (3, '2026-01-05', 1, 107, 100, 77)"_s
+            << u"receiptno"_s << 78;
         QTest::newRow("a slip of a scheduled card")
             << u"INSERT INTO ReserveList (DATANO, RECEIPTNO) VALUES (1, 300)"_s << u"receiptno"_s << 301;
-        QTest::newRow("a text for a slip number") << u"UPDATE Master SET RECEIPTNO = 'abc' WHERE DATANO = 0"_s
-                                                  << u"receiptno"_s << 11;
+        QTest::newRow("a text for a slip number")
+            << u"INSERT INTO ReserveList (DATANO, RECEIPTNO) VALUES (1, 'abc')"_s << u"receiptno"_s << 11;
         QTest::newRow("a category") << u"INSERT INTO Himoku (CODE, NAME) VALUES (250, 'x')"_s << u"Himoku.db"_s
                                     << 251;
     }
@@ -109,21 +112,63 @@ private slots:
         QCOMPARE(maxNo(counter.toLower()), next);
     }
 
-    // A number in use at the top of the range leaves none to give: said,
-    // and the counter stays.
+    // Numbers never wrap: a number in use at the top of what the program
+    // can number (or one an earlier version let in beyond it, or a counter
+    // another program set there) leaves none to give, and a run of numbers
+    // that would pass the top is not given at all. Said in Japanese with
+    // what ran out and what to do; the counter stays.
+    void numbersRunOut_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("first"); // 0: none given
+        QTest::addColumn<QString>("said");
+        const QString line = u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                             "VALUES (%1, '2026-01-05', 1, 107, 100)"_s;
+        const QString lines = u"明細の番号（DATANO）が、このプログラムで扱える上限の 2147483647 に達しています。"_s;
+        QTest::newRow("a line at the top") << line.arg(2147483647) << u"Master.DB"_s << 1 << 0 << lines;
+        QTest::newRow("a line of an earlier version beyond it")
+            << line.arg(u"9223372036854775807"_s) << u"Master.DB"_s << 1 << 0 << lines;
+        QTest::newRow("a counter set beyond it")
+            << u"UPDATE AutoInc SET MAXNO = 9223372036854775807 WHERE NAME = 'master.db'"_s << u"Master.DB"_s << 1 << 0
+            << lines;
+        QTest::newRow("an import's lines that would pass it")
+            << line.arg(2147483640) << u"Master.DB"_s << 8 << 0
+            << u"明細の番号（DATANO）は、8 件分を付けると、このプログラムで扱える上限の 2147483647 を超えます。"_s;
+        QTest::newRow("an import's lines up to it")
+            << line.arg(2147483640) << u"Master.DB"_s << 7 << 2147483641 << QString();
+        QTest::newRow("a slip at the top")
+            << u"INSERT INTO ReserveList (DATANO, RECEIPTNO) VALUES (1, 2147483647)"_s << u"receiptno"_s << 1 << 0
+            << u"伝票の番号（RECEIPTNO）が、このプログラムで扱える上限の 2147483647 に達しています。"_s;
+        QTest::newRow("a category at the top of what pages read")
+            << u"INSERT INTO Himoku (CODE, NAME) VALUES (32767, 'x')"_s << u"Himoku.db"_s << 1 << 0
+            << u"費目・口座の番号（CODE）が、このプログラムで扱える上限の 32767 に達しています。"_s;
+    }
     void numbersRunOut()
     {
-        RecordNumbers::SetDataNo(m_db, u"Master.DB"_s, 10);
-        m_db.exec(u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
-                  "VALUES (2147483647, '2026-01-05', 1, 107, 100)"_s);
+        QFETCH(QString, written);
+        QFETCH(QString, counter);
+        QFETCH(int, count);
+        QFETCH(int, first);
+        QFETCH(QString, said);
+        RecordNumbers::SetDataNo(m_db, counter, 10);
+        // As an earlier version's book, which had none of the rules on
+        // numbers.
+        for (const QString &rule : JournalRuleNames::triggers())
+            m_db.exec(u"DROP TRIGGER IF EXISTS %1"_s.arg(rule));
+        m_db.exec(written);
+        const int before = maxNo(counter.toLower());
         try {
-            RecordNumbers::GetNewDataNo(m_db, u"Master.DB"_s);
-            QFAIL("a number beyond the range was given");
+            QCOMPARE(RecordNumbers::GetNewDataNos(m_db, counter, count), first);
+            QVERIFY2(first, "numbers beyond the range were given");
+            QCOMPARE(maxNo(counter.toLower()), first + count - 1);
         } catch (const ERecordNumberError &e) {
-            QVERIFY2(e.message().startsWith(u"データ番号を取得できません\r"_s), qPrintable(e.message()));
-            QVERIFY2(e.message().contains(u"上限"_s), qPrintable(e.message()));
+            QVERIFY2(!first, qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(u"データ番号を取得できません。\r"_s + said), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(u"データ管理の「データを一括修正」の「SQL」で"_s), qPrintable(e.message()));
+            QCOMPARE(maxNo(counter.toLower()), before);
         }
-        QCOMPARE(maxNo(u"master.db"_s), 10);
     }
 
     // Taken inside the caller's transaction, a number goes with it.
@@ -162,7 +207,9 @@ private slots:
             RecordNumbers::GetNewDataNo(m_db, u"Master.DB"_s);
             QFAIL("a number was taken from a busy book");
         } catch (const ERecordNumberError &e) {
-            QCOMPARE(e.message(), u"データ番号を取得できません"_s);
+            QVERIFY2(
+                e.message().startsWith(u"データ番号を取得できません。\r家計簿をほかのプログラムが書き込んでいる間は"_s),
+                qPrintable(e.message()));
         }
         // 20 tries with 50 ms after each failed one but the last.
         QVERIFY(timer.elapsed() >= (RecordNumbers::Tries - 1) * RecordNumbers::RetryDelayMs);

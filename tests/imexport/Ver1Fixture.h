@@ -155,7 +155,8 @@ struct Data
 // names, lines on one day in both tables, an empty diary day.
 inline Data standardData()
 {
-    const QString longName = QStringLiteral("とても長い名前の支出費目ですよね");
+    // 21 characters in 33 bytes: longer than a category name may be.
+    const QString longName = QStringLiteral("とても長い名前の支出費目 and more");
     Data d;
     d.deruBunrui = {QStringLiteral("食費"), QStringLiteral("日用品"), longName};
     d.iriBunrui = {QStringLiteral("給料"), QStringLiteral("雑収入")};

@@ -439,6 +439,41 @@ private slots:
         QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 3);
     }
 
+    // A new category's name in the import's dialog is free as the category
+    // settings see it: any row of the book holding it takes it, the group
+    // and system rows the dialog does not offer included.
+    void newCategoryNameTakenAsTheSettingsSay_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a group row") << u"収入"_s << true;
+        QTest::newRow("a system row") << u"口座フリー入力用"_s << true;
+        QTest::newRow("a category offered") << u"食費"_s << true;
+        QTest::newRow("a free name") << u"ペット費"_s << false;
+    }
+    void newCategoryNameTakenAsTheSettingsSay()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        THimokuConvert convert(&db());
+        TFormSelectHimoku category(convert, u"ペット"_s, false, 0x0F, false);
+        category.show();
+        QTest::mouseClick(category.RdBtnNew, Qt::LeftButton);
+        category.LbdEditNew->setFocus();
+        category.LbdEditNew->selectAll();
+        category.LbdEditNew->insert(typed); // as an input method commits it
+        QTest::mouseClick(category.SyuSiIdo->button(1), Qt::LeftButton);
+        DialogQueue dialogs;
+        if (taken)
+            dialogs.answer(mrOk, u"この名称は既に使用されています。"_s);
+        QTest::mouseClick(category.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
+        QCOMPARE(category.isVisible(), taken);
+        if (!taken)
+            QCOMPARE(category.Name, typed);
+    }
+
     // The choice dialogs of the import refuse an OK without an answer with a
     // warning and its one OK button (neither a question with はい／いいえ nor
     // the title 確認), and stay open for the answer.
@@ -471,13 +506,14 @@ private slots:
 
     // New categories follow the book's rule whatever the file holds: the
     // dialog offers the name it makes (a line break as a blank, a name over
-    // 20 bytes cut) and says what was cut; both pages show the name that will
-    // be stored, the file's one behind it; the cut name keeps the whole one
-    // in its memo, is told at the end, and is found again by it next time.
+    // 20 characters cut, as the category settings' box takes no more) and
+    // says what was cut; both pages show the name that will be stored, the
+    // file's one behind it; the cut name keeps the whole one in its memo, is
+    // told at the end, and is found again by it next time.
     void newCategoryNamesFollowTheBookRule()
     {
-        const QString longName = u"外食・レストラン・カフェ代"_s; // 26 bytes
-        const QString cut = u"外食・レストラン・カ"_s;
+        const QString longName = u"外食・レストラン・カフェ・喫茶店・ファストフード代"_s; // 25 characters
+        const QString cut = u"外食・レストラン・カフェ・喫茶店・ファス"_s;
         const QString text = u"取引日,摘要,金額\r\n2026/01/05,\"食費\r\n外食\",800\r\n2026/01/06,"_s + longName
                              + u",1200\r\n"_s;
         const QString path = file(u"names.csv"_s, toShiftJis(text));

@@ -178,7 +178,8 @@ private slots:
 
         // ---- categories ----
         const QString longName = data.deruBunrui.at(2);
-        QCOMPARE(scalar(db, u"SELECT NAME FROM Himoku WHERE MEMO = ?"_s, {longName}).toString(), u"とても長い名前の支出"_s);
+        QCOMPARE(scalar(db, u"SELECT NAME FROM Himoku WHERE MEMO = ?"_s, {longName}).toString(),
+                 u"とても長い名前の支出費目 and mor"_s);
         for (const QString &hidden : {u"医療費"_s, u"交際費"_s})
             QCOMPARE(scalar(db, u"SELECT VISIBLE FROM Himoku WHERE MEMO = ? AND BUNRUI = 2"_s, {hidden}).toInt(), 0);
         QCOMPARE(scalar(db, u"SELECT VISIBLE FROM Himoku WHERE MEMO = '食費' AND BUNRUI = 2"_s).toInt(), 1);
@@ -251,9 +252,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("cut");
         QTest::newRow("short") << u"食費"_s << u"食費"_s;
-        QTest::newRow("ten wide") << u"あいうえおかきくけこさ"_s << u"あいうえおかきくけこ"_s;
-        // 19 bytes then a wide character: it is left out whole.
-        QTest::newRow("no split") << u"abcdefghijklmnopqrsあ"_s << u"abcdefghijklmnopqrs"_s;
+        // Characters, not bytes: twenty kanji are a name whole, as the
+        // category settings take it.
+        QTest::newRow("twenty wide") << u"あいうえおかきくけこさしすせそたちつてと"_s
+                                     << u"あいうえおかきくけこさしすせそたちつてと"_s;
+        QTest::newRow("twenty-one wide") << u"あいうえおかきくけこさしすせそたちつてとな"_s
+                                         << u"あいうえおかきくけこさしすせそたちつてと"_s;
+        // A character outside the basic plane is one character, never split.
+        QTest::newRow("no split") << u"abcdefghijklmnopqrs\U0001F35Cx"_s << u"abcdefghijklmnopqrs\U0001F35C"_s;
     }
     void rulesOfTheOldValues()
     {

@@ -3,17 +3,42 @@
 #include <QString>
 #include <QStringList>
 
-// The names of the triggers that hold every line written into a book's
-// journal to its rules (engine/JournalRules.h), whoever writes it. The
+// The names of the triggers that hold what is written into a book to its
+// rules (engine/JournalRules.h, engine/NameRules.h), whoever writes it. The
 // user's own statements may not drop them (UserSqlGuard), and the book's
 // opening takes them for the program's own, not someone else's.
 namespace JournalRuleNames {
 
-// Before a line is inserted, and before one of the columns the rules look at
-// is changed.
+// The journal's: before a line is inserted and before one of the columns the
+// rules look at is changed; before the journal's row 0 is deleted; after a
+// line is inserted, when its number is known (the engine gives one to a line
+// written without it only then); before row 0 is changed or a line is made
+// row 0.
+inline const QStringList &journalTriggers()
+{
+    static const QStringList names = {QStringLiteral("MasterRules_Insert"), QStringLiteral("MasterRules_Update"),
+                                      QStringLiteral("MasterRules_Delete"), QStringLiteral("MasterRules_Numbered"),
+                                      QStringLiteral("MasterRules_RowZero")};
+    return names;
+}
+
+// The tables of names' (categories, items, shops, persons, scheduled cards):
+// before an insert and before an update, table by table.
+inline const QStringList &nameTableTriggers()
+{
+    static const QStringList names = {
+        QStringLiteral("HimokuRules_Insert"),      QStringLiteral("HimokuRules_Update"),
+        QStringLiteral("HinmeiMastRules_Insert"),  QStringLiteral("HinmeiMastRules_Update"),
+        QStringLiteral("ShopMastRules_Insert"),    QStringLiteral("ShopMastRules_Update"),
+        QStringLiteral("PersonRules_Insert"),      QStringLiteral("PersonRules_Update"),
+        QStringLiteral("ReserveListRules_Insert"), QStringLiteral("ReserveListRules_Update")};
+    return names;
+}
+
+// All of them: the journal's, then the tables of names'.
 inline const QStringList &triggers()
 {
-    static const QStringList names = {QStringLiteral("MasterRules_Insert"), QStringLiteral("MasterRules_Update")};
+    static const QStringList names = journalTriggers() + nameTableTriggers();
     return names;
 }
 
