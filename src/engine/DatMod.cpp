@@ -326,6 +326,7 @@ bool TDatMod::EnsureWorkFolders()
         }
         m_userIni->WriteStringAndUpdate(QStringLiteral("BDEFolders"), WorkFolderName,
                                         samePath(chosen, systemTemp) ? QString() : chosen);
+        m_userIni->commit();
     }
     WorkFolder = folder;
     WorkFolderReady = true;
@@ -507,6 +508,7 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
         if (MessageDlg(QStringLiteral("修正したデータフォルダの設定を保存しますか"), MsgDlgType::Information, mbYesNo)
             == mrYes) {
             m_userIni->WriteStringAndUpdate(QStringLiteral("DataFolders"), name, checked);
+            m_userIni->commit();
             folder = checked;
         }
     }
@@ -743,8 +745,12 @@ void TDatMod::SettleBookProtection()
     try {
         const BookProtection recorded = ReadBookProtection(DataFolder);
         if (!recorded.known || recorded.isProtected != isProtected
-            || (isProtected && !(recorded.cipher == MainDatabase.cipher())))
-            WriteBookProtection(BookIni(), DataFolder, isProtected, MainDatabase.cipher());
+            || (isProtected && !(recorded.cipher == MainDatabase.cipher()))) {
+            if (BookIni())
+                NoteBookProtection(*BookIni(), isProtected, MainDatabase.cipher());
+            else
+                WriteBookProtection(nullptr, DataFolder, isProtected, MainDatabase.cipher());
+        }
         SettleBookNotepad(MainDatabase, DataFolder, isProtected);
     } catch (const EDatabaseError &e) {
         MessageDlg(QStringLiteral("メモ帳を移せませんでした。\r") + e.message(), MsgDlgType::Warning, mbOK);
@@ -1146,9 +1152,11 @@ void TDatMod::closeBook(bool removePasswords)
     }
     if (removePasswords)
         m_sessionKey.clear();
+    // The book's settings go with the book, held or not: the store is
+    // made again from the file at the next opening.
     if (m_bookIni) {
         const std::unique_ptr<TMyMemIniFile> store = std::move(m_bookIni);
-        store->UpdateFile();
+        store->commit();
     }
 }
 
@@ -1179,7 +1187,7 @@ void TDatMod::abandonBook(bool removePasswords)
     if (m_bookIni) {
         const std::unique_ptr<TMyMemIniFile> store = std::move(m_bookIni);
         try {
-            store->UpdateFile();
+            store->commit();
         } catch (const std::exception &e) {
             // The book's settings live beside the book; when its folder is gone
             // or unwritable they cannot be kept, and the user has been told of
@@ -1207,8 +1215,11 @@ void TDatMod::OpenData(bool exclusive)
         while (ds->controlsDisabled())
             ds->enableControls();
     }
-    if (!m_bookIni)
+    if (!m_bookIni) {
         m_bookIni = std::make_unique<TMyMemIniFile>(TMyMemIniFile::fileIn(DataFolder));
+        if (m_settingsHolds > 0)
+            m_bookIni->holdWrites();
+    }
     DataOpen = true;
 }
 
@@ -1335,6 +1346,33 @@ TMyMemIniFile *BookIniOf(const TBook &book)
 TMyRegistryIniFile *TDatMod::UserIni() const
 {
     return m_userIni.get();
+}
+
+void TDatMod::HoldSettingsWrites()
+{
+    if (m_settingsHolds++ > 0)
+        return;
+    m_userIni->holdWrites();
+    if (m_bookIni)
+        m_bookIni->holdWrites();
+}
+
+QString TDatMod::ReleaseSettingsWrites()
+{
+    if (m_settingsHolds == 0 || --m_settingsHolds > 0)
+        return QString();
+    QStringList failures;
+    for (MemIniFile *store : {static_cast<MemIniFile *>(m_userIni.get()), static_cast<MemIniFile *>(m_bookIni.get())}) {
+        if (!store || !store->writesHeld())
+            continue;
+        try {
+            store->releaseWrites();
+        } catch (const Exception &e) {
+            failures << e.message();
+            store->keepFailuresQuiet();
+        }
+    }
+    return failures.join(QLatin1Char('\n'));
 }
 
 QString TDatMod::GetDataPlace()

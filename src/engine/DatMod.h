@@ -224,6 +224,15 @@ public:
     // The user's settings store the module reads its books and places from
     // (made by the module when there was none).
     TMyRegistryIniFile *UserIni() const;
+    // The program's start and its close each write the user's settings and
+    // the open book's once: while held (the calls nest), their changes stay
+    // in memory, the store of a book opened meanwhile included, and the last
+    // release writes each store whose text changed. What could not be
+    // written comes back in the user's words (empty when everything was);
+    // that store keeps its text in memory and tries again at its next write
+    // without a word.
+    void HoldSettingsWrites();
+    QString ReleaseSettingsWrites();
     // Whether the logged-in book has a data password.
     bool BookProtected() const { return !m_sessionKey.isEmpty(); }
     // Asks a data password with the prompt through the password hook (the
@@ -371,6 +380,7 @@ private:
     std::unique_ptr<TMyRegistryIniFile> m_userIni;
     std::unique_ptr<TBookParts> m_parts;
     std::unique_ptr<TMyMemIniFile> m_bookIni;
+    int m_settingsHolds = 0;
     TDatModSql *m_sql = nullptr;
     const TEngineWindows *m_windows;
     std::unique_ptr<TBookCheckRun> m_check;

@@ -133,10 +133,11 @@ void ChangeBookSettings(TMyMemIniFile *openBookStore, const QString &bookFolder,
 {
     const QString file = TMyMemIniFile::fileIn(bookFolder);
     // The open book's store writes the whole file when it flushes: the change
-    // goes through it, or that flush would take it back.
+    // goes through it, or that flush would take it back. It is on the disk
+    // before the next step, even while the start holds the store's writes.
     if (openBookStore && QFileInfo(openBookStore->fileName()) == QFileInfo(file)) {
         change(*openBookStore);
-        openBookStore->UpdateFile();
+        openBookStore->commit();
         return;
     }
     TMyMemIniFile ini(file);
@@ -148,6 +149,12 @@ void WriteBookProtection(TMyMemIniFile *openBookStore, const QString &bookFolder
                          const CipherSettings &cipher)
 {
     ChangeBookSettings(openBookStore, bookFolder, [&](TMyMemIniFile &ini) { writeRecord(ini, isProtected, cipher); });
+}
+
+void NoteBookProtection(TMyMemIniFile &openBookStore, bool isProtected, const CipherSettings &cipher)
+{
+    writeRecord(openBookStore, isProtected, cipher);
+    openBookStore.UpdateFile();
 }
 
 bool BookFileLooksKeyed(const QString &path)

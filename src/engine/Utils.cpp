@@ -268,9 +268,12 @@ bool CheckFolderWritable(const QString &folder)
 {
     const QFileInfo info(folder);
     if (!folder.isEmpty() && !info.exists() && !info.isSymLink()) {
-        if (QDir().mkpath(folder))
+        // Made and synced into its parent, each folder missing on the way: a
+        // book made in it next must not lose its folder to a power cut.
+        QString why;
+        if (FileOps::makeFolder(folder, &why))
             return true;
-        MessageDlg(QStringLiteral("指定されたフォルダは作成できません。"), MsgDlgType::Error, mbOK);
+        MessageDlg(QStringLiteral("指定されたフォルダは作成できません。\r") + why, MsgDlgType::Error, mbOK);
         return false;
     }
     const auto refuse = [] {
