@@ -517,6 +517,9 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
     // the program cannot write would take the user's typing and lose it.
     if (!CheckBookWritable(checked))
         return false;
+    // A book an earlier version left open to others is the user's alone
+    // from its next opening, as a new one is.
+    FileOps::makePrivate(checked);
 
     // Leaving the previous book: its check ends first, its data sets close
     // and its folder is let go.

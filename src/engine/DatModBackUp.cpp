@@ -1,5 +1,6 @@
 #include "engine/DatModBackUp.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -31,6 +32,34 @@ namespace {
 bool replaceFile(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Why a generation could not be moved on or deleted, in the user's words,
+// with the system's text as the detail.
+QString stuckGenerationReason(int systemError)
+{
+    QString reason;
+    switch (systemError) {
+    case EPERM:
+    case EACCES:
+        reason = QStringLiteral("変更できないように設定されているか、変更する権限がありません。");
+        break;
+    case EROFS:
+        reason = QStringLiteral("読み取り専用の場所にあります。");
+        break;
+    case EBUSY:
+        reason = QStringLiteral("使用中です。");
+        break;
+    case EISDIR:
+    case ENOTEMPTY:
+    case EEXIST:
+        reason = QStringLiteral("世代の名前のフォルダがあります。");
+        break;
+    default:
+        reason = QStringLiteral("名前を変えることも削除することもできません。");
+        break;
+    }
+    return reason + QStringLiteral("\n\n（詳細）") + QString::fromLocal8Bit(std::strerror(systemError));
 }
 
 } // namespace
@@ -282,16 +311,25 @@ bool WriteBackUpGeneration(const QString &folder, const QString &bookName, int c
     // every generation is whole under its old number or its new one, the new
     // archive whole under its temporary name, and the next start finishes
     // them (PutFirstGeneration). A generation that cannot be deleted or moved
-    // is left as it is.
+    // stops the moves there: the one below would take its name, and every
+    // later close would then write over generation 1. The generations stay
+    // as they are and the new archive goes.
     const QDir dir(folder);
     for (int n = count; n >= 1; --n) {
         const QString file = dir.filePath(BackUpGenerationName(bookName, n));
-        if (!QFileInfo::exists(file))
+        if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
             continue;
-        const bool done = n == count ? QFile::remove(file)
+        const QByteArray name = QFile::encodeName(file);
+        const bool done = n == count ? ::unlink(name.constData()) == 0
                                      : replaceFile(file, dir.filePath(BackUpGenerationName(bookName, n + 1)));
-        if (done)
-            FileOps::syncFolder(folder);
+        if (!done) {
+            const int systemError = errno;
+            QFile::remove(partial);
+            return fail(QStringLiteral("古いバックアップの世代を繰り下げられないため、新しい世代を作れませんでした。"
+                                       "前回までのバックアップはそのまま残っています。\r")
+                        + file + QLatin1Char('\r') + stuckGenerationReason(systemError));
+        }
+        FileOps::syncFolder(folder);
     }
     const QString first = dir.filePath(BackUpGenerationName(bookName, 1));
     if (!replaceFile(partial, first) || !FileOps::syncFolder(folder))
