@@ -1216,7 +1216,14 @@ bool TMainForm::FormCloseQuery()
             m_notepad->close();
         try {
             dm->CloseAndBackUp(true);
-        } catch (const std::exception &) {
+        } catch (const EAbort &) {
+            // Said already.
+        } catch (const std::exception &e) {
+            // The program ends all the same; the user hears that the book
+            // did not close cleanly and what its next opening does about it.
+            MessageDlg(QStringLiteral("家計簿を正しく閉じられませんでした。次に開くときに家計簿を点検します。\r")
+                           + QString::fromUtf8(e.what()),
+                       MsgDlgType::Error, mbOK);
         }
     }
     Timer.stop();

@@ -50,6 +50,7 @@
 #include "platform/system/Exception.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/Folders.h"
+#include "platform/system/WriteFailure.h"
 
 namespace {
 
@@ -1437,16 +1438,29 @@ void TDatMod::CloseAndBackUp(bool writeBackUp, QString *backUpFailure)
     // The book is closed whatever the backup does; a failed backup is said by
     // WriteAutoBackUp (or handed back) and changes nothing here.
     std::exception_ptr closeError;
+    QString settingsFailure;
     if (MainDatabase.damageSeen())
         BookDamaged = true;
     // The data password is forgotten once the generation, which reads the
     // book through the engine, has been taken.
     try {
         CloseData(false);
+    } catch (const Exception &e) {
+        // The book's settings file refused its last write after the book
+        // itself had closed: the book is whole and closed, and is recorded so.
+        if (MainDatabase.isOpen()) {
+            closeError = std::current_exception();
+            abandonBook(false);
+        } else {
+            settingsFailure = e.message();
+        }
     } catch (...) {
         closeError = std::current_exception();
         abandonBook(false);
     }
+    if (!settingsFailure.isEmpty())
+        MessageDlg(QStringLiteral("家計簿の設定ファイルに書き込めませんでした。家計簿のデータは保存されています。\r") + settingsFailure,
+                   MsgDlgType::Warning, mbOK);
     if (writeBackUp) {
         setCaption(QStringLiteral("自動バックアップ中"));
         WriteAutoBackUp(false, backUpFailure);
@@ -1458,10 +1472,17 @@ void TDatMod::CloseAndBackUp(bool writeBackUp, QString *backUpFailure)
     if (m_lock.isHeld() && m_lock.tryExclusive()) {
         // Kept totals another program's write left wrong and that could not
         // be made again have the next opening compare them.
-        if (BookDamaged)
+        if (BookDamaged) {
             m_lock.markDamaged();
-        else if (!closeError && !MasterTotals::LeftApart(databasePath(DataFolder)))
-            m_lock.markClosed(databasePath(DataFolder));
+        } else if (!closeError && !MasterTotals::LeftApart(databasePath(DataFolder))) {
+            // Not recorded, the close would pass for a crash at the next
+            // opening: the user hears why the book is checked then.
+            if (const int error = m_lock.markClosed(databasePath(DataFolder)))
+                MessageDlg(CannotWriteText(QStringLiteral("家計簿を閉じたことを記録できませんでした。次に開くときに家計簿を点検します。\r")
+                                               + JoinPath(DataFolder, TDatModLock::fileName()) + QLatin1Char('\r'),
+                                           error, QString()),
+                           MsgDlgType::Warning, mbOK);
+        }
     }
     m_lock.release();
     setCaption(QStringLiteral("オフライン"));

@@ -255,8 +255,13 @@ public:
     // (DataPassword.h). The book stays closed and its password is forgotten:
     // the caller logs in again, which asks for the password the book has now.
     // Refused while another process has the book open. False when cancelled
-    // or refused (said).
+    // or refused (said); a change refused before it began (the book's folder
+    // or settings file refuse writes, too little room for the rewrite)
+    // leaves the book open as it was.
     bool ChangeDataPassword();
+    // Why the open book's password cannot be changed now, in the user's
+    // words naming the folder or file; empty when it can.
+    QString PasswordChangeRefusal();
     // Reads the per-book settings into the book's values (the lock date
     // also into the journal data sets) and runs the after-open hooks.
     void ApplyBookSettings();

@@ -55,6 +55,9 @@ qint64 SafeSaveFile::writeData(const char *data, qint64 len)
                          : error() != NoError ? errorString()
                                               : qt_error_string(ENOSPC);
     }
+    // errorString() says the same from then on, whoever asks it.
+    if (m_writeFailed)
+        setErrorString(m_writeFailure);
     return written;
 }
 
@@ -82,8 +85,11 @@ bool SafeSaveFile::commit()
     m_pending = false;
     if (!ok) {
         ::unlink(temp.constData());
-        setErrorString(!writeError.isEmpty() ? writeError
-                                             : qt_error_string(systemError ? systemError : ENOSPC));
+        // The reason a write kept is the system's own; the file's text for
+        // a descriptor it was handed is only "Unknown error".
+        setErrorString(m_writeFailed           ? m_writeFailure
+                       : !writeError.isEmpty() ? writeError
+                                               : qt_error_string(systemError ? systemError : ENOSPC));
         return false;
     }
     // The rename is durable once the folder is synced too.
