@@ -33,7 +33,10 @@ bool SafeSaveFile::open(OpenMode mode)
         return false;
     }
     m_temp = QFile::decodeName(pattern);
-    if (!QFile::open(fd, (mode | WriteOnly) & ~Truncate, AutoCloseHandle)) {
+    // Unbuffered: every write reaches writeData below, which keeps the
+    // system's reason of a failure; a buffer flushed later would leave only
+    // the file's "Unknown error". The writers hand over large blocks.
+    if (!QFile::open(fd, (mode | WriteOnly | Unbuffered) & ~Truncate, AutoCloseHandle)) {
         ::close(fd);
         ::unlink(pattern.constData());
         return false;
