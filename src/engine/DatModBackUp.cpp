@@ -34,34 +34,6 @@ bool replaceFile(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// Why a generation could not be moved on or deleted, in the user's words,
-// with the system's text as the detail.
-QString stuckGenerationReason(int systemError)
-{
-    QString reason;
-    switch (systemError) {
-    case EPERM:
-    case EACCES:
-        reason = QStringLiteral("変更できないように設定されているか、変更する権限がありません。");
-        break;
-    case EROFS:
-        reason = QStringLiteral("読み取り専用の場所にあります。");
-        break;
-    case EBUSY:
-        reason = QStringLiteral("使用中です。");
-        break;
-    case EISDIR:
-    case ENOTEMPTY:
-    case EEXIST:
-        reason = QStringLiteral("世代の名前のフォルダがあります。");
-        break;
-    default:
-        reason = QStringLiteral("名前を変えることも削除することもできません。");
-        break;
-    }
-    return reason + QStringLiteral("\n\n（詳細）") + QString::fromLocal8Bit(std::strerror(systemError));
-}
-
 } // namespace
 
 QStringList BookFileList(const QString &bookFolder)
@@ -327,7 +299,7 @@ bool WriteBackUpGeneration(const QString &folder, const QString &bookName, int c
             QFile::remove(partial);
             return fail(QStringLiteral("古いバックアップの世代を繰り下げられないため、新しい世代を作れませんでした。"
                                        "前回までのバックアップはそのまま残っています。\r")
-                        + file + QLatin1Char('\r') + stuckGenerationReason(systemError));
+                        + file + QLatin1Char('\r') + FileOps::removeFailureReason(systemError));
         }
         FileOps::syncFolder(folder);
     }

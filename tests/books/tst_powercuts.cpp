@@ -16,14 +16,12 @@
 #include "BackUpWindow.h"
 #include "CrashStates.h"
 #include "FileOpLog.h"
+#include "FirstBookWizard.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
 #include "books/FormBackUp.h"
 #include "dialogs/BookStartup.h"
 #include "dialogs/EngineDialogs.h"
-#include "dialogs/FormNewData.h"
-#include "dialogs/FormStartData.h"
-#include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
@@ -159,18 +157,7 @@ int firstBookThenSave()
     TDatMod dm;
     InstallEngineDialogs(dm);
     InstallBookStartup(dm);
-    ModalForms::push([](QDialog &d) {
-        auto &w = dynamic_cast<TFormNewData &>(d);
-        w.ActiOKExecute(); // the dedicated folder, as offered
-        return w.result();
-    });
-    ModalForms::push([](QDialog &d) {
-        auto &s = dynamic_cast<TFormStartData &>(d);
-        s.setItemIndex(0);
-        s.BtnExecuteClick();
-        return s.result();
-    });
-    ModalForms::push([](QDialog &) { return int(mrOk); }); // the proposed name and place
+    AnswerFirstBookWizard(false); // in the dedicated folder under the home
     mark(u"start"_s);
     if (!dm.OpenAtStartup() || !dm.DataOpen)
         return 2;
