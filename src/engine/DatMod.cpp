@@ -306,12 +306,12 @@ bool TDatMod::EnsureWorkFolders()
         return true;
     const QString systemTemp = GetTempFolder();
     QString folder = JoinPath(systemTemp, WorkFolderName);
-    bool ready = CheckFolderWritable(folder);
+    bool ready = CheckFolderWritable(folder, FolderLife::ThisRun);
     if (!ready) {
         const QString chosenBefore = m_userIni->readString(QStringLiteral("BDEFolders"), WorkFolderName, QString());
         if (!chosenBefore.isEmpty()) {
             folder = JoinPath(chosenBefore, WorkFolderName);
-            ready = CheckFolderWritable(folder);
+            ready = CheckFolderWritable(folder, FolderLife::ThisRun);
         }
     }
     if (!ready) {
@@ -320,7 +320,7 @@ bool TDatMod::EnsureWorkFolders()
         if (chosen.isEmpty())
             return false;
         folder = JoinPath(chosen, WorkFolderName);
-        if (!CheckFolderWritable(folder)) {
+        if (!CheckFolderWritable(folder, FolderLife::ThisRun)) {
             MessageDlg(QStringLiteral("指定されたフォルダは使用できません。\rファイル操作権限など確認してください。"),
                        MsgDlgType::Error, mbOK);
             return false;
