@@ -1352,33 +1352,6 @@ TMyRegistryIniFile *TDatMod::UserIni() const
     return m_userIni.get();
 }
 
-void TDatMod::HoldSettingsWrites()
-{
-    if (m_settingsHolds++ > 0)
-        return;
-    m_userIni->holdWrites();
-    if (m_bookIni)
-        m_bookIni->holdWrites();
-}
-
-QString TDatMod::ReleaseSettingsWrites()
-{
-    if (m_settingsHolds == 0 || --m_settingsHolds > 0)
-        return QString();
-    QStringList failures;
-    for (MemIniFile *store : {static_cast<MemIniFile *>(m_userIni.get()), static_cast<MemIniFile *>(m_bookIni.get())}) {
-        if (!store || !store->writesHeld())
-            continue;
-        try {
-            store->releaseWrites();
-        } catch (const Exception &e) {
-            failures << e.message();
-            store->keepFailuresQuiet();
-        }
-    }
-    return failures.join(QLatin1Char('\n'));
-}
-
 QString TDatMod::GetDataPlace()
 {
     const QString place =
