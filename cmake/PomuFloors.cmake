@@ -10,7 +10,7 @@
 # its place here before it is used; a room named here that the build does not
 # make yet is passed over.
 set(POMU_FLOOR_ORDER
-  platform/db platform/system platform/settings platform/prompt platform/ui platform
+  platform/system platform/db platform/settings platform/prompt platform/ui platform
   engine pattern figures
   controls dialogs pagekit printing analysis
   chooser imexport books journal reserve diary budget annual extraction passbook chart

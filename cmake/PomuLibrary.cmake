@@ -3,6 +3,8 @@
 # interface library, which lets the others name it before it has code.
 # WIDGET_FREE: a library that must not use Qt's widgets shares the precompiled
 # header of pz_db (pch_core.h); every other one that of pz_ui (pch.h).
+# pz_system, which pz_db links, makes its own of pch_core.h: sharing pz_db's
+# would make each wait for the other.
 function(pomu_library name dir)
   cmake_parse_arguments(ARG "WIDGET_FREE" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -32,7 +34,9 @@ function(pomu_library name dir)
       set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${POMU_UNITY_BATCH})
     endif()
     if(ARG_WIDGET_FREE)
-      if(NOT "${name}" STREQUAL "pz_db")
+      if("${name}" STREQUAL "pz_system")
+        target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch_core.h)
+      elseif(NOT "${name}" STREQUAL "pz_db")
         target_precompile_headers(${name} REUSE_FROM pz_db)
       endif()
     elseif(NOT "${name}" STREQUAL "pz_ui")

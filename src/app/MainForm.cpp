@@ -9,11 +9,13 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -218,6 +220,12 @@ TMainForm::TMainForm(const TBook &book, Parts parts, QWidget *parent)
     setObjectName(QStringLiteral("TMainForm"));
     m_captionBase = CaptionBase;
     setWindowTitle(CaptionBase);
+    // What the start reads and seeds, and places, reaches each settings file
+    // in one write at the end of the first showing.
+    if (book.dm) {
+        book.dm->HoldSettingsWrites();
+        m_startHoldsSettings = true;
+    }
     // Asked before any key of the section is read, as every read seeds the section.
     const bool firstRun = !book.reg || book.reg->SectionKeyCount(QStringLiteral("MainForm")) == 0;
 
@@ -281,6 +289,11 @@ TMainForm::TMainForm(const TBook &book, Parts parts, QWidget *parent)
 TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
+    // A window never shown still lets the settings it held go to the disk.
+    if (m_startHoldsSettings && m_context.book.dm) {
+        m_startHoldsSettings = false;
+        m_context.book.dm->ReleaseSettingsWrites();
+    }
     // The frames go with their tab sheets after this body, when the lists the
     // destroyed handlers would touch are gone already.
     for (QWidget *frame : std::as_const(m_created))
@@ -840,6 +853,15 @@ void TMainForm::FormShow()
     if (m_firstShown)
         return;
     m_firstShown = true;
+    // Also when a step of the showing fails: the settings must not stay
+    // held for the whole run.
+    const auto finished = qScopeGuard([this] {
+        try {
+            finishStartWrites();
+        } catch (const std::exception &) {
+        }
+    });
+    sayUnwritableSettings();
     TMyRegistryIniFile *reg = m_context.book.reg;
     if (reg && !reg->ReadOrWriteBool(QStringLiteral("MainForm"), QStringLiteral("v3FirstUseShow"), false)) {
         // A note that fails to show must not keep the book from opening.
@@ -876,6 +898,54 @@ void TMainForm::FormShow()
         // the chooser cancelled) failed in nothing: the page says so and how
         // to make or choose a book.
         ShowRescueLayout(dm && dm->StartupCancelled ? RescueReason::NoBook : RescueReason::Failure);
+}
+
+namespace {
+
+const QString SettingsKeptText =
+    QStringLiteral("変更した設定はこのプログラムを終了するまで覚えておき、書き込めるようになったときに保存します。");
+
+} // namespace
+
+void TMainForm::sayUnwritableSettings()
+{
+    TMyRegistryIniFile *reg = m_context.book.reg;
+    if (!reg || reg->failuresQuiet())
+        return;
+    const QString why = reg->writeRefusal();
+    if (why.isEmpty())
+        return;
+    reg->keepFailuresQuiet();
+    MessageDlg(QStringLiteral("ユーザー設定のフォルダに設定を書き込めません。\r") + QFileInfo(reg->fileName()).absolutePath()
+                   + QStringLiteral("\r") + why + QStringLiteral("\r\r") + SettingsKeptText,
+               MsgDlgType::Warning, mbOK);
+}
+
+void TMainForm::finishStartWrites()
+{
+    TDatMod *const dm = m_context.book.dm;
+    if (!m_startHoldsSettings || !dm)
+        return;
+    m_startHoldsSettings = false;
+    const QString failed = dm->ReleaseSettingsWrites();
+    if (!failed.isEmpty())
+        MessageDlg(failed + QStringLiteral("\r\r") + SettingsKeptText, MsgDlgType::Warning, mbOK);
+}
+
+void TMainForm::finishCloseWrites()
+{
+    TDatMod *const dm = m_context.book.dm;
+    if (!dm)
+        return;
+    const QString failed = dm->ReleaseSettingsWrites();
+    TMyRegistryIniFile *reg = m_context.book.reg;
+    QString text = failed;
+    // Told at the start already, and still not written as the program ends.
+    if (text.isEmpty() && m_closing && reg && reg->failuresQuiet() && reg->unwritten())
+        text = QStringLiteral("ユーザー設定のフォルダに書き込めません。\r") + QFileInfo(reg->fileName()).absolutePath()
+            + QStringLiteral("\r") + reg->writeRefusal();
+    if (!text.isEmpty())
+        MessageDlg(text + QStringLiteral("\r\r変更した設定は保存されていません。"), MsgDlgType::Warning, mbOK);
 }
 
 void TMainForm::ShowBookPages()
@@ -1146,7 +1216,14 @@ bool TMainForm::FormCloseQuery()
             m_notepad->close();
         try {
             dm->CloseAndBackUp(true);
-        } catch (const std::exception &) {
+        } catch (const EAbort &) {
+            // Said already.
+        } catch (const std::exception &e) {
+            // The program ends all the same; the user hears that the book
+            // did not close cleanly and what its next opening does about it.
+            MessageDlg(QStringLiteral("家計簿を正しく閉じられませんでした。次に開くときに家計簿を点検します。\r")
+                           + QString::fromUtf8(e.what()),
+                       MsgDlgType::Error, mbOK);
         }
     }
     Timer.stop();
@@ -1159,6 +1236,16 @@ void TMainForm::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    // The places and choices the close records reach each settings file in
+    // one write at its end.
+    if (m_context.book.dm)
+        m_context.book.dm->HoldSettingsWrites();
+    const auto finished = qScopeGuard([this] {
+        try {
+            finishCloseWrites();
+        } catch (const std::exception &) {
+        }
+    });
     if (!FormCloseQuery()) {
         event->ignore();
         return;

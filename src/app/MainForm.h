@@ -226,6 +226,13 @@ private:
     void applyMargin();
     void TimerTimer();
     void setHelpMode(bool on);
+    // The user's settings the start finds it cannot write are said once,
+    // before its first write; the start goes on with them in memory.
+    void sayUnwritableSettings();
+    // The end of the start and of the close: the settings they changed are
+    // written, once per file, and what could not be is said.
+    void finishStartWrites();
+    void finishCloseWrites();
 
     QList<QWidget *> m_frames;       // by page number, null until made
     QList<QWidget *> m_created;
@@ -250,6 +257,9 @@ private:
     bool m_pendingFree = false;
     bool m_switching = false;
     bool m_closing = false;
+    // The start holds the settings' writes from the window's making to the
+    // end of its first showing.
+    bool m_startHoldsSettings = false;
     int m_margin = 0;
     QString m_captionBase;
     TPageContext m_context;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -53,6 +54,21 @@ QString withoutTrailingSeparator(QString folder)
 bool folderHoldsFiles(const QString &folder)
 {
     return !QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
+}
+
+// The bytes a copy of the folder takes on its drive: each file rounded up to
+// whole blocks of the common size.
+qint64 bytesOfCopy(const QString &folder)
+{
+    constexpr qint64 Block = 4096;
+    qint64 bytes = Block;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry = it.nextFileInfo();
+        bytes += entry.isFile() && !entry.isSymLink() ? (entry.size() + Block - 1) / Block * Block : Block;
+    }
+    return bytes;
 }
 
 // Another process has the book open while it holds the book's lock file.
@@ -144,7 +160,7 @@ TFormBackUp::TFormBackUp(const TBook &book, QWidget *parent) : QDialog(parent), 
         // a crash's journal would be played over the restored book.
         QString stuck;
         if (go && !RemoveEngineSideFiles(FileBackUp->RestoreDir, &stuck)) {
-            MessageDlg(QStringLiteral("復元先のファイルを削除できません。\r") + stuck, MsgDlgType::Error, mbOK);
+            refuseRestore(QStringLiteral("復元先のファイルを削除できません。\r") + stuck);
             go = false;
         }
     };
@@ -239,13 +255,23 @@ bool TFormBackUp::DoRestore()
     // restore may replace its files and tell whether someone else has it open.
     m_book.dm->CloseAndBackUp(false);
 
+    // A refusal the restore itself says (an archive it cannot take, a folder
+    // without room) is the word the user gets on why nothing was restored.
+    m_refusalSaid = false;
+    const TBackUp::MessageEvent asked = FileBackUp->onMessage;
+    FileBackUp->onMessage = [this, asked](TBackUp::MessageKind kind, TBackUp::Buttons buttons, const QString &text) {
+        if (kind == TBackUp::MessageKind::Error)
+            m_refusalSaid = true;
+        return asked ? asked(kind, buttons, text) : false;
+    };
     bool failed = true;
     try {
         failed = !FileBackUp->Restore();
     } catch (const std::exception &e) {
-        MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
+        refuseRestore(QString::fromUtf8(e.what()));
         failed = true;
     }
+    FileBackUp->onMessage = asked;
     QString restoredKey;
     if (!failed) {
         // Success is said only of a book that opens and passes its check; a
@@ -258,8 +284,7 @@ bool TFormBackUp::DoRestore()
         if (cancelled) {
             failed = true;
         } else if (!problems.isEmpty()) {
-            MessageDlg(QStringLiteral("復元した家計簿のデータベースに問題があります。\r") + problems, MsgDlgType::Error,
-                       mbOK);
+            refuseRestore(QStringLiteral("復元した家計簿のデータベースに問題があります。\r") + problems);
             failed = true;
         }
     }
@@ -271,19 +296,28 @@ bool TFormBackUp::DoRestore()
     if (failed) {
         if (!SafetyCopyFolder.isEmpty() && !FileBackUp->RestoreDir.isEmpty()) {
             // The replaced book comes back as it was: a book file the restore
-            // wrote that it did not have goes once the copy is back.
-            // The lock file stays the one other processes lock.
-            if (FileOps::copyFilesOver(SafetyCopyFolder, FileBackUp->RestoreDir, {TDatModLock::fileName()}))
+            // wrote that it did not have goes once the copy is back, and so
+            // does the copy. The lock file stays the one other processes lock.
+            QString why;
+            if (FileOps::copyFilesOver(SafetyCopyFolder, FileBackUp->RestoreDir, {TDatModLock::fileName()}, &why)) {
                 for (const QString &file : BookFileList(FileBackUp->RestoreDir))
                     if (!QFileInfo::exists(JoinPath(SafetyCopyFolder, QFileInfo(file).fileName())))
                         QFile::remove(file);
+                FileOps::removeWithReason(SafetyCopyFolder, nullptr);
+            } else {
+                // The copy is then the book as it was: it stays, and the user
+                // is told where.
+                refuseRestore(QStringLiteral("家計簿を復元前の状態に戻せませんでした。復元前の家計簿は次のフォルダに残っています。\r")
+                              + SafetyCopyFolder + QLatin1Char('\r') + why);
+            }
         } else if (RestoredToNewFolder && !FileBackUp->RestoreDir.isEmpty()) {
             // The folder was made for this restore: nothing half restored stays.
             QDir(FileBackUp->RestoreDir).removeRecursively();
         }
         if (!SafetyCopyFolder.isEmpty())
             PruneSafetyCopies(FileBackUp->RestoreDir);
-        MessageDlg(QStringLiteral("キャンセルしました。"), MsgDlgType::Information, mbOK);
+        if (!m_refusalSaid)
+            MessageDlg(QStringLiteral("キャンセルしました。"), MsgDlgType::Information, mbOK);
         if (wasOpen) {
             QString folder = formerFolder;
             if (m_book.dm->OpenDataFolder(formerName, folder) && m_book.dm->FolderReady)
@@ -333,7 +367,7 @@ void TFormBackUp::FileBackUpBeforeWriteRestore(const QString &backUpId, QString 
         if (!folderHoldsFiles(folder)) {
             QString why;
             if (!FileOps::makeFolder(folder, &why)) {
-                MessageDlg(QStringLiteral("データフォルダが作れません。\r") + why, MsgDlgType::Error, mbOK);
+                refuseRestore(QStringLiteral("データフォルダが作れません。\r") + why);
                 return;
             }
             FileBackUp->RestoreDir = folder;
@@ -341,7 +375,22 @@ void TFormBackUp::FileBackUpBeforeWriteRestore(const QString &backUpId, QString 
             return;
         }
         if (folderInUse(folder)) {
-            MessageDlg(QStringLiteral("復元先のフォルダは使用中です。\r") + folder, MsgDlgType::Error, mbOK);
+            refuseRestore(QStringLiteral("復元先のフォルダは使用中です。\r") + folder);
+            return;
+        }
+        // The copy and the restored book must both fit, judged before either
+        // is written: a copy that took the restore's room would be left
+        // behind by a restore refused for the lack of it.
+        const qint64 copyBytes = bytesOfCopy(folder);
+        const qint64 restoreBytes = FileBackUp->RestoreRoomNeeded();
+        const qint64 room = FileBackUp->freeBytes ? FileBackUp->freeBytes(folder) : -1;
+        if (room >= 0 && copyBytes + restoreBytes > room) {
+            refuseRestore(QStringLiteral("ディスクの空きが足りないため、復元できません。家計簿は元のままです。\r") + folder
+                          + QStringLiteral("\r復元には、置き換える家計簿の控え（%1 バイト）と復元する家計簿（%2 バイト）を"
+                                           "合わせた空きが要ります。空きは %3 バイトです。")
+                                .arg(copyBytes)
+                                .arg(restoreBytes)
+                                .arg(room));
             return;
         }
         FileBackUp->RestoreDir = folder;
@@ -352,8 +401,8 @@ void TFormBackUp::FileBackUpBeforeWriteRestore(const QString &backUpId, QString 
         // restore leaves the replaced book whole in one of the two places.
         QString why;
         if (!FileOps::copyFolderDurably(folder, SafetyCopyFolder, &why)) {
-            MessageDlg(QStringLiteral("自動バックアップフォルダが作れません。\r") + SafetyCopyFolder + u'\r' + why,
-                       MsgDlgType::Error, mbOK);
+            refuseRestore(QStringLiteral("置き換える家計簿の控えを作れないため、復元できません。家計簿は元のままです。\r")
+                          + SafetyCopyFolder + u'\r' + why);
             SafetyCopyFolder.clear();
             return;
         }
@@ -367,6 +416,12 @@ void TFormBackUp::FileBackUpBeforeWriteRestore(const QString &backUpId, QString 
     canContinue = MakeRestoreFolder(dataName);
 }
 
+void TFormBackUp::refuseRestore(const QString &why)
+{
+    m_refusalSaid = true;
+    MessageDlg(why, MsgDlgType::Error, mbOK);
+}
+
 bool TFormBackUp::MakeRestoreFolder(QString &dataName)
 {
     QString name = dataName;
@@ -375,7 +430,7 @@ bool TFormBackUp::MakeRestoreFolder(QString &dataName)
     const QString folder = JoinPath(m_book.dm->GetDataPlace(), name);
     QString why;
     if (!FileOps::makeFolder(folder, &why)) {
-        MessageDlg(QStringLiteral("データフォルダが作れません。\r") + why, MsgDlgType::Error, mbOK);
+        refuseRestore(QStringLiteral("データフォルダが作れません。\r") + why);
         return false;
     }
     dataName = name;

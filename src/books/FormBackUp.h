@@ -60,5 +60,10 @@ public:
     bool AskRestoreBookName(QString &name);
 
 private:
+    // Says why the restore cannot go on; the end of the restore then adds
+    // nothing (no キャンセル the user did not make).
+    void refuseRestore(const QString &why);
+
     TBook m_book;
+    bool m_refusalSaid = false;
 };

@@ -367,6 +367,11 @@ void TFrameDataKanri::FrBtnPasswordClick()
         return;
     closeNotepad();
     m_context.book.dm->ChangeDataPassword();
+    // A change refused before it began left the book open as it was.
+    if (m_context.book.dm->DataOpen) {
+        ApplicationEvents1Idle();
+        return;
+    }
     setOfflineCaption();
     // The book comes back whatever the change did; a new password is already
     // known to the session and is not asked again.

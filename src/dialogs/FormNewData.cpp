@@ -22,6 +22,7 @@
 #include "engine/Utils.h"
 #include "platform/db/Table.h"
 #include "platform/prompt/WaitCursor.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/Folders.h"
 #include "platform/ui/Dialogs.h"
 
@@ -254,8 +255,11 @@ bool TFormNewData::AskNewBookFolder(QString &name, QString &folder)
     if (!AskNewBookNameAndPlace(name, place))
         return false;
     folder = JoinPath(place, name);
-    if (!QDir().mkpath(folder)) {
-        MessageDlg(QStringLiteral("データフォルダが作れません。\r") + folder, MsgDlgType::Error, mbOK);
+    // Synced into its parent (and each parent made with it), so that the book
+    // said made does not lose its folder to a power cut.
+    QString why;
+    if (!FileOps::makeFolder(folder, &why)) {
+        MessageDlg(QStringLiteral("データフォルダが作れません。\r") + why, MsgDlgType::Error, mbOK);
         return false;
     }
     return true;

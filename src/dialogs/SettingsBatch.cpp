@@ -41,7 +41,9 @@ bool TSettingsBatch::commit()
     try {
         for (const Value &v : m_values)
             m_ini.writeString(v.section, v.key, v.text);
-        m_ini.updateFile();
+        // On the disk at the dialog's OK, even while the start holds the
+        // store's other writes.
+        m_ini.commit();
     } catch (const Exception &e) {
         // The store in memory goes back to what the file still holds.
         for (qsizetype i = m_values.size() - 1; i >= 0; --i) {

@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <zlib.h>
 
+#include "platform/system/WriteFailure.h"
+
 namespace {
 
 constexpr qsizetype DictionarySize = 32768;
@@ -227,11 +229,9 @@ public:
             auto *file = qobject_cast<QFileDevice *>(&m_out);
             const QString why = file && file->error() != QFileDevice::NoError ? file->errorString()
                                                                                : qt_error_string(systemError);
-            if (systemError == ENOSPC || systemError == EDQUOT || why == qt_error_string(ENOSPC))
-                throw EBackUpError(QStringLiteral("ディスクの空きが足りないため、バックアップファイルを書けませんでした。\r")
-                                   + m_name);
-            throw EBackUpError(QStringLiteral("バックアップファイルを書けませんでした。\r") + m_name
-                               + QStringLiteral("\r(") + why + QLatin1Char(')'));
+            throw EBackUpError(CannotWriteText(QStringLiteral("バックアップファイルを書けませんでした。\r") + m_name
+                                                   + QLatin1Char('\r'),
+                                               systemError, why));
         }
         m_written += bytes.size();
     }

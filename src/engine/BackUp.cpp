@@ -20,6 +20,7 @@
 #include "platform/system/DriveInfo.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/SafeSaveFile.h"
+#include "platform/system/WriteFailure.h"
 #include "platform/system/ShiftJis.h"
 
 namespace {
@@ -66,13 +67,11 @@ bool fileOrLinkExists(const QString &file)
     return info.exists() || info.isSymLink();
 }
 
-// Why a file could not be written, in words of ours: a full disk said as
-// such, any other reason with the system's text as the detail.
+// Why a file could not be written: the file, the reason in the user's words
+// and the system's own text as the detail.
 QString writeError(const QString &what, int systemError, const QString &detail, const QString &file)
 {
-    if (systemError == ENOSPC || systemError == EDQUOT || detail == qt_error_string(ENOSPC))
-        return QStringLiteral("ディスクの空きが足りないため、") + what + QStringLiteral("を書けませんでした。\r") + file;
-    return what + QStringLiteral("を書けませんでした。\r") + file + QStringLiteral("\r(") + detail + QLatin1Char(')');
+    return CannotWriteText(what + QStringLiteral("を書けませんでした。\r") + file + QLatin1Char('\r'), systemError, detail);
 }
 
 QString archiveWriteError(int systemError, const QString &detail, const QString &file)
@@ -751,12 +750,17 @@ TBackUp::ReadResult TBackUp::refuseArchive(const QString &text)
     return ask(MessageKind::Error, Buttons::OkCancel, text) ? ReadResult::Retry : ReadResult::Stop;
 }
 
+qint64 TBackUp::RestoreRoomNeeded() const
+{
+    return m_entriesTotal + MediaReserve;
+}
+
 QString TBackUp::roomMessage(const QString &folder) const
 {
     const qint64 room = freeBytes(existingFolderOf(folder));
-    if (room >= 0 && m_entriesTotal > room - MediaReserve)
+    if (room >= 0 && RestoreRoomNeeded() > room)
         return QStringLiteral("復元先のディスクの空きが足りません。\r必要な空き: %1 バイト\r")
-                   .arg(m_entriesTotal + MediaReserve)
+                   .arg(RestoreRoomNeeded())
             + folder;
     return QString();
 }

@@ -117,6 +117,9 @@ public:
     // would take: read and unpacked to the end without writing anything or
     // asking anyone.
     bool IsWhole();
+    // The free bytes a restore asks of its folder's drive before it writes:
+    // known once the archive is read, from OnBeforeWriteRestore on.
+    qint64 RestoreRoomNeeded() const;
 
     static QByteArray RleEncode(const QByteArray &data);
     // Empty when a pair of equal bytes lacks its count byte.

@@ -138,6 +138,9 @@ void RegisterBook(TMyRegistryIniFile *userStore, const QString &name, const QStr
         FoldersSection, name, folder.isEmpty() ? folder : QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     if (makeCurrent)
         store(userStore).WriteStringAndUpdate(CurrentSection, CurrentKey, name);
+    // The list of books is on the disk once a book is made or moved, even
+    // during the start, whose other settings wait for its end.
+    store(userStore).commit();
 }
 
 void UnregisterBook(TMyRegistryIniFile *userStore, const QString &name)

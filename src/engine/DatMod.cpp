@@ -50,6 +50,7 @@
 #include "platform/system/Exception.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/Folders.h"
+#include "platform/system/WriteFailure.h"
 
 namespace {
 
@@ -305,12 +306,12 @@ bool TDatMod::EnsureWorkFolders()
         return true;
     const QString systemTemp = GetTempFolder();
     QString folder = JoinPath(systemTemp, WorkFolderName);
-    bool ready = CheckFolderWritable(folder);
+    bool ready = CheckFolderWritable(folder, FolderLife::ThisRun);
     if (!ready) {
         const QString chosenBefore = m_userIni->readString(QStringLiteral("BDEFolders"), WorkFolderName, QString());
         if (!chosenBefore.isEmpty()) {
             folder = JoinPath(chosenBefore, WorkFolderName);
-            ready = CheckFolderWritable(folder);
+            ready = CheckFolderWritable(folder, FolderLife::ThisRun);
         }
     }
     if (!ready) {
@@ -319,13 +320,14 @@ bool TDatMod::EnsureWorkFolders()
         if (chosen.isEmpty())
             return false;
         folder = JoinPath(chosen, WorkFolderName);
-        if (!CheckFolderWritable(folder)) {
+        if (!CheckFolderWritable(folder, FolderLife::ThisRun)) {
             MessageDlg(QStringLiteral("指定されたフォルダは使用できません。\rファイル操作権限など確認してください。"),
                        MsgDlgType::Error, mbOK);
             return false;
         }
         m_userIni->WriteStringAndUpdate(QStringLiteral("BDEFolders"), WorkFolderName,
                                         samePath(chosen, systemTemp) ? QString() : chosen);
+        m_userIni->commit();
     }
     WorkFolder = folder;
     WorkFolderReady = true;
@@ -507,6 +509,7 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
         if (MessageDlg(QStringLiteral("修正したデータフォルダの設定を保存しますか"), MsgDlgType::Information, mbYesNo)
             == mrYes) {
             m_userIni->WriteStringAndUpdate(QStringLiteral("DataFolders"), name, checked);
+            m_userIni->commit();
             folder = checked;
         }
     }
@@ -515,6 +518,9 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
     // the program cannot write would take the user's typing and lose it.
     if (!CheckBookWritable(checked))
         return false;
+    // A book an earlier version left open to others is the user's alone
+    // from its next opening, as a new one is.
+    FileOps::makePrivate(checked);
 
     // Leaving the previous book: its check ends first, its data sets close
     // and its folder is let go, its lock saying it was closed as a log-out
@@ -747,8 +753,12 @@ void TDatMod::SettleBookProtection()
     try {
         const BookProtection recorded = ReadBookProtection(DataFolder);
         if (!recorded.known || recorded.isProtected != isProtected
-            || (isProtected && !(recorded.cipher == MainDatabase.cipher())))
-            WriteBookProtection(BookIni(), DataFolder, isProtected, MainDatabase.cipher());
+            || (isProtected && !(recorded.cipher == MainDatabase.cipher()))) {
+            if (BookIni())
+                NoteBookProtection(*BookIni(), isProtected, MainDatabase.cipher());
+            else
+                WriteBookProtection(nullptr, DataFolder, isProtected, MainDatabase.cipher());
+        }
         SettleBookNotepad(MainDatabase, DataFolder, isProtected);
     } catch (const EDatabaseError &e) {
         MessageDlg(QStringLiteral("メモ帳を移せませんでした。\r") + e.message(), MsgDlgType::Warning, mbOK);
@@ -1151,9 +1161,11 @@ void TDatMod::closeBook(bool removePasswords)
     }
     if (removePasswords)
         m_sessionKey.clear();
+    // The book's settings go with the book, held or not: the store is
+    // made again from the file at the next opening.
     if (m_bookIni) {
         const std::unique_ptr<TMyMemIniFile> store = std::move(m_bookIni);
-        store->UpdateFile();
+        store->commit();
     }
 }
 
@@ -1184,7 +1196,7 @@ void TDatMod::abandonBook(bool removePasswords)
     if (m_bookIni) {
         const std::unique_ptr<TMyMemIniFile> store = std::move(m_bookIni);
         try {
-            store->UpdateFile();
+            store->commit();
         } catch (const std::exception &e) {
             // The book's settings live beside the book; when its folder is gone
             // or unwritable they cannot be kept, and the user has been told of
@@ -1212,8 +1224,11 @@ void TDatMod::OpenData(bool exclusive)
         while (ds->controlsDisabled())
             ds->enableControls();
     }
-    if (!m_bookIni)
+    if (!m_bookIni) {
         m_bookIni = std::make_unique<TMyMemIniFile>(TMyMemIniFile::fileIn(DataFolder));
+        if (m_settingsHolds > 0)
+            m_bookIni->holdWrites();
+    }
     DataOpen = true;
 }
 
@@ -1415,16 +1430,29 @@ void TDatMod::CloseAndBackUp(bool writeBackUp, QString *backUpFailure)
     // The book is closed whatever the backup does; a failed backup is said by
     // WriteAutoBackUp (or handed back) and changes nothing here.
     std::exception_ptr closeError;
+    QString settingsFailure;
     if (MainDatabase.damageSeen())
         BookDamaged = true;
     // The data password is forgotten once the generation, which reads the
     // book through the engine, has been taken.
     try {
         CloseData(false);
+    } catch (const Exception &e) {
+        // The book's settings file refused its last write after the book
+        // itself had closed: the book is whole and closed, and is recorded so.
+        if (MainDatabase.isOpen()) {
+            closeError = std::current_exception();
+            abandonBook(false);
+        } else {
+            settingsFailure = e.message();
+        }
     } catch (...) {
         closeError = std::current_exception();
         abandonBook(false);
     }
+    if (!settingsFailure.isEmpty())
+        MessageDlg(QStringLiteral("家計簿の設定ファイルに書き込めませんでした。家計簿のデータは保存されています。\r") + settingsFailure,
+                   MsgDlgType::Warning, mbOK);
     if (writeBackUp) {
         setCaption(QStringLiteral("自動バックアップ中"));
         WriteAutoBackUp(false, backUpFailure);
@@ -1437,10 +1465,17 @@ void TDatMod::CloseAndBackUp(bool writeBackUp, QString *backUpFailure)
     if (m_lock.isHeld() && m_lock.tryExclusive()) {
         // Kept totals another program's write left wrong and that could not
         // be made again have the next opening compare them.
-        if (BookDamaged)
+        if (BookDamaged) {
             m_lock.markDamaged();
-        else if (!closeError && !MasterTotals::LeftApart(databasePath(DataFolder)))
-            m_lock.markClosed(databasePath(DataFolder));
+        } else if (!closeError && !MasterTotals::LeftApart(databasePath(DataFolder))) {
+            // Not recorded, the close would pass for a crash at the next
+            // opening: the user hears why the book is checked then.
+            if (const int error = m_lock.markClosed(databasePath(DataFolder)))
+                MessageDlg(CannotWriteText(QStringLiteral("家計簿を閉じたことを記録できませんでした。次に開くときに家計簿を点検します。\r")
+                                               + JoinPath(DataFolder, TDatModLock::fileName()) + QLatin1Char('\r'),
+                                           error, QString()),
+                           MsgDlgType::Warning, mbOK);
+        }
     }
     m_lock.release();
     setCaption(QStringLiteral("オフライン"));

@@ -224,6 +224,15 @@ public:
     // The user's settings store the module reads its books and places from
     // (made by the module when there was none).
     TMyRegistryIniFile *UserIni() const;
+    // The program's start and its close each write the user's settings and
+    // the open book's once: while held (the calls nest), their changes stay
+    // in memory, the store of a book opened meanwhile included, and the last
+    // release writes each store whose text changed. What could not be
+    // written comes back in the user's words (empty when everything was);
+    // that store keeps its text in memory and tries again at its next write
+    // without a word.
+    void HoldSettingsWrites();
+    QString ReleaseSettingsWrites();
     // Whether the logged-in book has a data password.
     bool BookProtected() const { return !m_sessionKey.isEmpty(); }
     // Asks a data password with the prompt through the password hook (the
@@ -246,8 +255,13 @@ public:
     // (DataPassword.h). The book stays closed and its password is forgotten:
     // the caller logs in again, which asks for the password the book has now.
     // Refused while another process has the book open. False when cancelled
-    // or refused (said).
+    // or refused (said); a change refused before it began (the book's folder
+    // or settings file refuse writes, too little room for the rewrite)
+    // leaves the book open as it was.
     bool ChangeDataPassword();
+    // Why the open book's password cannot be changed now, in the user's
+    // words naming the folder or file; empty when it can.
+    QString PasswordChangeRefusal();
     // Reads the per-book settings into the book's values (the lock date
     // also into the journal data sets) and runs the after-open hooks.
     void ApplyBookSettings();
@@ -378,6 +392,7 @@ private:
     std::unique_ptr<TMyRegistryIniFile> m_userIni;
     std::unique_ptr<TBookParts> m_parts;
     std::unique_ptr<TMyMemIniFile> m_bookIni;
+    int m_settingsHolds = 0;
     TDatModSql *m_sql = nullptr;
     const TEngineWindows *m_windows;
     std::unique_ptr<TBookCheckRun> m_check;

@@ -1,5 +1,6 @@
 #include "engine/DatModBackUp.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -282,16 +283,25 @@ bool WriteBackUpGeneration(const QString &folder, const QString &bookName, int c
     // every generation is whole under its old number or its new one, the new
     // archive whole under its temporary name, and the next start finishes
     // them (PutFirstGeneration). A generation that cannot be deleted or moved
-    // is left as it is.
+    // stops the moves there: the one below would take its name, and every
+    // later close would then write over generation 1. The generations stay
+    // as they are and the new archive goes.
     const QDir dir(folder);
     for (int n = count; n >= 1; --n) {
         const QString file = dir.filePath(BackUpGenerationName(bookName, n));
-        if (!QFileInfo::exists(file))
+        if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
             continue;
-        const bool done = n == count ? QFile::remove(file)
+        const QByteArray name = QFile::encodeName(file);
+        const bool done = n == count ? ::unlink(name.constData()) == 0
                                      : replaceFile(file, dir.filePath(BackUpGenerationName(bookName, n + 1)));
-        if (done)
-            FileOps::syncFolder(folder);
+        if (!done) {
+            const int systemError = errno;
+            QFile::remove(partial);
+            return fail(QStringLiteral("古いバックアップの世代を繰り下げられないため、新しい世代を作れませんでした。"
+                                       "前回までのバックアップはそのまま残っています。\r")
+                        + file + QLatin1Char('\r') + FileOps::removeFailureReason(systemError));
+        }
+        FileOps::syncFolder(folder);
     }
     const QString first = dir.filePath(BackUpGenerationName(bookName, 1));
     if (!replaceFile(partial, first) || !FileOps::syncFolder(folder))

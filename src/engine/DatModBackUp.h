@@ -49,7 +49,9 @@ QString BackUpGenerationName(const QString &bookName, int n);
 // folder; only when that worked is the oldest generation deleted, the others
 // moved up by one and the new one named generation 1, each step on the disk
 // before the next, so a failed backup or a power cut never costs an existing
-// generation. count 0 (or less) writes nothing and succeeds.
+// generation. A generation that cannot be moved on stops the moves, and the
+// new archive is not put in: the reason names that file. count 0 (or less)
+// writes nothing and succeeds.
 // Returns false with a reason in *error when the generation was not written.
 bool WriteBackUpGeneration(const QString &folder, const QString &bookName, int count,
                            const TArchiveWriter &writer, QString *error = nullptr);

@@ -117,14 +117,20 @@ void TDatModLock::release()
 namespace {
 
 
-void writeMark(int fd, const char *mark, size_t size)
+// 0 when the mark is on the disk, else the system's error. A mark that is
+// not written costs the next opening an integrity check. Written over the
+// old one before the file is cut to it: the block the file has takes it
+// on a full disk too, and a failed write leaves no empty file.
+int writeMark(int fd, const char *mark, size_t size)
 {
     if (fd < 0)
-        return;
-    // Best effort: a mark that is not written only costs the next opening an
-    // integrity check.
-    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, mark, size, 0) == ssize_t(size))
-        ::fdatasync(fd);
+        return EBADF;
+    const ssize_t written = ::pwrite(fd, mark, size, 0);
+    if (written != ssize_t(size))
+        return written < 0 ? errno : ENOSPC;
+    if (::ftruncate(fd, off_t(size)) != 0 || ::fdatasync(fd) != 0)
+        return errno;
+    return 0;
 }
 
 bool hasMark(int fd, const char *mark, size_t size)
@@ -194,10 +200,11 @@ void TDatModLock::markOpen()
         writeMark(m_fd, "open\n", 5);
 }
 
-void TDatModLock::markClosed(const QString &databaseFile)
+int TDatModLock::markClosed(const QString &databaseFile)
 {
     const QByteArray mark = closedMark(databaseFile);
     // A file that cannot be looked at is checked at the next opening.
-    if (m_exclusive)
-        writeMark(m_fd, mark.isEmpty() ? "open\n" : mark.constData(), mark.isEmpty() ? 5 : size_t(mark.size()));
+    if (!m_exclusive)
+        return 0;
+    return writeMark(m_fd, mark.isEmpty() ? "open\n" : mark.constData(), mark.isEmpty() ? 5 : size_t(mark.size()));
 }

@@ -55,7 +55,9 @@ public:
     bool wasLeftOpen() const;
     bool wasDamaged() const;
     void markOpen();
-    void markClosed(const QString &databaseFile);
+    // 0 when the mark is written (or not this process's to write), else the
+    // system's error.
+    int markClosed(const QString &databaseFile);
     void markDamaged();
     // The text of the closed mark for a file as it is now; empty when the
     // file cannot be looked at.

@@ -1,5 +1,6 @@
 #include "engine/DataPassword.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -19,11 +20,14 @@
 #include "engine/DatModSchema.h"
 #include "engine/KeptCopies.h"
 #include "engine/MyMemIniFile.h"
+#include "engine/Utils.h"
 #include "engine/EngineWindows.h"
 #include "engine/WorkProgress.h"
 #include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
+#include "platform/system/DriveInfo.h"
 #include "platform/system/Exception.h"
+#include "platform/system/WriteFailure.h"
 
 namespace {
 
@@ -133,10 +137,11 @@ void ChangeBookSettings(TMyMemIniFile *openBookStore, const QString &bookFolder,
 {
     const QString file = TMyMemIniFile::fileIn(bookFolder);
     // The open book's store writes the whole file when it flushes: the change
-    // goes through it, or that flush would take it back.
+    // goes through it, or that flush would take it back. It is on the disk
+    // before the next step, even while the start holds the store's writes.
     if (openBookStore && QFileInfo(openBookStore->fileName()) == QFileInfo(file)) {
         change(*openBookStore);
-        openBookStore->UpdateFile();
+        openBookStore->commit();
         return;
     }
     TMyMemIniFile ini(file);
@@ -148,6 +153,12 @@ void WriteBookProtection(TMyMemIniFile *openBookStore, const QString &bookFolder
                          const CipherSettings &cipher)
 {
     ChangeBookSettings(openBookStore, bookFolder, [&](TMyMemIniFile &ini) { writeRecord(ini, isProtected, cipher); });
+}
+
+void NoteBookProtection(TMyMemIniFile &openBookStore, bool isProtected, const CipherSettings &cipher)
+{
+    writeRecord(openBookStore, isProtected, cipher);
+    openBookStore.UpdateFile();
 }
 
 bool BookFileLooksKeyed(const QString &path)
@@ -287,13 +298,56 @@ void ProtectBookFolder(const TEngineWindows &windows, TMyMemIniFile *openBookSto
     }
 }
 
+QString TDatMod::PasswordChangeRefusal()
+{
+    // The book is written anew beside itself and its protection recorded in
+    // its settings file: a folder or a file that refuses either, or a disk
+    // without room for a second book, would refuse the change half way.
+    QByteArray probe = QFile::encodeName(JoinPath(DataFolder, QStringLiteral(".Writetest.XXXXXX")));
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return CannotWriteText(QStringLiteral("家計簿のフォルダに書き込めません。\r") + DataFolder + QLatin1Char('\r'), errno,
+                               QString());
+    ::close(fd);
+    ::unlink(probe.constData());
+    if (TMyMemIniFile *ini = BookIni()) {
+        const QString why = ini->writeRefusal();
+        if (!why.isEmpty())
+            return QStringLiteral("家計簿の設定ファイルに書き込めません。\r") + ini->fileName() + QLatin1Char('\r') + why;
+    }
+    const qint64 bookBytes = QFileInfo(databasePath(DataFolder)).size();
+    // The rewritten book and its journal, and a little over.
+    const qint64 needed = bookBytes + bookBytes / 10 + 1024 * 1024;
+    const qint64 room = FreeBytes ? FreeBytes(DataFolder) : DriveInfo::freeBytes(DataFolder);
+    if (room >= 0 && room < needed)
+        return QStringLiteral("ディスクの空きが足りません。\r") + DataFolder
+            + QStringLiteral("\r新しいパスワードで家計簿を書き直すには %1 バイトの空きが要ります。空きは %2 バイトです。")
+                  .arg(needed)
+                  .arg(room);
+    return QString();
+}
+
 bool TDatMod::ChangeDataPassword()
 {
+    // Said before the book is closed or anything asked: a change that cannot
+    // be written leaves the book open as it was.
+    const QString refusal = PasswordChangeRefusal();
+    if (!refusal.isEmpty()) {
+        MessageDlg(QStringLiteral("パスワードを変更できません。家計簿は元のままです。\r") + refusal, MsgDlgType::Error, mbOK);
+        return false;
+    }
     // The automatic generation holds the book as it was before. Should it
     // fail, that is said once, when the change has had its say: a refusal
     // for the same folder says it for both.
     QString backUpFailure;
-    CloseAndBackUp(true, &backUpFailure);
+    try {
+        CloseAndBackUp(true, &backUpFailure);
+    } catch (const std::exception &e) {
+        // Closed all the same; the caller opens it again.
+        MessageDlg(QStringLiteral("パスワードを変更できませんでした。家計簿は元のままです。\r") + QString::fromUtf8(e.what()),
+                   MsgDlgType::Error, mbOK);
+        return false;
+    }
     const bool changed = ChangePasswordOfClosedBook(backUpFailure);
     if (!backUpFailure.isEmpty())
         MessageDlg(QStringLiteral("自動バックアップを作成できませんでした。\r") + backUpFailure, MsgDlgType::Warning, mbOK);

@@ -30,6 +30,10 @@ BookProtection ReadBookProtection(const QString &bookFolder);
 // be written.
 void WriteBookProtection(TMyMemIniFile *openBookStore, const QString &bookFolder, bool isProtected,
                          const CipherSettings &cipher);
+// Notes the record in the open book's store, written with its other settings
+// (at the end of a start that holds them): what a book is now, found at its
+// opening, is found again at the next one should the note be lost.
+void NoteBookProtection(TMyMemIniFile &openBookStore, bool isProtected, const CipherSettings &cipher);
 // Makes change to the book's settings file and writes it at once, the same way.
 void ChangeBookSettings(TMyMemIniFile *openBookStore, const QString &bookFolder,
                         const std::function<void(TMyMemIniFile &)> &change);

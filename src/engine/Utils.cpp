@@ -284,13 +284,17 @@ QString JoinPath3(const QString &folder, const QString &subFolder, const QString
     return JoinPath(JoinPath(folder, subFolder), name);
 }
 
-bool CheckFolderWritable(const QString &folder)
+bool CheckFolderWritable(const QString &folder, FolderLife life)
 {
     const QFileInfo info(folder);
     if (!folder.isEmpty() && !info.exists() && !info.isSymLink()) {
-        if (QDir().mkpath(folder))
+        // A lasting one is made and synced into its parent, each folder
+        // missing on the way: a book made in it next must not lose its folder
+        // to a power cut.
+        QString why;
+        if (life == FolderLife::ThisRun ? QDir().mkpath(folder) : FileOps::makeFolder(folder, &why))
             return true;
-        MessageDlg(QStringLiteral("指定されたフォルダは作成できません。"), MsgDlgType::Error, mbOK);
+        MessageDlg(QStringLiteral("指定されたフォルダは作成できません。\r") + why, MsgDlgType::Error, mbOK);
         return false;
     }
     const auto refuse = [] {

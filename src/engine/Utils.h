@@ -85,12 +85,17 @@ QString GetTempFolder();
 QString JoinPath(const QString &folder, const QString &name);
 QString JoinPath3(const QString &folder, const QString &subFolder, const QString &name);
 
+// How long a folder the program makes is meant to last: a lasting one (the
+// place of books) is synced into its parent as it is made, so that a power cut
+// cannot take it; the work folder of one run is removed at its end anyway.
+enum class FolderLife { Lasting, ThisRun };
+
 // Whether the program can write into the folder. A missing folder is created
 // with its parents and counts as writable ("指定されたフォルダは作成できません。"
 // when that fails). In an existing folder the file "Writetest.Txt" is made and
 // deleted; any failure shows "指定されたフォルダは使用できません。…". Both
 // messages are error dialogs with OK, and the answer is then false.
-bool CheckFolderWritable(const QString &folder);
+bool CheckFolderWritable(const QString &folder, FolderLife life = FolderLife::Lasting);
 // Silent copy and delete (see FileOps): no questions, true when all went well.
 bool ShellCopyFiles(const QString &from, const QString &to);
 bool ShellDeleteFiles(const QString &path, bool noErrorUi = false);

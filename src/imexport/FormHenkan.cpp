@@ -23,6 +23,7 @@
 #include "imexport/Ver1Data.h"
 #include "platform/db/Abort.h"
 #include "platform/prompt/WaitCursor.h"
+#include "platform/system/FileOps.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -238,7 +239,7 @@ int TFormHenkan::Execute()
     }
     if (QFileInfo(folder).isDir()) {
         undo.before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    } else if (QDir().mkpath(folder)) {
+    } else if (FileOps::makeFolder(folder)) {
         undo.createdFolder = true;
     } else {
         undo.run();

@@ -7,14 +7,17 @@
 #include <QtTest>
 
 #include "DialogQueue.h"
+#include "FileReplacements.h"
 #include "OpenWindows.h"
 #include "TestEnv.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
+#include "books/FormFirstUse.h"
 #include "books/FrameDataKanri.h"
 #include "controls/FrameBtn.h"
 #include "books/PasswordDlg.h"
 #include "dialogs/FormCalender.h"
+#include "dialogs/FormNewData.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
@@ -24,6 +27,8 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/SchemaUpgrade.h"
+#include "pagekit/PageNo.h"
+#include "platform/system/Folders.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/Application.h"
 
@@ -339,6 +344,127 @@ private slots:
             1);
         dm->CloseAndBackUp(false);
         QVERIFY(dialogs.done());
+    }
+
+    // A start reads and seeds dozens of settings and places its window: each
+    // settings file is written once at its end, the close once more at most,
+    // and a start that changes nothing writes nothing. Every write syncs the
+    // disk twice, which a slow disk feels at every start.
+    void eachSettingsFileWrittenOncePerStartAndClose()
+    {
+        TestEnv env;
+        const QString folder = env.path(QStringLiteral("place/家計簿"));
+        QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(folder));
+        const QString settings = Folders::userSettingsFile();
+        QVERIFY(TestEnv::writeFile(settings, (QStringLiteral("[DataFolders]\n家計簿=") + folder
+                                              + QStringLiteral("\n[CurrentFolders]\nCurrent=家計簿\n"
+                                                               "[MainForm]\nv3FirstUseShow=1\n"))
+                                                 .toUtf8()));
+        const QString user = QFileInfo(settings).fileName();
+        const QString own = QFileInfo(TMyMemIniFile::fileIn(folder)).fileName();
+        FileReplacements written({QFileInfo(settings).absolutePath(), folder});
+        QVERIFY(written.ok());
+        for (const bool first : {true, false}) {
+            DialogQueue dialogs;
+            Startup startup;
+            startup.prepareApplication();
+            startup.createModules();
+            TMainForm *window = startup.mainForm();
+            window->show();
+            QTRY_COMPARE(window->currentPageNo(), int(TPageNo::Deru));
+            QVERIFY(startup.book().dm->DataOpen);
+            QCoreApplication::processEvents();
+            const QMap<QString, int> atStart = written.take();
+            // The first start seeds both files; the second finds them whole.
+            QCOMPARE(atStart.value(user), first ? 1 : 0);
+            QCOMPARE(atStart.value(own), first ? 1 : 0);
+            QVERIFY(window->close());
+            const QMap<QString, int> atClose = written.take();
+            QVERIFY2(atClose.value(user) <= 1, qPrintable(QString::number(atClose.value(user))));
+            QVERIFY2(atClose.value(own) <= 1, qPrintable(QString::number(atClose.value(own))));
+            QVERIFY(dialogs.done());
+        }
+        // What the start held reached the disk.
+        QVERIFY(MemIniFile(settings).valueExists(QStringLiteral("MainForm"), QStringLiteral("Top")));
+        QVERIFY(MemIniFile(TMyMemIniFile::fileIn(folder)).valueExists(QStringLiteral("State"), QStringLiteral("TaxCalc")));
+    }
+
+    // Settings that cannot be written (their folder a file, the file a
+    // folder, a folder that refuses new files) are said once at the start,
+    // naming the folder, and the program goes on with them in memory: the
+    // window works, and its close says they were not saved.
+    void unwritableSettingsAreSaidAndKeptInMemory_data()
+    {
+        QTest::addColumn<QString>("blocked");
+        QTest::newRow("folder is a file") << QStringLiteral("folder");
+        QTest::newRow("file is a folder") << QStringLiteral("file");
+        QTest::newRow("folder refuses new files") << QStringLiteral("refuses");
+    }
+    void unwritableSettingsAreSaidAndKeptInMemory()
+    {
+        QFETCH(QString, blocked);
+        TestEnv env;
+        ModalForms::clear();
+        const QString settings = Folders::userSettingsFile();
+        const QString settingsFolder = QFileInfo(settings).absolutePath();
+        const QString folder = env.path(QStringLiteral("place/家計簿"));
+        std::unique_ptr<UnwritableFolder> refusing;
+        if (blocked == u"folder") {
+            QVERIFY(TestEnv::writeFile(settingsFolder, "not a folder"));
+        } else if (blocked == u"file") {
+            QVERIFY(QDir().mkpath(settings));
+        } else {
+            // Earlier settings, readable, that name the book.
+            QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(folder));
+            QVERIFY(TestEnv::writeFile(settings, (QStringLiteral("[DataFolders]\n家計簿=") + folder
+                                                  + QStringLiteral("\n[CurrentFolders]\nCurrent=家計簿\n"
+                                                                   "[MainForm]\nv3FirstUseShow=1\n"))
+                                                     .toUtf8()));
+            refusing = std::make_unique<UnwritableFolder>(settingsFolder);
+            if (!refusing->ok())
+                QSKIP("no folder refuses new files here");
+        }
+        const auto onDisk = [&settings] {
+            QFile f(settings);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = onDisk();
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, QStringLiteral("ユーザー設定のフォルダに設定を書き込めません。\r") + settingsFolder + u'\r');
+        if (blocked != u"refuses") {
+            // Nothing read names a book: the welcome note and the wizard,
+            // whose キャンセル leaves the management page.
+            ModalForms::push([](QDialog &d) { return dynamic_cast<TFormFirstUse &>(d).windowTitle() == u"はじめに"
+                                                          ? int(mrOk) : int(mrCancel); });
+            ModalForms::push([](QDialog &d) {
+                dynamic_cast<TFormNewData &>(d);
+                return int(mrCancel);
+            });
+        }
+        dialogs.answer(mrOk, QStringLiteral("変更した設定は保存されていません。"));
+        {
+            Startup startup;
+            startup.prepareApplication();
+            startup.createModules();
+            TMainForm *window = startup.mainForm();
+            window->show();
+            QCOMPARE(ModalForms::pending(), 0);
+            if (blocked == u"refuses") {
+                QTRY_COMPARE(window->currentPageNo(), int(TPageNo::Deru));
+                // The pages answer: another tab shows its page.
+                window->ShowPage(TPageNo::Tutyo);
+                QCOMPARE(window->currentPageNo(), int(TPageNo::Tutyo));
+            } else {
+                QVERIFY(window->inRescueLayout());
+                QVERIFY(window->currentFrame() && window->currentFrame()->isVisible());
+            }
+            QCOMPARE(dialogs.shownTexts().size(), 1);
+            QVERIFY(window->close());
+        }
+        QVERIFY(dialogs.done());
+        QCOMPARE(dialogs.shownTexts().size(), 2);
+        if (blocked == u"refuses")
+            QCOMPARE(onDisk(), before);
     }
 
     void modulesFreedInReverseOrder()

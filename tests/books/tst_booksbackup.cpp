@@ -400,14 +400,16 @@ private slots:
                           : damage == "schema"
                               ? u"復元した家計簿のデータベースに問題があります。\r家計簿の定義「Mcster_RECDATE」が壊れています"
                                 "（定義文の名前は「Master_RECDATE」です）。"_s
-                              : u"復元した家計簿のデータベースに問題があります。"_s)
-            .answer(mrOk, u"キャンセルしました。"_s);
+                              : u"復元した家計簿のデータベースに問題があります。"_s);
         TFormBackUp form(book());
         form.BackUpMode = false;
         form.LbEditFileName->setText(archive);
         QVERIFY(!form.DoRestore());
+        // The refusal is the word: no キャンセル the user did not make, and
+        // the safety copy goes once the book is back as it was.
         QVERIFY(dialogs.done());
         QCOMPARE(bookDump(folder), before);
+        QCOMPARE(SafetyCopiesOf(folder), QStringList());
     }
 
     // A restored protected book is checked with its password, asked once:
@@ -557,6 +559,42 @@ private slots:
         QVERIFY(dm->DataOpen);
         QCOMPARE(dm->BookName, u"家計簿1"_s);
         QCOMPARE(memoRows(folder), 1);
+    }
+
+    // A restore over a book on a disk with room for the restored book but
+    // not for the safety copy as well: refused before anything is written,
+    // with why and where, no copy left beside the book and no キャンセル the
+    // user did not make. The drive's room is the seam's, less what the
+    // safety copies beside the book take.
+    void restoreWithoutRoomForItsCopyIsRefusedFirst()
+    {
+        const QString folder = makeBook(u"家計簿1"_s);
+        const QString archive = archiveOf(u"家計簿1"_s, env->path("b.pbk"));
+        addMemo(folder, 5);
+        QVERIFY(openBook(u"家計簿1"_s));
+        const QString before = bookDump(folder);
+        qint64 bookBytes = 0;
+        for (const QString &file : BookFileList(folder))
+            bookBytes += QFileInfo(file).size();
+        const qint64 disk = bookBytes + 51200 + 4096;
+        const auto copiesBytes = [folder] {
+            qint64 taken = 0;
+            for (const QString &copy : SafetyCopiesOf(folder))
+                for (const QFileInfo &file : QDir(copy).entryInfoList(QDir::Files | QDir::Hidden))
+                    taken += file.size();
+            return taken;
+        };
+
+        DialogQueue dialogs;
+        dialogs.answer(mrYes, u"置き換えていいですか？"_s)
+            .answer(mrOk, u"ディスクの空きが足りないため、復元できません。家計簿は元のままです。\r"_s + folder + u"\r"_s);
+        TFormBackUp form(book());
+        form.FileBackUp->freeBytes = [&](const QString &) { return disk - copiesBytes(); };
+        RunBackUpWindow(form, false, archive);
+        QVERIFY(dialogs.done());
+        QCOMPARE(SafetyCopiesOf(folder), QStringList());
+        QVERIFY(dm->DataOpen);
+        QCOMPARE(bookDump(folder), before);
     }
 
     void lostBookIsRestoredUnderItsOwnName()

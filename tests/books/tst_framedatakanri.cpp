@@ -24,6 +24,7 @@
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/KeptCopies.h"
+#include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/WorkProgress.h"
 #include "pagekit/PageNavigator.h"
@@ -189,6 +190,59 @@ private slots:
         QVERIFY(!dm->BookProtected());
         QVERIFY(answers.isEmpty());
         QVERIFY(dialogs.done());
+    }
+
+    // A change the book's settings file, its folder or its disk cannot take
+    // is refused before anything happens: said with the file or folder and
+    // why, no password asked, no close, the book open as it was.
+    void refusedPasswordChangeLeavesTheBookOpen_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("settings file is a folder") << u"settings"_s;
+        QTest::newRow("no room for the rewrite") << u"room"_s;
+        QTest::newRow("folder refuses new files") << u"folder"_s;
+    }
+    void refusedPasswordChangeLeavesTheBookOpen()
+    {
+        QFETCH(QString, refusal);
+        const QString folder = makeBook(u"A"_s);
+        QString f = folder;
+        QVERIFY(dm->OpenBook(u"A"_s, f));
+        bool asked = false;
+        dm->OnAskPassword = [&asked](const QString &, QString &) {
+            asked = true;
+            return false;
+        };
+        const QString settings = TMyMemIniFile::fileIn(folder);
+        std::unique_ptr<UnwritableFolder> refusing;
+        QString said;
+        if (refusal == u"settings") {
+            QVERIFY(QFile::remove(settings) && QDir().mkpath(settings));
+            said = u"家計簿の設定ファイルに書き込めません。\r"_s + settings + u"\r同じ名前のフォルダがあります。"_s;
+        } else if (refusal == u"room") {
+            dm->FreeBytes = [](const QString &) { return qint64(100000); };
+            said = u"ディスクの空きが足りません。\r"_s + folder + u"\r新しいパスワードで家計簿を書き直すには"_s;
+        } else {
+            refusing = std::make_unique<UnwritableFolder>(folder);
+            if (!refusing->ok())
+                QSKIP("no folder refuses new files here");
+            said = u"家計簿のフォルダに書き込めません。\r"_s + folder + u"\r"_s;
+        }
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
+        page.ApplicationEvents1Idle();
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"パスワードを変更できません。家計簿は元のままです。\r"_s + said);
+        page.FrBtnPassword->click();
+        QVERIFY(dialogs.done());
+        QVERIFY(!asked);
+        QVERIFY(dm->DataOpen);
+        QVERIFY(!dm->BookProtected());
+        QVERIFY(page.FrBtnPassword->isEnabled());
+        // Not closed: the close would have written the first generation.
+        QVERIFY(!QFileInfo::exists(place() + u"/AutoBackUp/A_1.pbk"_s));
+        refusing.reset();
+        if (refusal == u"settings")
+            QVERIFY(QDir().rmdir(settings));
     }
 
     // Setting a password rewrites the kept backups under one bar of their

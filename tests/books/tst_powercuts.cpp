@@ -16,9 +16,11 @@
 #include "BackUpWindow.h"
 #include "CrashStates.h"
 #include "FileOpLog.h"
+#include "FirstBookWizard.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
 #include "books/FormBackUp.h"
+#include "dialogs/BookStartup.h"
 #include "dialogs/EngineDialogs.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
@@ -37,7 +39,7 @@ using namespace Qt::StringLiterals;
 
 // Power cuts during the work whose end the program reports: a save with the
 // close and its automatic backup, a restore over a book, a change of
-// settings. Each workload runs in a child process of this program with the
+// settings, a new user's first book made by the wizard. Each workload runs in a child process of this program with the
 // file-operation recorder preloaded; every state a cut can leave of the
 // folders it wrote (CrashStates.h) is written back in place and opened by the
 // program's own next start, and what the program had reported done before
@@ -147,11 +149,28 @@ int writeOneFileSafelyAndOnePlainly(const QString &folder)
     return 0;
 }
 
+// A new user's first start: the wizard makes the first book in the folder it
+// offers under the home, the book opens, three batches are saved and the
+// close writes the first generation.
+int firstBookThenSave()
+{
+    TDatMod dm;
+    InstallEngineDialogs(dm);
+    InstallBookStartup(dm);
+    AnswerFirstBookWizard(false); // in the dedicated folder under the home
+    mark(u"start"_s);
+    if (!dm.OpenAtStartup() || !dm.DataOpen)
+        return 2;
+    return saveThenCloseWithBackUp(dm, dm.Book());
+}
+
 int runWorkload(const QString &workload)
 {
     if (workload == u"model")
         return writeOneFileSafelyAndOnePlainly(qEnvironmentVariable(POMU_FILEOP_ROOT_ENV) + u"/home"_s);
     answerAsAUser();
+    if (workload == u"wizard")
+        return firstBookThenSave();
     TDatMod dm;
     InstallEngineDialogs(dm);
     const TBook book = dm.Book();
@@ -311,15 +330,38 @@ private:
         QVERIFY(states.markerAt(firstMarker) >= 0);
     }
 
+    // What a state broke of the saves reported: a batch said saved is whole
+    // in the book, and none is there in part.
+    QStringList batchesBroken(const CrashStates::State &state, const QString &bookFolder)
+    {
+        QStringList perBatch;
+        for (int batch = 1; batch <= 3; ++batch)
+            perBatch << u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND CAST(KINGAKU AS INTEGER) / 1000 = %1"_s.arg(
+                batch);
+        const QList<int> lines = counts(bookFolder, perBatch);
+        QStringList broke;
+        for (int batch = 1; batch <= 3; ++batch) {
+            const int found = lines.at(batch - 1);
+            if (state.said.contains(u"saved %1"_s.arg(batch)) && found != batchSize(batch))
+                broke << u"batch %1 was reported saved and has %2 of its %3 lines"_s.arg(batch).arg(found).arg(
+                    batchSize(batch));
+            else if (found != 0 && found != batchSize(batch))
+                broke << u"batch %1 is in the book in part (%2 lines)"_s.arg(batch).arg(found);
+        }
+        return broke;
+    }
+
     // Writes each state in place and asks promises what it broke there.
     // Every state a cut can leave, written out and started on: the next
     // start says nothing and leaves none of the program's leftovers, and
     // `promises` names what else the state broke (`opened`: the book opened).
+    // The cuts begin at the marker firstCut.
     Verdict checkStates(const CrashStates &states,
-                        const std::function<QStringList(const CrashStates::State &, bool opened)> &promises)
+                        const std::function<QStringList(const CrashStates::State &, bool opened)> &promises,
+                        const QString &firstCut = u"start"_s)
     {
         Verdict verdict;
-        states.forEachState(states.markerAt(u"start"_s), SamplesPerCut, 20240501, [&](const CrashStates::State &state) {
+        states.forEachState(states.markerAt(firstCut), SamplesPerCut, 20240501, [&](const CrashStates::State &state) {
             QString why;
             if (!CrashStates::write(state.tree, world, &why)) {
                 verdict.add(state, {why});
@@ -470,19 +512,7 @@ private slots:
             QStringList broke;
             if (!opened)
                 broke << u"the book did not open"_s;
-            QStringList perBatch;
-            for (int batch = 1; batch <= 3; ++batch)
-                perBatch << u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND CAST(KINGAKU AS INTEGER) / 1000 = %1"_s
-                                .arg(batch);
-            const QList<int> lines = counts(folder, perBatch);
-            for (int batch = 1; batch <= 3; ++batch) {
-                const int found = lines.at(batch - 1);
-                if (state.said.contains(u"saved %1"_s.arg(batch)) && found != batchSize(batch))
-                    broke << u"batch %1 was reported saved and has %2 of its %3 lines"_s.arg(batch).arg(found).arg(
-                        batchSize(batch));
-                else if (found != 0 && found != batchSize(batch))
-                    broke << u"batch %1 is in the book in part (%2 lines)"_s.arg(batch).arg(found);
-            }
+            broke << batchesBroken(state, folder);
             QSet<QByteArray> present;
             for (const QString &name : QDir(generationFolder()).entryList(QDir::Files | QDir::Hidden)) {
                 QFile f(generationFolder() + u'/' + name);
@@ -549,6 +579,39 @@ private slots:
             return broke;
         });
         expectNothingBroken("restore", verdict, 10);
+    }
+
+    // A new user's first start: from the wizard's 「…を作成しました」 on, the
+    // book, its folder and the folder above it (both made by the wizard
+    // under the home) are there in every state, the next start opens the
+    // book without asking, every batch reported saved is in it, and the
+    // close's generation once the close is reported.
+    void firstBookFromTheWizard()
+    {
+        QVERIFY(QFile::remove(userSettings()));
+        QVERIFY(QDir(place).removeRecursively());
+        CrashStates states;
+        record(u"wizard"_s, states);
+        if (QTest::currentTestFailed())
+            return;
+        const QString made = u"dialog: 家計簿1　を作成しました。"_s;
+        QCOMPARE(dialogsOf(states), QStringList{made.mid(8)});
+        QVERIFY(states.markerAt(u"closed"_s) > states.markerAt(made));
+        const QString base = world + u"/home/PomuZenitDir"_s;
+        const QString first = base + u"/AutoBackUp/"_s + BackUpGenerationName(u"家計簿1"_s, 1);
+        const Verdict verdict = checkStates(
+            states,
+            [&](const CrashStates::State &state, bool opened) {
+                QStringList broke;
+                if (!opened)
+                    broke << u"the book said made did not open"_s;
+                broke << batchesBroken(state, base + u"/家計簿1"_s);
+                if (state.said.contains(u"closed"_s) && !QFileInfo::exists(first))
+                    broke << u"the close's generation is lost"_s;
+                return broke;
+            },
+            made);
+        expectNothingBroken("first book from the wizard", verdict, 10);
     }
 
     // The user's and the book's settings written while the book is open:

@@ -7,6 +7,7 @@
 
 #include "../imexport/Ver1Fixture.h"
 #include "DialogQueue.h"
+#include "FirstBookWizard.h"
 #include "TestEnv.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
@@ -56,19 +57,7 @@ private slots:
             DialogQueue dialogs;
             ModalForms::push([](QDialog &d) { return dynamic_cast<TFormFirstUse &>(d).windowTitle() == u"はじめに"_s
                                                          ? int(mrOk) : int(mrCancel); });
-            ModalForms::push([](QDialog &d) {
-                auto &w = dynamic_cast<TFormNewData &>(d);
-                w.ActMyDocument->setChecked(true); // the documents folder, as offered
-                w.ActiOKExecute();
-                return w.result();
-            });
-            ModalForms::push([](QDialog &d) {
-                auto &s = dynamic_cast<TFormStartData &>(d);
-                s.setItemIndex(0);
-                s.BtnExecuteClick();
-                return s.result();
-            });
-            ModalForms::push([](QDialog &) { return int(mrOk); }); // the proposed name and place
+            AnswerFirstBookWizard(true); // in the documents folder
             dialogs.answer(mrOk, u"家計簿1　を作成しました。"_s);
 
             ShowFirstUseNote(*dm.UserIni(), nullptr);

@@ -9,8 +9,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "BookFixture.h"
 #include "DialogQueue.h"
+#include "FileSizeLimit.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
 #include "engine/BackUp.h"
@@ -999,6 +1002,137 @@ private slots:
         Database db;
         db.open(folder + "/PomuZenitData.db");
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM Master WHERE DATANO = 9").toInt(), 1);
+    }
+
+    // Past a generation that cannot be moved on (a folder under the oldest
+    // one's name; a generation made unchangeable), the close keeps every
+    // generation as it is instead of writing over generation 1, and says
+    // that the backups could not rotate, naming the file.
+    void stuckGenerationStopsTheRotation_data()
+    {
+        QTest::addColumn<QString>("stuck");
+        QTest::newRow("a folder in the oldest one's place") << "oldest";
+        QTest::newRow("a generation made unchangeable") << "unchangeable";
+    }
+    void stuckGenerationStopsTheRotation()
+    {
+        QFETCH(QString, stuck);
+        const QString folder = makeBook("B");
+        registerBook("B", folder);
+        const QString generations = env->path("generations");
+        dm->UserIni()->WriteStringAndUpdate("BackUp", "BackUpPlace", generations);
+        dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(dm->OpenAtStartup());
+            appendJournalRow(dm->MasterTbl, 10 + i);
+            dm->CloseAndBackUp(true);
+        }
+        const auto generation = [&](int n) { return generations + "/" + BackUpGenerationName("B", n); };
+        const QByteArray first = readAll(generation(1)), second = readAll(generation(2));
+        QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
+        std::unique_ptr<UnwritableFile> unchangeable;
+        QString named;
+        if (stuck == "oldest") {
+            named = generation(3);
+            QVERIFY(TestEnv::writeFile(named + "/inside", "x"));
+        } else {
+            named = generation(2);
+            unchangeable = std::make_unique<UnwritableFile>(named);
+            if (!unchangeable->ok())
+                QSKIP("no file can be made unchangeable here");
+        }
+
+        QVERIFY(dm->OpenAtStartup());
+        appendJournalRow(dm->MasterTbl, 20);
+        expectMessage(mrOk, "自動バックアップを作成できませんでした。\r古いバックアップの世代を繰り下げられないため、"
+                            "新しい世代を作れませんでした。前回までのバックアップはそのまま残っています。\r" + named + "\r");
+        dm->CloseAndBackUp(true);
+        unchangeable.reset();
+        QCOMPARE(readAll(generation(1)), first);
+        QCOMPARE(readAll(generation(2)), second);
+        QCOMPARE(QDir(generations).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{BackUpGenerationName("B", 1), BackUpGenerationName("B", 2)}));
+    }
+
+    // A backup the disk refuses says why in the user's words, with the
+    // system's own text only as the detail, and names the generation.
+    void refusedBackUpSaysWhyInJapanese()
+    {
+        const QString folder = makeBook("B");
+        registerBook("B", folder);
+        const QString generations = env->path("generations");
+        dm->UserIni()->WriteStringAndUpdate("BackUp", "BackUpPlace", generations);
+        QVERIFY(dm->OpenAtStartup());
+        appendJournalRow(dm->MasterTbl, 9);
+        expectMessage(mrOk, "自動バックアップを作成できませんでした。\rバックアップファイルを書けませんでした。\r" + generations + "/"
+                                + BackUpGenerationName("B", 1) + "\rファイルの大きさの上限を超えました。");
+        {
+            FileSizeLimit full(4096);
+            dm->CloseAndBackUp(true);
+        }
+        const QString told = DialogScript::shown().last().text;
+        QVERIFY2(told.endsWith("（詳細）" + qt_error_string(EFBIG)), qPrintable(told));
+    }
+
+    // A book an earlier version left open to others is the user's alone
+    // from its opening: the folder 0700, each of its files 0600.
+    void openedBookBecomesTheUsersAlone()
+    {
+        const QString folder = makeBook("B");
+        registerBook("B", folder);
+        QVERIFY(TestEnv::writeFile(folder + "/MemoRandum.txt", "memo"));
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        QVERIFY(files.size() >= 3);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        for (const QString &file : files)
+            QCOMPARE(::chmod(QFile::encodeName(folder + "/" + file).constData(), 0644), 0);
+        QVERIFY(dm->OpenAtStartup());
+        const auto mode = [](const QString &path) {
+            struct stat st;
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        QCOMPARE(mode(folder), 0700);
+        for (const QString &file : QDir(folder).entryList(QDir::Files))
+            QVERIFY2(mode(folder + "/" + file) == 0600, qPrintable(file));
+    }
+
+    // A close whose last writes the disk refuses says so: the book's
+    // settings (the book itself closed whole and is recorded so), or the
+    // lock file's closed mark (the next opening then checks the book).
+    void closeThatCannotRecordItselfSaysSo_data()
+    {
+        QTest::addColumn<bool>("settingsChanged");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("recordedClosed");
+        QTest::newRow("the book's settings refused") << true << 100
+                                                    << "家計簿の設定ファイルに書き込めませんでした。家計簿のデータは保存されています。"
+                                                    << true;
+        QTest::newRow("the closed mark refused") << false << 16
+                                                << "家計簿を閉じたことを記録できませんでした。次に開くときに家計簿を点検します。"
+                                                << false;
+    }
+    void closeThatCannotRecordItselfSaysSo()
+    {
+        QFETCH(bool, settingsChanged);
+        QFETCH(int, limit);
+        QFETCH(QString, said);
+        QFETCH(bool, recordedClosed);
+        const QString folder = makeBook("B");
+        registerBook("B", folder);
+        QVERIFY(dm->OpenAtStartup());
+        if (settingsChanged)
+            dm->BookIni()->writeString("State", "TokubetuShow", "1");
+        expectMessage(mrOk, said);
+        {
+            FileSizeLimit full(static_cast<rlim_t>(limit));
+            dm->CloseAndBackUp(false);
+        }
+        QVERIFY(!dm->DataOpen);
+        // What the next opening reads of it.
+        TDatModLock lock;
+        QVERIFY(lock.acquireShared(folder));
+        QCOMPARE(lock.wasClosedCleanly(folder + "/PomuZenitData.db"), recordedClosed);
     }
 };
 

@@ -711,11 +711,13 @@ private slots:
         QVERIFY(!saved);
         QVERIFY2(thrown.isEmpty(), qPrintable(thrown));
         QVERIFY(dialogs.done());
-        // The engine says a write failed or the disk is full, by the file system.
+        // The refusal names the book's file and says why in the user's
+        // words, the engine's own text only as the detail.
         const QString told = dialogs.shownTexts().value(0);
-        QVERIFY2(told.startsWith("家計簿のデータベースを読み書きできませんでした。")
-                     || told.startsWith("ディスクの空きが足りないため、家計簿に書き込めませんでした。"),
+        QVERIFY2(told.startsWith("家計簿に書き込めませんでした。\r" + folder + "/PomuZenitData.db\r"
+                                 "ファイルの大きさの上限を超えました。"),
                  qPrintable(told));
+        QVERIFY2(told.contains("（詳細）") && told.indexOf("disk") > told.indexOf("（詳細）"), qPrintable(told));
         QCOMPARE(bookRows(db()), before);
         QCOMPARE(clt().changeCount(), changes);
 

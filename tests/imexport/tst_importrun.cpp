@@ -434,6 +434,9 @@ private slots:
             const FileSizeLimit full(4096);
             QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), -1);
             QVERIFY(dialogs.done());
+            // The system's own words as the detail, not an unknown error.
+            const QString told = dialogs.shownTexts().value(1);
+            QVERIFY2(told.endsWith(u"（詳細）"_s + qt_error_string(EFBIG)), qPrintable(told));
         }
         QVERIFY(untouched());
 

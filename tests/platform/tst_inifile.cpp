@@ -187,12 +187,16 @@ private slots:
     void writtenFilesAreTheUsersAlone_data()
     {
         QTest::addColumn<bool>("existing");
-        QTest::newRow("a new file in a new folder") << false;
-        QTest::newRow("a file others could read") << true;
+        QTest::addColumn<QString>("value");
+        QTest::newRow("a new file in a new folder") << false << QStringLiteral("2");
+        QTest::newRow("a file others could read") << true << QStringLiteral("2");
+        // Its text as it stands: written all the same, to be the user's alone.
+        QTest::newRow("a file others could read, text unchanged") << true << QStringLiteral("1");
     }
     void writtenFilesAreTheUsersAlone()
     {
         QFETCH(bool, existing);
+        QFETCH(QString, value);
         TestEnv env;
         const mode_t mask = ::umask(022);
         const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
@@ -204,7 +208,7 @@ private slots:
                                                     | QFileDevice::ReadOther));
         }
         RegistryIniFile reg(path);
-        reg.writeString(QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("2"));
+        reg.writeString(QStringLiteral("A"), QStringLiteral("B"), value);
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0600));
@@ -212,7 +216,42 @@ private slots:
             QCOMPARE(::stat(QFile::encodeName(env.path(QStringLiteral("config/Kirafu"))).constData(), &st), 0);
             QCOMPARE(st.st_mode & 07777, mode_t(0700));
         }
-        QCOMPARE(MemIniFile(path).readString(QStringLiteral("A"), QStringLiteral("C"), QString()), QStringLiteral("2"));
+        QCOMPARE(MemIniFile(path).readString(QStringLiteral("A"), QStringLiteral("B"), QString()), value);
+    }
+
+    // Held writes stay in memory and go out once, at the last release, and
+    // only when the text changed; a commit (a dialog's OK) writes at once,
+    // held or not.
+    void heldWritesGoOutOnceAndCommitsAtOnce()
+    {
+        TestEnv env;
+        const QString path = env.path(QStringLiteral("reg.ini"));
+        const auto onDisk = [&path](const QString &key) {
+            return MemIniFile(path).readString(QStringLiteral("A"), key, QStringLiteral("<missing>"));
+        };
+        const auto inode = [&path] {
+            struct stat st;
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        RegistryIniFile reg(path);
+        reg.holdWrites();
+        reg.holdWrites();
+        reg.writeString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("1"));
+        QVERIFY(!QFileInfo::exists(path));
+        reg.commit();
+        QCOMPARE(onDisk(QStringLiteral("B")), QStringLiteral("1"));
+        reg.writeString(QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("2"));
+        QVERIFY(reg.unwritten());
+        reg.releaseWrites();
+        QCOMPARE(onDisk(QStringLiteral("C")), QStringLiteral("<missing>"));
+        reg.releaseWrites();
+        QCOMPARE(onDisk(QStringLiteral("C")), QStringLiteral("2"));
+        QVERIFY(!reg.unwritten());
+        // The same text again: the file is not written anew.
+        const ino_t written = inode();
+        reg.writeString(QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("2"));
+        reg.commit();
+        QCOMPARE(inode(), written);
     }
 
     // Whether a file can be written now, told without touching it: a folder

@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include <sqlcipher/sqlite3.h>
@@ -13,6 +14,7 @@
 #include <QThread>
 
 #include "platform/db/Currency.h"
+#include "platform/system/WriteFailure.h"
 
 namespace {
 
@@ -668,6 +670,15 @@ EDatabaseError Database::error(int code, const QString &engineText) const
     // would read as if the open book were not there. Such a failure names the
     // folder and what is wrong with it.
     const int primary = code & 0xff;
+    // A write the disk refused (full, a size limit) names the book and says
+    // why in the user's words, as every file the program writes does; the
+    // engine's own text is the detail.
+    const int systemError = m_db ? sqlite3_system_errno(m_db) : 0;
+    const bool refusedWrite = systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
+    if (!m_path.isEmpty() && (primary == SQLITE_FULL || (primary == SQLITE_IOERR && refusedWrite)))
+        return EDatabaseError::own(CannotWriteText(QStringLiteral("家計簿に書き込めませんでした。\r") + m_path + QLatin1Char('\r'),
+                                                   refusedWrite ? systemError : ENOSPC, engineText),
+                                   code);
     if ((primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_IOERR) && !m_path.isEmpty()) {
         const QString folder = QFileInfo(m_path).absolutePath();
         if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)

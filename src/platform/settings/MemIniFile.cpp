@@ -24,6 +24,14 @@ QString reasonOf(int error)
 {
     return WriteFailureReason(error, QString()) + QStringLiteral("\n（詳細）") + QString::fromLocal8Bit(std::strerror(error));
 }
+
+// A plain file of the user's alone, as this store writes it (not a link, not
+// readable by others).
+bool isPrivateFile(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) == 0;
+}
 }
 
 bool parseIniInteger(const QString &text, int *value)
@@ -63,6 +71,8 @@ MemIniFile::MemIniFile(const QString &fileName)
     const QByteArray bytes = file.read(MaxReadBytes);
     if (file.error() != QFileDevice::NoError)
         m_loadError = file.errorString();
+    else if (file.atEnd())
+        m_onDisk = bytes;
     m_doc.parse(bytes);
 }
 
@@ -150,7 +160,16 @@ QString MemIniFile::writeRefusal() const
     const QFileInfo target(m_fileName);
     if (target.isDir())
         return QStringLiteral("同じ名前のフォルダがあります。");
-    QByteArray tempName = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+    // A folder still to be made is made by the write in the nearest one
+    // there: that one must take it, and must be a folder.
+    QString folder = QDir::cleanPath(target.absolutePath());
+    while (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink() && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return folder == QDir::cleanPath(target.absolutePath())
+            ? QStringLiteral("フォルダの場所に同じ名前のファイルがあります。")
+            : QStringLiteral("フォルダ %1 と同じ名前のファイルがあります。").arg(folder);
+    QByteArray tempName = QFile::encodeName(folder + QStringLiteral("/.") + target.fileName()
                                             + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(tempName.data());
     if (fd < 0)
@@ -163,7 +182,44 @@ QString MemIniFile::writeRefusal() const
     return error == 0 ? QString() : reasonOf(error);
 }
 
+bool MemIniFile::unwritten() const
+{
+    const QByteArray bytes = m_doc.serialize();
+    return m_onDisk ? *m_onDisk != bytes : !bytes.isEmpty();
+}
+
+void MemIniFile::holdWrites()
+{
+    ++m_holds;
+}
+
+void MemIniFile::releaseWrites()
+{
+    if (m_holds > 0 && --m_holds == 0)
+        saveNow();
+}
+
 void MemIniFile::saveNow()
+{
+    if (m_holds == 0)
+        commit();
+}
+
+void MemIniFile::commit()
+{
+    const QByteArray bytes = m_doc.serialize();
+    if (m_onDisk && *m_onDisk == bytes && isPrivateFile(m_fileName))
+        return;
+    try {
+        writeFile(bytes);
+        m_quiet = false;
+    } catch (const Exception &) {
+        if (!m_quiet)
+            throw;
+    }
+}
+
+void MemIniFile::writeFile(const QByteArray &bytes)
 {
     const auto fail = [this](const QString &reason) {
         throw Exception(QStringLiteral("設定ファイル %1 に書き込めません。\n%2").arg(m_fileName, reason));
@@ -192,7 +248,6 @@ void MemIniFile::saveNow()
         ::unlink(tempName.constData());
         fail(reasonOf(error));
     };
-    const QByteArray bytes = m_doc.serialize();
     if (const int error = FileOps::writeAll(fd, bytes.constData(), bytes.size()))
         abandon(error);
     if (::fchmod(fd, 0600) != 0 || ::fsync(fd) != 0)
@@ -209,4 +264,5 @@ void MemIniFile::saveNow()
     }
     if (!FileOps::syncFolder(folder))
         fail(reasonOf(errno));
+    m_onDisk = bytes;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +16,8 @@
 // IniDocument) and the store keeps working; loadError() says what went wrong.
 // updateFile() writes a temporary file beside the target and renames it over the
 // old one, so a crash or a full disk never leaves half a file: either the old
-// text or the new one is on disk.
+// text or the new one is on disk. A text the file holds already is not written
+// again: every write syncs the disk twice, which a slow disk feels.
 class MemIniFile
 {
 public:
@@ -48,25 +52,56 @@ public:
 
     // Writes the whole store to the file (temporary file, then rename). Throws
     // Exception with the file name and the system's reason when that fails; the
-    // old file is then left as it was.
+    // old file is then left as it was. While writes are held, only noted.
     virtual void updateFile();
 
-    // Why the file cannot be written now (a folder in its place, a folder
-    // that refuses new files, no room for the text), in the user's words with
-    // the system's text as the detail; empty when it can. Tried with a
-    // temporary file of the text's size beside it, removed again: the file
-    // itself is not touched.
+    // Writes the store now, held or not, when its text is not what the file
+    // holds (or the file is not the user's alone): what a dialog's OK or a
+    // record another step relies on must be on the disk before it goes on.
+    // Throws as updateFile() does (but see keepFailuresQuiet()).
+    void commit();
+
+    // While held (the calls nest), the store's writes stay in memory; the last
+    // release writes them once, when anything changed, and throws as
+    // updateFile() does (the text then stays in memory, unwritten). A start
+    // that reads and seeds dozens of settings writes its files once.
+    void holdWrites();
+    void releaseWrites();
+    bool writesHeld() const { return m_holds > 0; }
+    // Whether the text in memory is not what was last read from or written
+    // to the file.
+    bool unwritten() const;
+    // Once the user has been told the file cannot be written: a later write
+    // that fails keeps the text in memory without a word (each write tries
+    // again), and the first that succeeds ends this.
+    void keepFailuresQuiet() { m_quiet = true; }
+    bool failuresQuiet() const { return m_quiet; }
+
+    // Why the file cannot be written now (a folder in its place, a file in
+    // the place of its folder, a folder that refuses new files, no room for
+    // the text), in the user's words with the system's text as the detail;
+    // empty when it can. Tried with a temporary file of the text's size beside
+    // it (in the nearest folder there when its own is still to be made),
+    // removed again: the file itself is not touched.
     QString writeRefusal() const;
 
 protected:
     // Called after every change; the per-user store writes through here.
     virtual void changed() {}
+    // Writes the store (as commit()), or notes it while writes are held.
     void saveNow();
 
 private:
+    void writeFile(const QByteArray &bytes);
+
     QString m_fileName;
     QString m_loadError;
     IniDocument m_doc;
+    // The bytes the file holds as far as this store knows: read when it was
+    // made, or written last. Unset when the file was missing or unreadable.
+    std::optional<QByteArray> m_onDisk;
+    int m_holds = 0;
+    bool m_quiet = false;
 };
 
 // Parses the integer texts the stores accept; false for anything else.

@@ -4,7 +4,8 @@
 
 // The per-user store: an INI file that takes the place of a registry key. Like a
 // registry, every write reaches the disk at once (so updateFile() has nothing
-// left to do); a failed write throws Exception and leaves the old file.
+// left to do), unless writes are held (holdWrites()), and only when the text
+// changed; a failed write throws Exception and leaves the old file.
 class RegistryIniFile : public MemIniFile
 {
 public:

@@ -326,6 +326,21 @@ bool copyFolderDurably(const QString &from, const QString &to, QString *why)
     return false;
 }
 
+void makePrivate(const QString &folder)
+{
+    const auto narrow = [](const QString &path, mode_t wanted) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st;
+        if (::lstat(name.constData(), &st) == 0 && (st.st_mode & 0777) != wanted
+            && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+            ::chmod(name.constData(), wanted);
+    };
+    narrow(folder, 0700);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries)
+        narrow(entry.filePath(), 0600);
+}
+
 int writeAll(int fd, const char *data, qsizetype size)
 {
     for (qsizetype done = 0; done < size;) {

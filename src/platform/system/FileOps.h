@@ -61,6 +61,13 @@ bool copyFolderDurably(const QString &from, const QString &to, QString *why = nu
 // *why; the files put before the failure stay.
 bool copyFilesOver(const QString &from, const QString &to, const QStringList &skip, QString *why = nullptr);
 
+// Makes folder readable and writable by its user only (0700), and each plain
+// file directly in it (0600), as the program makes its own: what an older
+// version or another program left open to others is closed at its next use.
+// Links and sub-folders are left as they are; what cannot be changed (not
+// the user's, a file system without modes) is passed over.
+void makePrivate(const QString &folder);
+
 // Writes all `size` bytes to the open file `fd`, again after an interrupted
 // or short write. 0 when done, else the system's error (ENOSPC for a write
 // that took nothing).

@@ -33,7 +33,10 @@ bool SafeSaveFile::open(OpenMode mode)
         return false;
     }
     m_temp = QFile::decodeName(pattern);
-    if (!QFile::open(fd, (mode | WriteOnly) & ~Truncate, AutoCloseHandle)) {
+    // Unbuffered: every write reaches writeData below, which keeps the
+    // system's reason of a failure; a buffer flushed later would leave only
+    // the file's "Unknown error". The writers hand over large blocks.
+    if (!QFile::open(fd, (mode | WriteOnly | Unbuffered) & ~Truncate, AutoCloseHandle)) {
         ::close(fd);
         ::unlink(pattern.constData());
         return false;
@@ -55,6 +58,9 @@ qint64 SafeSaveFile::writeData(const char *data, qint64 len)
                          : error() != NoError ? errorString()
                                               : qt_error_string(ENOSPC);
     }
+    // errorString() says the same from then on, whoever asks it.
+    if (m_writeFailed)
+        setErrorString(m_writeFailure);
     return written;
 }
 
@@ -82,8 +88,11 @@ bool SafeSaveFile::commit()
     m_pending = false;
     if (!ok) {
         ::unlink(temp.constData());
-        setErrorString(!writeError.isEmpty() ? writeError
-                                             : qt_error_string(systemError ? systemError : ENOSPC));
+        // The reason a write kept is the system's own; the file's text for
+        // a descriptor it was handed is only "Unknown error".
+        setErrorString(m_writeFailed           ? m_writeFailure
+                       : !writeError.isEmpty() ? writeError
+                                               : qt_error_string(systemError ? systemError : ENOSPC));
         return false;
     }
     // The rename is durable once the folder is synced too.
