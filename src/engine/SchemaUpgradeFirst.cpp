@@ -6,6 +6,7 @@
 #include "engine/BookCodes.h"
 #include "engine/BookSchema.h"
 #include "engine/RecordNumbers.h"
+#include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 
 // The first release kept the tax treatment as a yes/no/empty flag ZEIKOMI on

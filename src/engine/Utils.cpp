@@ -264,6 +264,11 @@ QString JoinPath3(const QString &folder, const QString &subFolder, const QString
     return JoinPath(JoinPath(folder, subFolder), name);
 }
 
+bool SamePath(const QString &a, const QString &b)
+{
+    return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
 bool CheckFolderWritable(const QString &folder)
 {
     const QFileInfo info(folder);

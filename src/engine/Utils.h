@@ -78,6 +78,9 @@ QString GetTempFolder();
 // folder + "/" (when missing) + name.
 QString JoinPath(const QString &folder, const QString &name);
 QString JoinPath3(const QString &folder, const QString &subFolder, const QString &name);
+// Whether two paths name the same place, written alike but for "." and "..",
+// doubled or trailing separators.
+bool SamePath(const QString &a, const QString &b);
 
 // Whether the program can write into the folder. A missing folder is created
 // with its parents and counts as writable ("指定されたフォルダは作成できません。"
