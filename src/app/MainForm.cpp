@@ -511,6 +511,13 @@ void TMainForm::installDataModuleHooks()
             });
     });
     connect(dm, &TDatMod::bookLost, this, [this] { ShowRescueLayout(); });
+    // A cell still being typed into goes into its line (an editor commits
+    // when it loses the focus) before a damaged book is let go, so that the
+    // line is kept with the rest.
+    connect(dm, &TDatMod::bookAboutToGo, this, [this] {
+        if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+            focus->clearFocus();
+    });
 }
 
 // ---- caption, tabs, images ------------------------------------------------------

@@ -192,6 +192,11 @@ public:
     bool RepairDataFiles(const QString &folder);
     // Whether that check aside of the shown book still runs.
     bool BookCheckRunning() const;
+    // Whether the check aside starts reading at the window's first idle
+    // moment after the book is shown (as it does), or only once something
+    // waits for its verdict (tests, to meet the book shown before the check
+    // has read it, however fast their machine).
+    static bool CheckStartsWhenIdle;
     // Waits for the check aside of the book, under its bar, and settles what
     // it found, as its end does when the event loop takes it up: a sound book
     // goes on, its kept totals made again should they differ from its lines;
@@ -327,6 +332,10 @@ signals:
     // The book could not be reopened after a failed flush and counts as closed
     // (the window shows the management page alone).
     void bookLost();
+    // The shown book is about to be let go, found damaged: what is being
+    // typed goes into its data sets now, while they can still take it (and
+    // the lines typed be kept).
+    void bookAboutToGo();
 
 private:
     // The database engine's password request: asks the password hook; false

@@ -5,6 +5,7 @@
 
 #include "engine/DatMod.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QAbstractEventDispatcher>
@@ -40,6 +41,8 @@ constexpr int LookAgainMs = 100;
 
 } // namespace
 
+bool TDatMod::CheckStartsWhenIdle = true;
+
 // ---- the check aside of the shown book ----------------------------------------
 
 void TDatMod::startBookCheck()
@@ -66,12 +69,15 @@ void TDatMod::startBookCheck()
         if (serial == m_checkSerial && m_check)
             m_check->go();
     };
-    if (auto *dispatcher = QAbstractEventDispatcher::instance()) {
+    auto *dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher && CheckStartsWhenIdle) {
         auto once = std::make_shared<QMetaObject::Connection>();
         *once = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [once, letItRead] {
             QObject::disconnect(*once);
             letItRead();
         });
+    }
+    if (dispatcher) {
         // While the window answers the user (from its loop's waking to its
         // next wait) the check gives way to it.
         m_checkWatch << connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this, serial] {
@@ -83,7 +89,8 @@ void TDatMod::startBookCheck()
                 m_check->setWindowBusy(false);
         });
     }
-    QTimer::singleShot(CheckStartsAtTheLatestMs, this, letItRead);
+    if (CheckStartsWhenIdle)
+        QTimer::singleShot(CheckStartsAtTheLatestMs, this, letItRead);
 }
 
 void TDatMod::dropBookCheck()
@@ -235,8 +242,10 @@ bool TDatMod::settleBookCheck(bool bookShown)
     if (ofTheBook) {
         BookDamaged = true;
         markBookDamaged();
-        if (shown)
+        if (shown) {
+            emit bookAboutToGo();
             keepTypedLines();
+        }
         if (DataOpen || MainDatabase.isOpen())
             abandonBook(false);
     }
@@ -325,6 +334,7 @@ void TDatMod::takeUpDamage(quint64 session)
     // again at once, before it is shown again.
     BookDamaged = true;
     markBookDamaged();
+    emit bookAboutToGo();
     keepTypedLines();
     abandonBook(false);
     dropBookCheck();
@@ -397,9 +407,10 @@ QString TDatMod::RestoreAdvice()
         return QStringLiteral("管理の「バックアップされた家計簿を復元する」で、自動バックアップ（") + folder
             + QStringLiteral("）から復元してください。");
     // Sent to an empty folder, the user would be left with nothing to do.
-    return QStringLiteral("自動バックアップ（") + folder
-        + QStringLiteral("）には、この家計簿のバックアップがありません。ほかの場所に保存したバックアップがあれば、"
-                         "管理の「バックアップされた家計簿を復元する」でそのファイルを選んで復元してください。"
-                         "バックアップがないときは、管理の「新しく家計簿データを作成する」で新しい家計簿を作ってください。"
-                         "壊れた家計簿のファイルは、そのまま残してあります。");
+    return QStringLiteral("管理の「バックアップされた家計簿を復元する」で、ほかの場所に保存したバックアップから"
+                          "復元してください（自動バックアップ（")
+        + folder
+        + QStringLiteral("）には、この家計簿のバックアップはまだありません）。バックアップがひとつもないときは、"
+                         "管理の「新しく家計簿データを作成する」で新しい家計簿を作ってください。今の家計簿のファイルは"
+                         "そのまま残ります。");
 }

@@ -808,8 +808,10 @@ private slots:
         bars.onValue = [&] { marks << lockMark(folder); };
         const bool mended = derivedOnly(harm);
         expectMessage(mrOk, mended ? QString("集計用のデータ")
-                                   : "自動バックアップ（" + dm->AutoBackUpFolder()
-                                         + "）には、この家計簿のバックアップがありません。ほかの場所に保存したバックアップがあれば");
+                                   : "\r\r管理の「バックアップされた家計簿を復元する」で、ほかの場所に保存したバックアップから"
+                                     "復元してください（自動バックアップ（" + dm->AutoBackUpFolder()
+                                         + "）には、この家計簿のバックアップはまだありません）。バックアップがひとつもないときは、"
+                                           "管理の「新しく家計簿データを作成する」で新しい家計簿を作ってください。");
         dm->OpenAtStartup();
         QCOMPARE(dm->DataOpen, mended);
         QVERIFY(!marks.isEmpty());
