@@ -101,6 +101,11 @@ int ExportTypedLines(const TBook &book, const QString &fileName)
                                           "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     int written = 0;
     for (pending.first(); !pending.eof(); pending.next()) {
+        // The new line a page keeps ready below the others holds its
+        // defaults and nothing typed.
+        if (pending.fieldByName(QStringLiteral("KINGAKU"))->asCurrency().isZero()
+            && text("HinmeiName").isEmpty() && text("ShopName").isEmpty() && text("PersonName").isEmpty())
+            continue;
         const int debit = value("KARICODE").toInt();
         const int credit = value("KASICODE").toInt();
         categories.codeFor(debit, FindHimokuName(debit, allCategories));

@@ -51,6 +51,8 @@ private slots:
         lines().post();
         AppendPageLine(lines(), QDate(2024, 5, 3), 300, Food, Cash, u"新しい品"_s);
         AppendPageLine(lines(), QDate(2024, 5, 4), 400, Food, Cash);
+        // The line a page keeps ready below the others, nothing typed in it.
+        AppendPageLine(lines(), QDate(2024, 5, 5), 0, Food, Cash);
 
         const QString kept = env->path(u"kept/lines.pep"_s);
         QVERIFY(QDir().mkpath(env->path(u"kept"_s)));
