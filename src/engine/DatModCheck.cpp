@@ -351,10 +351,7 @@ void TDatMod::keepTypedLines()
     if (!OnKeepTypedLines || BookName.isEmpty())
         return;
     const QString folder = AutoBackUpFolder();
-    const QString file = QDir(folder)
-                             .filePath(BookName + QStringLiteral("_未保存の明細_")
-                                       + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))
-                                       + QStringLiteral(".pep"));
+    const QString file = QDir(folder).filePath(KeptLinesFileName(BookName, QDateTime::currentDateTime()));
     try {
         QString made;
         if (!FileOps::makeFolder(folder, &made))
