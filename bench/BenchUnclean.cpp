@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -26,9 +25,7 @@
 #include "journal/FrameDeru.h"
 #include "pagekit/PageNo.h"
 #include "passbook/FrameKouzaSyukei.h"
-#include "platform/db/Currency.h"
 #include "platform/db/Database.h"
-#include "platform/db/Field.h"
 
 using namespace Qt::StringLiterals;
 
@@ -165,17 +162,7 @@ Start start(const BenchChild &child, FirstClick first, bool unclean, bool cold)
     Database &book = benchBook().dm->MainDatabase;
     if (first == FirstClick::Save) {
         lastLine = book.scalar(u"SELECT MAX(DATANO) FROM Master"_s).toLongLong();
-        TMeisaiClientDataSet &lines = *MeisaiClt(*benchBook().dm);
-        lines.last();
-        lines.append();
-        lines.fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(1234));
-        lines.post();
-        // The key goes to the page's table in the active window, as the
-        // user's does (a shortcut is heard in the active window only).
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window, 2000))
-            QApplication::setActiveWindow(window);
-        page->Hyou->setFocus();
+        typeLineForF12(window, page);
     }
 
     PaintWatch paints;

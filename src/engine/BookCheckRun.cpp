@@ -79,11 +79,8 @@ QStringList TBookCheckVerdict::findings() const
 
 QString TBookCheckVerdict::detail() const
 {
-    QStringList lines;
-    if (!error.isEmpty())
-        lines << error;
-    if (pages != QStringList{QStringLiteral("ok")})
-        lines << pages;
+    // The rows that cannot be read under the words that say so.
+    QStringList lines = findings().mid(0, findings().size() - rows.size());
     if (!rows.isEmpty())
         lines << UnreadableRowsText(rows);
     return lines.join(QLatin1Char('\r'));

@@ -161,6 +161,13 @@ private:
         return db.scalar("SELECT SUM(1) FROM Master NOT INDEXED").toInt();
     }
     static QString lockMark(const QString &folder) { return QString::fromLatin1(readAll(folder + "/" + TDatModLock::fileName())); }
+    // The lock file of a closed book as a kill leaves it: saying open.
+    static void markKilled(const QString &folder)
+    {
+        TDatModLock killed;
+        QVERIFY(killed.acquireShared(folder) && killed.tryExclusive());
+        killed.markOpen();
+    }
     static QByteArray readAll(const QString &path)
     {
         QFile f(path);
@@ -697,11 +704,7 @@ private slots:
             harmBook(path, harm);
         }
         const int linesBefore = derivedOnly(harm) || harm == "totals" ? journalLines(path) : -1;
-        {
-            TDatModLock killed;
-            QVERIFY(killed.acquireShared(folder) && killed.tryExclusive());
-            killed.markOpen();
-        }
+        markKilled(folder);
         bars.captions.clear();
         bool lost = false;
         QObject listening;
@@ -824,11 +827,7 @@ private slots:
     {
         const QString folder = makeBook("C");
         registerBook("C", folder);
-        {
-            TDatModLock killed;
-            QVERIFY(killed.acquireShared(folder) && killed.tryExclusive());
-            killed.markOpen();
-        }
+        markKilled(folder);
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dm->DataOpen);
         QVERIFY(dm->BookCheckRunning());
@@ -854,11 +853,7 @@ private slots:
         registerBook("C", folder);
         const QString path = folder + "/PomuZenitData.db";
         BookFixture::makeRowUnreadable(path, true);
-        {
-            TDatModLock killed;
-            QVERIFY(killed.acquireShared(folder) && killed.tryExclusive());
-            killed.markOpen();
-        }
+        markKilled(folder);
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dm->DataOpen && dm->BookCheckRunning());
         QString refusal;
