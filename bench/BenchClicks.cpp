@@ -464,17 +464,7 @@ void measure(const BenchChild &child)
             return book.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s, {day.toString(Qt::ISODate)}).toInt();
         };
         const int before = linesOfDay();
-        TMeisaiClientDataSet &lines = *MeisaiClt(*benchBook().dm);
-        lines.last();
-        lines.append();
-        lines.fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(1234));
-        lines.post();
-        // The key goes to the page's grid in the active window, as the
-        // user's does; a window manager may take a moment to activate it.
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window, 2000))
-            QApplication::setActiveWindow(window);
-        deru->Hyou->setFocus();
+        typeLineForF12(window, deru);
         app.untilIdle(app.now());
         if (!deru->isAncestorOf(QApplication::focusWidget()))
             throw std::runtime_error("the expense page's table has no focus for F12");

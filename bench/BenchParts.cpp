@@ -5,10 +5,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,12 +22,16 @@
 #include "engine/BookFolders.h"
 #include "engine/BookParts.h"
 #include "engine/DatMod.h"
+#include "engine/DatModEvents.h"
 #include "engine/DatModSql.h"
+#include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
 #include "engine/MyRegistryIniFile.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "journal/FrameDeru.h"
 #include "pagekit/PageContext.h"
+#include "platform/db/Currency.h"
+#include "platform/db/Field.h"
 
 using namespace Qt::StringLiterals;
 
@@ -281,4 +287,17 @@ QString verdictOfSpread(double lo, double hi, double limit)
     if (lo > limit)
         return verdict(false);
     return u"%1-%2"_s.arg(lo, 0, 'f', 2).arg(hi, 0, 'f', 2);
+}
+
+void typeLineForF12(TMainForm *window, TFrameDeru *page)
+{
+    TMeisaiClientDataSet &lines = *MeisaiClt(*benchBook().dm);
+    lines.last();
+    lines.append();
+    lines.fieldByName(QStringLiteral("KINGAKU"))->setAsCurrency(Currency::fromInt(1234));
+    lines.post();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window, 2000))
+        QApplication::setActiveWindow(window);
+    page->Hyou->setFocus();
 }

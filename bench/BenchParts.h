@@ -100,6 +100,12 @@ void prepareProgramSettings(const BenchChild &child);
 // lock) and its main window shown; the start's work runs in the show.
 class TMainForm;
 TMainForm *launchProgram();
+// A line of 1,234 typed (untimed) on the expense page's day shown, and the
+// focus on the page's table in the active window, where F12 saves it as the
+// user's key does (a shortcut is heard in the active window only; a window
+// manager may take a moment to activate it).
+class TFrameDeru;
+void typeLineForF12(TMainForm *window, TFrameDeru *page);
 // The context of a page the benchmark makes without the window: the open book
 // of the data module, the look's defaults and a navigator nobody listens to.
 struct TPageContext;

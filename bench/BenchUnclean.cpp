@@ -1,43 +1,56 @@
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMetaObject>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
 #include "BenchParts.h"
 #include "GenerateBook.h"
 #include "app/MainForm.h"
+#include "controls/ColorPageControl.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/MySpeedButton.h"
 #include "engine/DatMod.h"
+#include "engine/DatModEvents.h"
 #include "engine/DatModLock.h"
+#include "engine/MeisaiClientDataSet.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "journal/FrameDeru.h"
 #include "pagekit/PageNo.h"
+#include "passbook/FrameKouzaSyukei.h"
+#include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
 
 // A start of the program after an unclean end (a kill, a crash: the book's
-// lock file still says open, so the opening checks the whole book) against
-// a clean start of the same book, each timed as the user meets it: from the
-// program's start until its first click is answered. The click is the one
-// before the month (◀) on the expense page the program opens on, sent as the
-// window system sends it as soon as the page shows its month, behind
-// whatever the program still has to do; it is answered when the page shows
-// the month before and has painted it. The event loop runs as the
-// program's own does: it waits when it has nothing to do, which is when the
-// program's work at idle moments comes. The check may go on aside of the
-// window after that: when it ended is shown beside, for information. The
-// two starts take turns within each round, their order swapped from pair to
-// pair, and the ratio is the median of the pairs' ratios. Cold (the file
-// dropped from the system's cache), the unclean start next to reading the
-// same file with cat, for information only.
+// lock file still says open, so the book is checked aside of the window)
+// against a clean start of the same book, each timed as the user meets it:
+// from the program's start until its first click is answered. Three first
+// clicks, each in starts of its own: the month before (◀) on the expense page
+// the program opens on, the tab 通帳 (whose figures come from the totals the
+// book keeps of its journal, which wait for the check's verdict) and F12 on a
+// line typed on that page (a save, which waits for the check's verdict too).
+// The click is sent as the window system sends it as soon as the page shows
+// its month, behind whatever the program still has to do; it is answered
+// when the page shows what was asked (the month before, the passbook's
+// register, the line in the book) and has painted it. The event loop runs as
+// the program's own does: it waits when it has nothing to do, which is when
+// the program's work at idle moments comes. The check may go on aside of the
+// window after that: when it ended is shown beside, for information. The two
+// starts take turns within each round, their order swapped from pair to pair,
+// and the ratio is the median of the pairs' ratios. Cold (the file dropped
+// from the system's cache), the unclean start next to reading the same file
+// with cat, for information only.
 namespace {
+
+enum class FirstClick { PriorMonth, Passbook, Save };
 
 void markLeftOpen(const QString &folder)
 {
@@ -110,7 +123,20 @@ void runUntil(const QElapsedTimer &timer, CheckWatch &check, const char *what, D
     }
 }
 
-Start start(const BenchChild &child, bool unclean, bool cold)
+const char *clickName(FirstClick first)
+{
+    switch (first) {
+    case FirstClick::PriorMonth:
+        return "month";
+    case FirstClick::Passbook:
+        return "tutyo";
+    case FirstClick::Save:
+        return "save";
+    }
+    return "";
+}
+
+Start start(const BenchChild &child, FirstClick first, bool unclean, bool cold)
 {
     if (unclean)
         markLeftOpen(child.book);
@@ -130,13 +156,51 @@ Start start(const BenchChild &child, bool unclean, bool cold)
     });
     s.shown = elapsedMs(timer);
 
+    // The line F12 saves is typed before the click, untimed, as the first
+    // thing a user does on the shown page.
+    qint64 lastLine = 0;
+    Database &book = benchBook().dm->MainDatabase;
+    if (first == FirstClick::Save) {
+        lastLine = book.scalar(u"SELECT MAX(DATANO) FROM Master"_s).toLongLong();
+        typeLineForF12(window, page);
+    }
+
     PaintWatch paints;
     qApp->installEventFilter(&paints);
     const QDate before = page->navigator()->PeriodStart;
     QMetaObject::invokeMethod(
-        qApp, [page] { QTest::mouseClick(page->navigator()->MySpdBtnPriMonth, Qt::LeftButton); },
+        qApp,
+        [page, window, first] {
+            switch (first) {
+            case FirstClick::PriorMonth:
+                QTest::mouseClick(page->navigator()->MySpdBtnPriMonth, Qt::LeftButton);
+                break;
+            case FirstClick::Passbook: {
+                QTabBar *bar = window->MainPageControl->tabBar();
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(PageIndex(TPageNo::Tutyo)).center());
+                break;
+            }
+            case FirstClick::Save:
+                QTest::keyClick(page->Hyou, Qt::Key_F12);
+                break;
+            }
+        },
         Qt::QueuedConnection);
-    runUntil(timer, check, "the month did not change", [&] { return page->navigator()->PeriodStart < before; });
+    TMeisaiClientDataSet &lines = *MeisaiClt(*benchBook().dm);
+    const std::string unanswered = std::string("the first click was not answered: ") + clickName(first);
+    runUntil(timer, check, unanswered.c_str(), [&] {
+        switch (first) {
+        case FirstClick::PriorMonth:
+            return page->navigator()->PeriodStart < before;
+        case FirstClick::Passbook: {
+            auto *tutyo = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo));
+            return tutyo && tutyo->isVisible() && tutyo->Register && tutyo->Register->IsOpen();
+        }
+        case FirstClick::Save:
+            return lines.changeCount() == 0;
+        }
+        return true;
+    });
     // The paints the click asked for come in the event loop's next turns.
     s.answered = elapsedMs(timer);
     QTimer wake;
@@ -158,37 +222,54 @@ Start start(const BenchChild &child, bool unclean, bool cold)
         runUntil(timer, check, "the check did not end", [] { return !benchBook().dm->BookCheckRunning(); });
         s.checked = check.running ? check.ended : s.shown;
     }
+    if (first == FirstClick::Save) {
+        // The saved line goes again, inside the program, so that the close
+        // marks the book closed as it is and the next start is a clean one.
+        if (book.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > ?"_s, {lastLine}).toInt() != 1)
+            throw std::runtime_error("F12 did not save the line");
+        book.exec(u"DELETE FROM Master WHERE DATANO > %1"_s.arg(lastLine));
+    }
     stopProgram();
     return s;
+}
+
+QString figure(FirstClick first, const char *what)
+{
+    return QString::fromLatin1(clickName(first)) + QLatin1Char('.') + QString::fromLatin1(what);
 }
 
 void measure(const BenchChild &child)
 {
     const QString file = GenerateBook::databasePath(child.book);
-    start(child, false, false); // warms the caches the program would have warm
-    std::vector<double> clean, unclean, ratios, shownClean, shownUnclean, checked;
-    for (int pair = 0; pair < 3; ++pair) {
-        Start c, u;
-        if (pair % 2 == 0) {
-            c = start(child, false, false);
-            u = start(child, true, false);
-        } else {
-            u = start(child, true, false);
-            c = start(child, false, false);
+    for (const FirstClick first : {FirstClick::PriorMonth, FirstClick::Passbook, FirstClick::Save}) {
+        start(child, first, false, false); // warms the caches the program would have warm
+        std::vector<double> clean, unclean, ratios, shownClean, shownUnclean, checked;
+        for (int pair = 0; pair < 3; ++pair) {
+            Start c, u;
+            if (pair % 2 == 0) {
+                c = start(child, first, false, false);
+                u = start(child, first, true, false);
+            } else {
+                u = start(child, first, true, false);
+                c = start(child, first, false, false);
+            }
+            clean.push_back(c.answered);
+            unclean.push_back(u.answered);
+            ratios.push_back(u.answered / c.answered);
+            shownClean.push_back(c.shown);
+            shownUnclean.push_back(u.shown);
+            checked.push_back(u.checked);
         }
-        clean.push_back(c.answered);
-        unclean.push_back(u.answered);
-        ratios.push_back(u.answered / c.answered);
-        shownClean.push_back(c.shown);
-        shownUnclean.push_back(u.shown);
-        checked.push_back(u.checked);
+        const auto put = [first](const char *what, double value) {
+            report(figure(first, what).toLatin1().constData(), value);
+        };
+        put("clean", median(clean));
+        put("unclean", median(unclean));
+        put("ratio", median(ratios));
+        put("shownclean", median(shownClean));
+        put("shownunclean", median(shownUnclean));
+        put("checked", median(checked));
     }
-    report("clean", median(clean));
-    report("unclean", median(unclean));
-    report("ratio", median(ratios));
-    report("shownclean", median(shownClean));
-    report("shownunclean", median(shownUnclean));
-    report("checked", median(checked));
 
     if (!dropFromCache(file)) {
         report("cold", 0);
@@ -198,39 +279,52 @@ void measure(const BenchChild &child)
     const QString quoted = u"'"_s + QString(file).replace(u"'"_s, u"'\\''"_s) + u"'"_s;
     dropFromCache(file);
     report("cat", shellMs(u"cat "_s + quoted + u" > /dev/null"_s));
-    const Start c = start(child, false, true);
+    const Start c = start(child, FirstClick::PriorMonth, false, true);
     report("coldclean", c.answered);
-    const Start u = start(child, true, true);
+    const Start u = start(child, FirstClick::PriorMonth, true, true);
     report("coldunclean", u.answered);
     report("coldchecked", u.checked);
 }
 
 void print(const Figures &e, const Figures &l)
 {
-    const double r = l[u"ratio"_s];
-    row(u"(e) start after an unclean end, until the first click is answered"_s, ms(e[u"unclean"_s]),
-        ms(l[u"unclean"_s]));
-    row(u"    clean start, until the first click is answered (same runs)"_s, ms(e[u"clean"_s]), ms(l[u"clean"_s]));
-    row(u"    unclean / clean, empty book (median of the pairs)"_s, QString(), QString(), ratio(e[u"ratio"_s]),
-        u"(no target)"_s);
-    row(u"    unclean / clean, large book (median of the pairs)"_s, QString(), QString(), ratio(r), u"<= 1.2"_s,
-        verdict(r <= 1.2));
-    row(u"      its rounds"_s, QString(), QString(),
-        ratio(l[u"ratio~min"_s]) + u"-"_s + ratio(l[u"ratio~max"_s]), u"<= 1.2"_s,
-        verdictOfSpread(l[u"ratio~min"_s], l[u"ratio~max"_s], 1.2));
-    row(u"    the book shown, after an unclean end"_s, ms(e[u"shownunclean"_s]), ms(l[u"shownunclean"_s]));
-    row(u"    the book shown, clean start"_s, ms(e[u"shownclean"_s]), ms(l[u"shownclean"_s]));
-    row(u"    the check aside of the window ended by"_s, ms(e[u"checked"_s]), ms(l[u"checked"_s]), QString(),
-        u"(no target)"_s);
+    const QString captions[] = {u"the month before (◀)"_s, u"the tab 通帳"_s, u"F12 on a typed line"_s};
+    // Within this of the clean start's same first click: the month before
+    // reads nothing the check holds; the passbook and the save may wait for
+    // its verdict.
+    const double limits[] = {1.2, 1.5, 1.5};
+    int n = 0;
+    for (const FirstClick first : {FirstClick::PriorMonth, FirstClick::Passbook, FirstClick::Save}) {
+        const auto f = [first](const Figures &figures, const char *what) { return figures[figure(first, what)]; };
+        const QString &caption = captions[n];
+        const double Limit = limits[n++];
+        const QString limit = u"<= %1"_s.arg(Limit);
+        const double r = f(l, "ratio");
+        row(u"(e) start after an unclean end, until the first click is answered: "_s + caption, ms(f(e, "unclean")),
+            ms(f(l, "unclean")));
+        row(u"    clean start, until the same first click is answered (same runs)"_s, ms(f(e, "clean")),
+            ms(f(l, "clean")));
+        row(u"    unclean / clean, empty book (median of the pairs)"_s, QString(), QString(), ratio(f(e, "ratio")),
+            u"(no target)"_s);
+        row(u"    unclean / clean, large book (median of the pairs)"_s, QString(), QString(), ratio(r), limit,
+            verdict(r <= Limit));
+        row(u"      its rounds"_s, QString(), QString(),
+            ratio(f(l, "ratio~min")) + u"-"_s + ratio(f(l, "ratio~max")), limit,
+            verdictOfSpread(f(l, "ratio~min"), f(l, "ratio~max"), Limit));
+        row(u"    the book shown, after an unclean end"_s, ms(f(e, "shownunclean")), ms(f(l, "shownunclean")));
+        row(u"    the book shown, clean start"_s, ms(f(e, "shownclean")), ms(f(l, "shownclean")));
+        row(u"    the check aside of the window ended by"_s, ms(f(e, "checked")), ms(f(l, "checked")), QString(),
+            u"(no target)"_s);
+    }
     if (l[u"cold"_s] < 1) {
         row(u"    cold starts"_s, u"n/a"_s, u"n/a"_s, QString(), u"(no target)"_s,
             u"not measured: the cache cannot be dropped here"_s);
         return;
     }
     row(u"    cat of the book file to /dev/null, cold"_s, ms(e[u"cat"_s]), ms(l[u"cat"_s]));
-    row(u"    clean start, cold, until the first click is answered"_s, ms(e[u"coldclean"_s]),
+    row(u"    clean start, cold, until the first click (◀) is answered"_s, ms(e[u"coldclean"_s]),
         ms(l[u"coldclean"_s]));
-    row(u"    start after an unclean end, cold, until the first click"_s, ms(e[u"coldunclean"_s]),
+    row(u"    start after an unclean end, cold, until the first click (◀)"_s, ms(e[u"coldunclean"_s]),
         ms(l[u"coldunclean"_s]), QString(), u"(no target)"_s);
     row(u"    the check aside ended by, cold"_s, ms(e[u"coldchecked"_s]), ms(l[u"coldchecked"_s]), QString(),
         u"(no target)"_s);

@@ -493,6 +493,7 @@ void TMainForm::installDataModuleHooks()
     TDatMod *const dm = m_context.book.dm;
     if (!dm)
         return;
+    dm->OnKeepTypedLines = m_parts.keepTypedLines;
     connect(dm, &TDatMod::captionText, this, &TMainForm::SetBookCaption);
     // Runs at every opening of a book, from the start-up, the management page or
     // the rescue layout alike: the decimals of one book must never carry over
@@ -523,6 +524,13 @@ void TMainForm::installDataModuleHooks()
             });
     });
     connect(dm, &TDatMod::bookLost, this, [this] { ShowRescueLayout(); });
+    // A cell still being typed into goes into its line (an editor commits
+    // when it loses the focus) before a damaged book is let go, so that the
+    // line is kept with the rest.
+    connect(dm, &TDatMod::bookAboutToGo, this, [this] {
+        if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+            focus->clearFocus();
+    });
 }
 
 // ---- caption, tabs, images ------------------------------------------------------

@@ -17,8 +17,10 @@
 #include "engine/SchemaUpgrade.h"
 #include "engine/Vocabulary.h"
 #include "imexport/ImportVer1Data.h"
+#include "platform/db/Database.h"
 #include "platform/system/FileModes.h"
 #include "platform/system/SingleInstance.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
 QString Startup::mutexName()
@@ -53,6 +55,7 @@ Startup::Startup(QObject *parent)
 
 Startup::~Startup()
 {
+    Application::setSaidElsewhere({});
     m_mainForm.reset();
     m_datModSql.reset();
     m_datMod.reset();
@@ -141,6 +144,12 @@ void Startup::createModules()
     // older schema level is brought up to date when it is opened.
     m_datMod->OnAskPassword = TPasswordDlg::HookFor(*m_datMod);
     m_datMod->OnUpgradeSchema = &UpgradeBookSchema;
+    // Damage a page meets is said by the data module, once, as its check
+    // would say it; the error that reached the event loop is not said again.
+    Application::setSaidElsewhere([dm = m_datMod.get()](const std::exception &error) {
+        const auto *engine = dynamic_cast<const EDatabaseError *>(&error);
+        return engine && engine->isDamage() && dm->SaysDamageMet();
+    });
     m_mainForm = std::make_unique<TMainForm>(m_book);
 }
 

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "chooser/ChoicesNotRead.h"
 #include "chooser/FrameSelecter.h"
 #include "controls/CellText.h"
 #include "engine/DatMod.h"
@@ -217,7 +218,7 @@ void TFormFukuHinmei::Reload(int number, int category, int parent)
         q->open();
     } catch (const std::exception &e) {
         q->close();
-        MessageDlg(u"選択肢を読めませんでした。\n"_s + QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
+        SayChoicesNotRead(this, m_book.dm, e);
         return;
     }
     QVector<QVariant> values;

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "chooser/ChoicePanel.h"
+#include "chooser/ChoicesNotRead.h"
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/SelecterHeader.h"
 #include "controls/MyCalendar.h"
@@ -608,7 +609,7 @@ void TFrameSelecter::reload(bool force)
     } catch (const std::exception &e) {
         q->close();
         m_model->reset({});
-        MessageDlg(u"選択肢を読めませんでした。\n"_s + QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
+        SayChoicesNotRead(this, m_context.book.dm, e);
         return;
     }
     m_model->reset(std::move(rows));

@@ -121,6 +121,8 @@ QStringList RemoveGenerationLeftovers(const QString &generationFolder, int count
         whole(QStringLiteral("\\..+\\.pbk\\.part")),
         whole(QStringLiteral("\\.\\..+\\.pbk\\.part\\.") + Random),
         whole(QStringLiteral("\\..+\\.pbk\\.") + Random),
+        // Lines typed and kept from a damaged book, their file cut short.
+        whole(QStringLiteral("\\.") + KeptLinesFilePattern() + QStringLiteral("\\.") + Random),
         whole(QStringLiteral("\\.Writetest\\.") + Random)};
     // Made by older versions without the book's name, too.
     static const QList<QRegularExpression> folders{whole(QStringLiteral("\\.(.+\\.)?rekey-") + Random)};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <fcntl.h>
@@ -115,6 +117,8 @@ struct Counter
     // Also read by the window's thread while a check runs aside.
     std::atomic<qint64> *read = nullptr;
     qint64 shownAt = 0;
+    // The pace of a check aside of the window.
+    TCheckStopper *stopper = nullptr;
 };
 // Each thread that runs a check counts its own reads: a check run aside of
 // the window counts while the window's thread opens or checks other files.
@@ -149,6 +153,8 @@ int cRead(sqlite3_file *f, void *buf, int amount, sqlite3_int64 offset)
             // Never the whole bar while the check still runs.
             c.bar->step(qMin<qint64>(999, c.total > 0 ? read * 1000 / c.total : 0), 1000);
         }
+        if (c.stopper)
+            c.stopper->breathe();
     }
     return rc;
 }
@@ -321,7 +327,8 @@ struct CountedCheck
                  const CipherSettings &cipher, std::atomic<qint64> *read = nullptr, TCheckStopper *stopper = nullptr)
         : bar(windows ? std::optional<WorkProgress>(std::in_place, *windows, BookCheckCaption()) : std::nullopt),
           readAhead(databaseFile),
-          counter{bar ? &*bar : nullptr, &readAhead, QFileInfo(databaseFile).size(), read ? read : &ownRead},
+          counter{bar ? &*bar : nullptr, &readAhead, QFileInfo(databaseFile).size(), read ? read : &ownRead, 0,
+                  stopper},
           active(&counter)
     {
         registerCountingVfs();
@@ -387,9 +394,44 @@ void TCheckStopper::stop()
         sqlite3_interrupt(db);
 }
 
+void TCheckStopper::breathe()
+{
+    // Work this long, then a pause three times as long, while the window is
+    // busy: a click's own work takes a core's time at once, and the check
+    // still moves on at a quarter of its pace.
+    constexpr auto Work = std::chrono::milliseconds(2);
+    constexpr auto Pause = std::chrono::milliseconds(6);
+    thread_local auto lastPause = std::chrono::steady_clock::now();
+    if (!m_windowBusy.load(std::memory_order_relaxed) || m_hurried.load(std::memory_order_relaxed)
+        || m_stopped.load(std::memory_order_relaxed)) {
+        lastPause = std::chrono::steady_clock::now();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPause < Work)
+        return;
+    std::this_thread::sleep_for(Pause);
+    lastPause = std::chrono::steady_clock::now();
+}
+
 QString BookCheckCaption()
 {
     return QStringLiteral("家計簿のデータを点検しています");
+}
+
+QString ShortFindings(const QStringList &findings)
+{
+    // The engine's check may give all it found in one row, a line each.
+    QStringList lines;
+    for (const QString &finding : findings)
+        for (const QString &line : finding.split(QRegularExpression(QStringLiteral("[\\r\\n]")), Qt::SkipEmptyParts))
+            if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("*** in database ")))
+                lines << line;
+    if (lines.isEmpty())
+        return QString();
+    if (lines.size() == 1)
+        return lines.first();
+    return lines.first() + QStringLiteral("（ほか %1 件）").arg(lines.size() - 1);
 }
 
 QStringList CheckBookIntegrity(const TEngineWindows &windows, const QString &databaseFile, const QString &key,

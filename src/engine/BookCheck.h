@@ -26,10 +26,22 @@ class TEngineWindows;
 QStringList CheckBookIntegrity(const TEngineWindows &windows, const QString &databaseFile, const QString &key,
                                const CipherSettings &cipher = CipherSettings(), bool whole = false);
 
-// The connections of a check that runs aside of the window, which the
-// window's thread may stop: each connection is known from its opening to its
-// closing, and stop() interrupts the statement each is in (the check then
-// ends with the engine's SQLITE_INTERRUPT) and every one opened after it.
+// The window's say over a check that runs aside of it: its connections,
+// which the window's thread may stop, and its pace.
+//
+// Each connection is known from its opening to its closing, and stop()
+// interrupts the statement each is in (the check then ends with the engine's
+// SQLITE_INTERRUPT) and every one opened after it.
+//
+// The check keeps out of the window's way while nobody waits for it: while
+// the window's thread is answering the user (between its event loop's waking
+// and its next wait, setWindowBusy), each of the check's threads pauses for a
+// few milliseconds after every few of its own (breathe()), so that on a
+// machine whose cores are all busy the click is answered first. Once someone
+// waits for the verdict (hurry()) the check never pauses again, and it never
+// gives way to other programs: it runs at the window's own priority, as a
+// thread the system was told to put lower could not be put back by a program
+// without privileges.
 class TCheckStopper
 {
 public:
@@ -38,10 +50,18 @@ public:
     void stop();
     bool stopped() const { return m_stopped.load(); }
 
+    void setWindowBusy(bool busy) { m_windowBusy.store(busy, std::memory_order_relaxed); }
+    void hurry() { m_hurried.store(true, std::memory_order_relaxed); }
+    bool hurried() const { return m_hurried.load(std::memory_order_relaxed); }
+    // Called by the check's threads between small steps of their work.
+    void breathe();
+
 private:
     std::mutex m_mutex;
     std::vector<sqlite3 *> m_handles;
     std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_windowBusy{false};
+    std::atomic<bool> m_hurried{false};
 };
 
 // CheckBookIntegrity's quick check on a thread other than the window's: no
@@ -80,6 +100,11 @@ QString UnreadableRowsText(const QStringList &problems);
 
 // The caption of the progress shown while the check runs.
 QString BookCheckCaption();
+
+// The engine's findings (its check's rows, a table's read error) as the
+// detail under a message in Japanese: the first of them, and how many more
+// there are; its headers and "ok" do not count. Empty when there is none.
+QString ShortFindings(const QStringList &findings);
 
 // The program's own tables that hold what the user entered (the journal,
 // the categories and accounts, the budgets, the diary and the rest) and that

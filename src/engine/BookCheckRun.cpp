@@ -9,11 +9,7 @@
 #include <QScopeGuard>
 #include <QThread>
 
-#include <cerrno>
 #include <sqlcipher/sqlite3.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "engine/MasterTotals.h"
 
@@ -54,21 +50,9 @@ constexpr qint64 LinesPerThread = 100000;
 // bandwidth and the processor's caches from the window while it runs.
 constexpr int MostReaders = 2;
 
-// How much lower the check's threads stand than the window's.
-constexpr int CheckNiceness = 10;
-
 QString quoted(QString name)
 {
     return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-void yieldToTheWindow()
-{
-    const auto thread = id_t(::syscall(SYS_gettid));
-    errno = 0;
-    const int nice = ::getpriority(PRIO_PROCESS, thread);
-    if (errno == 0)
-        ::setpriority(PRIO_PROCESS, thread, std::min(nice + CheckNiceness, 19));
 }
 
 EDatabaseError stoppedError()
@@ -83,13 +67,20 @@ bool TBookCheckVerdict::sound() const
     return !stopped && error.isEmpty() && pages == QStringList{QStringLiteral("ok")} && rows.isEmpty();
 }
 
-QString TBookCheckVerdict::detail() const
+QStringList TBookCheckVerdict::findings() const
 {
     QStringList lines;
     if (!error.isEmpty())
         lines << error;
     if (pages != QStringList{QStringLiteral("ok")})
         lines << pages;
+    return lines << rows;
+}
+
+QString TBookCheckVerdict::detail() const
+{
+    // The rows that cannot be read under the words that say so.
+    QStringList lines = findings().mid(0, findings().size() - rows.size());
     if (!rows.isEmpty())
         lines << UnreadableRowsText(rows);
     return lines.join(QLatin1Char('\r'));
@@ -166,8 +157,20 @@ int TBookCheckRun::permille() const
     return int(std::min<qint64>(999, (pages + rows) / 2));
 }
 
+void TBookCheckRun::setWindowBusy(bool busy)
+{
+    m_stopper.setWindowBusy(busy);
+}
+
+void TBookCheckRun::hurry()
+{
+    m_stopper.hurry();
+}
+
 TBookCheckVerdict TBookCheckRun::wait(const std::function<void(int)> &step)
 {
+    // Someone waits: the check no longer gives way to the window.
+    hurry();
     go();
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_done) {
@@ -210,10 +213,6 @@ void TBookCheckRun::holdWriters()
 void TBookCheckRun::run()
 {
     TBookCheckVerdict verdict;
-    // The check yields to the window: on a busy machine the window's thread
-    // answers the user's clicks first, and the check takes what is left. The
-    // threads the check starts take this from the thread that starts them.
-    yieldToTheWindow();
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return m_going; });
@@ -278,8 +277,8 @@ void TBookCheckRun::readRows(TBookCheckVerdict &verdict)
             // Each step decodes every column of its row, a long text's
             // overflow pages included.
             Statement st(db, QStringLiteral("SELECT * FROM ") + quoted(table));
-            while (st.next()) {
-            }
+            while (st.next())
+                m_stopper.breathe();
         } catch (const EDatabaseError &e) {
             if (e.isInterrupt())
                 throw;
@@ -313,6 +312,7 @@ void TBookCheckRun::readRows(TBookCheckVerdict &verdict)
         try {
             sums[size_t(part)].addJournal(on, from, to, [this](qint64) {
                 m_linesRead.fetch_add(4096, std::memory_order_relaxed);
+                m_stopper.breathe();
                 return !m_stopper.stopped();
             });
         } catch (const EDatabaseError &e) {

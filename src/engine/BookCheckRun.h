@@ -31,6 +31,8 @@ struct TBookCheckVerdict
     bool sound() const;
     // What was found, one line each, for the detail under a message.
     QString detail() const;
+    // The same as the engine said it, for ShortFindings.
+    QStringList findings() const;
 };
 
 // The whole-book check after a session that did not end (a kill, a crash, a
@@ -43,7 +45,9 @@ struct TBookCheckVerdict
 // The engine reads the book only through a connection, so the check has
 // connections of its own, each opened and used on one of its own threads
 // (the window's thread keeps the book's connection to itself), and it only
-// reads. For as long as it runs, one of them holds the book's write lock
+// reads. It keeps out of the way of the window's answers to the user until
+// someone waits for its verdict (TCheckStopper's pace, setWindowBusy), and
+// from then on runs at full speed. For as long as it runs, one of them holds the book's write lock
 // without writing: a save (of this program or of another process) waits in
 // the engine until the check has ended, so that nothing is written into a
 // book the check may yet find damaged, and the check reads one state of the
@@ -74,8 +78,12 @@ public:
     bool ended() const;
     // Thousandths of the check done.
     int permille() const;
-    // Waits for the verdict; step is called every few milliseconds meanwhile
-    // with permille() (the window's bar).
+    // Whether the window's thread is answering the user now: the check gives
+    // way to it meanwhile, until someone waits for the verdict (hurry()).
+    void setWindowBusy(bool busy);
+    void hurry();
+    // Waits for the verdict, at full speed (hurry()); step is called every
+    // few milliseconds meanwhile with permille() (the window's bar).
     TBookCheckVerdict wait(const std::function<void(int permille)> &step = {});
     // Lets the writers in after a verdict of damage.
     void release();

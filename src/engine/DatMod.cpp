@@ -30,6 +30,7 @@
 #include "engine/DatModSchema.h"
 #include "engine/DatModSql.h"
 #include "engine/DataPassword.h"
+#include "engine/DerivedData.h"
 #include "engine/EngineWindows.h"
 #include "engine/HimokuCache.h"
 #include "engine/JournalRules.h"
@@ -55,9 +56,6 @@
 namespace {
 
 const QString WorkFolderName = QStringLiteral("PomuTempDir");
-
-// How long after the opening the check aside starts reading at the latest.
-constexpr int CheckStartsAtTheLatestMs = 300;
 
 FieldType fieldTypeOf(QChar letter)
 {
@@ -95,11 +93,6 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-bool samePath(const QString &a, const QString &b)
-{
-    return QDir::cleanPath(a) == QDir::cleanPath(b);
-}
-
 } // namespace
 
 TDatMod::TDatMod(QObject *parent) : QObject(parent), m_windows(&TEngineWindows::none())
@@ -107,6 +100,8 @@ TDatMod::TDatMod(QObject *parent) : QObject(parent), m_windows(&TEngineWindows::
     // What the journal's triggers noted goes into the kept totals inside the
     // transaction that wrote it.
     MainDatabase.setBeforeCommit([this] { MasterTotals::Fold(MainDatabase); });
+    // Damage a page's reading meets is said once, as the check would say it.
+    MainDatabase.setOnDamage([this] { damageMet(); });
     // The user's settings store and what the book owns, made once for the
     // module's whole life: the values and caches of one book stay readable
     // after it closes, until the next one opens.
@@ -238,7 +233,7 @@ TDatMod::~TDatMod()
     // A check still running aside of the book is stopped: nothing is known
     // of the book, whose lock file still says open, so the next opening
     // checks it again.
-    m_check.reset();
+    dropBookCheck();
     try {
         CloseData(true);
     } catch (...) {
@@ -326,7 +321,7 @@ bool TDatMod::EnsureWorkFolders()
             return false;
         }
         m_userIni->WriteStringAndUpdate(QStringLiteral("BDEFolders"), WorkFolderName,
-                                        samePath(chosen, systemTemp) ? QString() : chosen);
+                                        SamePath(chosen, systemTemp) ? QString() : chosen);
         m_userIni->commit();
     }
     WorkFolder = folder;
@@ -505,7 +500,7 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
             return false;
         checked = picked;
     }
-    if (!samePath(checked, folder)) {
+    if (!SamePath(checked, folder)) {
         if (MessageDlg(QStringLiteral("修正したデータフォルダの設定を保存しますか"), MsgDlgType::Information, mbYesNo)
             == mrYes) {
             m_userIni->WriteStringAndUpdate(QStringLiteral("DataFolders"), name, checked);
@@ -530,11 +525,11 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
     if (DataOpen || MainDatabase.isOpen())
         CloseData(false);
     MainDatabase.close();
-    if (!samePath(m_lock.folder(), checked)) {
+    if (!SamePath(m_lock.folder(), checked)) {
         markLeftBook(damageSeen);
         m_lock.release();
     }
-    if (!samePath(DataFolder, checked) || BookName != name)
+    if (!SamePath(DataFolder, checked) || BookName != name)
         BookDamaged = false;
     DataFolder = checked;
     BookName = name;
@@ -577,24 +572,6 @@ void TDatMod::openDatabase()
         // totals compared with the lines before they are trusted again.
         MasterTotals::Watch(MainDatabase);
     }
-}
-
-Database::WriterHold TDatMod::holdForTheCheck() const
-{
-    // A save while the check aside runs waits for its verdict, however long
-    // the check takes on a busy machine and whatever wait the saving code
-    // set for itself: the check holds the book's write lock, and the
-    // connection's own wait would give up after a few seconds and call the
-    // book busy with another program. After a verdict of damage the save is
-    // not let in at all.
-    if (!m_check)
-        return Database::WriterHold::None;
-    if (!m_check->ended()) {
-        // The window waits for the check: it has nothing else to do.
-        m_check->go();
-        return Database::WriterHold::Wait;
-    }
-    return m_check->wait().sound() ? Database::WriterHold::None : Database::WriterHold::Refuse;
 }
 
 // ---- log-in -----------------------------------------------------------------
@@ -688,7 +665,7 @@ bool TDatMod::ProbeAutoInc()
         // to restore one, the engine's words only as the detail.
         auto *engine = dynamic_cast<const EDatabaseError *>(&e);
         if (engine && engine->isDamage())
-            sayDamaged(databasePath(DataFolder), engine->engineText());
+            sayDamaged(databasePath(DataFolder), {engine->engineText()});
         else if (!PasswordCancelled)
             MessageDlg(errorText(e), MsgDlgType::Error, mbOK);
         return false;
@@ -701,6 +678,8 @@ bool TDatMod::LoginAndOpen()
         return false;
     PasswordCancelled = false;
     DataOpen = false;
+    // Damage met in an earlier opening is not this one's to say.
+    ++m_bookSession;
     PasswordPrompt = QStringLiteral("パスワードの入力 :");
     if (!ProbeAutoInc())
         return false;
@@ -735,7 +714,7 @@ bool TDatMod::LoginAndOpen()
                 m_lock.markDamaged();
                 m_lock.makeShared();
             }
-            sayDamaged(databasePath(DataFolder), e.engineText());
+            sayDamaged(databasePath(DataFolder), {e.engineText()});
         }
         return false;
     }
@@ -805,7 +784,7 @@ bool TDatMod::RepairDataFiles(const QString &folder)
     // The repair works alone on the book: another process that has it open
     // holds a shared lock, and then the repair is skipped without a word.
     TDatModLock ownLock;
-    const bool usesBookLock = m_lock.isHeld() && samePath(m_lock.folder(), folder);
+    const bool usesBookLock = m_lock.isHeld() && SamePath(m_lock.folder(), folder);
     TDatModLock &lock = usesBookLock ? m_lock : ownLock;
     if (!usesBookLock && !ownLock.acquireShared(folder))
         return false;
@@ -853,8 +832,15 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         bool checkAside = !closedCleanly && !m_checkNow && lock.wasLeftOpen();
         m_checkNow = false;
         m_checkLater = false;
-        lock.markOpen();
-        m_markedOpen = folder;
+        // A book found damaged stays marked so until a check passes it,
+        // restored or mended: killed during this check, the program must not
+        // leave it marked open, as the next start would show it before
+        // checking it; nor may leaving it for another book mark it closed.
+        const bool markedDamaged = lock.wasDamaged();
+        if (!markedDamaged) {
+            lock.markOpen();
+            m_markedOpen = folder;
+        }
         if (checkAside) {
             try {
                 checkAside = SchemaRecordProblems(db).isEmpty();
@@ -897,10 +883,33 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         if (checkNow && !BookNeedsIndexRebuild(problems)) {
             try {
                 const WorkProgress::Part rows(*checking, 600, 1000, 1000);
-                if (!ReadEveryRow(Windows(), databasePath(folder), m_sessionKey, MainDatabase.cipher()).isEmpty())
-                    problems << QStringLiteral("rows");
+                const QStringList unreadable =
+                    ReadEveryRow(Windows(), databasePath(folder), m_sessionKey, MainDatabase.cipher());
+                problems << unreadable;
             } catch (const EDatabaseError &e) {
                 problems << e.message();
+            }
+        }
+        // Damage in what the program derives from the lines alone (the kept
+        // totals, an index the rebuild could not mend) costs the user
+        // nothing: it is made again from the lines, the book as it was found
+        // kept beside the generations first, and the book opens.
+        QString notMended;
+        if (BookNeedsIndexRebuild(problems) && !BookName.isEmpty() && SamePath(folder, DataFolder)) {
+            db.close();
+            const QString keptAs = JoinPath(AutoBackUpFolder(), DamagedBackUpName(BookName));
+            const DerivedMend mend = MendDerivedData(
+                Windows(), databasePath(folder), m_sessionKey, MainDatabase.cipher(),
+                [this](QString *why) { return WriteAutoBackUp(true, why); }, &notMended);
+            db.open(databasePath(folder), m_sessionKey);
+            if (mend == DerivedMend::Mended) {
+                problems = QStringList{QStringLiteral("ok")};
+                MessageDlg(DerivedDataMendedText(keptAs), MsgDlgType::Information, mbOK);
+            } else if (mend == DerivedMend::Failed) {
+                notMended = QStringLiteral("壊れていたのは集計用のデータ（明細の合計と索引）だけでしたが、作り直せませんでした。\r")
+                    + notMended;
+            } else {
+                notMended.clear();
             }
         }
         if (BookNeedsIndexRebuild(problems)) {
@@ -909,9 +918,12 @@ bool TDatMod::RepairDataFiles(const QString &folder)
             // The next opening checks it again before it shows it, however
             // this run ends.
             lock.markDamaged();
-            MessageDlg(DamagedBookText(databasePath(folder)), MsgDlgType::Error, mbOK);
+            sayDamaged(databasePath(folder), problems, notMended);
             return false;
         }
+        // Found sound (or mended): the mark of damage goes.
+        if (markedDamaged)
+            lock.markOpen();
         if (checkNow)
             BookDamaged = false;
 
@@ -964,155 +976,6 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         MessageDlg(errorText(e), MsgDlgType::Error, mbOK);
         return false;
     }
-}
-
-// ---- the check aside of the shown book ----------------------------------------
-
-void TDatMod::startBookCheck()
-{
-    m_checkLater = false;
-    const quint64 serial = ++m_checkSerial;
-    m_check = std::make_unique<TBookCheckRun>(
-        databasePath(DataFolder), m_sessionKey, MainDatabase.cipher(), [this, serial] {
-            // On the check's thread: the window's thread takes the verdict up.
-            QMetaObject::invokeMethod(
-                this, [this, serial] { takeUpBookCheck(serial); }, Qt::QueuedConnection);
-        });
-    MainDatabase.setWriterHold([this] { return holdForTheCheck(); });
-    // The check reads the book once the window has shown it and has nothing
-    // more to do (its event loop is about to wait), so that it takes nothing
-    // from the start; at the latest a moment later, should the loop not wait.
-    const auto letItRead = [this, serial] {
-        if (serial == m_checkSerial && m_check)
-            m_check->go();
-    };
-    if (auto *dispatcher = QAbstractEventDispatcher::instance()) {
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [once, letItRead] {
-            QObject::disconnect(*once);
-            letItRead();
-        });
-    }
-    QTimer::singleShot(CheckStartsAtTheLatestMs, this, letItRead);
-}
-
-void TDatMod::takeUpBookCheck(quint64 serial)
-{
-    // A wait for the verdict already under way takes it up itself.
-    if (serial != m_checkSerial || !m_check || m_settlingCheck)
-        return;
-    // A book found damaged is let go, and totals that differ are made again:
-    // neither may happen under a dialog or a message that works on the book,
-    // nor inside a transaction of its connection. Such a verdict waits for
-    // the window's own loop; the check keeps every writer out of a damaged
-    // book meanwhile. A sound book with its totals right is only trusted
-    // again, which may happen anywhere.
-    const TBookCheckVerdict verdict = m_check->wait();
-    const bool quiet = verdict.sound() && verdict.totalsDifferences == 0;
-    const auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!quiet
-        && (QThread::currentThread()->loopLevel() > 1 || (gui && QGuiApplication::modalWindow())
-            || MainDatabase.inTransaction() || MainDatabase.working())) {
-        QTimer::singleShot(100, this, [this, serial] { takeUpBookCheck(serial); });
-        return;
-    }
-    settleBookCheck(true);
-}
-
-bool TDatMod::BookCheckRunning() const
-{
-    return m_check && !m_check->ended();
-}
-
-bool TDatMod::FinishBookCheck()
-{
-    return settleBookCheck(true);
-}
-
-bool TDatMod::settleBookCheck(bool bookShown)
-{
-    if (!m_check)
-        return true;
-    // Reached again from inside the wait below (an event let in by the
-    // progress window's paint): the outer wait settles the check, which must
-    // not be freed under it.
-    if (m_settlingCheck)
-        return !BookDamaged;
-    TBookCheckVerdict verdict;
-    {
-        m_settlingCheck = true;
-        const auto settled = qScopeGuard([this] { m_settlingCheck = false; });
-        std::optional<WorkProgress> bar;
-        if (!m_check->ended())
-            bar.emplace(Windows(), BookCheckCaption());
-        verdict = m_check->wait([&bar](int permille) {
-            if (bar)
-                bar->step(permille, 1000);
-        });
-    }
-    const QString file = m_check->file();
-    const bool ofTheBook = samePath(file, databasePath(DataFolder));
-    const auto ownWait = qScopeGuard([this] { MainDatabase.setWriterHold({}); });
-    if (verdict.sound()) {
-        m_check.reset();
-        if (ofTheBook && MainDatabase.isOpen())
-            MasterTotals::SettleComparison(MainDatabase, verdict.totalsDifferences);
-        return true;
-    }
-    // Nothing more is written into a damaged book: it is let go before the
-    // check lets the writers in, its backup at close is kept apart from the
-    // generations, and its next opening checks it before it is shown.
-    const bool shown = bookShown && ofTheBook && DataOpen;
-    if (ofTheBook) {
-        BookDamaged = true;
-        if (m_lock.isHeld() && m_lock.tryExclusive()) {
-            m_lock.markDamaged();
-            m_lock.makeShared();
-        }
-        if (DataOpen || MainDatabase.isOpen())
-            abandonBook(false);
-    }
-    m_check.reset();
-    if (!shown) {
-        sayDamaged(file, verdict.detail());
-        return false;
-    }
-    // As its next opening would: checked before it is shown, its indexes
-    // rebuilt when they are the damage; shown again when that mends it,
-    // refused with how to restore it otherwise.
-    m_checkNow = true;
-    const bool reopened = LoginAndOpen();
-    m_checkNow = false;
-    if (reopened && !BookDamaged)
-        return true;
-    if (DataOpen) {
-        // Another process had the book, and the check before the opening
-        // did not run.
-        abandonBook(false);
-        sayDamaged(file, verdict.detail());
-    }
-    // The book as it was found is kept beside the backups, never in place of
-    // a generation that can bring it back.
-    WriteAutoBackUp(true);
-    emit bookLost();
-    return false;
-}
-
-void TDatMod::sayDamaged(const QString &databaseFile, const QString &detail)
-{
-    MessageDlg(DamagedBookText(databaseFile) + (detail.isEmpty() ? QString() : QStringLiteral("\r\r(") + detail + QLatin1Char(')')),
-               MsgDlgType::Error, mbOK);
-}
-
-QString TDatMod::DamagedBookText(const QString &databaseFile)
-{
-    return QStringLiteral("家計簿のデータベースが壊れています。\r") + databaseFile + QLatin1Char('\r') + RestoreAdvice();
-}
-
-QString TDatMod::RestoreAdvice()
-{
-    return QStringLiteral("管理の「バックアップされた家計簿を復元する」で、自動バックアップ（") + AutoBackUpFolder()
-        + QStringLiteral("）から復元してください。");
 }
 
 // ---- close and reopen ---------------------------------------------------------
@@ -1414,7 +1277,7 @@ bool TDatMod::WriteAutoBackUp(bool asDamaged, QString *failure)
 void TDatMod::markLeftBook(bool damageSeen)
 {
     const QString folder = m_lock.folder();
-    if (!m_lock.isHeld() || m_markedOpen.isEmpty() || !samePath(m_markedOpen, folder))
+    if (!m_lock.isHeld() || m_markedOpen.isEmpty() || !SamePath(m_markedOpen, folder))
         return;
     m_markedOpen.clear();
     if (!m_lock.tryExclusive())

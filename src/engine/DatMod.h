@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "engine/Book.h"
 #include "engine/DatModLock.h"
@@ -16,6 +17,7 @@
 class DataSet;
 class Provider;
 class TBookCheckRun;
+struct TBookCheckVerdict;
 class TBookParts;
 class TEngineWindows;
 class TDatModSql;
@@ -190,15 +192,34 @@ public:
     bool RepairDataFiles(const QString &folder);
     // Whether that check aside of the shown book still runs.
     bool BookCheckRunning() const;
+    // Whether the check aside starts reading at the window's first idle
+    // moment after the book is shown (as it does), or only once something
+    // waits for its verdict (tests, to meet the book shown before the check
+    // has read it, however fast their machine).
+    static bool CheckStartsWhenIdle;
     // Waits for the check aside of the book, under its bar, and settles what
     // it found, as its end does when the event loop takes it up: a sound book
     // goes on, its kept totals made again should they differ from its lines;
     // a damaged one is let go without anything more written into it (its
     // backup at close kept apart from the generations, the next opening
-    // checking it first), checked again with its indexes rebuilt, and shown
-    // again when that mends it, refused with how to restore it otherwise.
-    // False when the book was found damaged; true also when no check ran.
+    // checking it first, the journal lines typed and not saved kept in a
+    // file, OnKeepTypedLines), checked again with its indexes rebuilt or
+    // what the program derives from its lines made again, and shown again
+    // when that mends it, refused with how to restore it otherwise. A save
+    // calls it before it writes. False when the book was found damaged and
+    // let go; true also when no check ran.
+    //
+    // Until the verdict, whatever writes into the book waits for it first
+    // under the same bar, and the figures that read the totals the book
+    // keeps of its journal wait for it rather than add up every line; while
+    // nobody waits, the check gives way to the window's answers to the user.
+    // Damage the window's own reading meets while the book is shown (a page
+    // reading a damaged row) is taken up the same way, once, when the window
+    // is free: the check aside is stopped, and the book checked again at once.
     bool FinishBookCheck();
+    // Whether damage the window's reading met is about to be said (by the
+    // data module, once): whoever caught the error says nothing of it.
+    bool SaysDamageMet() const;
     // The parent folder of new books.
     QString GetDataPlace();
     // The folder of the automatic generations ("BackUp"/"BackUpPlace", else
@@ -206,8 +227,9 @@ public:
     QString AutoBackUpFolder();
     // How many automatic generations are kept ("BackUp"/"AutoBackUpCount").
     int AutoBackUpCount();
-    // What the user is told of a damaged book file, and how to bring the
-    // book back from a backup.
+    // What the user is told of a damaged book file, where the lines typed
+    // and not saved were kept, and how to bring the book back from a backup
+    // (or what to do when there is none).
     QString DamagedBookText(const QString &databaseFile);
     QString RestoreAdvice();
     // The per-book store of the open book; null while no book is open.
@@ -301,6 +323,13 @@ public:
     // query module's check with the calendar dialog, when there is a query
     // module on this module's database.
     std::function<void()> OnCheckHolidays;
+    // Writes the journal lines typed and not yet in the book (the journal
+    // data set's new and changed lines) into file, in the program's own
+    // exchange format, so that they can be imported into the book once it is
+    // restored; the number of lines written (0: none, and no file). A file
+    // that cannot be written throws Exception with the reason in Japanese.
+    // Not set: the lines are not kept when a damaged book is let go.
+    std::function<int(const QString &file)> OnKeepTypedLines;
     // The windows the engine asks through (progress, holidays, a journal row
     // the save refused); the ones that show nothing until handed others.
     void SetWindows(const TEngineWindows &windows) { m_windows = &windows; }
@@ -317,6 +346,10 @@ signals:
     // The book could not be reopened after a failed flush and counts as closed
     // (the window shows the management page alone).
     void bookLost();
+    // The shown book is about to be let go, found damaged: what is being
+    // typed goes into its data sets now, while they can still take it (and
+    // the lines typed be kept).
+    void bookAboutToGo();
 
 private:
     // The database engine's password request: asks the password hook; false
@@ -351,16 +384,41 @@ private:
     void startBookCheck();
     // The check's end as the event loop brings it.
     void takeUpBookCheck(quint64 serial);
+    // The check let go of: stopped when it still runs, nothing waiting for it.
+    void dropBookCheck();
+    // The verdict, waited for under the check's bar at full speed.
+    TBookCheckVerdict waitForVerdict();
+    // Whether the window is inside something a book let go of would pull
+    // out from under it (a dialog, a transaction, a wait for the verdict).
+    bool windowIsBusy() const;
     // What the book's connection does on the locked book while the check
     // aside runs (Database::setWriterHold).
     Database::WriterHold holdForTheCheck() const;
+    // Before the book's connection writes while the check runs: waits for
+    // the verdict under its bar; refuses a damaged book's write.
+    void awaitCheckBeforeWrite();
+    // The kept totals asked for on db while the check runs
+    // (MasterTotals::SetComparisonWaiter).
+    void awaitCheckForFigures(Database &db);
     // What FinishBookCheck does; bookShown: the check's end came to the
     // window with the book shown, which is then opened again with the check
     // before it, rather than only let go and told.
     bool settleBookCheck(bool bookShown);
-    // The message for a book the engine or the check found damaged, with what
-    // was found as the detail under it.
-    void sayDamaged(const QString &databaseFile, const QString &detail);
+    // The lock file says damaged, when no other process has the book.
+    void markBookDamaged();
+    // A shown book found damaged and let go: opened again with the whole
+    // check before it (which mends what can be mended), refused otherwise.
+    bool checkAgainOrRefuse(const QString &file, const QStringList &findings);
+    // The book's connection met damage (Database::setOnDamage), and the
+    // event loop's taking it up.
+    void damageMet();
+    void takeUpDamage(quint64 session);
+    // The lines typed and not saved kept in a file beside the damaged book's
+    // archive (OnKeepTypedLines), and what the damage message says of them.
+    void keepTypedLines();
+    // The message for a book the engine or the check found damaged, with the
+    // engine's findings shortened as the detail under it.
+    void sayDamaged(const QString &databaseFile, const QStringList &findings, const QString &more = QString());
     // The data sets other than the tables that the close and reopen take care
     // of: the module's queries, the query module's and the registered ones.
     QList<DataSet *> otherDataSets() const;
@@ -406,6 +464,18 @@ private:
     // A settle is waiting for the check's verdict; the progress window's paint
     // lets queued events in, the check's own "ended" among them.
     bool m_settlingCheck = false;
+    // Something waits for the verdict under the check's bar.
+    bool m_awaitingVerdict = false;
+    // The window's loop tells the check when it is busy.
+    QList<QMetaObject::Connection> m_checkWatch;
+    // Damage the window's reading met, to be taken up once it is free; the
+    // opening it was met in (a count of the log-ins).
+    bool m_damagePending = false;
+    quint64 m_bookSession = 0;
+    // Where the lines typed were kept while a damaged book is let go, and
+    // what the damage message says of them.
+    QString m_keptLinesFile;
+    QString m_keptLinesNote;
 };
 
 // Whether the result rows of PRAGMA quick_check tell of damage, so that the

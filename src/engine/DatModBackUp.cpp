@@ -220,6 +220,17 @@ QString DamagedBackUpName(const QString &bookName)
     return bookName + QStringLiteral("_damaged.pbk");
 }
 
+QString KeptLinesFileName(const QString &bookName, const QDateTime &at)
+{
+    return bookName + QStringLiteral("_未保存の明細_") + at.toString(QStringLiteral("yyyyMMdd-HHmmss"))
+        + QStringLiteral(".pep");
+}
+
+QString KeptLinesFilePattern()
+{
+    return QStringLiteral(".+_未保存の明細_\\d{8}-\\d{6}\\.pep");
+}
+
 bool WriteDamagedBackUp(const QString &folder, const QString &bookName, const TArchiveWriter &writer, QString *error)
 {
     QDir dir(folder);

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +70,14 @@ bool PutFirstGeneration(const QString &folder, const QString &bookName, int coun
 // "_damaged.pbk". It stands apart from the numbered generations, so a damaged
 // book never pushes a good generation out.
 QString DamagedBackUpName(const QString &bookName);
+
+// Name of the file the journal lines typed and not saved are kept in, beside
+// the damaged book's archive, when a book found damaged is let go: the book
+// name, "_未保存の明細_" and when ("yyyyMMdd-HHmmss"), ".pep" (the program's
+// own exchange file, to import once the book is restored). The pattern
+// matches every such name (a regular expression, unanchored).
+QString KeptLinesFileName(const QString &bookName, const QDateTime &at);
+QString KeptLinesFilePattern();
 
 // Writes the archive of a damaged book into folder under DamagedBackUpName,
 // replacing the previous one only once the new one is whole; the numbered

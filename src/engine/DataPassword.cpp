@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include "engine/BookCheck.h"
+#include "engine/BookExport.h"
 #include "engine/BookNotepad.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"
@@ -37,27 +38,6 @@ const QString PageSizeKey = QStringLiteral("CipherPageSize");
 const QString KdfIterKey = QStringLiteral("CipherKdfIter");
 const QString HmacKey = QStringLiteral("CipherHmacAlgorithm");
 const QString KdfKey = QStringLiteral("CipherKdfAlgorithm");
-
-QString quotedText(QString text)
-{
-    text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
-// Rows of every table, by name.
-QList<QPair<QString, qint64>> tableRows(Database &db)
-{
-    QStringList names;
-    {
-        Statement list(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-        while (list.next())
-            names << list.textValue(0);
-    }
-    QList<QPair<QString, qint64>> rows;
-    for (const QString &name : names)
-        rows << qMakePair(name, db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(name)).toLongLong());
-    return rows;
-}
 
 QString databaseIn(const QString &folder)
 {
@@ -206,7 +186,7 @@ void RewriteBookKey(const TEngineWindows &windows, const QString &path, const QS
             progress.watch(db);
             if (!db.canRead())
                 throw EDatabaseError(QStringLiteral("パスワードが違うため、家計簿を読めません。"));
-            before = tableRows(db);
+            before = TableRowCounts(db);
             // The book's connection makes no files: the new one is made
             // empty here, the user's alone whatever the file-creation mask
             // (the engine gives its journal the same mode), and filled by the
@@ -214,15 +194,7 @@ void RewriteBookKey(const TEngineWindows &windows, const QString &path, const QS
             const int made = ::open(QFile::encodeName(fresh).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (made < 0 || ::fchmod(made, 0600) != 0 || ::close(made) != 0)
                 throw EDatabaseError(QStringLiteral("家計簿のフォルダに書き込めません: ") + fresh);
-            const int userVersion = db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
-            db.exec(QStringLiteral("ATTACH DATABASE %1 AS rekeyed KEY %2").arg(quotedText(fresh), quotedText(newKey)));
-            // Keyed with settings of its own, never the library's defaults of the day.
-            if (!newKey.isEmpty())
-                for (const QString &statement : newCipher.pragmas(QStringLiteral("rekeyed")))
-                    db.exec(statement);
-            db.exec(QStringLiteral("SELECT sqlcipher_export('rekeyed')"));
-            db.exec(QStringLiteral("PRAGMA rekeyed.user_version = %1").arg(userVersion));
-            db.exec(QStringLiteral("DETACH DATABASE rekeyed"));
+            ExportBookInto(db, fresh, newKey, newCipher);
         }
         {
             Database check;
@@ -241,7 +213,7 @@ void RewriteBookKey(const TEngineWindows &windows, const QString &path, const QS
             if (verdict != QStringList{QStringLiteral("ok")})
                 throw EDatabaseError(QStringLiteral("新しいパスワードで書いた家計簿に問題があります。\r")
                                      + verdict.join(QLatin1Char('\r')));
-            if (tableRows(check) != before)
+            if (TableRowCounts(check) != before)
                 throw EDatabaseError(QStringLiteral("新しいパスワードで書いた家計簿の行数が元と合いません。"));
         }
         // rename() puts the checked file in place in one step: the book is

@@ -314,6 +314,20 @@ QSet<QString> &distrusted()
     return paths;
 }
 
+// Books whose totals wait for a comparison made elsewhere, with whoever can
+// end the wait (the window's thread alone reads the totals).
+QSet<QString> &awaited()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+QHash<QString, std::function<void(Database &)>> &comparisonWaiters()
+{
+    static QHash<QString, std::function<void(Database &)>> waiters;
+    return waiters;
+}
+
 bool logExists(Database &db)
 {
     return db.tableExists(KeptTotalsNames::logTable());
@@ -476,6 +490,13 @@ QStringList CreateStatements()
 
 bool InPlace(Database &db)
 {
+    if (awaited().contains(db.path())) {
+        // The comparison's end is waited for, and looked at again; a copy of
+        // the waiter, as the wait may take it away.
+        const std::function<void(Database &)> waiter = comparisonWaiters().value(db.path());
+        if (waiter)
+            waiter(db);
+    }
     if (distrusted().contains(db.path()))
         return false;
     return definitionsInPlace(db) && !apartFromLines(db);
@@ -557,11 +578,21 @@ qint64 LoggedRows(Database &db)
 void AwaitComparison(Database &db)
 {
     distrusted().insert(db.path());
+    awaited().insert(db.path());
+}
+
+void SetComparisonWaiter(const QString &databaseFile, std::function<void(Database &)> waiter)
+{
+    if (waiter)
+        comparisonWaiters().insert(databaseFile, std::move(waiter));
+    else
+        comparisonWaiters().remove(databaseFile);
 }
 
 bool SettleComparison(Database &db, int differences)
 {
     distrusted().remove(db.path());
+    awaited().remove(db.path());
     try {
         if (differences == 0 && InPlace(db))
             return false;
@@ -577,6 +608,7 @@ bool SettleComparison(Database &db, int differences)
 void Settle(Database &db, bool check)
 {
     distrusted().remove(db.path());
+    awaited().remove(db.path());
     try {
         if (check ? CheckAndMend(db) : Ensure(db))
             return;

@@ -88,6 +88,11 @@ bool CheckAndMend(Database &db);
 // they were made again.
 void AwaitComparison(Database &db);
 bool SettleComparison(Database &db, int differences);
+// Who can end that wait for the book (its database file): InPlace() on a
+// connection to it calls waiter first, which may wait for the comparison
+// and settle it, so that the figures read the totals rather than add up
+// every line. An empty function takes it away.
+void SetComparisonWaiter(const QString &databaseFile, std::function<void(Database &)> waiter);
 
 // Rows the log holds (0 without one): what the triggers wrote beside the
 // journal since the last fold.

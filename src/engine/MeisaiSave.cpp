@@ -454,6 +454,13 @@ bool ApplyMeisaiUpdates(const TBook &book)
     BusyGuard busy{ds};
     if (ds.changeCount() == 0)
         return true;
+    // After an unclean end the book is checked aside of the window: the save
+    // waits for the verdict under the check's bar before anything of it is
+    // numbered or written. A book found damaged is let go with the lines
+    // kept in a file, and said so; one whose damage could be mended is shown
+    // again, and the save goes on into it.
+    if (!book.dm->FinishBookCheck())
+        return false;
     bool completed = false;
     {
         ControlsGuard controls(ds);

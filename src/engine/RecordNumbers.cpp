@@ -31,7 +31,11 @@ bool runTry(Database &db, const std::function<void()> &step)
             db.exec(u"SAVEPOINT record_number"_s);
         else
             db.begin(Database::TransactionMode::Immediate);
-    } catch (const EDatabaseError &) {
+    } catch (const EDatabaseError &e) {
+        // Only a busy book is worth another try; a book that refuses the
+        // write for another reason (found damaged, read-only) says why.
+        if (!e.isBusy())
+            throw;
         return false;
     }
     try {

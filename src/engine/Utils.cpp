@@ -284,6 +284,11 @@ QString JoinPath3(const QString &folder, const QString &subFolder, const QString
     return JoinPath(JoinPath(folder, subFolder), name);
 }
 
+bool SamePath(const QString &a, const QString &b)
+{
+    return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
 bool CheckFolderWritable(const QString &folder, FolderLife life)
 {
     const QFileInfo info(folder);

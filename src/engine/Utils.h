@@ -84,6 +84,9 @@ QString GetTempFolder();
 // folder + "/" (when missing) + name.
 QString JoinPath(const QString &folder, const QString &name);
 QString JoinPath3(const QString &folder, const QString &subFolder, const QString &name);
+// Whether two paths name the same place, written alike but for "." and "..",
+// doubled or trailing separators.
+bool SamePath(const QString &a, const QString &b);
 
 // How long a folder the program makes is meant to last: a lasting one (the
 // place of books) is synced into its parent as it is made, so that a power cut

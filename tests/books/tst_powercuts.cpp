@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "BackUpWindow.h"
+#include "BookFixture.h"
 #include "CrashStates.h"
 #include "FileOpLog.h"
 #include "FirstBookWizard.h"
@@ -25,10 +26,15 @@
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
+#include "engine/DatModLock.h"
+#include "engine/DerivedData.h"
+#include "engine/MasterTotals.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
+#include "imexport/ExchangeText.h"
+#include "imexport/TypedLinesExport.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/DialogScript.h"
 #include "platform/prompt/Messages.h"
@@ -116,6 +122,25 @@ int saveThenCloseWithBackUp(TDatMod &dm, const TBook &book)
     return 0;
 }
 
+// A line typed and saved before the verdict of the check that runs after a
+// kill: the save waits for it.
+int saveDuringTheCheck(TDatMod &dm, const TBook &book)
+{
+    TMeisaiClientDataSet &c = *dm.MeisaiClt;
+    c.close();
+    c.setCommandText(u"SELECT * FROM MASTER.DB WHERE DATANO < 0"_s);
+    c.open();
+    addLine(c, 9, 0);
+    if (!ApplyMeisaiUpdates(book)) {
+        mark(u"refused"_s);
+        return 0;
+    }
+    mark(u"saved"_s);
+    dm.CloseAndBackUp(false);
+    mark(u"closed"_s);
+    return 0;
+}
+
 int restoreOverTheBook(const TBook &book, const QString &archive)
 {
     TFormBackUp form(book);
@@ -174,6 +199,8 @@ int runWorkload(const QString &workload)
     TDatMod dm;
     InstallEngineDialogs(dm);
     const TBook book = dm.Book();
+    // As the program's window hands it to the data module.
+    dm.OnKeepTypedLines = [book](const QString &file) { return ExportTypedLines(book, file); };
     QString folder = BookFolder(book.reg, BookName);
     if (!dm.OpenBook(BookName, folder) || !dm.DataOpen)
         return 2;
@@ -184,6 +211,8 @@ int runWorkload(const QString &workload)
         return restoreOverTheBook(book, qEnvironmentVariable("POMU_POWERCUT_ARCHIVE"));
     if (workload == u"settings")
         return changeSettings(dm, book);
+    if (workload == u"check")
+        return saveDuringTheCheck(dm, book);
     return 3;
 }
 
@@ -274,9 +303,15 @@ private:
     QStringList openAtNextStart(bool *opened)
     {
         DialogScript::start();
+        // What the start says is answered as a user does, and noted.
+        for (int n = 0; n < 4; ++n)
+            DialogScript::push(DialogScript::Answer{DialogScript::Kind::Message, mrOk, QString(), QString()});
         {
             TDatMod next;
             *opened = next.OpenAtStartup() && next.DataOpen;
+            // The check after an unclean end has its say before the close.
+            if (*opened)
+                next.FinishBookCheck();
             try {
                 next.CloseAndBackUp(false);
             } catch (const std::exception &) {
@@ -353,15 +388,16 @@ private:
 
     // Writes each state in place and asks promises what it broke there.
     // Every state a cut can leave, written out and started on: the next
-    // start says nothing and leaves none of the program's leftovers, and
-    // `promises` names what else the state broke (`opened`: the book opened).
-    // The cuts begin at the marker firstCut.
+    // start says nothing (but what `sayable` lets it say) and leaves none of
+    // the program's leftovers, and `promises` names what else the state
+    // broke (`opened`: the book opened). The cuts begin at the marker firstCut.
     Verdict checkStates(const CrashStates &states,
                         const std::function<QStringList(const CrashStates::State &, bool opened)> &promises,
+                        const std::function<bool(const QString &said)> &sayable = {}, int samples = SamplesPerCut,
                         const QString &firstCut = u"start"_s)
     {
         Verdict verdict;
-        states.forEachState(states.markerAt(firstCut), SamplesPerCut, 20240501, [&](const CrashStates::State &state) {
+        states.forEachState(states.markerAt(firstCut), samples, 20240501, [&](const CrashStates::State &state) {
             QString why;
             if (!CrashStates::write(state.tree, world, &why)) {
                 verdict.add(state, {why});
@@ -369,7 +405,9 @@ private:
             }
             QStringList broke;
             bool opened = false;
-            const QStringList said = openAtNextStart(&opened);
+            QStringList said = openAtNextStart(&opened);
+            if (sayable)
+                said.removeIf(sayable);
             if (!said.isEmpty())
                 broke << u"the next start said: "_s + said.join(u" / "_s);
             broke << promises(state, opened);
@@ -424,6 +462,37 @@ private:
             if (m.text.startsWith(u"dialog: "_s))
                 dialogs << m.text.mid(8);
         return dialogs;
+    }
+
+    // The world's book as a kill leaves it (its lock file saying open), its
+    // journal long enough for the totals kept of it to fill a page, one
+    // thing of it damaged (harm), and how many lines it holds.
+    int killWithDamagedBook(const std::function<void(const QString &book)> &harm)
+    {
+        const QString book = folder + u"/PomuZenitData.db"_s;
+        int lines = 0;
+        {
+            Database db;
+            db.open(book);
+            db.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                    u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                    u"SELECT 100000 + i, date('2023-01-01', '+' || (i * 3) || ' days'), i, 107, 100 FROM n"_s);
+            Transaction fold(db, Database::TransactionMode::Immediate);
+            MasterTotals::Fold(db);
+            fold.commit();
+            lines = db.scalar(u"SELECT SUM(1) FROM Master NOT INDEXED"_s).toInt();
+        }
+        harm(book);
+        TDatModLock killed;
+        if (!killed.acquireShared(folder) || !killed.tryExclusive())
+            return -1;
+        killed.markOpen();
+        return lines;
+    }
+    static QStringList journalCounts()
+    {
+        return {u"SELECT SUM(1) FROM Master NOT INDEXED"_s,
+                u"SELECT COUNT(*) FROM Master NOT INDEXED WHERE CAST(KINGAKU AS INTEGER) = 9000"_s};
     }
 
 private slots:
@@ -610,8 +679,99 @@ private slots:
                     broke << u"the close's generation is lost"_s;
                 return broke;
             },
-            made);
+            {}, SamplesPerCut, made);
         expectNothingBroken("first book from the wizard", verdict, 10);
+    }
+
+    // A line saved before the verdict of the check after a kill, on a book
+    // whose only damage is in the totals it keeps of its journal: the save
+    // waits for the check, the totals are made again from the lines (the
+    // book as found kept beside the generations first) and the line goes
+    // into the book so mended. Wherever a cut falls, the next start opens the
+    // book with every line it had, and the saved line once the save was
+    // reported; it says at most that it made the totals again (a cut before
+    // the mended book took the damaged one's place).
+    void saveDuringTheCheckOfABookWithDamagedTotals()
+    {
+        openAndClose(false);
+        const int lines = killWithDamagedBook([](const QString &book) {
+            qint64 root = 0, pageSize = 0;
+            {
+                Database db;
+                db.open(book);
+                root = db.scalar(u"SELECT rootpage FROM sqlite_master WHERE name = 'MasterTotals'"_s).toLongLong();
+                pageSize = db.scalar(u"PRAGMA page_size"_s).toLongLong();
+            }
+            QFile file(book);
+            QVERIFY(root > 1 && file.open(QIODevice::ReadWrite) && file.seek((root - 1) * pageSize + 20));
+            file.write(QByteArray(200, char(0xff)));
+        });
+        QVERIFY(lines > 300);
+        CrashStates states;
+        record(u"check"_s, states);
+        if (QTest::currentTestFailed())
+            return;
+        const QString mended = DerivedDataMendedText(generationFolder() + u'/' + DamagedBackUpName(BookName));
+        QCOMPARE(dialogsOf(states), QStringList{mended});
+        QVERIFY(states.markerAt(u"saved"_s) > 0);
+        const Verdict verdict = checkStates(
+            states,
+            [&](const CrashStates::State &state, bool opened) {
+                QStringList broke;
+                if (!opened)
+                    broke << u"the book did not open"_s;
+                const QList<int> found = counts(folder, journalCounts());
+                if (found.at(0) < lines)
+                    broke << u"the book holds %1 of its %2 lines"_s.arg(found.at(0)).arg(lines);
+                if (state.said.contains(u"saved"_s) && found.at(1) != 1)
+                    broke << u"the line reported saved is not in the book"_s;
+                if (state.said.contains(u"dialog: "_s + mended)
+                    && !QFile::exists(generationFolder() + u'/' + DamagedBackUpName(BookName)))
+                    broke << u"the book as found is not kept"_s;
+                return broke;
+            },
+            // Every state the next start makes the book again in: the cuts
+            // with all or nothing of what was pending are enough.
+            [&mended](const QString &said) { return said == mended; }, 0);
+        expectNothingBroken("save during the check, damaged totals", verdict, 10);
+    }
+
+    // The same save on a book whose journal has a line the engine cannot
+    // read: refused, the line kept in the program's own exchange file that
+    // the message names, the book left marked damaged. Wherever a cut falls
+    // after the message, the file is there with the line, and the next
+    // start refuses the book before it shows it (killed while the book is
+    // checked again, the program never leaves it marked open).
+    void saveDuringTheCheckOfADamagedBook()
+    {
+        openAndClose(false);
+        QVERIFY(killWithDamagedBook([](const QString &book) { BookFixture::makeRowUnreadable(book, true); }) > 0);
+        CrashStates states;
+        record(u"check"_s, states);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList dialogs = dialogsOf(states);
+        QCOMPARE(dialogs.size(), 1);
+        QVERIFY(states.markerAt(u"refused"_s) > 0);
+        static const QRegularExpression keptFile(u"\r(/[^\r]*_未保存の明細_[^\r]*\.pep)\r"_s);
+        const QString kept = keptFile.match(dialogs.first()).captured(1);
+        QVERIFY2(kept.startsWith(world), qPrintable(dialogs.first()));
+        const QString said = u"dialog: "_s + dialogs.first();
+        const Verdict verdict = checkStates(
+            states,
+            [&](const CrashStates::State &state, bool opened) {
+                QStringList broke;
+                if (!state.said.contains(said))
+                    return broke;
+                if (opened)
+                    broke << u"the book said damaged was shown again"_s;
+                const ExchangeFile file = readExchangeFile(kept);
+                if (file.lineCount() != 2 || !file.line(1).contains(u",9000,"_s))
+                    broke << u"the line the message says kept is not in "_s + kept;
+                return broke;
+            },
+            [](const QString &text) { return text.startsWith(u"家計簿のデータベースが壊れています。"_s); });
+        expectNothingBroken("save during the check, damaged journal", verdict, 10);
     }
 
     // The user's and the book's settings written while the book is open:

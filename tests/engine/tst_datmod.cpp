@@ -17,15 +17,22 @@
 #include "JournalLine.h"
 #include "TestEnv.h"
 #include "engine/BackUp.h"
+#include "engine/BookCheck.h"
+#include "engine/BookFolders.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"
 #include "engine/DatModSchema.h"
+#include "engine/DerivedData.h"
+#include "engine/EngineWindows.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterTotals.h"
+#include "engine/MeisaiClientDataSet.h"
+#include "engine/MeisaiSave.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
+#include "engine/WorkProgress.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -35,6 +42,34 @@
 using Answer = DialogScript::Answer;
 using Kind = DialogScript::Kind;
 
+namespace {
+
+// Windows that show no bar but keep the captions of those asked for, and
+// call back at every value a bar is given.
+struct RecordingWindows : TEngineWindows
+{
+    mutable QStringList captions;
+    std::function<void()> onValue;
+
+    struct Bar : WorkProgressWindow
+    {
+        const RecordingWindows &windows;
+        explicit Bar(const RecordingWindows &w) : windows(w) {}
+        void setValue(int) override
+        {
+            if (windows.onValue)
+                windows.onValue();
+        }
+    };
+    std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const override
+    {
+        captions << caption;
+        return std::make_unique<Bar>(*this);
+    }
+};
+
+} // namespace
+
 // Opening, flushing and closing a book through the data module, on books made by
 // the schema routine in the test's own folder, with dialogs answered by script.
 class TestDatMod : public QObject
@@ -43,12 +78,23 @@ class TestDatMod : public QObject
 
 private:
     std::unique_ptr<TestEnv> env;
+    RecordingWindows bars;
     std::unique_ptr<TDatMod> dm;
 
     QString makeBook(const QString &name, const QString &key = QString(), const QByteArray &ini = QByteArray())
     {
         const QString folder = env->path("books/" + name);
         BookFixture::writeEmptyBook(folder, key, ini);
+        return folder;
+    }
+    // A book from the shipped template, whose categories and accounts a
+    // journal page's save checks its lines against.
+    QString makeTemplateBook(const QString &name)
+    {
+        const QString folder = env->path("books/" + name);
+        QDir().mkpath(folder);
+        if (!CreateBookFromTemplate(folder))
+            return QString();
         return folder;
     }
     void registerBook(const QString &name, const QString &folder)
@@ -63,9 +109,10 @@ private:
     {
         DialogScript::push(Answer{Kind::Folder, path.isEmpty() ? int(mrCancel) : int(mrOk), path, QString()});
     }
-    // Fills the journal so the date index spans pages, then overwrites the
-    // index's root page: a damage the engine's check finds and no rebuild mends.
-    static void damageDateIndex(const QString &path)
+    // Fills the journal so that its trees and the totals kept of it span
+    // pages, then overwrites the root page of the table or index named: a
+    // damage the engine's check finds and no rebuild of the indexes mends.
+    static void damageRootPage(const QString &path, const QString &object)
     {
         qint64 root = 0, pageSize = 0;
         {
@@ -74,7 +121,11 @@ private:
             db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                     "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                     "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n");
-            root = db.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'Master_RECDATE'").toLongLong();
+            // Into the kept totals, as the program's own commit puts them.
+            Transaction fold(db, Database::TransactionMode::Immediate);
+            MasterTotals::Fold(db);
+            fold.commit();
+            root = db.scalar("SELECT rootpage FROM sqlite_master WHERE name = ?", {object}).toLongLong();
             pageSize = db.scalar("PRAGMA page_size").toLongLong();
         }
         QVERIFY(root > 1);
@@ -82,6 +133,43 @@ private:
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.seek((root - 1) * pageSize + 20));
         file.write(QByteArray(200, char(0xff)));
+    }
+    static void damageDateIndex(const QString &path) { damageRootPage(path, "Master_RECDATE"); }
+    // Harm done to a closed book, by name: what the program derives from the
+    // lines ("index", "kept totals"), or what the user entered ("journal
+    // page", "unreadable line", "unreadable diary row").
+    static void harmBook(const QString &path, const QString &harm)
+    {
+        if (harm == "index")
+            damageDateIndex(path);
+        else if (harm == "kept totals")
+            damageRootPage(path, "MasterTotals");
+        else if (harm == "journal page")
+            damageRootPage(path, "Master");
+        else if (harm == "unreadable line")
+            BookFixture::makeRowUnreadable(path, true);
+        else if (harm == "unreadable diary row")
+            BookFixture::makeRowUnreadable(path);
+        else
+            QFAIL(qPrintable("no such harm: " + harm));
+    }
+    static bool derivedOnly(const QString &harm) { return harm == "index" || harm == "kept totals"; }
+    // The lines of the journal a harmed book still holds: those harmBook
+    // wrote and the template's row 0.
+    static int journalLines(const QString &path)
+    {
+        Database db;
+        db.open(path);
+        // Not COUNT(*), which the engine takes from an index whenever it can.
+        return db.scalar("SELECT SUM(1) FROM Master NOT INDEXED").toInt();
+    }
+    static QString lockMark(const QString &folder) { return QString::fromLatin1(readAll(folder + "/" + TDatModLock::fileName())); }
+    // The lock file of a closed book as a kill leaves it: saying open.
+    static void markKilled(const QString &folder)
+    {
+        TDatModLock killed;
+        QVERIFY(killed.acquireShared(folder) && killed.tryExclusive());
+        killed.markOpen();
     }
     static QByteArray readAll(const QString &path)
     {
@@ -111,6 +199,11 @@ private slots:
         QCOMPARE(dm->Book().dm, dm.get());
         QCOMPARE(dm->Book().reg, dm->UserIni());
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
+        // Every bar comes up at once, and is noted.
+        bars.captions.clear();
+        bars.onValue = nullptr;
+        dm->SetWindows(bars);
+        WorkProgress::ShowAfterMs = 0;
         DialogScript::start();
     }
     void cleanup()
@@ -120,6 +213,8 @@ private slots:
         DialogScript::stop();
         dm.reset();
         env.reset();
+        bars.onValue = nullptr;
+        WorkProgress::ShowAfterMs = 400;
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join("\n")));
         QCOMPARE(pending, 0);
     }
@@ -521,18 +616,24 @@ private slots:
         QCOMPARE(BookNeedsIndexRebuild(check), rebuild);
     }
 
-    // A damaged index the rebuild cannot mend is told, and the repair stops
-    // without raising.
+    // A damaged journal page, which no rebuild of the indexes mends, is
+    // told once in Japanese, the engine's findings shortened to one line as
+    // the detail, and the repair stops without raising.
     void damagedBookIsTold()
     {
         const QString folder = makeBook("B");
-        damageDateIndex(folder + "/PomuZenitData.db");
+        damageRootPage(folder + "/PomuZenitData.db", "Master");
         DialogQueue dialogs;
         dialogs.answer(mrOk, "家計簿のデータベースが壊れています。");
         QVERIFY(!dm->RepairDataFiles(folder));
         QVERIFY(dialogs.done());
+        const QString said = dialogs.shownTexts().value(0);
+        const QString detail = said.section("\r\r（詳細）", 1);
+        QVERIFY2(detail.startsWith("On tree page ") && !detail.contains('\r') && detail.contains("（ほか "),
+                 qPrintable(said));
+        QVERIFY(!said.contains("*** in database"));
         // However the run ends, the next opening checks it before showing it.
-        QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), QByteArray("damaged\n"));
+        QCOMPARE(lockMark(folder), "damaged\n");
     }
     // The whole-file check runs when the last session did not close the book:
     // a clean close marks the lock file, an opening marks it open again, and
@@ -600,88 +701,119 @@ private slots:
     }
 
     // A start after a session that did not end (the lock file still says
-    // open, as a kill leaves it) shows the book at once and checks it aside:
-    // meanwhile the kept totals are not used, and a save waits for the check
-    // and is kept. Its end, taken up by the event loop, mends totals that
-    // differ from the lines. Damage it finds lets the book go, says so with
-    // how to restore it, keeps the generations as they were (the close writes
-    // the damaged book's archive apart), and the next opening checks the book
-    // before it shows it.
+    // open, as a kill leaves it) shows the book at once and checks it aside.
+    // What must wait for the verdict waits under the check's bar: figures of
+    // the kept totals (which then read the totals, made again when they
+    // differ from the lines) and a save. Damage to what the program derives
+    // from the lines (an index, the kept totals) is made again from them and
+    // said in one sentence, the book as found kept beside the generations;
+    // the book stays open and the waiting save goes into it. Damage to what
+    // the user entered lets the book go with one message in Japanese (the
+    // engine's findings in one line as the detail): the save is not written,
+    // the generations stay as they were (the damaged book's archive apart)
+    // and the next start checks the book before it shows it.
     void uncleanEndIsCheckedAsideOfTheShownBook_data()
     {
         QTest::addColumn<QString>("harm");
         QTest::newRow("totals changed") << "totals";
         QTest::newRow("damaged index") << "index";
-        QTest::newRow("unreadable journal line") << "row";
-        QTest::newRow("unreadable diary row, read as the book opens") << "diary";
+        QTest::newRow("damaged kept totals") << "kept totals";
+        QTest::newRow("damaged journal page") << "journal page";
+        QTest::newRow("unreadable journal line") << "unreadable line";
+        QTest::newRow("unreadable diary row, read as the book opens") << "unreadable diary row";
     }
     void uncleanEndIsCheckedAsideOfTheShownBook()
     {
         QFETCH(QString, harm);
-        const QString folder = makeBook("C");
+        const QString folder = makeTemplateBook("C");
+        QVERIFY(!folder.isEmpty());
         registerBook("C", folder);
         const QString path = folder + "/PomuZenitData.db";
         QVERIFY(dm->OpenAtStartup());
         dm->CloseAndBackUp(true);
         const QString generations = dm->AutoBackUpFolder();
         const QString generation = generations + "/C_1.pbk";
+        const QString keptAsFound = generations + "/" + DamagedBackUpName("C");
         const QByteArray kept = readAll(generation);
         QVERIFY(!kept.isEmpty());
-        {
+        if (harm == "totals") {
             Database db;
             db.open(path);
-            if (harm == "totals")
-                db.exec("INSERT INTO MasterTotals VALUES (1, 202401, 201, 0, 50000, 0)");
+            db.exec("INSERT INTO MasterTotals VALUES (1, 202401, 201, 0, 50000, 0)");
+        } else {
+            harmBook(path, harm);
         }
-        if (harm == "index")
-            damageDateIndex(path);
-        else if (harm == "row")
-            BookFixture::makeRowUnreadable(path, true);
-        else if (harm == "diary")
-            BookFixture::makeRowUnreadable(path);
-        {
-            TDatModLock killed;
-            QVERIFY(killed.acquireShared(folder) && killed.tryExclusive());
-            killed.markOpen();
-        }
+        const int linesBefore = derivedOnly(harm) || harm == "totals" ? journalLines(path) : -1;
+        markKilled(folder);
+        bars.captions.clear();
         bool lost = false;
         QObject listening;
         connect(dm.get(), &TDatMod::bookLost, &listening, [&lost] { lost = true; });
-        const QString said = "家計簿のデータベースが壊れています。\r" + path + "\r管理の「バックアップされた家計簿を復元する」で";
-        if (harm == "diary") {
-            expectMessage(mrOk, said + "、自動バックアップ（" + generations + "）から復元してください。\r\r(次の表に読めない行があります。\rMemo: ");
+        const QString said = "家計簿のデータベースが壊れています。\r" + path
+            + "\r\r管理の「バックアップされた家計簿を復元する」で、自動バックアップ（" + generations
+            + "）から復元してください。\r\r（詳細）";
+        if (harm == "unreadable diary row") {
+            expectMessage(mrOk, said + "Memo: ");
             QVERIFY(dm->OpenAtStartup());
             QVERIFY(!dm->DataOpen && !dm->BookCheckRunning());
-        } else {
-            QVERIFY(dm->OpenAtStartup());
-            QVERIFY(dm->DataOpen);
-            QVERIFY(!MasterTotals::InPlace(dm->MainDatabase));
+            QCOMPARE(lockMark(folder), "damaged\n");
+            return;
         }
+        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->BookCheckRunning());
         if (harm == "totals") {
-            appendJournalRow(dm->MasterTbl, 4321);
-            QTRY_VERIFY(MasterTotals::InPlace(dm->MainDatabase));
+            // The figures wait for the verdict and read the totals, made
+            // again as the lines have them.
+            QVERIFY(MasterTotals::InPlace(dm->MainDatabase));
+            QVERIFY(!dm->BookCheckRunning());
+            QVERIFY2(bars.captions == QStringList{BookCheckCaption()}, qPrintable(bars.captions.join(" / ")));
             QCOMPARE(MasterTotals::CountDifferences(dm->MainDatabase), 0);
+            appendJournalRow(dm->MasterTbl, 4321);
             QVERIFY(dm->DataOpen && !lost);
             dm->CloseAndBackUp(true);
             QCOMPARE(TDatModLock::closedMark(path), readAll(folder + "/" + TDatModLock::fileName()));
             QVERIFY(readAll(generation) != kept);
-            Database db;
-            db.open(path);
-            QCOMPARE(db.scalar("SELECT COUNT(*) FROM Master WHERE DATANO = 4321").toInt(), 1);
+            QCOMPARE(journalLines(path), linesBefore + 1);
+            return;
+        }
+        // A line typed and saved before the verdict: the save waits for it
+        // under the check's bar.
+        TMeisaiClientDataSet &lines = *dm->MeisaiClt;
+        lines.close();
+        lines.setCommandText("SELECT * FROM MASTER.DB WHERE DATANO < 0");
+        lines.open();
+        AppendPageLine(lines, QDate(2024, 5, 1), 4321, 107, 100);
+        if (derivedOnly(harm)) {
+            expectMessage(mrOk, DerivedDataMendedText(keptAsFound));
+            QVERIFY(ApplyMeisaiUpdates(BookFixture::testBook(dm.get())));
+            QCOMPARE(bars.captions.value(0), BookCheckCaption());
+            QVERIFY(dm->DataOpen && !lost && !dm->BookDamaged);
+            QCOMPARE(DialogScript::pending(), 0);
+            QCOMPARE(lockMark(folder), "open\n");
+            QVERIFY(QFile::exists(keptAsFound));
+            QCOMPARE(readAll(generation), kept);
+            QVERIFY(MasterTotals::InPlace(dm->MainDatabase));
+            QCOMPARE(MasterTotals::CountDifferences(dm->MainDatabase), 0);
+            QCOMPARE(dm->MainDatabase.scalar("PRAGMA integrity_check").toString(), "ok");
+            dm->CloseAndBackUp(false);
+            QCOMPARE(journalLines(path), linesBefore + 1);
             return;
         }
         // Shown as a kill leaves it, then refused once the check has found
-        // it, the book as found kept beside the generations (the program's
-        // close writes nothing of a book it does not have open); the next
-        // start refuses it before showing it.
-        if (harm != "diary") {
-            expectMessage(mrOk, said);
-            QTRY_VERIFY(!dm->DataOpen);
-            QVERIFY(lost);
-            QVERIFY(QFile::exists(generations + "/" + DamagedBackUpName("C")));
-        }
+        // it: nothing of the save written, the book as found kept beside the
+        // generations; the next start refuses it before showing it.
+        const QByteArray asFound = readAll(path);
+        expectMessage(mrOk, said);
+        QVERIFY(!ApplyMeisaiUpdates(BookFixture::testBook(dm.get())));
+        QVERIFY(readAll(path) == asFound);
+        QCOMPARE(bars.captions.value(0), BookCheckCaption());
+        QVERIFY(!dm->DataOpen && lost);
         QCOMPARE(DialogScript::pending(), 0);
-        QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), QByteArray("damaged\n"));
+        const QString detail = DialogScript::shown().value(0).text.section("\r\r（詳細）", 1);
+        QVERIFY2(!detail.isEmpty() && !detail.contains('\r') && !detail.contains("*** in database"), qPrintable(detail));
+        QVERIFY(QFile::exists(keptAsFound));
+        QCOMPARE(lockMark(folder), "damaged\n");
         QCOMPARE(readAll(generation), kept);
         QVERIFY(!QFile::exists(generations + "/C_2.pbk"));
         dm->CloseAndBackUp(true);
@@ -693,64 +825,91 @@ private slots:
         QVERIFY(!dm->BookCheckRunning());
     }
 
+    // A book found damaged stays marked so until a check passes it (mended,
+    // or restored): killed at any moment while the book is checked again,
+    // the program leaves its lock file saying damaged, never open, so that
+    // the next start checks the book before it shows it. Sent to restore a
+    // backup where there is none, the user is told what to do instead.
+    void bookFoundDamagedStaysMarkedWhileCheckedAgain_data()
+    {
+        QTest::addColumn<QString>("harm");
+        QTest::newRow("damaged journal page") << "journal page";
+        QTest::newRow("damaged kept totals") << "kept totals";
+    }
+    void bookFoundDamagedStaysMarkedWhileCheckedAgain()
+    {
+        QFETCH(QString, harm);
+        const QString folder = makeBook("C");
+        registerBook("C", folder);
+        harmBook(folder + "/PomuZenitData.db", harm);
+        {
+            TDatModLock found;
+            QVERIFY(found.acquireShared(folder) && found.tryExclusive());
+            found.markDamaged();
+        }
+        QStringList marks;
+        bars.onValue = [&] { marks << lockMark(folder); };
+        const bool mended = derivedOnly(harm);
+        expectMessage(mrOk, mended ? QString("集計用のデータ")
+                                   : "\r\r管理の「バックアップされた家計簿を復元する」で、ほかの場所に保存したバックアップから"
+                                     "復元してください（自動バックアップ（" + dm->AutoBackUpFolder()
+                                         + "）には、この家計簿のバックアップはまだありません）。バックアップがひとつもないときは、"
+                                           "管理の「新しく家計簿データを作成する」で新しい家計簿を作ってください。");
+        dm->OpenAtStartup();
+        QCOMPARE(dm->DataOpen, mended);
+        QVERIFY(!marks.isEmpty());
+        QCOMPARE(marks.filter("damaged").size(), marks.size());
+        QCOMPARE(lockMark(folder), mended ? "open\n" : "damaged\n");
+    }
     // A check cut short (the program ended or killed while it ran) leaves
     // the lock file saying open, and the next start checks the book again.
     void checkCutShortIsDoneAgain()
     {
         const QString folder = makeBook("C");
         registerBook("C", folder);
-        {
-            TDatModLock killed;
-            QVERIFY(killed.acquireShared(folder) && killed.tryExclusive());
-            killed.markOpen();
-        }
+        markKilled(folder);
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dm->DataOpen);
-        QVERIFY(!MasterTotals::InPlace(dm->MainDatabase));
+        QVERIFY(dm->BookCheckRunning());
         dm.reset();
         QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), QByteArray("open\n"));
         dm = std::make_unique<TDatMod>();
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dm->DataOpen);
-        QVERIFY(!MasterTotals::InPlace(dm->MainDatabase));
+        QVERIFY(dm->BookCheckRunning());
         QVERIFY(dm->FinishBookCheck());
+        QVERIFY(!dm->BookCheckRunning());
         QVERIFY(MasterTotals::InPlace(dm->MainDatabase));
     }
 
-    // Nothing is written into a book the check aside finds damaged: a save
-    // that comes before the verdict is taken up is refused, and none of it
-    // reaches the file.
+    // Nothing is written into a book the check aside finds damaged: a write
+    // made before the verdict (here a table's, not the journal page's save)
+    // waits for it under the check's bar and is refused in the damage's own
+    // words, not as a book busy with another program; none of it reaches
+    // the file, and the verdict is said when it is taken up.
     void nothingIsWrittenIntoABookFoundDamaged()
     {
         const QString folder = makeBook("C");
         registerBook("C", folder);
         const QString path = folder + "/PomuZenitData.db";
         BookFixture::makeRowUnreadable(path, true);
-        {
-            TDatModLock killed;
-            QVERIFY(killed.acquireShared(folder) && killed.tryExclusive());
-            killed.markOpen();
-        }
-        const int wait = Database::defaultBusyTimeout();
-        Database::setDefaultBusyTimeout(100);
-        const auto restore = qScopeGuard([wait] { Database::setDefaultBusyTimeout(wait); });
+        markKilled(folder);
         QVERIFY(dm->OpenAtStartup());
-        QVERIFY(dm->DataOpen);
-        // The window's loop runs out of work (the check starts reading), but
-        // the verdict is not taken up: the loop does not turn again.
-        emit QAbstractEventDispatcher::instance()->aboutToBlock();
-        QDeadlineTimer deadline(30000);
-        while (dm->BookCheckRunning() && !deadline.hasExpired())
-            QThread::msleep(5);
-        QVERIFY(!dm->BookCheckRunning());
-        // The line's number is the first thing the save writes.
-        QVERIFY_THROWS_EXCEPTION(std::exception, appendJournalRow(dm->MasterTbl, 4321));
+        QVERIFY(dm->DataOpen && dm->BookCheckRunning());
+        QString refusal;
+        try {
+            appendJournalRow(dm->MasterTbl, 4321); // the line's number is the first thing written
+        } catch (const std::exception &e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(refusal.contains("壊れている") && !refusal.contains("使用中"), qPrintable(refusal));
+        QCOMPARE(bars.captions, QStringList{BookCheckCaption()});
         expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path);
         QVERIFY(!dm->FinishBookCheck());
         QVERIFY(!dm->DataOpen);
         Database db;
         db.open(path);
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM Master WHERE DATANO = 4321").toInt(), 0);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM Master NOT INDEXED WHERE DATANO = 4321").toInt(), 0);
     }
 
     // A copy of a book whose journal table was dropped (by another program,
@@ -823,8 +982,8 @@ private slots:
             QCOMPARE(file.write(bytes), size);
         }
         expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path
-                                + "\r管理の「バックアップされた家計簿を復元する」で、自動バックアップ（" + generations
-                                + "）から復元してください。\r\r(file is encrypted or is not a database)");
+                                + "\r\r管理の「バックアップされた家計簿を復元する」で、自動バックアップ（" + generations
+                                + "）から復元してください。\r\r（詳細）file is encrypted or is not a database");
         dm->OpenAtStartup();
         QVERIFY(!dm->DataOpen);
         dm->CloseAndBackUp(true);
@@ -834,39 +993,52 @@ private slots:
     }
 
     // A book closed cleanly and then changed while closed (a damaged copy put
-    // in its place) is checked at its next opening, and the damage is told:
-    // also a row whose pages and indexes pass the engine's check.
+    // in its place) is checked at its next opening, before it is shown: damage
+    // to what the user entered is told (also a row whose pages and indexes
+    // pass the engine's check), and the book's backup at the end goes apart
+    // from the generations; damage to what the program derives from the
+    // lines is made again from them, said in one sentence, the book as found
+    // kept beside the generations, and the book opens with every line.
     void bookChangedWhileClosedIsChecked_data()
     {
-        QTest::addColumn<bool>("rowOnly");
-        QTest::newRow("damaged index") << false;
-        QTest::newRow("unreadable row") << true;
+        QTest::addColumn<QString>("harm");
+        QTest::newRow("damaged index") << "index";
+        QTest::newRow("damaged kept totals") << "kept totals";
+        QTest::newRow("damaged journal page") << "journal page";
+        QTest::newRow("unreadable diary row") << "unreadable diary row";
     }
     void bookChangedWhileClosedIsChecked()
     {
-        QFETCH(bool, rowOnly);
+        QFETCH(QString, harm);
         const QString folder = makeBook("C");
         registerBook("C", folder);
         const QString path = folder + "/PomuZenitData.db";
         QVERIFY(dm->OpenAtStartup());
-        dm->CloseAndBackUp(false);
+        dm->CloseAndBackUp(true);
         const QString damaged = env->path("damaged.db");
         QVERIFY(QFile::copy(path, damaged));
-        if (rowOnly)
-            BookFixture::makeRowUnreadable(damaged);
-        else
-            damageDateIndex(damaged);
+        harmBook(damaged, harm);
+        const int lines = derivedOnly(harm) ? journalLines(damaged) : -1;
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::rename(damaged, path));
+        const QString generations = dm->AutoBackUpFolder();
+        const QStringList before = QDir(generations).entryList(QDir::Files);
+        if (derivedOnly(harm)) {
+            expectMessage(mrOk, DerivedDataMendedText(generations + "/" + DamagedBackUpName("C")));
+            QVERIFY(dm->OpenAtStartup());
+            QVERIFY(dm->DataOpen);
+            QCOMPARE(journalLines(path), lines);
+            QCOMPARE(MasterTotals::CountDifferences(dm->MainDatabase), 0);
+            QCOMPARE(QDir(generations).entryList(QDir::Files), before + QStringList{DamagedBackUpName("C")});
+            return;
+        }
         // Said once, in Japanese, with how to restore the book; the book is
         // not shown, so nothing reads its damage again.
-        expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path + "\r管理の「バックアップされた家計簿を復元する」で");
+        expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path + "\r\r管理の「バックアップされた家計簿を復元する」で");
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(!dm->DataOpen);
         // Its backup at the end goes apart: the generations stay those of
         // the sound book.
-        const QString generations = dm->AutoBackUpFolder();
-        const QStringList before = QDir(generations).entryList(QDir::Files);
         dm->CloseAndBackUp(true);
         QCOMPARE(QDir(generations).entryList(QDir::Files), before + QStringList{DamagedBackUpName("C")});
     }

@@ -20,6 +20,16 @@ namespace {
 
 int busyTimeoutMs = 5000;
 
+// A connection's settings (its key, its journal, a version number) are no
+// write of the book the gate before writes must hold; the key must not even
+// be prepared twice.
+bool isPragma(const char *sql)
+{
+    while (sql && (*sql == ' ' || *sql == '\t' || *sql == '\r' || *sql == '\n'))
+        ++sql;
+    return sql && qstrnicmp(sql, "PRAGMA", 6) == 0;
+}
+
 } // namespace
 
 QString EDatabaseError::userMessage(int code, const QString &engineText)
@@ -205,6 +215,9 @@ bool Statement::next()
 {
     m_db.checkNotWorking();
     m_db.checkThread();
+    // A statement that writes, about to run outside a transaction.
+    if (!sqlite3_stmt_busy(m_stmt) && !sqlite3_stmt_readonly(m_stmt) && !isPragma(sqlite3_sql(m_stmt)))
+        m_db.beforeWrite();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -421,6 +434,27 @@ void Database::exec(const QString &sql)
         throw EDatabaseError(QStringLiteral("データベースが開かれていません"));
     checkNotWorking();
     checkThread();
+    if (m_beforeWrite && !inTransaction() && !isPragma(sql.toUtf8().constData())) {
+        // Whether the text writes is the engine's to say, statement by
+        // statement; asked only while a gate is set.
+        const QByteArray utf8 = sql.toUtf8();
+        const char *rest = utf8.constData();
+        while (rest && *rest) {
+            sqlite3_stmt *st = nullptr;
+            const char *tail = nullptr;
+            if (sqlite3_prepare_v2(m_db, rest, -1, &st, &tail) != SQLITE_OK) {
+                sqlite3_finalize(st);
+                break; // the run below says what is wrong with it
+            }
+            const bool writes = st && !sqlite3_stmt_readonly(st);
+            sqlite3_finalize(st);
+            if (writes) {
+                beforeWrite();
+                break;
+            }
+            rest = tail;
+        }
+    }
     char *err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
@@ -446,6 +480,8 @@ void Database::begin(TransactionMode mode)
     // Work left waiting by a transaction the engine ended on its own.
     if (!inTransaction())
         finishTransaction(false);
+    // A transaction is begun to write in it, whatever its mode.
+    beforeWrite();
     switch (mode) {
     case TransactionMode::Deferred:
         exec(QStringLiteral("BEGIN DEFERRED"));
@@ -576,8 +612,20 @@ void Database::checkThread() const
 void Database::noteError(int code) const
 {
     const int primary = code & 0xff;
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
         m_damageSeen = true;
+        if (m_onDamage)
+            m_onDamage();
+    }
+}
+
+void Database::beforeWrite()
+{
+    if (!m_beforeWrite || !m_db || inTransaction())
+        return;
+    // The gate may let the window's events in: the connection is free.
+    const std::function<void()> gate = m_beforeWrite;
+    gate();
 }
 
 int Database::defaultBusyTimeout()

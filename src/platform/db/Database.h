@@ -172,6 +172,13 @@ public:
     // it is taken away (an empty function).
     enum class WriterHold { None, Wait, Refuse };
     void setWriterHold(std::function<WriterHold()> hold);
+    // Called on the connection's own thread before it starts to write (a
+    // transaction begun, or a statement that writes run outside one), while
+    // no statement of it is under way: it may wait as long as it must (and
+    // let the window's events in meanwhile), or refuse the write by
+    // throwing. Kept across openings until it is taken away (an empty
+    // function).
+    void setBeforeWrite(std::function<void()> gate) { m_beforeWrite = std::move(gate); }
     // The wait every connection starts with: another process's commit holds the
     // book for a moment, which must not read as an error.
     static int defaultBusyTimeout();
@@ -190,6 +197,10 @@ public:
     // Whether the engine reported a damaged file on this connection since it
     // was opened.
     bool damageSeen() const { return m_damageSeen; }
+    // Told every time the engine reports a damaged file on this connection,
+    // before the error is raised (it must not use the connection). Kept
+    // across openings until it is taken away.
+    void setOnDamage(std::function<void()> seen) { m_onDamage = std::move(seen); }
     // Records an error's kind (damage) before it is raised.
     void noteError(int code) const;
 
@@ -243,7 +254,12 @@ private:
     int m_progressSteps = 20000;
     Authorizer m_authorizer;
     std::function<WriterHold()> m_writerHold;
+    std::function<void()> m_beforeWrite;
+    std::function<void()> m_onDamage;
     int m_busyTimeoutMs = 0;
+    // The gate before a write, when one is set and no transaction is open.
+    void beforeWrite();
+    friend class Statement;
     static int progressCallback(void *self);
     static int busyCallback(void *self, int tries);
     static int authorizerCallback(void *self, int action, const char *a, const char *b, const char *db,

@@ -6,9 +6,24 @@
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
 
+namespace {
+
+std::function<bool(const std::exception &)> &saidElsewhereFilter()
+{
+    static std::function<bool(const std::exception &)> filter;
+    return filter;
+}
+
+} // namespace
+
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+}
+
+void Application::setSaidElsewhere(std::function<bool(const std::exception &)> saidElsewhere)
+{
+    saidElsewhereFilter() = std::move(saidElsewhere);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -30,6 +45,8 @@ void Application::handleException(std::exception_ptr error)
     } catch (const Exception &e) {
         ShowExceptionBox(e.message());
     } catch (const std::exception &e) {
+        if (saidElsewhereFilter() && saidElsewhereFilter()(e))
+            return;
         ShowExceptionBox(QString::fromUtf8(e.what()));
     } catch (...) {
         ShowExceptionBox(QStringLiteral("不明なエラーが発生しました。"));

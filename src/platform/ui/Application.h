@@ -1,5 +1,8 @@
 #pragma once
 
+#include <exception>
+#include <functional>
+
 #include <QApplication>
 
 // The application object. Every event handler runs inside notify(): an EAbort
@@ -16,4 +19,8 @@ public:
 
     // Shows an exception that no handler caught (the standard error box).
     static void handleException(std::exception_ptr error);
+    // An error that reached the event loop and that someone else says (the
+    // book's data module says damage a page met once, as its check would):
+    // true from saidElsewhere, and no box. An empty function takes it away.
+    static void setSaidElsewhere(std::function<bool(const std::exception &error)> saidElsewhere);
 };

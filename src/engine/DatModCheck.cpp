@@ -1,0 +1,413 @@
+// The data module's side of the check of a book after an unclean end, run
+// aside of the shown book (TBookCheckRun), and of damage the window's own
+// reading meets: what waits for the verdict and how, and what a verdict of
+// damage does with the book and with what the user typed.
+
+#include "engine/DatMod.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <QAbstractEventDispatcher>
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+#include <sqlcipher/sqlite3.h>
+
+#include "engine/BookCheck.h"
+#include "engine/BookCheckRun.h"
+#include "engine/DatModBackUp.h"
+#include "engine/DatModSchema.h"
+#include "engine/MasterTotals.h"
+#include "engine/Utils.h"
+#include "engine/WorkProgress.h"
+#include "platform/prompt/Messages.h"
+#include "platform/system/Exception.h"
+#include "platform/system/FileOps.h"
+
+namespace {
+
+// How long after the opening the check aside starts reading at the latest.
+constexpr int CheckStartsAtTheLatestMs = 300;
+// How soon a verdict or a damage met looks again whether the window is free.
+constexpr int LookAgainMs = 100;
+
+} // namespace
+
+bool TDatMod::CheckStartsWhenIdle = true;
+
+// ---- the check aside of the shown book ----------------------------------------
+
+void TDatMod::startBookCheck()
+{
+    m_checkLater = false;
+    const quint64 serial = ++m_checkSerial;
+    m_check = std::make_unique<TBookCheckRun>(
+        databasePath(DataFolder), m_sessionKey, MainDatabase.cipher(), [this, serial] {
+            // On the check's thread: the window's thread takes the verdict up.
+            QMetaObject::invokeMethod(
+                this, [this, serial] { takeUpBookCheck(serial); }, Qt::QueuedConnection);
+        });
+    MainDatabase.setWriterHold([this] { return holdForTheCheck(); });
+    // Whatever writes waits for the verdict before it begins, under the
+    // check's bar; the figures of the kept totals wait for it too, and then
+    // read the totals instead of adding up every line of the journal.
+    MainDatabase.setBeforeWrite([this] { awaitCheckBeforeWrite(); });
+    MasterTotals::SetComparisonWaiter(databasePath(DataFolder),
+                                      [this](Database &db) { awaitCheckForFigures(db); });
+    // The check reads the book once the window has shown it and has nothing
+    // more to do (its event loop is about to wait), so that it takes nothing
+    // from the start; at the latest a moment later, should the loop not wait.
+    const auto letItRead = [this, serial] {
+        if (serial == m_checkSerial && m_check)
+            m_check->go();
+    };
+    auto *dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher && CheckStartsWhenIdle) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [once, letItRead] {
+            QObject::disconnect(*once);
+            letItRead();
+        });
+    }
+    if (dispatcher) {
+        // While the window answers the user (from its loop's waking to its
+        // next wait) the check gives way to it.
+        m_checkWatch << connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this, serial] {
+            if (serial == m_checkSerial && m_check)
+                m_check->setWindowBusy(true);
+        });
+        m_checkWatch << connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this, serial] {
+            if (serial == m_checkSerial && m_check)
+                m_check->setWindowBusy(false);
+        });
+    }
+    if (CheckStartsWhenIdle)
+        QTimer::singleShot(CheckStartsAtTheLatestMs, this, letItRead);
+}
+
+void TDatMod::dropBookCheck()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_checkWatch))
+        disconnect(c);
+    m_checkWatch.clear();
+    if (m_check)
+        MasterTotals::SetComparisonWaiter(m_check->file(), {});
+    // A check still running is stopped, and lets the writers in.
+    m_check.reset();
+    MainDatabase.setBeforeWrite({});
+}
+
+bool TDatMod::windowIsBusy() const
+{
+    const auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    return QThread::currentThread()->loopLevel() > 1 || (gui && QGuiApplication::modalWindow())
+        || MainDatabase.inTransaction() || MainDatabase.working() || m_settlingCheck || m_awaitingVerdict;
+}
+
+TBookCheckVerdict TDatMod::waitForVerdict()
+{
+    // A wait already under way (this one was reached from its bar's paint)
+    // shows the bar; this one only waits with it.
+    const bool outer = !m_awaitingVerdict;
+    m_awaitingVerdict = true;
+    const auto done = qScopeGuard([this, outer] {
+        if (outer)
+            m_awaitingVerdict = false;
+    });
+    std::optional<WorkProgress> bar;
+    if (outer && !m_check->ended()) {
+        bar.emplace(Windows(), BookCheckCaption());
+        bar->step(m_check->permille(), 1000);
+    }
+    return m_check->wait([&bar](int permille) {
+        if (bar)
+            bar->step(permille, 1000);
+    });
+}
+
+Database::WriterHold TDatMod::holdForTheCheck() const
+{
+    // A write that came past the wait before it (awaitCheckBeforeWrite)
+    // while the check holds the book's write lock waits for the verdict in
+    // the engine, however long the check takes on a busy machine and
+    // whatever wait the saving code set for itself: the connection's own
+    // wait would give up after a few seconds and call the book busy with
+    // another program. After a verdict of damage it is not let in at all.
+    if (!m_check)
+        return Database::WriterHold::None;
+    if (!m_check->ended()) {
+        // The window waits for the check: it has nothing else to do.
+        m_check->hurry();
+        m_check->go();
+        return Database::WriterHold::Wait;
+    }
+    return m_check->wait().sound() ? Database::WriterHold::None : Database::WriterHold::Refuse;
+}
+
+void TDatMod::awaitCheckBeforeWrite()
+{
+    if (!m_check)
+        return;
+    const TBookCheckVerdict verdict = waitForVerdict();
+    if (verdict.sound())
+        return;
+    // Nothing more is written into a book found damaged; it is let go, and
+    // what was found said, once the window is free (takeUpBookCheck).
+    throw EDatabaseError::own(QStringLiteral("家計簿を点検したところ、データベースが壊れていることがわかったため、"
+                                             "書き込みませんでした。"),
+                              SQLITE_CORRUPT);
+}
+
+void TDatMod::awaitCheckForFigures(Database &db)
+{
+    // Figures asked on another connection, inside a write of this one (the
+    // fold before its commit), or while a wait or a settle is under way come
+    // from the lines as before.
+    if (!m_check || &db != &MainDatabase || m_settlingCheck || m_awaitingVerdict || MainDatabase.inTransaction()
+        || MainDatabase.working())
+        return;
+    // A sound verdict is taken up at once (the totals trusted again, or made
+    // again should they differ from the lines), so that the figures read
+    // them; a damaged book is let go once the window is free.
+    if (waitForVerdict().sound())
+        settleBookCheck(true);
+}
+
+void TDatMod::takeUpBookCheck(quint64 serial)
+{
+    if (serial != m_checkSerial || !m_check || m_settlingCheck)
+        return;
+    // A book found damaged is let go, and totals that differ are made again:
+    // neither may happen under a dialog or a message that works on the book,
+    // nor inside a transaction of its connection, nor inside a wait for this
+    // very verdict. Such a verdict waits for the window's own loop; the check
+    // keeps every writer out of a damaged book meanwhile. A sound book with
+    // its totals right is only trusted again, which may happen anywhere but
+    // inside a wait.
+    const TBookCheckVerdict verdict = m_check->wait();
+    const bool quiet = verdict.sound() && verdict.totalsDifferences == 0;
+    if ((!quiet && windowIsBusy()) || m_awaitingVerdict) {
+        QTimer::singleShot(LookAgainMs, this, [this, serial] { takeUpBookCheck(serial); });
+        return;
+    }
+    settleBookCheck(true);
+}
+
+bool TDatMod::BookCheckRunning() const
+{
+    return m_check && !m_check->ended();
+}
+
+bool TDatMod::FinishBookCheck()
+{
+    return settleBookCheck(true);
+}
+
+bool TDatMod::settleBookCheck(bool bookShown)
+{
+    if (!m_check)
+        return true;
+    // Reached again from inside the wait below (an event let in by the
+    // progress window's paint): the outer wait settles the check, which must
+    // not be freed under it.
+    if (m_settlingCheck)
+        return !BookDamaged;
+    TBookCheckVerdict verdict;
+    {
+        m_settlingCheck = true;
+        const auto settled = qScopeGuard([this] { m_settlingCheck = false; });
+        verdict = waitForVerdict();
+    }
+    const QString file = m_check->file();
+    const bool ofTheBook = SamePath(file, databasePath(DataFolder));
+    const auto ownWait = qScopeGuard([this] { MainDatabase.setWriterHold({}); });
+    if (verdict.sound()) {
+        dropBookCheck();
+        if (ofTheBook && MainDatabase.isOpen())
+            MasterTotals::SettleComparison(MainDatabase, verdict.totalsDifferences);
+        return true;
+    }
+    // Nothing more is written into a damaged book: it is let go before the
+    // check lets the writers in, its backup at close is kept apart from the
+    // generations, and its next opening checks it before it is shown.
+    const bool shown = bookShown && ofTheBook && DataOpen;
+    if (ofTheBook) {
+        BookDamaged = true;
+        markBookDamaged();
+        if (shown) {
+            emit bookAboutToGo();
+            keepTypedLines();
+        }
+        if (DataOpen || MainDatabase.isOpen())
+            abandonBook(false);
+    }
+    dropBookCheck();
+    if (!shown) {
+        sayDamaged(file, verdict.findings());
+        return false;
+    }
+    return checkAgainOrRefuse(file, verdict.findings());
+}
+
+void TDatMod::markBookDamaged()
+{
+    if (m_lock.isHeld() && m_lock.tryExclusive()) {
+        m_lock.markDamaged();
+        m_lock.makeShared();
+    }
+}
+
+bool TDatMod::checkAgainOrRefuse(const QString &file, const QStringList &findings)
+{
+    // As its next opening would: checked before it is shown, its indexes
+    // rebuilt, or what the program derives from the lines made again, when
+    // that is the damage; shown again when that mends it, refused with how
+    // to restore it otherwise (said by the opening's check).
+    m_checkNow = true;
+    const bool reopened = LoginAndOpen();
+    m_checkNow = false;
+    if (reopened && !BookDamaged) {
+        // The lines typed are still on their page, to be saved into the
+        // book mended: the copy kept of them is not wanted.
+        if (!m_keptLinesFile.isEmpty())
+            QFile::remove(m_keptLinesFile);
+        m_keptLinesFile.clear();
+        m_keptLinesNote.clear();
+        return true;
+    }
+    if (DataOpen) {
+        // Another process had the book, and the check before the opening
+        // did not run.
+        abandonBook(false);
+        sayDamaged(file, findings);
+    }
+    m_keptLinesFile.clear();
+    m_keptLinesNote.clear();
+    // The book as it was found is kept beside the backups, never in place of
+    // a generation that can bring it back.
+    WriteAutoBackUp(true);
+    emit bookLost();
+    return false;
+}
+
+// ---- damage the window's reading meets ------------------------------------------
+
+void TDatMod::damageMet()
+{
+    // The opening and the check's own roads say what they meet themselves;
+    // a book shown meets it once, and says it as the check would.
+    if (m_damagePending || !DataOpen)
+        return;
+    m_damagePending = true;
+    const quint64 session = m_bookSession;
+    QTimer::singleShot(0, this, [this, session] { takeUpDamage(session); });
+}
+
+bool TDatMod::SaysDamageMet() const
+{
+    return m_damagePending;
+}
+
+void TDatMod::takeUpDamage(quint64 session)
+{
+    if (!m_damagePending)
+        return;
+    if (session != m_bookSession || !DataOpen) {
+        m_damagePending = false;
+        return;
+    }
+    if (windowIsBusy()) {
+        QTimer::singleShot(LookAgainMs, this, [this, session] { takeUpDamage(session); });
+        return;
+    }
+    m_damagePending = false;
+    const QString file = databasePath(DataFolder);
+    // A check aside still running is no longer wanted: the book is checked
+    // again at once, before it is shown again.
+    BookDamaged = true;
+    markBookDamaged();
+    emit bookAboutToGo();
+    keepTypedLines();
+    abandonBook(false);
+    dropBookCheck();
+    MainDatabase.setWriterHold({});
+    checkAgainOrRefuse(file, {});
+}
+
+// ---- what the user is told --------------------------------------------------------
+
+void TDatMod::keepTypedLines()
+{
+    m_keptLinesFile.clear();
+    m_keptLinesNote.clear();
+    if (!OnKeepTypedLines || BookName.isEmpty())
+        return;
+    const QString folder = AutoBackUpFolder();
+    const QString file = QDir(folder).filePath(KeptLinesFileName(BookName, QDateTime::currentDateTime()));
+    try {
+        QString made;
+        if (!FileOps::makeFolder(folder, &made))
+            throw Exception(QStringLiteral("フォルダを作成できません。\r") + made);
+        const int lines = OnKeepTypedLines(file);
+        if (lines <= 0)
+            return;
+        m_keptLinesFile = file;
+        m_keptLinesNote = QStringLiteral("保存していなかった明細 %1 件は、家計簿に書き込まずに次のファイルに残しました。"
+                                         "家計簿を復元したあと（または新しい家計簿を作ったあと）で、管理の"
+                                         "「インポート／エクスポート」で取り込んでください。\r")
+                              .arg(lines)
+            + file;
+    } catch (const std::exception &e) {
+        const auto *own = dynamic_cast<const Exception *>(&e);
+        m_keptLinesNote = QStringLiteral("保存していなかった明細をファイルに残せませんでした。\r")
+            + (own ? own->message() : QString::fromUtf8(e.what()));
+    }
+}
+
+void TDatMod::sayDamaged(const QString &databaseFile, const QStringList &findings, const QString &more)
+{
+    QString text = DamagedBookText(databaseFile);
+    if (!more.isEmpty())
+        text += QStringLiteral("\r\r") + more;
+    const QString detail = ShortFindings(findings);
+    if (!detail.isEmpty())
+        text += QStringLiteral("\r\r（詳細）") + detail;
+    MessageDlg(text, MsgDlgType::Error, mbOK);
+}
+
+QString TDatMod::DamagedBookText(const QString &databaseFile)
+{
+    QString text = QStringLiteral("家計簿のデータベースが壊れています。\r") + databaseFile;
+    if (!m_keptLinesNote.isEmpty())
+        text += QStringLiteral("\r\r") + m_keptLinesNote;
+    return text + QStringLiteral("\r\r") + RestoreAdvice();
+}
+
+QString TDatMod::RestoreAdvice()
+{
+    const QString folder = AutoBackUpFolder();
+    const QRegularExpression generation(QLatin1Char('^') + QRegularExpression::escape(BookName)
+                                        + QStringLiteral("_\\d+\\.pbk$"));
+    const QStringList archives = QDir(folder).entryList({QStringLiteral("*.pbk")}, QDir::Files);
+    const bool any = !BookName.isEmpty()
+        && std::any_of(archives.cbegin(), archives.cend(),
+                       [&generation](const QString &name) { return generation.match(name).hasMatch(); });
+    if (any)
+        return QStringLiteral("管理の「バックアップされた家計簿を復元する」で、自動バックアップ（") + folder
+            + QStringLiteral("）から復元してください。");
+    // Sent to an empty folder, the user would be left with nothing to do.
+    return QStringLiteral("管理の「バックアップされた家計簿を復元する」で、ほかの場所に保存したバックアップから"
+                          "復元してください（自動バックアップ（")
+        + folder
+        + QStringLiteral("）には、この家計簿のバックアップはまだありません）。バックアップがひとつもないときは、"
+                         "管理の「新しく家計簿データを作成する」で新しい家計簿を作ってください。今の家計簿のファイルは"
+                         "そのまま残ります。");
+}

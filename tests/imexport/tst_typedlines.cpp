@@ -1,0 +1,93 @@
+#include <QtTest>
+
+#include "ImportFixture.h"
+#include "JournalLine.h"
+#include "engine/DatMod.h"
+#include "engine/MeisaiClientDataSet.h"
+#include "engine/MeisaiSave.h"
+#include "imexport/ExportEntries.h"
+#include "imexport/ImportRun.h"
+#include "imexport/TypedLinesExport.h"
+#include "platform/db/Field.h"
+
+using namespace Qt::StringLiterals;
+
+// The journal lines typed and not saved, kept as the program's own exchange
+// file when a damaged book must be let go: the new and the changed lines
+// with their names (an item typed new as typed), none of those saved
+// unchanged, and the file imports into another book as those lines.
+class TestTypedLines : public QObject, private ImportFixture::ImportPlace
+{
+    Q_OBJECT
+
+    static constexpr int Food = 107;
+    static constexpr int Cash = 100;
+
+    TMeisaiClientDataSet &lines() { return *dm->MeisaiClt; }
+    void showLines(const QString &where)
+    {
+        lines().close();
+        lines().setCommandText(u"SELECT * FROM MASTER.DB WHERE "_s + where);
+        lines().open();
+    }
+
+private slots:
+    void init() { QVERIFY(openBook()); }
+    void cleanup() { closePlace(); }
+
+    void typedLinesImportIntoAnotherBook()
+    {
+        showLines(u"DATANO < 0"_s);
+        AppendPageLine(lines(), QDate(2024, 5, 1), 100, Food, Cash);
+        AppendPageLine(lines(), QDate(2024, 5, 2), 200, Food, Cash);
+        QVERIFY(ApplyMeisaiUpdates(book()));
+        // One saved line changed, one left as it was, two typed anew (one
+        // with an item the book does not have yet).
+        showLines(u"DATANO > 0 ORDER BY DATANO"_s);
+        QCOMPARE(lines().recordCount(), 2);
+        lines().first();
+        lines().edit();
+        lines().fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(150));
+        lines().post();
+        AppendPageLine(lines(), QDate(2024, 5, 3), 300, Food, Cash, u"新しい品"_s);
+        AppendPageLine(lines(), QDate(2024, 5, 4), 400, Food, Cash);
+        // The line a page keeps ready below the others, nothing typed in it.
+        AppendPageLine(lines(), QDate(2024, 5, 5), 0, Food, Cash);
+
+        const QString kept = env->path(u"kept/lines.pep"_s);
+        QVERIFY(QDir().mkpath(env->path(u"kept"_s)));
+        QCOMPARE(ExportTypedLines(book(), kept), 3);
+
+        const QString other = makeBook(u"B"_s, true, false);
+        Database b;
+        b.open(other + u"/PomuZenitData.db"_s);
+        TImportRun run(book(), b);
+        QVERIFY(run.LoadFile(kept));
+        QVERIFY(run.OwnFormat);
+        QVERIFY(run.PrepareOwnFormat());
+        run.ReadRows();
+        run.CheckDirections();
+        QVERIFY2(run.ReadingList.isEmpty(), qPrintable(run.ReadingList.value(0).text));
+        QCOMPARE(run.SaveRows(), 3);
+        QCOMPARE(ImportFixture::masterRows(b, u"RECDATE, KARICODE, KASICODE, KINGAKU"_s),
+                 (QList<QVariantList>{{u"2024-05-01"_s, Food, Cash, 150.0},
+                                      {u"2024-05-03"_s, Food, Cash, 300.0},
+                                      {u"2024-05-04"_s, Food, Cash, 400.0}}));
+        QCOMPARE(b.scalar(u"SELECT COUNT(*) FROM Master M JOIN HinmeiMast H ON H.CODE = M.HINMEICODE "
+                          u"WHERE H.NAME = '新しい品' AND M.KINGAKU = 300"_s)
+                     .toInt(),
+                 1);
+    }
+
+    // Nothing typed since the last save: nothing to keep, and no file.
+    void nothingTypedWritesNoFile()
+    {
+        showLines(u"DATANO > 0"_s);
+        const QString kept = env->path(u"lines.pep"_s);
+        QCOMPARE(ExportTypedLines(book(), kept), 0);
+        QVERIFY(!QFile::exists(kept));
+    }
+};
+
+QTEST_MAIN(TestTypedLines)
+#include "tst_typedlines.moc"
