@@ -514,8 +514,15 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
     if (!CheckBookWritable(checked))
         return false;
     // A book an earlier version left open to others is the user's alone
-    // from its next opening, as a new one is.
+    // from its next opening, as a new one is; so are the copies of it the
+    // program keeps (its generations, the archive of it found damaged, the
+    // safety copies of its folder), which hold the same lines. Only the
+    // book's own copies are touched: the backup folder may be one the user
+    // shares with other files.
     FileOps::makePrivate(checked);
+    FileOps::makeFilesPrivate(KeptArchivesOf(AutoBackUpFolder(), name));
+    for (const QString &copy : SafetyCopiesOf(checked))
+        FileOps::makePrivate(copy);
 
     // Leaving the previous book: its check ends first, its data sets close
     // and its folder is let go, its lock saying it was closed as a log-out

@@ -1258,6 +1258,16 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
         for (const QString &file : files)
             QCOMPARE(::chmod(QFile::encodeName(folder + "/" + file).constData(), 0644), 0);
+        // A generation of the book an earlier version left open to others,
+        // beside a file of the user's own in the same backup folder.
+        const QString backUps = dm->AutoBackUpFolder();
+        QVERIFY(QDir().mkpath(backUps));
+        const QString generation = backUps + "/" + BackUpGenerationName("B", 1);
+        const QString usersOwn = backUps + "/notes.txt";
+        for (const QString &file : {generation, usersOwn}) {
+            QVERIFY(TestEnv::writeFile(file, "x"));
+            QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+        }
         QVERIFY(dm->OpenAtStartup());
         const auto mode = [](const QString &path) {
             struct stat st;
@@ -1266,6 +1276,8 @@ private slots:
         QCOMPARE(mode(folder), 0700);
         for (const QString &file : QDir(folder).entryList(QDir::Files))
             QVERIFY2(mode(folder + "/" + file) == 0600, qPrintable(file));
+        QCOMPARE(mode(generation), 0600);
+        QCOMPARE(mode(usersOwn), 0644);
     }
 
     // A close whose last writes the disk refuses says so: the book's

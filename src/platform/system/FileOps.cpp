@@ -326,19 +326,32 @@ bool copyFolderDurably(const QString &from, const QString &to, QString *why)
     return false;
 }
 
+namespace {
+
+// A link is never followed: what it points at may be anybody's.
+void narrow(const QString &path, mode_t wanted)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) == 0 && (st.st_mode & 0777) != wanted
+        && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+        ::chmod(name.constData(), wanted);
+}
+
+} // namespace
+
 void makePrivate(const QString &folder)
 {
-    const auto narrow = [](const QString &path, mode_t wanted) {
-        const QByteArray name = QFile::encodeName(path);
-        struct stat st;
-        if (::lstat(name.constData(), &st) == 0 && (st.st_mode & 0777) != wanted
-            && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
-            ::chmod(name.constData(), wanted);
-    };
     narrow(folder, 0700);
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QFileInfo &entry : entries)
         narrow(entry.filePath(), 0600);
+}
+
+void makeFilesPrivate(const QStringList &files)
+{
+    for (const QString &file : files)
+        narrow(file, 0600);
 }
 
 int writeAll(int fd, const char *data, qsizetype size)

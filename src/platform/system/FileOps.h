@@ -67,6 +67,8 @@ bool copyFilesOver(const QString &from, const QString &to, const QStringList &sk
 // Links and sub-folders are left as they are; what cannot be changed (not
 // the user's, a file system without modes) is passed over.
 void makePrivate(const QString &folder);
+// Makes each of these files 0600 (links and folders are left as they are).
+void makeFilesPrivate(const QStringList &files);
 
 // Writes all `size` bytes to the open file `fd`, again after an interrupted
 // or short write. 0 when done, else the system's error (ENOSPC for a write
