@@ -65,8 +65,9 @@ struct TChartContentRow
     TChartContent kind = ccIri;
     QStringView title = {}; // the radio button's text
     // One month's budget against the actual: the month boxes take the place
-    // of the totals' switches and filters, the bottom axis carries the
-    // amounts (and its freeze button), and a share is a share of the budget.
+    // of the totals' switches and filters, its bars lie along the bottom
+    // axis, which carries the amounts and the freeze button, and a share is
+    // a share of the budget.
     bool budget = false;
     bool amountsOnly = false; // 比率 is not offered
     TChartCalculator calculator = TChartCalculator::YearLines;
