@@ -93,8 +93,6 @@ struct Row
     double added = 0;
 };
 
-const char *const Names[6] = {"収入実績", "支出実績", "収入と支出", "口座推移", "収入予算と実績", "支出予算と実績"};
-
 QString ms(double v) { return QString::number(v, 'f', v < 10 ? 2 : 1); }
 
 // The rows the helper printed for one book.
@@ -161,28 +159,19 @@ int MeasureCharts(const QString &book, int runs)
     // The calculator's computation of a content's figures, for the year
     // (month) or the one before.
     const auto figures = [&](int content, bool before) {
-        const int y = before ? (content >= ccIriYosan ? monthBefore.year() : year - 1) : year;
-        const int m = before && content >= ccIriYosan ? monthBefore.month() : month;
-        if (content >= ccIriYosan)
-            yosan.ChangeImaSide(db, y, m, content == ccIriYosan ? THimokuKind::Income : THimokuKind::Expense);
+        const TChartContentRow &row = ChartContentAt(content);
+        const bool monthly = row.calculator == TChartCalculator::MonthBudget;
+        const int y = before ? (monthly ? monthBefore.year() : year - 1) : year;
+        const int m = before && monthly ? monthBefore.month() : month;
+        if (monthly)
+            yosan.ChangeImaSide(db, y, m, row.side);
         else
-            nen.Calculate(db, y, content == ccKouza ? TNenSyukeiScope::Whole : TNenSyukeiScope::Movements);
+            nen.Calculate(db, y,
+                          row.calculator == TChartCalculator::YearBalances ? TNenSyukeiScope::Whole
+                                                                           : TNenSyukeiScope::Movements);
     };
     const auto series = [&](int content) {
-        switch (content) {
-        case ccIri:
-            contents.DrawCategoryContent(THimokuKind::Income, nen, options);
-            break;
-        case ccDeru:
-            contents.DrawCategoryContent(THimokuKind::Expense, nen, options);
-            break;
-        case ccSyusi: contents.DrawBalanceContent(nen, options); break;
-        case ccKouza: contents.DrawAccountContent(nen, options); break;
-        default:
-            contents.DrawBudgetContent(content == ccIriYosan ? THimokuKind::Income : THimokuKind::Expense, yosan,
-                                       options);
-            break;
-        }
+        contents.Draw(content, {nen, yosan}, options);
         view->SetFigures(contents.Figures);
         view->repaint();
     };
@@ -211,7 +200,7 @@ int MeasureCharts(const QString &book, int runs)
             [&] { series(ccDeru); });
         print(u"first drawing, 支出実績 on a new chart"_s, sets, first, alone, added);
     }
-    for (int content = ccIri; content <= ccDeruYosan; ++content) {
+    for (int content = 0; content < ChartContentCount; ++content) {
         const auto state = [&] { drawing(other(content), true); };
         const double draw = measureAfter(runs, repeat, state, [&] { drawing(content, false); });
         const int sets = int(contents.Figures.bars.size());
@@ -223,7 +212,7 @@ int MeasureCharts(const QString &book, int runs)
                 figures(content, false);
             },
             [&] { series(content); });
-        print(u"%1, after another content"_s.arg(QString::fromUtf8(Names[content])), sets, draw, alone, added);
+        print(u"%1, after another content"_s.arg(ChartContentAt(content).title), sets, draw, alone, added);
     }
     db.rollback();
     db.close();

@@ -197,19 +197,7 @@ void reportDrawing(const Click &c, TFrameChart *chart)
     app.untilIdle(app.now());
     const int content = chart->Content();
     ::report((QByteArray(c.key) + "_draw").constData(), app.clickUntilIdle([&] {
-        switch (content) {
-        case ccIri:
-        case ccDeru:
-            series.DrawCategoryContent(content == ccIri ? THimokuKind::Income : THimokuKind::Expense,
-                                       chart->ChartNenSyukei, o);
-            break;
-        case ccSyusi: series.DrawBalanceContent(chart->ChartNenSyukei, o); break;
-        case ccKouza: series.DrawAccountContent(chart->ChartNenSyukei, o); break;
-        default:
-            series.DrawBudgetContent(content == ccIriYosan ? THimokuKind::Income : THimokuKind::Expense,
-                                     chart->ChartYosan, o);
-            break;
-        }
+        series.Draw(content, {chart->ChartNenSyukei, chart->ChartYosan}, o);
         chart->NenkanChart->SetFigures(series.Figures);
     }));
 }
@@ -226,19 +214,16 @@ void reportFigures(const Click &c, TFrameChart *chart)
     figures.ForgetCarry();
     QElapsedTimer timer;
     timer.start();
-    switch (content) {
-    case ccIri:
-    case ccDeru:
-    case ccSyusi:
-        figures.Calculate(&benchBook().dm->MainDatabase, chart->shownYear(), switches,
-                          TNenSyukeiScope::Movements);
+    const TChartContentRow &row = ChartContentAt(content);
+    switch (row.calculator) {
+    case TChartCalculator::YearLines:
+        figures.Calculate(&benchBook().dm->MainDatabase, chart->shownYear(), switches, TNenSyukeiScope::Movements);
         break;
-    case ccKouza:
+    case TChartCalculator::YearBalances:
         figures.Calculate(&benchBook().dm->MainDatabase, chart->shownYear(), switches);
         break;
-    default:
-        chart->ChartYosan.ChangeImaSide(chart->shownYear(), chart->shownMonth(),
-                                        content == ccIriYosan ? THimokuKind::Income : THimokuKind::Expense);
+    case TChartCalculator::MonthBudget:
+        chart->ChartYosan.ChangeImaSide(chart->shownYear(), chart->shownMonth(), row.side);
         break;
     }
     ::report((QByteArray(c.key) + "_fig").constData(), double(timer.nsecsElapsed()) / 1e6);

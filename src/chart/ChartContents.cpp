@@ -6,6 +6,7 @@
 
 #include "figures/NenSyukeiData.h"
 #include "figures/YosanJissekiData.h"
+#include "engine/DatModSql.h"
 #include "engine/Utils.h"
 
 using namespace Qt::StringLiterals;
@@ -63,7 +64,54 @@ QStringList columnTitles(const TNenSyukeiData &data)
     return labels;
 }
 
+// ---- the contents' table ------------------------------------------------------------
+
+// The category contents and the balance draw the year's movements only:
+// no balance brought forward is read for them.
+constexpr std::array<TChartContentRow, ChartContentCount> kContents{{
+    {.kind = ccIri, .title = u"収入実績", .side = THimokuKind::Income, .categories = THimokuList::Income,
+     .draw = &TChartContents::DrawCategoryContent},
+    {.kind = ccDeru, .title = u"支出実績", .side = THimokuKind::Expense, .categories = THimokuList::Expense,
+     .draw = &TChartContents::DrawCategoryContent},
+    {.kind = ccSyusi, .title = u"収入と支出", .categories = THimokuList::All, .draw = &TChartContents::DrawBalanceContent},
+    {.kind = ccKouza, .title = u"口座推移", .amountsOnly = true, .calculator = TChartCalculator::YearBalances,
+     .draw = &TChartContents::DrawAccountContent},
+    {.kind = ccIriYosan, .title = u"収入予算と実績", .budget = true, .calculator = TChartCalculator::MonthBudget,
+     .side = THimokuKind::Income, .draw = &TChartContents::DrawBudgetContent},
+    {.kind = ccDeruYosan, .title = u"支出予算と実績", .budget = true, .calculator = TChartCalculator::MonthBudget,
+     .side = THimokuKind::Expense, .draw = &TChartContents::DrawBudgetContent},
+}};
+
+// Every row stands at its content's place with its title and draw
+// function, and a budget content is one its budget calculator computes,
+// for one side: a row left out leaves a default row at the end, which
+// fails here.
+constexpr bool everyContentInPlace()
+{
+    for (int i = 0; i < ChartContentCount; ++i) {
+        const TChartContentRow &c = kContents[size_t(i)];
+        if (int(c.kind) != i || c.title.isEmpty() || !c.draw)
+            return false;
+        if (c.budget != (c.calculator == TChartCalculator::MonthBudget))
+            return false;
+        if (c.budget && c.side != THimokuKind::Income && c.side != THimokuKind::Expense)
+            return false;
+    }
+    return true;
+}
+static_assert(everyContentInPlace(), "every chart content has its row, in its place");
+
 } // namespace
+
+std::span<const TChartContentRow, ChartContentCount> ChartContentRows()
+{
+    return kContents;
+}
+
+const TChartContentRow &ChartContentAt(int content)
+{
+    return kContents.at(size_t(content));
+}
 
 QColor TChartContents::BgrColor(quint32 value)
 {
@@ -88,6 +136,12 @@ void TChartContents::FreeSeries()
     Title.clear();
     Figures = TChartFigures();
     m_low = m_high = 0;
+}
+
+void TChartContents::Draw(int content, const TChartCalculators &from, const TChartOptions &options)
+{
+    const TChartContentRow &row = ChartContentAt(content);
+    (this->*row.draw)(row, from, options);
 }
 
 void TChartContents::BeginDraw(int content, const TChartOptions &options, TChartBarKind kind)
@@ -127,10 +181,13 @@ void TChartContents::AddCategoryValues(const TNenSyukeiRec &row, int colourRow, 
 
 // ---- the contents ----------------------------------------------------------------
 
-void TChartContents::DrawCategoryContent(THimokuKind kind, const TNenSyukeiData &data, const TChartOptions &options)
+void TChartContents::DrawCategoryContent(const TChartContentRow &row, const TChartCalculators &from,
+                                         const TChartOptions &options)
 {
+    const TNenSyukeiData &data = from.totals;
+    const THimokuKind kind = row.side;
     const bool income = kind == THimokuKind::Income;
-    BeginDraw(income ? ccIri : ccDeru, options, options.Hiritu ? TChartBarKind::Percent : TChartBarKind::Stacked);
+    BeginDraw(row.kind, options, options.Hiritu ? TChartBarKind::Percent : TChartBarKind::Stacked);
     Title = monthlyPrefix(data, options) + (income ? u"収入実績"_s : u"支出実績"_s) + switchTexts(data, options) +
             unitText(options);
     Points = columnTitles(data);
@@ -147,9 +204,11 @@ void TChartContents::DrawCategoryContent(THimokuKind kind, const TNenSyukeiData 
     Finish();
 }
 
-void TChartContents::DrawBalanceContent(const TNenSyukeiData &data, const TChartOptions &options)
+void TChartContents::DrawBalanceContent(const TChartContentRow &row, const TChartCalculators &from,
+                                        const TChartOptions &options)
 {
-    BeginDraw(ccSyusi, options, options.Hiritu ? TChartBarKind::Percent : TChartBarKind::SideBySide);
+    const TNenSyukeiData &data = from.totals;
+    BeginDraw(row.kind, options, options.Hiritu ? TChartBarKind::Percent : TChartBarKind::SideBySide);
     Title = (data.Switches.Getuji ? options.YearText + u"年度  月別 収支バランス"_s : u"年度別 収支バランス"_s) +
             (options.IncludeReserved ? u"　予約を含む"_s : QString()) +
             (options.Hiritu ? u"　 単位（％）"_s : u"　 単位（円）"_s);
@@ -179,11 +238,13 @@ void TChartContents::DrawBalanceContent(const TNenSyukeiData &data, const TChart
     Finish();
 }
 
-void TChartContents::DrawAccountContent(const TNenSyukeiData &data, const TChartOptions &options)
+void TChartContents::DrawAccountContent(const TChartContentRow &row, const TChartCalculators &from,
+                                        const TChartOptions &options)
 {
+    const TNenSyukeiData &data = from.totals;
     TChartOptions amounts = options;
     amounts.Hiritu = false; // accounts are drawn in amounts only
-    BeginDraw(ccKouza, amounts, TChartBarKind::Stacked);
+    BeginDraw(row.kind, amounts, TChartBarKind::Stacked);
     Title = monthlyPrefix(data, options) + u"口座推移"_s + switchTexts(data, options) + u" 　単位（円）"_s;
     Points = columnTitles(data);
     const TNenSyukeiArray &rows = data.Rows(THimokuKind::Account);
@@ -202,10 +263,12 @@ void TChartContents::DrawAccountContent(const TNenSyukeiData &data, const TChart
     Finish();
 }
 
-void TChartContents::DrawBudgetContent(THimokuKind side, const TYosanJissekiData &data, const TChartOptions &options)
+void TChartContents::DrawBudgetContent(const TChartContentRow &row, const TChartCalculators &from,
+                                       const TChartOptions &options)
 {
-    const bool income = side == THimokuKind::Income;
-    BeginDraw(income ? ccIriYosan : ccDeruYosan, options, TChartBarKind::Horizontal);
+    const TYosanJissekiData &data = from.budget;
+    const bool income = row.side == THimokuKind::Income;
+    BeginDraw(row.kind, options, TChartBarKind::Horizontal);
     Title = options.YearText + u"年度 "_s + options.MonthText + u"月 "_s;
     if (income)
         Title += options.Hiritu ? u"予算に対する充足率　単位（％）"_s : u"予算と収入実績　単位（円）"_s;
@@ -352,7 +415,7 @@ QString TChartContents::BarLabelText(const TChartBarSet &set, int index) const
 {
     if (index < 0 || index >= set.values.size())
         return QString();
-    const bool budget = Content == ccIriYosan || Content == ccDeruYosan;
+    const bool budget = ChartContentAt(Content).budget;
     const int store = set.tag;
     Currency v = Currency::fromDouble(set.values[index]);
     if (!budget && store >= 0 && store < ValueStore.size() && index < 12)

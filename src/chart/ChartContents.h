@@ -2,11 +2,13 @@
 
 #include <array>
 #include <optional>
+#include <span>
 
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include "controls/ChartFigures.h"
 #include "engine/BookCodes.h"
@@ -14,8 +16,10 @@
 
 class TNenSyukeiData;
 class TYosanJissekiData;
+enum class THimokuList : uint8_t;
 
-// What the chart page draws: the six contents of its 表示項目 group.
+// The contents of the chart page's 表示項目 group, named by their row in
+// ChartContentRows(): the row's place is its radio button's number.
 enum TChartContent : int {
     ccIri = 0,      // 収入実績
     ccDeru = 1,     // 支出実績
@@ -25,13 +29,69 @@ enum TChartContent : int {
     ccDeruYosan = 5 // 支出予算と実績
 };
 
+// The number of contents: the last one's place plus one.
+inline constexpr int ChartContentCount = int(ccDeruYosan) + 1;
+
+// Which of the page's calculators computes a content's figures.
+enum class TChartCalculator : uint8_t {
+    YearLines,    // the annual totals of the year's lines only, without the balances brought forward
+    YearBalances, // the annual totals with the accounts' balances
+    MonthBudget,  // the budget calculator, for the month box's month and the row's side
+};
+
+// What a drawing reads: the page's two calculators, after the content's
+// calculator has computed.
+struct TChartCalculators
+{
+    const TNenSyukeiData &totals;
+    const TYosanJissekiData &budget;
+};
+
+class TChartContents;
+struct TChartOptions;
+struct TChartContentRow;
+
+// Turns the figures of the row's calculator into the series of its content.
+using TChartDraw = void (TChartContents::*)(const TChartContentRow &row, const TChartCalculators &from,
+                                            const TChartOptions &options);
+
+// One content of the chart page, in the one table the page and the value
+// label read: its radio button, which calculator computes its figures, what
+// the filter bar lists for it, and the function that draws it. A content is
+// one row here and its draw function; the row's place is the number of its
+// radio button.
+struct TChartContentRow
+{
+    TChartContent kind = ccIri;
+    QStringView title = {}; // the radio button's text
+    // One month's budget against the actual: the month boxes take the place
+    // of the totals' switches and filters, its bars lie along the bottom
+    // axis, which carries the amounts and the freeze button, and a share is
+    // a share of the budget.
+    bool budget = false;
+    bool amountsOnly = false; // 比率 is not offered
+    TChartCalculator calculator = TChartCalculator::YearLines;
+    // Whose categories it draws: income or expense (also the budget side the
+    // calculator computes); None for both or the accounts.
+    THimokuKind side = THimokuKind::None;
+    // What the filter bar's category box lists for it; without a list the
+    // box is left as it was.
+    std::optional<THimokuList> categories;
+    TChartDraw draw = nullptr;
+};
+
+// Every content, in the order of the radio buttons.
+std::span<const TChartContentRow, ChartContentCount> ChartContentRows();
+// The row of a content's number (0 .. ChartContentCount - 1).
+const TChartContentRow &ChartContentAt(int content);
+
 // The switches of the page that shape a content's series and title.
 struct TChartOptions
 {
     bool Hiritu = false;          // 比率 (shares) instead of 金額
     bool IncludeReserved = false; // only the title reads it; the calculators have their own switch
     bool Suryou = false;          // quantities: the value label names no "円"
-    int ChartHimoku = 0;          // contents 0 and 1: 0 every category, -1 none, else one code
+    int ChartHimoku = 0;          // the category contents: 0 every category, -1 none, else one code
     QString YearText;             // the year box's text
     QString MonthText;            // the month box's text
     // The value axis of amounts: fitted to the figures, or, frozen, kept as
@@ -58,19 +118,22 @@ public:
     // Forgets the last drawing: no series, no figures.
     void FreeSeries();
 
-    // Contents 0 and 1 (the income or the expense categories) from the calculator's last
-    // computation: one pair of sets per category row, or only the row of
-    // options.ChartHimoku.
-    void DrawCategoryContent(THimokuKind kind, const TNenSyukeiData &data, const TChartOptions &options);
-    // Content 2: income and expense side by side, the balance as a line (金額 only).
-    void DrawBalanceContent(const TNenSyukeiData &data, const TChartOptions &options);
-    // Content 3: a pair of sets per account, liabilities below zero, and the
-    // net worth as a line.
-    void DrawAccountContent(const TNenSyukeiData &data, const TChartOptions &options);
-    // Contents 4 and 5 (the income or the expense side): this month's budget
-    // against the actual as horizontal bars, or the actual as a share of the
-    // budget.
-    void DrawBudgetContent(THimokuKind side, const TYosanJissekiData &data, const TChartOptions &options);
+    // A content (its row's number) drawn from the calculators its row names.
+    void Draw(int content, const TChartCalculators &from, const TChartOptions &options);
+
+    // The draw functions of the rows, each from the last computation of its
+    // row's calculator.
+    // The income or the expense categories (the row's side): one pair of
+    // sets per category row, or only the row of options.ChartHimoku.
+    void DrawCategoryContent(const TChartContentRow &row, const TChartCalculators &from, const TChartOptions &options);
+    // Income and expense side by side, the balance as a line (金額 only).
+    void DrawBalanceContent(const TChartContentRow &row, const TChartCalculators &from, const TChartOptions &options);
+    // A pair of sets per account, liabilities below zero, and the net worth
+    // as a line.
+    void DrawAccountContent(const TChartContentRow &row, const TChartCalculators &from, const TChartOptions &options);
+    // The row's side of the budget: this month's budget against the actual
+    // as horizontal bars, or the actual as a share of the budget.
+    void DrawBudgetContent(const TChartContentRow &row, const TChartCalculators &from, const TChartOptions &options);
 
     // What the value label shows for a click on a bar of a set, or on a point
     // of the line; an empty text shows no label.

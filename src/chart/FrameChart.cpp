@@ -96,10 +96,9 @@ void TFrameChart::buildUi()
     auto *nayou = new QGridLayout(RadioGroup_Nayou);
     nayou->setContentsMargins(6, 2, 6, 2);
     nayou->setVerticalSpacing(0);
-    const QStringList contents{u"収入実績"_s, u"支出実績"_s,       u"収入と支出"_s,
-                               u"口座推移"_s, u"収入予算と実績"_s, u"支出予算と実績"_s};
-    for (int i = 0; i < contents.size(); ++i) {
-        auto *rb = new QRadioButton(contents[i], RadioGroup_Nayou);
+    for (const TChartContentRow &row : ChartContentRows()) {
+        const int i = int(row.kind);
+        auto *rb = new QRadioButton(row.title.toString(), RadioGroup_Nayou);
         NayouButtons->addButton(rb, i);
         nayou->addWidget(rb, i / 3, i % 3);
     }
@@ -239,7 +238,7 @@ void TFrameChart::buildUi()
 void TFrameChart::freezeReleased(bool budgetAxis)
 {
     // The axis of amounts scales by itself again; shares have their own.
-    if (!m_axisShown || Hiritu() || (Content() >= ccIriYosan) != budgetAxis)
+    if (!m_axisShown || Hiritu() || ChartContentAt(Content()).budget != budgetAxis)
         return;
     Series->FitValueAxis();
     NenkanChart->SetValueAxis(Series->Figures.valueAxis);
@@ -315,8 +314,8 @@ void TFrameChart::FreeSeries()
 
 void TFrameChart::enableControls()
 {
-    const int content = Content();
-    const bool budget = content >= ccIriYosan;
+    const TChartContentRow &row = ChartContentAt(Content());
+    const bool budget = row.budget;
     for (QWidget *w : std::initializer_list<QWidget *>{CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson,
                                                         CmbBoxKouza, FrBtnHassei, FrBtnRuikei, FrBtnGetuji, FrBtnNenji,
                                                         FrBtnGetudo, FrBtnKoyomi, FrBtnSuryou, FrBtnJyouken})
@@ -325,10 +324,9 @@ void TFrameChart::enableControls()
         l->setEnabled(!budget);
     for (QWidget *w : std::initializer_list<QWidget *>{LBGatu, EditMonth, UpDown_Ima})
         w->setEnabled(budget);
-    // Accounts are drawn in amounts only.
-    if (content == ccKouza && Hiritu())
+    if (row.amountsOnly && Hiritu())
         HyoujiButtons->button(0)->setChecked(true);
-    RadioGroup_Hyouji->setEnabled(content != ccKouza);
+    RadioGroup_Hyouji->setEnabled(!row.amountsOnly);
 
     // A freeze button that is hidden is released: its axis scales by itself.
     TMySpeedButton *yFix = NenkanChart->MySpBtnYFix;
@@ -360,6 +358,7 @@ void TFrameChart::Redraw()
     }
     NenkanChart->HideValueLabel();
     const int content = Content();
+    const TChartContentRow &row = ChartContentAt(content);
     enableControls();
 
     TChartOptions o;
@@ -370,7 +369,7 @@ void TFrameChart::Redraw()
     o.MonthText = EditMonth->text();
     // A frozen axis keeps the range it showed last, over another year,
     // month or content.
-    TMySpeedButton *freeze = content >= ccIriYosan ? NenkanChart->MySpBtnXFix : NenkanChart->MySpBtnYFix;
+    TMySpeedButton *freeze = row.budget ? NenkanChart->MySpBtnXFix : NenkanChart->MySpBtnYFix;
     o.AxisKept = !o.Hiritu && freeze->down() && m_axisKnown;
     o.KeptAxis = m_axis;
     m_switches->IncludeReserved = m_context.book.values->IncludeReservedFlag;
@@ -378,37 +377,26 @@ void TFrameChart::Redraw()
                          ? &m_context.book.dm->MainDatabase
                          : nullptr;
     try {
-        switch (content) {
-        case ccIri:
-        case ccDeru:
-            fillHimokuFilter(content == ccIri ? THimokuList::Income : THimokuList::Expense);
-            // The category filter holds only while the filter bar is on: a
-            // category left chosen on a hidden bar would silently hide the others.
-            o.ChartHimoku = m_switches->JyoukenOn ? ChartHimoku : 0;
-            // No balance is drawn: the year's lines are all it reads.
+        if (row.categories)
+            fillHimokuFilter(*row.categories);
+        // The category filter holds only while the filter bar is on: a
+        // category left chosen on a hidden bar would silently hide the others.
+        o.ChartHimoku = m_switches->JyoukenOn ? ChartHimoku : 0;
+        switch (row.calculator) {
+        case TChartCalculator::YearLines:
             ChartNenSyukei.Calculate(book, shownYear(), *m_switches, TNenSyukeiScope::Movements);
-            Series->DrawCategoryContent(content == ccIri ? THimokuKind::Income : THimokuKind::Expense, ChartNenSyukei,
-                                        o);
             break;
-        case ccSyusi:
-            fillHimokuFilter(THimokuList::All);
-            ChartNenSyukei.Calculate(book, shownYear(), *m_switches, TNenSyukeiScope::Movements);
-            Series->DrawBalanceContent(ChartNenSyukei, o);
-            break;
-        case ccKouza:
+        case TChartCalculator::YearBalances:
             ChartNenSyukei.Calculate(book, shownYear(), *m_switches);
-            Series->DrawAccountContent(ChartNenSyukei, o);
             break;
-        default: {
+        case TChartCalculator::MonthBudget:
             // The chart's own calculator, so the budget page's figures of both
             // months stay as that page left them.
             ChartYosan.IncludeReserved = m_context.book.values->IncludeReservedFlag;
-            const THimokuKind side = content == ccIriYosan ? THimokuKind::Income : THimokuKind::Expense;
-            ChartYosan.ChangeImaSide(shownYear(), shownMonth(), side);
-            Series->DrawBudgetContent(side, ChartYosan, o);
+            ChartYosan.ChangeImaSide(shownYear(), shownMonth(), row.side);
             break;
         }
-        }
+        Series->Draw(content, {ChartNenSyukei, ChartYosan}, o);
     } catch (const EDatabaseError &e) {
         // No chart of the last figures under the year and month boxes of these.
         m_axisShown = false;
@@ -648,8 +636,9 @@ void TFrameChart::fillItemFilters()
     // would list them again for nobody.
     if (PnlBarJyouken->isHidden())
         return;
-    const int content = Content();
-    const int kind = content == ccIri ? 1 : content == ccDeru ? 2 : 0;
+    // The items and shops of the content's side: income, expense, or all.
+    const std::optional<THimokuList> categories = ChartContentAt(Content()).categories;
+    const int kind = categories == THimokuList::Income ? 1 : categories == THimokuList::Expense ? 2 : 0;
     const int himoku = FilterComboCode(CmbBoxHimoku);
     if (himoku == m_itemFilterCode && kind == m_itemFilterKind)
         return;

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "chart/ChartContents.h"
 #include "chart/FrameChart.h"
 #include "controls/ChartView.h"
+#include "controls/ColorUpDown.h"
 #include "controls/FrameBtn.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
@@ -678,6 +680,39 @@ private slots:
         xFix->SetDown(true);
         p->StepMonth(true); // February: no budget, other actuals
         QCOMPARE(axisOf(p).max, budgetMax);
+    }
+
+    // A content chosen by a click on its radio button, from a content of the
+    // other kind, draws as its row says: a budget content puts up the month
+    // boxes in place of the totals' switches and filters, draws horizontal
+    // bars and offers the bottom axis's freeze; the others the reverse. The
+    // drawing names its content, which the value label reads.
+    void contentByItsButton_data()
+    {
+        QTest::addColumn<int>("content");
+        for (const TChartContentRow &row : ChartContentRows())
+            QTest::newRow(row.title.toUtf8().constData()) << int(row.kind);
+    }
+    void contentByItsButton()
+    {
+        QFETCH(int, content);
+        const TChartContentRow &row = ChartContentAt(content);
+        TFrameChart *p = openPage(row.budget ? ccDeru : ccDeruYosan);
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        QAbstractButton *button = p->NayouButtons->button(content);
+        QCOMPARE(button->text(), row.title.toString());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(p->Content(), content);
+        QCOMPARE(p->Series->Content, content);
+        QCOMPARE(p->NenkanChart->Figures().barKind == TChartBarKind::Horizontal, row.budget);
+        for (QWidget *w : std::initializer_list<QWidget *>{p->EditMonth, p->LBGatu, p->UpDown_Ima})
+            QCOMPARE(w->isEnabled(), row.budget);
+        for (QWidget *w : std::initializer_list<QWidget *>{p->FrBtnHassei, p->FrBtnGetuji, p->FrBtnGetudo,
+                                                            p->FrBtnSuryou, p->FrBtnJyouken, p->CmbBoxHimoku})
+            QCOMPARE(w->isEnabled(), !row.budget);
+        QCOMPARE(p->NenkanChart->MySpBtnXFix->isHidden(), !row.budget);
+        QCOMPARE(p->NenkanChart->MySpBtnYFix->isHidden(), row.budget);
     }
 
     // The page keeps the series of the content it shows and puts in only the
