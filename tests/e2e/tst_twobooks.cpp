@@ -1,11 +1,18 @@
+#include <cstring>
 #include <optional>
+
+#include <sqlcipher/sqlite3.h>
 
 #include <QtTest>
 
 #include "JournalLine.h"
 #include "JournalPageDriver.h"
+#include "annual/FrameNenSyusi.h"
+#include "chart/FrameChart.h"
 #include "engine/JournalRules.h"
+#include "figures/NenSyukeiData.h"
 #include "platform/db/Database.h"
+#include "platform/db/KeptTotalsNames.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,11 +21,45 @@ namespace {
 constexpr int Food = 107; // 食費 of the template
 constexpr int Cash = 100; // 現金
 
+// Counts the rows read from the totals a book keeps of its journal (the
+// totals and their log) on one connection while it lives.
+class KeptTotalsReads
+{
+public:
+    explicit KeptTotalsReads(Database &db) : m_db(db)
+    {
+        sqlite3_trace_v2(db.handle(), SQLITE_TRACE_ROW, &KeptTotalsReads::row, this);
+    }
+    ~KeptTotalsReads() { sqlite3_trace_v2(m_db.handle(), 0, nullptr, nullptr); }
+    int rows() const { return m_rows; }
+
+private:
+    static int row(unsigned, void *self, void *statement, void *)
+    {
+        static const QByteArray from = "FROM " + KeptTotalsNames::table().toLatin1();
+        const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+        if (sql && std::strstr(sql, from.constData()))
+            ++static_cast<KeptTotalsReads *>(self)->m_rows;
+        return 0;
+    }
+    Database &m_db;
+    int m_rows = 0;
+};
+
+// The year's expense on food in figures of the annual totals.
+Currency foodOfYear(const TNenSyukeiData &figures)
+{
+    for (const TNenSyukeiRec &row : figures.Rows(THimokuKind::Expense))
+        if (row.Code == Food)
+            return row.Kingaku[size_t(figures.ColCount)];
+    return Currency::fromDouble(-1);
+}
+
 } // namespace
 
 // Two books open at once in one program, each on its own data module and in
-// its own window, as the program could hold them: what one book's rules
-// hold is its own, whatever the other book does meanwhile.
+// its own window, as the program could hold them: what one book's rules and
+// figures hold is its own, whatever the other book does meanwhile.
 class TestTwoBooks : public QObject
 {
     Q_OBJECT
@@ -27,6 +68,14 @@ class TestTwoBooks : public QObject
     JournalPageDriver b;
 
     Database &dbOf(JournalPageDriver &d) { return d.dm->MainDatabase; }
+
+    template <class Page> static Page *show(JournalPageDriver &d, TPageNo pageNo)
+    {
+        if (!d.window->SelectPage(pageNo))
+            return nullptr;
+        auto *page = qobject_cast<Page *>(d.window->frameOf(pageNo));
+        return page && page->isVisible() ? page : nullptr;
+    }
 
 private slots:
     void init()
@@ -95,6 +144,38 @@ private slots:
         QVERIFY(deleteLine(open));
         QVERIFY(!lineLeft(open));
         QVERIFY(openRules.refusal().isEmpty());
+    }
+
+    // The rows of the kept totals a book's figures read stay that book's: a
+    // second page of book A computes its figures without reading them again
+    // after book B computed its own in between, and each window shows its
+    // own book's figures.
+    void eachBookKeepsTheTotalsItsFiguresRead()
+    {
+        const QDate today = QDate::currentDate();
+        const QDate day(today.year(), today.month(), 1);
+        InsertJournalLine(dbOf(a), {.dataNo = 9001, .date = day, .amount = 1234, .quantity = 0, .debit = Food, .credit = Cash});
+        InsertJournalLine(dbOf(b), {.dataNo = 9001, .date = day, .amount = 5678, .quantity = 0, .debit = Food, .credit = Cash});
+
+        TFrameNenSyusi *annualA = nullptr;
+        {
+            KeptTotalsReads reads(dbOf(a));
+            annualA = show<TFrameNenSyusi>(a, TPageNo::Syukei);
+            QVERIFY(annualA);
+            // The counter sees the first computation read them.
+            QVERIFY(reads.rows() > 0);
+        }
+        auto *annualB = show<TFrameNenSyusi>(b, TPageNo::Syukei);
+        QVERIFY(annualB);
+        KeptTotalsReads reads(dbOf(a));
+        auto *chartA = show<TFrameChart>(a, TPageNo::Chart);
+        QVERIFY(chartA);
+        QCOMPARE(chartA->Content(), int(ccDeru));
+        QCOMPARE(reads.rows(), 0);
+
+        QCOMPARE(foodOfYear(annualA->figures()), Currency::fromDouble(1234));
+        QCOMPARE(foodOfYear(chartA->ChartNenSyukei), Currency::fromDouble(1234));
+        QCOMPARE(foodOfYear(annualB->figures()), Currency::fromDouble(5678));
     }
 };
 
