@@ -9,6 +9,7 @@
 #include "JournalPageDriver.h"
 #include "annual/FrameNenSyusi.h"
 #include "chart/FrameChart.h"
+#include "controls/FrameBtn.h"
 #include "engine/JournalRules.h"
 #include "figures/NenSyukeiData.h"
 #include "platform/db/Database.h"
@@ -176,6 +177,31 @@ private slots:
         QCOMPARE(foodOfYear(annualA->figures()), Currency::fromDouble(1234));
         QCOMPARE(foodOfYear(chartA->ChartNenSyukei), Currency::fromDouble(1234));
         QCOMPARE(foodOfYear(annualB->figures()), Currency::fromDouble(5678));
+    }
+
+    // The switches the 集計 and グラフ pages share are each window's: 年次
+    // clicked on book A's 集計 is the mode of A's グラフ while book B's pages
+    // stay monthly, and 数量 clicked on B's leaves A's pages on amounts.
+    void eachWindowKeepsItsOwnSwitches()
+    {
+        auto *annualA = show<TFrameNenSyusi>(a, TPageNo::Syukei);
+        auto *annualB = show<TFrameNenSyusi>(b, TPageNo::Syukei);
+        QVERIFY(annualA && annualB);
+        QTest::mouseClick(annualA->FrBtnNenji, Qt::LeftButton);
+        QVERIFY(annualA->FrBtnNenji->down());
+        QTest::mouseClick(annualB->FrBtnSuryou, Qt::LeftButton);
+        QVERIFY(annualB->FrBtnSuryou->down());
+
+        auto *chartA = show<TFrameChart>(a, TPageNo::Chart);
+        auto *chartB = show<TFrameChart>(b, TPageNo::Chart);
+        QVERIFY(chartA && chartB);
+        QVERIFY(chartA->FrBtnNenji->down());
+        QVERIFY(!chartA->FrBtnSuryou->down());
+        QVERIFY(chartB->FrBtnGetuji->down());
+        QVERIFY(chartB->FrBtnSuryou->down());
+        QVERIFY(show<TFrameNenSyusi>(b, TPageNo::Syukei));
+        QVERIFY(annualB->FrBtnGetuji->down());
+        QVERIFY(!annualA->FrBtnSuryou->down());
     }
 };
 
