@@ -6,11 +6,13 @@
 #include <QtTest>
 
 #include "JournalLine.h"
-#include "JournalPageDriver.h"
+#include "SelectorPageDriver.h"
 #include "annual/FrameNenSyusi.h"
 #include "chart/FrameChart.h"
+#include "chooser/FormFukuHinmei.h"
 #include "controls/FrameBtn.h"
 #include "engine/JournalRules.h"
+#include "engine/MasterCodes.h"
 #include "figures/NenSyukeiData.h"
 #include "platform/db/Database.h"
 #include "platform/db/KeptTotalsNames.h"
@@ -65,8 +67,8 @@ class TestTwoBooks : public QObject
 {
     Q_OBJECT
 
-    JournalPageDriver a;
-    JournalPageDriver b;
+    SelectorPageDriver a;
+    SelectorPageDriver b;
 
     Database &dbOf(JournalPageDriver &d) { return d.dm->MainDatabase; }
 
@@ -82,14 +84,16 @@ private slots:
     void init()
     {
         a.makeBook();
-        QVERIFY(a.start());
+        a.openPage();
         b.makeBook();
-        QVERIFY(b.start());
+        b.openPage();
     }
     void cleanup()
     {
-        b.dropWorld();
-        a.dropWorld();
+        for (SelectorPageDriver *d : {&b, &a}) {
+            d->page = nullptr;
+            d->dropWorld();
+        }
     }
 
     // Each book's line of 2024-05-01 lies on or before one book's lock date
@@ -202,6 +206,38 @@ private slots:
         QVERIFY(show<TFrameNenSyusi>(b, TPageNo::Syukei));
         QVERIFY(annualB->FrBtnGetuji->down());
         QVERIFY(!annualA->FrBtnSuryou->down());
+    }
+
+    // The sub-list of an item, opened from book B's selector after book A's,
+    // lists and keeps B's second level: a name added there is written into
+    // B's book, not into A's.
+    void eachBooksSubListWritesItsOwnBook()
+    {
+        const auto subItems = [&](SelectorPageDriver &d, const QString &name) {
+            return dbOf(d).scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = ?"_s, {name}).toInt();
+        };
+        for (SelectorPageDriver *d : {&a, &b}) {
+            QVERIFY(AddHinmeiListItem(*d->dm, d->food, -1, u"りんご"_s, 3, 0, Currency::fromInt(150)));
+            d->window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d->window.get()));
+            d->openFood();
+            d->openColumn(9);
+            d->setMode(1);
+            d->pick(u"りんご"_s, Qt::RightButton);
+            TFormFukuHinmei *sub = ExistingFormFukuHinmei();
+            QVERIFY(sub);
+            QTRY_VERIFY(sub->isVisible());
+            QCOMPARE(sub->parentWidget(), d->window.get());
+            // B's りんご has no second level yet, whatever A's has.
+            QCOMPARE(sub->rowCount(), 0);
+            sub->EditTuika->setText(d == &a ? u"ふじ"_s : u"つがる"_s);
+            QTest::keyClick(sub->EditTuika, Qt::Key_Return);
+            QCOMPARE(sub->rowCount(), 1);
+        }
+        QCOMPARE(subItems(a, u"ふじ"_s), 1);
+        QCOMPARE(subItems(a, u"つがる"_s), 0);
+        QCOMPARE(subItems(b, u"つがる"_s), 1);
+        QCOMPARE(subItems(b, u"ふじ"_s), 0);
     }
 };
 
