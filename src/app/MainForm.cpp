@@ -75,18 +75,6 @@ const std::array<PageDef, PageCount> Pages{{
     {"TabKanri", u"管理", "ActKanri", u"管理(&M)", 'M'},
 }};
 
-struct Registered
-{
-    QString className;
-    TMainForm::FrameFactory factory;
-};
-
-QMap<TPageNo, Registered> &frameRegistry()
-{
-    static QMap<TPageNo, Registered> registry;
-    return registry;
-}
-
 IFrameInterface *frameInterface(QWidget *frame)
 {
     return dynamic_cast<IFrameInterface *>(frame);
@@ -149,23 +137,12 @@ QIcon drawTabImage(const QColor &colour, int index)
 
 } // namespace
 
-// ---- registry ----------------------------------------------------------------
+// ---- page classes ------------------------------------------------------------
 
-void TMainForm::RegisterPageFrame(TPageNo pageNo, const QString &className, FrameFactory factory)
+bool TMainForm::HasPageFrame(TPageNo pageNo) const
 {
-    if (!IsPageIndex(PageIndex(pageNo)))
-        return;
-    frameRegistry().insert(pageNo, Registered{className, std::move(factory)});
-}
-
-void TMainForm::UnregisterPageFrame(TPageNo pageNo)
-{
-    frameRegistry().remove(pageNo);
-}
-
-bool TMainForm::HasPageFrame(TPageNo pageNo)
-{
-    return frameRegistry().contains(pageNo);
+    const auto registered = m_parts.pages.constFind(pageNo);
+    return registered != m_parts.pages.constEnd() && registered->factory;
 }
 
 QString TMainForm::PageCaption(TPageNo pageNo)
@@ -229,7 +206,6 @@ TMainForm::TMainForm(const TBook &book, Parts parts, QWidget *parent)
     // Asked before any key of the section is read, as every read seeds the section.
     const bool firstRun = !book.reg || book.reg->SectionKeyCount(QStringLiteral("MainForm")) == 0;
 
-    RegisterStandardPages();
     for (int i = 0; i < PageCount; ++i)
         m_frames.append(nullptr);
     buildUi();
@@ -462,7 +438,7 @@ void TMainForm::makePageContext(const TBook &book)
     TPageNavigator *nav = m_context.navigator.get();
     connect(nav, &TPageNavigator::journalLineWanted, this,
             [this](int dataNo, bool *shown) { *shown = JumpToDataNo(dataNo); });
-    connect(nav, &TPageNavigator::pageAsked, this, [](TPageNo pageNo, bool *exists) { *exists = HasPageFrame(pageNo); });
+    connect(nav, &TPageNavigator::pageAsked, this, [this](TPageNo pageNo, bool *exists) { *exists = HasPageFrame(pageNo); });
     connect(nav, &TPageNavigator::itemHintWanted, this, &TMainForm::ShowItemHint);
     connect(nav, &TPageNavigator::seasonWanted, this, &TMainForm::SetSeasonImages);
     connect(nav, &TPageNavigator::budgetPaceChanged, this, &TMainForm::SetTabImagesByRate);
@@ -742,9 +718,9 @@ void TMainForm::ShowFrame(TPageNo pageNo, QWidget *parent)
     }
 
     WaitCursor wait;
-    const auto registered = frameRegistry().constFind(pageNo);
+    const auto registered = m_parts.pages.constFind(pageNo);
     QString className;
-    if (registered != frameRegistry().constEnd()) {
+    if (HasPageFrame(pageNo)) {
         frame = registered->factory(m_context, parent);
         className = registered->className;
     } else {

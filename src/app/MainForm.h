@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QIcon>
 #include <QList>
+#include <QMap>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -31,12 +32,12 @@ class TMyDBGrid;
 // the alternative view), the calculator, notepad and help buttons at the top
 // right, the floating item hint, the window placement and the shut-down road.
 //
-// Pages plug in by number through the frame registry, so the window never
-// knows their classes:
-//     TMainForm::RegisterPageFrame(TPageNo::Deru, "TFrameDeru",
-//                                  [](const TPageContext &c, QWidget *p) { return new TFrameDeru(c, p); });
-// or TMainForm::RegisterPageFrame<TFrameDeru>(TPageNo::Deru). The widget a factory
-// returns must also derive from IFrameInterface. Pages with no registered class
+// Pages plug in by number through the page classes of the window's parts, so
+// the window never knows their classes:
+//     parts.pages[TPageNo::Deru] = {"TFrameDeru",
+//                                   [](const TPageContext &c, QWidget *p) { return new TFrameDeru(c, p); }};
+// or parts.pages[TPageNo::Deru] = TMainForm::PageClassOf<TFrameDeru>(). The widget a
+// factory returns must also derive from IFrameInterface. Pages with no class
 // get a TFramePlaceholder showing the page's caption.
 //
 // The window makes one page context (the book, the look, the navigator) and
@@ -51,12 +52,26 @@ public:
     // or chose none (nothing failed then).
     enum class RescueReason { Failure, NoBook };
     using FrameFactory = std::function<QWidget *(const TPageContext &context, QWidget *parent)>;
+    // A page's class: the name its frame is known by and how it is made.
+    struct PageClass
+    {
+        QString className;
+        FrameFactory factory;
+    };
+    template <class T> static PageClass PageClassOf()
+    {
+        return {QString::fromLatin1(T::staticMetaObject.className()),
+                [](const TPageContext &context, QWidget *parent) { return new T(context, parent); }};
+    }
 
     // The windows and pages of other parts the window shows, handed to it
     // when it is made (the program's own: StandardWindowParts). Each one
     // unset leaves its part out.
     struct Parts
     {
+        // The page classes by page number; whatever a factory holds (the
+        // switches the 集計 and グラフ pages share) lasts as long as this window.
+        QMap<TPageNo, PageClass> pages;
         // The management page in its rescue layout, made on the window itself
         // when no book could be opened; unset: a placeholder with the caption 管理.
         FrameFactory rescueFrame;
@@ -76,17 +91,8 @@ public:
         std::function<int(const QString &file)> keepTypedLines;
     };
 
-    // ---- the page classes (registered before the window is first shown) ----
-
-    static void RegisterPageFrame(TPageNo pageNo, const QString &className, FrameFactory factory);
-    template <class T> static void RegisterPageFrame(TPageNo pageNo)
-    {
-        RegisterPageFrame(pageNo, QString::fromLatin1(T::staticMetaObject.className()),
-                          [](const TPageContext &context, QWidget *parent) { return new T(context, parent); });
-    }
-    // Forgets a page's class: the page shows its placeholder again (tests).
-    static void UnregisterPageFrame(TPageNo pageNo);
-    static bool HasPageFrame(TPageNo pageNo);
+    // Whether this window has a class for the page (else its placeholder shows).
+    bool HasPageFrame(TPageNo pageNo) const;
 
     static const QString CaptionBase;     // "ぽむぬろ君v3 Zenit"
     static const QString OfflineText;     // "オフライン"

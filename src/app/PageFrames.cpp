@@ -21,49 +21,39 @@
 
 namespace {
 
-template <class T> void registerPage(TPageNo pageNo)
+template <class T> TMainForm::PageClass nenSyukeiPage(const std::shared_ptr<TNenSyukeiSwitches> &switches)
 {
-    if (!TMainForm::HasPageFrame(pageNo))
-        TMainForm::RegisterPageFrame<T>(pageNo);
-}
-
-// The 集計 and グラフ pages are handed the same switches and filters, so a
-// mode set on one page is the mode of the other.
-template <class T> void registerNenSyukeiPage(TPageNo pageNo)
-{
-    if (!TMainForm::HasPageFrame(pageNo))
-        TMainForm::RegisterPageFrame(pageNo, QString::fromLatin1(T::staticMetaObject.className()),
-                                     [](const TPageContext &context, QWidget *parent) {
-                                         return new T(context, &SharedNenSyukeiSwitches(), parent);
-                                     });
+    return {QString::fromLatin1(T::staticMetaObject.className()),
+            [switches](const TPageContext &context, QWidget *parent) { return new T(context, switches.get(), parent); }};
 }
 
 } // namespace
 
-TNenSyukeiSwitches &SharedNenSyukeiSwitches()
+QMap<TPageNo, TMainForm::PageClass> StandardPageClasses()
 {
-    static TNenSyukeiSwitches shared;
-    return shared;
-}
-
-void RegisterStandardPages()
-{
-    registerPage<TFrameIri>(TPageNo::Iri);
-    registerPage<TFrameDeru>(TPageNo::Deru);
-    registerPage<TFrameKouza>(TPageNo::Kouza);
-    registerPage<TFrameYosan>(TPageNo::Yosan);
-    registerPage<TFrameMemoList>(TPageNo::Nikki);
-    registerPage<TFrameTyuSyutu>(TPageNo::Tyusyutu);
-    registerPage<TFrameKouzaSyukei>(TPageNo::Tutyo);
-    registerPage<TFrameDataKanri>(TPageNo::Kanri);
-    registerNenSyukeiPage<TFrameNenSyusi>(TPageNo::Syukei);
-    registerNenSyukeiPage<TFrameChart>(TPageNo::Chart);
-    registerPage<TFrameReserve>(TPageNo::Reserve);
+    QMap<TPageNo, TMainForm::PageClass> pages;
+    pages[TPageNo::Iri] = TMainForm::PageClassOf<TFrameIri>();
+    pages[TPageNo::Deru] = TMainForm::PageClassOf<TFrameDeru>();
+    pages[TPageNo::Kouza] = TMainForm::PageClassOf<TFrameKouza>();
+    pages[TPageNo::Yosan] = TMainForm::PageClassOf<TFrameYosan>();
+    pages[TPageNo::Nikki] = TMainForm::PageClassOf<TFrameMemoList>();
+    pages[TPageNo::Tyusyutu] = TMainForm::PageClassOf<TFrameTyuSyutu>();
+    pages[TPageNo::Tutyo] = TMainForm::PageClassOf<TFrameKouzaSyukei>();
+    pages[TPageNo::Kanri] = TMainForm::PageClassOf<TFrameDataKanri>();
+    // The 集計 and グラフ pages are handed the same switches and filters, so a
+    // mode set on one page is the mode of the other in the same window. The
+    // switches are the window's: its two factories hold them while it lives.
+    const auto switches = std::make_shared<TNenSyukeiSwitches>();
+    pages[TPageNo::Syukei] = nenSyukeiPage<TFrameNenSyusi>(switches);
+    pages[TPageNo::Chart] = nenSyukeiPage<TFrameChart>(switches);
+    pages[TPageNo::Reserve] = TMainForm::PageClassOf<TFrameReserve>();
+    return pages;
 }
 
 TMainForm::Parts StandardWindowParts(const TBook &book)
 {
     TMainForm::Parts parts;
+    parts.pages = StandardPageClasses();
     parts.offerDueReservations = [book](QWidget *owner) { ::OfferDueReservations(book, owner); };
     parts.rescueFrame = [](const TPageContext &context, QWidget *parent) {
         return TFrameDataKanri::CreateRescueFrame(context, parent);

@@ -39,6 +39,12 @@ QPointer<TFormFukuHinmei> g_window;
 
 TFormFukuHinmei *FormFukuHinmei(const TPageContext &context)
 {
+    // One sub-list shows at a time, and it reads and writes the book of the
+    // window whose page asks for it: one made for another window goes first.
+    if (g_window && g_window->parentWidget() != context.owner.data()) {
+        g_window->SavePlacement();
+        delete g_window;
+    }
     if (!g_window) {
         g_window = new TFormFukuHinmei(context.book, context.owner);
         // A page change leaves no sub-list of another page's column behind.

@@ -77,7 +77,9 @@ private:
     bool m_placed = false;
 };
 
-// The one sub-list window, made over the main window on first use.
+// The one sub-list window, made over the asking page's main window on first
+// use there and serving that window's book; asked by another window's page,
+// it is made anew over that window.
 TFormFukuHinmei *FormFukuHinmei(const TPageContext &context);
 // The window when it was made, else nullptr (nothing is made).
 TFormFukuHinmei *ExistingFormFukuHinmei();

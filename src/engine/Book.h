@@ -8,12 +8,14 @@ struct TMeisaiSaveState;
 struct TProgramValues;
 struct THimokuCaches;
 struct TYosanWarns;
+class TKeptStretchRows;
 
 // The open book as pages, dialogs and the engine's own routines are handed it:
 // the data module with its tables and settings (its per-book store is
 // dm->BookIni()), its query module and the save state of the journal lines,
 // the values read from the book, the category and holiday caches, the two
-// budget warnings and the user's own settings store. The book owns those
+// budget warnings, the user's own settings store and the rows of the kept
+// totals its figures have read (JournalStretches.h). The book owns those
 // objects (TBookParts, BookParts.h: the data module's own, TDatMod::Book(),
 // or a test's); this is a handle on them. Copies share the same objects, so a
 // page keeps its own copy for its whole life.
@@ -26,6 +28,7 @@ struct TBook
     THimokuCaches *caches = nullptr;
     TYosanWarns *warns = nullptr;
     TMyRegistryIniFile *reg = nullptr;
+    TKeptStretchRows *stretchRows = nullptr;
 };
 
 // The per-book store of the book's open book (TDatMod::BookIni()); null

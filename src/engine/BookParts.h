@@ -4,13 +4,15 @@
 
 #include "engine/Book.h"
 #include "engine/HimokuCache.h"
+#include "engine/JournalStretches.h"
 #include "engine/MeisaiSave.h"
 #include "engine/Vocabulary.h"
 #include "engine/YosanWarn.h"
 
 // What one book owns beside its tables: the journal's save state, the values
-// read from the book, the category and holiday caches and the two budget
-// warnings, with the user's settings store the book was handed (or none).
+// read from the book, the category and holiday caches, the two budget
+// warnings and the rows of its kept totals the figures have read, with the
+// user's settings store the book was handed (or none).
 // The data module owns one for the book it opens; a test of a part that
 // needs no data module makes its own in its set-up, so nothing of one test's
 // book is left for the next. Made with the start values (today's year and
@@ -26,7 +28,7 @@ public:
     // may be null, as in a test of a part that needs neither).
     TBook book(TDatMod *dm = nullptr, TDatModSql *sql = nullptr)
     {
-        return TBook{dm, sql, &save, &values, &caches, &warns, reg};
+        return TBook{dm, sql, &save, &values, &caches, &warns, reg, &stretchRows};
     }
 
     TMeisaiSaveState save;
@@ -34,4 +36,5 @@ public:
     THimokuCaches caches;
     TYosanWarns warns;
     TMyRegistryIniFile *reg = nullptr;
+    TKeptStretchRows stretchRows;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QObject>
+#include <QScopeGuard>
 
 #include "engine/BookCodes.h"
 #include "engine/DatMod.h"
@@ -242,14 +243,12 @@ void styleGetText(Field &field, QString &text, bool)
     text = nameOrNumber(names, value - 1, value);
 }
 
-bool g_inNameSetText = false;
-
-void nameSetText(TDatMod &dm, Field &field, const QString &text)
+void nameSetText(TDatMod &dm, TMeisaiClientDataSet &lines, Field &field, const QString &text)
 {
-    if (g_inNameSetText)
+    if (lines.CltInNameSetText)
         return;
-    g_inNameSetText = true;
-    struct Reset { ~Reset() { g_inNameSetText = false; } } reset;
+    lines.CltInNameSetText = true;
+    const auto reset = qScopeGuard([&lines] { lines.CltInNameSetText = false; });
 
     DataSet *ds = field.dataSet();
     const QString fieldName = field.fieldName();
@@ -397,7 +396,7 @@ void wireMeisaiFields(TDatMod &dm, TMeisaiClientDataSet &ds)
     }
     for (const char *name : {"HinmeiName", "ShopName", "PersonName"}) {
         if (Field *f = field(name))
-            f->OnSetText = [&dm](Field &fld, const QString &text) { nameSetText(dm, fld, text); };
+            f->OnSetText = [&dm, &ds](Field &fld, const QString &text) { nameSetText(dm, ds, fld, text); };
     }
     if (Field *f = field("RECDATE")) {
         f->setDisplayFormat(kDateFormat);
@@ -575,14 +574,12 @@ void receiptShopNameSetText(TDatMod &dm, Field &field, const QString &text)
     });
 }
 
-bool g_inCreditSetText = false;
-
-void receiptCreditSetText(TDatMod &dm, Field &field, const QString &text)
+void receiptCreditSetText(TDatMod &dm, TMeisaiClientDataSet &slips, Field &field, const QString &text)
 {
-    if (g_inCreditSetText)
+    if (slips.CltInCreditSetText)
         return;
-    g_inCreditSetText = true;
-    struct Reset { ~Reset() { g_inCreditSetText = false; } } reset;
+    slips.CltInCreditSetText = true;
+    const auto reset = qScopeGuard([&slips] { slips.CltInCreditSetText = false; });
 
     TMeisaiClientDataSet *state = meisai(dm);
     const TFrameKind syuSiIdo = state ? state->SyuSiIdo() : TFrameKind::None;
@@ -646,7 +643,7 @@ void wireReceiptFields(TDatMod &dm, TMeisaiClientDataSet &ds)
     for (const char *name : {"CreditCode", "PayKouza"}) {
         if (Field *f = field(name)) {
             f->OnGetText = [&dm](Field &fld, QString &text, bool) { himokuCodeGetText(dm, fld, text); };
-            f->OnSetText = [&dm](Field &fld, const QString &text) { receiptCreditSetText(dm, fld, text); };
+            f->OnSetText = [&dm, &ds](Field &fld, const QString &text) { receiptCreditSetText(dm, ds, fld, text); };
             f->setAnyCharValid();
         }
     }

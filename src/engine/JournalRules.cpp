@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -427,12 +428,6 @@ bool EnsureJournalBookRules(Database &db)
 
 namespace {
 
-// The rules alive, if any: the engine's function of a trigger left behind
-// (a connection that outlived its rules) lets every row pass.
-TJournalWriteRules *liveRules = nullptr;
-// The connection the function was made on, by its opening number.
-quint64 functionOpening = 0;
-
 const char *const kFunction = "pz_journal_rule";
 const QString kLine =
     u"%1.RECDATE, %1.KINGAKU, %1.KARICODE, %1.KASICODE, %1.HINMEICODE, %1.SHOPCODE, %1.PERSONCODE, %1.DATANO"_s;
@@ -468,9 +463,32 @@ TJournalLineValues lineOf(sqlite3_value **argv)
 
 } // namespace
 
+// What the function of a connection asks: the rules it was made for, until
+// they end. The engine keeps one reference as the function's own data and
+// lets it go when the function is taken away or the connection closes; the
+// rules keep the other, so either may end first.
+struct TJournalWriteRules::Slot
+{
+    TJournalWriteRules *rules = nullptr;
+};
+
+namespace {
+
+using RulesSlotRef = std::shared_ptr<TJournalWriteRules::Slot>;
+
+void releaseRulesSlot(void *data)
+{
+    delete static_cast<RulesSlotRef *>(data);
+}
+
+} // namespace
+
 void TJournalWriteRules::check(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
-    TJournalWriteRules *rules = liveRules;
+    // A function whose rules have ended (a trigger that outlived them) lets
+    // every row pass.
+    const auto *slot = static_cast<const RulesSlotRef *>(sqlite3_user_data(context));
+    TJournalWriteRules *rules = slot && *slot ? (*slot)->rules : nullptr;
     if (!rules || argc != 2 * kLineArgs) {
         sqlite3_result_null(context);
         return;
@@ -498,15 +516,18 @@ void TJournalWriteRules::check(sqlite3_context *context, int argc, sqlite3_value
     sqlite3_result_error(context, text.constData(), int(text.size()));
 }
 
-TJournalWriteRules::TJournalWriteRules(const TBook &book, Database &db) : m_book(book), m_db(db)
+TJournalWriteRules::TJournalWriteRules(const TBook &book, Database &db)
+    : m_book(book), m_db(db), m_slot(std::make_shared<Slot>()), m_opening(db.openingNumber())
 {
-    if (functionOpening != db.openingNumber()) {
-        const int rc = sqlite3_create_function_v2(db.handle(), kFunction, 2 * kLineArgs, SQLITE_UTF8, nullptr, &check, nullptr,
-                                                  nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            db.raise(rc);
-        functionOpening = db.openingNumber();
-    }
+    // The function is this connection's and asks these rules alone: rules
+    // made at the same time on another book's connection have a function of
+    // their own, with that book's lock date and lists. The engine frees its
+    // reference when the function goes, whichever way it goes.
+    auto *data = new RulesSlotRef(m_slot);
+    const int rc = sqlite3_create_function_v2(db.handle(), kFunction, 2 * kLineArgs, SQLITE_UTF8, data, &check,
+                                              nullptr, nullptr, &releaseRulesSlot);
+    if (rc != SQLITE_OK)
+        db.raise(rc);
     m_recursiveBefore = db.scalar(u"PRAGMA recursive_triggers"_s).toInt() != 0;
     // A REPLACE removes the line it replaces without a delete trigger unless
     // triggers may fire from within triggers' work.
@@ -522,14 +543,17 @@ TJournalWriteRules::TJournalWriteRules(const TBook &book, Database &db) : m_book
     trigger("insert", "INSERT", kNoLine, kLine.arg(u"NEW"_s));
     trigger("update", "UPDATE", kLine.arg(u"OLD"_s), kLine.arg(u"NEW"_s));
     trigger("delete", "DELETE", kLine.arg(u"OLD"_s), kNoLine);
-    liveRules = this;
+    // Only rules made whole answer: should a step above fail, the function
+    // lets every row pass, as it does once the rules have ended.
+    m_slot->rules = this;
 }
 
 TJournalWriteRules::~TJournalWriteRules()
 {
-    if (liveRules == this)
-        liveRules = nullptr;
-    if (!m_db.isOpen())
+    m_slot->rules = nullptr;
+    // Closed, or opened again since: the triggers and the function went with
+    // the connection they were made on.
+    if (!m_db.isOpen() || m_db.openingNumber() != m_opening)
         return;
     try {
         for (const char *name : {"insert", "update", "delete"})
@@ -538,6 +562,13 @@ TJournalWriteRules::~TJournalWriteRules()
             m_db.exec(u"PRAGMA recursive_triggers = OFF"_s);
     } catch (const EDatabaseError &) {
         // The book is busy or gone: the triggers go with the connection, and
-        // without live rules they let every row pass.
+        // the function, without its rules, lets every row pass.
+        return;
     }
+    // Nothing calls the function any more: it goes too, so that the next
+    // rules on this connection make theirs afresh instead of replacing one
+    // (which the engine refuses while a statement is under way). Refused
+    // all the same, it stays and lets every row pass.
+    sqlite3_create_function_v2(m_db.handle(), kFunction, 2 * kLineArgs, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                               nullptr, nullptr);
 }

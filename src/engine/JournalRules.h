@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <set>
 
 #include <QDate>
@@ -124,11 +125,16 @@ public:
     QString refusal() const { return m_refusal; }
     void clearRefusal() { m_refusal.clear(); }
 
+    struct Slot;
+
 private:
     static void check(sqlite3_context *context, int argc, Mem **argv);
 
     TBook m_book;
     Database &m_db;
+    // What the connection's function asks for these rules (JournalRules.cpp).
+    std::shared_ptr<Slot> m_slot;
+    quint64 m_opening = 0;
     QString m_refusal;
     TKnownJournalCodes m_known;
     bool m_recursiveBefore = false;

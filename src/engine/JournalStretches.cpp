@@ -100,63 +100,64 @@ struct CutMonth
     int longest = 0; // the stretch of the longest piece
 };
 
-// A row of the kept totals as read.
-struct TotalsRow
-{
-    qint64 period = 0;
-    qint64 code = 0;
-    qint64 debit = 0;
-    qint64 credit = 0;
-    bool reserved = false;
-};
+} // namespace
 
-// A row of the kept totals for a date that is not one, or none.
-struct OtherRow
+// What the computations of one book read of its kept totals in one state of
+// the book (BookStamp.h), kept for the next ones in the same state: the rows
+// by year, the rows of the months read, those of the dates that are not
+// dates, and the log. Scheduled rows are kept beside booked ones and told
+// apart when read. A computation in another state starts it afresh.
+struct TKeptStretchRows::Rows
 {
-    int kind = KindNone;
-    Period period;
-    qint64 code = 0;
-    qint64 debit = 0;
-    qint64 credit = 0;
-    bool reserved = false;
-};
+    // A row of the kept totals as read.
+    struct Totals
+    {
+        qint64 period = 0;
+        qint64 code = 0;
+        qint64 debit = 0;
+        qint64 credit = 0;
+        bool reserved = false;
+    };
+    // A row of the kept totals for a date that is not one, or none.
+    struct Other
+    {
+        int kind = KindNone;
+        Period period;
+        qint64 code = 0;
+        qint64 debit = 0;
+        qint64 credit = 0;
+        bool reserved = false;
+    };
+    // A line the triggers noted since the totals were last brought up to date.
+    struct Logged
+    {
+        int kind = KindNone;
+        Period period;
+        qint64 month = 0;
+        std::optional<qint64> debitCode;
+        std::optional<qint64> creditCode;
+        qint64 amount = 0;
+        bool reserved = false;
+    };
 
-// A line the triggers noted since the totals were last brought up to date.
-struct LoggedLine
-{
-    int kind = KindNone;
-    Period period;
-    qint64 month = 0;
-    std::optional<qint64> debitCode;
-    std::optional<qint64> creditCode;
-    qint64 amount = 0;
-    bool reserved = false;
-};
-
-// What the computations read of the kept totals in one state of the book
-// (BookStamp.h), kept for the next ones in the same state: the rows by year,
-// the rows of the months read, those of the dates that are not dates, and
-// the log. A page's first computation reads its rows; another
-// year, another content or another page of the same book reads none of them
-// again until anything is written. Scheduled rows are kept beside booked
-// ones and told apart when read. One book is open at a time: a computation
-// on another book, or in another state, starts it afresh.
-struct KeptRows
-{
     TBookStamp stamp;
-    std::optional<std::vector<TotalsRow>> years;
+    std::optional<std::vector<Totals>> years;
     // The months read (each yyyymm, 00 to 99 of a year), with their rows.
     QSet<qint64> monthsRead;
-    QHash<qint64, std::vector<TotalsRow>> monthRows;
-    std::optional<std::vector<OtherRow>> other;
-    std::optional<std::vector<LoggedLine>> log;
+    QHash<qint64, std::vector<Totals>> monthRows;
+    std::optional<std::vector<Other>> other;
+    std::optional<std::vector<Logged>> log;
 };
 
-KeptRows &keptRows()
-{
-    static KeptRows rows;
-    return rows;
-}
+TKeptStretchRows::TKeptStretchRows() : m_rows(std::make_unique<Rows>()) {}
+
+TKeptStretchRows::~TKeptStretchRows() = default;
+
+namespace {
+
+using TotalsRow = TKeptStretchRows::Rows::Totals;
+using OtherRow = TKeptStretchRows::Rows::Other;
+using LoggedLine = TKeptStretchRows::Rows::Logged;
 
 std::vector<TotalsRow> readTotals(Statement &st)
 {
@@ -254,9 +255,9 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
         sums.add(code, stretch, debit, credit);
     };
 
-    KeptRows &kept = keptRows();
+    TKeptStretchRows::Rows &kept = *m_kept.m_rows;
     if (!now.sameAs(kept.stamp)) {
-        kept = KeptRows();
+        kept = TKeptStretchRows::Rows();
         kept.stamp = now;
     }
     const QString table = KeptTotalsNames::table();

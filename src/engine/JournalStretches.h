@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -15,6 +17,27 @@ struct TCodeStretches
     QList<qint64> Credit;
     qint64 UndatedDebit = 0;
     qint64 UndatedCredit = 0;
+};
+
+// The rows of a book's kept totals its computations have read, kept for the
+// next ones while the book stays in the same state (BookStamp.h): a page's
+// first computation reads its rows; another year, another content or another
+// page of the same book reads none of them again until anything is written.
+// The book owns them (TBookParts), so that the computations of a second book
+// open at the same time neither read from them nor throw them away.
+class TKeptStretchRows
+{
+public:
+    TKeptStretchRows();
+    ~TKeptStretchRows();
+    TKeptStretchRows(const TKeptStretchRows &) = delete;
+    TKeptStretchRows &operator=(const TKeptStretchRows &) = delete;
+
+    struct Rows;
+
+private:
+    friend class TJournalStretches;
+    std::unique_ptr<Rows> m_rows;
 };
 
 // Which stretches a computation needs. Between: only those between the first
@@ -37,6 +60,9 @@ enum class TStretchSpan { All, Between };
 class TJournalStretches
 {
 public:
+    // Reads what kept does not hold yet of the book's rows, and keeps it there.
+    explicit TJournalStretches(TKeptStretchRows &kept) : m_kept(kept) {}
+
     // False, with nothing computed, when the book's kept totals are not in
     // place (the figures then come from the lines). Scheduled lines count
     // only with includeReserved. Engine errors propagate.
@@ -48,6 +74,7 @@ public:
     int StretchCount() const { return m_stretches; }
 
 private:
+    TKeptStretchRows &m_kept;
     QHash<qint64, TCodeStretches> m_codes;
     int m_stretches = 0;
 };

@@ -49,6 +49,13 @@ public:
     TBusyState CltBusyState = TBusyState::Idle;
     QDate CltLockDate;               // copy of the book's lock date; null: none
     bool CltCheckPayDate = false;    // the lock also looks at PayDate
+    // Handlers of this data set that must not run again from within
+    // themselves while they set other fields: a name typed into a line, a
+    // slip's card or account typed, and the tax lines the expense page
+    // makes (one press at a time over every page of these lines).
+    bool CltInNameSetText = false;
+    bool CltInCreditSetText = false;
+    bool CltTaxBusy = false;
 
     // The attached page's call-backs (empty when no page is attached).
     const TMeisaiHooks &Hooks() const { return m_hooks; }

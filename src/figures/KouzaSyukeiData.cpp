@@ -279,7 +279,10 @@ void TKouzaSyukeiData::scan(Database &db)
     // Without a condition the sums come from the totals the book keeps (a
     // few rows per code and year, whatever the book's age); a condition on
     // the lines needs the lines.
-    TJournalStretches kept;
+    // The book keeps the rows read for its next figures; a book handed
+    // without its parts keeps none.
+    TKeptStretchRows ownRows;
+    TJournalStretches kept(m_book.stretchRows ? *m_book.stretchRows : ownRows);
     if (ConditionSql.trimmed().isEmpty() && kept.Compute(db, bounds, IncludeReserved)) {
         const QHash<qint64, TCodeStretches> &codes = kept.Codes();
         for (qsizetype ii = 0; ii < Items.size(); ++ii) {

@@ -661,7 +661,10 @@ bool TNenSyukeiData::sumKeptTotals(Database &db, const QList<QDate> &edges, int 
 {
     // Figures of a span alone need no stretch before its first edge, nor the
     // one after its last (which no span reaches).
-    TJournalStretches stretches;
+    // The book keeps the rows read for its next figures; a book handed
+    // without its parts keeps none.
+    TKeptStretchRows ownRows;
+    TJournalStretches stretches(m_book.stretchRows ? *m_book.stretchRows : ownRows);
     if (!stretches.Compute(db, edges, Switches.IncludeReserved,
                            firstBucket > 0 ? TStretchSpan::Between : TStretchSpan::All))
         return false;

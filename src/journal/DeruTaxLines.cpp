@@ -31,9 +31,6 @@ namespace {
 constexpr int kTaxItem = 1;
 constexpr int kTaxItem2 = 2;
 
-// One press at a time, over every journal page.
-bool TaxBusy = false;
-
 int intOf(DataSet &ds, const char *name, int none = 0)
 {
     Field *f = ds.findField(QLatin1String(name));
@@ -231,23 +228,25 @@ bool TDeruTaxLines::CheckLinesForTax()
 
 void TDeruTaxLines::ShpBtnTaxClick()
 {
-    if (TaxBusy)
-        return;
+    // One press at a time over every page of the book's lines.
     TMeisaiClientDataSet *m = m_page.meisai();
-    TaxBusy = true;
+    if (!m || m->CltTaxBusy)
+        return;
+    m->CltTaxBusy = true;
     TDatMod *dm = book().dm;
     dm->SuspendFieldEvents = true;
     struct Clear
     {
+        TMeisaiClientDataSet *m;
         TDatMod *dm;
         ~Clear()
         {
-            TaxBusy = false;
+            m->CltTaxBusy = false;
             if (dm)
                 dm->SuspendFieldEvents = false;
         }
-    } clear{dm};
-    if (!m || !m->isActive() || m->isEmpty())
+    } clear{m, dm};
+    if (!m->isActive() || m->isEmpty())
         return;
     m_page.MyDbGridMeisai->postEditor();
     if (m_page.MyDbGridMeisai->editorRefused())
@@ -259,7 +258,7 @@ void TDeruTaxLines::ShpBtnTaxClick()
         MakeTableTaxLine(m_page.CurDate);
     else
         MakeSlipTaxLines();
-    TaxBusy = false;
+    m->CltTaxBusy = false;
     dm->SuspendFieldEvents = false;
     // The totals and the grid's guard follow the new lines once.
     if (m->AfterScroll)

@@ -972,10 +972,9 @@ void TFrameKouzaSyukei::IdleWork()
     const bool canJump = Register->IsOpen() && Register->rowCount() > 0;
     if (PnlMeisai->FrBtnEdit->isEnabled() != canJump)
         PnlMeisai->FrBtnEdit->setEnabled(canJump);
-    static int lastRow = -2;
     const int row = CurrentRegisterRow();
-    if (row != lastRow) {
-        lastRow = row;
+    if (row != m_lastRegisterRow) {
+        m_lastRegisterRow = row;
         registerRowChanged();
     }
 }

@@ -179,5 +179,7 @@ private:
     bool m_scheduled = false;
     bool m_catchUpPending = false;
     bool m_splitPlaced = false;
+    // The register's row the chart's date line was last moved to.
+    int m_lastRegisterRow = -2;
     QString m_registerTitle;
 };

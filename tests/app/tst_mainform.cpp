@@ -126,7 +126,6 @@ private slots:
     }
     void cleanup()
     {
-        TMainForm::UnregisterPageFrame(TPageNo::Yosan);
         window.reset();
         dm.reset();
         env.reset();
@@ -137,7 +136,7 @@ private slots:
     void everyPageCanBeShown()
     {
         DialogQueue dialogs;
-        TMainForm::RegisterPageFrame<TestPage>(TPageNo::Yosan);
+        parts.pages[TPageNo::Yosan] = TMainForm::PageClassOf<TestPage>();
         makeBook("家計簿");
         TMainForm *w = openWindow();
         QVERIFY(dm->DataOpen);
@@ -163,7 +162,7 @@ private slots:
                 QCOMPARE(placeholder->caption(), captions[page]);
                 QCOMPARE(placeholder->initCount, 1);
             } else {
-                QVERIFY(TMainForm::HasPageFrame(PageAt(page)));
+                QVERIFY(w->HasPageFrame(PageAt(page)));
                 QVERIFY(frame->objectName().endsWith('A'));
             }
         }
@@ -190,11 +189,8 @@ private slots:
     void startReadsTheFirstPageOnce()
     {
         DialogQueue dialogs;
-        // The expense page is the one the start-up shows; the next window
-        // gets its own page back.
-        TMainForm::UnregisterPageFrame(TPageNo::Deru);
-        TMainForm::RegisterPageFrame<TestPage>(TPageNo::Deru);
-        const auto standardPage = qScopeGuard([] { TMainForm::UnregisterPageFrame(TPageNo::Deru); });
+        // The expense page is the one the start-up shows.
+        parts.pages[TPageNo::Deru] = TMainForm::PageClassOf<TestPage>();
         const QString folder = makeBook("家計簿");
         TMainForm *w = openWindow();
         QVERIFY(qobject_cast<TestPage *>(w->currentFrame()));
@@ -219,7 +215,7 @@ private slots:
     void pageThatFailsToOpenLeavesNothingBehind()
     {
         DialogQueue dialogs;
-        TMainForm::RegisterPageFrame<FailingPage>(TPageNo::Yosan);
+        parts.pages[TPageNo::Yosan] = TMainForm::PageClassOf<FailingPage>();
         makeBook("家計簿");
         TMainForm *w = openWindow();
         FailingPage::inits = 0;
@@ -246,7 +242,7 @@ private slots:
     void refusingPageKeepsWindowAndFlushFollowsSwitch()
     {
         DialogQueue dialogs;
-        TMainForm::RegisterPageFrame<TestPage>(TPageNo::Yosan);
+        parts.pages[TPageNo::Yosan] = TMainForm::PageClassOf<TestPage>();
         makeBook("家計簿");
         TMainForm *w = openWindow();
         QVERIFY(w->SelectPage(TPageNo::Yosan));
@@ -274,7 +270,7 @@ private slots:
     // the open book; a commit that fails or throws asks first.
     void closeAsksOnFailedCommitThenWritesPlacementAndBackUp()
     {
-        TMainForm::RegisterPageFrame<TestPage>(TPageNo::Yosan);
+        parts.pages[TPageNo::Yosan] = TMainForm::PageClassOf<TestPage>();
         makeBook("家計簿");
         dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 2);
         TMainForm *w = openWindow();
@@ -352,7 +348,7 @@ private slots:
     void toolBarView()
     {
         DialogQueue dialogs;
-        TMainForm::RegisterPageFrame<TestPage>(TPageNo::Yosan);
+        parts.pages[TPageNo::Yosan] = TMainForm::PageClassOf<TestPage>();
         makeBook("家計簿");
         dm->UserIni()->WriteIntegerAndUpdate("MainForm", "ViewStyle", 1);
         TMainForm *w = openWindow();
@@ -461,6 +457,7 @@ private slots:
     {
         DialogQueue dialogs;
         makeBook("家計簿");
+        parts.pages.remove(TPageNo::Chart);
         TMainForm *w = openWindow();
         auto *deru = qobject_cast<TFrameDeru *>(w->frameOf(TPageNo::Deru));
         QVERIFY(deru);
@@ -486,10 +483,8 @@ private slots:
         QCOMPARE(shown.at(0).at(0).value<TPageNo>(), TPageNo::Iri);
         QVERIFY(!nav->showJournalLine(999));
 
-        QVERIFY(nav->hasPage(TPageNo::Chart));
-        TMainForm::UnregisterPageFrame(TPageNo::Chart);
+        QVERIFY(nav->hasPage(TPageNo::Syukei));
         QVERIFY(!nav->hasPage(TPageNo::Chart));
-        RegisterStandardPages();
 
         nav->showItemHint(deru, 100, 80, QStringLiteral("キャベツ"));
         QVERIFY(w->ST_Hinmei->isVisible());

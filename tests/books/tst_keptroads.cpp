@@ -470,7 +470,7 @@ private slots:
         other.exec(u"UPDATE Master SET KINGAKU = KINGAKU + 1000 WHERE DATANO % 4 = 0 AND DATANO > 0"_s);
         QVERIFY(MasterTotals::LoggedRows(db()) > 0);
         QCOMPARE(MasterTotals::CountDifferences(db()), 0);
-        TJournalStretches kept;
+        TJournalStretches kept(*book().stretchRows);
         QVERIFY(kept.Compute(db(), {QDate(2024, 1, 1)}, false));
         QCOMPARE(kept.Codes().value(Food).Debit.value(0),
                  db().scalar(u"SELECT SUM(CAST(ROUND(KINGAKU * 10000) AS INTEGER)) FROM Master WHERE KARICODE = ? "

@@ -16,7 +16,6 @@
 #include "PdfReader.h"
 #include "PreviewPrint.h"
 #include "annual/FrameNenSyusi.h"
-#include "app/PageFrames.h"
 #include "budget/FrameYosan.h"
 #include "chart/FrameChart.h"
 #include "figures/NenSyukeiData.h"
@@ -88,12 +87,10 @@ private slots:
     void init()
     {
         makeBook();
-        SharedNenSyukeiSwitches() = TNenSyukeiSwitches();
     }
     void cleanup()
     {
         dropWorld();
-        SharedNenSyukeiSwitches() = TNenSyukeiSwitches();
     }
 
     void pickClickAndJump()

@@ -6,7 +6,6 @@
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "JournalPageDriver.h"
-#include "app/PageFrames.h"
 #include "figures/NenSyukeiData.h"
 #include "app/MainForm.h"
 #include "chart/FrameChart.h"
@@ -27,12 +26,10 @@ private slots:
     void init()
     {
         makeBook();
-        SharedNenSyukeiSwitches() = TNenSyukeiSwitches();
     }
     void cleanup()
     {
         dropWorld();
-        SharedNenSyukeiSwitches() = TNenSyukeiSwitches();
     }
 
     void clickABar()

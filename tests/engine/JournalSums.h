@@ -47,12 +47,13 @@ inline Sums fromLines(Database &db, const QList<QDate> &edges, bool includeReser
     return sums;
 }
 
-// The same from the kept totals; a computation that fails shows as
-// "0C@-99=1" beside the lines' figures.
-inline Sums fromKept(Database &db, const QList<QDate> &edges, bool includeReserved,
+// The same from the kept totals, with the rows kept of the book's earlier
+// computations; a computation that fails shows as "0C@-99=1" beside the
+// lines' figures.
+inline Sums fromKept(Database &db, TKeptStretchRows &rows, const QList<QDate> &edges, bool includeReserved,
                      TStretchSpan span = TStretchSpan::All)
 {
-    TJournalStretches kept;
+    TJournalStretches kept(rows);
     if (!kept.Compute(db, edges, includeReserved, span))
         return {{{0, false, -99}, 1}};
     Sums sums;

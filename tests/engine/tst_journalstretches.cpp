@@ -25,6 +25,8 @@ class TestJournalStretches : public QObject
 
     BookFixture::SeedBook m_book;
     Database &db() { return m_book.db; }
+    // The rows the book's computations have read, as its parts keep them.
+    TKeptStretchRows m_kept;
     int m_no = 0;
 
     void line(const QVariant &date, const QVariant &amount, const QVariant &kari, const QVariant &kasi,
@@ -82,10 +84,10 @@ private slots:
         QFETCH(QList<QDate>, edges);
         QFETCH(bool, reserved);
         const int n = int(edges.size());
-        QCOMPARE(describe(fromKept(db(), edges, reserved, TStretchSpan::Between)),
+        QCOMPARE(describe(fromKept(db(), m_kept, edges, reserved, TStretchSpan::Between)),
                  describe(fromLines(db(), edges, reserved, 1, n - 1)));
         // The whole calendar from the same rows read.
-        QCOMPARE(describe(fromKept(db(), edges, reserved, TStretchSpan::All)),
+        QCOMPARE(describe(fromKept(db(), m_kept, edges, reserved, TStretchSpan::All)),
                  describe(fromLines(db(), edges, reserved, -1, n)));
     }
 
@@ -120,10 +122,10 @@ private slots:
         const QList<QDate> edges = monthStarts(QDate(2024, 12, 1), 14, 26);
         const int n = int(edges.size());
         for (const TStretchSpan span : {TStretchSpan::All, TStretchSpan::Between})
-            fromKept(db(), edges, false, span);
+            fromKept(db(), m_kept, edges, false, span);
         write(this);
-        QCOMPARE(describe(fromKept(db(), edges, false, TStretchSpan::All)), describe(fromLines(db(), edges, false, -1, n)));
-        QCOMPARE(describe(fromKept(db(), edges, false, TStretchSpan::Between)),
+        QCOMPARE(describe(fromKept(db(), m_kept, edges, false, TStretchSpan::All)), describe(fromLines(db(), edges, false, -1, n)));
+        QCOMPARE(describe(fromKept(db(), m_kept, edges, false, TStretchSpan::Between)),
                  describe(fromLines(db(), edges, false, 1, n - 1)));
     }
 };

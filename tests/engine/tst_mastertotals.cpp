@@ -29,6 +29,8 @@ class TestMasterTotals : public QObject
 
     BookFixture::SeedBook m_book;
     Database &db() { return m_book.db; }
+    // The rows the book's computations have read, as its parts keep them.
+    TKeptStretchRows m_kept;
     int m_no = 0;
 
     int line(const QVariant &date, const QVariant &amount, const QVariant &kari, const QVariant &kasi,
@@ -118,7 +120,7 @@ private slots:
             line(u"2025-03-10"_s, 5000, 202, 302, 0, &other);
             QVERIFY(MasterTotals::LoggedRows(db()) > 0);
         }
-        QCOMPARE(describe(fromKept(db(), edges, reserved)), describe(fromLines(db(), edges, reserved)));
+        QCOMPARE(describe(fromKept(db(), m_kept, edges, reserved)), describe(fromLines(db(), edges, reserved)));
     }
 
     // Every kind of write leaves notes the totals take in, whether the writer
@@ -233,12 +235,12 @@ private slots:
         fillBook();
         db().exec(loss);
         db().exec(u"UPDATE Master SET KINGAKU = KINGAKU * 2 WHERE DATANO % 3 = 0"_s);
-        TJournalStretches kept;
+        TJournalStretches kept(m_kept);
         const QList<QDate> edges = monthStarts(QDate(2025, 1, 1), 13, 26);
         QVERIFY(!kept.Compute(db(), edges, false));
         QVERIFY(MasterTotals::Ensure(db()));
         QVERIFY(MasterTotals::InPlace(db()));
-        QCOMPARE(describe(fromKept(db(), edges, false)), describe(fromLines(db(), edges, false)));
+        QCOMPARE(describe(fromKept(db(), m_kept, edges, false)), describe(fromLines(db(), edges, false)));
         QVERIFY(!MasterTotals::Ensure(db()));
     }
 
@@ -288,7 +290,7 @@ private slots:
             QCOMPARE(inPieces(pieces), differences);
 
         MasterTotals::AwaitComparison(db());
-        TJournalStretches kept;
+        TJournalStretches kept(m_kept);
         QVERIFY(!kept.Compute(db(), {QDate(2025, 1, 1)}, false));
         QVERIFY(MasterTotals::SettleComparison(db(), differences));
         QCOMPARE(MasterTotals::CountDifferences(db()), 0);
@@ -372,7 +374,7 @@ private slots:
         QVERIFY(MasterTotals::CountDifferences(db()) > 0);
         QVERIFY(!MasterTotals::InPlace(db()));
         QVERIFY(MasterTotals::LeftApart(m_book.path));
-        QVERIFY(!TJournalStretches().Compute(db(), edges, false));
+        QVERIFY(!TJournalStretches(m_kept).Compute(db(), edges, false));
         {
             Transaction t(db());
             line(u"2025-05-05"_s, 500, 201, 100);
@@ -380,7 +382,7 @@ private slots:
         }
         QVERIFY(MasterTotals::InPlace(db()));
         QVERIFY(!MasterTotals::LeftApart(m_book.path));
-        QCOMPARE(describe(fromKept(db(), edges, false)), describe(fromLines(db(), edges, false)));
+        QCOMPARE(describe(fromKept(db(), m_kept, edges, false)), describe(fromLines(db(), edges, false)));
 
         writeWithoutTriggers();
         {
@@ -425,11 +427,11 @@ private slots:
             MasterTotals::Settle(opening, false);
             holder.rollback();
         }
-        TJournalStretches kept;
+        TJournalStretches kept(m_kept);
         QVERIFY(!kept.Compute(opening, {QDate(2025, 1, 1)}, false));
         MasterTotals::Settle(opening, false);
         QVERIFY(kept.Compute(opening, {QDate(2025, 1, 1)}, false));
-        QCOMPARE(describe(fromKept(opening, {QDate(2025, 1, 1)}, false)),
+        QCOMPARE(describe(fromKept(opening, m_kept, {QDate(2025, 1, 1)}, false)),
                  describe(fromLines(opening, {QDate(2025, 1, 1)}, false)));
     }
 };
