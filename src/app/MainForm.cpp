@@ -633,7 +633,7 @@ QWidget *TMainForm::frameOf(TPageNo pageNo) const
 
 bool TMainForm::CanLeavePage()
 {
-    if (!m_context.book.dm || !m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return false;
     IFrameInterface *frame = frameInterface(m_currentFrame);
     if (!frame)

@@ -416,7 +416,7 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
             book().commit();
             inTransaction = false;
             // The rest of the program reads the book again at the next flush.
-            m_book.dm->DataChanged = true;
+            m_book.noteChange();
         }
     } catch (const EDatabaseError &e) {
         if (inTransaction && book().inTransaction())
@@ -764,7 +764,7 @@ bool TDataOpSqlPage::writeInTransaction(const QString &failure, const std::funct
             TFormDataOperation::ShowEngineError(failure, e);
         return false;
     }
-    m_book.dm->DataChanged = true;
+    m_book.noteChange();
     return true;
 }
 

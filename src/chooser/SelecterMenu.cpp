@@ -119,7 +119,7 @@ bool TFrameSelecter::RunChoiceOperation(int operation)
                    MsgDlgType::Information, mbYesNo)
         != mrYes)
         return false;
-    Database &db = m_context.book.dm->MainDatabase;
+    Database &db = m_context.book.db();
     try {
         // All choices or none: a failure halfway leaves the lists as they were.
         Transaction transaction(db, Database::TransactionMode::Immediate);

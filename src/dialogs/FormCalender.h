@@ -34,7 +34,7 @@ struct TDayRuleRow
 // writes the shown grid's changes in one transaction and rebuilds the holiday
 // list.
 //
-//     TFormCalender form(book.dm->MainDatabase, *book.caches);
+//     TFormCalender form(book.db(), *book.caches);
 //     form.FirstYear = 2024; form.LastYear = 2026; form.ShowYear = 2025;
 //     form.exec();
 class TFormCalender : public QDialog

@@ -1,5 +1,6 @@
 #pragma once
 
+class Database;
 class TDatMod;
 class TDatModSql;
 class TMyMemIniFile;
@@ -19,6 +20,14 @@ struct TYosanWarns;
 // page keeps its own copy for its whole life.
 struct TBook
 {
+    // What a page asks of the book most, without reaching into the data
+    // module: whether a book is open (its tables open), its database (only
+    // while a data module is there), and that the book was written outside
+    // the data sets' own events, so that the next flush reopens them.
+    bool isOpen() const;
+    Database &db() const;
+    void noteChange() const;
+
     TDatMod *dm = nullptr;
     TDatModSql *sql = nullptr;
     TMeisaiSaveState *save = nullptr;

@@ -1217,11 +1217,6 @@ void TDatMod::SetQueryModule(TDatModSql *sql)
     m_sql = sql;
 }
 
-TMyMemIniFile *BookIniOf(const TBook &book)
-{
-    return book.dm ? book.dm->BookIni() : nullptr;
-}
-
 TMyRegistryIniFile *TDatMod::UserIni() const
 {
     return m_userIni.get();

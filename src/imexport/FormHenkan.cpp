@@ -247,7 +247,7 @@ int TFormHenkan::Execute()
         return mrNo;
     }
 
-    THenkan henkan(m_book.dm->MainDatabase, old);
+    THenkan henkan(m_book.db(), old);
     try {
         WaitCursor wait;
         if (!CreateBookFromTemplate(folder))

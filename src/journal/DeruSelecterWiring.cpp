@@ -546,7 +546,7 @@ void TDeruSelecterWiring::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHook
             return;
         int day = 0, shift = 0;
         const TProgramValues &values = *book().values;
-        GetHimokuSimePeriod(*book().caches, book().dm->MainDatabase, code, year, month, values.CurSimeTuki,
+        GetHimokuSimePeriod(*book().caches, book().db(), code, year, month, values.CurSimeTuki,
                             values.CurShiftNendo, day, shift, start, end);
         if (SelKind == TSelectorKind::SlipDate) {
             m_page.FrSelecter->MyCalendar->SimeStartDate = start;
@@ -567,7 +567,7 @@ void TDeruSelecterWiring::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHook
             code = dm->ReceiptClt->CltCreditCODE;
         int day = 0, shift = 0, days = 0;
         const TProgramValues &values = *book().values;
-        FindHimokuSimeMonth(*book().caches, dm->MainDatabase, code, values.CurSimeTuki, values.CurShiftNendo, date,
+        FindHimokuSimeMonth(*book().caches, book().db(), code, values.CurSimeTuki, values.CurShiftNendo, date,
                             year, month, day, shift, days, start, end);
         simeBi = day < 0 ? 0 : day;
     };

@@ -175,8 +175,8 @@ void TDeruTaxLines::buildTaxButton()
 double TDeruTaxLines::GetTaxRate(const QDate &date)
 {
     TTaxRates rates;
-    if (TDatMod *dm = book().dm; dm && dm->DataOpen)
-        rates.Load(dm->MainDatabase);
+    if (book().isOpen())
+        rates.Load(book().db());
     return rates.RateOn(date);
 }
 
@@ -343,7 +343,7 @@ void TDeruTaxLines::MakeSlipTaxLines()
             m->post();
         }
     TTaxRates rates;
-    rates.Load(book().dm->MainDatabase);
+    rates.Load(book().db());
     QList<TTaxGroup> groups;
     TCommon common;
     for (m->first(); !m->eof(); m->next()) {

@@ -288,10 +288,10 @@ void TFormAutoRegister::detach()
 
 void OfferDueReservations(const TBook &book, QWidget *owner)
 {
-    if (!book.dm || !book.dm->DataOpen)
+    if (!book.isOpen())
         return;
     const QDate today = QDate::currentDate();
-    const TLockedReserved locked = CountLockedReserved(book.dm->MainDatabase, book.values->CurLockDate);
+    const TLockedReserved locked = CountLockedReserved(book.db(), book.values->CurLockDate);
     if (locked.Count > 0)
         MessageDlg(LockedReservedMessage(locked), MsgDlgType::Information, mbOK);
     TFormAutoRegister form(book, owner);

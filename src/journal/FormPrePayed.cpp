@@ -248,7 +248,7 @@ void TFormPrePayed::SetVoucher(int code)
     }
     m_voucher = CmbBoxPrePayed->itemData(i).toInt();
     m_voucherName = CmbBoxPrePayed->itemText(i);
-    if (m_book.dm && m_book.dm->DataOpen) {
+    if (m_book.dm && m_book.isOpen()) {
         // A voucher's own items and shops hang under its name in both masters.
         bool added = false;
         m_voucherItem = GetOrAddCode(*m_book.dm->HinmeiMstTbl, m_voucherName, added);
@@ -288,10 +288,10 @@ void TFormPrePayed::SetAccountingMonth(int year, int month)
 
 void TFormPrePayed::calcPeriod()
 {
-    if (!m_book.dm || !m_book.dm->DataOpen || m_year <= 0 || m_month <= 0)
+    if (!m_book.dm || !m_book.isOpen() || m_year <= 0 || m_month <= 0)
         return;
     int simeBi = 31, shift = 0;
-    GetHimokuSimePeriod(*m_book.caches, m_book.dm->MainDatabase, m_voucher, m_year, m_month, m_book.values->CurSimeTuki,
+    GetHimokuSimePeriod(*m_book.caches, m_book.db(), m_voucher, m_year, m_month, m_book.values->CurSimeTuki,
                         m_book.values->CurShiftNendo, simeBi, shift, m_start, m_end);
     if (m_start.isValid() && m_end.isValid()) {
         MyCalendar->setDateRange(m_start, m_end);
@@ -405,7 +405,7 @@ void TFormPrePayed::reloadList(const QString &locateName)
     const int kind = m_listKind;
     DBCtlGridSelecter->clear();
     m_listCodes.clear();
-    if (kind == lkRecDate || !m_book.dm || !m_book.dm->DataOpen)
+    if (kind == lkRecDate || !m_book.dm || !m_book.isOpen())
         return;
     QString sql;
     switch (kind) {
@@ -437,7 +437,7 @@ void TFormPrePayed::reloadList(const QString &locateName)
     default:
         return;
     }
-    Statement st(m_book.dm->MainDatabase, LocalSql::translate(sql));
+    Statement st(m_book.db(), LocalSql::translate(sql));
     while (st.next()) {
         m_listCodes << int(st.intValue(0));
         DBCtlGridSelecter->addItem(st.textValue(1));
@@ -449,7 +449,7 @@ void TFormPrePayed::reloadList(const QString &locateName)
 void TFormPrePayed::FrBtnAppendListClick()
 {
     const QString name = EditTuika->text().trimmed();
-    if (name.isEmpty() || !m_book.dm || !m_book.dm->DataOpen)
+    if (name.isEmpty() || !m_book.dm || !m_book.isOpen())
         return;
     switch (m_listKind) {
     case lkHinmei: {
@@ -474,7 +474,7 @@ void TFormPrePayed::FrBtnAppendListClick()
 void TFormPrePayed::FrBtnDeleteListClick()
 {
     const int row = DBCtlGridSelecter->currentRow();
-    if (row < 0 || row >= m_listCodes.size() || !m_book.dm || !m_book.dm->DataOpen)
+    if (row < 0 || row >= m_listCodes.size() || !m_book.dm || !m_book.isOpen())
         return;
     const int code = m_listCodes.at(row);
     const QString name = DBCtlGridSelecter->item(row)->text();
@@ -497,7 +497,7 @@ void TFormPrePayed::FrBtnDeleteListClick()
     }
     if (MessageDlg(name + QStringLiteral(" を削除します。"), MsgDlgType::Confirmation, mbOKCancel) != mrOk)
         return;
-    Statement st(m_book.dm->MainDatabase, LocalSql::translate(sql));
+    Statement st(m_book.db(), LocalSql::translate(sql));
     for (int i = 0; i < params.size(); ++i)
         st.bind(i + 1, params.at(i));
     st.exec();

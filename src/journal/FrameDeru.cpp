@@ -145,7 +145,7 @@ TMeisaiClientDataSet *TFrameDeru::meisai() const
 
 void TFrameDeru::InitPage()
 {
-    if (!m_context.book.dm || !m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return;
     m_initialized = true;
     Settings.SetKind(FrameKind);
@@ -163,7 +163,7 @@ void TFrameDeru::InitPage()
 
 void TFrameDeru::RefreshPage()
 {
-    if (!m_context.book.dm || !m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return;
     if (!m_initialized) {
         InitPage();
@@ -337,7 +337,7 @@ bool TFrameDeru::CommitForClose()
 
 bool TFrameDeru::CommitPage()
 {
-    if (!m_context.book.dm || !m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return true;
     MyDbGridMeisai->postEditor();
     if (MyDbGridMeisai->editorRefused())
@@ -472,7 +472,7 @@ void TFrameDeru::JumpToLine(int dataNo)
         return;
     }
     // Without the main window (a page of its own) the line is shown here.
-    Statement st(m_context.book.dm->MainDatabase,
+    Statement st(m_context.book.db(),
                  QStringLiteral("SELECT RECDATE, STYLE, ORIGIN, LOOKUPNO, RECEIPTNO, KARICODE FROM \"Master\" "
                                 "WHERE DATANO = ?"));
     st.bind(1, dataNo);
@@ -747,7 +747,7 @@ QString TFrameDeru::buildMeisaiSql() const
 bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
 {
     TMeisaiClientDataSet *m = meisai();
-    if (!m || !m_context.book.dm->DataOpen)
+    if (!m || !m_context.book.isOpen())
         return false;
     CellLoadPending = false;
     MyDbGridMeisai->clearSelection();
@@ -798,7 +798,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     Navigator->LbSyori->setText(Navigator->PeriodCaption());
     m_context.navigator->showSeason(CurDate);
     if (periodChanged && YosanWarn)
-        YosanWarn->LoadBudget(m_context.book, m_context.book.dm->MainDatabase, Navigator->ShownYear,
+        YosanWarn->LoadBudget(m_context.book, m_context.book.db(), Navigator->ShownYear,
                               Navigator->ShownMonth, GetGroupSimeShift(*m_context.book.caches, numberOf(FrameKind)));
     Navigator->SelectCategory(CurCode);
 
@@ -882,7 +882,7 @@ void TFrameDeru::scheduleIdleWork()
 
 void TFrameDeru::IdleWork()
 {
-    if (!Attached || !m_context.book.dm || !m_context.book.dm->DataOpen || QCoreApplication::closingDown())
+    if (!Attached || !m_context.book.isOpen() || QCoreApplication::closingDown())
         return;
     try {
         if (TableTotalsPending)
@@ -980,7 +980,7 @@ void TFrameDeru::ShowJournalEntry(const TJournalEntryRef &entry)
             int closing = 0, shift = 0, days = 0;
             QDate start, end;
             const TBook &book = m_context.book;
-            FindHimokuSimeMonth(*book.caches, book.dm->MainDatabase, PeriodCode, book.values->CurSimeTuki,
+            FindHimokuSimeMonth(*book.caches, book.db(), PeriodCode, book.values->CurSimeTuki,
                                 book.values->CurShiftNendo, recDate, year, month, closing, shift, days, start, end);
         } else {
             uint16_t y = 0, mo = 0;

@@ -149,9 +149,9 @@ void TFrameKouza::FillTableAmounts()
     for (Currency &c : MonthTable->RowAmounts)
         c = Currency();
     const TBook &book = pageContext().book;
-    if (!book.dm || !book.dm->DataOpen || !Navigator->PeriodStart.isValid())
+    if (!book.isOpen() || !Navigator->PeriodStart.isValid())
         return;
-    Database &db = book.dm->MainDatabase;
+    Database &db = book.db();
     const QString booked =
         book.values->IncludeReservedFlag ? QString() : QStringLiteral(" AND ") + BookedLinesCondition();
     const int first = MonthTable->firstDataCol();
@@ -400,7 +400,7 @@ void TFrameKouza::CalcSlipTotals()
     Field *kasiGaku = r->findField(QStringLiteral("KasiGaku"));
     if (!no || !credit || !kariGaku || !kasiGaku)
         return;
-    Statement st(book.dm->MainDatabase,
+    Statement st(book.db(),
                  LocalSql::translate(QStringLiteral("SELECT KARICODE, KASICODE, KINGAKU, RESERVED FROM \"Master.DB\" "
                                                     "WHERE RECEIPTNO = :ReceiptNo")));
     // The sums are the list's display, not a change of the book.

@@ -351,11 +351,11 @@ void TReceiptList::FitFillerColumn()
 
 void TReceiptList::CalcPeriod(int code)
 {
-    if (!m_book.dm || !m_book.dm->DataOpen)
+    if (!m_book.dm || !m_book.isOpen())
         return;
     int closingDay = SimeBi, shift = SimeShift;
     QDate start = PeriodStart, end = PeriodEnd;
-    GetHimokuSimePeriod(*m_book.caches, m_book.dm->MainDatabase, code, ShownYear, ShownMonth,
+    GetHimokuSimePeriod(*m_book.caches, m_book.db(), code, ShownYear, ShownMonth,
                         m_book.values->CurSimeTuki, m_book.values->CurShiftNendo, closingDay, shift, start, end);
     if (!start.isValid()) {
         // A code the cache does not know: the calendar month.
@@ -439,7 +439,7 @@ QString TReceiptList::BuildSlipLinesSql() const
 void TReceiptList::LoadSlipList()
 {
     TMeisaiClientDataSet *r = slips();
-    if (!r || !m_book.dm->DataOpen)
+    if (!r || !m_book.isOpen())
         return;
     const bool wasInLoad = std::exchange(m_inLoad, true);
     struct Reset
@@ -493,7 +493,7 @@ void TReceiptList::FillSlipRowInfo()
     TMeisaiClientDataSet *r = slips();
     if (!r || !r->isActive())
         return;
-    Database &db = m_book.dm->MainDatabase;
+    Database &db = m_book.db();
     QuietRows quiet(*m_book.dm, *r, *r);
     r->setFiltered(false);
 
@@ -568,7 +568,7 @@ bool TReceiptList::LoadSlipMonth(int year, int month, int dataNo, int receiptNo,
     emit shownMonthChanged(year, month);
     TMeisaiClientDataSet *r = slips();
     TMeisaiClientDataSet *m = lines();
-    if (!r || !m || !m_book.dm->DataOpen)
+    if (!r || !m || !m_book.isOpen())
         return false;
     if (m->isActive()) {
         m->cancelUpdates();
@@ -702,7 +702,7 @@ void TReceiptList::AssignSlipNumbers()
     // keeps its number in the list, and a save that fails keeps the number for
     // its next try instead of numbering the slip twice.
     if (m->CltReceiptNo == -1) {
-        m->CltReceiptNo = RecordNumbers::GetNewDataNo(m_book.dm->MainDatabase, QStringLiteral("receiptno"));
+        m->CltReceiptNo = RecordNumbers::GetNewDataNo(m_book.db(), QStringLiteral("receiptno"));
         writeRow("RECEIPTNO", m->CltReceiptNo);
     }
     if ((mode == TInputMode::Bill || mode == TInputMode::Free || mode == TInputMode::Voucher) && m->CltLookupNo == -1) {
@@ -830,7 +830,7 @@ void TReceiptList::DataSetGetudoExecute()
         return;
     }
     const int code =
-        int(m_book.dm->MainDatabase.scalar(QStringLiteral("SELECT LOOKUPNO FROM \"Master\" WHERE DATANO = ?"), {dataNo})
+        int(m_book.db().scalar(QStringLiteral("SELECT LOOKUPNO FROM \"Master\" WHERE DATANO = ?"), {dataNo})
                 .toInt());
     uint16_t newYear = year, newMonth = month;
     if (code > 0)

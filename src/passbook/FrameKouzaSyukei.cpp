@@ -64,8 +64,8 @@ TFrameKouzaSyukei::~TFrameKouzaSyukei() = default;
 
 Database *TFrameKouzaSyukei::book() const
 {
-    if (m_context.book.dm && m_context.book.dm->DataOpen && m_context.book.dm->MainDatabase.isOpen())
-        return &m_context.book.dm->MainDatabase;
+    if (m_context.book.isOpen() && m_context.book.db().isOpen())
+        return &m_context.book.db();
     return nullptr;
 }
 

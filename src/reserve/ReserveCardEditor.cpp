@@ -414,7 +414,7 @@ void TReserveCardEditor::OpenMonthly()
 // Saving: numbers, registered names and the card row in one transaction.
 void TReserveCardEditor::StoreCard()
 {
-    Database &db = m_book.dm->MainDatabase;
+    Database &db = m_book.db();
     TReserveCardClt &card = *m_card;
     auto f = [&card](const char *name) { return card.fieldByName(QLatin1String(name)); };
     const QVariant oldDataNo = f("DATANO")->value();
@@ -458,7 +458,7 @@ void TReserveCardEditor::StoreCard()
         card.post();
         throw;
     }
-    m_book.dm->DataChanged = true;
+    m_book.noteChange();
     CommitDataChanges(m_book.dm);
 }
 
