@@ -493,7 +493,6 @@ void TMainForm::installDataModuleHooks()
     TDatMod *const dm = m_context.book.dm;
     if (!dm)
         return;
-    dm->OnKeepTypedLines = m_parts.keepTypedLines;
     connect(dm, &TDatMod::captionText, this, &TMainForm::SetBookCaption);
     // Runs at every opening of a book, from the start-up, the management page or
     // the rescue layout alike: the decimals of one book must never carry over

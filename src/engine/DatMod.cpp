@@ -346,7 +346,7 @@ bool TDatMod::OpenAtStartup()
             stuck << RemoveGenerationLeftovers(AutoBackUpFolder(), AutoBackUpCount());
         SayLeftovers(stuck);
         if (books.isEmpty()) {
-            if (!OnStartFirstBook || !OnStartFirstBook(*this))
+            if (!Windows().startFirstBook(*this))
                 return false;
             if (FolderReady)
                 LoginAndOpen();
@@ -365,8 +365,7 @@ bool TDatMod::OpenAtStartup()
                 LoginAndOpen();
         } else {
             StartupCancelled = true;
-            if (OnChooseBook)
-                OnChooseBook(*this);
+            Windows().chooseBook(*this);
         }
     } catch (const EAbort &) {
         return false;
@@ -585,9 +584,7 @@ void TDatMod::openDatabase()
 
 bool TDatMod::AskDataPassword(const QString &prompt, QString &password)
 {
-    if (OnAskPassword)
-        return OnAskPassword(prompt, password);
-    return InputQuery(QStringLiteral("パスワード"), prompt, password);
+    return Windows().askDataPassword(*this, prompt, password);
 }
 
 bool TDatMod::Session1Password()
@@ -934,16 +931,14 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         if (checkNow)
             BookDamaged = false;
 
-        if (OnUpgradeSchema) {
-            try {
-                OnUpgradeSchema(db, folder);
-            } catch (const EDatabaseError &e) {
-                // A book left at its older level is not opened: the program
-                // reads only the current layout.
-                SchemaUpgradeFailed = true;
-                MessageDlg(e.message(), MsgDlgType::Error, mbOK);
-                return false;
-            }
+        try {
+            Windows().upgradeSchema(db, folder);
+        } catch (const EDatabaseError &e) {
+            // A book left at its older level is not opened: the program
+            // reads only the current layout.
+            SchemaUpgradeFailed = true;
+            MessageDlg(e.message(), MsgDlgType::Error, mbOK);
+            return false;
         }
 
         const bool duplicates = CheckDuplicateHimokuCodes(db);
@@ -1193,10 +1188,8 @@ void TDatMod::ApplyBookSettings()
         DayNumberToDate(bookIni.ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("LockDate"), 0));
     CopyLockDate(*this, values.CurLockDate);
     LoadHimokuCaches(m_parts->caches, MainDatabase, values.TokubetuShowFlag);
-    if (OnCheckHolidays)
-        OnCheckHolidays();
-    else if (m_sql)
-        m_sql->CheckBookHolidays(QDate::currentDate().year());
+    if (m_sql)
+        Windows().checkHolidays(*m_sql, QDate::currentDate().year());
     LoadHolidayList(m_parts->caches, MainDatabase);
 }
 
@@ -1257,13 +1250,14 @@ bool TDatMod::WriteAutoBackUp(bool asDamaged, QString *failure)
     QString error;
     // A generation is one state of the book, taken under the engine's read
     // lock: another process may be saving into the book meanwhile.
+    const TFreeBytes freeBytes = [this](const QString &path) { return Windows().freeBytes(path); };
     const TArchiveWriter snapshot = [&](const QString &file, QString *why) {
-        return WriteBookSnapshot(file, bookFolder, name, key, cipher, why, caption, &Windows(), FreeBytes);
+        return WriteBookSnapshot(file, bookFolder, name, key, cipher, why, caption, &Windows(), freeBytes);
     };
     // A damaged book's archive keeps what can be kept of its files as they
     // are, the engine's reading or not.
     const TArchiveWriter asItIs = [&](const QString &file, QString *why) {
-        return WriteBookArchive(file, bookFolder, name, why, caption, &Windows(), FreeBytes);
+        return WriteBookArchive(file, bookFolder, name, why, caption, &Windows(), freeBytes);
     };
     // A damaged book's archive may still save a day's work, but it must never
     // cost the generations that can bring the book back.

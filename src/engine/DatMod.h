@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -148,8 +147,8 @@ public:
     // ---- operations -------------------------------------------------------
 
     // The start-up opening, run once when the main window is first shown: with
-    // no registered book the first-book hook, with one the book itself, with more
-    // the chooser hook. False when the start-up opening failed; the window
+    // no registered book the windows' first book, with one the book itself, with
+    // more the windows' chooser. False when the start-up opening failed; the window
     // treats a book as open when FolderReady && DataOpen && !StartupCancelled.
     bool OpenAtStartup();
     // Points the module at a book folder: checks it (offering to pick a moved
@@ -203,7 +202,7 @@ public:
     // a damaged one is let go without anything more written into it (its
     // backup at close kept apart from the generations, the next opening
     // checking it first, the journal lines typed and not saved kept in a
-    // file, OnKeepTypedLines), checked again with its indexes rebuilt or
+    // file, TEngineWindows::keepTypedLines), checked again with its indexes rebuilt or
     // what the program derives from its lines made again, and shown again
     // when that mends it, refused with how to restore it otherwise. A save
     // calls it before it writes. False when the book was found damaged and
@@ -257,8 +256,8 @@ public:
     QString ReleaseSettingsWrites();
     // Whether the logged-in book has a data password.
     bool BookProtected() const { return !m_sessionKey.isEmpty(); }
-    // Asks a data password with the prompt through the password hook (the
-    // platform's input box without one); false when cancelled.
+    // Asks a data password with the prompt through the windows; false when
+    // cancelled.
     bool AskDataPassword(const QString &prompt, QString &password);
     // A password the user gave for the book about to be opened (a restored
     // one, checked with it): the log-in tries it before asking.
@@ -299,39 +298,12 @@ public:
     // After-post and after-delete handler of every table: records the change.
     void MasterTblAfterPost(DataSet &dataSet);
 
-    // The room left on the drive of a path, for the automatic backups; unset:
-    // the drive's own answer (a test of a nearly full drive says what it has).
-    std::function<qint64(const QString &path)> FreeBytes;
+    // ---- what the session asks of the program ------------------------------
 
-    // ---- hooks of other parts ---------------------------------------------
-
-    // The first start: base folder, start choice and new book (or conversion).
-    // Returns true on success; the book is then pointed at (OpenDataFolder).
-    std::function<bool(TDatMod &)> OnStartFirstBook;
-    // The book chooser at start-up; opens the chosen book itself and clears
-    // StartupCancelled when it did.
-    std::function<void(TDatMod &)> OnChooseBook;
-    // The data-password dialog: shows prompt, gives the typed text; false when
-    // cancelled. Without it the platform's input box asks.
-    std::function<bool(const QString &prompt, QString &password)> OnAskPassword;
-    // Brings the book up to the current schema level (connection open on the
-    // book, tables of the module closed). Raises on failure. Not set: the
-    // book's level is taken as it is.
-    std::function<void(Database &db, const QString &folder)> OnUpgradeSchema;
-    // This year's holiday check after an opening (between the category caches
-    // and the holiday list, which the module rebuilds itself). Not set: the
-    // query module's check with the calendar dialog, when there is a query
-    // module on this module's database.
-    std::function<void()> OnCheckHolidays;
-    // Writes the journal lines typed and not yet in the book (the journal
-    // data set's new and changed lines) into file, in the program's own
-    // exchange format, so that they can be imported into the book once it is
-    // restored; the number of lines written (0: none, and no file). A file
-    // that cannot be written throws Exception with the reason in Japanese.
-    // Not set: the lines are not kept when a damaged book is let go.
-    std::function<int(const QString &file)> OnKeepTypedLines;
     // The windows the engine asks through (progress, holidays, a journal row
-    // the save refused); the ones that show nothing until handed others.
+    // the save refused, the first book, the chooser, the data password, the
+    // schema upgrade, the room on a drive, the lines typed kept from a
+    // damaged book); the ones that show nothing until handed others.
     void SetWindows(const TEngineWindows &windows) { m_windows = &windows; }
     const TEngineWindows &Windows() const { return *m_windows; }
 
@@ -352,7 +324,7 @@ signals:
     void bookAboutToGo();
 
 private:
-    // The database engine's password request: asks the password hook; false
+    // The database engine's password request: asks the windows; false
     // when the user cancelled.
     bool Session1Password();
     // Checks the folder and the book database; shows the failure.
@@ -414,7 +386,7 @@ private:
     void damageMet();
     void takeUpDamage(quint64 session);
     // The lines typed and not saved kept in a file beside the damaged book's
-    // archive (OnKeepTypedLines), and what the damage message says of them.
+    // archive (TEngineWindows::keepTypedLines), and what the damage message says of them.
     void keepTypedLines();
     // The message for a book the engine or the check found damaged, with the
     // engine's findings shortened as the detail under it.

@@ -25,6 +25,7 @@
 #include "engine/BookCheckRun.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModSchema.h"
+#include "engine/EngineWindows.h"
 #include "engine/MasterTotals.h"
 #include "engine/Utils.h"
 #include "engine/WorkProgress.h"
@@ -348,7 +349,7 @@ void TDatMod::keepTypedLines()
 {
     m_keptLinesFile.clear();
     m_keptLinesNote.clear();
-    if (!OnKeepTypedLines || BookName.isEmpty())
+    if (BookName.isEmpty())
         return;
     const QString folder = AutoBackUpFolder();
     const QString file = QDir(folder).filePath(KeptLinesFileName(BookName, QDateTime::currentDateTime()));
@@ -356,7 +357,7 @@ void TDatMod::keepTypedLines()
         QString made;
         if (!FileOps::makeFolder(folder, &made))
             throw Exception(QStringLiteral("フォルダを作成できません。\r") + made);
-        const int lines = OnKeepTypedLines(file);
+        const int lines = Windows().keepTypedLines(*this, file);
         if (lines <= 0)
             return;
         m_keptLinesFile = file;

@@ -26,7 +26,6 @@
 #include "engine/WorkProgress.h"
 #include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
-#include "platform/system/DriveInfo.h"
 #include "platform/system/Exception.h"
 #include "platform/system/WriteFailure.h"
 
@@ -290,7 +289,7 @@ QString TDatMod::PasswordChangeRefusal()
     const qint64 bookBytes = QFileInfo(databasePath(DataFolder)).size();
     // The rewritten book and its journal, and a little over.
     const qint64 needed = bookBytes + bookBytes / 10 + 1024 * 1024;
-    const qint64 room = FreeBytes ? FreeBytes(DataFolder) : DriveInfo::freeBytes(DataFolder);
+    const qint64 room = Windows().freeBytes(DataFolder);
     if (room >= 0 && room < needed)
         return QStringLiteral("ディスクの空きが足りません。\r") + DataFolder
             + QStringLiteral("\r新しいパスワードで家計簿を書き直すには %1 バイトの空きが要ります。空きは %2 バイトです。")

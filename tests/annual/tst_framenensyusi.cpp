@@ -95,12 +95,12 @@ class TestFrameNenSyusi : public QObject, public BookFixture::BookPlace
 private slots:
     void init()
     {
-        openPlace(InstallEngineDialogs);
+        openPlaceWithDialogs();
         book().values->Reset();
         switches = TNenSyukeiSwitches();
         const QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
-        dm->OnCheckHolidays = [] {};
+        windows.skipHolidayCheck = true;
         QString f = folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, f));
         sql = std::make_unique<TDatModSql>(*dm);

@@ -11,6 +11,7 @@
 #include "OpenWindows.h"
 #include "TestEnv.h"
 #include "app/MainForm.h"
+#include "app/ProgramWindows.h"
 #include "app/Startup.h"
 #include "books/FormFirstUse.h"
 #include "books/FrameDataKanri.h"
@@ -26,7 +27,6 @@
 #include "engine/FormatSettings.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
-#include "engine/SchemaUpgrade.h"
 #include "pagekit/PageNo.h"
 #include "platform/system/Folders.h"
 #include "platform/system/SingleInstance.h"
@@ -266,29 +266,24 @@ private slots:
                                   + QStringLiteral(".metainfo.xml")));
     }
 
-    // Every hook of the data module that the program answers is put in place
-    // by the program's own start-up; nothing here installs one. The calendar's
+    // Every question of the data module that the program answers is put in
+    // place by the program's own start-up; nothing here installs one. The calendar's
     // save then marks the book changed and flushes the module's tables.
-    void startUpInstallsTheDataModuleHooks()
+    void startUpInstallsTheProgramsAnswers()
     {
         TestEnv env;
         Startup startup;
         startup.prepareApplication();
         startup.createModules();
         TDatMod *const dm = startup.book().dm;
-        QVERIFY(dm->OnStartFirstBook);
-        QVERIFY(dm->OnChooseBook);
-        // The engine asks in the program's windows, not the ones that show nothing.
-        QVERIFY(&dm->Windows() != &TEngineWindows::none());
+        // The engine asks in the program's windows, not the ones that show
+        // nothing: the wizard and the chooser among them.
+        const auto *windows = dynamic_cast<const TProgramWindows *>(&dm->Windows());
+        QVERIFY(windows);
         // What the module says reaches the window.
         dm->setCaption(QStringLiteral("自動バックアップ中"));
         QVERIFY(startup.mainForm()->windowTitle().endsWith(QStringLiteral("[自動バックアップ中]")));
-        // Opening a book brings an older level up to date.
-        using UpgradeRoutine = void (*)(Database &, const QString &);
-        QVERIFY(dm->OnUpgradeSchema.target<UpgradeRoutine>());
-        QVERIFY(*dm->OnUpgradeSchema.target<UpgradeRoutine>() == &UpgradeBookSchema);
         // The data password is asked in the masked dialog, not the plain input box.
-        QVERIFY(dm->OnAskPassword);
         {
             bool masked = false;
             QTimer::singleShot(0, [&masked] {
@@ -299,7 +294,7 @@ private slots:
                 }
             });
             QString typed;
-            QVERIFY(!dm->OnAskPassword(QStringLiteral("パスワードの入力 :"), typed));
+            QVERIFY(!dm->AskDataPassword(QStringLiteral("パスワードの入力 :"), typed));
             QVERIFY(masked);
         }
 

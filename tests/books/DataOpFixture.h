@@ -31,7 +31,7 @@ protected:
         QString folder = makeBook(QStringLiteral("家計簿"));
         if (folder.isEmpty())
             return false;
-        dm->OnCheckHolidays = [] {};
+        windows.skipHolidayCheck = true;
         if (!dm->OpenBook(QStringLiteral("家計簿"), folder))
             return false;
         sql = std::make_unique<TDatModSql>(*dm);

@@ -230,7 +230,7 @@ private:
     }
 
 private slots:
-    void init() { openPlace(InstallEngineDialogs); }
+    void init() { openPlaceWithDialogs(); }
     void cleanup() { closePlace(); }
 
     void backUpThroughTheForm()
@@ -437,7 +437,7 @@ private slots:
         addMemo(folder, 5);
         const QString before = bookDump(folder);
         QStringList prompts;
-        dm->OnAskPassword = [&](const QString &prompt, QString &password) {
+        windows.password = [&](const QString &prompt, QString &password) {
             prompts << prompt;
             password = prompts.size() == 1 ? "wrong" : "pw";
             return !(cancel && prompts.size() == 2);

@@ -510,7 +510,7 @@ private slots:
         QString folder = makeBook(u"保護"_s);
         QVERIFY(!folder.isEmpty());
         RewriteBookKey(TEngineWindows::none(), folder + u"/PomuZenitData.db"_s, QString(), u"secret1"_s);
-        dm->OnAskPassword = [](const QString &, QString &typed) {
+        windows.password = [](const QString &, QString &typed) {
             typed = u"secret1"_s;
             return true;
         };

@@ -38,7 +38,7 @@ class TestFrameDataKanri : public QObject, private BookFixture::BookPlace
     Q_OBJECT
 
 private slots:
-    void init() { openPlace(InstallEngineDialogs); }
+    void init() { openPlaceWithDialogs(); }
     void cleanup() { closePlace(); }
 
     void pageAnswersAndRescueLayout()
@@ -155,7 +155,7 @@ private slots:
         const QString folder = makeBook(u"A"_s);
         QString f = folder;
         QVERIFY(dm->OpenBook(u"A"_s, f));
-        dm->OnAskPassword = TPasswordDlg::HookFor(*dm);
+        windows.password = TPasswordDlg::HookFor(*dm);
         QStringList answers, prompts;
         QTimer typist;
         typist.setInterval(0);
@@ -209,7 +209,7 @@ private slots:
         QString f = folder;
         QVERIFY(dm->OpenBook(u"A"_s, f));
         bool asked = false;
-        dm->OnAskPassword = [&asked](const QString &, QString &) {
+        windows.password = [&asked](const QString &, QString &) {
             asked = true;
             return false;
         };
@@ -220,7 +220,7 @@ private slots:
             QVERIFY(QFile::remove(settings) && QDir().mkpath(settings));
             said = u"家計簿の設定ファイルに書き込めません。\r"_s + settings + u"\r同じ名前のフォルダがあります。"_s;
         } else if (refusal == u"room") {
-            dm->FreeBytes = [](const QString &) { return qint64(100000); };
+            windows.room = [](const QString &) { return qint64(100000); };
             said = u"ディスクの空きが足りません。\r"_s + folder + u"\r新しいパスワードで家計簿を書き直すには"_s;
         } else {
             refusing = std::make_unique<UnwritableFolder>(folder);
@@ -261,7 +261,7 @@ private slots:
         }
         QVERIFY(dm->OpenBook(u"A"_s, f));
         const QString generations = dm->AutoBackUpFolder() + u"/"_s;
-        dm->OnAskPassword = TPasswordDlg::HookFor(*dm);
+        windows.password = TPasswordDlg::HookFor(*dm);
         const int showAfter = WorkProgress::ShowAfterMs;
         WorkProgress::ShowAfterMs = 0;
         auto restore = qScopeGuard([showAfter] { WorkProgress::ShowAfterMs = showAfter; });

@@ -179,9 +179,9 @@ int writeOneFileSafelyAndOnePlainly(const QString &folder)
 // close writes the first generation.
 int firstBookThenSave()
 {
+    const TStartupDialogs windows;
     TDatMod dm;
-    InstallEngineDialogs(dm);
-    InstallBookStartup(dm);
+    dm.SetWindows(windows);
     AnswerFirstBookWizard(false); // in the dedicated folder under the home
     mark(u"start"_s);
     if (!dm.OpenAtStartup() || !dm.DataOpen)
@@ -196,11 +196,13 @@ int runWorkload(const QString &workload)
     answerAsAUser();
     if (workload == u"wizard")
         return firstBookThenSave();
+    TestWindows windows;
+    windows.base = &ProgramEngineWindows();
     TDatMod dm;
-    InstallEngineDialogs(dm);
+    dm.SetWindows(windows);
     const TBook book = dm.Book();
-    // As the program's window hands it to the data module.
-    dm.OnKeepTypedLines = [book](const QString &file) { return ExportTypedLines(book, file); };
+    // As the program keeps them.
+    windows.keepLines = [book](const QString &file) { return ExportTypedLines(book, file); };
     QString folder = BookFolder(book.reg, BookName);
     if (!dm.OpenBook(BookName, folder) || !dm.DataOpen)
         return 2;

@@ -83,10 +83,13 @@ private:
     }
 
 private slots:
-    void init() { openPlace([](TDatMod &dm) {
-            InstallEngineDialogs(dm);
-            InstallBookStartup(dm);
-        }); }
+    void init()
+    {
+        // The program's dialogs, the start-up's book steps among them.
+        static const TStartupDialogs startup;
+        openPlace();
+        windows.base = &startup;
+    }
     void cleanup()
     {
         closePlace();
@@ -490,7 +493,7 @@ private slots:
         QVERIFY(QFile::remove(source + "/PomuZenitData.db"));
         QVERIFY(QFile::rename(source + "/enc.db", source + "/PomuZenitData.db"));
         int asked = 0;
-        dm->OnAskPassword = [&asked](const QString &, QString &password) {
+        windows.password = [&asked](const QString &, QString &password) {
             ++asked;
             password = u"pw"_s;
             return true;

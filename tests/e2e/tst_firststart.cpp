@@ -51,9 +51,9 @@ private slots:
 
         // ---- first start ----
         {
+            const TStartupDialogs windows;
             TDatMod dm;
-            InstallEngineDialogs(dm);
-            InstallBookStartup(dm);
+            dm.SetWindows(windows);
             DialogQueue dialogs;
             ModalForms::push([](QDialog &d) { return dynamic_cast<TFormFirstUse &>(d).windowTitle() == u"はじめに"_s
                                                          ? int(mrOk) : int(mrCancel); });
@@ -75,9 +75,9 @@ private slots:
 
         // ---- second start: no note, no wizard, no question ----
         {
+            const TStartupDialogs windows;
             TDatMod dm;
-            InstallEngineDialogs(dm);
-            InstallBookStartup(dm);
+            dm.SetWindows(windows);
             DialogQueue dialogs;
             ShowFirstUseNote(*dm.UserIni(), nullptr);
             QVERIFY(dm.OpenAtStartup());
@@ -194,9 +194,10 @@ private slots:
         const QString oldFolder = env.path(u"ver1"_s);
         QVERIFY(Ver1Fixture::writeFolder(oldFolder, Ver1Fixture::standardData()));
 
+        TStartupDialogs windows;
         TDatMod dm;
-        InstallEngineDialogs(dm);
-        InstallBookStartup(dm, Ver1ImportOn(dm.Book()));
+        windows = TStartupDialogs(Ver1ImportOn(dm.Book()));
+        dm.SetWindows(windows);
         DialogQueue dialogs;
         ModalForms::push([](QDialog &d) {
             auto &w = dynamic_cast<TFormNewData &>(d);

@@ -8,6 +8,7 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
+#include "TestWindows.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DatModSchema.h"
@@ -24,6 +25,8 @@
 struct JournalBook
 {
     std::unique_ptr<TestEnv> env;
+    // What the data module asks through: no holiday check after the opening.
+    TestWindows windows;
     std::unique_ptr<TDatMod> dm;
     int salary = 0;   // income category 給与
     int food = 0;     // expense category 食費 (tax 無指定)
@@ -47,7 +50,9 @@ struct JournalBook
         dm = std::make_unique<TDatMod>();
         book().reg->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"),
                                          env->path(QStringLiteral("place")));
-        dm->OnCheckHolidays = [] {};
+        windows = TestWindows();
+        windows.skipHolidayCheck = true;
+        dm->SetWindows(windows);
         QString f = folder;
         QVERIFY(dm->OpenBook(QStringLiteral("家計簿"), f));
         QVERIFY(dm->DataOpen);

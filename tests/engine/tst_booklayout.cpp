@@ -42,7 +42,7 @@ private slots:
         openPlace();
         folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
-        dm->OnCheckHolidays = [] {};
+        windows.skipHolidayCheck = true;
     }
     void cleanup() { closePlace(); }
 

@@ -36,6 +36,7 @@ class TestDataPassword : public QObject, private PasswordPrompts
 
 private:
     std::unique_ptr<TestEnv> env;
+    TestWindows windows;
     std::unique_ptr<TDatMod> dm;
 
     QString makeBook(const QString &name)
@@ -67,7 +68,8 @@ private slots:
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
-        installPasswordAnswers(*dm);
+        dm->SetWindows(windows);
+        installPasswordAnswers(windows, *dm);
         DialogScript::start();
     }
     void cleanup()

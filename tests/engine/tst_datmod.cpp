@@ -16,6 +16,7 @@
 #include "FileSizeLimit.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
+#include "TestWindows.h"
 #include "engine/BackUp.h"
 #include "engine/BookCheck.h"
 #include "engine/BookFolders.h"
@@ -46,7 +47,7 @@ namespace {
 
 // Windows that show no bar but keep the captions of those asked for, and
 // call back at every value a bar is given.
-struct RecordingWindows : TEngineWindows
+struct RecordingWindows : TestWindows
 {
     mutable QStringList captions;
     std::function<void()> onValue;
@@ -200,6 +201,7 @@ private slots:
         QCOMPARE(dm->Book().reg, dm->UserIni());
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         // Every bar comes up at once, and is noted.
+        static_cast<TestWindows &>(bars) = TestWindows();
         bars.captions.clear();
         bars.onValue = nullptr;
         dm->SetWindows(bars);
@@ -498,7 +500,7 @@ private slots:
     {
         // None: the first-book step; refusing it ends the start-up.
         int firstBookRuns = 0;
-        dm->OnStartFirstBook = [&firstBookRuns](TDatMod &) { ++firstBookRuns; return false; };
+        bars.firstBook = [&firstBookRuns](TDatMod &) { ++firstBookRuns; return false; };
         QVERIFY(!dm->OpenAtStartup());
         QCOMPARE(firstBookRuns, 1);
         QVERIFY(!dm->DataOpen);
@@ -506,7 +508,7 @@ private slots:
 
         // None, and the first-book step makes and points at a book: it is opened.
         const QString made = makeBook("新");
-        dm->OnStartFirstBook = [&](TDatMod &m) {
+        bars.firstBook = [&](TDatMod &m) {
             registerBook("新", made);
             QString f = made;
             return m.OpenDataFolder("新", f);
@@ -518,7 +520,7 @@ private slots:
         // Several: the chooser; closed without a choice leaves the start-up cancelled.
         registerBook("二", makeBook("二"));
         bool chooserShown = false;
-        dm->OnChooseBook = [&chooserShown](TDatMod &) { chooserShown = true; };
+        bars.chooser = [&chooserShown](TDatMod &) { chooserShown = true; };
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(chooserShown);
         QVERIFY(dm->StartupCancelled);
@@ -532,7 +534,7 @@ private slots:
         const QString folder = makeBook("秘密", "abc");
         QStringList prompts;
         QStringList typed{"wrong", "abc"};
-        dm->OnAskPassword = [&](const QString &prompt, QString &password) {
+        bars.password = [&](const QString &prompt, QString &password) {
             prompts << prompt;
             if (typed.isEmpty())
                 return false;
@@ -574,7 +576,7 @@ private slots:
         TDatModLock other;
         QVERIFY(other.acquireShared(folder));
         int upgrades = 0;
-        dm->OnUpgradeSchema = [&upgrades](Database &, const QString &) { ++upgrades; };
+        bars.upgrade = [&upgrades](Database &, const QString &) { ++upgrades; };
         QString f = folder;
         QVERIFY(dm->OpenBook("B", f));
         QCOMPARE(upgrades, 0);
@@ -1162,7 +1164,7 @@ private slots:
         QVERIFY(dm->OpenAtStartup());
         appendJournalRow(dm->MasterTbl, 9);
         // A full disk cannot be made on demand: the module is told what is left.
-        dm->FreeBytes = [](const QString &) { return qint64(10000); };
+        bars.room = [](const QString &) { return qint64(10000); };
         expectMessage(mrOk, "自動バックアップを作成できませんでした。\rディスクの空きが足りないため、バックアップファイルを"
                             "書けませんでした。\r必要な空き: ");
         dm->CloseAndBackUp(true);

@@ -29,6 +29,7 @@ class TestJournalWiring : public QObject
 
 private:
     std::unique_ptr<TestEnv> env;
+    TestWindows windows;
     std::unique_ptr<TDatMod> dm;
     const QDate lockDate{2024, 3, 31};
 
@@ -53,7 +54,8 @@ private slots:
             settings.WriteIntegerAndUpdate(u"Sime"_s, u"LockDate"_s, int(DateToDayNumber(lockDate)));
         }
         RegisterBook(book().reg, u"book"_s, folder, true);
-        dm->OnCheckHolidays = [] {};
+        windows.skipHolidayCheck = true;
+        dm->SetWindows(windows);
         QVERIFY(dm->OpenBook(u"book"_s, folder));
         QVERIFY(dm->DataOpen);
         QVERIFY(!book().caches->DeruHimokuArray.isEmpty() && !book().caches->KouzaHimokuArray.isEmpty());

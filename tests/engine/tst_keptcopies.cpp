@@ -59,7 +59,8 @@ private:
 private slots:
     void init()
     {
-        openPlace([this](TDatMod &module) { installPasswordAnswers(module); });
+        openPlace();
+        installPasswordAnswers(windows, *dm);
         DialogScript::start();
     }
     void cleanup()

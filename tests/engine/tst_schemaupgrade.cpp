@@ -4,6 +4,7 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
+#include "TestWindows.h"
 #include "engine/BookFolders.h"
 #include "engine/BookSchema.h"
 #include "engine/DatMod.h"
@@ -26,6 +27,7 @@ class TestSchemaUpgrade : public QObject
 
 private:
     std::unique_ptr<TestEnv> env;
+    TestWindows windows;
     std::unique_ptr<TDatMod> dm;
 
     using Schema = QMap<QString, QStringList>;
@@ -162,7 +164,8 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
-        dm->OnUpgradeSchema = &UpgradeBookSchema;
+        windows.upgrade = &UpgradeBookSchema;
+        dm->SetWindows(windows);
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         DialogScript::start();
     }

@@ -198,7 +198,7 @@ private slots:
     void busyBookIsNotTakenForAProtectedOne()
     {
         bool asked = false;
-        dm->OnAskPassword = [&asked](const QString &, QString &) {
+        windows.password = [&asked](const QString &, QString &) {
             asked = true;
             return false;
         };

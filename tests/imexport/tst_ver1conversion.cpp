@@ -64,7 +64,7 @@ class TestVer1Conversion : public QObject, private BookFixture::BookPlace
     Q_OBJECT
 
 private slots:
-    void init() { openPlace(InstallEngineDialogs); }
+    void init() { openPlaceWithDialogs(); }
     void cleanup() { closePlace(); }
 
     void convertsEveryTableRowByRow()

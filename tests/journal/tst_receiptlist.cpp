@@ -75,11 +75,9 @@ class TestReceiptList : public QObject, private BookFixture::BookPlace
 private slots:
     void init()
     {
-        openPlace([](TDatMod &d) {
-            InstallEngineDialogs(d);
-            d.OnCheckHolidays = [] {};
-            InstallTableEvents(d);
-        });
+        openPlaceWithDialogs();
+        windows.skipHolidayCheck = true;
+        InstallTableEvents(*dm);
         QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         QVERIFY(dm->OpenBook(u"家計簿"_s, folder));
