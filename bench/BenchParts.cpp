@@ -204,7 +204,7 @@ double startProgram(const BenchChild &child)
     for (;;) {
         QCoreApplication::processEvents();
         auto *page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
-        if (benchBook().dm && benchBook().dm->DataOpen && page && page->navigator()->PeriodStart.isValid() &&
+        if (benchBook().dm && benchBook().data->DataOpen && page && page->navigator()->PeriodStart.isValid() &&
             page->Hyou->rowCount() > 2)
             break;
         if (timer.elapsed() > 120000)
@@ -221,7 +221,7 @@ double stopProgram()
     timer.start();
     benchProgram->mainForm()->close();
     const double took = elapsedMs(timer);
-    if (benchBook().dm && benchBook().dm->DataOpen)
+    if (benchBook().dm && benchBook().data->DataOpen)
         throw std::runtime_error("the main window did not close the book");
     benchProgram.reset();
     return took;
@@ -250,7 +250,7 @@ TDatMod &openBenchBook(const BenchChild &child)
     benchDataModule->SetWindows(windows);
     writeBenchSettings(*benchDataModule->UserIni(), child);
     QString folder = child.book;
-    if (!benchDataModule->OpenBook(u"ベンチマーク"_s, folder) || !benchDataModule->DataOpen)
+    if (!benchDataModule->OpenBook(u"ベンチマーク"_s, folder) || !benchDataModule->bookData().DataOpen)
         throw std::runtime_error("the data module did not open the book");
     return *benchDataModule;
 }

@@ -105,7 +105,7 @@ int readInt(TMyRegistryIniFile *reg, const QString &key, int def)
 
 bool bookIsOpen(const TDatMod *dm)
 {
-    return dm && dm->FolderReady && dm->DataOpen;
+    return dm && dm->FolderReady && dm->bookData().DataOpen;
 }
 
 // One tab image: a round badge in the season's colour, filled up to the rate
@@ -816,9 +816,9 @@ void TMainForm::IdleWork()
 
 bool TMainForm::JumpToDataNo(int dataNo)
 {
-    if (!m_context.book.dm || !m_context.book.dm->MasterTbl || !m_context.book.dm->MasterTbl->isActive())
+    if (!m_context.book.dm || !m_context.book.data->MasterTbl || !m_context.book.data->MasterTbl->isActive())
         return false;
-    Table *master = m_context.book.dm->MasterTbl;
+    Table *master = m_context.book.data->MasterTbl;
     if (!master->locate(QStringLiteral("DATANO"), dataNo))
         return false;
     const QDate recDate = master->fieldByName(QStringLiteral("RECDATE"))->asDate();
@@ -1180,7 +1180,7 @@ int TMainForm::UnsavedJournalLines() const
     TDatMod *const dm = m_context.book.dm;
     // The journal pages keep the lines typed and not yet saved in the
     // journal data set's change log: new, changed and deleted lines.
-    ClientDataSet *lines = dm ? dm->MeisaiClt : nullptr;
+    ClientDataSet *lines = dm ? dm->bookData().MeisaiClt : nullptr;
     if (!lines || !lines->isActive() || lines->changeCount() == 0)
         return 0;
     ClientDataSet pending;
@@ -1218,7 +1218,7 @@ bool TMainForm::FormCloseQuery()
         SavePlacement();
     } catch (const std::exception &) {
     }
-    if (dm && dm->DataOpen) {
+    if (dm && dm->bookData().DataOpen) {
         if (m_notepad)
             m_notepad->close();
         try {

@@ -19,7 +19,7 @@ inline Database &bookDatabase(const TBook &book)
 // Whether the page's book has a data module with its database open.
 inline bool bookIsOpen(const TBook &book)
 {
-    return book.dm && book.db().isOpen();
+    return book.data && book.db().isOpen();
 }
 
 // A notice with one OK button.

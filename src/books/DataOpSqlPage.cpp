@@ -897,7 +897,7 @@ void TDataOpSqlPage::SpeedButton1Click()
     if (!down || !m_book.dm)
         return;
     CmbBoxTblList->clear();
-    for (Table *t : m_book.dm->tables()) {
+    for (Table *t : m_book.data->tables()) {
         const QString name = t->name();
         if (name == u"HimokuTbl2" || name == u"HinmeiMstTbl2" || name == u"ShopMstTbl2" || name == u"PersonTbl2")
             continue;

@@ -136,7 +136,7 @@ bool TFormDataOperation::flushBook()
     } catch (const std::exception &e) {
         ShowExceptionBox(QString::fromUtf8(e.what()));
     }
-    return m_book.dm && m_book.isOpen();
+    return m_book.isOpen();
 }
 
 void TFormDataOperation::fitToOwnerWindow()

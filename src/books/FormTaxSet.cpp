@@ -157,7 +157,7 @@ void TFormTaxSet::loadRates()
 {
     m_rates.clear();
     m_deleted.clear();
-    if (!m_book.dm || !m_book.isOpen())
+    if (!m_book.isOpen())
         return;
     Statement st(m_book.db(),
                  QStringLiteral("SELECT rowid, DATANO, STARTDATE, PERCENT FROM ZeiList ORDER BY STARTDATE, rowid"));
@@ -320,7 +320,7 @@ bool TFormTaxSet::SaveRates()
 {
     if (!takeTypedEdits() || (m_editDirty && !SpBtnPostClick()))
         return false;
-    if (!hasChanges() || !m_book.dm || !m_book.isOpen())
+    if (!hasChanges() || !m_book.isOpen())
         return true;
     Database &db = m_book.db();
     QString why;

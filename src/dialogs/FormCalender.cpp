@@ -35,7 +35,7 @@ void TFormCalender::SaveThrough(TDatMod &dm)
     // learns of it as of any other change, and its tables are flushed so that
     // they and the next backup see the new days.
     OnDataSaved = [&dm] {
-        dm.DataChanged = true;
+        dm.bookData().DataChanged = true;
         dm.FlushTables();
     };
 }

@@ -264,7 +264,7 @@ void TFormHimokuSettei::buildUi()
     // what its boxes hold when it closes); only the next one closes it.
     EscapeDropsTyping(this);
     connect(FrBtnNendo, &QAbstractButton::clicked, this, [this] {
-        if (!m_book.dm || !m_book.isOpen())
+        if (!m_book.isOpen())
             return;
         TFormSimeTukiSet form(m_book, this);
         ModalForms::exec(form);
@@ -1137,7 +1137,7 @@ bool TFormHimokuSettei::SaveChanges()
         MessageDlg(why, MsgDlgType::Error, mbOK);
         return false;
     }
-    if (had && m_book.dm && m_book.isOpen()) {
+    if (had && m_book.isOpen()) {
         m_book.noteChange();
         LoadHimokuCaches(*m_book.caches, m_db, m_book.values->TokubetuShowFlag);
         // The accounts saved now are offered where an account is chosen.
@@ -1241,7 +1241,7 @@ void TFormHimokuSettei::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-    } else if (had && m_book.dm && m_book.isOpen()) {
+    } else if (had && m_book.isOpen()) {
         m_book.noteChange();
         CommitDataChanges(m_book.dm);
     }

@@ -412,7 +412,7 @@ void TFrameMemoList::MemoCltBeforeScroll()
 // empty: appended (numbered by the table's new-row rule).
 void TFrameMemoList::writeDay(const QDate &date, const QString &text)
 {
-    Table *t = m_context.book.dm ? m_context.book.dm->MemoTbl : nullptr;
+    Table *t = m_context.book.data ? m_context.book.data->MemoTbl : nullptr;
     if (!t || !t->isActive())
         throw Exception(u"日記を保存できません。家計簿が開いていません。"_s);
     try {

@@ -1,24 +1,24 @@
 #include "engine/Book.h"
 
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 
 bool TBook::isOpen() const
 {
-    return dm && dm->DataOpen;
+    return data && data->DataOpen;
 }
 
 Database &TBook::db() const
 {
-    return dm->MainDatabase;
+    return data->MainDatabase;
 }
 
 void TBook::noteChange() const
 {
-    if (dm)
-        dm->DataChanged = true;
+    if (data)
+        data->DataChanged = true;
 }
 
 TMyMemIniFile *BookIniOf(const TBook &book)
 {
-    return book.dm ? book.dm->BookIni() : nullptr;
+    return book.data ? book.data->BookIni() : nullptr;
 }

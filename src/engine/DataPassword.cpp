@@ -281,7 +281,7 @@ QString TDatMod::PasswordChangeRefusal()
                                QString());
     ::close(fd);
     ::unlink(probe.constData());
-    if (TMyMemIniFile *ini = BookIni()) {
+    if (TMyMemIniFile *ini = m_data.BookIni()) {
         const QString why = ini->writeRefusal();
         if (!why.isEmpty())
             return QStringLiteral("家計簿の設定ファイルに書き込めません。\r") + ini->fileName() + QLatin1Char('\r') + why;
@@ -330,11 +330,11 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
     PasswordCancelled = false;
     PasswordPrompt = QStringLiteral("現在のパスワードを入力してください。");
     if (!ProbeAutoInc()) {
-        MainDatabase.close();
+        m_data.MainDatabase.close();
         return false;
     }
     const QString current = m_sessionKey;
-    MainDatabase.close();
+    m_data.MainDatabase.close();
 
     auto ask = [this](const QString &prompt, bool masked, QString &typed) {
         PasswordMasked = masked;
@@ -381,7 +381,7 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
         QString marked;
         if (fault.isEmpty()) {
             try {
-                MarkKeptCopiesPending(BookIni(), DataFolder);
+                MarkKeptCopiesPending(m_data.BookIni(), DataFolder);
             } catch (const Exception &e) {
                 marked = e.message();
             }
@@ -402,11 +402,11 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
     {
         WaitCursor wait;
         try {
-            ProtectBookFolder(Windows(), BookIni(), DataFolder, current, first);
+            ProtectBookFolder(Windows(), m_data.BookIni(), DataFolder, current, first);
         } catch (const EDatabaseError &e) {
             if (copiesFollow) {
                 try {
-                    ClearKeptCopiesPending(BookIni(), DataFolder);
+                    ClearKeptCopiesPending(m_data.BookIni(), DataFolder);
                 } catch (const Exception &) {
                     // The next opening finds the book as it was and says so.
                 }
@@ -434,9 +434,9 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
         // later opening says the change was cut short.
         try {
             if (outcome.stuck.isEmpty())
-                ClearKeptCopiesPending(BookIni(), DataFolder);
+                ClearKeptCopiesPending(m_data.BookIni(), DataFolder);
             else
-                MarkKeptCopiesLeft(BookIni(), DataFolder);
+                MarkKeptCopiesLeft(m_data.BookIni(), DataFolder);
         } catch (const Exception &e) {
             MessageDlg(e.message(), MsgDlgType::Warning, mbOK);
         }

@@ -165,7 +165,7 @@ TFrameTyuSyutu::TFrameTyuSyutu(const TPageContext &context, QWidget *parent)
     : QFrame(parent)
     , m_context(context)
 {
-    if (m_context.book.dm) {
+    if (m_context.book.data) {
         m_sql = std::make_unique<TTyuSyutuSql>(m_context.book.db());
         for (int r = 0; r < 3; ++r) {
             m_list[r] = new ResultQuery(m_context.book.db());
@@ -715,7 +715,7 @@ void TFrameTyuSyutu::RefreshSettings()
 
 void TFrameTyuSyutu::reloadLookups()
 {
-    if (!m_context.book.dm || !m_context.book.db().isOpen())
+    if (!m_context.book.data || !m_context.book.db().isOpen())
         return;
     m_names.clear();
     for (const TTyuSyutuColumn &column : TyuSyutuColumns()) {

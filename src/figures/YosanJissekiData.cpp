@@ -317,7 +317,7 @@ void TYosanJissekiData::addBudgets(Database &db, const Window windows[4])
             db.rollback();
         throw;
     }
-    if (m_book.dm)
+    if (m_book.data)
         m_book.noteChange();
 }
 

@@ -106,7 +106,7 @@ void TDeruPeriodNavigator::FindMonthOf(int periodCode, const QDate &date)
 
 void TDeruPeriodNavigator::CalcPeriod(int code)
 {
-    if (!m_book.dm || !m_book.isOpen())
+    if (!m_book.isOpen())
         return;
     const TProgramValues &values = *m_book.values;
     GetHimokuSimePeriod(*m_book.caches, m_book.db(), code, ShownYear, ShownMonth, values.CurSimeTuki,

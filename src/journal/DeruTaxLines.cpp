@@ -106,19 +106,19 @@ private:
 
 // Opens the tax line the lines are on (`found`), or a new line, for editing,
 // as the tax line of `date` and of category `code`.
-void openTaxLine(TDatMod &dm, TMeisaiClientDataSet &m, bool found, const QDate &date, int code)
+void openTaxLine(TBookData &data, TMeisaiClientDataSet &m, bool found, const QDate &date, int code)
 {
     if (found) {
         m.edit();
     } else {
-        AppendMeisaiLine(&dm, m);
+        AppendMeisaiLine(&data, m);
         if (m.state() == DataSetState::Browse)
             m.edit();
     }
     fieldOf(m, "RECDATE")->setAsDate(date);
     setCode(m, "KARICODE", "SelfCode", code);
     fieldOf(m, "HINMEICODE")->setAsInteger(kTaxItem);
-    fieldOf(m, "HinmeiName")->setAsString(HinmeiCodeToName(dm, kTaxItem));
+    fieldOf(m, "HinmeiName")->setAsString(HinmeiCodeToName(data, kTaxItem));
 }
 
 // The shop (when `shop`) and the person every taxed line shares go onto the
@@ -204,7 +204,7 @@ bool TDeruTaxLines::CheckLinesForTax()
     } enable{m};
     m->first();
     while (!m->eof()) {
-        if (IsBlankMeisaiLine(book().dm, *m)) {
+        if (IsBlankMeisaiLine(book().data, *m)) {
             m->remove();
             continue;
         }
@@ -235,18 +235,18 @@ void TDeruTaxLines::ShpBtnTaxClick()
         return;
     TMeisaiClientDataSet *m = m_page.meisai();
     TaxBusy = true;
-    TDatMod *dm = book().dm;
-    dm->SuspendFieldEvents = true;
+    TBookData *data = book().data;
+    data->SuspendFieldEvents = true;
     struct Clear
     {
-        TDatMod *dm;
+        TBookData *data;
         ~Clear()
         {
             TaxBusy = false;
-            if (dm)
-                dm->SuspendFieldEvents = false;
+            if (data)
+                data->SuspendFieldEvents = false;
         }
-    } clear{dm};
+    } clear{data};
     if (!m || !m->isActive() || m->isEmpty())
         return;
     m_page.MyDbGridMeisai->postEditor();
@@ -260,7 +260,7 @@ void TDeruTaxLines::ShpBtnTaxClick()
     else
         MakeSlipTaxLines();
     TaxBusy = false;
-    dm->SuspendFieldEvents = false;
+    data->SuspendFieldEvents = false;
     // The totals and the grid's guard follow the new lines once.
     if (m->AfterScroll)
         m->AfterScroll(*m);
@@ -303,7 +303,7 @@ void TDeruTaxLines::MakeTableTaxLine(const QDate &date)
                 found = true;
                 break;
             }
-        openTaxLine(*book().dm, *m, found, date, m_page.CurCode);
+        openTaxLine(*book().data, *m, found, date, m_page.CurCode);
         if (m_page.Options.ZeiAutoData && common.seen) {
             takeCommonShopPerson(*m, common, true);
             if (common.sameKasi && common.kasi > 0 && intOf(*m, "KASICODE") != common.kasi
@@ -383,7 +383,7 @@ void TDeruTaxLines::MakeSlipTaxLines()
         }
         if (!found && g.Tax.isZero())
             continue;
-        openTaxLine(*book().dm, *m, found, g.Date, g.Code);
+        openTaxLine(*book().data, *m, found, g.Date, g.Code);
         if (m_page.Options.ZeiAutoData && common.seen) {
             takeCommonShopPerson(*m, common, m_page.InputMode != TInputMode::Receipt);
             if (m_page.InputMode != TInputMode::Bill && common.sameKasi && common.kasi > 0 &&

@@ -114,8 +114,8 @@ void TFormGetudoChange::FrBtnExecuteClick()
                   << QStringLiteral("WHERE RECEIPTNO = %1").arg(m_receiptNo);
         query.execSQL();
     }
-    if (m_book.dm->MasterTbl)
-        m_book.dm->MasterTbl->flushBuffers();
+    if (m_book.data->MasterTbl)
+        m_book.data->MasterTbl->flushBuffers();
     // Written by SQL: the next flush must reread the journal.
     m_book.noteChange();
     accept();

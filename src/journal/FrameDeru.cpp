@@ -138,7 +138,7 @@ TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
 TMeisaiClientDataSet *TFrameDeru::meisai() const
 {
     // The data module makes its journal data sets with their rules.
-    return m_context.book.dm ? MeisaiClt(*m_context.book.dm) : nullptr;
+    return m_context.book.data ? m_context.book.data->MeisaiClt : nullptr;
 }
 
 // ---- initialisation and refresh ------------------------------------------------------
@@ -274,7 +274,7 @@ void TFrameDeru::AttachDataSets()
         InstallAutoWithdrawal(lineHooks);
     }
     m_lineHooks = m->AttachHooks(std::move(lineHooks));
-    if (TMeisaiClientDataSet *slip = m_context.book.dm ? ReceiptClt(*m_context.book.dm) : nullptr)
+    if (TMeisaiClientDataSet *slip = m_context.book.data ? m_context.book.data->ReceiptClt : nullptr)
         m_slipHooks = slip->AttachHooks(std::move(slipHooks));
     if (MeisaiCltSrc->dataSet() != m)
         MeisaiCltSrc->setDataSet(m);
@@ -293,7 +293,7 @@ void TFrameDeru::DetachDataSets()
     m_slipHooks.Detach();
     MyDbGridMeisai->clearSelection();
     // Both journal data sets go back to how another page finds them.
-    for (TMeisaiClientDataSet *m : {meisai(), m_context.book.dm ? ReceiptClt(*m_context.book.dm) : nullptr}) {
+    for (TMeisaiClientDataSet *m : {meisai(), m_context.book.data ? m_context.book.data->ReceiptClt : nullptr}) {
         if (!m)
             continue;
         if (m->isActive()) {
@@ -691,7 +691,7 @@ void TFrameDeru::ChangeInputMode(TInputMode mode)
     }
     m->close();
     // The slip list is read anew for a slip mode and stays closed in table entry.
-    if (TMeisaiClientDataSet *r = ReceiptClt(*m_context.book.dm); r && r->isActive())
+    if (TMeisaiClientDataSet *r = m_context.book.data->ReceiptClt; r && r->isActive())
         r->close();
     AttachDataSets();
     SetUpInputMode(mode);
@@ -760,7 +760,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     }
     m_loading = true;
     m->close();
-    m_context.book.dm->SuspendFieldEvents = true;
+    m_context.book.data->SuspendFieldEvents = true;
     m->disableControls();
     struct Restore
     {
@@ -768,7 +768,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
         TMeisaiClientDataSet *m;
         ~Restore()
         {
-            page->m_context.book.dm->SuspendFieldEvents = false;
+            page->m_context.book.data->SuspendFieldEvents = false;
             m->enableControls();
             page->m_loading = false;
         }
@@ -822,7 +822,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     Hyou->clearSelection();
     if (periodChanged || m_context.book.dm->IsUncFolder) {
         if (m_context.book.dm->IsUncFolder)
-            m_context.book.dm->RefreshTables();
+            m_context.book.data->RefreshTables();
         RebuildTable();
         Navigator->SetDayBarRange(MonthTable->firstDataCol(), qMax(MonthTable->firstDataCol(), Hyou->colCount() - 1));
     }
@@ -839,9 +839,9 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     m->open();
     m->SetAmountField(
         m->findField(FrameKind == TFrameKind::Transfer ? QStringLiteral("KasiGaku") : QStringLiteral("KINGAKU")));
-    PrepareMeisaiLines(*m_context.book.dm);
+    PrepareMeisaiLines(*m_context.book.data);
     m->enableControls();
-    m_context.book.dm->SuspendFieldEvents = false;
+    m_context.book.data->SuspendFieldEvents = false;
     // The line preparation ran the after-scroll work once; a located line runs
     // it again through its own move.
     bool found = true;

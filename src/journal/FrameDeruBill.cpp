@@ -19,7 +19,7 @@ void TFrameDeru::SlipPeriod(QDate &start, QDate &end) const
 {
     if (InputMode != TInputMode::Bill && InputMode != TInputMode::Voucher)
         return;
-    TMeisaiClientDataSet *r = m_context.book.dm ? ReceiptClt(*m_context.book.dm) : nullptr;
+    TMeisaiClientDataSet *r = m_context.book.data ? m_context.book.data->ReceiptClt : nullptr;
     if (!r || !r->isActive() || r->isEmpty() || !m_context.book.isOpen())
         return;
     Field *credit = r->findField(QStringLiteral("CreditCode"));

@@ -429,9 +429,9 @@ bool TSlipPanel::SpBtnNewReceiptClick()
         r->fieldByName(QStringLiteral("RecDate"))->setAsDate(date);
     {
         // The new slip's row holds only its header until its first save.
-        const bool changed = book.dm->DataChanged;
+        const bool changed = book.data->DataChanged;
         r->post();
-        book.dm->DataChanged = changed;
+        book.data->DataChanged = changed;
     }
     m_list->SlipLinesPending = true;
     m_list->LoadSlipLines();

@@ -37,7 +37,7 @@ TFormZandaka::TFormZandaka(const TBook &book, QWidget *parent) : QDialog(parent)
     // The visible income and expense categories, income first, in list order.
     // The group rows 収入 and 支出 (codes 1 and 2) carry the same classes but
     // are headings, not categories a line can be booked to.
-    if (m_book.dm && m_book.isOpen()) {
+    if (m_book.isOpen()) {
         Statement st(m_book.db(), u"SELECT CODE, NAME FROM Himoku WHERE ((BUNRUI = %1) OR (BUNRUI = %2)) "
                                               "AND (VISIBLE = 1) AND (CODE > %3) ORDER BY BUNRUI, POS, CODE"_s
                                                   .arg(IncomeClassCode)

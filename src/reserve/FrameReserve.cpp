@@ -59,7 +59,7 @@ TFrameReserve::TFrameReserve(const TPageContext &context, QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, m_context.look.palette.reserveBackground);
     setPalette(pal);
-    if (m_context.book.dm)
+    if (m_context.book.data)
         m_card = std::make_unique<TReserveCardClt>(m_context.book.db());
     buildControls();
 }
@@ -473,7 +473,7 @@ void TFrameReserve::CancelCard()
 
 void TFrameReserve::DeleteCard()
 {
-    if (!m_card || !m_card->isActive() || !m_context.book.dm)
+    if (!m_card || !m_card->isActive() || !m_context.book.data)
         return;
     if (!LinePanel->SaveLines())
         return;
@@ -545,7 +545,7 @@ int TFrameReserve::MakeList()
     if (answer != mrIgnore)
         test = TableHolidayTest(m_context.book.db());
     WaitCursor wait;
-    const int added = GenerateReserveLines(m_context.book.dm, *m, card, QDate::currentDate(),
+    const int added = GenerateReserveLines(m_context.book.data, *m, card, QDate::currentDate(),
                                            m_context.book.values->CurLockDate, test);
     m->first();
     LinePanel->ShowTotal();

@@ -58,7 +58,7 @@ class TestFrameNenSyusi : public QObject, public BookFixture::BookPlace
     std::unique_ptr<TFrameNenSyusi> page;
     int dataNo = 5000;
 
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
 
     void addLine(const QString &date, const char *amount, int kari, int kasi, const QVariant &reserved = 0)
     {

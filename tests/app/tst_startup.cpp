@@ -21,6 +21,7 @@
 #include "dialogs/FormNewData.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
+#include "engine/BookSchema.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/EngineWindows.h"
@@ -229,8 +230,8 @@ private slots:
         QCOMPARE(book.reg, book.dm->UserIni());
         QCOMPARE(book.reg->fileName(), env.path(QStringLiteral("config/Kirafu/PomuZenit.ini")));
         QVERIFY(book.sql);
-        QCOMPARE(&book.sql->database(), &book.dm->MainDatabase);
-        QCOMPARE(book.dm->QueryModule(), book.sql);
+        QCOMPARE(&book.sql->database(), &book.data->MainDatabase);
+        QCOMPARE(book.data->QueryModule(), book.sql);
         TMainForm *const window = startup.mainForm();
         QVERIFY(window);
         QCOMPARE(window->pageContext().book.dm, book.dm);
@@ -302,12 +303,15 @@ private slots:
         QDir().mkpath(folder);
         QVERIFY(CreateBookFromTemplate(folder));
         RegisterBook(dm->UserIni(), QStringLiteral("家計簿"), folder, true);
+        // A book of the level before is brought up to date when it opens.
+        TMyMemIniFile(TMyMemIniFile::fileIn(folder)).WriteIntegerAndUpdate(QStringLiteral("DataLevel"), QStringLiteral("DataLevel"), 5);
         DialogQueue dialogs;
         QString f = folder;
         QVERIFY(dm->OpenBook(QStringLiteral("家計簿"), f));
+        QCOMPARE(dm->bookData().BookIni()->readInteger(QStringLiteral("DataLevel"), QStringLiteral("DataLevel"), 0), BookSchema::Level);
         QVERIFY(startup.mainForm()->windowTitle().endsWith(QStringLiteral("[家計簿]")));
         // Held in the book's settings, not yet written: only a flush writes it.
-        dm->BookIni()->writeString(QStringLiteral("Check"), QStringLiteral("Flushed"), QStringLiteral("yes"));
+        dm->bookData().BookIni()->writeString(QStringLiteral("Check"), QStringLiteral("Flushed"), QStringLiteral("yes"));
         {
             // The calendar as the management page of the start-up's window opens it.
             TFrameDataKanri page(startup.mainForm()->pageContext());
@@ -332,10 +336,10 @@ private slots:
         QCOMPARE(MemIniFile(TMyMemIniFile::fileIn(folder))
                      .readString(QStringLiteral("Check"), QStringLiteral("Flushed"), QString()),
                  QStringLiteral("yes"));
-        QVERIFY(!dm->DataChanged);
-        QVERIFY(dm->DataOpen);
+        QVERIFY(!dm->bookData().DataChanged);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(
-            dm->MainDatabase.scalar(QStringLiteral("SELECT COUNT(*) FROM DateList WHERE NAME = '創立記念'")).toInt(),
+            dm->bookData().MainDatabase.scalar(QStringLiteral("SELECT COUNT(*) FROM DateList WHERE NAME = '創立記念'")).toInt(),
             1);
         dm->CloseAndBackUp(false);
         QVERIFY(dialogs.done());
@@ -367,7 +371,7 @@ private slots:
             TMainForm *window = startup.mainForm();
             window->show();
             QTRY_COMPARE(window->currentPageNo(), int(TPageNo::Deru));
-            QVERIFY(startup.book().dm->DataOpen);
+            QVERIFY(startup.book().data->DataOpen);
             QCoreApplication::processEvents();
             const QMap<QString, int> atStart = written.take();
             // The first start seeds both files; the second finds them whole.

@@ -22,7 +22,7 @@ protected:
     std::unique_ptr<TDatModSql> sql;
     std::unique_ptr<TFormDataOperation> form;
 
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
 
     // Opens the book without the dialog, so that a test can add lines first.
     bool openDataOpBook()

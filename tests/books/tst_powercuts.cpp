@@ -107,7 +107,7 @@ void addLine(ClientDataSet &c, int batch, int line)
 int saveThenCloseWithBackUp(TDatMod &dm, const TBook &book)
 {
     for (int batch = 1; batch <= 3; ++batch) {
-        TMeisaiClientDataSet &c = *dm.MeisaiClt;
+        TMeisaiClientDataSet &c = *dm.bookData().MeisaiClt;
         c.close();
         c.setCommandText(u"SELECT * FROM MASTER.DB WHERE DATANO < 0"_s);
         c.open();
@@ -126,7 +126,7 @@ int saveThenCloseWithBackUp(TDatMod &dm, const TBook &book)
 // kill: the save waits for it.
 int saveDuringTheCheck(TDatMod &dm, const TBook &book)
 {
-    TMeisaiClientDataSet &c = *dm.MeisaiClt;
+    TMeisaiClientDataSet &c = *dm.bookData().MeisaiClt;
     c.close();
     c.setCommandText(u"SELECT * FROM MASTER.DB WHERE DATANO < 0"_s);
     c.open();
@@ -184,7 +184,7 @@ int firstBookThenSave()
     dm.SetWindows(windows);
     AnswerFirstBookWizard(false); // in the dedicated folder under the home
     mark(u"start"_s);
-    if (!dm.OpenAtStartup() || !dm.DataOpen)
+    if (!dm.OpenAtStartup() || !dm.bookData().DataOpen)
         return 2;
     return saveThenCloseWithBackUp(dm, dm.Book());
 }
@@ -204,7 +204,7 @@ int runWorkload(const QString &workload)
     // As the program keeps them.
     windows.keepLines = [book](const QString &file) { return ExportTypedLines(book, file); };
     QString folder = BookFolder(book.reg, BookName);
-    if (!dm.OpenBook(BookName, folder) || !dm.DataOpen)
+    if (!dm.OpenBook(BookName, folder) || !dm.bookData().DataOpen)
         return 2;
     mark(u"start"_s);
     if (workload == u"save")
@@ -310,7 +310,7 @@ private:
             DialogScript::push(DialogScript::Answer{DialogScript::Kind::Message, mrOk, QString(), QString()});
         {
             TDatMod next;
-            *opened = next.OpenAtStartup() && next.DataOpen;
+            *opened = next.OpenAtStartup() && next.bookData().DataOpen;
             // The check after an unclean end has its say before the close.
             if (*opened)
                 next.FinishBookCheck();

@@ -67,7 +67,7 @@ class TestFrameChart : public QObject, public BookFixture::BookPlace
     std::unique_ptr<TFrameChart> page;
     int dataNo = 5000;
 
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
 
     void addLine(const QString &date, double amount, int kari, int kasi)
     {

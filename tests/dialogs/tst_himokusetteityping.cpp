@@ -30,7 +30,7 @@ class TestHimokuSetteiTyping : public QObject, private BookFixture::BookPlace
 {
     Q_OBJECT
 
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
 
     // The column as the book holds it; an amount as its whole yen.
     QString stored(int code, const QString &field)

@@ -214,9 +214,9 @@ private slots:
     {
         TestEnv env;
         TDatMod dm;
-        dm.MainDatabase.open(env.path(u"book.db"_s), QString(), true);
-        BookSchema::createEmptyBook(dm.MainDatabase);
-        const auto closed = qScopeGuard([&dm] { dm.MainDatabase.close(); });
+        dm.bookData().MainDatabase.open(env.path(u"book.db"_s), QString(), true);
+        BookSchema::createEmptyBook(dm.bookData().MainDatabase);
+        const auto closed = qScopeGuard([&dm] { dm.bookData().MainDatabase.close(); });
         TDatModSql sql(dm);
         QCOMPARE(sql.CheckBookHolidays(2019), int(mrCancel));
 
@@ -227,7 +227,7 @@ private slots:
         };
         TDatMod *savesThrough = nullptr;
         windows.showCalendar = [&](Database &on, int, TDatMod *module) {
-            QCOMPARE(&on, &dm.MainDatabase);
+            QCOMPARE(&on, &dm.bookData().MainDatabase);
             savesThrough = module;
         };
         dm.SetWindows(windows);

@@ -49,7 +49,7 @@ const QString Name = u"家計簿"_s;
         return true;
     };
     dm.SetWindows(windows);
-    if (!dm.OpenBook(Name, folder) || !dm.DataOpen)
+    if (!dm.OpenBook(Name, folder) || !dm.bookData().DataOpen)
         ::_exit(2);
     const char started = 's';
     if (::write(report, &started, 1) != 1)
@@ -90,7 +90,7 @@ class TestRekeyKills : public QObject, private BookFixture::BookPlace
             db.exec(u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (901, '2024-05-01', 'himitsu-no-memo')"_s);
         }
         if (!before.isEmpty())
-            ProtectBookFolder(TEngineWindows::none(), dm->BookIni(), folder, QString(), before);
+            ProtectBookFolder(TEngineWindows::none(), dm->bookData().BookIni(), folder, QString(), before);
         windows.password = [before](const QString &, QString &password) {
             password = before;
             return true;
@@ -167,7 +167,7 @@ class TestRekeyKills : public QObject, private BookFixture::BookPlace
             qDebug("said at the opening: %s", qPrintable(shown.text.left(60)));
         DialogScript::stop();
         windows.password = nullptr;
-        if (!opened || !dm->DataOpen)
+        if (!opened || !dm->bookData().DataOpen)
             return u"<not opened>"_s;
         dm->CloseAndBackUp(false);
         return key;

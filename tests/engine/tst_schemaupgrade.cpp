@@ -174,7 +174,7 @@ private slots:
         const QStringList failures = DialogScript::failures();
         const int pending = DialogScript::pending();
         DialogScript::stop();
-        if (dm->DataOpen)
+        if (dm->bookData().DataOpen)
             dm->CloseAndBackUp(false);
         dm.reset();
         env.reset();
@@ -218,10 +218,10 @@ private slots:
 
         QString f = folder;
         QVERIFY(dm->OpenBook("old", f));
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(level(folder), 6);
         QVERIFY(!QFile::exists(folder + "/PomuZenitData.db.upgrade"));
-        Database &db = dm->MainDatabase;
+        Database &db = dm->bookData().MainDatabase;
         QCOMPARE(schemaOf(db), expected);
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM Himoku WHERE SIMEADDDAY IS NULL OR SIMEHOLIDAYSHIFT IS NULL").toInt(), 0);
         QCOMPARE(db.scalar("SELECT GROUP_CONCAT(NAME, ',') FROM (SELECT NAME FROM Himoku WHERE CODE IN (11, 12, 13) "
@@ -257,7 +257,7 @@ private slots:
         DialogScript::push(Answer{Kind::Message, int(mrOk), QString(), "昭和の日"});
         QString f = folder;
         QVERIFY(dm->OpenBook("old", f));
-        Database &db = dm->MainDatabase;
+        Database &db = dm->bookData().MainDatabase;
         const auto text = [&](const QString &sql) { return db.scalar(sql).toString(); };
         QCOMPARE(text("SELECT GROUP_CONCAT(ZEIATUKAI, ',') FROM (SELECT ZEIATUKAI FROM Master WHERE DATANO IN (1, 2, 3) "
                       "ORDER BY DATANO)"),
@@ -297,7 +297,7 @@ private slots:
         DialogScript::push(Answer{Kind::Message, int(mrOk), QString(), "家計簿の形式を新しくできませんでした。家計簿は元のままです。"});
         QString f = folder;
         QVERIFY(!dm->OpenBook("old", f));
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
         QCOMPARE(level(folder), 1);
         QVERIFY(!QFile::exists(folder + "/PomuZenitData.db.upgrade"));
         Database db;

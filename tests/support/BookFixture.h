@@ -308,7 +308,7 @@ struct BookPlace
     // queued form answer was used.
     void closePlace()
     {
-        if (dm->DataOpen)
+        if (dm->bookData().DataOpen)
             dm->CloseAndBackUp(false);
         dm.reset();
         QCOMPARE(FormScript::pending(), 0);

@@ -90,7 +90,7 @@ struct JournalPageDriver
         window->activateWindow();
         // Typing needs the window active; a platform that cannot say so is not waited for.
         (void)QTest::qWaitForWindowActive(window.get());
-        if (!dm->DataOpen)
+        if (!dm->bookData().DataOpen)
             return nullptr;
         return qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
     }
