@@ -11,9 +11,9 @@
 // What one book owns beside its tables: the journal's save state, the values
 // read from the book, the category and holiday caches and the two budget
 // warnings, with the user's settings store the book was handed (or none).
-// The data module owns one for the book it opens; a test of a part that
-// needs no data module makes its own in its set-up, so nothing of one test's
-// book is left for the next. Made with the start values (today's year and
+// The book object (TBookData) owns one for the book the session opens; a
+// test of a part that needs no session makes its own in its set-up, so
+// nothing of one test's book is left for the next. Made with the start values (today's year and
 // month, no lock date) and empty caches.
 class TBookParts
 {
