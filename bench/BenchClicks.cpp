@@ -217,10 +217,10 @@ void reportFigures(const Click &c, TFrameChart *chart)
     const TChartContentRow &row = ChartContentAt(content);
     switch (row.calculator) {
     case TChartCalculator::YearLines:
-        figures.Calculate(&benchBook().dm->MainDatabase, chart->shownYear(), switches, TNenSyukeiScope::Movements);
+        figures.Calculate(&benchBook().data->MainDatabase, chart->shownYear(), switches, TNenSyukeiScope::Movements);
         break;
     case TChartCalculator::YearBalances:
-        figures.Calculate(&benchBook().dm->MainDatabase, chart->shownYear(), switches);
+        figures.Calculate(&benchBook().data->MainDatabase, chart->shownYear(), switches);
         break;
     case TChartCalculator::MonthBudget:
         chart->ChartYosan.ChangeImaSide(chart->shownYear(), chart->shownMonth(), row.side);
@@ -334,9 +334,9 @@ void measureFresh(const BenchChild &child, Database *bareDb)
     prepareProgramSettings(run);
     TMainForm *window = launchProgram();
     app.untilIdle(app.now());
-    if (!benchBook().dm || !benchBook().dm->DataOpen)
+    if (!benchBook().dm || !benchBook().data->DataOpen)
         throw std::runtime_error("the program did not open the book");
-    Database &db = bareDb ? *bareDb : benchBook().dm->MainDatabase;
+    Database &db = bareDb ? *bareDb : benchBook().data->MainDatabase;
     if (child.variant == u"tutyo"_s) {
         clickPassbook(window, db, "tutyoFresh");
     } else if (child.variant == u"syukei"_s) {
@@ -392,9 +392,9 @@ void measure(const BenchChild &child)
     ::report("start", started);
     if (spawned > 0)
         ::report("exec", double(beginMonotonic - spawned) / 1e6 + started);
-    if (!benchBook().dm || !benchBook().dm->DataOpen)
+    if (!benchBook().dm || !benchBook().data->DataOpen)
         throw std::runtime_error("the program did not open the book");
-    Database &db = bareDb ? *bareDb : benchBook().dm->MainDatabase;
+    Database &db = bareDb ? *bareDb : benchBook().data->MainDatabase;
 
     // ---- the journal page ---------------------------------------------------------
     auto *deru = page<TFrameDeru>(window, TPageNo::Deru);
@@ -443,7 +443,7 @@ void measure(const BenchChild &child)
         // the grid, as a user saves: the save and everything the program
         // does after it until it is idle.
         const Click &c = find("saveF12");
-        Database &book = benchBook().dm->MainDatabase;
+        Database &book = benchBook().data->MainDatabase;
         const QDate day = deru->navigator()->Calender->date();
         const auto linesOfDay = [&] {
             return book.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s, {day.toString(Qt::ISODate)}).toInt();
@@ -599,7 +599,7 @@ void measure(const BenchChild &child)
                                          again->curCode()));
     }
     if (savedLine > 0)
-        benchBook().dm->MainDatabase.exec(u"DELETE FROM Master WHERE DATANO = %1"_s.arg(savedLine));
+        benchBook().data->MainDatabase.exec(u"DELETE FROM Master WHERE DATANO = %1"_s.arg(savedLine));
     stopProgram();
 }
 

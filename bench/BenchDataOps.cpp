@@ -68,7 +68,7 @@ struct Opening
 void onBook(const BenchChild &child, const std::function<void(TDatMod &, QWidget &)> &body)
 {
     TDatMod &dm = openBenchBook(child);
-    LoadHimokuCaches(*benchBook().caches, dm.MainDatabase, benchBook().values->TokubetuShowFlag);
+    LoadHimokuCaches(*benchBook().caches, dm.bookData().MainDatabase, benchBook().values->TokubetuShowFlag);
     TDatModSql sql(dm);
     {
         QWidget mainWindow;
@@ -176,7 +176,7 @@ void measureWork(const BenchChild &child)
             page.ChkBoxRequestLive->setChecked(live);
             page.MemoSQL->setPlainText(select);
             int rows = 0;
-            bareFetch(dm.MainDatabase, select); // the book's pages read once, for both alike
+            bareFetch(dm.bookData().MainDatabase, select); // the book's pages read once, for both alike
             const Held h = hold(
                 [&] {
                     if (!page.RunWithResult() || page.CanModify() != live)
@@ -186,7 +186,7 @@ void measureWork(const BenchChild &child)
                     rows = page.Model->rowCount();
                 },
                 [&] { page.CloseQuery(); });
-            const double bare = bareFetch(dm.MainDatabase, select);
+            const double bare = bareFetch(dm.bookData().MainDatabase, select);
             const char *const key = live ? "sqllive" : "sql";
             report(QByteArray(key).append("_ms").constData(), h.ms);
             report(QByteArray(key).append("_bare").constData(), bare);

@@ -80,7 +80,7 @@ void measure(const BenchChild &child)
             return sum / Repeat;
         };
         report("pagefill", warmThenTime([&] { return mean(pageFill); }));
-        report("bare", warmThenTime([&] { return mean([&] { return bareMonth(dm.MainDatabase.handle(), start, end, &rows); }); }));
+        report("bare", warmThenTime([&] { return mean([&] { return bareMonth(dm.bookData().MainDatabase.handle(), start, end, &rows); }); }));
         report("rebuild", warmThenTime([&] { return mean(pageRebuild); }));
         report("cells", rows);
         // The table holds what the query says (one cell per row of it, at most).

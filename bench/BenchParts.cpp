@@ -128,6 +128,18 @@ bool dropFromCache(const QString &path)
 }
 
 namespace {
+// The program's dialogs, with the bench book's data password given when asked.
+struct BenchWindows : TEngineDialogs
+{
+    QString key;
+    bool askDataPassword(TDatMod &dm, const QString &prompt, QString &typed) const override
+    {
+        if (key.isEmpty())
+            return TEngineDialogs::askDataPassword(dm, prompt, typed);
+        typed = key;
+        return true;
+    }
+};
 std::unique_ptr<TDatMod> benchDataModule;
 std::unique_ptr<Startup> benchProgram;
 
@@ -192,7 +204,7 @@ double startProgram(const BenchChild &child)
     for (;;) {
         QCoreApplication::processEvents();
         auto *page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
-        if (benchBook().dm && benchBook().dm->DataOpen && page && page->navigator()->PeriodStart.isValid() &&
+        if (benchBook().dm && benchBook().data->DataOpen && page && page->navigator()->PeriodStart.isValid() &&
             page->Hyou->rowCount() > 2)
             break;
         if (timer.elapsed() > 120000)
@@ -209,7 +221,7 @@ double stopProgram()
     timer.start();
     benchProgram->mainForm()->close();
     const double took = elapsedMs(timer);
-    if (benchBook().dm && benchBook().dm->DataOpen)
+    if (benchBook().dm && benchBook().data->DataOpen)
         throw std::runtime_error("the main window did not close the book");
     benchProgram.reset();
     return took;
@@ -231,16 +243,14 @@ TDatMod &openBenchBook(const BenchChild &child)
     if (benchDataModule)
         throw std::runtime_error("the book is open already");
     benchDataModule = std::make_unique<TDatMod>();
-    // It asks as the program's does, in the program's windows.
-    InstallEngineDialogs(*benchDataModule);
+    // It asks as the program's does, in the program's windows; the data
+    // password is the one the bench was handed.
+    static BenchWindows windows;
+    windows.key = child.key;
+    benchDataModule->SetWindows(windows);
     writeBenchSettings(*benchDataModule->UserIni(), child);
-    if (!child.key.isEmpty())
-        benchDataModule->OnAskPassword = [key = child.key](const QString &, QString &typed) {
-            typed = key;
-            return true;
-        };
     QString folder = child.book;
-    if (!benchDataModule->OpenBook(u"ベンチマーク"_s, folder) || !benchDataModule->DataOpen)
+    if (!benchDataModule->OpenBook(u"ベンチマーク"_s, folder) || !benchDataModule->bookData().DataOpen)
         throw std::runtime_error("the data module did not open the book");
     return *benchDataModule;
 }

@@ -99,12 +99,12 @@ double onCopy(const BenchChild &child, const std::function<double(TDatMod &, con
     BenchBooks::copyBook(child.book, copy.book);
     TDatMod &dm = openBenchBook(copy);
     benchBook().values->CurLockDate = QDate();
-    const Recode r = chooseRecode(dm.MainDatabase);
+    const Recode r = chooseRecode(dm.bookData().MainDatabase);
     double took = 0;
     if (r.from > 0 && r.to > 0) {
-        const int before = countOf(dm.MainDatabase, r.from, r) + countOf(dm.MainDatabase, r.to, r);
+        const int before = countOf(dm.bookData().MainDatabase, r.from, r) + countOf(dm.bookData().MainDatabase, r.to, r);
         took = body(dm, r, lines);
-        if (countOf(dm.MainDatabase, r.from, r) != 0 || countOf(dm.MainDatabase, r.to, r) != before)
+        if (countOf(dm.bookData().MainDatabase, r.from, r) != 0 || countOf(dm.bookData().MainDatabase, r.to, r) != before)
             throw std::runtime_error("the recode left lines of the category");
     } else {
         *lines = 0;
@@ -117,7 +117,7 @@ double onCopy(const BenchChild &child, const std::function<double(TDatMod &, con
 double pageRecode(TDatMod &dm, const Recode &r, int *lines)
 {
     // The category lists as the program fills them at start-up.
-    LoadHimokuCaches(*benchBook().caches, dm.MainDatabase, benchBook().values->TokubetuShowFlag);
+    LoadHimokuCaches(*benchBook().caches, dm.bookData().MainDatabase, benchBook().values->TokubetuShowFlag);
     TDatModSql sql(dm);
     double took = 0;
     {
@@ -149,7 +149,7 @@ double pageRecode(TDatMod &dm, const Recode &r, int *lines)
 
 double bareRecode(TDatMod &dm, const Recode &r, int *lines)
 {
-    sqlite3 *db = dm.MainDatabase.handle();
+    sqlite3 *db = dm.bookData().MainDatabase.handle();
     const QByteArray from = r.start.toString(Qt::ISODate).toLatin1(), to = r.end.toString(Qt::ISODate).toLatin1();
     QElapsedTimer timer;
     timer.start();

@@ -41,7 +41,7 @@ TReserveCard tenYears()
 
 double generate()
 {
-    TMeisaiClientDataSet &lines = *benchBook().dm->MeisaiClt;
+    TMeisaiClientDataSet &lines = *benchBook().data->MeisaiClt;
     lines.close();
     lines.setCommandText(u"SELECT * FROM \"Master.db\" D WHERE (RECEIPTNO = 999999)"_s);
     lines.open();
@@ -51,8 +51,8 @@ double generate()
     QElapsedTimer timer;
     timer.start();
     const int added =
-        GenerateReserveLines(benchBook().dm, lines, tenYears(), QDate::currentDate(), benchBook().values->CurLockDate,
-                             TableHolidayTest(benchBook().dm->MainDatabase));
+        GenerateReserveLines(benchBook().data, lines, tenYears(), QDate::currentDate(), benchBook().values->CurLockDate,
+                             TableHolidayTest(benchBook().data->MainDatabase));
     const double took = elapsedMs(timer);
     if (added != 120)
         throw std::runtime_error("ten years did not give 120 lines");
@@ -64,7 +64,7 @@ double generate()
 double bareGenerate()
 {
     const QList<TReserveLinePlan> plan = PlanReserveLines(tenYears(), {}, QDate(), {});
-    Database &db = benchBook().dm->MainDatabase;
+    Database &db = benchBook().data->MainDatabase;
     QElapsedTimer timer;
     timer.start();
     db.exec(u"BEGIN"_s);
@@ -103,7 +103,7 @@ double bareCollect()
     const QString sql = LocalSql::translate(DueEntriesSql(dueDay(), benchBook().values->CurLockDate).join(u'\n'));
     QElapsedTimer timer;
     timer.start();
-    Statement st(benchBook().dm->MainDatabase, sql);
+    Statement st(benchBook().data->MainDatabase, sql);
     const int columns = st.columnCount();
     int rows = 0;
     while (st.next()) {

@@ -28,7 +28,7 @@ double saveLines(TFrameDeru &page, TDatMod &dm, const QDate &day, int count)
     if (!page.LoadCell(-1, -1, false, day))
         throw std::runtime_error("the expense page did not load the day");
     TMeisaiClientDataSet &lines = *MeisaiClt(dm);
-    const int before = dm.MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s, {day}).toInt();
+    const int before = dm.bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s, {day}).toInt();
     for (int i = 0; i < count; ++i) {
         lines.last();
         lines.append();
@@ -39,7 +39,7 @@ double saveLines(TFrameDeru &page, TDatMod &dm, const QDate &day, int count)
     timer.start();
     const bool saved = page.SaveJournal();
     const double took = elapsedMs(timer);
-    const int after = dm.MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s, {day}).toInt();
+    const int after = dm.bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s, {day}).toInt();
     if (!saved || after != before + count)
         throw std::runtime_error("the page's save did not write the lines");
     return took;

@@ -39,7 +39,7 @@ double bareList(const ListCase &c)
     const QString sql = LocalSql::translate(TFrameSelecter::BuildListSql(c.kind, -1, TFrameKind::Expense, c.filter, false).join(u'\n'));
     QElapsedTimer timer;
     timer.start();
-    Statement st(benchBook().dm->MainDatabase, sql);
+    Statement st(benchBook().data->MainDatabase, sql);
     int rows = 0;
     while (st.next()) {
         (void)st.intValue(0);

@@ -81,7 +81,7 @@ void measure(const BenchChild &child)
             return sum / Repeat;
         };
         report("rebuild", warmThenTime([&] { return mean(pageRebuild); }));
-        report("bare", warmThenTime([&] { return mean([&] { return bareSums(dm.MainDatabase.handle(), start, end, &rows); }); }));
+        report("bare", warmThenTime([&] { return mean([&] { return bareSums(dm.bookData().MainDatabase.handle(), start, end, &rows); }); }));
         report("rows", rows);
         page.LeavePage();
     }

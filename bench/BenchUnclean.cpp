@@ -151,7 +151,7 @@ Start start(const BenchChild &child, FirstClick first, bool unclean, bool cold)
     TFrameDeru *page = nullptr;
     runUntil(timer, check, "the program did not show the book", [&] {
         page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
-        return benchBook().dm && benchBook().dm->DataOpen && page && page->navigator()->PeriodStart.isValid() &&
+        return benchBook().dm && benchBook().data->DataOpen && page && page->navigator()->PeriodStart.isValid() &&
                page->Hyou->rowCount() > 2;
     });
     s.shown = elapsedMs(timer);
@@ -159,7 +159,7 @@ Start start(const BenchChild &child, FirstClick first, bool unclean, bool cold)
     // The line F12 saves is typed before the click, untimed, as the first
     // thing a user does on the shown page.
     qint64 lastLine = 0;
-    Database &book = benchBook().dm->MainDatabase;
+    Database &book = benchBook().data->MainDatabase;
     if (first == FirstClick::Save) {
         lastLine = book.scalar(u"SELECT MAX(DATANO) FROM Master"_s).toLongLong();
         typeLineForF12(window, page);

@@ -151,6 +151,6 @@ void StoreTokubetuShow(const TBook &book, bool show)
     book.values->TokubetuShowFlag = show;
     if (TMyMemIniFile *ini = BookIniOf(book))
         ini->WriteBoolAndUpdate(u"State"_s, u"TokubetuShow"_s, show);
-    if (book.dm && book.dm->DataOpen)
-        LoadHimokuCaches(*book.caches, book.dm->MainDatabase, show);
+    if (book.isOpen())
+        LoadHimokuCaches(*book.caches, book.db(), show);
 }

@@ -426,8 +426,8 @@ void TFrameNenSyusi::RefreshContents()
 void TFrameNenSyusi::compute(int year)
 {
     m_switches->IncludeReserved = m_context.book.values->IncludeReservedFlag;
-    Database *book = m_context.book.dm && m_context.book.dm->DataOpen && m_context.book.dm->MainDatabase.isOpen()
-                         ? &m_context.book.dm->MainDatabase
+    Database *book = m_context.book.isOpen() && m_context.book.db().isOpen()
+                         ? &m_context.book.db()
                          : nullptr;
     explainBookErrors(CalcFailedText, [&] { m_figures->Calculate(book, year, *m_switches); });
 }
@@ -647,7 +647,7 @@ void TFrameNenSyusi::JyoukenClick()
 
 void TFrameNenSyusi::fillFilterLists()
 {
-    if (!m_context.book.sql || !m_context.book.dm || !m_context.book.dm->DataOpen)
+    if (!m_context.book.sql || !m_context.book.isOpen())
         return;
     m_filterListsStale = false;
     m_filling = true;
@@ -673,7 +673,7 @@ void TFrameNenSyusi::fillFilterLists()
 
 void TFrameNenSyusi::fillHimokuFilter()
 {
-    if (!m_context.book.sql || !m_context.book.dm || !m_context.book.dm->DataOpen)
+    if (!m_context.book.sql || !m_context.book.isOpen())
         return;
     const THimokuKind kind = tableKind(m_selTable);
     m_filling = true;
@@ -689,7 +689,7 @@ void TFrameNenSyusi::fillHimokuFilter()
 
 void TFrameNenSyusi::fillItemFilters()
 {
-    if (!m_context.book.sql || !m_context.book.dm || !m_context.book.dm->DataOpen)
+    if (!m_context.book.sql || !m_context.book.isOpen())
         return;
     const int himoku = FilterComboCode(CmbBoxHimoku);
     if (himoku == m_itemFilterCode && CmbBoxHinmei->count() > 1)
@@ -810,7 +810,7 @@ void TFrameNenSyusi::listCell(TCurrencyGrid *table, int col, int row)
     m_detailStart = start;
     m_detailEnd = end;
 
-    if (!start.isValid() || !end.isValid() || start > end || !m_context.book.dm || !m_context.book.dm->DataOpen)
+    if (!start.isValid() || !end.isValid() || start > end || !m_context.book.isOpen())
         return;
     TNenSyusiMeisaiRequest r;
     r.Kind = tkind;
@@ -824,7 +824,7 @@ void TFrameNenSyusi::listCell(TCurrencyGrid *table, int col, int row)
     r.ShopCode = m_switches->ShopCode;
     r.PersonCode = m_switches->PersonCode;
     r.KouzaCode = m_switches->KouzaCode;
-    PnlMeisai->ShowLines(m_context.book.dm->MainDatabase, r);
+    PnlMeisai->ShowLines(m_context.book.db(), r);
 }
 
 TNenSyusiTables TFrameNenSyusi::printTables() const
@@ -872,7 +872,7 @@ TNenSyusiLines TFrameNenSyusi::printLines() const
 
 void TFrameNenSyusi::WarnSyukeiMismatch()
 {
-    if (!m_context.book.reg || !m_context.book.dm || !m_context.book.dm->DataOpen)
+    if (!m_context.book.reg || !m_context.book.isOpen())
         return;
     if (!m_context.book.reg->ReadOrWriteBool(Section, u"ShowSyukeiMessage"_s, true))
         return;

@@ -83,9 +83,9 @@ double GetTaxRate(const TBook &book, const QDate &date)
     std::unique_ptr<Query> own;
     Query *q = book.sql ? book.sql->TaxSql : nullptr;
     if (!q) {
-        if (!book.dm || !book.dm->DataOpen)
+        if (!book.isOpen())
             return 0.0;
-        own = std::make_unique<Query>(book.dm->MainDatabase);
+        own = std::make_unique<Query>(book.db());
         own->SQL << QStringLiteral("SELECT * ") << QStringLiteral("FROM ZeiList.db") << QStringLiteral("ORDER BY STARTDATE");
         q = own.get();
     }

@@ -118,7 +118,7 @@ void TFormMemoRandum::loadBookNotepad()
     QString message;
     TTextFileRead read;
     TDatMod &dm = *m_book.dm;
-    if (!ReadBookNotepad(dm.MainDatabase, dm.BookProtected(), dm.DataFolder, read, &message)) {
+    if (!ReadBookNotepad(dm.bookData().MainDatabase, dm.BookProtected(), dm.DataFolder, read, &message)) {
         // Unread is not empty: closing must not put an empty file in its place.
         showReadOnly(message);
         return;
@@ -168,7 +168,7 @@ TFormMemoRandum::~TFormMemoRandum() = default;
 QString TFormMemoRandum::MemoFilePath() const
 {
     const TDatMod *dm = m_book.dm;
-    if (!dm || !dm->DataOpen || dm->DataFolder.isEmpty())
+    if (!dm || !dm->bookData().DataOpen || dm->DataFolder.isEmpty())
         return QString();
     return QDir(dm->DataFolder).filePath(NotepadFileName());
 }
@@ -221,7 +221,7 @@ bool TFormMemoRandum::SaveToBook(QString *message)
         return true;
     // A protected book keeps the text inside its encrypted database.
     TDatMod &dm = *m_book.dm;
-    if (!WriteBookNotepad(dm.MainDatabase, dm.BookProtected(), dm.DataFolder, text, m_form, message))
+    if (!WriteBookNotepad(dm.bookData().MainDatabase, dm.BookProtected(), dm.DataFolder, text, m_form, message))
         return false;
     m_kept = text;
     return true;

@@ -93,7 +93,7 @@ int readInt(TMyRegistryIniFile *reg, const QString &key, int def)
 
 bool bookIsOpen(const TDatMod *dm)
 {
-    return dm && dm->FolderReady && dm->DataOpen;
+    return dm && dm->FolderReady && dm->bookData().DataOpen;
 }
 
 // One tab image: a round badge in the season's colour, filled up to the rate
@@ -469,7 +469,6 @@ void TMainForm::installDataModuleHooks()
     TDatMod *const dm = m_context.book.dm;
     if (!dm)
         return;
-    dm->OnKeepTypedLines = m_parts.keepTypedLines;
     connect(dm, &TDatMod::captionText, this, &TMainForm::SetBookCaption);
     // Runs at every opening of a book, from the start-up, the management page or
     // the rescue layout alike: the decimals of one book must never carry over
@@ -609,7 +608,7 @@ QWidget *TMainForm::frameOf(TPageNo pageNo) const
 
 bool TMainForm::CanLeavePage()
 {
-    if (!m_context.book.dm || !m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return false;
     IFrameInterface *frame = frameInterface(m_currentFrame);
     if (!frame)
@@ -793,9 +792,9 @@ void TMainForm::IdleWork()
 
 bool TMainForm::JumpToDataNo(int dataNo)
 {
-    if (!m_context.book.dm || !m_context.book.dm->MasterTbl || !m_context.book.dm->MasterTbl->isActive())
+    if (!m_context.book.dm || !m_context.book.data->MasterTbl || !m_context.book.data->MasterTbl->isActive())
         return false;
-    Table *master = m_context.book.dm->MasterTbl;
+    Table *master = m_context.book.data->MasterTbl;
     if (!master->locate(QStringLiteral("DATANO"), dataNo))
         return false;
     const QDate recDate = master->fieldByName(QStringLiteral("RECDATE"))->asDate();
@@ -1157,7 +1156,7 @@ int TMainForm::UnsavedJournalLines() const
     TDatMod *const dm = m_context.book.dm;
     // The journal pages keep the lines typed and not yet saved in the
     // journal data set's change log: new, changed and deleted lines.
-    ClientDataSet *lines = dm ? dm->MeisaiClt : nullptr;
+    ClientDataSet *lines = dm ? dm->bookData().MeisaiClt : nullptr;
     if (!lines || !lines->isActive() || lines->changeCount() == 0)
         return 0;
     ClientDataSet pending;
@@ -1195,7 +1194,7 @@ bool TMainForm::FormCloseQuery()
         SavePlacement();
     } catch (const std::exception &) {
     }
-    if (dm && dm->DataOpen) {
+    if (dm && dm->bookData().DataOpen) {
         if (m_notepad)
             m_notepad->close();
         try {

@@ -86,9 +86,6 @@ public:
         std::function<void(QWidget *calculator)> unbindCalculator;
         // Collects and offers the due scheduled entries after the start-up opening.
         std::function<void(QWidget *owner)> offerDueReservations;
-        // Keeps the journal lines typed and not saved in a file when the
-        // book is found damaged and let go (TDatMod::OnKeepTypedLines).
-        std::function<int(const QString &file)> keepTypedLines;
     };
 
     // Whether this window has a class for the page (else its placeholder shows).

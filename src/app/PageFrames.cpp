@@ -11,7 +11,6 @@
 #include "diary/FrameMemoList.h"
 #include "extraction/FrameTyuSyutu.h"
 #include "figures/NenSyukeiData.h"
-#include "imexport/TypedLinesExport.h"
 #include "journal/FormAutoRegister.h"
 #include "journal/FrameDeru.h"
 #include "journal/FrameIri.h"
@@ -70,7 +69,6 @@ TMainForm::Parts StandardWindowParts(const TBook &book)
             calc->SetTargetField(nullptr);
     };
     parts.makeNotepad = [book](QWidget *owner) { return new TFormMemoRandum(book, owner); };
-    parts.keepTypedLines = [book](const QString &file) { return ExportTypedLines(book, file); };
     parts.showFirstUseNote = [reg = book.reg](QWidget *owner) {
         if (reg)
             ::ShowFirstUseNote(*reg, owner);

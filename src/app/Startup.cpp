@@ -6,15 +6,12 @@
 #include <QTranslator>
 
 #include "app/MainForm.h"
-#include "books/PasswordDlg.h"
-#include "dialogs/BookStartup.h"
-#include "dialogs/EngineDialogs.h"
+#include "app/ProgramWindows.h"
 #include "dialogs/FormCalender.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/FormatSettings.h"
 #include "engine/MeisaiSave.h"
-#include "engine/SchemaUpgrade.h"
 #include "engine/Vocabulary.h"
 #include "imexport/ImportVer1Data.h"
 #include "platform/db/Database.h"
@@ -134,16 +131,14 @@ void Startup::createModules()
     m_datModSql = std::make_unique<TDatModSql>(*m_datMod);
     // The one book of the run, handed to every part from here on.
     m_book = m_datMod->Book();
-    // The engine's questions beyond messages (progress, holidays, a refused
-    // journal row) are the program's dialogs.
-    InstallEngineDialogs(*m_datMod);
-    // The new-book wizard and the chooser of several books answer the data
-    // module's start-up opening.
-    InstallBookStartup(*m_datMod, Ver1ImportOn(m_book));
-    // The data password is asked in its own masked dialog, and a book of an
-    // older schema level is brought up to date when it is opened.
-    m_datMod->OnAskPassword = TPasswordDlg::HookFor(*m_datMod);
-    m_datMod->OnUpgradeSchema = &UpgradeBookSchema;
+    // The engine's questions beyond messages are the program's: its dialogs
+    // (progress, holidays, a refused journal row), the new-book wizard and
+    // the chooser of several books at the start-up opening, the data
+    // password in its own masked dialog, a book of an older schema level
+    // brought up to date when it is opened, and the lines typed kept from a
+    // damaged book.
+    m_windows = std::make_unique<TProgramWindows>(Ver1ImportOn(m_book));
+    m_datMod->SetWindows(*m_windows);
     // Damage a page meets is said by the data module, once, as its check
     // would say it; the error that reached the event loop is not said again.
     Application::setSaidElsewhere([dm = m_datMod.get()](const std::exception &error) {

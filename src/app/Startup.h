@@ -12,6 +12,7 @@ class SingleInstance;
 class TDatMod;
 class TDatModSql;
 class TMainForm;
+class TProgramWindows;
 
 // The program's start-up, step by step, so that main() and the tests run the
 // same code: refuse a second copy (it raises the first copy's window and ends),
@@ -66,7 +67,9 @@ private:
 
     std::unique_ptr<SingleInstance> m_instance;
     int m_exitCode = 0;
-    // Freed in reverse order of creation: main window, query module, data module.
+    // Freed in reverse order of creation: main window, query module, data
+    // module, and last the windows the data module asks through.
+    std::unique_ptr<TProgramWindows> m_windows;
     std::unique_ptr<TDatMod> m_datMod;
     std::unique_ptr<TDatModSql> m_datModSql;
     // The book every part is handed, made once the two modules are.

@@ -525,7 +525,7 @@ void TDataOpJournalPage::rowsDelete()
         TFormDataOperation::ShowEngineError(u"データを削除できませんでした。データは変更されていません。"_s, e);
         return;
     }
-    m_book.dm->DataChanged = true;
+    m_book.noteChange();
     Model->removeLine(row);
     if (Model->rowCount() > 0)
         rowsSetCurrent(qMin(row, Model->rowCount() - 1));
@@ -648,7 +648,7 @@ void TDataOpJournalPage::applyToListing(const QString &match, const QVariantList
     }
     // Only now is the change the book's: the rest of the program re-reads it
     // at the next flush.
-    m_book.dm->DataChanged = true;
+    m_book.noteChange();
     RunJournalQuery();
     const int row = Model->rowOfDataNo(keep);
     if (row >= 0)

@@ -393,7 +393,7 @@ bool TDataOpListPage::bulk(int count, const std::function<void()> &work)
         MessageDlg(e.message(), MsgDlgType::Error, mbOK);
         return false;
     }
-    m_book.dm->DataChanged = true;
+    m_book.noteChange();
     RunListQuery();
     return true;
 }
@@ -526,7 +526,7 @@ void TDataOpListPage::FrBtnDeleteDupClick()
         TFormDataOperation::ShowEngineError(u"重複データを削除できませんでした。データは変更されていません。"_s, e);
         return;
     }
-    m_book.dm->DataChanged = true;
+    m_book.noteChange();
     RunListQuery();
 }
 
@@ -643,7 +643,7 @@ void TDataOpListPage::cellEdited(QStandardItem *item)
             st.bind(1, value);
             st.bind(2, row.dataNo);
             st.exec();
-            m_book.dm->DataChanged = true;
+            m_book.noteChange();
         } catch (const EDatabaseError &e) {
             TFormDataOperation::ShowEngineError(u"選択肢を変更できませんでした。"_s, e);
             field.clear();
@@ -711,7 +711,7 @@ bool TDataOpListPage::postNewRow(bool closing)
         return false;
     }
     m_newRow.reset();
-    m_book.dm->DataChanged = true;
+    m_book.noteChange();
     return true;
 }
 
@@ -753,7 +753,7 @@ void TDataOpListPage::DeleteCurrent()
         Statement st(book(), u"DELETE FROM %1 WHERE DATANO = ?"_s.arg(ListTable()));
         st.bind(1, m_rows.at(index).dataNo);
         st.exec();
-        m_book.dm->DataChanged = true;
+        m_book.noteChange();
     } catch (const EDatabaseError &e) {
         TFormDataOperation::ShowEngineError(u"選択肢を削除できませんでした。"_s, e);
         return;

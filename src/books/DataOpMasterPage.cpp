@@ -497,7 +497,7 @@ bool TDataOpMasterPage::PostRow()
             TFormDataOperation::ShowEngineError(KindWord() + u"を変更できませんでした。"_s, e);
             return false;
         }
-        m_book.dm->DataChanged = true;
+        m_book.noteChange();
         m_rows[row] = m_edited;
     }
     m_editRow = -1;
@@ -537,7 +537,7 @@ void TDataOpMasterPage::DataSetInsert1Execute()
             Transaction tr(book(), Database::TransactionMode::Immediate);
             code = GetOrAddMasterCode(book(), fileName(MasterKind), name, true);
             tr.commit();
-            m_book.dm->DataChanged = true;
+            m_book.noteChange();
             info(u"コード： "_s + QString::number(code) + u"で登録しました。"_s + u"\r"_s +
                  u"抽出条件によっては現在のリストには表示されないことがあります。"_s);
         }
@@ -608,7 +608,7 @@ void TDataOpMasterPage::DeleteCurrent()
         Transaction tr(book(), Database::TransactionMode::Immediate);
         deleteRow(book(), code);
         tr.commit();
-        m_book.dm->DataChanged = true;
+        m_book.noteChange();
     } catch (const EDatabaseError &e) {
         TFormDataOperation::ShowEngineError(KindWord() + u"を削除できませんでした。"_s, e);
         return;
@@ -654,7 +654,7 @@ void TDataOpMasterPage::FrBtnAllDeleteClick()
             for (int code : std::as_const(chosen))
                 deleteRow(book(), code);
             tr.commit();
-            m_book.dm->DataChanged = true;
+            m_book.noteChange();
         }
     } catch (const EDatabaseError &e) {
         TFormDataOperation::ShowEngineError(u"削除できませんでした。データは変更されていません。"_s, e);
@@ -753,7 +753,7 @@ void TDataOpMasterPage::FrBtnTougouClick()
             if (!usedByReserve(code) && !usedByJournal(code))
                 deleteRow(book(), code);
         tr.commit();
-        m_book.dm->DataChanged = true;
+        m_book.noteChange();
     } catch (const EDatabaseError &e) {
         TFormDataOperation::ShowEngineError(u"統合できませんでした。データは変更されていません。"_s, e);
         return;

@@ -13,13 +13,13 @@ namespace DataOp {
 // that the book has a data module.
 inline Database &bookDatabase(const TBook &book)
 {
-    return book.dm->MainDatabase;
+    return book.db();
 }
 
 // Whether the page's book has a data module with its database open.
 inline bool bookIsOpen(const TBook &book)
 {
-    return book.dm && book.dm->MainDatabase.isOpen();
+    return book.data && book.db().isOpen();
 }
 
 // A notice with one OK button.

@@ -416,7 +416,7 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
             book().commit();
             inTransaction = false;
             // The rest of the program reads the book again at the next flush.
-            m_book.dm->DataChanged = true;
+            m_book.noteChange();
         }
     } catch (const EDatabaseError &e) {
         if (inTransaction && book().inTransaction())
@@ -764,7 +764,7 @@ bool TDataOpSqlPage::writeInTransaction(const QString &failure, const std::funct
             TFormDataOperation::ShowEngineError(failure, e);
         return false;
     }
-    m_book.dm->DataChanged = true;
+    m_book.noteChange();
     return true;
 }
 
@@ -897,7 +897,7 @@ void TDataOpSqlPage::SpeedButton1Click()
     if (!down || !m_book.dm)
         return;
     CmbBoxTblList->clear();
-    for (Table *t : m_book.dm->tables()) {
+    for (Table *t : m_book.data->tables()) {
         const QString name = t->name();
         if (name == u"HimokuTbl2" || name == u"HinmeiMstTbl2" || name == u"ShopMstTbl2" || name == u"PersonTbl2")
             continue;

@@ -177,7 +177,7 @@ void TFormBackUp::FormShow()
     setWindowTitle(BackUpMode ? QStringLiteral("バックアップ") : QStringLiteral("バックアップファイルの復元"));
     const QString desktop = Folders::desktopFolder();
     QString file;
-    if (m_book.dm->DataOpen && BookIniOf(m_book))
+    if (m_book.isOpen() && BookIniOf(m_book))
         file = BookIniOf(m_book)->ReadOrWriteString(BackUpSection, FileNameKey,
                                                     JoinPath(desktop, m_book.dm->BookName + QStringLiteral(".pbk")));
     else
@@ -233,7 +233,7 @@ bool TFormBackUp::DoBackUp()
     }
     m_book.dm->LoginAndOpen();
     if (!ok) {
-        if (m_book.dm->DataOpen && BookIniOf(m_book))
+        if (m_book.isOpen() && BookIniOf(m_book))
             BookIniOf(m_book)->WriteStringAndUpdate(BackUpSection, FileNameKey, FormerFileName);
         m_book.reg->WriteStringAndUpdate(BackUpSection, FileNameKey, FormerFileName);
     }
@@ -242,7 +242,7 @@ bool TFormBackUp::DoBackUp()
 
 bool TFormBackUp::DoRestore()
 {
-    const bool wasOpen = m_book.dm->DataOpen;
+    const bool wasOpen = m_book.isOpen();
     const QString formerName = wasOpen ? m_book.dm->BookName : QString();
     const QString formerFolder = wasOpen ? m_book.dm->DataFolder : QString();
     SafetyCopyFolder.clear();

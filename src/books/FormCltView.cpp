@@ -48,8 +48,8 @@ TFormCltView::TFormCltView(const TBook &book, QWidget *parent) : QWidget(parent,
     setAttribute(Qt::WA_DeleteOnClose);
     ValueListEditor1 = valueList(this);
     ValueListEditor2 = valueList(this);
-    DBGrid1 = grid(m_book.dm ? m_book.dm->MeisaiClt : nullptr, this);
-    DBGrid2 = grid(m_book.dm ? m_book.dm->ReceiptClt : nullptr, this);
+    DBGrid1 = grid(m_book.data ? m_book.data->MeisaiClt : nullptr, this);
+    DBGrid2 = grid(m_book.data ? m_book.data->ReceiptClt : nullptr, this);
     StatusBar1 = new QStatusBar(this);
     auto *top = new QSplitter(Qt::Horizontal, this);
     top->addWidget(ValueListEditor1);
@@ -74,8 +74,8 @@ bool TFormCltView::event(QEvent *event)
 
 void TFormCltView::RefreshValues()
 {
-    fill(ValueListEditor1, m_book.dm ? m_book.dm->MeisaiClt : nullptr);
-    fill(ValueListEditor2, m_book.dm ? m_book.dm->ReceiptClt : nullptr);
+    fill(ValueListEditor1, m_book.data ? m_book.data->MeisaiClt : nullptr);
+    fill(ValueListEditor2, m_book.data ? m_book.data->ReceiptClt : nullptr);
 }
 
 void TFormCltView::fill(QTableWidget *list, const TMeisaiClientDataSet *ds)

@@ -136,7 +136,7 @@ bool TFormDataOperation::flushBook()
     } catch (const std::exception &e) {
         ShowExceptionBox(QString::fromUtf8(e.what()));
     }
-    return m_book.dm && m_book.dm->DataOpen;
+    return m_book.isOpen();
 }
 
 void TFormDataOperation::fitToOwnerWindow()
@@ -209,7 +209,7 @@ void TFormDataOperation::ApplicationEvents1Idle()
 {
     // Idle moments come while a bar of the pages' long work pumps the
     // window's events; the book is not to be read again then.
-    if (!m_book.dm || m_book.dm->MainDatabase.working())
+    if (!m_book.dm || m_book.db().working())
         return;
     if (TabMaster->MasterRequery)
         TabMaster->RunMasterQuery();

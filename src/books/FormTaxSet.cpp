@@ -157,9 +157,9 @@ void TFormTaxSet::loadRates()
 {
     m_rates.clear();
     m_deleted.clear();
-    if (!m_book.dm || !m_book.dm->DataOpen)
+    if (!m_book.isOpen())
         return;
-    Statement st(m_book.dm->MainDatabase,
+    Statement st(m_book.db(),
                  QStringLiteral("SELECT rowid, DATANO, STARTDATE, PERCENT FROM ZeiList ORDER BY STARTDATE, rowid"));
     while (st.next()) {
         Rate r;
@@ -320,9 +320,9 @@ bool TFormTaxSet::SaveRates()
 {
     if (!takeTypedEdits() || (m_editDirty && !SpBtnPostClick()))
         return false;
-    if (!hasChanges() || !m_book.dm || !m_book.dm->DataOpen)
+    if (!hasChanges() || !m_book.isOpen())
         return true;
-    Database &db = m_book.dm->MainDatabase;
+    Database &db = m_book.db();
     QString why;
     const bool saved = SaveInTransaction(db, [&] {
         for (qint64 id : std::as_const(m_deleted)) {
@@ -354,7 +354,7 @@ bool TFormTaxSet::SaveRates()
         return false;
     }
     loadRates();
-    m_book.dm->DataChanged = true;
+    m_book.noteChange();
     try {
         CommitDataChanges(m_book.dm);
     } catch (const EAbort &) {

@@ -222,7 +222,7 @@ void TFrameDataKanri::SetRescueMode(bool rescue, RescueReason reason)
 
 void TFrameDataKanri::ApplicationEvents1Idle()
 {
-    const bool open = m_context.book.dm && m_context.book.dm->DataOpen;
+    const bool open = m_context.book.isOpen();
     FrBtnLogIn->setEnabled(!open);
     FrBtnLogOut->setEnabled(open);
     FrBtnBackUp->setEnabled(open);
@@ -234,7 +234,7 @@ void TFrameDataKanri::ApplicationEvents1Idle()
 
 void TFrameDataKanri::FrBtnOperationClick()
 {
-    if (!m_context.book.dm || !m_context.book.dm->DataOpen || m_dataOperation)
+    if (!m_context.book.isOpen() || m_dataOperation)
         return;
     MessageDlg(QStringLiteral("大量のデータを一括して、修正することができます。\r家計簿を壊してしまう恐れがありますから、\r"
                               "必ずバックアップをとってから実行してください。"),
@@ -283,7 +283,7 @@ void TFrameDataKanri::FrBtnCloseClick()
 void TFrameDataKanri::FrBtnBackUpClick()
 {
     closeNotepad();
-    if (!m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return;
     TFormBackUp form(m_context.book, this);
     form.BackUpMode = true;
@@ -325,7 +325,7 @@ void TFrameDataKanri::FrBtnEditDataListClick()
 void TFrameDataKanri::FrBtnCreateNewClick()
 {
     closeNotepad();
-    const bool wasOpen = m_context.book.dm->DataOpen;
+    const bool wasOpen = m_context.book.isOpen();
     const QString formerName = m_context.book.dm->BookName;
     const QString formerFolder = m_context.book.dm->DataFolder;
     m_context.book.dm->CloseData(false);
@@ -345,7 +345,7 @@ void TFrameDataKanri::FrBtnCreateNewClick()
 void TFrameDataKanri::FrBtnOldImportClick()
 {
     closeNotepad();
-    const bool wasOpen = m_context.book.dm->DataOpen;
+    const bool wasOpen = m_context.book.isOpen();
     const QString formerName = m_context.book.dm->BookName;
     const QString formerFolder = m_context.book.dm->DataFolder;
     m_context.book.dm->CloseData(false);
@@ -363,12 +363,12 @@ void TFrameDataKanri::FrBtnOldImportClick()
 
 void TFrameDataKanri::FrBtnPasswordClick()
 {
-    if (!m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return;
     closeNotepad();
     m_context.book.dm->ChangeDataPassword();
     // A change refused before it began left the book open as it was.
-    if (m_context.book.dm->DataOpen) {
+    if (m_context.book.isOpen()) {
         ApplicationEvents1Idle();
         return;
     }
@@ -383,7 +383,7 @@ void TFrameDataKanri::FrBtnPasswordClick()
 
 void TFrameDataKanri::FrHimokuClick()
 {
-    if (!m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return;
     closeNotepad();
     OpenHimokuSettei(m_context.book, this, 0);
@@ -392,16 +392,16 @@ void TFrameDataKanri::FrHimokuClick()
 
 void TFrameDataKanri::FrCalenderClick()
 {
-    if (!m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return;
-    TFormCalender form(m_context.book.dm->MainDatabase, *m_context.book.caches, this);
+    TFormCalender form(m_context.book.db(), *m_context.book.caches, this);
     form.SaveThrough(*m_context.book.dm);
     ModalForms::exec(form);
 }
 
 void TFrameDataKanri::FrNendoClick()
 {
-    if (!m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return;
     TFormSimeTukiSet form(m_context.book, this);
     ModalForms::exec(form);
@@ -409,7 +409,7 @@ void TFrameDataKanri::FrNendoClick()
 
 void TFrameDataKanri::FrTaxSetClick()
 {
-    if (!m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return;
     TFormTaxSet form(m_context.book, this);
     ModalForms::exec(form);
@@ -417,7 +417,7 @@ void TFrameDataKanri::FrTaxSetClick()
 
 void TFrameDataKanri::FrBtnLockDateClick()
 {
-    if (!m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return;
     TFormLockDate form(m_context.book, this);
     ModalForms::exec(form);
@@ -425,7 +425,7 @@ void TFrameDataKanri::FrBtnLockDateClick()
 
 void TFrameDataKanri::FrDecimalsClick()
 {
-    if (!m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return;
     TFormDecimals form(m_context.book, this);
     ModalForms::exec(form);
@@ -434,7 +434,7 @@ void TFrameDataKanri::FrDecimalsClick()
 void TFrameDataKanri::FrKouzaUseClick()
 {
     TMyMemIniFile *ini = BookIniOf(m_context.book);
-    if (!m_context.book.dm->DataOpen || !ini)
+    if (!m_context.book.isOpen() || !ini)
         return;
     const QString question = m_context.book.values->KouzaUseFlag
                                  ? QStringLiteral("口座管理を 『行わない』 モードに変更します。\rよろしいですか？")
@@ -474,7 +474,7 @@ void TFrameDataKanri::ClrBtnHelpClick()
 
 void TFrameDataKanri::FrBtnImExportClick()
 {
-    if (!m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return;
     QWidget *main = window();
     const bool mainShown = main && main != this && main->isVisible();
@@ -483,7 +483,7 @@ void TFrameDataKanri::FrBtnImExportClick()
         main->setEnabled(false);
     }
     {
-        TFormImExport dialog(m_context.book, m_context.book.dm->MainDatabase);
+        TFormImExport dialog(m_context.book, m_context.book.db());
         try {
             dialog.RunImportExport();
         } catch (...) {

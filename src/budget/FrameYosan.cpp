@@ -60,8 +60,8 @@ const QString SaveFailedText = u"予算を保存できませんでした。"_s;
 
 Database *openBook(const TBook &book)
 {
-    if (book.dm && book.dm->DataOpen && book.dm->MainDatabase.isOpen())
-        return &book.dm->MainDatabase;
+    if (book.isOpen() && book.db().isOpen())
+        return &book.db();
     return nullptr;
 }
 
@@ -540,7 +540,7 @@ void TFrameYosan::SaveBudgetRows(const QList<int> &rows)
     }
     // Written and committed: the next flush reopens the tables, and the entry
     // pages' budget figures take the new budgets.
-    m_context.book.dm->DataChanged = true;
+    m_context.book.noteChange();
     reloadWarnings();
 }
 

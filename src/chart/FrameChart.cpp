@@ -373,8 +373,8 @@ void TFrameChart::Redraw()
     o.AxisKept = !o.Hiritu && freeze->down() && m_axisKnown;
     o.KeptAxis = m_axis;
     m_switches->IncludeReserved = m_context.book.values->IncludeReservedFlag;
-    Database *book = m_context.book.dm && m_context.book.dm->DataOpen && m_context.book.dm->MainDatabase.isOpen()
-                         ? &m_context.book.dm->MainDatabase
+    Database *book = m_context.book.isOpen() && m_context.book.db().isOpen()
+                         ? &m_context.book.db()
                          : nullptr;
     try {
         if (row.categories)
@@ -579,7 +579,7 @@ void TFrameChart::TokubetuClick()
 
 void TFrameChart::fillFilterLists()
 {
-    if (!m_context.book.sql || !m_context.book.dm || !m_context.book.dm->DataOpen)
+    if (!m_context.book.sql || !m_context.book.isOpen())
         return;
     // The lists of a hidden filter bar are filled when it is shown: no
     // filter holds while it is hidden, and a long-kept book names hundreds
@@ -599,7 +599,7 @@ void TFrameChart::fillFilterLists()
 
 void TFrameChart::fillHimokuFilter(THimokuList list)
 {
-    if (!m_context.book.sql || !m_context.book.dm || !m_context.book.dm->DataOpen) {
+    if (!m_context.book.sql || !m_context.book.isOpen()) {
         ChartHimoku = m_switches->HimokuCode;
         return;
     }
@@ -607,7 +607,7 @@ void TFrameChart::fillHimokuFilter(THimokuList list)
         return;
     // The list stays while it would list the same: the same content's
     // categories of an unchanged book.
-    const TBookStamp now = TBookStamp::of(m_context.book.dm->MainDatabase);
+    const TBookStamp now = TBookStamp::of(m_context.book.db());
     const bool special = m_context.book.values->TokubetuShowFlag;
     if (list != m_himokuList || !now.sameAs(m_himokuListRead) || special != m_himokuListSpecial) {
         m_filling = true;
@@ -629,7 +629,7 @@ void TFrameChart::fillHimokuFilter(THimokuList list)
 
 void TFrameChart::fillItemFilters()
 {
-    if (!m_context.book.sql || !m_context.book.dm || !m_context.book.dm->DataOpen)
+    if (!m_context.book.sql || !m_context.book.isOpen())
         return;
     // The lists of a hidden filter bar are filled when it is shown: a
     // long-kept book names thousands of items, and every change of content

@@ -104,10 +104,10 @@ void TChoicePanel::ShowChoice(int code, const QString &name)
 {
     EditTuika->setText(name);
     resetValues();
-    TDatMod *dm = m_sel->book().dm;
-    if (m_kind != TSelectorKind::Item || !dm || code <= 0)
+    TBookData *data = m_sel->book().data;
+    if (m_kind != TSelectorKind::Item || !data || code <= 0)
         return;
-    const THinmeiValues item = ReadHinmeiRec(*dm->HinmeiMstTbl, code);
+    const THinmeiValues item = ReadHinmeiRec(*data->HinmeiMstTbl, code);
     if (item.code < 0)
         return;
     EditGaku->setText(item.amount.toString(Formats().currencyDecimals));
@@ -131,19 +131,19 @@ bool TChoicePanel::AppendChoice()
         MessageDlg(u"費目が記入されていないので登録できません。"_s, MsgDlgType::Information, mbOK);
         return false;
     }
-    TDatMod &dm = *m_sel->book().dm;
+    TBookData &data = *m_sel->book().data;
     bool added = false;
     if (m_kind == TSelectorKind::Item) {
         bool ok = false;
         const double quantity = EditQuantity->text().toDouble(&ok);
         bool amountOk = false;
         const Currency amount = Currency::fromString(EditGaku->text(), &amountOk);
-        added = AddHinmeiListItem(dm, category, -1, name, CmbZeiAtukai->currentIndex(), ok ? quantity : 0.0,
+        added = AddHinmeiListItem(data, category, -1, name, CmbZeiAtukai->currentIndex(), ok ? quantity : 0.0,
                                   amountOk ? amount : Currency());
     } else if (m_kind == TSelectorKind::Shop || m_kind == TSelectorKind::ReceiptShop) {
-        added = AddShopListItem(dm, category, -1, name);
+        added = AddShopListItem(data, category, -1, name);
     } else {
-        added = AddPerson(dm, name);
+        added = AddPerson(data, name);
     }
     if (added) {
         m_sel->AssistText.clear();
@@ -160,10 +160,10 @@ void TChoicePanel::DeleteChoice()
     const int code = m_sel->GetChoiceCode();
     const QString name = m_sel->GetChoiceName();
     const int category = m_sel->ListCode;
-    TDatMod &dm = *m_sel->book().dm;
+    TBookData &data = *m_sel->book().data;
     bool found = false;
     if (m_kind == TSelectorKind::Person) {
-        Table &t = *dm.PersonTbl;
+        Table &t = *data.PersonTbl;
         if (t.locate(u"CODE"_s, code)) {
             found = true;
             if (MessageDlg(name + u" を削除します"_s, MsgDlgType::Confirmation, mbOK | mbCancel) == mrOk) {
@@ -174,11 +174,11 @@ void TChoicePanel::DeleteChoice()
             }
         }
     } else {
-        Table &t = m_kind == TSelectorKind::Item ? *dm.HinmeiLstTbl : *dm.ShopLstTbl;
+        Table &t = m_kind == TSelectorKind::Item ? *data.HinmeiLstTbl : *data.ShopLstTbl;
         if (t.locate(u"HIMOKUCODE;OYACODE;KOCODE"_s, QVariantList{category, code, 0})) {
             found = true;
             const QString owner =
-                m_kind == TSelectorKind::ReceiptShop ? u"レシート入力用"_s : HimokuCodeToName(dm, category);
+                m_kind == TSelectorKind::ReceiptShop ? u"レシート入力用"_s : HimokuCodeToName(data, category);
             if (MessageDlg(owner + u" の "_s + name + u" を削除します"_s, MsgDlgType::Confirmation, mbOK | mbCancel)
                 == mrOk)
                 t.remove();

@@ -177,8 +177,8 @@ void TFormFukuHinmei::PlaceBeside(const QWidget *selecter)
 TFormFukuHinmei::~TFormFukuHinmei()
 {
     OwnerSelecter = nullptr;
-    if (m_book.dm && m_book.dm->FukuSelecterSql)
-        m_book.dm->FukuSelecterSql->close();
+    if (m_book.data && m_book.data->FukuSelecterSql)
+        m_book.data->FukuSelecterSql->close();
 }
 
 void TFormFukuHinmei::SavePlacement() const
@@ -206,7 +206,7 @@ void TFormFukuHinmei::Reload(int number, int category, int parent)
     SubCategory = category;
     SubParent = parent;
     DBClGridFukuHinmei->clear();
-    Query *q = m_book.dm ? m_book.dm->FukuSelecterSql : nullptr;
+    Query *q = m_book.data ? m_book.data->FukuSelecterSql : nullptr;
     if (!q)
         return;
     q->close();
@@ -281,7 +281,7 @@ void TFormFukuHinmei::Pick()
     EditQuantity->clear();
     EditGaku->clear();
     if (SubKind == TSelectorKind::Item) {
-        Table &t = *m_book.dm->HinmeiMstTbl;
+        Table &t = *m_book.data->HinmeiMstTbl;
         if (t.locate(u"CODE"_s, currentCode())) {
             EditQuantity->setText(t.fieldByName(u"QUANTITY"_s)->asString());
             EditGaku->setText(t.fieldByName(u"GAKU"_s)->asString());
@@ -301,10 +301,10 @@ bool TFormFukuHinmei::SpBtnPostClick()
             const Currency amount = Currency::fromString(EditGaku->text(), &amountOk);
             bool quantityOk = false;
             const double quantity = EditQuantity->text().toDouble(&quantityOk);
-            added = AddHinmeiListSubItem(*m_book.dm, SubCategory, SubParent, -1, name, 3,
+            added = AddHinmeiListSubItem(*m_book.data, SubCategory, SubParent, -1, name, 3,
                                          quantityOk ? quantity : 1.0, amountOk ? amount : Currency());
         } else if (SubKind == TSelectorKind::Shop || SubKind == TSelectorKind::ReceiptShop) {
-            added = AddShopListSubItem(*m_book.dm, SubCategory, SubParent, -1, name);
+            added = AddShopListSubItem(*m_book.data, SubCategory, SubParent, -1, name);
         }
         if (added) {
             Reload(numberOf(SubKind), SubCategory, SubParent);
@@ -317,14 +317,14 @@ bool TFormFukuHinmei::SpBtnPostClick()
 
 void TFormFukuHinmei::SpBtnDeleteClick()
 {
-    Query *q = m_book.dm ? m_book.dm->FukuSelecterSql : nullptr;
+    Query *q = m_book.data ? m_book.data->FukuSelecterSql : nullptr;
     if (!q || !q->isActive() || DBClGridFukuHinmei->count() == 0 || currentCode() < 0)
         return;
-    Table &t = SubKind == TSelectorKind::Item ? *m_book.dm->HinmeiLstTbl : *m_book.dm->ShopLstTbl;
+    Table &t = SubKind == TSelectorKind::Item ? *m_book.data->HinmeiLstTbl : *m_book.data->ShopLstTbl;
     if (t.locate(u"HIMOKUCODE;OYACODE;KOCODE"_s, QVariantList{SubCategory, SubParent, currentCode()})) {
         const QString parentName =
-            SubKind == TSelectorKind::Item ? HinmeiCodeToName(*m_book.dm, SubParent)
-                                            : ShopCodeToName(*m_book.dm, SubParent);
+            SubKind == TSelectorKind::Item ? HinmeiCodeToName(*m_book.data, SubParent)
+                                            : ShopCodeToName(*m_book.data, SubParent);
         if (MessageDlg(parentName + u" の "_s + currentName() + u" を削除します"_s, MsgDlgType::Confirmation,
                        mbOK | mbCancel)
             == mrOk)

@@ -463,7 +463,7 @@ TFrameSelecter::~TFrameSelecter()
 
 Query *TFrameSelecter::query() const
 {
-    return m_context.book.dm ? m_context.book.dm->SelecterSql : nullptr;
+    return m_context.book.data ? m_context.book.data->SelecterSql : nullptr;
 }
 
 void TFrameSelecter::ShowList(int number, int code, TFrameKind pageKind, bool force)

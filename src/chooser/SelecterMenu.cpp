@@ -86,13 +86,13 @@ bool TFrameSelecter::RunChoiceOperation(int operation)
         }
     }
     const bool items = shownKind() == TSelectorKind::Item;
-    Table &list = items ? *m_context.book.dm->HinmeiLstTbl : *m_context.book.dm->ShopLstTbl;
+    Table &list = items ? *m_context.book.data->HinmeiLstTbl : *m_context.book.data->ShopLstTbl;
     const QString table = items ? u"HinmeiList"_s : u"ShopList"_s;
     WaitCursor wait;
     const QString verb = operation == 1   ? u"削除"_s
-                         : operation == 2 ? HimokuCodeToName(*m_context.book.dm, destination) + u"へコピー"_s
-                                          : HimokuCodeToName(*m_context.book.dm, destination) + u"へ移動"_s;
-    const QString owner = HimokuCodeToName(*m_context.book.dm, ListCode);
+                         : operation == 2 ? HimokuCodeToName(*m_context.book.data, destination) + u"へコピー"_s
+                                          : HimokuCodeToName(*m_context.book.data, destination) + u"へ移動"_s;
+    const QString owner = HimokuCodeToName(*m_context.book.data, ListCode);
     std::vector<int> parents;
     bool all = false;
     for (int i = 0; i < choiceCount(); ++i) {
@@ -119,7 +119,7 @@ bool TFrameSelecter::RunChoiceOperation(int operation)
                    MsgDlgType::Information, mbYesNo)
         != mrYes)
         return false;
-    Database &db = m_context.book.dm->MainDatabase;
+    Database &db = m_context.book.db();
     try {
         // All choices or none: a failure halfway leaves the lists as they were.
         Transaction transaction(db, Database::TransactionMode::Immediate);

@@ -46,9 +46,3 @@ void ChooseBookAtStartup(TDatMod &dm)
     chooser.SetDetailMode(false);
     chooser.showModal();
 }
-
-void InstallBookStartup(TDatMod &dm, std::function<int()> importVer1)
-{
-    dm.OnStartFirstBook = [importVer1 = std::move(importVer1)](TDatMod &m) { return StartFirstBook(m, importVer1); };
-    dm.OnChooseBook = ChooseBookAtStartup;
-}

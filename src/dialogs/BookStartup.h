@@ -2,14 +2,17 @@
 
 #include <functional>
 
+#include "dialogs/EngineDialogs.h"
+
 class TDatMod;
 
-// The book steps of the program's start-up, which the data module calls
-// through its hooks: with no registered book the first-book wizard (base
+// The book steps of the program's start-up, which the data module asks
+// through its windows: with no registered book the first-book wizard (base
 // folder, start choice, new book or the first version's data), with several
-// the chooser. InstallBookStartup sets both hooks.
+// the chooser. TStartupDialogs are the program's dialogs answering both.
 //
-//     TDatMod dm;  InstallBookStartup(dm, importVer1);  dm.OpenAtStartup();
+//     TStartupDialogs windows(importVer1);
+//     TDatMod dm;  dm.SetWindows(windows);  dm.OpenAtStartup();
 //
 // importVer1 reads the first version's data into a new book (the book
 // management's, handed in by whoever installs the start-up); it gives a modal
@@ -22,4 +25,14 @@ class TDatMod;
 bool StartFirstBook(TDatMod &dm, const std::function<int()> &importVer1 = {});
 // The chooser at start-up; opens the chosen book itself.
 void ChooseBookAtStartup(TDatMod &dm);
-void InstallBookStartup(TDatMod &dm, std::function<int()> importVer1 = {});
+
+class TStartupDialogs : public TEngineDialogs
+{
+public:
+    explicit TStartupDialogs(std::function<int()> importVer1 = {}) : m_importVer1(std::move(importVer1)) {}
+    bool startFirstBook(TDatMod &dm) const override { return StartFirstBook(dm, m_importVer1); }
+    void chooseBook(TDatMod &dm) const override { ChooseBookAtStartup(dm); }
+
+private:
+    std::function<int()> m_importVer1;
+};

@@ -72,55 +72,50 @@ private:
     bool m_cancelOffered = false;
 };
 
-// The program's windows: dialogs over the window the work belongs to. A
-// program without widgets (no QApplication) shows no bar.
-class EngineDialogs : public TEngineWindows
-{
-public:
-    std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const override
-    {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-            return nullptr;
-        return std::make_unique<ProgressDialogWindow>(caption);
-    }
-
-    int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const override
-    {
-        TFormNonHoliday form;
-        form.setOneYear(oneYear);
-        for (int year : years)
-            form.addYear(year);
-        const int result = form.exec();
-        chosenYear = form.chosenYear();
-        return result;
-    }
-
-    void showHolidayCalendar(Database &db, int year, TDatMod *dm) const override
-    {
-        // The query module that asked reloads its own book's holidays afterwards.
-        THimokuCaches caches;
-        TFormCalender form(db, caches);
-        if (dm)
-            form.SaveThrough(*dm);
-        form.FirstYear = form.LastYear = form.ShowYear = year;
-        form.exec();
-    }
-
-    ReconcileAction askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const override
-    {
-        return HandleReconcileError(dataSet, kind, error);
-    }
-};
-
 } // namespace
 
 const TEngineWindows &ProgramEngineWindows()
 {
-    static const EngineDialogs windows;
+    static const TEngineDialogs windows;
     return windows;
 }
 
 void InstallEngineDialogs(TDatMod &dm)
 {
     dm.SetWindows(ProgramEngineWindows());
+}
+
+std::unique_ptr<WorkProgressWindow> TEngineDialogs::progressWindow(const QString &caption) const
+{
+    // A program without widgets (no QApplication) shows no bar.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return nullptr;
+    return std::make_unique<ProgressDialogWindow>(caption);
+}
+
+int TEngineDialogs::askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const
+{
+    TFormNonHoliday form;
+    form.setOneYear(oneYear);
+    for (int year : years)
+        form.addYear(year);
+    const int result = form.exec();
+    chosenYear = form.chosenYear();
+    return result;
+}
+
+void TEngineDialogs::showHolidayCalendar(Database &db, int year, TDatMod *dm) const
+{
+    // The query module that asked reloads its own book's holidays afterwards.
+    THimokuCaches caches;
+    TFormCalender form(db, caches);
+    if (dm)
+        form.SaveThrough(*dm);
+    form.FirstYear = form.LastYear = form.ShowYear = year;
+    form.exec();
+}
+
+ReconcileAction TEngineDialogs::askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const
+{
+    return HandleReconcileError(dataSet, kind, error);
 }

@@ -1,7 +1,19 @@
 #pragma once
 
-class TDatMod;
-class TEngineWindows;
+#include "engine/EngineWindows.h"
+
+// The program's windows: dialogs over the window the work belongs to (a
+// program without widgets shows no bar); the other questions are answered as
+// every module's windows answer them, unless a subclass answers them too
+// (the start-up's book steps, BookStartup.h; the program's own, app/).
+class TEngineDialogs : public TEngineWindows
+{
+public:
+    std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const override;
+    int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const override;
+    void showHolidayCalendar(Database &db, int year, TDatMod *dm) const override;
+    ReconcileAction askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const override;
+};
 
 // Hands a data module the windows the engine asks through: the bar of long
 // work, the missing-holiday question and the holiday calendar after a book

@@ -35,7 +35,7 @@ void TFormCalender::SaveThrough(TDatMod &dm)
     // learns of it as of any other change, and its tables are flushed so that
     // they and the next backup see the new days.
     OnDataSaved = [&dm] {
-        dm.DataChanged = true;
+        dm.bookData().DataChanged = true;
         dm.FlushTables();
     };
 }
@@ -431,7 +431,7 @@ TFormCalender::TFormCalender(Database &db, THimokuCaches &caches, QWidget *paren
     setObjectName(u"FormCalender"_s);
     setWindowTitle(u"カレンダー設定"_s);
     const int thisYear = QDate::currentDate().year();
-    FirstYear = LastYear = ShowYear = CurYear = thisYear;
+    FirstYear = LastYear = ShowYear = LoadedYear = thisYear;
     m_days = new DayGridModel(this);
     m_rules = new RuleGridModel(this);
     DateListModel = m_days;
@@ -536,7 +536,7 @@ void TFormCalender::buildUi()
     connect(BtnUndo, &QPushButton::clicked, this, [this] { Undo(); });
     connect(CbBoxYear, &QComboBox::activated, this, [this] { YearChanged(); });
     connect(CbBoxYear->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (CbBoxYear->currentText().toInt() != CurYear)
+        if (CbBoxYear->currentText().toInt() != LoadedYear)
             YearChanged();
     });
 }
@@ -583,15 +583,15 @@ void TFormCalender::showEvent(QShowEvent *event)
 
 void TFormCalender::LoadYear()
 {
-    CurYear = CbBoxYear->currentText().toInt();
-    m_days->reset(LoadYearDays(m_db, CurYear));
+    LoadedYear = CbBoxYear->currentText().toInt();
+    m_days->reset(LoadYearDays(m_db, LoadedYear));
     if (m_days->rows.isEmpty())
         FrBtnCreateHolidayClick();
 }
 
 void TFormCalender::YearChanged()
 {
-    if (m_loadingYears || showingRules() || CbBoxYear->currentText().toInt() == CurYear)
+    if (m_loadingYears || showingRules() || CbBoxYear->currentText().toInt() == LoadedYear)
         return;
     Save();
     LoadYear();
@@ -600,7 +600,7 @@ void TFormCalender::YearChanged()
 void TFormCalender::FrBtnCreateHolidayClick()
 {
     const QList<TDayRule> rules = LoadDayRules(m_db);
-    const int year = CurYear;
+    const int year = LoadedYear;
     m_days->change([&](QList<TDayRow> &days) { GenerateYearRows(year, rules, days); });
 }
 
@@ -829,9 +829,9 @@ void TFormCalender::done(int result)
         return;
     m_days->reset({});
     m_rules->reset({});
-    CurYear = QDate::currentDate().year();
+    LoadedYear = QDate::currentDate().year();
     m_loadingYears = true;
-    CbBoxYear->setEditText(QString::number(CurYear));
+    CbBoxYear->setEditText(QString::number(LoadedYear));
     m_loadingYears = false;
     QDialog::done(result);
 }

@@ -34,7 +34,7 @@ struct TDayRuleRow
 // writes the shown grid's changes in one transaction and rebuilds the holiday
 // list.
 //
-//     TFormCalender form(book.dm->MainDatabase, *book.caches);
+//     TFormCalender form(book.db(), *book.caches);
 //     form.FirstYear = 2024; form.LastYear = 2026; form.ShowYear = 2025;
 //     form.exec();
 class TFormCalender : public QDialog
@@ -46,11 +46,11 @@ public:
     ~TFormCalender() override;
 
     // The year box lists FirstYear - 5 to LastYear + 5 and shows ShowYear; all
-    // this year after creation. CurYear is the year loaded.
+    // this year after creation. LoadedYear is the year loaded.
     int FirstYear = 0;
     int LastYear = 0;
     int ShowYear = 0;
-    int CurYear = 0;
+    int LoadedYear = 0;
 
     // Runs after every save that wrote something, for whoever opened the
     // calendar to note that the book changed; unset: nothing.
@@ -88,7 +88,7 @@ public:
     // Loads the year in the year box into the day grid; a year without rows is
     // generated from the rules.
     void LoadYear();
-    // Generates CurYear's days from the stored rules into the day grid; rows of
+    // Generates LoadedYear's days from the stored rules into the day grid; rows of
     // the user's own stay beside the generated ones (WriteDayRow).
     void FrBtnCreateHolidayClick();
     // Saves the shown grid's changes (numbering new rows) in one transaction and

@@ -102,7 +102,7 @@ struct Blocker
 
 int OpenHimokuSettei(const TBook &book, QWidget *owner, int pageKind)
 {
-    if (!book.dm || !book.dm->DataOpen)
+    if (!book.isOpen())
         return mrCancel;
     TFormHimokuSettei form(book, owner);
     form.SelectPage(0);
@@ -113,13 +113,13 @@ int OpenHimokuSettei(const TBook &book, QWidget *owner, int pageKind)
     const int result = ModalForms::exec(form);
     // Whatever was saved, the pages find it in the caches.
     WaitCursor wait;
-    if (book.dm && book.dm->DataOpen)
-        LoadHimokuCaches(*book.caches, book.dm->MainDatabase, book.values->TokubetuShowFlag);
+    if (book.isOpen())
+        LoadHimokuCaches(*book.caches, book.db(), book.values->TokubetuShowFlag);
     return result;
 }
 
 TFormHimokuSettei::TFormHimokuSettei(const TBook &book, QWidget *parent)
-    : QDialog(parent), m_book(book), m_db(book.dm->MainDatabase), m_rows(m_db)
+    : QDialog(parent), m_book(book), m_db(book.db()), m_rows(m_db)
 {
     setObjectName(QStringLiteral("FormHimokuSettei"));
     setWindowTitle(QStringLiteral("設定フォーム"));
@@ -264,7 +264,7 @@ void TFormHimokuSettei::buildUi()
     // what its boxes hold when it closes); only the next one closes it.
     EscapeDropsTyping(this);
     connect(FrBtnNendo, &QAbstractButton::clicked, this, [this] {
-        if (!m_book.dm || !m_book.dm->DataOpen)
+        if (!m_book.isOpen())
             return;
         TFormSimeTukiSet form(m_book, this);
         ModalForms::exec(form);
@@ -1137,8 +1137,8 @@ bool TFormHimokuSettei::SaveChanges()
         MessageDlg(why, MsgDlgType::Error, mbOK);
         return false;
     }
-    if (had && m_book.dm && m_book.dm->DataOpen) {
-        m_book.dm->DataChanged = true;
+    if (had && m_book.isOpen()) {
+        m_book.noteChange();
         LoadHimokuCaches(*m_book.caches, m_db, m_book.values->TokubetuShowFlag);
         // The accounts saved now are offered where an account is chosen.
         Blocker b(m_busy);
@@ -1241,8 +1241,8 @@ void TFormHimokuSettei::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-    } else if (had && m_book.dm && m_book.dm->DataOpen) {
-        m_book.dm->DataChanged = true;
+    } else if (had && m_book.isOpen()) {
+        m_book.noteChange();
         CommitDataChanges(m_book.dm);
     }
     if (FrBtnHelp->down())

@@ -368,7 +368,7 @@ bool TFormNewData::CopyBook()
         return false;
 
     const int option = copyOption();
-    Database &db = m_dm.MainDatabase;
+    Database &db = m_dm.bookData().MainDatabase;
     {
         Transaction transaction(db, Database::TransactionMode::Exclusive);
         if (option == CopySettingsAndCards || option == CopySettingsOnly) {

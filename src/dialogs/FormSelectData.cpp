@@ -230,7 +230,7 @@ bool TFormSelectData::ActionOpenExecute()
     QString folder = LbEditDir->text();
     const QString shown = folder;
     if (m_dm.OpenDataFolder(name, folder) && m_dm.FolderReady) {
-        if (m_dm.LoginAndOpen() && m_dm.DataOpen) {
+        if (m_dm.LoginAndOpen() && m_dm.bookData().DataOpen) {
             m_dm.StartupCancelled = false;
             done(mrOk);
             return true;

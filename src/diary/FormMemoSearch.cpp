@@ -166,10 +166,10 @@ void TFormMemoSearch::Search()
     }
     WaitCursor wait;
     QList<Hit> hits;
-    TDatMod *dm = m_diary->pageContext().book.dm;
-    if (dm && dm->DataOpen) {
+    const TBook &book = m_diary->pageContext().book;
+    if (book.isOpen()) {
         try {
-            Statement st(dm->MainDatabase,
+            Statement st(book.db(),
                          u"SELECT DATANO, RECDATE, MEMO FROM Memo ORDER BY RECDATE DESC, DATANO DESC"_s);
             while (st.next()) {
                 const QString memo = st.textValue(2);

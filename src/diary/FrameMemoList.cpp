@@ -274,10 +274,10 @@ void TFrameMemoList::LoadDays()
     }
 
     QHash<QDate, QString> stored;
-    if (m_context.book.dm && m_context.book.dm->DataOpen) {
+    if (m_context.book.isOpen()) {
         // One query for the shown days, never one per day.
         try {
-            Statement st(m_context.book.dm->MainDatabase, u"SELECT RECDATE, MEMO FROM Memo WHERE RECDATE BETWEEN ? AND ?"_s);
+            Statement st(m_context.book.db(), u"SELECT RECDATE, MEMO FROM Memo WHERE RECDATE BETWEEN ? AND ?"_s);
             st.bind(1, gridStart.toString(Qt::ISODate));
             st.bind(2, gridStart.addDays(days - 1).toString(Qt::ISODate));
             while (st.next())
@@ -412,7 +412,7 @@ void TFrameMemoList::MemoCltBeforeScroll()
 // empty: appended (numbered by the table's new-row rule).
 void TFrameMemoList::writeDay(const QDate &date, const QString &text)
 {
-    Table *t = m_context.book.dm ? m_context.book.dm->MemoTbl : nullptr;
+    Table *t = m_context.book.data ? m_context.book.data->MemoTbl : nullptr;
     if (!t || !t->isActive())
         throw Exception(u"日記を保存できません。家計簿が開いていません。"_s);
     try {

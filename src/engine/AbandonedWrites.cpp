@@ -155,7 +155,7 @@ void TDatMod::FinishAbandonedWork(const QString &folder)
         m_keptCopiesJustTried = false;
         return;
     }
-    FinishKeptCopies(Windows(), BookIni(), folder, generations, BookName, m_sessionKey,
+    FinishKeptCopies(Windows(), m_data.BookIni(), folder, generations, BookName, m_sessionKey,
                      [this](const QString &prompt, QString &password) { return AskDataPassword(prompt, password); });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+class Database;
+class TBookData;
 class TDatMod;
 class TDatModSql;
 class TMyMemIniFile;
@@ -11,17 +13,27 @@ struct TYosanWarns;
 class TKeptStretchRows;
 
 // The open book as pages, dialogs and the engine's own routines are handed it:
-// the data module with its tables and settings (its per-book store is
-// dm->BookIni()), its query module and the save state of the journal lines,
-// the values read from the book, the category and holiday caches, the two
-// budget warnings, the user's own settings store and the rows of the kept
-// totals its figures have read (JournalStretches.h). The book owns those
-// objects (TBookParts, BookParts.h: the data module's own, TDatMod::Book(),
-// or a test's); this is a handle on them. Copies share the same objects, so a
-// page keeps its own copy for its whole life.
+// the book object with its tables, data sets and per-book store (data), its
+// query module and the save state of the journal lines, the values read from
+// the book, the category and holiday caches, the two budget warnings and the
+// user's own settings store; and the session that opened it (dm: the folder,
+// the lock, the log-in, the opening and closing, the generations), which only
+// the parts that open, close, back up or restore books ask. The session owns
+// the book object and the book its parts (TBookParts, BookParts.h); this is a
+// handle on them. Copies share the same objects, so a page keeps its own copy
+// for its whole life.
 struct TBook
 {
+    // What a page asks of the book most: whether a book is open (its tables
+    // open), its database (only with a book object), and that the book was
+    // written outside the data sets' own events, so that the next flush
+    // reopens them.
+    bool isOpen() const;
+    Database &db() const;
+    void noteChange() const;
+
     TDatMod *dm = nullptr;
+    TBookData *data = nullptr;
     TDatModSql *sql = nullptr;
     TMeisaiSaveState *save = nullptr;
     TProgramValues *values = nullptr;
@@ -31,6 +43,6 @@ struct TBook
     TKeptStretchRows *stretchRows = nullptr;
 };
 
-// The per-book store of the book's open book (TDatMod::BookIni()); null
-// without a data module or while no book is open.
+// The per-book store of the book's open book (TBookData::BookIni()); null
+// without a book object or while no book is open.
 TMyMemIniFile *BookIniOf(const TBook &book);

@@ -12,11 +12,11 @@
 // What one book owns beside its tables: the journal's save state, the values
 // read from the book, the category and holiday caches, the two budget
 // warnings and the rows of its kept totals the figures have read, with the
-// user's settings store the book was handed (or none).
-// The data module owns one for the book it opens; a test of a part that
-// needs no data module makes its own in its set-up, so nothing of one test's
-// book is left for the next. Made with the start values (today's year and
-// month, no lock date) and empty caches.
+// user's settings store the book was handed (or none). The book object
+// (TBookData) owns one for the book the session opens; a test of a part that
+// needs no session makes its own in its set-up, so nothing of one test's book
+// is left for the next. Made with the start values (today's year and month,
+// no lock date) and empty caches.
 class TBookParts
 {
 public:
@@ -24,11 +24,11 @@ public:
     TBookParts(const TBookParts &) = delete;
     TBookParts &operator=(const TBookParts &) = delete;
 
-    // The book of these parts on a data module and its query module (either
-    // may be null, as in a test of a part that needs neither).
-    TBook book(TDatMod *dm = nullptr, TDatModSql *sql = nullptr)
+    // The book of these parts on a session, its book object and its query
+    // module (any may be null, as in a test of a part that needs none).
+    TBook book(TDatMod *dm = nullptr, TBookData *data = nullptr, TDatModSql *sql = nullptr)
     {
-        return TBook{dm, sql, &save, &values, &caches, &warns, reg, &stretchRows};
+        return TBook{dm, data, sql, &save, &values, &caches, &warns, reg, &stretchRows};
     }
 
     TMeisaiSaveState save;

@@ -22,6 +22,7 @@
 #include "engine/AbandonedWrites.h"
 #include "engine/BookCheck.h"
 #include "engine/BookCheckRun.h"
+#include "engine/CrashCheck.h"
 #include "engine/BookNotepad.h"
 #include "engine/BookParts.h"
 #include "engine/BookSchema.h"
@@ -57,31 +58,6 @@ namespace {
 
 const QString WorkFolderName = QStringLiteral("PomuTempDir");
 
-FieldType fieldTypeOf(QChar letter)
-{
-    switch (letter.unicode()) {
-    case 'S': return FieldType::Smallint;
-    case 'I': return FieldType::Integer;
-    case 'N': return FieldType::Float;
-    case '$': return FieldType::Currency;
-    case 'D': return FieldType::Date;
-    case 'L': return FieldType::Boolean;
-    case 'A': return FieldType::String;
-    default: return FieldType::Memo;
-    }
-}
-
-FieldDef fieldDefOf(const DatModSchema::Column &column)
-{
-    FieldDef def;
-    def.name = column.name;
-    def.type = fieldTypeOf(column.type);
-    def.size = column.size;
-    def.kind = column.calculated ? FieldKind::InternalCalc : FieldKind::Data;
-    def.key = column.name == QLatin1String("DATANO");
-    return def;
-}
-
 QString errorText(const std::exception &e)
 {
     if (auto *db = dynamic_cast<const EDatabaseError *>(&e))
@@ -95,130 +71,15 @@ QString errorText(const std::exception &e)
 
 } // namespace
 
-TDatMod::TDatMod(QObject *parent) : QObject(parent), m_windows(&TEngineWindows::none())
-{
-    // What the journal's triggers noted goes into the kept totals inside the
-    // transaction that wrote it.
-    MainDatabase.setBeforeCommit([this] { MasterTotals::Fold(MainDatabase); });
-    // Damage a page's reading meets is said once, as the check would say it.
-    MainDatabase.setOnDamage([this] { damageMet(); });
-    // The user's settings store and what the book owns, made once for the
-    // module's whole life: the values and caches of one book stay readable
+TDatMod::TDatMod(QObject *parent)
+    // The user's settings store and the book object, made once for the
+    // session's whole life: the values and caches of one book stay readable
     // after it closes, until the next one opens.
-    m_userIni = std::make_unique<TMyRegistryIniFile>();
-    m_parts = std::make_unique<TBookParts>(m_userIni.get());
-
-    // Tables in component order, then the views of user rows.
-    for (const DatModSchema::TableInfo &info : DatModSchema::tables()) {
-        auto table = std::make_unique<Table>(MainDatabase, info.fileName);
-        table->setName(info.component);
-        m_tables.push_back(std::move(table));
-    }
-    for (const DatModSchema::ViewInfo &view : DatModSchema::filteredViews()) {
-        auto table = std::make_unique<Table>(MainDatabase, view.fileName);
-        table->setName(view.component);
-        table->setFilter(view.filter);
-        table->setFiltered(true);
-        m_tables.push_back(std::move(table));
-    }
-    auto tableNamed = [this](const char *component) {
-        for (const auto &t : m_tables)
-            if (t->name() == QLatin1String(component))
-                return t.get();
-        return static_cast<Table *>(nullptr);
-    };
-    ZeiLstTbl = tableNamed("ZeiLstTbl");
-    HinmeiMstTbl = tableNamed("HinmeiMstTbl");
-    HinmeiLstTbl = tableNamed("HinmeiLstTbl");
-    PersonTbl = tableNamed("PersonTbl");
-    ShopLstTbl = tableNamed("ShopLstTbl");
-    ShopMstTbl = tableNamed("ShopMstTbl");
-    HimokuTbl = tableNamed("HimokuTbl");
-    AutoIncTbl = tableNamed("AutoIncTbl");
-    MasterTbl = tableNamed("MasterTbl");
-    YosanTbl = tableNamed("YosanTbl");
-    MemoTbl = tableNamed("MemoTbl");
-    NumberTbl = tableNamed("NumberTbl");
-    DayMstTbl = tableNamed("DayMstTbl");
-    DateLstTbl = tableNamed("DateLstTbl");
-    ReserveLstTbl = tableNamed("ReserveLstTbl");
-    SimebiListTbl = tableNamed("SimebiListTbl");
-    HinmeiMstTbl2 = tableNamed("HinmeiMstTbl2");
-    ShopMstTbl2 = tableNamed("ShopMstTbl2");
-    PersonTbl2 = tableNamed("PersonTbl2");
-    HimokuTbl2 = tableNamed("HimokuTbl2");
-    for (const auto &t : m_tables) {
-        t->AfterPost = [this](DataSet &ds) { MasterTblAfterPost(ds); };
-        t->AfterDelete = [this](DataSet &ds) { MasterTblAfterPost(ds); };
-    }
-
-    auto makeQuery = [this](const char *name) {
-        auto query = std::make_unique<Query>(MainDatabase);
-        query->setName(QLatin1String(name));
-        Query *q = query.get();
-        m_queries.push_back(std::move(query));
-        return q;
-    };
-    MesaiSql = makeQuery("MesaiSql");
-    MesaiSql->SQL << QStringLiteral("SELECT * FROM MASTER.DB");
-    ReceiptSql = makeQuery("ReceiptSql");
-    PageSimebiSql = makeQuery("PageSimebiSql");
-    PageSimebiSql->SQL << QStringLiteral("SELECT CODE,SIMEBI,SIMEHISTROY,SIMESHIFT,SIMEHOLIDAYSHIFT,SIMEADDDAY")
-                       << QStringLiteral("FROM Himoku.db") << QStringLiteral("WHERE CODE = :Code");
-    PageSimebiSql->setRequestLive(true);
-    PageSimebiSql->AfterPost = [this](DataSet &ds) { MasterTblAfterPost(ds); };
-    SelecterSql = makeQuery("SelecterSql");
-    FukuSelecterSql = makeQuery("FukuSelecterSql");
-
-    m_providers.push_back(std::make_unique<Provider>(*MesaiSql, QStringLiteral("Master.DB")));
-    MeisaiPrv = m_providers.back().get();
-    m_providers.push_back(std::make_unique<Provider>(*ReceiptSql, QStringLiteral("Master.DB")));
-    ReceiptPrv = m_providers.back().get();
-
-    QList<FieldDef> meisaiDefs;
-    for (const DatModSchema::Column &c : DatModSchema::meisaiColumns())
-        meisaiDefs << fieldDefOf(c);
-
-    auto makeClient = [this](const char *name) {
-        auto client = std::make_unique<TMeisaiClientDataSet>();
-        client->setName(QLatin1String(name));
-        TMeisaiClientDataSet *c = client.get();
-        m_clients.push_back(std::move(client));
-        return c;
-    };
-    MeisaiClt = makeClient("MeisaiClt");
-    MeisaiClt->setProvider(MeisaiPrv);
-    MeisaiClt->setFieldDefs(meisaiDefs);
-
-    ReceiptClt = makeClient("ReceiptClt");
-    ReceiptClt->setProvider(ReceiptPrv);
-    {
-        QList<FieldDef> calc;
-        for (const DatModSchema::Column &c : DatModSchema::receiptCalcColumns())
-            calc << fieldDefOf(c);
-        auto calcNamed = [&calc](const QString &name) {
-            for (const FieldDef &d : calc)
-                if (d.name == name)
-                    return d;
-            return FieldDef{name, FieldType::Integer, 0, FieldKind::InternalCalc, false};
-        };
-        auto data = [](const QString &name, FieldType type) {
-            return FieldDef{name, type, 0, FieldKind::Data, false};
-        };
-        ReceiptClt->setFieldDefs({calcNamed(QStringLiteral("RecDate")), data(QStringLiteral("RECEIPTNO"), FieldType::Integer),
-                                  calcNamed(QStringLiteral("ShopCode")), data(QStringLiteral("KINGAKU"), FieldType::Currency),
-                                  calcNamed(QStringLiteral("CreditCode")), calcNamed(QStringLiteral("PayKouza")),
-                                  calcNamed(QStringLiteral("PayDate")), calcNamed(QStringLiteral("LookupNo")),
-                                  data(QStringLiteral("ORIGIN"), FieldType::Smallint), calcNamed(QStringLiteral("ShopName")),
-                                  calcNamed(QStringLiteral("KariGaku")), calcNamed(QStringLiteral("KasiGaku"))});
-    }
-    ReceiptClt->setFilter(DatModSchema::receiptFilter());
-    ReceiptClt->setFiltered(true);
-
-    CopyClt = makeClient("CopyClt");
-    CopyClt->setFieldDefs(meisaiDefs);
-    CopyClt->createDataSet();
-
+    : QObject(parent), m_userIni(std::make_unique<TMyRegistryIniFile>()), m_data(m_userIni.get()),
+      m_windows(&TEngineWindows::none()), m_crashCheck(std::make_unique<TCrashCheck>(*this))
+{
+    // Damage a page's reading meets is said once, as the check would say it.
+    m_data.MainDatabase.setOnDamage([this] { m_crashCheck->damageMet(); });
     // Row events, field rules and the journal events (a post or delete of a
     // journal line is a change of the book to come).
     InstallTableEvents(*this);
@@ -233,54 +94,19 @@ TDatMod::~TDatMod()
     // A check still running aside of the book is stopped: nothing is known
     // of the book, whose lock file still says open, so the next opening
     // checks it again.
-    dropBookCheck();
+    m_crashCheck->drop();
     try {
         CloseData(true);
     } catch (...) {
         // Nothing can be told any more at the end of the run.
     }
     m_lock.release();
-    m_bookIni.reset();
+    m_data.takeBookIni();
     // The work folder is the run's own; remove it only when it is the one this
     // module made under its own name.
     if (WorkFolderReady && QDir::cleanPath(WorkFolder).endsWith(WorkFolderName))
         FileOps::remove(WorkFolder);
     WorkFolderReady = false;
-}
-
-QList<Table *> TDatMod::tables() const
-{
-    QList<Table *> out;
-    for (const auto &t : m_tables)
-        out << t.get();
-    return out;
-}
-
-Table *TDatMod::tableByName(const QString &name) const
-{
-    for (const auto &t : m_tables)
-        if (t->name().compare(name, Qt::CaseInsensitive) == 0)
-            return t.get();
-    for (const auto &t : m_tables)
-        if (t->tableName().compare(name, Qt::CaseInsensitive) == 0)
-            return t.get();
-    return nullptr;
-}
-
-void TDatMod::RegisterDataSet(DataSet *dataSet)
-{
-    if (dataSet && !m_external.contains(dataSet))
-        m_external << dataSet;
-}
-
-void TDatMod::UnregisterDataSet(DataSet *dataSet)
-{
-    m_external.removeAll(dataSet);
-}
-
-void TDatMod::MasterTblAfterPost(DataSet &)
-{
-    DataChanged = true;
 }
 
 QString TDatMod::databasePath(const QString &folder) const
@@ -333,7 +159,7 @@ bool TDatMod::EnsureWorkFolders()
 
 bool TDatMod::OpenAtStartup()
 {
-    DataOpen = false;
+    m_data.DataOpen = false;
     StartupCancelled = false;
     try {
         const QString section = QStringLiteral("DataFolders");
@@ -346,7 +172,7 @@ bool TDatMod::OpenAtStartup()
             stuck << RemoveGenerationLeftovers(AutoBackUpFolder(), AutoBackUpCount());
         SayLeftovers(stuck);
         if (books.isEmpty()) {
-            if (!OnStartFirstBook || !OnStartFirstBook(*this))
+            if (!Windows().startFirstBook(*this))
                 return false;
             if (FolderReady)
                 LoginAndOpen();
@@ -365,8 +191,7 @@ bool TDatMod::OpenAtStartup()
                 LoginAndOpen();
         } else {
             StartupCancelled = true;
-            if (OnChooseBook)
-                OnChooseBook(*this);
+            Windows().chooseBook(*this);
         }
     } catch (const EAbort &) {
         return false;
@@ -374,7 +199,7 @@ bool TDatMod::OpenAtStartup()
         ShowExceptionBox(errorText(e));
         return false;
     }
-    DataChanged = false;
+    m_data.DataChanged = false;
     return true;
 }
 
@@ -527,11 +352,11 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
     // Leaving the previous book: its check ends first, its data sets close
     // and its folder is let go, its lock saying it was closed as a log-out
     // leaves it (the next opening of it is no opening after a crash).
-    settleBookCheck(false);
-    const bool damageSeen = MainDatabase.damageSeen();
-    if (DataOpen || MainDatabase.isOpen())
+    m_crashCheck->settle(false);
+    const bool damageSeen = m_data.MainDatabase.damageSeen();
+    if (m_data.DataOpen || m_data.MainDatabase.isOpen())
         CloseData(false);
-    MainDatabase.close();
+    m_data.MainDatabase.close();
     if (!SamePath(m_lock.folder(), checked)) {
         markLeftBook(damageSeen);
         m_lock.release();
@@ -543,7 +368,7 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
     ShortDataFolder = checked;
     IsUncFolder = checked.startsWith(QLatin1String("\\\\")) || checked.startsWith(QLatin1String("//"));
     // A protected book is opened with the cipher settings it was keyed with.
-    MainDatabase.setCipher(ReadBookProtection(checked).cipher);
+    m_data.MainDatabase.setCipher(ReadBookProtection(checked).cipher);
 
     try {
         openDatabase();
@@ -573,11 +398,11 @@ void TDatMod::openDatabase()
         throw EDatabaseError(QStringLiteral("ロックファイルを作成できません: ")
                              + JoinPath(DataFolder, TDatModLock::fileName()));
     }
-    if (!MainDatabase.isOpen()) {
-        MainDatabase.open(databasePath(DataFolder), m_sessionKey);
+    if (!m_data.MainDatabase.isOpen()) {
+        m_data.MainDatabase.open(databasePath(DataFolder), m_sessionKey);
         // Another program's write while the book is open has its kept
         // totals compared with the lines before they are trusted again.
-        MasterTotals::Watch(MainDatabase);
+        MasterTotals::Watch(m_data.MainDatabase);
     }
 }
 
@@ -585,9 +410,7 @@ void TDatMod::openDatabase()
 
 bool TDatMod::AskDataPassword(const QString &prompt, QString &password)
 {
-    if (OnAskPassword)
-        return OnAskPassword(prompt, password);
-    return InputQuery(QStringLiteral("パスワード"), prompt, password);
+    return Windows().askDataPassword(*this, prompt, password);
 }
 
 bool TDatMod::Session1Password()
@@ -609,10 +432,10 @@ bool TDatMod::ProbeAutoInc()
     try {
         openDatabase();
         // A password kept from another book does not open a book without one.
-        if (!m_sessionKey.isEmpty() && !MainDatabase.canRead()) {
-            MainDatabase.close();
-            MainDatabase.open(databasePath(DataFolder));
-            if (MainDatabase.canRead())
+        if (!m_sessionKey.isEmpty() && !m_data.MainDatabase.canRead()) {
+            m_data.MainDatabase.close();
+            m_data.MainDatabase.open(databasePath(DataFolder));
+            if (m_data.MainDatabase.canRead())
                 m_sessionKey.clear();
         }
         // Only a book recorded as protected is asked for its password (one
@@ -620,15 +443,15 @@ bool TDatMod::ProbeAutoInc()
         // encrypted); any other file the engine cannot read is damaged, and
         // reading it gives the engine's own error, said once.
         bool guessed = false;
-        if (!MainDatabase.canRead()) {
+        if (!m_data.MainDatabase.canRead()) {
             const BookProtection protection = ReadBookProtection(DataFolder);
             const bool protectedBook =
                 protection.known ? protection.isProtected : BookFileLooksKeyed(databasePath(DataFolder));
             if (!protectedBook)
-                MainDatabase.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+                m_data.MainDatabase.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
             guessed = !protection.known;
         }
-        while (!MainDatabase.canRead()) {
+        while (!m_data.MainDatabase.canRead()) {
             if (!Session1Password()) {
                 // Asked only because the file looked encrypted: it may as well
                 // be damaged, and the user is left with no book and no word.
@@ -640,14 +463,14 @@ bool TDatMod::ProbeAutoInc()
                                MsgDlgType::Warning, mbOK);
                 return false;
             }
-            MainDatabase.close();
-            MainDatabase.open(databasePath(DataFolder), m_sessionKey);
+            m_data.MainDatabase.close();
+            m_data.MainDatabase.open(databasePath(DataFolder), m_sessionKey);
         }
         // A table of the user's entries the book lacks cannot be made again
         // without them: the book is not opened, and kept apart from the
         // generations at close as a damaged one, so that its backups never
         // push the good copies out.
-        const QStringList lost = MissingEntryTables(MainDatabase);
+        const QStringList lost = MissingEntryTables(m_data.MainDatabase);
         if (!lost.isEmpty()) {
             BookDamaged = true;
             MessageDlg(QStringLiteral("家計簿のデータベースに、入力した内容を入れる次の表がありません。"
@@ -658,21 +481,21 @@ bool TDatMod::ProbeAutoInc()
             return false;
         }
         // A table that held nothing the user entered is made again, and named.
-        if (!MendBookTables(MainDatabase))
+        if (!MendBookTables(m_data.MainDatabase))
             return false;
-        MainDatabase.scalar(LocalSql::translate(QStringLiteral("SELECT COUNT(*) FROM \"AutoInc.db\"")));
+        m_data.MainDatabase.scalar(LocalSql::translate(QStringLiteral("SELECT COUNT(*) FROM \"AutoInc.db\"")));
         return true;
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
-        if (MainDatabase.damageSeen())
+        if (m_data.MainDatabase.damageSeen())
             BookDamaged = true;
         // A file the engine takes for no database, or a damaged one, is told
         // as every damaged book is: the file, where the backups are and how
         // to restore one, the engine's words only as the detail.
         auto *engine = dynamic_cast<const EDatabaseError *>(&e);
         if (engine && engine->isDamage())
-            sayDamaged(databasePath(DataFolder), {engine->engineText()});
+            m_crashCheck->sayDamaged(databasePath(DataFolder), {engine->engineText()});
         else if (!PasswordCancelled)
             MessageDlg(errorText(e), MsgDlgType::Error, mbOK);
         return false;
@@ -684,26 +507,26 @@ bool TDatMod::LoginAndOpen()
     if (!WorkFolderReady && !EnsureWorkFolders())
         return false;
     PasswordCancelled = false;
-    DataOpen = false;
+    m_data.DataOpen = false;
     // Damage met in an earlier opening is not this one's to say.
-    ++m_bookSession;
+    ++m_crashCheck->bookSession;
     PasswordPrompt = QStringLiteral("パスワードの入力 :");
     if (!ProbeAutoInc())
         return false;
-    WarnForeignSchemaObjects(MainDatabase);
+    WarnForeignSchemaObjects(m_data.MainDatabase);
     SchemaUpgradeFailed = false;
     RepairDataFiles(DataFolder);
     if (SchemaUpgradeFailed || DamagedBookRefused) {
-        m_checkLater = false;
+        m_crashCheck->checkLater = false;
         CloseData(false);
         return false;
     }
     // From here on the book's own writes (a notepad moved into it, a year's
     // holidays) wait for the check as the user's saves do.
-    if (m_checkLater)
-        startBookCheck();
+    if (m_crashCheck->checkLater)
+        m_crashCheck->start();
     try {
-        if (DataChanged)
+        if (m_data.DataChanged)
             FlushTables();
         else
             OpenData(false);
@@ -716,12 +539,12 @@ bool TDatMod::LoginAndOpen()
         // say so: the book is refused as the check refuses it.
         BookDamaged = true;
         abandonBook(false);
-        if (settleBookCheck(false)) {
+        if (m_crashCheck->settle(false)) {
             if (m_lock.isHeld() && m_lock.tryExclusive()) {
                 m_lock.markDamaged();
                 m_lock.makeShared();
             }
-            sayDamaged(databasePath(DataFolder), {e.engineText()});
+            m_crashCheck->sayDamaged(databasePath(DataFolder), {e.engineText()});
         }
         return false;
     }
@@ -739,13 +562,13 @@ void TDatMod::SettleBookProtection()
     try {
         const BookProtection recorded = ReadBookProtection(DataFolder);
         if (!recorded.known || recorded.isProtected != isProtected
-            || (isProtected && !(recorded.cipher == MainDatabase.cipher()))) {
-            if (BookIni())
-                NoteBookProtection(*BookIni(), isProtected, MainDatabase.cipher());
+            || (isProtected && !(recorded.cipher == m_data.MainDatabase.cipher()))) {
+            if (m_data.BookIni())
+                NoteBookProtection(*m_data.BookIni(), isProtected, m_data.MainDatabase.cipher());
             else
-                WriteBookProtection(nullptr, DataFolder, isProtected, MainDatabase.cipher());
+                WriteBookProtection(nullptr, DataFolder, isProtected, m_data.MainDatabase.cipher());
         }
-        SettleBookNotepad(MainDatabase, DataFolder, isProtected);
+        SettleBookNotepad(m_data.MainDatabase, DataFolder, isProtected);
     } catch (const EDatabaseError &e) {
         MessageDlg(QStringLiteral("メモ帳を移せませんでした。\r") + e.message(), MsgDlgType::Warning, mbOK);
     } catch (const Exception &e) {
@@ -810,7 +633,7 @@ bool TDatMod::RepairDataFiles(const QString &folder)
 
     try {
         Database db;
-        db.setCipher(MainDatabase.cipher());
+        db.setCipher(m_data.MainDatabase.cipher());
         db.open(databasePath(folder), m_sessionKey);
 
         // The schema's records and the engine's quick check, on the repair's
@@ -836,9 +659,9 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         // shown. The schema's records are read here in either case: they are
         // few, and the opening's own writes below (an index made again) must
         // not go by a damaged name.
-        bool checkAside = !closedCleanly && !m_checkNow && lock.wasLeftOpen();
-        m_checkNow = false;
-        m_checkLater = false;
+        bool checkAside = !closedCleanly && !m_crashCheck->checkNow && lock.wasLeftOpen();
+        m_crashCheck->checkNow = false;
+        m_crashCheck->checkLater = false;
         // A book found damaged stays marked so until a check passes it,
         // restored or mended: killed during this check, the program must not
         // leave it marked open, as the next start would show it before
@@ -864,7 +687,7 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         try {
             if (checkNow) {
                 const WorkProgress::Part pages(*checking, 0, 600, 1000);
-                problems = CheckBookIntegrity(Windows(), databasePath(folder), m_sessionKey, MainDatabase.cipher());
+                problems = CheckBookIntegrity(Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher());
             }
         } catch (const EDatabaseError &e) {
             problems << e.message();
@@ -891,7 +714,7 @@ bool TDatMod::RepairDataFiles(const QString &folder)
             try {
                 const WorkProgress::Part rows(*checking, 600, 1000, 1000);
                 const QStringList unreadable =
-                    ReadEveryRow(Windows(), databasePath(folder), m_sessionKey, MainDatabase.cipher());
+                    ReadEveryRow(Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher());
                 problems << unreadable;
             } catch (const EDatabaseError &e) {
                 problems << e.message();
@@ -906,7 +729,7 @@ bool TDatMod::RepairDataFiles(const QString &folder)
             db.close();
             const QString keptAs = JoinPath(AutoBackUpFolder(), DamagedBackUpName(BookName));
             const DerivedMend mend = MendDerivedData(
-                Windows(), databasePath(folder), m_sessionKey, MainDatabase.cipher(),
+                Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher(),
                 [this](QString *why) { return WriteAutoBackUp(true, why); }, &notMended);
             db.open(databasePath(folder), m_sessionKey);
             if (mend == DerivedMend::Mended) {
@@ -925,7 +748,7 @@ bool TDatMod::RepairDataFiles(const QString &folder)
             // The next opening checks it again before it shows it, however
             // this run ends.
             lock.markDamaged();
-            sayDamaged(databasePath(folder), problems, notMended);
+            m_crashCheck->sayDamaged(databasePath(folder), problems, notMended);
             return false;
         }
         // Found sound (or mended): the mark of damage goes.
@@ -934,16 +757,14 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         if (checkNow)
             BookDamaged = false;
 
-        if (OnUpgradeSchema) {
-            try {
-                OnUpgradeSchema(db, folder);
-            } catch (const EDatabaseError &e) {
-                // A book left at its older level is not opened: the program
-                // reads only the current layout.
-                SchemaUpgradeFailed = true;
-                MessageDlg(e.message(), MsgDlgType::Error, mbOK);
-                return false;
-            }
+        try {
+            Windows().upgradeSchema(db, folder);
+        } catch (const EDatabaseError &e) {
+            // A book left at its older level is not opened: the program
+            // reads only the current layout.
+            SchemaUpgradeFailed = true;
+            MessageDlg(e.message(), MsgDlgType::Error, mbOK);
+            return false;
         }
 
         const bool duplicates = CheckDuplicateHimokuCodes(db);
@@ -966,7 +787,7 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         MasterTotals::Settle(db, checkNow);
         if (checkAside) {
             MasterTotals::AwaitComparison(db);
-            m_checkLater = true;
+            m_crashCheck->checkLater = true;
         }
         // The rules every writer of the journal meets, given to a book of an
         // earlier version.
@@ -987,65 +808,31 @@ bool TDatMod::RepairDataFiles(const QString &folder)
 
 // ---- close and reopen ---------------------------------------------------------
 
-QList<DataSet *> TDatMod::otherDataSets() const
-{
-    QList<DataSet *> sets;
-    for (const auto &q : m_queries)
-        sets << q.get();
-    if (m_sql)
-        for (Query *q : {m_sql->ListSql, m_sql->TaxSql, m_sql->HimokuSql, m_sql->SimebiSql})
-            if (q)
-                sets << q;
-    sets << m_external;
-    return sets;
-}
-
-void TDatMod::CloseDataSets()
-{
-    QList<DataSet *> sets;
-    for (const auto &t : m_tables)
-        sets << t.get();
-    sets << otherDataSets();
-    for (DataSet *ds : sets) {
-        ds->disableControls();
-        if (ds->isEditing())
-            ds->post();
-        ds->tag = ds->isActive() ? 1 : 0;
-        ds->close();
-    }
-}
-
 void TDatMod::CloseData(bool removePasswords)
 {
-    settleBookCheck(false);
+    m_crashCheck->settle(false);
     closeBook(removePasswords);
 }
 
 void TDatMod::closeBook(bool removePasswords)
 {
-    DataOpen = false;
-    if (MainDatabase.isOpen()) {
-        CloseDataSets();
-        MasterTotals::Release(MainDatabase);
-        MainDatabase.close();
+    m_data.DataOpen = false;
+    if (m_data.MainDatabase.isOpen()) {
+        m_data.CloseDataSets();
+        MasterTotals::Release(m_data.MainDatabase);
+        m_data.MainDatabase.close();
     }
     if (removePasswords)
         m_sessionKey.clear();
     // The book's settings go with the book, held or not: the store is
     // made again from the file at the next opening.
-    if (m_bookIni) {
-        const std::unique_ptr<TMyMemIniFile> store = std::move(m_bookIni);
+    if (const std::unique_ptr<TMyMemIniFile> store = m_data.takeBookIni())
         store->commit();
-    }
 }
 
 void TDatMod::abandonBook(bool removePasswords)
 {
-    QList<DataSet *> sets;
-    for (const auto &t : m_tables)
-        sets << t.get();
-    sets << otherDataSets();
-    for (DataSet *ds : sets) {
+    for (DataSet *ds : m_data.allDataSets()) {
         try {
             if (ds->isEditing())
                 ds->cancel();
@@ -1060,11 +847,10 @@ void TDatMod::abandonBook(bool removePasswords)
             qWarning("abandoning a book: a data set did not close: %s", e.what());
         }
     }
-    MainDatabase.close();
+    m_data.MainDatabase.close();
     if (removePasswords)
         m_sessionKey.clear();
-    if (m_bookIni) {
-        const std::unique_ptr<TMyMemIniFile> store = std::move(m_bookIni);
+    if (const std::unique_ptr<TMyMemIniFile> store = m_data.takeBookIni()) {
         try {
             store->commit();
         } catch (const std::exception &e) {
@@ -1074,39 +860,16 @@ void TDatMod::abandonBook(bool removePasswords)
             qWarning("abandoning a book: its settings were not written: %s", e.what());
         }
     }
-    DataOpen = false;
+    m_data.DataOpen = false;
 }
 
 void TDatMod::OpenData(bool exclusive)
 {
     Q_UNUSED(exclusive);
     openDatabase();
-    const QList<DataSet *> others = otherDataSets();
-    for (const auto &t : m_tables) {
-        if (!t->isActive())
-            t->open();
-        while (t->controlsDisabled())
-            t->enableControls();
-    }
-    for (DataSet *ds : others) {
-        if (ds->tag == 1 && !ds->isActive())
-            ds->open();
-        while (ds->controlsDisabled())
-            ds->enableControls();
-    }
-    if (!m_bookIni) {
-        m_bookIni = std::make_unique<TMyMemIniFile>(TMyMemIniFile::fileIn(DataFolder));
-        if (m_settingsHolds > 0)
-            m_bookIni->holdWrites();
-    }
-    DataOpen = true;
-}
-
-void TDatMod::RefreshTables()
-{
-    for (const auto &t : m_tables)
-        if (t->isActive())
-            t->refresh();
+    m_data.ReopenDataSets();
+    m_data.openBookIni(DataFolder, m_settingsHolds > 0);
+    m_data.DataOpen = true;
 }
 
 void TDatMod::FlushTables()
@@ -1158,14 +921,14 @@ void TDatMod::FlushTables()
         emit bookLost();
         throw EAbort();
     }
-    DataChanged = false;
+    m_data.DataChanged = false;
 }
 
 void CommitDataChanges(TDatMod *dm)
 {
     // A closed book has nothing to flush; its flag is settled by the next
     // opening, which flushes in place of the plain reopen.
-    if (!dm || !dm->DataChanged || !dm->DataOpen)
+    if (!dm || !dm->bookData().DataChanged || !dm->bookData().DataOpen)
         return;
     WaitCursor wait;
     dm->FlushTables();
@@ -1179,8 +942,8 @@ void TDatMod::ApplyBookSettings()
     // when another one opens.
     if (m_userIni->readString(QStringLiteral("CurrentFolders"), QStringLiteral("Current"), QString()) != BookName)
         m_userIni->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("Current"), BookName);
-    TProgramValues &values = m_parts->values;
-    TMyMemIniFile &bookIni = *m_bookIni;
+    TProgramValues &values = m_data.parts().values;
+    TMyMemIniFile &bookIni = *m_data.BookIni();
     values.TaxCalcMode = uint8_t(bookIni.ReadOrWriteInteger(QStringLiteral("State"), QStringLiteral("TaxCalc"), 0));
     values.IncludeReservedFlag =
         bookIni.ReadOrWriteBool(QStringLiteral("State"), QStringLiteral("IncludeReseved"), false);
@@ -1192,34 +955,17 @@ void TDatMod::ApplyBookSettings()
     values.CurLockDate =
         DayNumberToDate(bookIni.ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("LockDate"), 0));
     CopyLockDate(*this, values.CurLockDate);
-    LoadHimokuCaches(m_parts->caches, MainDatabase, values.TokubetuShowFlag);
-    if (OnCheckHolidays)
-        OnCheckHolidays();
-    else if (m_sql)
-        m_sql->CheckBookHolidays(QDate::currentDate().year());
-    LoadHolidayList(m_parts->caches, MainDatabase);
+    LoadHimokuCaches(m_data.parts().caches, m_data.MainDatabase, values.TokubetuShowFlag);
+    if (m_data.QueryModule())
+        Windows().checkHolidays(*m_data.QueryModule(), QDate::currentDate().year());
+    LoadHolidayList(m_data.parts().caches, m_data.MainDatabase);
 }
 
 // ---- closing ------------------------------------------------------------------
 
-TMyMemIniFile *TDatMod::BookIni() const
-{
-    return m_bookIni.get();
-}
-
 TBook TDatMod::Book()
 {
-    return m_parts->book(this, m_sql);
-}
-
-void TDatMod::SetQueryModule(TDatModSql *sql)
-{
-    m_sql = sql;
-}
-
-TMyMemIniFile *BookIniOf(const TBook &book)
-{
-    return book.dm ? book.dm->BookIni() : nullptr;
+    return m_data.parts().book(this, &m_data, m_data.QueryModule());
 }
 
 TMyRegistryIniFile *TDatMod::UserIni() const
@@ -1257,18 +1003,19 @@ bool TDatMod::WriteAutoBackUp(bool asDamaged, QString *failure)
     const QString bookFolder = DataFolder;
     const QString name = BookName;
     const QString key = m_sessionKey;
-    const CipherSettings cipher = MainDatabase.cipher();
+    const CipherSettings cipher = m_data.MainDatabase.cipher();
     const QString caption = QStringLiteral("自動バックアップ中");
     QString error;
     // A generation is one state of the book, taken under the engine's read
     // lock: another process may be saving into the book meanwhile.
+    const TFreeBytes freeBytes = [this](const QString &path) { return Windows().freeBytes(path); };
     const TArchiveWriter snapshot = [&](const QString &file, QString *why) {
-        return WriteBookSnapshot(file, bookFolder, name, key, cipher, why, caption, &Windows(), FreeBytes);
+        return WriteBookSnapshot(file, bookFolder, name, key, cipher, why, caption, &Windows(), freeBytes);
     };
     // A damaged book's archive keeps what can be kept of its files as they
     // are, the engine's reading or not.
     const TArchiveWriter asItIs = [&](const QString &file, QString *why) {
-        return WriteBookArchive(file, bookFolder, name, why, caption, &Windows(), FreeBytes);
+        return WriteBookArchive(file, bookFolder, name, why, caption, &Windows(), freeBytes);
     };
     // A damaged book's archive may still save a day's work, but it must never
     // cost the generations that can bring the book back.
@@ -1301,7 +1048,7 @@ void TDatMod::CloseAndBackUp(bool writeBackUp, QString *backUpFailure)
     // WriteAutoBackUp (or handed back) and changes nothing here.
     std::exception_ptr closeError;
     QString settingsFailure;
-    if (MainDatabase.damageSeen())
+    if (m_data.MainDatabase.damageSeen())
         BookDamaged = true;
     // The data password is forgotten once the generation, which reads the
     // book through the engine, has been taken.
@@ -1310,7 +1057,7 @@ void TDatMod::CloseAndBackUp(bool writeBackUp, QString *backUpFailure)
     } catch (const Exception &e) {
         // The book's settings file refused its last write after the book
         // itself had closed: the book is whole and closed, and is recorded so.
-        if (MainDatabase.isOpen()) {
+        if (m_data.MainDatabase.isOpen()) {
             closeError = std::current_exception();
             abandonBook(false);
         } else {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <vector>
 
 #include <QList>
 #include <QObject>
@@ -10,116 +8,66 @@
 #include <QStringList>
 
 #include "engine/Book.h"
+#include "engine/BookData.h"
 #include "engine/DatModLock.h"
-#include "engine/MeisaiClientDataSet.h"
 #include "platform/db/Database.h"
 
-class DataSet;
-class Provider;
-class TBookCheckRun;
-struct TBookCheckVerdict;
-class TBookParts;
+class TCrashCheck;
 class TEngineWindows;
 class TDatModSql;
-class Query;
-class Table;
 class TMyMemIniFile;
 class TMyRegistryIniFile;
 
-// The data module: owns the open book for the whole run. The start-up makes
-// it first and destroys it last, and hands on its book (Book()); a test makes
-// its own.
+// The session (the data module): the folder, the lock file, the log-in and
+// the data password, the opening and closing of a book, its generations and
+// restores, and the check after a crash. It owns the book object (TBookData:
+// the book's connection, tables, data sets, their wiring, the kept totals,
+// the book's parts and its per-book store) for the whole run, and the user's
+// settings store. The start-up makes it first and destroys it last, and hands
+// on its book (Book()); a test makes its own.
 //
-// It holds the database connection MainDatabase on the book's database file,
-// one Table per book table (and four filtered views of the master tables), its
-// own queries and the three journal client data sets. It opens a book (check the
-// folder, log in with the data password, repair, open the tables, read the
-// per-book settings into the program-wide values), flushes it (CommitDataChanges)
-// and closes it, writing an automatic backup generation.
+// It opens a book (check the folder, log in with the data password, repair,
+// open the book object's tables, read the per-book settings into the book's
+// values), flushes it (CommitDataChanges) and closes it, writing an automatic
+// backup generation. Pages read and write the book object they are handed
+// (TBook::data); only what opens, closes, backs up or restores books asks
+// the session.
 //
 // Opening a book from its folder, as the book management does it:
 //     QString folder = ...;
 //     if (dm.OpenDataFolder(name, folder) && dm.FolderReady)
 //         dm.LoginAndOpen();
-//     // the book is open when dm.DataOpen
+//     // the book is open when dm.bookData().DataOpen
 // or dm.OpenBook(name, folder), which does the same.
 //
-// It owns what its book carries besides the tables (TBookParts: the save
-// state, the values read from the book, the caches and the budget warnings),
-// the user's settings store and the per-book store of the open book.
-//
-// Lock file: while a book is pointed at or open, the module holds a shared flock
+// Lock file: while a book is pointed at or open, the session holds a shared flock
 // on "PomuZenitData.lck" in the book folder; the repair at every opening runs
 // only when it can make that lock exclusive (no other process has the book).
 class TDatMod : public QObject
 {
     Q_OBJECT
+
+    // Made first and freed last: the user's settings store, which the book's
+    // parts are handed, and the book object.
+    std::unique_ptr<TMyRegistryIniFile> m_userIni;
+    TBookData m_data;
+    // The check after a crash works on the session's book and lock.
+    friend class TCrashCheck;
+
 public:
     explicit TDatMod(QObject *parent = nullptr);
     ~TDatMod() override;
 
-    // ---- components -------------------------------------------------------
-
-    Database MainDatabase;
-
-    // The book tables in component order.
-    Table *ZeiLstTbl = nullptr;      // "ZeiList.DB"
-    Table *HinmeiMstTbl = nullptr;   // "HinmeiMast.db"
-    Table *HinmeiLstTbl = nullptr;   // "HinmeiList.db"
-    Table *PersonTbl = nullptr;      // "Person.DB"
-    Table *ShopLstTbl = nullptr;     // "ShopList.db"
-    Table *ShopMstTbl = nullptr;     // "ShopMast.db"
-    Table *HimokuTbl = nullptr;      // "Himoku.db"
-    Table *AutoIncTbl = nullptr;     // "AutoInc.db"
-    Table *MasterTbl = nullptr;      // "Master.DB"
-    Table *YosanTbl = nullptr;       // "Yosan.db"
-    Table *MemoTbl = nullptr;        // "Memo.db"
-    Table *NumberTbl = nullptr;      // "Number.db"
-    Table *DayMstTbl = nullptr;      // "DateMast.DB"
-    Table *DateLstTbl = nullptr;     // "DateList.db"
-    Table *ReserveLstTbl = nullptr;  // "ReserveList.DB"
-    Table *SimebiListTbl = nullptr;  // "SimebiList.db"
-    // Views of user rows only (filtered by code).
-    Table *HinmeiMstTbl2 = nullptr;  // CODE > 100
-    Table *ShopMstTbl2 = nullptr;    // CODE > 100
-    Table *PersonTbl2 = nullptr;     // CODE > 100
-    Table *HimokuTbl2 = nullptr;     // CODE > 99
-
-    Query *MesaiSql = nullptr;       // "SELECT * FROM MASTER.DB"
-    Query *ReceiptSql = nullptr;     // text set by the slip list
-    Query *PageSimebiSql = nullptr;  // closing-day fields of one category (live)
-    Query *SelecterSql = nullptr;    // choice lists of the selector
-    Query *FukuSelecterSql = nullptr;
-    Provider *MeisaiPrv = nullptr;   // over MesaiSql, writes Master.DB
-    Provider *ReceiptPrv = nullptr;  // over ReceiptSql
-    // The journal data sets, with the module's row events and field rules
-    // installed when the module is made (InstallTableEvents).
-    TMeisaiClientDataSet *MeisaiClt = nullptr;  // journal lines of the shown day, slip or card
-    TMeisaiClientDataSet *ReceiptClt = nullptr; // one row per slip, filter "RECEIPTNO <> 0"
-    TMeisaiClientDataSet *CopyClt = nullptr;    // the journal pages' line clipboard (in memory)
-
-    // Every table of the module (the sixteen, then the four views), in component order.
-    QList<Table *> tables() const;
-    // The table on a file name in any case ("master.db"), or a view by component
-    // name (HimokuTbl2); nullptr when none.
-    Table *tableByName(const QString &name) const;
-
-    // Data sets of other owners on the book (pages and dialogs; the query
-    // module's are known already) that the close and the flush must close and
-    // reopen along with the module's own: closed ones stay closed, open ones are
-    // opened again. An owner unregisters its data set before destroying it.
-    void RegisterDataSet(DataSet *dataSet);
-    void UnregisterDataSet(DataSet *dataSet);
+    // The book object of the session: the book's connection, tables, data
+    // sets and what it carries besides them. The session points it at the
+    // book it opens and closes it; it is there, closed, while no book is.
+    TBookData &bookData() { return m_data; }
+    const TBookData &bookData() const { return m_data; }
 
     // ---- state ------------------------------------------------------------
 
-    bool DataChanged = false;        // something was written since the last flush
     bool FolderReady = false;        // the last folder opening reached an open database
-    bool DataOpen = false;           // the book's tables are open
     bool IsUncFolder = false;        // the book lives on a network path
-    bool SuspendFieldEvents = false; // journal switches (field rules)
-    bool KeepDataNo = false;
-    bool BulkEditing = false;
     bool PasswordCancelled = false;  // the user cancelled the data-password dialog
     bool StartupCancelled = true;    // no book was opened by the start-up (chooser closed)
     // The book failed its integrity check or the engine reported damage in
@@ -148,8 +96,8 @@ public:
     // ---- operations -------------------------------------------------------
 
     // The start-up opening, run once when the main window is first shown: with
-    // no registered book the first-book hook, with one the book itself, with more
-    // the chooser hook. False when the start-up opening failed; the window
+    // no registered book the windows' first book, with one the book itself, with
+    // more the windows' chooser. False when the start-up opening failed; the window
     // treats a book as open when FolderReady && DataOpen && !StartupCancelled.
     bool OpenAtStartup();
     // Points the module at a book folder: checks it (offering to pick a moved
@@ -176,8 +124,6 @@ public:
     // that could not be written is said, or with backUpFailure handed back
     // there unsaid.
     void CloseAndBackUp(bool writeBackUp, QString *backUpFailure = nullptr);
-    // Re-reads every table, so rows written by another process show.
-    void RefreshTables();
     // What work cut short left behind removed and finished, the integrity
     // check after an unclean end (the schema's records, quick_check and every
     // row read; a damaged book gets its indexes rebuilt and is checked
@@ -203,7 +149,7 @@ public:
     // a damaged one is let go without anything more written into it (its
     // backup at close kept apart from the generations, the next opening
     // checking it first, the journal lines typed and not saved kept in a
-    // file, OnKeepTypedLines), checked again with its indexes rebuilt or
+    // file, TEngineWindows::keepTypedLines), checked again with its indexes rebuilt or
     // what the program derives from its lines made again, and shown again
     // when that mends it, refused with how to restore it otherwise. A save
     // calls it before it writes. False when the book was found damaged and
@@ -232,17 +178,9 @@ public:
     // (or what to do when there is none).
     QString DamagedBookText(const QString &databaseFile);
     QString RestoreAdvice();
-    // The per-book store of the open book; null while no book is open.
-    TMyMemIniFile *BookIni() const;
     // The book on this module, its query module and what it owns, as every
     // part is handed it.
     TBook Book();
-    // The query module on this module's database, which the close and the
-    // flush close and reopen along with the module's own data sets and which
-    // checks the holidays of a book just opened; null for none. The query
-    // module made on this module joins it (TDatModSql(TDatMod &)).
-    TDatModSql *QueryModule() const { return m_sql; }
-    void SetQueryModule(TDatModSql *sql);
     // The user's settings store the module reads its books and places from
     // (made by the module when there was none).
     TMyRegistryIniFile *UserIni() const;
@@ -257,8 +195,8 @@ public:
     QString ReleaseSettingsWrites();
     // Whether the logged-in book has a data password.
     bool BookProtected() const { return !m_sessionKey.isEmpty(); }
-    // Asks a data password with the prompt through the password hook (the
-    // platform's input box without one); false when cancelled.
+    // Asks a data password with the prompt through the windows; false when
+    // cancelled.
     bool AskDataPassword(const QString &prompt, QString &password);
     // A password the user gave for the book about to be opened (a restored
     // one, checked with it): the log-in tries it before asking.
@@ -296,42 +234,12 @@ public:
     // set of the book and recreates the per-book store. See CommitDataChanges.
     void FlushTables();
 
-    // After-post and after-delete handler of every table: records the change.
-    void MasterTblAfterPost(DataSet &dataSet);
+    // ---- what the session asks of the program ------------------------------
 
-    // The room left on the drive of a path, for the automatic backups; unset:
-    // the drive's own answer (a test of a nearly full drive says what it has).
-    std::function<qint64(const QString &path)> FreeBytes;
-
-    // ---- hooks of other parts ---------------------------------------------
-
-    // The first start: base folder, start choice and new book (or conversion).
-    // Returns true on success; the book is then pointed at (OpenDataFolder).
-    std::function<bool(TDatMod &)> OnStartFirstBook;
-    // The book chooser at start-up; opens the chosen book itself and clears
-    // StartupCancelled when it did.
-    std::function<void(TDatMod &)> OnChooseBook;
-    // The data-password dialog: shows prompt, gives the typed text; false when
-    // cancelled. Without it the platform's input box asks.
-    std::function<bool(const QString &prompt, QString &password)> OnAskPassword;
-    // Brings the book up to the current schema level (connection open on the
-    // book, tables of the module closed). Raises on failure. Not set: the
-    // book's level is taken as it is.
-    std::function<void(Database &db, const QString &folder)> OnUpgradeSchema;
-    // This year's holiday check after an opening (between the category caches
-    // and the holiday list, which the module rebuilds itself). Not set: the
-    // query module's check with the calendar dialog, when there is a query
-    // module on this module's database.
-    std::function<void()> OnCheckHolidays;
-    // Writes the journal lines typed and not yet in the book (the journal
-    // data set's new and changed lines) into file, in the program's own
-    // exchange format, so that they can be imported into the book once it is
-    // restored; the number of lines written (0: none, and no file). A file
-    // that cannot be written throws Exception with the reason in Japanese.
-    // Not set: the lines are not kept when a damaged book is let go.
-    std::function<int(const QString &file)> OnKeepTypedLines;
     // The windows the engine asks through (progress, holidays, a journal row
-    // the save refused); the ones that show nothing until handed others.
+    // the save refused, the first book, the chooser, the data password, the
+    // schema upgrade, the room on a drive, the lines typed kept from a
+    // damaged book); the ones that show nothing until handed others.
     void SetWindows(const TEngineWindows &windows) { m_windows = &windows; }
     const TEngineWindows &Windows() const { return *m_windows; }
 
@@ -352,7 +260,7 @@ signals:
     void bookAboutToGo();
 
 private:
-    // The database engine's password request: asks the password hook; false
+    // The database engine's password request: asks the windows; false
     // when the user cancelled.
     bool Session1Password();
     // Checks the folder and the book database; shows the failure.
@@ -375,53 +283,9 @@ private:
     bool ChangePasswordOfClosedBook(QString &backUpFailure);
     // Names the leftovers that could not be removed.
     void SayLeftovers(const QStringList &stuck);
-    void CloseDataSets();
     // CloseData without waiting for the check (the flush closes and reopens
     // the connection under it).
     void closeBook(bool removePasswords);
-    // The check aside of the shown book (see RepairDataFiles), started once
-    // the repair is done.
-    void startBookCheck();
-    // The check's end as the event loop brings it.
-    void takeUpBookCheck(quint64 serial);
-    // The check let go of: stopped when it still runs, nothing waiting for it.
-    void dropBookCheck();
-    // The verdict, waited for under the check's bar at full speed.
-    TBookCheckVerdict waitForVerdict();
-    // Whether the window is inside something a book let go of would pull
-    // out from under it (a dialog, a transaction, a wait for the verdict).
-    bool windowIsBusy() const;
-    // What the book's connection does on the locked book while the check
-    // aside runs (Database::setWriterHold).
-    Database::WriterHold holdForTheCheck() const;
-    // Before the book's connection writes while the check runs: waits for
-    // the verdict under its bar; refuses a damaged book's write.
-    void awaitCheckBeforeWrite();
-    // The kept totals asked for on db while the check runs
-    // (MasterTotals::SetComparisonWaiter).
-    void awaitCheckForFigures(Database &db);
-    // What FinishBookCheck does; bookShown: the check's end came to the
-    // window with the book shown, which is then opened again with the check
-    // before it, rather than only let go and told.
-    bool settleBookCheck(bool bookShown);
-    // The lock file says damaged, when no other process has the book.
-    void markBookDamaged();
-    // A shown book found damaged and let go: opened again with the whole
-    // check before it (which mends what can be mended), refused otherwise.
-    bool checkAgainOrRefuse(const QString &file, const QStringList &findings);
-    // The book's connection met damage (Database::setOnDamage), and the
-    // event loop's taking it up.
-    void damageMet();
-    void takeUpDamage(quint64 session);
-    // The lines typed and not saved kept in a file beside the damaged book's
-    // archive (OnKeepTypedLines), and what the damage message says of them.
-    void keepTypedLines();
-    // The message for a book the engine or the check found damaged, with the
-    // engine's findings shortened as the detail under it.
-    void sayDamaged(const QString &databaseFile, const QStringList &findings, const QString &more = QString());
-    // The data sets other than the tables that the close and reopen take care
-    // of: the module's queries, the query module's and the registered ones.
-    QList<DataSet *> otherDataSets() const;
     // Closes everything without posting pending edits and without failing:
     // the way out when the orderly close could not finish.
     void abandonBook(bool removePasswords);
@@ -433,11 +297,6 @@ private:
     bool CheckDuplicateHimokuCodes(Database &db);
     QString databasePath(const QString &folder) const;
 
-    std::vector<std::unique_ptr<Table>> m_tables;
-    std::vector<std::unique_ptr<Query>> m_queries;
-    std::vector<std::unique_ptr<Provider>> m_providers;
-    std::vector<std::unique_ptr<TMeisaiClientDataSet>> m_clients;
-    QList<DataSet *> m_external;
     QString m_sessionKey;   // the data password while the book is logged in
     TDatModLock m_lock;
     // The folder whose lock this run marked open at its log-in; empty once
@@ -447,35 +306,11 @@ private:
     // The password change just now left kept copies it could not rewrite nor
     // remove, and said so: the log-in after it does not try them again.
     bool m_keptCopiesJustTried = false;
-    std::unique_ptr<TMyRegistryIniFile> m_userIni;
-    std::unique_ptr<TBookParts> m_parts;
-    std::unique_ptr<TMyMemIniFile> m_bookIni;
     int m_settingsHolds = 0;
-    TDatModSql *m_sql = nullptr;
     const TEngineWindows *m_windows;
-    std::unique_ptr<TBookCheckRun> m_check;
-    // Tells the check whose end the event loop brings from one started since.
-    quint64 m_checkSerial = 0;
-    // The repair left the rest of the check to a run aside of the book.
-    bool m_checkLater = false;
-    // The next repair checks the book before it is shown, whatever its lock
-    // file says (a book the check aside found damaged).
-    bool m_checkNow = false;
-    // A settle is waiting for the check's verdict; the progress window's paint
-    // lets queued events in, the check's own "ended" among them.
-    bool m_settlingCheck = false;
-    // Something waits for the verdict under the check's bar.
-    bool m_awaitingVerdict = false;
-    // The window's loop tells the check when it is busy.
-    QList<QMetaObject::Connection> m_checkWatch;
-    // Damage the window's reading met, to be taken up once it is free; the
-    // opening it was met in (a count of the log-ins).
-    bool m_damagePending = false;
-    quint64 m_bookSession = 0;
-    // Where the lines typed were kept while a damaged book is let go, and
-    // what the damage message says of them.
-    QString m_keptLinesFile;
-    QString m_keptLinesNote;
+    // The check after a crash, run aside of the shown book, and the damage
+    // the window's reading meets.
+    std::unique_ptr<TCrashCheck> m_crashCheck;
 };
 
 // Whether the result rows of PRAGMA quick_check tell of damage, so that the

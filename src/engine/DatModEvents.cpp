@@ -64,18 +64,18 @@ QString nameOrNumber(const Names &names, int index, int value)
 
 TMeisaiClientDataSet *meisai(TDatMod &dm)
 {
-    return MeisaiState(dm.MeisaiClt);
+    return MeisaiState(dm.bookData().MeisaiClt);
 }
 
 // ---- table events ---------------------------------------------------------
 
 void numberNewRow(TDatMod &dm, DataSet &dataSet, const char *keyField)
 {
-    if (dm.KeepDataNo)
+    if (dm.bookData().KeepDataNo)
         return;
     auto &table = static_cast<Table &>(dataSet);
     table.fieldByName(QLatin1String(keyField))
-        ->setAsInteger(RecordNumbers::GetNewDataNo(dm.MainDatabase, table.tableName()));
+        ->setAsInteger(RecordNumbers::GetNewDataNo(dm.bookData().MainDatabase, table.tableName()));
 }
 
 // ---- journal field rules ----------------------------------------------------
@@ -255,13 +255,13 @@ void nameSetText(TDatMod &dm, TMeisaiClientDataSet &lines, Field &field, const Q
     Table *view = nullptr;
     QString codeName;
     if (fieldName == QLatin1String("HinmeiName")) {
-        view = dm.HinmeiMstTbl2;
+        view = dm.bookData().HinmeiMstTbl2;
         codeName = QStringLiteral("HINMEICODE");
     } else if (fieldName == QLatin1String("ShopName")) {
-        view = dm.ShopMstTbl2;
+        view = dm.bookData().ShopMstTbl2;
         codeName = QStringLiteral("SHOPCODE");
     } else {
-        view = dm.PersonTbl2;
+        view = dm.bookData().PersonTbl2;
         codeName = QStringLiteral("PERSONCODE");
     }
     Field *codeField = ds->fieldByName(codeName);
@@ -294,7 +294,7 @@ void nameSetText(TDatMod &dm, TMeisaiClientDataSet &lines, Field &field, const Q
 
 void meisaiBeforeInsert(TDatMod &dm, DataSet &ds)
 {
-    if (dm.BulkEditing)
+    if (dm.bookData().BulkEditing)
         return;
     TMeisaiClientDataSet *state = MeisaiState(&ds);
     if (!state)
@@ -307,14 +307,14 @@ void meisaiBeforeInsert(TDatMod &dm, DataSet &ds)
     }
     Field *recPos = ds.fieldByName(QStringLiteral("RecPos"));
     ds.disableControls();
-    dm.BulkEditing = true;
+    dm.bookData().BulkEditing = true;
     struct Restore
     {
         TDatMod &dm;
         DataSet &ds;
         ~Restore()
         {
-            dm.BulkEditing = false;
+            dm.bookData().BulkEditing = false;
             ds.enableControls();
         }
     } restore{dm, ds};
@@ -338,11 +338,11 @@ void meisaiBeforeInsert(TDatMod &dm, DataSet &ds)
 void meisaiAfterPost(TDatMod &dm, DataSet &ds)
 {
     TMeisaiClientDataSet *state = MeisaiState(&ds);
-    if ((state && state->BusyState() == TBusyState::JournalSave) || dm.BulkEditing)
+    if ((state && state->BusyState() == TBusyState::JournalSave) || dm.bookData().BulkEditing)
         return;
     if (state)
         state->ClearSavePoint();
-    dm.DataChanged = true;
+    dm.bookData().DataChanged = true;
     if (state && state->Hooks().OnNeedCalcSum)
         state->Hooks().OnNeedCalcSum(ds);
 }
@@ -350,7 +350,7 @@ void meisaiAfterPost(TDatMod &dm, DataSet &ds)
 void meisaiAfterScroll(TDatMod &dm, DataSet &ds)
 {
     TMeisaiClientDataSet *state = MeisaiState(&ds);
-    if (!state || state->BusyState() == TBusyState::JournalSave || dm.SuspendFieldEvents || dm.BulkEditing)
+    if (!state || state->BusyState() == TBusyState::JournalSave || dm.bookData().SuspendFieldEvents || dm.bookData().BulkEditing)
         return;
     if (state->Hooks().OnUncheckAssist)
         state->Hooks().OnUncheckAssist();
@@ -369,7 +369,7 @@ void wireMeisaiFields(TDatMod &dm, TMeisaiClientDataSet &ds)
         if (Field *f = field(name))
             f->OnChange = [&dm, &ds](Field &changed) {
                 ds.ClearSavePoint();
-                if (!dm.SuspendFieldEvents && ds.Hooks().OnFieldChange)
+                if (!dm.bookData().SuspendFieldEvents && ds.Hooks().OnFieldChange)
                     ds.Hooks().OnFieldChange(changed);
             };
     }
@@ -377,8 +377,8 @@ void wireMeisaiFields(TDatMod &dm, TMeisaiClientDataSet &ds)
         if (Field *f = field(name))
             f->OnChange = [&dm, &ds](Field &changed) {
                 ds.ClearSavePoint();
-                if (!dm.SuspendFieldEvents)
-                    ApplyKariKasiGaku(dm, changed);
+                if (!dm.bookData().SuspendFieldEvents)
+                    ApplyKariKasiGaku(dm.bookData(), changed);
             };
     }
     for (const char *name : {"KARICODE", "KASICODE", "SelfCode", "AiteCode"}) {
@@ -436,7 +436,7 @@ void installMeisaiEvents(TDatMod &dm, TMeisaiClientDataSet &ds)
     // user; the module's own walks (bulk editing, the save) pass.
     auto guard = [&dm](DataSet &d) {
         auto &m = static_cast<TMeisaiClientDataSet &>(d);
-        if (dm.BulkEditing || m.BusyState() != TBusyState::Idle || !m.IsLockedRecord())
+        if (dm.bookData().BulkEditing || m.BusyState() != TBusyState::Idle || !m.IsLockedRecord())
             return;
         refuse(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information);
     };
@@ -479,7 +479,7 @@ namespace {
 // changed before it back to how they were, so a slip never ends up half moved.
 void forEveryLine(TDatMod &dm, const std::function<void(DataSet &)> &body)
 {
-    ClientDataSet *lines = dm.MeisaiClt;
+    ClientDataSet *lines = dm.bookData().MeisaiClt;
     if (!lines || !lines->isActive() || lines->isEmpty())
         return;
     lines->checkBrowseMode();
@@ -489,8 +489,8 @@ void forEveryLine(TDatMod &dm, const std::function<void(DataSet &)> &body)
     if (auto *journal = dynamic_cast<TMeisaiClientDataSet *>(lines); journal && !SlipLinesUnlocked(*journal))
         refuse(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information);
     const int before = lines->savePoint();
-    const bool wasBulk = dm.BulkEditing;
-    dm.BulkEditing = true;
+    const bool wasBulk = dm.bookData().BulkEditing;
+    dm.bookData().BulkEditing = true;
     lines->disableControls();
     try {
         for (lines->first(); !lines->eof(); lines->next()) {
@@ -503,12 +503,12 @@ void forEveryLine(TDatMod &dm, const std::function<void(DataSet &)> &body)
         lines->setSavePoint(before);
         lines->gotoBookmark(mark);
         lines->enableControls();
-        dm.BulkEditing = wasBulk;
+        dm.bookData().BulkEditing = wasBulk;
         throw;
     }
     lines->gotoBookmark(mark);
     lines->enableControls();
-    dm.BulkEditing = wasBulk;
+    dm.bookData().BulkEditing = wasBulk;
 }
 
 void receiptRecDateSetText(TDatMod &dm, Field &field, const QString &text)
@@ -528,7 +528,7 @@ void receiptPayDateSetText(TDatMod &dm, Field &field, const QString &text)
             refuse(QString::fromUtf16(kInvalidDateMessage), MsgDlgType::Error);
         field.setAsDate(date);
     }
-    ClientDataSet *lines = dm.MeisaiClt;
+    ClientDataSet *lines = dm.bookData().MeisaiClt;
     if (lines && lines->isActive() && !lines->isEmpty()) {
         // The save gives the slip's month code again for a line marked -2.
         lines->edit();
@@ -540,7 +540,7 @@ void receiptPayDateSetText(TDatMod &dm, Field &field, const QString &text)
 void receiptShopNameSetText(TDatMod &dm, Field &field, const QString &text)
 {
     DataSet *slip = field.dataSet();
-    Table &shops = *dm.ShopMstTbl;
+    Table &shops = *dm.bookData().ShopMstTbl;
     if (!shops.isActive())
         shops.open();
     Field *shopCode = slip->fieldByName(QStringLiteral("ShopCode"));
@@ -658,7 +658,7 @@ void installReceiptEvents(TDatMod &dm, TMeisaiClientDataSet &ds)
     ds.CltCheckPayDate = true;
     ds.AfterOpen = [&dm](DataSet &d) { wireReceiptFields(dm, static_cast<TMeisaiClientDataSet &>(d)); };
     ds.BeforeScroll = [&dm](DataSet &) {
-        TMeisaiClientDataSet *lines = MeisaiState(dm.MeisaiClt);
+        TMeisaiClientDataSet *lines = MeisaiState(dm.bookData().MeisaiClt);
         if (lines && lines->BusyState() == TBusyState::JournalSave)
             return;
         if (!ApplyMeisaiUpdates(dm.Book()))
@@ -672,12 +672,12 @@ void installReceiptEvents(TDatMod &dm, TMeisaiClientDataSet &ds)
     ds.OnNewRecord = [&dm](DataSet &d) {
         d.fieldByName(QStringLiteral("RECEIPTNO"))->setAsInteger(-1);
         d.fieldByName(QStringLiteral("LookupNo"))->setAsInteger(-1);
-        TMeisaiClientDataSet *lines = MeisaiState(dm.MeisaiClt);
+        TMeisaiClientDataSet *lines = MeisaiState(dm.bookData().MeisaiClt);
         if (lines && lines->DataStyle() == TInputMode::Receipt && lines->CltDate.isValid())
             d.fieldByName(QStringLiteral("RecDate"))->setAsDate(lines->CltDate);
     };
-    ds.AfterPost = [&dm](DataSet &) { dm.DataChanged = true; };
-    ds.AfterDelete = [&dm](DataSet &) { dm.DataChanged = true; };
+    ds.AfterPost = [&dm](DataSet &) { dm.bookData().DataChanged = true; };
+    ds.AfterDelete = [&dm](DataSet &) { dm.bookData().DataChanged = true; };
     if (ds.isActive())
         wireReceiptFields(dm, ds);
 }
@@ -773,37 +773,37 @@ void InstallTableEvents(TDatMod &dm)
         return;
     dm.setProperty(kInstalled, true);
 
-    for (Table *t : {dm.ZeiLstTbl, dm.HinmeiLstTbl, dm.ShopLstTbl, dm.MasterTbl, dm.YosanTbl, dm.MemoTbl,
-                     dm.DayMstTbl, dm.SimebiListTbl}) {
+    for (Table *t : {dm.bookData().ZeiLstTbl, dm.bookData().HinmeiLstTbl, dm.bookData().ShopLstTbl, dm.bookData().MasterTbl, dm.bookData().YosanTbl, dm.bookData().MemoTbl,
+                     dm.bookData().DayMstTbl, dm.bookData().SimebiListTbl}) {
         if (t)
             t->OnNewRecord = [&dm](DataSet &ds) { numberNewRow(dm, ds, "DATANO"); };
     }
-    for (Table *t : {dm.HinmeiMstTbl, dm.PersonTbl, dm.ShopMstTbl, dm.HimokuTbl, dm.NumberTbl, dm.HinmeiMstTbl2,
-                     dm.ShopMstTbl2, dm.PersonTbl2, dm.HimokuTbl2}) {
+    for (Table *t : {dm.bookData().HinmeiMstTbl, dm.bookData().PersonTbl, dm.bookData().ShopMstTbl, dm.bookData().HimokuTbl, dm.bookData().NumberTbl, dm.bookData().HinmeiMstTbl2,
+                     dm.bookData().ShopMstTbl2, dm.bookData().PersonTbl2, dm.bookData().HimokuTbl2}) {
         if (t)
             t->OnNewRecord = [&dm](DataSet &ds) { numberNewRow(dm, ds, "CODE"); };
     }
-    if (dm.HimokuTbl)
-        chainAfterOpen(*dm.HimokuTbl, [](DataSet &ds) {
+    if (dm.bookData().HimokuTbl)
+        chainAfterOpen(*dm.bookData().HimokuTbl, [](DataSet &ds) {
             if (Field *f = ds.findField(QStringLiteral("ZEIATUKAI"))) {
                 f->OnGetText = zeiAtukaiGetText;
                 f->OnSetText = himokuZeiAtukaiSetText;
             }
         });
-    if (dm.PageSimebiSql)
-        chainAfterOpen(*dm.PageSimebiSql, wireSimebiFields);
+    if (dm.bookData().PageSimebiSql)
+        chainAfterOpen(*dm.bookData().PageSimebiSql, wireSimebiFields);
 
-    if (dm.MeisaiClt) {
-        installMeisaiEvents(dm, *dm.MeisaiClt);
+    if (dm.bookData().MeisaiClt) {
+        installMeisaiEvents(dm, *dm.bookData().MeisaiClt);
         // A row the apply could not write is put to the user, in the windows
         // the module has at that moment.
-        dm.MeisaiClt->OnReconcileError = [&dm](ClientDataSet &ds, UpdateKind kind, const ReconcileError &error) {
+        dm.bookData().MeisaiClt->OnReconcileError = [&dm](ClientDataSet &ds, UpdateKind kind, const ReconcileError &error) {
             return dm.Windows().askReconcile(ds, kind, error);
         };
     }
-    if (dm.ReceiptClt)
-        installReceiptEvents(dm, *dm.ReceiptClt);
-    if (TMeisaiClientDataSet *copy = dm.CopyClt) {
+    if (dm.bookData().ReceiptClt)
+        installReceiptEvents(dm, *dm.bookData().ReceiptClt);
+    if (TMeisaiClientDataSet *copy = dm.bookData().CopyClt) {
         copy->SetDataStyle(TInputMode::None);
         copy->SetSyuSiIdo(TFrameKind::None);
         if (!copy->isActive())
@@ -811,9 +811,9 @@ void InstallTableEvents(TDatMod &dm)
     }
 }
 
-TMeisaiClientDataSet *MeisaiClt(TDatMod &dm) { return dm.MeisaiClt; }
-TMeisaiClientDataSet *ReceiptClt(TDatMod &dm) { return dm.ReceiptClt; }
-TMeisaiClientDataSet *CopyClt(TDatMod &dm) { return dm.CopyClt; }
+TMeisaiClientDataSet *MeisaiClt(TDatMod &dm) { return dm.bookData().MeisaiClt; }
+TMeisaiClientDataSet *ReceiptClt(TDatMod &dm) { return dm.bookData().ReceiptClt; }
+TMeisaiClientDataSet *CopyClt(TDatMod &dm) { return dm.bookData().CopyClt; }
 
 void CopyLockDate(TDatMod &dm, const QDate &lockDate)
 {

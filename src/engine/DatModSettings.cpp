@@ -14,8 +14,8 @@ void TDatMod::HoldSettingsWrites()
     if (m_settingsHolds++ > 0)
         return;
     m_userIni->holdWrites();
-    if (m_bookIni)
-        m_bookIni->holdWrites();
+    if (TMyMemIniFile *bookIni = m_data.BookIni())
+        bookIni->holdWrites();
 }
 
 QString TDatMod::ReleaseSettingsWrites()
@@ -23,7 +23,7 @@ QString TDatMod::ReleaseSettingsWrites()
     if (m_settingsHolds == 0 || --m_settingsHolds > 0)
         return QString();
     QStringList failures;
-    for (MemIniFile *store : {static_cast<MemIniFile *>(m_userIni.get()), static_cast<MemIniFile *>(m_bookIni.get())}) {
+    for (MemIniFile *store : {static_cast<MemIniFile *>(m_userIni.get()), static_cast<MemIniFile *>(m_data.BookIni())}) {
         if (!store || !store->writesHeld())
             continue;
         try {

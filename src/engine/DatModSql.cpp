@@ -43,10 +43,10 @@ void buildMasterListSql(Query &q, const QString &master, const QString &list, in
 
 } // namespace
 
-TDatModSql::TDatModSql(TDatMod &dm) : TDatModSql(dm.MainDatabase)
+TDatModSql::TDatModSql(TDatMod &dm) : TDatModSql(dm.bookData().MainDatabase)
 {
     m_dm = &dm;
-    dm.SetQueryModule(this);
+    dm.bookData().SetQueryModule(this);
 }
 
 TDatModSql::TDatModSql(Database &db, THimokuCaches *caches, const TEngineWindows *windows)
@@ -75,8 +75,8 @@ TDatModSql::~TDatModSql()
 {
     ListSql->close();
     TaxSql->close();
-    if (m_dm && m_dm->QueryModule() == this)
-        m_dm->SetQueryModule(nullptr);
+    if (m_dm && m_dm->bookData().QueryModule() == this)
+        m_dm->bookData().SetQueryModule(nullptr);
 }
 
 void TDatModSql::BuildHimokuSql(THimokuList list)

@@ -26,7 +26,6 @@
 #include "engine/WorkProgress.h"
 #include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
-#include "platform/system/DriveInfo.h"
 #include "platform/system/Exception.h"
 #include "platform/system/WriteFailure.h"
 
@@ -282,7 +281,7 @@ QString TDatMod::PasswordChangeRefusal()
                                QString());
     ::close(fd);
     ::unlink(probe.constData());
-    if (TMyMemIniFile *ini = BookIni()) {
+    if (TMyMemIniFile *ini = m_data.BookIni()) {
         const QString why = ini->writeRefusal();
         if (!why.isEmpty())
             return QStringLiteral("家計簿の設定ファイルに書き込めません。\r") + ini->fileName() + QLatin1Char('\r') + why;
@@ -290,7 +289,7 @@ QString TDatMod::PasswordChangeRefusal()
     const qint64 bookBytes = QFileInfo(databasePath(DataFolder)).size();
     // The rewritten book and its journal, and a little over.
     const qint64 needed = bookBytes + bookBytes / 10 + 1024 * 1024;
-    const qint64 room = FreeBytes ? FreeBytes(DataFolder) : DriveInfo::freeBytes(DataFolder);
+    const qint64 room = Windows().freeBytes(DataFolder);
     if (room >= 0 && room < needed)
         return QStringLiteral("ディスクの空きが足りません。\r") + DataFolder
             + QStringLiteral("\r新しいパスワードで家計簿を書き直すには %1 バイトの空きが要ります。空きは %2 バイトです。")
@@ -331,11 +330,11 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
     PasswordCancelled = false;
     PasswordPrompt = QStringLiteral("現在のパスワードを入力してください。");
     if (!ProbeAutoInc()) {
-        MainDatabase.close();
+        m_data.MainDatabase.close();
         return false;
     }
     const QString current = m_sessionKey;
-    MainDatabase.close();
+    m_data.MainDatabase.close();
 
     auto ask = [this](const QString &prompt, bool masked, QString &typed) {
         PasswordMasked = masked;
@@ -382,7 +381,7 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
         QString marked;
         if (fault.isEmpty()) {
             try {
-                MarkKeptCopiesPending(BookIni(), DataFolder);
+                MarkKeptCopiesPending(m_data.BookIni(), DataFolder);
             } catch (const Exception &e) {
                 marked = e.message();
             }
@@ -403,11 +402,11 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
     {
         WaitCursor wait;
         try {
-            ProtectBookFolder(Windows(), BookIni(), DataFolder, current, first);
+            ProtectBookFolder(Windows(), m_data.BookIni(), DataFolder, current, first);
         } catch (const EDatabaseError &e) {
             if (copiesFollow) {
                 try {
-                    ClearKeptCopiesPending(BookIni(), DataFolder);
+                    ClearKeptCopiesPending(m_data.BookIni(), DataFolder);
                 } catch (const Exception &) {
                     // The next opening finds the book as it was and says so.
                 }
@@ -435,9 +434,9 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
         // later opening says the change was cut short.
         try {
             if (outcome.stuck.isEmpty())
-                ClearKeptCopiesPending(BookIni(), DataFolder);
+                ClearKeptCopiesPending(m_data.BookIni(), DataFolder);
             else
-                MarkKeptCopiesLeft(BookIni(), DataFolder);
+                MarkKeptCopiesLeft(m_data.BookIni(), DataFolder);
         } catch (const Exception &e) {
             MessageDlg(e.message(), MsgDlgType::Warning, mbOK);
         }

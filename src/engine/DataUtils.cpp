@@ -69,7 +69,7 @@ bool ConfirmSaveChanges(TDatMod *dm, ClientDataSet &dataSet)
     case mrYes:
         dataSet.applyUpdates(-1);
         if (dm)
-            dm->DataChanged = true;
+            dm->bookData().DataChanged = true;
         CommitDataChanges(dm);
         return true;
     case mrNo:
@@ -86,8 +86,8 @@ QDate GetFurikomiDate(const TBook &book, int code, int nendo, int month)
     if (!GetHimokuData(*book.caches, code, account))
         return QDate();
     HolidayTest isHoliday;
-    if (book.dm && book.dm->MainDatabase.isOpen())
-        isHoliday = TableHolidayTest(book.dm->MainDatabase);
+    if (book.dm && book.data->MainDatabase.isOpen())
+        isHoliday = TableHolidayTest(book.data->MainDatabase);
     return GetFurikomiDate(account.FurikomiBi, account.Cycle, account.HolidayShift, nendo, month,
                            book.values->CurSimeTuki, book.values->CurShiftNendo, isHoliday);
 }

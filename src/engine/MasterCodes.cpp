@@ -109,10 +109,10 @@ QString MasterCodeToName(Table &table, int code)
     return name.toString();
 }
 
-QString HimokuCodeToName(TDatMod &dm, int code) { return MasterCodeToName(*dm.HimokuTbl, code); }
-QString HinmeiCodeToName(TDatMod &dm, int code) { return MasterCodeToName(*dm.HinmeiMstTbl, code); }
-QString ShopCodeToName(TDatMod &dm, int code) { return MasterCodeToName(*dm.ShopMstTbl, code); }
-QString PersonCodeToName(TDatMod &dm, int code) { return MasterCodeToName(*dm.PersonTbl, code); }
+QString HimokuCodeToName(TBookData &data, int code) { return MasterCodeToName(*data.HimokuTbl, code); }
+QString HinmeiCodeToName(TBookData &data, int code) { return MasterCodeToName(*data.HinmeiMstTbl, code); }
+QString ShopCodeToName(TBookData &data, int code) { return MasterCodeToName(*data.ShopMstTbl, code); }
+QString PersonCodeToName(TBookData &data, int code) { return MasterCodeToName(*data.PersonTbl, code); }
 
 QString FieldCodeToName(Table &table, const Field &field)
 {
@@ -229,58 +229,58 @@ int SaveHinmeiMaster(Table &table, const QString &name, int zeiAtukai, Currency 
 
 namespace {
 
-int resolveItem(TDatMod &dm, int itemCode, const QString &name, int zeiAtukai, double quantity, Currency amount,
+int resolveItem(TBookData &data, int itemCode, const QString &name, int zeiAtukai, double quantity, Currency amount,
                 bool &added)
 {
     added = false;
     if (itemCode <= 0)
-        itemCode = SaveHinmeiMaster(*dm.HinmeiMstTbl, name, zeiAtukai, amount, quantity, added);
+        itemCode = SaveHinmeiMaster(*data.HinmeiMstTbl, name, zeiAtukai, amount, quantity, added);
     return itemCode;
 }
 
 } // namespace
 
-bool AddHinmeiListItem(TDatMod &dm, int category, int itemCode, const QString &name, int zeiAtukai,
+bool AddHinmeiListItem(TBookData &data, int category, int itemCode, const QString &name, int zeiAtukai,
                        double quantity, Currency amount)
 {
     bool added = false;
-    itemCode = resolveItem(dm, itemCode, name, zeiAtukai, quantity, amount, added);
-    return addListEntry(*dm.HinmeiLstTbl, category, itemCode, 0, !added);
+    itemCode = resolveItem(data, itemCode, name, zeiAtukai, quantity, amount, added);
+    return addListEntry(*data.HinmeiLstTbl, category, itemCode, 0, !added);
 }
 
-bool AddHinmeiListSubItem(TDatMod &dm, int category, int parentCode, int itemCode, const QString &name,
+bool AddHinmeiListSubItem(TBookData &data, int category, int parentCode, int itemCode, const QString &name,
                           int zeiAtukai, double quantity, Currency amount)
 {
     if (parentCode <= 0)
         return false;
     bool added = false;
-    itemCode = resolveItem(dm, itemCode, name, zeiAtukai, quantity, amount, added);
-    return addListEntry(*dm.HinmeiLstTbl, category, parentCode, itemCode, !added);
+    itemCode = resolveItem(data, itemCode, name, zeiAtukai, quantity, amount, added);
+    return addListEntry(*data.HinmeiLstTbl, category, parentCode, itemCode, !added);
 }
 
-bool AddShopListItem(TDatMod &dm, int category, int shopCode, const QString &name)
+bool AddShopListItem(TBookData &data, int category, int shopCode, const QString &name)
 {
     if (shopCode <= 0) {
         bool added = false;
-        shopCode = GetOrAddCode(*dm.ShopMstTbl, name, added);
+        shopCode = GetOrAddCode(*data.ShopMstTbl, name, added);
     }
-    return addListEntry(*dm.ShopLstTbl, category, shopCode, 0);
+    return addListEntry(*data.ShopLstTbl, category, shopCode, 0);
 }
 
-bool AddShopListSubItem(TDatMod &dm, int category, int parentCode, int shopCode, const QString &name)
+bool AddShopListSubItem(TBookData &data, int category, int parentCode, int shopCode, const QString &name)
 {
     if (parentCode <= 0)
         return false;
     if (shopCode <= 0) {
         bool added = false;
-        shopCode = GetOrAddCode(*dm.ShopMstTbl, name, added);
+        shopCode = GetOrAddCode(*data.ShopMstTbl, name, added);
     }
-    return addListEntry(*dm.ShopLstTbl, category, parentCode, shopCode);
+    return addListEntry(*data.ShopLstTbl, category, parentCode, shopCode);
 }
 
-bool AddPerson(TDatMod &dm, const QString &name)
+bool AddPerson(TBookData &data, const QString &name)
 {
-    Table &persons = *dm.PersonTbl;
+    Table &persons = *data.PersonTbl;
     ensureOpen(persons);
     Field *visible = persons.fieldByName(QStringLiteral("VISIBLE"));
     if (persons.locate(kName, name)) {

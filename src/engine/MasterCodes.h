@@ -8,7 +8,7 @@
 
 class Database;
 class Field;
-class TDatMod;
+class TBookData;
 class Table;
 
 // Codes and names of the masters (items "HinmeiMast.db", shops "ShopMast.db",
@@ -23,10 +23,10 @@ class Table;
 // when there is no such row or its NAME is empty.
 QString MasterCodeToName(Table &table, int code);
 // MasterCodeToName on the data module's HimokuTbl, HinmeiMstTbl, ShopMstTbl, PersonTbl.
-QString HimokuCodeToName(TDatMod &dm, int code);
-QString HinmeiCodeToName(TDatMod &dm, int code);
-QString ShopCodeToName(TDatMod &dm, int code);
-QString PersonCodeToName(TDatMod &dm, int code);
+QString HimokuCodeToName(TBookData &data, int code);
+QString HinmeiCodeToName(TBookData &data, int code);
+QString ShopCodeToName(TBookData &data, int code);
+QString PersonCodeToName(TBookData &data, int code);
 // Empty for an empty field, else MasterCodeToName of its value.
 QString FieldCodeToName(Table &table, const Field &field);
 
@@ -63,10 +63,10 @@ int SaveHinmeiMaster(Table &table, const QString &name, int zeiAtukai, Currency 
                      bool &added);
 
 // Choice lists on the data module's tables; true only when a row was appended.
-bool AddHinmeiListItem(TDatMod &dm, int category, int itemCode, const QString &name, int zeiAtukai,
+bool AddHinmeiListItem(TBookData &data, int category, int itemCode, const QString &name, int zeiAtukai,
                        double quantity, Currency amount);
-bool AddHinmeiListSubItem(TDatMod &dm, int category, int parentCode, int itemCode, const QString &name,
+bool AddHinmeiListSubItem(TBookData &data, int category, int parentCode, int itemCode, const QString &name,
                           int zeiAtukai, double quantity, Currency amount);
-bool AddShopListItem(TDatMod &dm, int category, int shopCode, const QString &name);
-bool AddShopListSubItem(TDatMod &dm, int category, int parentCode, int shopCode, const QString &name);
-bool AddPerson(TDatMod &dm, const QString &name);
+bool AddShopListItem(TBookData &data, int category, int shopCode, const QString &name);
+bool AddShopListSubItem(TBookData &data, int category, int parentCode, int shopCode, const QString &name);
+bool AddPerson(TBookData &data, const QString &name);

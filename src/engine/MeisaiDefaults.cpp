@@ -124,7 +124,7 @@ void ApplyMeisaiFieldValue(const TBook &book, TMeisaiClientDataSet &ds, Field &f
     const QString fieldName = field.fieldName();
     if (fieldName == QLatin1String("HINMEICODE")) {
         field.setAsInteger(code);
-        const THinmeiValues item = ReadHinmeiRec(*book.dm->HinmeiMstTbl, code);
+        const THinmeiValues item = ReadHinmeiRec(*book.data->HinmeiMstTbl, code);
         if (code == 1 || code == 2)
             fld(ds, "ZEIATUKAI")->setAsInteger(0);
         else if (taxTreatmentOf(item.zeiAtukai) != TTaxTreatment::Unspecified)
@@ -264,17 +264,17 @@ void SetNewMeisaiDefaults(DataSet &dataSet)
     }
 }
 
-void AppendMeisaiLine(TDatMod *dm, DataSet &dataSet)
+void AppendMeisaiLine(TBookData *data, DataSet &dataSet)
 {
     dataSet.last();
-    if (!dataSet.isEmpty() && IsBlankMeisaiLine(dm, dataSet))
+    if (!dataSet.isEmpty() && IsBlankMeisaiLine(data, dataSet))
         return;
     dataSet.append();
 }
 
-void PrepareMeisaiLines(TDatMod &dm)
+void PrepareMeisaiLines(TBookData &data)
 {
-    auto *ds = MeisaiState(dm.MeisaiClt);
+    auto *ds = MeisaiState(data.MeisaiClt);
     if (!ds)
         return;
     ds->checkBrowseMode();
@@ -284,18 +284,18 @@ void PrepareMeisaiLines(TDatMod &dm)
     };
     if (ds->isEmpty()) {
         ds->setIndexFieldNames(QStringLiteral("RecPos"));
-        dm.SuspendFieldEvents = false;
+        data.SuspendFieldEvents = false;
         runAfterScroll();
         return;
     }
     ds->disableControls();
-    dm.BulkEditing = true;
-    dm.SuspendFieldEvents = true;
+    data.BulkEditing = true;
+    data.SuspendFieldEvents = true;
     // The events stay suspended until the cursor is back on the first line:
     // the page's after-scroll work runs once, at the end, not also for that move.
-    auto finish = [ds, &dm] {
+    auto finish = [ds, &data] {
         ds->mergeChangeLog();
-        dm.BulkEditing = false;
+        data.BulkEditing = false;
         ds->setIndexFieldNames(QStringLiteral("RecPos"));
         ds->enableControls();
     };
@@ -313,9 +313,9 @@ void PrepareMeisaiLines(TDatMod &dm)
             const int base = origin == ds->Origin() ? 70000 : namedOrigin ? 10000 * numberOf(origin) : 60000;
             if (style >= TInputMode::Table && style <= TInputMode::Voucher)
                 fld(*ds, "RecPos")->setAsInteger(base + counters[std::size_t(numberOf(style))]++);
-            fld(*ds, "HinmeiName")->setAsString(FieldCodeToName(*dm.HinmeiMstTbl, *fld(*ds, "HINMEICODE")));
-            fld(*ds, "ShopName")->setAsString(FieldCodeToName(*dm.ShopMstTbl, *fld(*ds, "SHOPCODE")));
-            fld(*ds, "PersonName")->setAsString(FieldCodeToName(*dm.PersonTbl, *fld(*ds, "PERSONCODE")));
+            fld(*ds, "HinmeiName")->setAsString(FieldCodeToName(*data.HinmeiMstTbl, *fld(*ds, "HINMEICODE")));
+            fld(*ds, "ShopName")->setAsString(FieldCodeToName(*data.ShopMstTbl, *fld(*ds, "SHOPCODE")));
+            fld(*ds, "PersonName")->setAsString(FieldCodeToName(*data.PersonTbl, *fld(*ds, "PERSONCODE")));
             if (isCreditSlip(style))
                 SetSelfAiteFromKariSide(*ds);
             else
@@ -325,22 +325,22 @@ void PrepareMeisaiLines(TDatMod &dm)
     } catch (...) {
         ds->cancel();
         finish();
-        dm.SuspendFieldEvents = false;
+        data.SuspendFieldEvents = false;
         throw;
     }
     finish();
     ds->first();
-    dm.SuspendFieldEvents = false;
+    data.SuspendFieldEvents = false;
     runAfterScroll();
 }
 
-void ApplyKariKasiGaku(TDatMod &dm, Field &field)
+void ApplyKariKasiGaku(TBookData &data, Field &field)
 {
     auto *ds = MeisaiState(field.dataSet());
     if (!ds || ds->SyuSiIdo() != TFrameKind::Transfer)
         return;
     {
-        bool &suspend = dm.SuspendFieldEvents;
+        bool &suspend = data.SuspendFieldEvents;
         const bool was = suspend;
         suspend = true;
         struct Restore
@@ -431,19 +431,19 @@ void SetMeisaiFieldValue(const TBook &book, Field *field, int writeMode, bool ne
         const auto mark = ds->bookmark();
         WaitCursor wait;
         ds->disableControls();
-        book.dm->BulkEditing = true;
+        book.data->BulkEditing = true;
         struct Back
         {
-            TDatMod *dm;
+            TBookData *data;
             TMeisaiClientDataSet *ds;
             Bookmark mark;
             ~Back()
             {
-                dm->BulkEditing = false;
+                data->BulkEditing = false;
                 ds->gotoBookmark(mark);
                 ds->enableControls();
             }
-        } back{book.dm, ds, mark};
+        } back{book.data, ds, mark};
         for (ds->first(); !ds->eof(); ds->next()) {
             if (!ds->CltEditAllLines
                 && (ds->IsLockedRecord() || inputModeOf(fld(*ds, "STYLE")->asInteger()) != ds->DataStyle()
@@ -460,14 +460,14 @@ void SetMeisaiFieldValue(const TBook &book, Field *field, int writeMode, bool ne
     switch (writeMode) {
     case wmAuto:
         if (newLine) {
-            AppendMeisaiLine(book.dm, *ds);
+            AppendMeisaiLine(book.data, *ds);
             go = true;
         } else {
             go = CanEditMeisaiLine(*ds, &target(), date);
         }
         break;
     case wmAdd:
-        AppendMeisaiLine(book.dm, *ds);
+        AppendMeisaiLine(book.data, *ds);
         go = true;
         break;
     case wmChange:

@@ -6,7 +6,7 @@
 
 class DataSet;
 class Field;
-class TDatMod;
+class TBookData;
 struct TBook;
 
 // Shared routines that change journal lines of the data module's MeisaiClt between
@@ -20,13 +20,13 @@ enum MeisaiWriteMode { wmView = 0, wmAuto = 1, wmAdd = 2, wmChange = 3, wmNewLin
 void SetNewMeisaiDefaults(DataSet &dataSet);
 // Goes to the last line and appends one unless the last line is blank (by
 // the data set's entry state, else that of dm's journal).
-void AppendMeisaiLine(TDatMod *dm, DataSet &dataSet);
+void AppendMeisaiLine(TBookData *data, DataSet &dataSet);
 // After lines were loaded into dm's MeisaiClt: names, own and counterpart
 // codes, RecPos.
-void PrepareMeisaiLines(TDatMod &dm);
+void PrepareMeisaiLines(TBookData &data);
 // Change handler of KariGaku and KasiGaku on the transfer page; dm's field
 // events are held off while it writes.
-void ApplyKariKasiGaku(TDatMod &dm, Field &field);
+void ApplyKariKasiGaku(TBookData &data, Field &field);
 // Writes a value given for AiteCode or SelfCode into KARICODE or KASICODE.
 void SetAiteSelfCode(Field &field, const QVariant &value);
 // Writes a picked value into the current line or all lines; monthCode -1 keeps

@@ -26,7 +26,7 @@ namespace {
 
 TMeisaiClientDataSet &clt(const TBook &book)
 {
-    return *book.dm->MeisaiClt;
+    return *book.data->MeisaiClt;
 }
 
 int intOf(DataSet &ds, const char *name)
@@ -69,7 +69,7 @@ bool isLockedChange(const TBook &book, ClientDataSet &ds)
 // save's transaction.
 int masterCode(const TBook &book, const char *tableFileName, const QString &name, bool userRowsOnly)
 {
-    return GetOrAddMasterCode(book.dm->MainDatabase, QLatin1String(tableFileName), name, userRowsOnly);
+    return GetOrAddMasterCode(book.data->MainDatabase, QLatin1String(tableFileName), name, userRowsOnly);
 }
 
 // A line's side names a category or account; 0 or less is none, and the
@@ -154,7 +154,7 @@ bool checkKnownCodes(const TBook &book, ClientDataSet &ds, bool tableMode)
             if (const int code = newCodeOf(ds, masterFields[i]); code > 0)
                 masters[i].insert(code);
     }
-    const QStringList unknown = UnknownJournalCodes(*book.caches, book.dm->MainDatabase, himoku, masters);
+    const QStringList unknown = UnknownJournalCodes(*book.caches, book.data->MainDatabase, himoku, masters);
     if (unknown.isEmpty())
         return true;
     return refuse(UnknownJournalCodesMessage(unknown));
@@ -234,12 +234,12 @@ bool hasPendingChanges(ClientDataSet &ds)
 
 } // namespace
 
-bool IsBlankMeisaiLine(TDatMod *dm, DataSet &ds)
+bool IsBlankMeisaiLine(TBookData *data, DataSet &ds)
 {
     // The entry state of the data set asked about, else that of the module's journal.
     const TMeisaiClientDataSet *state = MeisaiState(&ds);
     if (!state)
-        state = dm ? dm->MeisaiClt : nullptr;
+        state = data ? data->MeisaiClt : nullptr;
     const TInputMode style = state ? state->DataStyle() : TInputMode::Table;
     const TFrameKind page = state ? state->SyuSiIdo() : TFrameKind::Expense;
     auto amount = [&ds](const char *name) { return ds.fieldByName(QLatin1String(name))->asCurrency(); };
@@ -285,7 +285,7 @@ bool ValidateMeisaiLines(const TBook &book)
             ds.next();
             continue;
         }
-        if (IsBlankMeisaiLine(book.dm, ds)) {
+        if (IsBlankMeisaiLine(book.data, ds)) {
             ds.remove();
             continue;
         }
@@ -311,7 +311,7 @@ bool NumberMeisaiLines(const TBook &book)
 {
     TMeisaiSaveState &st = *book.save;
     TMeisaiClientDataSet &ds = clt(book);
-    Database &db = book.dm->MainDatabase;
+    Database &db = book.data->MainDatabase;
     const TInputMode style = ds.DataStyle();
     const TFrameKind page = ds.SyuSiIdo();
     const bool creditSlip = style == TInputMode::Bill || style == TInputMode::Voucher;
@@ -390,7 +390,7 @@ bool NumberMeisaiLines(const TBook &book)
 void WriteMeisaiDirect(const TBook &book)
 {
     ClientDataSet &ds = clt(book);
-    Database &db = book.dm->MainDatabase;
+    Database &db = book.data->MainDatabase;
     QStringList columns, sets, marks;
     QList<Field *> fields;
     for (Field *field : ds.fields()) {
@@ -438,7 +438,7 @@ void WriteMeisaiDirect(const TBook &book)
 
 bool ApplyMeisaiUpdates(const TBook &book)
 {
-    if (!book.dm || !book.dm->MeisaiClt)
+    if (!book.dm || !book.data->MeisaiClt)
         return true;
     TMeisaiSaveState &st = *book.save;
     TMeisaiClientDataSet &ds = clt(book);
@@ -482,7 +482,7 @@ bool ApplyMeisaiUpdates(const TBook &book)
         if (ds.Hooks().OnApplyUpdate)
             ds.Hooks().OnApplyUpdate(ds);
 
-        Database &db = book.dm->MainDatabase;
+        Database &db = book.data->MainDatabase;
         const int savePoint = ds.savePoint();
         const int receiptNo = ds.CltReceiptNo;
         const int shopCode = st.ReceiptCltShopCode;
@@ -570,7 +570,7 @@ bool ApplyMeisaiUpdates(const TBook &book)
         } else if (errors == 0 && ds.Hooks().OnAfterApplied) {
             ds.Hooks().OnAfterApplied(ds);
         }
-        book.dm->DataChanged = true;
+        book.data->DataChanged = true;
         CommitDataChanges(book.dm);
         completed = true;
     }

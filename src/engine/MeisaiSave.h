@@ -53,7 +53,7 @@
 #include <QString>
 
 class DataSet;
-class TDatMod;
+class TBookData;
 struct TBook;
 
 // The header of the current slip as the save reads it, handed over by the slip
@@ -87,7 +87,7 @@ constexpr int MeisaiDirectWriteCount = 256;
 bool ApplyMeisaiUpdates(const TBook &book);
 // Whether the current line of dataSet (a journal data set) is blank, by its
 // own entry state or else that of dm's journal.
-bool IsBlankMeisaiLine(TDatMod *dm, DataSet &dataSet);
+bool IsBlankMeisaiLine(TBookData *data, DataSet &dataSet);
 // Gives the first line LOOKUPNO -2 so that the slip's month code is given again at the next save.
 void TouchMeisaiFirstLine(const TBook &book);
 

@@ -122,7 +122,7 @@ QList<TReserveLinePlan> PlanReserveLines(const TReserveCard &card, const QSet<in
     return plan;
 }
 
-int GenerateReserveLines(TDatMod *dm, TMeisaiClientDataSet &lines, const TReserveCard &card, const QDate &today,
+int GenerateReserveLines(TBookData *data, TMeisaiClientDataSet &lines, const TReserveCard &card, const QDate &today,
                          const QDate &lockDate, const HolidayTest &isHoliday)
 {
     lines.ClearSavePoint();
@@ -134,14 +134,14 @@ int GenerateReserveLines(TDatMod *dm, TMeisaiClientDataSet &lines, const TReserv
     if (plan.isEmpty())
         return 0;
 
-    const bool bulk = dm ? dm->BulkEditing : false;
-    if (dm)
-        dm->BulkEditing = true;
+    const bool bulk = data ? data->BulkEditing : false;
+    if (data)
+        data->BulkEditing = true;
     lines.disableControls();
     lines.setIndexFieldNames(QString());
     struct Restore
     {
-        TDatMod *dm;
+        TBookData *data;
         TMeisaiClientDataSet &lines;
         bool bulk;
         ~Restore()
@@ -150,15 +150,15 @@ int GenerateReserveLines(TDatMod *dm, TMeisaiClientDataSet &lines, const TReserv
                 lines.cancel();
             lines.setIndexFieldNames(u"RECDATE;GYONO"_s);
             lines.enableControls();
-            if (dm)
-                dm->BulkEditing = bulk;
+            if (data)
+                data->BulkEditing = bulk;
         }
-    } restore{dm, lines, bulk};
+    } restore{data, lines, bulk};
 
     auto set = [&lines](const char *name) { return lines.fieldByName(QLatin1String(name)); };
-    const QString hinmei = dm && card.HinmeiCode ? HinmeiCodeToName(*dm, card.HinmeiCode) : QString();
-    const QString shop = dm && card.ShopCode ? ShopCodeToName(*dm, card.ShopCode) : QString();
-    const QString person = dm && card.PersonCode ? PersonCodeToName(*dm, card.PersonCode) : QString();
+    const QString hinmei = data && card.HinmeiCode ? HinmeiCodeToName(*data, card.HinmeiCode) : QString();
+    const QString shop = data && card.ShopCode ? ShopCodeToName(*data, card.ShopCode) : QString();
+    const QString person = data && card.PersonCode ? PersonCodeToName(*data, card.PersonCode) : QString();
     for (const TReserveLinePlan &p : plan) {
         lines.append();
         set("GYONO")->setAsInteger(1);

@@ -16,7 +16,7 @@ class Database;
 class DataSet;
 class Provider;
 class Query;
-class TDatMod;
+class TBookData;
 
 // Scheduled entries: the cards of "ReserveList.DB" that say what to book every
 // month, the journal lines generated from them, and the due lines that the
@@ -88,8 +88,8 @@ QList<TReserveLinePlan> PlanReserveLines(const TReserveCard &card, const QSet<in
 // card's lines already): scheduled when dated after today, booked otherwise.
 // The lines stay in the change log until the journal is saved. Returns the
 // number of lines appended; the names of the card's item, shop and person
-// come from dm's tables (none without dm).
-int GenerateReserveLines(TDatMod *dm, TMeisaiClientDataSet &lines, const TReserveCard &card, const QDate &today,
+// come from the book's tables (none without a book object).
+int GenerateReserveLines(TBookData *data, TMeisaiClientDataSet &lines, const TReserveCard &card, const QDate &today,
                          const QDate &lockDate, const HolidayTest &isHoliday);
 
 // "新規予約" followed by the first number whose name no card row has.

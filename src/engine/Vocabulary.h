@@ -11,7 +11,7 @@
 #include "platform/db/Currency.h"
 
 // The constant tables that name the book's coded fields, the month code that
-// groups slips by accounting month, and the program-wide values of the open book.
+// groups slips by accounting month, and the values read from the open book.
 // Index = stored value unless said otherwise. Stored values come from the book and
 // may be anything (bulk edits and free SQL write what they like), so the *Name()
 // lookups never index outside a table.

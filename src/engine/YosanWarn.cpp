@@ -22,8 +22,8 @@ TYosanWarn::TYosanWarn(THimokuKind kind)
 
 void TYosanWarn::LoadBudget(const TBook &book, int year, int month, int monthShift)
 {
-    if (book.dm && book.dm->DataOpen && book.dm->MainDatabase.isOpen()) {
-        LoadBudget(book, book.dm->MainDatabase, year, month, monthShift);
+    if (book.dm && book.data->DataOpen && book.data->MainDatabase.isOpen()) {
+        LoadBudget(book, book.data->MainDatabase, year, month, monthShift);
         return;
     }
     Year = uint16_t(year);

@@ -165,11 +165,11 @@ TFrameTyuSyutu::TFrameTyuSyutu(const TPageContext &context, QWidget *parent)
     : QFrame(parent)
     , m_context(context)
 {
-    if (m_context.book.dm) {
-        m_sql = std::make_unique<TTyuSyutuSql>(m_context.book.dm->MainDatabase);
+    if (m_context.book.data) {
+        m_sql = std::make_unique<TTyuSyutuSql>(m_context.book.db());
         for (int r = 0; r < 3; ++r) {
-            m_list[r] = new ResultQuery(m_context.book.dm->MainDatabase);
-            m_stats[r] = new ResultQuery(m_context.book.dm->MainDatabase);
+            m_list[r] = new ResultQuery(m_context.book.db());
+            m_stats[r] = new ResultQuery(m_context.book.db());
             for (Query *q : {m_list[r], m_stats[r]})
                 q->AfterOpen = [this](DataSet &d) { setUpFields(static_cast<Query *>(&d)); };
         }
@@ -715,7 +715,7 @@ void TFrameTyuSyutu::RefreshSettings()
 
 void TFrameTyuSyutu::reloadLookups()
 {
-    if (!m_context.book.dm || !m_context.book.dm->MainDatabase.isOpen())
+    if (!m_context.book.data || !m_context.book.db().isOpen())
         return;
     m_names.clear();
     for (const TTyuSyutuColumn &column : TyuSyutuColumns()) {
@@ -723,7 +723,7 @@ void TFrameTyuSyutu::reloadLookups()
         if (table.isEmpty() || m_names.contains(table))
             continue;
         QHash<int, QString> &names = m_names[table];
-        Statement st(m_context.book.dm->MainDatabase, u"SELECT CODE, NAME FROM %1"_s.arg(LocalSql::tableName(table)));
+        Statement st(m_context.book.db(), u"SELECT CODE, NAME FROM %1"_s.arg(LocalSql::tableName(table)));
         while (st.next())
             names.insert(int(st.intValue(0)), st.textValue(1));
     }

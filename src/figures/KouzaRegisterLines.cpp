@@ -103,21 +103,21 @@ void TKouzaRegisterLines::Open(Database &db, const TRegisterSubject &subject)
             r.Reserved = st.intValue(9) != 0;
             return r;
         };
-        // The journal's sentinel line (DATANO 0) is always part of the
+        // The journal's row 0 (DATANO 0) is always part of the
         // register. It is read on its own, so that the period's lines come
         // through the date index already in (RECDATE, DATANO) order.
         QList<TRegisterRow> lines;
         {
-            Statement sentinel(db, u"SELECT %1 FROM Master WHERE DATANO = 0"_s.arg(columns));
-            if (sentinel.next())
-                lines << read(sentinel);
+            Statement rowZero(db, u"SELECT %1 FROM Master WHERE DATANO = 0"_s.arg(columns));
+            if (rowZero.next())
+                lines << read(rowZero);
         }
         Statement st(db, u"SELECT %1 FROM Master WHERE %2 AND DATANO <> 0 ORDER BY RECDATE, DATANO"_s.arg(columns, where));
         st.bind(u":start"_s, subject.start.toString(Qt::ISODate));
         st.bind(u":end"_s, subject.end.toString(Qt::ISODate));
-        const bool sentinelFirst = !lines.isEmpty();
-        TRegisterRow sentinelRow = sentinelFirst ? lines.takeFirst() : TRegisterRow();
-        bool sentinelPlaced = !sentinelFirst;
+        const bool rowZeroFirst = !lines.isEmpty();
+        TRegisterRow rowZeroRow = rowZeroFirst ? lines.takeFirst() : TRegisterRow();
+        bool rowZeroPlaced = !rowZeroFirst;
         m_rows.reserve(1000);
 
         Currency balance = subject.startBalance;
@@ -140,14 +140,14 @@ void TKouzaRegisterLines::Open(Database &db, const TRegisterSubject &subject)
         };
         while (st.next()) {
             TRegisterRow r = read(st);
-            if (!sentinelPlaced && !(r.RecDate < sentinelRow.RecDate)) {
-                add(sentinelRow);
-                sentinelPlaced = true;
+            if (!rowZeroPlaced && !(r.RecDate < rowZeroRow.RecDate)) {
+                add(rowZeroRow);
+                rowZeroPlaced = true;
             }
             add(r);
         }
-        if (!sentinelPlaced)
-            add(sentinelRow);
+        if (!rowZeroPlaced)
+            add(rowZeroRow);
         if (!m_rows.isEmpty())
             m_rows.last().LastOfDate = true;
         m_open = true;
@@ -180,7 +180,7 @@ int TKouzaRegisterLines::RowOnOrBefore(const QDate &date) const
 {
     if (m_rows.isEmpty())
         return -1;
-    // The rows are in date order; the sentinel may carry no date and sorts first.
+    // The rows are in date order; row 0 may carry no date and sorts first.
     auto it = std::upper_bound(m_rows.begin(), m_rows.end(), date,
                                [](const QDate &d, const TRegisterRow &r) { return d < r.RecDate; });
     const int index = int(it - m_rows.begin()) - 1;

@@ -52,7 +52,7 @@ public:
     // outlive the lines.
     explicit TKouzaRegisterLines(const THimokuCaches &caches) : m_caches(&caches) {}
 
-    // Reads the subject's lines (and the journal's sentinel line, DATANO 0)
+    // Reads the subject's lines (and the journal's row 0, DATANO 0)
     // and computes the balances. Engine errors propagate and leave the lines
     // empty and closed. The same subject opened again on the same state of
     // the book and categories keeps the lines it has (BookStamp.h).

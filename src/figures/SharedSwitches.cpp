@@ -19,6 +19,6 @@ void ReadSharedSwitches(const TBook &book)
     if (tokubetu == values.TokubetuShowFlag)
         return;
     values.TokubetuShowFlag = tokubetu;
-    if (book.dm && book.dm->DataOpen)
-        LoadHimokuCaches(*book.caches, book.dm->MainDatabase, values.TokubetuShowFlag);
+    if (book.isOpen())
+        LoadHimokuCaches(*book.caches, book.db(), values.TokubetuShowFlag);
 }

@@ -36,9 +36,8 @@ QDate budgetDate(const TBook &book, int nendo, int month, THimokuKind side)
 
 Database *dataModuleBook(const TBook &book)
 {
-    TDatMod *dm = book.dm;
-    if (dm && dm->DataOpen && dm->MainDatabase.isOpen())
-        return &dm->MainDatabase;
+    if (book.isOpen() && book.db().isOpen())
+        return &book.db();
     return nullptr;
 }
 
@@ -318,8 +317,8 @@ void TYosanJissekiData::addBudgets(Database &db, const Window windows[4])
             db.rollback();
         throw;
     }
-    if (m_book.dm)
-        m_book.dm->DataChanged = true;
+    if (m_book.data)
+        m_book.noteChange();
 }
 
 void TYosanJissekiData::addActuals(Database &db, const Window windows[4])

@@ -247,7 +247,7 @@ int TFormHenkan::Execute()
         return mrNo;
     }
 
-    THenkan henkan(m_book.dm->MainDatabase, old);
+    THenkan henkan(m_book.db(), old);
     try {
         WaitCursor wait;
         if (!CreateBookFromTemplate(folder))
@@ -269,7 +269,7 @@ int TFormHenkan::Execute()
         henkan.Run(mapping);
         ProgressBar1->setValue(100);
         // Through the open book's store, so its own flush keeps the value.
-        m_book.dm->BookIni()->WriteIntegerAndUpdate(QStringLiteral("State"), QStringLiteral("TaxCalc"),
+        m_book.data->BookIni()->WriteIntegerAndUpdate(QStringLiteral("State"), QStringLiteral("TaxCalc"),
                                        THenkan::TaxCalcOf(old.taxCalc));
         // The converted book is closed without a backup generation and left
         // pointed at, for the caller's log-in.

@@ -48,16 +48,16 @@ std::optional<bool> askLeaveOut(int count, const QString &question)
     return answer == mrNo;
 }
 
-// The tables of the data module that show what an import writes read it again.
-void refreshModuleTables(TDatMod *dm)
+// The book's tables that show what an import writes read it again.
+void refreshModuleTables(TBookData *data)
 {
-    if (!dm)
+    if (!data)
         return;
-    for (Table *t : {dm->MasterTbl, dm->HimokuTbl, dm->HimokuTbl2, dm->HinmeiMstTbl, dm->HinmeiMstTbl2,
-                     dm->ShopMstTbl, dm->ShopMstTbl2, dm->PersonTbl, dm->PersonTbl2})
+    for (Table *t : {data->MasterTbl, data->HimokuTbl, data->HimokuTbl2, data->HinmeiMstTbl, data->HinmeiMstTbl2,
+                     data->ShopMstTbl, data->ShopMstTbl2, data->PersonTbl, data->PersonTbl2})
         if (t && t->isActive())
             t->refresh();
-    dm->DataChanged = true;
+    data->DataChanged = true;
 }
 
 } // namespace
@@ -200,6 +200,6 @@ int TImportRun::SaveRows(IImportProgress *progress)
     // and those of the rows shown that were not written.
     NotWritten = rows.size() - goodCount + (OwnFormat ? 0 : FailedCount(ImportClt));
     LoadHimokuCaches(*m_book.caches, m_db, m_book.values->TokubetuShowFlag);
-    refreshModuleTables(m_book.dm);
+    refreshModuleTables(m_book.data);
     return goodCount;
 }

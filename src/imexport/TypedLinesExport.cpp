@@ -55,7 +55,7 @@ private:
 
 int ExportTypedLines(const TBook &book, const QString &fileName)
 {
-    TMeisaiClientDataSet *lines = book.dm ? book.dm->MeisaiClt : nullptr;
+    TMeisaiClientDataSet *lines = book.data ? book.data->MeisaiClt : nullptr;
     if (!lines || !lines->isActive() || lines->changeCount() == 0)
         return 0;
     // A line still being typed is a line typed.

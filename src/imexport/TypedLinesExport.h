@@ -9,7 +9,7 @@ struct TBook;
 // program's own exchange file (ExportEntries, ".pep"), so that the user can
 // import them into the book once it is restored. What the damaged book's
 // opening keeps of a user's work when the book must be let go
-// (TDatMod::OnKeepTypedLines): the lines are taken from the data set as
+// (TEngineWindows::keepTypedLines): the lines are taken from the data set as
 // typed, the names of their categories from the book's caches and those of
 // their items, shops and users as the lines show them, so that nothing of
 // the damaged book needs to be read. The number of lines written; 0 when

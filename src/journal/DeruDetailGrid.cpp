@@ -51,7 +51,7 @@ TDeruDetailGrid::TDeruDetailGrid(const TBook &book, QWidget *panel)
 TMeisaiClientDataSet *TDeruDetailGrid::lines() const
 {
     // The data module makes its journal data sets with their rules.
-    return m_book.dm ? MeisaiClt(*m_book.dm) : nullptr;
+    return m_book.data ? m_book.data->MeisaiClt : nullptr;
 }
 
 // ---- columns -------------------------------------------------------------------------
@@ -209,7 +209,7 @@ void TDeruDetailGrid::GoToNextLine()
         }
         m_view->setReadOnly(false);
         m_view->clearSelection();
-        AppendMeisaiLine(m_book.dm, *m);
+        AppendMeisaiLine(m_book.data, *m);
     }
     const int row = qMax(0, m->recNo() - 1 + (m->state() == DataSetState::Insert && m->recNo() < 1 ? 1 : 0));
     const int targetCol = AppendLeft && !YokoMove && m->state() == DataSetState::Insert ? 0 : column;

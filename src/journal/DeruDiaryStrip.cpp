@@ -94,7 +94,7 @@ void TDeruDiaryStrip::storeHeight()
 
 void TDeruDiaryStrip::Load(const QDate &day)
 {
-    Table *t = m_book.dm ? m_book.dm->MemoTbl : nullptr;
+    Table *t = m_book.data ? m_book.data->MemoTbl : nullptr;
     QString text;
     if (t && t->isActive() && day.isValid() && t->locate(QStringLiteral("RECDATE"), day))
         text = t->fieldByName(QStringLiteral("MEMO"))->asString();
@@ -111,7 +111,7 @@ void TDeruDiaryStrip::Save(const QDate &day)
 {
     if (!Memo->document()->isModified() || !day.isValid() || lockedDay(m_book, day))
         return;
-    Table *t = m_book.dm ? m_book.dm->MemoTbl : nullptr;
+    Table *t = m_book.data ? m_book.data->MemoTbl : nullptr;
     if (!t || !t->isActive())
         return;
     const QString text = Memo->toPlainText();

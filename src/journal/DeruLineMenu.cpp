@@ -34,20 +34,20 @@ constexpr int kPasteAskLines = 50;
 class LineOperation
 {
 public:
-    LineOperation(TDatMod &dm, TMeisaiClientDataSet &lines) : m_dm(dm), m_lines(lines)
+    LineOperation(TBookData &data, TMeisaiClientDataSet &lines) : m_data(data), m_lines(lines)
     {
-        m_wasSuspended = m_dm.SuspendFieldEvents;
+        m_wasSuspended = m_data.SuspendFieldEvents;
         m_lines.disableControls();
     }
     ~LineOperation()
     {
-        m_dm.SuspendFieldEvents = m_wasSuspended;
+        m_data.SuspendFieldEvents = m_wasSuspended;
         m_lines.enableControls();
     }
-    void suspend() { m_dm.SuspendFieldEvents = true; }
+    void suspend() { m_data.SuspendFieldEvents = true; }
 
 private:
-    TDatMod &m_dm;
+    TBookData &m_data;
     TMeisaiClientDataSet &m_lines;
     bool m_wasSuspended = false;
 };
@@ -94,10 +94,10 @@ TLineNameFinder openBookFinder(const TBook &book)
                 return int(h.Code);
         return -1;
     };
-    finder.master = [dm = book.dm](const QString &codeField, const QString &name) {
-        Table *table = codeField == u"HINMEICODE" ? dm->HinmeiMstTbl
-                       : codeField == u"SHOPCODE"  ? dm->ShopMstTbl
-                                                   : dm->PersonTbl;
+    finder.master = [data = book.data](const QString &codeField, const QString &name) {
+        Table *table = codeField == u"HINMEICODE" ? data->HinmeiMstTbl
+                       : codeField == u"SHOPCODE"  ? data->ShopMstTbl
+                                                   : data->PersonTbl;
         return MasterNameToCode(*table, name);
     };
     return finder;
@@ -280,7 +280,7 @@ void TDeruLineMenu::UpdateActions()
     const bool focused = gridFocused();
     const bool open = focused && m && m->isActive();
     const bool lines = open && !m->isEmpty();
-    TMeisaiClientDataSet *clip = m_host.book.dm ? CopyClt(*m_host.book.dm) : nullptr;
+    TMeisaiClientDataSet *clip = m_host.book.data ? m_host.book.data->CopyClt : nullptr;
     const bool clipLines = clip && clip->isActive() && !clip->isEmpty();
     const bool guarded = lines && m->IsReadOnlyRecord();
     for (QAction *a : {ActiRecCut, ActRecCopy, ActSelectAll, ActRecMultiSelect})
@@ -305,7 +305,7 @@ void TDeruLineMenu::CopyLines(bool cut)
         return;
     }
     TMeisaiClientDataSet *m = m_host.lines();
-    TMeisaiClientDataSet *clip = m_host.book.dm ? CopyClt(*m_host.book.dm) : nullptr;
+    TMeisaiClientDataSet *clip = m_host.book.data ? m_host.book.data->CopyClt : nullptr;
     if (!m || !clip || !m->isActive() || m->isEmpty())
         return;
     try {
@@ -325,7 +325,7 @@ void TDeruLineMenu::CopyLines(bool cut)
         marks << m->bookmark();
     const Bookmark current = m->bookmark();
     {
-        LineOperation op(*m_host.book.dm, *m);
+        LineOperation op(*m_host.book.data, *m);
         const int count = qMin(m->fieldCount(), clip->fieldCount());
         for (const Bookmark &mark : std::as_const(marks)) {
             if (!m->bookmarkValid(mark) || !m->gotoBookmark(mark))
@@ -378,7 +378,7 @@ void TDeruLineMenu::PasteLines(bool append)
         return;
     }
     TMeisaiClientDataSet *m = m_host.lines();
-    TMeisaiClientDataSet *clip = m_host.book.dm ? CopyClt(*m_host.book.dm) : nullptr;
+    TMeisaiClientDataSet *clip = m_host.book.data ? m_host.book.data->CopyClt : nullptr;
     if (!m || !m->isActive() || !clip || !clip->isActive() || clip->isEmpty())
         return;
     const int count = clip->recordCount();
@@ -427,7 +427,7 @@ void TDeruLineMenu::PasteLines(bool append)
     const int savePoint = m->savePoint();
     const bool atEnd = append || m->isEmpty() || m->eof();
     {
-        LineOperation op(*m_host.book.dm, *m);
+        LineOperation op(*m_host.book.data, *m);
         try {
             for (int n = 0; n < count; ++n) {
                 const QVariantHash &line = copied.at(atEnd ? n : count - 1 - n);
@@ -450,7 +450,7 @@ void TDeruLineMenu::PasteLines(bool append)
                 }
                 if (!plan.amountRuleField.isEmpty())
                     if (Field *f = m->findField(plan.amountRuleField))
-                        ApplyKariKasiGaku(*m_host.book.dm, *f);
+                        ApplyKariKasiGaku(*m_host.book.data, *f);
                 m->post();
             }
         } catch (const EAbort &) {
@@ -529,7 +529,7 @@ void TDeruLineMenu::ShiftColumn(bool up)
     };
     const int savePoint = m->savePoint();
     {
-        LineOperation op(*m_host.book.dm, *m);
+        LineOperation op(*m_host.book.data, *m);
         op.suspend();
         try {
             const int n = int(values.size());

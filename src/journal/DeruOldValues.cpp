@@ -75,7 +75,7 @@ bool TDeruOldValues::EditLineIfAllowed()
     }
     // Locked lines and other pages' lines take no value either (the lock's own message).
     if (m->isEmpty()) {
-        AppendMeisaiLine(m_page.pageContext().book.dm, *m);
+        AppendMeisaiLine(m_page.pageContext().book.data, *m);
         return true;
     }
     if (!CanEditMeisaiLine(*m, nullptr, QDate()))
@@ -102,12 +102,12 @@ void TDeruOldValues::ApplyOldValue(int section, int mode)
     switch (mode) {
     case wmAuto:
         if (onFirst)
-            AppendMeisaiLine(m_page.pageContext().book.dm, *m);
+            AppendMeisaiLine(m_page.pageContext().book.data, *m);
         else if (!EditLineIfAllowed())
             return;
         break;
     case wmAdd:
-        AppendMeisaiLine(m_page.pageContext().book.dm, *m);
+        AppendMeisaiLine(m_page.pageContext().book.data, *m);
         break;
     case wmChange:
     case wmNewLine:
@@ -142,20 +142,20 @@ void TDeruOldValues::ApplyOldValueToAllLines(int section)
     const Bookmark mark = m->bookmark();
     WaitCursor wait;
     m->disableControls();
-    TDatMod *dm = m_page.pageContext().book.dm;
-    dm->BulkEditing = true;
+    TBookData *data = m_page.pageContext().book.data;
+    data->BulkEditing = true;
     struct Back
     {
-        TDatMod *dm;
+        TBookData *data;
         TMeisaiClientDataSet *m;
         Bookmark mark;
         ~Back()
         {
-            dm->BulkEditing = false;
+            data->BulkEditing = false;
             m->gotoBookmark(mark);
             m->enableControls();
         }
-    } back{dm, m, mark};
+    } back{data, m, mark};
     for (m->first(); !m->eof(); m->next()) {
         // Only the page's own lines that may still change.
         if (m->IsReadOnlyRecord() || inputModeOf(int(m->fieldByName(u"STYLE"_s)->asInteger())) != m->DataStyle()

@@ -97,7 +97,7 @@ void TDeruPeriodNavigator::FindMonthOf(int periodCode, const QDate &date)
 {
     int nendo = ShownYear, month = ShownMonth, days = PeriodDays;
     const TProgramValues &values = *m_book.values;
-    FindHimokuSimeMonth(*m_book.caches, m_book.dm->MainDatabase, periodCode, values.CurSimeTuki, values.CurShiftNendo,
+    FindHimokuSimeMonth(*m_book.caches, m_book.db(), periodCode, values.CurSimeTuki, values.CurShiftNendo,
                         date, nendo, month, SimeBi, SimeShift, days, PeriodStart, PeriodEnd);
     ShownYear = nendo;
     ShownMonth = month;
@@ -106,10 +106,10 @@ void TDeruPeriodNavigator::FindMonthOf(int periodCode, const QDate &date)
 
 void TDeruPeriodNavigator::CalcPeriod(int code)
 {
-    if (!m_book.dm || !m_book.dm->DataOpen)
+    if (!m_book.isOpen())
         return;
     const TProgramValues &values = *m_book.values;
-    GetHimokuSimePeriod(*m_book.caches, m_book.dm->MainDatabase, code, ShownYear, ShownMonth, values.CurSimeTuki,
+    GetHimokuSimePeriod(*m_book.caches, m_book.db(), code, ShownYear, ShownMonth, values.CurSimeTuki,
                         values.CurShiftNendo, SimeBi, SimeShift, PeriodStart, PeriodEnd);
     if (PeriodStart.isValid() && PeriodEnd.isValid())
         PeriodDays = int(PeriodStart.daysTo(PeriodEnd)) + 1;

@@ -310,7 +310,7 @@ void TDeruSelecterWiring::SelecterChoose(TFrameSelecter *sender, int code, Qt::K
     TMeisaiClientDataSet *m = m_page.meisai();
     const bool slipField = SelRec.SlipField;
     // The slip's own fields (its date, shop, card) belong to the slip list's row.
-    TMeisaiClientDataSet *slip = book().dm ? book().dm->ReceiptClt : nullptr;
+    TMeisaiClientDataSet *slip = book().data ? book().data->ReceiptClt : nullptr;
     bool all = allLines;
     if (!all && !slipField) {
         if (m_page.InputMode == TInputMode::Receipt && (SelKind == TSelectorKind::Shop || SelKind == TSelectorKind::ReceiptShop))
@@ -532,7 +532,7 @@ void TDeruSelecterWiring::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHook
     slipHooks.OnChooseCode = [this](Field &field, int code) {
         field.setAsInteger(code);
         if (SelRec.SlipField && SelRec.EditField.compare(field.fieldName(), Qt::CaseInsensitive) == 0)
-            m_page.FrSelecter->ChooseCode(code, HimokuCodeToName(*book().dm, code), QDate());
+            m_page.FrSelecter->ChooseCode(code, HimokuCodeToName(*book().data, code), QDate());
         else
             m_page.Slips->SlipPanel->CopySlipFieldToLines(field);
     };
@@ -540,13 +540,13 @@ void TDeruSelecterWiring::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHook
         int code = -1;
         if (SelKind == TSelectorKind::SlipDate || ((SelKind == TSelectorKind::SlipLineDate || SelKind == TSelectorKind::SlipLineDateTwin) && m_page.InputMode != TInputMode::Bill))
             code = m_page.PeriodCode;
-        else if ((SelKind == TSelectorKind::SlipLineDate || SelKind == TSelectorKind::SlipLineDateTwin) && m_page.InputMode == TInputMode::Bill && book().dm && book().dm->ReceiptClt)
-            code = book().dm->ReceiptClt->CltCreditCODE;
-        if (code < 0 || !book().dm)
+        else if ((SelKind == TSelectorKind::SlipLineDate || SelKind == TSelectorKind::SlipLineDateTwin) && m_page.InputMode == TInputMode::Bill && book().data && book().data->ReceiptClt)
+            code = book().data->ReceiptClt->CltCreditCODE;
+        if (code < 0 || !book().data)
             return;
         int day = 0, shift = 0;
         const TProgramValues &values = *book().values;
-        GetHimokuSimePeriod(*book().caches, book().dm->MainDatabase, code, year, month, values.CurSimeTuki,
+        GetHimokuSimePeriod(*book().caches, book().db(), code, year, month, values.CurSimeTuki,
                             values.CurShiftNendo, day, shift, start, end);
         if (SelKind == TSelectorKind::SlipDate) {
             m_page.FrSelecter->MyCalendar->SimeStartDate = start;
@@ -557,17 +557,17 @@ void TDeruSelecterWiring::AttachChoiceHooks(TMeisaiHooks &lineHooks, TMeisaiHook
     };
     m_page.FrSelecter->OnCalcDateGetudo = [this](const QDate &date, int &year, int &month, int &simeBi, QDate &start,
                                           QDate &end) {
-        TDatMod *dm = book().dm;
-        if (!dm || SelKind == TSelectorKind::PayDate)
+        TBookData *data = book().data;
+        if (!data || SelKind == TSelectorKind::PayDate)
             return;
         int code = -1;
         if (SelKind == TSelectorKind::SlipDate || ((SelKind == TSelectorKind::SlipLineDate || SelKind == TSelectorKind::SlipLineDateTwin) && m_page.InputMode != TInputMode::Bill))
             code = m_page.PeriodCode;
-        else if ((SelKind == TSelectorKind::SlipLineDate || SelKind == TSelectorKind::SlipLineDateTwin) && m_page.InputMode == TInputMode::Bill && dm->ReceiptClt)
-            code = dm->ReceiptClt->CltCreditCODE;
+        else if ((SelKind == TSelectorKind::SlipLineDate || SelKind == TSelectorKind::SlipLineDateTwin) && m_page.InputMode == TInputMode::Bill && data->ReceiptClt)
+            code = data->ReceiptClt->CltCreditCODE;
         int day = 0, shift = 0, days = 0;
         const TProgramValues &values = *book().values;
-        FindHimokuSimeMonth(*book().caches, dm->MainDatabase, code, values.CurSimeTuki, values.CurShiftNendo, date,
+        FindHimokuSimeMonth(*book().caches, book().db(), code, values.CurSimeTuki, values.CurShiftNendo, date,
                             year, month, day, shift, days, start, end);
         simeBi = day < 0 ? 0 : day;
     };
@@ -578,7 +578,7 @@ void TDeruSelecterWiring::ShowSelecterCalendar()
     // The date the column holds now: the slip's (its date or payment day) or the line's.
     QDate date;
     if (SelRec.SlipField) {
-        TMeisaiClientDataSet *slip = book().dm ? book().dm->ReceiptClt : nullptr;
+        TMeisaiClientDataSet *slip = book().data ? book().data->ReceiptClt : nullptr;
         if (slip && slip->isActive() && !slip->isEmpty())
             if (Field *f = slip->findField(SelRec.EditField); f && !f->isNull())
                 date = f->asDate();

@@ -25,12 +25,12 @@ void InstallDeruSettingsButton(TFrameDeru *page, QBoxLayout *bar)
 
 void OpenDeruCategorySettings(TFrameDeru *page)
 {
-    TDatMod *dm = page->m_context.book.dm;
-    if (!dm || !dm->DataOpen)
+    TBookData *data = page->m_context.book.data;
+    if (!data || !data->DataOpen)
         return;
     if (!page->PostActiveControl())
         return;
-    if (TMeisaiClientDataSet *m = dm->MeisaiClt; m && m->isActive() && m->changeCount() > 0
+    if (TMeisaiClientDataSet *m = data->MeisaiClt; m && m->isActive() && m->changeCount() > 0
         && MessageDlg(u"編集中のデータを保存していいですか？"_s, MsgDlgType::Information, mbYes | mbNo) != mrYes)
         return;
     if (!page->CommitPage())

@@ -56,12 +56,12 @@ bool TDeruSlipSide::LoadMonth(TFrameKind kind, int periodCode, int aiteCode, TIn
 
 bool TDeruSlipSide::listOpen() const
 {
-    TMeisaiClientDataSet *r = m_book.dm ? ReceiptClt(*m_book.dm) : nullptr;
+    TMeisaiClientDataSet *r = m_book.data ? m_book.data->ReceiptClt : nullptr;
     return r && r->isActive();
 }
 
 bool TDeruSlipSide::listHasRows() const
 {
-    TMeisaiClientDataSet *r = m_book.dm ? ReceiptClt(*m_book.dm) : nullptr;
+    TMeisaiClientDataSet *r = m_book.data ? m_book.data->ReceiptClt : nullptr;
     return r && r->isActive() && !r->isEmpty();
 }

@@ -103,19 +103,19 @@ private:
 
 // Opens the tax line the lines are on (`found`), or a new line, for editing,
 // as the tax line of `date` and of category `code`.
-void openTaxLine(TDatMod &dm, TMeisaiClientDataSet &m, bool found, const QDate &date, int code)
+void openTaxLine(TBookData &data, TMeisaiClientDataSet &m, bool found, const QDate &date, int code)
 {
     if (found) {
         m.edit();
     } else {
-        AppendMeisaiLine(&dm, m);
+        AppendMeisaiLine(&data, m);
         if (m.state() == DataSetState::Browse)
             m.edit();
     }
     fieldOf(m, "RECDATE")->setAsDate(date);
     setCode(m, "KARICODE", "SelfCode", code);
     fieldOf(m, "HINMEICODE")->setAsInteger(kTaxItem);
-    fieldOf(m, "HinmeiName")->setAsString(HinmeiCodeToName(dm, kTaxItem));
+    fieldOf(m, "HinmeiName")->setAsString(HinmeiCodeToName(data, kTaxItem));
 }
 
 // The shop (when `shop`) and the person every taxed line shares go onto the
@@ -172,8 +172,8 @@ void TDeruTaxLines::buildTaxButton()
 double TDeruTaxLines::GetTaxRate(const QDate &date)
 {
     TTaxRates rates;
-    if (TDatMod *dm = book().dm; dm && dm->DataOpen)
-        rates.Load(dm->MainDatabase);
+    if (book().isOpen())
+        rates.Load(book().db());
     return rates.RateOn(date);
 }
 
@@ -201,7 +201,7 @@ bool TDeruTaxLines::CheckLinesForTax()
     } enable{m};
     m->first();
     while (!m->eof()) {
-        if (IsBlankMeisaiLine(book().dm, *m)) {
+        if (IsBlankMeisaiLine(book().data, *m)) {
             m->remove();
             continue;
         }
@@ -233,19 +233,19 @@ void TDeruTaxLines::ShpBtnTaxClick()
     if (!m || m->CltTaxBusy)
         return;
     m->CltTaxBusy = true;
-    TDatMod *dm = book().dm;
-    dm->SuspendFieldEvents = true;
+    TBookData *data = book().data;
+    data->SuspendFieldEvents = true;
     struct Clear
     {
         TMeisaiClientDataSet *m;
-        TDatMod *dm;
+        TBookData *data;
         ~Clear()
         {
             m->CltTaxBusy = false;
-            if (dm)
-                dm->SuspendFieldEvents = false;
+            if (data)
+                data->SuspendFieldEvents = false;
         }
-    } clear{m, dm};
+    } clear{m, data};
     if (!m->isActive() || m->isEmpty())
         return;
     m_page.MyDbGridMeisai->postEditor();
@@ -259,7 +259,7 @@ void TDeruTaxLines::ShpBtnTaxClick()
     else
         MakeSlipTaxLines();
     m->CltTaxBusy = false;
-    dm->SuspendFieldEvents = false;
+    data->SuspendFieldEvents = false;
     // The totals and the grid's guard follow the new lines once.
     if (m->AfterScroll)
         m->AfterScroll(*m);
@@ -302,7 +302,7 @@ void TDeruTaxLines::MakeTableTaxLine(const QDate &date)
                 found = true;
                 break;
             }
-        openTaxLine(*book().dm, *m, found, date, m_page.CurCode);
+        openTaxLine(*book().data, *m, found, date, m_page.CurCode);
         if (m_page.Options.ZeiAutoData && common.seen) {
             takeCommonShopPerson(*m, common, true);
             if (common.sameKasi && common.kasi > 0 && intOf(*m, "KASICODE") != common.kasi
@@ -342,7 +342,7 @@ void TDeruTaxLines::MakeSlipTaxLines()
             m->post();
         }
     TTaxRates rates;
-    rates.Load(book().dm->MainDatabase);
+    rates.Load(book().db());
     QList<TTaxGroup> groups;
     TCommon common;
     for (m->first(); !m->eof(); m->next()) {
@@ -382,7 +382,7 @@ void TDeruTaxLines::MakeSlipTaxLines()
         }
         if (!found && g.Tax.isZero())
             continue;
-        openTaxLine(*book().dm, *m, found, g.Date, g.Code);
+        openTaxLine(*book().data, *m, found, g.Date, g.Code);
         if (m_page.Options.ZeiAutoData && common.seen) {
             takeCommonShopPerson(*m, common, m_page.InputMode != TInputMode::Receipt);
             if (m_page.InputMode != TInputMode::Bill && common.sameKasi && common.kasi > 0 &&

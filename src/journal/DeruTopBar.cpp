@@ -132,6 +132,6 @@ void TDeruTopBar::toggleBookState(TMySpeedButton *button, bool &flag, const QStr
     if (TMyMemIniFile *bookIni = BookIniOf(book))
         bookIni->WriteBoolAndUpdate(QStringLiteral("State"), key, wanted);
     if (reloadCategories)
-        LoadHimokuCaches(*book.caches, book.dm->MainDatabase, book.values->TokubetuShowFlag);
+        LoadHimokuCaches(*book.caches, book.db(), book.values->TokubetuShowFlag);
     m_page.RefreshPage();
 }

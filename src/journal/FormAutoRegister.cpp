@@ -117,7 +117,7 @@ TFormAutoRegister::TFormAutoRegister(const TBook &book, QWidget *parent) : QDial
 
 TMeisaiClientDataSet *TFormAutoRegister::lines() const
 {
-    return m_book.dm ? m_book.dm->MeisaiClt : nullptr;
+    return m_book.data ? m_book.data->MeisaiClt : nullptr;
 }
 
 TFormAutoRegister::~TFormAutoRegister()
@@ -142,7 +142,7 @@ int TFormAutoRegister::LoadDueEntries(const QDate &today)
     m->open();
     if (m->isEmpty())
         return 0;
-    PrepareMeisaiLines(*m_book.dm);
+    PrepareMeisaiLines(*m_book.data);
     // Date, then line number, as the query read them.
     m->setIndexFieldNames(u"RECDATE;GYONO"_s);
     m->disableControls();
@@ -235,7 +235,7 @@ void TFormAutoRegister::CancelAll()
     if (!m || !m->isActive())
         return;
     m->cancelUpdates();
-    PrepareMeisaiLines(*m_book.dm);
+    PrepareMeisaiLines(*m_book.data);
     m->setIndexFieldNames(u"RECDATE;GYONO"_s);
     m->first();
     updateButtons();
@@ -288,10 +288,10 @@ void TFormAutoRegister::detach()
 
 void OfferDueReservations(const TBook &book, QWidget *owner)
 {
-    if (!book.dm || !book.dm->DataOpen)
+    if (!book.isOpen())
         return;
     const QDate today = QDate::currentDate();
-    const TLockedReserved locked = CountLockedReserved(book.dm->MainDatabase, book.values->CurLockDate);
+    const TLockedReserved locked = CountLockedReserved(book.db(), book.values->CurLockDate);
     if (locked.Count > 0)
         MessageDlg(LockedReservedMessage(locked), MsgDlgType::Information, mbOK);
     TFormAutoRegister form(book, owner);

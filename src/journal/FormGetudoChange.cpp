@@ -108,15 +108,15 @@ void TFormGetudoChange::FrBtnExecuteClick()
     m_year = uint16_t(year);
     m_month = uint16_t(month);
     {
-        Query query(m_book.dm->MainDatabase);
+        Query query(m_book.db());
         query.SQL << QStringLiteral("UPDATE \"Master.db\"")
                   << QStringLiteral("SET LOOKUPNO = %1").arg(EncodeMonthCode(m_year, m_month))
                   << QStringLiteral("WHERE RECEIPTNO = %1").arg(m_receiptNo);
         query.execSQL();
     }
-    if (m_book.dm->MasterTbl)
-        m_book.dm->MasterTbl->flushBuffers();
+    if (m_book.data->MasterTbl)
+        m_book.data->MasterTbl->flushBuffers();
     // Written by SQL: the next flush must reread the journal.
-    m_book.dm->DataChanged = true;
+    m_book.noteChange();
     accept();
 }

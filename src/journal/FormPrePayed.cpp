@@ -248,11 +248,11 @@ void TFormPrePayed::SetVoucher(int code)
     }
     m_voucher = CmbBoxPrePayed->itemData(i).toInt();
     m_voucherName = CmbBoxPrePayed->itemText(i);
-    if (m_book.dm && m_book.dm->DataOpen) {
+    if (m_book.isOpen()) {
         // A voucher's own items and shops hang under its name in both masters.
         bool added = false;
-        m_voucherItem = GetOrAddCode(*m_book.dm->HinmeiMstTbl, m_voucherName, added);
-        m_voucherShop = GetOrAddCode(*m_book.dm->ShopMstTbl, m_voucherName, added);
+        m_voucherItem = GetOrAddCode(*m_book.data->HinmeiMstTbl, m_voucherName, added);
+        m_voucherShop = GetOrAddCode(*m_book.data->ShopMstTbl, m_voucherName, added);
     }
     setPayingAccount(FindHimokuAiteCode(m_voucher, &m_book.caches->KouzaHimokuArray));
 }
@@ -288,10 +288,10 @@ void TFormPrePayed::SetAccountingMonth(int year, int month)
 
 void TFormPrePayed::calcPeriod()
 {
-    if (!m_book.dm || !m_book.dm->DataOpen || m_year <= 0 || m_month <= 0)
+    if (!m_book.isOpen() || m_year <= 0 || m_month <= 0)
         return;
     int simeBi = 31, shift = 0;
-    GetHimokuSimePeriod(*m_book.caches, m_book.dm->MainDatabase, m_voucher, m_year, m_month, m_book.values->CurSimeTuki,
+    GetHimokuSimePeriod(*m_book.caches, m_book.db(), m_voucher, m_year, m_month, m_book.values->CurSimeTuki,
                         m_book.values->CurShiftNendo, simeBi, shift, m_start, m_end);
     if (m_start.isValid() && m_end.isValid()) {
         MyCalendar->setDateRange(m_start, m_end);
@@ -405,7 +405,7 @@ void TFormPrePayed::reloadList(const QString &locateName)
     const int kind = m_listKind;
     DBCtlGridSelecter->clear();
     m_listCodes.clear();
-    if (kind == lkRecDate || !m_book.dm || !m_book.dm->DataOpen)
+    if (kind == lkRecDate || !m_book.isOpen())
         return;
     QString sql;
     switch (kind) {
@@ -437,7 +437,7 @@ void TFormPrePayed::reloadList(const QString &locateName)
     default:
         return;
     }
-    Statement st(m_book.dm->MainDatabase, LocalSql::translate(sql));
+    Statement st(m_book.db(), LocalSql::translate(sql));
     while (st.next()) {
         m_listCodes << int(st.intValue(0));
         DBCtlGridSelecter->addItem(st.textValue(1));
@@ -449,21 +449,21 @@ void TFormPrePayed::reloadList(const QString &locateName)
 void TFormPrePayed::FrBtnAppendListClick()
 {
     const QString name = EditTuika->text().trimmed();
-    if (name.isEmpty() || !m_book.dm || !m_book.dm->DataOpen)
+    if (name.isEmpty() || !m_book.isOpen())
         return;
     switch (m_listKind) {
     case lkHinmei: {
         // A price that is no number registers the ticket at 0.
         Currency price;
         readAmount(EditGaku, price, false);
-        AddHinmeiListSubItem(*m_book.dm, kVoucherCategory, m_voucherItem, -1, name, 0, 1.0, price);
+        AddHinmeiListSubItem(*m_book.data, kVoucherCategory, m_voucherItem, -1, name, 0, 1.0, price);
         break;
     }
     case lkShop:
-        AddShopListSubItem(*m_book.dm, kVoucherCategory, m_voucherShop, -1, name);
+        AddShopListSubItem(*m_book.data, kVoucherCategory, m_voucherShop, -1, name);
         break;
     case lkPerson:
-        AddPerson(*m_book.dm, name);
+        AddPerson(*m_book.data, name);
         break;
     default:
         return;
@@ -474,7 +474,7 @@ void TFormPrePayed::FrBtnAppendListClick()
 void TFormPrePayed::FrBtnDeleteListClick()
 {
     const int row = DBCtlGridSelecter->currentRow();
-    if (row < 0 || row >= m_listCodes.size() || !m_book.dm || !m_book.dm->DataOpen)
+    if (row < 0 || row >= m_listCodes.size() || !m_book.isOpen())
         return;
     const int code = m_listCodes.at(row);
     const QString name = DBCtlGridSelecter->item(row)->text();
@@ -497,11 +497,11 @@ void TFormPrePayed::FrBtnDeleteListClick()
     }
     if (MessageDlg(name + QStringLiteral(" を削除します。"), MsgDlgType::Confirmation, mbOKCancel) != mrOk)
         return;
-    Statement st(m_book.dm->MainDatabase, LocalSql::translate(sql));
+    Statement st(m_book.db(), LocalSql::translate(sql));
     for (int i = 0; i < params.size(); ++i)
         st.bind(i + 1, params.at(i));
     st.exec();
-    m_book.dm->RefreshTables();
+    m_book.data->RefreshTables();
     EditTuika->clear();
     reloadList();
 }
@@ -517,7 +517,7 @@ void TFormPrePayed::ChooseListRow(int row)
         m_hinmei = code;
         EditHinmei->setText(name);
         EditTuika->setText(name);
-        const THinmeiValues item = ReadHinmeiRec(*m_book.dm->HinmeiMstTbl, code);
+        const THinmeiValues item = ReadHinmeiRec(*m_book.data->HinmeiMstTbl, code);
         if (item.code < 0) {
             IntEditQuant->setValue(1);
             FltEditGakumen->clear();
@@ -611,8 +611,8 @@ bool TFormPrePayed::SpBtnApplyClick()
         MessageDlg(QStringLiteral("サービス額の収入費目が未定です。"), MsgDlgType::Error, mbOK);
         return false;
     }
-    TMeisaiClientDataSet *r = m_book.dm ? ReceiptClt(*m_book.dm) : nullptr;
-    TMeisaiClientDataSet *m = m_book.dm ? MeisaiClt(*m_book.dm) : nullptr;
+    TMeisaiClientDataSet *r = m_book.data ? m_book.data->ReceiptClt : nullptr;
+    TMeisaiClientDataSet *m = m_book.data ? m_book.data->MeisaiClt : nullptr;
     if (!r || !m || !r->isActive() || !m->isActive())
         return false;
     // The slip's account first: the amount rule of a voucher line takes its
@@ -624,7 +624,7 @@ bool TFormPrePayed::SpBtnApplyClick()
     r->post();
 
     auto line = [&](int aite, const QString &item, Currency amount, int qty) {
-        AppendMeisaiLine(m_book.dm, *m);
+        AppendMeisaiLine(m_book.data, *m);
         if (m->state() == DataSetState::Browse)
             m->edit();
         m->fieldByName(QStringLiteral("RECDATE"))->setAsDate(m_date);

@@ -138,14 +138,14 @@ TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
 TMeisaiClientDataSet *TFrameDeru::meisai() const
 {
     // The data module makes its journal data sets with their rules.
-    return m_context.book.dm ? MeisaiClt(*m_context.book.dm) : nullptr;
+    return m_context.book.data ? m_context.book.data->MeisaiClt : nullptr;
 }
 
 // ---- initialisation and refresh ------------------------------------------------------
 
 void TFrameDeru::InitPage()
 {
-    if (!m_context.book.dm || !m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return;
     m_initialized = true;
     Settings.SetKind(FrameKind);
@@ -163,7 +163,7 @@ void TFrameDeru::InitPage()
 
 void TFrameDeru::RefreshPage()
 {
-    if (!m_context.book.dm || !m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return;
     if (!m_initialized) {
         InitPage();
@@ -274,7 +274,7 @@ void TFrameDeru::AttachDataSets()
         InstallAutoWithdrawal(lineHooks);
     }
     m_lineHooks = m->AttachHooks(std::move(lineHooks));
-    if (TMeisaiClientDataSet *slip = m_context.book.dm ? ReceiptClt(*m_context.book.dm) : nullptr)
+    if (TMeisaiClientDataSet *slip = m_context.book.data ? m_context.book.data->ReceiptClt : nullptr)
         m_slipHooks = slip->AttachHooks(std::move(slipHooks));
     if (MeisaiCltSrc->dataSet() != m)
         MeisaiCltSrc->setDataSet(m);
@@ -293,7 +293,7 @@ void TFrameDeru::DetachDataSets()
     m_slipHooks.Detach();
     MyDbGridMeisai->clearSelection();
     // Both journal data sets go back to how another page finds them.
-    for (TMeisaiClientDataSet *m : {meisai(), m_context.book.dm ? ReceiptClt(*m_context.book.dm) : nullptr}) {
+    for (TMeisaiClientDataSet *m : {meisai(), m_context.book.data ? m_context.book.data->ReceiptClt : nullptr}) {
         if (!m)
             continue;
         if (m->isActive()) {
@@ -337,7 +337,7 @@ bool TFrameDeru::CommitForClose()
 
 bool TFrameDeru::CommitPage()
 {
-    if (!m_context.book.dm || !m_context.book.dm->DataOpen)
+    if (!m_context.book.isOpen())
         return true;
     MyDbGridMeisai->postEditor();
     if (MyDbGridMeisai->editorRefused())
@@ -472,7 +472,7 @@ void TFrameDeru::JumpToLine(int dataNo)
         return;
     }
     // Without the main window (a page of its own) the line is shown here.
-    Statement st(m_context.book.dm->MainDatabase,
+    Statement st(m_context.book.db(),
                  QStringLiteral("SELECT RECDATE, STYLE, ORIGIN, LOOKUPNO, RECEIPTNO, KARICODE FROM \"Master\" "
                                 "WHERE DATANO = ?"));
     st.bind(1, dataNo);
@@ -691,7 +691,7 @@ void TFrameDeru::ChangeInputMode(TInputMode mode)
     }
     m->close();
     // The slip list is read anew for a slip mode and stays closed in table entry.
-    if (TMeisaiClientDataSet *r = ReceiptClt(*m_context.book.dm); r && r->isActive())
+    if (TMeisaiClientDataSet *r = m_context.book.data->ReceiptClt; r && r->isActive())
         r->close();
     AttachDataSets();
     SetUpInputMode(mode);
@@ -747,7 +747,7 @@ QString TFrameDeru::buildMeisaiSql() const
 bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
 {
     TMeisaiClientDataSet *m = meisai();
-    if (!m || !m_context.book.dm->DataOpen)
+    if (!m || !m_context.book.isOpen())
         return false;
     CellLoadPending = false;
     MyDbGridMeisai->clearSelection();
@@ -760,7 +760,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     }
     m_loading = true;
     m->close();
-    m_context.book.dm->SuspendFieldEvents = true;
+    m_context.book.data->SuspendFieldEvents = true;
     m->disableControls();
     struct Restore
     {
@@ -768,7 +768,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
         TMeisaiClientDataSet *m;
         ~Restore()
         {
-            page->m_context.book.dm->SuspendFieldEvents = false;
+            page->m_context.book.data->SuspendFieldEvents = false;
             m->enableControls();
             page->m_loading = false;
         }
@@ -798,7 +798,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     Navigator->LbSyori->setText(Navigator->PeriodCaption());
     m_context.navigator->showSeason(CurDate);
     if (periodChanged && YosanWarn)
-        YosanWarn->LoadBudget(m_context.book, m_context.book.dm->MainDatabase, Navigator->ShownYear,
+        YosanWarn->LoadBudget(m_context.book, m_context.book.db(), Navigator->ShownYear,
                               Navigator->ShownMonth, GetGroupSimeShift(*m_context.book.caches, numberOf(FrameKind)));
     Navigator->SelectCategory(CurCode);
 
@@ -822,7 +822,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     Hyou->clearSelection();
     if (periodChanged || m_context.book.dm->IsUncFolder) {
         if (m_context.book.dm->IsUncFolder)
-            m_context.book.dm->RefreshTables();
+            m_context.book.data->RefreshTables();
         RebuildTable();
         Navigator->SetDayBarRange(MonthTable->firstDataCol(), qMax(MonthTable->firstDataCol(), Hyou->colCount() - 1));
     }
@@ -839,9 +839,9 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     m->open();
     m->SetAmountField(
         m->findField(FrameKind == TFrameKind::Transfer ? QStringLiteral("KasiGaku") : QStringLiteral("KINGAKU")));
-    PrepareMeisaiLines(*m_context.book.dm);
+    PrepareMeisaiLines(*m_context.book.data);
     m->enableControls();
-    m_context.book.dm->SuspendFieldEvents = false;
+    m_context.book.data->SuspendFieldEvents = false;
     // The line preparation ran the after-scroll work once; a located line runs
     // it again through its own move.
     bool found = true;
@@ -882,7 +882,7 @@ void TFrameDeru::scheduleIdleWork()
 
 void TFrameDeru::IdleWork()
 {
-    if (!Attached || !m_context.book.dm || !m_context.book.dm->DataOpen || QCoreApplication::closingDown())
+    if (!Attached || !m_context.book.isOpen() || QCoreApplication::closingDown())
         return;
     try {
         if (TableTotalsPending)
@@ -980,7 +980,7 @@ void TFrameDeru::ShowJournalEntry(const TJournalEntryRef &entry)
             int closing = 0, shift = 0, days = 0;
             QDate start, end;
             const TBook &book = m_context.book;
-            FindHimokuSimeMonth(*book.caches, book.dm->MainDatabase, PeriodCode, book.values->CurSimeTuki,
+            FindHimokuSimeMonth(*book.caches, book.db(), PeriodCode, book.values->CurSimeTuki,
                                 book.values->CurShiftNendo, recDate, year, month, closing, shift, days, start, end);
         } else {
             uint16_t y = 0, mo = 0;

@@ -19,8 +19,8 @@ void TFrameDeru::SlipPeriod(QDate &start, QDate &end) const
 {
     if (InputMode != TInputMode::Bill && InputMode != TInputMode::Voucher)
         return;
-    TMeisaiClientDataSet *r = m_context.book.dm ? ReceiptClt(*m_context.book.dm) : nullptr;
-    if (!r || !r->isActive() || r->isEmpty() || !m_context.book.dm->DataOpen)
+    TMeisaiClientDataSet *r = m_context.book.data ? m_context.book.data->ReceiptClt : nullptr;
+    if (!r || !r->isActive() || r->isEmpty() || !m_context.book.isOpen())
         return;
     Field *credit = r->findField(QStringLiteral("CreditCode"));
     const int code = credit && !credit->isNull() ? int(credit->asInteger()) : 0;
@@ -29,7 +29,7 @@ void TFrameDeru::SlipPeriod(QDate &start, QDate &end) const
     int simeBi = 31, shift = 0;
     QDate s, e;
     const TBook &book = m_context.book;
-    GetHimokuSimePeriod(*book.caches, book.dm->MainDatabase, code, Navigator->ShownYear, Navigator->ShownMonth,
+    GetHimokuSimePeriod(*book.caches, book.db(), code, Navigator->ShownYear, Navigator->ShownMonth,
                         book.values->CurSimeTuki, book.values->CurShiftNendo, simeBi, shift, s, e);
     if (s.isValid() && e.isValid()) {
         start = s;
@@ -48,10 +48,10 @@ void TFrameDeru::InstallAutoWithdrawal(TMeisaiHooks &hooks)
         if (numbering)
             numbering(ds);
         if (auto *lines = MeisaiState(&ds))
-            withdrawal->Prepare(book.dm->MainDatabase, *lines, *book.save, book.values->CurLockDate);
+            withdrawal->Prepare(book.db(), *lines, *book.save, book.values->CurLockDate);
     };
-    hooks.OnWriteInTransaction = [withdrawal, dm = m_context.book.dm](DataSet &ds) {
+    hooks.OnWriteInTransaction = [withdrawal, book = m_context.book](DataSet &ds) {
         if (auto *lines = MeisaiState(&ds))
-            withdrawal->Write(dm->MainDatabase, *lines);
+            withdrawal->Write(book.db(), *lines);
     };
 }

@@ -109,9 +109,9 @@ void TFrameDeru::FillTableRows()
 
 void TFrameDeru::FillTableAmounts()
 {
-    if (!m_context.book.dm || !m_context.book.dm->DataOpen || !Navigator->PeriodStart.isValid())
+    if (!m_context.book.isOpen() || !Navigator->PeriodStart.isValid())
         return;
-    MonthTable->AddSums(ReadMonthSums(m_context.book.dm->MainDatabase, Navigator->PeriodStart, Navigator->PeriodEnd,
+    MonthTable->AddSums(ReadMonthSums(m_context.book.db(), Navigator->PeriodStart, Navigator->PeriodEnd,
                                       sideField(), m_context.book.values->IncludeReservedFlag));
 }
 

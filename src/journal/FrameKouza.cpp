@@ -149,9 +149,9 @@ void TFrameKouza::FillTableAmounts()
     for (Currency &c : MonthTable->RowAmounts)
         c = Currency();
     const TBook &book = pageContext().book;
-    if (!book.dm || !book.dm->DataOpen || !Navigator->PeriodStart.isValid())
+    if (!book.isOpen() || !Navigator->PeriodStart.isValid())
         return;
-    Database &db = book.dm->MainDatabase;
+    Database &db = book.db();
     const QString booked =
         book.values->IncludeReservedFlag ? QString() : QStringLiteral(" AND ") + BookedLinesCondition();
     const int first = MonthTable->firstDataCol();
@@ -199,7 +199,7 @@ void TFrameKouza::FillTableAmounts()
 void TFrameKouza::RefillTableFromMeisai()
 {
     const TBook &book = pageContext().book;
-    TMeisaiClientDataSet *m = book.dm ? MeisaiClt(*book.dm) : nullptr;
+    TMeisaiClientDataSet *m = book.data ? book.data->MeisaiClt : nullptr;
     if (!m || !m->isActive() || InputMode != TInputMode::Table)
         return;
     Field *amount = m->findField(QStringLiteral("KINGAKU"));
@@ -391,7 +391,7 @@ void TFrameKouza::ShowCategoryCaptions(int code)
 void TFrameKouza::CalcSlipTotals()
 {
     const TBook &book = pageContext().book;
-    TMeisaiClientDataSet *r = book.dm ? ReceiptClt(*book.dm) : nullptr;
+    TMeisaiClientDataSet *r = book.data ? book.data->ReceiptClt : nullptr;
     if (!r || !r->isActive() || r->isEmpty())
         return;
     Field *no = r->findField(QStringLiteral("RECEIPTNO"));
@@ -400,11 +400,11 @@ void TFrameKouza::CalcSlipTotals()
     Field *kasiGaku = r->findField(QStringLiteral("KasiGaku"));
     if (!no || !credit || !kariGaku || !kasiGaku)
         return;
-    Statement st(book.dm->MainDatabase,
+    Statement st(book.db(),
                  LocalSql::translate(QStringLiteral("SELECT KARICODE, KASICODE, KINGAKU, RESERVED FROM \"Master.DB\" "
                                                     "WHERE RECEIPTNO = :ReceiptNo")));
     // The sums are the list's display, not a change of the book.
-    const bool changed = book.dm->DataChanged;
+    const bool changed = book.data->DataChanged;
     const Bookmark mark = r->bookmark();
     r->disableControls();
     for (r->first(); !r->eof(); r->next()) {
@@ -431,7 +431,7 @@ void TFrameKouza::CalcSlipTotals()
     }
     r->gotoBookmark(mark);
     r->enableControls();
-    book.dm->DataChanged = changed;
+    book.data->DataChanged = changed;
 }
 
 void TFrameKouza::BuildColumnList(TInputMode mode)
@@ -510,7 +510,7 @@ void TFrameKouza::BuildColumnList(TInputMode mode)
 bool TFrameKouza::OpenVoucherPurchase()
 {
     const TBook &book = pageContext().book;
-    TMeisaiClientDataSet *r = book.dm ? ReceiptClt(*book.dm) : nullptr;
+    TMeisaiClientDataSet *r = book.data ? book.data->ReceiptClt : nullptr;
     if (!r || !r->isActive() || r->isEmpty())
         return false;
     TFormPrePayed dialog(book, this);
@@ -521,7 +521,7 @@ bool TFrameKouza::OpenVoucherPurchase()
     dialog.SetVoucher(current);
     dialog.SetAccountingMonth(Navigator->ShownYear, Navigator->ShownMonth);
     const QDate date = r->fieldByName(QStringLiteral("RecDate"))->isNull()
-                           ? MeisaiClt(*book.dm)->CltDate
+                           ? book.data->MeisaiClt->CltDate
                            : r->fieldByName(QStringLiteral("RecDate"))->asDate();
     dialog.SetPurchaseDate(date.isValid() ? date : dialog.periodStart());
     const bool ok = dialog.exec() == QDialog::Accepted;

@@ -53,11 +53,11 @@ struct QuietRows
     DataSet &ds;
     std::function<void(DataSet &)> beforeScroll, afterScroll;
     std::function<void(Field &)> recDateValidate, payDateValidate;
-    TDatMod &dm;
+    TBookData &data;
     bool dataChanged;
     bool filtered;
-    QuietRows(TDatMod &m, DataSet &d, ClientDataSet &c)
-        : ds(d), dm(m), dataChanged(m.DataChanged), filtered(d.filtered())
+    QuietRows(TBookData &m, DataSet &d, ClientDataSet &c)
+        : ds(d), data(m), dataChanged(m.DataChanged), filtered(d.filtered())
     {
         beforeScroll = std::exchange(ds.BeforeScroll, nullptr);
         afterScroll = std::exchange(ds.AfterScroll, nullptr);
@@ -82,7 +82,7 @@ struct QuietRows
         ds.AfterScroll = afterScroll;
         ds.enableControls();
         // Completing the list is no change of the book.
-        dm.DataChanged = dataChanged;
+        data.DataChanged = dataChanged;
     }
     ClientDataSet *client = nullptr;
 };
@@ -114,8 +114,8 @@ TReceiptList::TReceiptList(const TBook &book, QWidget *parent) : QWidget(parent)
     layout->addWidget(MyDbGridReceipt, 1);
     ReceiptListSrc = new DataSource(this);
     ReceiptListSrc->setObjectName(QStringLiteral("ReceiptListSrc"));
-    if (m_book.dm)
-        ReceiptListSrc->setDataSet(m_book.dm->ReceiptClt);
+    if (m_book.data)
+        ReceiptListSrc->setDataSet(m_book.data->ReceiptClt);
     MyDbGridReceipt->setDataSource(ReceiptListSrc);
     MyDbGridReceipt->setDefaultDrawing(false);
     MyDbGridReceipt->onDrawColumnCell = [this](QPainter &painter, const QRect &rect, int dataCol, int column,
@@ -130,8 +130,8 @@ TReceiptList::TReceiptList(const TBook &book, QWidget *parent) : QWidget(parent)
     // The month change needs a saved slip with its lines shown and nothing
     // pending: the button follows the list, the lines and the idle moments.
     m_linesWatch = new DataSource(this);
-    if (m_book.dm)
-        m_linesWatch->setDataSet(m_book.dm->MeisaiClt);
+    if (m_book.data)
+        m_linesWatch->setDataSet(m_book.data->MeisaiClt);
     for (DataSource *src : {ReceiptListSrc, m_linesWatch}) {
         connect(src, &DataSource::dataChange, this, [this](Field *) { UpdateGetudoButton(); });
         connect(src, &DataSource::stateChange, this, &TReceiptList::UpdateGetudoButton);
@@ -198,12 +198,12 @@ TReceiptList::~TReceiptList()
 
 TMeisaiClientDataSet *TReceiptList::slips() const
 {
-    return m_book.dm ? ReceiptClt(*m_book.dm) : nullptr;
+    return m_book.data ? m_book.data->ReceiptClt : nullptr;
 }
 
 TMeisaiClientDataSet *TReceiptList::lines() const
 {
-    return m_book.dm ? MeisaiClt(*m_book.dm) : nullptr;
+    return m_book.data ? m_book.data->MeisaiClt : nullptr;
 }
 
 bool TReceiptList::hasSlip() const
@@ -351,11 +351,11 @@ void TReceiptList::FitFillerColumn()
 
 void TReceiptList::CalcPeriod(int code)
 {
-    if (!m_book.dm || !m_book.dm->DataOpen)
+    if (!m_book.isOpen())
         return;
     int closingDay = SimeBi, shift = SimeShift;
     QDate start = PeriodStart, end = PeriodEnd;
-    GetHimokuSimePeriod(*m_book.caches, m_book.dm->MainDatabase, code, ShownYear, ShownMonth,
+    GetHimokuSimePeriod(*m_book.caches, m_book.db(), code, ShownYear, ShownMonth,
                         m_book.values->CurSimeTuki, m_book.values->CurShiftNendo, closingDay, shift, start, end);
     if (!start.isValid()) {
         // A code the cache does not know: the calendar month.
@@ -439,7 +439,7 @@ QString TReceiptList::BuildSlipLinesSql() const
 void TReceiptList::LoadSlipList()
 {
     TMeisaiClientDataSet *r = slips();
-    if (!r || !m_book.dm->DataOpen)
+    if (!r || !m_book.isOpen())
         return;
     const bool wasInLoad = std::exchange(m_inLoad, true);
     struct Reset
@@ -493,8 +493,8 @@ void TReceiptList::FillSlipRowInfo()
     TMeisaiClientDataSet *r = slips();
     if (!r || !r->isActive())
         return;
-    Database &db = m_book.dm->MainDatabase;
-    QuietRows quiet(*m_book.dm, *r, *r);
+    Database &db = m_book.db();
+    QuietRows quiet(*m_book.data, *r, *r);
     r->setFiltered(false);
 
     // The automatic withdrawal line of each listed bill, in one query.
@@ -540,7 +540,7 @@ void TReceiptList::FillSlipRowInfo()
             r->fieldByName(QStringLiteral("CreditCode"))->clear();
         if (InputMode == TInputMode::Receipt) {
             r->fieldByName(QStringLiteral("ShopName"))
-                ->setAsString(FieldCodeToName(*m_book.dm->ShopMstTbl, *r->fieldByName(QStringLiteral("ShopCode"))));
+                ->setAsString(FieldCodeToName(*m_book.data->ShopMstTbl, *r->fieldByName(QStringLiteral("ShopCode"))));
         } else {
             const int no = int(r->fieldByName(QStringLiteral("RECEIPTNO"))->asInteger());
             if (withdrawals.contains(no)) {
@@ -568,7 +568,7 @@ bool TReceiptList::LoadSlipMonth(int year, int month, int dataNo, int receiptNo,
     emit shownMonthChanged(year, month);
     TMeisaiClientDataSet *r = slips();
     TMeisaiClientDataSet *m = lines();
-    if (!r || !m || !m_book.dm->DataOpen)
+    if (!r || !m || !m_book.isOpen())
         return false;
     if (m->isActive()) {
         m->cancelUpdates();
@@ -656,12 +656,12 @@ void TReceiptList::LoadSlipLines()
             // runs it once the lines are complete.
             struct Resume
             {
-                TDatMod &dm;
-                ~Resume() { dm.SuspendFieldEvents = false; }
-            } resume{*m_book.dm};
-            m_book.dm->SuspendFieldEvents = true;
+                TBookData &data;
+                ~Resume() { data.SuspendFieldEvents = false; }
+            } resume{*m_book.data};
+            m_book.data->SuspendFieldEvents = true;
             m->open();
-            PrepareMeisaiLines(*m_book.dm);
+            PrepareMeisaiLines(*m_book.data);
         }
         CalcPeriod(InputMode == TInputMode::Bill || InputMode == TInputMode::Voucher ? (m->CltCreditCODE > 0 ? m->CltCreditCODE : PeriodCode)
                                                     : PeriodCode);
@@ -687,22 +687,22 @@ void TReceiptList::AssignSlipNumbers()
     if (mode != TInputMode::Receipt && mode != TInputMode::Bill && mode != TInputMode::Free && mode != TInputMode::Voucher)
         return;
     const bool haveRow = r->isActive() && !r->isEmpty();
-    auto writeRow = [r, haveRow, dm = m_book.dm](const char *name, int value) {
+    auto writeRow = [r, haveRow, data = m_book.data](const char *name, int value) {
         if (!haveRow)
             return;
         // The slip list is only a view of the lines: no change of the book.
-        const bool changed = dm->DataChanged;
+        const bool changed = data->DataChanged;
         r->edit();
         r->fieldByName(QLatin1String(name))->setAsInteger(value);
         r->post();
-        dm->DataChanged = changed;
+        data->DataChanged = changed;
     };
     // The number is taken here, before the save writes anything, and goes into
     // the slip row at once: a slip saved on the way to another row of the list
     // keeps its number in the list, and a save that fails keeps the number for
     // its next try instead of numbering the slip twice.
     if (m->CltReceiptNo == -1) {
-        m->CltReceiptNo = RecordNumbers::GetNewDataNo(m_book.dm->MainDatabase, QStringLiteral("receiptno"));
+        m->CltReceiptNo = RecordNumbers::GetNewDataNo(m_book.db(), QStringLiteral("receiptno"));
         writeRow("RECEIPTNO", m->CltReceiptNo);
     }
     if ((mode == TInputMode::Bill || mode == TInputMode::Free || mode == TInputMode::Voucher) && m->CltLookupNo == -1) {
@@ -745,11 +745,11 @@ void TReceiptList::AfterSlipSaved()
         return;
     const int receiptNo = m->CltReceiptNo;
     if (receiptNo > 0 && !r->isEmpty() && r->fieldByName(QStringLiteral("RECEIPTNO"))->asInteger() == -1) {
-        const bool changed = m_book.dm->DataChanged;
+        const bool changed = m_book.data->DataChanged;
         r->edit();
         r->fieldByName(QStringLiteral("RECEIPTNO"))->setAsInteger(receiptNo);
         r->post();
-        m_book.dm->DataChanged = changed;
+        m_book.data->DataChanged = changed;
     }
     const int dataNo = m->isActive() && !m->isEmpty() ? int(m->fieldByName(QStringLiteral("DATANO"))->asInteger()) : -1;
     LoadSlipList();
@@ -830,7 +830,7 @@ void TReceiptList::DataSetGetudoExecute()
         return;
     }
     const int code =
-        int(m_book.dm->MainDatabase.scalar(QStringLiteral("SELECT LOOKUPNO FROM \"Master\" WHERE DATANO = ?"), {dataNo})
+        int(m_book.db().scalar(QStringLiteral("SELECT LOOKUPNO FROM \"Master\" WHERE DATANO = ?"), {dataNo})
                 .toInt());
     uint16_t newYear = year, newMonth = month;
     if (code > 0)

@@ -380,7 +380,7 @@ void TSlipPanel::ApplyModeCaptions(TInputMode mode)
 
 bool TSlipPanel::SpBtnNewReceiptClick()
 {
-    if (!m_list || !m_list->book().dm || !m_list->book().dm->DataOpen)
+    if (!m_list || !m_list->book().isOpen())
         return false;
     const TBook &book = m_list->book();
     if (!CommitHeader())
@@ -429,9 +429,9 @@ bool TSlipPanel::SpBtnNewReceiptClick()
         r->fieldByName(QStringLiteral("RecDate"))->setAsDate(date);
     {
         // The new slip's row holds only its header until its first save.
-        const bool changed = book.dm->DataChanged;
+        const bool changed = book.data->DataChanged;
         r->post();
-        book.dm->DataChanged = changed;
+        book.data->DataChanged = changed;
     }
     m_list->SlipLinesPending = true;
     m_list->LoadSlipLines();
@@ -656,7 +656,7 @@ bool TSlipPanel::CopySlipFieldToLines(Field &field)
         if (m_list->FrameKind == TFrameKind::Expense && InputMode == TInputMode::Bill) {
             const int payKouza = FindHimokuAiteCode(code, &book.caches->KouzaHimokuArray);
             if (payKouza > 0) {
-                Database &db = book.dm->MainDatabase;
+                Database &db = book.db();
                 const int furikomiBi = GetHimokuFurikomibi(db, code);
                 const int cycle = GetHimokuCycle(db, code);
                 if (!r->isEditing())

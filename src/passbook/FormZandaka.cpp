@@ -37,8 +37,8 @@ TFormZandaka::TFormZandaka(const TBook &book, QWidget *parent) : QDialog(parent)
     // The visible income and expense categories, income first, in list order.
     // The group rows 収入 and 支出 (codes 1 and 2) carry the same classes but
     // are headings, not categories a line can be booked to.
-    if (m_book.dm && m_book.dm->DataOpen) {
-        Statement st(m_book.dm->MainDatabase, u"SELECT CODE, NAME FROM Himoku WHERE ((BUNRUI = %1) OR (BUNRUI = %2)) "
+    if (m_book.isOpen()) {
+        Statement st(m_book.db(), u"SELECT CODE, NAME FROM Himoku WHERE ((BUNRUI = %1) OR (BUNRUI = %2)) "
                                               "AND (VISIBLE = 1) AND (CODE > %3) ORDER BY BUNRUI, POS, CODE"_s
                                                   .arg(IncomeClassCode)
                                                   .arg(ExpenseClassCode)
@@ -178,7 +178,7 @@ bool TFormZandaka::Execute()
     {
         const bool income = TyouseiKind == THimokuKind::Income;
         try {
-            BookAdjustment(m_book.dm->MainDatabase, BookDate, income ? KouzaCode : TyouseiCode,
+            BookAdjustment(m_book.db(), BookDate, income ? KouzaCode : TyouseiCode,
                            income ? TyouseiCode : KouzaCode, TyouseiGaku,
                            income ? TFrameKind::Income : TFrameKind::Expense);
         } catch (const EDatabaseError &e) {
@@ -188,7 +188,7 @@ bool TFormZandaka::Execute()
             MessageDlg(e.message(), MsgDlgType::Error, mbOK);
             return false;
         }
-        m_book.dm->DataChanged = true;
+        m_book.noteChange();
     }
     accept();
     return true;

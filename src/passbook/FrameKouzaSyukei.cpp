@@ -64,8 +64,8 @@ TFrameKouzaSyukei::~TFrameKouzaSyukei() = default;
 
 Database *TFrameKouzaSyukei::book() const
 {
-    if (m_context.book.dm && m_context.book.dm->DataOpen && m_context.book.dm->MainDatabase.isOpen())
-        return &m_context.book.dm->MainDatabase;
+    if (m_context.book.isOpen() && m_context.book.db().isOpen())
+        return &m_context.book.db();
     return nullptr;
 }
 
@@ -508,7 +508,7 @@ void TFrameKouzaSyukei::fillConditionCombos()
 
 QString TFrameKouzaSyukei::buildConditionSql()
 {
-    if (!PnlBarJyouken->isVisible() || !m_context.book.dm)
+    if (!PnlBarJyouken->isVisible() || !m_context.book.data)
         return QString();
     QStringList parts;
     auto part = [&parts](QComboBox *c, Table *table, const QString &column) {
@@ -517,9 +517,9 @@ QString TFrameKouzaSyukei::buildConditionSql()
             return;
         parts << u"(%1 = %2)"_s.arg(column).arg(GetOrAddMasterCode(*table, text));
     };
-    part(CmbBoxHinmei, m_context.book.dm->HinmeiMstTbl2, u"HINMEICODE"_s);
-    part(CmbBoxShop, m_context.book.dm->ShopMstTbl2, u"SHOPCODE"_s);
-    part(CmbBoxPerson, m_context.book.dm->PersonTbl2, u"PERSONCODE"_s);
+    part(CmbBoxHinmei, m_context.book.data->HinmeiMstTbl2, u"HINMEICODE"_s);
+    part(CmbBoxShop, m_context.book.data->ShopMstTbl2, u"SHOPCODE"_s);
+    part(CmbBoxPerson, m_context.book.data->PersonTbl2, u"PERSONCODE"_s);
     return parts.join(u" AND "_s);
 }
 

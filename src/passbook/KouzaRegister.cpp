@@ -94,15 +94,15 @@ QVariant TKouzaRegister::data(const QModelIndex &index, int role) const
         return int(KouzaRegisterColumnAt(index.column()).alignment);
     if (role == Qt::UserRole) // the amount of an amount column, for the drawing
         return col == TRegisterCol::ZanGaku ? QVariant::fromValue(r.Balance.raw()) : QVariant();
-    const bool sentinel = r.DataNo == 0;
+    const bool rowZero = r.DataNo == 0;
     if (role == Qt::EditRole) {
         // The typed values behind the texts, for the spreadsheet export.
         switch (col) {
         case TRegisterCol::Date: return r.RecDate.isValid() ? QVariant(r.RecDate) : QVariant();
         case TRegisterCol::KariGaku:
-            return !sentinel && r.Direction != TRegisterDirection::Out ? QVariant(r.Kingaku.toDouble()) : QVariant();
+            return !rowZero && r.Direction != TRegisterDirection::Out ? QVariant(r.Kingaku.toDouble()) : QVariant();
         case TRegisterCol::KasiGaku:
-            return !sentinel && r.Direction != TRegisterDirection::In ? QVariant(r.Kingaku.toDouble()) : QVariant();
+            return !rowZero && r.Direction != TRegisterDirection::In ? QVariant(r.Kingaku.toDouble()) : QVariant();
         case TRegisterCol::ZanGaku: return r.Balance.toDouble();
         default: return data(index, Qt::DisplayRole);
         }
@@ -122,8 +122,8 @@ QVariant TKouzaRegister::data(const QModelIndex &index, int role) const
     case TRegisterCol::Kasi: return KasiName(index.row());
     case TRegisterCol::Hinmei: return HinmeiName(r.HinmeiCode);
     case TRegisterCol::Zei: return r.ZeiAtukai == TTaxTreatment::Included ? u"込"_s : r.ZeiAtukai == TTaxTreatment::Excluded ? u"抜"_s : QString();
-    case TRegisterCol::KariGaku: return !sentinel && r.Direction != TRegisterDirection::Out ? KingakuToStr(r.Kingaku) : QString();
-    case TRegisterCol::KasiGaku: return !sentinel && r.Direction != TRegisterDirection::In ? KingakuToStr(r.Kingaku) : QString();
+    case TRegisterCol::KariGaku: return !rowZero && r.Direction != TRegisterDirection::Out ? KingakuToStr(r.Kingaku) : QString();
+    case TRegisterCol::KasiGaku: return !rowZero && r.Direction != TRegisterDirection::In ? KingakuToStr(r.Kingaku) : QString();
     case TRegisterCol::ZanGaku: return KingakuToStr(r.Balance);
     case TRegisterCol::Shop: return ShopName(r.ShopCode);
     case TRegisterCol::Person: return PersonName(r.PersonCode);

@@ -59,8 +59,8 @@ TFrameReserve::TFrameReserve(const TPageContext &context, QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, m_context.look.palette.reserveBackground);
     setPalette(pal);
-    if (m_context.book.dm)
-        m_card = std::make_unique<TReserveCardClt>(m_context.book.dm->MainDatabase);
+    if (m_context.book.data)
+        m_card = std::make_unique<TReserveCardClt>(m_context.book.db());
     buildControls();
 }
 
@@ -137,7 +137,7 @@ void TFrameReserve::buildControls()
     connect(FrameBtn1, &QAbstractButton::clicked, this, [this] {
         if (!m_context.book.dm)
             return;
-        TFormCalender form(m_context.book.dm->MainDatabase, *m_context.book.caches, this);
+        TFormCalender form(m_context.book.db(), *m_context.book.caches, this);
         form.SaveThrough(*m_context.book.dm);
         ModalForms::exec(form);
     });
@@ -287,8 +287,8 @@ void TFrameReserve::FillCardTabs(int selectReceiptNo)
     while (CTabCnt->count() > 0)
         CTabCnt->removeTab(0);
     int select = 0;
-    if (m_context.book.dm && m_context.book.dm->DataOpen) {
-        Statement st(m_context.book.dm->MainDatabase,
+    if (m_context.book.isOpen()) {
+        Statement st(m_context.book.db(),
                      u"SELECT NAME, RECEIPTNO, VISIBLE FROM ReserveList WHERE SYUSIIDO = ? AND RECKIND = ? "
                      "ORDER BY rowid"_s);
         st.bind(1, Shown.CardKind);
@@ -337,7 +337,7 @@ void TFrameReserve::NewCard()
 
 void TFrameReserve::LoadCard(int receiptNo)
 {
-    if (!m_card || !m_context.book.dm || !m_context.book.dm->DataOpen)
+    if (!m_card || !m_context.book.isOpen())
         return;
     // Another card or tab: what is pending on the shown one is saved first;
     // when that is refused the shown card stays.
@@ -368,7 +368,7 @@ void TFrameReserve::LoadCard(int receiptNo)
     Shown.CardNo = receiptNo;
     m_card->OpenCard(receiptNo);
     if (receiptNo == 0) {
-        const QString name = NewReserveCardName(m_context.book.dm->MainDatabase);
+        const QString name = NewReserveCardName(m_context.book.db());
         CTabCnt->setTabText(CTabCnt->currentIndex(), name);
         const QDate today = QDate::currentDate();
         const QDate month(today.year(), today.month(), 1);
@@ -473,7 +473,7 @@ void TFrameReserve::CancelCard()
 
 void TFrameReserve::DeleteCard()
 {
-    if (!m_card || !m_card->isActive() || !m_context.book.dm)
+    if (!m_card || !m_card->isActive() || !m_context.book.data)
         return;
     if (!LinePanel->SaveLines())
         return;
@@ -482,7 +482,7 @@ void TFrameReserve::DeleteCard()
     const int no = m_card->isEmpty() ? 0 : m_card->fieldByName(u"RECEIPTNO"_s)->asInteger();
     if (no > 0 && m_card->fieldByName(u"DATANO"_s)->asInteger() > 0) {
         const int count =
-            m_context.book.dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECEIPTNO = ?"_s, {no}).toInt();
+            m_context.book.db().scalar(u"SELECT COUNT(*) FROM Master WHERE RECEIPTNO = ?"_s, {no}).toInt();
         if (count > 0
             && MessageDlg(u"すでに生成された家計簿データ（下の一覧）は削除されません。\rカード情報のみ削除していいいですか？"_s,
                           MsgDlgType::Information, mbOKCancel) == mrCancel)
@@ -498,7 +498,7 @@ void TFrameReserve::DeleteCard()
                 MessageDlg(u"予約カードを削除できませんでした。"_s, MsgDlgType::Error, mbOK);
                 return;
             }
-            m_context.book.dm->DataChanged = true;
+            m_context.book.noteChange();
             CommitDataChanges(m_context.book.dm);
         } catch (const std::exception &e) {
             m_card->cancelUpdates();
@@ -532,7 +532,7 @@ int TFrameReserve::MakeList()
                            ? m_context.book.sql->CheckHolidayYears(card.StartYear, card.EndYear, false, chosenYear)
                            : int(mrOk);
     if (answer == mrYes) {
-        TFormCalender form(m_context.book.dm->MainDatabase, *m_context.book.caches, this);
+        TFormCalender form(m_context.book.db(), *m_context.book.caches, this);
         form.SaveThrough(*m_context.book.dm);
         form.FirstYear = card.StartYear;
         form.LastYear = card.EndYear;
@@ -543,9 +543,9 @@ int TFrameReserve::MakeList()
     if (answer == mrCancel)
         return -1;
     if (answer != mrIgnore)
-        test = TableHolidayTest(m_context.book.dm->MainDatabase);
+        test = TableHolidayTest(m_context.book.db());
     WaitCursor wait;
-    const int added = GenerateReserveLines(m_context.book.dm, *m, card, QDate::currentDate(),
+    const int added = GenerateReserveLines(m_context.book.data, *m, card, QDate::currentDate(),
                                            m_context.book.values->CurLockDate, test);
     m->first();
     LinePanel->ShowTotal();

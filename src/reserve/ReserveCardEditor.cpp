@@ -244,11 +244,11 @@ void TReserveCardEditor::FillFields()
     const bool income = m_state.cardKind() == TFrameKind::Income;
     const int himoku = income ? kasi : kari;
     const int aite = income ? kari : kasi;
-    DBEditHimoku->setText(himoku > 0 ? HimokuCodeToName(*m_book.dm, himoku) : QString());
-    DBEditAite->setText(aite > 0 ? HimokuCodeToName(*m_book.dm, aite) : QString());
-    DBEditHinmei->setText(FieldCodeToName(*m_book.dm->HinmeiMstTbl, *f("HINMEICODE")));
-    DBEditShop->setText(FieldCodeToName(*m_book.dm->ShopMstTbl, *f("SHOPCODE")));
-    DBEditPerson->setText(FieldCodeToName(*m_book.dm->PersonTbl, *f("PERSONCODE")));
+    DBEditHimoku->setText(himoku > 0 ? HimokuCodeToName(*m_book.data, himoku) : QString());
+    DBEditAite->setText(aite > 0 ? HimokuCodeToName(*m_book.data, aite) : QString());
+    DBEditHinmei->setText(FieldCodeToName(*m_book.data->HinmeiMstTbl, *f("HINMEICODE")));
+    DBEditShop->setText(FieldCodeToName(*m_book.data->ShopMstTbl, *f("SHOPCODE")));
+    DBEditPerson->setText(FieldCodeToName(*m_book.data->PersonTbl, *f("PERSONCODE")));
     const bool monthly = f("MONTHLY")->asBoolean();
     RdMonthly->setChecked(monthly);
     RdFixed->setChecked(!monthly);
@@ -290,11 +290,11 @@ void TReserveCardEditor::WriteValue(const char *field, const QVariant &value)
 
 void TReserveCardEditor::typedName(QLineEdit *edit, const char *codeField)
 {
-    if (m_state.Loading || !edit->isModified() || !m_book.dm)
+    if (m_state.Loading || !edit->isModified() || !m_book.data)
         return;
-    Table *table = edit == DBEditHinmei ? m_book.dm->HinmeiMstTbl
-                   : edit == DBEditShop ? m_book.dm->ShopMstTbl
-                                        : m_book.dm->PersonTbl;
+    Table *table = edit == DBEditHinmei ? m_book.data->HinmeiMstTbl
+                   : edit == DBEditShop ? m_book.data->ShopMstTbl
+                                        : m_book.data->PersonTbl;
     const QString name = edit->text().trimmed();
     // A name that is not registered yet gets code -1 and is registered when the card is saved.
     WriteValue(codeField, name.isEmpty() ? 0 : MasterNameToCode(*table, name));
@@ -379,7 +379,7 @@ bool TReserveCardEditor::typedCategory(QLineEdit *edit)
         return false;
     }
     WriteValue(qPrintable(field), code);
-    edit->setText(code > 0 ? HimokuCodeToName(*m_book.dm, code) : QString());
+    edit->setText(code > 0 ? HimokuCodeToName(*m_book.data, code) : QString());
     edit->setModified(false);
     // The selector's lists of the card follow its category.
     if (himoku && m_lastEdit == edit)
@@ -414,7 +414,7 @@ void TReserveCardEditor::OpenMonthly()
 // Saving: numbers, registered names and the card row in one transaction.
 void TReserveCardEditor::StoreCard()
 {
-    Database &db = m_book.dm->MainDatabase;
+    Database &db = m_book.db();
     TReserveCardClt &card = *m_card;
     auto f = [&card](const char *name) { return card.fieldByName(QLatin1String(name)); };
     const QVariant oldDataNo = f("DATANO")->value();
@@ -458,7 +458,7 @@ void TReserveCardEditor::StoreCard()
         card.post();
         throw;
     }
-    m_book.dm->DataChanged = true;
+    m_book.noteChange();
     CommitDataChanges(m_book.dm);
 }
 

@@ -197,7 +197,7 @@ void TReserveLinePanel::AttachJournal()
     hooks.OnNeedCalcSum = [this](DataSet &) { ShowTotal(); };
     hooks.OnAfterNoTransaction = [this](DataSet &) { ReloadLines(); };
     hooks.OnAfterScrolled = [this](DataSet &) {
-        TMeisaiClientDataSet *lines = m_book.dm->MeisaiClt;
+        TMeisaiClientDataSet *lines = m_book.data->MeisaiClt;
         MyDbGridMeisai->setReadOnly(lines->isActive() && !lines->isEmpty() && lines->IsLockedRecord());
     };
     m_journalHooks = m->AttachHooks(std::move(hooks));
@@ -282,7 +282,7 @@ void TReserveLinePanel::ReloadLines()
     m->CltLookupNo = -1;
     setNewLineCodes();
     m->open();
-    PrepareMeisaiLines(*m_book.dm);
+    PrepareMeisaiLines(*m_book.data);
     m->setIndexFieldNames(u"RECDATE;GYONO"_s);
     m->first();
     ShowTotal();
@@ -331,7 +331,7 @@ void TReserveLinePanel::CancelLines()
         m->cancel();
     m->ClearSavePoint();
     m->cancelUpdates();
-    PrepareMeisaiLines(*m_book.dm);
+    PrepareMeisaiLines(*m_book.data);
     m->setIndexFieldNames(u"RECDATE;GYONO"_s);
     ShowTotal();
     emit linesChanged();

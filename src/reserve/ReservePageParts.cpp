@@ -30,7 +30,7 @@ void showFailure(const QString &what, const std::exception &e)
 
 TMeisaiClientDataSet *lines(const TBook &book)
 {
-    return book.dm ? book.dm->MeisaiClt : nullptr;
+    return book.data ? book.data->MeisaiClt : nullptr;
 }
 
 } // namespace ReservePageParts

@@ -58,7 +58,7 @@ class TestFrameNenSyusi : public QObject, public BookFixture::BookPlace
     std::unique_ptr<TFrameNenSyusi> page;
     int dataNo = 5000;
 
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
 
     void addLine(const QString &date, const char *amount, int kari, int kasi, const QVariant &reserved = 0)
     {
@@ -95,12 +95,12 @@ class TestFrameNenSyusi : public QObject, public BookFixture::BookPlace
 private slots:
     void init()
     {
-        openPlace(InstallEngineDialogs);
+        openPlaceWithDialogs();
         book().values->Reset();
         switches = TNenSyukeiSwitches();
         const QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
-        dm->OnCheckHolidays = [] {};
+        windows.skipHolidayCheck = true;
         QString f = folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, f));
         sql = std::make_unique<TDatModSql>(*dm);

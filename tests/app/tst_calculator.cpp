@@ -121,7 +121,7 @@ private slots:
         QFETCH(QString, a);
         JournalBook book;
         book.open();
-        Database &db = book.dm->MainDatabase;
+        Database &db = book.data->MainDatabase;
         db.exec(u"DELETE FROM ZeiList"_s);
         // 5% long ago, 8% since yesterday, 10% only from tomorrow.
         const QList<QPair<int, int>> rates{{-1000, 5}, {-1, 8}, {1, 10}};

@@ -139,7 +139,7 @@ private slots:
         parts.pages[TPageNo::Yosan] = TMainForm::PageClassOf<TestPage>();
         makeBook("家計簿");
         TMainForm *w = openWindow();
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QVERIFY(!w->inRescueLayout());
         QCOMPARE(w->currentPageNo(), int(TPageNo::Deru));
         QCOMPARE(w->MainPageControl->currentIndex(), int(TPageNo::Deru));
@@ -259,10 +259,10 @@ private slots:
 
         // Something was written: the switch flushes it.
         TestPage::mayLeave = true;
-        dm->DataChanged = true;
+        dm->bookData().DataChanged = true;
         QVERIFY(w->SelectPage(TPageNo::Tutyo));
-        QVERIFY(!dm->DataChanged);
-        QVERIFY(dm->BookIni());
+        QVERIFY(!dm->bookData().DataChanged);
+        QVERIFY(dm->bookData().BookIni());
         QVERIFY(dialogs.done());
     }
 
@@ -282,7 +282,7 @@ private slots:
             dialogs.answer(mrNo, TMainForm::ForceCloseText);
             QVERIFY(!w->close());
             QVERIFY(w->isVisible());
-            QVERIFY(dm->DataOpen);
+            QVERIFY(dm->bookData().DataOpen);
             QVERIFY(!QFile::exists(autoBackUp("家計簿", 1)));
             QVERIFY(dialogs.done());
         }
@@ -296,7 +296,7 @@ private slots:
             QVERIFY(dialogs.done());
         }
         QCOMPARE(TestPage::commits, 2);
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
         QVERIFY(QFile::exists(autoBackUp("家計簿", 1)));
         QVERIFY(w->windowTitle().endsWith(QStringLiteral("[オフライン]")));
         for (const char *key : {"Top", "Left", "Width", "Height", "Maximized"})
@@ -467,7 +467,7 @@ private slots:
         QCOMPARE(deru->pageContext().book.dm, dm.get());
         QVERIFY(nav->canShowJournalLines());
 
-        Table *master = dm->MasterTbl;
+        Table *master = dm->bookData().MasterTbl;
         master->append();
         master->fieldByName("DATANO")->setAsInteger(501);
         master->fieldByName("RECDATE")->setAsDate(QDate(2024, 5, 1));
@@ -514,7 +514,7 @@ private slots:
         DialogQueue dialogs;
         makeBook("家計簿");
         TMainForm *w = openWindow();
-        Table *master = dm->MasterTbl;
+        Table *master = dm->bookData().MasterTbl;
         auto append = [&](int dataNo, int origin) {
             master->append();
             master->fieldByName("DATANO")->setAsInteger(dataNo);

@@ -184,7 +184,7 @@ private slots:
         DialogQueue dialogs;
         const QString file = book.dm->DataFolder + u"/MemoRandum.txt"_s;
         QStringList typed{u"pw"_s, u"pw"_s, u"pw"_s};
-        book.dm->OnAskPassword = [&typed](const QString &, QString &password) {
+        book.windows.password = [&typed](const QString &, QString &password) {
             password = typed.takeFirst();
             return true;
         };

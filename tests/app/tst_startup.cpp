@@ -11,6 +11,7 @@
 #include "OpenWindows.h"
 #include "TestEnv.h"
 #include "app/MainForm.h"
+#include "app/ProgramWindows.h"
 #include "app/Startup.h"
 #include "books/FormFirstUse.h"
 #include "books/FrameDataKanri.h"
@@ -20,13 +21,13 @@
 #include "dialogs/FormNewData.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
+#include "engine/BookSchema.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/EngineWindows.h"
 #include "engine/FormatSettings.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
-#include "engine/SchemaUpgrade.h"
 #include "pagekit/PageNo.h"
 #include "platform/system/Folders.h"
 #include "platform/system/SingleInstance.h"
@@ -229,8 +230,8 @@ private slots:
         QCOMPARE(book.reg, book.dm->UserIni());
         QCOMPARE(book.reg->fileName(), env.path(QStringLiteral("config/Kirafu/PomuZenit.ini")));
         QVERIFY(book.sql);
-        QCOMPARE(&book.sql->database(), &book.dm->MainDatabase);
-        QCOMPARE(book.dm->QueryModule(), book.sql);
+        QCOMPARE(&book.sql->database(), &book.data->MainDatabase);
+        QCOMPARE(book.data->QueryModule(), book.sql);
         TMainForm *const window = startup.mainForm();
         QVERIFY(window);
         QCOMPARE(window->pageContext().book.dm, book.dm);
@@ -266,29 +267,24 @@ private slots:
                                   + QStringLiteral(".metainfo.xml")));
     }
 
-    // Every hook of the data module that the program answers is put in place
-    // by the program's own start-up; nothing here installs one. The calendar's
+    // Every question of the data module that the program answers is put in
+    // place by the program's own start-up; nothing here installs one. The calendar's
     // save then marks the book changed and flushes the module's tables.
-    void startUpInstallsTheDataModuleHooks()
+    void startUpInstallsTheProgramsAnswers()
     {
         TestEnv env;
         Startup startup;
         startup.prepareApplication();
         startup.createModules();
         TDatMod *const dm = startup.book().dm;
-        QVERIFY(dm->OnStartFirstBook);
-        QVERIFY(dm->OnChooseBook);
-        // The engine asks in the program's windows, not the ones that show nothing.
-        QVERIFY(&dm->Windows() != &TEngineWindows::none());
+        // The engine asks in the program's windows, not the ones that show
+        // nothing: the wizard and the chooser among them.
+        const auto *windows = dynamic_cast<const TProgramWindows *>(&dm->Windows());
+        QVERIFY(windows);
         // What the module says reaches the window.
         dm->setCaption(QStringLiteral("自動バックアップ中"));
         QVERIFY(startup.mainForm()->windowTitle().endsWith(QStringLiteral("[自動バックアップ中]")));
-        // Opening a book brings an older level up to date.
-        using UpgradeRoutine = void (*)(Database &, const QString &);
-        QVERIFY(dm->OnUpgradeSchema.target<UpgradeRoutine>());
-        QVERIFY(*dm->OnUpgradeSchema.target<UpgradeRoutine>() == &UpgradeBookSchema);
         // The data password is asked in the masked dialog, not the plain input box.
-        QVERIFY(dm->OnAskPassword);
         {
             bool masked = false;
             QTimer::singleShot(0, [&masked] {
@@ -299,7 +295,7 @@ private slots:
                 }
             });
             QString typed;
-            QVERIFY(!dm->OnAskPassword(QStringLiteral("パスワードの入力 :"), typed));
+            QVERIFY(!dm->AskDataPassword(QStringLiteral("パスワードの入力 :"), typed));
             QVERIFY(masked);
         }
 
@@ -307,12 +303,15 @@ private slots:
         QDir().mkpath(folder);
         QVERIFY(CreateBookFromTemplate(folder));
         RegisterBook(dm->UserIni(), QStringLiteral("家計簿"), folder, true);
+        // A book of the level before is brought up to date when it opens.
+        TMyMemIniFile(TMyMemIniFile::fileIn(folder)).WriteIntegerAndUpdate(QStringLiteral("DataLevel"), QStringLiteral("DataLevel"), 5);
         DialogQueue dialogs;
         QString f = folder;
         QVERIFY(dm->OpenBook(QStringLiteral("家計簿"), f));
+        QCOMPARE(dm->bookData().BookIni()->readInteger(QStringLiteral("DataLevel"), QStringLiteral("DataLevel"), 0), BookSchema::Level);
         QVERIFY(startup.mainForm()->windowTitle().endsWith(QStringLiteral("[家計簿]")));
         // Held in the book's settings, not yet written: only a flush writes it.
-        dm->BookIni()->writeString(QStringLiteral("Check"), QStringLiteral("Flushed"), QStringLiteral("yes"));
+        dm->bookData().BookIni()->writeString(QStringLiteral("Check"), QStringLiteral("Flushed"), QStringLiteral("yes"));
         {
             // The calendar as the management page of the start-up's window opens it.
             TFrameDataKanri page(startup.mainForm()->pageContext());
@@ -337,10 +336,10 @@ private slots:
         QCOMPARE(MemIniFile(TMyMemIniFile::fileIn(folder))
                      .readString(QStringLiteral("Check"), QStringLiteral("Flushed"), QString()),
                  QStringLiteral("yes"));
-        QVERIFY(!dm->DataChanged);
-        QVERIFY(dm->DataOpen);
+        QVERIFY(!dm->bookData().DataChanged);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(
-            dm->MainDatabase.scalar(QStringLiteral("SELECT COUNT(*) FROM DateList WHERE NAME = '創立記念'")).toInt(),
+            dm->bookData().MainDatabase.scalar(QStringLiteral("SELECT COUNT(*) FROM DateList WHERE NAME = '創立記念'")).toInt(),
             1);
         dm->CloseAndBackUp(false);
         QVERIFY(dialogs.done());
@@ -372,7 +371,7 @@ private slots:
             TMainForm *window = startup.mainForm();
             window->show();
             QTRY_COMPARE(window->currentPageNo(), int(TPageNo::Deru));
-            QVERIFY(startup.book().dm->DataOpen);
+            QVERIFY(startup.book().data->DataOpen);
             QCoreApplication::processEvents();
             const QMap<QString, int> atStart = written.take();
             // The first start seeds both files; the second finds them whole.

@@ -22,7 +22,7 @@ protected:
     std::unique_ptr<TDatModSql> sql;
     std::unique_ptr<TFormDataOperation> form;
 
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
 
     // Opens the book without the dialog, so that a test can add lines first.
     bool openDataOpBook()
@@ -31,7 +31,7 @@ protected:
         QString folder = makeBook(QStringLiteral("家計簿"));
         if (folder.isEmpty())
             return false;
-        dm->OnCheckHolidays = [] {};
+        windows.skipHolidayCheck = true;
         if (!dm->OpenBook(QStringLiteral("家計簿"), folder))
             return false;
         sql = std::make_unique<TDatModSql>(*dm);

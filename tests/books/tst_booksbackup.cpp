@@ -230,7 +230,7 @@ private:
     }
 
 private slots:
-    void init() { openPlace(InstallEngineDialogs); }
+    void init() { openPlaceWithDialogs(); }
     void cleanup() { closePlace(); }
 
     void backUpThroughTheForm()
@@ -255,7 +255,7 @@ private slots:
         const QString written = env->path("out/save.pbk");
         QVERIFY(QFile::exists(written));
         QVERIFY(!QFile::exists(typed));
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(archiveName(written), u"家計簿1"_s);
         QCOMPARE(book().reg->readString("BackUp", "BackUpFileName", QString()), written);
         QCOMPARE(BookIniOf(book())->readString("BackUp", "BackUpFileName", QString()), written);
@@ -276,7 +276,7 @@ private slots:
         dialogs.answer(mrYes, u"バックアップ先のフォルダを作成しますか？"_s);
         runForm(true, env->path("blocker/sub/book.pbk"));
         QVERIFY(dialogs.done());
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(BookIniOf(book())->readString("BackUp", "BackUpFileName", QString()), former);
         QCOMPARE(book().reg->readString("BackUp", "BackUpFileName", QString()), former);
     }
@@ -297,7 +297,7 @@ private slots:
         RunBackUpWindow(form, false, archive);
         QVERIFY(dialogs.done());
         QCOMPARE(form.windowTitle(), u"バックアップファイルの復元"_s);
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(dm->BookName, u"家計簿1"_s);
         QCOMPARE(memoRows(folder), 0);
         // The safety copy is a sibling named with the time, holding the replaced book.
@@ -342,7 +342,7 @@ private slots:
         QVERIFY(dialogs.done());
         QVERIFY(!QFileInfo::exists(folder + "/PomuZenitData.db-journal"));
         QVERIFY(QFileInfo(form.SafetyCopyFolder + "/PomuZenitData.db-journal").size() > 0);
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         dm->CloseAndBackUp(false);
         QCOMPARE(bookDump(folder), archived);
     }
@@ -431,13 +431,13 @@ private slots:
             QDir().mkpath(protectedBook);
             for (const QString &file : {QString("PomuZenitData.ini"), QString("PomuZenitData.db")})
                 QVERIFY(QFile::copy(folder + "/" + file, protectedBook + "/" + file));
-            ProtectBookFolder(TEngineWindows::none(), dm->BookIni(), protectedBook, QString(), "pw");
+            ProtectBookFolder(TEngineWindows::none(), dm->bookData().BookIni(), protectedBook, QString(), "pw");
             QVERIFY(WriteBookArchive(archive, protectedBook, u"家計簿1"_s));
         }
         addMemo(folder, 5);
         const QString before = bookDump(folder);
         QStringList prompts;
-        dm->OnAskPassword = [&](const QString &prompt, QString &password) {
+        windows.password = [&](const QString &prompt, QString &password) {
             prompts << prompt;
             password = prompts.size() == 1 ? "wrong" : "pw";
             return !(cancel && prompts.size() == 2);
@@ -456,7 +456,7 @@ private slots:
             QCOMPARE(bookDump(folder), before);
             return;
         }
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QVERIFY(dm->BookProtected());
     }
 
@@ -498,7 +498,7 @@ private slots:
             .answer(mrOk, u"終了しました。"_s);
         runForm(true, target);
         QVERIFY(dialogs.done());
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         const QFileInfo written(target);
         QVERIFY(!written.isSymLink());
         QCOMPARE(written.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
@@ -556,7 +556,7 @@ private slots:
             .answer(mrOk, u"キャンセルしました。"_s);
         runForm(false, archive);
         QVERIFY(dialogs.done());
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(dm->BookName, u"家計簿1"_s);
         QCOMPARE(memoRows(folder), 1);
     }
@@ -593,7 +593,7 @@ private slots:
         RunBackUpWindow(form, false, archive);
         QVERIFY(dialogs.done());
         QCOMPARE(SafetyCopiesOf(folder), QStringList());
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(bookDump(folder), before);
     }
 
@@ -607,7 +607,7 @@ private slots:
         dialogs.answer(mrYes, u"現在の 家計簿1と置き換えていいですか？"_s).answer(mrOk, u"終了しました。"_s);
         runForm(false, archive);
         QVERIFY(dialogs.done());
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(dm->DataFolder, folder);
         QCOMPARE(BookFolder(userStore(), u"家計簿1"_s), folder);
     }
@@ -637,7 +637,7 @@ private slots:
         QVERIFY(form.RestoredToNewFolder);
         QCOMPARE(BookFolder(userStore(), u"戻った本"_s), place() + "/戻った本");
         QCOMPARE(CurrentBookName(userStore()), u"戻った本"_s);
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(dm->BookName, u"戻った本"_s);
         QVERIFY(!BookIniOf(book())->valueExists("BackUp", "BackUpFileName"));
     }

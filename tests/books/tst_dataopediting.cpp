@@ -144,7 +144,7 @@ private slots:
         QVERIFY(dialogs.done());
         QCOMPARE(choice(1), stored);
         QCOMPARE(p.Model->item(0, column == 7 ? 7 : column + 1)->text(), name);
-        QCOMPARE(dm->DataChanged, !refused && stored != u"107/104/101/1"_s);
+        QCOMPARE(dm->bookData().DataChanged, !refused && stored != u"107/104/101/1"_s);
     }
 
     // A name chosen from a cell's list writes the code beside it; a page
@@ -375,7 +375,7 @@ private slots:
         QCOMPARE(journal(), after);
         if (!refusal.isEmpty()) {
             QCOMPARE(p.Model->index(0, column).data().toString(), shown);
-            QVERIFY(!dm->DataChanged);
+            QVERIFY(!dm->bookData().DataChanged);
         }
     }
 
@@ -519,7 +519,7 @@ private slots:
         // The edited line stays current; after a delete the one before it.
         QCOMPARE(p.MyDBGridSql->currentIndex().row(), p.Model->rowCount() - 1);
         QCOMPARE(p.BvlLbSQLCount->text(), u"データ数：　%1件"_s.arg(p.Model->rowCount()));
-        QCOMPARE(dm->DataChanged, after != u"1:100.0:2026-01-05:107 2:200.0:2026-01-06:108"_s);
+        QCOMPARE(dm->bookData().DataChanged, after != u"1:100.0:2026-01-05:107 2:200.0:2026-01-06:108"_s);
     }
 
     // A write the book refuses is told in Japanese with the engine's reason
@@ -557,7 +557,7 @@ private slots:
         // Another statement of the page, run behind the shown result.
         exec(guard);
         const QString book = journal();
-        dm->DataChanged = false;
+        dm->bookData().DataChanged = false;
         DialogQueue dialogs;
         if (action == u"delete") {
             dialogs.answer(mrOk, u"レコードを削除してもよいですか？"_s);
@@ -572,7 +572,7 @@ private slots:
         if (guard.startsWith(u"CREATE"_s))
             QVERIFY(dialogs.shownTexts().constLast().contains(u"kept"_s));
         QCOMPARE(journal(), book);
-        QVERIFY(!dm->DataChanged);
+        QVERIFY(!dm->bookData().DataChanged);
         QStringList shown;
         for (int r = 0; r < p.Model->rowCount(); ++r)
             shown << p.Model->index(r, 0).data().toString() << p.Model->index(r, 1).data().toString();

@@ -213,12 +213,12 @@ private slots:
         DialogQueue dialogs;
         for (const QString &n : notes)
             dialogs.answer(n.contains(u"件あります"_s) ? answer : int(mrOk), n);
-        dm->DataChanged = false;
+        dm->bookData().DataChanged = false;
         p.FrBtnHimokuExecuteClick();
         QVERIFY(dialogs.done());
         QCOMPARE(codes(u"KARICODE"_s), kari);
         QCOMPARE(codes(u"KASICODE"_s), kasi);
-        QCOMPARE(dm->DataChanged, answer == mrYes);
+        QCOMPARE(dm->bookData().DataChanged, answer == mrYes);
         // A month's view reads the journal by date: January's food moved with it.
         if (answer == mrYes && to == Goods && !lockDate.isValid())
             QCOMPARE(scalar(u"SELECT COUNT(*) FROM Master WHERE KARICODE = ? AND RECDATE BETWEEN "
@@ -243,14 +243,14 @@ private slots:
         dialogs.answer(mrOk, u"支出費目は入金先（借方）だけに適用されます。"_s)
             .answer(mrYes, u"2 件あります。"_s)
             .answer(mrOk, u"出金元と入金先が同じです。"_s);
-        dm->DataChanged = false;
+        dm->bookData().DataChanged = false;
         p.FrBtnHimokuExecuteClick();
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
         QVERIFY(!dialogs.shownTexts().constLast().contains(u"（詳細）"_s));
         QCOMPARE(codes(u"KARICODE"_s), u"1:107 2:107"_s);
         QCOMPARE(codes(u"KASICODE"_s), u"1:100 2:108"_s);
-        QVERIFY(!dm->DataChanged);
+        QVERIFY(!dm->bookData().DataChanged);
     }
 
     // A journal longer than a block: the first lines show at once, the rest
@@ -308,7 +308,7 @@ private slots:
         QCOMPARE(listed(), (QList<int>{1, 3}));
         QCOMPARE(codes(u"KARICODE"_s), u"1:107 3:107"_s);
         QCOMPARE(p.DBGridMain->currentIndex().row(), 1);
-        QVERIFY(dm->DataChanged);
+        QVERIFY(dm->bookData().DataChanged);
     }
 
     // Names typed into the conditions are matched as they stand: quotes, "%"

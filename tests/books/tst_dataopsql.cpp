@@ -94,7 +94,7 @@ class TestDataOpSql : public QObject, public DataOpPlace
         const QString before = value(book);
         TDataOpSqlPage &p = page();
         p.MemoSQL->setPlainText(statement);
-        dm->DataChanged = false;
+        dm->bookData().DataChanged = false;
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, reason);
@@ -104,7 +104,7 @@ class TestDataOpSql : public QObject, public DataOpPlace
             QVERIFY(dialogs.shownTexts().constLast().endsWith(kRefused));
         }
         QCOMPARE(value(book), before);
-        QVERIFY(!dm->DataChanged);
+        QVERIFY(!dm->bookData().DataChanged);
         // Another program, as the sqlite3 shell writes.
         Database other;
         other.open(db().path());
@@ -216,7 +216,7 @@ private slots:
         QFETCH(QString, after);
         TDataOpSqlPage &p = page();
         p.MemoSQL->setPlainText(statement);
-        dm->DataChanged = false;
+        dm->bookData().DataChanged = false;
         DialogQueue dialogs;
         if (!asked.isEmpty())
             dialogs.answer(answer ? answer : int(mrOk), asked);
@@ -226,15 +226,15 @@ private slots:
         if (!asked.isEmpty() && !answer)
             QVERIFY(dialogs.shownTexts().constLast().endsWith(kRefused));
         QCOMPARE(value(check), after);
-        QCOMPARE(dm->DataChanged, answer == mrOk);
+        QCOMPARE(dm->bookData().DataChanged, answer == mrOk);
         QVERIFY(!db().inTransaction());
         // Nothing reached another file.
         QVERIFY(!QFile::exists(env->path(u"other.db"_s)));
         // The book opens again as it is.
         form.reset();
-        dm->DataChanged = true;
+        dm->bookData().DataChanged = true;
         CommitDataChanges(book().dm);
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
     }
 
     // A line of the journal keeps the book's rules whoever writes it: a
@@ -510,7 +510,7 @@ private slots:
         QString folder = makeBook(u"保護"_s);
         QVERIFY(!folder.isEmpty());
         RewriteBookKey(TEngineWindows::none(), folder + u"/PomuZenitData.db"_s, QString(), u"secret1"_s);
-        dm->OnAskPassword = [](const QString &, QString &typed) {
+        windows.password = [](const QString &, QString &typed) {
             typed = u"secret1"_s;
             return true;
         };

@@ -38,7 +38,7 @@ class TestFrameDataKanri : public QObject, private BookFixture::BookPlace
     Q_OBJECT
 
 private slots:
-    void init() { openPlace(InstallEngineDialogs); }
+    void init() { openPlaceWithDialogs(); }
     void cleanup() { closePlace(); }
 
     void pageAnswersAndRescueLayout()
@@ -93,7 +93,7 @@ private slots:
         dialogs.answer(mrOk, u"家計簿1　を作成しました。"_s);
         page.FrBtnCreateNew->click();
         QVERIFY(dialogs.done());
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(dm->BookName, u"家計簿1"_s);
         QCOMPARE(BookFolder(userStore(), u"家計簿1"_s), place() + "/家計簿1");
         QVERIFY(page.FrBtnBackUp->isEnabled());
@@ -113,7 +113,7 @@ private slots:
         DialogQueue dialogs;
         ModalForms::push([](QDialog &) { return int(mrCancel); });
         page.FrBtnCreateNewClick();
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(dm->BookName, u"A"_s);
         QCOMPARE(BookNames(userStore()), QStringList{u"A"_s});
     }
@@ -133,16 +133,16 @@ private slots:
             return c.result();
         });
         page.FrBtnOtherOpenClick();
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(dm->BookName, u"A"_s);
 
         // Logging out closes the book (writing its generation) and offers log-in.
         page.FrBtnLogOutClick();
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
         QVERIFY(page.FrBtnLogIn->isEnabled());
         QVERIFY(QFile::exists(place() + "/AutoBackUp/A_1.pbk"));
         page.FrBtnLogInClick();
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(dm->BookName, u"A"_s);
     }
 
@@ -155,7 +155,7 @@ private slots:
         const QString folder = makeBook(u"A"_s);
         QString f = folder;
         QVERIFY(dm->OpenBook(u"A"_s, f));
-        dm->OnAskPassword = TPasswordDlg::HookFor(*dm);
+        windows.password = TPasswordDlg::HookFor(*dm);
         QStringList answers, prompts;
         QTimer typist;
         typist.setInterval(0);
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(prompts, (QStringList{u"新しいパスワードを入力してください。\n半角英数だけです。（空欄で解除）"_s,
                                        u"もう一度新しいパスワードを入力してください。\n今回は * で隠します。"_s,
                                        u"パスワードの入力 :"_s}));
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QVERIFY(dm->BookProtected());
 
         prompts.clear();
@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(prompts, (QStringList{u"現在のパスワードを入力してください。"_s,
                                        u"新しいパスワードを入力してください。\n半角英数だけです。（空欄で解除）"_s,
                                        u"もう一度新しいパスワードを入力してください。\n今回は * で隠します。"_s}));
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QVERIFY(!dm->BookProtected());
         QVERIFY(answers.isEmpty());
         QVERIFY(dialogs.done());
@@ -209,7 +209,7 @@ private slots:
         QString f = folder;
         QVERIFY(dm->OpenBook(u"A"_s, f));
         bool asked = false;
-        dm->OnAskPassword = [&asked](const QString &, QString &) {
+        windows.password = [&asked](const QString &, QString &) {
             asked = true;
             return false;
         };
@@ -220,7 +220,7 @@ private slots:
             QVERIFY(QFile::remove(settings) && QDir().mkpath(settings));
             said = u"家計簿の設定ファイルに書き込めません。\r"_s + settings + u"\r同じ名前のフォルダがあります。"_s;
         } else if (refusal == u"room") {
-            dm->FreeBytes = [](const QString &) { return qint64(100000); };
+            windows.room = [](const QString &) { return qint64(100000); };
             said = u"ディスクの空きが足りません。\r"_s + folder + u"\r新しいパスワードで家計簿を書き直すには"_s;
         } else {
             refusing = std::make_unique<UnwritableFolder>(folder);
@@ -235,7 +235,7 @@ private slots:
         page.FrBtnPassword->click();
         QVERIFY(dialogs.done());
         QVERIFY(!asked);
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QVERIFY(!dm->BookProtected());
         QVERIFY(page.FrBtnPassword->isEnabled());
         // Not closed: the close would have written the first generation.
@@ -261,7 +261,7 @@ private slots:
         }
         QVERIFY(dm->OpenBook(u"A"_s, f));
         const QString generations = dm->AutoBackUpFolder() + u"/"_s;
-        dm->OnAskPassword = TPasswordDlg::HookFor(*dm);
+        windows.password = TPasswordDlg::HookFor(*dm);
         const int showAfter = WorkProgress::ShowAfterMs;
         WorkProgress::ShowAfterMs = 0;
         auto restore = qScopeGuard([showAfter] { WorkProgress::ShowAfterMs = showAfter; });
@@ -299,7 +299,7 @@ private slots:
         page.FrBtnPassword->click();
         QVERIFY(dialogs.done());
         QVERIFY(answers.isEmpty());
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QVERIFY(dm->BookProtected());
 
         // One bar over the backups, naming each in turn.

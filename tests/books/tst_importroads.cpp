@@ -338,7 +338,7 @@ private slots:
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
         QCOMPARE(dm->BookName, u"旧家計簿"_s);
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QFile lock(former + u"/"_s + TDatModLock::fileName());
         QVERIFY(lock.open(QIODevice::ReadOnly));
         QCOMPARE(lock.readAll(), TDatModLock::closedMark(former + u"/PomuZenitData.db"_s));
@@ -438,7 +438,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(place() + u"/旧家計簿"_s));
         QVERIFY(!IsRegisteredBook(userStore(), u"旧家計簿"_s));
         QCOMPARE(CurrentBookName(userStore()), u"家計簿1"_s);
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(dm->BookName, u"家計簿1"_s);
         QCOMPARE(dm->DataFolder, before);
     }

@@ -89,7 +89,7 @@ class TestKeptRoads : public QObject, private DataOpPlace
     // Opens the book of the place as the program does.
     void openAgain()
     {
-        if (dm->DataOpen)
+        if (dm->bookData().DataOpen)
             dm->CloseAndBackUp(false);
         QString folder = m_folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, folder));
@@ -372,7 +372,7 @@ private slots:
         RunBackUpWindow(restore, false, archive);
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO IN (9001, 9002)"_s).toInt(), 1);
         keptAndFolded(db());
     }

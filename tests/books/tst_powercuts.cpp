@@ -107,7 +107,7 @@ void addLine(ClientDataSet &c, int batch, int line)
 int saveThenCloseWithBackUp(TDatMod &dm, const TBook &book)
 {
     for (int batch = 1; batch <= 3; ++batch) {
-        TMeisaiClientDataSet &c = *dm.MeisaiClt;
+        TMeisaiClientDataSet &c = *dm.bookData().MeisaiClt;
         c.close();
         c.setCommandText(u"SELECT * FROM MASTER.DB WHERE DATANO < 0"_s);
         c.open();
@@ -126,7 +126,7 @@ int saveThenCloseWithBackUp(TDatMod &dm, const TBook &book)
 // kill: the save waits for it.
 int saveDuringTheCheck(TDatMod &dm, const TBook &book)
 {
-    TMeisaiClientDataSet &c = *dm.MeisaiClt;
+    TMeisaiClientDataSet &c = *dm.bookData().MeisaiClt;
     c.close();
     c.setCommandText(u"SELECT * FROM MASTER.DB WHERE DATANO < 0"_s);
     c.open();
@@ -179,12 +179,12 @@ int writeOneFileSafelyAndOnePlainly(const QString &folder)
 // close writes the first generation.
 int firstBookThenSave()
 {
+    const TStartupDialogs windows;
     TDatMod dm;
-    InstallEngineDialogs(dm);
-    InstallBookStartup(dm);
+    dm.SetWindows(windows);
     AnswerFirstBookWizard(false); // in the dedicated folder under the home
     mark(u"start"_s);
-    if (!dm.OpenAtStartup() || !dm.DataOpen)
+    if (!dm.OpenAtStartup() || !dm.bookData().DataOpen)
         return 2;
     return saveThenCloseWithBackUp(dm, dm.Book());
 }
@@ -196,13 +196,15 @@ int runWorkload(const QString &workload)
     answerAsAUser();
     if (workload == u"wizard")
         return firstBookThenSave();
+    TestWindows windows;
+    windows.base = &ProgramEngineWindows();
     TDatMod dm;
-    InstallEngineDialogs(dm);
+    dm.SetWindows(windows);
     const TBook book = dm.Book();
-    // As the program's window hands it to the data module.
-    dm.OnKeepTypedLines = [book](const QString &file) { return ExportTypedLines(book, file); };
+    // As the program keeps them.
+    windows.keepLines = [book](const QString &file) { return ExportTypedLines(book, file); };
     QString folder = BookFolder(book.reg, BookName);
-    if (!dm.OpenBook(BookName, folder) || !dm.DataOpen)
+    if (!dm.OpenBook(BookName, folder) || !dm.bookData().DataOpen)
         return 2;
     mark(u"start"_s);
     if (workload == u"save")
@@ -308,7 +310,7 @@ private:
             DialogScript::push(DialogScript::Answer{DialogScript::Kind::Message, mrOk, QString(), QString()});
         {
             TDatMod next;
-            *opened = next.OpenAtStartup() && next.DataOpen;
+            *opened = next.OpenAtStartup() && next.bookData().DataOpen;
             // The check after an unclean end has its say before the close.
             if (*opened)
                 next.FinishBookCheck();

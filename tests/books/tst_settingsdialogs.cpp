@@ -49,7 +49,7 @@ class TestSettingsDialogs : public QObject, public BookFixture::BookPlace
     Q_OBJECT
 
     QString folder;
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
 
     // The settings file as it is on disk, not as the store holds it.
     QString onDisk(const QString &section, const QString &key)
@@ -69,12 +69,12 @@ class TestSettingsDialogs : public QObject, public BookFixture::BookPlace
 private slots:
     void init()
     {
-        openPlace(InstallEngineDialogs);
+        openPlaceWithDialogs();
         folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         QString f = folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, f));
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
     }
     void cleanup()
     {
@@ -130,8 +130,8 @@ private slots:
             return f.result();
         });
         QCOMPARE(book().values->CurLockDate, after);
-        QCOMPARE(dm->MeisaiClt->CltLockDate, after);
-        QCOMPARE(dm->ReceiptClt->CltLockDate, after);
+        QCOMPARE(dm->bookData().MeisaiClt->CltLockDate, after);
+        QCOMPARE(dm->bookData().ReceiptClt->CltLockDate, after);
         QCOMPARE(onDisk(u"Sime"_s, u"LockDate"_s).toDouble(), stored.toDouble());
     }
 
@@ -393,7 +393,7 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, typed);
         TFrameDataKanri page(StandalonePageContext(dm->Book()));
-        dm->DataChanged = false;
+        dm->bookData().DataChanged = false;
         DialogQueue dialogs; // none may come
         bool stayed = false, shownAsItWas = false, closed = false;
         runButton<TFormTaxSet>(page.FrTaxSet, [&](TFormTaxSet &f) {
@@ -418,20 +418,20 @@ private slots:
         QVERIFY(closed);
         QVERIFY(shownAsItWas);
         QVERIFY(dialogs.done());
-        QVERIFY(!dm->DataChanged);
+        QVERIFY(!dm->bookData().DataChanged);
         QCOMPARE(db().scalar(u"SELECT PERCENT FROM ZeiList WHERE STARTDATE = '2019-10-01'"_s).toDouble(), 10.0);
     }
 
     void taxDialogClosedWithoutChangesWritesNothing()
     {
         TFrameDataKanri page(StandalonePageContext(dm->Book()));
-        dm->DataChanged = false;
+        dm->bookData().DataChanged = false;
         runButton<TFormTaxSet>(page.FrTaxSet, [](TFormTaxSet &f) {
             f.DBGrid1->setCurrentCell(2, 0);
             f.close();
             return f.result();
         });
-        QVERIFY(!dm->DataChanged);
+        QVERIFY(!dm->bookData().DataChanged);
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList"_s).toInt(), 4);
     }
 

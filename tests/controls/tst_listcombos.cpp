@@ -16,7 +16,7 @@ class TestListCombos : public QObject, private BookFixture::BookPlace
     Q_OBJECT
 
 private:
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
 
 private slots:
     void init()

@@ -83,10 +83,13 @@ private:
     }
 
 private slots:
-    void init() { openPlace([](TDatMod &dm) {
-            InstallEngineDialogs(dm);
-            InstallBookStartup(dm);
-        }); }
+    void init()
+    {
+        // The program's dialogs, the start-up's book steps among them.
+        static const TStartupDialogs startup;
+        openPlace();
+        windows.base = &startup;
+    }
     void cleanup()
     {
         closePlace();
@@ -260,13 +263,13 @@ private slots:
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dialogs.done());
         QCOMPARE(title, u"データの名称を入力してください。"_s);
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QVERIFY(!dm->StartupCancelled);
         QCOMPARE(dm->BookName, u"家計簿1"_s);
         QCOMPARE(book().reg->readString("CurrentFolders", "DataPlace", QString()), base);
         QCOMPARE(BookFolder(userStore(), u"家計簿1"_s), base + "/家計簿1");
         QCOMPARE(CurrentBookName(userStore()), u"家計簿1"_s);
-        QVERIFY(dm->HimokuTbl->isActive());
+        QVERIFY(dm->bookData().HimokuTbl->isActive());
     }
 
     void firstStartCancelledRegistersNothing()
@@ -274,7 +277,7 @@ private slots:
         DialogQueue dialogs;
         cancelForm();
         QVERIFY(!dm->OpenAtStartup());
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
         QVERIFY(BookNames(userStore()).isEmpty());
     }
 
@@ -285,7 +288,7 @@ private slots:
         book().reg->WriteStringAndUpdate("CurrentFolders", "Current", u"消えた本"_s);
         DialogQueue dialogs;
         QVERIFY(dm->OpenAtStartup());
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(dm->BookName, u"家計簿1"_s);
         QCOMPARE(BookNames(userStore()), QStringList{u"家計簿1"_s});
         QVERIFY(dialogs.done());
@@ -308,7 +311,7 @@ private slots:
         });
         QVERIFY(dm->OpenAtStartup());
         QCOMPARE(selectedAtFirst, u"C"_s);
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QVERIFY(!dm->StartupCancelled);
         QCOMPARE(dm->BookName, u"B"_s);
         QCOMPARE(dm->DataFolder, b);
@@ -326,7 +329,7 @@ private slots:
         });
         dm->OpenAtStartup();
         QVERIFY(dm->StartupCancelled);
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
     }
 
     void movedFolderIsCorrectedAndStored()
@@ -341,7 +344,7 @@ private slots:
             .answer(mrYes, u"修正したデータフォルダの設定を保存しますか"_s);
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dialogs.done());
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(BookFolder(userStore(), u"家計簿1"_s), moved);
 
         // In the chooser: the list shows the corrected folder after the opening.
@@ -462,7 +465,7 @@ private slots:
         QCOMPARE(count(source, "SELECT COUNT(*) FROM Memo"), 1);
 
         QVERIFY(dm->LoginAndOpen());
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
     }
 
     void copyOfAProtectedBookAsksItsPassword()
@@ -490,7 +493,7 @@ private slots:
         QVERIFY(QFile::remove(source + "/PomuZenitData.db"));
         QVERIFY(QFile::rename(source + "/enc.db", source + "/PomuZenitData.db"));
         int asked = 0;
-        dm->OnAskPassword = [&asked](const QString &, QString &password) {
+        windows.password = [&asked](const QString &, QString &password) {
             ++asked;
             password = u"pw"_s;
             return true;
@@ -505,7 +508,7 @@ private slots:
         QCOMPARE(asked, 1);
         QVERIFY(dm->LoginAndOpen());
         QCOMPARE(dm->BookName, u"鍵の写し"_s);
-        QCOMPARE(dm->MainDatabase.scalar("SELECT COUNT(*) FROM Memo").toInt(), 0);
+        QCOMPARE(dm->bookData().MainDatabase.scalar("SELECT COUNT(*) FROM Memo").toInt(), 0);
         // The copy is as protected as its source.
         Database plain;
         plain.open(BookFolder(userStore(), u"鍵の写し"_s) + "/PomuZenitData.db");

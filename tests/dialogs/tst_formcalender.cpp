@@ -128,7 +128,7 @@ private slots:
         form.LastYear = 2025;
         form.ShowYear = 2024;
         form.show();
-        QCOMPARE(form.CurYear, 2024);
+        QCOMPARE(form.LoadedYear, 2024);
         QCOMPARE(form.CbBoxYear->count(), 13); // 2018 .. 2030
         QCOMPARE(form.CbBoxYear->itemText(0), u"2018"_s);
         QCOMPARE(form.CbBoxYear->currentText(), u"2024"_s);
@@ -268,7 +268,7 @@ private slots:
             QVERIFY(dialogs.done());
         }
         QVERIFY(storedDays(db(), 2024).isEmpty());
-        QCOMPARE(form.CurYear, QDate::currentDate().year());
+        QCOMPARE(form.LoadedYear, QDate::currentDate().year());
 
         form.ShowYear = 2025;
         form.show();
@@ -303,7 +303,7 @@ private slots:
         form.show();
         form.CbBoxYear->setCurrentIndex(form.CbBoxYear->findText(u"2026"_s));
         emit form.CbBoxYear->activated(form.CbBoxYear->currentIndex());
-        QCOMPARE(form.CurYear, 2026);
+        QCOMPARE(form.LoadedYear, 2026);
         QCOMPARE(storedDays(db(), 2024).size(), officialHolidays(2024).size());
         QCOMPARE(holidaysOf(form.days()), officialHolidays(2026));
         QVERIFY(storedDays(db(), 2026).isEmpty());

@@ -30,7 +30,7 @@ class TestHimokuSetteiTyping : public QObject, private BookFixture::BookPlace
 {
     Q_OBJECT
 
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
 
     // The column as the book holds it; an amount as its whole yen.
     QString stored(int code, const QString &field)
@@ -116,7 +116,7 @@ class TestHimokuSetteiTyping : public QObject, private BookFixture::BookPlace
 private slots:
     void init()
     {
-        openPlace(InstallEngineDialogs);
+        openPlaceWithDialogs();
         const QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         QString f = folder;

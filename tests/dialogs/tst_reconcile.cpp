@@ -31,14 +31,14 @@ private:
     TBook book() const { return BookFixture::testBook(dm.get()); }
     QString folder;
 
-    ClientDataSet &clt() { return *dm->MeisaiClt; }
+    ClientDataSet &clt() { return *dm->bookData().MeisaiClt; }
     void otherConnection(const QString &sql)
     {
         Database other;
         other.open(folder + "/PomuZenitData.db");
         other.exec(sql);
     }
-    double kingaku() { return dm->MainDatabase.scalar("SELECT KINGAKU FROM Master WHERE DATANO = 1").toDouble(); }
+    double kingaku() { return dm->bookData().MainDatabase.scalar("SELECT KINGAKU FROM Master WHERE DATANO = 1").toDouble(); }
 
     struct Seen
     {
@@ -155,7 +155,7 @@ private slots:
 
     void refusedInsertHasNoConflict()
     {
-        dm->MainDatabase.exec("CREATE TRIGGER refuse BEFORE INSERT ON Master BEGIN SELECT RAISE(ABORT, 'no room'); END");
+        dm->bookData().MainDatabase.exec("CREATE TRIGGER refuse BEFORE INSERT ON Master BEGIN SELECT RAISE(ABORT, 'no room'); END");
         // Appended behind the last line, so no line moves down to make room.
         clt().last();
         clt().next();

@@ -43,15 +43,15 @@ class TestDiary : public QObject, private JournalPageDriver
 
     QString stored(const QDate &date)
     {
-        return dm->MainDatabase.scalar(u"SELECT MEMO FROM Memo WHERE RECDATE = ?"_s,
+        return dm->bookData().MainDatabase.scalar(u"SELECT MEMO FROM Memo WHERE RECDATE = ?"_s,
                                        {date.toString(Qt::ISODate)}).toString();
     }
-    int storedRows() { return dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Memo"_s).toInt(); }
+    int storedRows() { return dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Memo"_s).toInt(); }
 
     void addDay(const QDate &date, const QString &text)
     {
         // Through the table, so the row is numbered by the book's counter.
-        Table &t = *dm->MemoTbl;
+        Table &t = *dm->bookData().MemoTbl;
         t.append();
         t.fieldByName(u"RECDATE"_s)->setAsDate(date);
         t.fieldByName(u"MEMO"_s)->setAsString(text);
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(page->currentDate(), day.addDays(1));
         QCOMPARE(stored(day), u"晴れ。散歩した。"_s);
         QCOMPARE(storedRows(), before + 1);
-        QVERIFY(dm->DataChanged);
+        QVERIFY(dm->bookData().DataChanged);
         // Back with Left at the start of an empty text: the caret at the end.
         QTest::keyClick(page->DBMemo1, Qt::Key_Left);
         QCOMPARE(page->currentDate(), day);
@@ -352,7 +352,7 @@ private slots:
         const QDate day(2026, 4, 7);
         page->ShowDate(day);
         type(page->DBMemo1, u"閉じる前の日記"_s);
-        dm->MainDatabase.exec(u"CREATE TRIGGER refuse_memo BEFORE INSERT ON Memo "
+        dm->bookData().MainDatabase.exec(u"CREATE TRIGGER refuse_memo BEFORE INSERT ON Memo "
                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
         {
             DialogQueue dialogs;
@@ -395,7 +395,7 @@ private slots:
             QCOMPARE(page->DTPicker->date(), day);
             QCOMPARE(page->LbYearMonth->text(), u"2026年 4月"_s);
         }
-        dm->MainDatabase.exec(u"DROP TRIGGER refuse_memo"_s);
+        dm->bookData().MainDatabase.exec(u"DROP TRIGGER refuse_memo"_s);
         QVERIFY(page->CommitForClose());
         QCOMPARE(stored(day), u"閉じる前の日記"_s);
     }
@@ -412,7 +412,7 @@ private slots:
         QVERIFY(s);
         QTest::mouseClick(s->FrBtnPrePayed, Qt::LeftButton);
         QCOMPARE(s->MyDbGridMeisai->rowCount(), 1);
-        dm->MainDatabase.exec(u"ALTER TABLE Memo RENAME TO Memo_gone"_s);
+        dm->bookData().MainDatabase.exec(u"ALTER TABLE Memo RENAME TO Memo_gone"_s);
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, u"日記を検索できませんでした。"_s);
@@ -421,7 +421,7 @@ private slots:
             QVERIFY(dialogs.done());
         }
         QCOMPARE(s->MyDbGridMeisai->rowCount(), 1);
-        dm->MainDatabase.exec(u"ALTER TABLE Memo_gone RENAME TO Memo"_s);
+        dm->bookData().MainDatabase.exec(u"ALTER TABLE Memo_gone RENAME TO Memo"_s);
     }
 
     // The search: plain and fuzzy, newest first, the jump selects the match

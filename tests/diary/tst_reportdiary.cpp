@@ -34,7 +34,7 @@ class TestReportDiary : public QObject, private JournalPageDriver
 
     void addDay(const QDate &date, const QString &text)
     {
-        Table &t = *dm->MemoTbl;
+        Table &t = *dm->bookData().MemoTbl;
         t.append();
         t.fieldByName(u"RECDATE"_s)->setAsDate(date);
         t.fieldByName(u"MEMO"_s)->setAsString(text);

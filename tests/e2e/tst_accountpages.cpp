@@ -49,8 +49,8 @@ class TestAccountPages : public QObject, public JournalPageDriver
     // A line as the page of its origin (2 expense, 3 transfer) saved it.
     void addLine(const QDate &date, int kari, int kasi, int amount, int origin = 2)
     {
-        const int dataNo = dm->MainDatabase.scalar(u"SELECT COALESCE(MAX(DATANO), 0) + 1000 FROM Master"_s).toInt();
-        InsertJournalLine(dm->MainDatabase, {.dataNo = dataNo, .date = date.toString(Qt::ISODate), .amount = amount,
+        const int dataNo = dm->bookData().MainDatabase.scalar(u"SELECT COALESCE(MAX(DATANO), 0) + 1000 FROM Master"_s).toInt();
+        InsertJournalLine(dm->bookData().MainDatabase, {.dataNo = dataNo, .date = date.toString(Qt::ISODate), .amount = amount,
                                              .debitSide = 1, .debit = kari, .credit = kasi,
                                              .origin = frameKindOf(origin), .tax = TTaxTreatment::Unspecified});
     }
@@ -62,12 +62,12 @@ class TestAccountPages : public QObject, public JournalPageDriver
         THimokuData h;
         if (!GetHimokuData(*book().caches, code, h))
             return Currency();
-        const double in = dm->MainDatabase
+        const double in = dm->bookData().MainDatabase
                               .scalar(u"SELECT COALESCE(SUM(KINGAKU),0) FROM Master WHERE KARICODE = ? AND RECDATE <= ? "
                                       "AND COALESCE(RESERVED,0) = 0"_s,
                                       {code, end.toString(Qt::ISODate)})
                               .toDouble();
-        const double out = dm->MainDatabase
+        const double out = dm->bookData().MainDatabase
                                .scalar(u"SELECT COALESCE(SUM(KINGAKU),0) FROM Master WHERE KASICODE = ? AND RECDATE <= ? "
                                        "AND COALESCE(RESERVED,0) = 0"_s,
                                        {code, end.toString(Qt::ISODate)})
@@ -103,7 +103,7 @@ private slots:
         QVERIFY(page->SaveJournal());
         QCOMPARE(lines->changeCount(), 0);
 
-        Statement st(dm->MainDatabase,
+        Statement st(dm->bookData().MainDatabase,
                      u"SELECT KARICODE, KASICODE, KINGAKU, RECDATE, ORIGIN, STYLE FROM Master WHERE DATANO > 0"_s);
         QVERIFY(st.next());
         QCOMPARE(int(st.intValue(0)), 100); // 現金, the category's account
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(page->detailTotals()->BbLbKasigou->text(), u"10,000"_s);
         QVERIFY(page->SaveJournal());
 
-        Statement st(dm->MainDatabase,
+        Statement st(dm->bookData().MainDatabase,
                      u"SELECT KARICODE, KASICODE, KINGAKU, ORIGIN FROM Master WHERE RECDATE = ?"_s);
         st.bind(1, fifth.toString(Qt::ISODate));
         QVERIFY(st.next());
@@ -286,7 +286,7 @@ private slots:
         QCOMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
         QCOMPARE(page->Hyou->getValue(page->table()->columnOfDate(eighth), cashRow), Currency::fromInt(4000));
         QVERIFY(page->SaveJournal());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s,
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s,
                                          {sixth.toString(Qt::ISODate)}).toInt(), 1);
         QTRY_COMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(eighth), bankRow), Currency::fromInt(4000));
         QCOMPARE(page->Hyou->getStackValue(page->table()->columnOfDate(sixth), bankRow), Currency::fromInt(10000));
@@ -319,8 +319,8 @@ private slots:
             QCOMPARE(form->voucherCode(), voucher);
             QCOMPARE(form->payingAccount(), 100);
             // The voucher's name became an item and a shop to hang its choices under.
-            QVERIFY(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = '電子マネー'"_s).toInt() == 1);
-            QVERIFY(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM ShopMast WHERE NAME = '電子マネー'"_s).toInt() == 1);
+            QVERIFY(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = '電子マネー'"_s).toInt() == 1);
+            QVERIFY(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM ShopMast WHERE NAME = '電子マネー'"_s).toInt() == 1);
             // A purchase day outside the voucher's month is refused and the
             // day kept; the typed text stays in the box to correct.
             const QDate day = form->purchaseDate();
@@ -381,7 +381,7 @@ private slots:
         QVERIFY(page->SaveJournal());
         QCOMPARE(lines->changeCount(), 0);
 
-        Statement st(dm->MainDatabase,
+        Statement st(dm->bookData().MainDatabase,
                      u"SELECT M.KARICODE, M.KASICODE, M.KINGAKU, M.QUANTITY, H.NAME, M.STYLE, M.ORIGIN, M.RECEIPTNO "
                      "FROM Master M LEFT JOIN HinmeiMast H ON H.CODE = M.HINMEICODE WHERE M.DATANO > 0 "
                      "ORDER BY M.KINGAKU DESC"_s);
@@ -403,7 +403,7 @@ private slots:
         QCOMPARE(int(st.intValue(7)), receiptNo);
         QVERIFY(!st.next());
         const QString dates =
-            dm->MainDatabase.scalar(u"SELECT MIN(RECDATE) || MAX(RECDATE) FROM Master WHERE DATANO > 0"_s).toString();
+            dm->bookData().MainDatabase.scalar(u"SELECT MIN(RECDATE) || MAX(RECDATE) FROM Master WHERE DATANO > 0"_s).toString();
         QCOMPARE(dates, purchased.toString(Qt::ISODate) + purchased.toString(Qt::ISODate));
         // The voucher list sums what went into the voucher and what came out.
         TMeisaiClientDataSet *slips = ReceiptClt(*dm);

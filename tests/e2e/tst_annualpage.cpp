@@ -97,7 +97,7 @@ private slots:
     {
         QVERIFY(start());
         const QDate day = QDate::currentDate().addDays(-QDate::currentDate().day() + 1);
-        InsertJournalLine(dm->MainDatabase,
+        InsertJournalLine(dm->bookData().MainDatabase,
                           {.dataNo = 9001, .date = day, .amount = 1234, .quantity = 0, .debit = 107, .credit = 100});
 
         // The template's card closes on the 15th: the page warns once shown.
@@ -144,7 +144,7 @@ private slots:
     {
         QVERIFY(start());
         const QDate day = QDate::currentDate().addDays(-QDate::currentDate().day() + 1);
-        InsertJournalLine(dm->MainDatabase, {.dataNo = 9001, .date = day.toString(Qt::ISODate), .amount = 1234,
+        InsertJournalLine(dm->bookData().MainDatabase, {.dataNo = 9001, .date = day.toString(Qt::ISODate), .amount = 1234,
                                              .quantity = 0, .debit = 107, .credit = 100});
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
@@ -271,7 +271,7 @@ private slots:
 
         QVERIFY(window->SelectPage(TPageNo::Deru));
         {
-            JournalScans scans(dm->MainDatabase);
+            JournalScans scans(dm->bookData().MainDatabase);
             QVERIFY(window->SelectPage(TPageNo::Syukei));
             QTRY_VERIFY(page->isVisible());
             QCOMPARE(scans.steps(), 0);
@@ -290,8 +290,8 @@ private slots:
         // As the data operations write: straight into the book, the book
         // marked changed, and the window flushes it when the page changes.
         QVERIFY(window->SelectPage(TPageNo::Deru));
-        addFoodLine(dm->MainDatabase, 9003, january.addYears(-3), 300);
-        dm->DataChanged = true;
+        addFoodLine(dm->bookData().MainDatabase, 9003, january.addYears(-3), 300);
+        dm->bookData().DataChanged = true;
         QVERIFY(window->SelectPage(TPageNo::Syukei));
         QCOMPARE(carried(), first - Currency::fromInt(800));
     }
@@ -340,7 +340,7 @@ private slots:
     {
         QVERIFY(start());
         const QDate day = QDate::currentDate().addDays(-QDate::currentDate().day() + 1);
-        InsertJournalLine(dm->MainDatabase,
+        InsertJournalLine(dm->bookData().MainDatabase,
                           {.dataNo = 9001, .date = day, .amount = 4321, .quantity = 0, .debit = 107, .credit = 100});
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
@@ -377,7 +377,7 @@ private slots:
     {
         QVERIFY(start());
         const QDate day = QDate::currentDate().addDays(-QDate::currentDate().day() + 1);
-        InsertJournalLine(dm->MainDatabase,
+        InsertJournalLine(dm->bookData().MainDatabase,
                           {.dataNo = 9001, .date = day, .amount = 99999999, .quantity = 0, .debit = 107, .credit = 100});
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
@@ -422,7 +422,7 @@ private slots:
             QVERIFY(page);
             QTRY_VERIFY(dialogs.done());
         }
-        dm->MainDatabase.exec(u"ALTER TABLE Master RENAME TO Master_gone"_s);
+        dm->bookData().MainDatabase.exec(u"ALTER TABLE Master RENAME TO Master_gone"_s);
         {
             DialogQueue dialogs;
             dialogs.errorBox(u"明細を読み込めませんでした。"_s);
@@ -438,7 +438,7 @@ private slots:
             QTest::keyClicks(page->CmbBoxYear->lineEdit(), QString::number(page->year() - 1));
             QVERIFY(dialogs.done());
         }
-        dm->MainDatabase.exec(u"ALTER TABLE Master_gone RENAME TO Master"_s);
+        dm->bookData().MainDatabase.exec(u"ALTER TABLE Master_gone RENAME TO Master"_s);
     }
 };
 

@@ -64,7 +64,7 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
     Row withdrawal()
     {
         Row r;
-        Statement st(dm->MainDatabase, u"SELECT RECDATE, KINGAKU, KARICODE, KASICODE, HINMEICODE, RECEIPTNO, "
+        Statement st(dm->bookData().MainDatabase, u"SELECT RECDATE, KINGAKU, KARICODE, KASICODE, HINMEICODE, RECEIPTNO, "
                                            "RESERVED FROM Master WHERE STYLE = 6"_s);
         while (st.next()) {
             ++r.count;
@@ -81,10 +81,10 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
 
     void setRates(const QList<QPair<QDate, int>> &rates)
     {
-        dm->MainDatabase.exec(u"DELETE FROM ZeiList"_s);
+        dm->bookData().MainDatabase.exec(u"DELETE FROM ZeiList"_s);
         int n = 1;
         for (const auto &r : rates) {
-            Statement st(dm->MainDatabase, u"INSERT INTO ZeiList (DATANO, STARTDATE, PERCENT) VALUES (?, ?, ?)"_s);
+            Statement st(dm->bookData().MainDatabase, u"INSERT INTO ZeiList (DATANO, STARTDATE, PERCENT) VALUES (?, ?, ?)"_s);
             st.bind(1, n++);
             st.bind(2, r.first.toString(Qt::ISODate));
             st.bind(3, r.second);
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(w.kasi, 100);
         QCOMPARE(w.item, 3);
         QCOMPARE(w.reserved, payDate > QDate::currentDate());
-        const int receiptNo = int(dm->MainDatabase.scalar(u"SELECT RECEIPTNO FROM Master WHERE STYLE = 3"_s).toInt());
+        const int receiptNo = int(dm->bookData().MainDatabase.scalar(u"SELECT RECEIPTNO FROM Master WHERE STYLE = 3"_s).toInt());
         QCOMPARE(w.receiptNo, receiptNo);
         // The list shows the kept payment day and account again.
         QTRY_COMPARE(slips->fieldByName(u"PayDate"_s)->asDate(), payDate);
@@ -176,7 +176,7 @@ private slots:
         dialogs.answer(mrNo, u"すでに登録してある自動引落データも削除しますか？"_s);
         QVERIFY(page->SaveJournal());
         QCOMPARE(withdrawal().count, 1);
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 0);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 0);
         QVERIFY(dialogs.done());
     }
 
@@ -195,7 +195,7 @@ private slots:
         dialogs.answer(mrYes, u"すでに登録してある自動引落データも削除しますか？"_s);
         QVERIFY(page->SaveJournal());
         QCOMPARE(withdrawal().count, 0);
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 0);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 0);
         QVERIFY(dialogs.done());
     }
 
@@ -226,7 +226,7 @@ private slots:
         lines->checkBrowseMode();
         dialogs.answer(mrOk, warning);
         QVERIFY(page->SaveJournal());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT KINGAKU FROM Master WHERE STYLE = 3"_s).toDouble(), 1300.0);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT KINGAKU FROM Master WHERE STYLE = 3"_s).toDouble(), 1300.0);
         QCOMPARE(withdrawal().count, 1);
         QCOMPARE(withdrawal().amount, 900.0);
         QCOMPARE(withdrawal().date, day.addDays(-1).toString(Qt::ISODate));
@@ -253,8 +253,8 @@ private slots:
         // The box keeps the refused text to correct: the user types the day back.
         typeHeader(page->slipSide()->SlipPanel->DBEditPayDate, kept.toString(u"yy/MM/dd"_s));
         QVERIFY(page->SaveJournal());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 2);
-        QCOMPARE(dm->MainDatabase
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 2);
+        QCOMPARE(dm->bookData().MainDatabase
                      .scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 6 AND RECDATE = ? AND KINGAKU = 400"_s,
                              {kept.toString(Qt::ISODate)})
                      .toInt(),
@@ -279,7 +279,7 @@ private slots:
         }
         QVERIFY(lines->changeCount() >= MeisaiDirectWriteCount);
         QVERIFY(page->SaveJournal());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(),
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(),
                  MeisaiDirectWriteCount + 4);
         const Row w = withdrawal();
         QCOMPARE(w.count, 1);
@@ -295,17 +295,17 @@ private slots:
         TFrameDeru *page = startBill();
         QVERIFY(page);
         typeLine(page, page->navigator()->PeriodStart, u"1500"_s);
-        dm->MainDatabase.exec(u"CREATE TRIGGER refuse_withdrawal BEFORE INSERT ON Master WHEN NEW.STYLE = 6 "
+        dm->bookData().MainDatabase.exec(u"CREATE TRIGGER refuse_withdrawal BEFORE INSERT ON Master WHEN NEW.STYLE = 6 "
                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
         dialogs.answer(mrOk, u"保存できませんでした。"_s);
         QVERIFY(!page->SaveJournal());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 0);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 0);
         TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         QVERIFY(lines->changeCount() > 0);
         QCOMPARE(lines->recordCount(), 1);
-        dm->MainDatabase.exec(u"DROP TRIGGER refuse_withdrawal"_s);
+        dm->bookData().MainDatabase.exec(u"DROP TRIGGER refuse_withdrawal"_s);
         QVERIFY(page->SaveJournal());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 1);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 1);
         QCOMPARE(withdrawal().count, 1);
         QCOMPARE(withdrawal().amount, 1500.0);
         QVERIFY(dialogs.done());
@@ -327,17 +327,17 @@ private slots:
         const QString question = u"月度外のデータがあります。よろしいですか？"_s;
         dialogs.answer(mrNo, question);
         QVERIFY(!page->SaveJournal());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 0);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 0);
 
         // A second card, closing at the month's end, in the same month.
-        dm->MainDatabase.exec(u"CREATE TEMP TABLE c AS SELECT * FROM Himoku WHERE CODE = %1; "
+        dm->bookData().MainDatabase.exec(u"CREATE TEMP TABLE c AS SELECT * FROM Himoku WHERE CODE = %1; "
                               "UPDATE c SET CODE = 190, NAME = '月末カード', SIMEBI = 31, POS = 90; "
                               "INSERT INTO Himoku SELECT * FROM c; DROP TABLE c"_s.arg(card));
-        LoadHimokuCaches(*book().caches, dm->MainDatabase, book().values->TokubetuShowFlag);
+        LoadHimokuCaches(*book().caches, dm->bookData().MainDatabase, book().values->TokubetuShowFlag);
         typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"月末カード"_s);
         QCOMPARE(slips->fieldByName(u"CreditCode"_s)->asInteger(), 190);
         QVERIFY(page->SaveJournal());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE STYLE = 3"_s).toInt(), 190);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE STYLE = 3"_s).toInt(), 190);
         QVERIFY(dialogs.done());
     }
 
@@ -374,7 +374,7 @@ private slots:
         QTest::mouseClick(page->taxLines()->ShpBtnTax, Qt::LeftButton);
         QCOMPARE(taxLines(), (QList<QPair<QDate, double>>{{day, 230.0}}));
         QVERIFY(page->SaveJournal());
-        Statement st(dm->MainDatabase,
+        Statement st(dm->bookData().MainDatabase,
                      u"SELECT KARICODE, KINGAKU, ZEIATUKAI, STYLE, ORIGIN FROM Master WHERE HINMEICODE = 1"_s);
         QVERIFY(st.next());
         QCOMPARE(int(st.intValue(0)), food);
@@ -411,7 +411,7 @@ private slots:
         QTest::mouseClick(page->taxLines()->ShpBtnTax, Qt::LeftButton);
         QCOMPARE(taxLines(), (QList<QPair<QDate, double>>{{day, 100.0}}));
         QVERIFY(page->SaveJournal());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE HINMEICODE = 1"_s).toInt(), bank);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE HINMEICODE = 1"_s).toInt(), bank);
         QVERIFY(dialogs.done());
     }
 
@@ -430,7 +430,7 @@ private slots:
         QTest::mouseClick(page->taxLines()->ShpBtnTax, Qt::LeftButton);
         QCOMPARE(taxLines(), (QList<QPair<QDate, double>>{{first, 50.0}, {second, 80.0}}));
         QVERIFY(page->SaveJournal());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT SUM(KINGAKU) FROM Master WHERE HINMEICODE = 1"_s).toDouble(),
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT SUM(KINGAKU) FROM Master WHERE HINMEICODE = 1"_s).toDouble(),
                  130.0);
         // The withdrawal carries the whole bill, tax included.
         QCOMPARE(withdrawal().amount, 2130.0);

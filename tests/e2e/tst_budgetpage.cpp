@@ -42,7 +42,7 @@ class TestBudgetPage : public QObject, public JournalPageDriver
     TFrameDeru *m_deru = nullptr;
     QDate m_month; // the first day of the shown (current) month
 
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
 
     void addExpense(const QDate &date, int code, qint64 amount, bool scheduled = false)
     {
@@ -188,7 +188,7 @@ private slots:
             typeBudget(p, row, second);
         QCOMPARE(p->YosanHyou->getValue(1, row), yen(stored));
         QCOMPARE(storedBudgets(m_month), (QList<QPair<QString, double>>{{QString::number(Food), double(stored)}}));
-        QVERIFY(dm->DataChanged);
+        QVERIFY(dm->bookData().DataChanged);
         // Enter moved on to the next category.
         QCOMPARE(p->YosanHyou->model()->row(), row + 1);
         // Clearing the cell deletes the month's budget row.
@@ -417,7 +417,7 @@ private slots:
         const int lastCode = p->YosanHyou->objects(0, p->YosanHyou->rowCount() - 1).toInt();
         db().exec(u"CREATE TRIGGER refuse_last BEFORE INSERT ON Yosan WHEN NEW.HIMOKUCODE = %1 "
                   "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s.arg(lastCode));
-        dm->DataChanged = false;
+        dm->bookData().DataChanged = false;
         {
             DialogQueue dialogs;
             dialogs.answer(mrYes, u"この予算で登録しますか？"_s).answer(mrOk, u"予算を保存できませんでした。"_s);
@@ -426,7 +426,7 @@ private slots:
         }
         QCOMPARE(storedBudgets(m_month), (QList<QPair<QString, double>>{{QString::number(Food), 99999.0}}));
         QCOMPARE(p->YosanHyou->getValue(1, rowOf(p, Food)), yen(99999));
-        QVERIFY(!dm->DataChanged);
+        QVERIFY(!dm->bookData().DataChanged);
     }
 
     // Two stored rows of one month and category: the typed budget replaces

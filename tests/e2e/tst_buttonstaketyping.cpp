@@ -87,7 +87,7 @@ class TestButtonsTakeTyping : public QObject, private ReservePageDriver
         if (!page->SaveCard() || !page->LinePanel->SaveLines())
             return nullptr;
         no = page->Shown.CardNo;
-        return dm->MeisaiClt->recordCount() == 3 ? page : nullptr;
+        return dm->bookData().MeisaiClt->recordCount() == 3 ? page : nullptr;
     }
 
     // The first scheduled line's amount cell opened with a click and typed
@@ -248,7 +248,7 @@ private slots:
         // Escape gives the text up; the line keeps its amount.
         QTest::keyClick(editor, Qt::Key_Escape);
         QTRY_VERIFY(!page->LinePanel->MyDbGridMeisai->editorMode());
-        QCOMPARE(dm->MeisaiClt->changeCount(), 0);
+        QCOMPARE(dm->bookData().MeisaiClt->changeCount(), 0);
     }
 };
 

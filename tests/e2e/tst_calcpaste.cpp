@@ -53,7 +53,7 @@ class TestCalcPaste : public QObject, public JournalPageDriver
 
     int storedAmount(const QString &item)
     {
-        return dm->MainDatabase
+        return dm->bookData().MainDatabase
             .scalar(u"SELECT M.KINGAKU FROM Master M JOIN HinmeiMast H ON H.CODE = M.HINMEICODE WHERE H.NAME = ?"_s,
                     {item})
             .toInt();

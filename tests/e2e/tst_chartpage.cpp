@@ -36,7 +36,7 @@ private slots:
     {
         QVERIFY(start());
         const QDate today = QDate::currentDate();
-        InsertJournalLine(dm->MainDatabase, {.dataNo = 9001, .date = QDate(today.year(), today.month(), 1),
+        InsertJournalLine(dm->bookData().MainDatabase, {.dataNo = 9001, .date = QDate(today.year(), today.month(), 1),
                                              .amount = 1234, .quantity = 0, .debit = 107, .credit = 100});
         QVERIFY(window->SelectPage(TPageNo::Chart));
         auto *page = qobject_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
@@ -69,7 +69,7 @@ private slots:
     {
         QVERIFY(start());
         const QDate today = QDate::currentDate();
-        InsertJournalLine(dm->MainDatabase, {.dataNo = 9001, .date = QDate(today.year(), today.month(), 1),
+        InsertJournalLine(dm->bookData().MainDatabase, {.dataNo = 9001, .date = QDate(today.year(), today.month(), 1),
                                              .amount = 123456, .quantity = 0, .debit = 107, .credit = 100});
         QVERIFY(window->SelectPage(TPageNo::Chart));
         auto *page = qobject_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
@@ -112,7 +112,7 @@ private slots:
     {
         QVERIFY(start());
         const int thisYear = QDate::currentDate().year();
-        InsertJournalLine(dm->MainDatabase, {.dataNo = 9001, .date = QDate(thisYear - 1, 3, 3), .amount = 4321,
+        InsertJournalLine(dm->bookData().MainDatabase, {.dataNo = 9001, .date = QDate(thisYear - 1, 3, 3), .amount = 4321,
                                              .quantity = 0, .debit = 107, .credit = 100});
         QVERIFY(window->SelectPage(TPageNo::Chart));
         auto *page = qobject_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
@@ -156,7 +156,7 @@ private slots:
     {
         QVERIFY(start());
         const QDate today = QDate::currentDate();
-        InsertJournalLine(dm->MainDatabase, {.dataNo = 9001, .date = QDate(today.year(), today.month(), 1),
+        InsertJournalLine(dm->bookData().MainDatabase, {.dataNo = 9001, .date = QDate(today.year(), today.month(), 1),
                                              .amount = 105750, .quantity = 0, .debit = 107, .credit = 100});
         QVERIFY(window->SelectPage(TPageNo::Chart));
         auto *page = qobject_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));

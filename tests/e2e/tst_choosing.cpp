@@ -45,11 +45,11 @@ class TestChoosing : public QObject, public SelectorPageDriver
         openPage();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"りんご"_s, 3, 0, Currency::fromInt(150)));
-        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"みかん"_s, 3, 0, Currency::fromInt(80)));
-        QVERIFY(AddShopListItem(*dm, food, -1, u"八百屋"_s));
-        QVERIFY(AddShopListItem(*dm, food, -1, u"スーパー"_s));
-        QVERIFY(AddPerson(*dm, u"花子"_s));
+        QVERIFY(AddHinmeiListItem(dm->bookData(), food, -1, u"りんご"_s, 3, 0, Currency::fromInt(150)));
+        QVERIFY(AddHinmeiListItem(dm->bookData(), food, -1, u"みかん"_s, 3, 0, Currency::fromInt(80)));
+        QVERIFY(AddShopListItem(dm->bookData(), food, -1, u"八百屋"_s));
+        QVERIFY(AddShopListItem(dm->bookData(), food, -1, u"スーパー"_s));
+        QVERIFY(AddPerson(dm->bookData(), u"花子"_s));
         openFood();
     }
 
@@ -120,7 +120,7 @@ private slots:
 
         QVERIFY(page->SaveJournal());
         {
-            Statement st(dm->MainDatabase,
+            Statement st(dm->bookData().MainDatabase,
                          u"SELECT H.NAME, S.NAME, P.NAME, M.KARICODE, M.KINGAKU FROM Master M "
                          "LEFT JOIN HinmeiMast H ON H.CODE = M.HINMEICODE LEFT JOIN ShopMast S ON S.CODE = M.SHOPCODE "
                          "LEFT JOIN Person P ON P.CODE = M.PERSONCODE WHERE M.DATANO > 0 ORDER BY M.DATANO"_s);
@@ -163,7 +163,7 @@ private slots:
         pick(otherName);
         QCOMPARE(int(lines->fieldByName(u"KARICODE"_s)->asInteger()), other);
         QVERIFY(page->SaveJournal());
-        QCOMPARE(int(dm->MainDatabase.scalar(u"SELECT KARICODE FROM Master WHERE DATANO = ?"_s, {movedNo}).toInt()),
+        QCOMPARE(int(dm->bookData().MainDatabase.scalar(u"SELECT KARICODE FROM Master WHERE DATANO = ?"_s, {movedNo}).toInt()),
                  other);
         QVERIFY(dialogs.done());
         stop();
@@ -200,7 +200,7 @@ private slots:
             QVERIFY2(sel->FilteredList, qPrintable(text));
             QCOMPARE(sel->choiceCount(), 0);
         }
-        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"50%引き"_s, 3, 0, Currency()));
+        QVERIFY(AddHinmeiListItem(dm->bookData(), food, -1, u"50%引き"_s, 3, 0, Currency()));
         sel->SetAssistText(u"0%"_s);
         QCOMPARE(sel->choiceCount(), 1);
         QCOMPARE(sel->GetChoiceName(), u"50%引き"_s);
@@ -233,7 +233,7 @@ private slots:
             QVERIFY2(TFrameSelecter::KindHasList(kind), qPrintable(a->text()));
             QCOMPARE(page->PnLeftStack->currentWidget(), page->FrSelecter);
             QCOMPARE(page->FrSelecter->BvlLbTitle->text(), a->text());
-            QVERIFY2(dm->SelecterSql->isActive(), qPrintable(a->text()));
+            QVERIFY2(dm->bookData().SelecterSql->isActive(), qPrintable(a->text()));
             QVERIFY2(page->FrSelecter->choiceCount() > 0, qPrintable(a->text()));
         }
         TFrameSelecter *sel = page->FrSelecter;
@@ -291,7 +291,7 @@ private slots:
         panel->FrBtnDeleteList->click();
         QCOMPARE(sel->choiceCount(), 2);
         QVERIFY(!sel->LocateName(u"ぶどう"_s));
-        QVERIFY(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = 'ぶどう'"_s).toInt() == 1);
+        QVERIFY(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = 'ぶどう'"_s).toInt() == 1);
 
         openColumn(12);
         QVERIFY(!panel->EditGaku->isEnabled());
@@ -299,7 +299,7 @@ private slots:
         dialogs.answer(mrOk, u"花子 を削除します"_s);
         panel->FrBtnDeleteList->click();
         QVERIFY(!sel->LocateName(u"花子"_s));
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT VISIBLE FROM Person WHERE NAME = '花子'"_s).toInt(), 0);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT VISIBLE FROM Person WHERE NAME = '花子'"_s).toInt(), 0);
 
         // The receipt shops without a category: refused with the reason.
         openColumn(10);
@@ -307,7 +307,7 @@ private slots:
         panel->EditTuika->setText(u"魚屋"_s);
         dialogs.answer(mrOk, u"費目が記入されていないので登録できません。"_s);
         QVERIFY(!panel->AppendChoice());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM ShopMast WHERE NAME = '魚屋'"_s).toInt(), 0);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM ShopMast WHERE NAME = '魚屋'"_s).toInt(), 0);
         QVERIFY(dialogs.done());
         stop();
     }
@@ -519,7 +519,7 @@ private slots:
         openFoodWithChoices();
         const int goods = GetHimokuCodeByName(*book().caches, u"日用品"_s, 2);
         QVERIFY(goods > 0);
-        QVERIFY(AddHinmeiListItem(*dm, goods, -1, u"洗剤"_s, 3, 0, Currency::fromInt(300)));
+        QVERIFY(AddHinmeiListItem(dm->bookData(), goods, -1, u"洗剤"_s, 3, 0, Currency::fromInt(300)));
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
@@ -552,7 +552,7 @@ private:
     QList<int> categoryCodes(TFrameSelecter *sel)
     {
         QList<int> codes;
-        Query *q = dm->SelecterSql;
+        Query *q = dm->bookData().SelecterSql;
         for (q->first(); !q->eof(); q->next())
             codes << int(q->fieldByName(u"CODE"_s)->asInteger());
         Q_UNUSED(sel);

@@ -135,7 +135,7 @@ private slots:
                          && !said.contains(u"使用中"_s),
                      qPrintable(said));
         }
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
         QCOMPARE(readAll(bookFile()), before);
         const QStringList kept = QDir(generations).entryList({u"家計簿_未保存の明細_*.pep"_s}, QDir::Files);
         QCOMPARE(kept.size(), 1);
@@ -183,7 +183,7 @@ private slots:
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"家計簿のデータベースが壊れています。\r"_s + bookFile());
         QTest::keyClicks(editor, u"ka"_s);
-        QTRY_VERIFY(!dm->DataOpen);
+        QTRY_VERIFY(!dm->bookData().DataOpen);
         QVERIFY(dialogs.done());
         QVERIFY(!dm->BookCheckRunning());
     }

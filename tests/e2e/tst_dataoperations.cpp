@@ -85,7 +85,7 @@ class TestDataOperations : public QObject, public JournalPageDriver
     QString journal()
     {
         QStringList out;
-        Statement st(dm->MainDatabase, u"SELECT DATANO, RECDATE, KINGAKU, KARICODE, SHOPCODE FROM Master "
+        Statement st(dm->bookData().MainDatabase, u"SELECT DATANO, RECDATE, KINGAKU, KARICODE, SHOPCODE FROM Master "
                                            "WHERE DATANO > 0 ORDER BY DATANO"_s);
         while (st.next())
             out << u"%1:%2:%3:%4:%5"_s.arg(st.textValue(0), st.textValue(1), st.textValue(2), st.textValue(3),
@@ -107,9 +107,9 @@ private slots:
         QVERIFY(start());
         QCOMPARE(book().values->CurLockDate, QDate(2010, 12, 31));
         // A line of 2007 (locked) and one of 2026, 食費 from 現金.
-        InsertJournalLine(dm->MainDatabase,
+        InsertJournalLine(dm->bookData().MainDatabase,
                           {.dataNo = 1, .date = u"2007-05-01"_s, .amount = 100.0, .debit = 107, .credit = 100});
-        InsertJournalLine(dm->MainDatabase,
+        InsertJournalLine(dm->bookData().MainDatabase,
                           {.dataNo = 2, .date = u"2026-01-06"_s, .amount = 200.0, .debit = 107, .credit = 100});
     }
     void cleanup()
@@ -185,7 +185,7 @@ private slots:
         QFETCH(QString, after);
         TDataOpSqlPage *p = openSqlPage();
         QVERIFY(p);
-        dm->DataChanged = false;
+        dm->bookData().DataChanged = false;
         DialogQueue dialogs;
         dialogs.answer(mrOk, told);
         if (road == u"typed") {
@@ -209,17 +209,17 @@ private slots:
         QVERIFY2(dialogs.done(&why), qPrintable(why));
         const bool refused = after == journal() && !told.contains(u"件のデータを変更します"_s);
         QCOMPARE(journal(), after);
-        QCOMPARE(dm->DataChanged, !refused);
+        QCOMPARE(dm->bookData().DataChanged, !refused);
         if (refused)
             QVERIFY(dialogs.shownTexts().constLast().endsWith(u"データは変更されていません。"_s));
         if (road != u"typed") {
             // The line shows what the book holds.
-            Statement st(dm->MainDatabase, u"SELECT * FROM Master WHERE DATANO = ?"_s);
+            Statement st(dm->bookData().MainDatabase, u"SELECT * FROM Master WHERE DATANO = ?"_s);
             st.bind(1, line);
             QVERIFY(st.next());
             QCOMPARE(p->Model->index(line - 1, column).data().toString(), st.textValue(column));
         }
-        QVERIFY(!dm->MainDatabase.inTransaction());
+        QVERIFY(!dm->bookData().MainDatabase.inTransaction());
     }
 
     // A locked line of the editable result is not deleted by the navigator:
@@ -268,7 +268,7 @@ private slots:
         QVERIFY(QFile::exists(first));
         QCOMPARE(p->Model->index(1, 1).data().toString(), u"200.0"_s);
         QCOMPARE(journal(), u"1:2007-05-01:100.0:107:0 2:2026-01-06:200.0:107:0"_s);
-        QVERIFY(!dm->DataChanged);
+        QVERIFY(!dm->bookData().DataChanged);
         dialogs.answer(mrOk, u"1 件のデータを変更します。"_s);
         typeIntoCell(*p, 1, 1, u"999"_s);
         QTest::mouseClick(p->MyDBNavigator2->BtnPost, Qt::LeftButton);
@@ -323,7 +323,7 @@ private slots:
         QVERIFY(!bar.isEmpty());
         QVERIFY2(window->frameGeometry().contains(bar.center()),
                  qPrintable(u"bar at %1,%2"_s.arg(bar.center().x()).arg(bar.center().y())));
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Memo WHERE DATANO >= 100"_s).toInt(), 0);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Memo WHERE DATANO >= 100"_s).toInt(), 0);
     }
 
     // The book cannot be opened again when the dialog ends (here a table of
@@ -333,15 +333,15 @@ private slots:
     void failedReopenClosesTheBookAndGoesOn()
     {
         openDataOperations();
-        dm->MainDatabase.exec(u"DROP TABLE ShopList"_s);
-        dm->DataChanged = true;
+        dm->bookData().MainDatabase.exec(u"DROP TABLE ShopList"_s);
+        dm->bookData().DataChanged = true;
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"家計簿を開き直せませんでした。家計簿を閉じます。"_s);
         QTest::mouseClick(kanri->dataOperation()->FrBtnEnd, Qt::LeftButton);
         QTRY_VERIFY(!kanri->dataOperation());
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
         QVERIFY(window->inRescueLayout());
         QVERIFY(qobject_cast<TFrameDataKanri *>(window->currentFrame()));
         QVERIFY(window->windowTitle().endsWith(u"[オフライン]"_s));

@@ -109,7 +109,7 @@ class TestEntrySafety : public QObject, public JournalPageDriver
         grid()->scrollTo(index);
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(index).center());
     }
-    int count(const QString &sql) { return dm->MainDatabase.scalar(sql).toInt(); }
+    int count(const QString &sql) { return dm->bookData().MainDatabase.scalar(sql).toInt(); }
 
     // The table cell of a day and 食費, loaded as by a click.
     void showFoodDay(const QDate &day)
@@ -449,8 +449,8 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Tab);
         QTRY_COMPARE(lines()->fieldByName(u"HinmeiName"_s)->asString(), kept);
         QVERIFY(page->SaveJournal());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = ?"_s, {kept}).toInt(), 1);
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME LIKE 'パン%' OR NAME LIKE '%あああ%'"_s)
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = ?"_s, {kept}).toInt(), 1);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME LIKE 'パン%' OR NAME LIKE '%あああ%'"_s)
                      .toInt(),
                  0);
         QGuiApplication::clipboard()->clear();

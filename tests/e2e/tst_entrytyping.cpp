@@ -62,7 +62,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
     TMeisaiClientDataSet *lines() { return MeisaiClt(*dm); }
     int count(const QString &sql, const QVariantList &args = {})
     {
-        return dm->MainDatabase.scalar(sql, args).toInt();
+        return dm->bookData().MainDatabase.scalar(sql, args).toInt();
     }
 
     static void loadCell(TFrameDeru *page, int code, const QDate &date)
@@ -859,7 +859,7 @@ private slots:
 
         QVERIFY(window->SelectPage(TPageNo::Iri));
         QVERIFY(!page->attached());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT RECDATE FROM Master WHERE STYLE = 6"_s).toString(),
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT RECDATE FROM Master WHERE STYLE = 6"_s).toString(),
                  target.toString(Qt::ISODate));
         QVERIFY(dialogs.done());
     }

@@ -138,13 +138,13 @@ private slots:
 
         // The journal row as written.
         {
-            Statement st(dm->MainDatabase,
+            Statement st(dm->bookData().MainDatabase,
                          u"SELECT M.DATANO, M.RECDATE, M.KARICODE, M.KASICODE, M.KINGAKU, M.STYLE, M.ORIGIN, "
                          "H.NAME, S.NAME, M.RESERVED FROM Master M LEFT JOIN HinmeiMast H ON H.CODE = M.HINMEICODE "
                          "LEFT JOIN ShopMast S ON S.CODE = M.SHOPCODE WHERE M.DATANO > 0"_s);
             QVERIFY(st.next());
             // The record number is the one the journal's counter gave last.
-            Statement counter(dm->MainDatabase, u"SELECT MAXNO FROM AutoInc WHERE NAME = 'master.db'"_s);
+            Statement counter(dm->bookData().MainDatabase, u"SELECT MAXNO FROM AutoInc WHERE NAME = 'master.db'"_s);
             QVERIFY(counter.next());
             QVERIFY(st.intValue(0) > 0);
             QCOMPARE(st.intValue(0), counter.intValue(0));

@@ -51,9 +51,9 @@ private slots:
 
         // ---- first start ----
         {
+            const TStartupDialogs windows;
             TDatMod dm;
-            InstallEngineDialogs(dm);
-            InstallBookStartup(dm);
+            dm.SetWindows(windows);
             DialogQueue dialogs;
             ModalForms::push([](QDialog &d) { return dynamic_cast<TFormFirstUse &>(d).windowTitle() == u"はじめに"_s
                                                          ? int(mrOk) : int(mrCancel); });
@@ -64,25 +64,25 @@ private slots:
             QVERIFY(dm.OpenAtStartup());
             QVERIFY(dialogs.done());
             QCOMPARE(ModalForms::pending(), 0);
-            QVERIFY(dm.FolderReady && dm.DataOpen && !dm.StartupCancelled);
+            QVERIFY(dm.FolderReady && dm.bookData().DataOpen && !dm.StartupCancelled);
             QCOMPARE(dm.BookName, u"家計簿1"_s);
             bookFolder = dm.DataFolder;
             QCOMPARE(bookFolder, QDir::homePath() + "/Documents/PomuZenitDir/家計簿1");
-            QVERIFY(dm.HimokuTbl->isActive());
+            QVERIFY(dm.bookData().HimokuTbl->isActive());
             dm.CloseAndBackUp(true);
         }
         QVERIFY(QFile::exists(QDir::homePath() + "/Documents/PomuZenitDir/AutoBackUp/家計簿1_1.pbk"));
 
         // ---- second start: no note, no wizard, no question ----
         {
+            const TStartupDialogs windows;
             TDatMod dm;
-            InstallEngineDialogs(dm);
-            InstallBookStartup(dm);
+            dm.SetWindows(windows);
             DialogQueue dialogs;
             ShowFirstUseNote(*dm.UserIni(), nullptr);
             QVERIFY(dm.OpenAtStartup());
             QVERIFY(dialogs.done());
-            QVERIFY(dm.FolderReady && dm.DataOpen && !dm.StartupCancelled);
+            QVERIFY(dm.FolderReady && dm.bookData().DataOpen && !dm.StartupCancelled);
             QCOMPARE(dm.BookName, u"家計簿1"_s);
             QCOMPARE(dm.DataFolder, bookFolder);
             dm.CloseAndBackUp(true);
@@ -194,9 +194,10 @@ private slots:
         const QString oldFolder = env.path(u"ver1"_s);
         QVERIFY(Ver1Fixture::writeFolder(oldFolder, Ver1Fixture::standardData()));
 
+        TStartupDialogs windows;
         TDatMod dm;
-        InstallEngineDialogs(dm);
-        InstallBookStartup(dm, Ver1ImportOn(dm.Book()));
+        windows = TStartupDialogs(Ver1ImportOn(dm.Book()));
+        dm.SetWindows(windows);
         DialogQueue dialogs;
         ModalForms::push([](QDialog &d) {
             auto &w = dynamic_cast<TFormNewData &>(d);
@@ -232,12 +233,12 @@ private slots:
         QVERIFY(dm.OpenAtStartup());
         QVERIFY(dialogs.done());
         QCOMPARE(ModalForms::pending(), 0);
-        QVERIFY(dm.FolderReady && dm.DataOpen && !dm.StartupCancelled);
+        QVERIFY(dm.FolderReady && dm.bookData().DataOpen && !dm.StartupCancelled);
         QCOMPARE(dm.BookName, u"家計簿1"_s);
         QCOMPARE(dm.DataFolder, QDir::homePath() + "/Documents/PomuZenitDir/家計簿1");
         QCOMPARE(CurrentBookName(dm.UserIni()), u"家計簿1"_s);
-        QCOMPARE(dm.MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 9);
-        QCOMPARE(dm.MainDatabase.scalar(u"SELECT SUM(KINGAKU) FROM Master WHERE KASICODE = 100"_s).toDouble(),
+        QCOMPARE(dm.bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 9);
+        QCOMPARE(dm.bookData().MainDatabase.scalar(u"SELECT SUM(KINGAKU) FROM Master WHERE KASICODE = 100"_s).toDouble(),
                  12194.5);
         dm.CloseAndBackUp(false);
     }

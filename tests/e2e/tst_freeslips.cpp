@@ -32,7 +32,7 @@ class TestFreeSlips : public QObject, public JournalPageDriver
     TMeisaiClientDataSet *lines() { return MeisaiClt(*dm); }
     int count(const QString &where)
     {
-        return dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE "_s + where).toInt();
+        return dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE "_s + where).toInt();
     }
 
     // A button of the line bar as the user presses it; the extra controls are

@@ -114,7 +114,7 @@ class TestFreshFigures : public QObject, public JournalPageDriver
         const QString csv = env->path(u"statement.csv"_s);
         QVERIFY(TestEnv::writeFile(
             csv, toShiftJis(QDate::currentDate().toString(u"yyyy/MM/dd"_s) + u",食費,現金,1000\r\n"_s)));
-        TImportRun run(book(), dm->MainDatabase);
+        TImportRun run(book(), dm->bookData().MainDatabase);
         QVERIFY(run.LoadFile(csv));
         ImportFixture::twoCategoryMap(run, 4);
         run.ReadRows();
@@ -180,9 +180,9 @@ private slots:
     {
         QFETCH(std::function<void(TestFreshFigures *)>, write);
         QVERIFY(start());
-        InsertJournalLine(dm->MainDatabase, {.dataNo = 9001, .date = QDate::currentDate(), .amount = 2500,
+        InsertJournalLine(dm->bookData().MainDatabase, {.dataNo = 9001, .date = QDate::currentDate(), .amount = 2500,
                                              .quantity = 0, .debit = Food, .credit = Cash});
-        RecordNumbers::SetDataNo(dm->MainDatabase, u"Master.DB"_s, 9001);
+        RecordNumbers::SetDataNo(dm->bookData().MainDatabase, u"Master.DB"_s, 9001);
         Shown before;
         QVERIFY(look(before));
         QCOMPARE(before.chartFood, 2500.0);

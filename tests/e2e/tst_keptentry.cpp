@@ -30,7 +30,7 @@ class TestKeptEntry : public QObject, public JournalPageDriver
     }
     void keptAndFolded()
     {
-        Database &db = dm->MainDatabase;
+        Database &db = dm->bookData().MainDatabase;
         QVERIFY(MasterTotals::InPlace(db));
         QCOMPARE(MasterTotals::CountDifferences(db), 0);
         QCOMPARE(MasterTotals::LoggedRows(db), qint64(0));

@@ -164,7 +164,7 @@ private slots:
         page->LineMenu->UpdateActions();
         QVERIFY(!page->LineMenu->ActSavePoint->isEnabled());
         QVERIFY(page->SaveJournal());
-        QCOMPARE(dm->MainDatabase
+        QCOMPARE(dm->bookData().MainDatabase
                      .scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ? AND KARICODE = ?"_s, {earlier, food})
                      .toInt(),
                  8);
@@ -423,7 +423,7 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()), page->diaryStrip()->Memo->toPlainText());
         openCell(other);
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT MEMO FROM Memo WHERE RECDATE = ?"_s, {today}).toString(),
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT MEMO FROM Memo WHERE RECDATE = ?"_s, {today}).toString(),
                  u"晴れ。市場で買い物\n夜は鍋"_s);
         QVERIFY(dialogs.done());
     }

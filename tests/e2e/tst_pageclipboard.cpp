@@ -112,7 +112,7 @@ private slots:
         QVERIFY(source->SaveJournal());
         const QList<int> sourceCodes{from == 1 ? bank : from == 2 ? food : voucher,
                                      from == 1 ? salary : from == 2 ? bank : bank};
-        QCOMPARE(dm->MainDatabase
+        QCOMPARE(dm->bookData().MainDatabase
                      .scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ? AND KARICODE = ? AND KASICODE = ? "
                              "AND KINGAKU = ?"_s,
                              {sourceDay, sourceCodes[0], sourceCodes[1], amount})
@@ -139,7 +139,7 @@ private slots:
         QVERIFY(target->SaveJournal());
         QCOMPARE(lines->changeCount(), 0);
 
-        Statement st(dm->MainDatabase,
+        Statement st(dm->bookData().MainDatabase,
                      u"SELECT KARICODE, KASICODE, KINGAKU, ORIGIN FROM Master WHERE RECDATE = ?"_s);
         st.bind(1, targetDay.toString(Qt::ISODate));
         QVERIFY(st.next());
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(int(st.intValue(3)), to);
         QVERIFY(!st.next());
         // The copied line is where it was.
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s, {sourceDay}).toInt(),
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s, {sourceDay}).toInt(),
                  1);
         QVERIFY(dialogs.done());
     }

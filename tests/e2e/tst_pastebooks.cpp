@@ -165,7 +165,7 @@ private slots:
         QVERIFY(dialogs.done());
         QCOMPARE(storedLines(otherFolder),
                  (QStringList{u"牛乳/スーパー/200/現金/食費"_s, u"パン/パン屋/300/現金/食費"_s}));
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = '牛乳'"_s).toInt(), 1);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = '牛乳'"_s).toInt(), 1);
     }
 
     // A card purchase cannot arrive as a cash line: the card is not in the

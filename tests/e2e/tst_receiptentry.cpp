@@ -88,7 +88,7 @@ private slots:
 
         // One slip number over both lines, numbered 1 and 2, the header's date
         // and shop, made on the expense page in receipt style.
-        Statement st(dm->MainDatabase,
+        Statement st(dm->bookData().MainDatabase,
                      u"SELECT M.RECEIPTNO, M.GYONO, M.STYLE, M.ORIGIN, M.RECDATE, S.NAME, M.KARICODE, M.KASICODE, "
                      "M.KINGAKU, M.LOOKUPNO FROM Master M LEFT JOIN ShopMast S ON S.CODE = M.SHOPCODE "
                      "WHERE M.DATANO > 0 ORDER BY M.GYONO"_s);
@@ -153,7 +153,7 @@ private slots:
         QVERIFY(page->SaveJournal());
         QCOMPARE(lines->changeCount(), 0);
         const int monthCode = EncodeMonthCode(uint16_t(page->navigator()->ShownYear), uint16_t(page->navigator()->ShownMonth));
-        Statement st(dm->MainDatabase,
+        Statement st(dm->bookData().MainDatabase,
                      u"SELECT RECEIPTNO, GYONO, STYLE, LOOKUPNO, KASICODE FROM Master WHERE DATANO > 0 AND STYLE <> 6"_s);
         QVERIFY(st.next());
         QVERIFY(st.intValue(0) > 0);
@@ -190,11 +190,11 @@ private slots:
         dialogs.answer(mrNo, question);
         QVERIFY(!page->SaveJournal());
         QVERIFY(lines->changeCount() > 0);
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 0);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 0);
         dialogs.answer(mrYes, question);
         QVERIFY(page->SaveJournal());
         QCOMPARE(lines->changeCount(), 0);
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND STYLE = 3"_s).toInt(), 1);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND STYLE = 3"_s).toInt(), 1);
         QVERIFY(dialogs.done());
     }
 };

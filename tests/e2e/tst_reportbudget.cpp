@@ -40,7 +40,7 @@ private slots:
     void monthOfBothSides()
     {
         const QDate month(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-        InsertJournalLine(dm->MainDatabase, {.dataNo = 900001, .lineNo = 0, .date = month, .amount = 45678,
+        InsertJournalLine(dm->bookData().MainDatabase, {.dataNo = 900001, .lineNo = 0, .date = month, .amount = 45678,
                                              .debitSide = 1, .debit = 107, .credit = 100});
         QVERIFY(window->SelectPage(TPageNo::Yosan));
         auto *p = qobject_cast<TFrameYosan *>(window->frameOf(TPageNo::Yosan));

@@ -54,15 +54,15 @@ class TestSelecterParts : public QObject, public SelectorPageDriver
         openPage();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"りんご"_s, 3, 0, Currency::fromInt(150)));
-        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"みかん"_s, 3, 0, Currency::fromInt(80)));
-        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"ぶどう"_s, 3, 0, Currency::fromInt(400)));
+        QVERIFY(AddHinmeiListItem(dm->bookData(), food, -1, u"りんご"_s, 3, 0, Currency::fromInt(150)));
+        QVERIFY(AddHinmeiListItem(dm->bookData(), food, -1, u"みかん"_s, 3, 0, Currency::fromInt(80)));
+        QVERIFY(AddHinmeiListItem(dm->bookData(), food, -1, u"ぶどう"_s, 3, 0, Currency::fromInt(400)));
         openFood();
     }
 
     int listRows(const QString &table, int category)
     {
-        return dm->MainDatabase
+        return dm->bookData().MainDatabase
             .scalar(u"SELECT COUNT(*) FROM %1 WHERE HIMOKUCODE = ? AND VISIBLE = 1"_s.arg(table), {category})
             .toInt();
     }
@@ -137,7 +137,7 @@ private slots:
         QTest::mouseClick(cal, Qt::LeftButton, {}, at);
         QCOMPARE(lines->fieldByName(u"RECDATE"_s)->asDate(), target);
         QVERIFY(page->SaveJournal());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT RECDATE FROM Master WHERE DATANO = ?"_s, {dataNo}).toString(),
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT RECDATE FROM Master WHERE DATANO = ?"_s, {dataNo}).toString(),
                  target.toString(Qt::ISODate));
 
         openColumn(9);
@@ -174,8 +174,8 @@ private slots:
         QCOMPARE(sub->rowCount(), 1);
         QCOMPARE(sub->currentName(), u"ふじ"_s);
         QVERIFY(sub->EditTuika->text().isEmpty());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT GAKU FROM HinmeiMast WHERE NAME = 'ふじ'"_s).toDouble(), 0.0);
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT QUANTITY FROM HinmeiMast WHERE NAME = 'ふじ'"_s).toDouble(), 1.0);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT GAKU FROM HinmeiMast WHERE NAME = 'ふじ'"_s).toDouble(), 0.0);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT QUANTITY FROM HinmeiMast WHERE NAME = 'ふじ'"_s).toDouble(), 1.0);
         // The first level is unchanged: ふじ is only under りんご.
         QCOMPARE(page->FrSelecter->choiceCount(), 3);
 
@@ -226,12 +226,12 @@ private slots:
         const int other = GetHimokuCodeByName(caches, u"日用品"_s, 2) > 0 ? GetHimokuCodeByName(caches, u"日用品"_s, 2)
                                                                           : GetHimokuCodeByName(caches, u"住居費"_s, 2);
         QVERIFY(other > 0);
-        const QString otherName = HimokuCodeToName(*dm, other);
+        const QString otherName = HimokuCodeToName(dm->bookData(), other);
         // みかん registered under the other category and hidden there.
-        QVERIFY(AddHinmeiListItem(*dm, other, -1, u"みかん"_s, 3, 0, Currency()));
-        dm->MainDatabase.exec(
+        QVERIFY(AddHinmeiListItem(dm->bookData(), other, -1, u"みかん"_s, 3, 0, Currency()));
+        dm->bookData().MainDatabase.exec(
             u"UPDATE HinmeiList SET VISIBLE = 0 WHERE HIMOKUCODE = %1 AND KOCODE = 0"_s.arg(other));
-        dm->HinmeiLstTbl->refresh();
+        dm->bookData().HinmeiLstTbl->refresh();
         QCOMPARE(listRows(u"HinmeiList"_s, other), 0);
 
         openColumn(9);
@@ -270,7 +270,7 @@ private slots:
         QVERIFY2(copied, qPrintable(dialogs.shownTexts().join(u" | "_s)));
         QCOMPARE(listRows(u"HinmeiList"_s, food), 3);
         QCOMPARE(listRows(u"HinmeiList"_s, other), 3);
-        QCOMPARE(dm->MainDatabase
+        QCOMPARE(dm->bookData().MainDatabase
                      .scalar(u"SELECT COUNT(*) FROM HinmeiList WHERE HIMOKUCODE = ? AND KOCODE = 0"_s, {other})
                      .toInt(),
                  3);
@@ -364,7 +364,7 @@ private slots:
         QTRY_COMPARE(page->oldValues()->HdCtrOldValue->section(amount).text, u"70"_s);
 
         QVERIFY(page->SaveJournal());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND KINGAKU = 500"_s).toInt(),
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND KINGAKU = 500"_s).toInt(),
                  lines->recordCount() - 2);
         QVERIFY(dialogs.done());
         stop();
@@ -383,7 +383,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        TMeisaiClientDataSet *slips = dm->ReceiptClt;
+        TMeisaiClientDataSet *slips = dm->bookData().ReceiptClt;
         TMeisaiClientDataSet *lines = MeisaiClt(*dm);
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
         QCOMPARE(page->selecterWiring()->selKind(), TSelectorKind::CreditCard);
@@ -402,7 +402,7 @@ private slots:
         lines->first();
         QCOMPARE(int(lines->fieldByName(u"KASICODE"_s)->asInteger()), card);
         QVERIFY(page->SaveJournal());
-        QCOMPARE(dm->MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE DATANO > 0"_s).toInt(), card);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT KASICODE FROM Master WHERE DATANO > 0"_s).toInt(), card);
         QVERIFY(dialogs.done());
         stop();
     }
@@ -433,7 +433,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        TMeisaiClientDataSet *slips = dm->ReceiptClt;
+        TMeisaiClientDataSet *slips = dm->bookData().ReceiptClt;
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
         TSlipFieldEdit *box = page->slipSide()->SlipPanel->DBEditCredit;
         QVERIFY(!box->isReadOnly());
@@ -454,7 +454,7 @@ private slots:
         MeisaiClt(*dm)->checkBrowseMode();
         QVERIFY(page->SaveJournal());
         QVERIFY(dialogs.done());
-        Statement st(dm->MainDatabase, u"SELECT KARICODE, KASICODE, KINGAKU FROM Master WHERE DATANO > 0 AND STYLE = 3"_s);
+        Statement st(dm->bookData().MainDatabase, u"SELECT KARICODE, KASICODE, KINGAKU FROM Master WHERE DATANO > 0 AND STYLE = 3"_s);
         QVERIFY(st.next());
         QCOMPARE(QSet<int>({int(st.intValue(0)), int(st.intValue(1))}), QSet<int>({card, bank}));
         QCOMPARE(st.doubleValue(2), 5000.0);

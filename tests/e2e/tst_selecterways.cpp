@@ -58,7 +58,7 @@ private slots:
     {
         DialogQueue dialogs;
         openPage();
-        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"りんご"_s, 1, 2.0, Currency::fromInt(150)));
+        QVERIFY(AddHinmeiListItem(dm->bookData(), food, -1, u"りんご"_s, 1, 2.0, Currency::fromInt(150)));
         openFood();
         openColumn(9);
         TChoicePanel *panel = page->FrSelecter->PnlTuika;
@@ -78,8 +78,8 @@ private slots:
 
         panel->EditTuika->setText(u"なし"_s);
         QTest::keyClick(panel->EditTuika, Qt::Key_Return);
-        const THinmeiValues pear = ReadHinmeiRec(*dm->HinmeiMstTbl,
-                                                 MasterNameToCode(*dm->HinmeiMstTbl, u"なし"_s));
+        const THinmeiValues pear = ReadHinmeiRec(*dm->bookData().HinmeiMstTbl,
+                                                 MasterNameToCode(*dm->bookData().HinmeiMstTbl, u"なし"_s));
         QCOMPARE(pear.amount, Currency::fromInt(150));
         QCOMPARE(pear.quantity, 2.0);
         QCOMPARE(pear.zeiAtukai, 1);
@@ -92,7 +92,7 @@ private slots:
     {
         DialogQueue dialogs;
         openPage();
-        QVERIFY(AddShopListItem(*dm, 13, -1, u"駅前スーパー"_s));
+        QVERIFY(AddShopListItem(dm->bookData(), 13, -1, u"駅前スーパー"_s));
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QVERIFY(!MeisaiClt(*dm)->isActive());
@@ -114,8 +114,8 @@ private slots:
     {
         DialogQueue dialogs;
         openPage();
-        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"牛乳"_s, 3, 1.0, Currency()));
-        QVERIFY(AddHinmeiListItem(*dm, goods, -1, u"洗剤"_s, 3, 1.0, Currency()));
+        QVERIFY(AddHinmeiListItem(dm->bookData(), food, -1, u"牛乳"_s, 3, 1.0, Currency()));
+        QVERIFY(AddHinmeiListItem(dm->bookData(), goods, -1, u"洗剤"_s, 3, 1.0, Currency()));
         newReceipt();
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"牛乳"_s, Qt::Key_Tab);
@@ -150,9 +150,9 @@ private slots:
         QFETCH(bool, ctrl);
         DialogQueue dialogs;
         openPage();
-        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"りんご"_s, 3, 1.0, Currency()));
-        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"みかん"_s, 3, 1.0, Currency()));
-        QVERIFY(AddHinmeiListItem(*dm, goods, -1, u"洗剤"_s, 3, 1.0, Currency()));
+        QVERIFY(AddHinmeiListItem(dm->bookData(), food, -1, u"りんご"_s, 3, 1.0, Currency()));
+        QVERIFY(AddHinmeiListItem(dm->bookData(), food, -1, u"みかん"_s, 3, 1.0, Currency()));
+        QVERIFY(AddHinmeiListItem(dm->bookData(), goods, -1, u"洗剤"_s, 3, 1.0, Currency()));
         newReceipt();
         newLine(page);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Return);
@@ -225,7 +225,7 @@ private slots:
         DialogQueue dialogs;
         QVERIFY(!book().reg->valueExists(u"HinmeiForm"_s, u"Left"_s));
         openPage();
-        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"りんご"_s, 3, 1.0, Currency()));
+        QVERIFY(AddHinmeiListItem(dm->bookData(), food, -1, u"りんご"_s, 3, 1.0, Currency()));
         openFood();
         openColumn(9);
         setMode(1);

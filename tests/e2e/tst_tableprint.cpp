@@ -687,7 +687,7 @@ private slots:
             amounts << u"500"_s;
             QWidget *button = nullptr;
             if (after == u"店名") {
-                QVERIFY(AddShopListItem(*dm, 107, -1, u"八百屋"_s));
+                QVERIFY(AddShopListItem(dm->bookData(), 107, -1, u"八百屋"_s));
                 button = page->ToolBar1->widgetForAction(page->selecterWiring()->columnButton(TSelectorKind::Shop));
             } else {
                 if (!page->lineActions()->DataSetPost1->isVisible())

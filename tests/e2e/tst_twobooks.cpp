@@ -70,7 +70,7 @@ class TestTwoBooks : public QObject
     SelectorPageDriver a;
     SelectorPageDriver b;
 
-    Database &dbOf(JournalPageDriver &d) { return d.dm->MainDatabase; }
+    Database &dbOf(JournalPageDriver &d) { return d.dm->bookData().MainDatabase; }
 
     template <class Page> static Page *show(JournalPageDriver &d, TPageNo pageNo)
     {
@@ -217,7 +217,7 @@ private slots:
             return dbOf(d).scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = ?"_s, {name}).toInt();
         };
         for (SelectorPageDriver *d : {&a, &b}) {
-            QVERIFY(AddHinmeiListItem(*d->dm, d->food, -1, u"りんご"_s, 3, 0, Currency::fromInt(150)));
+            QVERIFY(AddHinmeiListItem(d->dm->bookData(), d->food, -1, u"りんご"_s, 3, 0, Currency::fromInt(150)));
             d->window->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(d->window.get()));
             d->openFood();

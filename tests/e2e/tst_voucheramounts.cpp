@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(seen, (QStringList{typed, QString(), typed, u"1"_s, QString(), u"1,000"_s}));
         QVERIFY(page->SaveJournal());
         QVERIFY(dialogs.done());
-        Statement st(dm->MainDatabase,
+        Statement st(dm->bookData().MainDatabase,
                      u"SELECT KARICODE, KASICODE, KINGAKU FROM Master WHERE DATANO > 0 ORDER BY KINGAKU DESC"_s);
         QVERIFY(st.next());
         QCOMPARE(int(st.intValue(0)), voucher);

@@ -8,6 +8,7 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
+#include "TestWindows.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DatModSchema.h"
@@ -24,7 +25,11 @@
 struct JournalBook
 {
     std::unique_ptr<TestEnv> env;
+    // What the data module asks through: no holiday check after the opening.
+    TestWindows windows;
     std::unique_ptr<TDatMod> dm;
+    // The book object of dm, while it is open.
+    TBookData *data = nullptr;
     int salary = 0;   // income category 給与
     int food = 0;     // expense category 食費 (tax 無指定)
     int bank = 0;     // account 銀行A
@@ -47,21 +52,25 @@ struct JournalBook
         dm = std::make_unique<TDatMod>();
         book().reg->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"),
                                          env->path(QStringLiteral("place")));
-        dm->OnCheckHolidays = [] {};
+        windows = TestWindows();
+        windows.skipHolidayCheck = true;
+        dm->SetWindows(windows);
+        data = &dm->bookData();
         QString f = folder;
         QVERIFY(dm->OpenBook(QStringLiteral("家計簿"), f));
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         salary = addHimoku(QStringLiteral("給与"), 1, 0);
         food = addHimoku(QStringLiteral("食費"), 2, 3);
         bank = addHimoku(QStringLiteral("銀行A"), 5, 0);
         card = addHimoku(QStringLiteral("カードA"), 9, 0);
-        BookFixture::loadCaches(book(), dm->MainDatabase);
+        BookFixture::loadCaches(book(), dm->bookData().MainDatabase);
         book().values->CurLockDate = QDate();
     }
 
     void close()
     {
         book().values->CurLockDate = QDate();
+        data = nullptr;
         dm.reset();
         env.reset();
     }
@@ -71,7 +80,7 @@ struct JournalBook
 
     int addHimoku(const QString &name, int bunrui, int zeiAtukai)
     {
-        Table &t = *dm->HimokuTbl;
+        Table &t = *dm->bookData().HimokuTbl;
         t.append();
         SetHimokuDefaults(t, bunrui);
         t.fieldByName(QStringLiteral("NAME"))->setAsString(name);

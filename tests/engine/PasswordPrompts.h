@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "TestWindows.h"
 #include "engine/DatMod.h"
 #include "platform/prompt/DialogScript.h"
 
@@ -20,9 +21,9 @@ struct PasswordPrompts
     // with none left is cancelled.
     QStringList typed;
 
-    void installPasswordAnswers(TDatMod &module)
+    void installPasswordAnswers(TestWindows &windows, TDatMod &module)
     {
-        module.OnAskPassword = [this, &module](const QString &prompt, QString &password) {
+        windows.password = [this, &module](const QString &prompt, QString &password) {
             prompts << prompt + (module.PasswordMasked ? "" : " [shown]");
             if (typed.isEmpty())
                 return false;

@@ -120,7 +120,7 @@ private slots:
             // The next start, as the program makes it.
             DialogScript::start();
             QVERIFY(dm->OpenAtStartup());
-            QVERIFY(dm->DataOpen);
+            QVERIFY(dm->bookData().DataOpen);
             QCOMPARE(DialogScript::shown().size(), 0);
             DialogScript::stop();
             dm->CloseAndBackUp(false);

@@ -34,7 +34,7 @@ class TestBookLayout : public QObject, public BookFixture::BookPlace
         QString f = folder;
         return dm->OpenBook(u"家計簿"_s, f);
     }
-    int scalar(const QString &sql) { return dm->MainDatabase.scalar(sql).toInt(); }
+    int scalar(const QString &sql) { return dm->bookData().MainDatabase.scalar(sql).toInt(); }
 
 private slots:
     void init()
@@ -42,7 +42,7 @@ private slots:
         openPlace();
         folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
-        dm->OnCheckHolidays = [] {};
+        windows.skipHolidayCheck = true;
     }
     void cleanup() { closePlace(); }
 
@@ -69,7 +69,7 @@ private slots:
                              + file + u"\r\r"_s + folder + u"/PomuZenitData.db\r管理の「バックアップされた家計簿を復元する」で"_s);
         QVERIFY(!open());
         QVERIFY(dialogs.done());
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
         Database db;
         db.open(folder + u"/PomuZenitData.db"_s);
         QVERIFY(!db.tableExists(table));
@@ -84,7 +84,7 @@ private slots:
         dialogs.answer(mrOk, u"家計簿に次のテーブルがなかったため、作り直しました。\r\rNumber.db"_s);
         QVERIFY(open());
         QVERIFY(dialogs.done());
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(scalar(u"SELECT COUNT(*) FROM Number"_s), 3);
         // The next opening has nothing to say.
         dm->CloseAndBackUp(false);
@@ -96,7 +96,7 @@ private slots:
     void lostCountersStartPastTheNumbersInUse()
     {
         QVERIFY(open());
-        const int shop = GetOrAddMasterCode(dm->MainDatabase, u"ShopMast.db"_s, u"八百屋"_s, true);
+        const int shop = GetOrAddMasterCode(dm->bookData().MainDatabase, u"ShopMast.db"_s, u"八百屋"_s, true);
         QVERIFY(shop > 100);
         dm->CloseAndBackUp(false);
         alter(u"DROP TABLE AutoInc"_s);
@@ -104,7 +104,7 @@ private slots:
         dialogs.answer(mrOk, u"AutoInc.db"_s);
         QVERIFY(open());
         QVERIFY(dialogs.done());
-        QCOMPARE(RecordNumbers::GetNewDataNo(dm->MainDatabase, u"ShopMast.db"_s), shop + 1);
+        QCOMPARE(RecordNumbers::GetNewDataNo(dm->bookData().MainDatabase, u"ShopMast.db"_s), shop + 1);
     }
 
     // A trigger another program left (one that empties the diary on every
@@ -118,7 +118,7 @@ private slots:
             dialogs.answer(mrOk, u"トリガー「wipe」\rビュー「lines」"_s);
             QVERIFY(open());
             QVERIFY(dialogs.done());
-            QVERIFY(dm->DataOpen);
+            QVERIFY(dm->bookData().DataOpen);
             dm->CloseAndBackUp(false);
         }
         alter(u"DROP TRIGGER wipe"_s);

@@ -27,7 +27,7 @@ class TestBooksUtils : public QObject, private BookFixture::BookPlace
     Q_OBJECT
 
 private:
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
 
 private slots:
     void init()

@@ -36,6 +36,7 @@ class TestDataPassword : public QObject, private PasswordPrompts
 
 private:
     std::unique_ptr<TestEnv> env;
+    TestWindows windows;
     std::unique_ptr<TDatMod> dm;
 
     QString makeBook(const QString &name)
@@ -58,7 +59,7 @@ private:
     }
     int journalRows() const
     {
-        return dm->MainDatabase.scalar("SELECT COUNT(*) FROM Master WHERE DATANO = 901").toInt();
+        return dm->bookData().MainDatabase.scalar("SELECT COUNT(*) FROM Master WHERE DATANO = 901").toInt();
     }
 
 private slots:
@@ -67,7 +68,8 @@ private slots:
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
-        installPasswordAnswers(*dm);
+        dm->SetWindows(windows);
+        installPasswordAnswers(windows, *dm);
         DialogScript::start();
     }
     void cleanup()
@@ -75,7 +77,7 @@ private slots:
         const QStringList failures = DialogScript::failures();
         const int pending = DialogScript::pending();
         DialogScript::stop();
-        if (dm->DataOpen)
+        if (dm->bookData().DataOpen)
             dm->CloseAndBackUp(false);
         dm.reset();
         env.reset();
@@ -122,7 +124,7 @@ private slots:
         expected << "新しいパスワードを入力してください。\r半角英数だけです。（空欄で解除） [shown]"
                  << "もう一度新しいパスワードを入力してください。\r今回は * で隠します。";
         QCOMPARE(prompts, expected);
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
         QVERIFY(!QFile::exists(file + ".new"));
 
         const QByteArray bytes = fileBytes(file);
@@ -207,14 +209,14 @@ private slots:
         QFETCH(bool, opens);
         QFETCH(int, asked);
         const QString folder = makeBook("b");
-        ProtectBookFolder(TEngineWindows::none(), dm->BookIni(), folder, QString(), "pw");
+        ProtectBookFolder(TEngineWindows::none(), dm->bookData().BookIni(), folder, QString(), "pw");
         answerPasswords(answers);
         QCOMPARE(open(folder), opens);
         QCOMPARE(prompts.size(), asked);
         QCOMPARE(prompts.first(), QStringLiteral("パスワードの入力 :"));
         if (asked > 1)
             QCOMPARE(prompts.at(1), QStringLiteral("パスワードが違うか、家計簿が壊れています。もう一度 :"));
-        QCOMPARE(dm->DataOpen, opens);
+        QCOMPARE(dm->bookData().DataOpen, opens);
         QCOMPARE(dm->PasswordCancelled, !opens);
     }
 
@@ -262,7 +264,7 @@ private slots:
         expectMessage(mrOk, "家計簿のデータベースが壊れています。");
         QVERIFY(!open(folder));
         QVERIFY(prompts.isEmpty());
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
     }
 
     // Random bytes in whole pages of a book this version never opened look
@@ -284,7 +286,7 @@ private slots:
                                 + "\rパスワードがわからないときや壊れているときは、管理の「バックアップされた家計簿を復元する」で");
         QVERIFY(!open(folder));
         QCOMPARE(prompts.size(), 2);
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
     }
 
     // Another process writing the book: said as busy, once, no password.
@@ -301,7 +303,7 @@ private slots:
         other.exec("ROLLBACK");
         Database::setDefaultBusyTimeout(5000);
         QVERIFY(prompts.isEmpty());
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
     }
 
     // Every copy the program keeps of a book, after a password is set or
@@ -412,7 +414,7 @@ private slots:
             QDir().mkpath(other);
             for (const char *name : {"PomuZenitData.db", "PomuZenitData.ini"})
                 QVERIFY(QFile::copy(folder + "/" + name, other + "/" + name));
-            ProtectBookFolder(TEngineWindows::none(), dm->BookIni(), other, QString(), "forgotten");
+            ProtectBookFolder(TEngineWindows::none(), dm->bookData().BookIni(), other, QString(), "forgotten");
             QVERIFY(WriteBookArchive(stray, other, "book"));
         }
         // The change's own generation moves every older one up by one.
@@ -440,12 +442,12 @@ private slots:
         QVERIFY(!QFile::exists(folder + "/MemoRandum.txt"));
         answerPasswords({"pw"});
         QVERIFY(dm->LoginAndOpen());
-        QVERIFY(NotepadInDatabase(dm->MainDatabase));
+        QVERIFY(NotepadInDatabase(dm->bookData().MainDatabase));
         answerPasswords({"pw", "", ""});
         QVERIFY(dm->ChangeDataPassword());
         QCOMPARE(fileBytes(folder + "/MemoRandum.txt"), QByteArray("himitsu-no-notepad"));
         QVERIFY(dm->LoginAndOpen());
-        QVERIFY(!dm->MainDatabase.tableExists("MemoRandum"));
+        QVERIFY(!dm->bookData().MainDatabase.tableExists("MemoRandum"));
     }
 
     // A protected book opens with the settings it was keyed with, whatever

@@ -16,6 +16,7 @@
 #include "FileSizeLimit.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
+#include "TestWindows.h"
 #include "engine/BackUp.h"
 #include "engine/BookCheck.h"
 #include "engine/BookFolders.h"
@@ -46,7 +47,7 @@ namespace {
 
 // Windows that show no bar but keep the captions of those asked for, and
 // call back at every value a bar is given.
-struct RecordingWindows : TEngineWindows
+struct RecordingWindows : TestWindows
 {
     mutable QStringList captions;
     std::function<void()> onValue;
@@ -200,6 +201,7 @@ private slots:
         QCOMPARE(dm->Book().reg, dm->UserIni());
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         // Every bar comes up at once, and is noted.
+        static_cast<TestWindows &>(bars) = TestWindows();
         bars.captions.clear();
         bars.onValue = nullptr;
         dm->SetWindows(bars);
@@ -228,23 +230,23 @@ private slots:
         dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 2);
 
         QVERIFY(dm->OpenAtStartup());
-        QVERIFY(dm->FolderReady && dm->DataOpen && !dm->StartupCancelled);
+        QVERIFY(dm->FolderReady && dm->bookData().DataOpen && !dm->StartupCancelled);
         QCOMPARE(dm->BookName, QStringLiteral("家計簿1"));
         QCOMPARE(dm->UserIni()->readString("CurrentFolders", "Current", ""), QStringLiteral("家計簿1"));
         // The book's own values are read into the program-wide ones.
         QCOMPARE(int(BookFixture::testBook(dm.get()).values->CurSimeTuki), 3);
         QCOMPARE(BookFixture::testBook(dm.get()).values->CurLockDate, QDate(2023, 3, 15));
-        QVERIFY(dm->BookIni() != nullptr);
+        QVERIFY(dm->bookData().BookIni() != nullptr);
         // The category caches are built from the book.
         QCOMPARE(FindHimokuName(100, &BookFixture::testBook(dm.get()).caches->AllHimokuArray), QStringLiteral("現金"));
 
         // Every table is open and reads the seed rows.
-        for (Table *t : dm->tables())
+        for (Table *t : dm->bookData().tables())
             QVERIFY2(t->isActive(), qPrintable(t->name()));
-        QVERIFY(dm->HimokuTbl->locate("CODE", 100));
-        QCOMPARE(dm->HimokuTbl->fieldByName("NAME")->asString(), QStringLiteral("現金"));
+        QVERIFY(dm->bookData().HimokuTbl->locate("CODE", 100));
+        QCOMPARE(dm->bookData().HimokuTbl->fieldByName("NAME")->asString(), QStringLiteral("現金"));
         // The user-row view hides the system categories.
-        QVERIFY(!dm->HimokuTbl2->locate("CODE", 99));
+        QVERIFY(!dm->bookData().HimokuTbl2->locate("CODE", 99));
 
         // While the book is open other processes may share it, but none can repair it.
         TDatModLock other;
@@ -252,13 +254,13 @@ private slots:
         QVERIFY(!other.tryExclusive());
         other.release();
 
-        QVERIFY(!dm->DataChanged);
-        appendJournalRow(dm->MasterTbl, 5);
-        QVERIFY(dm->DataChanged);
+        QVERIFY(!dm->bookData().DataChanged);
+        appendJournalRow(dm->bookData().MasterTbl, 5);
+        QVERIFY(dm->bookData().DataChanged);
         CommitDataChanges(dm.get());
-        QVERIFY(!dm->DataChanged);
-        QVERIFY(dm->DataOpen && dm->MasterTbl->isActive() && dm->BookIni() != nullptr);
-        QVERIFY(dm->MasterTbl->locate("DATANO", 5));
+        QVERIFY(!dm->bookData().DataChanged);
+        QVERIFY(dm->bookData().DataOpen && dm->bookData().MasterTbl->isActive() && dm->bookData().BookIni() != nullptr);
+        QVERIFY(dm->bookData().MasterTbl->locate("DATANO", 5));
 
         // Three closes with two generations kept: numbers 1 and 2 remain, and
         // number 1 is the newest, an archive of this book under its own name.
@@ -270,13 +272,13 @@ private slots:
             captions.clear();
             dm->CloseAndBackUp(true);
             QCOMPARE(captions, (QStringList{"自動バックアップ中", "オフライン"}));
-            QVERIFY(!dm->DataOpen && dm->BookIni() == nullptr && !dm->MainDatabase.isOpen());
+            QVERIFY(!dm->bookData().DataOpen && dm->bookData().BookIni() == nullptr && !dm->bookData().MainDatabase.isOpen());
             if (round == 1) {
                 // The row written in round 0 left the flag set: a flush now must
                 // not bring the closed book back; the next opening settles it.
-                QVERIFY(dm->DataChanged);
+                QVERIFY(dm->bookData().DataChanged);
                 CommitDataChanges(dm.get());
-                QVERIFY(!dm->DataOpen && !dm->MainDatabase.isOpen());
+                QVERIFY(!dm->bookData().DataOpen && !dm->bookData().MainDatabase.isOpen());
             }
             // The folder is let go: another process may now take it alone.
             QVERIFY(other.acquireShared(folder));
@@ -284,9 +286,9 @@ private slots:
             other.release();
             QString f = folder;
             QVERIFY(dm->OpenBook("家計簿1", f));
-            QVERIFY(!dm->DataChanged);
+            QVERIFY(!dm->bookData().DataChanged);
             if (round == 0)
-                appendJournalRow(dm->MasterTbl, 6);
+                appendJournalRow(dm->bookData().MasterTbl, 6);
         }
         QVERIFY(QFile::exists(genFolder + "/家計簿1_1.pbk"));
         QVERIFY(QFile::exists(genFolder + "/家計簿1_2.pbk"));
@@ -305,7 +307,7 @@ private slots:
         QCOMPARE(copy.scalar("SELECT COUNT(*) FROM Master WHERE DATANO IN (5, 6)").toInt(), 2);
 
         // Reopened, the rows written before are there.
-        QVERIFY(dm->MasterTbl->locate("DATANO", 6));
+        QVERIFY(dm->bookData().MasterTbl->locate("DATANO", 6));
         dm->CloseAndBackUp(false);
         disconnect(said);
     }
@@ -319,54 +321,54 @@ private slots:
         registerBook("B", folder);
         QVERIFY(dm->OpenAtStartup());
 
-        Query other(dm->MainDatabase);
+        Query other(dm->bookData().MainDatabase);
         other.SQL << "SELECT CODE, NAME FROM \"Himoku.db\"";
-        dm->RegisterDataSet(&other);
+        dm->bookData().RegisterDataSet(&other);
         other.open();
-        dm->SelecterSql->SQL << "SELECT CODE, NAME FROM \"Person.DB\"";
-        QVERIFY(!dm->SelecterSql->isActive());
-        dm->HimokuTbl->close();
+        dm->bookData().SelecterSql->SQL << "SELECT CODE, NAME FROM \"Person.DB\"";
+        QVERIFY(!dm->bookData().SelecterSql->isActive());
+        dm->bookData().HimokuTbl->close();
 
-        InsertJournalLine(dm->MainDatabase,
+        InsertJournalLine(dm->bookData().MainDatabase,
                           {.dataNo = 1, .date = "2026-01-05", .amount = 100, .debit = 107, .credit = 100});
-        dm->MeisaiClt->open();
-        QVERIFY(dm->MeisaiClt->locate("DATANO", 1));
-        dm->MeisaiClt->edit();
-        dm->MeisaiClt->fieldByName("KINGAKU")->setAsInteger(777);
-        dm->MeisaiClt->post();
-        QCOMPARE(dm->MeisaiClt->changeCount(), 1);
-        QVERIFY(dm->DataChanged);
+        dm->bookData().MeisaiClt->open();
+        QVERIFY(dm->bookData().MeisaiClt->locate("DATANO", 1));
+        dm->bookData().MeisaiClt->edit();
+        dm->bookData().MeisaiClt->fieldByName("KINGAKU")->setAsInteger(777);
+        dm->bookData().MeisaiClt->post();
+        QCOMPARE(dm->bookData().MeisaiClt->changeCount(), 1);
+        QVERIFY(dm->bookData().DataChanged);
 
-        dm->BookIni()->WriteIntegerAndUpdate("State", "TaxCalc", 2);
-        dm->BookIni()->writeString("Iri", "Seen", "1"); // not flushed by the writer itself
+        dm->bookData().BookIni()->WriteIntegerAndUpdate("State", "TaxCalc", 2);
+        dm->bookData().BookIni()->writeString("Iri", "Seen", "1"); // not flushed by the writer itself
         CommitDataChanges(dm.get());
 
-        QVERIFY(!dm->DataChanged);
+        QVERIFY(!dm->bookData().DataChanged);
         // The store was flushed to its file and opened again from it (a new
         // store may reuse the old one's address, so the file is what tells).
-        QVERIFY(dm->BookIni() != nullptr);
+        QVERIFY(dm->bookData().BookIni() != nullptr);
         {
             QFile file(TMyMemIniFile::fileIn(folder));
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY(file.readAll().contains("Seen=1"));
         }
-        QCOMPARE(dm->BookIni()->readString("Iri", "Seen", ""), QStringLiteral("1"));
-        QVERIFY(dm->HimokuTbl->isActive());
+        QCOMPARE(dm->bookData().BookIni()->readString("Iri", "Seen", ""), QStringLiteral("1"));
+        QVERIFY(dm->bookData().HimokuTbl->isActive());
         QVERIFY(other.isActive());
-        QVERIFY(!dm->SelecterSql->isActive());
-        QVERIFY(dm->MeisaiClt->isActive());
-        QCOMPARE(dm->MeisaiClt->changeCount(), 1);
-        QCOMPARE(dm->MeisaiClt->fieldByName("KINGAKU")->asInteger(), 777);
+        QVERIFY(!dm->bookData().SelecterSql->isActive());
+        QVERIFY(dm->bookData().MeisaiClt->isActive());
+        QCOMPARE(dm->bookData().MeisaiClt->changeCount(), 1);
+        QCOMPARE(dm->bookData().MeisaiClt->fieldByName("KINGAKU")->asInteger(), 777);
 
         // Nothing changed: no flush, so a table closed meanwhile stays closed.
-        dm->HimokuTbl->close();
+        dm->bookData().HimokuTbl->close();
         CommitDataChanges(dm.get());
-        QVERIFY(!dm->HimokuTbl->isActive());
+        QVERIFY(!dm->bookData().HimokuTbl->isActive());
 
         // The change log still applies after the flush.
-        QCOMPARE(dm->MeisaiClt->applyUpdates(-1), 0);
-        QCOMPARE(dm->MainDatabase.scalar("SELECT KINGAKU FROM Master WHERE DATANO = 1").toInt(), 777);
-        dm->UnregisterDataSet(&other);
+        QCOMPARE(dm->bookData().MeisaiClt->applyUpdates(-1), 0);
+        QCOMPARE(dm->bookData().MainDatabase.scalar("SELECT KINGAKU FROM Master WHERE DATANO = 1").toInt(), 777);
+        dm->bookData().UnregisterDataSet(&other);
         dm->CloseAndBackUp(false);
     }
 
@@ -380,7 +382,7 @@ private slots:
         // A folder in place of the settings file: writing it out fails.
         QFile::remove(folder + "/PomuZenitData.ini");
         QVERIFY(QDir().mkpath(folder + "/PomuZenitData.ini"));
-        appendJournalRow(dm->MasterTbl, 9);
+        appendJournalRow(dm->bookData().MasterTbl, 9);
         bool raised = false;
         try {
             CommitDataChanges(dm.get());
@@ -388,12 +390,12 @@ private slots:
             raised = true;
         }
         QVERIFY(raised);
-        QVERIFY(dm->DataChanged);
-        QVERIFY(dm->DataOpen && dm->BookIni() != nullptr && dm->MasterTbl->isActive());
-        QVERIFY(dm->MasterTbl->locate("DATANO", 9));
+        QVERIFY(dm->bookData().DataChanged);
+        QVERIFY(dm->bookData().DataOpen && dm->bookData().BookIni() != nullptr && dm->bookData().MasterTbl->isActive());
+        QVERIFY(dm->bookData().MasterTbl->locate("DATANO", 9));
         QDir(folder + "/PomuZenitData.ini").removeRecursively();
         CommitDataChanges(dm.get());
-        QVERIFY(!dm->DataChanged);
+        QVERIFY(!dm->bookData().DataChanged);
         dm->CloseAndBackUp(false);
     }
 
@@ -407,12 +409,12 @@ private slots:
         bool lost = false;
         QObject listening;
         connect(dm.get(), &TDatMod::bookLost, &listening, [&lost] { lost = true; });
-        appendJournalRow(dm->MasterTbl, 9);
+        appendJournalRow(dm->bookData().MasterTbl, 9);
         QVERIFY(QDir(folder).removeRecursively());
         expectMessage(mrOk, "家計簿を開き直せませんでした。");
         QVERIFY_THROWS_EXCEPTION(EAbort, CommitDataChanges(dm.get()));
         QVERIFY(lost);
-        QVERIFY(!dm->DataOpen && !dm->FolderReady && dm->BookIni() == nullptr && !dm->MainDatabase.isOpen());
+        QVERIFY(!dm->bookData().DataOpen && !dm->FolderReady && dm->bookData().BookIni() == nullptr && !dm->bookData().MainDatabase.isOpen());
     }
 
     // A failed automatic backup still closes the book, and says so.
@@ -427,7 +429,7 @@ private slots:
         QVERIFY(dm->OpenAtStartup());
         expectMessage(mrOk, "自動バックアップを作成できませんでした。");
         dm->CloseAndBackUp(true);
-        QVERIFY(!dm->DataOpen && !dm->MainDatabase.isOpen() && dm->BookIni() == nullptr);
+        QVERIFY(!dm->bookData().DataOpen && !dm->bookData().MainDatabase.isOpen() && dm->bookData().BookIni() == nullptr);
         TDatModLock other;
         QVERIFY(other.acquireShared(folder));
         QVERIFY(other.tryExclusive());
@@ -459,7 +461,7 @@ private slots:
         }
         const bool started = dm->OpenAtStartup();
         QCOMPARE(started, correct);
-        QCOMPARE(dm->DataOpen, correct);
+        QCOMPARE(dm->bookData().DataOpen, correct);
         QCOMPARE(dm->DataFolder, correct ? moved : QString());
         QCOMPARE(dm->UserIni()->readString("DataFolders", "B", ""), store ? moved : old);
         if (correct)
@@ -475,7 +477,7 @@ private slots:
         expectMessage(mrNo, "データフォルダの設定を修正しますか？");
         QString f = folder;
         QVERIFY(!dm->OpenBook("E", f));
-        QVERIFY(!dm->FolderReady && !dm->DataOpen);
+        QVERIFY(!dm->FolderReady && !dm->bookData().DataOpen);
     }
 
     // "Current" naming a book that was taken off the list never brings it back.
@@ -485,7 +487,7 @@ private slots:
         registerBook("残った", folder);
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "Current", "消した");
         QVERIFY(dm->OpenAtStartup());
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(dm->BookName, QStringLiteral("残った"));
         QCOMPARE(dm->UserIni()->readSection("DataFolders"), QStringList{"残った"});
         QCOMPARE(dm->UserIni()->readString("CurrentFolders", "Current", ""), QStringLiteral("残った"));
@@ -498,31 +500,31 @@ private slots:
     {
         // None: the first-book step; refusing it ends the start-up.
         int firstBookRuns = 0;
-        dm->OnStartFirstBook = [&firstBookRuns](TDatMod &) { ++firstBookRuns; return false; };
+        bars.firstBook = [&firstBookRuns](TDatMod &) { ++firstBookRuns; return false; };
         QVERIFY(!dm->OpenAtStartup());
         QCOMPARE(firstBookRuns, 1);
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
         QVERIFY(dm->UserIni()->readSection("DataFolders").isEmpty());
 
         // None, and the first-book step makes and points at a book: it is opened.
         const QString made = makeBook("新");
-        dm->OnStartFirstBook = [&](TDatMod &m) {
+        bars.firstBook = [&](TDatMod &m) {
             registerBook("新", made);
             QString f = made;
             return m.OpenDataFolder("新", f);
         };
         QVERIFY(dm->OpenAtStartup());
-        QVERIFY(dm->DataOpen && !dm->StartupCancelled);
+        QVERIFY(dm->bookData().DataOpen && !dm->StartupCancelled);
         dm->CloseAndBackUp(false);
 
         // Several: the chooser; closed without a choice leaves the start-up cancelled.
         registerBook("二", makeBook("二"));
         bool chooserShown = false;
-        dm->OnChooseBook = [&chooserShown](TDatMod &) { chooserShown = true; };
+        bars.chooser = [&chooserShown](TDatMod &) { chooserShown = true; };
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(chooserShown);
         QVERIFY(dm->StartupCancelled);
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
     }
 
     // A book with a data password: the prompt, a wrong password asked again
@@ -532,7 +534,7 @@ private slots:
         const QString folder = makeBook("秘密", "abc");
         QStringList prompts;
         QStringList typed{"wrong", "abc"};
-        dm->OnAskPassword = [&](const QString &prompt, QString &password) {
+        bars.password = [&](const QString &prompt, QString &password) {
             prompts << prompt;
             if (typed.isEmpty())
                 return false;
@@ -541,21 +543,21 @@ private slots:
         };
         QString f = folder;
         QVERIFY(dm->OpenBook("秘密", f));
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(prompts, (QStringList{"パスワードの入力 :", "パスワードが違うか、家計簿が壊れています。もう一度 :"}));
-        QVERIFY(dm->HimokuTbl->locate("CODE", 100));
+        QVERIFY(dm->bookData().HimokuTbl->locate("CODE", 100));
 
         // The flush keeps the password; the close forgets it.
-        appendJournalRow(dm->MasterTbl, 3);
+        appendJournalRow(dm->bookData().MasterTbl, 3);
         CommitDataChanges(dm.get());
-        QVERIFY(dm->MasterTbl->locate("DATANO", 3));
+        QVERIFY(dm->bookData().MasterTbl->locate("DATANO", 3));
 
         // Going straight on to a book without a password asks nothing.
         const QString plain = makeBook("B");
         QString p = plain;
         QVERIFY(dm->OpenBook("B", p));
         QCOMPARE(prompts.size(), 2);
-        QVERIFY(dm->HimokuTbl->locate("CODE", 100));
+        QVERIFY(dm->bookData().HimokuTbl->locate("CODE", 100));
         dm->CloseAndBackUp(false);
 
         prompts.clear();
@@ -563,7 +565,7 @@ private slots:
         QVERIFY(!dm->OpenBook("秘密", f));
         QCOMPARE(prompts, QStringList{"パスワードの入力 :"});
         QVERIFY(dm->PasswordCancelled);
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
     }
 
     // The repair runs only when no other process has the book; the book opens
@@ -574,17 +576,17 @@ private slots:
         TDatModLock other;
         QVERIFY(other.acquireShared(folder));
         int upgrades = 0;
-        dm->OnUpgradeSchema = [&upgrades](Database &, const QString &) { ++upgrades; };
+        bars.upgrade = [&upgrades](Database &, const QString &) { ++upgrades; };
         QString f = folder;
         QVERIFY(dm->OpenBook("B", f));
         QCOMPARE(upgrades, 0);
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         other.release();
         QVERIFY(dm->RepairDataFiles(folder));
         QCOMPARE(upgrades, 1);
         // The repair closed the data; reopening brings every table back.
         dm->OpenData(false);
-        QVERIFY(dm->MasterTbl->isActive());
+        QVERIFY(dm->bookData().MasterTbl->isActive());
         // A dropped index comes back.
         dm->CloseData(false);
         {
@@ -755,22 +757,22 @@ private slots:
         if (harm == "unreadable diary row") {
             expectMessage(mrOk, said + "Memo: ");
             QVERIFY(dm->OpenAtStartup());
-            QVERIFY(!dm->DataOpen && !dm->BookCheckRunning());
+            QVERIFY(!dm->bookData().DataOpen && !dm->BookCheckRunning());
             QCOMPARE(lockMark(folder), "damaged\n");
             return;
         }
         QVERIFY(dm->OpenAtStartup());
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QVERIFY(dm->BookCheckRunning());
         if (harm == "totals") {
             // The figures wait for the verdict and read the totals, made
             // again as the lines have them.
-            QVERIFY(MasterTotals::InPlace(dm->MainDatabase));
+            QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase));
             QVERIFY(!dm->BookCheckRunning());
             QVERIFY2(bars.captions == QStringList{BookCheckCaption()}, qPrintable(bars.captions.join(" / ")));
-            QCOMPARE(MasterTotals::CountDifferences(dm->MainDatabase), 0);
-            appendJournalRow(dm->MasterTbl, 4321);
-            QVERIFY(dm->DataOpen && !lost);
+            QCOMPARE(MasterTotals::CountDifferences(dm->bookData().MainDatabase), 0);
+            appendJournalRow(dm->bookData().MasterTbl, 4321);
+            QVERIFY(dm->bookData().DataOpen && !lost);
             dm->CloseAndBackUp(true);
             QCOMPARE(TDatModLock::closedMark(path), readAll(folder + "/" + TDatModLock::fileName()));
             QVERIFY(readAll(generation) != kept);
@@ -779,7 +781,7 @@ private slots:
         }
         // A line typed and saved before the verdict: the save waits for it
         // under the check's bar.
-        TMeisaiClientDataSet &lines = *dm->MeisaiClt;
+        TMeisaiClientDataSet &lines = *dm->bookData().MeisaiClt;
         lines.close();
         lines.setCommandText("SELECT * FROM MASTER.DB WHERE DATANO < 0");
         lines.open();
@@ -788,14 +790,14 @@ private slots:
             expectMessage(mrOk, DerivedDataMendedText(keptAsFound));
             QVERIFY(ApplyMeisaiUpdates(BookFixture::testBook(dm.get())));
             QCOMPARE(bars.captions.value(0), BookCheckCaption());
-            QVERIFY(dm->DataOpen && !lost && !dm->BookDamaged);
+            QVERIFY(dm->bookData().DataOpen && !lost && !dm->BookDamaged);
             QCOMPARE(DialogScript::pending(), 0);
             QCOMPARE(lockMark(folder), "open\n");
             QVERIFY(QFile::exists(keptAsFound));
             QCOMPARE(readAll(generation), kept);
-            QVERIFY(MasterTotals::InPlace(dm->MainDatabase));
-            QCOMPARE(MasterTotals::CountDifferences(dm->MainDatabase), 0);
-            QCOMPARE(dm->MainDatabase.scalar("PRAGMA integrity_check").toString(), "ok");
+            QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase));
+            QCOMPARE(MasterTotals::CountDifferences(dm->bookData().MainDatabase), 0);
+            QCOMPARE(dm->bookData().MainDatabase.scalar("PRAGMA integrity_check").toString(), "ok");
             dm->CloseAndBackUp(false);
             QCOMPARE(journalLines(path), linesBefore + 1);
             return;
@@ -808,7 +810,7 @@ private slots:
         QVERIFY(!ApplyMeisaiUpdates(BookFixture::testBook(dm.get())));
         QVERIFY(readAll(path) == asFound);
         QCOMPARE(bars.captions.value(0), BookCheckCaption());
-        QVERIFY(!dm->DataOpen && lost);
+        QVERIFY(!dm->bookData().DataOpen && lost);
         QCOMPARE(DialogScript::pending(), 0);
         const QString detail = DialogScript::shown().value(0).text.section("\r\r（詳細）", 1);
         QVERIFY2(!detail.isEmpty() && !detail.contains('\r') && !detail.contains("*** in database"), qPrintable(detail));
@@ -821,7 +823,7 @@ private slots:
         QVERIFY(!QFile::exists(generations + "/C_2.pbk"));
         expectMessage(mrOk, said);
         QVERIFY(dm->OpenAtStartup());
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
         QVERIFY(!dm->BookCheckRunning());
     }
 
@@ -856,7 +858,7 @@ private slots:
                                          + "）には、この家計簿のバックアップはまだありません）。バックアップがひとつもないときは、"
                                            "管理の「新しく家計簿データを作成する」で新しい家計簿を作ってください。");
         dm->OpenAtStartup();
-        QCOMPARE(dm->DataOpen, mended);
+        QCOMPARE(dm->bookData().DataOpen, mended);
         QVERIFY(!marks.isEmpty());
         QCOMPARE(marks.filter("damaged").size(), marks.size());
         QCOMPARE(lockMark(folder), mended ? "open\n" : "damaged\n");
@@ -869,17 +871,17 @@ private slots:
         registerBook("C", folder);
         markKilled(folder);
         QVERIFY(dm->OpenAtStartup());
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QVERIFY(dm->BookCheckRunning());
         dm.reset();
         QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), QByteArray("open\n"));
         dm = std::make_unique<TDatMod>();
         QVERIFY(dm->OpenAtStartup());
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QVERIFY(dm->BookCheckRunning());
         QVERIFY(dm->FinishBookCheck());
         QVERIFY(!dm->BookCheckRunning());
-        QVERIFY(MasterTotals::InPlace(dm->MainDatabase));
+        QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase));
     }
 
     // Nothing is written into a book the check aside finds damaged: a write
@@ -895,10 +897,10 @@ private slots:
         BookFixture::makeRowUnreadable(path, true);
         markKilled(folder);
         QVERIFY(dm->OpenAtStartup());
-        QVERIFY(dm->DataOpen && dm->BookCheckRunning());
+        QVERIFY(dm->bookData().DataOpen && dm->BookCheckRunning());
         QString refusal;
         try {
-            appendJournalRow(dm->MasterTbl, 4321); // the line's number is the first thing written
+            appendJournalRow(dm->bookData().MasterTbl, 4321); // the line's number is the first thing written
         } catch (const std::exception &e) {
             refusal = QString::fromUtf8(e.what());
         }
@@ -906,7 +908,7 @@ private slots:
         QCOMPARE(bars.captions, QStringList{BookCheckCaption()});
         expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path);
         QVERIFY(!dm->FinishBookCheck());
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
         Database db;
         db.open(path);
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM Master NOT INDEXED WHERE DATANO = 4321").toInt(), 0);
@@ -925,7 +927,7 @@ private slots:
         dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
         for (int round = 0; round < 3; ++round) {
             QVERIFY(dm->OpenAtStartup());
-            appendJournalRow(dm->MasterTbl, 100 + round);
+            appendJournalRow(dm->bookData().MasterTbl, 100 + round);
             dm->CloseAndBackUp(true);
         }
         const QString generations = dm->AutoBackUpFolder();
@@ -944,7 +946,7 @@ private slots:
                                 + path + "\r管理の「バックアップされた家計簿を復元する」で、自動バックアップ（" + generations
                                 + "）から復元してください。");
             dm->OpenAtStartup();
-            QVERIFY(!dm->DataOpen);
+            QVERIFY(!dm->bookData().DataOpen);
             dm->CloseAndBackUp(true);
             QMap<QString, QByteArray> after;
             for (const QString &name : QDir(generations).entryList(QDir::Files))
@@ -985,7 +987,7 @@ private slots:
                                 + "\r\r管理の「バックアップされた家計簿を復元する」で、自動バックアップ（" + generations
                                 + "）から復元してください。\r\r（詳細）file is encrypted or is not a database");
         dm->OpenAtStartup();
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
         dm->CloseAndBackUp(true);
         QCOMPARE(readAll(generations + "/C_1.pbk"), kept);
         QVERIFY(!QFile::exists(generations + "/C_2.pbk"));
@@ -1026,9 +1028,9 @@ private slots:
         if (derivedOnly(harm)) {
             expectMessage(mrOk, DerivedDataMendedText(generations + "/" + DamagedBackUpName("C")));
             QVERIFY(dm->OpenAtStartup());
-            QVERIFY(dm->DataOpen);
+            QVERIFY(dm->bookData().DataOpen);
             QCOMPARE(journalLines(path), lines);
-            QCOMPARE(MasterTotals::CountDifferences(dm->MainDatabase), 0);
+            QCOMPARE(MasterTotals::CountDifferences(dm->bookData().MainDatabase), 0);
             QCOMPARE(QDir(generations).entryList(QDir::Files), before + QStringList{DamagedBackUpName("C")});
             return;
         }
@@ -1036,7 +1038,7 @@ private slots:
         // not shown, so nothing reads its damage again.
         expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path + "\r\r管理の「バックアップされた家計簿を復元する」で");
         QVERIFY(dm->OpenAtStartup());
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
         // Its backup at the end goes apart: the generations stay those of
         // the sound book.
         dm->CloseAndBackUp(true);
@@ -1053,7 +1055,7 @@ private slots:
         QVERIFY(book.resize(0));
         expectMessage(mrOk, "家計簿のデータベースが空です (0 バイト)。家計簿が壊れています。");
         QVERIFY(!dm->OpenAtStartup());
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
     }
 
     // A lock file the program cannot write, or a folder in its place: the
@@ -1089,7 +1091,7 @@ private slots:
                                 ? "家計簿のロックファイルと同じ名前のフォルダがあるため、家計簿を開けません。\r" + lock
                                 : "家計簿のロックファイルに書き込めないため、家計簿を開けません。\r" + lock + "\r");
         QVERIFY(!dm->OpenAtStartup());
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
     }
 
     // A book folder that takes no new files, with the lock file of an earlier
@@ -1116,7 +1118,7 @@ private slots:
             QSKIP("no way to make a folder refuse new files here");
         expectMessage(mrOk, "家計簿のフォルダに書き込めないため、家計簿を開けません。\r" + folder);
         QVERIFY(!dm->OpenAtStartup());
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
     }
 
     // Another process holds the book just after a save, so the flush cannot
@@ -1130,7 +1132,7 @@ private slots:
         bool lost = false;
         QObject listening;
         connect(dm.get(), &TDatMod::bookLost, &listening, [&lost] { lost = true; });
-        appendJournalRow(dm->MasterTbl, 9);
+        appendJournalRow(dm->bookData().MasterTbl, 9);
         Database::setDefaultBusyTimeout(0);
         const auto waitAgain = qScopeGuard([] { Database::setDefaultBusyTimeout(5000); });
         Database other;
@@ -1140,7 +1142,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EAbort, CommitDataChanges(dm.get()));
         other.exec("ROLLBACK");
         QVERIFY(lost);
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
         QCOMPARE(other.scalar("SELECT COUNT(*) FROM Master WHERE DATANO = 9").toInt(), 1);
     }
 
@@ -1160,15 +1162,15 @@ private slots:
         QVERIFY(!firstBytes.isEmpty());
 
         QVERIFY(dm->OpenAtStartup());
-        appendJournalRow(dm->MasterTbl, 9);
+        appendJournalRow(dm->bookData().MasterTbl, 9);
         // A full disk cannot be made on demand: the module is told what is left.
-        dm->FreeBytes = [](const QString &) { return qint64(10000); };
+        bars.room = [](const QString &) { return qint64(10000); };
         expectMessage(mrOk, "自動バックアップを作成できませんでした。\rディスクの空きが足りないため、バックアップファイルを"
                             "書けませんでした。\r必要な空き: ");
         dm->CloseAndBackUp(true);
         // Named by the generation it would have been, not its temporary name.
         QVERIFY(DialogScript::shown().last().text.endsWith(first));
-        QVERIFY(!dm->DataOpen && !dm->MainDatabase.isOpen());
+        QVERIFY(!dm->bookData().DataOpen && !dm->bookData().MainDatabase.isOpen());
         QCOMPARE(QDir(generations).entryList(QDir::Files | QDir::Hidden), QStringList{BackUpGenerationName("B", 1)});
         QCOMPARE(readAll(first), firstBytes);
         Database db;
@@ -1196,7 +1198,7 @@ private slots:
         dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
         for (int i = 0; i < 2; ++i) {
             QVERIFY(dm->OpenAtStartup());
-            appendJournalRow(dm->MasterTbl, 10 + i);
+            appendJournalRow(dm->bookData().MasterTbl, 10 + i);
             dm->CloseAndBackUp(true);
         }
         const auto generation = [&](int n) { return generations + "/" + BackUpGenerationName("B", n); };
@@ -1215,7 +1217,7 @@ private slots:
         }
 
         QVERIFY(dm->OpenAtStartup());
-        appendJournalRow(dm->MasterTbl, 20);
+        appendJournalRow(dm->bookData().MasterTbl, 20);
         expectMessage(mrOk, "自動バックアップを作成できませんでした。\r古いバックアップの世代を繰り下げられないため、"
                             "新しい世代を作れませんでした。前回までのバックアップはそのまま残っています。\r" + named + "\r");
         dm->CloseAndBackUp(true);
@@ -1235,7 +1237,7 @@ private slots:
         const QString generations = env->path("generations");
         dm->UserIni()->WriteStringAndUpdate("BackUp", "BackUpPlace", generations);
         QVERIFY(dm->OpenAtStartup());
-        appendJournalRow(dm->MasterTbl, 9);
+        appendJournalRow(dm->bookData().MasterTbl, 9);
         expectMessage(mrOk, "自動バックアップを作成できませんでした。\rバックアップファイルを書けませんでした。\r" + generations + "/"
                                 + BackUpGenerationName("B", 1) + "\rファイルの大きさの上限を超えました。");
         {
@@ -1306,13 +1308,13 @@ private slots:
         registerBook("B", folder);
         QVERIFY(dm->OpenAtStartup());
         if (settingsChanged)
-            dm->BookIni()->writeString("State", "TokubetuShow", "1");
+            dm->bookData().BookIni()->writeString("State", "TokubetuShow", "1");
         expectMessage(mrOk, said);
         {
             FileSizeLimit full(static_cast<rlim_t>(limit));
             dm->CloseAndBackUp(false);
         }
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
         // What the next opening reads of it.
         TDatModLock lock;
         QVERIFY(lock.acquireShared(folder));

@@ -36,7 +36,7 @@ struct CancellableWindow : FakeWindow
 };
 
 // Windows that do what the test says and keep what they were asked.
-struct TestWindows : TEngineWindows
+struct ScriptedWindows : TEngineWindows
 {
     std::function<std::unique_ptr<WorkProgressWindow>(const QString &)> makeBar;
     std::function<int(const QList<int> &, bool, int &)> askYears;
@@ -97,7 +97,7 @@ private slots:
         }
         QStringList captions;
         QList<int> values;
-        TestWindows windows;
+        ScriptedWindows windows;
         windows.makeBar = [&](const QString &caption) -> std::unique_ptr<WorkProgressWindow> {
             captions << caption;
             return std::make_unique<FakeWindow>(&values);
@@ -136,7 +136,7 @@ private slots:
         QStringList captions, texts;
         QList<int> values;
         bool pressed = false, offered = false;
-        TestWindows windows;
+        ScriptedWindows windows;
         windows.makeBar = [&](const QString &caption) -> std::unique_ptr<WorkProgressWindow> {
             captions << caption;
             return std::make_unique<CancellableWindow>(&values, &texts, &pressed, &offered);
@@ -166,7 +166,7 @@ private slots:
     void holidayCheckAsksThroughItsWindows()
     {
         Database &db = m_book.open();
-        TestWindows windows;
+        ScriptedWindows windows;
         TDatModSql sql(db, nullptr, &windows);
         addHolidays(db, 2016, 15);
         int year = -1;
@@ -214,20 +214,20 @@ private slots:
     {
         TestEnv env;
         TDatMod dm;
-        dm.MainDatabase.open(env.path(u"book.db"_s), QString(), true);
-        BookSchema::createEmptyBook(dm.MainDatabase);
-        const auto closed = qScopeGuard([&dm] { dm.MainDatabase.close(); });
+        dm.bookData().MainDatabase.open(env.path(u"book.db"_s), QString(), true);
+        BookSchema::createEmptyBook(dm.bookData().MainDatabase);
+        const auto closed = qScopeGuard([&dm] { dm.bookData().MainDatabase.close(); });
         TDatModSql sql(dm);
         QCOMPARE(sql.CheckBookHolidays(2019), int(mrCancel));
 
-        TestWindows windows;
+        ScriptedWindows windows;
         windows.askYears = [](const QList<int> &years, bool, int &chosen) {
             chosen = years.first();
             return int(mrYes);
         };
         TDatMod *savesThrough = nullptr;
         windows.showCalendar = [&](Database &on, int, TDatMod *module) {
-            QCOMPARE(&on, &dm.MainDatabase);
+            QCOMPARE(&on, &dm.bookData().MainDatabase);
             savesThrough = module;
         };
         dm.SetWindows(windows);

@@ -202,8 +202,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, expectedCode);
         QFETCH(QString, expectedName);
-        const int milk = GetOrAddMasterCode(*book.dm->HinmeiMstTbl, QStringLiteral("牛乳"));
-        const int shop = GetOrAddMasterCode(*book.dm->ShopMstTbl, QStringLiteral("角の店"));
+        const int milk = GetOrAddMasterCode(*book.data->HinmeiMstTbl, QStringLiteral("牛乳"));
+        const int shop = GetOrAddMasterCode(*book.data->ShopMstTbl, QStringLiteral("角の店"));
         QVERIFY(milk > 100 && shop > 100);
         const QString codeField = field == "HinmeiName" ? "HINMEICODE" : field == "ShopName" ? "SHOPCODE" : "PERSONCODE";
         const int existing = field == "ShopName" ? shop : milk;
@@ -294,7 +294,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, stored);
         QFETCH(QString, shown);
-        Query &q = *book.dm->PageSimebiSql;
+        Query &q = *book.data->PageSimebiSql;
         q.close();
         q.paramByName("Code").setValue(100);
         q.open();
@@ -307,7 +307,7 @@ private slots:
 
     void closingDayRefusesNonNumber()
     {
-        Query &q = *book.dm->PageSimebiSql;
+        Query &q = *book.data->PageSimebiSql;
         q.close();
         q.paramByName("Code").setValue(100);
         q.open();

@@ -29,10 +29,11 @@ class TestJournalWiring : public QObject
 
 private:
     std::unique_ptr<TestEnv> env;
+    TestWindows windows;
     std::unique_ptr<TDatMod> dm;
     const QDate lockDate{2024, 3, 31};
 
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
     TBook book() const { return BookFixture::testBook(dm.get()); }
     int counter(const QString &name)
     {
@@ -53,9 +54,10 @@ private slots:
             settings.WriteIntegerAndUpdate(u"Sime"_s, u"LockDate"_s, int(DateToDayNumber(lockDate)));
         }
         RegisterBook(book().reg, u"book"_s, folder, true);
-        dm->OnCheckHolidays = [] {};
+        windows.skipHolidayCheck = true;
+        dm->SetWindows(windows);
         QVERIFY(dm->OpenBook(u"book"_s, folder));
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QVERIFY(!book().caches->DeruHimokuArray.isEmpty() && !book().caches->KouzaHimokuArray.isEmpty());
     }
     void cleanup()
@@ -84,7 +86,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, key);
         QFETCH(QString, counterName);
-        Table *t = dm->tableByName(table);
+        Table *t = dm->bookData().tableByName(table);
         QVERIFY(t);
         if (!t->isActive())
             t->open();
@@ -92,21 +94,21 @@ private slots:
         t->append();
         QCOMPARE(t->fieldByName(key)->asInteger(), before + 1);
         t->cancel();
-        dm->KeepDataNo = true;
+        dm->bookData().KeepDataNo = true;
         t->append();
         QVERIFY(t->fieldByName(key)->isNull());
         t->cancel();
-        dm->KeepDataNo = false;
+        dm->bookData().KeepDataNo = false;
         QCOMPARE(counter(counterName), before + 1);
     }
 
     void journalThroughTheModule()
     {
-        TMeisaiClientDataSet &m = *dm->MeisaiClt;
+        TMeisaiClientDataSet &m = *dm->bookData().MeisaiClt;
         // The lock date of the book's settings reached the journal data sets.
         QCOMPARE(book().values->CurLockDate, lockDate);
         QCOMPARE(m.CltLockDate, lockDate);
-        QCOMPARE(dm->ReceiptClt->CltLockDate, lockDate);
+        QCOMPARE(dm->bookData().ReceiptClt->CltLockDate, lockDate);
         QVERIFY(m.OnReconcileError);
 
         // User categories and accounts (the system rows below 100 are groups).
@@ -120,7 +122,7 @@ private slots:
         const THimokuData wallet = firstUserRow(book().caches->KouzaHimokuArray);
         QVERIFY(food.Code >= 100 && wallet.Code >= 100);
         // A stored line inside the locked past, numbered by the table's event.
-        Table &master = *dm->MasterTbl;
+        Table &master = *dm->bookData().MasterTbl;
         master.append();
         const int lockedNo = master.fieldByName(u"DATANO"_s)->asInteger();
         master.fieldByName(u"RECDATE"_s)->setAsDate(QDate(2024, 3, 15));
@@ -153,11 +155,11 @@ private slots:
         QCOMPARE(m.fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromDouble(1200));
         QCOMPARE(m.fieldByName(u"HINMEICODE"_s)->asInteger(), -1);   // new: made at the save
         m.post();
-        QVERIFY(dm->DataChanged);
+        QVERIFY(dm->bookData().DataChanged);
 
         // The flush keeps the unsaved change log, and it still applies.
         CommitDataChanges(book().dm);
-        QVERIFY(!dm->DataChanged);
+        QVERIFY(!dm->bookData().DataChanged);
         QVERIFY(m.isActive());
         QCOMPARE(m.changeCount(), 1);
         const int dataNo = counter(u"master.db"_s) + 1;
@@ -205,7 +207,7 @@ private slots:
         TDatMod other;
         other.Book().values->CurLockDate = QDate(2030, 1, 1);
         other.Book().values->TaxCalcMode = 1;
-        TMeisaiClientDataSet &m = *dm->MeisaiClt;
+        TMeisaiClientDataSet &m = *dm->bookData().MeisaiClt;
         m.CltDataStyle = TInputMode::Table;
         m.CltSyuSiIdo = TFrameKind::Expense;
         m.setCommandText(u"SELECT * FROM MASTER.DB WHERE DATANO < 0"_s);

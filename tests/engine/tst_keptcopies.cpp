@@ -38,7 +38,7 @@ private:
         book().reg->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
         const QString folder = makeBook("book");
         if (!key.isEmpty())
-            ProtectBookFolder(TEngineWindows::none(), dm->BookIni(), folder, QString(), key);
+            ProtectBookFolder(TEngineWindows::none(), dm->bookData().BookIni(), folder, QString(), key);
         for (int i = 0; i < 2; ++i) {
             answerPasswords(key.isEmpty() ? QStringList() : QStringList{key});
             if (!open(folder))
@@ -59,7 +59,8 @@ private:
 private slots:
     void init()
     {
-        openPlace([this](TDatMod &module) { installPasswordAnswers(module); });
+        openPlace();
+        installPasswordAnswers(windows, *dm);
         DialogScript::start();
     }
     void cleanup()
@@ -141,9 +142,9 @@ private slots:
         QCOMPARE(keptDatabases(folder).size(), 3);
         // Where the kill left it: the mark set, and the book written under
         // its new key or not yet.
-        MarkKeptCopiesPending(dm->BookIni(), folder);
+        MarkKeptCopiesPending(dm->bookData().BookIni(), folder);
         if (bookKeyed)
-            ProtectBookFolder(TEngineWindows::none(), dm->BookIni(), folder, before, "new2");
+            ProtectBookFolder(TEngineWindows::none(), dm->bookData().BookIni(), folder, before, "new2");
 
         answerPasswords(answers);
         expectMessage(mrOk, message);
@@ -174,8 +175,8 @@ private slots:
         const QString generations = dm->AutoBackUpFolder();
         const QStringList archives = KeptArchivesOf(generations, "book");
         QCOMPARE(archives.size(), 2);
-        MarkKeptCopiesPending(dm->BookIni(), folder);
-        ProtectBookFolder(TEngineWindows::none(), dm->BookIni(), folder, QString(), "pw");
+        MarkKeptCopiesPending(dm->bookData().BookIni(), folder);
+        ProtectBookFolder(TEngineWindows::none(), dm->bookData().BookIni(), folder, QString(), "pw");
         {
             UnwritableFolder readOnly(generations);
             if (!readOnly.ok())

@@ -36,19 +36,19 @@ private slots:
         QFETCH(QString, table);
         QFETCH(int, code);
         QFETCH(QString, name);
-        QCOMPARE(MasterCodeToName(*book.dm->tableByName(table), code), name);
+        QCOMPARE(MasterCodeToName(*book.data->tableByName(table), code), name);
     }
 
     void nameToCodeAndNewRows()
     {
-        Table &items = *book.dm->HinmeiMstTbl;
+        Table &items = *book.data->HinmeiMstTbl;
         QCOMPARE(MasterNameToCode(items, QString()), 0);
         QCOMPARE(MasterNameToCode(items, QStringLiteral("りんご")), -1);
         const int apple = GetOrAddMasterCode(items, QStringLiteral("りんご"));
         QVERIFY(apple > 100);
         QCOMPARE(MasterNameToCode(items, QStringLiteral("りんご")), apple);
         QCOMPARE(GetOrAddMasterCode(items, QStringLiteral("りんご")), apple);
-        QCOMPARE(HinmeiCodeToName(*book.dm, apple), QStringLiteral("りんご"));
+        QCOMPARE(HinmeiCodeToName(*book.data, apple), QStringLiteral("りんご"));
         // A new item starts with quantity 1, no amount and no tax treatment of its own.
         const THinmeiValues rec = ReadHinmeiRec(items, apple);
         QCOMPARE(rec.code, apple);
@@ -60,18 +60,18 @@ private slots:
         QCOMPARE(MasterNameToCode(items, QStringLiteral("リンゴ")), -1);
 
         bool added = true;
-        const int shop = GetOrAddCode(*book.dm->ShopMstTbl, QStringLiteral("駅前店"), added);
+        const int shop = GetOrAddCode(*book.data->ShopMstTbl, QStringLiteral("駅前店"), added);
         QVERIFY(added && shop > 100);
-        QCOMPARE(GetOrAddCode(*book.dm->ShopMstTbl, QStringLiteral("駅前店"), added), shop);
+        QCOMPARE(GetOrAddCode(*book.data->ShopMstTbl, QStringLiteral("駅前店"), added), shop);
         QVERIFY(!added);
-        QCOMPARE(ShopCodeToName(*book.dm, shop), QStringLiteral("駅前店"));
+        QCOMPARE(ShopCodeToName(*book.data, shop), QStringLiteral("駅前店"));
         // The new rows are in the book.
-        QCOMPARE(rows(book.dm->MainDatabase, "SELECT COUNT(*) FROM HinmeiMast WHERE NAME = 'りんご'"), 1);
+        QCOMPARE(rows(book.data->MainDatabase, "SELECT COUNT(*) FROM HinmeiMast WHERE NAME = 'りんご'"), 1);
     }
 
     void itemValuesAreSaved()
     {
-        Table &items = *book.dm->HinmeiMstTbl;
+        Table &items = *book.data->HinmeiMstTbl;
         bool added = false;
         const int code = SaveHinmeiMaster(items, QStringLiteral("米"), 1, Currency::fromDouble(2000), 0, added);
         QVERIFY(added);
@@ -87,30 +87,30 @@ private slots:
 
     void typedPersonJoinsTheListLater()
     {
-        const int person = GetOrAddMasterCode(*book.dm->PersonTbl, QStringLiteral("花子"));
+        const int person = GetOrAddMasterCode(*book.data->PersonTbl, QStringLiteral("花子"));
         QVERIFY(person > 100);
-        QVERIFY(book.dm->PersonTbl->locate("CODE", person));
-        QCOMPARE(book.dm->PersonTbl->fieldByName("VISIBLE")->asBoolean(), false);
-        QVERIFY(AddPerson(*book.dm, QStringLiteral("花子")));
-        QVERIFY(book.dm->PersonTbl->locate("CODE", person));
-        QCOMPARE(book.dm->PersonTbl->fieldByName("VISIBLE")->asBoolean(), true);
+        QVERIFY(book.data->PersonTbl->locate("CODE", person));
+        QCOMPARE(book.data->PersonTbl->fieldByName("VISIBLE")->asBoolean(), false);
+        QVERIFY(AddPerson(*book.data, QStringLiteral("花子")));
+        QVERIFY(book.data->PersonTbl->locate("CODE", person));
+        QCOMPARE(book.data->PersonTbl->fieldByName("VISIBLE")->asBoolean(), true);
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, QStringLiteral("すでに登録されています。"));
-            QVERIFY(!AddPerson(*book.dm, QStringLiteral("花子")));
+            QVERIFY(!AddPerson(*book.data, QStringLiteral("花子")));
             QVERIFY(dialogs.done());
         }
-        QVERIFY(AddPerson(*book.dm, QStringLiteral("次郎")));
-        QVERIFY(MasterNameToCode(*book.dm->PersonTbl, QStringLiteral("次郎")) > person);
+        QVERIFY(AddPerson(*book.data, QStringLiteral("次郎")));
+        QVERIFY(MasterNameToCode(*book.data->PersonTbl, QStringLiteral("次郎")) > person);
     }
 
     void choiceLists()
     {
-        Database &db = book.dm->MainDatabase;
+        Database &db = book.data->MainDatabase;
         const int category = book.food;
         // A new item is made and listed.
-        QVERIFY(AddHinmeiListItem(*book.dm, category, 0, QStringLiteral("卵"), 1, 1, Currency::fromDouble(250)));
-        const int egg = MasterNameToCode(*book.dm->HinmeiMstTbl, QStringLiteral("卵"));
+        QVERIFY(AddHinmeiListItem(*book.data, category, 0, QStringLiteral("卵"), 1, 1, Currency::fromDouble(250)));
+        const int egg = MasterNameToCode(*book.data->HinmeiMstTbl, QStringLiteral("卵"));
         QVERIFY(egg > 100);
         const QString count = QStringLiteral("SELECT COUNT(*) FROM HinmeiList WHERE HIMOKUCODE = %1 AND OYACODE = %2 "
                                              "AND KOCODE = %3").arg(category).arg(egg);
@@ -119,28 +119,28 @@ private slots:
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, QStringLiteral("すでに登録されています。"));
-            QVERIFY(!AddHinmeiListItem(*book.dm, category, egg, QStringLiteral("卵"), 1, 1, Currency()));
+            QVERIFY(!AddHinmeiListItem(*book.data, category, egg, QStringLiteral("卵"), 1, 1, Currency()));
             QVERIFY(dialogs.done());
         }
         QCOMPARE(rows(db, count.arg(0)), 1);
         // Hidden: shown again without a word.
         db.exec(QStringLiteral("UPDATE HinmeiList SET VISIBLE = 0"));
-        book.dm->HinmeiLstTbl->refresh();
-        QVERIFY(!AddHinmeiListItem(*book.dm, category, egg, QStringLiteral("卵"), 1, 1, Currency()));
+        book.data->HinmeiLstTbl->refresh();
+        QVERIFY(!AddHinmeiListItem(*book.data, category, egg, QStringLiteral("卵"), 1, 1, Currency()));
         QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM HinmeiList WHERE VISIBLE = 1")), 1);
         // Sub-items need a parent.
-        QVERIFY(!AddHinmeiListSubItem(*book.dm, category, 0, egg, QString(), 1, 1, Currency()));
-        QVERIFY(AddHinmeiListSubItem(*book.dm, category, egg, 0, QStringLiteral("うずら卵"), 1, 1, Currency()));
-        const int quail = MasterNameToCode(*book.dm->HinmeiMstTbl, QStringLiteral("うずら卵"));
+        QVERIFY(!AddHinmeiListSubItem(*book.data, category, 0, egg, QString(), 1, 1, Currency()));
+        QVERIFY(AddHinmeiListSubItem(*book.data, category, egg, 0, QStringLiteral("うずら卵"), 1, 1, Currency()));
+        const int quail = MasterNameToCode(*book.data->HinmeiMstTbl, QStringLiteral("うずら卵"));
         QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM HinmeiList WHERE OYACODE = %1 AND KOCODE = %2")
                               .arg(egg).arg(quail)),
                  1);
 
-        QVERIFY(AddShopListItem(*book.dm, category, 0, QStringLiteral("八百屋")));
-        const int shop = MasterNameToCode(*book.dm->ShopMstTbl, QStringLiteral("八百屋"));
+        QVERIFY(AddShopListItem(*book.data, category, 0, QStringLiteral("八百屋")));
+        const int shop = MasterNameToCode(*book.data->ShopMstTbl, QStringLiteral("八百屋"));
         QVERIFY(shop > 100);
-        QVERIFY(!AddShopListSubItem(*book.dm, category, 0, shop, QString()));
-        QVERIFY(AddShopListSubItem(*book.dm, category, shop, 0, QStringLiteral("八百屋2号店")));
+        QVERIFY(!AddShopListSubItem(*book.data, category, 0, shop, QString()));
+        QVERIFY(AddShopListSubItem(*book.data, category, shop, 0, QStringLiteral("八百屋2号店")));
         QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM ShopList WHERE HIMOKUCODE = %1").arg(category)), 2);
     }
 };

@@ -241,7 +241,7 @@ private slots:
         m.CltDate = QDate(2024, 5, 10);
         m.SetAmountField(m.fieldByName("KINGAKU"));
         bool added = false;
-        const int bread = SaveHinmeiMaster(*book.dm->HinmeiMstTbl, QStringLiteral("パン"), 2,
+        const int bread = SaveHinmeiMaster(*book.data->HinmeiMstTbl, QStringLiteral("パン"), 2,
                                            Currency::fromDouble(500), 2.0, added);
         QVERIFY(added);
         int sums = 0;
@@ -380,7 +380,7 @@ private slots:
         for (const QList<int> &r : rows)
             addLine(m, QDate(2024, 5, 1), r[1], r[0], r[2]);
         m.mergeChangeLog();
-        PrepareMeisaiLines(*book.dm);
+        PrepareMeisaiLines(*book.data);
         QList<int> order;
         for (m.first(); !m.eof(); m.next())
             order << m.fieldByName("ORIGIN")->asInteger() * 100 + m.fieldByName("STYLE")->asInteger() * 10
@@ -388,7 +388,7 @@ private slots:
         // other origins first, by ORIGIN; then the page's own lines: automatic, receipt, table
         QCOMPARE(order, (QList<int>{111, 371, 251, 221, 211, 212}));
         QCOMPARE(m.changeCount(), 0);
-        QVERIFY(!book.dm->BulkEditing && !book.dm->SuspendFieldEvents);
+        QVERIFY(!book.data->BulkEditing && !book.data->SuspendFieldEvents);
     }
 
     void dataSetActions()

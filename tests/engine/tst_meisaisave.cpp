@@ -58,8 +58,8 @@ public:
         QString f = folder;
         if (!dm.OpenBook("B", f))
             return false;
-        dm.MeisaiClt->setCommandText("SELECT * FROM MASTER.DB WHERE DATANO > 0 ORDER BY DATANO");
-        dm.MeisaiClt->open();
+        dm.bookData().MeisaiClt->setCommandText("SELECT * FROM MASTER.DB WHERE DATANO > 0 ORDER BY DATANO");
+        dm.bookData().MeisaiClt->open();
         return true;
     }
     // A new expense line of the table page.
@@ -100,8 +100,8 @@ private:
     std::unique_ptr<TDatMod> dm;
     QString folder;
 
-    TMeisaiClientDataSet &clt() { return *dm->MeisaiClt; }
-    Database &db() { return dm->MainDatabase; }
+    TMeisaiClientDataSet &clt() { return *dm->bookData().MeisaiClt; }
+    Database &db() { return dm->bookData().MainDatabase; }
     TBook book() const { return BookFixture::testBook(dm.get()); }
 
 private slots:
@@ -812,13 +812,13 @@ int runChild()
     if (!TestMeisaiSave::openBook(dm, qEnvironmentVariable("MEISAISAVE_CHILD_BOOK")))
         return 2;
     for (int i = 0; i < 3000; ++i) {
-        TestMeisaiSave::addLine(*dm.MeisaiClt, 10 + i);
-        dm.MeisaiClt->edit();
-        (*dm.MeisaiClt)["HINMEICODE"].setValue(-1);
-        (*dm.MeisaiClt)["HinmeiName"].setValue(QString("品%1").arg(i % 50));
-        dm.MeisaiClt->post();
+        TestMeisaiSave::addLine(*dm.bookData().MeisaiClt, 10 + i);
+        dm.bookData().MeisaiClt->edit();
+        (*dm.bookData().MeisaiClt)["HINMEICODE"].setValue(-1);
+        (*dm.bookData().MeisaiClt)["HinmeiName"].setValue(QString("品%1").arg(i % 50));
+        dm.bookData().MeisaiClt->post();
     }
-    sqlite3_update_hook(dm.MainDatabase.handle(), onRowWritten, nullptr);
+    sqlite3_update_hook(dm.bookData().MainDatabase.handle(), onRowWritten, nullptr);
     ApplyMeisaiUpdates(BookFixture::testBook(&dm));
     return 3;   // not reached: the parent kills the save
 }

@@ -41,13 +41,15 @@ const QString Name = u"家計簿"_s;
     if (!before.isEmpty())
         answers << before << before;
     answers << after << after;
-    dm.OnAskPassword = [&answers](const QString &, QString &password) {
+    TestWindows windows;
+    windows.password = [&answers](const QString &, QString &password) {
         if (answers.isEmpty())
             return false;
         password = answers.takeFirst();
         return true;
     };
-    if (!dm.OpenBook(Name, folder) || !dm.DataOpen)
+    dm.SetWindows(windows);
+    if (!dm.OpenBook(Name, folder) || !dm.bookData().DataOpen)
         ::_exit(2);
     const char started = 's';
     if (::write(report, &started, 1) != 1)
@@ -88,8 +90,8 @@ class TestRekeyKills : public QObject, private BookFixture::BookPlace
             db.exec(u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (901, '2024-05-01', 'himitsu-no-memo')"_s);
         }
         if (!before.isEmpty())
-            ProtectBookFolder(TEngineWindows::none(), dm->BookIni(), folder, QString(), before);
-        dm->OnAskPassword = [before](const QString &, QString &password) {
+            ProtectBookFolder(TEngineWindows::none(), dm->bookData().BookIni(), folder, QString(), before);
+        windows.password = [before](const QString &, QString &password) {
             password = before;
             return true;
         };
@@ -98,7 +100,7 @@ class TestRekeyKills : public QObject, private BookFixture::BookPlace
             QVERIFY(dm->OpenBook(Name, f));
             dm->CloseAndBackUp(true);
         }
-        dm->OnAskPassword = nullptr;
+        windows.password = nullptr;
         const QString safety = folder + u"20240101000000"_s;
         QVERIFY(FileOps::copy(folder + u"/*"_s, safety));
         generations = dm->AutoBackUpFolder();
@@ -142,7 +144,7 @@ class TestRekeyKills : public QObject, private BookFixture::BookPlace
     QString openAgain(const QString &before, const QString &after)
     {
         QStringList tries{after, before};
-        dm->OnAskPassword = [&](const QString &prompt, QString &password) {
+        windows.password = [&](const QString &prompt, QString &password) {
             if (prompt.startsWith(u"以前の別のパスワード"_s) || prompt.startsWith(u"パスワードが違います。"_s)) {
                 password = before;
                 return !before.isEmpty() && !prompt.startsWith(u"パスワードが違います。"_s);
@@ -164,8 +166,8 @@ class TestRekeyKills : public QObject, private BookFixture::BookPlace
         for (const DialogScript::Shown &shown : DialogScript::shown())
             qDebug("said at the opening: %s", qPrintable(shown.text.left(60)));
         DialogScript::stop();
-        dm->OnAskPassword = nullptr;
-        if (!opened || !dm->DataOpen)
+        windows.password = nullptr;
+        if (!opened || !dm->bookData().DataOpen)
             return u"<not opened>"_s;
         dm->CloseAndBackUp(false);
         return key;

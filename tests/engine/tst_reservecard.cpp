@@ -52,13 +52,13 @@ class TestReserveCard : public QObject
 
     int rows(const QString &where)
     {
-        return book.dm->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE "_s + where).toInt();
+        return book.data->MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE "_s + where).toInt();
     }
 
     void addScheduled(const QDate &date, int gyono, bool reserved = true)
     {
         static int dataNo = 9000;
-        InsertJournalLine(book.dm->MainDatabase,
+        InsertJournalLine(book.data->MainDatabase,
                           {.dataNo = ++dataNo, .lineNo = gyono, .date = date.toString(Qt::ISODate), .amount = 500,
                            .debit = 201, .credit = 101, .reserved = reserved ? 1 : 0, .receiptNo = 7,
                            .style = TInputMode::Scheduled});
@@ -156,7 +156,7 @@ private slots:
         c.KariCode = book.food;
         c.KasiCode = book.bank;
         const QDate today(2026, 2, 20);
-        QCOMPARE(GenerateReserveLines(book.dm.get(), lines, c, today, QDate(), {}), 4);
+        QCOMPARE(GenerateReserveLines(book.data, lines, c, today, QDate(), {}), 4);
         QCOMPARE(rows(u"RECEIPTNO = 7"_s), 0);
         QVERIFY(ApplyMeisaiUpdates(book.book()));
         QCOMPARE(rows(u"RECEIPTNO = 7 AND STYLE = 4 AND ORIGIN = 2"_s), 4);
@@ -169,11 +169,11 @@ private slots:
         lines.setCommandText(u"SELECT * FROM \"Master.db\" D WHERE RECEIPTNO = 7 AND RECDATE <> '2026-03-15'"_s);
         lines.open();
         c.Kingaku = Currency::fromInt(2500);
-        QCOMPARE(GenerateReserveLines(book.dm.get(), lines, c, today, QDate(), {}), 1);
+        QCOMPARE(GenerateReserveLines(book.data, lines, c, today, QDate(), {}), 1);
         lines.close();
         lines.setCommandText(u"SELECT * FROM \"Master.db\" D WHERE RECEIPTNO = 7"_s);
         lines.open();
-        QCOMPARE(GenerateReserveLines(book.dm.get(), lines, c, today, QDate(), {}), 0);
+        QCOMPARE(GenerateReserveLines(book.data, lines, c, today, QDate(), {}), 0);
         QCOMPARE(lines.changeCount(), 0);
     }
 
@@ -187,7 +187,7 @@ private slots:
         addScheduled(QDate(2026, 2, 28), 1);
         addScheduled(QDate(2026, 2, 27), 1);
         addScheduled(QDate(2026, 3, 1), 1, false);
-        TMeisaiClientDataSet &lines = *book.dm->MeisaiClt;
+        TMeisaiClientDataSet &lines = *book.data->MeisaiClt;
         auto open = [&](const QDate &lock) {
             lines.close();
             lines.setCommandText(DueEntriesSql(today, lock).join(u'\n'));
@@ -202,12 +202,12 @@ private slots:
         // A line on the lock date is not offered.
         QCOMPARE(open(QDate(2026, 2, 28)), u"03-10/1 03-10/2"_s);
 
-        const TLockedReserved locked = CountLockedReserved(book.dm->MainDatabase, QDate(2026, 2, 28));
+        const TLockedReserved locked = CountLockedReserved(book.data->MainDatabase, QDate(2026, 2, 28));
         QCOMPARE(locked.Count, 2);
         QCOMPARE(locked.First, QDate(2026, 2, 27));
         QCOMPARE(locked.Last, QDate(2026, 2, 28));
         QVERIFY(LockedReservedMessage(locked).contains(u"2 件"_s));
-        QCOMPARE(CountLockedReserved(book.dm->MainDatabase, QDate()).Count, 0);
+        QCOMPARE(CountLockedReserved(book.data->MainDatabase, QDate()).Count, 0);
         QVERIFY(LockedReservedMessage(TLockedReserved()).isEmpty());
     }
 
@@ -236,7 +236,7 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(bool, scheduledIndex);
         book.open();
-        Statement plan(book.dm->MainDatabase, u"EXPLAIN QUERY PLAN "_s + LocalSql::translate(sql));
+        Statement plan(book.data->MainDatabase, u"EXPLAIN QUERY PLAN "_s + LocalSql::translate(sql));
         QString text;
         while (plan.next())
             text += plan.textValue(plan.columnCount() - 1) + u'\n';
@@ -270,7 +270,7 @@ private slots:
         QString f = folder;
         QVERIFY(book.dm->OpenBook(u"家計簿"_s, f));
         QCOMPARE(indexes(), 1);
-        Statement due(book.dm->MainDatabase, LocalSql::translate(DueEntriesSql(QDate(2026, 3, 10), QDate()).join(u'\n')));
+        Statement due(book.data->MainDatabase, LocalSql::translate(DueEntriesSql(QDate(2026, 3, 10), QDate()).join(u'\n')));
         QStringList dates;
         while (due.next())
             dates << due.textValue(2); // RECDATE
@@ -280,7 +280,7 @@ private slots:
     void newCardNames()
     {
         book.open();
-        Database &db = book.dm->MainDatabase;
+        Database &db = book.data->MainDatabase;
         QCOMPARE(NewReserveCardName(db), u"新規予約1"_s);
         db.exec(u"INSERT INTO ReserveList (DATANO, RECEIPTNO, NAME, RECKIND) VALUES (1, 1, '新規予約1', 0)"_s);
         db.exec(u"INSERT INTO ReserveList (DATANO, RECEIPTNO, NAME, RECKIND) VALUES (2, 2, '新規予約3', 4)"_s);

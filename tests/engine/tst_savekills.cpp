@@ -52,13 +52,13 @@ void emptyLines(TMeisaiClientDataSet &c)
 [[noreturn]] void saveUntilKilled(TDatMod &dm, const QString &name, QString folder, int report)
 {
     DialogScript::start();   // a dialog in the child would wait for ever: fail it instead
-    if (!dm.OpenBook(name, folder) || !dm.DataOpen)
+    if (!dm.OpenBook(name, folder) || !dm.bookData().DataOpen)
         ::_exit(2);
-    int batch = dm.MainDatabase.scalar(u"SELECT COALESCE(MAX(CAST(KINGAKU AS INTEGER)), 0) FROM Master"_s).toInt()
+    int batch = dm.bookData().MainDatabase.scalar(u"SELECT COALESCE(MAX(CAST(KINGAKU AS INTEGER)), 0) FROM Master"_s).toInt()
             / 1000
         + 1;
     for (int n = 0; n < 400; ++n, ++batch) {
-        TMeisaiClientDataSet &c = *dm.MeisaiClt;
+        TMeisaiClientDataSet &c = *dm.bookData().MeisaiClt;
         emptyLines(c);
         for (int line = 0; line < batchSize(batch); ++line)
             addLine(c, batch, line);
@@ -164,7 +164,7 @@ private slots:
             DialogQueue dialogs;
             QString f = folder;
             QVERIFY(dm->OpenBook(name, f));
-            QVERIFY(dm->DataOpen);
+            QVERIFY(dm->bookData().DataOpen);
             dm->CloseAndBackUp(false);
             QVERIFY(dialogs.done());
         }

@@ -4,6 +4,7 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
+#include "TestWindows.h"
 #include "engine/BookFolders.h"
 #include "engine/BookSchema.h"
 #include "engine/DatMod.h"
@@ -26,6 +27,7 @@ class TestSchemaUpgrade : public QObject
 
 private:
     std::unique_ptr<TestEnv> env;
+    TestWindows windows;
     std::unique_ptr<TDatMod> dm;
 
     using Schema = QMap<QString, QStringList>;
@@ -162,7 +164,8 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
-        dm->OnUpgradeSchema = &UpgradeBookSchema;
+        windows.upgrade = &UpgradeBookSchema;
+        dm->SetWindows(windows);
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         DialogScript::start();
     }
@@ -171,7 +174,7 @@ private slots:
         const QStringList failures = DialogScript::failures();
         const int pending = DialogScript::pending();
         DialogScript::stop();
-        if (dm->DataOpen)
+        if (dm->bookData().DataOpen)
             dm->CloseAndBackUp(false);
         dm.reset();
         env.reset();
@@ -215,10 +218,10 @@ private slots:
 
         QString f = folder;
         QVERIFY(dm->OpenBook("old", f));
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(level(folder), 6);
         QVERIFY(!QFile::exists(folder + "/PomuZenitData.db.upgrade"));
-        Database &db = dm->MainDatabase;
+        Database &db = dm->bookData().MainDatabase;
         QCOMPARE(schemaOf(db), expected);
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM Himoku WHERE SIMEADDDAY IS NULL OR SIMEHOLIDAYSHIFT IS NULL").toInt(), 0);
         QCOMPARE(db.scalar("SELECT GROUP_CONCAT(NAME, ',') FROM (SELECT NAME FROM Himoku WHERE CODE IN (11, 12, 13) "
@@ -254,7 +257,7 @@ private slots:
         DialogScript::push(Answer{Kind::Message, int(mrOk), QString(), "昭和の日"});
         QString f = folder;
         QVERIFY(dm->OpenBook("old", f));
-        Database &db = dm->MainDatabase;
+        Database &db = dm->bookData().MainDatabase;
         const auto text = [&](const QString &sql) { return db.scalar(sql).toString(); };
         QCOMPARE(text("SELECT GROUP_CONCAT(ZEIATUKAI, ',') FROM (SELECT ZEIATUKAI FROM Master WHERE DATANO IN (1, 2, 3) "
                       "ORDER BY DATANO)"),
@@ -294,7 +297,7 @@ private slots:
         DialogScript::push(Answer{Kind::Message, int(mrOk), QString(), "家計簿の形式を新しくできませんでした。家計簿は元のままです。"});
         QString f = folder;
         QVERIFY(!dm->OpenBook("old", f));
-        QVERIFY(!dm->DataOpen);
+        QVERIFY(!dm->bookData().DataOpen);
         QCOMPARE(level(folder), 1);
         QVERIFY(!QFile::exists(folder + "/PomuZenitData.db.upgrade"));
         Database db;

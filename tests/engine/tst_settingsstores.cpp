@@ -296,7 +296,7 @@ private slots:
             QCOMPARE(dialogs.shownTexts().size(), 1);
             QVERIFY2(dialogs.shownTexts().first().contains(reason), qPrintable(dialogs.shownTexts().first()));
         }
-        QVERIFY(!place.dm->DataOpen);
+        QVERIFY(!place.dm->bookData().DataOpen);
         QFile lock(folder + QLatin1Char('/') + TDatModLock::fileName());
         QVERIFY(!lock.open(QIODevice::ReadOnly) || !lock.readAll().startsWith("open"));
         place.closePlace();

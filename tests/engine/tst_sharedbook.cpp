@@ -55,10 +55,10 @@ void addLine(ClientDataSet &c, int batch, int line)
 [[noreturn]] void saveUntilKilled(TDatMod &dm, const QString &name, QString folder, int report)
 {
     DialogScript::start();
-    if (!dm.OpenBook(name, folder) || !dm.DataOpen)
+    if (!dm.OpenBook(name, folder) || !dm.bookData().DataOpen)
         ::_exit(2);
     for (int batch = 1;; ++batch) {
-        TMeisaiClientDataSet &c = *dm.MeisaiClt;
+        TMeisaiClientDataSet &c = *dm.bookData().MeisaiClt;
         c.close();
         c.setCommandText(u"SELECT * FROM MASTER.DB WHERE DATANO < 0"_s);
         c.open();
@@ -67,7 +67,7 @@ void addLine(ClientDataSet &c, int batch, int line)
         // A page cache of two pages makes the engine write the save's pages
         // into the book file long before the commit: for most of the save
         // the file holds half of it, as it does in the moments of any commit.
-        dm.MainDatabase.exec(u"PRAGMA cache_size = 2"_s);
+        dm.bookData().MainDatabase.exec(u"PRAGMA cache_size = 2"_s);
         try {
             if (!ApplyMeisaiUpdates(BookFixture::testBook(&dm)))
                 ::_exit(4);
@@ -183,14 +183,14 @@ private slots:
         QSemaphore holding;
         Writer other = holdBookWhileWriting(holding);
         holding.acquire();
-        dm->DataChanged = true;
+        dm->bookData().DataChanged = true;
         CommitDataChanges(dm.get());
         other.join();
         QVERIFY(dialogs.done());
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QVERIFY(BookIniOf(book()));
-        QVERIFY(!dm->DataChanged);
-        QCOMPARE(dm->MainDatabase.scalar("SELECT MEMO FROM Memo WHERE DATANO = 77").toString(), u"other"_s);
+        QVERIFY(!dm->bookData().DataChanged);
+        QCOMPARE(dm->bookData().MainDatabase.scalar("SELECT MEMO FROM Memo WHERE DATANO = 77").toString(), u"other"_s);
     }
 
     // Opening while another process writes: the book has no data password, and
@@ -198,7 +198,7 @@ private slots:
     void busyBookIsNotTakenForAProtectedOne()
     {
         bool asked = false;
-        dm->OnAskPassword = [&asked](const QString &, QString &) {
+        windows.password = [&asked](const QString &, QString &) {
             asked = true;
             return false;
         };
@@ -211,7 +211,7 @@ private slots:
         other.join();
         QVERIFY(!asked);
         QVERIFY(opened);
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QVERIFY(dialogs.done());
     }
 
@@ -278,13 +278,13 @@ private slots:
             QVERIFY(dialogs.done());
             QCOMPARE(dialogs.shownTexts().size(), 1);
             QVERIFY(dialogs.shownTexts().first().startsWith(u"家計簿はほかのプログラムが使用中のため開けません。"_s));
-            QVERIFY(!dm->DataOpen);
+            QVERIFY(!dm->bookData().DataOpen);
         }
         ::close(fd);
         DialogQueue dialogs;
         QString f = folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, f));
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         QVERIFY(dialogs.done());
     }
 };

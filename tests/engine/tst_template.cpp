@@ -190,9 +190,9 @@ private slots:
         BookFixture::testBook(&dm).reg->WriteStringAndUpdate("DataFolders", u"家計簿1"_s, folder);
         QString f = folder;
         QVERIFY(dm.OpenBook(u"家計簿1"_s, f));
-        QVERIFY(dm.DataOpen);
-        QVERIFY(dm.HimokuTbl->isActive());
-        QVERIFY(dm.HimokuTbl->recordCount() > 5);
+        QVERIFY(dm.bookData().DataOpen);
+        QVERIFY(dm.bookData().HimokuTbl->isActive());
+        QVERIFY(dm.bookData().HimokuTbl->recordCount() > 5);
 
         // The caches and the typed names of a new book: the groups only as the
         // three leading entries of the visible cache, never as categories.
@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(GetHimokuKind(caches, 2), THimokuKind::None);
         // The category lists of the pages and pickers list no group row either.
         {
-            TDatModSql sql(dm.MainDatabase);
+            TDatModSql sql(dm.bookData().MainDatabase);
             for (const THimokuList list : {THimokuList::Income, THimokuList::Expense, THimokuList::Accounts,
                                            THimokuList::IncomeAndExpense, THimokuList::All}) {
                 TListItems items;

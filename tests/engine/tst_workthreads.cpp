@@ -60,19 +60,19 @@ private slots:
     {
         TDatMod &dm = *m_book.dm;
         {
-            Transaction t(dm.MainDatabase);
+            Transaction t(dm.bookData().MainDatabase);
             for (int i = 0; i < 2000; ++i)
-                dm.MainDatabase.exec(u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (%1, '2026-01-01', '%2')"_s.arg(
+                dm.bookData().MainDatabase.exec(u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (%1, '2026-01-01', '%2')"_s.arg(
                     i + 1).arg(QString(200, QChar(u'a' + i % 26))));
             t.commit();
         }
         m_book.book().reg->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 3);
-        const StatementThreads seen(dm.MainDatabase);
+        const StatementThreads seen(dm.bookData().MainDatabase);
         QVERIFY(dm.WriteAutoBackUp());
         QVERIFY(!QDir(dm.AutoBackUpFolder()).entryList({u"*.pbk"_s}).isEmpty());
-        QCOMPARE(CheckBookIntegrity(TEngineWindows::none(), dm.MainDatabase.path(), QString()), QStringList{u"ok"_s});
+        QCOMPARE(CheckBookIntegrity(TEngineWindows::none(), dm.bookData().MainDatabase.path(), QString()), QStringList{u"ok"_s});
         // The open connection went on serving its own thread meanwhile.
-        QCOMPARE(dm.MainDatabase.scalar(u"SELECT COUNT(*) FROM Memo"_s).toInt(), 2000);
+        QCOMPARE(dm.bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Memo"_s).toInt(), 2000);
         QVERIFY(!seen.threads().empty());
         for (const std::thread::id &id : seen.threads())
             QVERIFY(id == std::this_thread::get_id());
@@ -85,9 +85,9 @@ private slots:
     {
         TDatMod &dm = *m_book.dm;
         {
-            Transaction t(dm.MainDatabase);
+            Transaction t(dm.bookData().MainDatabase);
             for (int i = 0; i < 3000; ++i)
-                dm.MainDatabase.exec(u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (%1, '2026-01-01', 'x')"_s.arg(i + 1));
+                dm.bookData().MainDatabase.exec(u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (%1, '2026-01-01', 'x')"_s.arg(i + 1));
             t.commit();
         }
         const QString folder = dm.DataFolder;
@@ -100,10 +100,10 @@ private slots:
         }
         QString f = folder;
         QVERIFY(dm.OpenBook(name, f));
-        const StatementThreads seen(dm.MainDatabase);
-        QCOMPARE(dm.MainDatabase.scalar(u"SELECT COUNT(*) FROM Memo"_s).toInt(), 3000);
+        const StatementThreads seen(dm.bookData().MainDatabase);
+        QCOMPARE(dm.bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Memo"_s).toInt(), 3000);
         QVERIFY(dm.FinishBookCheck());
-        QVERIFY(dm.DataOpen);
+        QVERIFY(dm.bookData().DataOpen);
         QVERIFY(!seen.threads().empty());
         for (const std::thread::id &id : seen.threads())
             QVERIFY(id == std::this_thread::get_id());

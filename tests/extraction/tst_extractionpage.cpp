@@ -56,7 +56,7 @@ class TestExtractionPage : public QObject, public JournalPageDriver
 {
     Q_OBJECT
 
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
 
     void addMaster(const QString &table, int code, const QString &name)
     {

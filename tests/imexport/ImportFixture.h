@@ -26,7 +26,7 @@ namespace ImportFixture {
 // module, and the files a test writes for the import beside it.
 struct ImportPlace : BookFixture::BookPlace
 {
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
     QString file(const QString &name, const QByteArray &bytes)
     {
         const QString path = env->path(name);

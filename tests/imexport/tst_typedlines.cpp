@@ -23,7 +23,7 @@ class TestTypedLines : public QObject, private ImportFixture::ImportPlace
     static constexpr int Food = 107;
     static constexpr int Cash = 100;
 
-    TMeisaiClientDataSet &lines() { return *dm->MeisaiClt; }
+    TMeisaiClientDataSet &lines() { return *dm->bookData().MeisaiClt; }
     void showLines(const QString &where)
     {
         lines().close();

@@ -64,7 +64,7 @@ class TestVer1Conversion : public QObject, private BookFixture::BookPlace
     Q_OBJECT
 
 private slots:
-    void init() { openPlace(InstallEngineDialogs); }
+    void init() { openPlaceWithDialogs(); }
     void cleanup() { closePlace(); }
 
     void convertsEveryTableRowByRow()
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(CurrentBookName(userStore()), u"旧家計簿"_s);
         QVERIFY(dm->FolderReady);
         QVERIFY(dm->LoginAndOpen());
-        Database &db = dm->MainDatabase;
+        Database &db = dm->bookData().MainDatabase;
 
         // ---- journal: date order, read order within a day ----
         struct Expected
@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(ImportVer1Data(book()), int(mrOk));
         QVERIFY(dialogs.done());
         QVERIFY(dm->LoginAndOpen());
-        Database &db = dm->MainDatabase;
+        Database &db = dm->bookData().MainDatabase;
         QCOMPARE(scalar(db, u"SELECT GROUP_CONCAT(O.NAME || ':' || L.KOCODE, ',') FROM HinmeiList L "
                             "JOIN HinmeiMast O ON O.CODE = L.OYACODE"_s)
                      .toString(),
@@ -386,7 +386,7 @@ private slots:
             QVERIFY(QFile::exists(target + u"/MemoRandum.txt"_s));
             QVERIFY(QFile::exists(target + u"/PomuZenitData.db"_s));
             QVERIFY(!IsRegisteredBook(userStore(), u"旧家計簿"_s));
-            QVERIFY(!dm->DataOpen);
+            QVERIFY(!dm->bookData().DataOpen);
         }
     }
 };

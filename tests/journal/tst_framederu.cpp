@@ -48,7 +48,7 @@ class TestFrameDeru : public QObject
     std::unique_ptr<TFrameDeru> page;
     int nextDataNo = 1000;
 
-    Database &db() { return book.dm->MainDatabase; }
+    Database &db() { return book.data->MainDatabase; }
     // The book the page is handed; the set-up changes its values through it.
     TBook handed() const { return book.dm->Book(); }
 

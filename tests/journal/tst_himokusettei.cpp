@@ -37,7 +37,7 @@ class TestHimokuSettei : public QObject, public BookFixture::BookPlace
 {
     Q_OBJECT
 
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
     int nextDataNo = 5000;
     QString folder;
 
@@ -96,12 +96,12 @@ class TestHimokuSettei : public QObject, public BookFixture::BookPlace
 private slots:
     void init()
     {
-        openPlace(InstallEngineDialogs);
+        openPlaceWithDialogs();
         folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         QString f = folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, f));
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
     }
     void cleanup() { closePlace(); }
 
@@ -775,7 +775,7 @@ private slots:
         auto page = openExpensePage();
         QVERIFY(!hasQuantityColumn(*page));
         QCOMPARE(page->Hyou->fixedCols(), 2);
-        QVERIFY(!dm->MeisaiClt->CltCodeInput);
+        QVERIFY(!dm->bookData().MeisaiClt->CltCodeInput);
 
         THimokuSonota options(book());
         options.LoadPage(db(), 2);
@@ -800,7 +800,7 @@ private slots:
         page->RefreshPage();
         QVERIFY(hasQuantityColumn(*page));
         QCOMPARE(page->Hyou->fixedCols(), 3);
-        QVERIFY(dm->MeisaiClt->CltCodeInput);
+        QVERIFY(dm->bookData().MeisaiClt->CltCodeInput);
     }
 
     // The expense page's 設定 button: the dialog on the expense page, and the

@@ -27,7 +27,7 @@ private:
 
     QString lookupNos()
     {
-        return dm->MainDatabase
+        return dm->bookData().MainDatabase
             .scalar("SELECT group_concat(DATANO || ':' || LOOKUPNO) FROM (SELECT * FROM Master WHERE DATANO > 0 "
                     "ORDER BY DATANO)")
             .toString();

@@ -37,7 +37,7 @@ class TestReceiptList : public QObject, private BookFixture::BookPlace
     std::unique_ptr<TReceiptList> list;
     int nextDataNo = 1000;
 
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
 
     // One journal line written straight into the book.
     void line(int receiptNo, int gyoNo, const QDate &date, int amount, int style, int shop = 0, int lookupNo = 0,
@@ -53,7 +53,7 @@ class TestReceiptList : public QObject, private BookFixture::BookPlace
     QList<int> listedSlips()
     {
         QList<int> numbers;
-        DataSet &r = *dm->ReceiptClt;
+        DataSet &r = *dm->bookData().ReceiptClt;
         if (!r.isActive())
             return numbers;
         const Bookmark mark = r.bookmark();
@@ -69,21 +69,19 @@ class TestReceiptList : public QObject, private BookFixture::BookPlace
 
     QVariant slipValue(int receiptNo, const QString &field)
     {
-        return dm->ReceiptClt->lookup(u"RECEIPTNO"_s, receiptNo, field);
+        return dm->bookData().ReceiptClt->lookup(u"RECEIPTNO"_s, receiptNo, field);
     }
 
 private slots:
     void init()
     {
-        openPlace([](TDatMod &d) {
-            InstallEngineDialogs(d);
-            d.OnCheckHolidays = [] {};
-            InstallTableEvents(d);
-        });
+        openPlaceWithDialogs();
+        windows.skipHolidayCheck = true;
+        InstallTableEvents(*dm);
         QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         QVERIFY(dm->OpenBook(u"家計簿"_s, folder));
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         book().values->CurLockDate = QDate();
         CopyLockDate(*dm, QDate());
         book().values->IncludeReservedFlag = false;
@@ -124,7 +122,7 @@ private slots:
         QCOMPARE(slipValue(1, u"RecDate"_s).toDate(), QDate(2024, 4, 21));
         QCOMPARE(slipValue(1, u"ShopCode"_s).toInt(), 101);
         QVERIFY(!slipValue(1, u"ShopName"_s).toString().isEmpty());
-        QCOMPARE(dm->ReceiptClt->changeCount(), 0);   // completing rows is no edit
+        QCOMPARE(dm->bookData().ReceiptClt->changeCount(), 0);   // completing rows is no edit
         QVERIFY(list->LoadSlipMonth(2024, 6));
         QCOMPARE(listedSlips(), QList<int>{3});
         book().values->IncludeReservedFlag = true;
@@ -231,7 +229,7 @@ private slots:
         QCOMPARE(m.CltLookupNo, -1);
         QCOMPARE(m.CltRecAiteCODE, Cash);
         // A move in the list loads the other slip.
-        QVERIFY(dm->ReceiptClt->locate(u"RECEIPTNO"_s, 22));
+        QVERIFY(dm->bookData().ReceiptClt->locate(u"RECEIPTNO"_s, 22));
         QCOMPARE(m.CltReceiptNo, 22);
         QCOMPARE(m.recordCount(), 1);
         QCOMPARE(m["KINGAKU"].asCurrency(), Currency::fromDouble(400));
@@ -260,8 +258,8 @@ private slots:
         QCOMPARE(listedSlips(), QList<int>{31});
         // A month without slips closes both data sets.
         QVERIFY(list->LoadSlipMonth(2024, 7));
-        QVERIFY(!dm->ReceiptClt->isActive());
-        QVERIFY(!dm->MeisaiClt->isActive());
+        QVERIFY(!dm->bookData().ReceiptClt->isActive());
+        QVERIFY(!dm->bookData().MeisaiClt->isActive());
     }
 
     // The month change moves a bill to another month: the list follows it there.

@@ -39,7 +39,7 @@ class TestSlipPanel : public QObject, private BookFixture::BookPlace
     std::unique_ptr<TReceiptList> list;
     std::unique_ptr<TSlipPanel> panel;
 
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
     TMeisaiClientDataSet &lines() { return *MeisaiClt(*dm); }
     TMeisaiClientDataSet &slips() { return *ReceiptClt(*dm); }
 
@@ -85,11 +85,9 @@ class TestSlipPanel : public QObject, private BookFixture::BookPlace
 private slots:
     void init()
     {
-        openPlace([](TDatMod &d) {
-            InstallEngineDialogs(d);
-            d.OnCheckHolidays = [] {};
-            InstallTableEvents(d);
-        });
+        openPlaceWithDialogs();
+        windows.skipHolidayCheck = true;
+        InstallTableEvents(*dm);
         QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         QVERIFY(dm->OpenBook(u"家計簿"_s, folder));
@@ -275,7 +273,7 @@ private slots:
         addLine(1000);
         addLine(80, u"消費税"_s);
         TMyDBGrid grid;
-        DataSource source(dm->MeisaiClt);
+        DataSource source(dm->bookData().MeisaiClt);
         grid.setDataSource(&source);
         grid.setMultiSelectMode(true);
         panel->setDetailGrid(&grid);
@@ -403,7 +401,7 @@ private slots:
         storedLine(6001, 61, 1, QDate(2024, 5, 3), 300, 2);
         storedLine(6002, 61, 2, QDate(2024, 5, 3), 200, 2);
         storedLine(6003, 62, 1, QDate(2024, 5, 4), 700, 2);
-        dm->DataChanged = false;
+        dm->bookData().DataChanged = false;
         QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
         QCOMPARE(slips()["RECEIPTNO"].asInteger(), 61);
         QCOMPARE(panel->BbLbKarigou->text(), KingakuToStr(Currency::fromDouble(500)));
@@ -412,7 +410,7 @@ private slots:
         QCOMPARE(panel->BbLbKarigou->text(), KingakuToStr(Currency::fromDouble(700)));
         QVERIFY(slips().locate(u"RECEIPTNO"_s, 61));
         QVERIFY(!slips().isEditing());
-        QVERIFY(!dm->DataChanged);
+        QVERIFY(!dm->bookData().DataChanged);
 
         QVERIFY(list->LoadSlipMonth(2024, 6));
         QCOMPARE(panel->BbLbKarigou->text(), u"0"_s);

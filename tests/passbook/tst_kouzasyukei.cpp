@@ -52,7 +52,7 @@ class TestKouzaSyukei : public QObject, public BookFixture::BookPlace
     Q_OBJECT
 
     int nextDataNo = 1000;
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
 
     void addLine(const QString &date, qint64 amount, int kari, int kasi, int reserved = 0, int hinmei = 0)
     {
@@ -84,12 +84,12 @@ class TestKouzaSyukei : public QObject, public BookFixture::BookPlace
 private slots:
     void init()
     {
-        openPlace(InstallEngineDialogs);
+        openPlaceWithDialogs();
         const QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         QString f = folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, f));
-        QVERIFY(dm->DataOpen);
+        QVERIFY(dm->bookData().DataOpen);
         db().exec(u"UPDATE Himoku SET SYOKIZAN = 5000 WHERE CODE = 100"_s);
         db().exec(u"UPDATE Himoku SET SYOKIZAN = 100000 WHERE CODE = 123"_s);
         addLine(u"2025-12-31"_s, 1000, Cash, Extra);
@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(int(st.intValue(3)), origin);
         QCOMPARE(st.textValue(5), date.toString(Qt::ISODate));
         QVERIFY(!st.next());
-        QVERIFY(dm->DataChanged);
+        QVERIFY(dm->bookData().DataChanged);
         // The balance is now the typed one, rounded to the book's yen.
         const TKouzaSyukeiData after = compute(0, 0, date);
         QCOMPARE(after.Items[after.ItemIndexOf(account)].GaiyoZan,

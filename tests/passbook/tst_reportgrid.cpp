@@ -39,7 +39,7 @@ class TestReportGrid : public QObject, public BookFixture::BookPlace
     Q_OBJECT
 
     int nextDataNo = 1000;
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
 
     void addLine(const QDate &date, qint64 amount, int kari, int kasi)
     {
@@ -50,7 +50,7 @@ class TestReportGrid : public QObject, public BookFixture::BookPlace
 private slots:
     void init()
     {
-        openPlace(InstallEngineDialogs);
+        openPlaceWithDialogs();
         const QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         QString f = folder;

@@ -34,7 +34,7 @@ class TestReserveLines : public QObject, private ReservePageDriver
     TFrameReserve *page = nullptr;
     int no = 0;
 
-    TMeisaiClientDataSet *lines() { return dm->MeisaiClt; }
+    TMeisaiClientDataSet *lines() { return dm->bookData().MeisaiClt; }
 
     // A saved expense card (食費 from 現金, 3000 on the 5th) with its three
     // months of lines saved.

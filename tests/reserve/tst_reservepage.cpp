@@ -67,10 +67,10 @@ private slots:
         QCOMPARE(cardValue(no, u"POSTDATE"_s).toInt(), 25);
         const int item = cardValue(no, u"HINMEICODE"_s).toInt();
         QVERIFY(item > 0);
-        QCOMPARE(HinmeiCodeToName(*dm, item), u"家賃"_s);
+        QCOMPARE(HinmeiCodeToName(dm->bookData(), item), u"家賃"_s);
 
         // Generated and saved with the card.
-        TMeisaiClientDataSet *lines = dm->MeisaiClt;
+        TMeisaiClientDataSet *lines = dm->bookData().MeisaiClt;
         QCOMPARE(lines->recordCount(), 3);
         QCOMPARE(lines->changeCount(), 0);
         QCOMPARE(page->LinePanel->BvLbGoukei->text(), u"240,000"_s);
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(page->SaveCard());
         QVERIFY(page->LinePanel->SaveLines());
         const int no = page->Shown.CardNo;
-        TMeisaiClientDataSet *lines = dm->MeisaiClt;
+        TMeisaiClientDataSet *lines = dm->bookData().MeisaiClt;
         lines->last();
         lines->edit();
         lines->fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(3333));
@@ -229,7 +229,7 @@ private slots:
         bool located = true;
         ModalForms::push([this, &offered, &located](QDialog &d) {
             auto &form = dynamic_cast<TFormAutoRegister &>(d);
-            TMeisaiClientDataSet *lines = dm->MeisaiClt;
+            TMeisaiClientDataSet *lines = dm->bookData().MeisaiClt;
             for (lines->first(); !lines->eof(); lines->next())
                 offered << lines->fieldByName(u"KINGAKU"_s)->asCurrency().toString() + u":"_s
                         + lines->fieldByName(u"RESERVED"_s)->displayText();
@@ -270,7 +270,7 @@ private slots:
         int shown = 0;
         ModalForms::push([this, &shown](QDialog &d) {
             auto &form = dynamic_cast<TFormAutoRegister &>(d);
-            shown = dm->MeisaiClt->recordCount();
+            shown = dm->bookData().MeisaiClt->recordCount();
             form.ShapeBtn2->click();
             return form.result();
         });
@@ -282,9 +282,9 @@ private slots:
         QString afterCancel;
         ModalForms::push([this, &shown, &afterCancel](QDialog &d) {
             auto &form = dynamic_cast<TFormAutoRegister &>(d);
-            shown = dm->MeisaiClt->recordCount();
+            shown = dm->bookData().MeisaiClt->recordCount();
             form.BtnCancelAll->click();
-            afterCancel = dm->MeisaiClt->fieldByName(u"RESERVED"_s)->displayText();
+            afterCancel = dm->bookData().MeisaiClt->fieldByName(u"RESERVED"_s)->displayText();
             form.BtnSave->setEnabled(true);
             form.Save();
             return form.result();

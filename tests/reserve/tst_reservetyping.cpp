@@ -55,8 +55,8 @@ private slots:
         DialogQueue dialogs;
         TFrameReserve *page = openPage();
         QVERIFY(page);
-        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"家賃"_s, 3, 1.0, Currency()));
-        QVERIFY(AddHinmeiListItem(*dm, food, -1, u"電気代"_s, 3, 1.0, Currency()));
+        QVERIFY(AddHinmeiListItem(dm->bookData(), food, -1, u"家賃"_s, 3, 1.0, Currency()));
+        QVERIFY(AddHinmeiListItem(dm->bookData(), food, -1, u"電気代"_s, 3, 1.0, Currency()));
         typeName(page->CardEditor->DBEditHimoku, u"食費"_s);
         QCOMPARE(page->ReserveCardClt()->fieldByName(u"KARICODE"_s)->asInteger(), food);
         QTRY_VERIFY(page->CardEditor->DBEditAite->hasFocus());
@@ -100,7 +100,7 @@ private slots:
         QVERIFY(no > 0);
         QCOMPARE(cardValue(no, u"KARICODE"_s).toInt(), food);
         QCOMPARE(cardValue(no, u"KASICODE"_s).toInt(), cash);
-        QCOMPARE(HinmeiCodeToName(*dm, cardValue(no, u"HINMEICODE"_s).toInt()), u"家賃"_s);
+        QCOMPARE(HinmeiCodeToName(dm->bookData(), cardValue(no, u"HINMEICODE"_s).toInt()), u"家賃"_s);
         QCOMPARE(count(u"RECEIPTNO = %1 AND KINGAKU = 80000"_s.arg(no)), 3);
         QVERIFY(!page->LinesChanged());
         QVERIFY(page->LinePanel->LbPending->isHidden());

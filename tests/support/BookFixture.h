@@ -13,6 +13,8 @@
 #include <QtTest>
 
 #include "TestEnv.h"
+#include "TestWindows.h"
+#include "dialogs/EngineDialogs.h"
 #include "engine/Book.h"
 #include "engine/BookFolders.h"
 #include "engine/BookParts.h"
@@ -273,6 +275,9 @@ struct SeedBook
 struct BookPlace
 {
     std::unique_ptr<TestEnv> env;
+    // What the place's data module asks through, unless install hands it
+    // others: the answers a test sets, the rest shown nowhere.
+    TestWindows windows;
     std::unique_ptr<TDatMod> dm;
 
     QString place() const { return env->path(QStringLiteral("place")); }
@@ -281,10 +286,18 @@ struct BookPlace
     {
         env = std::make_unique<TestEnv>();
         FormScript::clear();
+        windows = TestWindows();
         dm = std::make_unique<TDatMod>();
+        dm->SetWindows(windows);
         if (install)
             install(*dm);
         book().reg->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"), place());
+    }
+    // The place with the engine's questions asked in the program's dialogs.
+    void openPlaceWithDialogs()
+    {
+        openPlace();
+        windows.base = &ProgramEngineWindows();
     }
     // The place's data module as the parts of the program are handed it.
     TBook book() const { return testBook(dm.get()); }
@@ -295,7 +308,7 @@ struct BookPlace
     // queued form answer was used.
     void closePlace()
     {
-        if (dm->DataOpen)
+        if (dm->bookData().DataOpen)
             dm->CloseAndBackUp(false);
         dm.reset();
         QCOMPARE(FormScript::pending(), 0);

@@ -13,7 +13,9 @@
 #include "BookFixture.h"
 #include "TestEnv.h"
 #include "PageContextFixture.h"
+#include "TestWindows.h"
 #include "app/MainForm.h"
+#include "app/ProgramWindows.h"
 #include "app/PageFrames.h"
 #include "controls/CurrencyGrid.h"
 #include "dialogs/EngineDialogs.h"
@@ -39,6 +41,8 @@
 struct JournalPageDriver
 {
     std::unique_ptr<TestEnv> env;
+    TProgramWindows programWindows;
+    TestWindows windows;
     std::unique_ptr<TDatMod> dm;
     std::unique_ptr<TDatModSql> dmSql;
     std::unique_ptr<TMainForm> window;
@@ -69,9 +73,11 @@ struct JournalPageDriver
     {
         if (!dm)
             dm = std::make_unique<TDatMod>();
-        InstallEngineDialogs(*dm);
+        // The program's answers, without the holiday check after the opening.
+        windows.base = &programWindows;
+        windows.skipHolidayCheck = true;
+        dm->SetWindows(windows);
         InstallTableEvents(*dm);
-        dm->OnCheckHolidays = [] {};
         // The second data module, as the program's start-up makes it (the
         // category pickers fill from it).
         dmSql = std::make_unique<TDatModSql>(*dm);
@@ -84,7 +90,7 @@ struct JournalPageDriver
         window->activateWindow();
         // Typing needs the window active; a platform that cannot say so is not waited for.
         (void)QTest::qWaitForWindowActive(window.get());
-        if (!dm->DataOpen)
+        if (!dm->bookData().DataOpen)
             return nullptr;
         return qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
     }

@@ -21,7 +21,7 @@ struct ReservePageDriver : JournalPageDriver
 {
     int food = 0, cash = 0;
 
-    Database &db() { return dm->MainDatabase; }
+    Database &db() { return dm->bookData().MainDatabase; }
     int count(const QString &where)
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Master WHERE ") + where).toInt();

@@ -1,9 +1,9 @@
-// The data module's side of the check of a book after an unclean end, run
-// aside of the shown book (TBookCheckRun), and of damage the window's own
-// reading meets: what waits for the verdict and how, and what a verdict of
-// damage does with the book and with what the user typed.
+// The session's check of a book after an unclean end, run aside of the
+// shown book (TBookCheckRun), and of damage the window's own reading meets:
+// what waits for the verdict and how, and what a verdict of damage does with
+// the book and with what the user typed.
 
-#include "engine/DatMod.h"
+#include "engine/CrashCheck.h"
 
 #include <algorithm>
 #include <optional>
@@ -23,8 +23,10 @@
 
 #include "engine/BookCheck.h"
 #include "engine/BookCheckRun.h"
+#include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModSchema.h"
+#include "engine/EngineWindows.h"
 #include "engine/MasterTotals.h"
 #include "engine/Utils.h"
 #include "engine/WorkProgress.h"
@@ -41,26 +43,29 @@ constexpr int LookAgainMs = 100;
 
 } // namespace
 
-bool TDatMod::CheckStartsWhenIdle = true;
+TCrashCheck::TCrashCheck(TDatMod &session) : m_session(session) {}
+
+TCrashCheck::~TCrashCheck() = default;
+
 
 // ---- the check aside of the shown book ----------------------------------------
 
-void TDatMod::startBookCheck()
+void TCrashCheck::start()
 {
-    m_checkLater = false;
+    checkLater = false;
     const quint64 serial = ++m_checkSerial;
     m_check = std::make_unique<TBookCheckRun>(
-        databasePath(DataFolder), m_sessionKey, MainDatabase.cipher(), [this, serial] {
+        m_session.databasePath(m_session.DataFolder), m_session.m_sessionKey, m_session.bookData().MainDatabase.cipher(), [this, serial] {
             // On the check's thread: the window's thread takes the verdict up.
             QMetaObject::invokeMethod(
-                this, [this, serial] { takeUpBookCheck(serial); }, Qt::QueuedConnection);
+                this, [this, serial] { takeUp(serial); }, Qt::QueuedConnection);
         });
-    MainDatabase.setWriterHold([this] { return holdForTheCheck(); });
+    m_session.bookData().MainDatabase.setWriterHold([this] { return holdForTheCheck(); });
     // Whatever writes waits for the verdict before it begins, under the
     // check's bar; the figures of the kept totals wait for it too, and then
     // read the totals instead of adding up every line of the journal.
-    MainDatabase.setBeforeWrite([this] { awaitCheckBeforeWrite(); });
-    MasterTotals::SetComparisonWaiter(databasePath(DataFolder),
+    m_session.bookData().MainDatabase.setBeforeWrite([this] { awaitCheckBeforeWrite(); });
+    MasterTotals::SetComparisonWaiter(m_session.databasePath(m_session.DataFolder),
                                       [this](Database &db) { awaitCheckForFigures(db); });
     // The check reads the book once the window has shown it and has nothing
     // more to do (its event loop is about to wait), so that it takes nothing
@@ -70,7 +75,7 @@ void TDatMod::startBookCheck()
             m_check->go();
     };
     auto *dispatcher = QAbstractEventDispatcher::instance();
-    if (dispatcher && CheckStartsWhenIdle) {
+    if (dispatcher && TDatMod::CheckStartsWhenIdle) {
         auto once = std::make_shared<QMetaObject::Connection>();
         *once = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [once, letItRead] {
             QObject::disconnect(*once);
@@ -89,11 +94,11 @@ void TDatMod::startBookCheck()
                 m_check->setWindowBusy(false);
         });
     }
-    if (CheckStartsWhenIdle)
+    if (TDatMod::CheckStartsWhenIdle)
         QTimer::singleShot(CheckStartsAtTheLatestMs, this, letItRead);
 }
 
-void TDatMod::dropBookCheck()
+void TCrashCheck::drop()
 {
     for (const QMetaObject::Connection &c : std::as_const(m_checkWatch))
         disconnect(c);
@@ -102,17 +107,17 @@ void TDatMod::dropBookCheck()
         MasterTotals::SetComparisonWaiter(m_check->file(), {});
     // A check still running is stopped, and lets the writers in.
     m_check.reset();
-    MainDatabase.setBeforeWrite({});
+    m_session.bookData().MainDatabase.setBeforeWrite({});
 }
 
-bool TDatMod::windowIsBusy() const
+bool TCrashCheck::windowIsBusy() const
 {
     const auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     return QThread::currentThread()->loopLevel() > 1 || (gui && QGuiApplication::modalWindow())
-        || MainDatabase.inTransaction() || MainDatabase.working() || m_settlingCheck || m_awaitingVerdict;
+        || m_session.bookData().MainDatabase.inTransaction() || m_session.bookData().MainDatabase.working() || m_settlingCheck || m_awaitingVerdict;
 }
 
-TBookCheckVerdict TDatMod::waitForVerdict()
+TBookCheckVerdict TCrashCheck::waitForVerdict()
 {
     // A wait already under way (this one was reached from its bar's paint)
     // shows the bar; this one only waits with it.
@@ -124,7 +129,7 @@ TBookCheckVerdict TDatMod::waitForVerdict()
     });
     std::optional<WorkProgress> bar;
     if (outer && !m_check->ended()) {
-        bar.emplace(Windows(), BookCheckCaption());
+        bar.emplace(m_session.Windows(), BookCheckCaption());
         bar->step(m_check->permille(), 1000);
     }
     return m_check->wait([&bar](int permille) {
@@ -133,7 +138,7 @@ TBookCheckVerdict TDatMod::waitForVerdict()
     });
 }
 
-Database::WriterHold TDatMod::holdForTheCheck() const
+Database::WriterHold TCrashCheck::holdForTheCheck() const
 {
     // A write that came past the wait before it (awaitCheckBeforeWrite)
     // while the check holds the book's write lock waits for the verdict in
@@ -152,7 +157,7 @@ Database::WriterHold TDatMod::holdForTheCheck() const
     return m_check->wait().sound() ? Database::WriterHold::None : Database::WriterHold::Refuse;
 }
 
-void TDatMod::awaitCheckBeforeWrite()
+void TCrashCheck::awaitCheckBeforeWrite()
 {
     if (!m_check)
         return;
@@ -160,28 +165,28 @@ void TDatMod::awaitCheckBeforeWrite()
     if (verdict.sound())
         return;
     // Nothing more is written into a book found damaged; it is let go, and
-    // what was found said, once the window is free (takeUpBookCheck).
+    // what was found said, once the window is free (takeUp).
     throw EDatabaseError::own(QStringLiteral("家計簿を点検したところ、データベースが壊れていることがわかったため、"
                                              "書き込みませんでした。"),
                               SQLITE_CORRUPT);
 }
 
-void TDatMod::awaitCheckForFigures(Database &db)
+void TCrashCheck::awaitCheckForFigures(Database &db)
 {
     // Figures asked on another connection, inside a write of this one (the
     // fold before its commit), or while a wait or a settle is under way come
     // from the lines as before.
-    if (!m_check || &db != &MainDatabase || m_settlingCheck || m_awaitingVerdict || MainDatabase.inTransaction()
-        || MainDatabase.working())
+    if (!m_check || &db != &m_session.bookData().MainDatabase || m_settlingCheck || m_awaitingVerdict || m_session.bookData().MainDatabase.inTransaction()
+        || m_session.bookData().MainDatabase.working())
         return;
     // A sound verdict is taken up at once (the totals trusted again, or made
     // again should they differ from the lines), so that the figures read
     // them; a damaged book is let go once the window is free.
     if (waitForVerdict().sound())
-        settleBookCheck(true);
+        settle(true);
 }
 
-void TDatMod::takeUpBookCheck(quint64 serial)
+void TCrashCheck::takeUp(quint64 serial)
 {
     if (serial != m_checkSerial || !m_check || m_settlingCheck)
         return;
@@ -195,23 +200,18 @@ void TDatMod::takeUpBookCheck(quint64 serial)
     const TBookCheckVerdict verdict = m_check->wait();
     const bool quiet = verdict.sound() && verdict.totalsDifferences == 0;
     if ((!quiet && windowIsBusy()) || m_awaitingVerdict) {
-        QTimer::singleShot(LookAgainMs, this, [this, serial] { takeUpBookCheck(serial); });
+        QTimer::singleShot(LookAgainMs, this, [this, serial] { takeUp(serial); });
         return;
     }
-    settleBookCheck(true);
+    settle(true);
 }
 
-bool TDatMod::BookCheckRunning() const
+bool TCrashCheck::running() const
 {
     return m_check && !m_check->ended();
 }
 
-bool TDatMod::FinishBookCheck()
-{
-    return settleBookCheck(true);
-}
-
-bool TDatMod::settleBookCheck(bool bookShown)
+bool TCrashCheck::settle(bool bookShown)
 {
     if (!m_check)
         return true;
@@ -219,7 +219,7 @@ bool TDatMod::settleBookCheck(bool bookShown)
     // progress window's paint): the outer wait settles the check, which must
     // not be freed under it.
     if (m_settlingCheck)
-        return !BookDamaged;
+        return !m_session.BookDamaged;
     TBookCheckVerdict verdict;
     {
         m_settlingCheck = true;
@@ -227,29 +227,29 @@ bool TDatMod::settleBookCheck(bool bookShown)
         verdict = waitForVerdict();
     }
     const QString file = m_check->file();
-    const bool ofTheBook = SamePath(file, databasePath(DataFolder));
-    const auto ownWait = qScopeGuard([this] { MainDatabase.setWriterHold({}); });
+    const bool ofTheBook = SamePath(file, m_session.databasePath(m_session.DataFolder));
+    const auto ownWait = qScopeGuard([this] { m_session.bookData().MainDatabase.setWriterHold({}); });
     if (verdict.sound()) {
-        dropBookCheck();
-        if (ofTheBook && MainDatabase.isOpen())
-            MasterTotals::SettleComparison(MainDatabase, verdict.totalsDifferences);
+        drop();
+        if (ofTheBook && m_session.bookData().MainDatabase.isOpen())
+            MasterTotals::SettleComparison(m_session.bookData().MainDatabase, verdict.totalsDifferences);
         return true;
     }
     // Nothing more is written into a damaged book: it is let go before the
     // check lets the writers in, its backup at close is kept apart from the
     // generations, and its next opening checks it before it is shown.
-    const bool shown = bookShown && ofTheBook && DataOpen;
+    const bool shown = bookShown && ofTheBook && m_session.bookData().DataOpen;
     if (ofTheBook) {
-        BookDamaged = true;
+        m_session.BookDamaged = true;
         markBookDamaged();
         if (shown) {
-            emit bookAboutToGo();
+            emit m_session.bookAboutToGo();
             keepTypedLines();
         }
-        if (DataOpen || MainDatabase.isOpen())
-            abandonBook(false);
+        if (m_session.bookData().DataOpen || m_session.bookData().MainDatabase.isOpen())
+            m_session.abandonBook(false);
     }
-    dropBookCheck();
+    drop();
     if (!shown) {
         sayDamaged(file, verdict.findings());
         return false;
@@ -257,24 +257,24 @@ bool TDatMod::settleBookCheck(bool bookShown)
     return checkAgainOrRefuse(file, verdict.findings());
 }
 
-void TDatMod::markBookDamaged()
+void TCrashCheck::markBookDamaged()
 {
-    if (m_lock.isHeld() && m_lock.tryExclusive()) {
-        m_lock.markDamaged();
-        m_lock.makeShared();
+    if (m_session.m_lock.isHeld() && m_session.m_lock.tryExclusive()) {
+        m_session.m_lock.markDamaged();
+        m_session.m_lock.makeShared();
     }
 }
 
-bool TDatMod::checkAgainOrRefuse(const QString &file, const QStringList &findings)
+bool TCrashCheck::checkAgainOrRefuse(const QString &file, const QStringList &findings)
 {
     // As its next opening would: checked before it is shown, its indexes
     // rebuilt, or what the program derives from the lines made again, when
     // that is the damage; shown again when that mends it, refused with how
     // to restore it otherwise (said by the opening's check).
-    m_checkNow = true;
-    const bool reopened = LoginAndOpen();
-    m_checkNow = false;
-    if (reopened && !BookDamaged) {
+    checkNow = true;
+    const bool reopened = m_session.LoginAndOpen();
+    checkNow = false;
+    if (reopened && !m_session.BookDamaged) {
         // The lines typed are still on their page, to be saved into the
         // book mended: the copy kept of them is not wanted.
         if (!m_keptLinesFile.isEmpty())
@@ -283,44 +283,39 @@ bool TDatMod::checkAgainOrRefuse(const QString &file, const QStringList &finding
         m_keptLinesNote.clear();
         return true;
     }
-    if (DataOpen) {
+    if (m_session.bookData().DataOpen) {
         // Another process had the book, and the check before the opening
         // did not run.
-        abandonBook(false);
+        m_session.abandonBook(false);
         sayDamaged(file, findings);
     }
     m_keptLinesFile.clear();
     m_keptLinesNote.clear();
     // The book as it was found is kept beside the backups, never in place of
     // a generation that can bring it back.
-    WriteAutoBackUp(true);
-    emit bookLost();
+    m_session.WriteAutoBackUp(true);
+    emit m_session.bookLost();
     return false;
 }
 
 // ---- damage the window's reading meets ------------------------------------------
 
-void TDatMod::damageMet()
+void TCrashCheck::damageMet()
 {
     // The opening and the check's own roads say what they meet themselves;
     // a book shown meets it once, and says it as the check would.
-    if (m_damagePending || !DataOpen)
+    if (m_damagePending || !m_session.bookData().DataOpen)
         return;
     m_damagePending = true;
-    const quint64 session = m_bookSession;
+    const quint64 session = bookSession;
     QTimer::singleShot(0, this, [this, session] { takeUpDamage(session); });
 }
 
-bool TDatMod::SaysDamageMet() const
-{
-    return m_damagePending;
-}
-
-void TDatMod::takeUpDamage(quint64 session)
+void TCrashCheck::takeUpDamage(quint64 session)
 {
     if (!m_damagePending)
         return;
-    if (session != m_bookSession || !DataOpen) {
+    if (session != bookSession || !m_session.bookData().DataOpen) {
         m_damagePending = false;
         return;
     }
@@ -329,34 +324,34 @@ void TDatMod::takeUpDamage(quint64 session)
         return;
     }
     m_damagePending = false;
-    const QString file = databasePath(DataFolder);
+    const QString file = m_session.databasePath(m_session.DataFolder);
     // A check aside still running is no longer wanted: the book is checked
     // again at once, before it is shown again.
-    BookDamaged = true;
+    m_session.BookDamaged = true;
     markBookDamaged();
-    emit bookAboutToGo();
+    emit m_session.bookAboutToGo();
     keepTypedLines();
-    abandonBook(false);
-    dropBookCheck();
-    MainDatabase.setWriterHold({});
+    m_session.abandonBook(false);
+    drop();
+    m_session.bookData().MainDatabase.setWriterHold({});
     checkAgainOrRefuse(file, {});
 }
 
 // ---- what the user is told --------------------------------------------------------
 
-void TDatMod::keepTypedLines()
+void TCrashCheck::keepTypedLines()
 {
     m_keptLinesFile.clear();
     m_keptLinesNote.clear();
-    if (!OnKeepTypedLines || BookName.isEmpty())
+    if (m_session.BookName.isEmpty())
         return;
-    const QString folder = AutoBackUpFolder();
-    const QString file = QDir(folder).filePath(KeptLinesFileName(BookName, QDateTime::currentDateTime()));
+    const QString folder = m_session.AutoBackUpFolder();
+    const QString file = QDir(folder).filePath(KeptLinesFileName(m_session.BookName, QDateTime::currentDateTime()));
     try {
         QString made;
         if (!FileOps::makeFolder(folder, &made))
             throw Exception(QStringLiteral("フォルダを作成できません。\r") + made);
-        const int lines = OnKeepTypedLines(file);
+        const int lines = m_session.Windows().keepTypedLines(m_session, file);
         if (lines <= 0)
             return;
         m_keptLinesFile = file;
@@ -372,9 +367,9 @@ void TDatMod::keepTypedLines()
     }
 }
 
-void TDatMod::sayDamaged(const QString &databaseFile, const QStringList &findings, const QString &more)
+void TCrashCheck::sayDamaged(const QString &databaseFile, const QStringList &findings, const QString &more)
 {
-    QString text = DamagedBookText(databaseFile);
+    QString text = damagedBookText(databaseFile);
     if (!more.isEmpty())
         text += QStringLiteral("\r\r") + more;
     const QString detail = ShortFindings(findings);
@@ -383,12 +378,36 @@ void TDatMod::sayDamaged(const QString &databaseFile, const QStringList &finding
     MessageDlg(text, MsgDlgType::Error, mbOK);
 }
 
-QString TDatMod::DamagedBookText(const QString &databaseFile)
+QString TCrashCheck::damagedBookText(const QString &databaseFile) const
 {
     QString text = QStringLiteral("家計簿のデータベースが壊れています。\r") + databaseFile;
     if (!m_keptLinesNote.isEmpty())
         text += QStringLiteral("\r\r") + m_keptLinesNote;
-    return text + QStringLiteral("\r\r") + RestoreAdvice();
+    return text + QStringLiteral("\r\r") + m_session.RestoreAdvice();
+}
+
+// ---- the session's side ---------------------------------------------------------
+
+bool TDatMod::CheckStartsWhenIdle = true;
+
+bool TDatMod::BookCheckRunning() const
+{
+    return m_crashCheck->running();
+}
+
+bool TDatMod::FinishBookCheck()
+{
+    return m_crashCheck->settle(true);
+}
+
+bool TDatMod::SaysDamageMet() const
+{
+    return m_crashCheck->saysDamageMet();
+}
+
+QString TDatMod::DamagedBookText(const QString &databaseFile)
+{
+    return m_crashCheck->damagedBookText(databaseFile);
 }
 
 QString TDatMod::RestoreAdvice()

@@ -1,0 +1,24 @@
+#include "engine/Book.h"
+
+#include "engine/BookData.h"
+
+bool TBook::isOpen() const
+{
+    return data && data->DataOpen;
+}
+
+Database &TBook::db() const
+{
+    return data->MainDatabase;
+}
+
+void TBook::noteChange() const
+{
+    if (data)
+        data->DataChanged = true;
+}
+
+TMyMemIniFile *BookIniOf(const TBook &book)
+{
+    return book.data ? book.data->BookIni() : nullptr;
+}

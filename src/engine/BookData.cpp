@@ -1,0 +1,265 @@
+#include "engine/BookData.h"
+
+#include "engine/BookParts.h"
+#include "engine/DatModSchema.h"
+#include "engine/DatModSql.h"
+#include "engine/MasterTotals.h"
+#include "engine/MyMemIniFile.h"
+#include "platform/db/Provider.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+
+namespace {
+
+FieldType fieldTypeOf(QChar letter)
+{
+    switch (letter.unicode()) {
+    case 'S': return FieldType::Smallint;
+    case 'I': return FieldType::Integer;
+    case 'N': return FieldType::Float;
+    case '$': return FieldType::Currency;
+    case 'D': return FieldType::Date;
+    case 'L': return FieldType::Boolean;
+    case 'A': return FieldType::String;
+    default: return FieldType::Memo;
+    }
+}
+
+FieldDef fieldDefOf(const DatModSchema::Column &column)
+{
+    FieldDef def;
+    def.name = column.name;
+    def.type = fieldTypeOf(column.type);
+    def.size = column.size;
+    def.kind = column.calculated ? FieldKind::InternalCalc : FieldKind::Data;
+    def.key = column.name == QLatin1String("DATANO");
+    return def;
+}
+
+} // namespace
+
+TBookData::TBookData(TMyRegistryIniFile *userIni) : m_parts(std::make_unique<TBookParts>(userIni))
+{
+    // What the journal's triggers noted goes into the kept totals inside the
+    // transaction that wrote it.
+    MainDatabase.setBeforeCommit([this] { MasterTotals::Fold(MainDatabase); });
+
+    // Tables in component order, then the views of user rows.
+    for (const DatModSchema::TableInfo &info : DatModSchema::tables()) {
+        auto table = std::make_unique<Table>(MainDatabase, info.fileName);
+        table->setName(info.component);
+        m_tables.push_back(std::move(table));
+    }
+    for (const DatModSchema::ViewInfo &view : DatModSchema::filteredViews()) {
+        auto table = std::make_unique<Table>(MainDatabase, view.fileName);
+        table->setName(view.component);
+        table->setFilter(view.filter);
+        table->setFiltered(true);
+        m_tables.push_back(std::move(table));
+    }
+    auto tableNamed = [this](const char *component) {
+        for (const auto &t : m_tables)
+            if (t->name() == QLatin1String(component))
+                return t.get();
+        return static_cast<Table *>(nullptr);
+    };
+    ZeiLstTbl = tableNamed("ZeiLstTbl");
+    HinmeiMstTbl = tableNamed("HinmeiMstTbl");
+    HinmeiLstTbl = tableNamed("HinmeiLstTbl");
+    PersonTbl = tableNamed("PersonTbl");
+    ShopLstTbl = tableNamed("ShopLstTbl");
+    ShopMstTbl = tableNamed("ShopMstTbl");
+    HimokuTbl = tableNamed("HimokuTbl");
+    AutoIncTbl = tableNamed("AutoIncTbl");
+    MasterTbl = tableNamed("MasterTbl");
+    YosanTbl = tableNamed("YosanTbl");
+    MemoTbl = tableNamed("MemoTbl");
+    NumberTbl = tableNamed("NumberTbl");
+    DayMstTbl = tableNamed("DayMstTbl");
+    DateLstTbl = tableNamed("DateLstTbl");
+    ReserveLstTbl = tableNamed("ReserveLstTbl");
+    SimebiListTbl = tableNamed("SimebiListTbl");
+    HinmeiMstTbl2 = tableNamed("HinmeiMstTbl2");
+    ShopMstTbl2 = tableNamed("ShopMstTbl2");
+    PersonTbl2 = tableNamed("PersonTbl2");
+    HimokuTbl2 = tableNamed("HimokuTbl2");
+    for (const auto &t : m_tables) {
+        t->AfterPost = [this](DataSet &ds) { MasterTblAfterPost(ds); };
+        t->AfterDelete = [this](DataSet &ds) { MasterTblAfterPost(ds); };
+    }
+
+    auto makeQuery = [this](const char *name) {
+        auto query = std::make_unique<Query>(MainDatabase);
+        query->setName(QLatin1String(name));
+        Query *q = query.get();
+        m_queries.push_back(std::move(query));
+        return q;
+    };
+    MesaiSql = makeQuery("MesaiSql");
+    MesaiSql->SQL << QStringLiteral("SELECT * FROM MASTER.DB");
+    ReceiptSql = makeQuery("ReceiptSql");
+    PageSimebiSql = makeQuery("PageSimebiSql");
+    PageSimebiSql->SQL << QStringLiteral("SELECT CODE,SIMEBI,SIMEHISTROY,SIMESHIFT,SIMEHOLIDAYSHIFT,SIMEADDDAY")
+                       << QStringLiteral("FROM Himoku.db") << QStringLiteral("WHERE CODE = :Code");
+    PageSimebiSql->setRequestLive(true);
+    PageSimebiSql->AfterPost = [this](DataSet &ds) { MasterTblAfterPost(ds); };
+    SelecterSql = makeQuery("SelecterSql");
+    FukuSelecterSql = makeQuery("FukuSelecterSql");
+
+    m_providers.push_back(std::make_unique<Provider>(*MesaiSql, QStringLiteral("Master.DB")));
+    MeisaiPrv = m_providers.back().get();
+    m_providers.push_back(std::make_unique<Provider>(*ReceiptSql, QStringLiteral("Master.DB")));
+    ReceiptPrv = m_providers.back().get();
+
+    QList<FieldDef> meisaiDefs;
+    for (const DatModSchema::Column &c : DatModSchema::meisaiColumns())
+        meisaiDefs << fieldDefOf(c);
+
+    auto makeClient = [this](const char *name) {
+        auto client = std::make_unique<TMeisaiClientDataSet>();
+        client->setName(QLatin1String(name));
+        TMeisaiClientDataSet *c = client.get();
+        m_clients.push_back(std::move(client));
+        return c;
+    };
+    MeisaiClt = makeClient("MeisaiClt");
+    MeisaiClt->setProvider(MeisaiPrv);
+    MeisaiClt->setFieldDefs(meisaiDefs);
+
+    ReceiptClt = makeClient("ReceiptClt");
+    ReceiptClt->setProvider(ReceiptPrv);
+    {
+        QList<FieldDef> calc;
+        for (const DatModSchema::Column &c : DatModSchema::receiptCalcColumns())
+            calc << fieldDefOf(c);
+        auto calcNamed = [&calc](const QString &name) {
+            for (const FieldDef &d : calc)
+                if (d.name == name)
+                    return d;
+            return FieldDef{name, FieldType::Integer, 0, FieldKind::InternalCalc, false};
+        };
+        auto data = [](const QString &name, FieldType type) {
+            return FieldDef{name, type, 0, FieldKind::Data, false};
+        };
+        ReceiptClt->setFieldDefs({calcNamed(QStringLiteral("RecDate")), data(QStringLiteral("RECEIPTNO"), FieldType::Integer),
+                                  calcNamed(QStringLiteral("ShopCode")), data(QStringLiteral("KINGAKU"), FieldType::Currency),
+                                  calcNamed(QStringLiteral("CreditCode")), calcNamed(QStringLiteral("PayKouza")),
+                                  calcNamed(QStringLiteral("PayDate")), calcNamed(QStringLiteral("LookupNo")),
+                                  data(QStringLiteral("ORIGIN"), FieldType::Smallint), calcNamed(QStringLiteral("ShopName")),
+                                  calcNamed(QStringLiteral("KariGaku")), calcNamed(QStringLiteral("KasiGaku"))});
+    }
+    ReceiptClt->setFilter(DatModSchema::receiptFilter());
+    ReceiptClt->setFiltered(true);
+
+    CopyClt = makeClient("CopyClt");
+    CopyClt->setFieldDefs(meisaiDefs);
+    CopyClt->createDataSet();
+}
+
+TBookData::~TBookData() = default;
+
+QList<Table *> TBookData::tables() const
+{
+    QList<Table *> out;
+    for (const auto &t : m_tables)
+        out << t.get();
+    return out;
+}
+
+Table *TBookData::tableByName(const QString &name) const
+{
+    for (const auto &t : m_tables)
+        if (t->name().compare(name, Qt::CaseInsensitive) == 0)
+            return t.get();
+    for (const auto &t : m_tables)
+        if (t->tableName().compare(name, Qt::CaseInsensitive) == 0)
+            return t.get();
+    return nullptr;
+}
+
+void TBookData::RegisterDataSet(DataSet *dataSet)
+{
+    if (dataSet && !m_external.contains(dataSet))
+        m_external << dataSet;
+}
+
+void TBookData::UnregisterDataSet(DataSet *dataSet)
+{
+    m_external.removeAll(dataSet);
+}
+
+void TBookData::MasterTblAfterPost(DataSet &)
+{
+    DataChanged = true;
+}
+
+QList<DataSet *> TBookData::otherDataSets() const
+{
+    QList<DataSet *> sets;
+    for (const auto &q : m_queries)
+        sets << q.get();
+    if (m_sql)
+        for (Query *q : {m_sql->ListSql, m_sql->TaxSql, m_sql->HimokuSql, m_sql->SimebiSql})
+            if (q)
+                sets << q;
+    sets << m_external;
+    return sets;
+}
+
+QList<DataSet *> TBookData::allDataSets() const
+{
+    QList<DataSet *> sets;
+    for (const auto &t : m_tables)
+        sets << t.get();
+    sets << otherDataSets();
+    return sets;
+}
+
+void TBookData::CloseDataSets()
+{
+    for (DataSet *ds : allDataSets()) {
+        ds->disableControls();
+        if (ds->isEditing())
+            ds->post();
+        ds->tag = ds->isActive() ? 1 : 0;
+        ds->close();
+    }
+}
+
+void TBookData::ReopenDataSets()
+{
+    const QList<DataSet *> others = otherDataSets();
+    for (const auto &t : m_tables) {
+        if (!t->isActive())
+            t->open();
+        while (t->controlsDisabled())
+            t->enableControls();
+    }
+    for (DataSet *ds : others) {
+        if (ds->tag == 1 && !ds->isActive())
+            ds->open();
+        while (ds->controlsDisabled())
+            ds->enableControls();
+    }
+}
+
+void TBookData::RefreshTables()
+{
+    for (const auto &t : m_tables)
+        if (t->isActive())
+            t->refresh();
+}
+
+void TBookData::openBookIni(const QString &folder, bool held)
+{
+    if (m_bookIni)
+        return;
+    m_bookIni = std::make_unique<TMyMemIniFile>(TMyMemIniFile::fileIn(folder));
+    if (held)
+        m_bookIni->holdWrites();
+}
+
+std::unique_ptr<TMyMemIniFile> TBookData::takeBookIni()
+{
+    return std::move(m_bookIni);
+}

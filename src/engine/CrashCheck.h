@@ -1,0 +1,104 @@
+#pragma once
+
+#include <memory>
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "platform/db/Database.h"
+
+class TBookCheckRun;
+class TDatMod;
+struct TBookCheckVerdict;
+
+// The session's check of a book after an unclean end, run aside of the
+// shown book (TBookCheckRun), and of damage the window's own reading meets:
+// what waits for the verdict and how, and what a verdict of damage does with
+// the book and with what the user typed (TDatMod::FinishBookCheck says it
+// for the session's callers). The session owns one for its whole life.
+class TCrashCheck : public QObject
+{
+public:
+    explicit TCrashCheck(TDatMod &session);
+    ~TCrashCheck() override;
+
+    // The next repair checks the book before it is shown, whatever its lock
+    // file says (a book the check aside found damaged).
+    bool checkNow = false;
+    // The repair left the rest of the check to a run aside of the book.
+    bool checkLater = false;
+    // The openings of the session so far (a count of the log-ins): damage
+    // met in one is not taken up in the next.
+    quint64 bookSession = 0;
+
+    // The check aside of the shown book, started once the repair is done.
+    void start();
+    // The check let go of: stopped when it still runs, nothing waiting for it.
+    void drop();
+    // Whether the check aside still runs.
+    bool running() const;
+    // Waits for the verdict under the check's bar and settles it (see
+    // TDatMod::FinishBookCheck); bookShown: the book is shown, and is opened
+    // again with the check before it rather than only let go and told.
+    bool settle(bool bookShown);
+    // The book's connection met damage (Database::setOnDamage).
+    void damageMet();
+    // Whether damage the window's reading met is about to be said.
+    bool saysDamageMet() const { return m_damagePending; }
+    // The message for a book the engine or the check found damaged, with the
+    // engine's findings shortened as the detail under it.
+    void sayDamaged(const QString &databaseFile, const QStringList &findings, const QString &more = QString());
+    // What the user is told of a damaged book file and where the lines typed
+    // and not saved were kept.
+    QString damagedBookText(const QString &databaseFile) const;
+
+private:
+    // The check's end as the event loop brings it.
+    void takeUp(quint64 serial);
+    // The verdict, waited for under the check's bar at full speed.
+    TBookCheckVerdict waitForVerdict();
+    // Whether the window is inside something a book let go of would pull
+    // out from under it (a dialog, a transaction, a wait for the verdict).
+    bool windowIsBusy() const;
+    // What the book's connection does on the locked book while the check
+    // aside runs (Database::setWriterHold).
+    Database::WriterHold holdForTheCheck() const;
+    // Before the book's connection writes while the check runs: waits for
+    // the verdict under its bar; refuses a damaged book's write.
+    void awaitCheckBeforeWrite();
+    // The kept totals asked for on db while the check runs
+    // (MasterTotals::SetComparisonWaiter).
+    void awaitCheckForFigures(Database &db);
+    // The lock file says damaged, when no other process has the book.
+    void markBookDamaged();
+    // A shown book found damaged and let go: opened again with the whole
+    // check before it (which mends what can be mended), refused otherwise.
+    bool checkAgainOrRefuse(const QString &file, const QStringList &findings);
+    // The event loop's taking up of damage met.
+    void takeUpDamage(quint64 session);
+    // The lines typed and not saved kept in a file beside the damaged book's
+    // archive (TEngineWindows::keepTypedLines), and what the damage message
+    // says of them.
+    void keepTypedLines();
+
+    TDatMod &m_session;
+    std::unique_ptr<TBookCheckRun> m_check;
+    // Tells the check whose end the event loop brings from one started since.
+    quint64 m_checkSerial = 0;
+    // A settle is waiting for the check's verdict; the progress window's paint
+    // lets queued events in, the check's own "ended" among them.
+    bool m_settlingCheck = false;
+    // Something waits for the verdict under the check's bar.
+    bool m_awaitingVerdict = false;
+    // The window's loop tells the check when it is busy.
+    QList<QMetaObject::Connection> m_checkWatch;
+    // Damage the window's reading met, to be taken up once it is free.
+    bool m_damagePending = false;
+    // Where the lines typed were kept while a damaged book is let go, and
+    // what the damage message says of them.
+    QString m_keptLinesFile;
+    QString m_keptLinesNote;
+};
