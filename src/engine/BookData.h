@@ -81,6 +81,7 @@ public:
     bool SuspendFieldEvents = false; // journal switches (field rules)
     bool KeepDataNo = false;
     bool BulkEditing = false;
+    bool IsUncFolder = false;        // the book lives on a network path: its pages re-read the tables
 
     // Every table of the book (the sixteen, then the four views), in component order.
     QList<Table *> tables() const;

@@ -366,7 +366,7 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
     DataFolder = checked;
     BookName = name;
     ShortDataFolder = checked;
-    IsUncFolder = checked.startsWith(QLatin1String("\\\\")) || checked.startsWith(QLatin1String("//"));
+    m_data.IsUncFolder = checked.startsWith(QLatin1String("\\\\")) || checked.startsWith(QLatin1String("//"));
     // A protected book is opened with the cipher settings it was keyed with.
     m_data.MainDatabase.setCipher(ReadBookProtection(checked).cipher);
 

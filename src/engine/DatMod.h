@@ -67,7 +67,6 @@ public:
     // ---- state ------------------------------------------------------------
 
     bool FolderReady = false;        // the last folder opening reached an open database
-    bool IsUncFolder = false;        // the book lives on a network path
     bool PasswordCancelled = false;  // the user cancelled the data-password dialog
     bool StartupCancelled = true;    // no book was opened by the start-up (chooser closed)
     // The book failed its integrity check or the engine reported damage in

@@ -68,7 +68,7 @@ using THimokuKindOf = std::function<int(int code)>;
 // items, shops and persons there by name.
 struct TLineClipOrigin
 {
-    QString book; // the folder of the book the lines were copied in
+    QString book; // the database file of the book the lines were copied in
     // Name and kind (1 income, 2 expense, 3 account) of every category or
     // account code the copied lines name, as that book has them.
     QHash<int, QPair<QString, int>> categories;

@@ -353,7 +353,7 @@ void TDeruLineMenu::CopyLines(bool cut)
     clip->mergeChangeLog();
     // The codes are this book's: the names behind them go with the lines.
     TLineClipOrigin &origin = LineClipOrigin();
-    origin.book = m_host.book.dm->DataFolder;
+    origin.book = m_host.book.data->MainDatabase.path();
     origin.categories.clear();
     for (int rec = 1; rec <= clip->recordCount(); ++rec) {
         clip->setRecNo(rec);
@@ -400,7 +400,7 @@ void TDeruLineMenu::PasteLines(bool append)
     const TPasteTarget target = m_host.pasteTarget();
     const TPasteSource source{clip->SyuSiIdo(), clip->CltLayoutKind};
     QList<QVariantHash> copied;
-    const bool otherBook = LineClipOrigin().book != m_host.book.dm->DataFolder;
+    const bool otherBook = LineClipOrigin().book != m_host.book.data->MainDatabase.path();
     const QStringList usedFields = PastedCategoryFields(target, source);
     QStringList missing, newNames;
     for (int rec = 1; rec <= count; ++rec) {

@@ -820,8 +820,8 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
     m->CltZeiAtukai = FindHimokuZeiAtukai(CurCode, &CategoryList);
 
     Hyou->clearSelection();
-    if (periodChanged || m_context.book.dm->IsUncFolder) {
-        if (m_context.book.dm->IsUncFolder)
+    if (periodChanged || m_context.book.data->IsUncFolder) {
+        if (m_context.book.data->IsUncFolder)
             m_context.book.data->RefreshTables();
         RebuildTable();
         Navigator->SetDayBarRange(MonthTable->firstDataCol(), qMax(MonthTable->firstDataCol(), Hyou->colCount() - 1));
