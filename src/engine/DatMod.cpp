@@ -1008,14 +1008,13 @@ bool TDatMod::WriteAutoBackUp(bool asDamaged, QString *failure)
     QString error;
     // A generation is one state of the book, taken under the engine's read
     // lock: another process may be saving into the book meanwhile.
-    const TFreeBytes freeBytes = [this](const QString &path) { return Windows().freeBytes(path); };
     const TArchiveWriter snapshot = [&](const QString &file, QString *why) {
-        return WriteBookSnapshot(file, bookFolder, name, key, cipher, why, caption, &Windows(), freeBytes);
+        return WriteBookSnapshot(file, bookFolder, name, key, cipher, why, caption, &Windows());
     };
     // A damaged book's archive keeps what can be kept of its files as they
     // are, the engine's reading or not.
     const TArchiveWriter asItIs = [&](const QString &file, QString *why) {
-        return WriteBookArchive(file, bookFolder, name, why, caption, &Windows(), freeBytes);
+        return WriteBookArchive(file, bookFolder, name, why, caption, &Windows());
     };
     // A damaged book's archive may still save a day's work, but it must never
     // cost the generations that can bring the book back.

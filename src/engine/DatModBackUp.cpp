@@ -101,20 +101,26 @@ bool holdFile(TBackUp &archive, const QString &path)
     return true;
 }
 
+// The room on the archive's drive, as the windows handed answer it.
+void askRoomOf(TBackUp &archive, const TEngineWindows *windows)
+{
+    if (windows)
+        archive.freeBytes = [windows](const QString &path) { return windows->freeBytes(path); };
+}
+
 } // namespace
 
 bool WriteBookArchive(const QString &file, const QString &bookFolder, const QString &bookName, QString *error,
-                      const QString &progressCaption, const TEngineWindows *windows, const TFreeBytes &freeBytes)
+                      const QString &progressCaption, const TEngineWindows *windows)
 {
     TBackUp archive;
-    if (freeBytes)
-        archive.freeBytes = freeBytes;
+    askRoomOf(archive, windows);
     return writeArchive(archive, file, bookFolder, bookName, error, progressCaption, windows);
 }
 
 bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QString &bookName, const QString &key,
                        const CipherSettings &cipher, QString *error, const QString &progressCaption,
-                       const TEngineWindows *windows, const TFreeBytes &freeBytes)
+                       const TEngineWindows *windows)
 {
     const auto fail = [error](const QString &why) {
         if (error)
@@ -124,8 +130,7 @@ bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QSt
     const QString path = QDir(bookFolder).filePath(DatModSchema::databaseFileName());
     const QString unreadable = QStringLiteral("家計簿のデータベースを読めないため、バックアップを作れませんでした。\r") + path;
     TBackUp archive;
-    if (freeBytes)
-        archive.freeBytes = freeBytes;
+    askRoomOf(archive, windows);
     for (const QString &other : BookFileList(bookFolder))
         if (other != path && !holdFile(archive, other))
             return fail(QStringLiteral("バックアップするファイルを読めませんでした。\r") + other);

@@ -22,13 +22,12 @@ QStringList BookFileList(const QString &bookFolder);
 // Packs the book in bookFolder into the archive file (the kind every book
 // archive has, stamped with bookName, deflated at level 2), asking nothing.
 // With a progressCaption a progress bar of that caption shows while a large
-// book is packed. freeBytes, when set, tells the room left on the archive's
-// drive (unset: the drive's own answer). False with the reason in *error when
-// the archive was not written.
-using TFreeBytes = std::function<qint64(const QString &path)>;
+// book is packed. The room left on the archive's drive is the windows'
+// answer when windows are handed (the drive's own otherwise). False with the
+// reason in *error when the archive was not written.
 bool WriteBookArchive(const QString &file, const QString &bookFolder, const QString &bookName,
                       QString *error = nullptr, const QString &progressCaption = QString(),
-                      const TEngineWindows *windows = nullptr, const TFreeBytes &freeBytes = {});
+                      const TEngineWindows *windows = nullptr);
 
 // Packs the book in bookFolder into the archive file as WriteBookArchive
 // does, the book taken as one state: its database read through the engine
@@ -39,8 +38,7 @@ bool WriteBookArchive(const QString &file, const QString &bookFolder, const QStr
 // was not written.
 bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QString &bookName, const QString &key,
                        const CipherSettings &cipher, QString *error = nullptr,
-                       const QString &progressCaption = QString(), const TEngineWindows *windows = nullptr,
-                       const TFreeBytes &freeBytes = {});
+                       const QString &progressCaption = QString(), const TEngineWindows *windows = nullptr);
 
 // Name of automatic generation n of a book: the book name, "_", n and ".pbk".
 QString BackUpGenerationName(const QString &bookName, int n);

@@ -755,7 +755,7 @@ private slots:
         const QStringList dialogs = dialogsOf(states);
         QCOMPARE(dialogs.size(), 1);
         QVERIFY(states.markerAt(u"refused"_s) > 0);
-        static const QRegularExpression keptFile(u"\r(/[^\r]*_未保存の明細_[^\r]*\.pep)\r"_s);
+        static const QRegularExpression keptFile(u"\r(/[^\r]*_未保存の明細_[^\r]*\\.pep)\r"_s);
         const QString kept = keptFile.match(dialogs.first()).captured(1);
         QVERIFY2(kept.startsWith(world), qPrintable(dialogs.first()));
         const QString said = u"dialog: "_s + dialogs.first();
