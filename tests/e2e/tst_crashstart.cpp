@@ -61,6 +61,10 @@ class TestCrashStart : public QObject, public JournalPageDriver
         int pages = 0;
         for (qsizetype at = bytes.indexOf("2019-02-14"); at >= 0; at = bytes.indexOf("2019-02-14", at + 1)) {
             const qsizetype page = at / PageSize * PageSize;
+            // A page kind no tree has, so that every read of the page fails
+            // alike; cell pointers out of range alone are read through the
+            // engine's mask, and what that meets differs from run to run.
+            bytes[page] = char(0xff);
             bytes.replace(page + 20, 200, QByteArray(200, char(0xff)));
             at = page + PageSize - 1;
             ++pages;
