@@ -1,5 +1,8 @@
 #include "app/FormMemoRandum.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "controls/ControlUtils.h"
@@ -28,6 +32,30 @@ const QString kFilter = QStringLiteral("テキストファイル (*.txt *.TXT);;
 QString documentsPath(const QString &name)
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(name);
+}
+
+// The text as typed, lines ending "\n": the editor's own plain text turns
+// each no-break space into a space, which would change lines nobody touched.
+QString typedText(const QPlainTextEdit *editor)
+{
+    QString text;
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+        if (block != editor->document()->begin())
+            text += QLatin1Char('\n');
+        text += block.text();
+    }
+    return text;
+}
+
+// Whether the user may not write the file: its mode says read-only (which
+// root too is held to here), or the system refuses it (an unchangeable file).
+bool readOnlyFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return (st.st_mode & S_IWUSR) == 0 || ::access(name.constData(), W_OK) != 0;
 }
 
 } // namespace
@@ -128,6 +156,11 @@ void TFormMemoRandum::loadBookNotepad()
     switch (read.state) {
     case TTextFileRead::State::Text:
         Memo1->setPlainText(read.text);
+        // The user's own say that the file stays as it is.
+        if (!dm.BookProtected() && readOnlyFile(MemoFilePath()))
+            showReadOnly(QStringLiteral("メモ帳のファイル「%1」は読み取り専用です。"
+                                        "ファイルはそのままにして、表示だけにしています。")
+                             .arg(file));
         break;
     case TTextFileRead::State::NotText:
         Memo1->setPlainText(read.text);
@@ -144,7 +177,7 @@ void TFormMemoRandum::loadBookNotepad()
                          .arg(NotepadSizeLimit / (1024 * 1024)));
         break;
     }
-    m_kept = Memo1->toPlainText();
+    m_kept = typedText(Memo1);
 }
 
 void TFormMemoRandum::showReadOnly(const QString &why)
@@ -206,18 +239,38 @@ bool TFormMemoRandum::SaveFileAs(const QString &path)
 {
     QString message;
     TTextForm form = m_form;
-    if (!WriteTextFile(path, Memo1->toPlainText(), form, &message)) {
+    if (!WriteTextFile(path, typedText(Memo1), form, &message)) {
         MessageDlg(message, MsgDlgType::Error, mbOK);
         return false;
     }
     return true;
 }
 
+bool TFormMemoRandum::changed() const
+{
+    return !MemoFilePath().isEmpty() && !m_readOnly && typedText(Memo1) != m_kept;
+}
+
+bool TFormMemoRandum::AgreeToEncoding()
+{
+    if (!changed() || m_book.dm->BookProtected() || m_form.encoding != TextEncoding::ShiftJis)
+        return true;
+    const QString lacking = ShiftJisLacks(typedText(Memo1));
+    if (lacking.isEmpty())
+        return true;
+    return MessageDlg(QStringLiteral("メモ帳のファイル「%1」は Shift-JIS で書かれていますが、入力された「%2」は "
+                                     "Shift-JIS にない文字です。ファイル全体を UTF-8 に変えて保存しますか？\r"
+                                     "「いいえ」ではファイルは元のままで、入力した文字はメモ帳に残ります。")
+                          .arg(QDir::toNativeSeparators(MemoFilePath()), lacking),
+                      MsgDlgType::Confirmation, mbYes | mbNo)
+        == mrYes;
+}
+
 bool TFormMemoRandum::SaveToBook(QString *message)
 {
     // Opened and closed unchanged, the file keeps its bytes (and its time).
-    const QString text = Memo1->toPlainText();
-    if (MemoFilePath().isEmpty() || m_readOnly || text == m_kept)
+    const QString text = typedText(Memo1);
+    if (!changed())
         return true;
     // A protected book keeps the text inside its encrypted database.
     TDatMod &dm = *m_book.dm;
@@ -326,6 +379,11 @@ void TFormMemoRandum::changeEvent(QEvent *event)
 void TFormMemoRandum::closeEvent(QCloseEvent *event)
 {
     SavePlacement();
+    if (!AgreeToEncoding()) {
+        // The window stays with the typing, the file as it was.
+        event->ignore();
+        return;
+    }
     QString message;
     if (!SaveToBook(&message)) {
         MessageDlg(message, MsgDlgType::Error, mbOK);

@@ -14,10 +14,13 @@ class QPlainTextEdit;
 // The book's notepad "メモ帳": free text kept in "MemoRandum.txt" in the book's
 // folder, or inside the encrypted database of a book with a data password
 // (BookNotepad.h), written when the window closes and only when the user
-// changed the text, in the encoding and with the line ends the file had. The
+// changed the text, in the encoding the file had, each line not typed in
+// kept byte for byte with its own line end. A character typed that the
+// file's Shift-JIS lacks is asked about before the file becomes UTF-8. The
 // file is the user's as much as the program's: one that is not text (bad
 // bytes, another program's data) is shown read-only as far as it reads, one
-// too large to edit is not loaded, and neither is ever written.
+// too large to edit is not loaded, one its user made read-only is shown
+// read-only, and none of them is ever written.
 class TFormMemoRandum : public QWidget
 {
     Q_OBJECT
@@ -36,6 +39,9 @@ public:
     // Writes the text to the book's file when the user changed it; false
     // with message set when it could not be written.
     bool SaveToBook(QString *message = nullptr);
+    // Asks before a Shift-JIS file would be written as UTF-8 because of a
+    // character typed that Shift-JIS lacks, naming it; false for いいえ.
+    bool AgreeToEncoding();
     // Whether the notepad only shows its file (which it would not write back
     // as it was); notice() says why.
     bool readOnly() const { return m_readOnly; }
@@ -71,6 +77,7 @@ private:
     // only when the text differs from it.
     QString m_kept;
     bool m_readOnly = false;
+    bool changed() const;
     void loadBookNotepad();
     void showReadOnly(const QString &why);
     QRect m_normal;

@@ -1,5 +1,8 @@
 #include "engine/TextFile.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -89,6 +92,113 @@ int lineOf(const QByteArray &bytes, qsizetype offset)
     return int(bytes.left(offset).count('\n')) + 1;
 }
 
+QByteArray encoded(const QString &text, TextEncoding encoding)
+{
+    return encoding == TextEncoding::ShiftJis ? toShiftJis(text) : text.toUtf8();
+}
+
+bool fitsShiftJis(const QString &text)
+{
+    return fromShiftJis(toShiftJis(text)) == text;
+}
+
+// The lines of a file's text bytes (no byte order mark), each with its own
+// end. Neither encoding has '\n' or '\r' inside a character, so each line
+// decodes alone as it does within the whole.
+QList<TTextLine> linesOf(const QByteArray &body, TextEncoding encoding)
+{
+    QList<TTextLine> lines;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype lf = body.indexOf('\n', from);
+        TTextLine line;
+        if (lf < 0) {
+            line.bytes = body.mid(from);
+        } else {
+            line.bytes = body.mid(from, lf - from);
+            line.end = QByteArrayLiteral("\n");
+            if (line.bytes.endsWith('\r')) {
+                line.bytes.chop(1);
+                line.end = QByteArrayLiteral("\r\n");
+            }
+        }
+        line.text = encoding == TextEncoding::ShiftJis ? fromShiftJis(line.bytes) : QString::fromUtf8(line.bytes);
+        lines.append(line);
+        if (lf < 0)
+            return lines;
+        from = lf + 1;
+    }
+}
+
+// Above this many pairs of lines between the first and the last change, the
+// lines there are taken as typed rather than matched one by one.
+constexpr qsizetype MatchedPairsLimit = 4'000'000;
+
+// For each line of now, the line of was it still is (-1 for a typed one):
+// the most lines kept in their order, as a person editing sees them.
+QList<qsizetype> keptLines(const QList<TTextLine> &was, const QStringList &now)
+{
+    QList<qsizetype> kept(now.size(), -1);
+    qsizetype head = 0;
+    while (head < was.size() && head < now.size() && was[head].text == now[head]) {
+        kept[head] = head;
+        ++head;
+    }
+    qsizetype tail = 0;
+    while (tail < was.size() - head && tail < now.size() - head
+           && was[was.size() - 1 - tail].text == now[now.size() - 1 - tail]) {
+        kept[now.size() - 1 - tail] = was.size() - 1 - tail;
+        ++tail;
+    }
+    const qsizetype n = was.size() - head - tail;
+    const qsizetype m = now.size() - head - tail;
+    if (n == 0 || m == 0 || n * m > MatchedPairsLimit)
+        return kept;
+    // The longest common run of lines in the changed middle.
+    std::vector<quint32> longest(size_t((n + 1) * (m + 1)), 0);
+    const auto at = [m](qsizetype i, qsizetype j) { return size_t(i * (m + 1) + j); };
+    for (qsizetype i = n - 1; i >= 0; --i)
+        for (qsizetype j = m - 1; j >= 0; --j)
+            longest[at(i, j)] = was[head + i].text == now[head + j]
+                ? longest[at(i + 1, j + 1)] + 1
+                : std::max(longest[at(i + 1, j)], longest[at(i, j + 1)]);
+    for (qsizetype i = 0, j = 0; i < n && j < m;) {
+        if (was[head + i].text == now[head + j]) {
+            kept[head + j] = head + i;
+            ++i;
+            ++j;
+        } else if (longest[at(i + 1, j)] >= longest[at(i, j + 1)]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return kept;
+}
+
+// For each line of now, the line of was whose line end it takes: a kept
+// line its own, a line typed in place of another (the t-th changed line of
+// a stretch, where the old stretch had a t-th line) that one's; -1 for a
+// line added.
+QList<qsizetype> endsTaken(const QList<qsizetype> &kept, qsizetype wasSize)
+{
+    QList<qsizetype> taken = kept;
+    for (qsizetype k = 0; k < kept.size();) {
+        if (kept[k] >= 0) {
+            ++k;
+            continue;
+        }
+        const qsizetype start = k;
+        while (k < kept.size() && kept[k] < 0)
+            ++k;
+        const qsizetype wasFirst = start > 0 ? kept[start - 1] + 1 : 0;
+        const qsizetype wasEnd = k < kept.size() ? kept[k] : wasSize;
+        for (qsizetype t = 0; start + t < k && wasFirst + t < wasEnd; ++t)
+            taken[start + t] = wasFirst + t;
+    }
+    return taken;
+}
+
 } // namespace
 
 bool ReadTextFileAsIs(const QString &path, qint64 limit, TTextFileRead &read, QString *message)
@@ -141,22 +251,35 @@ bool ReadTextFileAsIs(const QString &path, qint64 limit, TTextFileRead &read, QS
         }
     }
     read.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (read.state == TTextFileRead::State::Text)
+        read.form.lines = linesOf(body, read.form.encoding);
     return true;
 }
 
 bool WriteTextFile(const QString &path, const QString &text, TTextForm &form, QString *message)
 {
-    const QString lines = form.crlf ? QString(text).replace(u'\n', QStringLiteral("\r\n")) : text;
-    TextEncoding encoding = form.encoding;
-    QByteArray bytes;
-    if (encoding == TextEncoding::ShiftJis) {
-        bytes = toShiftJis(lines);
-        if (fromShiftJis(bytes) != lines)
-            encoding = TextEncoding::Utf8;
+    const TextEncoding encoding =
+        form.encoding == TextEncoding::ShiftJis && fitsShiftJis(text) ? TextEncoding::ShiftJis : TextEncoding::Utf8;
+    // Lines kept are their old bytes only while the file keeps its encoding.
+    const bool sameEncoding = encoding == form.encoding;
+    const QByteArray newEnd = form.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    const QStringList now = text.split(QLatin1Char('\n'));
+    const QList<qsizetype> kept = keptLines(form.lines, now);
+    const QList<qsizetype> ends = endsTaken(kept, form.lines.size());
+    QList<TTextLine> written;
+    written.reserve(now.size());
+    QByteArray bytes =
+        form.byteOrderMark && form.encoding == TextEncoding::Utf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    for (qsizetype k = 0; k < now.size(); ++k) {
+        const TTextLine *was = kept[k] >= 0 ? &form.lines[kept[k]] : nullptr;
+        TTextLine line;
+        line.text = now[k];
+        line.bytes = was && sameEncoding ? was->bytes : encoded(now[k], encoding);
+        if (k + 1 < now.size())
+            line.end = ends[k] >= 0 && !form.lines[ends[k]].end.isEmpty() ? form.lines[ends[k]].end : newEnd;
+        bytes += line.bytes + line.end;
+        written.append(line);
     }
-    if (encoding == TextEncoding::Utf8)
-        bytes = (form.byteOrderMark && form.encoding == TextEncoding::Utf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray())
-            + lines.toUtf8();
     SafeSaveFile file(path);
     if (!file.open() || file.write(bytes) != bytes.size() || !file.commit()) {
         if (message)
@@ -164,5 +287,27 @@ bool WriteTextFile(const QString &path, const QString &text, TTextForm &form, QS
         return false;
     }
     form.encoding = encoding;
+    form.lines = written;
     return true;
+}
+
+QString ShiftJisLacks(const QString &text)
+{
+    if (fitsShiftJis(text))
+        return QString();
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (fitsShiftJis(line))
+            continue;
+        for (qsizetype i = 0; i < line.size();) {
+            const qsizetype n =
+                line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate() ? 2 : 1;
+            const QString character = line.mid(i, n);
+            if (!fitsShiftJis(character))
+                return character;
+            i += n;
+        }
+        // Characters that fit alone but not side by side: the line names them.
+        return line;
+    }
+    return text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Plain text files the user edits with other programs: memos written by the
@@ -16,14 +18,27 @@ bool ReadTextFile(const QString &path, QString &text, TextEncoding &encoding, QS
 // cannot be written. encoding is updated to the one written.
 bool WriteTextFile(const QString &path, const QString &text, TextEncoding &encoding, QString *message = nullptr);
 
+// One line of a file as read: its text, its bytes and its own line end
+// ("\r\n", "\n", or none for the last).
+struct TTextLine
+{
+    QString text;
+    QByteArray bytes;
+    QByteArray end;
+};
+
 // How a text file's bytes hold its text: the encoding, whether a UTF-8 file
 // starts with a byte order mark, and its line ends. A file whose lines end
-// both ways is taken for the form most of them have.
+// both ways is taken for the form most of them have; that form is for new
+// lines only. Each line the text still has is written back as it was read
+// (lines): its bytes, characters the editor shows alike included, and its own
+// line end; only the lines typed differ from the file.
 struct TTextForm
 {
     TextEncoding encoding = TextEncoding::Utf8;
     bool byteOrderMark = false;
     bool crlf = false;
+    QList<TTextLine> lines;
 };
 
 // What reading a file the user may have edited elsewhere found.
@@ -51,5 +66,10 @@ struct TTextFileRead
 bool ReadTextFileAsIs(const QString &path, qint64 limit, TTextFileRead &read, QString *message = nullptr);
 // Writes the text (lines ending "\n") in the form (complete or not at all);
 // false and message set when it cannot be written. A text the form's
-// Shift-JIS cannot hold is written as UTF-8 and form says so.
+// Shift-JIS cannot hold is written as UTF-8 and form says so (ask first:
+// ShiftJisLacks). Once written, form holds the lines as written.
 bool WriteTextFile(const QString &path, const QString &text, TTextForm &form, QString *message = nullptr);
+
+// The first character of text that Shift-JIS cannot hold (a pair of
+// surrogates counts as one); empty only when it holds them all.
+QString ShiftJisLacks(const QString &text);

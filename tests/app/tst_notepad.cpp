@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -118,7 +119,7 @@ private slots:
         QTest::newRow("UTF-8 with a byte order mark, CRLF") << bom + crlf.toUtf8() << bom + (crlf + more).toUtf8() << QString();
         QTest::newRow("Shift-JIS, LF") << toShiftJis(memo) << toShiftJis(memo + more) << QString();
         QTest::newRow("Shift-JIS, CRLF") << toShiftJis(crlf) << toShiftJis(crlf + more) << QString();
-        QTest::newRow("line ends mostly CRLF") << QByteArray("a\r\nb\r\nc\n") << (u"a\r\nb\r\nc\r\n"_s + more).toUtf8()
+        QTest::newRow("line ends mostly CRLF") << QByteArray("a\r\nb\r\nc\n") << (u"a\r\nb\r\nc\n"_s + more).toUtf8()
                                                << QString();
         QByteArray sjisBad = toShiftJis(memo);
         sjisBad.insert(sjisBad.indexOf('\n') + 3, '\x80');
@@ -173,6 +174,111 @@ private slots:
         if (typed.isEmpty())
             QCOMPARE(QFileInfo(file).lastModified(), past);
         QCOMPARE(QDir(book.dm->DataFolder).entryList({u".MemoRandum*"_s}, QDir::Hidden | QDir::Files), QStringList());
+        QVERIFY(dialogs.done());
+    }
+
+    // Typing into one line changes that line alone: the others keep their
+    // bytes (a no-break space too) and each its own line end; a line typed
+    // into keeps its end, a line added takes the file's usual one.
+    void notepadChangesOnlyTheLinesTyped_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("typed");   // after x typed at the start of line 2 and 改行+y at the end of line 3
+        const QString nbsp(QChar(0x00A0));
+        const QString memo = u"家賃"_s + nbsp + u"５万\r\n電気\n水道\r\nガス\r\n"_s;
+        const QString after = u"家賃"_s + nbsp + u"５万\r\nx電気\n水道\r\ny\r\nガス\r\n"_s;
+        QTest::newRow("UTF-8, a no-break space, mixed line ends") << memo.toUtf8() << after.toUtf8();
+        const QString sjis = u"家賃５万\r\n電気\n水道\r\nガス\n"_s;
+        const QString sjisAfter = u"家賃５万\r\nx電気\n水道\r\ny\r\nガス\n"_s;
+        QTest::newRow("Shift-JIS, mixed line ends") << toShiftJis(sjis) << toShiftJis(sjisAfter);
+    }
+    void notepadChangesOnlyTheLinesTyped()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, typed);
+        DialogQueue dialogs;
+        const QString file = book.dm->DataFolder + u"/MemoRandum.txt"_s;
+        writeBytes(file, bytes);
+        QPointer<TFormMemoRandum> pad = new TFormMemoRandum(book.book());
+        pad->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pad));
+        QTest::keyClick(pad->Memo1, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(pad->Memo1, Qt::Key_Down);
+        QTest::keyClick(pad->Memo1, Qt::Key_X);
+        QTest::keyClick(pad->Memo1, Qt::Key_Down);
+        QTest::keyClick(pad->Memo1, Qt::Key_End);
+        QTest::keyClick(pad->Memo1, Qt::Key_Return);
+        QTest::keyClick(pad->Memo1, Qt::Key_Y);
+        QVERIFY(pad->close());
+        QTRY_VERIFY(!pad);
+        QCOMPARE(bytesOf(file), typed);
+        QVERIFY(dialogs.done());
+    }
+
+    // A character Shift-JIS lacks, typed into a Shift-JIS notepad: closing
+    // asks before the file becomes UTF-8, naming the character. いいえ keeps
+    // the file as it was and the typing in the window; はい writes the file
+    // as UTF-8, every line's own end kept.
+    void characterShiftJisLacksIsAskedAbout()
+    {
+        DialogQueue dialogs;
+        const QString file = book.dm->DataFolder + u"/MemoRandum.txt"_s;
+        const QByteArray bytes = toShiftJis(u"買い物\r\n牛乳\n"_s);
+        writeBytes(file, bytes);
+        QPointer<TFormMemoRandum> pad = new TFormMemoRandum(book.book());
+        pad->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pad));
+        QTest::keyClick(pad->Memo1, Qt::Key_End, Qt::ControlModifier);
+        QInputMethodEvent commit;
+        commit.setCommitString(u"鷗😀"_s);
+        QCoreApplication::sendEvent(pad->Memo1, &commit);
+        const QString asked = u"メモ帳のファイル「"_s + QDir::toNativeSeparators(file) + u"」は Shift-JIS で書かれていますが、入力された「鷗」は"_s;
+        dialogs.answer(mrNo, asked);
+        QVERIFY(!pad->close());
+        QVERIFY(pad->isVisible());
+        QCOMPARE(pad->Memo1->toPlainText(), u"買い物\n牛乳\n鷗😀"_s);
+        QCOMPARE(bytesOf(file), bytes);
+
+        dialogs.answer(mrYes, asked);
+        QVERIFY(pad->close());
+        QTRY_VERIFY(!pad);
+        QCOMPARE(bytesOf(file), u"買い物\r\n牛乳\n鷗😀"_s.toUtf8());
+        // Written as UTF-8, the notepad reads it so and asks nothing more.
+        pad = new TFormMemoRandum(book.book());
+        pad->Memo1->appendPlainText(u"追記"_s);
+        QVERIFY(pad->close());
+        QTRY_VERIFY(!pad);
+        QCOMPARE(bytesOf(file), u"買い物\r\n牛乳\n鷗😀\n追記"_s.toUtf8());
+        QVERIFY(dialogs.done());
+    }
+
+    // A notepad file its user made read-only stays so when the book opens,
+    // and the notepad shows it read-only, saying so: typing goes nowhere
+    // and closing writes nothing.
+    void readOnlyNotepadFileIsOnlyShown()
+    {
+        DialogQueue dialogs;
+        const QString folder = book.dm->DataFolder;
+        const QString file = folder + u"/MemoRandum.txt"_s;
+        writeBytes(file, "keep");
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QString f = folder;
+        QVERIFY(book.dm->OpenBook(u"家計簿"_s, f));
+        QCOMPARE(QFileInfo(file).permissions() & (QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),
+                 QFileDevice::Permissions());
+        QPointer<TFormMemoRandum> pad = new TFormMemoRandum(book.book());
+        pad->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pad));
+        QVERIFY(pad->readOnly());
+        QVERIFY(pad->LbNotice->isVisible());
+        QVERIFY2(pad->notice().contains(u"「"_s + QDir::toNativeSeparators(file) + u"」は読み取り専用です。"_s),
+                 qPrintable(pad->notice()));
+        QTest::keyClicks(pad->Memo1, u"abc"_s);
+        QCOMPARE(pad->Memo1->toPlainText(), u"keep"_s);
+        QVERIFY(pad->close());
+        QTRY_VERIFY(!pad);
+        QCOMPARE(bytesOf(file), QByteArray("keep"));
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(dialogs.done());
     }
 

@@ -199,6 +199,8 @@ private slots:
     {
         QTest::addColumn<QString>("refusal");
         QTest::newRow("settings file is a folder") << u"settings"_s;
+        QTest::newRow("settings file is read-only") << u"read-only"_s;
+        QTest::newRow("settings file is unchangeable") << u"immutable"_s;
         QTest::newRow("no room for the rewrite") << u"room"_s;
         QTest::newRow("folder refuses new files") << u"folder"_s;
     }
@@ -215,10 +217,20 @@ private slots:
         };
         const QString settings = TMyMemIniFile::fileIn(folder);
         std::unique_ptr<UnwritableFolder> refusing;
+        std::unique_ptr<UnwritableFile> fixedSettings;
         QString said;
         if (refusal == u"settings") {
             QVERIFY(QFile::remove(settings) && QDir().mkpath(settings));
             said = u"家計簿の設定ファイルに書き込めません。\r"_s + settings + u"\r同じ名前のフォルダがあります。"_s;
+        } else if (refusal == u"read-only") {
+            // Its folder takes new files: only the file's own mode says no.
+            QVERIFY(QFile::setPermissions(settings, QFile::ReadOwner));
+            said = u"家計簿の設定ファイルに書き込めません。\r"_s + settings + u"\rファイルが読み取り専用です。"_s;
+        } else if (refusal == u"immutable") {
+            fixedSettings = std::make_unique<UnwritableFile>(settings);
+            if (!fixedSettings->ok())
+                QSKIP("no file can be made unchangeable here");
+            said = u"家計簿の設定ファイルに書き込めません。\r"_s + settings + u"\rファイルが変更できないように設定されています。"_s;
         } else if (refusal == u"room") {
             windows.room = [](const QString &) { return qint64(100000); };
             said = u"ディスクの空きが足りません。\r"_s + folder + u"\r新しいパスワードで家計簿を書き直すには"_s;
@@ -241,8 +253,11 @@ private slots:
         // Not closed: the close would have written the first generation.
         QVERIFY(!QFileInfo::exists(place() + u"/AutoBackUp/A_1.pbk"_s));
         refusing.reset();
+        fixedSettings.reset();
         if (refusal == u"settings")
             QVERIFY(QDir().rmdir(settings));
+        if (refusal == u"read-only")
+            QVERIFY(QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner));
     }
 
     // Setting a password rewrites the kept backups under one bar of their

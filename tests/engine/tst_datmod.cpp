@@ -1249,7 +1249,8 @@ private slots:
     }
 
     // A book an earlier version left open to others is the user's alone
-    // from its opening: the folder 0700, each of its files 0600.
+    // from its opening: the folder 0700, each of its files 0600; a file the
+    // user made read-only is closed to others and stays read-only.
     void openedBookBecomesTheUsersAlone()
     {
         const QString folder = makeBook("B");
@@ -1260,6 +1261,8 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
         for (const QString &file : files)
             QCOMPARE(::chmod(QFile::encodeName(folder + "/" + file).constData(), 0644), 0);
+        const QString memo = folder + "/MemoRandum.txt";
+        QCOMPARE(::chmod(QFile::encodeName(memo).constData(), 0444), 0);
         // A generation of the book an earlier version left open to others,
         // beside a file of the user's own in the same backup folder.
         const QString backUps = dm->AutoBackUpFolder();
@@ -1277,7 +1280,8 @@ private slots:
         };
         QCOMPARE(mode(folder), 0700);
         for (const QString &file : QDir(folder).entryList(QDir::Files))
-            QVERIFY2(mode(folder + "/" + file) == 0600, qPrintable(file));
+            QVERIFY2(mode(folder + "/" + file) == (file == "MemoRandum.txt" ? 0400 : 0600), qPrintable(file));
+        QCOMPARE(mode(memo), 0400);
         QCOMPARE(mode(generation), 0600);
         QCOMPARE(mode(usersOwn), 0644);
     }

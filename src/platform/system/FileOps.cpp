@@ -328,13 +328,18 @@ bool copyFolderDurably(const QString &from, const QString &to, QString *why)
 
 namespace {
 
-// A link is never followed: what it points at may be anybody's.
-void narrow(const QString &path, mode_t wanted)
+// Takes from path every permission outside `widest`, and adds none: a file
+// its user made read-only stays read-only. A link is never followed: what it
+// points at may be anybody's.
+void narrow(const QString &path, mode_t widest)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat st;
-    if (::lstat(name.constData(), &st) == 0 && (st.st_mode & 0777) != wanted
-        && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+    if (::lstat(name.constData(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+        return;
+    const mode_t now = st.st_mode & 07777;
+    const mode_t wanted = now & widest;
+    if (wanted != now)
         ::chmod(name.constData(), wanted);
 }
 

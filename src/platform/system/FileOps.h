@@ -61,13 +61,16 @@ bool copyFolderDurably(const QString &from, const QString &to, QString *why = nu
 // *why; the files put before the failure stay.
 bool copyFilesOver(const QString &from, const QString &to, const QStringList &skip, QString *why = nullptr);
 
-// Makes folder readable and writable by its user only (0700), and each plain
-// file directly in it (0600), as the program makes its own: what an older
-// version or another program left open to others is closed at its next use.
-// Links and sub-folders are left as they are; what cannot be changed (not
-// the user's, a file system without modes) is passed over.
+// Closes folder to everybody but its user (at most 0700), and each plain
+// file directly in it (at most 0600), as the program makes its own: what an
+// older version or another program left open to others is closed at its
+// next use. Only permissions are taken, never given: a file its user made
+// read-only stays so. Links and sub-folders are left as they are; what
+// cannot be changed (not the user's, a file system without modes) is passed
+// over.
 void makePrivate(const QString &folder);
-// Makes each of these files 0600 (links and folders are left as they are).
+// Closes each of these files to everybody but its user (at most 0600; links
+// and folders are left as they are).
 void makeFilesPrivate(const QStringList &files);
 
 // Writes all `size` bytes to the open file `fd`, again after an interrupted
