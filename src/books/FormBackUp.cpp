@@ -33,6 +33,15 @@ const QString BackUpSection = QStringLiteral("BackUp");
 const QString FileNameKey = QStringLiteral("BackUpFileName");
 const QString Filter = QStringLiteral("バックアップファイル (*.Pbk *.pbk);;すべて (*)");
 
+// The desktop, or where there is none the documents folder or the home.
+QString existingFolder()
+{
+    for (const QString &folder : {Folders::desktopFolder(), Folders::documentsFolder()})
+        if (QFileInfo(folder).isDir())
+            return folder;
+    return QDir::homePath();
+}
+
 // The typed name with its extension, if any, replaced by ".pbk".
 QString withPbkExtension(const QString &file)
 {
@@ -175,7 +184,7 @@ TFormBackUp::~TFormBackUp() = default;
 void TFormBackUp::FormShow()
 {
     setWindowTitle(BackUpMode ? QStringLiteral("バックアップ") : QStringLiteral("バックアップファイルの復元"));
-    const QString desktop = Folders::desktopFolder();
+    const QString desktop = existingFolder();
     QString file;
     if (m_book.isOpen() && BookIniOf(m_book))
         file = BookIniOf(m_book)->ReadOrWriteString(BackUpSection, FileNameKey,
@@ -183,6 +192,11 @@ void TFormBackUp::FormShow()
     else
         file = m_book.reg->ReadOrWriteString(BackUpSection, FileNameKey,
                                              JoinPath(desktop, QStringLiteral("PomuBackUp.pbk")));
+    // A name kept from a folder since removed (or a desktop never made) is
+    // proposed in a folder that is there, to browse from and to write into.
+    const QFileInfo proposed(file);
+    if (!QFileInfo(proposed.absolutePath()).isDir())
+        file = JoinPath(desktop, proposed.fileName());
     LbEditFileName->setText(file);
     FormerFileName = file;
 }

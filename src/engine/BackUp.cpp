@@ -689,24 +689,39 @@ TBackUp::ReadResult TBackUp::readVolume(int diskNo, bool &last)
     auto refuse = [this](const QString &text) { return refuseArchive(text); };
 
     QFile file(BackUpFileName);
-    if (!file.exists())
-        return refuse(WrongDiskMessage);
+    if (!file.exists()) {
+        const QString where = QFileInfo(BackUpFileName).absolutePath();
+        return refuse(WrongArchiveText(QFileInfo(where).isDir()
+                                           ? QStringLiteral("このファイルはありません。")
+                                           : QStringLiteral("フォルダ %1 がありません。").arg(where)));
+    }
     if (!file.open(QIODevice::ReadOnly))
         throw EBackUpError(file.errorString() + QStringLiteral(": ") + BackUpFileName);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EBackUpError(file.errorString() + QStringLiteral(": ") + BackUpFileName);
-    if (bytes.size() < PrefixSize || std::memcmp(bytes.constData(), Magic, MagicSize) != 0)
-        return refuse(WrongDiskMessage);
+    const QString notOurs = QStringLiteral("このプログラムのバックアップファイルではありません。");
+    if (bytes.size() < MagicSize || std::memcmp(bytes.constData(), Magic, MagicSize) != 0)
+        return refuse(WrongArchiveText(notOurs));
+    if (bytes.size() < PrefixSize)
+        return refuse(WrongArchiveText(QStringLiteral("ファイルが壊れています（%1 バイトで切れています）。").arg(bytes.size())));
     const qint64 headerSize = readInt64(bytes, MagicSize);
     if (headerSize <= 0 || headerSize > bytes.size() - PrefixSize)
-        return refuse(WrongDiskMessage);
+        return refuse(WrongArchiveText(
+            QStringLiteral("ファイルが壊れています（%1 バイト目の見出しの長さ %2 がファイルの大きさ %3 バイトに合いません）。")
+                .arg(MagicSize + 1)
+                .arg(headerSize)
+                .arg(bytes.size())));
     const QHash<QString, QString> header = parseHeader(fromShiftJis(bytes.mid(PrefixSize, headerSize)));
     if (!header.contains(QStringLiteral("DATAKIND")) || header.value(QStringLiteral("DATAKIND")) != DataKind)
-        return refuse(WrongDiskMessage);
+        return refuse(WrongArchiveText(notOurs));
     const QString diskText = header.value(QStringLiteral("DISKNO"));
-    if (diskText != QString::number(diskNo))
-        return refuse(WrongDiskMessage + QStringLiteral("\rこれは ") + diskText + QStringLiteral("枚目です"));
+    bool numbered = false;
+    const int fileDiskNo = diskText.toInt(&numbered);
+    if (!numbered || fileDiskNo < 1)
+        return refuse(WrongArchiveText(QStringLiteral("ファイルが壊れています（見出しに何枚目かの記録がありません）。")));
+    if (fileDiskNo != diskNo)
+        return refuse(WrongArchiveText(QStringLiteral("これは %1枚目です。%2枚目を指定してください。").arg(fileDiskNo).arg(diskNo)));
 
     const QString name = header.value(QStringLiteral("DATANAME"));
     const QString id = header.value(QStringLiteral("ID"));
@@ -715,7 +730,7 @@ TBackUp::ReadResult TBackUp::readVolume(int diskNo, bool &last)
         m_firstId = id;
         DataName = name;
     } else if (name != m_firstName || id != m_firstId) {
-        return refuse(WrongDiskMessage);
+        return refuse(WrongArchiveText(QStringLiteral("これは別のバックアップの %1枚目です。").arg(diskNo)));
     }
     m_data.append(bytes.constData() + PrefixSize + headerSize, bytes.size() - PrefixSize - headerSize);
     m_compressHeader = header.value(QStringLiteral("COMPRESS"));
@@ -739,6 +754,11 @@ bool TBackUp::readVolumes()
         }
     }
     return true;
+}
+
+QString TBackUp::WrongArchiveText(const QString &reason) const
+{
+    return WrongDiskMessage + QLatin1Char('\r') + QDir::toNativeSeparators(BackUpFileName) + QLatin1Char('\r') + reason;
 }
 
 TBackUp::ReadResult TBackUp::refuseArchive(const QString &text)
@@ -772,16 +792,19 @@ QString TBackUp::roomMessage(const QString &folder) const
 // are unpacked again, a block at a time, as they are written.
 QString TBackUp::unpackPayload(bool checkRoom)
 {
+    const auto damaged = [this](const QString &where) {
+        return WrongArchiveText(QStringLiteral("ファイルが壊れています（%1）。").arg(where));
+    };
     PayloadStream payload(m_data, m_compressHeader);
     QByteArray lengthBytes(8, '\0');
     if (!payload.read(lengthBytes.data(), 8))
-        return WrongDiskMessage;
+        return damaged(QStringLiteral("中身の始めで切れています"));
     const qint64 listSize = readInt64(lengthBytes, 0);
     if (listSize < 0 || listSize > MaxListSize)
-        return WrongDiskMessage;
+        return damaged(QStringLiteral("ファイルの一覧の長さ %1 が正しくありません").arg(listSize));
     m_listText = QByteArray(qsizetype(listSize), Qt::Uninitialized);
     if (!payload.read(m_listText.data(), listSize))
-        return WrongDiskMessage;
+        return damaged(QStringLiteral("ファイルの一覧の途中で切れています"));
     m_filesStart = 8 + listSize;
 
     QStringList lines = fromShiftJis(m_listText).split(QStringLiteral("\r\n"));
@@ -789,13 +812,15 @@ QString TBackUp::unpackPayload(bool checkRoom)
         lines.removeLast();
     // An archive with nothing in it restores nothing: it is not what a backup makes.
     if (lines.isEmpty())
-        return WrongDiskMessage;
+        return damaged(QStringLiteral("ファイルの一覧が空です"));
     qint64 total = 0;
+    int lineNo = 0;
     for (const QString &line : std::as_const(lines)) {
+        const QString badLine = QStringLiteral("ファイルの一覧の %1 行目が正しくありません").arg(++lineNo);
         // A name may itself hold '=', the size never does.
         const qsizetype eq = line.lastIndexOf(u'=');
         if (eq < 0)
-            return WrongDiskMessage;
+            return damaged(badLine);
         const QString name = line.left(eq);
         const QString sizeText = line.mid(eq + 1);
         bool ok = !sizeText.isEmpty() && sizeText.size() <= 15;
@@ -806,10 +831,10 @@ QString TBackUp::unpackPayload(bool checkRoom)
         // it were written.
         if (!ok || !isBareFileName(name) || QFile::encodeName(name).size() > MaxEntryNameBytes
             || (AcceptEntryName && !AcceptEntryName(name)))
-            return WrongDiskMessage;
+            return damaged(badLine);
         total += size;
         if (total > (qint64(1) << 50))
-            return WrongDiskMessage;
+            return damaged(badLine);
         m_entries.append(Entry{name, size});
     }
     m_entriesTotal = total;
@@ -817,15 +842,19 @@ QString TBackUp::unpackPayload(bool checkRoom)
     // to what is left of it.
     if (m_compressHeader != QStringLiteral("1") && m_compressHeader != QStringLiteral("2")
         && total != m_data.size() - m_filesStart)
-        return WrongDiskMessage;
+        return damaged(total > m_data.size() - m_filesStart ? QStringLiteral("中身が一覧より短く、途中で切れています")
+                                                            : QStringLiteral("中身のあとに一覧にないバイトがあります"));
     // The files must fit the drive they go to (the temporary folder's while
     // the restore folder is still to be chosen) before they are unpacked.
     const QString room = checkRoom ? roomMessage(RestoreDir) : QString();
     if (!room.isEmpty())
         return room;
     // Exactly the bytes the list declares, and nothing after them.
-    if (!payload.skip(total) || !payload.atEnd())
-        return WrongDiskMessage;
+    for (const Entry &entry : std::as_const(m_entries))
+        if (!payload.skip(entry.size))
+            return damaged(QStringLiteral("「%1」の中身で切れているか、読めません").arg(entry.name));
+    if (!payload.atEnd())
+        return damaged(QStringLiteral("中身のあとに一覧にないバイトがあります"));
     return QString();
 }
 
@@ -912,7 +941,7 @@ bool TBackUp::WriteRestoredFiles()
 
     PayloadStream payload(m_data, m_compressHeader);
     if (!payload.skip(m_filesStart))
-        throw EBackUpError(WrongDiskMessage);
+        throw EBackUpError(WrongArchiveText(QStringLiteral("ファイルが壊れています（ファイルの一覧で切れています）。")));
     QByteArray block(RestoreBlock, Qt::Uninitialized);
     qint64 done = 0;
     qint64 bytesDone = 0;
@@ -925,7 +954,8 @@ bool TBackUp::WriteRestoredFiles()
         for (qint64 left = entry.size; left > 0;) {
             const qint64 take = std::min<qint64>(left, RestoreBlock);
             if (!payload.read(block.data(), take))
-                throw EBackUpError(WrongDiskMessage);
+                throw EBackUpError(WrongArchiveText(
+                    QStringLiteral("ファイルが壊れています（「%1」の中身で切れているか、読めません）。").arg(entry.name)));
             if (file.write(block.constData(), take) != take) {
                 const int systemError = errno;
                 throw EBackUpError(restoreWriteError(systemError, qt_error_string(systemError), target));

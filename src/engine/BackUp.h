@@ -131,6 +131,9 @@ public:
     static std::optional<QByteArray> zlibDecompress(const QByteArray &data);
 
     static const QString WrongDiskMessage;
+    // The refusal of the archive being read: WrongDiskMessage, its file and
+    // the reason (not there, not an archive of this program, damaged where).
+    QString WrongArchiveText(const QString &reason) const;
     // The default of onMessage: a message dialog of the kind, Yes/No or OK/Cancel.
     static bool showMessage(MessageKind kind, Buttons buttons, const QString &text);
 

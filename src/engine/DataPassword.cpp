@@ -282,7 +282,13 @@ QString TDatMod::PasswordChangeRefusal()
     ::close(fd);
     ::unlink(probe.constData());
     if (TMyMemIniFile *ini = m_data.BookIni()) {
-        const QString why = ini->writeRefusal();
+        // A settings file its user made read-only is not one to replace,
+        // though its folder would let the rename through.
+        struct stat st;
+        const QString why = ::stat(QFile::encodeName(ini->fileName()).constData(), &st) == 0 && S_ISREG(st.st_mode)
+                && (st.st_mode & S_IWUSR) == 0
+            ? QStringLiteral("ファイルが読み取り専用です。")
+            : ini->writeRefusal();
         if (!why.isEmpty())
             return QStringLiteral("家計簿の設定ファイルに書き込めません。\r") + ini->fileName() + QLatin1Char('\r') + why;
     }

@@ -27,6 +27,7 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/db/Database.h"
+#include "platform/system/Folders.h"
 #include "platform/db/KeptTotalsNames.h"
 
 using namespace Qt::StringLiterals;
@@ -259,6 +260,46 @@ private slots:
         QCOMPARE(archiveName(written), u"家計簿1"_s);
         QCOMPARE(book().reg->readString("BackUp", "BackUpFileName", QString()), written);
         QCOMPARE(BookIniOf(book())->readString("BackUp", "BackUpFileName", QString()), written);
+    }
+
+    // The restore window proposes a file in a folder that is there; a
+    // restore it cannot make names the file and why (not there, not an
+    // archive of this program, damaged where), and the book stays open.
+    void refusedRestoreNamesTheFileAndWhy_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("not there") << u"none"_s << u"このファイルはありません。"_s;
+        QTest::newRow("not an archive") << u"text"_s << u"このプログラムのバックアップファイルではありません。"_s;
+        QTest::newRow("damaged") << u"cut"_s << u"ファイルが壊れています（「"_s;
+    }
+    void refusedRestoreNamesTheFileAndWhy()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, why);
+        makeBook(u"家計簿1"_s);
+        QVERIFY(!QFileInfo::exists(Folders::desktopFolder()));
+        QVERIFY(openBook(u"家計簿1"_s));
+        TFormBackUp form(book());
+        form.BackUpMode = false;
+        form.FormShow();
+        const QString proposed = form.LbEditFileName->text();
+        QVERIFY2(QFileInfo(QFileInfo(proposed).absolutePath()).isDir(), qPrintable(proposed));
+        if (file == u"text") {
+            QFile text(proposed);
+            QVERIFY(text.open(QIODevice::WriteOnly) && text.write("家計簿のメモ\n") > 0);
+        } else if (file == u"cut") {
+            QCOMPARE(archiveOf(u"家計簿1"_s, proposed), proposed);
+            QVERIFY(openBook(u"家計簿1"_s));
+            QFile archive(proposed);
+            QVERIFY(archive.resize(archive.size() / 2));
+        }
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, TBackUp::WrongDiskMessage + u"\r"_s + proposed + u"\r"_s + why);
+        RunBackUpWindow(form, false, proposed);
+        QVERIFY(dialogs.done());
+        QVERIFY(dm->bookData().DataOpen);
+        QCOMPARE(dm->BookName, u"家計簿1"_s);
     }
 
     void failedBackUpKeepsTheBookOpenAndTheFormerName()

@@ -16,6 +16,8 @@
 #include "platform/system/ShiftJis.h"
 #include "platform/ui/Dialogs.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString MediaFull = QStringLiteral("メディアがいっぱいです。\r他のメディアを入れて OK を押してください。");
@@ -316,48 +318,49 @@ private slots:
         QTest::addColumn<QString>("message");
         const QByteArray good = payload("a.txt=3\r\n", "abc");
         const QByteArray h0 = header("Kind", 1, false, 0);
-        const QString wrong = TBackUp::WrongDiskMessage;
+        // The part of the reason that tells the fault; the file is named before it.
+        const QString line1 = u"ファイルが壊れています（ファイルの一覧の 1 行目が正しくありません）。"_s;
         QTest::newRow("control: good archive") << volume(h0, good) << QString();
-        QTest::newRow("not an archive") << QByteArray("hello world, not an archive at all") << wrong;
-        QTest::newRow("cut inside the prefix") << volume(h0, good).left(17) << wrong;
-        QTest::newRow("cut inside the header") << volume(h0, good).left(40) << wrong;
-        QTest::newRow("cut inside the files") << volume(h0, good).chopped(1) << wrong;
-        QTest::newRow("extra bytes after the files") << volume(h0, good + "x") << wrong;
+        QTest::newRow("not an archive") << QByteArray("hello world, not an archive at all") << u"このプログラムのバックアップファイルではありません。"_s;
+        QTest::newRow("cut inside the prefix") << volume(h0, good).left(17) << u"ファイルが壊れています（17 バイトで切れています）。"_s;
+        QTest::newRow("cut inside the header") << volume(h0, good).left(40) << u"の見出しの長さ"_s;
+        QTest::newRow("cut inside the files") << volume(h0, good).chopped(1) << u"ファイルが壊れています（中身が一覧より短く、途中で切れています）。"_s;
+        QTest::newRow("extra bytes after the files") << volume(h0, good + "x") << u"ファイルが壊れています（中身のあとに一覧にないバイトがあります）。"_s;
         QTest::newRow("header length beyond the file")
-            << QByteArray("KirBackUpData") + le64(1000) + h0 + good << wrong;
-        QTest::newRow("negative header length") << QByteArray("KirBackUpData") + le64(-5) + h0 + good << wrong;
-        QTest::newRow("list length beyond the data") << volume(h0, le64(500) + "a.txt=3\r\nabc") << wrong;
-        QTest::newRow("negative list length") << volume(h0, le64(-1) + "a.txt=3\r\nabc") << wrong;
-        QTest::newRow("size beyond the data") << volume(h0, payload("a.txt=4000000000000\r\n", "abc")) << wrong;
-        QTest::newRow("size not a number") << volume(h0, payload("a.txt=-3\r\n", "abc")) << wrong;
-        QTest::newRow("line without size") << volume(h0, payload("a.txt\r\n", "abc")) << wrong;
+            << QByteArray("KirBackUpData") + le64(1000) + h0 + good << u"14 バイト目の見出しの長さ 1000 が"_s;
+        QTest::newRow("negative header length") << QByteArray("KirBackUpData") + le64(-5) + h0 + good << u"14 バイト目の見出しの長さ -5 が"_s;
+        QTest::newRow("list length beyond the data") << volume(h0, le64(500) + "a.txt=3\r\nabc") << u"ファイルが壊れています（ファイルの一覧の途中で切れています）。"_s;
+        QTest::newRow("negative list length") << volume(h0, le64(-1) + "a.txt=3\r\nabc") << u"ファイルが壊れています（ファイルの一覧の長さ -1 が正しくありません）。"_s;
+        QTest::newRow("size beyond the data") << volume(h0, payload("a.txt=4000000000000\r\n", "abc")) << u"ファイルが壊れています（中身が一覧より短く、途中で切れています）。"_s;
+        QTest::newRow("size not a number") << volume(h0, payload("a.txt=-3\r\n", "abc")) << u"ファイルが壊れています（ファイルの一覧の 1 行目が正しくありません）。"_s;
+        QTest::newRow("line without size") << volume(h0, payload("a.txt\r\n", "abc")) << u"ファイルが壊れています（ファイルの一覧の 1 行目が正しくありません）。"_s;
         QTest::newRow("run-length pair without count")
-            << volume(header("Kind", 1, false, 1), QByteArray("\x09\0\0\x06" "a.txt=3\r\nabcbb", 18)) << wrong;
+            << volume(header("Kind", 1, false, 1), QByteArray("\x09\0\0\x06" "a.txt=3\r\nabcbb", 18)) << u"ファイルが壊れています（"_s;
         QTest::newRow("zlib cut short")
-            << volume(header("Kind", 1, false, 2), TBackUp::zlibCompress(good, 2).chopped(4)) << wrong;
-        QTest::newRow("kind with a trailing blank") << volume(header("Kind ", 1, false, 0), good) << wrong;
+            << volume(header("Kind", 1, false, 2), TBackUp::zlibCompress(good, 2).chopped(4)) << u"ファイルが壊れています（"_s;
+        QTest::newRow("kind with a trailing blank") << volume(header("Kind ", 1, false, 0), good) << u"このプログラムのバックアップファイルではありません。"_s;
         QTest::newRow("second volume first")
-            << volume(header("Kind", 2, false, 0), good) << wrong + QStringLiteral("\rこれは 2枚目です");
-        QTest::newRow("parent folder") << volume(h0, payload("../a.txt=3\r\n", "abc")) << wrong;
-        QTest::newRow("dot dot") << volume(h0, payload("..=3\r\n", "abc")) << wrong;
-        QTest::newRow("sub folder") << volume(h0, payload("sub/a.txt=3\r\n", "abc")) << wrong;
-        QTest::newRow("windows separators") << volume(h0, payload("..\\..\\a.txt=3\r\n", "abc")) << wrong;
-        QTest::newRow("absolute path") << volume(h0, payload("/tmp/a.txt=3\r\n", "abc")) << wrong;
-        QTest::newRow("drive path") << volume(h0, payload("C:\\a.txt=3\r\n", "abc")) << wrong;
-        QTest::newRow("empty name") << volume(h0, payload("=3\r\n", "abc")) << wrong;
-        QTest::newRow("no entries") << volume(h0, payload("", "")) << wrong;
-        QTest::newRow("engine journal") << volume(h0, payload("PomuZenitData.db-journal=3\r\n", "abc")) << wrong;
-        QTest::newRow("engine wal") << volume(h0, payload("PomuZenitData.db-wal=3\r\n", "abc")) << wrong;
-        QTest::newRow("engine shm") << volume(h0, payload("PomuZenitData.db-SHM=3\r\n", "abc")) << wrong;
-        QTest::newRow("lock file") << volume(h0, payload("PomuZenitData.lck=3\r\n", "abc")) << wrong;
+            << volume(header("Kind", 2, false, 0), good) << u"これは 2枚目です。1枚目を指定してください。"_s;
+        QTest::newRow("parent folder") << volume(h0, payload("../a.txt=3\r\n", "abc")) << line1;
+        QTest::newRow("dot dot") << volume(h0, payload("..=3\r\n", "abc")) << line1;
+        QTest::newRow("sub folder") << volume(h0, payload("sub/a.txt=3\r\n", "abc")) << line1;
+        QTest::newRow("windows separators") << volume(h0, payload("..\\..\\a.txt=3\r\n", "abc")) << line1;
+        QTest::newRow("absolute path") << volume(h0, payload("/tmp/a.txt=3\r\n", "abc")) << line1;
+        QTest::newRow("drive path") << volume(h0, payload("C:\\a.txt=3\r\n", "abc")) << line1;
+        QTest::newRow("empty name") << volume(h0, payload("=3\r\n", "abc")) << line1;
+        QTest::newRow("no entries") << volume(h0, payload("", "")) << u"ファイルが壊れています（ファイルの一覧が空です）。"_s;
+        QTest::newRow("engine journal") << volume(h0, payload("PomuZenitData.db-journal=3\r\n", "abc")) << line1;
+        QTest::newRow("engine wal") << volume(h0, payload("PomuZenitData.db-wal=3\r\n", "abc")) << line1;
+        QTest::newRow("engine shm") << volume(h0, payload("PomuZenitData.db-SHM=3\r\n", "abc")) << line1;
+        QTest::newRow("lock file") << volume(h0, payload("PomuZenitData.lck=3\r\n", "abc")) << line1;
         // Refused whole before the first file is written, not once that is done.
         QTest::newRow("name longer than a folder takes")
-            << volume(h0, payload("a.txt=3\r\n" + QByteArray(300, 'n') + "=3\r\n", "abcdef")) << wrong;
+            << volume(h0, payload("a.txt=3\r\n" + QByteArray(300, 'n') + "=3\r\n", "abcdef")) << u"ファイルが壊れています（ファイルの一覧の 2 行目が正しくありません）。"_s;
         QTest::newRow("zlib holding more than listed")
             << volume(header("Kind", 1, false, 2), TBackUp::zlibCompress(good + QByteArray(100000, '\0'), 2))
-            << wrong;
+            << u"ファイルが壊れています（中身のあとに一覧にないバイトがあります）。"_s;
         QTest::newRow("list longer than any book's")
-            << volume(h0, le64(2 << 20) + QByteArray(2 << 20, 'a') + "=3\r\nabc") << wrong;
+            << volume(h0, le64(2 << 20) + QByteArray(2 << 20, 'a') + "=3\r\nabc") << u"ファイルが壊れています（ファイルの一覧の長さ 2097152 が正しくありません）。"_s;
     }
     void refusal()
     {
@@ -382,7 +385,10 @@ private slots:
             return;
         }
         QVERIFY(!restored);
-        QCOMPARE(dialogs.shown, QStringList{message});
+        QCOMPARE(dialogs.shown.size(), 1);
+        const QString named = TBackUp::WrongDiskMessage + QStringLiteral("\r") + path + QStringLiteral("\r");
+        QVERIFY2(dialogs.shown.first().startsWith(named) && dialogs.shown.first().contains(message),
+                 qPrintable(dialogs.shown.first()));
         // On a fixed drive the same file would only be refused again: OK alone, and the restore ends.
         QVERIFY(dialogs.kinds.first() == std::pair(TBackUp::MessageKind::Error, TBackUp::Buttons::Ok));
         QVERIFY(!handlerCalled);
@@ -414,7 +420,8 @@ private slots:
         setUpRestore(r, dialogs, QStringLiteral("Kind"), path, env.path(QStringLiteral("out")));
         dialogs.answers << true << true << true << true << true;
         QVERIFY(!r.Restore());
-        QCOMPARE(dialogs.shown, QStringList{TBackUp::WrongDiskMessage});
+        QCOMPARE(dialogs.shown.size(), 1);
+        QVERIFY(dialogs.shown.first().startsWith(TBackUp::WrongDiskMessage + QStringLiteral("\r") + path));
         QVERIFY(dialogs.kinds.first() == std::pair(TBackUp::MessageKind::Error, TBackUp::Buttons::Ok));
     }
 
@@ -718,7 +725,8 @@ private slots:
         QVERIFY(r.Restore());
         QCOMPARE(restoreDialogs.shown,
                  (QStringList{QStringLiteral("1つ目のメディアを入れてください。"),
-                              TBackUp::WrongDiskMessage + QStringLiteral("\rこれは 2枚目です"),
+                              TBackUp::WrongDiskMessage + QStringLiteral("\r") + archive
+                                  + QStringLiteral("\rこれは 2枚目です。1枚目を指定してください。"),
                               QStringLiteral("1つ目のメディアを入れてください。"),
                               QStringLiteral("2つ目のメディアを入れてください。"),
                               QStringLiteral("3つ目のメディアを入れてください。"), MakeRestoreDir}));

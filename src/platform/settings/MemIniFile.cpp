@@ -161,22 +161,10 @@ QString MemIniFile::writeRefusal() const
     if (target.isDir())
         return QStringLiteral("同じ名前のフォルダがあります。");
     // The file is replaced by a rename, which its folder allows whatever the
-    // file's own mode; but a file its user made read-only is not one to
-    // replace, and one the file system keeps unchangeable refuses the rename
-    // (root included) only once everything before it is done.
-    const QByteArray fileName = QFile::encodeName(m_fileName);
-    struct stat st;
-    if (::lstat(fileName.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-        if ((st.st_mode & S_IWUSR) == 0)
-            return QStringLiteral("ファイルが読み取り専用です。");
-        if (::access(fileName.constData(), W_OK) != 0) {
-            const int error = errno;
-            if (error != EPERM)
-                return reasonOf(error);
-            return QStringLiteral("ファイルが変更できないように設定されています。\n（詳細）")
-                + QString::fromLocal8Bit(std::strerror(error));
-        }
-    }
+    // file's own mode; but one the file system keeps unchangeable refuses the
+    // rename (root's too) only once everything before it is done.
+    if (FileOps::isUnchangeable(m_fileName))
+        return QStringLiteral("ファイルが変更できないように設定されています。");
     // A folder still to be made is made by the write in the nearest one
     // there: that one must take it, and must be a folder.
     QString folder = QDir::cleanPath(target.absolutePath());

@@ -73,6 +73,10 @@ void makePrivate(const QString &folder);
 // and folders are left as they are).
 void makeFilesPrivate(const QStringList &files);
 
+// Whether the file system keeps path from being changed, replaced or removed
+// (its immutable or append-only flag), which root too is held to.
+bool isUnchangeable(const QString &path);
+
 // Writes all `size` bytes to the open file `fd`, again after an interrupted
 // or short write. 0 when done, else the system's error (ENOSPC for a write
 // that took nothing).
