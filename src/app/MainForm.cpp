@@ -29,6 +29,7 @@
 #include "controls/ControlUtils.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
+#include "engine/BookFolders.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
@@ -39,6 +40,7 @@
 #include "pagekit/PageWidgets.h"
 #include "platform/db/Abort.h"
 #include "platform/db/Table.h"
+#include "platform/settings/MemIniFile.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HintSwitch.h"
@@ -888,6 +890,21 @@ namespace {
 const QString SettingsKeptText =
     QStringLiteral("変更した設定はこのプログラムを終了するまで覚えておき、書き込めるようになったときに保存します。");
 
+// The books the user's settings list in memory but not on the disk: made or
+// added while the settings could not be written, the next start would not
+// find them, so the user is told where each one is.
+QString unregisteredBooksText(TMyRegistryIniFile *reg)
+{
+    const MemIniFile onDisk(reg->fileName());
+    QString text;
+    for (const QString &name : BookNames(reg))
+        if (!onDisk.valueExists(QStringLiteral("DataFolders"), name))
+            text += QStringLiteral("\r\r家計簿「%1」はユーザー設定に登録されていないため、次の起動では開かれません。"
+                                   "家計簿は次のフォルダにあります。\r%2")
+                        .arg(name, BookFolder(reg, name));
+    return text;
+}
+
 } // namespace
 
 void TMainForm::sayUnwritableSettings()
@@ -928,7 +945,8 @@ void TMainForm::finishCloseWrites()
         text = QStringLiteral("ユーザー設定のフォルダに書き込めません。\r") + QFileInfo(reg->fileName()).absolutePath()
             + QStringLiteral("\r") + reg->writeRefusal();
     if (!text.isEmpty())
-        MessageDlg(text + QStringLiteral("\r\r変更した設定は保存されていません。"), MsgDlgType::Warning, mbOK);
+        MessageDlg(text + QStringLiteral("\r\r変更した設定は保存されていません。") + (reg ? unregisteredBooksText(reg) : QString()),
+                   MsgDlgType::Warning, mbOK);
 }
 
 void TMainForm::ShowBookPages()

@@ -1,16 +1,69 @@
 #include "dialogs/BookStartup.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "dialogs/FormNewData.h"
 #include "dialogs/FormSelectData.h"
 #include "dialogs/FormStartData.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookFolders.h"
 #include "engine/DatMod.h"
+#include "engine/MyRegistryIniFile.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
 
+// Why the user's settings file, there, cannot be read; empty when it is not
+// there (a first start) or reads.
+QString unreadableSettings(const QString &file)
+{
+    const QFileInfo info(file);
+    if (info.isDir())
+        return QStringLiteral("同じ名前のフォルダがあります。");
+    if (!info.exists())
+        return QString();
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.errorString();
+    f.read(1);
+    return f.error() == QFileDevice::NoError ? QString() : f.errorString();
+}
+
+// Settings that are there but cannot be read make no first start: the book
+// they named is looked for where new books go and offered as it is, before
+// the wizard would propose its name and folder again. True when it opened.
+bool offerBookOfUnreadableSettings(TDatMod &dm)
+{
+    TMyRegistryIniFile *const reg = dm.UserIni();
+    const QString why = unreadableSettings(reg->fileName());
+    if (why.isEmpty())
+        return false;
+    QStringList books;
+    for (const QString &place : {dm.GetDataPlace(), TFormNewData::dedicatedFolder(), TFormNewData::myDocumentsFolder()})
+        books << BooksUnder(place);
+    books.removeDuplicates();
+    if (books.isEmpty())
+        return false;
+    QString folder = books.first();
+    const qint64 lines = BookLineCount(folder);
+    const QString held = lines >= 0 ? QStringLiteral("明細 %1 行").arg(lines) : QStringLiteral("明細の行数は読めません");
+    if (MessageDlg(QStringLiteral("ユーザー設定ファイルを読み込めません。\r") + reg->fileName() + QLatin1Char('\r') + why
+                       + QStringLiteral("\r\r次のフォルダに家計簿があります（%1）。\r").arg(held) + folder
+                       + QStringLiteral("\rこの家計簿を開きますか？\r「いいえ」では新しい家計簿を作成します。"),
+                   MsgDlgType::Warning, mbYesNo)
+        != mrYes)
+        return false;
+    const QString name = QFileInfo(folder).fileName();
+    RegisterBook(reg, name, folder, true);
+    dm.OpenDataFolder(name, folder);
+    return true;
+}
+
 bool makeFirstBook(TDatMod &dm, const std::function<int()> &importVer1)
 {
+    if (offerBookOfUnreadableSettings(dm))
+        return true;
     TFormNewData wizard(dm);
     if (!wizard.SelectBaseFolder())
         return false;

@@ -208,8 +208,10 @@ bool TFormNewData::SelectBaseFolder()
     return true;
 }
 
-bool TFormNewData::AskNewBookNameAndPlace(QString &name, QString &place)
+bool TFormNewData::AskNewBookNameAndPlace(QString &name, QString &place, bool *existingBook)
 {
+    if (existingBook)
+        *existingBook = false;
     TFormInputNewName form(this);
     form.setTitle(QStringLiteral("データの名称を入力してください。"), Qt::black);
     form.DirEditEditKakeiboDir->setText(m_dm.GetDataPlace());
@@ -240,6 +242,25 @@ bool TFormNewData::AskNewBookNameAndPlace(QString &name, QString &place)
         if (!CheckBookName(name))
             continue;
         const QString folder = JoinPath(place, name);
+        if (HoldsBook(folder)) {
+            // A book's lines are never replaced by an empty book: it is
+            // opened as it is, or another name or place is asked.
+            const qint64 lines = BookLineCount(folder);
+            const QString held = QStringLiteral("このフォルダにはすでに家計簿があります（%1）。\r")
+                                     .arg(lines >= 0 ? QStringLiteral("明細 %1 行").arg(lines)
+                                                     : QStringLiteral("明細の行数は読めません"))
+                + folder;
+            if (!existingBook) {
+                MessageDlg(held + QStringLiteral("\r別の名称か場所を指定してください。"), MsgDlgType::Warning, mbOK);
+                continue;
+            }
+            if (MessageDlg(held + QStringLiteral("\rこの家計簿を開きますか？\r「いいえ」では名称か場所を指定し直します。"),
+                           MsgDlgType::Confirmation, mbYesNo)
+                != mrYes)
+                continue;
+            *existingBook = true;
+            return true;
+        }
         if (QFileInfo::exists(folder)
             && MessageDlg(QStringLiteral("このフォルダはすでに存在します。\rこのフォルダを使用しますか？\r") + folder,
                           MsgDlgType::Information, mbYesNo)
@@ -249,12 +270,14 @@ bool TFormNewData::AskNewBookNameAndPlace(QString &name, QString &place)
     }
 }
 
-bool TFormNewData::AskNewBookFolder(QString &name, QString &folder)
+bool TFormNewData::AskNewBookFolder(QString &name, QString &folder, bool *existingBook)
 {
     QString place;
-    if (!AskNewBookNameAndPlace(name, place))
+    if (!AskNewBookNameAndPlace(name, place, existingBook))
         return false;
     folder = JoinPath(place, name);
+    if (existingBook && *existingBook)
+        return true;
     // Synced into its parent (and each parent made with it), so that the book
     // said made does not lose its folder to a power cut.
     QString why;
@@ -269,13 +292,15 @@ bool TFormNewData::CreateNewBook()
 {
     QString name = ::NewBookName(m_dm.UserIni());
     QString folder;
-    if (!AskNewBookFolder(name, folder))
+    bool existing = false;
+    if (!AskNewBookFolder(name, folder, &existing))
         return false;
-    if (!CreateBookFromTemplate(folder))
+    if (!existing && !CreateBookFromTemplate(folder))
         return false;
     NewBookName = name;
     RegisterBook(m_dm.UserIni(), name, folder, true);
-    MessageDlg(name + QStringLiteral("　を作成しました。"), MsgDlgType::Information, mbOK);
+    if (!existing)
+        MessageDlg(name + QStringLiteral("　を作成しました。"), MsgDlgType::Information, mbOK);
     m_dm.OpenDataFolder(name, folder);
     return true;
 }

@@ -63,7 +63,8 @@ public:
     // "CurrentFolders"/"DataPlace"; false when cancelled.
     bool SelectBaseFolder();
     // Makes a new book from the template under a name and place asked of the
-    // user; true when it was made, registered and pointed at.
+    // user; true when it was made, registered and pointed at. A book found
+    // in the folder asked for is opened as it is when the user says so.
     bool CreateNewBook();
     // Shows the choice page (the management page's entry); mrOk when a book
     // was made or copied.
@@ -73,9 +74,13 @@ public:
     bool CopyBook();
 
     // Name and place of a new book, asked until the name is free and usable.
-    bool AskNewBookNameAndPlace(QString &name, QString &place);
+    // A folder that already holds a book is never taken for a new one: said
+    // with its line count, it is offered to be opened as it is when
+    // existingBook is given (true then for はい), else another name or place
+    // is asked.
+    bool AskNewBookNameAndPlace(QString &name, QString &place, bool *existingBook = nullptr);
     // The same, and the book's folder made under the place.
-    bool AskNewBookFolder(QString &name, QString &folder);
+    bool AskNewBookFolder(QString &name, QString &folder, bool *existingBook = nullptr);
 
     // Handlers of the pages' buttons (tests call them as the user would click).
     void ActiOKExecute();

@@ -5,8 +5,10 @@
 #include <QFileInfo>
 
 #include "engine/BackUp.h"
+#include "engine/BookSchema.h"
 #include "engine/DatModBackUp.h"
 #include "engine/MyRegistryIniFile.h"
+#include "platform/db/Database.h"
 #include "platform/prompt/Messages.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Folders.h"
@@ -113,6 +115,35 @@ bool CreateBookFromTemplate(const QString &folder)
         MessageDlg(e.message(), MsgDlgType::Error, mbOK);
         return false;
     }
+}
+
+bool HoldsBook(const QString &folder)
+{
+    return QFileInfo(QDir(folder).filePath(BookSchema::databaseFileName())).isFile();
+}
+
+qint64 BookLineCount(const QString &folder)
+{
+    if (!HoldsBook(folder))
+        return -1;
+    try {
+        Database db;
+        db.open(QDir(folder).filePath(BookSchema::databaseFileName()));
+        // Row 0 is the carried-over balance every book has, no line of the user's.
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Master WHERE DATANO <> 0")).toLongLong();
+    } catch (const EDatabaseError &) {
+        return -1;
+    }
+}
+
+QStringList BooksUnder(const QString &place)
+{
+    QStringList books;
+    const QFileInfoList folders = QDir(place).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &folder : folders)
+        if (HoldsBook(folder.filePath()))
+            books << folder.filePath();
+    return books;
 }
 
 QStringList BookNames(TMyRegistryIniFile *userStore)

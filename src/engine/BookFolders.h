@@ -39,6 +39,14 @@ QString TemplateFileName();
 bool CreateBookFromTemplate(const QString &folder);
 
 // The registered books, by name in the store's order.
+// Whether folder holds a book (its database file).
+bool HoldsBook(const QString &folder);
+// The journal lines of the book in folder, read without changing it; -1 when
+// they cannot be counted (a book with a data password, a damaged one).
+qint64 BookLineCount(const QString &folder);
+// The books in the folders directly under place (a place of new books).
+QStringList BooksUnder(const QString &place);
+
 QStringList BookNames(TMyRegistryIniFile *userStore);
 bool IsRegisteredBook(TMyRegistryIniFile *userStore, const QString &name);
 QString BookFolder(TMyRegistryIniFile *userStore, const QString &name);
