@@ -12,11 +12,7 @@
 #include "engine/MyRegistryIniFile.h"
 #include "platform/ui/Dialogs.h"
 
-namespace {
-
-// Why the user's settings file, there, cannot be read; empty when it is not
-// there (a first start) or reads.
-QString unreadableSettings(const QString &file)
+QString UnreadableSettingsReason(const QString &file)
 {
     const QFileInfo info(file);
     if (info.isDir())
@@ -30,13 +26,15 @@ QString unreadableSettings(const QString &file)
     return f.error() == QFileDevice::NoError ? QString() : f.errorString();
 }
 
+namespace {
+
 // Settings that are there but cannot be read make no first start: the book
 // they named is looked for where new books go and offered as it is, before
 // the wizard would propose its name and folder again. True when it opened.
 bool offerBookOfUnreadableSettings(TDatMod &dm)
 {
     TMyRegistryIniFile *const reg = dm.UserIni();
-    const QString why = unreadableSettings(reg->fileName());
+    const QString why = UnreadableSettingsReason(reg->fileName());
     if (why.isEmpty())
         return false;
     QStringList books;

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <QString>
+
 #include "dialogs/EngineDialogs.h"
 
 class TDatMod;
@@ -18,6 +20,10 @@ class TDatMod;
 // management's, handed in by whoever installs the start-up); it gives a modal
 // result, only mrOk meaning a book was converted and the data module points
 // at it. Unset: that choice of the wizard ends like a cancel.
+
+// Why the user's settings file, there, cannot be read; empty when it is not
+// there (a first start) or reads. Such settings make no first start.
+QString UnreadableSettingsReason(const QString &file);
 
 // The first start: true when a new book was made (or converted) and the data
 // module points at it; otherwise the module's start-up counts as ended by the

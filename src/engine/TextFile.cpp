@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringList>
 
 #include "platform/system/SafeSaveFile.h"
 #include "platform/system/ShiftJis.h"

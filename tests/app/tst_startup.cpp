@@ -431,10 +431,12 @@ private slots:
         DialogQueue dialogs;
         dialogs.answer(mrOk, QStringLiteral("ユーザー設定のフォルダに設定を書き込めません。\r") + settingsFolder + u'\r');
         if (blocked != u"refuses") {
-            // Nothing read names a book: the welcome note and the wizard,
-            // whose キャンセル leaves the management page.
-            ModalForms::push([](QDialog &d) { return dynamic_cast<TFormFirstUse &>(d).windowTitle() == u"はじめに"
-                                                          ? int(mrOk) : int(mrCancel); });
+            // Nothing read names a book: the wizard, whose キャンセル leaves
+            // the management page, after the welcome note where no settings
+            // are there (a folder in their place is a user's who has seen it).
+            if (blocked == u"folder")
+                ModalForms::push([](QDialog &d) { return dynamic_cast<TFormFirstUse &>(d).windowTitle() == u"はじめに"
+                                                              ? int(mrOk) : int(mrCancel); });
             ModalForms::push([](QDialog &d) {
                 dynamic_cast<TFormNewData &>(d);
                 return int(mrCancel);

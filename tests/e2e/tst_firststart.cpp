@@ -29,7 +29,10 @@
 #include "imexport/FormHenkanKouza.h"
 #include "imexport/FormOldDataInport.h"
 #include "imexport/ImportVer1Data.h"
+#include "platform/db/Database.h"
 #include "platform/db/Table.h"
+#include "platform/system/Folders.h"
+#include "pagekit/PageNo.h"
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +91,106 @@ private slots:
             dm.CloseAndBackUp(true);
         }
         QVERIFY(QFile::exists(QDir::homePath() + "/Documents/PomuZenitDir/AutoBackUp/家計簿1_2.pbk"));
+    }
+
+    // A book made while the user's settings cannot be written: the close
+    // says it is not registered and where it is. At the next start the
+    // wizard proposes the same name and folder; the book found there is said
+    // with its line count and opened as it is, never replaced by an empty one.
+    void bookMadeWhileSettingsCannotBeWrittenIsFoundAgain()
+    {
+        TestEnv env;
+        ModalForms::clear();
+        const QString settingsFolder = QFileInfo(Folders::userSettingsFile()).absolutePath();
+        QVERIFY(QDir().mkpath(settingsFolder));
+        UnwritableFolder refusing(settingsFolder);
+        if (!refusing.ok())
+            QSKIP("no folder refuses new files here");
+        const QString folder = QDir::homePath() + u"/Documents/PomuZenitDir/家計簿1"_s;
+        const QString unwritable = u"ユーザー設定のフォルダに設定を書き込めません。\r"_s + settingsFolder + u'\r';
+        const QString unregistered = u"家計簿「家計簿1」はユーザー設定に登録されていないため、次の起動では開かれません。"
+                                     u"家計簿は次のフォルダにあります。\r"_s + folder;
+        const auto welcome = [](QDialog &d) {
+            return dynamic_cast<TFormFirstUse &>(d).windowTitle() == u"はじめに"_s ? int(mrOk) : int(mrCancel);
+        };
+        const auto memos = [&folder] {
+            Database db;
+            db.open(folder + u"/PomuZenitData.db"_s);
+            return db.scalar(u"SELECT COUNT(*) FROM Memo WHERE MEMO = '残す'"_s).toInt();
+        };
+        for (const bool first : {true, false}) {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, unwritable);
+            ModalForms::push(welcome);
+            AnswerFirstBookWizard(true);
+            if (first)
+                dialogs.answer(mrOk, u"家計簿1　を作成しました。"_s);
+            else
+                dialogs.answer(mrYes, u"このフォルダにはすでに家計簿があります（明細 "_s);
+            dialogs.answer(mrOk, unregistered);
+            Startup startup;
+            startup.prepareApplication();
+            startup.createModules();
+            TMainForm *window = startup.mainForm();
+            window->show();
+            QTRY_COMPARE(window->currentPageNo(), int(TPageNo::Deru));
+            QCOMPARE(ModalForms::pending(), 0);
+            QCOMPARE(startup.book().dm->DataFolder, folder);
+            if (first)
+                startup.book().dm->bookData().MainDatabase.exec(
+                    u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (900, '2024-05-01', '残す')"_s);
+            else
+                QVERIFY2(dialogs.shownTexts().join(u'|').contains(u"行）。\r"_s + folder + u"\rこの家計簿を開きますか？"_s),
+                         qPrintable(dialogs.shownTexts().join(u'|')));
+            QVERIFY(window->close());
+            QVERIFY(dialogs.done());
+            QCOMPARE(memos(), 1);
+        }
+    }
+
+    // Settings that are there but cannot be read (a folder in their place)
+    // are no first start: the start says so, naming the file, and offers the
+    // book found where new books go; はい opens it without the wizard.
+    void unreadableSettingsOfferTheBookThatIsThere()
+    {
+        TestEnv env;
+        ModalForms::clear();
+        const QString settings = Folders::userSettingsFile();
+        QString folder;
+        {
+            const TStartupDialogs windows;
+            TDatMod dm;
+            dm.SetWindows(windows);
+            DialogQueue dialogs;
+            AnswerFirstBookWizard(true);
+            dialogs.answer(mrOk, u"家計簿1　を作成しました。"_s);
+            QVERIFY(dm.OpenAtStartup());
+            QVERIFY(dialogs.done());
+            folder = dm.DataFolder;
+            dm.CloseAndBackUp(false);
+        }
+        QVERIFY(QFile::remove(settings) && QDir().mkpath(settings));
+
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"ユーザー設定のフォルダに設定を書き込めません。"_s);
+        dialogs.answer(mrYes, u"ユーザー設定ファイルを読み込めません。\r"_s + settings
+                                  + u"\r同じ名前のフォルダがあります。\r\r次のフォルダに家計簿があります（明細 "_s);
+        dialogs.answer(mrOk, u"家計簿「家計簿1」はユーザー設定に登録されていないため"_s);
+        {
+            Startup startup;
+            startup.prepareApplication();
+            startup.createModules();
+            TMainForm *window = startup.mainForm();
+            window->show();
+            QTRY_COMPARE(window->currentPageNo(), int(TPageNo::Deru));
+            QCOMPARE(ModalForms::pending(), 0);
+            QCOMPARE(startup.book().dm->DataFolder, folder);
+            QCOMPARE(startup.book().dm->BookName, u"家計簿1"_s);
+            QVERIFY(window->close());
+        }
+        QVERIFY(dialogs.done());
+        QVERIFY(dialogs.shownTexts().at(1).contains(u"行）。\r"_s + folder + u"\rこの家計簿を開きますか？"_s));
+        QVERIFY(QDir().rmdir(settings));
     }
 
     // A new user who presses キャンセル in the first-book wizard, in either
