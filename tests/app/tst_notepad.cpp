@@ -243,12 +243,13 @@ private slots:
         QVERIFY(pad->close());
         QTRY_VERIFY(!pad);
         QCOMPARE(bytesOf(file), u"買い物\r\n牛乳\n鷗😀"_s.toUtf8());
-        // Written as UTF-8, the notepad reads it so and asks nothing more.
+        // Written as UTF-8, the notepad reads it so and asks nothing more;
+        // the line that was last takes the file's usual line end.
         pad = new TFormMemoRandum(book.book());
         pad->Memo1->appendPlainText(u"追記"_s);
         QVERIFY(pad->close());
         QTRY_VERIFY(!pad);
-        QCOMPARE(bytesOf(file), u"買い物\r\n牛乳\n鷗😀\n追記"_s.toUtf8());
+        QCOMPARE(bytesOf(file), u"買い物\r\n牛乳\n鷗😀\r\n追記"_s.toUtf8());
         QVERIFY(dialogs.done());
     }
 

@@ -396,6 +396,29 @@ private slots:
         QCOMPARE(folder, place() + "/家計簿2");
     }
 
+    // A folder that holds a book is never taken for a new one: a copy says
+    // so, with the book's line count, and asks another name or place.
+    void folderHoldingABookIsNotTakenForACopy()
+    {
+        const QString held = place() + "/家計簿2";
+        QVERIFY(QDir().mkpath(held) && CreateBookFromTemplate(held));
+        const auto bytes = [&held] {
+            QFile f(held + "/PomuZenitData.db");
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
+        DialogQueue dialogs;
+        TFormNewData wizard(*dm);
+        typeNewName(u"家計簿2"_s);
+        dialogs.answer(mrOk, u"このフォルダにはすでに家計簿があります（明細 0 行）。\r"_s + held
+                                 + u"\r別の名称か場所を指定してください。"_s);
+        cancelForm();
+        QString name = u"家計簿2"_s, folder;
+        QVERIFY(!wizard.AskNewBookFolder(name, folder));
+        QVERIFY(dialogs.done());
+        QCOMPARE(bytes(), before);
+    }
+
     void copyKeepsOrEmptiesByOption_data()
     {
         QTest::addColumn<int>("option");
