@@ -514,6 +514,7 @@ private slots:
         QTest::mouseClick(s->FrBtnPrePayed, Qt::LeftButton);
         QCOMPARE(s->hits().size(), 1);
         QCOMPARE(s->hits().at(0).RECDATE, today);
+        QCOMPARE(s->hits().at(0).MEMOString, u"kiwi"_s);
         QCOMPARE(stored(today), u"kiwi"_s);
         // More typed into the same day with the window open, then Enter in
         // the search box.
@@ -521,7 +522,8 @@ private slots:
         s->EditSearch->clear();
         QTest::keyClicks(s->EditSearch, u"mango"_s);
         QTest::keyClick(s->EditSearch, Qt::Key_Return);
-        QTRY_COMPARE(s->hits().size(), 1);
+        QTRY_COMPARE(s->hits().value(0).MEMOString, u"kiwi mango"_s);
+        QCOMPARE(s->hits().size(), 1);
         QCOMPARE(stored(today), u"kiwi mango"_s);
         // A day the book will not take: said, the text stays, the list too.
         QTest::keyClicks(page->DBMemo1, u" plum"_s);
@@ -529,7 +531,7 @@ private slots:
                                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
         {
             DialogQueue dialogs;
-            dialogs.errorBox(u"日記を保存できませんでした。"_s);
+            dialogs.answer(mrOk, u"日記を保存できませんでした。"_s);
             s->EditSearch->clear();
             QTest::keyClicks(s->EditSearch, u"plum"_s);
             QTest::mouseClick(s->FrBtnPrePayed, Qt::LeftButton);
@@ -538,6 +540,7 @@ private slots:
         QCOMPARE(page->DBMemo1->toPlainText(), u"kiwi mango plum"_s);
         QCOMPARE(stored(today), u"kiwi mango"_s);
         QCOMPARE(s->hits().size(), 1);
+        QCOMPARE(s->hits().at(0).MEMOString, u"kiwi mango"_s);
         dm->bookData().MainDatabase.exec(u"DROP TRIGGER refuse_memo"_s);
     }
 
