@@ -692,10 +692,11 @@ private slots:
             QVERIFY2(on == 1, qPrintable(u"%1 on %2 sheets"_s.arg(name).arg(on)));
         }
         // Each sheet names the print and its period, and has the row titles.
+        // (A spaced-out title, 締 め 日, is words of their own on paper.)
+        static const QRegularExpression blanks(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
         QStringList titles;
         for (int r = table->fixedRows(); r < table->rowCount(); ++r)
-            if (const QString t = table->displayText(0, r).trimmed(); !t.isEmpty())
-                titles << t;
+            titles << table->displayText(0, r).split(blanks, Qt::SkipEmptyParts);
         QVERIFY(!titles.isEmpty());
         const QStringList heading = (page->ClrTabCntHyou->PeriodHeader() + u" 口座詳細"_s).split(u' ');
         for (int i = 0; i < read.size(); ++i) {
