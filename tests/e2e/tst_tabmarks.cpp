@@ -8,7 +8,9 @@
 #include "controls/FrameBtn.h"
 #include "dialogs/FormInputNewName.h"
 #include "dialogs/FormNewData.h"
+#include "dialogs/FormSelectData.h"
 #include "dialogs/ModalForm.h"
+#include "engine/BookFolders.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,7 +50,7 @@ private slots:
     }
     void cleanup() { dropWorld(); }
 
-    void newBookWithTheSettingsOnlyHasNoMarks()
+    void marksFollowTheOpenBook()
     {
         QVERIFY(start());
         QTRY_COMPARE(window->tabImageIndex(TPageNo::Iri), 3);
@@ -82,6 +84,23 @@ private slots:
         QVERIFY(window->SelectPage(TPageNo::Deru));
         QVERIFY(window->SelectPage(TPageNo::Nikki));
         QCOMPARE(marks(), QList<int>(5, 0));
+
+        // The first book opened again with 他の家計簿データを開く: its own marks
+        // come back with its expense page's figures.
+        QVERIFY(window->SelectPage(TPageNo::Kanri));
+        ModalForms::push([this](QDialog &d) {
+            auto &c = dynamic_cast<TFormSelectData &>(d);
+            c.SelectBook(int(BookNames(book().reg).indexOf(u"家計簿"_s)));
+            c.show();
+            QTest::mouseClick(c.ShpSimpleOpen, Qt::LeftButton);
+            return c.result();
+        });
+        QTest::mouseClick(kanri->FrBtnOtherOpen, Qt::LeftButton);
+        QTRY_COMPARE(dm->BookName, u"家計簿"_s);
+        QCOMPARE(ModalForms::pending(), 0);
+        QVERIFY(window->SelectPage(TPageNo::Deru));
+        QTRY_COMPARE(window->tabImageIndex(TPageNo::Iri), 3);
+        QVERIFY(dialogs.done());
     }
 };
 
