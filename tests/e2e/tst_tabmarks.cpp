@@ -65,6 +65,8 @@ private slots:
             QTest::mouseClick(w.FrBtnCopy, Qt::LeftButton);
             auto *settingsOnly = qobject_cast<QRadioButton *>(w.CopyItems->button(TFormNewData::CopySettingsOnly));
             QTest::mouseClick(settingsOnly, Qt::LeftButton, {}, QPoint(8, settingsOnly->height() / 2));
+            if (!settingsOnly->isChecked())
+                return int(mrCancel);
             QTest::mouseClick(w.ShpCopyExec, Qt::LeftButton);
             return w.result();
         });
