@@ -481,6 +481,9 @@ void TMainForm::installDataModuleHooks()
                 0, bookIni->ReadOrWriteInteger(QStringLiteral("State"), QStringLiteral("CurrencyDecimals"), 0), 4);
         SetTitleCaption();
         OrderPageTabs();
+        // The budget marks on the tabs were the book before's: the opened
+        // book shows none until its expense page has figured its own pace.
+        SetTabImagesByRate(0);
         // A book opened from the rescue layout: the pages come back once the
         // opening has finished (caches and holidays are read after this hook).
         if (m_rescue && m_firstShown)

@@ -155,6 +155,10 @@ QString TFormMemoSearch::PreviewText(const QString &memo)
 void TFormMemoSearch::Search()
 {
     m_pending = false;
+    // The day being typed into is searched as typed: it is written first, and
+    // a day that cannot be written keeps its text and stops the search.
+    if (m_diary && !m_diary->CommitForClose())
+        return;
     m_searchText = EditSearch->text();
     m_composedSearchText = m_searchText.normalized(QString::NormalizationForm_C);
     try {

@@ -217,22 +217,30 @@ void TFrameFieldMatch::FillPreview()
         const int source = r - 2 + (caption && columns > 0 ? 1 : 0);
         if (source >= records.size())
             break;
-        SoftGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(r - 1) + QStringLiteral("行目")));
+        // Named by the file's line, as the note and the rows read are: a
+        // record may take several lines, and blank lines count though they
+        // are no rows.
+        const ExchangeRecord &record = records.at(source);
+        SoftGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(record.line + 1) + QStringLiteral("行目")));
         if (columns == 0) {
-            SoftGrid1->setItem(r, 1, new QTableWidgetItem(records.at(source).text));
+            SoftGrid1->setItem(r, 1, new QTableWidgetItem(record.text));
             continue;
         }
-        const QStringList fields = SplitLine(records.at(source).text, delimiter, quote);
+        const QStringList fields = SplitLine(record.text, delimiter, quote);
         if (fields.size() > columns) {
-            // The line is named: in a file of thousands the user could not find it otherwise.
-            m_previewNote = QStringLiteral("フィールド数と、データ数が一致しません（%1行目）。\r"
-                                           "%1行目は区切り記号「%2」で %3 項目、%4行目は %5 項目です。")
-                                .arg(records.at(source).line + 1)
-                                .arg(KugiriName(delimiter))
-                                .arg(fields.size())
-                                .arg(records.value(0).line + 1)
-                                .arg(columns);
-            break;
+            // The first such line is named: in a file of thousands the user
+            // could not find it otherwise. It is shown whole, and so are the
+            // lines after it.
+            if (m_previewNote.isEmpty())
+                m_previewNote = QStringLiteral("フィールド数と、データ数が一致しません（%1行目）。\r"
+                                               "%1行目は区切り記号「%2」で %3 項目、%4行目は %5 項目です。")
+                                    .arg(record.line + 1)
+                                    .arg(KugiriName(delimiter))
+                                    .arg(fields.size())
+                                    .arg(records.value(0).line + 1)
+                                    .arg(columns);
+            if (SoftGrid1->columnCount() < fields.size() + 1)
+                SoftGrid1->setColumnCount(int(fields.size()) + 1);
         }
         for (int c = 0; c < fields.size(); ++c)
             SoftGrid1->setItem(r, c + 1, new QTableWidgetItem(fields.at(c)));

@@ -45,7 +45,8 @@ TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, const TBook &b
     preview->SetPaperOrientation(nkOrLandScape);
     preview->SaveSection = u"PreViewHyouFrameKouzaSyukei"_s;
     UsePrintFont(preview, table.font);
-    preview->SetHyouTitle(periodHeader);
+    // Named as the other table prints are: the period, then what is printed.
+    preview->SetHyouTitle(periodHeader + u" 口座詳細"_s);
     preview->SetSubTitle(subTitle);
     preview->SetGrid1(table, 0, table.cols - 1);
     preview->SetColumnPages(split ? 2 : 1);

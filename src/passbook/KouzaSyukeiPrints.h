@@ -37,6 +37,7 @@ void PrintSisanGaiyoReport(QWidget *parent, const TBook &book, const TBalanceShe
 // carried from page to page.
 void PrintTutyoReport(QWidget *parent, const TBook &book, const TTutyoPrintSource &source);
 // Detail view: the detail table as shown, with tall rows, under the period's
-// heading and the subtitle (the month mode the page shows).
+// heading and the print's name (口座詳細) and the subtitle (the month mode the
+// page shows); accounts beyond a sheet's width go on to further sheets.
 TFormPrintPreViewHyou *NewKouzaSyukeiHyouPreview(QWidget *parent, const TBook &book, const TGridSnapshot &table,
                                                  const QString &periodHeader, const QString &subTitle, bool split);

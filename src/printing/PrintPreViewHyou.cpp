@@ -61,7 +61,7 @@ void TFormPrintPreViewHyou::DrawPage(QPainter &canvas)
 {
     const Layout layout = layOut();
     if (Printing) {
-        const int last = qMin(EndPage, int(layout.sheets.size()) * m_columnPages);
+        const int last = qMin(EndPage, int(layout.sheets.size() * layout.columnPages.size()));
         for (int page = StartPage; page <= last; ++page) {
             PrintProgressStep(page);
             DrawingPage = page;
@@ -79,7 +79,8 @@ void TFormPrintPreViewHyou::DrawPreview()
     // The sheets follow the paper, the margins and the font: counted again
     // whenever the preview is drawn anew.
     if (!Printing && m_slots[0].used) {
-        const int pages = int(layOut().sheets.size()) * m_columnPages;
+        const Layout layout = layOut();
+        const int pages = int(layout.sheets.size() * layout.columnPages.size());
         if (pages != PageCount) {
             SetPageCount(pages);
             CurrentPage = DrawingPage = qBound(1, CurrentPage, pages);
@@ -101,6 +102,7 @@ TFormPrintPreViewHyou::Layout TFormPrintPreViewHyou::oneSheet() const
 TFormPrintPreViewHyou::Layout TFormPrintPreViewHyou::layOut()
 {
     Layout layout = oneSheet();
+    layOutColumns(layout, 0, 0);
     if (!m_slots[0].used)
         return layout;
     // The body as the printer has it.
@@ -118,11 +120,14 @@ TFormPrintPreViewHyou::Layout TFormPrintPreViewHyou::layOut()
         fontHeight = int(std::trunc(rowHeight * 0.85));
     if (rowHeight > fontHeight * 1.2)
         rowHeight = int(std::trunc(fontHeight * 1.2));
+    const int fittedRowHeight = rowHeight;
     if (OnCalcRowHeight)
         OnCalcRowHeight(this, rowHeight, fontHeight);
     // Rounding gives each row up to half a pixel more than its share.
-    if (fontHeight >= floor && qint64(rowHeight) * U <= room + U)
+    if (fontHeight >= floor && qint64(rowHeight) * U <= room + U) {
+        layOutColumns(layout, fontHeight, fittedRowHeight);
         return layout;
+    }
 
     // Over sheets, at the print font's size and never below the floor.
     layout.oneSheet = false;
@@ -137,7 +142,96 @@ TFormPrintPreViewHyou::Layout TFormPrintPreViewHyou::layOut()
         layOutSideBySide(layout, room, rh);
     else
         layOutInTurn(layout, room, rh);
+    layOutColumns(layout, layout.fontHeight, layout.marginRowHeight);
     return layout;
+}
+
+void TFormPrintPreViewHyou::layOutColumns(Layout &layout, int fontHeight, int marginRowHeight) const
+{
+    layout.columnPages.clear();
+    for (int half = 1; half <= m_columnPages; ++half) {
+        ColumnPage page;
+        for (int i = 0; i < 4; ++i) {
+            if (m_columnPages <= 1) {
+                page.starts[i] = m_slots[i].first;
+                page.ends[i] = m_slots[i].last;
+            } else {
+                SplitColumnRange(i, half, m_slots[i].first, m_slots[i].last, page.starts[i], page.ends[i]);
+            }
+        }
+        layout.columnPages.push_back(page);
+    }
+    const auto widest = [this, &layout] {
+        int width = 0;
+        for (const ColumnPage &page : layout.columnPages)
+            for (int i = 0; i < 4; ++i)
+                width = qMax(width, ColumnsWidth(i, page.starts[i], page.ends[i]));
+        return width;
+    };
+    layout.width = widest();
+    // Bands of one table (a journal page's month) share the sheet's width
+    // already; a single table is what may grow wider than a sheet.
+    if (fontHeight <= 0 || !m_slots[0].used || m_slots[1].used || layout.width <= 0)
+        return;
+    const Slot &slot = m_slots[0];
+    const TGridSnapshot &grid = slot.grid;
+    QFont font = PrintedFace(PrintFont);
+    font.setPixelSize(fontHeight);
+    const QFontMetricsF metrics(font);
+    // As the cells are drawn: clear of the table's frame on both sides.
+    const int marginX = qMax(int(std::trunc(marginRowHeight * 0.1)), qMax(1, fontHeight / 10) / 2 + 1);
+    // The scale at which every column holds its widest text at the rows' type.
+    // The first column (the row titles) is on every sheet beside the range.
+    std::vector<int> printed{0};
+    for (int c = qMax(1, slot.first); c <= slot.last && c < grid.cols; ++c)
+        printed.push_back(c);
+    double scale = 0;
+    for (const int c : printed) {
+        if (grid.colWidth(c) <= 0)
+            continue;
+        qreal text = 0;
+        for (int r = 0; r < grid.rows; ++r) {
+            const TGridSnapshot::Cell &cell = grid.cell(c, r);
+            text = qMax(text, metrics.horizontalAdvance(cell.shown));
+            if (grid.stack)
+                text = qMax(text, metrics.horizontalAdvance(cell.stack));
+        }
+        scale = qMax(scale, (std::ceil(text) + 2 * marginX + 2) / grid.colWidth(c));
+    }
+    const double room = ViewWidth - 2;
+    if (scale <= 0 || layout.width * scale <= room)
+        return;
+    std::vector<ColumnPage> pages;
+    for (const ColumnPage &base : layout.columnPages) {
+        for (const auto &[start, end] : columnRuns(base.starts[0], base.ends[0], room / scale)) {
+            ColumnPage page = base;
+            page.starts[0] = start;
+            page.ends[0] = end;
+            pages.push_back(page);
+        }
+    }
+    layout.columnPages = std::move(pages);
+    layout.width = widest();
+}
+
+std::vector<std::pair<int, int>> TFormPrintPreViewHyou::columnRuns(int first, int last, double room) const
+{
+    const TGridSnapshot &grid = m_slots[0].grid;
+    std::vector<std::pair<int, int>> runs;
+    int start = first;
+    double width = 2 + (first > 0 ? grid.colWidth(0) : 0);
+    for (int c = first; c <= last; ++c) {
+        const int w = grid.colWidth(c);
+        // Every run takes at least one column, however wide.
+        if (c > start && width + w > room) {
+            runs.emplace_back(start, c - 1);
+            start = c;
+            width = 2 + grid.colWidth(0);
+        }
+        width += w;
+    }
+    runs.emplace_back(start, last);
+    return runs;
 }
 
 namespace {
@@ -283,33 +377,16 @@ void TFormPrintPreViewHyou::DrawTablePage(QPainter &canvas, const Layout &layout
     canvas.setFont(PrintedFace(PrintFont));
 
     const int page = qMax(1, DrawingPage);
-    const size_t sheet = size_t((page - 1) / m_columnPages);
-    if (sheet >= layout.sheets.size())
+    const size_t across = qMax<size_t>(1, layout.columnPages.size());
+    const size_t sheet = size_t(page - 1) / across;
+    if (sheet >= layout.sheets.size() || layout.columnPages.empty())
         return;
-    // Ranges per slot for the page being drawn; one reference width for both
-    // halves of a split print, so they share one scale.
-    int starts[4], ends[4];
-    int W = 0;
-    if (m_columnPages <= 1) {
-        for (int i = 0; i < 4; ++i) {
-            starts[i] = m_slots[i].first;
-            ends[i] = m_slots[i].last;
-            W = qMax(W, ColumnsWidth(i, starts[i], ends[i]));
-        }
-    } else {
-        const int half = (page - 1) % m_columnPages + 1;
-        for (int mode = 1; mode <= 2; ++mode) {
-            for (int i = 0; i < 4; ++i) {
-                int s, e;
-                SplitColumnRange(i, mode, m_slots[i].first, m_slots[i].last, s, e);
-                W = qMax(W, ColumnsWidth(i, s, e));
-                if (mode == half) {
-                    starts[i] = s;
-                    ends[i] = e;
-                }
-            }
-        }
-    }
+    // The columns of the page being drawn; one reference width for all the
+    // column pages of a print, so they share one scale.
+    const ColumnPage &columns = layout.columnPages[size_t(page - 1) % across];
+    const int *starts = columns.starts;
+    const int *ends = columns.ends;
+    const int W = layout.width;
     if (W <= 0)
         return;
     m_scaleX = double(BodyWidth - 2) / W;

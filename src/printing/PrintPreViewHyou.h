@@ -21,7 +21,10 @@ using TCalcRowHeightEvent = std::function<void(TFormPrintPreViewHyou *sender, in
 // has its rows carried on to further sheets at the print font's size, each
 // sheet under the header and each table going on under its column titles
 // again. Split in column halves (SetColumnPages(2)) the first half and the
-// second of the same rows come on consecutive sheets, all at one scale.
+// second of the same rows come on consecutive sheets, all at one scale. A
+// single table with more columns than the sheet's width takes at the rows'
+// type size (many accounts side by side) has its columns carried on to
+// further sheets in the same way, its first column (the row titles) on each.
 class TFormPrintPreViewHyou : public TFormPrintPreView
 {
     Q_OBJECT
@@ -96,8 +99,15 @@ private:
         bool titlesAgain = false;    // going on from a sheet before: the fixed rows come first
         bool gapAbove = false;       // the blank row left between two tables
     };
+    // The columns of each slot on one sheet of a row run.
+    struct ColumnPage
+    {
+        int starts[4] = {0, 0, 0, 0};
+        int ends[4] = {-1, -1, -1, -1};
+    };
     // How the tables go onto paper, worked out in printer pixels (scale 1), so
-    // that the preview and the printer break the rows in the same places.
+    // that the preview and the printer break the rows and columns in the same
+    // places.
     struct Layout
     {
         bool oneSheet = true;        // rows and font fitted to the body as ever
@@ -105,6 +115,10 @@ private:
         int fontHeight = 0;
         int marginRowHeight = 0;     // the row height the cell margins follow
         std::vector<std::vector<Stretch>> sheets;
+        // Each run of rows goes over these in turn; every page of a print
+        // shares one scale, that of the widest (width, in the grid's units).
+        std::vector<ColumnPage> columnPages;
+        int width = 0;
     };
 
     void setSlot(int i, TGridSnapshot grid, int first, int last);
@@ -114,6 +128,12 @@ private:
     void layOutSideBySide(Layout &layout, double room, int rh) const;
     // Every row of every table on one sheet.
     Layout oneSheet() const;
+    // The column pages at the type of fontHeight printer pixels, cells kept
+    // clear of their lines as the rows of marginRowHeight keep them.
+    void layOutColumns(Layout &layout, int fontHeight, int marginRowHeight) const;
+    // The single table's columns first..last in runs that each fit room
+    // (in the grid's units) beside its first column.
+    std::vector<std::pair<int, int>> columnRuns(int first, int last, double room) const;
     void DrawTablePage(QPainter &canvas, const Layout &layout);
     TAlignArray BuildAlignArray(const TGridSnapshot &grid, int start, int end) const;
     void DrawGridTable(QPainter &canvas, const TGridSnapshot &grid, const TAlignArray &align, bool stackCaptions,

@@ -496,6 +496,54 @@ private slots:
         QTRY_VERIFY(!guard);
     }
 
+    // The day being typed into is searched as typed, both when the window
+    // opens on it and when the window was already open: the text is written
+    // before the search reads the book, and a day the book refuses keeps its
+    // text and finds nothing it does not hold.
+    void searchSeesTheDayBeingTyped()
+    {
+        TFrameMemoList *page = openDiary();
+        QVERIFY(page);
+        const QDate today = QDate::currentDate();
+        QCOMPARE(page->currentDate(), today);
+        QTest::keyClicks(page->DBMemo1, u"kiwi"_s);
+        QTest::mouseClick(page->FrSearch, Qt::LeftButton);
+        TFormMemoSearch *s = page->searchWindow();
+        QVERIFY(s);
+        QTest::keyClicks(s->EditSearch, u"kiwi"_s);
+        QTest::mouseClick(s->FrBtnPrePayed, Qt::LeftButton);
+        QCOMPARE(s->hits().size(), 1);
+        QCOMPARE(s->hits().at(0).RECDATE, today);
+        QCOMPARE(s->hits().at(0).MEMOString, u"kiwi"_s);
+        QCOMPARE(stored(today), u"kiwi"_s);
+        // More typed into the same day with the window open, then Enter in
+        // the search box.
+        QTest::keyClicks(page->DBMemo1, u" mango"_s);
+        s->EditSearch->clear();
+        QTest::keyClicks(s->EditSearch, u"mango"_s);
+        QTest::keyClick(s->EditSearch, Qt::Key_Return);
+        QTRY_COMPARE(s->hits().value(0).MEMOString, u"kiwi mango"_s);
+        QCOMPARE(s->hits().size(), 1);
+        QCOMPARE(stored(today), u"kiwi mango"_s);
+        // A day the book will not take: said, the text stays, the list too.
+        QTest::keyClicks(page->DBMemo1, u" plum"_s);
+        dm->bookData().MainDatabase.exec(u"CREATE TRIGGER refuse_memo BEFORE UPDATE ON Memo "
+                                         "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"日記を保存できませんでした。"_s);
+            s->EditSearch->clear();
+            QTest::keyClicks(s->EditSearch, u"plum"_s);
+            QTest::mouseClick(s->FrBtnPrePayed, Qt::LeftButton);
+            QVERIFY(dialogs.done());
+        }
+        QCOMPARE(page->DBMemo1->toPlainText(), u"kiwi mango plum"_s);
+        QCOMPARE(stored(today), u"kiwi mango"_s);
+        QCOMPARE(s->hits().size(), 1);
+        QCOMPARE(s->hits().at(0).MEMOString, u"kiwi mango"_s);
+        dm->bookData().MainDatabase.exec(u"DROP TRIGGER refuse_memo"_s);
+    }
+
     // The list's cells: the date with its weekday (Saturdays blue, Sundays
     // red), the text on one line; a later search replaces them all.
     void listShowsTheFoundDays()

@@ -620,6 +620,95 @@ private slots:
         menu->close();
     }
 
+    // 通帳, 口座詳細 of a book of 75 accounts more than the template's: the
+    // accounts go on over further sheets instead of being squeezed onto one,
+    // each sheet under the print's title with the row titles beside its
+    // accounts, every account on paper and no word of the table below 6 pt.
+    void manyAccountsGoOnOverSheets_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("表を印刷") << u"MenuPrintHyou"_s;
+        QTest::newRow("表を印刷(2分割)") << u"MenuPrintHyou2Part"_s;
+    }
+    void manyAccountsGoOnOverSheets()
+    {
+        QFETCH(QString, entry);
+        QStringList accounts;
+        {
+            Database db;
+            db.open(folder + u"/PomuZenitData.db"_s);
+            int code = db.scalar(u"SELECT MAX(CODE) FROM Himoku"_s).toInt() + 1;
+            for (int i = 1; i <= 75; ++i, ++code) {
+                accounts << u"口座%1"_s.arg(i, 2, 10, QChar(u'0'));
+                BookFixture::addHimoku(db, {.code = code, .pos = 500 + i, .name = accounts.last(), .bunrui = 5});
+            }
+            db.exec(u"UPDATE AutoInc SET MAXNO = %1 WHERE NAME = 'himoku.db'"_s.arg(code - 1));
+        }
+        QVERIFY(start());
+        QVERIFY(window->SelectPage(TPageNo::Tutyo));
+        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo));
+        QVERIFY(page);
+        QTest::mouseClick(page->FrBtnSyousai, Qt::LeftButton);
+        TCurrencyGrid *table = page->ClrTabCntHyou->HyouSyousai;
+        QTRY_VERIFY(table->colCount() > 75);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"syousai.pdf"_s);
+        bool printed = false;
+        whenModal<TFormPrintPreView>([&](TFormPrintPreView *preview) {
+            printed = printShown(preview, file);
+            preview->reject();
+        });
+        QAction *action = page->findChild<QAction *>(entry);
+        QVERIFY(action);
+        action->trigger();
+        QVERIFY(printed);
+
+        const QList<PdfReader::Page> read = PdfReader::pages(file);
+        QVERIFY2(read.size() > 2, qPrintable(QString::number(read.size())));
+        QFont face(PrintMinchoFamily());
+        face.setPixelSize(1000);
+        const QFontMetricsF metrics(face);
+        const double line = (metrics.ascent() + metrics.descent()) / 1000;
+        // Every text of the table that is on paper is printed at 6 pt or more.
+        QSet<QString> texts;
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c = 0; c < table->colCount(); ++c)
+                texts << table->displayText(c, r).trimmed();
+        texts.remove(QString());
+        int measured = 0;
+        for (const PdfReader::Page &sheet : read) {
+            for (const PdfReader::Word &w : sheet.words) {
+                if (!texts.contains(w.text))
+                    continue;
+                ++measured;
+                QVERIFY2(w.box.height() / line >= 5.95, qPrintable(u"%1: %2 pt"_s.arg(w.text).arg(w.box.height() / line)));
+            }
+        }
+        QVERIFY(measured > 75);
+        for (const QString &name : std::as_const(accounts)) {
+            int on = 0;
+            for (const PdfReader::Page &sheet : read)
+                on += count(sheet, name);
+            QVERIFY2(on == 1, qPrintable(u"%1 on %2 sheets"_s.arg(name).arg(on)));
+        }
+        // Each sheet names the print and its period, and has the row titles.
+        // (A spaced-out title, 締 め 日, is words of their own on paper.)
+        static const QRegularExpression blanks(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
+        QStringList titles;
+        for (int r = table->fixedRows(); r < table->rowCount(); ++r)
+            titles << table->displayText(0, r).split(blanks, Qt::SkipEmptyParts);
+        QVERIFY(!titles.isEmpty());
+        const QStringList heading = (page->ClrTabCntHyou->PeriodHeader() + u" 口座詳細"_s).split(u' ');
+        for (int i = 0; i < read.size(); ++i) {
+            const PdfReader::Page &sheet = read[i];
+            const QString where = u"sheet %1: "_s.arg(i + 1) + sheet.text();
+            for (const QString &word : heading)
+                QVERIFY2(count(sheet, word) >= 1, qPrintable(word + u" / "_s + where));
+            for (const QString &title : std::as_const(titles))
+                QVERIFY2(count(sheet, title) >= 1, qPrintable(title + u" / "_s + where));
+        }
+    }
+
     // 支出, table mode: 明細を印刷 prints the lines of the chosen cell as a grid
     // report under the category's name, the expense subtitle and the day.
     void expenseLines()

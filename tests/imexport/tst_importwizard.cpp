@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -231,6 +233,63 @@ private slots:
         QVERIFY(dialogs.done());
         QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 2);
         QCOMPARE(scalarInt(db(), u"SELECT SUM(KINGAKU) FROM Master WHERE DATANO > 0 AND KASICODE = 123"_s), 4600);
+    }
+
+    // The preview names its rows by the file's lines, as its note and the
+    // rows read name them: a quoted name over two lines is one row of the
+    // line it starts on, blank lines are no rows but still count, and every
+    // line is shown, those after a line of too many fields too.
+    void previewRowsAreTheFileLines()
+    {
+        const QString text = u"取引日,費目,金額,メモ\r\n"
+                             u"\r\n"
+                             u"2026/01/05,食費,1200,\"お弁当\r\n2個\"\r\n"
+                             u"2026/01/06,食費,300,外食,追加\r\n"
+                             u"\r\n"
+                             u"2026/01/07,日用品,400,\r\n"
+                             u"2026/01/08,食費,500,\r\n"_s;
+        TFormImport form(book(), db(), file(u"lines.csv"_s, toShiftJis(text)), true);
+        QVERIFY(form.Prepare());
+        form.show();
+        TFrameFieldMatch &page = *form.FrameFieldMatch;
+        // あり of 一行目にフィールド名, clicked on its round mark: the choice
+        // is answered with the line of too many fields, named by its line.
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"フィールド数と、データ数が一致しません（5行目）。"_s);
+        QAbstractButton *withCaptions = page.RGrpFieldName->button(1);
+        QStyleOptionButton option;
+        option.initFrom(withCaptions);
+        QTest::mouseClick(withCaptions, Qt::LeftButton, {},
+                          withCaptions->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, withCaptions).center());
+        QVERIFY(withCaptions->isChecked());
+        QVERIFY(dialogs.done());
+        page.SetTarget(0, u"日付"_s);
+        page.SetTarget(1, u"費目"_s);
+        page.SetTarget(2, u"金額"_s);
+        const auto cell = [&page](int r, int c) {
+            const QTableWidgetItem *item = page.SoftGrid1->item(r, c);
+            return item ? item->text() : QString();
+        };
+        QStringList labels, dates;
+        for (int r = 2; r < page.SoftGrid1->rowCount(); ++r) {
+            labels << cell(r, 0);
+            dates << cell(r, 1);
+        }
+        QCOMPARE(labels.mid(0, 5), (QStringList{u"3行目"_s, u"5行目"_s, u"7行目"_s, u"8行目"_s, QString()}));
+        QCOMPARE(dates.mid(0, 4), (QStringList{u"2026/01/05"_s, u"2026/01/06"_s, u"2026/01/07"_s, u"2026/01/08"_s}));
+        QCOMPARE(cell(2, 4), u"お弁当\r\n2個"_s);
+        // The longer line whole, its extra field in a column of its own.
+        QCOMPARE((QStringList{cell(3, 3), cell(3, 4), cell(3, 5)}), (QStringList{u"300"_s, u"外食"_s, u"追加"_s}));
+        QCOMPARE(page.LbFieldNote->text(), u"フィールド数と、データ数が一致しません（5行目）。\n"
+                                           u"5行目は区切り記号「カンマ」で 5 項目、1行目は 4 項目です。"_s);
+        QTest::mouseClick(page.ClrBtnOK, Qt::LeftButton);
+        QVERIFY(!form.ShowingMatching());
+        QStringList listed;
+        for (int i = 0; i < form.Review->Memo1->count(); ++i)
+            listed << form.Review->Memo1->item(i)->text();
+        QCOMPARE(listed.filter(u"エラー"_s),
+                 QStringList{u"5行目　エラー！！ 項目数が違います。（区切り記号「カンマ」で 5 項目、4 項目のはずです）"_s});
+        QCOMPARE(form.Review->LbRecCount->text(), u"4行"_s);
     }
 
     // A signed statement writes withdrawals below zero. Through the wizard
