@@ -171,7 +171,7 @@ void TDayEdit::tellRefused(const QString &typed, bool impossible)
     // The date is shown again before the message: the message takes the
     // focus, and leaving the box takes its text as the date.
     lineEdit()->setText(date().toString(displayFormat()));
-    MessageDlg(impossible ? InvalidDateMessage(typed, firstAllowed(), lastAllowed())
+    MessageDlg(impossible ? InvalidDateMessage(typed, m_first, m_last)
                           : DateRangeMessage(firstAllowed(), lastAllowed()),
                MsgDlgType::Error, mbOK);
 }

@@ -44,8 +44,9 @@ protected:
     void stepBy(int steps) override;
 
 private:
-    // Tells the user the typed text is refused, naming it (or the range)
-    // after the box shows its date again.
+    // Tells the user the typed text is refused, naming it and the dates the
+    // box takes (the book's, where no narrower range was set), after the box
+    // shows its date again.
     void tellRefused(const QString &typed, bool impossible);
     static bool isPartialDateText(const QString &text);
     static bool hasLoneZero(const QString &text);

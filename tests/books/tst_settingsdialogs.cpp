@@ -370,8 +370,6 @@ private slots:
         QTest::newRow("閉じる") << u"閉じる"_s << u"2025"_s << u"2025-10-01 12"_s;
         QTest::newRow("×") << u"×"_s << u"2025"_s << u"2025-10-01 12"_s;
         QTest::newRow("no such day") << u"閉じる"_s << u"2025/02/30"_s << QString();
-        QTest::newRow("no such month") << u"閉じる"_s << u"2025/13/01"_s << QString();
-        QTest::newRow("no such month, 登録") << u"登録"_s << u"2025/13/01"_s << QString();
     }
     void taxRateTypedThenClicked()
     {
@@ -429,6 +427,33 @@ private slots:
     // Escape with a rate or a start date being typed gives it up (the boxes
     // show the row as it was); the second Escape closes the dialog as 閉じる
     // does, and the book keeps its rates.
+    // A month no calendar has, typed into the start date, is refused as it
+    // is typed; 登録 then keeps the rate's start date as it was, never a
+    // January made of the month's first digit.
+    void taxStartDateOfNoSuchMonth()
+    {
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"無効な日付です。「2019/13/01」は日付として読めません"_s);
+        runButton<TFormTaxSet>(page.FrTaxSet, [&](TFormTaxSet &f) {
+            f.show();
+            (void)QTest::qWaitForWindowActive(&f);
+            f.DBGrid1->setCurrentCell(3, 0);
+            f.EditStartDate->setFocus();
+            QTest::keyClick(f.EditStartDate, Qt::Key_Home);
+            for (int i = 0; i < 5; ++i)
+                QTest::keyClick(f.EditStartDate, Qt::Key_Right);
+            QTest::keyClicks(f.EditStartDate, u"13"_s);
+            QTest::mouseClick(f.SpBtnPost, Qt::LeftButton);
+            QTest::mouseClick(f.SpBtnlClose, Qt::LeftButton);
+            return f.result();
+        });
+        QVERIFY(dialogs.done());
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList WHERE STARTDATE = '2019-10-01'"_s).toInt(), 1);
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList WHERE STARTDATE LIKE '2019-01-%'"_s).toInt(), 0);
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList"_s).toInt(), 4);
+    }
+
     void taxRateTypingGivenUpByEscape_data()
     {
         QTest::addColumn<QString>("box");

@@ -409,9 +409,9 @@ private slots:
         } else {
             QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
         }
-        QTest::keyClicks(target, typed);
         DialogQueue dialogs;
         dialogs.answer(mrOk, told).answer(mrOk, u"調整されていません。"_s);
+        QTest::keyClicks(target, typed);
         QTest::mouseClick(form.FrBtnExecute, Qt::LeftButton);
         QVERIFY(dialogs.done());
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Master WHERE HINMEICODE = 5"_s).toInt(), 0);
