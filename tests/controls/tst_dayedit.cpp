@@ -13,6 +13,17 @@ class TestDayEdit : public QObject
 {
     Q_OBJECT
 
+    // A box of the book's years in a shown window, holding the date and the focus.
+    static TDayEdit *shownBox(QWidget &window, const QDate &date)
+    {
+        auto *box = new TDayEdit(date, &window);
+        box->setDisplayFormat(u"yyyy/MM/dd"_s);
+        box->setAllowedRange(QDate(1980, 1, 1), QDate(2079, 12, 31));
+        window.show();
+        box->setFocus();
+        return box;
+    }
+
     static void press(QWidget *w, const QString &keys)
     {
         for (QChar c : keys)
@@ -63,11 +74,7 @@ private slots:
         if (expected.isNull())
             dialogs.answer(mrOk, u"1980/01/01 から 2079/12/31"_s);
         QWidget window;
-        auto *box = new TDayEdit(QDate(2026, 12, 12), &window);
-        box->setDisplayFormat(u"yyyy/MM/dd"_s);
-        box->setAllowedRange(QDate(1980, 1, 1), QDate(2079, 12, 31));
-        window.show();
-        box->setFocus();
+        TDayEdit *box = shownBox(window, QDate(2026, 12, 12));
         QLineEdit *edit = box->findChild<QLineEdit *>();
         QVERIFY(edit);
         if (start == u"home") {
@@ -121,11 +128,7 @@ private slots:
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"無効な日付です。「%1」は日付として読めません（1980/01/01 から 2079/12/31 までの日付を入れてください）。"_s.arg(read));
         QWidget window;
-        auto *box = new TDayEdit(QDate(2026, 12, 12), &window);
-        box->setDisplayFormat(u"yyyy/MM/dd"_s);
-        box->setAllowedRange(QDate(1980, 1, 1), QDate(2079, 12, 31));
-        window.show();
-        box->setFocus();
+        TDayEdit *box = shownBox(window, QDate(2026, 12, 12));
         QLineEdit *edit = box->findChild<QLineEdit *>();
         QTest::keyClick(box, Qt::Key_Home);
         for (int i = 0; i < rights; ++i)
@@ -145,11 +148,7 @@ private slots:
     {
         DialogQueue dialogs;
         QWidget window;
-        auto *box = new TDayEdit(QDate(2079, 6, 1), &window);
-        box->setDisplayFormat(u"yyyy/MM/dd"_s);
-        box->setAllowedRange(QDate(1980, 1, 1), QDate(2079, 12, 31));
-        window.show();
-        box->setFocus();
+        TDayEdit *box = shownBox(window, QDate(2079, 6, 1));
         box->findChild<QLineEdit *>()->setCursorPosition(1);
         dialogs.answer(mrOk, u"1980/01/01 から 2079/12/31"_s);
         QTest::keyClick(box, Qt::Key_Up);
