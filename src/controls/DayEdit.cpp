@@ -250,9 +250,15 @@ void TDayEdit::keyPressEvent(QKeyEvent *event)
             made.replace(edit->selectionStart(), edit->selectedText().size(), typed);
         else
             made.insert(edit->cursorPosition(), typed);
-        if (hasNoSuchMonthOrDay(made)) {
+        int year = 0, month = 0, day = 0;
+        if (hasNoSuchMonthOrDay(made) && readTypedDate(made, year, month, day)) {
             event->accept();
-            tellRefused(made, true);
+            // Named as the numbers read ("045" after a day of one digit is 45).
+            tellRefused(QStringLiteral("%1/%2/%3")
+                            .arg(year, 4, 10, QLatin1Char('0'))
+                            .arg(month, 2, 10, QLatin1Char('0'))
+                            .arg(day, 2, 10, QLatin1Char('0')),
+                        true);
             // The next digit starts a new date, not the rest of this one.
             edit->selectAll();
             return;

@@ -116,6 +116,7 @@ private slots:
         QTest::newRow("month 00") << 5 << false << u"00"_s << u"2026/00/12"_s;
         QTest::newRow("day 32") << 8 << false << u"32"_s << u"2026/12/32"_s;
         QTest::newRow("day 00") << 8 << false << u"00"_s << u"2026/12/00"_s;
+        QTest::newRow("day 45 after a day of one digit") << 8 << false << u"45"_s << u"2026/12/45"_s;
         QTest::newRow("whole date up to month 13") << 0 << false << u"202613"_s << u"2026/13/12"_s;
         QTest::newRow("no such day") << 5 << false << u"0230"_s << u"2026/02/30"_s;
     }
