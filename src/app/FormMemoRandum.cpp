@@ -24,6 +24,7 @@
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/EmptyPaste.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TFormMemoRandum::TFormMemoRandum(const TBook &book, QWidget *owner) : QWidget(ow
         a->setShortcutContext(Qt::WidgetShortcut);
     connect(EditCut1, &QAction::triggered, Memo1, &QPlainTextEdit::cut);
     connect(EditCopy1, &QAction::triggered, Memo1, &QPlainTextEdit::copy);
-    connect(EditPaste1, &QAction::triggered, Memo1, &QPlainTextEdit::paste);
+    connect(EditPaste1, &QAction::triggered, Memo1, [this] { PasteInto(Memo1); });
     connect(EditSelectAll1, &QAction::triggered, Memo1, &QPlainTextEdit::selectAll);
     connect(EditUndo1, &QAction::triggered, Memo1, &QPlainTextEdit::undo);
     connect(EditDelete1, &QAction::triggered, this, [this] {

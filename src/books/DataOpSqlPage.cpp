@@ -38,6 +38,7 @@
 #include "platform/prompt/WaitCursor.h"
 #include "platform/system/Folders.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/EmptyPaste.h"
 
 using namespace Qt::StringLiterals;
 
@@ -883,7 +884,7 @@ void TDataOpSqlPage::runEditCommand(EditCommand command)
     switch (command) {
     case EditCommand::Cut: MemoSQL->cut(); break;
     case EditCommand::Copy: MemoSQL->copy(); break;
-    case EditCommand::Paste: MemoSQL->paste(); break;
+    case EditCommand::Paste: PasteInto(MemoSQL); break;
     case EditCommand::SelectAll: MemoSQL->selectAll(); break;
     case EditCommand::Undo: MemoSQL->undo(); break;
     case EditCommand::Delete: MemoSQL->textCursor().removeSelectedText(); break;

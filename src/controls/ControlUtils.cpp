@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QWidget>
 
+#include "controls/MonthKeys.h"
+
 namespace {
 bool canFocus(QWidget *control)
 {
@@ -92,6 +94,7 @@ void FillMonthCombo(QComboBox *combo, int simeTuki, int month)
     }
     if (isPlainCombo(combo))
         SelectComboObject(combo, month == 0 ? QDate::currentDate().month() : month);
+    TMonthKeys::Install(combo);
 }
 
 void SetControlHelpContext(QWidget *control, int context)

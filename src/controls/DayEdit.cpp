@@ -36,6 +36,20 @@ bool readTypedDate(const QString &text, int &year, int &month, int &day)
 
 } // namespace
 
+bool TDayEdit::hasLoneZero(const QString &text)
+{
+    // A month or day of one "0" is the first digit of 01 to 09, not a 0.
+    static const QRegularExpression lone(QStringLiteral("\\D0(\\D|\\s*$)"));
+    return lone.match(text).hasMatch();
+}
+
+bool TDayEdit::hasNoSuchMonthOrDay(const QString &text)
+{
+    int year = 0, month = 0, day = 0;
+    return readTypedDate(text, year, month, day) && !hasLoneZero(text)
+           && (month < 1 || month > 12 || day < 1 || day > 31);
+}
+
 bool TDayEdit::IsImpossibleDateText(const QString &text)
 {
     int year = 0, month = 0, day = 0;
@@ -140,6 +154,14 @@ bool TDayEdit::RefuseImpossibleDate()
                                 : typed.trimmed() != date().toString(displayFormat());
     if (m_refusing || (!impossible && !isOutOfRangeText(typed, firstAllowed(), lastAllowed())))
         return false;
+    tellRefused(typed, impossible);
+    return true;
+}
+
+void TDayEdit::tellRefused(const QString &typed, bool impossible)
+{
+    if (m_refusing)
+        return;
     m_refusing = true;
     struct Done
     {
@@ -149,9 +171,9 @@ bool TDayEdit::RefuseImpossibleDate()
     // The date is shown again before the message: the message takes the
     // focus, and leaving the box takes its text as the date.
     lineEdit()->setText(date().toString(displayFormat()));
-    MessageDlg(impossible ? QString::fromUtf16(kInvalidDateMessage) : DateRangeMessage(firstAllowed(), lastAllowed()),
+    MessageDlg(impossible ? InvalidDateMessage(typed, m_first, m_last)
+                          : DateRangeMessage(firstAllowed(), lastAllowed()),
                MsgDlgType::Error, mbOK);
-    return true;
 }
 
 bool TDayEdit::DropTyped()
@@ -217,6 +239,31 @@ void TDayEdit::keyPressEvent(QKeyEvent *event)
         }
     }
     const bool intoYear = digit && currentSection() == YearSection;
+    // A digit that makes a month or day no calendar has (the 3 of 13, the 2
+    // of 32) is refused at once with what it made: Qt would drop it, and
+    // the box would read what is left (1 of 13) as another date. Kept on
+    // screen it would not stay either, as Qt takes the date afresh as soon
+    // as the cursor goes on to the next number.
+    if (digit) {
+        QString made = edit->text();
+        if (edit->hasSelectedText())
+            made.replace(edit->selectionStart(), edit->selectedText().size(), typed);
+        else
+            made.insert(edit->cursorPosition(), typed);
+        int year = 0, month = 0, day = 0;
+        if (hasNoSuchMonthOrDay(made) && readTypedDate(made, year, month, day)) {
+            event->accept();
+            // Named as the numbers read ("045" after a day of one digit is 45).
+            tellRefused(QStringLiteral("%1/%2/%3")
+                            .arg(year, 4, 10, QLatin1Char('0'))
+                            .arg(month, 2, 10, QLatin1Char('0'))
+                            .arg(day, 2, 10, QLatin1Char('0')),
+                        true);
+            // The next digit starts a new date, not the rest of this one.
+            edit->selectAll();
+            return;
+        }
+    }
     QDateEdit::keyPressEvent(event);
     if (intoYear)
         m_yearCompleted = currentSection() == MonthSection;

@@ -4,10 +4,12 @@
 
 // The date box of a page: a date edit that never turns a typed date that does
 // not exist into another one. Qt's own editing refuses the keystroke that would
-// make a day impossible (the "0" of 2026/02/30) and keeps what it had (02/03),
-// which then reads as a valid date. Here a whole typed date that does not exist
-// stays on screen until the box is left or Enter is pressed; then the user is
-// told "無効な日付です。" and the box shows its date again, unchanged.
+// make a day impossible (the "0" of 2026/02/30, the "3" of a month 13) and keeps
+// what it had (02/03, month 1), which then reads as a valid date. Here a whole
+// typed date that does not exist stays on screen until the box is left or Enter
+// is pressed, and a digit that makes a month or day no calendar has is refused
+// as it is typed; either way the user is told "無効な日付です。" with what was
+// read and the dates the box takes, and the box shows its date again, unchanged.
 //
 // The date is taken when typing is finished (Enter, leaving the box), not at
 // every keystroke, so a half-typed date is never loaded.
@@ -42,7 +44,13 @@ protected:
     void stepBy(int steps) override;
 
 private:
+    // Tells the user the typed text is refused, naming it and the dates the
+    // box takes (the book's, where no narrower range was set), after the box
+    // shows its date again.
+    void tellRefused(const QString &typed, bool impossible);
     static bool isPartialDateText(const QString &text);
+    static bool hasLoneZero(const QString &text);
+    static bool hasNoSuchMonthOrDay(const QString &text);
     static bool isOutOfRangeText(const QString &text, const QDate &first, const QDate &last);
     QDate m_first;
     QDate m_last;

@@ -1,5 +1,7 @@
 #include "controls/FloatEdit.h"
 
+using namespace Qt::StringLiterals;
+
 TFloatEdit::TFloatEdit(QWidget *parent)
     : TNumberEdit(parent)
 {
@@ -35,9 +37,9 @@ Currency TFloatEdit::GetValue()
     return m_value;
 }
 
-bool TFloatEdit::isAcceptedChar(QChar c) const
+QString TFloatEdit::takesText() const
 {
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('.');
+    return u"数を入れてください。"_s;
 }
 
 bool TFloatEdit::storeText(const QString &text)

@@ -3,7 +3,8 @@
 #include "controls/NumberEdit.h"
 #include "platform/db/Currency.h"
 
-// An edit box for one amount. Typing accepts digits, '-' and '.'.
+// An edit box for one amount; a text that is no amount is refused when it is
+// accepted.
 class TFloatEdit : public TNumberEdit
 {
     Q_OBJECT
@@ -17,7 +18,7 @@ public:
     Currency GetValue();
     Currency storedValue() const { return m_value; }
 
-    bool isAcceptedChar(QChar c) const override;
+    QString takesText() const override;
     // Shortest text of an amount: "12.5", "-3", "0".
     static QString format(Currency value);
 

@@ -7,8 +7,10 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 #include "controls/ColorValue.h"
+#include "controls/NumberText.h"
 #include "controls/TimerSpeedButton.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputMethod.h"
@@ -73,6 +75,7 @@ TFloatSpinEdit::TFloatSpinEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     SetInputMethodOff(this);
+    setValidator(new TPlainDigitsValidator(this));
     m_button = new TSpinButton(this);
     m_button->resize(15, 17);
     m_button->setFocusControl(this);
@@ -92,6 +95,11 @@ QString TFloatSpinEdit::format(double value)
 bool TFloatSpinEdit::textIsNumber(double *value) const
 {
     bool ok = false;
+    // Digits with a sign and a point only: the locale would read 1e3 as
+    // 1000 and "inf" as a number, neither of which anyone types here.
+    static const QRegularExpression plain(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
+    if (!plain.match(text()).hasMatch())
+        return false;
     const double v = numberLocale().toDouble(text().trimmed(), &ok);
     if (ok && value)
         *value = v;
@@ -118,17 +126,15 @@ double TFloatSpinEdit::CheckValue(double value) const
 void TFloatSpinEdit::SetValue(double value)
 {
     setText(format(CheckValue(value)));
+    m_held = text();
     emit changeValue();
 }
 
 bool TFloatSpinEdit::IsValidChar(QChar c) const
 {
-    const QString point = numberLocale().decimalPoint();
-    bool ok = c == QLatin1Char('+') || c == QLatin1Char('-') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-        || (point.size() == 1 && c == point.at(0)) || (c.category() == QChar::Other_Control && c != QLatin1Char('\r'));
-    if (!m_editorEnabled && (c == QLatin1Char('\b') || c.isPrint()))
-        ok = false;
-    return ok;
+    // With the editor off the box takes no typing at all; otherwise every
+    // key goes in, and a text that is no number is refused when it is taken.
+    return m_editorEnabled || !(c == QLatin1Char('\b') || c.isPrint());
 }
 
 void TFloatSpinEdit::UpClick()
@@ -180,12 +186,13 @@ void TFloatSpinEdit::keyPressEvent(QKeyEvent *event)
     else if (!t.isEmpty())
         c = t.at(0);
     if (!c.isNull() && !IsValidChar(c))
-        return; // refused characters are dropped silently
+        return; // the editor is off: the box shows its value only
     QLineEdit::keyPressEvent(event);
 }
 
 void TFloatSpinEdit::focusInEvent(QFocusEvent *event)
 {
+    m_held = text();
     QLineEdit::focusInEvent(event);
     if (m_autoSelect && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
         selectAll();
@@ -270,6 +277,25 @@ void TFloatSpinEdit::focusOutEvent(QFocusEvent *event)
 
 bool TFloatSpinEdit::takeTyped()
 {
+    const QString refused = text().trimmed();
+    if (!textIsNumber(nullptr) && !refused.isEmpty()) {
+        // A text that is no number gives way to the number held before it
+        // was typed, and the user is told why: a key dropped, or the text
+        // read as the least value, would be another number without a word.
+        setText(m_held);
+        emit changeValue();
+        if (!m_telling) {
+            m_telling = true;
+            MessageDlg(UnreadableNumberMessage(this, refused,
+                                               m_minValue == m_maxValue
+                                                   ? QStringLiteral("数を入れてください。")
+                                                   : QStringLiteral("%1から%2までの数を入れてください。")
+                                                         .arg(format(m_minValue), format(m_maxValue))),
+                       MsgDlgType::Warning, mbOK);
+            m_telling = false;
+        }
+        return true;
+    }
     const double typed = GetValue();
     const bool past = textIsNumber(nullptr) && CheckValue(typed) != typed;
     if (!past && textIsNumber(nullptr))

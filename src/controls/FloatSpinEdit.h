@@ -38,7 +38,9 @@ private:
 };
 
 // An edit box for a real number (page margins and print shifts) with a built-in
-// spin button. MinValue equal to MaxValue means no range.
+// spin button. MinValue equal to MaxValue means no range. Full-width digits
+// are read as digits; any other key goes in as typed, and a text that is no
+// number is refused with a message when it is taken (Enter, the box left).
 class TFloatSpinEdit : public QLineEdit
 {
     Q_OBJECT
@@ -92,8 +94,9 @@ protected:
 private:
     bool textIsNumber(double *value) const;
     // Enter or the box left: a number past the limits is set to the nearest
-    // one with a word, a text that is no number to its value; false when the
-    // text was a number within them.
+    // one with a word, a text that is no number refused with a word and the
+    // number held before shown again, an empty box set to the least value;
+    // false when the text was a number within them.
     bool takeTyped();
     // Whether pasted, cut or dropped text may change the box.
     bool takesPaste() const { return m_editorEnabled && !isReadOnly(); }
@@ -106,4 +109,6 @@ private:
     bool m_editorEnabled = true;
     bool m_telling = false;
     bool m_autoSelect = true;
+    // The text of the number the box held before the typing began.
+    QString m_held = QStringLiteral("0");
 };

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 TIntegerEdit::TIntegerEdit(QWidget *parent)
     : TNumberEdit(parent)
 {
@@ -21,9 +23,9 @@ int TIntegerEdit::GetValue()
     return m_value;
 }
 
-bool TIntegerEdit::isAcceptedChar(QChar c) const
+QString TIntegerEdit::takesText() const
 {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    return u"整数を入れてください。"_s;
 }
 
 bool TIntegerEdit::storeText(const QString &text)

@@ -2,8 +2,8 @@
 
 #include "controls/NumberEdit.h"
 
-// An edit box for one whole number. Typing accepts digits only, so a negative
-// number can only be set in code.
+// An edit box for one whole number; a text that is no whole number is
+// refused when it is accepted.
 class TIntegerEdit : public TNumberEdit
 {
     Q_OBJECT
@@ -14,7 +14,7 @@ public:
     int GetValue();
     int storedValue() const { return m_value; }
 
-    bool isAcceptedChar(QChar c) const override;
+    QString takesText() const override;
 
 protected:
     bool storeText(const QString &text) override;

@@ -3,17 +3,17 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 
 #include "controls/FloatSpinEdit.h"
+#include "controls/NumberText.h"
 #include "controls/TimerSpeedButton.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/InputMethod.h"
 
 TMySpinEdit::TMySpinEdit(QWidget *parent) : QLineEdit(parent)
 {
     SetInputMethodOff(this);
-    // Pasted or dropped text is held to digits as typed text is.
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    setValidator(new TPlainDigitsValidator(this));
     m_button = new TSpinButton(this);
     m_button->resize(15, 17);
     m_button->setFocusControl(this);
@@ -76,14 +76,14 @@ int TMySpinEdit::CheckValue(int value)
 void TMySpinEdit::SetValue(int value)
 {
     setText(QString::number(CheckValue(value)));
+    m_held = text();
 }
 
 bool TMySpinEdit::IsValidChar(QChar c) const
 {
-    if (!m_editorEnabled && (c == QLatin1Char('\b') || c.isPrint()))
-        return false;
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-           || (c.category() == QChar::Other_Control && c != QLatin1Char('\r'));
+    // With the editor off the box takes no typing at all; otherwise every
+    // key goes in, and a text that is no number is refused on leaving.
+    return m_editorEnabled || !(c == QLatin1Char('\b') || c.isPrint());
 }
 
 void TMySpinEdit::UpClick()
@@ -113,6 +113,11 @@ void TMySpinEdit::keyPressEvent(QKeyEvent *event)
         DownClick();
         return;
     }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        takeTyped();
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
     if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
         if ((event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) && !m_editorEnabled)
             return;
@@ -132,17 +137,47 @@ void TMySpinEdit::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
-void TMySpinEdit::focusOutEvent(QFocusEvent *event)
+void TMySpinEdit::takeTyped()
 {
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
-        // The range check runs once: a wrap is told once.
-        int typed = 0;
-        const bool number = textIsNumber(&typed);
+    // The range check runs once: a wrap is told once.
+    int typed = 0;
+    const bool number = textIsNumber(&typed);
+    const QString refused = text().trimmed();
+    if (!number && !refused.isEmpty()) {
+        // A text that is no number gives way to the number held before it
+        // was typed, and the user is told why.
+        setText(m_held);
+        if (!m_telling) {
+            m_telling = true;
+            MessageDlg(UnreadableNumberMessage(this, refused, takesText()), MsgDlgType::Warning, mbOK);
+            m_telling = false;
+        }
+    } else {
         const int checked = CheckValue(number ? typed : m_minValue);
         if (!number || checked != typed)
             setText(QString::number(checked));
     }
+    m_held = text();
+}
+
+void TMySpinEdit::focusOutEvent(QFocusEvent *event)
+{
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        takeTyped();
     QLineEdit::focusOutEvent(event);
+}
+
+QString TMySpinEdit::takesText() const
+{
+    if (m_minValue == m_maxValue)
+        return QStringLiteral("半角の数字だけを入れてください。");
+    return QStringLiteral("%1から%2までの数を入れてください。").arg(m_minValue).arg(m_maxValue);
+}
+
+void TMySpinEdit::focusInEvent(QFocusEvent *event)
+{
+    m_held = text();
+    QLineEdit::focusInEvent(event);
 }
 
 void TMySpinEdit::placeButton()

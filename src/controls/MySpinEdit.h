@@ -9,11 +9,12 @@ class TSpinButton;
 // underStepped, and the buttons can be told not to repeat (AutoSpin).
 // MinValue equal to MaxValue means no range.
 //
-// Only digits are taken: a minus sign or a decimal point would show a
-// number the box reads as another (a value below zero is set through
-// SetValue only), and a text that is no number when the box is left is
-// replaced by the value it reads as, so the box never shows one value while
-// holding another.
+// Full-width digits are read as digits. Any other key goes in as typed and
+// a text that is no whole number is refused (Enter, the box left) with a
+// message, the box showing the number it held before again: a key dropped
+// would leave a number the box reads as another (-1 as 1). A number beyond
+// the range is replaced by the value it reads as, so the box never shows one
+// value while holding another.
 class TMySpinEdit : public QLineEdit
 {
     Q_OBJECT
@@ -55,11 +56,15 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool textIsNumber(int *value) const;
+    // Enter or the box left: the typed text refused or taken, once.
+    void takeTyped();
+    QString takesText() const;
     void placeButton();
 
     TSpinButton *m_button;
@@ -68,4 +73,7 @@ private:
     int m_increment = 1;
     bool m_editorEnabled = true;
     bool m_loop = false;
+    bool m_telling = false;
+    // The text of the number the box held before the typing began.
+    QString m_held = QStringLiteral("0");
 };

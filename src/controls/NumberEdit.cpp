@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 
 #include "controls/ColorValue.h"
+#include "controls/NumberText.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/InputMethod.h"
 
 TNumberEdit::TNumberEdit(QWidget *parent)
@@ -14,6 +16,7 @@ TNumberEdit::TNumberEdit(QWidget *parent)
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Amounts and counts are typed in half-width digits; the input method stays closed.
     SetInputMethodOff(this);
+    setValidator(new TPlainDigitsValidator(this));
     setText(QStringLiteral("0"));
 }
 
@@ -28,14 +31,22 @@ void TNumberEdit::setTextColor(const QColor &color)
 
 void TNumberEdit::acceptText()
 {
-    const QString t = text();
+    // Text set by the program, as typed text, reads full-width digits as digits.
+    const QString t = PlainDigits(text());
     if (t.isEmpty()) {
         storeZero();
         emit valueSet();
     } else if (storeText(t.trimmed())) {
         emit valueSet();
     } else {
+        // The number held is shown again before the message, which takes the
+        // focus: leaving the box reads its text.
         rewriteStored();
+        if (!m_telling) {
+            m_telling = true;
+            MessageDlg(UnreadableNumberMessage(this, t, takesText()), MsgDlgType::Warning, mbOK);
+            m_telling = false;
+        }
     }
 }
 
@@ -56,11 +67,10 @@ void TNumberEdit::keyPressEvent(QKeyEvent *event)
         QLineEdit::keyPressEvent(event);
         return;
     }
+    // Every key goes in, one the box cannot take too: the text is refused
+    // whole when it is accepted, never read as another number.
     setTextColor(ColorValue::fromBgr(0xFF0000));
-    if (key == Qt::Key_Backspace || isAcceptedChar(t.at(0)))
-        QLineEdit::keyPressEvent(event);
-    else
-        event->accept();
+    QLineEdit::keyPressEvent(event);
 }
 
 void TNumberEdit::focusOutEvent(QFocusEvent *event)

@@ -3,8 +3,9 @@
 #include <QLineEdit>
 
 // What the two numeric edit boxes share: right-aligned text with the input method
-// off, typed text in blue until it is accepted on Enter or on leaving, and the last
-// good value put back when the text is no number. Subclasses give the number type.
+// off, full-width digits read as digits, typed text in blue until it is accepted
+// on Enter or on leaving, and a text that is no number refused with a message and
+// the last good value put back. Subclasses give the number type.
 class TNumberEdit : public QLineEdit
 {
     Q_OBJECT
@@ -15,11 +16,12 @@ public:
     void setAutoSelect(bool value) { m_autoSelect = value; }
 
     // Accepts the text as Enter does: empty stores zero, a number is stored, any
-    // other text brings the stored value back. Fires valueSet.
+    // other text is refused with a message and brings the stored value back.
+    // Fires valueSet.
     void acceptText();
 
-    // Whether the typed character may go into the box.
-    virtual bool isAcceptedChar(QChar c) const = 0;
+    // What the box takes, as its refusal of other text ends.
+    virtual QString takesText() const = 0;
 
     // Whether the focus came by keyboard (Tab, Shift+Tab, a shortcut): the
     // entries on which the line edit selects its whole text by itself.
@@ -45,4 +47,5 @@ protected:
 private:
     bool m_autoSelect = true;
     bool m_mouseEntered = false;
+    bool m_telling = false;
 };

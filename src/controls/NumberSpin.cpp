@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+#include "controls/NumberText.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -50,12 +51,29 @@ bool isTypingKey(const QKeyEvent *event)
 
 template <class Base> TLimitedSpin<Base>::TLimitedSpin(QWidget *parent) : Base(parent) {}
 
+template <class Base> QString TLimitedSpin<Base>::withoutAffixes(QString text) const
+{
+    if (!this->prefix().isEmpty() && text.startsWith(this->prefix()))
+        text.remove(0, this->prefix().size());
+    if (!this->suffix().isEmpty() && text.endsWith(this->suffix()))
+        text.chop(this->suffix().size());
+    return text;
+}
+
 template <class Base> QValidator::State TLimitedSpin<Base>::validate(QString &text, int &pos) const
 {
+    // Digits an input method commits in full width are digits; the prefix
+    // and suffix are the box's own and stay as they are.
+    const QString bare = withoutAffixes(text);
+    const QString plain = PlainDigits(bare);
+    if (plain != bare)
+        text.replace(text.indexOf(bare), bare.size(), plain);
     const QValidator::State state = Base::validate(text, pos);
-    // The key that took the number past the limits is kept: the number is
-    // refused whole when the typing ends.
-    if (state == QValidator::Invalid && pastLimits(static_cast<const Base &>(*this), text))
+    // A key the box cannot take (a minus in a box of counts, a letter), or
+    // one that takes the number past the limits, is kept as typed: the text
+    // is refused whole, with the reason, when the typing ends. Qt would drop
+    // the key, and the box would read what is left as another number.
+    if (state == QValidator::Invalid)
         return QValidator::Intermediate;
     return state;
 }
@@ -73,17 +91,27 @@ template <class Base> void TLimitedSpin<Base>::typingEnded()
     m_before = this->value();
 }
 
-template <class Base> bool TLimitedSpin<Base>::refusePast()
+template <class Base> bool TLimitedSpin<Base>::refuseTyped()
 {
-    if (m_refusing || !pastLimits(static_cast<const Base &>(*this), this->lineEdit()->text()))
+    if (m_refusing)
         return false;
+    const QString typed = withoutAffixes(this->lineEdit()->text()).trimmed();
+    // An empty box shows its number again by itself.
+    if (typed.isEmpty())
+        return false;
+    QString text = this->lineEdit()->text();
+    int pos = 0;
+    if (Base::validate(text, pos) == QValidator::Acceptable)
+        return false;
+    const bool past = pastLimits(static_cast<const Base &>(*this), this->lineEdit()->text());
     m_refusing = true;
     // Shown again before the message: the message takes the focus, and
     // leaving the box reads its text. A number pasted by the mouse has not
     // moved the value.
     showValue(m_typing ? m_before : this->value());
-    MessageDlg(u"%1から%2までの数を入れてください。"_s.arg(QString::number(this->minimum(), 'g', 15),
-                                                        QString::number(this->maximum(), 'g', 15)),
+    const QString takes = u"%1から%2までの数を入れてください。"_s.arg(QString::number(this->minimum(), 'g', 15),
+                                                                     QString::number(this->maximum(), 'g', 15));
+    MessageDlg(past ? NumberPastLimitsMessage(this, typed, takes) : UnreadableNumberMessage(this, typed, takes),
                MsgDlgType::Warning, mbOK);
     m_refusing = false;
     this->selectAll();
@@ -92,7 +120,7 @@ template <class Base> bool TLimitedSpin<Base>::refusePast()
 
 template <class Base> bool TLimitedSpin<Base>::TakeTyped()
 {
-    if (refusePast())
+    if (refuseTyped())
         return false;
     this->interpretText();
     typingEnded();
@@ -116,7 +144,7 @@ template <class Base> void TLimitedSpin<Base>::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // A refused number keeps the key from the dialog's default button.
-        if (refusePast()) {
+        if (refuseTyped()) {
             event->accept();
             return;
         }
@@ -137,7 +165,7 @@ template <class Base> void TLimitedSpin<Base>::focusOutEvent(QFocusEvent *event)
     // another window coming up (the message itself) leaves it be.
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason
         && this->isVisible())
-        refusePast();
+        refuseTyped();
     Base::focusOutEvent(event);
     typingEnded();
 }

@@ -32,6 +32,7 @@
 #include "platform/system/SafeSaveFile.h"
 #include "platform/system/ShiftJis.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/EmptyPaste.h"
 #include "platform/ui/IdleHook.h"
 #include "printing/ReportDiary.h"
 #include "printing/ReportPreView.h"
@@ -158,7 +159,7 @@ void TFrameMemoList::buildUi()
     };
     edit(u"切り取り"_s, &QPlainTextEdit::cut);
     edit(u"コピー"_s, &QPlainTextEdit::copy);
-    edit(u"貼り付け"_s, &QPlainTextEdit::paste);
+    connect(bar->addAction(u"貼り付け"_s), &QAction::triggered, DBMemo1, [this] { PasteInto(DBMemo1); });
     edit(u"すべて選択"_s, &QPlainTextEdit::selectAll);
     edit(u"元に戻す"_s, &QPlainTextEdit::undo);
     QAction *del = bar->addAction(u"削除"_s);

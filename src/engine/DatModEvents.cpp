@@ -155,7 +155,7 @@ void recDateSetText(Field &field, const QString &text)
 {
     const QDate date = parseTypedDate(text);
     if (!date.isValid())
-        refuse(QString::fromUtf16(kInvalidDateMessage), MsgDlgType::Error);
+        refuse(InvalidDateMessage(text), MsgDlgType::Error);
     field.setAsDate(date);
 }
 
@@ -525,7 +525,7 @@ void receiptPayDateSetText(TDatMod &dm, Field &field, const QString &text)
     } else {
         const QDate date = parseTypedDate(text);
         if (!date.isValid())
-            refuse(QString::fromUtf16(kInvalidDateMessage), MsgDlgType::Error);
+            refuse(InvalidDateMessage(text), MsgDlgType::Error);
         field.setAsDate(date);
     }
     ClientDataSet *lines = dm.bookData().MeisaiClt;
@@ -907,6 +907,15 @@ QString DateRangeMessage(const QDate &first, const QDate &last)
     const QString format = QStringLiteral("yyyy/MM/dd");
     return QStringLiteral("日付は %1 から %2 までの範囲で入力してください。")
         .arg(first.toString(format), last.toString(format));
+}
+
+QString InvalidDateMessage(const QString &typed, const QDate &first, const QDate &last)
+{
+    const QString format = QStringLiteral("yyyy/MM/dd");
+    return QString::fromUtf16(kInvalidDateMessage)
+        + QStringLiteral("「%1」は日付として読めません（%2 から %3 までの日付を入れてください）。")
+              .arg(typed.trimmed(), (first.isValid() ? first : FirstBookDate()).toString(format),
+                   (last.isValid() ? last : LastBookDate()).toString(format));
 }
 
 QString LockedDayMessage(const QDate &lockDate)

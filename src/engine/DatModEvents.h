@@ -52,5 +52,8 @@ bool IsBookDate(const QDate &date);
 // outside any other range.
 QString BookDateRangeMessage();
 QString DateRangeMessage(const QDate &first, const QDate &last);
+// The refusal of a typed text that is no date: what was read, and the dates
+// the box takes (the book's when none are given).
+QString InvalidDateMessage(const QString &typed, const QDate &first = QDate(), const QDate &last = QDate());
 // The refusal of an entry on a locked day, naming the lock date.
 QString LockedDayMessage(const QDate &lockDate);

@@ -1,5 +1,7 @@
 #include "engine/FormatSettings.h"
 
+#include <algorithm>
+
 #include <QLocale>
 
 FormatSettings &Formats()
@@ -37,7 +39,12 @@ QString DateToStr(const QDate &date)
 
 QDate StrToDate(const QString &text, const QDate &today)
 {
-    const QStringList parts = text.trimmed().split(Formats().dateSeparator);
+    // Eight digits are a whole date without its separators, as the date box
+    // takes them typed in one run ("20261127").
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() == 8 && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return QDate(trimmed.left(4).toInt(), trimmed.mid(4, 2).toInt(), trimmed.right(2).toInt());
+    const QStringList parts = trimmed.split(Formats().dateSeparator);
     if (parts.size() != 3)
         return QDate();
     int numbers[3];

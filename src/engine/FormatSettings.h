@@ -27,6 +27,6 @@ void FixProgramFormats();
 int ExpandTwoDigitYear(int twoDigitYear, const QDate &today = QDate::currentDate());
 // A date in the short format ("yy/MM/dd").
 QString DateToStr(const QDate &date);
-// Reads "yy/MM/dd", "yyyy/MM/dd", "yy/M/d" (the separator "/"); a two-digit year
+// Reads "yy/MM/dd", "yyyy/MM/dd", "yy/M/d" (the separator "/") and "yyyyMMdd"; a two-digit year
 // goes through the window. A null QDate when the text is no date.
 QDate StrToDate(const QString &text, const QDate &today = QDate::currentDate());

@@ -85,8 +85,10 @@ void TFormPrePayed::buildUi()
     top->addWidget(new QLabel(QStringLiteral("購入日"), this));
     MkEditRecDate = new QLineEdit(this);
     MkEditRecDate->setObjectName(QStringLiteral("MkEditRecDate"));
-    MkEditRecDate->setMaxLength(8);
-    MkEditRecDate->setFixedWidth(MkEditRecDate->fontMetrics().horizontalAdvance(QStringLiteral("00/00/000")) + 12);
+    // Takes a date as the other date boxes do: "26/12/07", "2026/12/07",
+    // "20261207", or a month and day of the voucher's month.
+    MkEditRecDate->setMaxLength(10);
+    MkEditRecDate->setFixedWidth(MkEditRecDate->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/000")) + 12);
     top->addWidget(MkEditRecDate);
     top->addStretch(1);
     SpBtnApply = new QToolButton(this);
@@ -562,7 +564,7 @@ bool TFormPrePayed::MkEditRecDateExit()
     const QDate d = StrToDate(CompleteMonthDay(typed, m_start, m_end));
     QString why;
     if (!d.isValid())
-        why = QString::fromUtf16(kInvalidDateMessage);
+        why = InvalidDateMessage(typed);
     else if (m_start.isValid() && (d < m_start || d > m_end))
         why = QStringLiteral("月度の範囲外です。");
     if (why.isEmpty()) {

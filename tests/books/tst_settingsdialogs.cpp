@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -180,6 +181,51 @@ private slots:
         });
         QCOMPARE(book().values->CurLockDate, QDate(2026, 11, 27));
         QCOMPARE(onDisk(u"Sime"_s, u"LockDate"_s).toDouble(), DateToDayNumber(QDate(2026, 11, 27)));
+    }
+
+    // A month or day that no calendar has, typed into the lock date, is
+    // refused with what was read; OK keeps the lock as it was, never a day
+    // of January made of the month's first digit.
+    void lockDateOfNoSuchMonthOrDay_data()
+    {
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<bool>("backspace");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("month 13") << 5 << false << u"13"_s << u"2026/13/12"_s;
+        QTest::newRow("month 13 after Backspace") << 7 << true << u"3"_s << u"2026/13/12"_s;
+        QTest::newRow("day 32") << 8 << false << u"32"_s << u"2026/12/32"_s;
+    }
+    void lockDateOfNoSuchMonthOrDay()
+    {
+        QFETCH(int, rights);
+        QFETCH(bool, backspace);
+        QFETCH(QString, typed);
+        QFETCH(QString, read);
+        const QDate before(2026, 12, 12);
+        book().values->CurLockDate = before;
+        BookIniOf(book())->WriteFloatAndUpdate(u"Sime"_s, u"LockDate"_s, DateToDayNumber(before));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"無効な日付です。「%1」は日付として読めません（1980/01/01 から 2079/12/31 までの日付を入れてください）。"_s.arg(read));
+        runButton<TFormLockDate>(page.FrBtnLockDate, [&](TFormLockDate &f) {
+            f.show();
+            (void)QTest::qWaitForWindowActive(&f);
+            f.DTPLockDate->setFocus();
+            QTest::keyClick(f.DTPLockDate, Qt::Key_Home);
+            for (int i = 0; i < rights; ++i)
+                QTest::keyClick(f.DTPLockDate, Qt::Key_Right);
+            if (backspace)
+                QTest::keyClick(f.DTPLockDate, Qt::Key_Backspace);
+            QTest::keyClicks(f.DTPLockDate, typed);
+            QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
+            if (f.isVisible())
+                QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
+            return f.result();
+        });
+        QVERIFY(dialogs.done());
+        QCOMPARE(book().values->CurLockDate, before);
+        QCOMPARE(onDisk(u"Sime"_s, u"LockDate"_s).toDouble(), DateToDayNumber(before));
     }
 
     void closingMonth_data()
@@ -381,6 +427,33 @@ private slots:
     // Escape with a rate or a start date being typed gives it up (the boxes
     // show the row as it was); the second Escape closes the dialog as 閉じる
     // does, and the book keeps its rates.
+    // A month no calendar has, typed into the start date, is refused as it
+    // is typed; 登録 then keeps the rate's start date as it was, never a
+    // January made of the month's first digit.
+    void taxStartDateOfNoSuchMonth()
+    {
+        TFrameDataKanri page(StandalonePageContext(dm->Book()));
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"無効な日付です。「2019/13/01」は日付として読めません"_s);
+        runButton<TFormTaxSet>(page.FrTaxSet, [&](TFormTaxSet &f) {
+            f.show();
+            (void)QTest::qWaitForWindowActive(&f);
+            f.DBGrid1->setCurrentCell(3, 0);
+            f.EditStartDate->setFocus();
+            QTest::keyClick(f.EditStartDate, Qt::Key_Home);
+            for (int i = 0; i < 5; ++i)
+                QTest::keyClick(f.EditStartDate, Qt::Key_Right);
+            QTest::keyClicks(f.EditStartDate, u"13"_s);
+            QTest::mouseClick(f.SpBtnPost, Qt::LeftButton);
+            QTest::mouseClick(f.SpBtnlClose, Qt::LeftButton);
+            return f.result();
+        });
+        QVERIFY(dialogs.done());
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList WHERE STARTDATE = '2019-10-01'"_s).toInt(), 1);
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList WHERE STARTDATE LIKE '2019-01-%'"_s).toInt(), 0);
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList"_s).toInt(), 4);
+    }
+
     void taxRateTypingGivenUpByEscape_data()
     {
         QTest::addColumn<QString>("box");
@@ -570,26 +643,43 @@ private slots:
         QCOMPARE(book().reg->readInteger(u"BackUp"_s, u"AutoBackUpCount"_s, -1), 0);
     }
 
-    // A number of backups typed past the box's limit is refused with the
-    // limit named, not cut to its first digits: 25 never becomes 2.
+    // A number of backups typed past the box's limit, or that is no number,
+    // is refused with the box and the limit named, not cut to its first
+    // digits or stripped of a key: 25 never becomes 2, -1 never 1, 1e3
+    // never 13. Full-width digits, as an input method commits them, count.
     void backupCountPastItsLimit()
     {
         TFrameDataKanri page(StandalonePageContext(dm->Book()));
-        DialogQueue dialogs;
-        for (const QString &typed : {u"25"_s, u"15"_s}) {
-            if (typed == u"25")
-                dialogs.answer(mrOk, u"0から20までの数を入れてください。"_s);
+        const QList<std::pair<QString, QString>> cases{
+            {u"25"_s, u"保存数の「25」は入れられる範囲を超えています。0から20までの数を入れてください。"_s},
+            {u"-1"_s, u"保存数の「-1」は入れられる範囲を超えています。0から20までの数を入れてください。"_s},
+            {u"1e3"_s, u"保存数の「1e3」は数として読めません。0から20までの数を入れてください。"_s},
+            {u"15"_s, QString()},
+            {u"１２"_s, QString()}};
+        int stored = 10;
+        for (const auto &[typed, told] : cases) {
+            DialogQueue dialogs;
+            if (!told.isEmpty())
+                dialogs.answer(mrOk, told);
             runButton<TFormOtherOption>(page.FrBtnOther, [&](TFormOtherOption &f) {
                 f.show();
                 (void)QTest::qWaitForWindowActive(&f);
                 f.SpinEdit1->setFocus();
                 QTest::keyClick(f.SpinEdit1, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(f.SpinEdit1, typed);
+                if (typed.at(0).unicode() < 0x80) {
+                    QTest::keyClicks(f.SpinEdit1, typed);
+                } else {
+                    QInputMethodEvent commit;
+                    commit.setCommitString(typed);
+                    QApplication::sendEvent(f.SpinEdit1, &commit);
+                }
                 QTest::mouseClick(f.ShapeBtnOK, Qt::LeftButton);
                 return f.result();
             });
-            QVERIFY(dialogs.done());
-            QCOMPARE(book().reg->readInteger(u"BackUp"_s, u"AutoBackUpCount"_s, -1), typed == u"25" ? 10 : 15);
+            QVERIFY2(dialogs.done(), qPrintable(typed));
+            if (told.isEmpty())
+                stored = typed == u"15" ? 15 : 12;
+            QCOMPARE(book().reg->readInteger(u"BackUp"_s, u"AutoBackUpCount"_s, -1), stored);
         }
     }
 

@@ -13,6 +13,17 @@ class TestDayEdit : public QObject
 {
     Q_OBJECT
 
+    // A box of the book's years in a shown window, holding the date and the focus.
+    static TDayEdit *shownBox(QWidget &window, const QDate &date)
+    {
+        auto *box = new TDayEdit(date, &window);
+        box->setDisplayFormat(u"yyyy/MM/dd"_s);
+        box->setAllowedRange(QDate(1980, 1, 1), QDate(2079, 12, 31));
+        window.show();
+        box->setFocus();
+        return box;
+    }
+
     static void press(QWidget *w, const QString &keys)
     {
         for (QChar c : keys)
@@ -63,11 +74,7 @@ private slots:
         if (expected.isNull())
             dialogs.answer(mrOk, u"1980/01/01 から 2079/12/31"_s);
         QWidget window;
-        auto *box = new TDayEdit(QDate(2026, 12, 12), &window);
-        box->setDisplayFormat(u"yyyy/MM/dd"_s);
-        box->setAllowedRange(QDate(1980, 1, 1), QDate(2079, 12, 31));
-        window.show();
-        box->setFocus();
+        TDayEdit *box = shownBox(window, QDate(2026, 12, 12));
         QLineEdit *edit = box->findChild<QLineEdit *>();
         QVERIFY(edit);
         if (start == u"home") {
@@ -95,17 +102,54 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
+    // A month or day that no calendar has is refused, at its digit or at
+    // Enter, with what was read and the dates the box takes; Qt would drop
+    // the last digit and take what is left (1 of 13) as another date.
+    void impossibleMonthOrDayIsRefused_data()
+    {
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<bool>("backspace");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("month 13") << 5 << false << u"13"_s << u"2026/13/12"_s;
+        QTest::newRow("month 13 after Backspace at the month's end") << 7 << true << u"3"_s << u"2026/13/12"_s;
+        QTest::newRow("month 00") << 5 << false << u"00"_s << u"2026/00/12"_s;
+        QTest::newRow("day 32") << 8 << false << u"32"_s << u"2026/12/32"_s;
+        QTest::newRow("day 00") << 8 << false << u"00"_s << u"2026/12/00"_s;
+        QTest::newRow("day 45 after a day of one digit") << 8 << false << u"45"_s << u"2026/12/45"_s;
+        QTest::newRow("whole date up to month 13") << 0 << false << u"202613"_s << u"2026/13/12"_s;
+        QTest::newRow("no such day") << 5 << false << u"0230"_s << u"2026/02/30"_s;
+    }
+    void impossibleMonthOrDayIsRefused()
+    {
+        QFETCH(int, rights);
+        QFETCH(bool, backspace);
+        QFETCH(QString, typed);
+        QFETCH(QString, read);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"無効な日付です。「%1」は日付として読めません（1980/01/01 から 2079/12/31 までの日付を入れてください）。"_s.arg(read));
+        QWidget window;
+        TDayEdit *box = shownBox(window, QDate(2026, 12, 12));
+        QLineEdit *edit = box->findChild<QLineEdit *>();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < rights; ++i)
+            QTest::keyClick(box, Qt::Key_Right);
+        if (backspace)
+            QTest::keyClick(box, Qt::Key_Backspace);
+        press(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->date(), QDate(2026, 12, 12));
+        QCOMPARE(edit->text(), u"2026/12/12"_s);
+        QVERIFY(dialogs.done());
+    }
+
     // The arrow keys step within the allowed years; a step out of them is
     // refused with the range named.
     void arrowKeysKeepWithinTheYears()
     {
         DialogQueue dialogs;
         QWidget window;
-        auto *box = new TDayEdit(QDate(2079, 6, 1), &window);
-        box->setDisplayFormat(u"yyyy/MM/dd"_s);
-        box->setAllowedRange(QDate(1980, 1, 1), QDate(2079, 12, 31));
-        window.show();
-        box->setFocus();
+        TDayEdit *box = shownBox(window, QDate(2079, 6, 1));
         box->findChild<QLineEdit *>()->setCursorPosition(1);
         dialogs.answer(mrOk, u"1980/01/01 から 2079/12/31"_s);
         QTest::keyClick(box, Qt::Key_Up);

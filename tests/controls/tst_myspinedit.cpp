@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "DialogQueue.h"
 #include "controls/FloatSpinEdit.h"
 #include "controls/MySpinEdit.h"
 #include "controls/TimerSpeedButton.h"
@@ -74,18 +75,27 @@ private slots:
         QCOMPARE(b.edit->GetValue(), shown);
     }
 
-    // A minus sign, a decimal point and letters are not taken, typed or pasted.
-    void onlyDigitsGoIn()
+    // A minus sign, a decimal point and letters stay as typed or pasted: the
+    // text is refused on leaving, never read as the digits left over.
+    void textThatIsNoWholeNumberIsRefused()
     {
         Box b;
-        b.edit->selectAll();
-        QTest::keyClicks(b.edit, u"-2.5a7"_s);
-        QCOMPARE(b.edit->text(), u"257"_s);
-        QApplication::clipboard()->setText(u"-3"_s);
-        b.edit->selectAll();
-        b.edit->paste();
-        QCOMPARE(b.edit->text(), u"257"_s);
-        QApplication::clipboard()->clear();
+        QTRY_VERIFY(b.edit->hasFocus());
+        b.edit->SetValue(7);
+        for (const QString &typed : {u"-2.5a7"_s, u"2.5"_s}) {
+            b.edit->setFocus();
+            QTRY_VERIFY(b.edit->hasFocus());
+            b.edit->selectAll();
+            QTest::keyClicks(b.edit, typed);
+            QCOMPARE(b.edit->text(), typed);
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"「%1」は数として読めません。1から12までの数を入れてください。"_s.arg(typed));
+            QTest::keyClick(b.edit, Qt::Key_Tab);
+            QTRY_VERIFY(!b.edit->hasFocus());
+            QVERIFY(dialogs.done());
+            QCOMPARE(b.edit->text(), u"7"_s);
+            QCOMPARE(b.edit->GetValue(), 7);
+        }
     }
 
     // Leaving the box: a number outside the range shows the end it reads as

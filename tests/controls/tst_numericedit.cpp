@@ -8,6 +8,8 @@
 #include "controls/IntegerEdit.h"
 #include "controls/TimerSpeedButton.h"
 
+using namespace Qt::StringLiterals;
+
 // The numeric edit boxes and the real-number spin edit: which text they take, which
 // value they give, and when they tell their owner.
 class TestNumericEdit : public QObject
@@ -47,10 +49,23 @@ private slots:
         QVERIFY(f.edit->alignment() & Qt::AlignRight);
         connect(f.edit, &TNumberEdit::valueSet, [&f] { ++f.fired; });
         f.edit->clear();
+        // A key the box cannot take stays as typed and the text is refused
+        // on Enter, never read as the digits around it.
         QTest::keyClicks(f.edit, QStringLiteral("12a-"));
-        QCOMPARE(f.edit->text(), QStringLiteral("12"));
+        QCOMPARE(f.edit->text(), QStringLiteral("12a-"));
         QCOMPARE(textColor(f.edit), ColorValue::fromBgr(0xFF0000));
         QCOMPARE(f.fired, 0);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, QStringLiteral("「12a-」は数として読めません。整数を入れてください。"));
+            QTest::keyClick(f.edit, Qt::Key_Return);
+            QVERIFY(dialogs.done());
+        }
+        QCOMPARE(f.edit->storedValue(), 0);
+        QCOMPARE(f.edit->text(), QStringLiteral("0"));
+        f.fired = 0;
+        f.edit->clear();
+        QTest::keyClicks(f.edit, QStringLiteral("12"));
         QTest::keyClick(f.edit, Qt::Key_Return);
         QCOMPARE(textColor(f.edit), QColor(Qt::black));
         QCOMPARE(f.edit->storedValue(), 12);
@@ -66,7 +81,10 @@ private slots:
         f.edit->clear();
         QTest::keyClicks(f.edit, QStringLiteral("1-2"));
         QCOMPARE(f.edit->text(), QStringLiteral("1-2"));
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, QStringLiteral("「1-2」は数として読めません。"));
         QTest::keyClick(f.edit, Qt::Key_Return);
+        QVERIFY(dialogs.done());
         QCOMPARE(f.edit->text(), QStringLiteral("250.5"));
         QCOMPARE(f.fired, 1);
     }
@@ -91,7 +109,12 @@ private slots:
         TFloatEdit e;
         e.SetValue(Currency::fromInt(7));
         e.setText(text);
+        // A text that is no amount is refused with a word.
+        DialogQueue dialogs;
+        if (value == u"7" && !text.isEmpty())
+            dialogs.answer(mrOk, u"「%1」は数として読めません。数を入れてください。"_s.arg(text.trimmed()));
         e.acceptText();
+        QVERIFY(dialogs.done());
         QCOMPARE(e.storedValue(), Currency::fromString(value));
     }
 
@@ -103,7 +126,7 @@ private slots:
         QTest::newRow("negative from code") << "-5" << -5;
         QTest::newRow("decimal is no integer") << "2.5" << 7;
         QTest::newRow("beyond 32 bits") << "2147483648" << 7;
-        QTest::newRow("full-width digits") << "１２" << 7;
+        QTest::newRow("full-width digits") << "１２" << 12;
         QTest::newRow("empty is zero") << "" << 0;
     }
     void integerAccept()
@@ -113,7 +136,11 @@ private slots:
         TIntegerEdit e;
         e.SetValue(7);
         e.setText(text);
+        DialogQueue dialogs;
+        if (value == 7)
+            dialogs.answer(mrOk, u"「%1」は数として読めません。整数を入れてください。"_s.arg(text));
         e.acceptText();
+        QVERIFY(dialogs.done());
         QCOMPARE(e.storedValue(), value);
     }
 
@@ -231,12 +258,13 @@ private slots:
         QTest::addColumn<double>("maxValue");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("told"); // a number past the limits is set to one with a word
+        QTest::addColumn<QString>("told"); // a number past the limits is set to one, no number refused, with a word
         QTest::newRow("no range") << 0.0 << 0.0 << "70" << "70" << QString();
         QTest::newRow("above max") << 5.0 << 50.0 << "70" << "50" << "5から50までの数を入れてください。50 にしました。";
         QTest::newRow("below min") << 5.0 << 50.0 << "3" << "5" << "5から50までの数を入れてください。5 にしました。";
         QTest::newRow("inside") << 5.0 << 50.0 << "20.5" << "20.5" << QString();
-        QTest::newRow("no number reads as min") << 5.0 << 50.0 << "x" << "5" << QString();
+        QTest::newRow("no number is refused, the number held kept")
+            << 5.0 << 50.0 << "x" << "0" << "「x」は数として読めません。5から50までの数を入れてください。";
     }
     void spinEnterClamps()
     {
@@ -291,11 +319,11 @@ private slots:
         TFloatSpinEdit e;
         e.clear();
         QTest::keyClicks(&e, QStringLiteral("-1a2.5e"));
-        QCOMPARE(e.text(), QStringLiteral("-12.5"));
+        QCOMPARE(e.text(), QStringLiteral("-1a2.5e"));
         e.setEditorEnabled(false);
         QTest::keyClicks(&e, QStringLiteral("9"));
         QTest::keyClick(&e, Qt::Key_Backspace);
-        QCOMPARE(e.text(), QStringLiteral("-12.5"));
+        QCOMPARE(e.text(), QStringLiteral("-1a2.5e"));
     }
 
     void spinLeavingReplacesBadText()
@@ -311,12 +339,16 @@ private slots:
         QTRY_VERIFY(f.other->hasFocus());
         QCOMPARE(f.edit->text(), QStringLiteral("9"));
         QVERIFY(dialogs.done());
-        f.edit->setText(QStringLiteral("abc"));
+        // A text that is no number gives way to the number held, with a word.
         f.edit->setFocus();
         QTRY_VERIFY(f.edit->hasFocus());
+        f.edit->selectAll();
+        QTest::keyClicks(f.edit, QStringLiteral("1e3"));
+        dialogs.answer(mrOk, QStringLiteral("「1e3」は数として読めません。1から9までの数を入れてください。"));
         f.other->setFocus();
         QTRY_VERIFY(f.other->hasFocus());
-        QCOMPARE(f.edit->text(), QStringLiteral("1"));
+        QVERIFY(dialogs.done());
+        QCOMPARE(f.edit->text(), QStringLiteral("9"));
     }
 
     void spinButtonGeometry()

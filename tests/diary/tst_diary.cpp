@@ -1,6 +1,8 @@
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -108,6 +110,36 @@ private slots:
         db.open(folder + u"/PomuZenitData.db"_s);
         QCOMPARE(db.scalar(u"SELECT MEMO FROM Memo WHERE RECDATE = ?"_s, {day.toString(Qt::ISODate)}).toString(),
                  u"閉じる前に"_s);
+    }
+
+    // A paste with nothing on the clipboard (right after logging in, or
+    // after the program that copied has closed) does nothing, by Ctrl+V,
+    // Shift+Insert or the 貼り付け button: the program lives on, and the day
+    // typed is written when another day is chosen.
+    void pasteFromAnEmptyClipboard()
+    {
+        TFrameMemoList *page = openDiary();
+        QVERIFY(page);
+        const QDate day(2026, 3, 10);
+        page->ShowDate(day);
+        type(page->DBMemo1, u"晴れ。"_s);
+        QAction *pasteButton = nullptr;
+        for (QAction *a : page->findChildren<QAction *>())
+            if (a->text() == u"貼り付け"_s)
+                pasteButton = a;
+        QVERIFY(pasteButton);
+        QGuiApplication::clipboard()->setMimeData(new QMimeData);
+        QTest::keyClick(page->DBMemo1, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(page->DBMemo1, Qt::Key_Insert, Qt::ShiftModifier);
+        pasteButton->trigger();
+        QCOMPARE(page->DBMemo1->toPlainText(), u"晴れ。"_s);
+        // Something to paste is pasted by the button.
+        QGuiApplication::clipboard()->setText(u"散歩した。"_s);
+        pasteButton->trigger();
+        QCOMPARE(page->DBMemo1->toPlainText(), u"晴れ。散歩した。"_s);
+        const int next = page->currentRow() + 1;
+        QTest::mouseClick(page->DBCtrlGrid1, Qt::LeftButton, {}, page->DBCtrlGrid1->panelRect(next).center());
+        QCOMPARE(stored(day), u"晴れ。散歩した。"_s);
     }
 
     // The three views: grid shape, caption and range.

@@ -335,6 +335,27 @@ private slots:
             QVERIFY(form->MkEditRecDateExit());
             QCOMPARE(form->purchaseDate(), day);
             QCOMPARE(form->MkEditRecDate->text(), day.toString(u"yy/MM/dd"_s));
+            // The forms every date box takes, typed: a four-digit year, and
+            // the whole date as eight digits; a month 13 is refused with
+            // what was read, the day kept.
+            const QDate next = day.addDays(1);
+            struct Typed
+            {
+                QString text;
+                QDate taken; // null: refused
+            };
+            for (const Typed &t : {Typed{next.toString(u"yyyy/MM/dd"_s), next}, Typed{day.toString(u"yyyyMMdd"_s), day},
+                                   Typed{u"2026/13/05"_s, QDate()}}) {
+                form->MkEditRecDate->setFocus();
+                form->MkEditRecDate->selectAll();
+                QTest::keyClicks(form->MkEditRecDate, t.text);
+                QCOMPARE(form->MkEditRecDate->text(), t.text);
+                if (t.taken.isNull())
+                    dialogs.answer(mrOk, u"無効な日付です。「2026/13/05」は日付として読めません（1980/01/01 から 2079/12/31 までの日付を入れてください）。"_s);
+                QCOMPARE(form->MkEditRecDateExit(), t.taken.isValid());
+                QCOMPARE(form->purchaseDate(), t.taken.isValid() ? t.taken : day);
+            }
+            form->MkEditRecDate->setText(day.toString(u"yy/MM/dd"_s));
             // A ticket added as the voucher's own item brings its face value when chosen.
             form->ShowList(TFormPrePayed::lkHinmei);
             QVERIFY(form->PnlTuika->isVisible());

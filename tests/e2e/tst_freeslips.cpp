@@ -154,7 +154,7 @@ private slots:
             else
                 QTest::keyClick(editor, leave == u"Tab"_s ? Qt::Key_Tab : Qt::Key_Return);
         });
-        QCOMPARE(told, u"無効な日付です。"_s);
+        QCOMPARE(told, u"無効な日付です。「2/30」は日付として読めません（1980/01/01 から 2079/12/31 までの日付を入れてください）。"_s);
         QVERIFY(grid->editorMode());
         QTRY_COMPARE(QApplication::focusWidget(), grid->inplaceEditor());
         QCOMPARE(lines()->fieldByName(u"RECDATE"_s)->asDate(), day);

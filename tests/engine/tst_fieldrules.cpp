@@ -144,7 +144,8 @@ private slots:
         const QDate old(2024, 6, 10);
         QTest::newRow("date") << QDate() << "24/05/01" << QDate(2024, 5, 1) << "";
         QTest::newRow("four-digit year") << QDate() << "2024/05/02" << QDate(2024, 5, 2) << "";
-        QTest::newRow("no date") << QDate() << "24/13/45" << old << "無効な日付です。";
+        QTest::newRow("no date") << QDate() << "24/13/45" << old
+                                 << "無効な日付です。「24/13/45」は日付として読めません（1980/01/01 から 2079/12/31 までの日付を入れてください）。";
         QTest::newRow("letters") << QDate() << "abc" << old << "無効な日付です。";
         QTest::newRow("on the lock date") << QDate(2024, 4, 30) << "24/04/30" << old
                                           << "ロックされた日付のデータは入力できません。";

@@ -111,6 +111,9 @@ private slots:
         QTest::newRow("short month and day") << "27/1/5" << today << QDate(2027, 1, 5);
         QTest::newRow("no such day") << "26/02/30" << today << QDate();
         QTest::newRow("month 13") << "26/13/01" << today << QDate();
+        QTest::newRow("eight digits") << "20261127" << today << QDate(2026, 11, 27);
+        QTest::newRow("eight digits, month 13") << "20261327" << today << QDate();
+        QTest::newRow("seven digits") << "2026112" << today << QDate();
         QTest::newRow("other separator") << "26.12.10" << today << QDate();
         QTest::newRow("letters") << "ab/cd/ef" << today << QDate();
         QTest::newRow("empty") << "" << today << QDate();

@@ -564,6 +564,43 @@ private slots:
         QCOMPARE(p->PnLeftStack->currentWidget(), static_cast<QWidget *>(p->Hyou));
     }
 
+    // The free mode's month list takes a month typed in digits as its
+    // number; a number that is no month is refused and the month stays.
+    void freeModeMonthTypedAsANumber()
+    {
+        TFrameDeru *p = openPage();
+        QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 6, 15)));
+        p->topBar()->FrBtnFree->click();
+        QComboBox *months = p->navigator()->CmbMonth;
+        QVERIFY(months->isVisibleTo(p));
+        // The keys of a run come however slowly the machine runs the test.
+        const int interval = QApplication::keyboardInputInterval();
+        QApplication::setKeyboardInputInterval(60000);
+        const auto restore = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+        QCOMPARE(p->navigator()->ShownMonth, 6);
+        const auto typeMonth = [months](const char *digits) {
+            months->setFocus();
+            for (const char *c = digits; *c; ++c)
+                QTest::keyClick(months, *c);
+        };
+        for (const char *refused : {"13", "27", "00"}) {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"「%1」月はありません。1から12までの月を入れてください。"_s.arg(QLatin1String(refused)));
+            typeMonth(refused);
+            QVERIFY2(dialogs.done(), refused);
+            QCOMPARE(p->navigator()->ShownMonth, 6);
+            QCOMPARE(months->currentData().toInt(), 6);
+        }
+        // A run of two digits is a whole month: the next digit starts another.
+        for (const auto &[typed, month] : {std::pair{"12", 12}, std::pair{"09", 9}, std::pair{"3", 3}}) {
+            DialogQueue dialogs; // none may come
+            typeMonth(typed);
+            QVERIFY(dialogs.done());
+            QCOMPARE(months->currentData().toInt(), month);
+            QCOMPARE(p->navigator()->ShownMonth, month);
+        }
+    }
+
     // Deleting selected lines asks once; a line of another page stays.
     void deleteSelectedLines()
     {

@@ -374,6 +374,51 @@ private slots:
                  Currency::fromString(typed).rounded(0));
     }
 
+    // What the user types into the dialog is refused with a reason, never
+    // read as another date or amount: a month 13 is no January, an amount
+    // 1e3 no 13; nothing is booked on another day or of another amount.
+    void adjustmentTypedIntoTheBoxes_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("month 13") << u"date"_s << u"13"_s
+                                  << u"無効な日付です。「2026/13/15」は日付として読めません"_s;
+        QTest::newRow("amount 1e3") << u"amount"_s << u"1e3"_s << u"「1e3」は数として読めません。"_s;
+    }
+    void adjustmentTypedIntoTheBoxes()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, told);
+        const QDate day(2026, 2, 15);
+        TFormZandaka form(book());
+        form.KouzaCode = Bank;
+        form.BaseDate = day;
+        form.NowBalance = yen(372000);
+        QVERIFY(form.Prepare());
+        form.CmbTyouSei->setCurrentIndex(form.CmbTyouSei->findData(int(Food)));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QWidget *target = box == u"date" ? static_cast<QWidget *>(form.DTPDate) : form.FltEditAfter;
+        target->setFocus();
+        if (box == u"date") {
+            QTest::keyClick(target, Qt::Key_Home);
+            for (int i = 0; i < 5; ++i)
+                QTest::keyClick(target, Qt::Key_Right);
+        } else {
+            QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        }
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, told).answer(mrOk, u"調整されていません。"_s);
+        QTest::keyClicks(target, typed);
+        QTest::mouseClick(form.FrBtnExecute, Qt::LeftButton);
+        QVERIFY(dialogs.done());
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Master WHERE HINMEICODE = 5"_s).toInt(), 0);
+        QCOMPARE(form.DTPDate->date(), day);
+        QCOMPARE(form.FltEditAfter->storedValue(), yen(372000));
+    }
+
     void secondAdjustmentMergesIntoTheDaysLine()
     {
         const QDate day(2026, 2, 15);

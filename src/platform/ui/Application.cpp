@@ -5,6 +5,7 @@
 #include "platform/db/Abort.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/EmptyPaste.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ std::function<bool(const std::exception &)> &saidElsewhereFilter()
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    installEventFilter(new EmptyPasteGuard(this));
 }
 
 void Application::setSaidElsewhere(std::function<bool(const std::exception &)> saidElsewhere)

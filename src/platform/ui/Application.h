@@ -8,7 +8,8 @@
 // The application object. Every event handler runs inside notify(): an EAbort
 // ends the handler silently (the user has seen why already); any other exception
 // is shown in the standard error box and the program goes on. No exception ever
-// crosses the event loop.
+// crosses the event loop. A paste with nothing on the clipboard does nothing in
+// any text editor (EmptyPaste.h).
 class Application : public QApplication
 {
     Q_OBJECT

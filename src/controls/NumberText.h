@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QValidator>
+
+class QWidget;
+
+// What the number boxes share about the text typed into them.
+
+// Digits typed in full width, as an input method commits them ("１５"), are
+// the digits they look like; so are the full-width minus, plus and point.
+// Any other character is left as it is, to be refused by the box.
+QString PlainDigits(const QString &text);
+
+// The box's name as its window shows it: the text of the label that names
+// it, without its accelerator and colon; empty when no label names it.
+QString BoxCaption(const QWidget *box);
+
+// The refusal of a typed text the box cannot take: the box, what was typed
+// and why, then what it takes ("0から20までの数を入れてください。").
+QString UnreadableNumberMessage(const QWidget *box, const QString &typed, const QString &takes);
+QString NumberPastLimitsMessage(const QWidget *box, const QString &typed, const QString &takes);
+
+// The validator of the number boxes built on a line edit: full-width digits
+// become digits as they come in, typed, committed by an input method, pasted
+// or dropped; no character is ever dropped, so that what is no number stays
+// on screen to be refused when the typing ends, never read as another number.
+class TPlainDigitsValidator : public QValidator
+{
+    Q_OBJECT
+public:
+    using QValidator::QValidator;
+    State validate(QString &text, int &pos) const override;
+};
