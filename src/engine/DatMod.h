@@ -194,6 +194,9 @@ public:
     QString ReleaseSettingsWrites();
     // Whether the logged-in book has a data password.
     bool BookProtected() const { return !m_sessionKey.isEmpty(); }
+    // The data password the logged-in book was opened with (empty for
+    // none): what is kept of the book outside it is kept under it.
+    QString BookKey() const { return m_sessionKey; }
     // Asks a data password with the prompt through the windows; false when
     // cancelled.
     bool AskDataPassword(const QString &prompt, QString &password);
@@ -280,6 +283,10 @@ private:
     // ChangeDataPassword once the book is closed; the generation's failure
     // is cleared when a refusal says it for both.
     bool ChangePasswordOfClosedBook(QString &backUpFailure);
+    // After the password was removed: names the kept copies of the book
+    // (generations, the damaged book's archive, safety copies), which stay
+    // under the password removed.
+    void SayCopiesUnderOldPassword(const QString &generationFolder);
     // Names the leftovers that could not be removed.
     void SayLeftovers(const QStringList &stuck);
     // CloseData without waiting for the check (the flush closes and reopens
