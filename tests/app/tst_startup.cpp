@@ -64,6 +64,18 @@ class TestStartup : public QObject
         }
         return seen.contains(line);
     }
+    // The user's cache folder setting, put back as it was when a test that
+    // moves it ends.
+    static auto cacheSettingKept()
+    {
+        const QByteArray before = qgetenv("XDG_CACHE_HOME");
+        return qScopeGuard([before] {
+            if (before.isEmpty())
+                qunsetenv("XDG_CACHE_HOME");
+            else
+                qputenv("XDG_CACHE_HOME", before);
+        });
+    }
     static void startSelf(QProcess &p, const QStringList &args)
     {
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -142,13 +154,7 @@ private slots:
         QFETCH(bool, heldByAnother);
         QFETCH(QString, message);
         TestEnv env;
-        const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
-        const auto restoreCache = qScopeGuard([cacheBefore] {
-            if (cacheBefore.isEmpty())
-                qunsetenv("XDG_CACHE_HOME");
-            else
-                qputenv("XDG_CACHE_HOME", cacheBefore);
-        });
+        const auto restoreCache = cacheSettingKept();
         std::unique_ptr<QLockFile> held;
         if (heldByAnother) {
             const SingleInstance probe(Startup::mutexName());
@@ -202,13 +208,7 @@ private slots:
         if (::geteuid() != 0)
             QSKIP("only root can give a folder to another user");
         qunsetenv("XDG_RUNTIME_DIR");
-        const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
-        const auto restoreCache = qScopeGuard([cacheBefore] {
-            if (cacheBefore.isEmpty())
-                qunsetenv("XDG_CACHE_HOME");
-            else
-                qputenv("XDG_CACHE_HOME", cacheBefore);
-        });
+        const auto restoreCache = cacheSettingKept();
         qputenv("XDG_CACHE_HOME", env.path("home/.cache").toUtf8());
         const QString temp = Folders::systemTempFolder();
         const QString taken = temp + QStringLiteral("/pomuzenit-%1").arg(::geteuid());
