@@ -142,6 +142,11 @@ public:
     // waits for its verdict (tests, to meet the book shown before the check
     // has read it, however fast their machine).
     static bool CheckStartsWhenIdle;
+    // The program's start-up claims each book it opens for the user
+    // (TDatModLock::claimForUser): a second copy of the program that missed
+    // the single-instance guard is refused the book instead of opening it
+    // beside the first. Other processes sharing the book claim nothing.
+    bool ClaimsBookForUser = false;
     // Waits for the check aside of the book, under its bar, and settles what
     // it found, as its end does when the event loop takes it up: a sound book
     // goes on, its kept totals made again should they differ from its lines;

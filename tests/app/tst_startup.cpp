@@ -247,6 +247,53 @@ private slots:
                  QStringList{QFileInfo(work).fileName()});
     }
 
+    // A second copy its single-instance guard missed (another runtime
+    // folder) makes its modules as the start-up does: the book the first
+    // copy has open is refused, said with the book's folder, and opens once
+    // the first copy has let it go. A process sharing the book without the
+    // start-up's claim (another user's) opens it beside the first as before.
+    void secondCopyIsRefusedTheBookTheFirstHolds()
+    {
+        TestEnv env;
+        Startup first;
+        first.createModules();
+        TDatMod *const dm = first.book().dm;
+        const QString folder = env.path(QStringLiteral("place/家計簿"));
+        QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(folder));
+        QString f = folder;
+        {
+            DialogQueue dialogs;
+            QVERIFY(dm->OpenBook(QStringLiteral("家計簿"), f));
+        }
+        qputenv("XDG_RUNTIME_DIR", env.path("other-runtime").toUtf8());
+        Startup second;
+        QVERIFY(second.claimInstance());
+        second.createModules();
+        TDatMod *const later = second.book().dm;
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, QStringLiteral("この家計簿は、すでに起動しているもう一つのこのプログラムが開いているため"
+                                                "開けません。そちらのウィンドウをお使いください。\r")
+                                     + folder);
+            f = folder;
+            QVERIFY(!later->OpenBook(QStringLiteral("家計簿"), f));
+            QVERIFY(dialogs.done());
+            QVERIFY(!later->bookData().DataOpen);
+        }
+        {
+            TDatMod sharing;
+            DialogQueue dialogs;
+            f = folder;
+            QVERIFY(sharing.OpenBook(QStringLiteral("家計簿"), f));
+            sharing.CloseAndBackUp(false);
+        }
+        dm->CloseAndBackUp(false);
+        DialogQueue dialogs;
+        f = folder;
+        QVERIFY(later->OpenBook(QStringLiteral("家計簿"), f));
+        later->CloseAndBackUp(false);
+    }
+
     void requestDuringStartUpIsDropped()
     {
         TestEnv env;
