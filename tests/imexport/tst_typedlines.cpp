@@ -34,6 +34,21 @@ class TestTypedLines : public QObject, private ImportFixture::ImportPlace
         lines().open();
     }
 
+    // The lines of the program's own file loaded into run, read and saved
+    // as the import does; the lines saved, -1 when the file read badly.
+    static int saveOwnFile(TImportRun &run)
+    {
+        if (!run.OwnFormat || !run.PrepareOwnFormat())
+            return -1;
+        run.ReadRows();
+        run.CheckDirections();
+        if (!run.ReadingList.isEmpty()) {
+            qWarning("%s", qPrintable(run.ReadingList.value(0).text));
+            return -1;
+        }
+        return run.SaveRows();
+    }
+
 private slots:
     void init() { QVERIFY(openBook()); }
     void cleanup() { closePlace(); }
@@ -66,12 +81,7 @@ private slots:
         b.open(other + u"/PomuZenitData.db"_s);
         TImportRun run(book(), b);
         QVERIFY(run.LoadFile(kept));
-        QVERIFY(run.OwnFormat);
-        QVERIFY(run.PrepareOwnFormat());
-        run.ReadRows();
-        run.CheckDirections();
-        QVERIFY2(run.ReadingList.isEmpty(), qPrintable(run.ReadingList.value(0).text));
-        QCOMPARE(run.SaveRows(), 3);
+        QCOMPARE(saveOwnFile(run), 3);
         QCOMPARE(ImportFixture::masterRows(b, u"RECDATE, KARICODE, KASICODE, KINGAKU"_s),
                  (QList<QVariantList>{{u"2024-05-01"_s, Food, Cash, 150.0},
                                       {u"2024-05-03"_s, Food, Cash, 300.0},
@@ -133,12 +143,7 @@ private slots:
         QVERIFY(run.LoadFile(kept));
         QCOMPARE(prompts.size(), 2);
         QVERIFY(prompts.at(1).startsWith(u"パスワードが違います。"_s));
-        QVERIFY(run.OwnFormat);
-        QVERIFY(run.PrepareOwnFormat());
-        run.ReadRows();
-        run.CheckDirections();
-        QVERIFY2(run.ReadingList.isEmpty(), qPrintable(run.ReadingList.value(0).text));
-        QCOMPARE(run.SaveRows(), 1);
+        QCOMPARE(saveOwnFile(run), 1);
         QCOMPARE(b.scalar(u"SELECT COUNT(*) FROM Master M JOIN HinmeiMast H ON H.CODE = M.HINMEICODE "
                           u"WHERE H.NAME = 'ないしょの品' AND M.KINGAKU = 300"_s)
                      .toInt(),
