@@ -128,6 +128,9 @@ void Startup::createModules()
     // store, the query module works on its database, and the main window reads
     // both when it is first shown.
     m_datMod = std::make_unique<TDatMod>();
+    // A copy its single-instance guard missed is still refused a book this
+    // user's other copy has open.
+    m_datMod->ClaimsBookForUser = true;
     m_datModSql = std::make_unique<TDatModSql>(*m_datMod);
     // The one book of the run, handed to every part from here on.
     m_book = m_datMod->Book();

@@ -76,6 +76,20 @@ bool isWholeBookArchive(const QString &file)
     return archive.IsWhole();
 }
 
+// The oldest generation of the book a close's rotation set aside: kept while
+// the close's new generation could not be put in, as the moves are not done.
+QStringList setAsideOf(const QDir &dir, const QString &bookName)
+{
+    static const QRegularExpression setAside = whole(SetAsideGenerationPattern());
+    QStringList names;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = setAside.match(name);
+        if (match.hasMatch() && match.captured(1) == bookName)
+            names << name;
+    }
+    return names;
+}
+
 // Puts whole archives left under their temporary names where the close meant
 // them to be. Those that could not be put there are named in *kept, and
 // said with the reason.
@@ -106,6 +120,8 @@ QStringList finishArchives(const QString &generationFolder, int count, QStringLi
             stuck << partial + QStringLiteral(" (完成したバックアップですが、世代の名前にできませんでした。詳細: ")
                          + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')');
             *kept << name;
+            if (generation.hasMatch())
+                *kept << setAsideOf(dir, generation.captured(1));
         }
     }
     return stuck;
@@ -120,6 +136,8 @@ QStringList RemoveGenerationLeftovers(const QString &generationFolder, int count
     static const QList<QRegularExpression> files{
         whole(QStringLiteral("\\..+\\.pbk\\.part")),
         whole(QStringLiteral("\\.\\..+\\.pbk\\.part\\.") + Random),
+        // Among them the oldest generation a close cut short had set aside
+        // to delete.
         whole(QStringLiteral("\\..+\\.pbk\\.") + Random),
         // Lines typed and kept from a damaged book, their file cut short.
         whole(QStringLiteral("\\.") + KeptLinesFilePattern() + QStringLiteral("\\.") + Random),

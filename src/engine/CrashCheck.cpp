@@ -360,6 +360,9 @@ void TCrashCheck::keepTypedLines()
                                          "「インポート／エクスポート」で取り込んでください。\r")
                               .arg(lines)
             + file;
+        if (m_session.BookProtected())
+            m_keptLinesNote += QStringLiteral("\rこのファイルは家計簿のパスワードで保護されています。取り込むときに、"
+                                              "この家計簿のパスワードを入力してください。");
     } catch (const std::exception &e) {
         const auto *own = dynamic_cast<const Exception *>(&e);
         m_keptLinesNote = QStringLiteral("保存していなかった明細をファイルに残せませんでした。\r")

@@ -398,6 +398,13 @@ void TDatMod::openDatabase()
         throw EDatabaseError(QStringLiteral("ロックファイルを作成できません: ")
                              + JoinPath(DataFolder, TDatModLock::fileName()));
     }
+    if (ClaimsBookForUser && !m_lock.claimForUser()) {
+        m_lock.release();
+        throw EDatabaseError::own(QStringLiteral("この家計簿は、すでに起動しているもう一つのこのプログラムが開いているため"
+                                                 "開けません。そちらのウィンドウをお使いください。\r")
+                                      + DataFolder,
+                                  SQLITE_BUSY);
+    }
     if (!m_data.MainDatabase.isOpen()) {
         m_data.MainDatabase.open(databasePath(DataFolder), m_sessionKey);
         // Another program's write while the book is open has its kept

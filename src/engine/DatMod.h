@@ -142,6 +142,11 @@ public:
     // waits for its verdict (tests, to meet the book shown before the check
     // has read it, however fast their machine).
     static bool CheckStartsWhenIdle;
+    // The program's start-up claims each book it opens for the user
+    // (TDatModLock::claimForUser): a second copy of the program that missed
+    // the single-instance guard is refused the book instead of opening it
+    // beside the first. Other processes sharing the book claim nothing.
+    bool ClaimsBookForUser = false;
     // Waits for the check aside of the book, under its bar, and settles what
     // it found, as its end does when the event loop takes it up: a sound book
     // goes on, its kept totals made again should they differ from its lines;
@@ -194,6 +199,9 @@ public:
     QString ReleaseSettingsWrites();
     // Whether the logged-in book has a data password.
     bool BookProtected() const { return !m_sessionKey.isEmpty(); }
+    // The data password the logged-in book was opened with (empty for
+    // none): what is kept of the book outside it is kept under it.
+    QString BookKey() const { return m_sessionKey; }
     // Asks a data password with the prompt through the windows; false when
     // cancelled.
     bool AskDataPassword(const QString &prompt, QString &password);
@@ -280,6 +288,10 @@ private:
     // ChangeDataPassword once the book is closed; the generation's failure
     // is cleared when a refusal says it for both.
     bool ChangePasswordOfClosedBook(QString &backUpFailure);
+    // After the password was removed: names the kept copies of the book
+    // (generations, the damaged book's archive, safety copies), which stay
+    // under the password removed.
+    void SayCopiesUnderOldPassword(const QString &generationFolder);
     // Names the leftovers that could not be removed.
     void SayLeftovers(const QStringList &stuck);
     // CloseData without waiting for the check (the flush closes and reopens

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
@@ -277,6 +278,105 @@ bool PutFirstGeneration(const QString &folder, const QString &bookName, int coun
     return step(replaceFile(partial, generation(1)));
 }
 
+namespace {
+
+// A name a rotation moves the oldest generation to while the others move
+// up: it is deleted only once the new generation is in, and put back if a
+// move fails. Random, as the program's other temporary names, so that no
+// file of the user's is taken for it; a power cut's leftover is removed at
+// the next start (RemoveGenerationLeftovers) once the cut close is finished.
+QString setAsideName(const QDir &dir, const QString &bookName, int n)
+{
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString name;
+    do {
+        QString random;
+        for (int i = 0; i < 6; ++i)
+            random += letters.at(QRandomGenerator::global()->bounded(int(letters.size())));
+        name = dir.filePath(QLatin1Char('.') + BackUpGenerationName(bookName, n) + QLatin1Char('.') + random);
+    } while (QFileInfo::exists(name) || QFileInfo(name).isSymLink());
+    return name;
+}
+
+} // namespace
+
+QString SetAsideGenerationPattern()
+{
+    return QStringLiteral("\\.(.+)_\\d+\\.pbk\\.[A-Za-z0-9]{6}");
+}
+
+namespace {
+
+// The generations 1..count moved up by one, the oldest set aside, so that
+// number 1 is free for the new one. Every generation present must be a file
+// (or a link) the folder lets be moved; anything else under a generation's
+// name stops the rotation before anything moves. A move the system refuses
+// (a generation made unchangeable) undoes the moves made before it, and the
+// generations are as they were. False with the file that stopped it in
+// *stuck and the system's reason in *systemError (0: no file stands under
+// that name); undone() false when a move could not be undone either.
+class GenerationRotation
+{
+public:
+    GenerationRotation(const QString &folder, const QString &bookName) : m_dir(folder), m_book(bookName) {}
+
+    bool moveUp(int count, QString *stuck, int *systemError)
+    {
+        for (int n = 1; n <= count; ++n) {
+            const QFileInfo info(generation(n));
+            if ((info.exists() || info.isSymLink()) && !info.isFile() && !info.isSymLink()) {
+                *stuck = info.filePath();
+                *systemError = 0;
+                return false;
+            }
+        }
+        for (int n = count; n >= 1; --n) {
+            const QFileInfo info(generation(n));
+            if (!info.exists() && !info.isSymLink())
+                continue;
+            const QString to = n == count ? (m_setAside = setAsideName(m_dir, m_book, n)) : generation(n + 1);
+            if (!replaceFile(info.filePath(), to)) {
+                *systemError = errno;
+                *stuck = info.filePath();
+                m_undone = undo();
+                return false;
+            }
+            m_moves.append({info.filePath(), to});
+            FileOps::syncFolder(m_dir.path());
+        }
+        return true;
+    }
+    // The moves taken back, the last first.
+    bool undo()
+    {
+        bool all = true;
+        while (!m_moves.isEmpty()) {
+            const auto move = m_moves.takeLast();
+            all = replaceFile(move.second, move.first) && all;
+        }
+        FileOps::syncFolder(m_dir.path());
+        return all;
+    }
+    bool undone() const { return m_undone; }
+    // The oldest generation set aside is deleted: the new one is in.
+    void dropOldest()
+    {
+        if (!m_setAside.isEmpty())
+            QFile::remove(m_setAside);
+        m_moves.clear();
+    }
+    QString generation(int n) const { return m_dir.filePath(BackUpGenerationName(m_book, n)); }
+
+private:
+    QDir m_dir;
+    QString m_book;
+    QList<QPair<QString, QString>> m_moves;
+    QString m_setAside;
+    bool m_undone = true;
+};
+
+} // namespace
+
 bool WriteBackUpGeneration(const QString &folder, const QString &bookName, int count,
                            const TArchiveWriter &writer, QString *error)
 {
@@ -294,34 +394,38 @@ bool WriteBackUpGeneration(const QString &folder, const QString &bookName, int c
     const QString partial = writePartial(QDir(folder), BackUpGenerationName(bookName, 1), writer, &why);
     if (partial.isEmpty())
         return fail(why);
-    // The oldest goes and the others move up by one, each step on the disk
-    // (the folder synced) before the next: should a power cut stop the moves,
-    // every generation is whole under its old number or its new one, the new
-    // archive whole under its temporary name, and the next start finishes
-    // them (PutFirstGeneration). A generation that cannot be deleted or moved
-    // stops the moves there: the one below would take its name, and every
-    // later close would then write over generation 1. The generations stay
-    // as they are and the new archive goes.
-    const QDir dir(folder);
-    for (int n = count; n >= 1; --n) {
-        const QString file = dir.filePath(BackUpGenerationName(bookName, n));
-        if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
-            continue;
-        const QByteArray name = QFile::encodeName(file);
-        const bool done = n == count ? ::unlink(name.constData()) == 0
-                                     : replaceFile(file, dir.filePath(BackUpGenerationName(bookName, n + 1)));
-        if (!done) {
-            const int systemError = errno;
-            QFile::remove(partial);
-            return fail(QStringLiteral("古いバックアップの世代を繰り下げられないため、新しい世代を作れませんでした。"
-                                       "前回までのバックアップはそのまま残っています。\r")
-                        + file + QLatin1Char('\r') + FileOps::removeFailureReason(systemError));
-        }
-        FileOps::syncFolder(folder);
+    // The others move up by one, each step on the disk (the folder synced)
+    // before the next: should a power cut stop the moves, every generation is
+    // whole under its old number or its new one, the new archive whole under
+    // its temporary name, and the next start finishes them
+    // (PutFirstGeneration). A generation that cannot be moved leaves every
+    // generation where it was and the new archive goes: the rotation goes
+    // through whole or not at all, so a stuck generation costs none of the
+    // others, at this close or any later one.
+    GenerationRotation rotation(folder, bookName);
+    QString stuck;
+    int systemError = 0;
+    if (!rotation.moveUp(count, &stuck, &systemError)) {
+        QFile::remove(partial);
+        const QString reason = systemError == 0
+            ? QStringLiteral("世代の名前のものがファイルではない（フォルダなど）ため、動かせません。")
+            : FileOps::removeFailureReason(systemError);
+        if (!rotation.undone())
+            return fail(QStringLiteral("古いバックアップの世代を繰り下げられず、途中まで動かした世代を元の名前に"
+                                       "戻せませんでした。バックアップのフォルダを確かめてください。\r")
+                        + folder + QLatin1Char('\r') + stuck + QLatin1Char('\r') + reason);
+        return fail(QStringLiteral("古いバックアップの世代を繰り下げられないため、新しい世代を作れませんでした。"
+                                   "前回までのバックアップはそのまま残っています。\r")
+                    + stuck + QLatin1Char('\r') + reason);
     }
-    const QString first = dir.filePath(BackUpGenerationName(bookName, 1));
-    if (!replaceFile(partial, first) || !FileOps::syncFolder(folder))
+    const QString first = rotation.generation(1);
+    if (!replaceFile(partial, first) || !FileOps::syncFolder(folder)) {
+        QFile::remove(partial);
+        rotation.undo();
         return fail(QStringLiteral("バックアップファイルを書けません。\r") + first);
+    }
+    rotation.dropOldest();
+    FileOps::syncFolder(folder);
     return true;
 }
 

@@ -42,15 +42,20 @@ bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QSt
 
 // Name of automatic generation n of a book: the book name, "_", n and ".pbk".
 QString BackUpGenerationName(const QString &bookName, int n);
+// The name the oldest generation has while a close's rotation moves the
+// others up (a regular expression, unanchored; its first group the book's
+// name): what a power cut there leaves, to delete once the close is finished.
+QString SetAsideGenerationPattern();
 
 // Writes a new automatic generation 1 of the book into folder, keeping count
 // generations. The new archive is written first under a temporary name in the
-// folder; only when that worked is the oldest generation deleted, the others
-// moved up by one and the new one named generation 1, each step on the disk
-// before the next, so a failed backup or a power cut never costs an existing
-// generation. A generation that cannot be moved on stops the moves, and the
-// new archive is not put in: the reason names that file. count 0 (or less)
-// writes nothing and succeeds.
+// folder; only when that worked do the others move up by one (the oldest set
+// aside) and the new one take number 1, and only then is the oldest deleted,
+// each step on the disk before the next, so a failed backup or a power cut
+// never costs an existing generation. Anything under a generation's name that
+// is no file, or a generation that cannot be moved, leaves every generation
+// as it was (the moves made undone) and the new archive is not put in: the
+// reason names that file. count 0 (or less) writes nothing and succeeds.
 // Returns false with a reason in *error when the generation was not written.
 bool WriteBackUpGeneration(const QString &folder, const QString &bookName, int count,
                            const TArchiveWriter &writer, QString *error = nullptr);

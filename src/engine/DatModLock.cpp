@@ -103,8 +103,37 @@ void TDatModLock::makeShared()
     m_exclusive = false;
 }
 
+QString TDatModLock::claimFileName()
+{
+    return QStringLiteral("PomuZenitData.%1.lck").arg(::geteuid());
+}
+
+bool TDatModLock::claimForUser()
+{
+    if (m_claimFd >= 0)
+        return true;
+    if (m_fd < 0)
+        return false;
+    const QByteArray path = QFile::encodeName(QDir(m_folder).filePath(claimFileName()));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return true;
+    if (flockRetry(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool taken = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !taken;
+    }
+    m_claimFd = fd;
+    return true;
+}
+
 void TDatModLock::release()
 {
+    if (m_claimFd >= 0) {
+        flockRetry(m_claimFd, LOCK_UN);
+        ::close(m_claimFd);
+        m_claimFd = -1;
+    }
     if (m_fd >= 0) {
         flockRetry(m_fd, LOCK_UN);
         ::close(m_fd);

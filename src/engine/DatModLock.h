@@ -33,8 +33,19 @@ public:
     bool tryExclusive();
     // Goes back from exclusive to shared.
     void makeShared();
-    // Drops the lock and closes the file.
+    // Drops the lock (and the claim below) and closes the file.
     void release();
+
+    // The book claimed for this user while the lock is held: an exclusive
+    // lock on a file of the user's own beside the lock file
+    // (claimFileName()). Other users' processes share the book as before;
+    // a second copy of the program the same user started, which its
+    // single-instance guard missed, finds the claim taken and is refused.
+    // True when claimed (or already), and when no claim file can be made
+    // there (a folder only readable): nothing is refused for want of one.
+    // False only when another process holds the claim.
+    bool claimForUser();
+    static QString claimFileName();
 
     // What the lock file says of the last session on the book. A process that
     // closes the book while no other has it open marks the file closed; the
@@ -71,6 +82,7 @@ public:
 
 private:
     int m_fd = -1;
+    int m_claimFd = -1;
     bool m_exclusive = false;
     bool m_busy = false;
     QString m_folder;

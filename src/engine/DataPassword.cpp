@@ -18,6 +18,7 @@
 #include "engine/BookExport.h"
 #include "engine/BookNotepad.h"
 #include "engine/DatMod.h"
+#include "engine/DatModBackUp.h"
 #include "engine/DatModSchema.h"
 #include "engine/KeptCopies.h"
 #include "engine/MyMemIniFile.h"
@@ -304,6 +305,20 @@ QString TDatMod::PasswordChangeRefusal()
     return QString();
 }
 
+void TDatMod::SayCopiesUnderOldPassword(const QString &generationFolder)
+{
+    // The copies stay as they were, under the password just removed: one
+    // that failed to be written plain would be lost, and a user who removed
+    // the password is not to meet it unwarned at a later restore.
+    const QStringList copies = KeptArchivesOf(generationFolder, BookName) + SafetyCopiesOf(DataFolder);
+    if (copies.isEmpty())
+        return;
+    MessageDlg(QStringLiteral("パスワードを解除しました。次のバックアップは解除する前のパスワードで保護されたままです。"
+                              "これらから復元するときは、解除する前のパスワードを入力してください。\r")
+                   + copies.join(QLatin1Char('\r')),
+               MsgDlgType::Information, mbOK);
+}
+
 bool TDatMod::ChangeDataPassword()
 {
     // Said before the book is closed or anything asked: a change that cannot
@@ -447,6 +462,8 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
             MessageDlg(e.message(), MsgDlgType::Warning, mbOK);
         }
     }
+    if (first.isEmpty())
+        SayCopiesUnderOldPassword(generations);
     // The file was written whole and checked just now.
     m_lock.markClosed(databasePath(DataFolder));
     // The book is opened again with the log-in, which asks for the password it

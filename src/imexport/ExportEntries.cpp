@@ -106,9 +106,20 @@ namespace {
 // one conversion to Shift-JIS each, and memory bounded whatever the book's size.
 constexpr qsizetype kBlockChars = 64 * 1024;
 
+// Where the export's Shift-JIS text goes, block by block: kept when the
+// export ends whole (commit), dropped otherwise.
+class ExportSink
+{
+public:
+    virtual ~ExportSink() = default;
+    virtual void write(const QString &text) = 0;
+    virtual void commit() = 0;
+    virtual void drop() = 0;
+};
+
 // The file beside the target, written block by block; a failure throws with
 // the file's name and the reason.
-class ExportFile
+class ExportFile : public ExportSink
 {
 public:
     explicit ExportFile(const QString &fileName) : m_name(fileName), m_file(fileName)
@@ -117,20 +128,20 @@ public:
         if (!m_file.open())
             fail();
     }
-    void write(const QString &text)
+    void write(const QString &text) override
     {
         const QByteArray bytes = toShiftJis(text);
         errno = 0;
         if (m_file.write(bytes) != bytes.size())
             fail();
     }
-    void commit()
+    void commit() override
     {
         errno = 0;
         if (!m_file.commit())
             fail();
     }
-    void drop() { m_file.cancelWriting(); }
+    void drop() override { m_file.cancelWriting(); }
 
 private:
     [[noreturn]] void fail()
@@ -144,10 +155,42 @@ private:
     SafeSaveFile m_file;
 };
 
+// The text held in memory, for a file written otherwise than as text.
+class ExportBytes : public ExportSink
+{
+public:
+    void write(const QString &text) override { m_bytes += toShiftJis(text); }
+    void commit() override {}
+    void drop() override { m_bytes.clear(); }
+    QByteArray bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+int exportInto(Database &db, const ExportOptions &options, ExportSink &file, const ExportConfirm &confirm,
+               IImportProgress *progress);
+
 } // namespace
 
 int ExportEntries(Database &db, const ExportOptions &options, const QString &fileName, const ExportConfirm &confirm,
                   IImportProgress *progress)
+{
+    ExportFile file(fileName);
+    return exportInto(db, options, file, confirm, progress);
+}
+
+QByteArray ExportEntriesText(Database &db)
+{
+    ExportBytes text;
+    exportInto(db, ExportOptions{}, text, [](const ExportChanges &) { return true; }, nullptr);
+    return text.bytes();
+}
+
+namespace {
+
+int exportInto(Database &db, const ExportOptions &options, ExportSink &file, const ExportConfirm &confirm,
+               IImportProgress *progress)
 {
     const QChar delimiter = options.ownFormat ? QChar(u',') : options.delimiter;
     const QChar quote = options.ownFormat ? QChar(u'"') : options.quote;
@@ -159,7 +202,6 @@ int ExportEntries(Database &db, const ExportOptions &options, const QString &fil
     const QHash<int, Name> persons = names(db, QStringLiteral("Person"), delimiter, quoted);
     const int total = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Master WHERE DATANO > 0")).toInt();
 
-    ExportFile file(fileName);
     ExportChanges changes;
     int count = 0;
     QString text;
@@ -270,6 +312,8 @@ int ExportEntries(Database &db, const ExportOptions &options, const QString &fil
     file.commit();
     return count;
 }
+
+} // namespace
 
 QString ExportChangesQuestion(const ExportChanges &changes)
 {

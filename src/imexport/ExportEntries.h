@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -72,6 +73,11 @@ QString ExportChangesQuestion(const ExportChanges &changes);
 using ExportConfirm = std::function<bool(const ExportChanges &changes)>;
 int ExportEntries(Database &db, const ExportOptions &options, const QString &fileName,
                   const ExportConfirm &confirm = {}, IImportProgress *progress = nullptr);
+
+// Every journal line as ExportEntries writes them in the program's own
+// format, held in memory: names the format cannot hold written as their
+// look-alikes, without asking.
+QByteArray ExportEntriesText(Database &db);
 
 // Why the export file could not be written, for the user: the file's name and
 // the reason in the user's words (WriteFailure.h).

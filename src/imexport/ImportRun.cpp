@@ -8,10 +8,12 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "imexport/FieldMatch.h"
+#include "imexport/SealedLines.h"
 #include "platform/db/Currency.h"
 #include "platform/ui/Dialogs.h"
 
@@ -175,7 +177,14 @@ bool TImportRun::LoadFile(const QString &fileName, TextEncoding encoding)
     FileName = fileName;
     OwnFormat = fileName.endsWith(QStringLiteral(".pep"));
     ErrorsPresent = false;
-    File = readExchangeFile(fileName, encoding);
+    if (IsSealedLinesFile(fileName)) {
+        QByteArray text;
+        if (!openSealedLines(fileName, &text))
+            return false;
+        File = decodeExchangeText(text, encoding);
+    } else {
+        File = readExchangeFile(fileName, encoding);
+    }
     if (!File.error.isEmpty()) {
         MessageDlg(File.error, MsgDlgType::Error, mbOK);
         return false;
@@ -187,6 +196,28 @@ bool TImportRun::LoadFile(const QString &fileName, TextEncoding encoding)
     ZeiConvert.NumericMode = OwnFormat;
     ZeiConvert.Reset();
     return true;
+}
+
+bool TImportRun::openSealedLines(const QString &fileName, QByteArray *text)
+{
+    if (!m_book.dm) {
+        MessageDlg(QStringLiteral("このファイルは家計簿のパスワードで保護されていますが、パスワードを尋ねられないため"
+                                  "開けません。\r")
+                       + fileName,
+                   MsgDlgType::Error, mbOK);
+        return false;
+    }
+    QString prompt = QStringLiteral("このファイルは、明細を残した家計簿のパスワードで保護されています。"
+                                    "そのパスワードを入力してください。\r")
+        + fileName;
+    for (;;) {
+        QString password;
+        if (!m_book.dm->AskDataPassword(prompt, password))
+            return false;
+        if (ReadSealedLines(fileName, password, text))
+            return true;
+        prompt = QStringLiteral("パスワードが違います。もう一度入力してください。\r") + fileName;
+    }
 }
 
 bool TImportRun::PrepareOwnFormat()

@@ -84,7 +84,10 @@ public:
     QList<TImportProblem> ReadingList;
     QList<TImportProblem> ConversionList;
 
-    // Reads the file; false with the message shown when it is empty or unreadable.
+    // Reads the file; false with the message shown when it is empty or
+    // unreadable. The lines kept from a book with a data password are read
+    // with the password the user gives (SealedLines.h); false without a word
+    // when the question is cancelled.
     bool LoadFile(const QString &fileName, TextEncoding encoding = TextEncoding::Auto);
     // The own format's set-up: the version line, the own map. False (message shown) for another version.
     bool PrepareOwnFormat();
@@ -150,6 +153,9 @@ public:
     Database &db() { return m_db; }
 
 private:
+    // The exchange text of a file of kept lines under a book's password,
+    // asked of the user until it opens the file; false when cancelled.
+    bool openSealedLines(const QString &fileName, QByteArray *text);
     void fillRow(TImportRow &row, const QStringList &fields);
     QString badFieldText(const QString &line, int field, int column, const QString &text,
                          const QString &reason) const;

@@ -10,6 +10,7 @@
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
 #include "imexport/ExportEntries.h"
+#include "imexport/SealedLines.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/system/Exception.h"
@@ -139,10 +140,15 @@ int ExportTypedLines(const TBook &book, const QString &fileName)
             insert.bind(i + 1, values.at(i));
         insert.exec();
     }
+    // The lines of a protected book stay under its password.
+    const QString key = book.dm ? book.dm->BookKey() : QString();
     try {
         // Every name as it stands in the book: a character the file cannot
         // hold is written as its look-alike, as the export writes it.
-        ExportEntries(file, ExportOptions{}, fileName, [](const ExportChanges &) { return true; });
+        if (!key.isEmpty())
+            WriteSealedLines(fileName, ExportEntriesText(file), key);
+        else
+            ExportEntries(file, ExportOptions{}, fileName, [](const ExportChanges &) { return true; });
     } catch (const EExportError &e) {
         throw Exception(e.text());
     }

@@ -1,5 +1,7 @@
 #include <cstdio>
 
+#include <unistd.h>
+
 #include <QAbstractTableModel>
 #include <QLineEdit>
 #include <QLockFile>
@@ -61,6 +63,18 @@ class TestStartup : public QObject
             seen += p.readAllStandardOutput();
         }
         return seen.contains(line);
+    }
+    // The user's cache folder setting, put back as it was when a test that
+    // moves it ends.
+    static auto cacheSettingKept()
+    {
+        const QByteArray before = qgetenv("XDG_CACHE_HOME");
+        return qScopeGuard([before] {
+            if (before.isEmpty())
+                qunsetenv("XDG_CACHE_HOME");
+            else
+                qputenv("XDG_CACHE_HOME", before);
+        });
     }
     static void startSelf(QProcess &p, const QStringList &args)
     {
@@ -140,6 +154,7 @@ private slots:
         QFETCH(bool, heldByAnother);
         QFETCH(QString, message);
         TestEnv env;
+        const auto restoreCache = cacheSettingKept();
         std::unique_ptr<QLockFile> held;
         if (heldByAnother) {
             const SingleInstance probe(Startup::mutexName());
@@ -151,6 +166,8 @@ private slots:
             qunsetenv("XDG_RUNTIME_DIR");
             QVERIFY(TestEnv::writeFile(env.path("not-a-folder"), "x"));
             qputenv("TMPDIR", env.path("not-a-folder").toUtf8());
+            // Nor the user's cache folder for the one in the home.
+            qputenv("XDG_CACHE_HOME", env.path("not-a-folder").toUtf8());
         }
 
         DialogQueue dialogs;
@@ -179,6 +196,102 @@ private slots:
         QVERIFY(!later.acquire());
         QCOMPARE(later.outcome(), SingleInstance::Outcome::Raised);
         QTRY_COMPARE(asked.count(), 1);
+    }
+
+    // Without a runtime folder, the temporary folder's name for this user
+    // made first by another user: that folder is never used, every start
+    // finds the same folder of the user's own (none left behind), and a
+    // second copy hands its start over to the first.
+    void folderOfAnotherUserIsNeverUsed()
+    {
+        TestEnv env;
+        if (::geteuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        qunsetenv("XDG_RUNTIME_DIR");
+        const auto restoreCache = cacheSettingKept();
+        qputenv("XDG_CACHE_HOME", env.path("home/.cache").toUtf8());
+        const QString temp = Folders::systemTempFolder();
+        const QString taken = temp + QStringLiteral("/pomuzenit-%1").arg(::geteuid());
+        QVERIFY(QDir().mkpath(taken));
+        QCOMPARE(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
+        const QStringList tempBefore = QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+        const QString work = Folders::tempWorkFolder();
+        QVERIFY(!work.isEmpty());
+        QVERIFY2(!work.startsWith(temp), qPrintable(work));
+        QCOMPARE(Folders::runtimeFolder(), work);
+        QCOMPARE(Folders::tempWorkFolder(), work);
+
+        QProcess first;
+        QByteArray firstOut;
+        startSelf(first, instanceArgs(false));
+        QVERIFY2(waitForLine(first, "ready", firstOut), firstOut.constData());
+        for (int start = 0; start < 2; ++start) {
+            QProcess later;
+            startSelf(later, instanceArgs(false));
+            QVERIFY(later.waitForFinished(20000));
+            const QByteArray out = later.readAllStandardOutput();
+            QVERIFY2(out.contains("second copy") && !out.contains("ready"), out.constData());
+            QCOMPARE(later.exitCode(), 0);
+        }
+        QVERIFY2(waitForLine(first, "raised", firstOut), firstOut.constData());
+        first.kill();
+        first.waitForFinished(10000);
+        QStringList tempAfter = QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        // Qt's own stand-in for the missing runtime folder, one for the
+        // user whatever the number of starts, is Qt's, not the program's.
+        tempAfter.removeAll(QStringLiteral("runtime-root"));
+        QVERIFY2(tempAfter == tempBefore, qPrintable(tempAfter.join(u' ')));
+        QVERIFY(QDir(taken).isEmpty());
+        QCOMPARE(QDir(QFileInfo(work).path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(work).fileName()});
+    }
+
+    // A second copy its single-instance guard missed (another runtime
+    // folder) makes its modules as the start-up does: the book the first
+    // copy has open is refused, said with the book's folder, and opens once
+    // the first copy has let it go. A process sharing the book without the
+    // start-up's claim (another user's) opens it beside the first as before.
+    void secondCopyIsRefusedTheBookTheFirstHolds()
+    {
+        TestEnv env;
+        Startup first;
+        first.createModules();
+        TDatMod *const dm = first.book().dm;
+        const QString folder = env.path(QStringLiteral("place/家計簿"));
+        QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(folder));
+        QString f = folder;
+        {
+            DialogQueue dialogs;
+            QVERIFY(dm->OpenBook(QStringLiteral("家計簿"), f));
+        }
+        qputenv("XDG_RUNTIME_DIR", env.path("other-runtime").toUtf8());
+        Startup second;
+        QVERIFY(second.claimInstance());
+        second.createModules();
+        TDatMod *const later = second.book().dm;
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, QStringLiteral("この家計簿は、すでに起動しているもう一つのこのプログラムが開いているため"
+                                                "開けません。そちらのウィンドウをお使いください。\r")
+                                     + folder);
+            f = folder;
+            QVERIFY(!later->OpenBook(QStringLiteral("家計簿"), f));
+            QVERIFY(dialogs.done());
+            QVERIFY(!later->bookData().DataOpen);
+        }
+        {
+            TDatMod sharing;
+            DialogQueue dialogs;
+            f = folder;
+            QVERIFY(sharing.OpenBook(QStringLiteral("家計簿"), f));
+            sharing.CloseAndBackUp(false);
+        }
+        dm->CloseAndBackUp(false);
+        DialogQueue dialogs;
+        f = folder;
+        QVERIFY(later->OpenBook(QStringLiteral("家計簿"), f));
+        later->CloseAndBackUp(false);
     }
 
     void requestDuringStartUpIsDropped()

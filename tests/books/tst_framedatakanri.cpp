@@ -182,6 +182,12 @@ private slots:
 
         prompts.clear();
         answers = {u"pw"_s, QString(), QString()};
+        // The generations the two changes' closes wrote keep the password.
+        const QString generations = dm->AutoBackUpFolder();
+        dialogs.answer(mrOk, u"パスワードを解除しました。次のバックアップは解除する前のパスワードで保護されたままです。"
+                             u"これらから復元するときは、解除する前のパスワードを入力してください。\r"_s
+                                 + generations + u'/' + BackUpGenerationName(u"A"_s, 1) + u'\r' + generations + u'/'
+                                 + BackUpGenerationName(u"A"_s, 2));
         page.FrBtnPassword->click();
         QCOMPARE(prompts, (QStringList{u"現在のパスワードを入力してください。"_s,
                                        u"新しいパスワードを入力してください。\n半角英数だけです。（空欄で解除）"_s,

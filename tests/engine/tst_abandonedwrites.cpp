@@ -146,23 +146,28 @@ private slots:
         QTest::addColumn<QStringList>("before"); // generations 1..3 as left ("" none)
         QTest::addColumn<QString>("partial");    // whole, half or none
         QTest::addColumn<QStringList>("after");  // generations 1..4 after the start
+        QTest::addColumn<QString>("setAside");   // the oldest as the moves set it aside ("" none)
 
         QTest::newRow("cut before the moves") << QStringList{u"a"_s, u"b"_s, u""_s} << u"whole"_s
-                                              << QStringList{u"new"_s, u"a"_s, u"b"_s, u""_s};
+                                              << QStringList{u"new"_s, u"a"_s, u"b"_s, u""_s} << QString();
         QTest::newRow("cut after the first move") << QStringList{u"a"_s, u""_s, u"b"_s} << u"whole"_s
-                                                  << QStringList{u"new"_s, u"a"_s, u"b"_s, u""_s};
+                                                  << QStringList{u"new"_s, u"a"_s, u"b"_s, u""_s} << QString();
         QTest::newRow("cut before the last name") << QStringList{u""_s, u"a"_s, u"b"_s} << u"whole"_s
-                                                  << QStringList{u"new"_s, u"a"_s, u"b"_s, u""_s};
+                                                  << QStringList{u"new"_s, u"a"_s, u"b"_s, u""_s} << QString();
         QTest::newRow("every number taken: the oldest goes")
-            << QStringList{u"a"_s, u"b"_s, u"c"_s} << u"whole"_s << QStringList{u"new"_s, u"a"_s, u"b"_s, u""_s};
+            << QStringList{u"a"_s, u"b"_s, u"c"_s} << u"whole"_s << QStringList{u"new"_s, u"a"_s, u"b"_s, u""_s} << QString();
+        QTest::newRow("cut with the oldest set aside")
+            << QStringList{u"a"_s, u"b"_s, u""_s} << u"whole"_s << QStringList{u"new"_s, u"a"_s, u"b"_s, u""_s}
+            << u"c"_s;
         QTest::newRow("cut while it was written") << QStringList{u"a"_s, u"b"_s, u""_s} << u"half"_s
-                                                  << QStringList{u"a"_s, u"b"_s, u""_s, u""_s};
+                                                  << QStringList{u"a"_s, u"b"_s, u""_s, u""_s} << QString();
     }
     void cutMovesOfTheGenerationsAreFinished()
     {
         QFETCH(QStringList, before);
         QFETCH(QString, partial);
         QFETCH(QStringList, after);
+        QFETCH(QString, setAside);
         book().reg->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 3);
         const QString folder = makeBook(Name);
         QVERIFY(!folder.isEmpty());
@@ -172,6 +177,9 @@ private slots:
         for (int n = 1; n <= before.size(); ++n)
             if (!before.at(n - 1).isEmpty())
                 QVERIFY(TestEnv::writeFile(generation(n), before.at(n - 1).toUtf8()));
+        const QString asideFile = generations + u"/."_s + BackUpGenerationName(Name, 3) + u".Ab12Cd"_s;
+        if (!setAside.isEmpty())
+            QVERIFY(TestEnv::writeFile(asideFile, setAside.toUtf8()));
         const QString left = generations + u"/."_s + BackUpGenerationName(Name, 1) + u".part"_s;
         QVERIFY(WriteBookArchive(left, folder, Name));
         QFile archive(left);
@@ -196,6 +204,7 @@ private slots:
             QCOMPARE(f.readAll(), expected == u"new" ? newest : expected.toUtf8());
         }
         QVERIFY(!QFileInfo::exists(left));
+        QVERIFY(!QFileInfo::exists(asideFile));
     }
 };
 

@@ -117,7 +117,26 @@ private slots:
             answers << before;
         answers << after << after;
         answerPasswords(answers);
+        // The generation the change's close wrote keeps the password removed.
+        const QString generation = dm->AutoBackUpFolder() + "/" + BackUpGenerationName("book", 1);
+        if (after.isEmpty())
+            DialogScript::push({DialogScript::Kind::Message, mrOk, QString(),
+                                "パスワードを解除しました。次のバックアップは解除する前のパスワードで保護されたままです。"
+                                "これらから復元するときは、解除する前のパスワードを入力してください。\r"
+                                    + generation});
         QVERIFY(dm->ChangeDataPassword());
+        if (after.isEmpty()) {
+            const QString scratch = env->path("scratch");
+            QVERIFY(QDir().mkpath(scratch));
+            TBackUp r;
+            SetUpQuietBookRestore(r, generation, scratch);
+            QVERIFY(r.Restore());
+            Database plain, old;
+            plain.open(scratch + "/PomuZenitData.db");
+            QVERIFY(!plain.canRead());
+            old.open(scratch + "/PomuZenitData.db", before);
+            QVERIFY(old.canRead());
+        }
         QStringList expected;
         if (!before.isEmpty())
             expected << "現在のパスワードを入力してください。";
@@ -444,6 +463,7 @@ private slots:
         QVERIFY(dm->LoginAndOpen());
         QVERIFY(NotepadInDatabase(dm->bookData().MainDatabase));
         answerPasswords({"pw", "", ""});
+        expectMessage(mrOk, "パスワードを解除しました。次のバックアップは解除する前のパスワードで保護されたままです。");
         QVERIFY(dm->ChangeDataPassword());
         QCOMPARE(fileBytes(folder + "/MemoRandum.txt"), QByteArray("himitsu-no-notepad"));
         QVERIFY(dm->LoginAndOpen());

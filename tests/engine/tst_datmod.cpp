@@ -1178,54 +1178,67 @@ private slots:
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM Master WHERE DATANO = 9").toInt(), 1);
     }
 
-    // Past a generation that cannot be moved on (a folder under the oldest
-    // one's name; a generation made unchangeable), the close keeps every
-    // generation as it is instead of writing over generation 1, and says
-    // that the backups could not rotate, naming the file.
+    // Past a generation that cannot be moved on (a folder under a
+    // generation's name; a generation made unchangeable), every close keeps
+    // every generation as it is, the oldest too, instead of losing one at
+    // each close or writing over generation 1, and says that the backups
+    // could not rotate, naming the file.
     void stuckGenerationStopsTheRotation_data()
     {
         QTest::addColumn<QString>("stuck");
-        QTest::newRow("a folder in the oldest one's place") << "oldest";
-        QTest::newRow("a generation made unchangeable") << "unchangeable";
+        QTest::addColumn<int>("stuckNo");
+        QTest::newRow("a folder in the oldest one's place") << "folder" << 10;
+        QTest::newRow("a folder in the middle") << "folder" << 5;
+        QTest::newRow("a generation made unchangeable") << "unchangeable" << 2;
     }
     void stuckGenerationStopsTheRotation()
     {
         QFETCH(QString, stuck);
+        QFETCH(int, stuckNo);
         const QString folder = makeBook("B");
         registerBook("B", folder);
         const QString generations = env->path("generations");
+        const int count = 10;
         dm->UserIni()->WriteStringAndUpdate("BackUp", "BackUpPlace", generations);
-        dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
-        for (int i = 0; i < 2; ++i) {
+        dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", count);
+        for (int i = 0; i < count; ++i) {
             QVERIFY(dm->OpenAtStartup());
             appendJournalRow(dm->bookData().MasterTbl, 10 + i);
             dm->CloseAndBackUp(true);
         }
         const auto generation = [&](int n) { return generations + "/" + BackUpGenerationName("B", n); };
-        const QByteArray first = readAll(generation(1)), second = readAll(generation(2));
-        QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
+        const QString named = generation(stuckNo);
         std::unique_ptr<UnwritableFile> unchangeable;
-        QString named;
-        if (stuck == "oldest") {
-            named = generation(3);
+        if (stuck == "folder") {
+            QVERIFY(QFile::remove(named));
             QVERIFY(TestEnv::writeFile(named + "/inside", "x"));
         } else {
-            named = generation(2);
             unchangeable = std::make_unique<UnwritableFile>(named);
             if (!unchangeable->ok())
                 QSKIP("no file can be made unchangeable here");
         }
+        QMap<QString, QByteArray> before;
+        for (const QString &name : QDir(generations).entryList(QDir::Files | QDir::Hidden))
+            before.insert(name, readAll(generations + "/" + name));
+        QCOMPARE(before.size(), stuck == "folder" ? count - 1 : count);
 
-        QVERIFY(dm->OpenAtStartup());
-        appendJournalRow(dm->bookData().MasterTbl, 20);
-        expectMessage(mrOk, "自動バックアップを作成できませんでした。\r古いバックアップの世代を繰り下げられないため、"
-                            "新しい世代を作れませんでした。前回までのバックアップはそのまま残っています。\r" + named + "\r");
-        dm->CloseAndBackUp(true);
+        for (int close = 0; close < 2; ++close) {
+            QVERIFY(dm->OpenAtStartup());
+            appendJournalRow(dm->bookData().MasterTbl, 30 + close);
+            expectMessage(mrOk, "自動バックアップを作成できませんでした。\r古いバックアップの世代を繰り下げられないため、"
+                                "新しい世代を作れませんでした。前回までのバックアップはそのまま残っています。\r"
+                                    + named + "\r");
+            dm->CloseAndBackUp(true);
+        }
         unchangeable.reset();
-        QCOMPARE(readAll(generation(1)), first);
-        QCOMPARE(readAll(generation(2)), second);
-        QCOMPARE(QDir(generations).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{BackUpGenerationName("B", 1), BackUpGenerationName("B", 2)}));
+        QMap<QString, QByteArray> after;
+        for (const QString &name : QDir(generations).entryList(QDir::Files | QDir::Hidden))
+            after.insert(name, readAll(generations + "/" + name));
+        QCOMPARE(after.keys(), before.keys());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+        if (stuck == "folder")
+            QVERIFY(QFileInfo(named).isDir());
     }
 
     // A backup the disk refuses says why in the user's words, with the

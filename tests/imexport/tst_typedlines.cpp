@@ -2,13 +2,16 @@
 
 #include "ImportFixture.h"
 #include "JournalLine.h"
+#include "engine/DataPassword.h"
 #include "engine/DatMod.h"
+#include "engine/EngineWindows.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
 #include "imexport/ExportEntries.h"
 #include "imexport/ImportRun.h"
 #include "imexport/TypedLinesExport.h"
 #include "platform/db/Field.h"
+#include "platform/system/ShiftJis.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +32,21 @@ class TestTypedLines : public QObject, private ImportFixture::ImportPlace
         lines().close();
         lines().setCommandText(u"SELECT * FROM MASTER.DB WHERE "_s + where);
         lines().open();
+    }
+
+    // The lines of the program's own file loaded into run, read and saved
+    // as the import does; the lines saved, -1 when the file read badly.
+    static int saveOwnFile(TImportRun &run)
+    {
+        if (!run.OwnFormat || !run.PrepareOwnFormat())
+            return -1;
+        run.ReadRows();
+        run.CheckDirections();
+        if (!run.ReadingList.isEmpty()) {
+            qWarning("%s", qPrintable(run.ReadingList.value(0).text));
+            return -1;
+        }
+        return run.SaveRows();
     }
 
 private slots:
@@ -63,18 +81,71 @@ private slots:
         b.open(other + u"/PomuZenitData.db"_s);
         TImportRun run(book(), b);
         QVERIFY(run.LoadFile(kept));
-        QVERIFY(run.OwnFormat);
-        QVERIFY(run.PrepareOwnFormat());
-        run.ReadRows();
-        run.CheckDirections();
-        QVERIFY2(run.ReadingList.isEmpty(), qPrintable(run.ReadingList.value(0).text));
-        QCOMPARE(run.SaveRows(), 3);
+        QCOMPARE(saveOwnFile(run), 3);
         QCOMPARE(ImportFixture::masterRows(b, u"RECDATE, KARICODE, KASICODE, KINGAKU"_s),
                  (QList<QVariantList>{{u"2024-05-01"_s, Food, Cash, 150.0},
                                       {u"2024-05-03"_s, Food, Cash, 300.0},
                                       {u"2024-05-04"_s, Food, Cash, 400.0}}));
         QCOMPARE(b.scalar(u"SELECT COUNT(*) FROM Master M JOIN HinmeiMast H ON H.CODE = M.HINMEICODE "
                           u"WHERE H.NAME = '新しい品' AND M.KINGAKU = 300"_s)
+                     .toInt(),
+                 1);
+    }
+
+    // The lines typed on a book with a data password stay under it: no
+    // typed text in the file's bytes, the file the user's alone, and the
+    // import into another book asks the password (again after a wrong one)
+    // and brings the line in; a cancelled question imports nothing.
+    void protectedBookKeepsItsLinesUnderItsPassword()
+    {
+        dm->CloseAndBackUp(false);
+        QString folder = makeBook(u"秘密の家計簿"_s);
+        RewriteBookKey(TEngineWindows::none(), folder + u"/PomuZenitData.db"_s, QString(), u"pw1"_s);
+        QStringList typed{u"pw1"_s};
+        QStringList prompts;
+        windows.password = [&](const QString &prompt, QString &password) {
+            prompts << prompt;
+            if (typed.isEmpty())
+                return false;
+            password = typed.takeFirst();
+            return true;
+        };
+        QVERIFY(dm->OpenBook(u"秘密の家計簿"_s, folder));
+        QVERIFY(dm->BookProtected());
+        showLines(u"DATANO < 0"_s);
+        AppendPageLine(lines(), QDate(2024, 5, 3), 300, Food, Cash, u"ないしょの品"_s);
+
+        const QString kept = env->path(u"kept/lines.pep"_s);
+        QVERIFY(QDir().mkpath(env->path(u"kept"_s)));
+        QCOMPARE(ExportTypedLines(book(), kept), 1);
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(!bytes.isEmpty());
+        for (const QByteArray &clear : {toShiftJis(u"ないしょの品"_s), u"ないしょの品"_s.toUtf8(), QByteArray("RuzuVizura"),
+                                        QByteArray("SQLite format 3")})
+            QVERIFY2(!bytes.contains(clear), clear.constData());
+        QCOMPARE(int(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)), 0);
+
+        const QString other = makeBook(u"B"_s, true, false);
+        Database b;
+        b.open(other + u"/PomuZenitData.db"_s);
+        {
+            typed.clear();
+            prompts.clear();
+            TImportRun run(book(), b);
+            QVERIFY(!run.LoadFile(kept));
+            QCOMPARE(prompts.size(), 1);
+        }
+        typed = QStringList{u"wrong"_s, u"pw1"_s};
+        prompts.clear();
+        TImportRun run(book(), b);
+        QVERIFY(run.LoadFile(kept));
+        QCOMPARE(prompts.size(), 2);
+        QVERIFY(prompts.at(1).startsWith(u"パスワードが違います。"_s));
+        QCOMPARE(saveOwnFile(run), 1);
+        QCOMPARE(b.scalar(u"SELECT COUNT(*) FROM Master M JOIN HinmeiMast H ON H.CODE = M.HINMEICODE "
+                          u"WHERE H.NAME = 'ないしょの品' AND M.KINGAKU = 300"_s)
                      .toInt(),
                  1);
     }

@@ -24,6 +24,20 @@ bool isPrivateFolder(const QByteArray &path)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
+
+// Makes folder (0700) when it is missing, or closes one of this user's to
+// others; true when it is then this user's alone. Another user's folder, a
+// link or a file under the name is never taken.
+bool claimPrivateFolder(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) == 0)
+        return true;
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(path.constData(), 0700) == 0;
+}
 } // namespace
 
 QString configFolder()
@@ -63,17 +77,20 @@ QString systemTempFolder()
 
 QString tempWorkFolder()
 {
-    const QString base = systemTempFolder();
-    const QString mine = base + QStringLiteral("/pomuzenit-%1").arg(::geteuid());
-    const QByteArray path = QFile::encodeName(mine);
-    if (::mkdir(path.constData(), 0700) == 0 || isPrivateFolder(path))
+    const QString name = QStringLiteral("pomuzenit-%1").arg(::geteuid());
+    const QString mine = systemTempFolder() + QLatin1Char('/') + name;
+    if (claimPrivateFolder(mine))
         return mine;
-    // Taken by someone else or by something that is not a private folder: make a
-    // unique one rather than trust it.
-    QByteArray templ = QFile::encodeName(mine + QStringLiteral("-XXXXXX"));
-    if (::mkdtemp(templ.data()))
-        return QFile::decodeName(templ);
-    return QString();
+    // The name in the shared temporary folder taken by someone else (or by
+    // something that is no folder): the same folder of the user's own home
+    // instead, at every start, so that nothing is left behind and every copy
+    // of the program the user starts finds the others in it. A fresh folder
+    // for each call would give each copy a lock of its own.
+    const QString cache = location(QStandardPaths::GenericCacheLocation, QDir::homePath() + QStringLiteral("/.cache"));
+    if (!QDir().mkpath(cache))
+        return QString();
+    const QString inHome = cache + QLatin1Char('/') + name;
+    return claimPrivateFolder(inHome) ? inHome : QString();
 }
 
 QString runtimeFolder()

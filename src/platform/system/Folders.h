@@ -23,8 +23,9 @@ QString programFolder();
 QString systemTempFolder();
 // A work folder of this user only, under the temporary location, created on first
 // use with owner-only rights. /tmp is shared between users, so a folder there that
-// belongs to someone else (or is not a folder) is never used: a fresh private one
-// is made instead. Empty when nothing can be created.
+// belongs to someone else (or is not a folder) is never used: the same private
+// folder under the user's cache folder serves instead, at every call. Empty when
+// neither can be had.
 QString tempWorkFolder();
 // The user's runtime folder for sockets and locks of the running program:
 // XDG_RUNTIME_DIR when it is a private folder of this user, else the private
