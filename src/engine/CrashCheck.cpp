@@ -11,6 +11,7 @@
 #include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QRegularExpression>
@@ -276,9 +277,11 @@ bool TCrashCheck::checkAgainOrRefuse(const QString &file, const QStringList &fin
     checkNow = false;
     if (reopened && !m_session.BookDamaged) {
         // The lines typed are still on their page, to be saved into the
-        // book mended: the copy kept of them is not wanted.
-        if (!m_keptLinesFile.isEmpty())
-            QFile::remove(m_keptLinesFile);
+        // book mended: the copy kept of them is not wanted, and is gone for
+        // good (its folder synced) before they can be saved, so that no
+        // power cut leaves them both in the book and in the file.
+        if (!m_keptLinesFile.isEmpty() && QFile::remove(m_keptLinesFile))
+            FileOps::syncFolder(QFileInfo(m_keptLinesFile).absolutePath());
         m_keptLinesFile.clear();
         m_keptLinesNote.clear();
         return true;

@@ -277,6 +277,13 @@ private:
     // cut short left in the book's and the generations' folders and finishes
     // a password change cut short (KeptCopies.h).
     void FinishAbandonedWork(const QString &folder);
+    // The whole check of the book in folder before it is shown, its pages
+    // and then its rows, under one bar: "ok" alone when it is sound.
+    QStringList checkBeforeShowing(const QString &folder);
+    // A book the check before showing found damaged: archived as found,
+    // then mended when the damage is proven to lie in the derived parts
+    // alone (DerivedData.h), refused and said otherwise (false).
+    bool mendOrRefuse(const QString &folder, const QStringList &found, TDatModLock &lock);
     // ChangeDataPassword once the book is closed; the generation's failure
     // is cleared when a refusal says it for both.
     bool ChangePasswordOfClosedBook(QString &backUpFailure);

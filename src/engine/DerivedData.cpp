@@ -15,6 +15,7 @@
 
 #include "engine/BookCheck.h"
 #include "engine/BookExport.h"
+#include "engine/DerivedPages.h"
 #include "engine/EngineWindows.h"
 #include "engine/MasterTotals.h"
 #include "engine/WorkProgress.h"
@@ -44,6 +45,9 @@ public:
     }
     ~BesideFile()
     {
+        // The engine's journal of the copy goes with it (a write of the copy
+        // cut short by an error leaves one).
+        ::unlink(QFile::encodeName(m_path + QStringLiteral("-journal")).constData());
         if (!m_placed)
             ::unlink(QFile::encodeName(m_path).constData());
     }
@@ -186,6 +190,15 @@ DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databa
             Database copy;
             copy.setCipher(cipher);
             copy.open(bare.path(), key);
+            // Whose the damage is, told by the book as found: a page no tree
+            // reaches any longer that may have been a table's, or a journal
+            // with fewer rows than its indexes, is a loss of lines.
+            watch(copy, bar, 100, 150);
+            if (!DerivedPages::OnlyDerivedCanHold(copy, bare.path(), !key.isEmpty(), DerivedPages::Unreached(copy))
+                || !DerivedPages::JournalAgreesWithItsIndexes(copy))
+                return DerivedMend::NotDerivedOnly;
+            copy.setProgressHandler({});
+            bar.step(150, 1000);
             indexes = indexStatements(copy);
             takeOutDerived(copy);
             copy.close();
