@@ -273,8 +273,10 @@ bool TCrashCheck::checkAgainOrRefuse(const QString &file, const QStringList &fin
     // that is the damage; shown again when that mends it, refused with how
     // to restore it otherwise (said by the opening's check).
     checkNow = true;
+    foundAside = findings;
     const bool reopened = m_session.LoginAndOpen();
     checkNow = false;
+    foundAside.clear();
     if (reopened && !m_session.BookDamaged) {
         // The lines typed are still on their page, to be saved into the
         // book mended: the copy kept of them is not wanted, and is gone for

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -650,6 +651,7 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         // not go by a damaged name.
         bool checkAside = !closedCleanly && !m_crashCheck->checkNow && lock.wasLeftOpen();
         m_crashCheck->checkNow = false;
+        const QStringList foundAside = std::exchange(m_crashCheck->foundAside, {});
         m_crashCheck->checkLater = false;
         // A book found damaged stays marked so until a check passes it,
         // restored or mended: killed during this check, the program must not
@@ -672,7 +674,10 @@ bool TDatMod::RepairDataFiles(const QString &folder)
             }
         }
         const bool checkNow = !closedCleanly && !checkAside;
-        const QStringList problems = checkNow ? checkBeforeShowing(folder) : QStringList{QStringLiteral("ok")};
+        // Damage the check aside has just found is not looked for again.
+        const QStringList problems = !checkNow           ? QStringList{QStringLiteral("ok")}
+                                     : foundAside.isEmpty() ? checkBeforeShowing(folder)
+                                                            : foundAside;
         if (BookNeedsIndexRebuild(problems)) {
             // Nothing writes into the book before its verdict is settled:
             // the mend works on copies and puts its own file in place.
