@@ -678,7 +678,8 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         const QStringList problems = !checkNow           ? QStringList{QStringLiteral("ok")}
                                      : foundAside.isEmpty() ? checkBeforeShowing(folder)
                                                             : foundAside;
-        if (BookNeedsIndexRebuild(problems)) {
+        const bool mended = BookNeedsIndexRebuild(problems);
+        if (mended) {
             // Nothing writes into the book before its verdict is settled:
             // the mend works on copies and puts its own file in place.
             db.close();
@@ -718,8 +719,9 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         // The totals the book keeps of its journal: made for a book of an
         // earlier version (or one whose triggers were lost), and after a
         // session that did not end compared with the lines themselves, here
-        // or by the check aside, until whose end they are not used.
-        MasterTotals::Settle(db, checkNow);
+        // or by the check aside, until whose end they are not used (a mend
+        // has just made them from the lines).
+        MasterTotals::Settle(db, checkNow && !mended);
         if (checkAside) {
             MasterTotals::AwaitComparison(db);
             m_crashCheck->checkLater = true;
@@ -772,13 +774,25 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
     // The book as it was found is kept beside the generations before
     // anything writes into it, whatever comes of it.
     const bool ofTheSession = !BookName.isEmpty() && SamePath(folder, DataFolder);
+    // One bar over the archive and the mend, the archive's writing and
+    // syncing included.
+    std::optional<WorkProgress> bar;
+    if (ofTheSession)
+        bar.emplace(Windows(), DerivedDataMendCaption());
     QString notKept;
-    const bool kept = ofTheSession && WriteAutoBackUp(true, &notKept);
+    bool kept = false;
+    if (ofTheSession) {
+        const WorkProgress::Part keeping(*bar, 0, 250, 1000);
+        bar->setText(QStringLiteral("見つかったときの家計簿をバックアップしています"));
+        kept = WriteAutoBackUp(true, &notKept);
+    }
     // Damage in what the program derives from the lines alone (the kept
     // totals, an index) costs the user nothing: it is made again from the
     // lines, said in one sentence, and the book opens.
     QString notMended;
     if (ofTheSession) {
+        bar->setText(QString());
+        const WorkProgress::Part mending(*bar, 250, 1000, 1000);
         const DerivedMend mend = MendDerivedData(
             Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher(),
             [&](QString *why) {
@@ -788,6 +802,7 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
             },
             &notMended);
         if (mend == DerivedMend::Mended) {
+            bar.reset();
             MessageDlg(DerivedDataMendedText(JoinPath(AutoBackUpFolder(), DamagedBackUpName(BookName))),
                        MsgDlgType::Information, mbOK);
             return true;
@@ -798,6 +813,7 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
         else
             notMended.clear();
     }
+    bar.reset();
     BookDamaged = true;
     DamagedBookRefused = true;
     // The next opening checks it again before it shows it, however this run

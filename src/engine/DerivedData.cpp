@@ -174,7 +174,7 @@ DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databa
             *why = reason;
         return DerivedMend::Failed;
     };
-    WorkProgress bar(windows, QStringLiteral("家計簿の集計用のデータを作り直しています"));
+    WorkProgress bar(windows, DerivedDataMendCaption());
     try {
         // A journal beside the book would be played back into the new file
         // at its first opening: the book's own opening has played it back,
@@ -251,6 +251,11 @@ DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databa
     } catch (const EDatabaseError &e) {
         return fail(e.message());
     }
+}
+
+QString DerivedDataMendCaption()
+{
+    return QStringLiteral("家計簿の集計用のデータを作り直しています");
 }
 
 QString DerivedDataMendedText(const QString &keptAsFound)

@@ -40,6 +40,9 @@ DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databa
                             const CipherSettings &cipher, const std::function<bool(QString *why)> &keepAsFound,
                             QString *why);
 
+// The caption of the bar over the mend.
+QString DerivedDataMendCaption();
+
 // What the user is told of a book mended so: one sentence, and where the
 // book as it was found is kept.
 QString DerivedDataMendedText(const QString &keptAsFound);
