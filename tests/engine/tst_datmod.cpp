@@ -112,10 +112,10 @@ private:
     }
     // Fills the journal so that its trees and the totals kept of it span
     // pages; the page size.
-    static qint64 fillJournal(const QString &path)
+    static qint64 fillJournal(const QString &path, const QString &key = QString())
     {
         Database db;
-        db.open(path);
+        db.open(path, key);
         db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                 "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                 "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n");
@@ -125,10 +125,10 @@ private:
         fold.commit();
         return db.scalar("PRAGMA page_size").toLongLong();
     }
-    static qint64 rootPage(const QString &path, const QString &object)
+    static qint64 rootPage(const QString &path, const QString &object, const QString &key = QString())
     {
         Database db;
-        db.open(path);
+        db.open(path, key);
         return db.scalar("SELECT rootpage FROM sqlite_master WHERE name = ?", {object}).toLongLong();
     }
     // The bytes of a page of a book without a data password, and back.
@@ -180,6 +180,36 @@ private:
         page[4] = char((cells - 1) & 0xff);
         page[7] = char(quint8(page.at(7)) + size);
         QVERIFY(writePage(path, root, page));
+    }
+    // Fills the journal of a book (protected or not), then adds lines past
+    // its last and puts back the root page of its table as it was before
+    // them, as when the write of that page after a split of its last leaf
+    // was lost: the leaves the lines went to are reached by nothing, and
+    // the engine's check says only that they are never used.
+    static void loseJournalPageWrite(const QString &path, const QString &key)
+    {
+        const qint64 pageSize = fillJournal(path, key);
+        const qint64 root = rootPage(path, "Master", key);
+        const QByteArray before = readPage(path, root, pageSize);
+        QVERIFY(root > 1 && before.size() == pageSize);
+        {
+            Database db;
+            db.open(path, key);
+            db.exec("WITH RECURSIVE n(i) AS (SELECT 3001 UNION ALL SELECT i + 1 FROM n WHERE i < 3300) "
+                    "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                    "SELECT i, '2024-12-01', i, 107, 100 FROM n");
+            Transaction fold(db, Database::TransactionMode::Immediate);
+            MasterTotals::Fold(db);
+            fold.commit();
+        }
+        QVERIFY(readPage(path, root, pageSize) != before);
+        QVERIFY(writePage(path, root, before));
+        Database db;
+        db.open(path, key);
+        const QStringList found = db.scalar("PRAGMA quick_check").toString().split('\n');
+        QVERIFY2(found.filter(QRegularExpression("^Page \\d+ is never used$")).size() == found.size() - 1
+                     && found.size() > 1,
+                 qPrintable(found.join(" / ")));
     }
     // Fills the journal, then miscounts the fragments of the first leaf of
     // the index named: damage the engine's check finds on that page alone,
@@ -978,6 +1008,30 @@ private slots:
         QVERIFY(dm->FinishBookCheck());
         QVERIFY(!dm->BookCheckRunning());
         QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase));
+    }
+
+    // A protected book whose journal lost a page's write is refused as
+    // found, the book and its archive byte for byte as they were, however
+    // sound its totals and its indexes: the lines they count are gone from
+    // the journal.
+    void protectedBookThatLostAJournalPageIsRefused()
+    {
+        const QString folder = makeBook("秘密", "abc");
+        registerBook("秘密", folder);
+        const QString path = folder + "/PomuZenitData.db";
+        loseJournalPageWrite(path, "abc");
+        const QByteArray asFound = readAll(path);
+        bars.password = [](const QString &, QString &password) {
+            password = "abc";
+            return true;
+        };
+        expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path);
+        dm->OpenAtStartup();
+        QVERIFY(!dm->bookData().DataOpen);
+        QVERIFY(readAll(path) == asFound);
+        QVERIFY(bookInArchive(dm->AutoBackUpFolder() + "/" + DamagedBackUpName("秘密")) == asFound);
+        QVERIFY(leftoversBeside(folder).isEmpty());
+        QCOMPARE(lockMark(folder), "damaged\n");
     }
 
     // A mend cut short leaves its copies beside the book, and the engine's
