@@ -268,10 +268,10 @@ void TCrashCheck::markBookDamaged()
 
 bool TCrashCheck::checkAgainOrRefuse(const QString &file, const QStringList &findings)
 {
-    // As its next opening would: checked before it is shown, its indexes
-    // rebuilt, or what the program derives from the lines made again, when
-    // that is the damage; shown again when that mends it, refused with how
-    // to restore it otherwise (said by the opening's check).
+    // As its next opening would: archived as found and what the program
+    // derives from the lines made again, when that is the damage; shown
+    // again when that mends it, refused with how to restore it otherwise
+    // (said by the opening's check).
     checkNow = true;
     foundAside = findings;
     const bool reopened = m_session.LoginAndOpen();

@@ -602,7 +602,7 @@ bool TDatMod::CheckDuplicateHimokuCodes(Database &db)
     return true;
 }
 
-bool BookNeedsIndexRebuild(const QStringList &quickCheck)
+bool BookFoundDamaged(const QStringList &quickCheck)
 {
     return quickCheck != QStringList{QStringLiteral("ok")};
 }
@@ -678,7 +678,7 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         const QStringList problems = !checkNow           ? QStringList{QStringLiteral("ok")}
                                      : foundAside.isEmpty() ? checkBeforeShowing(folder)
                                                             : foundAside;
-        const bool mended = BookNeedsIndexRebuild(problems);
+        const bool mended = BookFoundDamaged(problems);
         if (mended) {
             // Nothing writes into the book before its verdict is settled:
             // the mend works on copies and puts its own file in place.
@@ -754,7 +754,7 @@ QStringList TDatMod::checkBeforeShowing(const QString &folder)
     } catch (const EDatabaseError &e) {
         return {e.message()};
     }
-    if (BookNeedsIndexRebuild(problems))
+    if (BookFoundDamaged(problems))
         return problems;
     // The check walks the pages but decodes no row: after an unclean end
     // every row is read too, so that a book whose rows came to harm is known

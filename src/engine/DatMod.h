@@ -125,11 +125,12 @@ public:
     void CloseAndBackUp(bool writeBackUp, QString *backUpFailure = nullptr);
     // What work cut short left behind removed and finished, the integrity
     // check after an unclean end (the schema's records, quick_check and every
-    // row read; a damaged book gets its indexes rebuilt and is checked
-    // again), schema upgrade, duplicate category check and the missing
-    // indexes made again of the book in folder; false when it stopped early
-    // (another process has the book, the check still fails). A book the
-    // check still finds damaged is not opened (DamagedBookRefused); otherwise
+    // row read; a damaged book is archived as found and mended when the
+    // damage is proven to lie in what the program derives from the lines),
+    // schema upgrade, duplicate category check and the missing indexes made
+    // again of the book in folder; false when it stopped early (another
+    // process has the book, the check still fails). A book the check finds
+    // damaged and that is not so mended is not opened (DamagedBookRefused); otherwise
     // the book opens either way. After a session that did not end (the lock
     // file still says open) only the schema's records are read here: the rest
     // of the check runs aside of the shown book, started by the log-in
@@ -148,8 +149,8 @@ public:
     // a damaged one is let go without anything more written into it (its
     // backup at close kept apart from the generations, the next opening
     // checking it first, the journal lines typed and not saved kept in a
-    // file, TEngineWindows::keepTypedLines), checked again with its indexes rebuilt or
-    // what the program derives from its lines made again, and shown again
+    // file, TEngineWindows::keepTypedLines), archived as found and what the
+    // program derives from its lines made again when that is the damage, and shown again
     // when that mends it, refused with how to restore it otherwise. A save
     // calls it before it writes. False when the book was found damaged and
     // let go; true also when no check ran.
@@ -319,9 +320,9 @@ private:
     std::unique_ptr<TCrashCheck> m_crashCheck;
 };
 
-// Whether the result rows of PRAGMA quick_check tell of damage, so that the
-// repair rebuilds the indexes (anything but the single row "ok").
-bool BookNeedsIndexRebuild(const QStringList &quickCheck);
+// Whether the rows of the check of a book tell of damage (anything but the
+// single row "ok").
+bool BookFoundDamaged(const QStringList &quickCheck);
 
 // The table flush: does nothing without the data module, without an open book
 // or while nothing changed; otherwise closes and reopens every data set of the book under the

@@ -723,8 +723,8 @@ private slots:
                  1);
     }
 
-    // Only a book the quick check finds damaged gets its indexes rebuilt.
-    void indexRebuildOnlyForADamagedBook_data()
+    // Only a book the check finds damaged is taken for damaged.
+    void onlyADamagedBookIsTakenForDamaged_data()
     {
         QTest::addColumn<QStringList>("check");
         QTest::addColumn<bool>("rebuild");
@@ -733,11 +733,11 @@ private slots:
         QTest::newRow("ok among problems") << QStringList{"ok", "row 3 missing from index Master_RECDATE"} << true;
         QTest::newRow("no answer") << QStringList{} << true;
     }
-    void indexRebuildOnlyForADamagedBook()
+    void onlyADamagedBookIsTakenForDamaged()
     {
         QFETCH(QStringList, check);
         QFETCH(bool, rebuild);
-        QCOMPARE(BookNeedsIndexRebuild(check), rebuild);
+        QCOMPARE(BookFoundDamaged(check), rebuild);
     }
 
     // A damaged journal page, which no rebuild of the indexes mends, is
