@@ -693,53 +693,64 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         if (checkNow)
             BookDamaged = false;
 
-        try {
-            Windows().upgradeSchema(db, folder);
-        } catch (const EDatabaseError &e) {
-            // A book left at its older level is not opened: the program
-            // reads only the current layout.
-            SchemaUpgradeFailed = true;
-            MessageDlg(e.message(), MsgDlgType::Error, mbOK);
+        if (!bringToCurrentLayout(db, folder))
             return false;
-        }
-
-        const bool duplicates = CheckDuplicateHimokuCodes(db);
-
-        // Indexes missing from the book (an older level, a lost one) are made
-        // again, all or none.
-        Transaction create(db, Database::TransactionMode::Immediate);
-        for (const TableDef &t : BookSchema::tables()) {
-            if (duplicates && t.name == QLatin1String("Himoku"))
-                continue;
-            for (const IndexDef &index : t.indexes)
-                db.exec(BookSchema::createIndexStatement(t, index, true));
-        }
-        create.commit();
-
-        // The totals the book keeps of its journal: made for a book of an
-        // earlier version (or one whose triggers were lost), and after a
-        // session that did not end compared with the lines themselves, here
-        // or by the check aside, until whose end they are not used (a mend
-        // has just made them from the lines).
-        MasterTotals::Settle(db, checkNow && !mended);
-        if (checkAside) {
-            MasterTotals::AwaitComparison(db);
-            m_crashCheck->checkLater = true;
-        }
-        // The rules every writer of the journal meets, given to a book of an
-        // earlier version.
-        try {
-            EnsureJournalBookRules(db);
-        } catch (const EDatabaseError &) {
-            // A book that cannot be written now opens all the same, and gets
-            // them at an opening that can write.
-        }
+        settleTotalsAndRules(db, checkNow && !mended, checkAside);
         return true;
     } catch (const EAbort &) {
         return false;
     } catch (const std::exception &e) {
         MessageDlg(errorText(e), MsgDlgType::Error, mbOK);
         return false;
+    }
+}
+
+bool TDatMod::bringToCurrentLayout(Database &db, const QString &folder)
+{
+    try {
+        Windows().upgradeSchema(db, folder);
+    } catch (const EDatabaseError &e) {
+        // A book left at its older level is not opened: the program
+        // reads only the current layout.
+        SchemaUpgradeFailed = true;
+        MessageDlg(e.message(), MsgDlgType::Error, mbOK);
+        return false;
+    }
+
+    const bool duplicates = CheckDuplicateHimokuCodes(db);
+
+    // Indexes missing from the book (an older level, a lost one) are made
+    // again, all or none.
+    Transaction create(db, Database::TransactionMode::Immediate);
+    for (const TableDef &t : BookSchema::tables()) {
+        if (duplicates && t.name == QLatin1String("Himoku"))
+            continue;
+        for (const IndexDef &index : t.indexes)
+            db.exec(BookSchema::createIndexStatement(t, index, true));
+    }
+    create.commit();
+    return true;
+}
+
+void TDatMod::settleTotalsAndRules(Database &db, bool compareTotals, bool checkAside)
+{
+    // The totals the book keeps of its journal: made for a book of an
+    // earlier version (or one whose triggers were lost), and after a
+    // session that did not end compared with the lines themselves, here
+    // or by the check aside, until whose end they are not used (a mend
+    // has just made them from the lines).
+    MasterTotals::Settle(db, compareTotals);
+    if (checkAside) {
+        MasterTotals::AwaitComparison(db);
+        m_crashCheck->checkLater = true;
+    }
+    // The rules every writer of the journal meets, given to a book of an
+    // earlier version.
+    try {
+        EnsureJournalBookRules(db);
+    } catch (const EDatabaseError &) {
+        // A book that cannot be written now opens all the same, and gets
+        // them at an opening that can write.
     }
 }
 

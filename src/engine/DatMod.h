@@ -285,6 +285,13 @@ private:
     // then mended when the damage is proven to lie in the derived parts
     // alone (DerivedData.h), refused and said otherwise (false).
     bool mendOrRefuse(const QString &folder, const QStringList &found, TDatModLock &lock);
+    // The book on db brought to the program's layout: its schema upgraded,
+    // its missing indexes made again; false after saying why it cannot be.
+    bool bringToCurrentLayout(Database &db, const QString &folder);
+    // The kept totals settled at the opening (compared with the lines when
+    // compareTotals, left to the check aside when checkAside) and the rules
+    // every writer of the journal meets given to the book.
+    void settleTotalsAndRules(Database &db, bool compareTotals, bool checkAside);
     // ChangeDataPassword once the book is closed; the generation's failure
     // is cleared when a refusal says it for both.
     bool ChangePasswordOfClosedBook(QString &backUpFailure);
