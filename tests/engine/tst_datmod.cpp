@@ -110,20 +110,28 @@ private:
     {
         DialogScript::push(Answer{Kind::Folder, path.isEmpty() ? int(mrCancel) : int(mrOk), path, QString()});
     }
-    // Fills the journal so that its trees and the totals kept of it span
-    // pages; the page size.
-    static qint64 fillJournal(const QString &path, const QString &key = QString())
+    // Adds the lines numbered first to last to the journal, a day apart
+    // over 300 days, folded into the kept totals as the program's own commit
+    // puts them; the page size.
+    static qint64 addJournalLines(const QString &path, const QString &key, int first, int last)
     {
         Database db;
         db.open(path, key);
-        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
-                "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n");
-        // Into the kept totals, as the program's own commit puts them.
+        db.exec(QString("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                        "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                        "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n")
+                    .arg(first)
+                    .arg(last));
         Transaction fold(db, Database::TransactionMode::Immediate);
         MasterTotals::Fold(db);
         fold.commit();
         return db.scalar("PRAGMA page_size").toLongLong();
+    }
+    // Fills the journal so that its trees and the totals kept of it span
+    // pages; the page size.
+    static qint64 fillJournal(const QString &path, const QString &key = QString())
+    {
+        return addJournalLines(path, key, 1, 3000);
     }
     static qint64 rootPage(const QString &path, const QString &object, const QString &key = QString())
     {
@@ -192,16 +200,7 @@ private:
         const qint64 root = rootPage(path, "Master", key);
         const QByteArray before = readPage(path, root, pageSize);
         QVERIFY(root > 1 && before.size() == pageSize);
-        {
-            Database db;
-            db.open(path, key);
-            db.exec("WITH RECURSIVE n(i) AS (SELECT 3001 UNION ALL SELECT i + 1 FROM n WHERE i < 3300) "
-                    "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
-                    "SELECT i, '2024-12-01', i, 107, 100 FROM n");
-            Transaction fold(db, Database::TransactionMode::Immediate);
-            MasterTotals::Fold(db);
-            fold.commit();
-        }
+        addJournalLines(path, key, 3001, 3300);
         QVERIFY(readPage(path, root, pageSize) != before);
         QVERIFY(writePage(path, root, before));
         Database db;
