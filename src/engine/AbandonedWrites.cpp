@@ -56,6 +56,8 @@ QStringList RemoveBookFolderLeftovers(const QString &bookFolder)
 {
     static const QList<QRegularExpression> files{
         whole(QStringLiteral("\\.(PomuZenitData\\.db|PomuZenitData\\.ini|MemoRandum\\.txt)\\.") + Random),
+        // The engine's journal of a copy the mend of the book was writing.
+        whole(QStringLiteral("\\.PomuZenitData\\.db\\.") + Random + QStringLiteral("-journal")),
         whole(QStringLiteral("\\.Writetest\\.") + Random)};
     QStringList stuck = removeMatching(bookFolder, files, {});
     // A safety copy of this book folder a restore was still making.

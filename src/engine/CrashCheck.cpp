@@ -11,6 +11,7 @@
 #include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QRegularExpression>
@@ -267,18 +268,22 @@ void TCrashCheck::markBookDamaged()
 
 bool TCrashCheck::checkAgainOrRefuse(const QString &file, const QStringList &findings)
 {
-    // As its next opening would: checked before it is shown, its indexes
-    // rebuilt, or what the program derives from the lines made again, when
-    // that is the damage; shown again when that mends it, refused with how
-    // to restore it otherwise (said by the opening's check).
+    // As its next opening would: archived as found and what the program
+    // derives from the lines made again, when that is the damage; shown
+    // again when that mends it, refused with how to restore it otherwise
+    // (said by the opening's check).
     checkNow = true;
+    foundAside = findings;
     const bool reopened = m_session.LoginAndOpen();
     checkNow = false;
+    foundAside.clear();
     if (reopened && !m_session.BookDamaged) {
         // The lines typed are still on their page, to be saved into the
-        // book mended: the copy kept of them is not wanted.
-        if (!m_keptLinesFile.isEmpty())
-            QFile::remove(m_keptLinesFile);
+        // book mended: the copy kept of them is not wanted, and is gone for
+        // good (its folder synced) before they can be saved, so that no
+        // power cut leaves them both in the book and in the file.
+        if (!m_keptLinesFile.isEmpty() && QFile::remove(m_keptLinesFile))
+            FileOps::syncFolder(QFileInfo(m_keptLinesFile).absolutePath());
         m_keptLinesFile.clear();
         m_keptLinesNote.clear();
         return true;

@@ -30,6 +30,9 @@ public:
     bool checkNow = false;
     // The repair left the rest of the check to a run aside of the book.
     bool checkLater = false;
+    // What the check aside found in the book it let go, for the repair that
+    // opens it again: the book is not read a second time before its mend.
+    QStringList foundAside;
     // The openings of the session so far (a count of the log-ins): damage
     // met in one is not taken up in the next.
     quint64 bookSession = 0;

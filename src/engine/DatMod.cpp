@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -608,7 +609,7 @@ bool TDatMod::CheckDuplicateHimokuCodes(Database &db)
     return true;
 }
 
-bool BookNeedsIndexRebuild(const QStringList &quickCheck)
+bool BookFoundDamaged(const QStringList &quickCheck)
 {
     return quickCheck != QStringList{QStringLiteral("ok")};
 }
@@ -643,17 +644,6 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         db.setCipher(m_data.MainDatabase.cipher());
         db.open(databasePath(folder), m_sessionKey);
 
-        // The schema's records and the engine's quick check, on the repair's
-        // own connection (after the indexes were rebuilt).
-        auto quickCheck = [&db]() {
-            QStringList problems = SchemaRecordProblems(db);
-            if (!problems.isEmpty())
-                return problems;
-            Statement check(db, QStringLiteral("PRAGMA quick_check"));
-            while (check.next() && problems.size() < 10)
-                problems << check.textValue(0);
-            return problems;
-        };
         // The engine's own journal brings a book through a crash whole, so the
         // check reads the whole file only when the last session did not close
         // the book; a twenty-year book then opens as fast as a new one.
@@ -668,6 +658,7 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         // not go by a damaged name.
         bool checkAside = !closedCleanly && !m_crashCheck->checkNow && lock.wasLeftOpen();
         m_crashCheck->checkNow = false;
+        const QStringList foundAside = std::exchange(m_crashCheck->foundAside, {});
         m_crashCheck->checkLater = false;
         // A book found damaged stays marked so until a check passes it,
         // restored or mended: killed during this check, the program must not
@@ -678,85 +669,30 @@ bool TDatMod::RepairDataFiles(const QString &folder)
             lock.markOpen();
             m_markedOpen = folder;
         }
+        // Nor does the opening write into a book before its check has ended,
+        // so that a book the check finds damaged is kept as it was found:
+        // rows another writer left in the log of the kept totals, which the
+        // opening folds into them, have the book checked before it is shown.
         if (checkAside) {
             try {
-                checkAside = SchemaRecordProblems(db).isEmpty();
+                checkAside = SchemaRecordProblems(db).isEmpty() && MasterTotals::LoggedRows(db) == 0;
             } catch (const EDatabaseError &) {
                 checkAside = false;
             }
         }
         const bool checkNow = !closedCleanly && !checkAside;
-        // One bar over the check and the reading of the rows after it.
-        std::optional<WorkProgress> checking;
-        if (checkNow)
-            checking.emplace(Windows(), BookCheckCaption());
-        QStringList problems{QStringLiteral("ok")};
-        try {
-            if (checkNow) {
-                const WorkProgress::Part pages(*checking, 0, 600, 1000);
-                problems = CheckBookIntegrity(Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher());
-            }
-        } catch (const EDatabaseError &e) {
-            problems << e.message();
-        }
-        // The engine keeps its indexes up to date itself: only a book the check
-        // finds damaged gets its indexes rebuilt, and it opens as before when
-        // that mends it.
-        if (BookNeedsIndexRebuild(problems)) {
-            try {
-                Transaction reindex(db, Database::TransactionMode::Immediate);
-                for (const DatModSchema::TableInfo &t : DatModSchema::tables())
-                    db.exec(QStringLiteral("REINDEX \"%1\"").arg(t.name));
-                reindex.commit();
-                problems = quickCheck();
-            } catch (const EDatabaseError &e) {
-                problems << e.message();
-            }
-        }
-        // The check walks the pages but decodes no row: after an unclean end
-        // every row is read too, so that a book whose rows came to harm is
-        // known before it is shown, and its backup kept apart from the
-        // generations that can bring it back.
-        if (checkNow && !BookNeedsIndexRebuild(problems)) {
-            try {
-                const WorkProgress::Part rows(*checking, 600, 1000, 1000);
-                const QStringList unreadable =
-                    ReadEveryRow(Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher());
-                problems << unreadable;
-            } catch (const EDatabaseError &e) {
-                problems << e.message();
-            }
-        }
-        // Damage in what the program derives from the lines alone (the kept
-        // totals, an index the rebuild could not mend) costs the user
-        // nothing: it is made again from the lines, the book as it was found
-        // kept beside the generations first, and the book opens.
-        QString notMended;
-        if (BookNeedsIndexRebuild(problems) && !BookName.isEmpty() && SamePath(folder, DataFolder)) {
+        // Damage the check aside has just found is not looked for again.
+        const QStringList problems = !checkNow           ? QStringList{QStringLiteral("ok")}
+                                     : foundAside.isEmpty() ? checkBeforeShowing(folder)
+                                                            : foundAside;
+        const bool mended = BookFoundDamaged(problems);
+        if (mended) {
+            // Nothing writes into the book before its verdict is settled:
+            // the mend works on copies and puts its own file in place.
             db.close();
-            const QString keptAs = JoinPath(AutoBackUpFolder(), DamagedBackUpName(BookName));
-            const DerivedMend mend = MendDerivedData(
-                Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher(),
-                [this](QString *why) { return WriteAutoBackUp(true, why); }, &notMended);
+            if (!mendOrRefuse(folder, problems, lock))
+                return false;
             db.open(databasePath(folder), m_sessionKey);
-            if (mend == DerivedMend::Mended) {
-                problems = QStringList{QStringLiteral("ok")};
-                MessageDlg(DerivedDataMendedText(keptAs), MsgDlgType::Information, mbOK);
-            } else if (mend == DerivedMend::Failed) {
-                notMended = QStringLiteral("壊れていたのは集計用のデータ（明細の合計と索引）だけでしたが、作り直せませんでした。\r")
-                    + notMended;
-            } else {
-                notMended.clear();
-            }
-        }
-        if (BookNeedsIndexRebuild(problems)) {
-            BookDamaged = true;
-            DamagedBookRefused = true;
-            // The next opening checks it again before it shows it, however
-            // this run ends.
-            lock.markDamaged();
-            m_crashCheck->sayDamaged(databasePath(folder), problems, notMended);
-            return false;
         }
         // Found sound (or mended): the mark of damage goes.
         if (markedDamaged)
@@ -764,46 +700,9 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         if (checkNow)
             BookDamaged = false;
 
-        try {
-            Windows().upgradeSchema(db, folder);
-        } catch (const EDatabaseError &e) {
-            // A book left at its older level is not opened: the program
-            // reads only the current layout.
-            SchemaUpgradeFailed = true;
-            MessageDlg(e.message(), MsgDlgType::Error, mbOK);
+        if (!bringToCurrentLayout(db, folder))
             return false;
-        }
-
-        const bool duplicates = CheckDuplicateHimokuCodes(db);
-
-        // Indexes missing from the book (an older level, a lost one) are made
-        // again, all or none.
-        Transaction create(db, Database::TransactionMode::Immediate);
-        for (const TableDef &t : BookSchema::tables()) {
-            if (duplicates && t.name == QLatin1String("Himoku"))
-                continue;
-            for (const IndexDef &index : t.indexes)
-                db.exec(BookSchema::createIndexStatement(t, index, true));
-        }
-        create.commit();
-
-        // The totals the book keeps of its journal: made for a book of an
-        // earlier version (or one whose triggers were lost), and after a
-        // session that did not end compared with the lines themselves, here
-        // or by the check aside, until whose end they are not used.
-        MasterTotals::Settle(db, checkNow);
-        if (checkAside) {
-            MasterTotals::AwaitComparison(db);
-            m_crashCheck->checkLater = true;
-        }
-        // The rules every writer of the journal meets, given to a book of an
-        // earlier version.
-        try {
-            EnsureJournalBookRules(db);
-        } catch (const EDatabaseError &) {
-            // A book that cannot be written now opens all the same, and gets
-            // them at an opening that can write.
-        }
+        settleTotalsAndRules(db, checkNow && !mended, checkAside);
         return true;
     } catch (const EAbort &) {
         return false;
@@ -811,6 +710,135 @@ bool TDatMod::RepairDataFiles(const QString &folder)
         MessageDlg(errorText(e), MsgDlgType::Error, mbOK);
         return false;
     }
+}
+
+bool TDatMod::bringToCurrentLayout(Database &db, const QString &folder)
+{
+    try {
+        Windows().upgradeSchema(db, folder);
+    } catch (const EDatabaseError &e) {
+        // A book left at its older level is not opened: the program
+        // reads only the current layout.
+        SchemaUpgradeFailed = true;
+        MessageDlg(e.message(), MsgDlgType::Error, mbOK);
+        return false;
+    }
+
+    const bool duplicates = CheckDuplicateHimokuCodes(db);
+
+    // Indexes missing from the book (an older level, a lost one) are made
+    // again, all or none.
+    Transaction create(db, Database::TransactionMode::Immediate);
+    for (const TableDef &t : BookSchema::tables()) {
+        if (duplicates && t.name == QLatin1String("Himoku"))
+            continue;
+        for (const IndexDef &index : t.indexes)
+            db.exec(BookSchema::createIndexStatement(t, index, true));
+    }
+    create.commit();
+    return true;
+}
+
+void TDatMod::settleTotalsAndRules(Database &db, bool compareTotals, bool checkAside)
+{
+    // The totals the book keeps of its journal: made for a book of an
+    // earlier version (or one whose triggers were lost), and after a
+    // session that did not end compared with the lines themselves, here
+    // or by the check aside, until whose end they are not used (a mend
+    // has just made them from the lines).
+    MasterTotals::Settle(db, compareTotals);
+    if (checkAside) {
+        MasterTotals::AwaitComparison(db);
+        m_crashCheck->checkLater = true;
+    }
+    // The rules every writer of the journal meets, given to a book of an
+    // earlier version.
+    try {
+        EnsureJournalBookRules(db);
+    } catch (const EDatabaseError &) {
+        // A book that cannot be written now opens all the same, and gets
+        // them at an opening that can write.
+    }
+}
+
+QStringList TDatMod::checkBeforeShowing(const QString &folder)
+{
+    // One bar over the check and the reading of the rows after it.
+    WorkProgress checking(Windows(), BookCheckCaption());
+    QStringList problems;
+    try {
+        const WorkProgress::Part pages(checking, 0, 600, 1000);
+        problems = CheckBookIntegrity(Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher());
+    } catch (const EDatabaseError &e) {
+        return {e.message()};
+    }
+    if (BookFoundDamaged(problems))
+        return problems;
+    // The check walks the pages but decodes no row: after an unclean end
+    // every row is read too, so that a book whose rows came to harm is known
+    // before it is shown, and its backup kept apart from the generations
+    // that can bring it back.
+    try {
+        const WorkProgress::Part rows(checking, 600, 1000, 1000);
+        problems << ReadEveryRow(Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher());
+    } catch (const EDatabaseError &e) {
+        problems << e.message();
+    }
+    return problems;
+}
+
+bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDatModLock &lock)
+{
+    // The book as it was found is kept beside the generations before
+    // anything writes into it, whatever comes of it.
+    const bool ofTheSession = !BookName.isEmpty() && SamePath(folder, DataFolder);
+    // One bar over the archive and the mend, the archive's writing and
+    // syncing included.
+    std::optional<WorkProgress> bar;
+    if (ofTheSession)
+        bar.emplace(Windows(), DerivedDataMendCaption());
+    QString notKept;
+    bool kept = false;
+    if (ofTheSession) {
+        const WorkProgress::Part keeping(*bar, 0, 250, 1000);
+        bar->setText(QStringLiteral("見つかったときの家計簿をバックアップしています"));
+        kept = WriteAutoBackUp(true, &notKept);
+    }
+    // Damage in what the program derives from the lines alone (the kept
+    // totals, an index) costs the user nothing: it is made again from the
+    // lines, said in one sentence, and the book opens.
+    QString notMended;
+    if (ofTheSession) {
+        bar->setText(QString());
+        const WorkProgress::Part mending(*bar, 250, 1000, 1000);
+        const DerivedMend mend = MendDerivedData(
+            Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher(),
+            [&](QString *why) {
+                if (!kept && why)
+                    *why = notKept;
+                return kept;
+            },
+            &notMended);
+        if (mend == DerivedMend::Mended) {
+            bar.reset();
+            MessageDlg(DerivedDataMendedText(JoinPath(AutoBackUpFolder(), DamagedBackUpName(BookName))),
+                       MsgDlgType::Information, mbOK);
+            return true;
+        }
+        if (mend == DerivedMend::Failed)
+            notMended = QStringLiteral("壊れていたのは集計用のデータ（明細の合計と索引）だけでしたが、作り直せませんでした。\r")
+                + notMended;
+        else
+            notMended.clear();
+    }
+    bar.reset();
+    BookDamaged = true;
+    DamagedBookRefused = true;
+    // The next opening checks it again before it shows it, however this run
+    // ends.
+    lock.markDamaged();
+    m_crashCheck->sayDamaged(databasePath(folder), found, notMended);
+    return false;
 }
 
 // ---- close and reopen ---------------------------------------------------------

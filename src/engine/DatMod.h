@@ -125,11 +125,12 @@ public:
     void CloseAndBackUp(bool writeBackUp, QString *backUpFailure = nullptr);
     // What work cut short left behind removed and finished, the integrity
     // check after an unclean end (the schema's records, quick_check and every
-    // row read; a damaged book gets its indexes rebuilt and is checked
-    // again), schema upgrade, duplicate category check and the missing
-    // indexes made again of the book in folder; false when it stopped early
-    // (another process has the book, the check still fails). A book the
-    // check still finds damaged is not opened (DamagedBookRefused); otherwise
+    // row read; a damaged book is archived as found and mended when the
+    // damage is proven to lie in what the program derives from the lines),
+    // schema upgrade, duplicate category check and the missing indexes made
+    // again of the book in folder; false when it stopped early (another
+    // process has the book, the check still fails). A book the check finds
+    // damaged and that is not so mended is not opened (DamagedBookRefused); otherwise
     // the book opens either way. After a session that did not end (the lock
     // file still says open) only the schema's records are read here: the rest
     // of the check runs aside of the shown book, started by the log-in
@@ -153,8 +154,8 @@ public:
     // a damaged one is let go without anything more written into it (its
     // backup at close kept apart from the generations, the next opening
     // checking it first, the journal lines typed and not saved kept in a
-    // file, TEngineWindows::keepTypedLines), checked again with its indexes rebuilt or
-    // what the program derives from its lines made again, and shown again
+    // file, TEngineWindows::keepTypedLines), archived as found and what the
+    // program derives from its lines made again when that is the damage, and shown again
     // when that mends it, refused with how to restore it otherwise. A save
     // calls it before it writes. False when the book was found damaged and
     // let go; true also when no check ran.
@@ -285,6 +286,20 @@ private:
     // cut short left in the book's and the generations' folders and finishes
     // a password change cut short (KeptCopies.h).
     void FinishAbandonedWork(const QString &folder);
+    // The whole check of the book in folder before it is shown, its pages
+    // and then its rows, under one bar: "ok" alone when it is sound.
+    QStringList checkBeforeShowing(const QString &folder);
+    // A book the check before showing found damaged: archived as found,
+    // then mended when the damage is proven to lie in the derived parts
+    // alone (DerivedData.h), refused and said otherwise (false).
+    bool mendOrRefuse(const QString &folder, const QStringList &found, TDatModLock &lock);
+    // The book on db brought to the program's layout: its schema upgraded,
+    // its missing indexes made again; false after saying why it cannot be.
+    bool bringToCurrentLayout(Database &db, const QString &folder);
+    // The kept totals settled at the opening (compared with the lines when
+    // compareTotals, left to the check aside when checkAside) and the rules
+    // every writer of the journal meets given to the book.
+    void settleTotalsAndRules(Database &db, bool compareTotals, bool checkAside);
     // ChangeDataPassword once the book is closed; the generation's failure
     // is cleared when a refusal says it for both.
     bool ChangePasswordOfClosedBook(QString &backUpFailure);
@@ -324,9 +339,9 @@ private:
     std::unique_ptr<TCrashCheck> m_crashCheck;
 };
 
-// Whether the result rows of PRAGMA quick_check tell of damage, so that the
-// repair rebuilds the indexes (anything but the single row "ok").
-bool BookNeedsIndexRebuild(const QStringList &quickCheck);
+// Whether the rows of the check of a book tell of damage (anything but the
+// single row "ok").
+bool BookFoundDamaged(const QStringList &quickCheck);
 
 // The table flush: does nothing without the data module, without an open book
 // or while nothing changed; otherwise closes and reopens every data set of the book under the

@@ -15,6 +15,7 @@
 
 #include "engine/BookCheck.h"
 #include "engine/BookExport.h"
+#include "engine/DerivedPages.h"
 #include "engine/EngineWindows.h"
 #include "engine/MasterTotals.h"
 #include "engine/WorkProgress.h"
@@ -44,6 +45,9 @@ public:
     }
     ~BesideFile()
     {
+        // The engine's journal of the copy goes with it (a write of the copy
+        // cut short by an error leaves one).
+        ::unlink(QFile::encodeName(m_path + QStringLiteral("-journal")).constData());
         if (!m_placed)
             ::unlink(QFile::encodeName(m_path).constData());
     }
@@ -170,7 +174,7 @@ DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databa
             *why = reason;
         return DerivedMend::Failed;
     };
-    WorkProgress bar(windows, QStringLiteral("家計簿の集計用のデータを作り直しています"));
+    WorkProgress bar(windows, DerivedDataMendCaption());
     try {
         // A journal beside the book would be played back into the new file
         // at its first opening: the book's own opening has played it back,
@@ -186,6 +190,15 @@ DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databa
             Database copy;
             copy.setCipher(cipher);
             copy.open(bare.path(), key);
+            // Whose the damage is, told by the book as found: a page no tree
+            // reaches any longer that may have been a table's, or a journal
+            // with fewer rows than its indexes, is a loss of lines.
+            watch(copy, bar, 100, 150);
+            if (!DerivedPages::OnlyDerivedCanHold(copy, bare.path(), !key.isEmpty(), DerivedPages::Unreached(copy))
+                || !DerivedPages::JournalAgreesWithItsIndexes(copy))
+                return DerivedMend::NotDerivedOnly;
+            copy.setProgressHandler({});
+            bar.step(150, 1000);
             indexes = indexStatements(copy);
             takeOutDerived(copy);
             copy.close();
@@ -238,6 +251,11 @@ DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databa
     } catch (const EDatabaseError &e) {
         return fail(e.message());
     }
+}
+
+QString DerivedDataMendCaption()
+{
+    return QStringLiteral("家計簿の集計用のデータを作り直しています");
 }
 
 QString DerivedDataMendedText(const QString &keptAsFound)

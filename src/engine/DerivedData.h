@@ -16,8 +16,12 @@ class TEngineWindows;
 //
 // MendDerivedData finds out whether that is so and, when it is, makes the
 // book again from its own tables. It works on copies beside the book file
-// (".PomuZenitData.db.XXXXXX", which the next opening removes should a cut
-// leave one): the first has the derived parts taken out of its schema, and
+// (".PomuZenitData.db.XXXXXX" and the engine's journal of it, which the next
+// opening removes should a cut leave them). The first is the book as found:
+// every page no tree of it reaches must be one only a derived part can have
+// held, and the journal must hold as many rows as the indexes of it that
+// still read (DerivedPages.h), before anything of it is taken out. Then it
+// has the derived parts taken out of its schema, and
 // what is left must then pass the engine's check with nothing more to say
 // than that the pages the derived parts held are unused, and every row of
 // it must read; the second is made from the first's tables, gets the indexes
@@ -35,6 +39,9 @@ enum class DerivedMend {
 DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databaseFile, const QString &key,
                             const CipherSettings &cipher, const std::function<bool(QString *why)> &keepAsFound,
                             QString *why);
+
+// The caption of the bar over the mend.
+QString DerivedDataMendCaption();
 
 // What the user is told of a book mended so: one sentence, and where the
 // book as it was found is kept.

@@ -329,7 +329,7 @@ private:
     // Temporary files of the program's own writes, anywhere in the world.
     QStringList leftovers()
     {
-        static const QRegularExpression ours(u"^\\..+\\.[A-Za-z0-9]{6}$|\\.part$|^qt_temp\\.|\\.rekey-|\\.db\\.new$"_s);
+        static const QRegularExpression ours(u"^\\..+\\.[A-Za-z0-9]{6}(-journal)?$|\\.part$|^qt_temp\\.|\\.rekey-|\\.db\\.new$"_s);
         QStringList found;
         QDirIterator it(world, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
@@ -715,6 +715,7 @@ private slots:
             return;
         const QString mended = DerivedDataMendedText(generationFolder() + u'/' + DamagedBackUpName(BookName));
         QCOMPARE(dialogsOf(states), QStringList{mended});
+        int keptSeen = 0;
         QVERIFY(states.markerAt(u"saved"_s) > 0);
         const Verdict verdict = checkStates(
             states,
@@ -730,12 +731,21 @@ private slots:
                 if (state.said.contains(u"dialog: "_s + mended)
                     && !QFile::exists(generationFolder() + u'/' + DamagedBackUpName(BookName)))
                     broke << u"the book as found is not kept"_s;
+                // The line typed is kept in a file while the book is mended,
+                // and the file goes before the line is saved into the book:
+                // imported later, it would enter the line twice.
+                const bool keptFile =
+                    !QDir(generationFolder()).entryList({u"*_未保存の明細_*.pep"_s}, QDir::Files).isEmpty();
+                keptSeen += keptFile;
+                if (keptFile && found.at(1) == 1)
+                    broke << u"the saved line is both in the book and in the kept-lines file"_s;
                 return broke;
             },
             // Every state the next start makes the book again in: the cuts
             // with all or nothing of what was pending are enough.
             [&mended](const QString &said) { return said == mended; }, 0);
         expectNothingBroken("save during the check, damaged totals", verdict, 10);
+        QVERIFY2(keptSeen > 0, "no state held the kept-lines file");
     }
 
     // The same save on a book whose journal has a line the engine cannot

@@ -110,35 +110,128 @@ private:
     {
         DialogScript::push(Answer{Kind::Folder, path.isEmpty() ? int(mrCancel) : int(mrOk), path, QString()});
     }
+    // Adds the lines numbered first to last to the journal, a day apart
+    // over 300 days, folded into the kept totals as the program's own commit
+    // puts them; the page size.
+    static qint64 addJournalLines(const QString &path, const QString &key, int first, int last)
+    {
+        Database db;
+        db.open(path, key);
+        db.exec(QString("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                        "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                        "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n")
+                    .arg(first)
+                    .arg(last));
+        Transaction fold(db, Database::TransactionMode::Immediate);
+        MasterTotals::Fold(db);
+        fold.commit();
+        return db.scalar("PRAGMA page_size").toLongLong();
+    }
     // Fills the journal so that its trees and the totals kept of it span
-    // pages, then overwrites the root page of the table or index named: a
-    // damage the engine's check finds and no rebuild of the indexes mends.
+    // pages; the page size.
+    static qint64 fillJournal(const QString &path, const QString &key = QString())
+    {
+        return addJournalLines(path, key, 1, 3000);
+    }
+    static qint64 rootPage(const QString &path, const QString &object, const QString &key = QString())
+    {
+        Database db;
+        db.open(path, key);
+        return db.scalar("SELECT rootpage FROM sqlite_master WHERE name = ?", {object}).toLongLong();
+    }
+    // The bytes of a page of a book without a data password, and back.
+    static QByteArray readPage(const QString &path, qint64 page, qint64 pageSize)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.seek((page - 1) * pageSize) ? file.read(pageSize) : QByteArray();
+    }
+    static bool writePage(const QString &path, qint64 page, const QByteArray &bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) && file.seek((page - 1) * bytes.size())
+            && file.write(bytes) == bytes.size() && file.flush();
+    }
+    static int twoBytes(const QByteArray &page, int at) { return (quint8(page.at(at)) << 8) | quint8(page.at(at + 1)); }
+    // Fills the journal, then overwrites the root page of the table or index
+    // named: a damage the engine's check finds and no rebuild of the indexes
+    // mends.
     static void damageRootPage(const QString &path, const QString &object)
     {
-        qint64 root = 0, pageSize = 0;
-        {
-            Database db;
-            db.open(path);
-            db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                    "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
-                    "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n");
-            // Into the kept totals, as the program's own commit puts them.
-            Transaction fold(db, Database::TransactionMode::Immediate);
-            MasterTotals::Fold(db);
-            fold.commit();
-            root = db.scalar("SELECT rootpage FROM sqlite_master WHERE name = ?", {object}).toLongLong();
-            pageSize = db.scalar("PRAGMA page_size").toLongLong();
-        }
+        const qint64 pageSize = fillJournal(path);
+        const qint64 root = rootPage(path, object);
         QVERIFY(root > 1);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.seek((root - 1) * pageSize + 20));
         file.write(QByteArray(200, char(0xff)));
     }
+    // Fills the journal, then has the inner root page of its table lose its
+    // last cell, as a lost write of that page can leave it: the cell count
+    // one lower and the cell's bytes counted as fragments. The engine's check
+    // then says only that the pages under the cell are never used; the lines
+    // on them are missing from every read of the table, while the journal's
+    // indexes and the kept totals still count them.
+    static void loseJournalPage(const QString &path)
+    {
+        const qint64 pageSize = fillJournal(path);
+        const qint64 root = rootPage(path, "Master");
+        QByteArray page = readPage(path, root, pageSize);
+        QVERIFY(root > 1 && page.size() == pageSize);
+        QCOMPARE(quint8(page.at(0)), quint8(0x05));
+        const int cells = twoBytes(page, 3);
+        QVERIFY(cells > 1);
+        const int cell = twoBytes(page, 12 + 2 * (cells - 1));
+        int size = 4 + 1; // the child's page number and the row number's last byte
+        while (quint8(page.at(cell + size - 1)) & 0x80)
+            ++size;
+        page[3] = char((cells - 1) >> 8);
+        page[4] = char((cells - 1) & 0xff);
+        page[7] = char(quint8(page.at(7)) + size);
+        QVERIFY(writePage(path, root, page));
+    }
+    // Fills the journal of a book (protected or not), then adds lines past
+    // its last and puts back the root page of its table as it was before
+    // them, as when the write of that page after a split of its last leaf
+    // was lost: the leaves the lines went to are reached by nothing, and
+    // the engine's check says only that they are never used.
+    static void loseJournalPageWrite(const QString &path, const QString &key)
+    {
+        const qint64 pageSize = fillJournal(path, key);
+        const qint64 root = rootPage(path, "Master", key);
+        const QByteArray before = readPage(path, root, pageSize);
+        QVERIFY(root > 1 && before.size() == pageSize);
+        addJournalLines(path, key, 3001, 3300);
+        QVERIFY(readPage(path, root, pageSize) != before);
+        QVERIFY(writePage(path, root, before));
+        Database db;
+        db.open(path, key);
+        const QStringList found = db.scalar("PRAGMA quick_check").toString().split('\n');
+        QVERIFY2(found.filter(QRegularExpression("^Page \\d+ is never used$")).size() == found.size() - 1
+                     && found.size() > 1,
+                 qPrintable(found.join(" / ")));
+    }
+    // Fills the journal, then miscounts the fragments of the first leaf of
+    // the index named: damage the engine's check finds on that page alone,
+    // which a rebuild of the index would mend.
+    static void damageIndexLeaf(const QString &path, const QString &index)
+    {
+        const qint64 pageSize = fillJournal(path);
+        qint64 number = rootPage(path, index);
+        QByteArray page = readPage(path, number, pageSize);
+        while (quint8(page.at(0)) == 0x02) {
+            const int cell = twoBytes(page, 12);
+            number = (qint64(twoBytes(page, cell)) << 16) | twoBytes(page, cell + 2);
+            page = readPage(path, number, pageSize);
+        }
+        QCOMPARE(quint8(page.at(0)), quint8(0x0a));
+        page[7] = char(quint8(page.at(7)) + 5);
+        QVERIFY(writePage(path, number, page));
+    }
     static void damageDateIndex(const QString &path) { damageRootPage(path, "Master_RECDATE"); }
     // Harm done to a closed book, by name: what the program derives from the
-    // lines ("index", "kept totals"), or what the user entered ("journal
-    // page", "unreadable line", "unreadable diary row").
+    // lines ("index", "index leaf", "kept totals"), or what the user entered
+    // ("journal page", "journal page without its parent", "unreadable line",
+    // "unreadable diary row").
     static void harmBook(const QString &path, const QString &harm)
     {
         if (harm == "index")
@@ -147,6 +240,10 @@ private:
             damageRootPage(path, "MasterTotals");
         else if (harm == "journal page")
             damageRootPage(path, "Master");
+        else if (harm == "journal page without its parent")
+            loseJournalPage(path);
+        else if (harm == "index leaf")
+            damageIndexLeaf(path, "Master_RECEIPTNO");
         else if (harm == "unreadable line")
             BookFixture::makeRowUnreadable(path, true);
         else if (harm == "unreadable diary row")
@@ -154,7 +251,10 @@ private:
         else
             QFAIL(qPrintable("no such harm: " + harm));
     }
-    static bool derivedOnly(const QString &harm) { return harm == "index" || harm == "kept totals"; }
+    static bool derivedOnly(const QString &harm)
+    {
+        return harm == "index" || harm == "index leaf" || harm == "kept totals";
+    }
     // The lines of the journal a harmed book still holds: those harmBook
     // wrote and the template's row 0.
     static int journalLines(const QString &path)
@@ -163,6 +263,27 @@ private:
         db.open(path);
         // Not COUNT(*), which the engine takes from an index whenever it can.
         return db.scalar("SELECT SUM(1) FROM Master NOT INDEXED").toInt();
+    }
+    // The book file an archive holds, unpacked as a restore would.
+    QByteArray bookInArchive(const QString &archive)
+    {
+        const QString folder = env->path("unpacked/" + QFileInfo(archive).fileName());
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        TBackUp restore;
+        SetUpQuietBookRestore(restore, archive, folder);
+        try {
+            if (!restore.Restore())
+                return QByteArray();
+        } catch (const EBackUpError &) {
+            return QByteArray();
+        }
+        return readAll(folder + "/PomuZenitData.db");
+    }
+    // The hidden files beside the book (the program's copies at work).
+    static QStringList leftoversBeside(const QString &folder)
+    {
+        return QDir(folder).entryList({".*"}, QDir::Files | QDir::Hidden);
     }
     static QString lockMark(const QString &folder) { return QString::fromLatin1(readAll(folder + "/" + TDatModLock::fileName())); }
     // The lock file of a closed book as a kill leaves it: saying open.
@@ -601,8 +722,8 @@ private slots:
                  1);
     }
 
-    // Only a book the quick check finds damaged gets its indexes rebuilt.
-    void indexRebuildOnlyForADamagedBook_data()
+    // Only a book the check finds damaged is taken for damaged.
+    void onlyADamagedBookIsTakenForDamaged_data()
     {
         QTest::addColumn<QStringList>("check");
         QTest::addColumn<bool>("rebuild");
@@ -611,11 +732,11 @@ private slots:
         QTest::newRow("ok among problems") << QStringList{"ok", "row 3 missing from index Master_RECDATE"} << true;
         QTest::newRow("no answer") << QStringList{} << true;
     }
-    void indexRebuildOnlyForADamagedBook()
+    void onlyADamagedBookIsTakenForDamaged()
     {
         QFETCH(QStringList, check);
         QFETCH(bool, rebuild);
-        QCOMPARE(BookNeedsIndexRebuild(check), rebuild);
+        QCOMPARE(BookFoundDamaged(check), rebuild);
     }
 
     // A damaged journal page, which no rebuild of the indexes mends, is
@@ -719,8 +840,10 @@ private slots:
         QTest::addColumn<QString>("harm");
         QTest::newRow("totals changed") << "totals";
         QTest::newRow("damaged index") << "index";
+        QTest::newRow("damaged index leaf") << "index leaf";
         QTest::newRow("damaged kept totals") << "kept totals";
         QTest::newRow("damaged journal page") << "journal page";
+        QTest::newRow("journal page without its parent") << "journal page without its parent";
         QTest::newRow("unreadable journal line") << "unreadable line";
         QTest::newRow("unreadable diary row, read as the book opens") << "unreadable diary row";
     }
@@ -746,6 +869,7 @@ private slots:
             harmBook(path, harm);
         }
         const int linesBefore = derivedOnly(harm) || harm == "totals" ? journalLines(path) : -1;
+        const QByteArray harmed = readAll(path);
         markKilled(folder);
         bars.captions.clear();
         bool lost = false;
@@ -793,7 +917,7 @@ private slots:
             QVERIFY(dm->bookData().DataOpen && !lost && !dm->BookDamaged);
             QCOMPARE(DialogScript::pending(), 0);
             QCOMPARE(lockMark(folder), "open\n");
-            QVERIFY(QFile::exists(keptAsFound));
+            QVERIFY(bookInArchive(keptAsFound) == harmed);
             QCOMPARE(readAll(generation), kept);
             QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase));
             QCOMPARE(MasterTotals::CountDifferences(dm->bookData().MainDatabase), 0);
@@ -814,7 +938,8 @@ private slots:
         QCOMPARE(DialogScript::pending(), 0);
         const QString detail = DialogScript::shown().value(0).text.section("\r\r（詳細）", 1);
         QVERIFY2(!detail.isEmpty() && !detail.contains('\r') && !detail.contains("*** in database"), qPrintable(detail));
-        QVERIFY(QFile::exists(keptAsFound));
+        QVERIFY(harmed == asFound);
+        QVERIFY(bookInArchive(keptAsFound) == asFound);
         QCOMPARE(lockMark(folder), "damaged\n");
         QCOMPARE(readAll(generation), kept);
         QVERIFY(!QFile::exists(generations + "/C_2.pbk"));
@@ -882,6 +1007,48 @@ private slots:
         QVERIFY(dm->FinishBookCheck());
         QVERIFY(!dm->BookCheckRunning());
         QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase));
+    }
+
+    // A protected book whose journal lost a page's write is refused as
+    // found, the book and its archive byte for byte as they were, however
+    // sound its totals and its indexes: the lines they count are gone from
+    // the journal.
+    void protectedBookThatLostAJournalPageIsRefused()
+    {
+        const QString folder = makeBook("秘密", "abc");
+        registerBook("秘密", folder);
+        const QString path = folder + "/PomuZenitData.db";
+        loseJournalPageWrite(path, "abc");
+        const QByteArray asFound = readAll(path);
+        bars.password = [](const QString &, QString &password) {
+            password = "abc";
+            return true;
+        };
+        expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path);
+        dm->OpenAtStartup();
+        QVERIFY(!dm->bookData().DataOpen);
+        QVERIFY(readAll(path) == asFound);
+        QVERIFY(bookInArchive(dm->AutoBackUpFolder() + "/" + DamagedBackUpName("秘密")) == asFound);
+        QVERIFY(leftoversBeside(folder).isEmpty());
+        QCOMPARE(lockMark(folder), "damaged\n");
+    }
+
+    // A mend cut short leaves its copies beside the book, and the engine's
+    // journal of one: the next start removes them, and nothing of the
+    // user's that only looks like them.
+    void nextStartRemovesAMendCutShort()
+    {
+        const QString folder = makeBook("C");
+        registerBook("C", folder);
+        const QStringList ours{".PomuZenitData.db.Ab12Cd", ".PomuZenitData.db.Ab12Cd-journal"};
+        const QStringList users{".PomuZenitData.db.Ab12Cd-journal.mine", ".PomuZenitData.db.my-journal"};
+        for (const QString &name : ours + users)
+            QVERIFY(TestEnv::writeFile(folder + "/" + name, "x"));
+        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(dm->bookData().DataOpen);
+        QStringList left = leftoversBeside(folder);
+        left.sort();
+        QCOMPARE(left, users);
     }
 
     // Nothing is written into a book the check aside finds damaged: a write
@@ -1005,8 +1172,10 @@ private slots:
     {
         QTest::addColumn<QString>("harm");
         QTest::newRow("damaged index") << "index";
+        QTest::newRow("damaged index leaf") << "index leaf";
         QTest::newRow("damaged kept totals") << "kept totals";
         QTest::newRow("damaged journal page") << "journal page";
+        QTest::newRow("journal page without its parent") << "journal page without its parent";
         QTest::newRow("unreadable diary row") << "unreadable diary row";
     }
     void bookChangedWhileClosedIsChecked()
@@ -1023,6 +1192,7 @@ private slots:
         const int lines = derivedOnly(harm) ? journalLines(damaged) : -1;
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::rename(damaged, path));
+        const QByteArray asFound = readAll(path);
         const QString generations = dm->AutoBackUpFolder();
         const QStringList before = QDir(generations).entryList(QDir::Files);
         if (derivedOnly(harm)) {
@@ -1032,13 +1202,19 @@ private slots:
             QCOMPARE(journalLines(path), lines);
             QCOMPARE(MasterTotals::CountDifferences(dm->bookData().MainDatabase), 0);
             QCOMPARE(QDir(generations).entryList(QDir::Files), before + QStringList{DamagedBackUpName("C")});
+            QVERIFY(bookInArchive(generations + "/" + DamagedBackUpName("C")) == asFound);
+            QVERIFY(leftoversBeside(folder).isEmpty());
             return;
         }
         // Said once, in Japanese, with how to restore the book; the book is
-        // not shown, so nothing reads its damage again.
+        // not shown, so nothing reads its damage again. The book and its
+        // archive are as found, byte for byte.
         expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path + "\r\r管理の「バックアップされた家計簿を復元する」で");
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(!dm->bookData().DataOpen);
+        QVERIFY(readAll(path) == asFound);
+        QVERIFY(bookInArchive(generations + "/" + DamagedBackUpName("C")) == asFound);
+        QVERIFY(leftoversBeside(folder).isEmpty());
         // Its backup at the end goes apart: the generations stay those of
         // the sound book.
         dm->CloseAndBackUp(true);

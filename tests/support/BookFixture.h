@@ -22,6 +22,7 @@
 #include "engine/DatMod.h"
 #include "engine/DatModSchema.h"
 #include "engine/HimokuCache.h"
+#include "engine/MasterTotals.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
@@ -179,6 +180,12 @@ inline void makeRowUnreadable(const QString &path, bool journal = false)
                               .arg(QString::fromLatin1(text))
                         : QStringLiteral("INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (99999, '2031-01-01', '%1')")
                               .arg(QString::fromLatin1(text)));
+        // Folded into the kept totals, as the program's own commit leaves
+        // them: a book with rows waiting in their log is checked before it
+        // is shown, not aside of it.
+        Transaction fold(db, Database::TransactionMode::Immediate);
+        MasterTotals::Fold(db);
+        fold.commit();
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
