@@ -734,10 +734,11 @@ bool TDatMod::RepairDataFiles(const QString &folder)
             db.open(databasePath(folder), m_sessionKey);
             if (mend == DerivedMend::Mended) {
                 problems = QStringList{QStringLiteral("ok")};
-                MessageDlg(DerivedDataMendedText(keptAs), MsgDlgType::Information, mbOK);
+                const QString typed = m_crashCheck->mendedBookNote();
+                MessageDlg(DerivedDataMendedText(keptAs) + (typed.isEmpty() ? QString() : QStringLiteral("\r\r") + typed),
+                           MsgDlgType::Information, mbOK);
             } else if (mend == DerivedMend::Failed) {
-                notMended = QStringLiteral("壊れていたのは集計用のデータ（明細の合計と索引）だけでしたが、作り直せませんでした。\r")
-                    + notMended;
+                notMended = DerivedDataNotMendedText(notMended);
             } else {
                 notMended.clear();
             }

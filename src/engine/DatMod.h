@@ -142,6 +142,9 @@ public:
     // waits for its verdict (tests, to meet the book shown before the check
     // has read it, however fast their machine).
     static bool CheckStartsWhenIdle;
+    // The check held back so starts reading now, as it would at the window's
+    // first idle moment; the event loop takes its verdict up as then.
+    void LetBookCheckRead();
     // Waits for the check aside of the book, under its bar, and settles what
     // it found, as its end does when the event loop takes it up: a sound book
     // goes on, its kept totals made again should they differ from its lines;

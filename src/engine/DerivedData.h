@@ -39,3 +39,5 @@ DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databa
 // What the user is told of a book mended so: one sentence, and where the
 // book as it was found is kept.
 QString DerivedDataMendedText(const QString &keptAsFound);
+// What the user is told of such damage that could not be mended, and why.
+QString DerivedDataNotMendedText(const QString &why);

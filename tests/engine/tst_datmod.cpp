@@ -110,32 +110,7 @@ private:
     {
         DialogScript::push(Answer{Kind::Folder, path.isEmpty() ? int(mrCancel) : int(mrOk), path, QString()});
     }
-    // Fills the journal so that its trees and the totals kept of it span
-    // pages, then overwrites the root page of the table or index named: a
-    // damage the engine's check finds and no rebuild of the indexes mends.
-    static void damageRootPage(const QString &path, const QString &object)
-    {
-        qint64 root = 0, pageSize = 0;
-        {
-            Database db;
-            db.open(path);
-            db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                    "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
-                    "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n");
-            // Into the kept totals, as the program's own commit puts them.
-            Transaction fold(db, Database::TransactionMode::Immediate);
-            MasterTotals::Fold(db);
-            fold.commit();
-            root = db.scalar("SELECT rootpage FROM sqlite_master WHERE name = ?", {object}).toLongLong();
-            pageSize = db.scalar("PRAGMA page_size").toLongLong();
-        }
-        QVERIFY(root > 1);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.seek((root - 1) * pageSize + 20));
-        file.write(QByteArray(200, char(0xff)));
-    }
-    static void damageDateIndex(const QString &path) { damageRootPage(path, "Master_RECDATE"); }
+    static void damageDateIndex(const QString &path) { BookFixture::damageRootPage(path, "Master_RECDATE"); }
     // Harm done to a closed book, by name: what the program derives from the
     // lines ("index", "kept totals"), or what the user entered ("journal
     // page", "unreadable line", "unreadable diary row").
@@ -144,9 +119,9 @@ private:
         if (harm == "index")
             damageDateIndex(path);
         else if (harm == "kept totals")
-            damageRootPage(path, "MasterTotals");
+            BookFixture::damageRootPage(path, "MasterTotals");
         else if (harm == "journal page")
-            damageRootPage(path, "Master");
+            BookFixture::damageRootPage(path, "Master");
         else if (harm == "unreadable line")
             BookFixture::makeRowUnreadable(path, true);
         else if (harm == "unreadable diary row")
@@ -624,7 +599,7 @@ private slots:
     void damagedBookIsTold()
     {
         const QString folder = makeBook("B");
-        damageRootPage(folder + "/PomuZenitData.db", "Master");
+        BookFixture::damageRootPage(folder + "/PomuZenitData.db", "Master");
         DialogQueue dialogs;
         dialogs.answer(mrOk, "家計簿のデータベースが壊れています。");
         QVERIFY(!dm->RepairDataFiles(folder));
