@@ -217,16 +217,16 @@ inline void makeRowUnreadable(const QString &path, bool journal = false)
     QFAIL("no bit before the row's text makes it unreadable");
 }
 
-// Fills the journal of the plain book at path so that its trees and the
-// totals kept of it span pages, then overwrites the root page of the table
-// or index named: a damage the engine's check finds and no rebuild of the
-// indexes mends.
-inline void damageRootPage(const QString &path, const QString &object)
+// Fills the journal of the book at path (protected by key when given) so
+// that its trees and the totals kept of it span pages, then overwrites the
+// root page of the table or index named: a damage the engine's check finds
+// and no rebuild of the indexes mends.
+inline void damageRootPage(const QString &path, const QString &object, const QString &key = QString())
 {
     qint64 root = 0, pageSize = 0;
     {
         Database db;
-        db.open(path);
+        db.open(path, key);
         db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                                "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                                "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n"));
