@@ -15,6 +15,7 @@
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -310,12 +311,7 @@ bool TCrashCheck::mendLeftBook(const QString &file, const CipherSettings &cipher
 
 bool TCrashCheck::settleForSave()
 {
-    const bool outer = !m_saveWaits;
-    m_saveWaits = true;
-    const auto done = qScopeGuard([this, outer] {
-        if (outer)
-            m_saveWaits = false;
-    });
+    const QScopedValueRollback<bool> saving(m_saveWaits, true);
     return settle(true);
 }
 

@@ -107,6 +107,18 @@ class TestCrashStart : public QObject, public JournalPageDriver
         typeInto(page, u"KINGAKU"_s, amount, Qt::Key_Tab);
     }
 
+    // The program started after a kill, the check held back, and a line of
+    // bread for 345 typed on the expense page and not saved; the page.
+    TFrameDeru *startAfterAKillAndType()
+    {
+        markKilled();
+        TFrameDeru *page = start();
+        if (!page || !QTest::qWaitFor([page] { return page->attached(); }) || !dm->BookCheckRunning())
+            return nullptr;
+        typeLine(page, u"パン"_s, u"345"_s);
+        return QTest::currentTestFailed() ? nullptr : page;
+    }
+
 private slots:
     void init()
     {
@@ -131,12 +143,8 @@ private slots:
     void saveBeforeTheVerdictOnADamagedBookKeepsTheLine()
     {
         BookFixture::makeRowUnreadable(bookFile(), true);
-        markKilled();
-        TFrameDeru *page = start();
+        TFrameDeru *page = startAfterAKillAndType();
         QVERIFY(page);
-        QTRY_VERIFY(page->attached());
-        QVERIFY(dm->BookCheckRunning());
-        typeLine(page, u"パン"_s, u"345"_s);
         const QByteArray before = readAll(bookFile());
         const QString generations = dm->AutoBackUpFolder();
         {
@@ -212,12 +220,7 @@ private slots:
     void lineTypedBeforeAMendIsKeptAndSaid()
     {
         BookFixture::damageRootPage(bookFile(), u"MasterTotals"_s);
-        markKilled();
-        TFrameDeru *page = start();
-        QVERIFY(page);
-        QTRY_VERIFY(page->attached());
-        QVERIFY(dm->BookCheckRunning());
-        typeLine(page, u"パン"_s, u"345"_s);
+        QVERIFY(startAfterAKillAndType());
         const QString generations = dm->AutoBackUpFolder();
         DialogQueue dialogs;
         dialogs.answer(mrOk, DerivedDataMendedText(generations + u'/' + DamagedBackUpName(u"家計簿"_s))
