@@ -153,8 +153,12 @@ public:
     // checking it first, the journal lines typed and not saved kept in a
     // file, TEngineWindows::keepTypedLines), checked again with its indexes rebuilt or
     // what the program derives from its lines made again, and shown again
-    // when that mends it, refused with how to restore it otherwise. A save
-    // calls it before it writes. False when the book was found damaged and
+    // when that mends it (the file of the lines typed then stays, and the
+    // message names it, unless a save waits to write them into the book
+    // mended), refused with how to restore it otherwise. A save calls it
+    // before it writes. Closed or left for another book before the verdict,
+    // a book whose damage lies in what is derived alone is mended as its
+    // next opening would mend it. False when the book was found damaged and
     // let go; true also when no check ran.
     //
     // Until the verdict, whatever writes into the book waits for it first
