@@ -502,6 +502,14 @@ void TMainForm::installDataModuleHooks()
                     if (IFrameInterface *f = frameInterface(m_currentFrame))
                         f->RefreshPage();
             });
+        // A book opened again (mended) after its first page could not be
+        // made: the pages come as after any opening (unless the damage that
+        // stopped it is still to be taken up).
+        else if (m_firstShown)
+            QTimer::singleShot(0, this, [this, dm] {
+                if (!m_rescue && bookIsOpen(dm) && !m_currentFrame && !dm->SaysDamageMet())
+                    ShowBookPages();
+            });
     });
     connect(dm, &TDatMod::bookLost, this, [this] { ShowRescueLayout(); });
     // A cell still being typed into goes into its line (an editor commits
@@ -880,7 +888,7 @@ void TMainForm::FormShow()
         opened = bookIsOpen(dm) && !dm->StartupCancelled;
     }
     if (opened)
-        ShowBookPages();
+        showFirstBookPage();
     else
         // A start-up the user ended without a book (the first-book wizard or
         // the chooser cancelled) failed in nothing: the page says so and how
@@ -950,6 +958,18 @@ void TMainForm::finishCloseWrites()
     if (!text.isEmpty())
         MessageDlg(text + QStringLiteral("\r\r変更した設定は保存されていません。") + (reg ? unregisteredBooksText(reg) : QString()),
                    MsgDlgType::Warning, mbOK);
+}
+
+void TMainForm::showFirstBookPage()
+{
+    try {
+        ShowBookPages();
+    } catch (const EDatabaseError &e) {
+        // Damage the first page met is the session's to say, once; the book
+        // it shows again mended gets its page then (the book-shown hook).
+        if (!e.isDamage() || !m_context.book.dm || !m_context.book.dm->SaysDamageMet())
+            throw;
+    }
 }
 
 void TMainForm::ShowBookPages()

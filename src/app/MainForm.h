@@ -162,6 +162,9 @@ public:
     // The pages with a book open (after the start-up or after the rescue
     // layout opened a book): the 支出 page.
     void ShowBookPages();
+    // The same at the start-up, where damage the first page meets is said by
+    // the session, which shows the book again when it mends it.
+    void showFirstBookPage();
     // The management page alone on the window, when no book is open.
     void ShowRescueLayout(RescueReason reason = RescueReason::Failure);
     // The shut-down questions and work; false keeps the program running.

@@ -16,6 +16,7 @@
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -27,6 +28,7 @@
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModSchema.h"
+#include "engine/DerivedData.h"
 #include "engine/EngineWindows.h"
 #include "engine/MasterTotals.h"
 #include "engine/Utils.h"
@@ -183,8 +185,26 @@ void TCrashCheck::awaitCheckForFigures(Database &db)
     // A sound verdict is taken up at once (the totals trusted again, or made
     // again should they differ from the lines), so that the figures read
     // them; a damaged book is let go once the window is free.
-    if (waitForVerdict().sound())
+    if (waitForVerdict().sound()) {
         settle(true);
+        return;
+    }
+    // The page that asked for the figures says nothing of damage its reading
+    // meets: the session says it once the window is free.
+    holdDamagedBook();
+    damageMet();
+}
+
+void TCrashCheck::holdDamagedBook()
+{
+    // Before any box waits on the user (a kill meanwhile must not bring the
+    // book back as after a crash): the lock file says damaged, and the book
+    // as found is kept beside the generations.
+    if (m_session.BookDamaged)
+        return;
+    m_session.BookDamaged = true;
+    markBookDamaged();
+    m_session.WriteAutoBackUp(true);
 }
 
 void TCrashCheck::takeUp(quint64 serial)
@@ -212,6 +232,12 @@ bool TCrashCheck::running() const
     return m_check && !m_check->ended();
 }
 
+void TCrashCheck::letRead()
+{
+    if (m_check)
+        m_check->go();
+}
+
 bool TCrashCheck::settle(bool bookShown)
 {
     if (!m_check)
@@ -228,6 +254,7 @@ bool TCrashCheck::settle(bool bookShown)
         verdict = waitForVerdict();
     }
     const QString file = m_check->file();
+    const CipherSettings cipher = m_session.bookData().MainDatabase.cipher();
     const bool ofTheBook = SamePath(file, m_session.databasePath(m_session.DataFolder));
     const auto ownWait = qScopeGuard([this] { m_session.bookData().MainDatabase.setWriterHold({}); });
     if (verdict.sound()) {
@@ -252,16 +279,55 @@ bool TCrashCheck::settle(bool bookShown)
     }
     drop();
     if (!shown) {
-        sayDamaged(file, verdict.findings());
+        QString notMended;
+        if (ofTheBook && mendLeftBook(file, cipher, &notMended))
+            return true;
+        sayDamaged(file, verdict.findings(), notMended);
         return false;
     }
     return checkAgainOrRefuse(file, verdict.findings());
+}
+
+bool TCrashCheck::mendLeftBook(const QString &file, const CipherSettings &cipher, QString *notMended)
+{
+    // As the book's next start would: what the program derives from the
+    // lines made again from them, the book as found kept beside the
+    // generations first; the close then keeps a generation with every line.
+    if (m_session.BookName.isEmpty())
+        return false;
+    const QString keptAs = JoinPath(m_session.AutoBackUpFolder(), DamagedBackUpName(m_session.BookName));
+    QString why;
+    const DerivedMend mend = MendDerivedData(
+        m_session.Windows(), file, m_session.m_sessionKey, cipher,
+        [this](QString *failure) { return m_session.WriteAutoBackUp(true, failure); }, &why);
+    if (mend == DerivedMend::Failed)
+        *notMended = DerivedDataNotMendedText(why);
+    if (mend != DerivedMend::Mended)
+        return false;
+    m_session.BookDamaged = false;
+    markBookOpen();
+    MessageDlg(DerivedDataMendedText(keptAs), MsgDlgType::Information, mbOK);
+    return true;
+}
+
+bool TCrashCheck::settleForSave()
+{
+    const QScopedValueRollback<bool> saving(m_saveWaits, true);
+    return settle(true);
 }
 
 void TCrashCheck::markBookDamaged()
 {
     if (m_session.m_lock.isHeld() && m_session.m_lock.tryExclusive()) {
         m_session.m_lock.markDamaged();
+        m_session.m_lock.makeShared();
+    }
+}
+
+void TCrashCheck::markBookOpen()
+{
+    if (m_session.m_lock.isHeld() && m_session.m_lock.tryExclusive()) {
+        m_session.m_lock.markOpen();
         m_session.m_lock.makeShared();
     }
 }
@@ -278,14 +344,7 @@ bool TCrashCheck::checkAgainOrRefuse(const QString &file, const QStringList &fin
     checkNow = false;
     foundAside.clear();
     if (reopened && !m_session.BookDamaged) {
-        // The lines typed are still on their page, to be saved into the
-        // book mended: the copy kept of them is not wanted, and is gone for
-        // good (its folder synced) before they can be saved, so that no
-        // power cut leaves them both in the book and in the file.
-        if (!m_keptLinesFile.isEmpty() && QFile::remove(m_keptLinesFile))
-            FileOps::syncFolder(QFileInfo(m_keptLinesFile).absolutePath());
-        m_keptLinesFile.clear();
-        m_keptLinesNote.clear();
+        typedLinesAfterReopen();
         return true;
     }
     if (m_session.bookData().DataOpen) {
@@ -295,6 +354,7 @@ bool TCrashCheck::checkAgainOrRefuse(const QString &file, const QStringList &fin
         sayDamaged(file, findings);
     }
     m_keptLinesFile.clear();
+    m_keptLines = 0;
     m_keptLinesNote.clear();
     // The book as it was found is kept beside the backups, never in place of
     // a generation that can bring it back.
@@ -344,9 +404,46 @@ void TCrashCheck::takeUpDamage(quint64 session)
 
 // ---- what the user is told --------------------------------------------------------
 
+void TCrashCheck::typedLinesAfterReopen()
+{
+    // A save waiting for the verdict writes the lines on its page into the
+    // book shown again: the copy kept of them is then not wanted, and is gone
+    // for good (its folder synced) before they can be saved, so that no power
+    // cut leaves them both in the book and in the file. Anything else reads
+    // the book again under the page, and the lines typed are in the file
+    // alone, which the message names.
+    if (m_saveWaits && !m_keptLinesFile.isEmpty()) {
+        if (QFile::remove(m_keptLinesFile))
+            FileOps::syncFolder(QFileInfo(m_keptLinesFile).absolutePath());
+    } else if (const QString note = mendedBookNote(); !note.isEmpty()) {
+        MessageDlg(note, MsgDlgType::Warning, mbOK);
+    }
+    m_keptLinesFile.clear();
+    m_keptLines = 0;
+    m_keptLinesNote.clear();
+}
+
+QString TCrashCheck::mendedBookNote()
+{
+    if (m_saveWaits || (m_keptLinesFile.isEmpty() && m_keptLinesNote.isEmpty()))
+        return QString();
+    QString note = m_keptLinesFile.isEmpty()
+        ? m_keptLinesNote
+        : QStringLiteral("保存していなかった明細 %1 件は、家計簿に書き込まずに次のファイルに残しました。"
+                         "管理の「インポート／エクスポート」で取り込んでください。\r")
+                  .arg(m_keptLines)
+            + m_keptLinesFile;
+    // Said once: the file stays where the note says.
+    m_keptLinesFile.clear();
+    m_keptLines = 0;
+    m_keptLinesNote.clear();
+    return note;
+}
+
 void TCrashCheck::keepTypedLines()
 {
     m_keptLinesFile.clear();
+    m_keptLines = 0;
     m_keptLinesNote.clear();
     if (m_session.BookName.isEmpty())
         return;
@@ -360,6 +457,7 @@ void TCrashCheck::keepTypedLines()
         if (lines <= 0)
             return;
         m_keptLinesFile = file;
+        m_keptLines = lines;
         m_keptLinesNote = QStringLiteral("保存していなかった明細 %1 件は、家計簿に書き込まずに次のファイルに残しました。"
                                          "家計簿を復元したあと（または新しい家計簿を作ったあと）で、管理の"
                                          "「インポート／エクスポート」で取り込んでください。\r")
@@ -403,9 +501,14 @@ bool TDatMod::BookCheckRunning() const
     return m_crashCheck->running();
 }
 
+void TDatMod::LetBookCheckRead()
+{
+    m_crashCheck->letRead();
+}
+
 bool TDatMod::FinishBookCheck()
 {
-    return m_crashCheck->settle(true);
+    return m_crashCheck->settleForSave();
 }
 
 bool TDatMod::SaysDamageMet() const

@@ -43,10 +43,15 @@ public:
     void drop();
     // Whether the check aside still runs.
     bool running() const;
+    // The check held back until something waits starts reading now.
+    void letRead();
     // Waits for the verdict under the check's bar and settles it (see
     // TDatMod::FinishBookCheck); bookShown: the book is shown, and is opened
     // again with the check before it rather than only let go and told.
     bool settle(bool bookShown);
+    // The same for a save of the lines typed: a book mended on the way is
+    // shown again and the save writes them into it.
+    bool settleForSave();
     // The book's connection met damage (Database::setOnDamage).
     void damageMet();
     // Whether damage the window's reading met is about to be said.
@@ -57,6 +62,10 @@ public:
     // What the user is told of a damaged book file and where the lines typed
     // and not saved were kept.
     QString damagedBookText(const QString &databaseFile) const;
+    // What the message of a book mended after damage says of the lines typed
+    // and not saved: where they were kept, unless a save waits to write them
+    // into the book mended. Said once.
+    QString mendedBookNote();
 
 private:
     // The check's end as the event loop brings it.
@@ -77,6 +86,15 @@ private:
     void awaitCheckForFigures(Database &db);
     // The lock file says damaged, when no other process has the book.
     void markBookDamaged();
+    // A book found damaged under a page that is still working: marked so and
+    // kept as found at once, let go once the window is free.
+    void holdDamagedBook();
+    // The lock file says open again: the book was mended.
+    void markBookOpen();
+    // A book found damaged while it is closed or left for another: made
+    // again when the damage lies in what is derived from the lines alone
+    // (said then); false otherwise, with why it was not when it was tried.
+    bool mendLeftBook(const QString &file, const CipherSettings &cipher, QString *notMended);
     // A shown book found damaged and let go: opened again with the whole
     // check before it (which mends what can be mended), refused otherwise.
     bool checkAgainOrRefuse(const QString &file, const QStringList &findings);
@@ -86,6 +104,10 @@ private:
     // archive (TEngineWindows::keepTypedLines), and what the damage message
     // says of them.
     void keepTypedLines();
+    // The book shown again after damage: the lines kept in a file are said
+    // (when the mend's message did not say them), or let go when a save
+    // writes them into the book.
+    void typedLinesAfterReopen();
 
     TDatMod &m_session;
     std::unique_ptr<TBookCheckRun> m_check;
@@ -103,5 +125,8 @@ private:
     // Where the lines typed were kept while a damaged book is let go, and
     // what the damage message says of them.
     QString m_keptLinesFile;
+    int m_keptLines = 0;
     QString m_keptLinesNote;
+    // A save waits for the verdict with the lines typed on its page.
+    bool m_saveWaits = false;
 };

@@ -821,13 +821,14 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
             &notMended);
         if (mend == DerivedMend::Mended) {
             bar.reset();
-            MessageDlg(DerivedDataMendedText(JoinPath(AutoBackUpFolder(), DamagedBackUpName(BookName))),
+            const QString typed = m_crashCheck->mendedBookNote();
+            MessageDlg(DerivedDataMendedText(JoinPath(AutoBackUpFolder(), DamagedBackUpName(BookName)))
+                           + (typed.isEmpty() ? QString() : QStringLiteral("\r\r") + typed),
                        MsgDlgType::Information, mbOK);
             return true;
         }
         if (mend == DerivedMend::Failed)
-            notMended = QStringLiteral("壊れていたのは集計用のデータ（明細の合計と索引）だけでしたが、作り直せませんでした。\r")
-                + notMended;
+            notMended = DerivedDataNotMendedText(notMended);
         else
             notMended.clear();
     }

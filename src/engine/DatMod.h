@@ -148,6 +148,9 @@ public:
     // the single-instance guard is refused the book instead of opening it
     // beside the first. Other processes sharing the book claim nothing.
     bool ClaimsBookForUser = false;
+    // The check held back so starts reading now, as it would at the window's
+    // first idle moment; the event loop takes its verdict up as then.
+    void LetBookCheckRead();
     // Waits for the check aside of the book, under its bar, and settles what
     // it found, as its end does when the event loop takes it up: a sound book
     // goes on, its kept totals made again should they differ from its lines;
@@ -155,9 +158,13 @@ public:
     // backup at close kept apart from the generations, the next opening
     // checking it first, the journal lines typed and not saved kept in a
     // file, TEngineWindows::keepTypedLines), archived as found and what the
-    // program derives from its lines made again when that is the damage, and shown again
-    // when that mends it, refused with how to restore it otherwise. A save
-    // calls it before it writes. False when the book was found damaged and
+    // program derives from its lines made again when that is the damage, and
+    // shown again when that mends it (the file of the lines typed then stays,
+    // and the message names it, unless a save waits to write them into the
+    // book mended), refused with how to restore it otherwise. A save calls it
+    // before it writes. Closed or left for another book before the verdict,
+    // a book whose damage lies in what is derived alone is mended as its
+    // next opening would mend it. False when the book was found damaged and
     // let go; true also when no check ran.
     //
     // Until the verdict, whatever writes into the book waits for it first

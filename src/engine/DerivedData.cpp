@@ -264,3 +264,8 @@ QString DerivedDataMendedText(const QString &keptAsFound)
                           "\r\r（見つかったときの家計簿: ")
         + keptAsFound + QStringLiteral("）");
 }
+
+QString DerivedDataNotMendedText(const QString &why)
+{
+    return QStringLiteral("壊れていたのは集計用のデータ（明細の合計と索引）だけでしたが、作り直せませんでした。\r") + why;
+}

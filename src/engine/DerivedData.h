@@ -46,3 +46,5 @@ QString DerivedDataMendCaption();
 // What the user is told of a book mended so: one sentence, and where the
 // book as it was found is kept.
 QString DerivedDataMendedText(const QString &keptAsFound);
+// What the user is told of such damage that could not be mended, and why.
+QString DerivedDataNotMendedText(const QString &why);

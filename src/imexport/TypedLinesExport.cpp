@@ -57,9 +57,10 @@ private:
 int ExportTypedLines(const TBook &book, const QString &fileName)
 {
     TMeisaiClientDataSet *lines = book.data ? book.data->MeisaiClt : nullptr;
-    if (!lines || !lines->isActive() || lines->changeCount() == 0)
+    if (!lines || !lines->isActive())
         return 0;
-    // A line still being typed is a line typed.
+    // A line still being typed is a line typed (and no change yet until it
+    // is posted).
     if (lines->isEditing()) {
         try {
             lines->post();
@@ -67,6 +68,8 @@ int ExportTypedLines(const TBook &book, const QString &fileName)
             // Refused by its checks: it is not a line yet, and stays as typed.
         }
     }
+    if (lines->changeCount() == 0)
+        return 0;
     ClientDataSet pending;
     pending.cloneCursor(*lines);
     pending.setStatusFilter({UpdateStatus::Modified, UpdateStatus::Inserted});

@@ -553,7 +553,9 @@ bool TFrameKouzaSyukei::recalcData()
         Data.ConditionSql = buildConditionSql();
         Data.Recalculate(*db);
     } catch (const EDatabaseError &e) {
-        MessageDlg(u"残高を集計できませんでした。\r"_s + e.message(), MsgDlgType::Error, mbOK);
+        // Damage is said by the session, once, as its check says it.
+        if (!e.isDamage() || !m_context.book.dm || !m_context.book.dm->SaysDamageMet())
+            MessageDlg(u"残高を集計できませんでした。\r"_s + e.message(), MsgDlgType::Error, mbOK);
         return false;
     }
     return true;

@@ -1,9 +1,13 @@
 #include <QDir>
+#include <QTabBar>
 #include <QtTest>
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "controls/ColorPageControl.h"
+#include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"
+#include "engine/DerivedData.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterTotals.h"
 #include "engine/MeisaiClientDataSet.h"
@@ -12,6 +16,7 @@
 #include "journal/DeruPeriodNavigator.h"
 #include "journal/DeruSelecterWiring.h"
 #include "journal/MeisaiGrid.h"
+#include "pagekit/PageNo.h"
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +79,14 @@ class TestCrashStart : public QObject, public JournalPageDriver
         QCOMPARE(file.write(bytes), bytes.size());
     }
 
+    // The lines of the journal, read without an index.
+    static int journalLines(const QString &path)
+    {
+        Database db;
+        db.open(path);
+        return db.scalar(u"SELECT SUM(1) FROM Master NOT INDEXED"_s).toInt();
+    }
+
     // The lock file as a kill leaves it.
     void markKilled()
     {
@@ -92,6 +105,18 @@ class TestCrashStart : public QObject, public JournalPageDriver
         newLine(page);
         typeInto(page, u"HinmeiName"_s, item, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, amount, Qt::Key_Tab);
+    }
+
+    // The program started after a kill, the check held back, and a line of
+    // bread for 345 typed on the expense page and not saved; the page.
+    TFrameDeru *startAfterAKillAndType()
+    {
+        markKilled();
+        TFrameDeru *page = start();
+        if (!page || !QTest::qWaitFor([page] { return page->attached(); }) || !dm->BookCheckRunning())
+            return nullptr;
+        typeLine(page, u"パン"_s, u"345"_s);
+        return QTest::currentTestFailed() ? nullptr : page;
     }
 
 private slots:
@@ -118,12 +143,8 @@ private slots:
     void saveBeforeTheVerdictOnADamagedBookKeepsTheLine()
     {
         BookFixture::makeRowUnreadable(bookFile(), true);
-        markKilled();
-        TFrameDeru *page = start();
+        TFrameDeru *page = startAfterAKillAndType();
         QVERIFY(page);
-        QTRY_VERIFY(page->attached());
-        QVERIFY(dm->BookCheckRunning());
-        typeLine(page, u"パン"_s, u"345"_s);
         const QByteArray before = readAll(bookFile());
         const QString generations = dm->AutoBackUpFolder();
         {
@@ -190,6 +211,111 @@ private slots:
         QTRY_VERIFY(!dm->bookData().DataOpen);
         QVERIFY(dialogs.done());
         QVERIFY(!dm->BookCheckRunning());
+    }
+
+    // A line typed on the expense page and not saved when the check after a
+    // kill finds damage in the kept totals alone: the book is mended and
+    // shown again, and the one message says so and names the file the line
+    // was kept in (the page reads the mended book again), which holds it.
+    void lineTypedBeforeAMendIsKeptAndSaid()
+    {
+        BookFixture::damageRootPage(bookFile(), u"MasterTotals"_s);
+        QVERIFY(startAfterAKillAndType());
+        const QString generations = dm->AutoBackUpFolder();
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, DerivedDataMendedText(generations + u'/' + DamagedBackUpName(u"家計簿"_s))
+                                 + u"\r\r保存していなかった明細 1 件は、家計簿に書き込まずに次のファイルに残しました。"_s);
+        dm->LetBookCheckRead();
+        QTRY_VERIFY(!dm->BookCheckRunning() && dm->bookData().DataOpen);
+        QTRY_VERIFY(dialogs.done());
+        QVERIFY(!window->inRescueLayout());
+        const QStringList kept = QDir(generations).entryList({u"家計簿_未保存の明細_*.pep"_s}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(dialogs.shownTexts().value(0).endsWith(u'\r' + generations + u'/' + kept.first()));
+        const ExchangeFile file = readExchangeFile(generations + u'/' + kept.first());
+        QCOMPARE(file.lineCount(), 2);
+        const QStringList fields = SplitLine(file.line(1), u',', u'"');
+        QCOMPARE(fields.value(7), u"345"_s);
+        QCOMPARE(fields.value(10), u"パン"_s);
+    }
+
+    // The program closed while the check after a kill still runs on a book
+    // whose kept totals alone are damaged: the close mends them as the next
+    // start would and says so, with no advice to restore, keeps a generation
+    // of the book with every line and records the close; the next start
+    // opens the book with every line, without a word.
+    void closeDuringTheCheckMendsDamagedTotals()
+    {
+        BookFixture::damageRootPage(bookFile(), u"MasterTotals"_s);
+        const int lines = journalLines(bookFile());
+        markKilled();
+        QVERIFY(start());
+        QVERIFY(dm->BookCheckRunning());
+        const QString generations = dm->AutoBackUpFolder();
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, DerivedDataMendedText(generations + u'/' + DamagedBackUpName(u"家計簿"_s)));
+            stop();
+            QVERIFY(dialogs.done());
+            QVERIFY(!dialogs.shownTexts().join(u' ').contains(u"復元"_s));
+        }
+        QVERIFY(QFile::exists(generations + u'/' + BackUpGenerationName(u"家計簿"_s, 1)));
+        QCOMPARE(readAll(folder + u'/' + TDatModLock::fileName()), TDatModLock::closedMark(bookFile()));
+        QCOMPARE(journalLines(bookFile()), lines);
+        DialogQueue none;
+        QVERIFY(start());
+        QVERIFY(!dm->BookCheckRunning());
+        QVERIFY(none.done());
+    }
+
+    // 通帳 clicked first after a kill on a book whose journal is damaged:
+    // its figures wait for the check, which finds the damage. One message,
+    // the book's own (its file, how to restore it), not the page's with the
+    // engine's words; the book is marked damaged and kept as found, and the
+    // window goes to the rescue layout.
+    void passbookFirstOnADamagedBookSaysItOnce()
+    {
+        damageAnOldJournalPage();
+        markKilled();
+        QVERIFY(start());
+        QVERIFY(dm->BookCheckRunning());
+        const QString generations = dm->AutoBackUpFolder();
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"家計簿のデータベースが壊れています。\r"_s + bookFile());
+        QTabBar *bar = window->MainPageControl->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(PageIndex(TPageNo::Tutyo)).center());
+        QTRY_VERIFY(window->inRescueLayout());
+        QVERIFY(dialogs.done());
+        QVERIFY(dialogs.shownTexts().value(0).contains(u"管理の「バックアップされた家計簿を復元する」"_s));
+        QCOMPARE(readAll(folder + u'/' + TDatModLock::fileName()), QByteArray("damaged\n"));
+        QVERIFY(QFile::exists(generations + u'/' + DamagedBackUpName(u"家計簿"_s)));
+    }
+
+    // The start after a kill meets the date index with its root page
+    // overwritten and mends it: after the message the book's page is shown
+    // and answers, and the tabs 集計, 通帳 and 管理 each show their page.
+    void pagesAnswerAfterTheStartMendsAnIndex()
+    {
+        BookFixture::damageRootPage(bookFile(), u"Master_RECDATE"_s);
+        markKilled();
+        // As the program starts: the check reads once the window is idle.
+        TDatMod::CheckStartsWhenIdle = true;
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"集計用のデータ"_s);
+        start();
+        QTRY_VERIFY(dialogs.done());
+        QTRY_VERIFY(dm->bookData().DataOpen && !dm->BookCheckRunning());
+        QVERIFY(!window->inRescueLayout());
+        QTRY_VERIFY(window->frameOf(TPageNo::Deru) && window->frameOf(TPageNo::Deru)->isVisible());
+        QTabBar *bar = window->MainPageControl->tabBar();
+        for (const TPageNo pageNo : {TPageNo::Syukei, TPageNo::Tutyo, TPageNo::Kanri}) {
+            QVERIFY(bar->isTabEnabled(PageIndex(pageNo)));
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(PageIndex(pageNo)).center());
+            QTRY_COMPARE(window->currentPageNo(), int(pageNo));
+            QWidget *frame = window->frameOf(pageNo);
+            QVERIFY(frame);
+            QTRY_VERIFY(frame->isVisible());
+        }
     }
 };
 

@@ -152,19 +152,6 @@ private:
             && file.write(bytes) == bytes.size() && file.flush();
     }
     static int twoBytes(const QByteArray &page, int at) { return (quint8(page.at(at)) << 8) | quint8(page.at(at + 1)); }
-    // Fills the journal, then overwrites the root page of the table or index
-    // named: a damage the engine's check finds and no rebuild of the indexes
-    // mends.
-    static void damageRootPage(const QString &path, const QString &object)
-    {
-        const qint64 pageSize = fillJournal(path);
-        const qint64 root = rootPage(path, object);
-        QVERIFY(root > 1);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.seek((root - 1) * pageSize + 20));
-        file.write(QByteArray(200, char(0xff)));
-    }
     // Fills the journal, then has the inner root page of its table lose its
     // last cell, as a lost write of that page can leave it: the cell count
     // one lower and the cell's bytes counted as fragments. The engine's check
@@ -227,7 +214,7 @@ private:
         page[7] = char(quint8(page.at(7)) + 5);
         QVERIFY(writePage(path, number, page));
     }
-    static void damageDateIndex(const QString &path) { damageRootPage(path, "Master_RECDATE"); }
+    static void damageDateIndex(const QString &path) { BookFixture::damageRootPage(path, "Master_RECDATE"); }
     // Harm done to a closed book, by name: what the program derives from the
     // lines ("index", "index leaf", "kept totals"), or what the user entered
     // ("journal page", "journal page without its parent", "unreadable line",
@@ -237,9 +224,9 @@ private:
         if (harm == "index")
             damageDateIndex(path);
         else if (harm == "kept totals")
-            damageRootPage(path, "MasterTotals");
+            BookFixture::damageRootPage(path, "MasterTotals");
         else if (harm == "journal page")
-            damageRootPage(path, "Master");
+            BookFixture::damageRootPage(path, "Master");
         else if (harm == "journal page without its parent")
             loseJournalPage(path);
         else if (harm == "index leaf")
@@ -257,10 +244,10 @@ private:
     }
     // The lines of the journal a harmed book still holds: those harmBook
     // wrote and the template's row 0.
-    static int journalLines(const QString &path)
+    static int journalLines(const QString &path, const QString &key = QString())
     {
         Database db;
-        db.open(path);
+        db.open(path, key);
         // Not COUNT(*), which the engine takes from an index whenever it can.
         return db.scalar("SELECT SUM(1) FROM Master NOT INDEXED").toInt();
     }
@@ -745,7 +732,7 @@ private slots:
     void damagedBookIsTold()
     {
         const QString folder = makeBook("B");
-        damageRootPage(folder + "/PomuZenitData.db", "Master");
+        BookFixture::damageRootPage(folder + "/PomuZenitData.db", "Master");
         DialogQueue dialogs;
         dialogs.answer(mrOk, "家計簿のデータベースが壊れています。");
         QVERIFY(!dm->RepairDataFiles(folder));
@@ -988,6 +975,63 @@ private slots:
         QCOMPARE(marks.filter("damaged").size(), marks.size());
         QCOMPARE(lockMark(folder), mended ? "open\n" : "damaged\n");
     }
+    // Damage in the kept totals alone, found by the check after a kill of a
+    // plain or a protected book, is mended whoever settles the verdict and
+    // nothing is said of restoring: its end taken up by the event loop with
+    // lines typed (kept in their file, which stays and which the one message
+    // names), or the program's close (which then keeps a generation of the
+    // book with every line and records itself closed).
+    void damagedTotalsAreMendedWhoeverSettlesTheVerdict_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("verdict, plain") << QString() << false;
+        QTest::newRow("verdict, protected") << "abc" << false;
+        QTest::newRow("close, plain") << QString() << true;
+        QTest::newRow("close, protected") << "abc" << true;
+    }
+    void damagedTotalsAreMendedWhoeverSettlesTheVerdict()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, closed);
+        const QString folder = makeBook("C", key);
+        registerBook("C", folder);
+        const QString path = folder + "/PomuZenitData.db";
+        BookFixture::damageRootPage(path, "MasterTotals", key);
+        const int lines = journalLines(path, key);
+        markKilled(folder);
+        bars.password = [&key](const QString &, QString &password) {
+            password = key;
+            return true;
+        };
+        QString keptFile;
+        bars.keepLines = [&keptFile](const QString &file) {
+            keptFile = file;
+            QFile kept(file);
+            return kept.open(QIODevice::WriteOnly) && kept.write("typed\n") > 0 ? 1 : 0;
+        };
+        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(dm->BookCheckRunning());
+        const QString generations = dm->AutoBackUpFolder();
+        const QString mended = DerivedDataMendedText(generations + "/" + DamagedBackUpName("C"));
+        if (closed) {
+            expectMessage(mrOk, mended);
+            dm->CloseAndBackUp(true);
+            QVERIFY(QFile::exists(generations + "/C_1.pbk"));
+            QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), TDatModLock::closedMark(path));
+        } else {
+            expectMessage(mrOk, mended + "\r\r保存していなかった明細 1 件は");
+            QTRY_VERIFY(!dm->BookCheckRunning() && DialogScript::pending() == 0);
+            QVERIFY(dm->bookData().DataOpen && !dm->BookDamaged);
+            QVERIFY(QFile::exists(keptFile));
+            QVERIFY(DialogScript::shown().value(0).text.endsWith("\r" + keptFile));
+            dm->CloseAndBackUp(false);
+        }
+        QCOMPARE(DialogScript::shown().size(), 1);
+        QVERIFY(!DialogScript::shown().value(0).text.contains("復元"));
+        QCOMPARE(journalLines(path, key), lines);
+    }
+
     // A check cut short (the program ended or killed while it ran) leaves
     // the lock file saying open, and the next start checks the book again.
     void checkCutShortIsDoneAgain()

@@ -223,6 +223,33 @@ inline void makeRowUnreadable(const QString &path, bool journal = false)
     QFAIL("no bit before the row's text makes it unreadable");
 }
 
+// Fills the journal of the book at path (protected by key when given) so
+// that its trees and the totals kept of it span pages, then overwrites the
+// root page of the table or index named: a damage the engine's check finds
+// and no rebuild of the indexes mends.
+inline void damageRootPage(const QString &path, const QString &object, const QString &key = QString())
+{
+    qint64 root = 0, pageSize = 0;
+    {
+        Database db;
+        db.open(path, key);
+        db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                               "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                               "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n"));
+        // Into the kept totals, as the program's own commit puts them.
+        Transaction fold(db, Database::TransactionMode::Immediate);
+        MasterTotals::Fold(db);
+        fold.commit();
+        root = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {object}).toLongLong();
+        pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    }
+    QVERIFY(root > 1);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek((root - 1) * pageSize + 20));
+    file.write(QByteArray(200, char(0xff)));
+}
+
 // Flips one bit in a byte of the book file within the first `text` of the
 // schema's records that follows `record` (both as the file holds them): the
 // damage of one bit in a name or a statement of the schema. The engine
