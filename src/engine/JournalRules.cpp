@@ -154,7 +154,7 @@ QString amountRefusal(const QVariant &amount)
     }
     if (!number)
         return QString::fromUtf16(kLineAmountMessage);
-    return IsAmountInRange(value) ? QString() : QString::fromUtf16(kAmountTooLargeMessage);
+    return IsAmountInRange(value) ? QString() : AmountTooLargeMessage();
 }
 
 } // namespace
@@ -319,7 +319,7 @@ QString lineChecks(const QString &line, const std::array<QString, 5> &changes)
         BookRuleSql::refusalWhen(when(changes[1], u"NOT (%1)"_s.arg(amountOk)),
                                  QString::fromUtf16(kLineAmountMessage)) +
         BookRuleSql::refusalWhen(when(changes[1], u"abs(NEW.KINGAKU) >= %1"_s.arg(kAmountLimit + 1)),
-                                 QString::fromUtf16(kAmountTooLargeMessage)) +
+                                 AmountTooLargeMessage()) +
         BookRuleSql::refusalWhen(when(changes[2], u"NOT (%1)"_s.arg(codesOk)), QString::fromUtf16(kLineCodesMessage)) +
         BookRuleSql::refusalWhen(when(changes[2], u"NOT (%1)"_s.arg(codesInRange)), categoryCodesMessage()) +
         BookRuleSql::refusalWhen(when(changes[2], u"NEW.KARICODE <= 0 AND NEW.KASICODE <= 0"_s),
@@ -383,13 +383,14 @@ bool IsBookRuleRefusal(const QString &text)
     static const QSet<QString> messages = [] {
         QSet<QString> all;
         for (const char16_t *why : {kLineDateMessage, kLineAmountMessage, kLineCodesMessage, kLineNoCodeMessage,
-                                    kLineSameSidesMessage, kRowZeroMessage, kAmountTooLargeMessage})
+                                    kLineSameSidesMessage, kRowZeroMessage})
             all << QString::fromUtf16(why);
         all << BookDateRangeMessage() << lineNumberMessage() << categoryCodesMessage() << masterCodesMessage();
         for (const TNumberColumn &number : kSlipNumbers)
             all << numberMessage(QString::fromUtf16(number.word), QLatin1String(number.column), 0, number.highest);
         for (const QString &why : NameTableRuleMessages())
             all << why;
+        all << AmountTooLargeMessage();
         return all;
     }();
     return messages.contains(text);
