@@ -10,6 +10,7 @@
 
 #include "engine/BookRuleSql.h"
 #include "engine/BookSchema.h"
+#include "engine/CategoryCodeRules.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
 #include "engine/NameRules.h"
@@ -375,7 +376,7 @@ QStringList JournalBookRuleStatements()
         u"CREATE TRIGGER %1 BEFORE UPDATE ON Master WHEN OLD.DATANO IS 0 OR NEW.DATANO IS 0 BEGIN %2 END"_s.arg(
             names.at(4), BookRuleSql::refusalWhen(u"NOT (%1)"_s.arg(isRowZero()), rowZeroWhy)),
     };
-    return statements + NameTableRuleStatements();
+    return statements + NameTableRuleStatements() + CategoryCodeRuleStatements();
 }
 
 bool IsBookRuleRefusal(const QString &text)
@@ -390,7 +391,7 @@ bool IsBookRuleRefusal(const QString &text)
             all << numberMessage(QString::fromUtf16(number.word), QLatin1String(number.column), 0, number.highest);
         for (const QString &why : NameTableRuleMessages())
             all << why;
-        all << AmountTooLargeMessage();
+        all << CategoryInUseMessage() << AmountTooLargeMessage();
         return all;
     }();
     return messages.contains(text);
