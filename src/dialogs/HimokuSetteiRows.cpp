@@ -294,8 +294,11 @@ bool THimokuRows::canDelete(int index, QString *why) const
     const int code = r.code();
     if (code <= 0)
         return true;
-    // Whatever the book's own rules would refuse to delete it for.
+    // Whatever the book's own rules would refuse to delete it for (its
+    // budgets go with it).
     for (const TCategoryCodeUse &use : CategoryCodeUses()) {
+        if (!use.keepsCategory)
+            continue;
         QStringList any;
         for (const QString &column : use.columns)
             any << column + QStringLiteral(" = ?1");

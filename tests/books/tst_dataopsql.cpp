@@ -485,8 +485,9 @@ private slots:
         QCOMPARE(MasterTotals::CountDifferences(db()), 0);
     }
 
-    // A category that anything uses is not deleted by any road; one that
-    // nothing uses is.
+    // A category that a line, a card, a list or the closing-day history uses
+    // is not deleted by any road; one that only budgets use goes, and its
+    // budgets with it.
     void usedCategoryIsNotDeleted()
     {
         const int food = code(u"食費"_s, 2), cash = code(u"現金"_s, 3);
@@ -494,9 +495,12 @@ private slots:
         refusedOnEveryRoad(u"DELETE FROM Himoku WHERE CODE = %1"_s.arg(food), CategoryInUseMessage());
         db().exec(u"INSERT INTO Yosan (DATANO, RECDATE, HIMOKUCODE, KINGAKU, BUNRUI) VALUES (1, '2026-01-01', 500, 9, 2)"_s);
         db().exec(u"INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, VISIBLE, SYSTEM) VALUES (500, 90, '予備費', 2, 1, 0)"_s);
+        db().exec(u"INSERT INTO ReserveList (DATANO, NAME, KARICODE, KASICODE, VISIBLE) VALUES (1, '保険', 500, %1, 1)"_s
+                      .arg(cash));
         refusedOnEveryRoad(u"DELETE FROM Himoku WHERE CODE = 500"_s, CategoryInUseMessage());
-        runAndCommit(page(), u"DELETE FROM Yosan WHERE HIMOKUCODE = 500; DELETE FROM Himoku WHERE CODE = 500"_s);
+        runAndCommit(page(), u"DELETE FROM ReserveList WHERE KARICODE = 500; DELETE FROM Himoku WHERE CODE = 500"_s);
         QCOMPARE(number(u"SELECT COUNT(*) FROM Himoku WHERE CODE = 500"_s), 0);
+        QCOMPARE(number(u"SELECT COUNT(*) FROM Yosan WHERE HIMOKUCODE = 500"_s), 0);
     }
 
     // A name the book keeps is no longer than its kind's rule, in
