@@ -730,14 +730,12 @@ void TDataOpJournalPage::FrBtnKingakuExecuteClick()
         value = text.toDouble(&ok);
     }
     // The amount a bulk change writes is one the journal pages would take.
-    bool number = false;
-    if (const double typed = text.toDouble(&number); amount && number && !IsAmountInRange(typed)) {
-        MessageDlg(QString::fromUtf16(kAmountTooLargeMessage), MsgDlgType::Warning, mbOK);
-        FltEditKingaku->setFocus();
-        return;
-    }
-    if (amount && ok && !Currency::fromString(text).isStoredExactly()) {
-        MessageDlg(QString::fromUtf16(kAmountNotKeptMessage), MsgDlgType::Warning, mbOK);
+    const QString refused = !amount                          ? QString()
+                            : IsNumberPastAmountLimit(text) ? AmountTooLargeMessage()
+                            : ok                            ? AmountRefusal(Currency::fromString(text))
+                                                            : QString();
+    if (!refused.isEmpty()) {
+        MessageDlg(refused, MsgDlgType::Warning, mbOK);
         FltEditKingaku->setFocus();
         return;
     }

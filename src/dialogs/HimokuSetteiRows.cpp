@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "dialogs/SaveInTransaction.h"
+#include "engine/CategoryCodeRules.h"
 #include "engine/NameRules.h"
 #include "engine/RecordNumbers.h"
 #include "engine/Vocabulary.h"
@@ -293,14 +294,16 @@ bool THimokuRows::canDelete(int index, QString *why) const
     const int code = r.code();
     if (code <= 0)
         return true;
-    static const QStringList uses{
-        QStringLiteral("SELECT 1 FROM Master WHERE KARICODE = ?1 OR KASICODE = ?1 LIMIT 1"),
-        QStringLiteral("SELECT 1 FROM HinmeiList WHERE HIMOKUCODE = ?1 LIMIT 1"),
-        QStringLiteral("SELECT 1 FROM ShopList WHERE HIMOKUCODE = ?1 LIMIT 1"),
-        QStringLiteral("SELECT 1 FROM ReserveList WHERE KARICODE = ?1 OR KASICODE = ?1 LIMIT 1"),
-        QStringLiteral("SELECT 1 FROM SimebiList WHERE CODE = ?1 LIMIT 1")};
-    for (const QString &sql : uses) {
-        Statement st(m_db, sql);
+    // Whatever the book's own rules would refuse to delete it for (its
+    // budgets go with it).
+    for (const TCategoryCodeUse &use : CategoryCodeUses()) {
+        if (!use.keepsCategory)
+            continue;
+        QStringList any;
+        for (const QString &column : use.columns)
+            any << column + QStringLiteral(" = ?1");
+        Statement st(m_db, QStringLiteral("SELECT 1 FROM \"%1\" WHERE %2 LIMIT 1")
+                               .arg(use.table, any.join(QStringLiteral(" OR "))));
         st.bind(1, code);
         if (st.next()) {
             if (why)

@@ -27,6 +27,8 @@
 #include "platform/prompt/Messages.h"
 #include "platform/system/Exception.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kDateFormat = QStringLiteral("yy.MM.dd ddd");
@@ -128,8 +130,18 @@ void himokuCodeSetText(TDatMod &dm, Field &field, const QString &text)
         return;
     }
     code = FindHimokuCodeByName(text, list);
-    if (code >= 0)
-        take(code);
+    if (code < 0) {
+        // A name that is not one of the list's exactly leaves the cell as it
+        // was; said, so that no line goes on with a side the user did not
+        // choose. The editor keeps what was typed, and a save stops at it.
+        const THimokuCaches &caches = *dm.Book().caches;
+        const QString what = list == &caches.KouzaHimokuArray                                   ? u"口座"_s
+                             : list == &caches.DeruHimokuArray || list == &caches.IriHimokuArray ? u"費目"_s
+                                                                                                 : u"費目・口座"_s;
+        throw Exception(u"「%1」という名前の%2はありません。\r%2は一覧にある名前をそのとおりに入力するか、"
+                        "一覧から選んでください。"_s.arg(text.trimmed(), what));
+    }
+    take(code);
 }
 
 void amountSetText(TDatMod &dm, Field &field, const QString &text)

@@ -10,6 +10,7 @@
 
 #include "engine/BookRuleSql.h"
 #include "engine/BookSchema.h"
+#include "engine/CategoryCodeRules.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
 #include "engine/NameRules.h"
@@ -154,7 +155,7 @@ QString amountRefusal(const QVariant &amount)
     }
     if (!number)
         return QString::fromUtf16(kLineAmountMessage);
-    return IsAmountInRange(value) ? QString() : QString::fromUtf16(kAmountTooLargeMessage);
+    return IsAmountInRange(value) ? QString() : AmountTooLargeMessage();
 }
 
 } // namespace
@@ -319,7 +320,7 @@ QString lineChecks(const QString &line, const std::array<QString, 5> &changes)
         BookRuleSql::refusalWhen(when(changes[1], u"NOT (%1)"_s.arg(amountOk)),
                                  QString::fromUtf16(kLineAmountMessage)) +
         BookRuleSql::refusalWhen(when(changes[1], u"abs(NEW.KINGAKU) >= %1"_s.arg(kAmountLimit + 1)),
-                                 QString::fromUtf16(kAmountTooLargeMessage)) +
+                                 AmountTooLargeMessage()) +
         BookRuleSql::refusalWhen(when(changes[2], u"NOT (%1)"_s.arg(codesOk)), QString::fromUtf16(kLineCodesMessage)) +
         BookRuleSql::refusalWhen(when(changes[2], u"NOT (%1)"_s.arg(codesInRange)), categoryCodesMessage()) +
         BookRuleSql::refusalWhen(when(changes[2], u"NEW.KARICODE <= 0 AND NEW.KASICODE <= 0"_s),
@@ -375,7 +376,7 @@ QStringList JournalBookRuleStatements()
         u"CREATE TRIGGER %1 BEFORE UPDATE ON Master WHEN OLD.DATANO IS 0 OR NEW.DATANO IS 0 BEGIN %2 END"_s.arg(
             names.at(4), BookRuleSql::refusalWhen(u"NOT (%1)"_s.arg(isRowZero()), rowZeroWhy)),
     };
-    return statements + NameTableRuleStatements();
+    return statements + NameTableRuleStatements() + CategoryCodeRuleStatements();
 }
 
 bool IsBookRuleRefusal(const QString &text)
@@ -383,13 +384,14 @@ bool IsBookRuleRefusal(const QString &text)
     static const QSet<QString> messages = [] {
         QSet<QString> all;
         for (const char16_t *why : {kLineDateMessage, kLineAmountMessage, kLineCodesMessage, kLineNoCodeMessage,
-                                    kLineSameSidesMessage, kRowZeroMessage, kAmountTooLargeMessage})
+                                    kLineSameSidesMessage, kRowZeroMessage})
             all << QString::fromUtf16(why);
         all << BookDateRangeMessage() << lineNumberMessage() << categoryCodesMessage() << masterCodesMessage();
         for (const TNumberColumn &number : kSlipNumbers)
             all << numberMessage(QString::fromUtf16(number.word), QLatin1String(number.column), 0, number.highest);
         for (const QString &why : NameTableRuleMessages())
             all << why;
+        all << CategoryInUseMessage() << AmountTooLargeMessage();
         return all;
     }();
     return messages.contains(text);

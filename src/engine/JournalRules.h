@@ -67,10 +67,12 @@ inline constexpr char16_t kRowZeroMessage[] =
     u"明細だけを変更・削除するときは、条件に DATANO > 0 を加えて、この行を除いてください。";
 
 // The rules the book holds in itself, as a new book has them: the
-// statements that make them.
+// statements that make them (the journal's, the tables of names' and the
+// categories' codes').
 QStringList JournalBookRuleStatements();
 // Whether an engine's text is the refusal of one of those rules (or of the
-// tables of names' rules), so that it is shown as the reason it is.
+// tables of names' or the categories' codes' rules), so that it is shown as
+// the reason it is.
 bool IsBookRuleRefusal(const QString &text);
 // Makes them (in place of whatever had their names) when the book lacks them
 // or holds them otherwise than this program makes them; in a transaction of

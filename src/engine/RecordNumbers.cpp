@@ -180,6 +180,11 @@ qlonglong highestInUse(Database &db, const QString &name)
     return 0;
 }
 
+// The highest number a row holds in the column the counter numbers, for every
+// counter: what is left once the counter itself has run out. Only whole
+// numbers count; 0 when there is none.
+qlonglong highestHeld(Database &db, const QString &name);
+
 } // namespace
 
 namespace {
@@ -225,6 +230,20 @@ TCounterTarget targetOf(const QString &name)
     return {name, u"DATANO"_s, std::numeric_limits<int>::max()};
 }
 
+qlonglong highestHeld(Database &db, const QString &name)
+{
+    if (name == u"receiptno")
+        return highestInUse(db, name);
+    for (const TableDef &table : BookSchema::tables()) {
+        if (table.counterName() != name || !db.tableExists(table.name))
+            continue;
+        return db.scalar(u"SELECT MAX(\"%1\") FROM \"%2\" WHERE typeof(\"%1\") = 'integer'"_s.arg(
+                             targetOf(name).column, table.name))
+            .toLongLong();
+    }
+    return 0;
+}
+
 } // namespace
 
 int RecordNumbers::Limit(const QString &tableName)
@@ -243,11 +262,17 @@ QString RecordNumbers::ExhaustedMessage(const QString &tableName, qint64 highest
                   .arg(target.limit)
             : u"%1の番号（%2）が、このプログラムで扱える上限の %3 に達しています。"_s.arg(target.rows, target.column)
                   .arg(target.limit);
+    // A category's code moves the lines, budgets and cards that use it along
+    // (the book's own rules): the user is told so, lest they fear for them.
+    const QString along = tableName.toLower() == u"himoku.db"
+                              ? u"その%1を使っている明細・予算・予約カードなども新しい番号に移ります。"_s.arg(target.rows)
+                              : QString();
     return u"データ番号を取得できません。\r"_s + ran +
            u"\r（いま使われているいちばん大きい番号：%1）\r\r"_s.arg(highest) +
            u"番号は使われているいちばん大きい番号の次から付けます。データ管理の「データを一括修正」の「SQL」で、"
            "番号の大きい%1の %2 を空いている小さな番号に変えてから、もう一度やり直してください。"_s.arg(target.rows,
-                                                                                                        target.column);
+                                                                                                        target.column) +
+           along;
 }
 
 int RecordNumbers::GetNewDataNo(Database &db, const QString &tableName)
@@ -271,8 +296,16 @@ int RecordNumbers::GetNewDataNos(Database &db, const QString &tableName, int cou
         // added to, so that nothing wraps.
         highest = std::max<qlonglong>({rowid ? maxNo : 0, highestInUse(db, name), 0});
         exhausted = highest >= limit || limit - highest < count;
-        if (exhausted)
-            return;
+        if (exhausted) {
+            // The counter went past every number a row still holds (rows
+            // removed or renumbered lower, numbers taken for rows never
+            // written): what blocks is the highest number held, and the
+            // numbers above it are free again.
+            highest = std::max<qlonglong>(highestHeld(db, name), 0);
+            exhausted = highest >= limit || limit - highest < count;
+            if (exhausted)
+                return;
+        }
         writeCounter(db, rowid, name, highest + count);
         result = int(highest + 1);
     });

@@ -22,7 +22,8 @@ private:
 // The record-number counters of a book: one row of the table AutoInc per numbered
 // table (NAME the table's lower-cased file name, such as "master.db") plus the slip
 // counter "receiptno"; MAXNO is the last number given. Numbers are never given
-// twice, also to two processes on one book, and never reused.
+// twice, also to two processes on one book, and a number is given again only
+// once the counter has run out and no row holds it any more.
 class RecordNumbers
 {
 public:
@@ -33,8 +34,10 @@ public:
     // row is created and gives 1), and never one at or below a number in use: for
     // a table numbered by its key (the journal, the categories, ...) and for the
     // slip numbers it lies above the highest the book holds, however that came in
-    // (the SQL page, another program). None left below Limit() raises
-    // ERecordNumberError with ExhaustedMessage(). Each try is one BEGIN IMMEDIATE transaction; a
+    // (the SQL page, another program). When the counter has reached Limit()
+    // the numbers above the highest a row holds are given again; none left
+    // there either raises ERecordNumberError with ExhaustedMessage() naming
+    // that highest number. Each try is one BEGIN IMMEDIATE transaction; a
     // busy book or a failed statement counts as a failed try, and after Tries
     // failed tries, RetryDelayMs apart, ERecordNumberError "データ番号を取得できません。"
     // is raised, saying that another program is writing the book. Inside an open transaction of the caller a try is a

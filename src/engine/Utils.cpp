@@ -71,7 +71,16 @@ namespace {
 
 [[noreturn]] void tooLarge()
 {
-    throw Exception(QString::fromUtf16(kAmountTooLargeMessage));
+    throw Exception(AmountTooLargeMessage());
+}
+
+// 99999999999999 as "99,999,999,999,999", whatever the desktop's locale.
+QString grouped(int64_t value)
+{
+    QString digits = QString::number(value);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return digits;
 }
 
 Currency checkedRaw(__int128 raw)
@@ -95,8 +104,7 @@ Currency toAmount(const QString &input)
     if (ok)
         return checkedRaw(c.raw());
     // A plain number that the money type cannot hold is too large, not malformed.
-    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]{15,}(\\.[0-9]*)?$"));
-    if (number.match(text).hasMatch())
+    if (IsNumberPastAmountLimit(text))
         tooLarge();
     badExpression();
 }
@@ -125,6 +133,55 @@ bool IsAmountInRange(double amount)
     return std::isfinite(amount) && std::fabs(amount) < double(kAmountLimit) + 1.0;
 }
 
+QString AmountRule()
+{
+    // The whole part's digits say it exactly: 99999999999999.5 is taken.
+    return QStringLiteral("整数部が %1 桁（±%2）まで、整数部と小数部を合わせて %3 桁まで")
+        .arg(QString::number(kAmountLimit).size())
+        .arg(grouped(kAmountLimit))
+        .arg(kAmountDigits);
+}
+
+QString AmountTooLargeMessage()
+{
+    return QStringLiteral("金額が大きすぎます。\n金額は、%1です。").arg(AmountRule());
+}
+
+QString AmountNotKeptMessage()
+{
+    return QStringLiteral("金額の桁数が多すぎます。\n金額は、%1です。").arg(AmountRule());
+}
+
+bool IsAmountWithinDigits(Currency amount)
+{
+    int64_t raw = amount.raw();
+    if (raw == 0)
+        return true;
+    // Trailing zeros of the ten-thousandths are no decimals typed.
+    while (raw % 10 == 0)
+        raw /= 10;
+    int digits = 0;
+    for (; raw != 0; raw /= 10)
+        ++digits;
+    return digits <= kAmountDigits;
+}
+
+QString AmountRefusal(Currency amount)
+{
+    if (!IsAmountInRange(amount.toDouble()))
+        return AmountTooLargeMessage();
+    return IsAmountWithinDigits(amount) ? QString() : AmountNotKeptMessage();
+}
+
+bool IsNumberPastAmountLimit(const QString &text)
+{
+    QString number = text.trimmed();
+    number.remove(QLatin1Char(','));
+    static const QRegularExpression plain(QStringLiteral("^[+-]?0*([1-9][0-9]*)(\\.[0-9]*)?$"));
+    const QRegularExpressionMatch m = plain.match(number);
+    return m.hasMatch() && m.capturedLength(1) > QString::number(kAmountLimit).size();
+}
+
 namespace {
 
 Currency evalAmount(const QString &input, Currency current);
@@ -136,8 +193,8 @@ Currency EvalAmountText(const QString &input, Currency current)
     const Currency amount = evalAmount(input, current);
     // What the book would keep as another amount is refused as typed, so
     // that every amount it holds is shown and written out as it was typed.
-    if (!amount.isStoredExactly())
-        throw Exception(QString::fromUtf16(kAmountNotKeptMessage));
+    if (!IsAmountWithinDigits(amount))
+        throw Exception(AmountNotKeptMessage());
     return amount;
 }
 

@@ -31,24 +31,37 @@ int FindFirstOperator(const QString &text);
 // The largest amount a typed amount or its result may be, either sign: fourteen
 // whole digits, so that sums of many such amounts still fit the book's money.
 inline constexpr int64_t kAmountLimit = 99'999'999'999'999;
-// The refusal of an amount beyond kAmountLimit, naming the limit.
-inline constexpr char16_t kAmountTooLargeMessage[] =
-    u"金額が大きすぎます。\n金額は -99,999,999,999,999 から 99,999,999,999,999 までです。";
-// The refusal of an amount the book cannot keep as it is: more digits than
-// its stored number tells apart (99999999999999.99 would be kept as .98).
-inline constexpr char16_t kAmountNotKeptMessage[] =
-    u"この金額は桁数が多すぎて、家計簿にそのまま記録できません。\n"
-    u"整数部と小数部を合わせて 15 桁までの金額にしてください。";
+// The most digits an amount may have, its whole part and its decimals
+// together: every such amount is kept by the book as exactly that amount.
+inline constexpr int kAmountDigits = 15;
+// The one rule every road that takes an amount states, from the two values
+// above: "整数部が 14 桁（±99,999,999,999,999）まで、整数部と小数部を合わせて
+// 15 桁まで".
+QString AmountRule();
+// The refusal of an amount beyond kAmountLimit, with the rule.
+QString AmountTooLargeMessage();
+// The refusal of an amount of more than kAmountDigits digits, with the rule.
+QString AmountNotKeptMessage();
 // Whether a stored amount is one a book can hold: a finite number within
 // kAmountLimit either way (its decimals below the next whole unit).
 bool IsAmountInRange(double amount);
+// Whether an amount has at most kAmountDigits digits, the whole part's and
+// the decimals' together (leading and trailing zeros are no digits of it).
+bool IsAmountWithinDigits(Currency amount);
+// Why the amount cannot be taken (AmountTooLargeMessage or
+// AmountNotKeptMessage); empty when it can.
+QString AmountRefusal(Currency amount);
+// Whether a text that is no amount is a plain number past kAmountLimit (more
+// whole digits than an amount holds): such a text is refused with the range,
+// not as unreadable.
+bool IsNumberPastAmountLimit(const QString &text);
 // An amount typed as a number or as number-operator-number. A leading operator
 // works on `current` ("*2" doubles it, "+500" adds 500); a leading sign followed
 // by an expression belongs to the first number ("-100+50" is -50). "*" and "/"
 // round to four decimals, halves to even. Throws Exception "式が正しくありません。"
 // for a text that is no such expression (a second operator, a letter, an empty
-// operand), kAmountTooLargeMessage for a number or result beyond kAmountLimit,
-// kAmountNotKeptMessage for a result the book would keep as another amount
+// operand), AmountTooLargeMessage() for a number or result beyond kAmountLimit,
+// AmountNotKeptMessage() for a result of more than kAmountDigits digits
 // and "0で除算できません。" for a division by 0.
 Currency EvalAmountText(const QString &text, Currency current);
 

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include "engine/Utils.h"
 #include "platform/system/ShiftJis.h"
 
 namespace {
@@ -397,8 +398,10 @@ bool mayBeCurrencyMark(QChar c)
 
 } // namespace
 
-std::optional<Currency> ParseAmount(QString text, const AmountFormat &format)
+std::optional<Currency> ParseAmount(QString text, const AmountFormat &format, bool *pastLimit)
 {
+    if (pastLimit)
+        *pastLimit = false;
     if (!format.thousands.isNull())
         text.remove(format.thousands);
     text = text.trimmed();
@@ -442,8 +445,11 @@ std::optional<Currency> ParseAmount(QString text, const AmountFormat &format)
         text.remove(0, 1);
     bool ok = false;
     const Currency value = Currency::fromString(sign == u'-' ? u'-' + text : text, &ok);
-    if (!ok)
+    if (!ok) {
+        if (pastLimit)
+            *pastLimit = IsNumberPastAmountLimit(text);
         return std::nullopt;
+    }
     return value;
 }
 

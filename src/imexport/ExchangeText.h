@@ -153,7 +153,9 @@ struct AmountFormat
 // The amount of text, to four decimals; nullopt when it is no number. One
 // sign may stand before or after the currency mark: "-", "+", and the minus
 // marks of Japanese statements ▲, △, － and −, whatever the currency choice.
-std::optional<Currency> ParseAmount(QString text, const AmountFormat &format);
+// A number of more whole digits than an amount holds is nullopt too, with
+// pastLimit set, so that it is refused with the amounts' range.
+std::optional<Currency> ParseAmount(QString text, const AmountFormat &format, bool *pastLimit = nullptr);
 
 // Date formats of the exchange files.
 inline const QStringList kExchangeDateFormats{QStringLiteral("yyyy/mm/dd"), QStringLiteral("yy/mm/dd"),

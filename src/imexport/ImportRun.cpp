@@ -310,15 +310,19 @@ void TImportRun::fillRow(TImportRow &row, const QStringList &fields)
             break;
         }
         case ImportFieldType::Amount: {
-            const auto amount = ParseAmount(text, Amounts);
-            if (!amount)
-                throw bad(QStringLiteral("金額として読めません（数字の桁区切り、通貨記号の設定も確かめてください）"));
+            bool pastLimit = false;
+            const auto amount = ParseAmount(text, Amounts, &pastLimit);
             // Refused here with its line rather than by the book at the save,
             // which would refuse the whole file naming none.
+            const QString tooLarge = QStringLiteral("金額が大きすぎます（金額は、%1）").arg(AmountRule());
+            if (pastLimit)
+                throw bad(tooLarge);
+            if (!amount)
+                throw bad(QStringLiteral("金額として読めません（数字の桁区切り、通貨記号の設定も確かめてください）"));
             if (!IsAmountInRange(amount->toDouble()))
-                throw bad(QStringLiteral("金額の範囲（-99,999,999,999,999 から 99,999,999,999,999 まで）を超えています"));
-            if (!amount->isStoredExactly())
-                throw bad(QStringLiteral("桁数が多すぎて、家計簿にそのまま記録できません（整数部と小数部を合わせて 15 桁まで）"));
+                throw bad(tooLarge);
+            if (!IsAmountWithinDigits(*amount))
+                throw bad(QStringLiteral("金額の桁数が多すぎます（金額は、%1）").arg(AmountRule()));
             row[field] = QVariant::fromValue(*amount);
             break;
         }

@@ -431,7 +431,7 @@ private slots:
         QCOMPARE(codes(u"KINGAKU"_s), u"1:100 2:200"_s);
         // So is one the book would keep as another amount (.99 as .98).
         p.FltEditKingaku->setText(u"99,999,999,999,999.99"_s);
-        dialogs.answer(mrOk, u"家計簿にそのまま記録できません"_s);
+        dialogs.answer(mrOk, u"金額の桁数が多すぎます。"_s);
         p.FrBtnKingakuExecuteClick();
         QCOMPARE(codes(u"KINGAKU"_s), u"1:100 2:200"_s);
         p.FltEditKingaku->setText(u"1,500"_s);

@@ -13,6 +13,13 @@
 #include "TestEnv.h"
 #include "books/DataOpProgress.h"
 #include "books/DataOpSqlPage.h"
+#include "dialogs/HimokuSetteiRows.h"
+#include "engine/CategoryCodeRules.h"
+#include "engine/DatModEvents.h"
+#include "engine/MasterTotals.h"
+#include "engine/MeisaiClientDataSet.h"
+#include "engine/MeisaiSave.h"
+#include "engine/RecordNumbers.h"
 #include "engine/BookSchema.h"
 #include "engine/DataPassword.h"
 #include "engine/EngineWindows.h"
@@ -116,6 +123,54 @@ class TestDataOpSql : public QObject, public DataOpPlace
             QVERIFY2(e.message().startsWith(reason), qPrintable(e.message()));
         }
         QCOMPARE(value(book), before);
+    }
+
+    // A statement of the page committed with OK.
+    void runAndCommit(TDataOpSqlPage &p, const QString &statement)
+    {
+        p.MemoSQL->setPlainText(statement);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"件のデータを変更します。"_s);
+        p.FrBtnNoDataSet->click();
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
+    }
+    int number(const QString &sql) { return db().scalar(sql).toInt(); }
+    int code(const QString &name, int group) { return GetHimokuCodeByName(*book().caches, name, group); }
+
+    // The journal's lines as a page holds them; none loaded.
+    TMeisaiClientDataSet &pageLines()
+    {
+        TMeisaiClientDataSet *m = MeisaiClt(*dm);
+        if (!m->isActive()) {
+            m->setCommandText(u"SELECT * FROM MASTER.DB WHERE DATANO < 0"_s);
+            m->open();
+        }
+        return *m;
+    }
+    // The page's save: empty when it went through, else what the user read.
+    QString saveLines()
+    {
+        try {
+            return ApplyMeisaiUpdates(book()) ? QString() : u"refused"_s;
+        } catch (const ERecordNumberError &e) {
+            return e.message();
+        }
+    }
+    // Every place a category code is held beside the category: what holds
+    // `code`, table by table.
+    QString usesOf(int code)
+    {
+        QStringList counts;
+        for (const TCategoryCodeUse &use : CategoryCodeUses()) {
+            QStringList any;
+            for (const QString &column : use.columns)
+                any << column + u" = "_s + QString::number(code);
+            counts << use.table + u":"_s +
+                          QString::number(number(u"SELECT COUNT(*) FROM %1 WHERE %2"_s.arg(use.table, any.join(u" OR "_s))));
+        }
+        counts << u"AITECODE:"_s + QString::number(number(u"SELECT COUNT(*) FROM Himoku WHERE AITECODE = %1"_s.arg(code)));
+        return counts.join(u' ');
     }
 
 private slots:
@@ -327,6 +382,125 @@ private slots:
         QFETCH(QString, reason);
         InsertJournalLine(db(), {.dataNo = 1, .date = u"2026-01-05"_s, .amount = 100.0, .debit = 107, .credit = 100});
         refusedOnEveryRoad(statement, reason);
+    }
+
+    // The journal's numbers run out: the save says so with the highest number
+    // a line holds and what to do. Done on this page, the save goes through,
+    // also when the counter itself stood at the top (the program had given
+    // the top number to the line renumbered since).
+    void lineNumbersRunOutUntilTheAdviceIsFollowed()
+    {
+        const int food = code(u"食費"_s, 2), cash = code(u"現金"_s, 3);
+        InsertJournalLine(db(), {.dataNo = 2147483646, .date = u"2026-01-05"_s, .amount = 100.0, .debit = food,
+                                 .credit = cash});
+        AppendPageLine(pageLines(), QDate(2026, 1, 6), 200, food, cash);
+        QCOMPARE(saveLines(), QString());
+        QCOMPARE(number(u"SELECT KINGAKU FROM Master WHERE DATANO = 2147483647"_s), 200);
+        AppendPageLine(pageLines(), QDate(2026, 1, 7), 300, food, cash);
+        const QString said = saveLines();
+        QVERIFY2(said.contains(u"（いま使われているいちばん大きい番号：2147483647）"_s), qPrintable(said));
+        QVERIFY2(said.contains(u"データ管理の「データを一括修正」の「SQL」で、番号の大きい明細の DATANO を空いている"
+                               "小さな番号に変えてから"_s),
+                 qPrintable(said));
+
+        runAndCommit(page(), u"UPDATE Master SET DATANO = DATANO - 2147483000 WHERE DATANO > 2147483000"_s);
+        QCOMPARE(saveLines(), QString());
+        QCOMPARE(number(u"SELECT KINGAKU FROM Master WHERE DATANO = 648"_s), 300);
+        QCOMPARE(number(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 3);
+    }
+
+    // The categories' codes run out at 32767. Renumbered on this page as the
+    // message says, the category keeps its lines, budget, card and lists
+    // (they move with it, the kept totals with them), and a new category
+    // is saved.
+    void categoryCodesRunOutUntilTheAdviceIsFollowed()
+    {
+        const int cash = code(u"現金"_s, 3);
+        db().exec(u"INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, VISIBLE, SYSTEM, AITECODE) "
+                  "VALUES (32767, 90, '予備費', 2, 1, 0, %1)"_s.arg(cash));
+        for (int day = 1; day <= 3; ++day)
+            InsertJournalLine(db(), {.dataNo = day, .date = QDate(2026, 1, day), .amount = 1000.0 * day,
+                                     .debit = 32767, .credit = cash});
+        db().exec(u"INSERT INTO Yosan (DATANO, RECDATE, HIMOKUCODE, KINGAKU, BUNRUI) "
+                  "VALUES (1, '2026-01-01', 32767, 5000, 2)"_s);
+        db().exec(u"INSERT INTO ReserveList (DATANO, NAME, KARICODE, KASICODE, VISIBLE) "
+                  "VALUES (1, '保険', 32767, %1, 1)"_s.arg(cash));
+        db().exec(u"INSERT INTO HinmeiList (DATANO, HIMOKUCODE, OYACODE, KOCODE, VISIBLE) VALUES (1, 32767, 0, 4, 1)"_s);
+        const QString uses = u"Master:3 ReserveList:1 Yosan:1 HinmeiList:1 ShopList:0 SimebiList:0 AITECODE:0"_s;
+        QCOMPARE(usesOf(32767), uses);
+
+        THimokuRows rows(db());
+        rows.load(2, false);
+        rows.addRow(u"交際費"_s, -1, cash);
+        QString why;
+        QVERIFY(!rows.save(&why));
+        QVERIFY2(why.contains(u"（いま使われているいちばん大きい番号：32767）"_s), qPrintable(why));
+        QVERIFY2(why.contains(u"番号の大きい費目・口座の CODE を空いている小さな番号に変えてから"_s), qPrintable(why));
+        QVERIFY2(why.contains(u"その費目・口座を使っている明細・予算・予約カードなども新しい番号に移ります。"_s),
+                 qPrintable(why));
+
+        runAndCommit(page(), u"UPDATE Himoku SET CODE = 428 WHERE CODE = 32767"_s);
+        QCOMPARE(usesOf(428), uses);
+        QCOMPARE(usesOf(32767), u"Master:0 ReserveList:0 Yosan:0 HinmeiList:0 ShopList:0 SimebiList:0 AITECODE:0"_s);
+        QCOMPARE(number(u"SELECT SUM(KINGAKU) FROM Master WHERE KARICODE = 428"_s), 6000);
+        QCOMPARE(MasterTotals::CountDifferences(db()), 0);
+        QVERIFY2(rows.save(&why), qPrintable(why));
+        QCOMPARE(number(u"SELECT COUNT(*) FROM Himoku WHERE NAME = '交際費' AND CODE BETWEEN 1 AND 32767"_s), 1);
+    }
+
+    // A category's code changed by any road takes what uses it along: the
+    // journal's sides, cards, budgets, lists, closing-day history and the
+    // accounts other categories name; the totals the book keeps stay those
+    // of its lines. (The sqlite3 shell runs without the program's rules on
+    // the connection.)
+    void recodedCategoryTakesItsUsesAlong_data()
+    {
+        QTest::addColumn<bool>("otherProgram");
+        QTest::newRow("this page") << false;
+        QTest::newRow("another program") << true;
+    }
+    void recodedCategoryTakesItsUsesAlong()
+    {
+        QFETCH(bool, otherProgram);
+        const int food = code(u"食費"_s, 2), cash = code(u"現金"_s, 3);
+        for (int day = 1; day <= 4; ++day)
+            InsertJournalLine(db(), {.dataNo = day, .date = QDate(2026, 1, day), .amount = 250.0 * day,
+                                     .debit = day % 2 ? food : cash, .credit = day % 2 ? cash : food});
+        db().exec(u"INSERT INTO SimebiList (DATANO, CODE, STARTDATE, SIMEBI) VALUES (1, %1, '2026-01-01', 10)"_s.arg(cash));
+        const QString cashUses = usesOf(cash), foodUses = usesOf(food);
+        const int cashSum = number(u"SELECT SUM(KINGAKU) FROM Master WHERE KASICODE = %1"_s.arg(cash));
+        const QString statement = u"UPDATE Himoku SET CODE = 4321 WHERE CODE = %1"_s.arg(cash);
+        if (otherProgram) {
+            Database other;
+            other.open(db().path());
+            other.exec(statement);
+        } else {
+            runAndCommit(page(), statement);
+        }
+        QCOMPARE(usesOf(4321), cashUses);
+        QVERIFY(!cashUses.contains(u"AITECODE:0"_s));
+        QCOMPARE(usesOf(cash), u"Master:0 ReserveList:0 Yosan:0 HinmeiList:0 ShopList:0 SimebiList:0 AITECODE:0"_s);
+        QCOMPARE(usesOf(food), foodUses);
+        QCOMPARE(number(u"SELECT SUM(KINGAKU) FROM Master WHERE KASICODE = 4321"_s), cashSum);
+        QCOMPARE(MasterTotals::CountDifferences(db()), 0);
+    }
+
+    // A category that a line, a card, a list or the closing-day history uses
+    // is not deleted by any road; one that only budgets use goes, and its
+    // budgets with it.
+    void usedCategoryIsNotDeleted()
+    {
+        const int food = code(u"食費"_s, 2), cash = code(u"現金"_s, 3);
+        InsertJournalLine(db(), {.dataNo = 1, .date = u"2026-01-05"_s, .amount = 100.0, .debit = food, .credit = cash});
+        refusedOnEveryRoad(u"DELETE FROM Himoku WHERE CODE = %1"_s.arg(food), CategoryInUseMessage());
+        db().exec(u"INSERT INTO Yosan (DATANO, RECDATE, HIMOKUCODE, KINGAKU, BUNRUI) VALUES (1, '2026-01-01', 500, 9, 2)"_s);
+        db().exec(u"INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, VISIBLE, SYSTEM) VALUES (500, 90, '予備費', 2, 1, 0)"_s);
+        db().exec(u"INSERT INTO ReserveList (DATANO, NAME, KARICODE, KASICODE, VISIBLE) VALUES (1, '保険', 500, %1, 1)"_s
+                      .arg(cash));
+        refusedOnEveryRoad(u"DELETE FROM Himoku WHERE CODE = 500"_s, CategoryInUseMessage());
+        runAndCommit(page(), u"DELETE FROM ReserveList WHERE KARICODE = 500; DELETE FROM Himoku WHERE CODE = 500"_s);
+        QCOMPARE(number(u"SELECT COUNT(*) FROM Himoku WHERE CODE = 500"_s), 0);
+        QCOMPARE(number(u"SELECT COUNT(*) FROM Yosan WHERE HIMOKUCODE = 500"_s), 0);
     }
 
     // A name the book keeps is no longer than its kind's rule, in

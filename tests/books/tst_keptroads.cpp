@@ -380,8 +380,8 @@ private slots:
     // A book of an earlier version opens without a word about the triggers
     // the program puts into it, with its totals made from its lines; from
     // then on it holds every new line to the journal's rules (its number,
-    // its row 0, its sides) and every name to its length, and the lines and
-    // names it had stay as they were.
+    // its row 0, its sides), every name to its length and every category's
+    // code to what uses it, and the lines and names it had stay as they were.
     void bookOfAnEarlierVersion()
     {
         db().exec(dropTotals());
@@ -405,6 +405,12 @@ private slots:
             EDatabaseError,
             other.exec(u"UPDATE Himoku SET NAME = '%1' WHERE CODE = %2"_s.arg(QString(21, u'費')).arg(Food)));
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO IN (9003, 9004, -3)"_s).toInt(), 0);
+        // Nor does a category used by its lines go away from them.
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, other.exec(u"DELETE FROM Himoku WHERE CODE = %1"_s.arg(Food)));
+        other.exec(u"UPDATE Himoku SET CODE = 4000 WHERE CODE = %1"_s.arg(Food));
+        QCOMPARE(db().scalar(u"SELECT group_concat(KARICODE) FROM Master WHERE DATANO IN (9001, 9002)"_s).toString(),
+                 u"4000,4000"_s);
+        QCOMPARE(MasterTotals::CountDifferences(db()), 0);
     }
 
     // Another program writes the open book: as the sqlite3 shell, with

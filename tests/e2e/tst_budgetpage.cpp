@@ -250,8 +250,8 @@ private slots:
         QTest::newRow("letters") << "12a" << "式が正しくありません。";
         QTest::newRow("division by zero") << "100/0" << "0で除算できません。";
         QTest::newRow("two operators") << "1+2+3" << "式が正しくありません。";
-        QTest::newRow("too large") << "1000000000000000" << QString::fromUtf16(kAmountTooLargeMessage);
-        QTest::newRow("too large a product") << "*100000000000" << QString::fromUtf16(kAmountTooLargeMessage);
+        QTest::newRow("too large") << "1000000000000000" << AmountTooLargeMessage();
+        QTest::newRow("too large a product") << "*100000000000" << AmountTooLargeMessage();
     }
     void refusedTextKeepsTheUsersText()
     {

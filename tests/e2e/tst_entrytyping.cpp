@@ -352,6 +352,67 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
+    // An account name that is no listed one ("クレジット" for "クレジットカード")
+    // leaves the line on its account and says why, on Enter and on 保存 or F12
+    // pressed while the editor still holds the name: nothing is booked on an
+    // account the user did not choose. The name corrected then goes in.
+    void unknownAccountNameSaysWhyAndBooksNothing_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("保存") << true;
+        QTest::newRow("F12") << false;
+    }
+    void unknownAccountNameSaysWhyAndBooksNothing()
+    {
+        QFETCH(bool, byButton);
+        DialogQueue dialogs;
+        TFrameDeru *page = startOnTodaysFood();
+        QVERIFY(page);
+        const int cash = GetHimokuCodeByName(*book().caches, u"現金"_s, 3);
+        const int card = GetHimokuCodeByName(*book().caches, u"クレジットカード"_s, 3);
+        QVERIFY(cash > 0 && card > 0);
+        const QString why = u"「クレジット」という名前の口座はありません。\r口座は一覧にある名前をそのとおりに"
+                            "入力するか、一覧から選んでください。"_s;
+        newLine(page);
+        typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
+        typeInto(page, u"KINGAKU"_s, u"300"_s, Qt::Key_Tab);
+        QCOMPARE(lines()->fieldByName(u"KASICODE"_s)->asInteger(), cash);
+
+        QLineEdit *editor = nullptr;
+        openCellEditor(page, u"KASICODE"_s, editor);
+        QVERIFY(editor);
+        typeText(editor, u"クレジット"_s);
+        dialogs.answer(mrOk, why);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(dialogs.pending(), 0);
+        QVERIFY(page->MyDbGridMeisai->editorMode());
+        QCOMPARE(qobject_cast<QLineEdit *>(page->MyDbGridMeisai->inplaceEditor())->text(), u"クレジット"_s);
+        QCOMPARE(lines()->fieldByName(u"KASICODE"_s)->asInteger(), cash);
+
+        dialogs.answer(mrOk, why);
+        if (byButton)
+            clickNavButton(page, page->lineActions()->DataSetApplyUpdates1);
+        else
+            QTest::keyClick(page->MyDbGridMeisai->inplaceEditor(), Qt::Key_F12);
+        QTRY_COMPARE(dialogs.pending(), 0);
+        QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 0);
+        QVERIFY(page->MyDbGridMeisai->editorMode());
+
+        editor = qobject_cast<QLineEdit *>(page->MyDbGridMeisai->inplaceEditor());
+        QVERIFY(editor);
+        editor->setFocus();
+        editor->selectAll();
+        typeText(editor, u"クレジットカード"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!page->MyDbGridMeisai->editorMode());
+        clickNavButton(page, page->lineActions()->DataSetApplyUpdates1);
+        QTRY_COMPARE(lines()->changeCount(), 0);
+        QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND KINGAKU = 300 AND KASICODE = ?"_s, {card}),
+                 1);
+        QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 1);
+        QVERIFY(dialogs.done());
+    }
+
     // A click below the last line starts a new line: the typing that follows
     // never lands in the saved line above.
     void clickBelowTheLinesStartsANewLine()

@@ -6,6 +6,8 @@
 #include "platform/db/Query.h"
 #include "platform/system/Exception.h"
 
+using namespace Qt::StringLiterals;
+
 // What the user types into the journal columns and what the columns show.
 class TestFieldRules : public QObject
 {
@@ -45,24 +47,29 @@ private slots:
         QTest::addColumn<QString>("initial");   // a category name, or empty
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");  // a category name, or empty for an empty field
+        QTest::addColumn<QString>("refusal");   // what the user is told when the text is refused (%1: as typed)
+        const auto noSuchCategory = [](const QString &name) {
+            return u"「%1」という名前の費目はありません。\r費目は一覧にある名前をそのとおりに入力するか、"
+                   "一覧から選んでください。"_s.arg(name);
+        };
         // expense page: KARICODE among expense categories, the others among accounts
-        QTest::newRow("expense name") << 2 << false << "KARICODE" << "" << "食費" << "食費";
-        QTest::newRow("expense unknown name keeps") << 2 << false << "KARICODE" << "食費" << "無い費目" << "食費";
-        QTest::newRow("expense account not in list") << 2 << false << "KARICODE" << "食費" << "銀行A" << "食費";
-        QTest::newRow("expense counterpart account") << 2 << false << "KASICODE" << "" << "銀行A" << "銀行A";
-        QTest::newRow("empty text empties") << 2 << false << "KARICODE" << "食費" << "" << "";
-        QTest::newRow("code") << 2 << true << "KARICODE" << "" << "#食費" << "食費";
-        QTest::newRow("code below 100 ignored") << 2 << true << "KARICODE" << "食費" << "99" << "食費";
-        QTest::newRow("unlisted code empties") << 2 << true << "KARICODE" << "食費" << "#銀行A" << "";
+        QTest::newRow("expense name") << 2 << false << "KARICODE" << "" << "食費" << "食費" << QString();
+        QTest::newRow("expense unknown name keeps") << 2 << false << "KARICODE" << "食費" << "無い費目" << "食費" << noSuchCategory(u"無い費目"_s);
+        QTest::newRow("expense account not in list") << 2 << false << "KARICODE" << "食費" << "銀行A" << "食費" << noSuchCategory(u"銀行A"_s);
+        QTest::newRow("expense counterpart account") << 2 << false << "KASICODE" << "" << "銀行A" << "銀行A" << QString();
+        QTest::newRow("empty text empties") << 2 << false << "KARICODE" << "食費" << "" << "" << QString();
+        QTest::newRow("code") << 2 << true << "KARICODE" << "" << "#食費" << "食費" << QString();
+        QTest::newRow("code below 100 ignored") << 2 << true << "KARICODE" << "食費" << "99" << "食費" << QString();
+        QTest::newRow("unlisted code empties") << 2 << true << "KARICODE" << "食費" << "#銀行A" << "" << QString();
         QTest::newRow("digits are a name without code input") << 2 << false << "KARICODE" << "食費" << "#食費"
-                                                               << "食費";
+                                                               << "食費" << noSuchCategory(u"%1"_s);
         // income page: KARICODE among accounts, the others among income categories
-        QTest::newRow("income account") << 1 << false << "KARICODE" << "" << "銀行A" << "銀行A";
-        QTest::newRow("income own") << 1 << false << "KASICODE" << "" << "給与" << "給与";
-        QTest::newRow("income own refuses account") << 1 << false << "KASICODE" << "給与" << "現金" << "給与";
+        QTest::newRow("income account") << 1 << false << "KARICODE" << "" << "銀行A" << "銀行A" << QString();
+        QTest::newRow("income own") << 1 << false << "KASICODE" << "" << "給与" << "給与" << QString();
+        QTest::newRow("income own refuses account") << 1 << false << "KASICODE" << "給与" << "現金" << "給与" << noSuchCategory(u"現金"_s);
         // transfer page: every visible row
-        QTest::newRow("transfer self") << 3 << false << "SelfCode" << "" << "銀行A" << "銀行A";
-        QTest::newRow("transfer other") << 3 << false << "AiteCode" << "" << "食費" << "食費";
+        QTest::newRow("transfer self") << 3 << false << "SelfCode" << "" << "銀行A" << "銀行A" << QString();
+        QTest::newRow("transfer other") << 3 << false << "AiteCode" << "" << "食費" << "食費" << QString();
     }
     void typedCategoryCodes()
     {
@@ -72,13 +79,20 @@ private slots:
         QFETCH(QString, initial);
         QFETCH(QString, typed);
         QFETCH(QString, expected);
+        QFETCH(QString, refusal);
         TMeisaiClientDataSet &m = newLine(page, codeInput);
         Field *f = m.fieldByName(field);
         if (initial.isEmpty())
             f->clear();
         else
             f->setAsInteger(FindHimokuCodeByName(initial, &book.book().caches->AllHimokuArray));
-        f->setText(expand(typed));
+        QString told;
+        try {
+            f->setText(expand(typed));
+        } catch (const Exception &e) {
+            told = e.message();
+        }
+        QCOMPARE(told, QString(refusal).replace(u"%1"_s, expand(typed)));
         if (expected.isEmpty()) {
             QVERIFY(f->isNull());
         } else {

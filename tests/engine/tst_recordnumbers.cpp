@@ -113,8 +113,8 @@ private slots:
     }
 
     // Numbers never wrap: a number in use at the top of what the program
-    // can number (or one an earlier version let in beyond it, or a counter
-    // another program set there) leaves none to give, and a run of numbers
+    // can number (or one an earlier version let in beyond it) leaves none to
+    // give, and a run of numbers
     // that would pass the top is not given at all. Said in Japanese with
     // what ran out and what to do; the counter stays.
     void numbersRunOut_data()
@@ -130,9 +130,6 @@ private slots:
         QTest::newRow("a line at the top") << line.arg(2147483647) << u"Master.DB"_s << 1 << 0 << lines;
         QTest::newRow("a line of an earlier version beyond it")
             << line.arg(u"9223372036854775807"_s) << u"Master.DB"_s << 1 << 0 << lines;
-        QTest::newRow("a counter set beyond it")
-            << u"UPDATE AutoInc SET MAXNO = 9223372036854775807 WHERE NAME = 'master.db'"_s << u"Master.DB"_s << 1 << 0
-            << lines;
         QTest::newRow("an import's lines that would pass it")
             << line.arg(2147483640) << u"Master.DB"_s << 8 << 0
             << u"明細の番号（DATANO）は、8 件分を付けると、このプログラムで扱える上限の 2147483647 を超えます。"_s;
@@ -169,6 +166,48 @@ private slots:
             QVERIFY2(e.message().contains(u"データ管理の「データを一括修正」の「SQL」で"_s), qPrintable(e.message()));
             QCOMPARE(maxNo(counter.toLower()), before);
         }
+    }
+
+    // A counter at the top (it gave the top number, or another program set
+    // it there or beyond) while no row holds a number that high: the numbers
+    // above the highest a row holds are given, and the counter follows; the
+    // message of a run-out names what blocks, never the counter.
+    void counterAtTheTopGivesWhatNoRowHolds_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<qint64>("top");
+        QTest::addColumn<int>("next");
+        QTest::newRow("lines") << u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                                  "VALUES (41, '2026-01-05', 1, 107, 100)"_s
+                               << u"Master.DB"_s << qint64(2147483647) << 42;
+        QTest::newRow("lines, counter past the engine's top")
+            << u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) VALUES (41, '2026-01-05', 1, 107, "
+               "100)"_s
+            << u"Master.DB"_s << qint64(9223372036854775807) << 42;
+        QTest::newRow("categories") << u"INSERT INTO Himoku (CODE, NAME) VALUES (250, 'x')"_s << u"Himoku.db"_s
+                                    << qint64(32767) << 251;
+        QTest::newRow("slips") << u"INSERT INTO ReserveList (DATANO, RECEIPTNO) VALUES (1, 77)"_s << u"receiptno"_s
+                               << qint64(2147483647) << 78;
+        QTest::newRow("budgets, not numbered by a key")
+            << u"INSERT INTO Yosan (DATANO, RECDATE, HIMOKUCODE, KINGAKU) VALUES (9, '2026-01-01', 107, 1)"_s
+            << u"Yosan.db"_s << qint64(2147483647) << 10;
+    }
+    void counterAtTheTopGivesWhatNoRowHolds()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, counter);
+        QFETCH(qint64, top);
+        QFETCH(int, next);
+        RecordNumbers::SetDataNo(m_db, counter, 10);
+        m_db.exec(written);
+        Statement atTheTop(m_db, u"UPDATE AutoInc SET MAXNO = ? WHERE NAME = ?"_s);
+        atTheTop.bind(1, top);
+        atTheTop.bind(2, counter.toLower());
+        atTheTop.exec();
+        QCOMPARE(RecordNumbers::GetNewDataNo(m_db, counter), next);
+        QCOMPARE(maxNo(counter.toLower()), next);
+        QCOMPARE(RecordNumbers::GetNewDataNo(m_db, counter), next + 1);
     }
 
     // Taken inside the caller's transaction, a number goes with it.

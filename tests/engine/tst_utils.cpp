@@ -12,6 +12,8 @@
 #include "platform/db/LocalSql.h"
 #include "platform/system/Exception.h"
 
+using namespace Qt::StringLiterals;
+
 // Rounding, amount expressions, LIKE operands and escapes, the folder write test,
 // file copies and colour texts.
 class TestUtils : public QObject
@@ -133,7 +135,8 @@ private slots:
         QTest::newRow("divide by zero") << "5/0" << "0" << "0で除算できません。";
         QTest::newRow("divide by zero decimals") << "5/0.00" << "0" << "0で除算できません。";
         // Beyond fourteen whole digits an amount is refused by name, typed or computed.
-        const QString tooLarge = QString::fromUtf16(kAmountTooLargeMessage);
+        const QString tooLarge = u"金額が大きすぎます。\n金額は、整数部が 14 桁（±99,999,999,999,999）まで、"
+                                 "整数部と小数部を合わせて 15 桁までです。"_s;
         QTest::newRow("overflow") << "900000000000000*900000000000000" << "0" << tooLarge;
         QTest::newRow("fifteen digits") << "100000000000000" << "0" << tooLarge;
         QTest::newRow("fifteen digits negative") << "-123456789012345" << "0" << tooLarge;
@@ -143,12 +146,17 @@ private slots:
         QTest::newRow("sum past the limit") << "99999999999999+1" << "0" << tooLarge;
         QTest::newRow("product past the limit") << "*10" << "10000000000000" << tooLarge;
         QTest::newRow("product at the limit") << "*9" << "11111111111111" << "99999999999999";
-        // Sixteen digits are kept while the book's number tells them apart;
-        // an amount it would keep as another one is refused as typed.
-        const QString notKept = QString::fromUtf16(kAmountNotKeptMessage);
-        QTest::newRow("sixteen digits kept") << "12345678901234.56" << "0" << "12345678901234.56";
-        QTest::newRow("cents the book cannot keep") << "99999999999999.99" << "0" << notKept;
-        QTest::newRow("sum the book cannot keep") << "+0.99" << "99999999999999" << notKept;
+        // One rule for the digits, the one the refusal states: fifteen, the
+        // whole part's and the decimals' together, however the book's number
+        // would keep a sixteenth.
+        const QString tooManyDigits = u"金額の桁数が多すぎます。\n金額は、整数部が 14 桁（±99,999,999,999,999）まで、"
+                                      "整数部と小数部を合わせて 15 桁までです。"_s;
+        QTest::newRow("fifteen digits with decimals") << "1234567890123.45" << "0" << "1234567890123.45";
+        QTest::newRow("fifteen digits, trailing zeros") << "99999999999999.900" << "0" << "99999999999999.9";
+        QTest::newRow("sixteen digits") << "12345678901234.56" << "0" << tooManyDigits;
+        QTest::newRow("cents the book cannot keep") << "99999999999999.99" << "0" << tooManyDigits;
+        QTest::newRow("sum of sixteen digits") << "+0.99" << "99999999999999" << tooManyDigits;
+        QTest::newRow("small decimals") << "0.0001" << "0" << "0.0001";
     }
     void evalAmountText()
     {

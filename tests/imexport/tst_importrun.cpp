@@ -510,6 +510,33 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, ExportEntries(db(), options, env->path(u"none/x/e.txt"_s)));
     }
 
+    // An amount past the range is refused with the range, one of more digits
+    // than an amount holds with the same rule; both name the line and the text.
+    void ownFormatAmountsPastTheRule()
+    {
+        const auto line = [](int no, const QString &amount) {
+            return u"%1,0,0,1,2026/01/05,\"食費\",\"現金\",%2,1,1,\"\",\"\",\"\",,1,1,2,False"_s.arg(no).arg(amount);
+        };
+        const QStringList lines = {line(1, u"99999999999999"_s), line(2, u"100000000000000"_s),
+                                   line(3, u"12345678901234.56"_s), line(4, u"-100000000000000"_s)};
+        TImportRun run(book(), db());
+        QVERIFY(run.LoadFile(file(u"p.pep"_s, toShiftJis(u"RuzuVizuraStlye_1\r\n"_s + lines.join(u"\r\n"_s)))));
+        QVERIFY(run.PrepareOwnFormat());
+        run.ReadRows();
+        QStringList texts;
+        for (const auto &p : run.ReadingList)
+            texts << p.text;
+        const QString rule = u"（金額は、整数部が 14 桁（±99,999,999,999,999）まで、整数部と小数部を合わせて 15 桁まで）。"_s;
+        QCOMPARE(texts, (QStringList{
+                            u"3行目　エラー！！ 不正なデータ："_s + lines.at(1) +
+                                u"　→ 金額の「100000000000000」は金額が大きすぎます"_s + rule,
+                            u"4行目　エラー！！ 不正なデータ："_s + lines.at(2) +
+                                u"　→ 金額の「12345678901234.56」は金額の桁数が多すぎます"_s + rule,
+                            u"5行目　エラー！！ 不正なデータ："_s + lines.at(3) +
+                                u"　→ 金額の「-100000000000000」は金額が大きすぎます"_s + rule}));
+        QCOMPARE(run.ImportClt.at(0)[fKINGAKU].value<Currency>(), Currency::fromInt(99999999999999));
+    }
+
     void ownFormatProblems()
     {
         DialogQueue dialogs;

@@ -467,9 +467,10 @@ private slots:
             st.bind(2, items.at(i));
             st.exec();
         }
-        // Amounts as typed (through the money type, as the pages store them).
-        const QStringList amounts{u"1500"_s, u"-300"_s, u"12.5"_s, u"0.0001"_s, u"12345678901234.56"_s,
-                                  u"-12345678901234.56"_s, u"99999999999999"_s, u"1234.5678"_s};
+        // Amounts as typed (through the money type, as the pages store them),
+        // up to the fifteen digits an amount may have.
+        const QStringList amounts{u"1500"_s, u"-300"_s, u"12.5"_s, u"0.0001"_s, u"1234567890123.45"_s,
+                                  u"-1234567890123.45"_s, u"99999999999999"_s, u"1234.5678"_s};
         const QList<QVariant> quantities{1.0, 1.5, QVariant(), 1234567.891234567, 2.0, 0.1, 1.0, 3.0};
         for (int i = 0; i < amounts.size(); ++i)
             InsertJournalLine(db(), {.dataNo = i + 1, .date = u"2026-01-%1"_s.arg(i + 5, 2, 10, QLatin1Char('0')),
@@ -500,7 +501,7 @@ private slots:
         }
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QVERIFY(fromShiftJis(written.readAll()).contains(u"12345678901234.56"_s));
+        QVERIFY(fromShiftJis(written.readAll()).contains(u"1234567890123.45"_s));
 
         DialogQueue dialogs;
         dialogs.openFile(path);

@@ -218,6 +218,9 @@ private slots:
         QCOMPARE(dialog.rows().indexOfCode(700) < 0, deleted);
         QVERIFY(dialog.SaveChanges());
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Himoku WHERE CODE = 700"_s).toInt(), deleted ? 0 : 1);
+        // No budget is left of a deleted category.
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM Yosan WHERE HIMOKUCODE = 700"_s).toInt(),
+                 !deleted && use.contains(u"Yosan"_s) ? 1 : 0);
     }
 
     void systemRowsAreNotDeleted()

@@ -35,10 +35,18 @@ inline const QStringList &nameTableTriggers()
     return names;
 }
 
-// All of them: the journal's, then the tables of names'.
+// The categories' codes as the rest of the book uses them: after a code is
+// changed (what uses it moves with it) and before a category is deleted.
+inline const QStringList &categoryCodeTriggers()
+{
+    static const QStringList names = {QStringLiteral("HimokuRules_Recode"), QStringLiteral("HimokuRules_Delete")};
+    return names;
+}
+
+// All of them: the journal's, the tables of names', the categories' codes'.
 inline const QStringList &triggers()
 {
-    static const QStringList names = journalTriggers() + nameTableTriggers();
+    static const QStringList names = journalTriggers() + nameTableTriggers() + categoryCodeTriggers();
     return names;
 }
 
