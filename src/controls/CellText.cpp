@@ -23,8 +23,11 @@ class OneLineValidator : public QValidator
 {
 public:
     OneLineValidator(QLineEdit *edit, int maxLength, std::function<void(const QString &)> tell)
-        : QValidator(edit), m_edit(edit), m_maxLength(maxLength), m_tell(std::move(tell))
+        : QValidator(edit), m_edit(edit), m_maxLength(maxLength), m_tell(std::move(tell)), m_before(edit->text())
     {
+        // The edit asks about a change once it has made it: what it held
+        // before is kept here.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_before = text; });
     }
 
     State validate(QString &input, int &pos) const override
@@ -43,7 +46,7 @@ public:
         // A text the box was given longer than its rule (kept from before
         // the rule) may be shortened a step at a time; the rule holds where
         // it is taken.
-        if (m_edit && OneLineRefusal(input, 0).isEmpty() && input.size() < m_edit->text().size())
+        if (OneLineRefusal(input, 0).isEmpty() && NameLength(input) < NameLength(m_before))
             return Acceptable;
         // Only what the user typed or pasted is told; a text the program puts
         // into a box it does not have the focus of is its own.
@@ -66,6 +69,7 @@ private:
     QPointer<QLineEdit> m_edit;
     int m_maxLength;
     std::function<void(const QString &)> m_tell;
+    QString m_before;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "controls/EscapeDropsTyping.h"
 #include "controls/ShapeBtn.h"
 #include "platform/db/Currency.h"
 #include "platform/db/DataSet.h"
@@ -66,6 +67,15 @@ TFormReseveMonthly::TFormReseveMonthly(DataSet &card, QWidget *parent)
     SpBtnlClose->setFixedSize(80, 26);
     layout->addWidget(SpBtnlClose, 0, Qt::AlignRight);
     connect(SpBtnlClose, &QAbstractButton::clicked, this, [this] { accept(); });
+    // The dialog keeps its amounts when it closes, so the first Escape gives
+    // up every amount typed since it opened (a box already left too); only
+    // the next one closes it.
+    EscapeDropsTyping(this, [this] {
+        bool dropped = false;
+        for (QLineEdit *edit : std::as_const(DBEdits))
+            dropped = DropTypedText(edit) || dropped;
+        return dropped;
+    });
 }
 
 bool TFormReseveMonthly::WriteAmounts()

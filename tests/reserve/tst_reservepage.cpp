@@ -164,6 +164,46 @@ private slots:
         QVERIFY(!page->ReserveCardClt()->fieldByName(u"MONTHLY"_s)->asBoolean());
     }
 
+    // The first Escape gives up every amount typed since the dialog opened,
+    // one already left with Tab too, and the dialog stays; the second closes
+    // it with the card's amounts as they were.
+    void monthlyEscapeGivesUpTheTyping()
+    {
+        TFrameReserve *page = openPage();
+        QVERIFY(page);
+        fillCard(page, u"電気代"_s, u"1000"_s, 10);
+        QVERIFY(page->SaveCard());
+        QVERIFY(page->LinePanel->SaveLines());
+        const Currency before = page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency();
+        QStringList shownAfterEscape;
+        bool openAfterEscape = false, openAtEnd = true;
+        ModalForms::push([&](QDialog &d) {
+            auto &form = dynamic_cast<TFormReseveMonthly &>(d);
+            form.show();
+            QApplication::setActiveWindow(&form);
+            (void)QTest::qWaitForWindowActive(&form);
+            const QString january = form.DBEdits[0]->text(), february = form.DBEdits[1]->text();
+            QTest::mouseClick(form.DBEdits[0], Qt::LeftButton);
+            form.DBEdits[0]->selectAll();
+            QTest::keyClicks(form.DBEdits[0], u"900"_s);
+            QTest::keyClick(form.DBEdits[0], Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), u"7"_s);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            openAfterEscape = form.isVisible();
+            shownAfterEscape = {form.DBEdits[0]->text(), form.DBEdits[1]->text(), january, february};
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            openAtEnd = form.isVisible();
+            return form.result();
+        });
+        page->CardEditor->ClrBtnMonthGaku->click();
+        QVERIFY(openAfterEscape);
+        QCOMPARE(shownAfterEscape.at(0), shownAfterEscape.at(2));
+        QCOMPARE(shownAfterEscape.at(1), shownAfterEscape.at(3));
+        QVERIFY(!openAtEnd);
+        QCOMPARE(page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency(), before);
+        QVERIFY(page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency() != Currency::fromInt(900));
+    }
+
     // An edited line is saved, not dropped, when the card is cancelled or the
     // kind changes; deleting the card keeps its row (RECKIND 0) and its lines.
     void pendingLinesAndDelete()

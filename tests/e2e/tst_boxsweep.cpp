@@ -1,0 +1,460 @@
+#include <QAbstractButton>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QtTest>
+
+#include "BoxSweep.h"
+#include "ReservePageDriver.h"
+#include "NextModal.h"
+#include "dialogs/ModalForm.h"
+
+using namespace Qt::StringLiterals;
+using namespace BoxSweep;
+
+// Every editable box of every page and of the dialogs the program opens from
+// them, found by walking each window's widget tree, is typed into with one
+// table of inputs and left as a user leaves it. Each input is either kept as
+// typed (the box shows it again, a dialog's when opened again) or refused
+// with a reason in Japanese while nothing of the book changes. A box a window
+// gains is swept without a test of its own; a window the program gains needs
+// one row below.
+class TestBoxSweep : public QObject, private ReservePageDriver
+{
+    Q_OBJECT
+
+    enum class Leave { Enter, TabEscape, Cross };
+
+    struct Input
+    {
+        const char *name;
+        QString text;
+        Leave leave;
+    };
+
+    // The one table of inputs. The last two rows type a value a box takes,
+    // so that how the box is left is what they try.
+    static QList<Input> inputs()
+    {
+        const QString rare = u"𠮷"_s;
+        return {
+            {"month 13", u"26/13/01"_s, Leave::Enter},
+            {"30 February", u"26/02/30"_s, Leave::Enter},
+            {"year 1979", u"1979"_s, Leave::Enter},
+            {"year 2100", u"2100"_s, Leave::Enter},
+            {"day of 1979", u"1979/12/31"_s, Leave::Enter},
+            {"minus", u"-1"_s, Leave::Enter},
+            {"letters", u"abc"_s, Leave::Enter},
+            {"full-width digits", u"１２３"_s, Leave::Enter},
+            {"21 characters", rare + QString(20, u'あ'), Leave::Enter},
+            {"41 characters", rare + QString(40, u'あ'), Leave::Enter},
+            {"Tab then Escape", QString(), Leave::TabEscape},
+            {"the window's ×", QString(), Leave::Cross},
+        };
+    }
+
+    // A value the box takes: a day in the book's years for a date box, a
+    // small number otherwise.
+    static QString takenValue(QWidget *box)
+    {
+        if (qobject_cast<QDateTimeEdit *>(box) || readDate(boxText(box)).isValid())
+            return boxText(box).size() > 8 ? u"2026/01/07"_s : u"26/01/07"_s;
+        return u"7"_s;
+    }
+
+    // A window opened by a button of a page, after what the button needs.
+    struct Opener
+    {
+        TPageNo page;
+        QString button;
+        void (TestBoxSweep::*prepare)() = nullptr;
+    };
+
+    // A saved card on the 予約 page, for its 月額設定.
+    void savedCard()
+    {
+        TFrameReserve *page = openPage();
+        QVERIFY(page);
+        fillCard(page, u"電気代"_s, u"1000"_s, 10);
+        QVERIFY(page->SaveCard());
+        QVERIFY(page->LinePanel->SaveLines());
+    }
+
+    QStringList m_faults;
+    int m_boxes = 0;
+
+    // The book as its tables and the settings files beside it hold it.
+    QByteArray bookState()
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        Database &db = dm->bookData().MainDatabase;
+        QStringList tables;
+        {
+            Statement st(db, u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"_s);
+            while (st.next())
+                tables << st.textValue(0);
+        }
+        for (const QString &table : tables) {
+            Statement st(db, u"SELECT * FROM \"%1\""_s.arg(table));
+            while (st.next())
+                for (int c = 0; c < st.columnCount(); ++c)
+                    hash.addData(st.value(c).toString().toUtf8() + '\x1f');
+        }
+        QDirIterator it(env->path(QString()), {u"*.ini"_s}, QDir::Files, QDirIterator::Subdirectories);
+        QStringList files;
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        for (const QString &path : files) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                hash.addData(f.readAll());
+        }
+        return hash.result();
+    }
+
+    void fault(const QString &where, const QString &what)
+    {
+        m_faults << where + u": "_s + what;
+    }
+
+    // The verdict on one input: refused with a Japanese reason and nothing
+    // stored, or kept as typed.
+    void judge(const QString &where, const QString &typed, const QList<Shown> &shown, bool stored,
+               const QString &readBack, bool abandoned)
+    {
+        QList<Shown> refusals;
+        for (const Shown &s : shown) {
+            if (s.kind == u"message"_s)
+                refusals << s;
+            if (s.kind == u"dialog"_s)
+                fault(where, u"a window came up: "_s + s.title);
+        }
+        if (!refusals.isEmpty()) {
+            for (const Shown &s : refusals)
+                if (s.text.trimmed().isEmpty() || !isJapanese(s.text))
+                    fault(where, u"refused without a reason: 「%1」"_s.arg(s.text));
+            if (refusals.size() > 1)
+                fault(where, u"refused %1 times: %2"_s.arg(refusals.size()).arg(refusals.last().text));
+            if (stored)
+                fault(where, u"refused (「%1」) but the book changed"_s.arg(refusals.first().text));
+            return;
+        }
+        if (abandoned) {
+            if (stored)
+                fault(where, u"given up with Escape, but the book changed"_s);
+            return;
+        }
+        if (!sameValue(typed, readBack))
+            fault(where, u"typed 「%1」, kept 「%2」 without a word"_s.arg(typed, readBack));
+    }
+
+    QWidget *pageOf(TPageNo page)
+    {
+        if (!window->SelectPage(page))
+            return nullptr;
+        QWidget *frame = window->frameOf(page);
+        (void)QTest::qWaitFor([frame] { return frame && frame->isVisible(); }, 2000);
+        return frame;
+    }
+
+    QAbstractButton *buttonOf(QWidget *root, const QString &text)
+    {
+        for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
+            if (b->text() == text && b->isVisible())
+                return b;
+        return nullptr;
+    }
+
+    // Opens the opener's window and runs act on it while it is up, then
+    // closes it if act left it open. False when no window came.
+    bool withWindow(const Opener &opener, const std::function<void(QWidget *)> &act)
+    {
+        QWidget *page = pageOf(opener.page);
+        QAbstractButton *button = page ? buttonOf(page, opener.button) : nullptr;
+        if (!button)
+            return false;
+        bool ran = false;
+        ModalForms::clear();
+        ModalForms::push([](QDialog &d) { return d.exec(); });
+        QPointer<QTimer> watch = onNextModal([&ran, act](QWidget *w) {
+            ran = true;
+            act(w);
+            if (w->isVisible())
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->reject();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        (void)QTest::qWaitFor([&ran] { return ran; }, 3000);
+        if (watch)
+            delete watch;
+        ModalForms::clear();
+        QApplication::processEvents();
+        return ran;
+    }
+
+    // Types one input into a box and leaves it; inDialog closes the window
+    // the way the row says (its OK, 保存 or 閉じる after Enter).
+    void drive(QWidget *window, QWidget *box, const Input &input, bool inDialog)
+    {
+        const QString text = input.text.isEmpty() ? takenValue(box) : input.text;
+        clickInto(box);
+        typeInto(box, text);
+        QPointer<QWidget> w = window;
+        switch (input.leave) {
+        case Leave::Enter:
+            if (QWidget *f = QApplication::focusWidget())
+                QTest::keyClick(f, Qt::Key_Return);
+            if (inDialog && w && w->isVisible()) {
+                for (const QString &caption : {u"OK"_s, u"保存"_s, u"閉じる"_s})
+                    if (QAbstractButton *b = buttonOf(w, caption); b && b->isEnabled() && w->isVisible())
+                        QTest::mouseClick(b, Qt::LeftButton);
+            }
+            break;
+        case Leave::TabEscape:
+            if (QWidget *f = QApplication::focusWidget())
+                QTest::keyClick(f, Qt::Key_Tab);
+            if (QWidget *f = QApplication::focusWidget())
+                QTest::keyClick(f, Qt::Key_Escape);
+            if (inDialog && w && w->isVisible())
+                if (QWidget *f = QApplication::focusWidget())
+                    QTest::keyClick(f, Qt::Key_Escape);
+            break;
+        case Leave::Cross:
+            if (w)
+                w->close();
+            break;
+        }
+        if (inDialog && w && w->isVisible())
+            w->close();
+    }
+
+    void sweepDialog(const QString &name, const Opener &opener, const QList<Input> &rows)
+    {
+        if (opener.prepare)
+            (this->*opener.prepare)();
+        // Opened and closed once untouched, so that what its opening stores
+        // (a first year's holidays) is not counted against a box.
+        QList<QString> signature;
+        QVERIFY2(withWindow(opener, [&signature](QWidget *w) {
+                     const QList<QWidget *> boxes = editableBoxes(w);
+                     for (int i = 0; i < boxes.size(); ++i)
+                         signature << boxName(boxes[i], i);
+                 }),
+                 qPrintable(name + u" did not open"_s));
+        m_boxes += int(signature.size());
+        qInfo("%s: %d boxes", qPrintable(name), int(signature.size()));
+        for (int i = 0; i < signature.size(); ++i) {
+            for (const Input &input : rows) {
+                const QString where = u"%1 %2, %3"_s.arg(name, signature[i], QString::fromLatin1(input.name));
+                const QByteArray before = bookState();
+                QString typed, shownBefore;
+                WindowCatcher catcher;
+                const bool opened = withWindow(opener, [&](QWidget *w) {
+                    catcher.underTest = w;
+                    const QList<QWidget *> boxes = editableBoxes(w);
+                    if (i >= boxes.size() || boxName(boxes[i], i) != signature[i])
+                        return;
+                    shownBefore = boxText(boxes[i]);
+                    typed = input.text.isEmpty() ? takenValue(boxes[i]) : input.text;
+                    drive(w, boxes[i], input, true);
+                });
+                if (!opened || typed.isEmpty()) {
+                    fault(where, u"the box was not there to type into"_s);
+                    continue;
+                }
+                const QList<Shown> shown = catcher.shown;
+                const bool stored = bookState() != before;
+                QString readBack;
+                {
+                    WindowCatcher quiet;
+                    withWindow(opener, [&](QWidget *w) {
+                        quiet.underTest = w;
+                        const QList<QWidget *> boxes = editableBoxes(w);
+                        if (i < boxes.size())
+                            readBack = boxText(boxes[i]);
+                    });
+                }
+                judge(where, typed, shown, stored, readBack, input.leave == Leave::TabEscape);
+                if (input.leave == Leave::TabEscape && !sameValue(shownBefore, readBack))
+                    fault(where, u"given up with Escape, but shows 「%1」 again"_s.arg(readBack));
+            }
+        }
+    }
+
+    void sweepPage(const QString &name, TPageNo pageNo, const QList<Input> &rows)
+    {
+        QWidget *page = pageOf(pageNo);
+        QVERIFY2(page, qPrintable(name));
+        QList<QString> signature;
+        {
+            const QList<QWidget *> boxes = editableBoxes(page);
+            for (int i = 0; i < boxes.size(); ++i)
+                signature << boxName(boxes[i], i);
+        }
+        m_boxes += int(signature.size());
+        qInfo("%s: %d boxes", qPrintable(name), int(signature.size()));
+        for (int i = 0; i < signature.size(); ++i) {
+            for (const Input &input : rows) {
+                if (input.leave == Leave::Cross)
+                    continue; // the page's window is the program's: its × ends the program
+                const QString where = u"%1 %2, %3"_s.arg(name, signature[i], QString::fromLatin1(input.name));
+                page = pageOf(pageNo);
+                const QList<QWidget *> boxes = editableBoxes(page);
+                if (i >= boxes.size() || boxName(boxes[i], i) != signature[i]) {
+                    fault(where, u"the box was not there to type into"_s);
+                    continue;
+                }
+                QPointer<QWidget> box = boxes[i];
+                const QString typed = input.text.isEmpty() ? takenValue(box) : input.text;
+                const QByteArray before = bookState();
+                WindowCatcher catcher;
+                catcher.underTest = window.get();
+                drive(window.get(), box, input, false);
+                QApplication::processEvents();
+                // Leaving the box for another page is what makes a page take it.
+                if (input.leave == Leave::Enter && box && box->hasFocus())
+                    QTest::keyClick(box, Qt::Key_Tab);
+                QTest::qWait(20);
+                judge(where, typed, catcher.shown, bookState() != before, box ? boxText(box) : QString(), false);
+            }
+        }
+    }
+
+    static QList<QPair<QString, Opener>> dialogs()
+    {
+        return {
+            {u"費目・口座の設定"_s, {TPageNo::Kanri, u"費目・口座の設定"_s}},
+            {u"カレンダー設定"_s, {TPageNo::Kanri, u"カレンダー設定"_s}},
+            {u"年度の締め月の設定"_s, {TPageNo::Kanri, u"年度の締め月の設定"_s}},
+            {u"消費税の設定"_s, {TPageNo::Kanri, u"消費税の設定"_s}},
+            {u"過去のデータを編集ロック"_s, {TPageNo::Kanri, u"過去のデータを編集ロック"_s}},
+            {u"小数点以下の桁数"_s, {TPageNo::Kanri, u"小数点以下の桁数（外貨）"_s}},
+            {u"その他の変更"_s, {TPageNo::Kanri, u"その他の変更"_s}},
+            {u"家計簿のリストを編集する"_s, {TPageNo::Kanri, u"家計簿のリストを編集する"_s}},
+            {u"月額設定"_s, {TPageNo::Reserve, u"月額設定"_s, &TestBoxSweep::savedCard}},
+        };
+    }
+
+    static QList<QPair<QString, TPageNo>> pages()
+    {
+        return {
+            {u"収入"_s, TPageNo::Iri},     {u"支出"_s, TPageNo::Deru},      {u"口座"_s, TPageNo::Kouza},
+            {u"予算"_s, TPageNo::Yosan},   {u"通帳"_s, TPageNo::Tutyo},     {u"集計"_s, TPageNo::Syukei},
+            {u"日記"_s, TPageNo::Nikki},   {u"抽出"_s, TPageNo::Tyusyutu}, {u"グラフ"_s, TPageNo::Chart},
+            {u"予約"_s, TPageNo::Reserve}, {u"管理"_s, TPageNo::Kanri},
+        };
+    }
+
+    // A paste from an empty clipboard into every box of a window: nothing
+    // changes and nothing is said. Kept apart from the table above, so that
+    // a box that falls over on it does not take the other inputs' verdicts
+    // with it.
+    void pasteInto(const QString &where, QWidget *box)
+    {
+        QApplication::clipboard()->clear();
+        const QString before = boxText(box);
+        clickInto(box);
+        QTest::keyClick(keyTarget(box), Qt::Key_V, Qt::ControlModifier);
+        if (boxText(box) != before)
+            fault(where, u"an empty paste changed 「%1」 to 「%2」"_s.arg(before, boxText(box)));
+    }
+
+    void report(const char *what)
+    {
+        qInfo("%s: %d boxes swept, %d faults", what, m_boxes, int(m_faults.size()));
+        for (const QString &f : std::as_const(m_faults))
+            qInfo("  %s", qPrintable(f));
+        QVERIFY2(m_faults.isEmpty(), qPrintable(m_faults.join(u'\n')));
+    }
+
+private slots:
+    void init()
+    {
+        m_faults.clear();
+        m_boxes = 0;
+        makeBook();
+        QVERIFY(start());
+    }
+    void cleanup()
+    {
+        ModalForms::clear();
+        dropWorld();
+    }
+
+    void dialogBoxes_data()
+    {
+        QTest::addColumn<int>("row");
+        const auto list = dialogs();
+        for (int i = 0; i < list.size(); ++i)
+            QTest::newRow(qPrintable(list[i].first)) << i;
+    }
+    void dialogBoxes()
+    {
+        QFETCH(int, row);
+        const auto [name, opener] = dialogs().at(row);
+        sweepDialog(name, opener, inputs());
+        report(qPrintable(name));
+    }
+
+    void emptyPasteInDialogs_data() { dialogBoxes_data(); }
+    void emptyPasteInDialogs()
+    {
+        QFETCH(int, row);
+        const auto [name, opener] = dialogs().at(row);
+        if (opener.prepare)
+            (this->*opener.prepare)();
+        const QByteArray before = bookState();
+        WindowCatcher catcher;
+        QVERIFY(withWindow(opener, [&](QWidget *w) {
+            catcher.underTest = w;
+            const QList<QWidget *> boxes = editableBoxes(w);
+            m_boxes += int(boxes.size());
+            for (int i = 0; i < boxes.size(); ++i)
+                pasteInto(name + u' ' + boxName(boxes[i], i), boxes[i]);
+            for (const Shown &s : catcher.shown)
+                fault(name, u"an empty paste was answered: 「%1」"_s.arg(s.text));
+        }));
+        if (bookState() != before)
+            fault(name, u"an empty paste changed the book"_s);
+        report(qPrintable(name));
+    }
+
+    void emptyPasteInPages_data() { pageBoxes_data(); }
+    void emptyPasteInPages()
+    {
+        QFETCH(int, row);
+        const auto [name, pageNo] = pages().at(row);
+        QWidget *page = pageOf(pageNo);
+        QVERIFY(page);
+        const QByteArray before = bookState();
+        WindowCatcher catcher;
+        catcher.underTest = window.get();
+        const QList<QWidget *> boxes = editableBoxes(page);
+        m_boxes += int(boxes.size());
+        for (int i = 0; i < boxes.size(); ++i)
+            pasteInto(name + u' ' + boxName(boxes[i], i), boxes[i]);
+        for (const Shown &s : catcher.shown)
+            fault(name, u"an empty paste was answered: 「%1」"_s.arg(s.text));
+        if (bookState() != before)
+            fault(name, u"an empty paste changed the book"_s);
+        report(qPrintable(name));
+    }
+
+    void pageBoxes_data()
+    {
+        QTest::addColumn<int>("row");
+        const auto list = pages();
+        for (int i = 0; i < list.size(); ++i)
+            QTest::newRow(qPrintable(list[i].first)) << i;
+    }
+    void pageBoxes()
+    {
+        QFETCH(int, row);
+        const auto [name, pageNo] = pages().at(row);
+        sweepPage(name, pageNo, inputs());
+        report(qPrintable(name));
+    }
+};
+
+QTEST_MAIN(TestBoxSweep)
+#include "tst_boxsweep.moc"
