@@ -67,7 +67,20 @@ class TestBoxSweep : public QObject, private ReservePageDriver
         TPageNo page;
         QString button;
         void (TestBoxSweep::*prepare)() = nullptr;
+        // The dialog's own page chosen from its list of pages, when not the first.
+        int innerPage = 0;
     };
+
+    // The inner page of a dialog that lists them in its first combo box.
+    static void showInnerPage(QWidget *w, int page)
+    {
+        if (page == 0)
+            return;
+        if (auto *pages = w->findChild<QComboBox *>()) {
+            pages->setCurrentIndex(page);
+            emit pages->activated(page);
+        }
+    }
 
     // A saved card on the 予約 page, for its 月額設定.
     void savedCard()
@@ -81,6 +94,8 @@ class TestBoxSweep : public QObject, private ReservePageDriver
 
     QStringList m_faults;
     int m_boxes = 0;
+    // The last window opened would not close, even after Escape.
+    bool stuck = false;
 
     // The book as its tables and the settings files beside it hold it.
     QByteArray bookState()
@@ -154,6 +169,8 @@ class TestBoxSweep : public QObject, private ReservePageDriver
             return nullptr;
         QWidget *frame = window->frameOf(page);
         (void)QTest::qWaitFor([frame] { return frame && frame->isVisible(); }, 2000);
+        // The page sets its buttons when the program next waits.
+        QTest::qWait(10);
         return frame;
     }
 
@@ -171,17 +188,30 @@ class TestBoxSweep : public QObject, private ReservePageDriver
     {
         QWidget *page = pageOf(opener.page);
         QAbstractButton *button = page ? buttonOf(page, opener.button) : nullptr;
-        if (!button)
+        if (!button || !QTest::qWaitFor([button] { return button->isEnabled(); }, 2000))
             return false;
         bool ran = false;
+        stuck = false;
         ModalForms::clear();
         ModalForms::push([](QDialog &d) { return d.exec(); });
-        QPointer<QTimer> watch = onNextModal([&ran, act](QWidget *w) {
+        const int innerPage = opener.innerPage;
+        QPointer<QTimer> watch = onNextModal([this, &ran, act, innerPage](QWidget *w) {
             ran = true;
+            showInnerPage(w, innerPage);
             act(w);
-            if (w->isVisible())
-                if (auto *d = qobject_cast<QDialog *>(w))
+            // Closed as a user closes it, giving up what it still refuses;
+            // one that stays open over that is put away, and said.
+            auto *d = qobject_cast<QDialog *>(w);
+            for (int tries = 0; d && d->isVisible() && tries < 2; ++tries) {
+                if (QWidget *f = QApplication::focusWidget(); f && d->isAncestorOf(f))
+                    QTest::keyClick(f, Qt::Key_Escape);
+                if (d->isVisible())
                     d->reject();
+            }
+            if (d && d->isVisible()) {
+                stuck = true;
+                d->hide();
+            }
         });
         QTest::mouseClick(button, Qt::LeftButton);
         (void)QTest::qWaitFor([&ran] { return ran; }, 3000);
@@ -194,16 +224,25 @@ class TestBoxSweep : public QObject, private ReservePageDriver
 
     // Types one input into a box and leaves it; inDialog closes the window
     // the way the row says (its OK, 保存 or 閉じる after Enter).
-    void drive(QWidget *window, QWidget *box, const Input &input, bool inDialog)
+    void drive(QWidget *window, QWidget *box, const Input &input, bool inDialog, const WindowCatcher &catcher)
     {
         const QString text = input.text.isEmpty() ? takenValue(box) : input.text;
         clickInto(box);
-        typeInto(box, text);
+        typeKeys(box, text);
+        // What a box says about the typing comes before the next key.
+        QTest::qWait(20);
         QPointer<QWidget> w = window;
         switch (input.leave) {
         case Leave::Enter:
             if (QWidget *f = QApplication::focusWidget())
                 QTest::keyClick(f, Qt::Key_Return);
+            QTest::qWait(20);
+            // Refused: the user gives the typing up before the window closes.
+            if (!catcher.refusals().isEmpty()) {
+                if (QWidget *f = QApplication::focusWidget())
+                    QTest::keyClick(f, Qt::Key_Escape);
+                break;
+            }
             if (inDialog && w && w->isVisible()) {
                 for (const QString &caption : {u"OK"_s, u"保存"_s, u"閉じる"_s})
                     if (QAbstractButton *b = buttonOf(w, caption); b && b->isEnabled() && w->isVisible())
@@ -245,7 +284,9 @@ class TestBoxSweep : public QObject, private ReservePageDriver
         qInfo("%s: %d boxes", qPrintable(name), int(signature.size()));
         for (int i = 0; i < signature.size(); ++i) {
             for (const Input &input : rows) {
-                const QString where = u"%1 %2, %3"_s.arg(name, signature[i], QString::fromLatin1(input.name));
+                const QString where = u"%1 %2, %3"_s.arg(name, signature[i], QString::fromUtf8(input.name));
+                if (qEnvironmentVariableIsSet("POMU_SWEEP_TRACE"))
+                    qInfo("%s", qPrintable(where));
                 const QByteArray before = bookState();
                 QString typed, shownBefore;
                 WindowCatcher catcher;
@@ -256,12 +297,14 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                         return;
                     shownBefore = boxText(boxes[i]);
                     typed = input.text.isEmpty() ? takenValue(boxes[i]) : input.text;
-                    drive(w, boxes[i], input, true);
+                    drive(w, boxes[i], input, true, catcher);
                 });
                 if (!opened || typed.isEmpty()) {
                     fault(where, u"the box was not there to type into"_s);
                     continue;
                 }
+                if (stuck)
+                    fault(where, u"the window would not close, even after Escape"_s);
                 const QList<Shown> shown = catcher.shown;
                 const bool stored = bookState() != before;
                 QString readBack;
@@ -297,7 +340,7 @@ class TestBoxSweep : public QObject, private ReservePageDriver
             for (const Input &input : rows) {
                 if (input.leave == Leave::Cross)
                     continue; // the page's window is the program's: its × ends the program
-                const QString where = u"%1 %2, %3"_s.arg(name, signature[i], QString::fromLatin1(input.name));
+                const QString where = u"%1 %2, %3"_s.arg(name, signature[i], QString::fromUtf8(input.name));
                 page = pageOf(pageNo);
                 const QList<QWidget *> boxes = editableBoxes(page);
                 if (i >= boxes.size() || boxName(boxes[i], i) != signature[i]) {
@@ -309,7 +352,7 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                 const QByteArray before = bookState();
                 WindowCatcher catcher;
                 catcher.underTest = window.get();
-                drive(window.get(), box, input, false);
+                drive(window.get(), box, input, false, catcher);
                 QApplication::processEvents();
                 // Leaving the box for another page is what makes a page take it.
                 if (input.leave == Leave::Enter && box && box->hasFocus())
@@ -323,7 +366,9 @@ class TestBoxSweep : public QObject, private ReservePageDriver
     static QList<QPair<QString, Opener>> dialogs()
     {
         return {
-            {u"費目・口座の設定"_s, {TPageNo::Kanri, u"費目・口座の設定"_s}},
+            {u"費目・口座の設定 収入"_s, {TPageNo::Kanri, u"費目・口座の設定"_s}},
+            {u"費目・口座の設定 支出"_s, {TPageNo::Kanri, u"費目・口座の設定"_s, nullptr, 1}},
+            {u"費目・口座の設定 口座"_s, {TPageNo::Kanri, u"費目・口座の設定"_s, nullptr, 2}},
             {u"カレンダー設定"_s, {TPageNo::Kanri, u"カレンダー設定"_s}},
             {u"年度の締め月の設定"_s, {TPageNo::Kanri, u"年度の締め月の設定"_s}},
             {u"消費税の設定"_s, {TPageNo::Kanri, u"消費税の設定"_s}},

@@ -108,7 +108,7 @@ inline void clickInto(QWidget *box)
 
 // Types text: plain keys for what a keyboard gives, the input method's
 // committed string for the rest (kana, kanji, full-width digits).
-inline void typeInto(QWidget *box, const QString &text)
+inline void typeKeys(QWidget *box, const QString &text)
 {
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : keyTarget(box);
     QString ascii;
@@ -227,25 +227,37 @@ private:
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal || modal == underTest)
             return;
+        // The first window to come up is the one under test, when none was named.
+        if (!underTest && !qobject_cast<QMessageBox *>(modal)) {
+            underTest = modal;
+            return;
+        }
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            if (m_last == box)
+            if (m_last == box) {
+                // A box that let the key go by is answered with its default button.
+                if (++m_polls > 40 && box->defaultButton())
+                    box->defaultButton()->click();
                 return;
+            }
             m_last = box;
+            m_polls = 0;
             const bool question = box->icon() == QMessageBox::Question;
             shown << Shown{question ? QStringLiteral("question") : QStringLiteral("message"), box->windowTitle(),
                            box->text()};
             QTest::keyClick(box, Qt::Key_Return);
             return;
         }
-        if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && m_last != dialog) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+            if (m_last != dialog)
+                shown << Shown{QStringLiteral("dialog"), dialog->windowTitle(), QString()};
             m_last = dialog;
-            shown << Shown{QStringLiteral("dialog"), dialog->windowTitle(), QString()};
             dialog->reject();
         }
     }
 
     QTimer m_timer;
     QPointer<QWidget> m_last;
+    int m_polls = 0;
 };
 
 } // namespace BoxSweep
