@@ -186,8 +186,9 @@ private slots:
         grid->setFocus();
         grid->setCurrentIndex(name);
         grid->edit(name);
-        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(name));
         QVERIFY(editor);
+        editor->setFocus();
         editor->selectAll();
         const QString twenty = u"𠮷"_s + QString(19, u'祝');
         DialogQueue dialogs;
@@ -196,9 +197,10 @@ private slots:
         editor->insert(u"日"_s);
         QTRY_COMPARE(dialogs.pending(), 0);
         QCOMPARE(editor->text(), twenty);
+        // 登録 clicked while the cell still has the focus.
         editor->setFocus();
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(form.DateListModel->index(0, 2).data().toString(), twenty);
+        QTest::mouseClick(form.BtnPost, Qt::LeftButton);
+        QTRY_COMPARE(form.DateListModel->index(0, 2).data().toString(), twenty);
         form.Save();
         QCOMPARE(db().scalar(u"SELECT NAME FROM DateList WHERE DATANO = 1"_s).toString(), twenty);
         QVERIFY(dialogs.done());
