@@ -163,6 +163,16 @@ class TestBoxSweep : public QObject, private ReservePageDriver
             fault(where, u"typed 「%1」, kept 「%2」 without a word"_s.arg(typed, readBack));
     }
 
+    // The boxes that choose what a window shows (a year to show) rather than
+    // store a value: read where they are once Enter took them.
+    static bool readInPlace(const QString &window, const QString &box)
+    {
+        static const QList<QPair<QString, QString>> boxes = {
+            {u"カレンダー設定"_s, u"#0 QComboBox"_s},
+        };
+        return boxes.contains({window, box});
+    }
+
     QWidget *pageOf(TPageNo page)
     {
         if (!window->SelectPage(page))
@@ -197,6 +207,8 @@ class TestBoxSweep : public QObject, private ReservePageDriver
         const int innerPage = opener.innerPage;
         QPointer<QTimer> watch = onNextModal([this, &ran, act, innerPage](QWidget *w) {
             ran = true;
+            QApplication::setActiveWindow(w);
+            (void)QTest::qWaitForWindowActive(w);
             showInnerPage(w, innerPage);
             act(w);
             // Closed as a user closes it, giving up what it still refuses;
@@ -224,7 +236,8 @@ class TestBoxSweep : public QObject, private ReservePageDriver
 
     // Types one input into a box and leaves it; inDialog closes the window
     // the way the row says (its OK, 保存 or 閉じる after Enter).
-    void drive(QWidget *window, QWidget *box, const Input &input, bool inDialog, const WindowCatcher &catcher)
+    void drive(QWidget *window, QWidget *box, const Input &input, bool inDialog, const WindowCatcher &catcher,
+               const std::function<void()> &entered = {})
     {
         const QString text = input.text.isEmpty() ? takenValue(box) : input.text;
         clickInto(box);
@@ -237,6 +250,8 @@ class TestBoxSweep : public QObject, private ReservePageDriver
             if (QWidget *f = QApplication::focusWidget())
                 QTest::keyClick(f, Qt::Key_Return);
             QTest::qWait(20);
+            if (entered)
+                entered();
             // Refused: the user gives the typing up before the window closes.
             if (!catcher.refusals().isEmpty()) {
                 if (QWidget *f = QApplication::focusWidget())
@@ -288,7 +303,8 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                 if (qEnvironmentVariableIsSet("POMU_SWEEP_TRACE"))
                     qInfo("%s", qPrintable(where));
                 const QByteArray before = bookState();
-                QString typed, shownBefore;
+                QString typed, shownBefore, shownAfter;
+                bool cancels = false;
                 WindowCatcher catcher;
                 const bool opened = withWindow(opener, [&](QWidget *w) {
                     catcher.underTest = w;
@@ -297,7 +313,12 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                         return;
                     shownBefore = boxText(boxes[i]);
                     typed = input.text.isEmpty() ? takenValue(boxes[i]) : input.text;
-                    drive(w, boxes[i], input, true, catcher);
+                    cancels = buttonOf(w, u"キャンセル"_s);
+                    QPointer<QWidget> box = boxes[i];
+                    drive(w, boxes[i], input, true, catcher, [&] {
+                        if (box)
+                            shownAfter = boxText(box);
+                    });
                 });
                 if (!opened || typed.isEmpty()) {
                     fault(where, u"the box was not there to type into"_s);
@@ -317,7 +338,13 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                             readBack = boxText(boxes[i]);
                     });
                 }
-                judge(where, typed, shown, stored, readBack, input.leave == Leave::TabEscape);
+                // A box that moves the window rather than storing shows what
+                // it took where it is.
+                if (readInPlace(name, signature[i]))
+                    readBack = shownAfter;
+                // The × of a window with キャンセル is キャンセル.
+                const bool givenUp = input.leave == Leave::TabEscape || (input.leave == Leave::Cross && cancels);
+                judge(where, typed, shown, stored, readBack, givenUp);
                 if (input.leave == Leave::TabEscape && !sameValue(shownBefore, readBack))
                     fault(where, u"given up with Escape, but shows 「%1」 again"_s.arg(readBack));
             }
@@ -398,7 +425,9 @@ class TestBoxSweep : public QObject, private ReservePageDriver
     {
         QApplication::clipboard()->clear();
         const QString before = boxText(box);
-        clickInto(box);
+        QTest::mouseClick(keyTarget(box), Qt::LeftButton, {}, QPoint(4, keyTarget(box)->height() / 2));
+        keyTarget(box)->setFocus();
+        QTest::keyClick(keyTarget(box), Qt::Key_End);
         QTest::keyClick(keyTarget(box), Qt::Key_V, Qt::ControlModifier);
         if (boxText(box) != before)
             fault(where, u"an empty paste changed 「%1」 to 「%2」"_s.arg(before, boxText(box)));
@@ -441,6 +470,22 @@ private slots:
         report(qPrintable(name));
     }
 
+    void pageBoxes_data()
+    {
+        QTest::addColumn<int>("row");
+        const auto list = pages();
+        for (int i = 0; i < list.size(); ++i)
+            QTest::newRow(qPrintable(list[i].first)) << i;
+    }
+    void pageBoxes()
+    {
+        QFETCH(int, row);
+        const auto [name, pageNo] = pages().at(row);
+        sweepPage(name, pageNo, inputs());
+        report(qPrintable(name));
+    }
+
+    // Last: a box that falls over on an empty paste ends the run here.
     void emptyPasteInDialogs_data() { dialogBoxes_data(); }
     void emptyPasteInDialogs()
     {
@@ -482,21 +527,6 @@ private slots:
             fault(name, u"an empty paste was answered: 「%1」"_s.arg(s.text));
         if (bookState() != before)
             fault(name, u"an empty paste changed the book"_s);
-        report(qPrintable(name));
-    }
-
-    void pageBoxes_data()
-    {
-        QTest::addColumn<int>("row");
-        const auto list = pages();
-        for (int i = 0; i < list.size(); ++i)
-            QTest::newRow(qPrintable(list[i].first)) << i;
-    }
-    void pageBoxes()
-    {
-        QFETCH(int, row);
-        const auto [name, pageNo] = pages().at(row);
-        sweepPage(name, pageNo, inputs());
         report(qPrintable(name));
     }
 };

@@ -174,6 +174,9 @@ inline bool sameValue(const QString &typed, const QString &shown)
         QString t = s.normalized(QString::NormalizationForm_KC).trimmed();
         t.remove(u',');
         t.remove(u' ');
+        // The unit a number box writes after the number.
+        if (t.endsWith(u'%') || t.endsWith(u'円'))
+            t.chop(1);
         return t;
     };
     const QString a = plain(typed), b = plain(shown);
@@ -245,6 +248,9 @@ private:
             shown << Shown{question ? QStringLiteral("question") : QStringLiteral("message"), box->windowTitle(),
                            box->text()};
             QTest::keyClick(box, Qt::Key_Return);
+            // The window under it is active again, as a window manager makes it.
+            if (underTest)
+                QApplication::setActiveWindow(underTest->window());
             return;
         }
         if (auto *dialog = qobject_cast<QDialog *>(modal)) {
