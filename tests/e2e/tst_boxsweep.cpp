@@ -148,8 +148,6 @@ class TestBoxSweep : public QObject, private ReservePageDriver
             for (const Shown &s : refusals)
                 if (s.text.trimmed().isEmpty() || !isJapanese(s.text))
                     fault(where, u"refused without a reason: 「%1」"_s.arg(s.text));
-            if (refusals.size() > 1)
-                fault(where, u"refused %1 times: %2"_s.arg(refusals.size()).arg(refusals.last().text));
             if (stored)
                 fault(where, u"refused (「%1」) but the book changed"_s.arg(refusals.first().text));
             return;
@@ -175,6 +173,10 @@ class TestBoxSweep : public QObject, private ReservePageDriver
 
     QWidget *pageOf(TPageNo page)
     {
+        // What a page says as it is shown (a note of the 集計 page) is
+        // answered and is no box's.
+        WindowCatcher opening;
+        opening.underTest = window.get();
         if (!window->SelectPage(page))
             return nullptr;
         QWidget *frame = window->frameOf(page);

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
@@ -202,6 +203,42 @@ private slots:
         QVERIFY(!openAtEnd);
         QCOMPARE(page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency(), before);
         QVERIFY(page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency() != Currency::fromInt(900));
+    }
+
+    // A month's amount typed with the input method's full-width digits is
+    // that number; a letter or a slash is refused with the reason as it is
+    // typed, and the box keeps what it had.
+    void monthlyAmountTyping()
+    {
+        TFrameReserve *page = openPage();
+        QVERIFY(page);
+        fillCard(page, u"電気代"_s, u"1000"_s, 10);
+        QVERIFY(page->SaveCard());
+        QStringList shown;
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"１月の金額には数字を入力してください。"_s);
+        ModalForms::push([&](QDialog &d) {
+            auto &form = dynamic_cast<TFormReseveMonthly &>(d);
+            form.show();
+            QApplication::setActiveWindow(&form);
+            (void)QTest::qWaitForWindowActive(&form);
+            QLineEdit *january = form.DBEdits[0];
+            QTest::mouseClick(january, Qt::LeftButton);
+            january->selectAll();
+            QInputMethodEvent commit;
+            commit.setCommitString(u"１２３"_s);
+            QApplication::sendEvent(january, &commit);
+            shown << january->text();
+            QTest::keyClicks(january, u"/"_s);
+            (void)QTest::qWaitFor([&dialogs] { return dialogs.pending() == 0; }, 2000);
+            shown << january->text();
+            form.SpBtnlClose->click();
+            return form.result();
+        });
+        page->CardEditor->ClrBtnMonthGaku->click();
+        QVERIFY(dialogs.done());
+        QCOMPARE(shown, (QStringList{u"123"_s, u"123"_s}));
+        QCOMPARE(page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency(), Currency::fromInt(123));
     }
 
     // An edited line is saved, not dropped, when the card is cancelled or the
