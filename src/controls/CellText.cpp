@@ -48,20 +48,7 @@ public:
         // it is taken.
         if (OneLineRefusal(input, 0).isEmpty() && NameLength(input) < NameLength(m_before))
             return Acceptable;
-        // Only what the user typed or pasted is told; a text the program puts
-        // into a box it does not have the focus of is its own.
-        if (m_edit && m_edit->hasFocus()) {
-            QPointer<QLineEdit> edit = m_edit;
-            auto tell = m_tell;
-            QTimer::singleShot(0, qApp, [edit, tell, why] {
-                if (tell)
-                    tell(why);
-                else
-                    MessageDlg(why, MsgDlgType::Error, mbOK);
-                if (edit && edit->isVisible())
-                    edit->setFocus();
-            });
-        }
+        TellTypingRefused(m_edit, why, m_tell);
         return Invalid;
     }
 
@@ -73,6 +60,23 @@ private:
 };
 
 } // namespace
+
+void TellTypingRefused(QLineEdit *edit, const QString &why, std::function<void(const QString &why)> tell)
+{
+    // Only what the user typed or pasted is told; a text the program puts
+    // into a box it does not have the focus of is its own.
+    if (!edit || !edit->hasFocus())
+        return;
+    QPointer<QLineEdit> box = edit;
+    QTimer::singleShot(0, qApp, [box, tell = std::move(tell), why] {
+        if (tell)
+            tell(why);
+        else
+            MessageDlg(why, MsgDlgType::Error, mbOK);
+        if (box && box->isVisible())
+            box->setFocus();
+    });
+}
 
 QString OneLineRefusal(const QString &text, int maxLength)
 {

@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include "controls/CellText.h"
 #include "controls/EscapeDropsTyping.h"
 #include "controls/ShapeBtn.h"
 #include "platform/db/Currency.h"
@@ -39,15 +39,7 @@ public:
         static const QRegularExpression form(u"^-?[0-9,]{0,15}$"_s);
         if (form.match(input).hasMatch())
             return Acceptable;
-        if (m_edit && m_edit->hasFocus()) {
-            QPointer<QLineEdit> edit = m_edit;
-            const QString why = u"%1の金額には数字を入力してください。"_s.arg(m_month);
-            QTimer::singleShot(0, edit, [edit, why] {
-                MessageDlg(why, MsgDlgType::Error, mbOK);
-                if (edit && edit->isVisible())
-                    edit->setFocus();
-            });
-        }
+        TellTypingRefused(m_edit, u"%1の金額には数字を入力してください。"_s.arg(m_month));
         return Invalid;
     }
 

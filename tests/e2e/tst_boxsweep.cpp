@@ -177,8 +177,14 @@ class TestBoxSweep : public QObject, private ReservePageDriver
         // answered and is no box's.
         WindowCatcher opening;
         opening.underTest = window.get();
-        if (!window->SelectPage(page))
+        // A page left over what it cannot take would say so in an error box.
+        try {
+            if (!window->SelectPage(page))
+                return nullptr;
+        } catch (const std::exception &e) {
+            fault(u"page %1"_s.arg(PageIndex(page)), u"leaving the page failed: "_s + QString::fromUtf8(e.what()));
             return nullptr;
+        }
         QWidget *frame = window->frameOf(page);
         (void)QTest::qWaitFor([frame] { return frame && frame->isVisible(); }, 2000);
         // The page sets its buttons when the program next waits.
@@ -371,6 +377,8 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                     continue; // the page's window is the program's: its × ends the program
                 const QString where = u"%1 %2, %3"_s.arg(name, signature[i], QString::fromUtf8(input.name));
                 page = pageOf(pageNo);
+                if (!page)
+                    break;
                 const QList<QWidget *> boxes = editableBoxes(page);
                 if (i >= boxes.size() || boxName(boxes[i], i) != signature[i]) {
                     fault(where, u"the box was not there to type into"_s);
@@ -435,6 +443,22 @@ class TestBoxSweep : public QObject, private ReservePageDriver
             fault(where, u"an empty paste changed 「%1」 to 「%2」"_s.arg(before, boxText(box)));
     }
 
+    // An empty paste into every box of root, the window under test answered.
+    void pasteAll(const QString &name, QWidget *root, QWidget *underTest)
+    {
+        const QByteArray before = bookState();
+        WindowCatcher catcher;
+        catcher.underTest = underTest;
+        const QList<QWidget *> boxes = editableBoxes(root);
+        m_boxes += int(boxes.size());
+        for (int i = 0; i < boxes.size(); ++i)
+            pasteInto(name + u' ' + boxName(boxes[i], i), boxes[i]);
+        for (const Shown &s : catcher.shown)
+            fault(name, u"an empty paste was answered: 「%1」"_s.arg(s.text));
+        if (bookState() != before)
+            fault(name, u"an empty paste changed the book"_s);
+    }
+
     void report(const char *what)
     {
         qInfo("%s: %d boxes swept, %d faults", what, m_boxes, int(m_faults.size()));
@@ -495,19 +519,7 @@ private slots:
         const auto [name, opener] = dialogs().at(row);
         if (opener.prepare)
             (this->*opener.prepare)();
-        const QByteArray before = bookState();
-        WindowCatcher catcher;
-        QVERIFY(withWindow(opener, [&](QWidget *w) {
-            catcher.underTest = w;
-            const QList<QWidget *> boxes = editableBoxes(w);
-            m_boxes += int(boxes.size());
-            for (int i = 0; i < boxes.size(); ++i)
-                pasteInto(name + u' ' + boxName(boxes[i], i), boxes[i]);
-            for (const Shown &s : catcher.shown)
-                fault(name, u"an empty paste was answered: 「%1」"_s.arg(s.text));
-        }));
-        if (bookState() != before)
-            fault(name, u"an empty paste changed the book"_s);
+        QVERIFY(withWindow(opener, [&](QWidget *w) { pasteAll(name, w, w); }));
         report(qPrintable(name));
     }
 
@@ -518,17 +530,7 @@ private slots:
         const auto [name, pageNo] = pages().at(row);
         QWidget *page = pageOf(pageNo);
         QVERIFY(page);
-        const QByteArray before = bookState();
-        WindowCatcher catcher;
-        catcher.underTest = window.get();
-        const QList<QWidget *> boxes = editableBoxes(page);
-        m_boxes += int(boxes.size());
-        for (int i = 0; i < boxes.size(); ++i)
-            pasteInto(name + u' ' + boxName(boxes[i], i), boxes[i]);
-        for (const Shown &s : catcher.shown)
-            fault(name, u"an empty paste was answered: 「%1」"_s.arg(s.text));
-        if (bookState() != before)
-            fault(name, u"an empty paste changed the book"_s);
+        pasteAll(name, page, window.get());
         report(qPrintable(name));
     }
 };

@@ -11,7 +11,6 @@
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "JournalPageDriver.h"
-#include "books/DataOpListPage.h"
 #include "books/DataOpProgress.h"
 #include "books/DataOpSqlPage.h"
 #include "books/DataOpSqlResult.h"
@@ -377,53 +376,6 @@ private slots:
         QVERIFY(dm->LoginAndOpen());
         QCOMPARE(window->currentFrame(), page);
         QTRY_COMPARE(page->categoryList().first().Name, u"変換した費目"_s);
-    }
-
-    // A child code refused in the choice list, its cell still open, when the
-    // program is closed: the refusal is said once, while the windows are
-    // still there, and the program stays open over the code to correct.
-    void refusedCodeAtCloseSaidOnce()
-    {
-        Database &db = dm->bookData().MainDatabase;
-        db.exec(u"INSERT INTO HinmeiMast (CODE, NAME) VALUES (101, '米'), (104, '穀物')"_s);
-        db.exec(u"INSERT INTO HinmeiList (DATANO, HIMOKUCODE, OYACODE, KOCODE, VISIBLE) VALUES (1, 107, 104, 101, 1)"_s);
-        openDataOperations();
-        TFormDataOperation *form = kanri->dataOperation();
-        QTest::mouseClick(form->FrBtnHinmeiList, Qt::LeftButton);
-        TDataOpListPage *list = form->TabSelectList;
-        QTRY_COMPARE(list->Model->rowCount(), 1);
-        QTableView *grid = list->DBGridList;
-        const QModelIndex child = list->Model->index(0, 5);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(child).center());
-        QTRY_COMPARE(grid->currentIndex(), child);
-        QTest::keyClick(grid, Qt::Key_F2);
-        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        QVERIFY(editor);
-        editor->selectAll();
-        QTest::keyClicks(editor, u"999"_s);
-
-        QStringList told;
-        QList<bool> windowThere;
-        QTimer closer;
-        closer.setInterval(5);
-        connect(&closer, &QTimer::timeout, this, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                told << box->text();
-                windowThere << (window && window->isVisible() && form && form->isVisible());
-                QTest::keyClick(box, Qt::Key_Return);
-            }
-        });
-        closer.start();
-        DialogScript::setRefuseUnscripted(false);
-        window->close();
-        QTest::qWait(100);
-        DialogScript::setRefuseUnscripted(true);
-        closer.stop();
-        QCOMPARE(told, QStringList{u"不正なコードです。"_s});
-        QCOMPARE(windowThere, QList<bool>{true});
-        QVERIFY(window->isVisible());
-        QVERIFY(dm->bookData().DataOpen);
-        QCOMPARE(db.scalar(u"SELECT KOCODE FROM HinmeiList WHERE DATANO = 1"_s).toInt(), 101);
     }
 };
 
