@@ -478,7 +478,16 @@ private slots:
     void cleanup()
     {
         ModalForms::clear();
+        // The program closed over what the sweep left typed: what the close
+        // throws is the standard error box's in the running program.
+        QString failed;
+        try {
+            window->close();
+        } catch (const std::exception &e) {
+            failed = QString::fromUtf8(e.what());
+        }
         dropWorld();
+        QVERIFY2(failed.isEmpty(), qPrintable(u"closing the program failed: "_s + failed));
     }
 
     void dialogBoxes_data()

@@ -208,12 +208,17 @@ public:
 
     WindowCatcher()
     {
-        DialogScript::setRefuseUnscripted(false);
+        if (depth()++ == 0)
+            DialogScript::setRefuseUnscripted(false);
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
         m_timer.start();
     }
-    ~WindowCatcher() { DialogScript::setRefuseUnscripted(true); }
+    ~WindowCatcher()
+    {
+        if (--depth() == 0)
+            DialogScript::setRefuseUnscripted(true);
+    }
 
     QList<Shown> refusals() const
     {
@@ -225,6 +230,13 @@ public:
     }
 
 private:
+    // Catchers live inside one another (a page shown while a box is swept).
+    static int &depth()
+    {
+        static int d = 0;
+        return d;
+    }
+
     void poll()
     {
         QWidget *modal = QApplication::activeModalWidget();
