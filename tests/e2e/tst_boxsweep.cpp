@@ -481,6 +481,9 @@ private slots:
         // The program closed over what the sweep left typed: what the close
         // throws is the standard error box's in the running program.
         QString failed;
+        // What the close asks (終了を強行しますか？ over an unsaved card) is answered.
+        WindowCatcher closing;
+        closing.underTest = window.get();
         try {
             window->close();
         } catch (const std::exception &e) {
