@@ -83,14 +83,7 @@ class TestBoxSweep : public QObject, private ReservePageDriver
     }
 
     // A saved card on the 予約 page, for its 月額設定.
-    void savedCard()
-    {
-        TFrameReserve *page = openPage();
-        QVERIFY(page);
-        fillCard(page, u"電気代"_s, u"1000"_s, 10);
-        QVERIFY(page->SaveCard());
-        QVERIFY(page->LinePanel->SaveLines());
-    }
+    void savedCard() { QVERIFY(openSavedCard(u"電気代"_s, u"1000"_s, 10)); }
 
     QStringList m_faults;
     int m_boxes = 0;

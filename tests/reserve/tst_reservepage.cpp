@@ -170,11 +170,8 @@ private slots:
     // it with the card's amounts as they were.
     void monthlyEscapeGivesUpTheTyping()
     {
-        TFrameReserve *page = openPage();
+        TFrameReserve *page = openSavedCard(u"電気代"_s, u"1000"_s, 10);
         QVERIFY(page);
-        fillCard(page, u"電気代"_s, u"1000"_s, 10);
-        QVERIFY(page->SaveCard());
-        QVERIFY(page->LinePanel->SaveLines());
         const Currency before = page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency();
         QStringList shownAfterEscape;
         bool openAfterEscape = false, openAtEnd = true;
@@ -210,10 +207,8 @@ private slots:
     // typed, and the box keeps what it had.
     void monthlyAmountTyping()
     {
-        TFrameReserve *page = openPage();
+        TFrameReserve *page = openSavedCard(u"電気代"_s, u"1000"_s, 10);
         QVERIFY(page);
-        fillCard(page, u"電気代"_s, u"1000"_s, 10);
-        QVERIFY(page->SaveCard());
         QStringList shown;
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"１月の金額には数字を入力してください。"_s);
