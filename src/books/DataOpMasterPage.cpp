@@ -22,6 +22,7 @@
 #include "controls/PickListDelegate.h"
 #include "engine/DatMod.h"
 #include "engine/MasterCodes.h"
+#include "engine/NameRules.h"
 #include "engine/RecordNumbers.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
@@ -409,11 +410,12 @@ void TDataOpMasterPage::cellEdited(QStandardItem *item)
     QString refusal;
     Row changed = row;
     if (column == 1) {
-        const int limit = MasterKind == 2 ? 20 : 40;
+        const TNameKind kind =
+            MasterKind == 0 ? TNameKind::Item : MasterKind == 1 ? TNameKind::Shop : TNameKind::Person;
         if (text.isEmpty())
             refusal = KindWord() + u"を入力してください。"_s;
-        else if (text.size() > limit)
-            refusal = KindWord() + u"は %1 文字までです。"_s.arg(limit);
+        else if (NameLength(text) > NameRule(kind).length)
+            refusal = NameTooLongMessage(kind);
         field = u"NAME"_s;
         value = changed.name = text;
     } else if (column == 2 && MasterKind == 0) {

@@ -30,6 +30,7 @@
 #include "books/FormDataOperation.h"
 #include "engine/DatMod.h"
 #include "engine/JournalRules.h"
+#include "engine/NameRules.h"
 #include "engine/TextFile.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
@@ -589,7 +590,7 @@ QVariant typedValue(const QString &typed, QChar type, int size, QString &refusal
         return d.toString(Qt::ISODate);
     }
     default:
-        if (size > 0 && typed.size() > size)
+        if (size > 0 && NameLength(typed) > size)
             refusal = u"%1 文字までです。"_s.arg(size);
         return typed;
     }

@@ -51,10 +51,17 @@ const QString TFrameYosan::SettingsSection = u"FrameYosan"_s;
 namespace {
 
 constexpr int FirstRow = TYosanTables::FirstCategoryRow;
-// A year outside this range is a year still being typed (or a typing slip):
-// the closing-month arithmetic would give no date for it.
-constexpr int MinYear = 1900;
-constexpr int MaxYear = 2100;
+// The years the page shows: those of the book's dates. A year outside them
+// is refused with the range, as a month outside 1 to 12 is; the page would
+// read no budget for it and store none.
+int MinYear()
+{
+    return FirstBookDate().year();
+}
+int MaxYear()
+{
+    return LastBookDate().year();
+}
 
 const QString SaveFailedText = u"予算を保存できませんでした。"_s;
 
@@ -594,7 +601,7 @@ void TFrameYosan::ChangeImaMonth(int year, int month)
 {
     if (month == 0)
         month = Edit_ImaTuki->text().toInt();
-    if (year < MinYear || year > MaxYear || month < 1 || month > 12)
+    if (year < MinYear() || year > MaxYear() || month < 1 || month > 12)
         return;
     if (year == shownYear() && month == shownMonth())
         return;
@@ -614,7 +621,7 @@ void TFrameYosan::ChangeKakoMonth(int year, int month)
 {
     if (month == 0)
         month = Edit_KakoTuki->text().toInt();
-    if (year < MinYear || year > MaxYear || month < 1 || month > 12)
+    if (year < MinYear() || year > MaxYear() || month < 1 || month > 12)
         return;
     if (year == KakoYear && month == KakoMonth)
         return;
@@ -638,11 +645,11 @@ void TFrameYosan::monthEdited(QLineEdit *edit)
     const bool year = edit == Edit_ImaNen || edit == Edit_KakoNen;
     bool ok = false;
     const int value = edit->text().toInt(&ok);
-    if (!ok || (year ? value < MinYear || value > MaxYear : value < 1 || value > 12)) {
+    if (!ok || (year ? value < MinYear() || value > MaxYear() : value < 1 || value > 12)) {
         // Refused: the box shows the month the page is on before it says why
         // (the message takes the focus, and the box is not read again).
         showMonths();
-        MessageDlg(year ? u"年度には%1から%2までの年を入れてください。"_s.arg(MinYear).arg(MaxYear)
+        MessageDlg(year ? u"年度には%1から%2までの年を入れてください。"_s.arg(MinYear()).arg(MaxYear())
                         : u"月には1から12までの数を入れてください。"_s,
                    MsgDlgType::Warning, mbOK);
         return;

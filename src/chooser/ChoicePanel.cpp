@@ -14,6 +14,7 @@
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
+#include "engine/NameRules.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Field.h"
@@ -123,8 +124,8 @@ bool TChoicePanel::AppendChoice()
         return false;
     const int category = m_sel->ListCode;
     // A person's name is shorter than an item's or a shop's.
-    if (m_kind == TSelectorKind::Person && name.size() > kPersonNameLength) {
-        MessageDlg(OneLineRefusal(name, kPersonNameLength), MsgDlgType::Error, mbOK);
+    if (m_kind == TSelectorKind::Person && NameLength(name) > kPersonNameLength) {
+        MessageDlg(NameTooLongMessage(TNameKind::Person), MsgDlgType::Error, mbOK);
         return false;
     }
     if (m_kind != TSelectorKind::Person && category <= 0) {

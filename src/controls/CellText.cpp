@@ -23,8 +23,11 @@ class OneLineValidator : public QValidator
 {
 public:
     OneLineValidator(QLineEdit *edit, int maxLength, std::function<void(const QString &)> tell)
-        : QValidator(edit), m_edit(edit), m_maxLength(maxLength), m_tell(std::move(tell))
+        : QValidator(edit), m_edit(edit), m_maxLength(maxLength), m_tell(std::move(tell)), m_before(edit->text())
     {
+        // The edit asks about a change once it has made it: what it held
+        // before is kept here.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_before = text; });
     }
 
     State validate(QString &input, int &pos) const override
@@ -43,22 +46,9 @@ public:
         // A text the box was given longer than its rule (kept from before
         // the rule) may be shortened a step at a time; the rule holds where
         // it is taken.
-        if (m_edit && OneLineRefusal(input, 0).isEmpty() && input.size() < m_edit->text().size())
+        if (OneLineRefusal(input, 0).isEmpty() && NameLength(input) < NameLength(m_before))
             return Acceptable;
-        // Only what the user typed or pasted is told; a text the program puts
-        // into a box it does not have the focus of is its own.
-        if (m_edit && m_edit->hasFocus()) {
-            QPointer<QLineEdit> edit = m_edit;
-            auto tell = m_tell;
-            QTimer::singleShot(0, qApp, [edit, tell, why] {
-                if (tell)
-                    tell(why);
-                else
-                    MessageDlg(why, MsgDlgType::Error, mbOK);
-                if (edit && edit->isVisible())
-                    edit->setFocus();
-            });
-        }
+        TellTypingRefused(m_edit, why, m_tell);
         return Invalid;
     }
 
@@ -66,9 +56,27 @@ private:
     QPointer<QLineEdit> m_edit;
     int m_maxLength;
     std::function<void(const QString &)> m_tell;
+    QString m_before;
 };
 
 } // namespace
+
+void TellTypingRefused(QLineEdit *edit, const QString &why, std::function<void(const QString &why)> tell)
+{
+    // Only what the user typed or pasted is told; a text the program puts
+    // into a box it does not have the focus of is its own.
+    if (!edit || !edit->hasFocus())
+        return;
+    QPointer<QLineEdit> box = edit;
+    QTimer::singleShot(0, qApp, [box, tell = std::move(tell), why] {
+        if (tell)
+            tell(why);
+        else
+            MessageDlg(why, MsgDlgType::Error, mbOK);
+        if (box && box->isVisible())
+            box->setFocus();
+    });
+}
 
 QString OneLineRefusal(const QString &text, int maxLength)
 {

@@ -24,6 +24,12 @@ QString OneLineRefusal(const QString &text, int maxLength);
 // (a name kept from before its rule) may be shortened.
 void KeepOneLine(QLineEdit *edit, int maxLength = 0, std::function<void(const QString &why)> tell = {});
 
+// Tells why what was typed into edit was not taken, once the edit has put its
+// text back (never from inside the edit's own change), and only when the
+// user typed it (the edit has the focus); the focus stays in the edit. `tell`
+// shows it (a message dialog when empty).
+void TellTypingRefused(QLineEdit *edit, const QString &why, std::function<void(const QString &why)> tell = {});
+
 // The text an amount cell shows: the whole amount when it fits in width
 // pixels (advance measures a text), otherwise a run of '#' that fits, so a
 // cell never shows the tail of a number as if it were the number.

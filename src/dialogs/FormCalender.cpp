@@ -18,10 +18,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "controls/CellText.h"
 #include "engine/HimokuCache.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
-#include "engine/HimokuCache.h"
+#include "engine/NameRules.h"
 #include "engine/RecordNumbers.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
@@ -47,9 +48,15 @@ const QString kRulesNote = u"よろしかったら保存してください。"_s
 const QString kDayDefCaption = u"休日の定義"_s;
 const QString kBackCaption = u"戻る"_s;
 
-// Column widths of the two tables (A n fields).
-constexpr int kNameLength = 20;
+// How long a day's note may be, in characters as a name is counted.
 constexpr int kCommentLength = 40;
+
+// Whether a typed name or note fits its rule; one that does not is refused
+// where it is typed (the cell's editor says why), never cut.
+bool fits(const QString &text, int length)
+{
+    return NameLength(text) <= length;
+}
 
 // Short weekday name of the rules' weekday number (1 Sunday .. 7 Saturday).
 QString yobiName(int yobi)
@@ -307,9 +314,9 @@ protected:
             row.RecDate = d;
             break;
         }
-        case 2: row.Name = text.left(kNameLength); break;
+        case 2: if (!fits(text, kHolidayNameLength)) return false; row.Name = text; break;
         case 3: row.Type = parseDayKind(text); break;
-        case 4: row.Comment = text.left(kCommentLength); break;
+        case 4: if (!fits(text, kCommentLength)) return false; row.Comment = text; break;
         default: return false;
         }
         row.Changed = true;
@@ -351,7 +358,7 @@ protected:
     {
         TDayRule &r = row.Rule;
         switch (column) {
-        case 0: r.Name = text.left(kNameLength); break;
+        case 0: if (!fits(text, kHolidayNameLength)) return false; r.Name = text; break;
         case 1: if (!parseAny(text, 1, 9999, r.AYear)) return false; break;
         case 2: if (!parseAny(text, 1, 12, r.AMonth)) return false; break;
         case 3: if (!parseAny(text, 1, 31, r.ADay)) return false; break;
@@ -383,11 +390,17 @@ class PickListDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QHash<int, QStringList> pickLists;
+    // The columns of names and notes and how many characters each may hold.
+    QHash<int, int> textLengths;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (!pickLists.contains(index.column()))
-            return QStyledItemDelegate::createEditor(parent, option, index);
+        if (!pickLists.contains(index.column())) {
+            QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+            if (auto *line = qobject_cast<QLineEdit *>(editor); line && textLengths.contains(index.column()))
+                KeepOneLine(line, textLengths.value(index.column()));
+            return editor;
+        }
         auto *box = new QComboBox(parent);
         box->setEditable(true);
         box->addItems(pickLists.value(index.column()));
@@ -477,6 +490,7 @@ void TFormCalender::buildUi()
     const int thisYear = QDate::currentDate().year();
     auto *dayPicks = new PickListDelegate(this);
     dayPicks->pickLists.insert(3, dayKindNames());
+    dayPicks->textLengths = {{2, kHolidayNameLength}, {4, kCommentLength}};
     MyDBGridDateList->setItemDelegate(dayPicks);
     auto *rulePicks = new PickListDelegate(this);
     QStringList years{u"-"_s}, months{u"-"_s}, days{u"-"_s}, weeks{u"-"_s}, yobis{u"-"_s};
@@ -491,6 +505,7 @@ void TFormCalender::buildUi()
     for (int y = 1; y <= 7; ++y)
         yobis << yobiName(y);
     rulePicks->pickLists = {{1, years}, {2, months}, {3, days}, {4, weeks}, {5, yobis}, {6, dayKindNames()}};
+    rulePicks->textLengths = {{0, kHolidayNameLength}};
     MyDBGridDayMast->setItemDelegate(rulePicks);
 
     Label1 = new QLabel(kDaysNote, this);

@@ -260,9 +260,15 @@ void TFormHimokuSettei::buildUi()
             CmbBoxTitleChange();
     });
     connect(SpBtnlClose, &QAbstractButton::clicked, this, &QDialog::close);
-    // Escape gives up what is being typed into a box first (the dialog keeps
-    // what its boxes hold when it closes); only the next one closes it.
-    EscapeDropsTyping(this);
+    // Escape gives up every edit of the shown row not yet saved first (what
+    // is being typed and what was taken from a box already left), as 取消
+    // does; only the next one closes the dialog, which keeps the rest.
+    EscapeDropsTyping(this, [this] {
+        if (m_current < 0 || !shownRowEdited())
+            return false;
+        DataSetCancel1Execute();
+        return true;
+    });
     connect(FrBtnNendo, &QAbstractButton::clicked, this, [this] {
         if (!m_book.isOpen())
             return;
@@ -1080,6 +1086,19 @@ void TFormHimokuSettei::DataSetDelete1Execute()
     const QList<int> shown = m_rows.shown();
     if (!shown.isEmpty())
         setCurrentRow(shown.at(qBound(0, line, int(shown.size()) - 1)));
+}
+
+bool TFormHimokuSettei::shownRowEdited() const
+{
+    if (m_current < 0)
+        return false;
+    if (m_rows.rows().at(m_current).v != m_snapshot.v)
+        return true;
+    // A box the program fills is no longer marked as modified.
+    for (const QLineEdit *box : {DBEditHimokuName, DBEditHimokuMemo, DBEditKouzaName, DBEditKouzaMemo, DBEditSyokizan})
+        if (box && box->isModified())
+            return true;
+    return false;
 }
 
 void TFormHimokuSettei::DataSetCancel1Execute()

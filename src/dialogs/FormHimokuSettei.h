@@ -55,6 +55,8 @@ public:
     void DataSetInsert1Execute();
     void DataSetDelete1Execute();
     void DataSetCancel1Execute();       // the current row back as it was when chosen
+    // Whether the shown row holds an edit since it was chosen (taken or still typed).
+    bool shownRowEdited() const;
     void DataSetCancelUpdates1Execute(); // every pending change dropped
     // What is still being typed is taken into the row first (the list
     // view's open cell, the amount, the memo, the name); false when a text

@@ -73,6 +73,9 @@ const QList<TNameRule> &NameRules()
         {TNameKind::Shop, u"ShopMast", u"店名", kShopNameLength},
         {TNameKind::Person, u"Person", u"使用者名", kPersonNameLength},
         {TNameKind::Card, u"ReserveList", u"予約カード名", kCardNameLength},
+        // A day's name is kept with the day and with the rule that makes it.
+        {TNameKind::Holiday, u"DateList", u"休日の名称", kHolidayNameLength},
+        {TNameKind::Holiday, u"DateMast", u"休日の名称", kHolidayNameLength},
     };
     return rules;
 }
@@ -145,7 +148,8 @@ QStringList NameTableRuleMessages()
 {
     QStringList messages;
     for (const TNameRule &rule : NameRules())
-        messages << NameTooLongMessage(rule.kind);
+        if (!messages.contains(NameTooLongMessage(rule.kind)))
+            messages << NameTooLongMessage(rule.kind);
     for (const TCodeRule &rule : codeRules())
         messages << codeMessage(rule);
     return messages;

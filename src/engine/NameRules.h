@@ -14,13 +14,14 @@
 // that stores a longer name is refused by the book itself (below). A name a
 // book already holds stays as it is, however long, until it is changed.
 
-enum class TNameKind { Category, Item, Shop, Person, Card };
+enum class TNameKind { Category, Item, Shop, Person, Card, Holiday };
 
 inline constexpr int kCategoryNameLength = 20; // Himoku.NAME: categories and accounts
 inline constexpr int kItemNameLength = 40;     // HinmeiMast.NAME
 inline constexpr int kShopNameLength = 40;     // ShopMast.NAME
 inline constexpr int kPersonNameLength = 20;   // Person.NAME
 inline constexpr int kCardNameLength = 16;     // ReserveList.NAME: a scheduled card
+inline constexpr int kHolidayNameLength = 20;  // DateList.NAME and DateMast.NAME: a day of the calendar
 // Not a name, but typed beside one: a category's note (Himoku.MEMO). An
 // imported category keeps its whole name there, however long.
 inline constexpr int kCategoryMemoLength = 40;
@@ -48,7 +49,7 @@ QString NameTooLongMessage(TNameKind kind);
 QString CutNamesList(TNameKind kind, const QStringList &wholeNames);
 
 // The rules the book holds in itself for the tables of names (categories,
-// items, shops, persons, scheduled cards): a name within its kind's length
+// items, shops, persons, scheduled cards, the calendar's days and its rules): a name within its kind's length
 // and a code within what the program numbers and holds (a category's from 1
 // to 32767, the others' from 0 to 2147483647; 0 is the "none" row of the
 // items, shops and persons). Only what a write changes is looked at. The

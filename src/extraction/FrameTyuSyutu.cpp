@@ -295,8 +295,10 @@ void TFrameTyuSyutu::buildUi()
     FrBtnEdit->setEnabled(false);
 
     // Every change of a condition rebuilds the SQL; nothing runs before 抽出開始.
+    // A date box left as the program closes (the book already closed) has
+    // nothing to build against.
     auto rebuild = [this] {
-        if (!m_building)
+        if (!m_building && m_context.book.isOpen())
             BuildSql(false);
     };
     for (QComboBox *c : {CmbIriHimoku, CmbIriHinmei, CmbIriShop, CmbIriPerson, CmbIriKouza, CmbDeruHimoku,

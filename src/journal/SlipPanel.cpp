@@ -22,6 +22,7 @@
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/MeisaiSave.h"
+#include "engine/NameRules.h"
 #include "engine/SimeDate.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
@@ -244,6 +245,9 @@ void TSlipPanel::buildUi()
         addBox(PnlReceiptInfo, row, LbShop, QStringLiteral("店名"), DBEditShop, QStringLiteral("ShopName"), true);
         DBEditDate->setObjectName(QStringLiteral("DBEditDate"));
         DBEditShop->setObjectName(QStringLiteral("DBEditShop"));
+        // A shop's name is refused past its rule as it is typed, not cut
+        // where the slip stores it.
+        KeepOneLine(DBEditShop, kShopNameLength);
     }
     layout->addWidget(PnlReceiptInfo);
 

@@ -4,9 +4,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QValidator>
 #include <QVBoxLayout>
 
+#include "controls/CellText.h"
+#include "controls/EscapeDropsTyping.h"
 #include "controls/ShapeBtn.h"
 #include "platform/db/Currency.h"
 #include "platform/db/DataSet.h"
@@ -14,6 +18,37 @@
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// An amount box of one month: digits, separators and a sign; digits typed
+// full-width through the input method read as digits. Anything else is
+// refused with the reason as it is typed, never dropped without a word.
+class MonthAmountValidator : public QValidator
+{
+public:
+    MonthAmountValidator(QLineEdit *edit, const QString &month) : QValidator(edit), m_edit(edit), m_month(month) {}
+
+    State validate(QString &input, int &pos) const override
+    {
+        const QString plain = input.normalized(QString::NormalizationForm_KC);
+        if (plain != input) {
+            input = plain;
+            pos = int(qMin<qsizetype>(pos, input.size()));
+        }
+        static const QRegularExpression form(u"^-?[0-9,]{0,15}$"_s);
+        if (form.match(input).hasMatch())
+            return Acceptable;
+        TellTypingRefused(m_edit, u"%1の金額には数字を入力してください。"_s.arg(m_month));
+        return Invalid;
+    }
+
+private:
+    QPointer<QLineEdit> m_edit;
+    QString m_month;
+};
+
+} // namespace
 
 bool ParseCardAmount(const QString &text, qint64 &yen)
 {
@@ -43,12 +78,11 @@ TFormReseveMonthly::TFormReseveMonthly(DataSet &card, QWidget *parent)
     auto *grid = new QGridLayout;
     const QStringList captions{u"１月"_s, u"２月"_s, u"３月"_s,  u"４月"_s,  u"５月"_s,  u"６月"_s,
                                u"７月"_s, u"８月"_s, u"９月"_s, u"１０月"_s, u"１１月"_s, u"１２月"_s};
-    auto *validator = new QRegularExpressionValidator(QRegularExpression(u"-?[0-9,]{0,15}"_s), this);
     for (int m = 1; m <= 12; ++m) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(u"DBEdit%1"_s.arg(m));
         edit->setAlignment(Qt::AlignRight);
-        edit->setValidator(validator);
+        edit->setValidator(new MonthAmountValidator(edit, captions[m - 1]));
         edit->installEventFilter(this);
         Field *f = card.findField(u"M%1GAKU"_s.arg(m));
         if (f && card.isActive())
@@ -66,6 +100,15 @@ TFormReseveMonthly::TFormReseveMonthly(DataSet &card, QWidget *parent)
     SpBtnlClose->setFixedSize(80, 26);
     layout->addWidget(SpBtnlClose, 0, Qt::AlignRight);
     connect(SpBtnlClose, &QAbstractButton::clicked, this, [this] { accept(); });
+    // The dialog keeps its amounts when it closes, so the first Escape gives
+    // up every amount typed since it opened (a box already left too); only
+    // the next one closes it.
+    EscapeDropsTyping(this, [this] {
+        bool dropped = false;
+        for (QLineEdit *edit : std::as_const(DBEdits))
+            dropped = DropTypedText(edit) || dropped;
+        return dropped;
+    });
 }
 
 bool TFormReseveMonthly::WriteAmounts()

@@ -525,6 +525,12 @@ private slots:
         QTest::newRow("a card of 17") << u"INSERT INTO ReserveList (DATANO, NAME) VALUES (1, '%1')"_s.arg(
                                              QString(17, u'予'))
                                       << u"予約カード名は 16 文字までです。"_s;
+        QTest::newRow("a day's name of 21") << u"INSERT INTO DateList (DATANO, RECDATE, NAME, TYPE) "
+                                                 "VALUES (99999, '2026-05-09', '%1', 1)"_s.arg(QString(21, u'休'))
+                                              << u"休日の名称は 20 文字までです。"_s;
+        QTest::newRow("a holiday rule's name of 21")
+            << u"INSERT INTO DateMast (DATANO, NAME) VALUES (999, '%1')"_s.arg(QString(21, u'祝'))
+            << u"休日の名称は 20 文字までです。"_s;
         QTest::newRow("a negative category code")
             << add.arg(u"Himoku"_s).arg(-5).arg(u"x"_s)
             << u"費目・口座のコード（CODE）は 1 から 32767 までの整数にしてください。"_s;
@@ -557,6 +563,7 @@ private slots:
         for (int i = 0; i < 20; ++i)
             noodles += u"\U0001F35C"_s;
         db().exec(u"INSERT INTO Person (CODE, NAME) VALUES (500, '%1')"_s.arg(noodles));
+        db().exec(u"INSERT INTO DateMast (DATANO, NAME) VALUES (998, '%1')"_s.arg(u"𠮷"_s + QString(19, u'祝')));
         const QString older = QString(30, u'旧');
         for (const QString &rule : JournalRuleNames::triggers())
             db().exec(u"DROP TRIGGER "_s + rule);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -166,6 +167,43 @@ private slots:
         // Saving again with nothing changed writes nothing.
         form.Save();
         QCOMPARE(m_saves, 1);
+    }
+
+    // A day's name keeps its rule in characters where it is typed: 20, one
+    // outside the basic plane, are kept whole and saved; a 21st is refused
+    // with the rule as it is typed, never cut.
+    void dayNamesKeepTheirRule()
+    {
+        addDay(db(), 1, QDate(2024, 6, 1), u"創立記念"_s, 2);
+        RecordNumbers::SetDataNo(db(), u"DateList.db"_s, 1);
+        TFormCalender form(db(), *book().caches);
+        form.ShowYear = 2024;
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTableView *grid = form.MyDBGridDateList;
+        const QModelIndex name = form.DateListModel->index(0, 2);
+        grid->setFocus();
+        grid->setCurrentIndex(name);
+        grid->edit(name);
+        auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(name));
+        QVERIFY(editor);
+        editor->setFocus();
+        editor->selectAll();
+        const QString twenty = u"𠮷"_s + QString(19, u'祝');
+        DialogQueue dialogs;
+        editor->insert(twenty); // committed by the input method
+        dialogs.answer(mrOk, u"20文字までしか入力できません。（21文字あります。）"_s);
+        editor->insert(u"日"_s);
+        QTRY_COMPARE(dialogs.pending(), 0);
+        QCOMPARE(editor->text(), twenty);
+        // 登録 clicked while the cell still has the focus.
+        editor->setFocus();
+        QTest::mouseClick(form.BtnPost, Qt::LeftButton);
+        QTRY_COMPARE(form.DateListModel->index(0, 2).data().toString(), twenty);
+        form.Save();
+        QCOMPARE(db().scalar(u"SELECT NAME FROM DateList WHERE DATANO = 1"_s).toString(), twenty);
+        QVERIFY(dialogs.done());
     }
 
     void storedYearLoadsAsItIsAndRegenerationKeepsTheUsersDays()

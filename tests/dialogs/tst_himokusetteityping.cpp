@@ -313,6 +313,55 @@ private slots:
     // 閉じる is clicked is read by its column's rule and saved; a text the rule
     // does not read is refused with its reason and stays in the reopened
     // cell, and nothing is saved until it is corrected.
+    // A name longer than the rule, kept from before it, is shortened a
+    // Backspace at a time without a word (the user is doing what the rule
+    // asks), and 保存 takes it once it fits.
+    void longNameShortenedWithoutAWord()
+    {
+        int code = 0;
+        {
+            TFormHimokuSettei first(book());
+            first.CmbBoxTitle->setCurrentIndex(1);
+            code = first.rows().row(first.currentRow()).code();
+        }
+        const QString twenty = u"水道光熱費電気代ガス代水道代灯油代下水"_s + u"𠮷"_s;
+        // Written as a book from before the rule holds it.
+        db().exec(u"DROP TRIGGER HimokuRules_Update"_s);
+        {
+            Statement st(db(), u"UPDATE Himoku SET NAME = ? WHERE CODE = ?"_s);
+            st.bind(1, twenty + u"代金の名前"_s);
+            st.bind(2, code);
+            st.exec();
+        }
+        TFormHimokuSettei dialog(book());
+        dialog.CmbBoxTitle->setCurrentIndex(1);
+        QCOMPARE(dialog.rows().row(dialog.currentRow()).code(), code);
+        showActive(dialog);
+        QLineEdit *box = dialog.DBEditHimokuName;
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_End);
+        {
+            DialogQueue dialogs; // none may come
+            for (int i = 0; i < 5; ++i)
+                QTest::keyClick(box, Qt::Key_Backspace);
+            QApplication::processEvents();
+            QVERIFY(dialogs.done());
+        }
+        QCOMPARE(box->text(), twenty);
+        // Once it fits, the rule holds again: a character more is refused.
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"20文字までしか入力できません。（21文字あります。）"_s);
+            QTest::keyClick(box, Qt::Key_X);
+            QTRY_COMPARE(dialogs.pending(), 0);
+            QVERIFY(dialogs.done());
+        }
+        QCOMPARE(box->text(), twenty);
+        click(dialog, {u"保存"_s});
+        QCOMPARE(stored(code, u"NAME"_s), twenty);
+    }
+
     void listCellBeingEditedIsTaken_data()
     {
         QTest::addColumn<QString>("button");
@@ -375,14 +424,17 @@ private slots:
     }
 
     // Escape with an edit open gives up what was typed (the box or cell shows
-    // the value as it was), and only a second Escape closes the dialog as
-    // 閉じる does: the book never gets the typed value.
+    // the value as it was), a box already left with Tab too, and only a
+    // second Escape closes the dialog as 閉じる does: the book never gets the
+    // typed value.
     void escapeGivesUpTheTypingThenCloses_data()
     {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::newRow("初期残高 box") << u"box"_s << u"SYOKIZAN"_s << u"400000"_s;
+        QTest::newRow("初期残高 box left with Tab") << u"box, Tab"_s << u"SYOKIZAN"_s << u"400000"_s;
+        QTest::newRow("名称 box left with Tab") << u"box, Tab"_s << u"NAME"_s << u"Z"_s;
         QTest::newRow("初期残高 list cell") << u"list"_s << u"SYOKIZAN"_s << u"400000"_s;
         QTest::newRow("締日 list cell") << u"list"_s << u"SIMEBI"_s << u"20"_s;
         QTest::newRow("名称 list cell") << u"list"_s << u"NAME"_s << u"外食費"_s;
@@ -397,12 +449,17 @@ private slots:
         int code = 0;
         QLineEdit *edit = nullptr;
         QString shown;
-        if (where == u"box"_s) {
+        if (where.startsWith(u"box"_s)) {
             dialog.CmbBoxTitle->setCurrentIndex(2);
             code = dialog.rows().row(dialog.currentRow()).code();
-            edit = dialog.DBEditSyokizan;
+            edit = field == u"NAME"_s ? dialog.DBEditKouzaName : dialog.DBEditSyokizan;
             shown = edit->text();
-            typeOver(edit, typed);
+            // A name is typed on to the end of the one shown (現金 → 現金Z).
+            typeOver(edit, field == u"NAME"_s ? shown + typed : typed);
+            if (where.endsWith(u"Tab"_s)) {
+                QTest::keyClick(edit, Qt::Key_Tab);
+                QVERIFY(!edit->hasFocus());
+            }
         } else {
             if (field != u"NAME"_s)
                 dialog.CmbBoxTitle->setCurrentIndex(2);
@@ -422,7 +479,7 @@ private slots:
         DialogQueue dialogs; // none may come
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
-        if (where == u"box"_s) {
+        if (where.startsWith(u"box"_s)) {
             QCOMPARE(edit->text(), shown);
         } else {
             QVERIFY(!dialog.MyDBGrid1->indexWidget(dialog.MyDBGrid1->currentIndex()));

@@ -512,11 +512,20 @@ private slots:
             QCOMPARE(p->Edit_ImaTuki->text(), u"4"_s);
             QCOMPARE(pages.analysisMonth(0), 4);
         }
-        type(p->Edit_ImaNen, u"99"_s);
-        dialogs.answer(mrOk, u"年度には1900から2100までの年を入れてください。"_s);
-        QTest::keyClick(p->Edit_ImaNen, Qt::Key_Return);
-        QVERIFY(dialogs.done());
-        QCOMPARE(p->Edit_ImaNen->text(), u"2020"_s);
+        // A year outside the book's years is refused with them named, in
+        // either year box; the page stays where it was.
+        const QString pastYear = p->Edit_KakoNen->text();
+        for (const QString &typed : {u"99"_s, u"1979"_s, u"2080"_s, u"2100"_s}) {
+            for (QLineEdit *box : {p->Edit_ImaNen, p->Edit_KakoNen}) {
+                type(box, typed);
+                dialogs.answer(mrOk, u"年度には1980から2079までの年を入れてください。"_s);
+                QTest::keyClick(box, Qt::Key_Return);
+                QVERIFY2(dialogs.done(), qPrintable(typed));
+            }
+            QCOMPARE(p->Edit_ImaNen->text(), u"2020"_s);
+            QCOMPARE(p->Edit_KakoNen->text(), pastYear);
+            QCOMPARE(pages.analysisYear(0), 2020);
+        }
         // A budget typed next is the shown month's.
         const int row = rowOf(p, Food);
         typeBudget(p, row, u"3000"_s);

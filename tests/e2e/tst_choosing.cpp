@@ -313,6 +313,38 @@ private slots:
     }
 
 
+    // A person's name keeps its rule in characters: 20 with one outside the
+    // basic plane are registered whole; a 21st is refused with the rule
+    // named, and nothing is registered.
+    void personNameKeepsItsRule_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("20 characters") << u"𠮷"_s + QString(19, u'子') << true;
+        QTest::newRow("21 characters") << u"𠮷"_s + QString(20, u'子') << false;
+    }
+    void personNameKeepsItsRule()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        DialogQueue dialogs;
+        openFoodWithChoices();
+        TChoicePanel *panel = page->FrSelecter->PnlTuika;
+        openColumn(12);
+        QVERIFY(panel->isVisible());
+        panel->EditTuika->setFocus();
+        panel->EditTuika->selectAll();
+        panel->EditTuika->insert(typed); // committed by the input method
+        QCOMPARE(panel->EditTuika->text(), typed);
+        if (!taken)
+            dialogs.answer(mrOk, u"使用者名は 20 文字までです。"_s);
+        QTest::mouseClick(panel->FrBtnAppendList, Qt::LeftButton);
+        QVERIFY(dialogs.done());
+        const auto count = dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Person WHERE NAME = ?"_s, {typed});
+        QCOMPARE(count.toInt(), taken ? 1 : 0);
+        stop();
+    }
+
     // The header's plus half makes the tiles taller (a row fewer), its minus
     // half lower (a row more, never below 10 pixels); dragging its edge sets
     // the tile width. The sizes go into the settings at once and come back

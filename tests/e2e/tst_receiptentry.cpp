@@ -120,6 +120,46 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
+    // A shop's name in the receipt's header keeps its rule in characters: 40
+    // of them, one outside the basic plane, reach the slip and the book
+    // whole; a 41st is refused with the rule as it is typed, never cut
+    // without a word.
+    void shopNameKeepsItsRule()
+    {
+        DialogQueue dialogs;
+        TFrameDeru *page = start();
+        QVERIFY(page);
+        QTRY_VERIFY(page->attached());
+        QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
+        QTRY_COMPARE(int(page->slipSide()->ReceiptList->InputMode), 2);
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        TMeisaiClientDataSet *slips = ReceiptClt(*dm);
+        QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
+        typeHeader(page->slipSide()->SlipPanel->DBEditDate, page->navigator()->PeriodStart.toString(u"yy/MM/dd"_s));
+        const QString forty = u"𠮷"_s + QString(39, u'店');
+        TSlipFieldEdit *shop = page->slipSide()->SlipPanel->DBEditShop;
+        QTest::mouseClick(shop, Qt::LeftButton);
+        shop->setFocus();
+        shop->selectAll();
+        typeText(shop, forty);
+        dialogs.answer(mrOk, u"40文字までしか入力できません。（41文字あります。）"_s);
+        typeText(shop, u"屋"_s);
+        QTRY_COMPARE(dialogs.pending(), 0);
+        QCOMPARE(shop->text(), forty);
+        QTest::keyClick(shop, Qt::Key_Return);
+        QCOMPARE(slips->fieldByName(u"ShopName"_s)->asString(), forty);
+
+        newLine(page);
+        typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
+        typeInto(page, u"KINGAKU"_s, u"300"_s, Qt::Key_Tab);
+        QVERIFY(page->SaveJournal());
+        QCOMPARE(dm->bookData().MainDatabase.scalar(
+                     u"SELECT S.NAME FROM Master M JOIN ShopMast S ON S.CODE = M.SHOPCODE WHERE M.DATANO > 0"_s)
+                     .toString(),
+                 forty);
+        QVERIFY(dialogs.done());
+    }
+
     // A bill gets the shown month's code on its lines.
     void billCarriesTheMonthCode()
     {

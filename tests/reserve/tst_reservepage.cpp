@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
@@ -162,6 +163,77 @@ private slots:
         QTest::keyClick(page->CardEditor->DBEditKingaku, Qt::Key_5);
         QVERIFY(page->CardEditor->RdFixed->isChecked());
         QVERIFY(!page->ReserveCardClt()->fieldByName(u"MONTHLY"_s)->asBoolean());
+    }
+
+    // The first Escape gives up every amount typed since the dialog opened,
+    // one already left with Tab too, and the dialog stays; the second closes
+    // it with the card's amounts as they were.
+    void monthlyEscapeGivesUpTheTyping()
+    {
+        TFrameReserve *page = openSavedCard(u"電気代"_s, u"1000"_s, 10);
+        QVERIFY(page);
+        const Currency before = page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency();
+        QStringList shownAfterEscape;
+        bool openAfterEscape = false, openAtEnd = true;
+        ModalForms::push([&](QDialog &d) {
+            auto &form = dynamic_cast<TFormReseveMonthly &>(d);
+            form.show();
+            QApplication::setActiveWindow(&form);
+            (void)QTest::qWaitForWindowActive(&form);
+            const QString january = form.DBEdits[0]->text(), february = form.DBEdits[1]->text();
+            QTest::mouseClick(form.DBEdits[0], Qt::LeftButton);
+            form.DBEdits[0]->selectAll();
+            QTest::keyClicks(form.DBEdits[0], u"900"_s);
+            QTest::keyClick(form.DBEdits[0], Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), u"7"_s);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            openAfterEscape = form.isVisible();
+            shownAfterEscape = {form.DBEdits[0]->text(), form.DBEdits[1]->text(), january, february};
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            openAtEnd = form.isVisible();
+            return form.result();
+        });
+        page->CardEditor->ClrBtnMonthGaku->click();
+        QVERIFY(openAfterEscape);
+        QCOMPARE(shownAfterEscape.at(0), shownAfterEscape.at(2));
+        QCOMPARE(shownAfterEscape.at(1), shownAfterEscape.at(3));
+        QVERIFY(!openAtEnd);
+        QCOMPARE(page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency(), before);
+        QVERIFY(page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency() != Currency::fromInt(900));
+    }
+
+    // A month's amount typed with the input method's full-width digits is
+    // that number; a letter or a slash is refused with the reason as it is
+    // typed, and the box keeps what it had.
+    void monthlyAmountTyping()
+    {
+        TFrameReserve *page = openSavedCard(u"電気代"_s, u"1000"_s, 10);
+        QVERIFY(page);
+        QStringList shown;
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"１月の金額には数字を入力してください。"_s);
+        ModalForms::push([&](QDialog &d) {
+            auto &form = dynamic_cast<TFormReseveMonthly &>(d);
+            form.show();
+            QApplication::setActiveWindow(&form);
+            (void)QTest::qWaitForWindowActive(&form);
+            QLineEdit *january = form.DBEdits[0];
+            QTest::mouseClick(january, Qt::LeftButton);
+            january->selectAll();
+            QInputMethodEvent commit;
+            commit.setCommitString(u"１２３"_s);
+            QApplication::sendEvent(january, &commit);
+            shown << january->text();
+            QTest::keyClicks(january, u"/"_s);
+            (void)QTest::qWaitFor([&dialogs] { return dialogs.pending() == 0; }, 2000);
+            shown << january->text();
+            form.SpBtnlClose->click();
+            return form.result();
+        });
+        page->CardEditor->ClrBtnMonthGaku->click();
+        QVERIFY(dialogs.done());
+        QCOMPARE(shown, (QStringList{u"123"_s, u"123"_s}));
+        QCOMPARE(page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency(), Currency::fromInt(123));
     }
 
     // An edited line is saved, not dropped, when the card is cancelled or the

@@ -101,6 +101,18 @@ struct ReservePageDriver : JournalPageDriver
         pick(page->CardEditor->DBCmbBoxEndMonth, QString::number(next.month()));
     }
 
+    // The page with a card filled as above and saved with its lines.
+    TFrameReserve *openSavedCard(const QString &item, const QString &amount, int day)
+    {
+        TFrameReserve *page = openPage();
+        if (!page)
+            return nullptr;
+        fillCard(page, item, amount, day);
+        if (!page->SaveCard() || !page->LinePanel->SaveLines())
+            return nullptr;
+        return page;
+    }
+
     QVariant cardValue(int receiptNo, const QString &field)
     {
         return db().scalar(QStringLiteral("SELECT %1 FROM ReserveList WHERE RECEIPTNO = ?").arg(field), {receiptNo});

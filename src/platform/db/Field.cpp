@@ -207,10 +207,20 @@ QVariant Field::convert(const QVariant &value) const
         }
     case FieldType::String: {
         // The column holds at most size characters; a longer text is cut as
-        // the engine's fixed-width text columns do.
+        // the engine's fixed-width text columns do. A character outside the
+        // basic plane counts once, as the book counts it, and is never cut
+        // in two.
         QString s = isCurrency(value) ? plainCurrency(value.value<Currency>()) : value.toString();
-        if (m_def.size > 0 && s.size() > m_def.size)
-            s.truncate(m_def.size);
+        if (m_def.size > 0 && s.size() > m_def.size) {
+            qsizetype end = 0;
+            for (int characters = 0; end < s.size(); ++end) {
+                if (s.at(end).isLowSurrogate() && end > 0 && s.at(end - 1).isHighSurrogate())
+                    continue;
+                if (++characters > m_def.size)
+                    break;
+            }
+            s.truncate(end);
+        }
         return QVariant(s);
     }
     case FieldType::Memo:

@@ -22,7 +22,8 @@ inline const QStringList &journalTriggers()
     return names;
 }
 
-// The tables of names' (categories, items, shops, persons, scheduled cards):
+// The tables of names' (categories, items, shops, persons, scheduled cards,
+// the calendar's days and rules):
 // before an insert and before an update, table by table.
 inline const QStringList &nameTableTriggers()
 {
@@ -31,7 +32,9 @@ inline const QStringList &nameTableTriggers()
         QStringLiteral("HinmeiMastRules_Insert"),  QStringLiteral("HinmeiMastRules_Update"),
         QStringLiteral("ShopMastRules_Insert"),    QStringLiteral("ShopMastRules_Update"),
         QStringLiteral("PersonRules_Insert"),      QStringLiteral("PersonRules_Update"),
-        QStringLiteral("ReserveListRules_Insert"), QStringLiteral("ReserveListRules_Update")};
+        QStringLiteral("ReserveListRules_Insert"), QStringLiteral("ReserveListRules_Update"),
+        QStringLiteral("DateListRules_Insert"),    QStringLiteral("DateListRules_Update"),
+        QStringLiteral("DateMastRules_Insert"),    QStringLiteral("DateMastRules_Update")};
     return names;
 }
 

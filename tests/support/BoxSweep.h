@@ -1,0 +1,281 @@
+#pragma once
+
+// The editable boxes of a window found by walking its widget tree, the keys
+// and clicks that type into them as a user does, and the windows the program
+// answers with while they are typed into. Header-only: the sweep test drives
+// every page and dialog through it, so that a box a window gains is swept
+// without a test of its own.
+
+#include <functional>
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDate>
+#include <QDialog>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include "platform/prompt/DialogScript.h"
+
+namespace BoxSweep {
+
+// Whether w is inside a box that is swept as a whole (the line of a number
+// box or of an editable list) or is a grid's cell editor.
+inline bool partOfAnotherBox(const QWidget *w, const QWidget *root)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        if (qobject_cast<const QAbstractSpinBox *>(p) || qobject_cast<const QComboBox *>(p)
+            || qobject_cast<const QAbstractItemView *>(p))
+            return true;
+    return false;
+}
+
+inline bool isEditableBox(const QWidget *w, const QWidget *root)
+{
+    if (!w->isVisible() || !w->isEnabled() || partOfAnotherBox(w, root))
+        return false;
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return !e->isReadOnly();
+    if (auto *s = qobject_cast<const QAbstractSpinBox *>(w))
+        return !s->isReadOnly();
+    if (auto *c = qobject_cast<const QComboBox *>(w))
+        return c->isEditable();
+    if (auto *p = qobject_cast<const QPlainTextEdit *>(w))
+        return !p->isReadOnly();
+    if (auto *t = qobject_cast<const QTextEdit *>(w))
+        return !t->isReadOnly();
+    return false;
+}
+
+// Every editable box the user can reach in root now, in the order of the tree.
+inline QList<QWidget *> editableBoxes(QWidget *root)
+{
+    QList<QWidget *> boxes;
+    for (QWidget *w : root->findChildren<QWidget *>())
+        if (isEditableBox(w, root))
+            boxes << w;
+    return boxes;
+}
+
+// A box's name for a report: its object name, or its class and place.
+inline QString boxName(QWidget *box, int index)
+{
+    const QString name = box->objectName();
+    return QStringLiteral("#%1 %2%3").arg(index).arg(QString::fromLatin1(box->metaObject()->className()),
+                                                    name.isEmpty() ? QString() : u' ' + name);
+}
+
+inline QString boxText(QWidget *box)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(box))
+        return e->text();
+    if (auto *s = qobject_cast<QAbstractSpinBox *>(box))
+        return s->text();
+    if (auto *c = qobject_cast<QComboBox *>(box))
+        return c->currentText();
+    if (auto *p = qobject_cast<QPlainTextEdit *>(box))
+        return p->toPlainText();
+    if (auto *t = qobject_cast<QTextEdit *>(box))
+        return t->toPlainText();
+    return QString();
+}
+
+// Where the keys typed into box arrive.
+inline QWidget *keyTarget(QWidget *box)
+{
+    if (auto *c = qobject_cast<QComboBox *>(box); c && c->lineEdit())
+        return c->lineEdit();
+    return box;
+}
+
+// A click into the box and everything in it selected, as a user starts to
+// type over a value.
+inline void clickInto(QWidget *box)
+{
+    QTest::mouseClick(keyTarget(box), Qt::LeftButton, {}, QPoint(4, keyTarget(box)->height() / 2));
+    keyTarget(box)->setFocus();
+    QTest::keyClick(keyTarget(box), Qt::Key_A, Qt::ControlModifier);
+}
+
+// Types text: plain keys for what a keyboard gives, the input method's
+// committed string for the rest (kana, kanji, full-width digits).
+inline void typeKeys(QWidget *box, const QString &text)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : keyTarget(box);
+    QString ascii;
+    const auto flush = [&] {
+        if (!ascii.isEmpty())
+            QTest::keyClicks(target, ascii);
+        ascii.clear();
+    };
+    QString composed;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).unicode() < 128) {
+            if (!composed.isEmpty()) {
+                QInputMethodEvent commit;
+                commit.setCommitString(composed);
+                QApplication::sendEvent(target, &commit);
+                composed.clear();
+            }
+            ascii += text.at(i);
+        } else {
+            flush();
+            composed += text.at(i);
+        }
+    }
+    flush();
+    if (!composed.isEmpty()) {
+        QInputMethodEvent commit;
+        commit.setCommitString(composed);
+        QApplication::sendEvent(target, &commit);
+    }
+}
+
+// Whether the text holds a Japanese character (kana or kanji).
+inline bool isJapanese(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u >= 0x3040 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xFF00 && u <= 0xFFEF))
+            return true;
+    }
+    return false;
+}
+
+// A date as the user types it (yy/MM/dd or yyyy/MM/dd); the two-digit years
+// are the book's, 1980 to 2079.
+inline QDate readDate(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{2}|\\d{4})[/\\-.](\\d{1,2})[/\\-.](\\d{1,2})$"));
+    const QRegularExpressionMatch m = form.match(text.normalized(QString::NormalizationForm_KC).trimmed());
+    if (!m.hasMatch())
+        return QDate();
+    int year = m.captured(1).toInt();
+    if (m.captured(1).size() == 2)
+        year += year < 80 ? 2000 : 1900;
+    return QDate(year, m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+// Whether a box shows what was typed: the same text, or the same number or
+// day as it writes it (full-width digits as digits, 1,000 as 1000, 26/01/07
+// as 2026/01/07).
+inline bool sameValue(const QString &typed, const QString &shown)
+{
+    const auto plain = [](const QString &s) {
+        QString t = s.normalized(QString::NormalizationForm_KC).trimmed();
+        t.remove(u',');
+        t.remove(u' ');
+        // The unit a number box writes after the number.
+        if (t.endsWith(u'%') || t.endsWith(u'円'))
+            t.chop(1);
+        return t;
+    };
+    const QString a = plain(typed), b = plain(shown);
+    if (a == b)
+        return true;
+    if (const QDate d = readDate(a); d.isValid())
+        return d == readDate(b);
+    bool okA = false, okB = false;
+    const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+    return okA && okB && x == y;
+}
+
+// A window the program put up while a box was typed into.
+struct Shown
+{
+    QString kind; // "message", "question", "dialog"
+    QString title;
+    QString text;
+};
+
+// Closes every message box and unexpected dialog that comes up while it
+// lives, as a user does: Enter on a message box (its default button), the ×
+// on any other window but the one under test. What came is kept.
+class WindowCatcher
+{
+public:
+    QList<Shown> shown;
+    QPointer<QWidget> underTest;
+
+    WindowCatcher()
+    {
+        if (depth()++ == 0)
+            DialogScript::setRefuseUnscripted(false);
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+    ~WindowCatcher()
+    {
+        if (--depth() == 0)
+            DialogScript::setRefuseUnscripted(true);
+    }
+
+    QList<Shown> refusals() const
+    {
+        QList<Shown> out;
+        for (const Shown &s : shown)
+            if (s.kind == QLatin1String("message"))
+                out << s;
+        return out;
+    }
+
+private:
+    // Catchers live inside one another (a page shown while a box is swept).
+    static int &depth()
+    {
+        static int d = 0;
+        return d;
+    }
+
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == underTest)
+            return;
+        // The first window to come up is the one under test, when none was named.
+        if (!underTest && !qobject_cast<QMessageBox *>(modal)) {
+            underTest = modal;
+            return;
+        }
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            if (m_last == box) {
+                // A box that let the key go by is answered with its default button.
+                if (++m_polls > 40 && box->defaultButton())
+                    box->defaultButton()->click();
+                return;
+            }
+            m_last = box;
+            m_polls = 0;
+            const bool question = box->icon() == QMessageBox::Question;
+            shown << Shown{question ? QStringLiteral("question") : QStringLiteral("message"), box->windowTitle(),
+                           box->text()};
+            QTest::keyClick(box, Qt::Key_Return);
+            // The window under it is active again, as a window manager makes it.
+            if (underTest)
+                QApplication::setActiveWindow(underTest->window());
+            return;
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+            if (m_last != dialog)
+                shown << Shown{QStringLiteral("dialog"), dialog->windowTitle(), QString()};
+            m_last = dialog;
+            dialog->reject();
+        }
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+    int m_polls = 0;
+};
+
+} // namespace BoxSweep
