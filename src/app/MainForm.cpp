@@ -505,10 +505,12 @@ void TMainForm::installDataModuleHooks()
         // A book opened again (mended) after its first page could not be
         // made: the pages come as after any opening (unless the damage that
         // stopped it is still to be taken up).
-        else if (m_firstShown)
+        else if (m_firstShown && m_pagesAwaitMend)
             QTimer::singleShot(0, this, [this, dm] {
-                if (!m_rescue && bookIsOpen(dm) && !m_currentFrame && !dm->SaysDamageMet())
+                if (m_pagesAwaitMend && !m_rescue && bookIsOpen(dm) && !m_currentFrame && !dm->SaysDamageMet()) {
+                    m_pagesAwaitMend = false;
                     ShowBookPages();
+                }
             });
     });
     connect(dm, &TDatMod::bookLost, this, [this] { ShowRescueLayout(); });
@@ -969,6 +971,7 @@ void TMainForm::showFirstBookPage()
         // it shows again mended gets its page then (the book-shown hook).
         if (!e.isDamage() || !m_context.book.dm || !m_context.book.dm->SaysDamageMet())
             throw;
+        m_pagesAwaitMend = true;
     }
 }
 

@@ -263,6 +263,9 @@ private:
     bool m_loadingPlacement = false;
     bool m_firstShown = false;
     bool m_rescue = false;
+    // The first page could not be made for damage the session says: the book
+    // shown again (mended) brings the pages.
+    bool m_pagesAwaitMend = false;
     bool m_pendingFree = false;
     bool m_switching = false;
     bool m_closing = false;

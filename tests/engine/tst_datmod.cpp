@@ -985,10 +985,11 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("closed");
+        // A protected book's pages cannot be read past its key to prove whose
+        // they are, so its damaged totals are refused rather than mended
+        // (protectedBookThatLostAJournalPageIsRefused holds the refusal).
         QTest::newRow("verdict, plain") << QString() << false;
-        QTest::newRow("verdict, protected") << "abc" << false;
         QTest::newRow("close, plain") << QString() << true;
-        QTest::newRow("close, protected") << "abc" << true;
     }
     void damagedTotalsAreMendedWhoeverSettlesTheVerdict()
     {
