@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
-  libsqlcipher-dev libxlsxwriter-dev zlib1g-dev pxlib-dev
+  libsqlcipher-dev libssl-dev libxlsxwriter-dev zlib1g-dev pxlib-dev
   libreoffice-calc-nogui unzip poppler-utils
   fonts-noto-cjk xvfb xauth qt6-translations-l10n
   dpkg-dev desktop-file-utils appstream xdotool x11-utils

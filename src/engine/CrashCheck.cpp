@@ -31,6 +31,7 @@
 #include "engine/DerivedData.h"
 #include "engine/EngineWindows.h"
 #include "engine/MasterTotals.h"
+#include "engine/RestoreLoss.h"
 #include "engine/Utils.h"
 #include "engine/WorkProgress.h"
 #include "platform/prompt/Messages.h"
@@ -282,7 +283,7 @@ bool TCrashCheck::settle(bool bookShown)
         QString notMended;
         if (ofTheBook && mendLeftBook(file, cipher, &notMended))
             return true;
-        sayDamaged(file, verdict.findings(), notMended);
+        sayDamaged(file, verdict.findings(), notMended, notMended.isEmpty());
         return false;
     }
     return checkAgainOrRefuse(file, verdict.findings());
@@ -473,9 +474,10 @@ void TCrashCheck::keepTypedLines()
     }
 }
 
-void TCrashCheck::sayDamaged(const QString &databaseFile, const QStringList &findings, const QString &more)
+void TCrashCheck::sayDamaged(const QString &databaseFile, const QStringList &findings, const QString &more,
+                             bool linesDamaged)
 {
-    QString text = damagedBookText(databaseFile);
+    QString text = damagedBookText(databaseFile, linesDamaged);
     if (!more.isEmpty())
         text += QStringLiteral("\r\r") + more;
     const QString detail = ShortFindings(findings);
@@ -484,11 +486,17 @@ void TCrashCheck::sayDamaged(const QString &databaseFile, const QStringList &fin
     MessageDlg(text, MsgDlgType::Error, mbOK);
 }
 
-QString TCrashCheck::damagedBookText(const QString &databaseFile) const
+QString TCrashCheck::damagedBookText(const QString &databaseFile, bool linesDamaged) const
 {
     QString text = QStringLiteral("家計簿のデータベースが壊れています。\r") + databaseFile;
     if (!m_keptLinesNote.isEmpty())
         text += QStringLiteral("\r\r") + m_keptLinesNote;
+    // A restore costs the lines saved since the backup: it is advised only
+    // where they are lost anyway.
+    if (!linesDamaged)
+        return text
+            + QStringLiteral("\r\r入力した明細は失われていないため、復元する必要はありません。次に家計簿を開くと、"
+                             "もう一度作り直します。");
     return text + QStringLiteral("\r\r") + m_session.RestoreAdvice();
 }
 
@@ -530,9 +538,13 @@ QString TDatMod::RestoreAdvice()
     const bool any = !BookName.isEmpty()
         && std::any_of(archives.cbegin(), archives.cend(),
                        [&generation](const QString &name) { return generation.match(name).hasMatch(); });
-    if (any)
-        return QStringLiteral("管理の「バックアップされた家計簿を復元する」で、自動バックアップ（") + folder
+    if (any) {
+        QString advice = QStringLiteral("管理の「バックアップされた家計簿を復元する」で、自動バックアップ（") + folder
             + QStringLiteral("）から復元してください。");
+        const QString loss = RestoreLossText(
+            MeasureRestoreLoss(folder, BookName, databasePath(DataFolder), m_sessionKey, m_data.MainDatabase.cipher()));
+        return loss.isEmpty() ? advice : advice + QLatin1Char('\r') + loss;
+    }
     // Sent to an empty folder, the user would be left with nothing to do.
     return QStringLiteral("管理の「バックアップされた家計簿を復元する」で、ほかの場所に保存したバックアップから"
                           "復元してください（自動バックアップ（")

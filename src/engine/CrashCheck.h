@@ -57,11 +57,15 @@ public:
     // Whether damage the window's reading met is about to be said.
     bool saysDamageMet() const { return m_damagePending; }
     // The message for a book the engine or the check found damaged, with the
-    // engine's findings shortened as the detail under it.
-    void sayDamaged(const QString &databaseFile, const QStringList &findings, const QString &more = QString());
-    // What the user is told of a damaged book file and where the lines typed
-    // and not saved were kept.
-    QString damagedBookText(const QString &databaseFile) const;
+    // engine's findings shortened as the detail under it; linesDamaged false:
+    // the damage lay in what is derived from the lines alone, and no restore
+    // is advised.
+    void sayDamaged(const QString &databaseFile, const QStringList &findings, const QString &more = QString(),
+                    bool linesDamaged = true);
+    // What the user is told of a damaged book file, where the lines typed
+    // and not saved were kept and, when the lines are damaged, how to
+    // restore the book and what the restore loses.
+    QString damagedBookText(const QString &databaseFile, bool linesDamaged = true) const;
     // What the message of a book mended after damage says of the lines typed
     // and not saved: where they were kept, unless a save waits to write them
     // into the book mended. Said once.

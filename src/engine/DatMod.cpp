@@ -45,6 +45,7 @@
 #include "engine/WorkProgress.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/LocalSql.h"
+#include "platform/db/PageReader.h"
 #include "platform/db/Provider.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -460,6 +461,22 @@ bool TDatMod::ProbeAutoInc()
             guessed = !protection.known;
         }
         while (!m_data.MainDatabase.canRead()) {
+            // The key's own page and the header decide the password: a book
+            // the password opens whose pages after them cannot be read is
+            // damaged, and is said so rather than asked for its password again.
+            if (!m_sessionKey.isEmpty()
+                && PageReader(databasePath(DataFolder), m_sessionKey, m_data.MainDatabase.cipher()).keyOpensFile()) {
+                BookDamaged = true;
+                QString engineText = QStringLiteral("file is encrypted or is not a database");
+                try {
+                    m_data.MainDatabase.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+                } catch (const EDatabaseError &e) {
+                    if (e.isDamage())
+                        throw;
+                    engineText = e.engineText();
+                }
+                throw m_data.MainDatabase.error(SQLITE_CORRUPT, engineText);
+            }
             if (!Session1Password()) {
                 // Asked only because the file looked encrypted: it may as well
                 // be damaged, and the user is left with no book and no word.
@@ -838,7 +855,7 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
     // The next opening checks it again before it shows it, however this run
     // ends.
     lock.markDamaged();
-    m_crashCheck->sayDamaged(databasePath(folder), found, notMended);
+    m_crashCheck->sayDamaged(databasePath(folder), found, notMended, notMended.isEmpty());
     return false;
 }
 

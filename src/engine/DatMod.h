@@ -189,6 +189,9 @@ public:
     // and not saved were kept, and how to bring the book back from a backup
     // (or what to do when there is none).
     QString DamagedBookText(const QString &databaseFile);
+    // How to bring the book back from a backup, with the newest backup's
+    // date and the lines saved after it that a restore loses (or what to do
+    // when there is none).
     QString RestoreAdvice();
     // The book on this module, its query module and what it owns, as every
     // part is handed it.

@@ -194,7 +194,7 @@ DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databa
             // reaches any longer that may have been a table's, or a journal
             // with fewer rows than its indexes, is a loss of lines.
             watch(copy, bar, 100, 150);
-            if (!DerivedPages::OnlyDerivedCanHold(copy, bare.path(), !key.isEmpty(), DerivedPages::Unreached(copy))
+            if (!DerivedPages::OnlyDerivedCanHold(copy, bare.path(), key, cipher, DerivedPages::Unreached(copy))
                 || !DerivedPages::JournalAgreesWithItsIndexes(copy))
                 return DerivedMend::NotDerivedOnly;
             copy.setProgressHandler({});

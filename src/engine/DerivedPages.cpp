@@ -1,10 +1,10 @@
 #include "engine/DerivedPages.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 
 #include "platform/db/KeptTotalsNames.h"
+#include "platform/db/PageReader.h"
 
 namespace {
 
@@ -105,29 +105,26 @@ QList<qint64> Unreached(Database &db)
     return pages;
 }
 
-bool OnlyDerivedCanHold(Database &db, const QString &file, bool keyed, const QList<qint64> &pages)
+bool OnlyDerivedCanHold(Database &db, const QString &file, const QString &key, const CipherSettings &cipher,
+                        const QList<qint64> &pages)
 {
     if (pages.isEmpty())
         return true;
-    if (keyed)
+    // A protected book's pages are decrypted in memory: nothing of it is
+    // written anywhere in the clear to be told.
+    PageReader book(file, key, cipher);
+    if (!book.keyOpensFile())
         return false;
-    QFile book(file);
-    if (!book.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray first = book.read(100);
-    if (first.size() < 100)
-        return false;
-    const quint32 sizeField = bigEndian(first, 16, 2);
-    const qint64 pageSize = sizeField == 1 ? 65536 : sizeField;
-    const int usable = int(pageSize) - quint8(first.at(20));
     QSet<int> derivedShapes;
     QSet<int> enteredShapes;
     columnCounts(db, &derivedShapes, &enteredShapes);
     for (const qint64 number : pages) {
-        if (number < 2 || !book.seek((number - 1) * pageSize))
+        if (number < 2)
             return false;
-        const QByteArray page = book.read(usable);
-        if (page.size() != usable)
+        // A page that fails the key's check, or no longer is in the file,
+        // cannot be told.
+        const QByteArray page = book.page(number);
+        if (page.isEmpty())
             return false;
         const quint8 kind = quint8(page.at(0));
         if (kind == IndexInner || kind == IndexLeaf || kind == TableInner)

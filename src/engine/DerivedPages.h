@@ -20,10 +20,11 @@ QList<qint64> Unreached(Database &db);
 // Whether every page of pages can only have belonged to a derived part: a
 // page of an index, an inner page of a table (which holds no row), or a leaf
 // whose every row has the shape of a row of the kept totals and of no table
-// the user's entries are in. The pages are read from file, the book as found;
-// a book under a data password cannot be read so, and none of its pages can
-// be told (false when there are any).
-bool OnlyDerivedCanHold(Database &db, const QString &file, bool keyed, const QList<qint64> &pages);
+// the user's entries are in. The pages are read from file, the book as found,
+// those of a book under a data password decrypted in memory with its key
+// (PageReader); a page that fails the key's check cannot be told (false).
+bool OnlyDerivedCanHold(Database &db, const QString &file, const QString &key, const CipherSettings &cipher,
+                        const QList<qint64> &pages);
 
 // Whether the journal's table holds as many rows as every index of it that
 // can still be read, and at least one such index is there to say so. A

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include "platform/db/Database.h"
+
+// The pages of a database file as the engine itself reads them, one by one
+// and by number, whatever the engine makes of the trees they belong to: a
+// page of a file under a key is checked against the key and decrypted here,
+// in memory, so that what it holds can be told without a copy of the file in
+// the clear ever being written. The cipher is the library's: AES-256 in CBC
+// mode with an initialisation vector and a message authentication code (of
+// the settings' algorithm, over the page's number too) at the end of every
+// page, the keys drawn from the passphrase by PBKDF2 with the salt the file
+// begins with.
+class PageReader
+{
+public:
+    // A key that is empty reads the file as it is.
+    PageReader(const QString &file, const QString &key, const CipherSettings &cipher);
+    ~PageReader();
+    PageReader(const PageReader &) = delete;
+    PageReader &operator=(const PageReader &) = delete;
+
+    // Whether the key opens the file: its first page passes the key's check
+    // and holds the header of a database of the settings' page size. A file
+    // the key opens whose other pages fail is damaged, not under another key.
+    bool keyOpensFile();
+    // The bytes of the page numbered (from 1) that the engine's trees use
+    // (the page without the cipher's part at its end), decrypted; empty when
+    // the page is not in the file or fails the key's check. The first page
+    // begins with the header of a database, as the engine sees it.
+    QByteArray page(qint64 number);
+    // The size of a page in the file, and how much of it the trees use
+    // (0 while the first page cannot be read).
+    qint64 pageSize();
+    int usableSize();
+
+private:
+    bool readHeader();
+    QByteArray decrypt(qint64 number, const QByteArray &raw) const;
+
+    QFile m_file;
+    bool m_keyed = false;
+    CipherSettings m_cipher;
+    QString m_key;
+    // Derived from the key and the file's salt once they are needed.
+    QByteArray m_cipherKey;
+    QByteArray m_macKey;
+    bool m_keysMade = false;
+    int m_macSize = 0;
+    int m_reserve = 0;
+    qint64 m_pageSize = 0;
+    int m_usable = 0;
+    bool m_headerRead = false;
+};

@@ -1,0 +1,441 @@
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QtTest>
+
+#include "BookFixture.h"
+#include "KeptCopyCheck.h"
+#include "TestEnv.h"
+#include "TestWindows.h"
+#include "engine/DatMod.h"
+#include "engine/DatModBackUp.h"
+#include "engine/DatModLock.h"
+#include "engine/DerivedData.h"
+#include "engine/MasterTotals.h"
+#include "platform/db/Database.h"
+#include "platform/db/PageReader.h"
+#include "platform/prompt/DialogScript.h"
+#include "platform/prompt/Messages.h"
+
+using Answer = DialogScript::Answer;
+using Kind = DialogScript::Kind;
+
+namespace {
+
+const QString Key = QStringLiteral("abc");
+// A text of the book's own that a copy readable in the clear would show.
+const QByteArray Secret("himitsu-no-memo");
+
+// The child's work: open the book, which mends it before it shows it, until
+// it is killed or done. Reports on the pipe as the opening starts.
+[[noreturn]] void openUntilKilled(TDatMod &dm, TestWindows &windows, int report)
+{
+    DialogScript::start(); // a message in the child answers at once
+    for (int i = 0; i < 4; ++i)
+        DialogScript::push(Answer{Kind::Message, mrOk, QString(), QString()});
+    windows.password = [](const QString &, QString &password) {
+        password = Key;
+        return true;
+    };
+    const char started = 's';
+    if (::write(report, &started, 1) != 1)
+        ::_exit(3);
+    try {
+        ::_exit(dm.OpenAtStartup() && dm.bookData().DataOpen ? 0 : 4);
+    } catch (...) {
+        ::_exit(5);
+    }
+}
+
+} // namespace
+
+// A book under a data password found damaged after an unclean end is
+// judged through its key as a plain book is: damage in what the program
+// derives from the lines alone (the kept totals, an index) is mended with
+// every line, the book as found kept byte for byte under the password,
+// and damage to the lines refused; a right password on a book whose
+// schema cannot be read is told the damage, never asked again. Nothing of
+// the book is ever readable without its password, whenever the mend is
+// killed.
+class TestProtectedMend : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env;
+    TestWindows windows;
+    std::unique_ptr<TDatMod> dm;
+    QString folder;
+
+    QString bookFile() const { return folder + QStringLiteral("/PomuZenitData.db"); }
+    static QByteArray readAll(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void expectMessage(const QString &text)
+    {
+        DialogScript::push(Answer{Kind::Message, mrOk, QString(), text});
+    }
+    QString lockMark() const { return QString::fromLatin1(readAll(folder + "/" + TDatModLock::fileName())); }
+    // The lock file as a kill leaves it (saying open), or as a verdict of
+    // damage leaves it.
+    void markLock(bool damaged)
+    {
+        TDatModLock lock;
+        QVERIFY(lock.acquireShared(folder) && lock.tryExclusive());
+        if (damaged)
+            lock.markDamaged();
+        else
+            lock.markOpen();
+    }
+    void answerPassword(QStringList answers, int *asked = nullptr)
+    {
+        windows.password = [answers, asked](const QString &, QString &password) mutable {
+            if (asked)
+                ++*asked;
+            if (answers.isEmpty())
+                return false;
+            password = answers.takeFirst();
+            return true;
+        };
+    }
+    int journalLines() const
+    {
+        Database db;
+        db.open(bookFile(), Key);
+        return db.scalar("SELECT SUM(1) FROM Master NOT INDEXED").toInt();
+    }
+    // A protected book with a memo and 3,000 lines, their totals folded in
+    // as the program's own commit folds them, so that the journal, its
+    // indexes and the kept totals span many pages.
+    void makeBook()
+    {
+        folder = env->path("books/秘密");
+        QVERIFY(BookFixture::writeEmptyBook(folder, Key, QByteArray(), [](Database &db) {
+            db.exec("INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (901, '2024-05-01', 'himitsu-no-memo')");
+            db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                    "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                    "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n");
+            Transaction fold(db, Database::TransactionMode::Immediate);
+            MasterTotals::Fold(db);
+            fold.commit();
+        }));
+        dm->UserIni()->WriteStringAndUpdate("DataFolders", "秘密", folder);
+    }
+    qint64 rootPage(const QString &object) const
+    {
+        Database db;
+        db.open(bookFile(), Key);
+        return db.scalar("SELECT rootpage FROM sqlite_master WHERE name = ?", {object}).toLongLong();
+    }
+    // Tears a page of the book file as a cut write does: bytes of it
+    // overwritten, which the key's check of the page then refuses.
+    void tearPage(qint64 number)
+    {
+        QVERIFY(number > 1);
+        QFile file(bookFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek((number - 1) * CipherSettings().pageSize + 20));
+        QCOMPARE(file.write(QByteArray(200, char(0xff))), 200);
+    }
+    // The first page of the tree rooted at root that holds no other page
+    // (a leaf), read through the key.
+    qint64 firstLeaf(qint64 root) const
+    {
+        PageReader pages(bookFile(), Key, CipherSettings());
+        qint64 number = root;
+        QByteArray page = pages.page(number);
+        // The first page's tree begins after the file's header.
+        int at = number == 1 ? 100 : 0;
+        while (!page.isEmpty() && (quint8(page.at(at)) == 0x02 || quint8(page.at(at)) == 0x05)) {
+            const int cell = (quint8(page.at(at + 12)) << 8) | quint8(page.at(at + 13));
+            number = (qint64(quint8(page.at(cell))) << 24) | (quint8(page.at(cell + 1)) << 16)
+                | (quint8(page.at(cell + 2)) << 8) | quint8(page.at(cell + 3));
+            page = pages.page(number);
+            at = 0;
+        }
+        return page.isEmpty() || number == root ? 0 : number;
+    }
+    void harm(const QString &what)
+    {
+        if (what == "kept totals")
+            tearPage(rootPage("MasterTotals"));
+        else if (what == "index")
+            tearPage(rootPage("Master_RECDATE"));
+        else if (what == "index leaf")
+            tearPage(firstLeaf(rootPage("Master_RECEIPTNO")));
+        else if (what == "journal page")
+            tearPage(rootPage("Master"));
+        else if (what == "journal leaf")
+            tearPage(firstLeaf(rootPage("Master")));
+        else
+            QFAIL(qPrintable("no such harm: " + what));
+    }
+    QByteArray bookInArchive(const QString &archive)
+    {
+        const QStringList databases = KeptCopyCheck::keptDatabases(dm->AutoBackUpFolder(), "秘密", folder,
+                                                                   env->path("unpacked"));
+        for (const QString &database : databases)
+            if (database.contains(QFileInfo(archive).fileName() + "/"))
+                return readAll(database);
+        return QByteArray();
+    }
+    // Every file of the test's world: none is a database in the clear or
+    // shows the book's text, and every copy kept of the book opens with its
+    // key alone.
+    void expectNothingReadableWithoutTheKey(const QString &moment)
+    {
+        QDirIterator files(env->path(""), QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            const QByteArray bytes = readAll(file);
+            QVERIFY2(!bytes.startsWith(QByteArray("SQLite format 3\0", 16)) && !bytes.contains(Secret),
+                     qPrintable(moment + ": " + file));
+        }
+        const QStringList kept = KeptCopyCheck::keptDatabases(dm->AutoBackUpFolder(), "秘密", folder,
+                                                              env->path("unpacked"));
+        for (const QString &database : kept + QStringList{bookFile()}) {
+            QVERIFY2(KeptCopyCheck::opensWith(database, Key), qPrintable(moment + ": " + database));
+            QVERIFY2(!KeptCopyCheck::opensWith(database, QString()), qPrintable(moment + ": " + database));
+        }
+        QDir(env->path("unpacked")).removeRecursively();
+    }
+
+    // Runs the opening in a child, killed delayMs after it started (never,
+    // when negative); true when it was killed before it ended.
+    bool runOpening(int delayMs)
+    {
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0)
+            return false;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pipeEnds[0]);
+            openUntilKilled(*dm, windows, pipeEnds[1]);
+        }
+        ::close(pipeEnds[1]);
+        pollfd started{pipeEnds[0], POLLIN, 0};
+        char byte = 0;
+        const bool running = ::poll(&started, 1, 20000) == 1 && ::read(pipeEnds[0], &byte, 1) == 1;
+        ::close(pipeEnds[0]);
+        if (running && delayMs >= 0) {
+            QThread::usleep(qulonglong(delayMs) * 1000);
+            ::kill(pid, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!running)
+            qWarning("the opening child never started");
+        return WIFSIGNALED(status);
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        windows = TestWindows();
+        dm = std::make_unique<TDatMod>();
+        dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
+        dm->SetWindows(windows);
+        DialogScript::start();
+        makeBook();
+    }
+    void cleanup()
+    {
+        const QStringList failures = DialogScript::failures();
+        const int pending = DialogScript::pending();
+        DialogScript::stop();
+        dm.reset();
+        env.reset();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join("\n")));
+        QCOMPARE(pending, 0);
+    }
+
+    // The pages of a protected book as the engine reads them: its first
+    // page holds the header of the engine's own page count, each root of
+    // its schema is a page of its kind, and neither a wrong key nor none
+    // reads any page; a torn page fails alone.
+    void pagesReadThroughTheKey()
+    {
+        Database db;
+        db.open(bookFile(), Key);
+        const qint64 count = db.scalar("PRAGMA page_count").toLongLong();
+        PageReader pages(bookFile(), Key, CipherSettings());
+        QVERIFY(pages.keyOpensFile());
+        QCOMPARE(pages.usableSize(), 1024 - 48);
+        const QByteArray first = pages.page(1);
+        QVERIFY(first.startsWith(QByteArray("SQLite format 3\0", 16)));
+        QCOMPARE((qint64(quint8(first.at(30))) << 8) | quint8(first.at(31)), count);
+        Statement roots(db, "SELECT type, rootpage FROM sqlite_master WHERE rootpage > 1");
+        int seen = 0;
+        while (roots.next()) {
+            const QByteArray page = pages.page(roots.intValue(1));
+            const QList<quint8> kinds = roots.textValue(0) == "table" ? QList<quint8>{0x05, 0x0d} : QList<quint8>{0x02, 0x0a};
+            QVERIFY2(!page.isEmpty() && kinds.contains(quint8(page.at(0))), qPrintable(roots.textValue(0)));
+            ++seen;
+        }
+        QVERIFY(seen > 20);
+        QVERIFY(pages.page(count + 1).isEmpty());
+        db.close();
+        for (const QString &other : {QStringLiteral("abd"), QString()}) {
+            PageReader wrong(bookFile(), other, CipherSettings());
+            QVERIFY(!wrong.keyOpensFile());
+            QVERIFY(wrong.page(2).isEmpty());
+        }
+        const qint64 totals = rootPage("MasterTotals");
+        tearPage(totals);
+        PageReader torn(bookFile(), Key, CipherSettings());
+        QVERIFY(torn.keyOpensFile());
+        QVERIFY(torn.page(totals).isEmpty());
+        QVERIFY(!torn.page(totals + 1).isEmpty());
+    }
+
+    // Found by the check after a kill, whoever settles its verdict: what
+    // the program derives from the lines made again with every line, and
+    // said in one sentence without a word of restoring; the lines' own
+    // damage refused with how to restore. Either way the book as found is
+    // archived byte for byte, under its password, and nothing is left
+    // beside the book.
+    void damageOfAProtectedBookIsJudgedThroughItsKey_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("mended");
+        QTest::newRow("kept totals") << "kept totals" << true;
+        QTest::newRow("index") << "index" << true;
+        QTest::newRow("index leaf") << "index leaf" << true;
+        QTest::newRow("journal page") << "journal page" << false;
+        QTest::newRow("journal leaf") << "journal leaf" << false;
+    }
+    void damageOfAProtectedBookIsJudgedThroughItsKey()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, mended);
+        const int lines = journalLines();
+        harm(what);
+        const QByteArray asFound = readAll(bookFile());
+        markLock(false);
+        answerPassword({Key});
+        const QString archive = dm->AutoBackUpFolder() + "/" + DamagedBackUpName("秘密");
+        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(dm->BookCheckRunning());
+        if (mended) {
+            expectMessage(DerivedDataMendedText(archive));
+            QVERIFY(dm->FinishBookCheck());
+            QVERIFY(dm->bookData().DataOpen && !dm->BookDamaged);
+            QVERIFY(!DialogScript::shown().value(0).text.contains("復元"));
+            QCOMPARE(MasterTotals::CountDifferences(dm->bookData().MainDatabase), 0);
+            dm->CloseAndBackUp(false);
+            QCOMPARE(journalLines(), lines);
+            QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), TDatModLock::closedMark(bookFile()));
+        } else {
+            expectMessage("家計簿のデータベースが壊れています。\r" + bookFile());
+            QVERIFY(!dm->FinishBookCheck());
+            QVERIFY(!dm->bookData().DataOpen);
+            QVERIFY(readAll(bookFile()) == asFound);
+            QCOMPARE(lockMark(), "damaged\n");
+        }
+        QCOMPARE(DialogScript::shown().size(), 1);
+        QVERIFY(bookInArchive(archive) == asFound);
+        QVERIFY(QDir(folder).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty());
+        expectNothingReadableWithoutTheKey(what);
+    }
+
+    // A right password on a book whose schema has a torn page beyond the
+    // first is told the damage at once, a wrong one before it asked again
+    // as before; a cancelled question on a sound book says nothing.
+    void rightPasswordOnAnUnreadableSchemaIsToldTheDamage_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("right at once") << QStringList{Key} << 1;
+        QTest::newRow("wrong, then right") << QStringList{"xyz", Key} << 2;
+    }
+    void rightPasswordOnAnUnreadableSchemaIsToldTheDamage()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(int, asked);
+        // The schema's records span pages under its first: one of them torn.
+        {
+            PageReader pages(bookFile(), Key, CipherSettings());
+            const QByteArray first = pages.page(1);
+            QCOMPARE(quint8(first.at(100)), quint8(0x05));
+        }
+        tearPage(firstLeaf(1));
+        int questions = 0;
+        answerPassword(typed, &questions);
+        expectMessage("家計簿のデータベースが壊れています。\r" + bookFile());
+        QVERIFY(!dm->OpenAtStartup());
+        QVERIFY(!dm->bookData().DataOpen);
+        QCOMPARE(questions, asked);
+        QVERIFY(DialogScript::shown().value(0).text.contains("バックアップ"));
+    }
+
+    // Kills spread over the mend of a protected book (its archive as found,
+    // the copies it judges and makes, the new book put in place): after
+    // each, no file anywhere is a database in the clear or shows the
+    // book's text, every copy kept of the book opens with its password and
+    // none without it, and the next opening mends or opens the book with
+    // every line.
+    void killedMendLeavesNothingReadableWithoutThePassword()
+    {
+        const int lines = journalLines();
+        harm("kept totals");
+        markLock(true);
+        const QString pristine = env->path("pristine");
+        QVERIFY(QDir().mkpath(pristine));
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : names)
+            QVERIFY(QFile::copy(folder + "/" + name, pristine + "/" + name));
+        const auto reset = [&] {
+            QVERIFY(QDir(folder).removeRecursively());
+            QVERIFY(QDir(dm->AutoBackUpFolder()).removeRecursively());
+            QVERIFY(QDir().mkpath(folder));
+            for (const QString &name : names)
+                QVERIFY(QFile::copy(pristine + "/" + name, folder + "/" + name));
+        };
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(!runOpening(-1));
+        const qint64 whole = took.elapsed();
+        expectNothingReadableWithoutTheKey("uninterrupted");
+        QCOMPARE(journalLines(), lines);
+        reset();
+
+        constexpr int Kills = 8;
+        int killed = 0;
+        for (int i = 0; i < Kills; ++i) {
+            const int delay = int(whole * (2 * i + 1) / (2 * Kills));
+            const QString moment = QStringLiteral("killed after %1 of %2 ms").arg(delay).arg(whole);
+            if (runOpening(delay))
+                ++killed;
+            expectNothingReadableWithoutTheKey(moment);
+            // The next opening mends the book or finds it mended, and
+            // refuses nothing.
+            DialogScript::stop();
+            DialogScript::start();
+            for (int m = 0; m < 3; ++m)
+                DialogScript::push(Answer{Kind::Message, mrOk, QString(), QString()});
+            answerPassword({Key});
+            QVERIFY2(dm->OpenAtStartup() && dm->bookData().DataOpen, qPrintable(moment));
+            dm->CloseAndBackUp(false);
+            for (const DialogScript::Shown &shown : DialogScript::shown())
+                QVERIFY2(!shown.text.contains("壊れています"), qPrintable(moment + ": " + shown.text));
+            DialogScript::stop();
+            DialogScript::start();
+            QVERIFY2(journalLines() == lines, qPrintable(moment));
+            expectNothingReadableWithoutTheKey(moment + ", opened again");
+            reset();
+        }
+        QVERIFY(killed >= Kills / 2);
+    }
+};
+
+QTEST_MAIN(TestProtectedMend)
+#include "tst_protectedmend.moc"
