@@ -374,7 +374,28 @@ void TCrashCheck::damageMet()
         return;
     m_damagePending = true;
     const quint64 session = bookSession;
-    QTimer::singleShot(0, this, [this, session] { takeUpDamage(session); });
+    // Before any box waits on the user (the refusal of the page whose save
+    // met the damage among them), so that a kill meanwhile neither brings
+    // the book back as after a crash nor loses it as found: the lock file
+    // says damaged at once, and the book is archived as found once the
+    // connection has let go of it (the transaction the damage broke rolled
+    // back), without a word (a failure is said when the book is refused,
+    // which archives it again).
+    markBookDamaged();
+    const auto hold = [this, session] {
+        if (session != bookSession || !m_session.bookData().DataOpen || m_session.BookDamaged)
+            return;
+        m_session.BookDamaged = true;
+        QString failure;
+        m_session.WriteAutoBackUp(true, &failure);
+    };
+    Database &db = m_session.bookData().MainDatabase;
+    if (db.inTransaction())
+        db.afterCommit(hold, hold);
+    QTimer::singleShot(0, this, [this, session, hold] {
+        hold();
+        takeUpDamage(session);
+    });
 }
 
 void TCrashCheck::takeUpDamage(quint64 session)

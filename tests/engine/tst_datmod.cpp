@@ -985,11 +985,10 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("closed");
-        // A protected book's pages cannot be read past its key to prove whose
-        // they are, so its damaged totals are refused rather than mended
-        // (protectedBookThatLostAJournalPageIsRefused holds the refusal).
         QTest::newRow("verdict, plain") << QString() << false;
         QTest::newRow("close, plain") << QString() << true;
+        QTest::newRow("verdict, protected") << QString("abc") << false;
+        QTest::newRow("close, protected") << QString("abc") << true;
     }
     void damagedTotalsAreMendedWhoeverSettlesTheVerdict()
     {
