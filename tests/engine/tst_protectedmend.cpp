@@ -1,17 +1,14 @@
-#include <csignal>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QtTest>
 
 #include "BookFixture.h"
 #include "KeptCopyCheck.h"
+#include "KilledChild.h"
 #include "TestEnv.h"
 #include "TestWindows.h"
 #include "engine/DatMod.h"
@@ -112,20 +109,29 @@ class TestProtectedMend : public QObject
         db.open(bookFile(), Key);
         return db.scalar("SELECT SUM(1) FROM Master NOT INDEXED").toInt();
     }
-    // A protected book with a memo and 3,000 lines, their totals folded in
-    // as the program's own commit folds them, so that the journal, its
-    // indexes and the kept totals span many pages.
+    // Journal lines numbered first to last, dated by the expression of
+    // their number i, folded into the kept totals as the program's own
+    // commit folds them.
+    static void addLines(Database &db, int first, int last, const QString &date)
+    {
+        db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                               "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                               "SELECT i, %3, i, 107, 100 FROM n")
+                    .arg(first)
+                    .arg(last)
+                    .arg(date));
+        Transaction fold(db, Database::TransactionMode::Immediate);
+        MasterTotals::Fold(db);
+        fold.commit();
+    }
+    // A protected book with a memo and 3,000 lines, so that the journal,
+    // its indexes and the kept totals span many pages.
     void makeBook()
     {
         folder = env->path("books/秘密");
         QVERIFY(BookFixture::writeEmptyBook(folder, Key, QByteArray(), [](Database &db) {
             db.exec("INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (901, '2024-05-01', 'himitsu-no-memo')");
-            db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                    "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
-                    "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n");
-            Transaction fold(db, Database::TransactionMode::Immediate);
-            MasterTotals::Fold(db);
-            fold.commit();
+            addLines(db, 1, 3000, "date('2024-01-01', '+' || (i % 300) || ' days')");
         }));
         dm->UserIni()->WriteStringAndUpdate("DataFolders", "秘密", folder);
     }
@@ -212,28 +218,7 @@ class TestProtectedMend : public QObject
     // when negative); true when it was killed before it ended.
     bool runOpening(int delayMs)
     {
-        int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0)
-            return false;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(pipeEnds[0]);
-            openUntilKilled(*dm, windows, pipeEnds[1]);
-        }
-        ::close(pipeEnds[1]);
-        pollfd started{pipeEnds[0], POLLIN, 0};
-        char byte = 0;
-        const bool running = ::poll(&started, 1, 20000) == 1 && ::read(pipeEnds[0], &byte, 1) == 1;
-        ::close(pipeEnds[0]);
-        if (running && delayMs >= 0) {
-            QThread::usleep(qulonglong(delayMs) * 1000);
-            ::kill(pid, SIGKILL);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!running)
-            qWarning("the opening child never started");
-        return WIFSIGNALED(status);
+        return KilledChild::run([this](int report) { openUntilKilled(*dm, windows, report); }, delayMs);
     }
 
 private slots:
@@ -297,35 +282,49 @@ private slots:
         QVERIFY(!torn.page(totals + 1).isEmpty());
     }
 
-    // Found by the check after a kill, whoever settles its verdict: what
-    // the program derives from the lines made again with every line, and
-    // said in one sentence without a word of restoring; the lines' own
-    // damage refused with how to restore. Either way the book as found is
-    // archived byte for byte, under its password, and nothing is left
-    // beside the book.
+    // Found by the check after a kill of a book with a generation and ten
+    // lines saved after it: what the program derives from the lines made
+    // again with every line, and said in one sentence without a word of
+    // restoring; the lines' own damage refused with how to restore, the
+    // newest backup's date and what a restore of it loses. Either way the
+    // book as found is archived byte for byte, under its password, and
+    // nothing is left beside the book.
     void damageOfAProtectedBookIsJudgedThroughItsKey_data()
     {
         QTest::addColumn<QString>("what");
-        QTest::addColumn<bool>("mended");
-        QTest::newRow("kept totals") << "kept totals" << true;
-        QTest::newRow("index") << "index" << true;
-        QTest::newRow("index leaf") << "index leaf" << true;
-        QTest::newRow("journal page") << "journal page" << false;
-        QTest::newRow("journal leaf") << "journal leaf" << false;
+        QTest::addColumn<QString>("loss");
+        QTest::newRow("kept totals") << "kept totals" << QString();
+        QTest::newRow("index") << "index" << QString();
+        QTest::newRow("index leaf") << "index leaf" << QString();
+        // The lines after the backup are read past the torn first leaf;
+        // under a torn root nothing of the journal is.
+        QTest::newRow("journal leaf") << "journal leaf"
+                                      << "復元すると、そのあとで保存した明細 10 件（日付 2025/02/01〜2025/02/10）が失われます。";
+        QTest::newRow("journal page") << "journal page" << "そのあとで保存した明細がいくつあるかは、家計簿が壊れているためわかりません。";
     }
     void damageOfAProtectedBookIsJudgedThroughItsKey()
     {
         QFETCH(QString, what);
-        QFETCH(bool, mended);
+        QFETCH(QString, loss);
+        answerPassword({Key});
+        QVERIFY(dm->OpenAtStartup());
+        dm->CloseAndBackUp(true);
+        const QString generation = dm->AutoBackUpFolder() + "/" + BackUpGenerationName("秘密", 1);
+        QVERIFY(QFile::exists(generation));
+        {
+            Database db;
+            db.open(bookFile(), Key);
+            addLines(db, 3001, 3010, "date('2025-01-31', '+' || (i - 3000) || ' days')");
+        }
         const int lines = journalLines();
+        QCOMPARE(lines, 3010);
         harm(what);
         const QByteArray asFound = readAll(bookFile());
         markLock(false);
-        answerPassword({Key});
         const QString archive = dm->AutoBackUpFolder() + "/" + DamagedBackUpName("秘密");
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dm->BookCheckRunning());
-        if (mended) {
+        if (loss.isEmpty()) {
             expectMessage(DerivedDataMendedText(archive));
             QVERIFY(dm->FinishBookCheck());
             QVERIFY(dm->bookData().DataOpen && !dm->BookDamaged);
@@ -340,6 +339,11 @@ private slots:
             QVERIFY(!dm->bookData().DataOpen);
             QVERIFY(readAll(bookFile()) == asFound);
             QCOMPARE(lockMark(), "damaged\n");
+            const QString said = DialogScript::shown().value(0).text;
+            const QString backedUpAt = QFileInfo(generation).lastModified().toString("yyyy/MM/dd HH:mm");
+            QVERIFY2(said.contains("管理の「バックアップされた家計簿を復元する」")
+                         && said.contains("いちばん新しい自動バックアップは " + backedUpAt + " のものです。" + loss),
+                     qPrintable(said));
         }
         QCOMPARE(DialogScript::shown().size(), 1);
         QVERIFY(bookInArchive(archive) == asFound);

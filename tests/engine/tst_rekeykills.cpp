@@ -1,16 +1,13 @@
-#include <csignal>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QtTest>
 
 #include "BookFixture.h"
 #include "KeptCopyCheck.h"
+#include "KilledChild.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DataPassword.h"
@@ -111,30 +108,7 @@ class TestRekeyKills : public QObject, private BookFixture::BookPlace
     // when negative); true when it was killed before it ended.
     bool runChange(const QString &before, const QString &after, int delayMs)
     {
-        int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0)
-            return false;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(pipeEnds[0]);
-            changeUntilKilled(*dm, folder, before, after, pipeEnds[1]);
-        }
-        ::close(pipeEnds[1]);
-        pollfd started{pipeEnds[0], POLLIN, 0};
-        char byte = 0;
-        const bool running = ::poll(&started, 1, 20000) == 1 && ::read(pipeEnds[0], &byte, 1) == 1;
-        ::close(pipeEnds[0]);
-        if (running && delayMs >= 0) {
-            QThread::usleep(qulonglong(delayMs) * 1000);
-            ::kill(pid, SIGKILL);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!running)
-            qWarning("the changing child never started its change");
-        if (!WIFSIGNALED(status) && WEXITSTATUS(status) != 0)
-            qWarning("the changing child ended with %d", WEXITSTATUS(status));
-        return WIFSIGNALED(status);
+        return KilledChild::run([&](int report) { changeUntilKilled(*dm, folder, before, after, report); }, delayMs);
     }
 
     // The next opening, answered as the user would: the book's password is
