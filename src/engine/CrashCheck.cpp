@@ -378,9 +378,9 @@ void TCrashCheck::damageMet()
     // met the damage among them), so that a kill meanwhile neither brings
     // the book back as after a crash nor loses it as found: the lock file
     // says damaged at once, and the book is archived as found once the
-    // connection has let go of it (the transaction the damage broke rolled
-    // back), without a word (a failure is said when the book is refused,
-    // which archives it again).
+    // connection holds no write of it (at once, or when the transaction the
+    // damage broke has rolled back), without a word (a failure is said when
+    // the book is refused, which archives it again).
     markBookDamaged();
     const auto hold = [this, session] {
         if (session != bookSession || !m_session.bookData().DataOpen || m_session.BookDamaged)
@@ -392,6 +392,8 @@ void TCrashCheck::damageMet()
     Database &db = m_session.bookData().MainDatabase;
     if (db.inTransaction())
         db.afterCommit(hold, hold);
+    else
+        hold();
     QTimer::singleShot(0, this, [this, session, hold] {
         hold();
         takeUpDamage(session);

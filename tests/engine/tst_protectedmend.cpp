@@ -381,6 +381,41 @@ private slots:
         QVERIFY(DialogScript::shown().value(0).text.contains("バックアップ"));
     }
 
+    // A save into the open book that meets a torn page of its journal:
+    // where the page would say its refusal and wait on the user, the lock
+    // already says damaged and the book is archived as found, under its
+    // password; the book is then let go and refused once, as its check
+    // refuses it.
+    void saveThatMeetsTheDamageHasTheBookKeptBeforeItsRefusal()
+    {
+        answerPassword({Key});
+        QVERIFY(dm->OpenAtStartup() && dm->bookData().DataOpen);
+        QVERIFY(!dm->BookCheckRunning());
+        tearPage(firstLeaf(rootPage("Master")));
+        Database &db = dm->bookData().MainDatabase;
+        // What the connection keeps of the page goes: it reads the torn one.
+        db.exec("PRAGMA shrink_memory");
+        const QByteArray asFound = readAll(bookFile());
+        const QString archive = dm->AutoBackUpFolder() + "/" + DamagedBackUpName("秘密");
+        bool refused = false;
+        try {
+            Transaction save(db, Database::TransactionMode::Immediate);
+            db.exec("UPDATE Master SET KINGAKU = KINGAKU + 1 WHERE DATANO < 5");
+            save.commit();
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.isDamage(), qPrintable(e.message()));
+            refused = true;
+            QCOMPARE(lockMark(), "damaged\n");
+            QVERIFY(bookInArchive(archive) == asFound);
+        }
+        QVERIFY(refused);
+        expectMessage("家計簿のデータベースが壊れています。\r" + bookFile());
+        QTRY_VERIFY(!dm->bookData().DataOpen && DialogScript::pending() == 0);
+        QCOMPARE(DialogScript::shown().size(), 1);
+        QVERIFY(readAll(bookFile()) == asFound);
+        expectNothingReadableWithoutTheKey("after the refusal");
+    }
+
     // Kills spread over the mend of a protected book (its archive as found,
     // the copies it judges and makes, the new book put in place): after
     // each, no file anywhere is a database in the clear or shows the
