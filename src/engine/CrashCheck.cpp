@@ -283,7 +283,12 @@ bool TCrashCheck::settle(bool bookShown)
         QString notMended;
         if (ofTheBook && mendLeftBook(file, cipher, &notMended))
             return true;
-        sayDamaged(file, verdict.findings(), notMended, notMended.isEmpty());
+        // Kept as found before the message waits on the user.
+        const QString notKept = ofTheBook ? keepFoundDamaged() : QString();
+        sayDamaged(file, verdict.findings(),
+                   notMended.isEmpty() || notKept.isEmpty() ? notMended + notKept
+                                                            : notMended + QStringLiteral("\r\r") + notKept,
+                   notMended.isEmpty());
         return false;
     }
     return checkAgainOrRefuse(file, verdict.findings());
@@ -323,6 +328,15 @@ void TCrashCheck::markBookDamaged()
         m_session.m_lock.markDamaged();
         m_session.m_lock.makeShared();
     }
+}
+
+QString TCrashCheck::keepFoundDamaged()
+{
+    markBookDamaged();
+    QString notKept;
+    if (!m_session.WriteAutoBackUp(true, &notKept))
+        return QStringLiteral("自動バックアップを作成できませんでした。\r") + notKept;
+    return QString();
 }
 
 void TCrashCheck::markBookOpen()

@@ -62,6 +62,10 @@ public:
     // is advised.
     void sayDamaged(const QString &databaseFile, const QStringList &findings, const QString &more = QString(),
                     bool linesDamaged = true);
+    // A book the opening's own reading found damaged, before that is said:
+    // the lock file says damaged and the book is archived as found. What
+    // could not be kept, to be said with the damage.
+    QString keepFoundDamaged();
     // What the user is told of a damaged book file, where the lines typed
     // and not saved were kept and, when the lines are damaged, how to
     // restore the book and what the restore loses.

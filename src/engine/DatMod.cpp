@@ -519,8 +519,11 @@ bool TDatMod::ProbeAutoInc()
         // as every damaged book is: the file, where the backups are and how
         // to restore one, the engine's words only as the detail.
         auto *engine = dynamic_cast<const EDatabaseError *>(&e);
-        if (engine && engine->isDamage())
-            m_crashCheck->sayDamaged(databasePath(DataFolder), {engine->engineText()});
+        if (engine && engine->isDamage()) {
+            BookDamaged = true;
+            const QString notKept = m_crashCheck->keepFoundDamaged();
+            m_crashCheck->sayDamaged(databasePath(DataFolder), {engine->engineText()}, notKept);
+        }
         else if (!PasswordCancelled)
             MessageDlg(errorText(e), MsgDlgType::Error, mbOK);
         return false;
@@ -565,11 +568,9 @@ bool TDatMod::LoginAndOpen()
         BookDamaged = true;
         abandonBook(false);
         if (m_crashCheck->settle(false)) {
-            if (m_lock.isHeld() && m_lock.tryExclusive()) {
-                m_lock.markDamaged();
-                m_lock.makeShared();
-            }
-            m_crashCheck->sayDamaged(databasePath(DataFolder), {e.engineText()});
+            // Kept as found before the message waits on the user.
+            const QString notKept = m_crashCheck->keepFoundDamaged();
+            m_crashCheck->sayDamaged(databasePath(DataFolder), {e.engineText()}, notKept);
         }
         return false;
     }

@@ -20,6 +20,7 @@
 #include "engine/MasterTotals.h"
 #include "engine/WorkProgress.h"
 #include "platform/db/KeptTotalsNames.h"
+#include "platform/db/PageReader.h"
 #include "platform/system/FileOps.h"
 
 namespace {
@@ -185,7 +186,13 @@ DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databa
         QStringList indexes;
         QList<QPair<QString, qint64>> rows;
         {
-            copyBytes(databaseFile, bare.path());
+            // A protected book's pages that fail its key are emptied in the
+            // copy, so that the engine reads them as the torn pages they are
+            // rather than failing every page after them.
+            if (key.isEmpty())
+                copyBytes(databaseFile, bare.path());
+            else if (!PageReader(databaseFile, key, cipher).copyWithUnreadablePagesEmptied(bare.path()))
+                throw EDatabaseError::own(QStringLiteral("家計簿のファイルを写せません。\r") + databaseFile, 0);
             bar.step(100, 1000);
             Database copy;
             copy.setCipher(cipher);

@@ -258,11 +258,13 @@ private slots:
         const QByteArray first = pages.page(1);
         QVERIFY(first.startsWith(QByteArray("SQLite format 3\0", 16)));
         QCOMPARE((qint64(quint8(first.at(30))) << 8) | quint8(first.at(31)), count);
-        Statement roots(db, "SELECT type, rootpage FROM sqlite_master WHERE rootpage > 1");
+        // A table keyed by its rows' own key is a tree of an index's kind.
+        Statement roots(db, "SELECT name, rootpage, type = 'table' AND sql NOT LIKE '%WITHOUT ROWID%' "
+                            "FROM sqlite_master WHERE rootpage > 1");
         int seen = 0;
         while (roots.next()) {
             const QByteArray page = pages.page(roots.intValue(1));
-            const QList<quint8> kinds = roots.textValue(0) == "table" ? QList<quint8>{0x05, 0x0d} : QList<quint8>{0x02, 0x0a};
+            const QList<quint8> kinds = roots.intValue(2) ? QList<quint8>{0x05, 0x0d} : QList<quint8>{0x02, 0x0a};
             QVERIFY2(!page.isEmpty() && kinds.contains(quint8(page.at(0))), qPrintable(roots.textValue(0)));
             ++seen;
         }
@@ -306,25 +308,26 @@ private slots:
     {
         QFETCH(QString, what);
         QFETCH(QString, loss);
-        answerPassword({Key});
+        answerPassword({Key, Key});
         QVERIFY(dm->OpenAtStartup());
         dm->CloseAndBackUp(true);
         const QString generation = dm->AutoBackUpFolder() + "/" + BackUpGenerationName("秘密", 1);
         QVERIFY(QFile::exists(generation));
+        const int before = journalLines();
         {
             Database db;
             db.open(bookFile(), Key);
             addLines(db, 3001, 3010, "date('2025-01-31', '+' || (i - 3000) || ' days')");
         }
         const int lines = journalLines();
-        QCOMPARE(lines, 3010);
+        QCOMPARE(lines, before + 10);
         harm(what);
         const QByteArray asFound = readAll(bookFile());
         markLock(false);
         const QString archive = dm->AutoBackUpFolder() + "/" + DamagedBackUpName("秘密");
-        QVERIFY(dm->OpenAtStartup());
-        QVERIFY(dm->BookCheckRunning());
         if (loss.isEmpty()) {
+            QVERIFY(dm->OpenAtStartup());
+            QVERIFY(dm->BookCheckRunning());
             expectMessage(DerivedDataMendedText(archive));
             QVERIFY(dm->FinishBookCheck());
             QVERIFY(dm->bookData().DataOpen && !dm->BookDamaged);
@@ -334,8 +337,10 @@ private slots:
             QCOMPARE(journalLines(), lines);
             QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), TDatModLock::closedMark(bookFile()));
         } else {
+            // Met by the opening's own reading or by the check, whichever
+            // comes first, and said once.
             expectMessage("家計簿のデータベースが壊れています。\r" + bookFile());
-            QVERIFY(!dm->FinishBookCheck());
+            dm->OpenAtStartup();
             QVERIFY(!dm->bookData().DataOpen);
             QVERIFY(readAll(bookFile()) == asFound);
             QCOMPARE(lockMark(), "damaged\n");
@@ -375,7 +380,7 @@ private slots:
         int questions = 0;
         answerPassword(typed, &questions);
         expectMessage("家計簿のデータベースが壊れています。\r" + bookFile());
-        QVERIFY(!dm->OpenAtStartup());
+        dm->OpenAtStartup();
         QVERIFY(!dm->bookData().DataOpen);
         QCOMPARE(questions, asked);
         QVERIFY(DialogScript::shown().value(0).text.contains("バックアップ"));

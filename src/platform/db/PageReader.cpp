@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/rand.h>
 
 namespace {
 
@@ -80,6 +81,7 @@ bool PageReader::readHeader()
         const QByteArray salt = m_file.read(SaltSize);
         if (salt.size() != SaltSize)
             return false;
+        m_salt = salt;
         const QByteArray passphrase = m_key.toUtf8();
         m_cipherKey.resize(KeySize);
         m_macKey.resize(KeySize);
@@ -162,19 +164,10 @@ QByteArray PageReader::decrypt(qint64 number, const QByteArray &raw) const
     const int size = int(m_pageSize) - m_reserve - offset;
     const auto *bytes = reinterpret_cast<const unsigned char *>(raw.constData());
     const unsigned char *iv = bytes + m_pageSize - m_reserve;
-    const unsigned char *code = iv + IvSize;
+    const unsigned char *stored = iv + IvSize;
 
-    // The code covers the encrypted bytes, the vector and the page's number
-    // (least significant byte first).
-    QByteArray covered = raw.mid(offset, size + IvSize);
-    for (int i = 0; i < 4; ++i)
-        covered.append(char((quint64(number) >> (8 * i)) & 0xff));
-    unsigned char computed[EVP_MAX_MD_SIZE];
-    unsigned int computedSize = 0;
-    if (!HMAC(digest(m_cipher.hmacAlgorithm), m_macKey.constData(), KeySize,
-              reinterpret_cast<const unsigned char *>(covered.constData()), size_t(covered.size()), computed,
-              &computedSize)
-        || int(computedSize) != m_macSize || CRYPTO_memcmp(computed, code, size_t(m_macSize)) != 0)
+    const QByteArray computed = code(number, raw.mid(offset, size + IvSize));
+    if (computed.isEmpty() || CRYPTO_memcmp(computed.constData(), stored, size_t(m_macSize)) != 0)
         return {};
 
     QByteArray plain(size, Qt::Uninitialized);
@@ -193,4 +186,89 @@ QByteArray PageReader::decrypt(qint64 number, const QByteArray &raw) const
     if (!ok)
         return {};
     return number == 1 ? HeaderString + plain : plain;
+}
+
+QByteArray PageReader::code(qint64 number, const QByteArray &covered) const
+{
+    // The code covers the encrypted bytes, the vector and the page's number
+    // (least significant byte first).
+    QByteArray bytes = covered;
+    for (int i = 0; i < 4; ++i)
+        bytes.append(char((quint64(number) >> (8 * i)) & 0xff));
+    unsigned char computed[EVP_MAX_MD_SIZE];
+    unsigned int computedSize = 0;
+    if (!HMAC(digest(m_cipher.hmacAlgorithm), m_macKey.constData(), KeySize,
+              reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()), computed, &computedSize)
+        || int(computedSize) != m_macSize)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(computed), m_macSize);
+}
+
+QByteArray PageReader::encrypt(qint64 number, const QByteArray &plain) const
+{
+    const int offset = number == 1 ? SaltSize : 0;
+    const int size = int(m_pageSize) - m_reserve - offset;
+    QByteArray bytes = plain.mid(offset, size);
+    bytes.append(QByteArray(size - bytes.size(), '\0'));
+    // A fresh vector for every page written, and the rest of the cipher's
+    // part random, as the library writes them.
+    QByteArray tail(m_reserve, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(tail.data()), m_reserve) != 1)
+        return {};
+    const QByteArray iv = tail.left(IvSize);
+    QByteArray sealed(size, Qt::Uninitialized);
+    EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
+    int written = 0;
+    int last = 0;
+    const bool ok = context
+        && EVP_EncryptInit_ex(context, EVP_aes_256_cbc(), nullptr,
+                              reinterpret_cast<const unsigned char *>(m_cipherKey.constData()),
+                              reinterpret_cast<const unsigned char *>(iv.constData())) == 1
+        && EVP_CIPHER_CTX_set_padding(context, 0) == 1
+        && EVP_EncryptUpdate(context, reinterpret_cast<unsigned char *>(sealed.data()), &written,
+                             reinterpret_cast<const unsigned char *>(bytes.constData()), size) == 1
+        && EVP_EncryptFinal_ex(context, reinterpret_cast<unsigned char *>(sealed.data()) + written, &last) == 1
+        && written + last == size;
+    EVP_CIPHER_CTX_free(context);
+    wipe(bytes);
+    if (!ok)
+        return {};
+    const QByteArray mac = code(number, sealed + iv);
+    if (mac.isEmpty())
+        return {};
+    tail.replace(IvSize, m_macSize, mac);
+    return (number == 1 ? m_salt : QByteArray()) + sealed + tail;
+}
+
+bool PageReader::copyWithUnreadablePagesEmptied(const QString &to)
+{
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (!m_keyed) {
+        if (!m_file.isOpen() || !m_file.seek(0))
+            return false;
+        QByteArray block;
+        while (!(block = m_file.read(1 << 20)).isEmpty())
+            if (out.write(block) != block.size())
+                return false;
+        return m_file.error() == QFileDevice::NoError && out.flush();
+    }
+    if (!readHeader())
+        return false;
+    const qint64 pages = m_file.size() / m_pageSize;
+    for (qint64 number = 1; number <= pages; ++number) {
+        if (!m_file.seek((number - 1) * m_pageSize))
+            return false;
+        QByteArray raw = m_file.read(m_pageSize);
+        if (raw.size() != m_pageSize)
+            return false;
+        if (decrypt(number, raw).isEmpty())
+            raw = encrypt(number, QByteArray());
+        if (raw.size() != m_pageSize || out.write(raw) != raw.size())
+            return false;
+    }
+    // What follows the last whole page, as it is.
+    const QByteArray rest = m_file.read(m_pageSize);
+    return out.write(rest) == rest.size() && out.flush();
 }

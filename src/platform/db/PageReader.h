@@ -33,6 +33,14 @@ public:
     // the page is not in the file or fails the key's check. The first page
     // begins with the header of a database, as the engine sees it.
     QByteArray page(qint64 number);
+    // A copy of the file in which every page that fails the key's check
+    // holds nothing instead (zeros, under the key like every other page):
+    // the engine reads such a page as one damaged page, as it reads a torn
+    // page of a file in the clear, where a page failing the key's check
+    // would fail every page it reads after it. Nothing is written in the
+    // clear. False when the key does not open the file or the copy cannot
+    // be written; with no key, the bytes as they are.
+    bool copyWithUnreadablePagesEmptied(const QString &to);
     // The size of a page in the file, and how much of it the trees use
     // (0 while the first page cannot be read).
     qint64 pageSize();
@@ -41,6 +49,12 @@ public:
 private:
     bool readHeader();
     QByteArray decrypt(qint64 number, const QByteArray &raw) const;
+    // The page numbered as the file holds it under the key, its bytes the
+    // trees use being plain (the first page's salt kept).
+    QByteArray encrypt(qint64 number, const QByteArray &plain) const;
+    // The code of a page's encrypted bytes and vector, with its number.
+    QByteArray code(qint64 number, const QByteArray &covered) const;
+    QByteArray m_salt;
 
     QFile m_file;
     bool m_keyed = false;
