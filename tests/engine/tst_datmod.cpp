@@ -864,10 +864,11 @@ private slots:
         connect(dm.get(), &TDatMod::bookLost, &listening, [&lost] { lost = true; });
         const QString said = "家計簿のデータベースが壊れています。\r" + path
             + "\r\r管理の「バックアップされた家計簿を復元する」で、自動バックアップ（" + generations
-            + "）から復元してください。\r\r（詳細）";
+            + "）から復元してください。\rいちばん新しい自動バックアップは ";
         if (harm == "unreadable diary row") {
-            expectMessage(mrOk, said + "Memo: ");
+            expectMessage(mrOk, said);
             QVERIFY(dm->OpenAtStartup());
+            QVERIFY(DialogScript::shown().value(0).text.contains("\r\r（詳細）Memo: "));
             QVERIFY(!dm->bookData().DataOpen && !dm->BookCheckRunning());
             QCOMPARE(lockMark(folder), "damaged\n");
             return;
@@ -1196,9 +1197,10 @@ private slots:
         }
         expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path
                                 + "\r\r管理の「バックアップされた家計簿を復元する」で、自動バックアップ（" + generations
-                                + "）から復元してください。\r\r（詳細）file is encrypted or is not a database");
+                                + "）から復元してください。\rいちばん新しい自動バックアップは ");
         dm->OpenAtStartup();
         QVERIFY(!dm->bookData().DataOpen);
+        QVERIFY(DialogScript::shown().value(0).text.endsWith("\r\r（詳細）file is encrypted or is not a database"));
         dm->CloseAndBackUp(true);
         QCOMPARE(readAll(generations + "/C_1.pbk"), kept);
         QVERIFY(!QFile::exists(generations + "/C_2.pbk"));
