@@ -356,6 +356,40 @@ private slots:
         expectNothingReadableWithoutTheKey(what);
     }
 
+    // Damage in the kept totals alone that cannot be mended (the book as
+    // found cannot be archived: a file stands where the backups go) is
+    // refused without sending the user to a backup, which would cost the
+    // lines saved since: the next opening mends it.
+    void derivedDamageNotMendedAdvisesNoRestore()
+    {
+        const int lines = journalLines();
+        harm("kept totals");
+        markLock(false);
+        const QString generations = dm->AutoBackUpFolder();
+        QDir(generations).removeRecursively();
+        QVERIFY(QDir().mkpath(QFileInfo(generations).absolutePath()));
+        QVERIFY(TestEnv::writeFile(generations, "not a folder"));
+        answerPassword({Key, Key});
+        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(dm->BookCheckRunning());
+        expectMessage("家計簿のデータベースが壊れています。\r" + bookFile());
+        expectMessage("自動バックアップを作成できませんでした。");
+        QVERIFY(!dm->FinishBookCheck());
+        QVERIFY(!dm->bookData().DataOpen);
+        const QString said = DialogScript::shown().value(0).text;
+        QVERIFY2(said.contains("\r\r入力した明細は失われていないため、復元する必要はありません。")
+                     && said.contains(DerivedDataNotMendedText(QString()))
+                     && !said.contains("バックアップされた家計簿を復元する"),
+                 qPrintable(said));
+        QCOMPARE(lockMark(), "damaged\n");
+        QVERIFY(QFile::remove(generations));
+        expectMessage(DerivedDataMendedText(generations + "/" + DamagedBackUpName("秘密")));
+        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(dm->bookData().DataOpen);
+        dm->CloseAndBackUp(false);
+        QCOMPARE(journalLines(), lines);
+    }
+
     // A right password on a book whose schema has a torn page beyond the
     // first is told the damage at once, a wrong one before it asked again
     // as before; a cancelled question on a sound book says nothing.
