@@ -82,7 +82,7 @@ QString RestoreLossText(const RestoreLoss &loss)
     QString text = QStringLiteral("いちばん新しい自動バックアップは %1 のものです。").arg(at);
     if (loss.lines < 0)
         return text
-            + QStringLiteral("そのあとで保存した明細がいくつあるかは、家計簿が壊れているためわかりません。"
+            + QStringLiteral("そのあとで保存した明細がいくつあるかは、わかりません。"
                              "復元すると、そのあとで保存した内容はすべて失われます。");
     if (loss.lines == 0)
         return text

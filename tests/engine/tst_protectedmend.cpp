@@ -302,7 +302,7 @@ private slots:
         // under a torn root nothing of the journal is.
         QTest::newRow("journal leaf") << "journal leaf"
                                       << "復元すると、そのあとで保存した明細 10 件（日付 2025/02/01〜2025/02/10）が失われます。";
-        QTest::newRow("journal page") << "journal page" << "そのあとで保存した明細がいくつあるかは、家計簿が壊れているためわかりません。";
+        QTest::newRow("journal page") << "journal page" << "そのあとで保存した明細がいくつあるかは、わかりません。";
     }
     void damageOfAProtectedBookIsJudgedThroughItsKey()
     {
