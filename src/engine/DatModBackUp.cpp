@@ -25,6 +25,7 @@
 #include "engine/EngineWindows.h"
 #include "engine/WorkProgress.h"
 #include "platform/db/Database.h"
+#include "platform/db/PageReader.h"
 #include "platform/system/FileOps.h"
 
 namespace {
@@ -504,6 +505,13 @@ QString CheckRestoredBook(const TEngineWindows &windows, const QString &folder, 
                 }
                 prompt = QStringLiteral("パスワードが違うか、家計簿が壊れています。もう一度 :");
                 db.open(path, typed);
+                // The password's own page opens: the pages after it are
+                // damaged, and the password is not asked again.
+                if (!db.canRead() && PageReader(path, typed, protection.cipher).keyOpensFile()) {
+                    if (key)
+                        *key = typed;
+                    return QStringLiteral("家計簿のデータベースが壊れています（パスワードは合っています）。");
+                }
             } while (!db.canRead());
             if (key)
                 *key = typed;

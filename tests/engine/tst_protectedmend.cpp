@@ -15,6 +15,7 @@
 #include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"
 #include "engine/DerivedData.h"
+#include "engine/EngineWindows.h"
 #include "engine/MasterTotals.h"
 #include "platform/db/Database.h"
 #include "platform/db/PageReader.h"
@@ -453,6 +454,26 @@ private slots:
         QCOMPARE(DialogScript::shown().size(), 1);
         QVERIFY(readAll(bookFile()) == asFound);
         expectNothingReadableWithoutTheKey("after the refusal");
+    }
+
+    // The check of a protected book just restored whose schema has a torn
+    // page: the right password is asked once and the book told damaged.
+    void restoredBookWithATornSchemaIsToldDamaged()
+    {
+        tearPage(firstLeaf(1));
+        int asked = 0;
+        bool cancelled = false;
+        const QString found = CheckRestoredBook(
+            TEngineWindows::none(), folder,
+            [&asked](const QString &, QString &typed) {
+                ++asked;
+                typed = asked == 1 ? QStringLiteral("xyz") : Key;
+                return asked <= 3;
+            },
+            nullptr, &cancelled);
+        QCOMPARE(asked, 2);
+        QVERIFY(!cancelled);
+        QVERIFY2(found.startsWith("家計簿のデータベースが壊れています"), qPrintable(found));
     }
 
     // Kills spread over the mend of a protected book (its archive as found,
