@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QScopedValueRollback>
 #include <QTabBar>
 #include <QToolButton>
@@ -83,10 +84,18 @@ bool THeldClicks::eventFilter(QObject *watched, QEvent *event)
     if (!isInput(event->type()))
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
-    // Dialogs and messages shown meanwhile, and the program's other windows,
-    // take their input as ever: only the window over the book is held.
-    if (!widget || !m_window || widget->window() != m_window)
+    if (!widget || !m_window)
         return false;
+    // Dialogs and messages shown meanwhile, and the program's other windows,
+    // take their input as ever: only the window over the book is held. The
+    // keyboard follows the bar of the work as it comes up, and what is typed
+    // there was meant for the page under it: it is said as refused too.
+    if (widget->window() != m_window) {
+        if (event->type() == QEvent::KeyPress && qobject_cast<QProgressDialog *>(widget->window())
+            && !isModifierKey(static_cast<QKeyEvent *>(event)->key()))
+            m_held.refused = true;
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick
         || event->type() == QEvent::KeyPress || event->type() == QEvent::ContextMenu
         || event->type() == QEvent::TouchBegin || event->type() == QEvent::TabletPress

@@ -162,8 +162,12 @@ class TestCrashStart : public QObject, public JournalPageDriver
         const QMetaObject::Connection letGo = moment == ClickMoment::LetGo
             ? connect(dm.get(), &TDatMod::bookAboutToGo, this, clickOnce)
             : QMetaObject::Connection();
+        // Back once shown again: the check's end alone comes before the book
+        // is let go.
+        QSignalSpy shownAgain(dm.get(), &TDatMod::bookShown);
         dm->LetBookCheckRead();
-        const bool back = QTest::qWaitFor([this] { return !dm->BookCheckRunning() && dm->bookData().DataOpen; });
+        const bool back = QTest::qWaitFor(
+            [&] { return !shownAgain.isEmpty() && !dm->BookCheckRunning() && dm->bookData().DataOpen; }, 30000);
         disconnect(letGo);
         return back && clicks == 1;
     }
@@ -217,12 +221,21 @@ private slots:
         QCOMPARE(shown.first().first().value<TPageNo>(), TPageNo::Tutyo);
     }
 
-    // A page's button (the month before) pressed and a key typed while the
-    // book is mended are not carried out on a page with no book under it,
-    // nor dropped without a word: once the book is back on the same month,
-    // one message says they were not taken.
-    void buttonsPressedWhileTheBookIsMendedAreRefusedWithAWord()
+    // A page's button pressed, a key typed on the page or on the bar itself
+    // (the keyboard follows the bar as it comes up) while the book is
+    // mended: not carried out on a page with no book under it, nor dropped
+    // without a word. Once the book is back on the same month, one message
+    // says they were not taken.
+    void pressesWhileTheBookIsMendedAreRefusedWithAWord_data()
     {
+        QTest::addColumn<QString>("press");
+        QTest::newRow("month button") << u"button"_s;
+        QTest::newRow("key on the page") << u"page key"_s;
+        QTest::newRow("key on the bar") << u"bar key"_s;
+    }
+    void pressesWhileTheBookIsMendedAreRefusedWithAWord()
+    {
+        QFETCH(QString, press);
         BookFixture::damageRootPage(bookFile(), u"MasterTotals"_s);
         WorkProgress::ShowAfterMs = 0;
         TFrameDeru *page = startAfterAKillAndType();
@@ -230,10 +243,20 @@ private slots:
         const QDate month = page->navigator()->PeriodStart;
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"集計用のデータ"_s).answer(mrOk, THeldClicks::RefusedText);
-        QVERIFY(mendClickingAt(ClickMoment::MendBar, [this] {
+        QVERIFY(mendClickingAt(ClickMoment::MendBar, [this, press] {
             auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
-            QTest::mouseClick(deru->navigator()->MySpdBtnPriMonth, Qt::LeftButton);
-            QTest::keyClick(deru->MyDbGridMeisai, Qt::Key_F12);
+            if (press == u"button") {
+                QTest::mouseClick(deru->navigator()->MySpdBtnPriMonth, Qt::LeftButton);
+            } else if (press == u"page key") {
+                QTest::keyClick(deru->MyDbGridMeisai, Qt::Key_F12);
+            } else {
+                const QWidgetList windows = QApplication::topLevelWidgets();
+                const auto bar = std::find_if(windows.cbegin(), windows.cend(), [](QWidget *w) {
+                    return qobject_cast<QProgressDialog *>(w) && w->isVisible();
+                });
+                QVERIFY(bar != windows.cend());
+                QTest::keyClick(*bar, Qt::Key_8);
+            }
         }));
         QTRY_VERIFY(dialogs.done());
         QCOMPARE(window->currentPageNo(), int(TPageNo::Deru));
