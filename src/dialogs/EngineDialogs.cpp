@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QWindow>
 
@@ -23,8 +24,15 @@ class ProgressDialogWindow : public WorkProgressWindow
 {
 public:
     explicit ProgressDialogWindow(const QString &caption)
-        : m_caption(caption), m_dialog(caption, QString(), 0, 1000, WorkWindow())
+        : m_caption(caption), m_dialog(caption, QString(), 0, 1000, WorkWindow()), m_bar(new QProgressBar)
     {
+        // The dialog's own value runs the whole event loop at every step of a
+        // modal dialog, the user's input with it: a click on the window under
+        // the bar would be thrown away there, unseen, for the bar blocks it.
+        // The bar is set directly instead, and the input waits for the end
+        // of the work (or for キャンセル's own turn of the loop below).
+        m_bar->setRange(0, 1000);
+        m_dialog.setBar(m_bar);
         m_dialog.setWindowTitle(caption);
         m_dialog.setWindowModality(Qt::ApplicationModal);
         m_dialog.setCancelButton(nullptr);
@@ -42,7 +50,7 @@ public:
 
     void setValue(int permille) override
     {
-        m_dialog.setValue(permille);
+        m_bar->setValue(permille);
         // A bar with キャンセル takes the click; it is modal, so nothing else
         // of the program takes input meanwhile.
         QCoreApplication::processEvents(m_cancelOffered ? QEventLoop::AllEvents
@@ -69,6 +77,7 @@ public:
 private:
     QString m_caption;
     QProgressDialog m_dialog;
+    QProgressBar *m_bar;    // the dialog's
     bool m_cancelOffered = false;
 };
 
