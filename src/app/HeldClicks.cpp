@@ -79,7 +79,7 @@ bool THeldClicks::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_holding)
         return false;
-    if (event->type() == QEvent::Show)
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
         takeHeldBackInput(watched);
     if (!isInput(event->type()))
         return false;
@@ -110,8 +110,9 @@ void THeldClicks::takeHeldBackInput(QObject *shown)
     // window system, which hands it on at the next full turn of the event
     // loop: that of the message saying what was done. Under that message
     // the window is blocked, and the clicks would be thrown away unseen;
-    // taken here, as a modal window is about to come up and before it
-    // blocks the window, they are held as any other.
+    // taken here, as a modal window is about to come up (before it blocks
+    // the window) or has gone (while what was typed on it still has a
+    // window to go to), they are held as any other.
     auto *widget = qobject_cast<QWidget *>(shown);
     if (m_takingHeldBack || !widget || !widget->isWindow() || widget == m_window || !widget->isModal())
         return;

@@ -46,7 +46,8 @@ protected:
 
 private:
     // The input the window system held back while the work's bars were up,
-    // taken before the modal window shown blocks the window.
+    // taken as a modal window comes up or goes, when nothing blocks the
+    // window.
     void takeHeldBackInput(QObject *shown);
     // A press on the window, kept as a page wanted or refused.
     void takePress(QWidget *widget, QEvent *event);

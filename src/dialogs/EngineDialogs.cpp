@@ -48,6 +48,13 @@ public:
         m_dialog.repaint();
     }
 
+    ~ProgressDialogWindow() override
+    {
+        // Hidden whole, before it is taken apart: whoever takes the input
+        // held back for it as it goes finds a dialog still there.
+        m_dialog.hide();
+    }
+
     void setValue(int permille) override
     {
         m_bar->setValue(permille);
