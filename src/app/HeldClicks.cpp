@@ -9,6 +9,8 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include "dialogs/EngineDialogs.h"
+
 const QString THeldClicks::RefusedText = QStringLiteral(
     "家計簿を点検して作り直しているあいだに押されたボタンやキーは、受け付けませんでした。"
     "必要なら、もう一度操作してください。");
@@ -55,6 +57,12 @@ THeldClicks::THeldClicks(QWidget *window, QTabBar *tabs, QList<QAction *> pageAc
 {
 }
 
+THeldClicks::~THeldClicks()
+{
+    // The bars are left as they were should the window go while it holds.
+    release();
+}
+
 void THeldClicks::hold()
 {
     if (m_holding)
@@ -62,6 +70,7 @@ void THeldClicks::hold()
     m_holding = true;
     m_held = {};
     qApp->installEventFilter(this);
+    SetBarsLeaveInput(true);
 }
 
 THeldClicks::Held THeldClicks::release()
@@ -70,6 +79,7 @@ THeldClicks::Held THeldClicks::release()
         return {};
     m_holding = false;
     qApp->removeEventFilter(this);
+    SetBarsLeaveInput(false);
     const Held held = m_held;
     m_held = {};
     return held;

@@ -33,6 +33,7 @@ public:
     static const QString RefusedText;
 
     THeldClicks(QWidget *window, QTabBar *tabs, QList<QAction *> pageActions);
+    ~THeldClicks() override;
 
     // The book is let go: from now on the window's input is held.
     void hold();

@@ -17,6 +17,8 @@
 
 namespace {
 
+bool barsLeaveInput = false;
+
 // The bar itself: over the window the work belongs to, repainted on every
 // value. It is drawn before the work goes on: a window mapped and left to the
 // next value would stay an empty frame for as long as one step takes.
@@ -28,9 +30,9 @@ public:
     {
         // The dialog's own value runs the whole event loop at every step of a
         // modal dialog, the user's input with it: a click on the window under
-        // the bar would be thrown away there, unseen, for the bar blocks it.
-        // The bar is set directly instead, and the input waits for the end
-        // of the work (or for キャンセル's own turn of the loop below).
+        // the bar is thrown away there, unseen, for the bar blocks it. While
+        // a window holds its input (SetBarsLeaveInput), the bar is set
+        // directly instead, and the input waits for the window to take it.
         m_bar->setRange(0, 1000);
         m_dialog.setBar(m_bar);
         m_dialog.setWindowTitle(caption);
@@ -57,7 +59,10 @@ public:
 
     void setValue(int permille) override
     {
-        m_bar->setValue(permille);
+        if (barsLeaveInput)
+            m_bar->setValue(permille);
+        else
+            m_dialog.setValue(permille);
         // A bar with キャンセル takes the click; it is modal, so nothing else
         // of the program takes input meanwhile.
         QCoreApplication::processEvents(m_cancelOffered ? QEventLoop::AllEvents
@@ -89,6 +94,11 @@ private:
 };
 
 } // namespace
+
+void SetBarsLeaveInput(bool leave)
+{
+    barsLeaveInput = leave;
+}
 
 const TEngineWindows &ProgramEngineWindows()
 {
