@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "app/FramePlaceholder.h"
+#include "app/HeldClicks.h"
 #include "app/PageFrames.h"
 #include "controls/ColorPageControl.h"
 #include "controls/ControlUtils.h"
@@ -212,6 +213,7 @@ TMainForm::TMainForm(const TBook &book, Parts parts, QWidget *parent)
         m_frames.append(nullptr);
     buildUi();
     buildActions();
+    m_heldClicks = new THeldClicks(this, MainPageControl->tabBar(), PageActions);
 
     m_showTabImages = readBool(book.reg, QStringLiteral("ShowTabImage"), true);
     if (!m_showTabImages) {
@@ -476,6 +478,7 @@ void TMainForm::installDataModuleHooks()
     // the rescue layout alike: the decimals of one book must never carry over
     // to the next, or amounts typed into it would be rounded to the wrong unit.
     connect(dm, &TDatMod::bookShown, this, [this, dm] {
+        const THeldClicks::Held held = m_heldClicks->release();
         if (TMyMemIniFile *bookIni = BookIniOf(m_context.book))
             Formats().currencyDecimals = qBound(
                 0, bookIni->ReadOrWriteInteger(QStringLiteral("State"), QStringLiteral("CurrencyDecimals"), 0), 4);
@@ -512,12 +515,30 @@ void TMainForm::installDataModuleHooks()
                     ShowBookPages();
                 }
             });
+        // What was pressed while the book was away, once the page shown
+        // before has read the book again (queued after that).
+        if (held.page >= 0 || held.refused)
+            QTimer::singleShot(0, this, [this, dm, held] {
+                if (m_rescue || !bookIsOpen(dm))
+                    return;
+                if (held.page >= 0)
+                    SelectPage(PageAt(held.page));
+                if (held.refused)
+                    MessageDlg(THeldClicks::RefusedText, MsgDlgType::Information, mbOK);
+            });
     });
-    connect(dm, &TDatMod::bookLost, this, [this] { ShowRescueLayout(); });
+    // A book refused says why nothing more is done on it: what was pressed
+    // meanwhile goes with it.
+    connect(dm, &TDatMod::bookLost, this, [this] {
+        m_heldClicks->release();
+        ShowRescueLayout();
+    });
     // A cell still being typed into goes into its line (an editor commits
     // when it loses the focus) before a damaged book is let go, so that the
     // line is kept with the rest.
     connect(dm, &TDatMod::bookAboutToGo, this, [this] {
+        // Until it is back, nothing pressed reaches the pages.
+        m_heldClicks->hold();
         if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
             focus->clearFocus();
     });

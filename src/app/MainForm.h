@@ -26,6 +26,7 @@ class QStackedWidget;
 class QToolBar;
 class TColorPageControl;
 class TFrameBtn;
+class THeldClicks;
 class TMyDBGrid;
 
 // The program's one window: eleven pages on a page control (or on a tool bar in
@@ -266,6 +267,8 @@ private:
     // The first page could not be made for damage the session says: the book
     // shown again (mended) brings the pages.
     bool m_pagesAwaitMend = false;
+    // The input held while the book is away for its check and mend.
+    THeldClicks *m_heldClicks = nullptr;
     bool m_pendingFree = false;
     bool m_switching = false;
     bool m_closing = false;

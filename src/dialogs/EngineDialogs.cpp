@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QWindow>
 
@@ -16,6 +17,8 @@
 
 namespace {
 
+bool barsLeaveInput = false;
+
 // The bar itself: over the window the work belongs to, repainted on every
 // value. It is drawn before the work goes on: a window mapped and left to the
 // next value would stay an empty frame for as long as one step takes.
@@ -23,8 +26,15 @@ class ProgressDialogWindow : public WorkProgressWindow
 {
 public:
     explicit ProgressDialogWindow(const QString &caption)
-        : m_caption(caption), m_dialog(caption, QString(), 0, 1000, WorkWindow())
+        : m_caption(caption), m_dialog(caption, QString(), 0, 1000, WorkWindow()), m_bar(new QProgressBar)
     {
+        // The dialog's own value runs the whole event loop at every step of a
+        // modal dialog, the user's input with it: a click on the window under
+        // the bar is thrown away there, unseen, for the bar blocks it. While
+        // a window holds its input (SetBarsLeaveInput), the bar is set
+        // directly instead, and the input waits for the window to take it.
+        m_bar->setRange(0, 1000);
+        m_dialog.setBar(m_bar);
         m_dialog.setWindowTitle(caption);
         m_dialog.setWindowModality(Qt::ApplicationModal);
         m_dialog.setCancelButton(nullptr);
@@ -40,9 +50,19 @@ public:
         m_dialog.repaint();
     }
 
+    ~ProgressDialogWindow() override
+    {
+        // Hidden whole, before it is taken apart: whoever takes the input
+        // held back for it as it goes finds a dialog still there.
+        m_dialog.hide();
+    }
+
     void setValue(int permille) override
     {
-        m_dialog.setValue(permille);
+        if (barsLeaveInput)
+            m_bar->setValue(permille);
+        else
+            m_dialog.setValue(permille);
         // A bar with キャンセル takes the click; it is modal, so nothing else
         // of the program takes input meanwhile.
         QCoreApplication::processEvents(m_cancelOffered ? QEventLoop::AllEvents
@@ -69,10 +89,16 @@ public:
 private:
     QString m_caption;
     QProgressDialog m_dialog;
+    QProgressBar *m_bar;    // the dialog's
     bool m_cancelOffered = false;
 };
 
 } // namespace
+
+void SetBarsLeaveInput(bool leave)
+{
+    barsLeaveInput = leave;
+}
 
 const TEngineWindows &ProgramEngineWindows()
 {

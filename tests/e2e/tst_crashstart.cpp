@@ -1,16 +1,23 @@
+#include <algorithm>
+#include <functional>
+
 #include <QDir>
+#include <QProgressDialog>
 #include <QTabBar>
 #include <QtTest>
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
 #include "controls/ColorPageControl.h"
+#include "controls/MySpeedButton.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"
 #include "engine/DerivedData.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterTotals.h"
 #include "engine/MeisaiClientDataSet.h"
+#include "engine/WorkProgress.h"
+#include "app/HeldClicks.h"
 #include "imexport/ExchangeText.h"
 #include "journal/FrameDeru.h"
 #include "journal/DeruPeriodNavigator.h"
@@ -119,6 +126,58 @@ class TestCrashStart : public QObject, public JournalPageDriver
         return QTest::currentTestFailed() ? nullptr : page;
     }
 
+    // Whether a bar is up whose caption or line under it holds text.
+    static bool barUp(const QString &text)
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.cbegin(), windows.cend(), [&text](QWidget *w) {
+            const auto *bar = qobject_cast<QProgressDialog *>(w);
+            return bar && bar->isVisible() && (bar->windowTitle().contains(text) || bar->labelText().contains(text));
+        });
+    }
+
+    // When the user clicks while a damaged book is mended: as the book is let
+    // go (the check's verdict in, no bar up yet), or under the mend's bar.
+    enum class ClickMoment { LetGo, MendBar };
+
+    // The check after the kill let read, on a book whose kept totals alone
+    // are damaged, and click() called once, as the user clicks, at moment
+    // (the bars' steps let the timers in). The book is mended and shown
+    // again; true once it is and click() came once.
+    bool mendClickingAt(ClickMoment moment, const std::function<void()> &click)
+    {
+        int clicks = 0;
+        const auto clickOnce = [&] {
+            ++clicks;
+            click();
+        };
+        QTimer underTheBar;
+        if (moment == ClickMoment::MendBar) {
+            connect(&underTheBar, &QTimer::timeout, this, [&] {
+                if (clicks == 0 && barUp(DerivedDataMendCaption()))
+                    clickOnce();
+            });
+            underTheBar.start(0);
+        }
+        const QMetaObject::Connection letGo = moment == ClickMoment::LetGo
+            ? connect(dm.get(), &TDatMod::bookAboutToGo, this, clickOnce)
+            : QMetaObject::Connection();
+        // Back once shown again: the check's end alone comes before the book
+        // is let go.
+        QSignalSpy shownAgain(dm.get(), &TDatMod::bookShown);
+        dm->LetBookCheckRead();
+        const bool back = QTest::qWaitFor(
+            [&] { return !shownAgain.isEmpty() && !dm->BookCheckRunning() && dm->bookData().DataOpen; }, 30000);
+        disconnect(letGo);
+        return back && clicks == 1;
+    }
+
+    void clickTab(TPageNo pageNo)
+    {
+        QTabBar *bar = window->MainPageControl->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(PageIndex(pageNo)).center());
+    }
+
 private slots:
     void init()
     {
@@ -131,6 +190,79 @@ private slots:
     {
         dropWorld();
         TDatMod::CheckStartsWhenIdle = true;
+        WorkProgress::ShowAfterMs = 400;
+    }
+
+    // 通帳's tab clicked while the book found damaged in its kept totals is
+    // away, as it is let go or under the mend's bar: once the mend is said,
+    // the book comes back on 通帳, shown once, not on the page the user left.
+    void tabClickedWhileTheBookIsMendedShowsItsPage_data()
+    {
+        QTest::addColumn<bool>("underTheBar");
+        QTest::newRow("let go") << false;
+        QTest::newRow("under the bar") << true;
+    }
+    void tabClickedWhileTheBookIsMendedShowsItsPage()
+    {
+        QFETCH(bool, underTheBar);
+        BookFixture::damageRootPage(bookFile(), u"MasterTotals"_s);
+        WorkProgress::ShowAfterMs = 0;
+        QVERIFY(startAfterAKillAndType());
+        QSignalSpy shown(window.get(), &TMainForm::pageShown);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"集計用のデータ"_s);
+        QVERIFY(mendClickingAt(underTheBar ? ClickMoment::MendBar : ClickMoment::LetGo, [this] { clickTab(TPageNo::Tutyo); }));
+        QTRY_COMPARE(window->currentPageNo(), int(TPageNo::Tutyo));
+        QVERIFY(window->frameOf(TPageNo::Tutyo) && window->frameOf(TPageNo::Tutyo)->isVisible());
+        QVERIFY(dialogs.done());
+        // The click is carried out once, and nothing else was refused.
+        QTRY_VERIFY(!shown.isEmpty());
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().first().value<TPageNo>(), TPageNo::Tutyo);
+    }
+
+    // A page's button pressed, a key typed on the page or on the bar itself
+    // (the keyboard follows the bar as it comes up) while the book is
+    // mended: not carried out on a page with no book under it, nor dropped
+    // without a word. Once the book is back on the same month, one message
+    // says they were not taken.
+    void pressesWhileTheBookIsMendedAreRefusedWithAWord_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::newRow("month button") << u"button"_s;
+        QTest::newRow("key on the page") << u"page key"_s;
+        QTest::newRow("key on the bar") << u"bar key"_s;
+    }
+    void pressesWhileTheBookIsMendedAreRefusedWithAWord()
+    {
+        QFETCH(QString, press);
+        BookFixture::damageRootPage(bookFile(), u"MasterTotals"_s);
+        WorkProgress::ShowAfterMs = 0;
+        TFrameDeru *page = startAfterAKillAndType();
+        QVERIFY(page);
+        const QDate month = page->navigator()->PeriodStart;
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"集計用のデータ"_s).answer(mrOk, THeldClicks::RefusedText);
+        QVERIFY(mendClickingAt(ClickMoment::MendBar, [this, press] {
+            auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
+            if (press == u"button") {
+                QTest::mouseClick(deru->navigator()->MySpdBtnPriMonth, Qt::LeftButton);
+            } else if (press == u"page key") {
+                QTest::keyClick(deru->MyDbGridMeisai, Qt::Key_F12);
+            } else {
+                const QWidgetList windows = QApplication::topLevelWidgets();
+                const auto bar = std::find_if(windows.cbegin(), windows.cend(), [](QWidget *w) {
+                    return qobject_cast<QProgressDialog *>(w) && w->isVisible();
+                });
+                QVERIFY(bar != windows.cend());
+                QTest::keyClick(*bar, Qt::Key_8);
+            }
+        }));
+        QTRY_VERIFY(dialogs.done());
+        QCOMPARE(window->currentPageNo(), int(TPageNo::Deru));
+        page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
+        QVERIFY(page && page->isVisible());
+        QCOMPARE(page->navigator()->PeriodStart, month);
     }
 
     // F12 on a line typed before the verdict on a book whose journal holds a
