@@ -1067,8 +1067,9 @@ bool TDatMod::WriteAutoBackUp(bool asDamaged, QString *failure)
     };
     // A damaged book's archive keeps what can be kept of its files as they
     // are, the engine's reading or not.
+    sqlite3 *const openBook = m_data.MainDatabase.isOpen() ? m_data.MainDatabase.handle() : nullptr;
     const TArchiveWriter asItIs = [&](const QString &file, QString *why) {
-        return WriteBookArchive(file, bookFolder, name, why, caption, &Windows());
+        return WriteBookArchive(file, bookFolder, name, why, caption, &Windows(), openBook);
     };
     // A damaged book's archive may still save a day's work, but it must never
     // cost the generations that can bring the book back.

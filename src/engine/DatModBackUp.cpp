@@ -113,10 +113,22 @@ void askRoomOf(TBackUp &archive, const TEngineWindows *windows)
 } // namespace
 
 bool WriteBookArchive(const QString &file, const QString &bookFolder, const QString &bookName, QString *error,
-                      const QString &progressCaption, const TEngineWindows *windows)
+                      const QString &progressCaption, const TEngineWindows *windows, sqlite3 *openBook)
 {
     TBackUp archive;
     askRoomOf(archive, windows);
+    sqlite3_file *book = nullptr;
+    sqlite3_int64 size = 0;
+    if (openBook && sqlite3_file_control(openBook, "main", SQLITE_FCNTL_FILE_POINTER, &book) == SQLITE_OK && book
+        && book->pMethods && book->pMethods->xFileSize(book, &size) == SQLITE_OK) {
+        // The bytes as they are on disk, whatever the engine can make of them.
+        const QString path = QDir(bookFolder).filePath(DatModSchema::databaseFileName());
+        archive.FileSources.insert(path, {qint64(size), [book](char *to, qint64 offset, qint64 count) {
+                                              return book->pMethods->xRead(book, to, int(count), offset) == SQLITE_OK
+                                                  ? count
+                                                  : qint64(-1);
+                                          }});
+    }
     return writeArchive(archive, file, bookFolder, bookName, error, progressCaption, windows);
 }
 

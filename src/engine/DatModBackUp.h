@@ -23,11 +23,14 @@ QStringList BookFileList(const QString &bookFolder);
 // archive has, stamped with bookName, deflated at level 2), asking nothing.
 // With a progressCaption a progress bar of that caption shows while a large
 // book is packed. The room left on the archive's drive is the windows'
-// answer when windows are handed (the drive's own otherwise). False with the
-// reason in *error when the archive was not written.
+// answer when windows are handed (the drive's own otherwise). With openBook,
+// a connection this process still holds on the book's database, the database
+// is read through that connection's own descriptor: another descriptor of the
+// file, once closed, would drop the locks the engine holds on it. False with
+// the reason in *error when the archive was not written.
 bool WriteBookArchive(const QString &file, const QString &bookFolder, const QString &bookName,
                       QString *error = nullptr, const QString &progressCaption = QString(),
-                      const TEngineWindows *windows = nullptr);
+                      const TEngineWindows *windows = nullptr, sqlite3 *openBook = nullptr);
 
 // Packs the book in bookFolder into the archive file as WriteBookArchive
 // does, the book taken as one state: its database read through the engine

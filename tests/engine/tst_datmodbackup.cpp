@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -5,6 +9,7 @@
 #include "TestEnv.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"
+#include "engine/DatModSchema.h"
 
 // Automatic backup generations and the book lock file: the two pieces of the
 // data module that work on plain files.
@@ -128,6 +133,42 @@ private slots:
         third.release();
         // The lock file stays: it is never deleted while someone could lock it.
         QVERIFY(QFile::exists(book + "/PomuZenitData.lck"));
+    }
+
+    // The book archived as found while this process still reads it: the
+    // engine's read lock on the file is still held afterwards, so another
+    // program cannot write under a reading that has not ended.
+    void archiveOfAnOpenBookKeepsTheEnginesLocks()
+    {
+        TestEnv env;
+        const QString folder = env.path("book");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + u'/' + DatModSchema::databaseFileName();
+        Database db;
+        db.open(path, QString(), true);
+        db.exec("CREATE TABLE t(x)");
+        db.exec("INSERT INTO t VALUES(1)");
+        db.begin();
+        QCOMPARE(db.scalar("SELECT count(*) FROM t").toInt(), 1);
+        QVERIFY(WriteBookArchive(env.path("found.pbk"), folder, "B", nullptr, QString(), nullptr, db.handle()));
+        QVERIFY(QFileInfo(env.path("found.pbk")).size() > 0);
+        // Another process asks whether it could take the write lock over the
+        // range the engine's readers hold.
+        const QByteArray file = QFile::encodeName(path);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int fd = ::open(file.constData(), O_RDWR);
+            struct flock probe{};
+            probe.l_type = F_WRLCK;
+            probe.l_whence = SEEK_SET;
+            probe.l_start = 0x40000002;
+            probe.l_len = 510;
+            ::_exit(fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the engine's read lock was dropped by the archive");
+        db.rollback();
     }
 
     void lockInReadOnlyFolderFails()
