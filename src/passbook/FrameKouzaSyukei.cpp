@@ -30,6 +30,7 @@
 #include "engine/SimeDate.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "pagekit/PageWidgets.h"
 #include "passbook/FormZandaka.h"
 #include "passbook/KouzaOverviewModel.h"
 #include "passbook/KouzaSyukeiLook.h"
@@ -439,6 +440,13 @@ void TFrameKouzaSyukei::RefreshPage()
     ClrTabCntHyou->FillTabs();
     m_loading = false;
     m_yearMonthReady = true;
+    // After an unclean end the figures may wait for the book's check: the
+    // page is drawn first, and they come under the check's bar.
+    if (Database *db = book(); db && FiguresMayWaitForCheck(*db)) {
+        RecalcPending = true;
+        AfterPageDrawn(this, [this] { IdleWork(); });
+        return;
+    }
     Recalculate(SelectFirst);
     // Later recomputations (after an adjustment, a date change) keep what
     // the user picked.
