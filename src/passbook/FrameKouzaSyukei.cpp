@@ -1,5 +1,7 @@
 #include "passbook/FrameKouzaSyukei.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
@@ -8,6 +10,7 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -960,8 +963,22 @@ void TFrameKouzaSyukei::schedule()
 void TFrameKouzaSyukei::IdleWork()
 {
     m_scheduled = false;
+    // The figures may wait under the check's bar after an unclean end, and
+    // the bar lets the window's events in: work asked meanwhile comes after
+    // this, not inside it (where the figures could not wait again and would
+    // add up twenty years of lines).
+    if (m_inIdleWork) {
+        m_idleAgain = true;
+        return;
+    }
     if (!isVisible() || m_loading)
         return;
+    m_inIdleWork = true;
+    const auto done = qScopeGuard([this] {
+        m_inIdleWork = false;
+        if (std::exchange(m_idleAgain, false))
+            schedule();
+    });
     const bool registerPending = BunruiRegisterPending || KouzaRegisterPending || Bu1RegisterPending;
     if (!RecalcPending && (registerPending || m_catchUpPending))
         catchUpWithBook(!registerPending);
