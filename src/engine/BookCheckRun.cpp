@@ -282,15 +282,24 @@ void TBookCheckRun::run()
         else
             verdict.error = e.message();
     }
+    // A sound book takes writes again before its verdict is told, so that
+    // whoever the verdict lets write is not refused as busy by the hold.
+    const auto letWritersIn = [this] {
+        if (m_holding)
+            sqlite3_exec(m_gate, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_holding = false;
+        sqlite3_close_v2(m_gate);
+        m_gate = nullptr;
+    };
+    if (verdict.sound())
+        letWritersIn();
     finish(verdict);
     if (!verdict.sound() && !verdict.stopped) {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return m_released; });
     }
-    if (m_holding)
-        sqlite3_exec(m_gate, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(m_gate);
-    m_gate = nullptr;
+    if (m_gate)
+        letWritersIn();
 }
 
 void TBookCheckRun::readRows(TBookCheckVerdict &verdict)
