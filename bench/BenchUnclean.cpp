@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMetaObject>
+#include <QProgressDialog>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "controls/ColorPageControl.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/MySpeedButton.h"
+#include "engine/BookCheck.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DatModLock.h"
@@ -61,19 +63,28 @@ void markLeftOpen(const QString &folder)
     lock.release();
 }
 
-// Counts the paints the window's widgets get.
+// Counts the paints the window's widgets get, and notes when the check's
+// bar first comes up.
 class PaintWatch : public QObject
 {
 public:
+    explicit PaintWatch(const QElapsedTimer &timer) : m_timer(timer) {}
     int paints = 0;
+    double bar = -1;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint)
             ++paints;
+        const auto *dialog = qobject_cast<QProgressDialog *>(watched);
+        if (bar < 0 && event->type() == QEvent::Show && dialog && dialog->labelText() == BookCheckCaption())
+            bar = elapsedMs(m_timer);
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    const QElapsedTimer &m_timer;
 };
 
 struct Start
@@ -81,6 +92,8 @@ struct Start
     double shown = 0;    // the expense page shows the book's month
     double answered = 0; // the first click answered
     double checked = 0;  // the check aside ended (by the time the book showed, when never seen running)
+    double clicked = 0;  // the first click sent
+    double bar = -1;     // the check's bar came up (never: -1)
 };
 
 // Notes when the check aside is first seen ended, having been seen running;
@@ -165,12 +178,13 @@ Start start(const BenchChild &child, FirstClick first, bool unclean, bool cold)
         typeLineForF12(window, page);
     }
 
-    PaintWatch paints;
+    PaintWatch paints(timer);
     qApp->installEventFilter(&paints);
     const QDate before = page->navigator()->PeriodStart;
     QMetaObject::invokeMethod(
         qApp,
-        [page, window, first] {
+        [page, window, first, &s, &timer] {
+            s.clicked = elapsedMs(timer);
             switch (first) {
             case FirstClick::PriorMonth:
                 QTest::mouseClick(page->navigator()->MySpdBtnPriMonth, Qt::LeftButton);
@@ -217,6 +231,7 @@ Start start(const BenchChild &child, FirstClick first, bool unclean, bool cold)
         }
     }
     qApp->removeEventFilter(&paints);
+    s.bar = paints.bar;
 
     if (unclean) {
         runUntil(timer, check, "the check did not end", [] { return !benchBook().dm->BookCheckRunning(); });
@@ -243,7 +258,7 @@ void measure(const BenchChild &child)
     const QString file = GenerateBook::databasePath(child.book);
     for (const FirstClick first : {FirstClick::PriorMonth, FirstClick::Passbook, FirstClick::Save}) {
         start(child, first, false, false); // warms the caches the program would have warm
-        std::vector<double> clean, unclean, ratios, shownClean, shownUnclean, checked;
+        std::vector<double> clean, unclean, ratios, shownClean, shownUnclean, checked, bars;
         for (int pair = 0; pair < 3; ++pair) {
             Start c, u;
             if (pair % 2 == 0) {
@@ -259,6 +274,7 @@ void measure(const BenchChild &child)
             shownClean.push_back(c.shown);
             shownUnclean.push_back(u.shown);
             checked.push_back(u.checked);
+            bars.push_back(u.bar < 0 ? -1 : u.bar - u.clicked);
         }
         const auto put = [first](const char *what, double value) {
             report(figure(first, what).toLatin1().constData(), value);
@@ -269,6 +285,7 @@ void measure(const BenchChild &child)
         put("shownclean", median(shownClean));
         put("shownunclean", median(shownUnclean));
         put("checked", median(checked));
+        put("bar", median(bars));
     }
 
     if (!dropFromCache(file)) {
@@ -315,6 +332,11 @@ void print(const Figures &e, const Figures &l)
         row(u"    the book shown, clean start"_s, ms(f(e, "shownclean")), ms(f(l, "shownclean")));
         row(u"    the check aside of the window ended by"_s, ms(f(e, "checked")), ms(f(l, "checked")), QString(),
             u"(no target)"_s);
+        // Within half a second of the click when a wait shows it; -1: the
+        // click waited too little for a bar.
+        const double bar = f(l, "bar");
+        row(u"    the check's bar up after the click (-1: none)"_s, ms(f(e, "bar")), ms(bar), QString(),
+            u"<= 500 ms"_s, bar < 0 ? u"no bar"_s : verdict(bar <= 500));
     }
     if (l[u"cold"_s] < 1) {
         row(u"    cold starts"_s, u"n/a"_s, u"n/a"_s, QString(), u"(no target)"_s,

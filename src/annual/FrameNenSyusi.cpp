@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
@@ -26,6 +27,7 @@
 #include "annual/NenSyusiMeisai.h"
 #include "annual/NenSyukeiTableModel.h"
 #include "annual/NenSyusiPrints.h"
+#include "pagekit/PageWidgets.h"
 #include "controls/ControlUtils.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/CurrencyGridSource.h"
@@ -360,10 +362,15 @@ void TFrameNenSyusi::InitPage()
     SelectTable(DeruHyou);
     RefreshContents();
     ArrangeTables();
+    clearSelections();
+    queueWarning();
+}
+
+void TFrameNenSyusi::clearSelections()
+{
     // A grid starts with its first cell chosen; the page starts with none.
     for (TCurrencyGrid *table : tables())
         table->clearSelection();
-    queueWarning();
 }
 
 void TFrameNenSyusi::queueWarning()
@@ -375,7 +382,8 @@ void TFrameNenSyusi::queueWarning()
     m_warningQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_warningQueued = false;
-        if (isVisible())
+        // Said of the figures shown: deferred figures queue it again.
+        if (isVisible() && !m_figuresDeferred)
             WarnSyukeiMismatch();
     });
 }
@@ -418,7 +426,26 @@ void TFrameNenSyusi::RefreshContents()
     DeruHyou->setHorizontalScrollBarPolicy(m_context.book.values->KouzaUseFlag ? Qt::ScrollBarAlwaysOff
                                                                                : Qt::ScrollBarAsNeeded);
 
-    Recalculate(m_context.navigator->analysisYear(m_context.book.values->CurYear));
+    const int year = m_context.navigator->analysisYear(m_context.book.values->CurYear);
+    // After an unclean end the figures may wait for the book's check: the
+    // page is drawn first, and they come under the check's bar.
+    if (m_context.book.isOpen() && m_context.book.db().isOpen() && FiguresMayWaitForCheck(m_context.book.db())) {
+        const bool first = m_year == 0;
+        m_figuresDeferred = true;
+        AfterPageDrawn(this, [this, year, first] {
+            {
+                // The wait lets the window's events in: the warning waits
+                // for the figures it speaks of.
+                const auto computed = qScopeGuard([this] { m_figuresDeferred = false; });
+                Recalculate(year);
+            }
+            if (first)
+                clearSelections();
+            queueWarning();
+        });
+        return;
+    }
+    Recalculate(year);
 }
 
 // ---- computation and tables ----------------------------------------------------

@@ -156,6 +156,7 @@ private:
     // The least width the detail panel keeps when the tables need more room.
     static constexpr int DetailLeastWidth = 240;
     void queueWarning();
+    void clearSelections();
 
     // Computes the year with the switches as they stand.
     void compute(int year);
@@ -173,6 +174,8 @@ private:
     bool m_updatingButtons = false;
     bool m_filling = false;
     bool m_warningQueued = false;
+    // The figures wait to be computed until the page is drawn (AfterPageDrawn).
+    bool m_figuresDeferred = false;
     TCurrencyGrid *m_selTable = nullptr;
     int m_selCol = -1;
     int m_selRow = -1;

@@ -29,6 +29,7 @@
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
+#include "pagekit/PageWidgets.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
@@ -270,6 +271,12 @@ void TFrameChart::RefreshPage()
     CmbBoxKouza->setVisible(m_context.book.values->KouzaUseFlag);
     FilterLabels.last()->setVisible(m_context.book.values->KouzaUseFlag);
     fillFilterLists();
+    // After an unclean end the figures may wait for the book's check: the
+    // page is drawn first, and they come under the check's bar.
+    if (m_context.book.isOpen() && m_context.book.db().isOpen() && FiguresMayWaitForCheck(m_context.book.db())) {
+        AfterPageDrawn(this, [this] { Redraw(); });
+        return;
+    }
     Redraw();
 }
 
@@ -552,6 +559,12 @@ void TFrameChart::JyoukenClick()
     PnlBarJyouken->setVisible(FrBtnJyouken->down());
     m_switches->JyoukenOn = FrBtnJyouken->down();
     fillFilterLists();
+    // After an unclean end the figures may wait for the book's check: the
+    // page is drawn first, and they come under the check's bar.
+    if (m_context.book.isOpen() && m_context.book.db().isOpen() && FiguresMayWaitForCheck(m_context.book.db())) {
+        AfterPageDrawn(this, [this] { Redraw(); });
+        return;
+    }
     Redraw();
 }
 

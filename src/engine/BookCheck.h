@@ -38,8 +38,9 @@ QStringList CheckBookIntegrity(const TEngineWindows &windows, const QString &dat
 // and its next wait, setWindowBusy), each of the check's threads pauses for a
 // few milliseconds after every few of its own (breathe()), so that on a
 // machine whose cores are all busy the click is answered first. Once someone
-// waits for the verdict (hurry()) the check never pauses again, and it never
-// gives way to other programs: it runs at the window's own priority, as a
+// waits for it (hurry()) the check does not pause until nobody waits any
+// more (relax()), and it never gives way to other programs: it runs at the
+// window's own priority, as a
 // thread the system was told to put lower could not be put back by a program
 // without privileges.
 class TCheckStopper
@@ -52,6 +53,9 @@ public:
 
     void setWindowBusy(bool busy) { m_windowBusy.store(busy, std::memory_order_relaxed); }
     void hurry() { m_hurried.store(true, std::memory_order_relaxed); }
+    // Nobody waits any more (what waited had what it needed): the check
+    // gives way to the window again.
+    void relax() { m_hurried.store(false, std::memory_order_relaxed); }
     bool hurried() const { return m_hurried.load(std::memory_order_relaxed); }
     // Called by the check's threads between small steps of their work.
     void breathe();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <vector>
 
 #include <QFile>
@@ -45,6 +46,9 @@ private:
 
 // Lines of the journal a thread reads at least; fewer are read by one.
 constexpr qint64 LinesPerThread = 100000;
+// Line numbers a reader takes at a time: small enough for the readers to
+// end together, large enough that a statement's start costs nothing.
+constexpr qint64 JournalStretch = 16384;
 // Threads that read the journal at most, beside the one that walks the
 // pages: more would end the check sooner, but take more of the memory's
 // bandwidth and the processor's caches from the window while it runs.
@@ -167,21 +171,53 @@ void TBookCheckRun::hurry()
     m_stopper.hurry();
 }
 
-TBookCheckVerdict TBookCheckRun::wait(const std::function<void(int)> &step)
+void TBookCheckRun::waitUntil(const std::function<bool()> &ready, const std::function<void(int)> &step)
 {
     // Someone waits: the check no longer gives way to the window.
     hurry();
     go();
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_done) {
+    while (!ready()) {
         m_changed.wait_for(lock, std::chrono::milliseconds(30));
-        if (step && !m_done) {
+        if (step && !ready()) {
             lock.unlock();
             step(permille());
             lock.lock();
         }
     }
+}
+
+TBookCheckVerdict TBookCheckRun::wait(const std::function<void(int)> &step)
+{
+    waitUntil([this] { return m_done; }, step);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return m_verdict;
+}
+
+std::shared_ptr<const TMasterTotalsFreshSum> TBookCheckRun::waitForJournal(const std::function<void(int)> &step)
+{
+    waitUntil([this] { return m_journalRead || m_done; }, step);
+    // The figures have what they waited for; the rest of the check gives way
+    // to the window drawing them, until someone waits for the verdict.
+    m_stopper.relax();
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_journalSum;
+}
+
+std::shared_ptr<const TMasterTotalsFreshSum> TBookCheckRun::journalSum() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_journalSum;
+}
+
+void TBookCheckRun::journalRead(std::shared_ptr<const TMasterTotalsFreshSum> sum)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_journalSum = std::move(sum);
+        m_journalRead = true;
+    }
+    m_changed.notify_all();
 }
 
 void TBookCheckRun::release()
@@ -246,15 +282,24 @@ void TBookCheckRun::run()
         else
             verdict.error = e.message();
     }
+    // A sound book takes writes again before its verdict is told, so that
+    // whoever the verdict lets write is not refused as busy by the hold.
+    const auto letWritersIn = [this] {
+        if (m_holding)
+            sqlite3_exec(m_gate, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_holding = false;
+        sqlite3_close_v2(m_gate);
+        m_gate = nullptr;
+    };
+    if (verdict.sound())
+        letWritersIn();
     finish(verdict);
     if (!verdict.sound() && !verdict.stopped) {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return m_released; });
     }
-    if (m_holding)
-        sqlite3_exec(m_gate, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(m_gate);
-    m_gate = nullptr;
+    if (m_gate)
+        letWritersIn();
 }
 
 void TBookCheckRun::readRows(TBookCheckVerdict &verdict)
@@ -267,12 +312,19 @@ void TBookCheckRun::readRows(TBookCheckVerdict &verdict)
         while (st.next())
             tables << st.textValue(0);
     }
-    bool journal = false;
+    // The journal first: the figures asked before the verdict wait for its
+    // sum alone.
+    const auto journal = std::find_if(tables.cbegin(), tables.cend(), [](const QString &table) {
+        return table.compare(QLatin1String("Master"), Qt::CaseInsensitive) == 0;
+    });
+    if (journal != tables.cend()) {
+        const QString name = *journal;
+        tables.removeAll(name);
+        readJournal(db, verdict);
+    } else {
+        journalRead(nullptr);
+    }
     for (const QString &table : std::as_const(tables)) {
-        if (table.compare(QLatin1String("Master"), Qt::CaseInsensitive) == 0) {
-            journal = true;
-            continue;
-        }
         try {
             // Each step decodes every column of its row, a long text's
             // overflow pages included.
@@ -285,11 +337,17 @@ void TBookCheckRun::readRows(TBookCheckVerdict &verdict)
             verdict.rows << table + QStringLiteral(": ") + e.engineText();
         }
     }
-    if (!journal)
-        return;
+}
 
-    // The journal, in a few stretches of line numbers on threads of their
-    // own when it is long: its read is most of the check.
+void TBookCheckRun::readJournal(Database &db, TBookCheckVerdict &verdict)
+{
+    // Whatever ends the read without a sum lets a figure waiting for it go
+    // on to the verdict.
+    bool summed = false;
+    const auto unsummed = qScopeGuard([this, &summed] {
+        if (!summed)
+            journalRead(nullptr);
+    });
     qint64 first = 0, last = -1;
     {
         Statement bounds(db, QStringLiteral("SELECT MIN(_rowid_), MAX(_rowid_) FROM Master"));
@@ -300,41 +358,71 @@ void TBookCheckRun::readRows(TBookCheckVerdict &verdict)
     }
     const qint64 span = last - first + 1;
     m_lines = std::max<qint64>(span, 0);
-    const int threads = span <= 0 ? 1
-                                  : int(std::clamp<qint64>(span / LinesPerThread, 1,
-                                                           std::max(1, QThread::idealThreadCount() - 2)));
-    const int parts = std::min(threads, MostReaders);
-    std::vector<TMasterTotalsFreshSum> sums(parts);
-    std::vector<QString> errors(parts);
-    const auto readPart = [&](int part, Database &on) {
-        const qint64 from = first + span * part / parts;
-        const qint64 to = part == parts - 1 ? last : first + span * (part + 1) / parts - 1;
+    // Its read is most of the check: in stretches of line numbers, each
+    // taken by whichever reader is free, a few readers while the window may
+    // want the machine, as many as the cores allow once someone waits.
+    const int hurriedReaders = span <= 0 ? 1
+                                         : int(std::clamp<qint64>(span / LinesPerThread, 1,
+                                                                  std::max(1, QThread::idealThreadCount() - 2)));
+    const int calmReaders = std::min(hurriedReaders, MostReaders);
+    // Line numbers far apart (a line numbered near the highest there is)
+    // take longer stretches, so that their count stays small.
+    const qint64 stretch = std::max(JournalStretch, span / 512);
+    std::atomic<qint64> next{first};
+    std::atomic<bool> failed{false};
+    // One sum and one error per reader, the first the calling thread's; a
+    // deque keeps them in place as readers are added.
+    std::deque<TMasterTotalsFreshSum> sums(1);
+    std::deque<QString> errors(1);
+    // One stretch into sum; false once there is none left to take.
+    const auto readStretch = [&](TMasterTotalsFreshSum &sum, QString &error, Database &on) {
+        const qint64 from = next.fetch_add(stretch);
+        if (from > last || failed.load() || m_stopper.stopped())
+            return false;
         try {
-            sums[size_t(part)].addJournal(on, from, to, [this](qint64) {
+            sum.addJournal(on, from, std::min(last, from + stretch - 1), [this](qint64) {
                 m_linesRead.fetch_add(4096, std::memory_order_relaxed);
                 m_stopper.breathe();
                 return !m_stopper.stopped();
             });
+            return true;
         } catch (const EDatabaseError &e) {
-            errors[size_t(part)] = e.isInterrupt() ? QString() : e.engineText();
+            if (!e.isInterrupt())
+                error = e.engineText();
+            failed = true;
+            return false;
         }
     };
     std::vector<std::thread> helpers;
+    const auto addReaders = [&](int readers) {
+        while (int(helpers.size()) + 1 < readers) {
+            TMasterTotalsFreshSum &sum = sums.emplace_back();
+            QString &error = errors.emplace_back();
+            helpers.emplace_back([&, &sum = sum, &error = error] {
+                try {
+                    CheckDatabase own(m_file, m_key, m_cipher, m_stopper);
+                    while (readStretch(sum, error, own.db)) {
+                    }
+                } catch (const EDatabaseError &e) {
+                    if (!e.isInterrupt())
+                        error = e.engineText();
+                    failed = true;
+                }
+            });
+        }
+    };
     {
         const auto join = qScopeGuard([&helpers] {
             for (std::thread &t : helpers)
                 t.join();
         });
-        for (int part = 1; part < parts; ++part)
-            helpers.emplace_back([&, part] {
-                try {
-                    CheckDatabase own(m_file, m_key, m_cipher, m_stopper);
-                    readPart(part, own.db);
-                } catch (const EDatabaseError &e) {
-                    errors[size_t(part)] = e.isInterrupt() ? QString() : e.engineText();
-                }
-            });
-        readPart(0, db);
+        addReaders(calmReaders);
+        // The calling thread reads one stretch at a time, and adds readers
+        // between them once someone waits.
+        do {
+            if (m_stopper.hurried())
+                addReaders(hurriedReaders);
+        } while (readStretch(sums[0], errors[0], db));
     }
     if (m_stopper.stopped())
         throw stoppedError();
@@ -344,10 +432,13 @@ void TBookCheckRun::readRows(TBookCheckVerdict &verdict)
             return;
         }
     }
-    for (int part = 1; part < parts; ++part)
-        sums[0].add(std::move(sums[size_t(part)]));
+    for (size_t reader = 1; reader < sums.size(); ++reader)
+        sums[0].add(std::move(sums[reader]));
+    const auto sum = std::make_shared<const TMasterTotalsFreshSum>(std::move(sums[0]));
+    summed = true;
+    journalRead(sum);
     try {
-        verdict.totalsDifferences = sums[0].differences(db);
+        verdict.totalsDifferences = sum->differences(db);
     } catch (const EDatabaseError &e) {
         if (e.isInterrupt())
             throw;

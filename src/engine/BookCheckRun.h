@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -11,6 +12,8 @@
 
 #include "engine/BookCheck.h"
 #include "platform/db/Database.h"
+
+class TMasterTotalsFreshSum;
 
 // What the whole-book check found.
 struct TBookCheckVerdict
@@ -40,7 +43,10 @@ struct TBookCheckVerdict
 // clicks as after a clean end while the check reads it: the schema's
 // records, the engine's check of every page, every row of every table, and a
 // fresh sum of the journal for the comparison with the totals the book keeps,
-// folded into the read of its rows so that the journal is read once.
+// folded into the read of its rows so that the journal is read once. The
+// journal comes first, and its sum is handed out as soon as it is added up
+// (waitForJournal): figures asked meanwhile are the journal's own, from the
+// same read, without waiting for the rest of the check.
 //
 // The engine reads the book only through a connection, so the check has
 // connections of its own, each opened and used on one of its own threads
@@ -85,12 +91,24 @@ public:
     // Waits for the verdict, at full speed (hurry()); step is called every
     // few milliseconds meanwhile with permille() (the window's bar).
     TBookCheckVerdict wait(const std::function<void(int permille)> &step = {});
+    // Waits, the same way, only until the journal is read: its fresh sum,
+    // every line counted as the kept totals count it; null when the journal
+    // could not be read whole (the verdict tells why) or the check was
+    // stopped.
+    std::shared_ptr<const TMasterTotalsFreshSum> waitForJournal(const std::function<void(int permille)> &step = {});
+    // The same sum when it is there already, null otherwise.
+    std::shared_ptr<const TMasterTotalsFreshSum> journalSum() const;
     // Lets the writers in after a verdict of damage.
     void release();
 
 private:
     void run();
     void readRows(TBookCheckVerdict &verdict);
+    void readJournal(Database &db, TBookCheckVerdict &verdict);
+    // The journal's read has ended, with its sum or without (null).
+    void journalRead(std::shared_ptr<const TMasterTotalsFreshSum> sum);
+    // Waits until ready() holds under the mutex, as wait() does.
+    void waitUntil(const std::function<bool()> &ready, const std::function<void(int)> &step);
     void finish(const TBookCheckVerdict &verdict);
     bool openGate();
     void holdWriters();
@@ -114,6 +132,8 @@ private:
     bool m_going = false;
     bool m_done = false;
     bool m_released = false;
+    bool m_journalRead = false;
+    std::shared_ptr<const TMasterTotalsFreshSum> m_journalSum;
     TBookCheckVerdict m_verdict;
     std::thread m_thread;
 };

@@ -44,6 +44,9 @@ namespace {
 constexpr int CheckStartsAtTheLatestMs = 300;
 // How soon a verdict or a damage met looks again whether the window is free.
 constexpr int LookAgainMs = 100;
+// How long a wait for the check goes before its bar comes up: the user has
+// just clicked, and the page waits for something not in sight.
+constexpr int BarAfterMs = 100;
 
 } // namespace
 
@@ -66,11 +69,17 @@ void TCrashCheck::start()
         });
     m_session.bookData().MainDatabase.setWriterHold([this] { return holdForTheCheck(); });
     // Whatever writes waits for the verdict before it begins, under the
-    // check's bar; the figures of the kept totals wait for it too, and then
-    // read the totals instead of adding up every line of the journal.
+    // check's bar; the figures of the kept totals wait for it too when the
+    // journal's sum cannot be had, and then read the totals instead of
+    // adding up every line of the journal.
     m_session.bookData().MainDatabase.setBeforeWrite([this] { awaitCheckBeforeWrite(); });
     MasterTotals::SetComparisonWaiter(m_session.databasePath(m_session.DataFolder),
                                       [this](Database &db) { awaitCheckForFigures(db); });
+    // The figures do not wait for all of it: the journal's sum the check
+    // compares the totals with is the lines' own figures, and it is read
+    // first.
+    MasterTotals::SetJournalSumWaiter(m_session.databasePath(m_session.DataFolder),
+                                      [this](Database &db, bool wait) { return journalSumForFigures(db, wait); });
     // The check reads the book once the window has shown it and has nothing
     // more to do (its event loop is about to wait), so that it takes nothing
     // from the start; at the latest a moment later, should the loop not wait.
@@ -107,8 +116,10 @@ void TCrashCheck::drop()
     for (const QMetaObject::Connection &c : std::as_const(m_checkWatch))
         disconnect(c);
     m_checkWatch.clear();
-    if (m_check)
+    if (m_check) {
         MasterTotals::SetComparisonWaiter(m_check->file(), {});
+        MasterTotals::SetJournalSumWaiter(m_check->file(), {});
+    }
     // A check still running is stopped, and lets the writers in.
     m_check.reset();
     m_session.bookData().MainDatabase.setBeforeWrite({});
@@ -121,7 +132,8 @@ bool TCrashCheck::windowIsBusy() const
         || m_session.bookData().MainDatabase.inTransaction() || m_session.bookData().MainDatabase.working() || m_settlingCheck || m_awaitingVerdict;
 }
 
-TBookCheckVerdict TCrashCheck::waitForVerdict()
+template<class Wait>
+auto TCrashCheck::underTheBar(Wait wait)
 {
     // A wait already under way (this one was reached from its bar's paint)
     // shows the bar; this one only waits with it.
@@ -131,15 +143,25 @@ TBookCheckVerdict TCrashCheck::waitForVerdict()
         if (outer)
             m_awaitingVerdict = false;
     });
+    // The check reads at full speed before the bar comes up: the bar lets
+    // the window's events in, and what they do must not hold it back.
+    m_check->hurry();
+    m_check->go();
     std::optional<WorkProgress> bar;
     if (outer && !m_check->ended()) {
-        bar.emplace(m_session.Windows(), BookCheckCaption());
+        // Someone clicked and waits: the bar comes soon.
+        bar.emplace(m_session.Windows(), BookCheckCaption(), WorkProgress::Cancel::No, BarAfterMs);
         bar->step(m_check->permille(), 1000);
     }
-    return m_check->wait([&bar](int permille) {
+    return wait([&bar](int permille) {
         if (bar)
             bar->step(permille, 1000);
     });
+}
+
+TBookCheckVerdict TCrashCheck::waitForVerdict()
+{
+    return underTheBar([this](const std::function<void(int)> &step) { return m_check->wait(step); });
 }
 
 Database::WriterHold TCrashCheck::holdForTheCheck() const
@@ -175,13 +197,30 @@ void TCrashCheck::awaitCheckBeforeWrite()
                               SQLITE_CORRUPT);
 }
 
-void TCrashCheck::awaitCheckForFigures(Database &db)
+bool TCrashCheck::figuresMayWait(Database &db) const
 {
     // Figures asked on another connection, inside a write of this one (the
     // fold before its commit), or while a wait or a settle is under way come
     // from the lines as before.
-    if (!m_check || &db != &m_session.bookData().MainDatabase || m_settlingCheck || m_awaitingVerdict || m_session.bookData().MainDatabase.inTransaction()
-        || m_session.bookData().MainDatabase.working())
+    Database &own = m_session.bookData().MainDatabase;
+    return m_check && &db == &own && !m_settlingCheck && !m_awaitingVerdict && !own.inTransaction() && !own.working();
+}
+
+std::shared_ptr<const TMasterTotalsFreshSum> TCrashCheck::journalSumForFigures(Database &db, bool wait)
+{
+    // A verdict already there is taken up instead (awaitCheckForFigures),
+    // and the totals are read.
+    if (!figuresMayWait(db) || m_check->ended())
+        return nullptr;
+    if (!wait)
+        return m_check->journalSum();
+    return underTheBar(
+        [this](const std::function<void(int)> &step) { return m_check->waitForJournal(step); });
+}
+
+void TCrashCheck::awaitCheckForFigures(Database &db)
+{
+    if (!figuresMayWait(db))
         return;
     // A sound verdict is taken up at once (the totals trusted again, or made
     // again should they differ from the lines), so that the figures read

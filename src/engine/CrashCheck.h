@@ -12,6 +12,7 @@
 
 class TBookCheckRun;
 class TDatMod;
+class TMasterTotalsFreshSum;
 struct TBookCheckVerdict;
 
 // The session's check of a book after an unclean end, run aside of the
@@ -80,6 +81,9 @@ private:
     void takeUp(quint64 serial);
     // The verdict, waited for under the check's bar at full speed.
     TBookCheckVerdict waitForVerdict();
+    // wait, under the check's bar unless a wait shows it already.
+    template<class Wait>
+    auto underTheBar(Wait wait);
     // Whether the window is inside something a book let go of would pull
     // out from under it (a dialog, a transaction, a wait for the verdict).
     bool windowIsBusy() const;
@@ -92,6 +96,15 @@ private:
     // The kept totals asked for on db while the check runs
     // (MasterTotals::SetComparisonWaiter).
     void awaitCheckForFigures(Database &db);
+    // The journal's fresh sum for the figures asked on db while the check
+    // runs (MasterTotals::SetJournalSumWaiter): with wait, waited for under
+    // the check's bar until the check has read the journal; null when the
+    // figures are to wait for the verdict instead (or, without wait, when
+    // it is not there yet).
+    std::shared_ptr<const TMasterTotalsFreshSum> journalSumForFigures(Database &db, bool wait);
+    // Whether figures asked on db now may wait for the check (the window's
+    // own connection, outside a write and outside a wait).
+    bool figuresMayWait(Database &db) const;
     // The lock file says damaged, when no other process has the book.
     void markBookDamaged();
     // A book found damaged under a page that is still working: marked so and

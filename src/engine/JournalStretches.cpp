@@ -141,6 +141,9 @@ struct TKeptStretchRows::Rows
     };
 
     TBookStamp stamp;
+    // Every row there is, taken from the journal's fresh sum rather than
+    // read from the table (fromSum).
+    bool summed = false;
     std::optional<std::vector<Totals>> years;
     // The months read (each yyyymm, 00 to 99 of a year), with their rows.
     QSet<qint64> monthsRead;
@@ -158,6 +161,26 @@ namespace {
 using TotalsRow = TKeptStretchRows::Rows::Totals;
 using OtherRow = TKeptStretchRows::Rows::Other;
 using LoggedLine = TKeptStretchRows::Rows::Logged;
+
+// Every row of the journal's fresh sum, as the table would give them, and
+// no log beside them.
+void fromSum(TKeptStretchRows::Rows &kept, const TMasterTotalsFreshSum &sum)
+{
+    kept.summed = true;
+    kept.years.emplace();
+    kept.other.emplace();
+    kept.log.emplace();
+    sum.forEachRow([&kept](int kind, const Period &period, qint64 code, bool reserved, qint64 debit, qint64 credit) {
+        if (debit == 0 && credit == 0)
+            return;
+        if (kind == KindYear)
+            kept.years->push_back({period.value, code, debit, credit, reserved});
+        else if (kind == KindMonth)
+            kept.monthRows[period.value].push_back({period.value, code, debit, credit, reserved});
+        else
+            kept.other->push_back({kind, period, code, debit, credit, reserved});
+    });
+}
 
 std::vector<TotalsRow> readTotals(Statement &st)
 {
@@ -177,7 +200,10 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
     // another program's commit that the look did not see are kept under the
     // state before it, so the next computation looks again and reads afresh.
     const TBookStamp now = TBookStamp::of(db);
-    if (!MasterTotals::InPlace(db))
+    // Before the check after an unclean end has given its verdict the
+    // totals are not trusted; the journal's sum it read them against is.
+    const std::shared_ptr<const TMasterTotalsFreshSum> summed = MasterTotals::AwaitedJournalSum(db);
+    if (!summed && !MasterTotals::InPlace(db))
         return false;
     QList<QDate> edges = givenEdges;
     std::sort(edges.begin(), edges.end());
@@ -256,9 +282,11 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
     };
 
     TKeptStretchRows::Rows &kept = *m_kept.m_rows;
-    if (!now.sameAs(kept.stamp)) {
+    if (!now.sameAs(kept.stamp) || (summed && !kept.summed)) {
         kept = TKeptStretchRows::Rows();
         kept.stamp = now;
+        if (summed)
+            fromSum(kept, *summed);
     }
     const QString table = KeptTotalsNames::table();
     const auto counts = [includeReserved](bool reserved) { return includeReserved || !reserved; };
@@ -285,7 +313,7 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
             const qint64 from = all ? year * 100 : std::max(year * 100, months.front());
             const qint64 to = all ? year * 100 + 99 : std::min(year * 100 + 99, months.back());
             bool known = true;
-            for (qint64 m = from; m <= to && known; ++m)
+            for (qint64 m = from; m <= to && known && !kept.summed; ++m)
                 known = kept.monthsRead.contains(m);
             if (!known) {
                 if (!read)

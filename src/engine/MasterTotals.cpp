@@ -328,6 +328,12 @@ QHash<QString, std::function<void(Database &)>> &comparisonWaiters()
     return waiters;
 }
 
+QHash<QString, MasterTotals::JournalSumWaiter> &journalSumWaiters()
+{
+    static QHash<QString, MasterTotals::JournalSumWaiter> waiters;
+    return waiters;
+}
+
 bool logExists(Database &db)
 {
     return db.tableExists(KeptTotalsNames::logTable());
@@ -589,6 +595,31 @@ void SetComparisonWaiter(const QString &databaseFile, std::function<void(Databas
         comparisonWaiters().remove(databaseFile);
 }
 
+void SetJournalSumWaiter(const QString &databaseFile, JournalSumWaiter waiter)
+{
+    if (waiter)
+        journalSumWaiters().insert(databaseFile, std::move(waiter));
+    else
+        journalSumWaiters().remove(databaseFile);
+}
+
+std::shared_ptr<const TMasterTotalsFreshSum> AwaitedJournalSum(Database &db)
+{
+    if (!awaited().contains(db.path()))
+        return nullptr;
+    // A copy of the waiter, as the wait may take it away.
+    const JournalSumWaiter waiter = journalSumWaiters().value(db.path());
+    return waiter ? waiter(db, true) : nullptr;
+}
+
+bool FiguresAwaitComparison(Database &db)
+{
+    if (!awaited().contains(db.path()))
+        return false;
+    const JournalSumWaiter waiter = journalSumWaiters().value(db.path());
+    return !waiter || !waiter(db, false);
+}
+
 bool SettleComparison(Database &db, int differences)
 {
     distrusted().remove(db.path());
@@ -742,11 +773,20 @@ void TMasterTotalsFreshSum::add(TMasterTotalsFreshSum &&other)
     sumsOf(d).add(sumsOf(other.d));
 }
 
-int TMasterTotalsFreshSum::differences(Database &db)
+int TMasterTotalsFreshSum::differences(Database &db) const
 {
     Totals fresh = sumsOf(d);
     fresh.addYears();
     Totals kept = readKept(db);
     kept.add(logged(db));
     return kept.differences(fresh);
+}
+
+void TMasterTotalsFreshSum::forEachRow(
+    const std::function<void(int, const JournalLineKeys::Period &, qint64, bool, qint64, qint64)> &row) const
+{
+    Totals whole = sumsOf(d);
+    whole.addYears();
+    for (const auto &[key, sums] : whole.rows())
+        row(key.kind, key.period, key.code, key.reserved != 0, sums.debit, sums.credit);
 }

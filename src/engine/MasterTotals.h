@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/JournalLineKeys.h"
+
 class Database;
+class TMasterTotalsFreshSum;
 
 // The totals a book keeps of its journal, so that a balance or the figures
 // of a year never add up twenty years of lines on a click: for every code
@@ -93,6 +96,21 @@ bool SettleComparison(Database &db, int differences);
 // and settle it, so that the figures read the totals rather than add up
 // every line. An empty function takes it away.
 void SetComparisonWaiter(const QString &databaseFile, std::function<void(Database &)> waiter);
+// Who can hand out, while that comparison is awaited, the fresh sum of the
+// journal it is made from, as soon as it is added up (the check aside reads
+// the journal first): figures that need not wait for the rest of the check
+// read that sum instead of the totals, which are not trusted before the
+// verdict. With wait false the waiter answers at once, null when the sum is
+// not there yet. An empty function takes it away.
+using JournalSumWaiter = std::function<std::shared_ptr<const TMasterTotalsFreshSum>(Database &, bool wait)>;
+void SetJournalSumWaiter(const QString &databaseFile, JournalSumWaiter waiter);
+// For the figures on db: that sum while the comparison is awaited and the
+// waiter has it (waiting for it, under its bar); null otherwise, and the
+// figures then ask InPlace().
+std::shared_ptr<const TMasterTotalsFreshSum> AwaitedJournalSum(Database &db);
+// Whether figures asked on db now would wait: the comparison is awaited and
+// its sum of the journal is not there yet.
+bool FiguresAwaitComparison(Database &db);
 
 // Rows the log holds (0 without one): what the triggers wrote beside the
 // journal since the last fold.
@@ -165,7 +183,12 @@ public:
     void add(TMasterTotalsFreshSum &&other);
     // The rows of the kept totals and their log, read on db, that differ
     // from this sum of the whole journal (a row at zero counts as absent).
-    int differences(Database &db);
+    int differences(Database &db) const;
+    // Every row this sum of the whole journal makes, as the table of the
+    // totals would hold it (the years' rows with the months'), rows at zero
+    // included.
+    void forEachRow(const std::function<void(int kind, const JournalLineKeys::Period &period, qint64 code,
+                                             bool reserved, qint64 debit, qint64 credit)> &row) const;
 
 private:
     // The sums, of a type of the totals' own file.

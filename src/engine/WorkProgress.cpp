@@ -1,5 +1,7 @@
 #include "engine/WorkProgress.h"
 
+#include <algorithm>
+
 #include "engine/EngineWindows.h"
 
 int WorkProgress::ShowAfterMs = 400;
@@ -12,8 +14,9 @@ WorkProgress::Part *activePart = nullptr;
 
 } // namespace
 
-WorkProgress::WorkProgress(const TEngineWindows &windows, const QString &caption, Cancel cancel)
-    : m_windows(windows), m_caption(caption), m_cancel(cancel == Cancel::Offered), m_fills(activePart)
+WorkProgress::WorkProgress(const TEngineWindows &windows, const QString &caption, Cancel cancel, int showAfterMs)
+    : m_windows(windows), m_caption(caption), m_cancel(cancel == Cancel::Offered), m_showAfterMs(showAfterMs),
+      m_fills(activePart)
 {
     m_timer.start();
 }
@@ -28,7 +31,7 @@ void WorkProgress::step(qint64 done, qint64 total)
     }
     const qint64 now = m_timer.elapsed();
     if (!m_window) {
-        if (now < ShowAfterMs || done >= total)
+        if (now < (m_showAfterMs >= 0 ? std::min(m_showAfterMs, ShowAfterMs) : ShowAfterMs) || done >= total)
             return;
         m_window = m_windows.progressWindow(m_caption);
         if (!m_window)

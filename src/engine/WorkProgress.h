@@ -42,7 +42,10 @@ class WorkProgress
 public:
     enum class Cancel { No, Offered };
 
-    WorkProgress(const TEngineWindows &windows, const QString &caption, Cancel cancel = Cancel::No);
+    // showAfterMs: the moment the window comes up, when sooner than
+    // ShowAfterMs (work the user has just asked for and waits on).
+    WorkProgress(const TEngineWindows &windows, const QString &caption, Cancel cancel = Cancel::No,
+                 int showAfterMs = -1);
     ~WorkProgress();
     WorkProgress(const WorkProgress &) = delete;
     WorkProgress &operator=(const WorkProgress &) = delete;
@@ -87,6 +90,7 @@ private:
     QString m_caption;
     QString m_text;
     bool m_cancel = false;
+    int m_showAfterMs = -1;
     QElapsedTimer m_timer;
     qint64 m_lastPaint = -1;
     std::unique_ptr<WorkProgressWindow> m_window;

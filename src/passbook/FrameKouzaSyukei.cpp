@@ -1,5 +1,7 @@
 #include "passbook/FrameKouzaSyukei.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
@@ -8,6 +10,7 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -30,6 +33,7 @@
 #include "engine/SimeDate.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
+#include "pagekit/PageWidgets.h"
 #include "passbook/FormZandaka.h"
 #include "passbook/KouzaOverviewModel.h"
 #include "passbook/KouzaSyukeiLook.h"
@@ -439,6 +443,13 @@ void TFrameKouzaSyukei::RefreshPage()
     ClrTabCntHyou->FillTabs();
     m_loading = false;
     m_yearMonthReady = true;
+    // After an unclean end the figures may wait for the book's check: the
+    // page is drawn first, and they come under the check's bar.
+    if (Database *db = book(); db && FiguresMayWaitForCheck(*db)) {
+        RecalcPending = true;
+        AfterPageDrawn(this, [this] { IdleWork(); });
+        return;
+    }
     Recalculate(SelectFirst);
     // Later recomputations (after an adjustment, a date change) keep what
     // the user picked.
@@ -952,8 +963,22 @@ void TFrameKouzaSyukei::schedule()
 void TFrameKouzaSyukei::IdleWork()
 {
     m_scheduled = false;
+    // The figures may wait under the check's bar after an unclean end, and
+    // the bar lets the window's events in: work asked meanwhile comes after
+    // this, not inside it (where the figures could not wait again and would
+    // add up twenty years of lines).
+    if (m_inIdleWork) {
+        m_idleAgain = true;
+        return;
+    }
     if (!isVisible() || m_loading)
         return;
+    m_inIdleWork = true;
+    const auto done = qScopeGuard([this] {
+        m_inIdleWork = false;
+        if (std::exchange(m_idleAgain, false))
+            schedule();
+    });
     const bool registerPending = BunruiRegisterPending || KouzaRegisterPending || Bu1RegisterPending;
     if (!RecalcPending && (registerPending || m_catchUpPending))
         catchUpWithBook(!registerPending);

@@ -175,6 +175,9 @@ private:
 
     bool m_loading = true;
     bool m_filled = false;
+    // IdleWork is under way, and was asked for again meanwhile.
+    bool m_inIdleWork = false;
+    bool m_idleAgain = false;
     bool m_yearMonthReady = false;
     bool m_scheduled = false;
     bool m_catchUpPending = false;

@@ -11,6 +11,7 @@
 #include "controls/ColorPageControl.h"
 #include "controls/MySpeedButton.h"
 #include "engine/DatModBackUp.h"
+#include "engine/BookCheck.h"
 #include "engine/DatModLock.h"
 #include "engine/DerivedData.h"
 #include "engine/HimokuCache.h"
@@ -24,8 +25,45 @@
 #include "journal/DeruSelecterWiring.h"
 #include "journal/MeisaiGrid.h"
 #include "pagekit/PageNo.h"
+#include "passbook/FrameKouzaSyukei.h"
 
 using namespace Qt::StringLiterals;
+
+// What the window has drawn of a page by the time the check's bar comes up:
+// the paints the page (or anything in it) got, and whether it was on screen.
+class BarWatch : public QObject
+{
+public:
+    BarWatch(TMainForm &window, TPageNo pageNo) : m_window(window), m_pageNo(pageNo)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~BarWatch() override { qApp->removeEventFilter(this); }
+
+    bool barShown = false;
+    bool pageShownUnderBar = false;
+    int pagePaintsBeforeBar = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        QWidget *page = m_window.frameOf(m_pageNo);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!barShown && event->type() == QEvent::Paint && page && widget
+            && (widget == page || page->isAncestorOf(widget)))
+            ++pagePaintsBeforeBar;
+        const auto *bar = qobject_cast<QProgressDialog *>(watched);
+        if (!barShown && event->type() == QEvent::Show && bar && bar->labelText() == BookCheckCaption()) {
+            barShown = true;
+            pageShownUnderBar = page && page->isVisible();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TMainForm &m_window;
+    TPageNo m_pageNo;
+};
 
 // The start after an unclean end, as the user meets it on a damaged book:
 // the book is shown at once and checked aside of the window, and the user
@@ -400,27 +438,99 @@ private slots:
         QVERIFY(none.done());
     }
 
-    // 通帳 clicked first after a kill on a book whose journal is damaged:
-    // its figures wait for the check, which finds the damage. One message,
-    // the book's own (its file, how to restore it), not the page's with the
-    // engine's words; the book is marked damaged and kept as found, and the
-    // window goes to the rescue layout.
-    void passbookFirstOnADamagedBookSaysItOnce()
+    // 通帳, 集計 or グラフ clicked first after a kill: the page is on screen
+    // and drawn before its figures wait for the check, and the check's bar
+    // is up while they wait (not a grey area under it); the figures then come,
+    // and the check ends on its own.
+    void pageIsDrawnBeforeItsFiguresWait_data()
     {
-        damageAnOldJournalPage();
+        QTest::addColumn<int>("pageNo");
+        QTest::newRow("通帳") << int(TPageNo::Tutyo);
+        QTest::newRow("集計") << int(TPageNo::Syukei);
+        QTest::newRow("グラフ") << int(TPageNo::Chart);
+    }
+    void pageIsDrawnBeforeItsFiguresWait()
+    {
+        QFETCH(int, pageNo);
+        const TPageNo page = TPageNo(pageNo);
+        markKilled();
+        // The bar at the first step of any wait, however short.
+        WorkProgress::ShowAfterMs = 0;
+        const auto restore = qScopeGuard([] { WorkProgress::ShowAfterMs = 400; });
+        QVERIFY(start());
+        QVERIFY(dm->BookCheckRunning());
+        BarWatch watch(*window, page);
+        DialogQueue dialogs;
+        // 集計 says, once its figures are shown, when its two totals cannot agree.
+        if (page == TPageNo::Syukei)
+            dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
+        QTabBar *bar = window->MainPageControl->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(PageIndex(page)).center());
+        QTRY_VERIFY(watch.barShown);
+        QVERIFY(watch.pageShownUnderBar);
+        QVERIFY(watch.pagePaintsBeforeBar > 0);
+        QTRY_VERIFY(!dm->BookCheckRunning());
+        QVERIFY(dm->bookData().DataOpen && !window->inRescueLayout());
+        if (page == TPageNo::Tutyo) {
+            auto *tutyo = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(page));
+            QVERIFY(tutyo);
+            QTRY_VERIFY(tutyo->Register->IsOpen());
+        }
+        QTRY_VERIFY(dialogs.done());
+    }
+
+    // 通帳 or 集計 clicked first after a kill on a damaged book: its figures
+    // wait for the check, which finds the damage. A damaged journal: one
+    // message, the book's own (its file, how to restore it), not the page's
+    // with the engine's words; the book is marked damaged and kept as found,
+    // and the window goes to the rescue layout. Damaged kept totals alone
+    // (the figures came from the journal the check read): the book is mended
+    // and shown again, with the message that says so.
+    void firstFiguresOnADamagedBook_data()
+    {
+        QTest::addColumn<int>("pageNo");
+        QTest::addColumn<bool>("journal");
+        QTest::newRow("通帳, journal") << int(TPageNo::Tutyo) << true;
+        QTest::newRow("集計, journal") << int(TPageNo::Syukei) << true;
+        QTest::newRow("通帳, kept totals") << int(TPageNo::Tutyo) << false;
+    }
+    void firstFiguresOnADamagedBook()
+    {
+        QFETCH(int, pageNo);
+        QFETCH(bool, journal);
+        if (journal)
+            damageAnOldJournalPage();
+        else
+            BookFixture::damageRootPage(bookFile(), u"MasterTotals"_s);
         markKilled();
         QVERIFY(start());
         QVERIFY(dm->BookCheckRunning());
         const QString generations = dm->AutoBackUpFolder();
         DialogQueue dialogs;
-        dialogs.answer(mrOk, u"家計簿のデータベースが壊れています。\r"_s + bookFile());
+        // 集計 says what its own reading met (and its note on its totals)
+        // before the book says it is damaged, as a page that catches the
+        // damage itself does.
+        if (journal && TPageNo(pageNo) == TPageNo::Syukei)
+            dialogs.errorBox(u"集計できませんでした。"_s).answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
+        if (journal)
+            dialogs.answer(mrOk, u"家計簿のデータベースが壊れています。\r"_s + bookFile());
+        else
+            dialogs.answer(mrOk, DerivedDataMendedText(generations + u'/' + DamagedBackUpName(u"家計簿"_s)));
         QTabBar *bar = window->MainPageControl->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(PageIndex(TPageNo::Tutyo)).center());
-        QTRY_VERIFY(window->inRescueLayout());
-        QVERIFY(dialogs.done());
-        QVERIFY(dialogs.shownTexts().value(0).contains(u"管理の「バックアップされた家計簿を復元する」"_s));
-        QCOMPARE(readAll(folder + u'/' + TDatModLock::fileName()), QByteArray("damaged\n"));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(PageIndex(TPageNo(pageNo))).center());
+        QTRY_VERIFY(dialogs.done());
+        QTRY_VERIFY(!dm->BookCheckRunning());
         QVERIFY(QFile::exists(generations + u'/' + DamagedBackUpName(u"家計簿"_s)));
+        if (!journal) {
+            QTRY_VERIFY(dm->bookData().DataOpen);
+            QVERIFY(!window->inRescueLayout());
+            QVERIFY(!dm->BookDamaged);
+            QCOMPARE(dm->bookData().MainDatabase.scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+            return;
+        }
+        QTRY_VERIFY(window->inRescueLayout());
+        QVERIFY(dialogs.shownTexts().last().contains(u"管理の「バックアップされた家計簿を復元する」"_s));
+        QCOMPARE(readAll(folder + u'/' + TDatModLock::fileName()), QByteArray("damaged\n"));
     }
 
     // The start after a kill meets the date index with its root page

@@ -300,6 +300,53 @@ private slots:
         QVERIFY(MasterTotals::InPlace(db()));
     }
 
+    // While the comparison is awaited the figures read the journal's sum it
+    // is made from, as soon as its waiter has it, never the totals (changed
+    // here by someone): the lines' own figures, with scheduled lines, undated
+    // lines and dates that are not dates where the totals put them; without
+    // the sum they are not computed from the totals until the comparison has
+    // ended, and the totals made again then give the same.
+    void figuresBeforeTheComparisonReadTheJournalsSum()
+    {
+        fillBook();
+        const QList<QDate> edges{QDate(2024, 7, 15), QDate(2025, 1, 1), QDate(2025, 3, 10)};
+        db().exec(u"UPDATE MasterTotals SET KASIGAKU = KASIGAKU + 7 WHERE KIND = 1 AND PERIOD = 202406"_s);
+        db().exec(u"INSERT INTO MasterTotals VALUES (0, 1999, 201, 0, 5, 0)"_s);
+        const int differences = MasterTotals::CountDifferences(db());
+        QVERIFY(differences > 1);
+        auto sum = std::make_shared<TMasterTotalsFreshSum>();
+        // In two pieces, as the check's readers add it up.
+        sum->addJournal(db(), 0, 700);
+        TMasterTotalsFreshSum rest;
+        rest.addJournal(db(), 701, m_no);
+        sum->add(std::move(rest));
+        QCOMPARE(sum->differences(db()), differences);
+
+        std::shared_ptr<const TMasterTotalsFreshSum> handed;
+        int waits = 0;
+        MasterTotals::SetJournalSumWaiter(db().path(), [&](Database &, bool wait) {
+            waits += wait ? 1 : 0;
+            return handed;
+        });
+        const auto noWaiter = qScopeGuard([this] { MasterTotals::SetJournalSumWaiter(db().path(), {}); });
+        MasterTotals::AwaitComparison(db());
+        QVERIFY(MasterTotals::FiguresAwaitComparison(db()));
+        TKeptStretchRows rows;
+        QCOMPARE(describe(fromKept(db(), rows, edges, true)), u"0C@-99=1"_s);
+        handed = sum;
+        QVERIFY(!MasterTotals::FiguresAwaitComparison(db()));
+        for (const bool reserved : {true, false})
+            QCOMPARE(describe(fromKept(db(), rows, edges, reserved)), describe(fromLines(db(), edges, reserved)));
+        QCOMPARE(waits, 3);
+
+        QVERIFY(MasterTotals::SettleComparison(db(), differences));
+        QVERIFY(!MasterTotals::FiguresAwaitComparison(db()));
+        QCOMPARE(MasterTotals::CountDifferences(db()), 0);
+        TKeptStretchRows after;
+        QCOMPARE(describe(fromKept(db(), after, edges, true)), describe(fromLines(db(), edges, true)));
+        QCOMPARE(waits, 3);
+    }
+
     // Lines appended in bulk leave no note one by one and are added at the
     // end, whatever numbers other lines of the book have; should the
     // transaction be rolled back, the trigger is back too; lines of the
