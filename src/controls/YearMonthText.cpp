@@ -57,5 +57,5 @@ TTypedPeriod ReadTypedYear(const QWidget *box, const QString &text)
 
 TTypedPeriod ReadTypedMonth(const QWidget *box, const QString &text)
 {
-    return readTyped(box, text, 1, 12, u"1から12までの月を入れてください。"_s);
+    return readTyped(box, text, 1, 12, QString::fromUtf16(kMonthTakesText));
 }

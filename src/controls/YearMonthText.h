@@ -33,6 +33,9 @@ struct TTypedPeriod
     bool taken() const { return refusal.isEmpty(); }
 };
 
+// What a month box takes, as its refusals end.
+inline constexpr char16_t kMonthTakesText[] = u"1から12までの月を入れてください。";
+
 // A year of the book's years.
 TTypedPeriod ReadTypedYear(const QWidget *box, const QString &text);
 // A month from 1 to 12.
