@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,6 +27,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/GridSnapshot.h"
 #include "controls/MySpeedButton.h"
+#include "controls/YearMonthText.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DateCalc.h"
@@ -51,18 +51,6 @@ const QString TFrameYosan::SettingsSection = u"FrameYosan"_s;
 namespace {
 
 constexpr int FirstRow = TYosanTables::FirstCategoryRow;
-// The years the page shows: those of the book's dates. A year outside them
-// is refused with the range, as a month outside 1 to 12 is; the page would
-// read no budget for it and store none.
-int MinYear()
-{
-    return FirstBookDate().year();
-}
-int MaxYear()
-{
-    return LastBookDate().year();
-}
-
 const QString SaveFailedText = u"予算を保存できませんでした。"_s;
 
 Database *openBook(const TBook &book)
@@ -83,9 +71,8 @@ TMySpeedButton *makeSpeedButton(const QString &caption, QWidget *parent)
 QLineEdit *makeNumberEdit(int digits, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
-    // Digits only: letters and pasted text never reach the month handlers.
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,%1}"_s.arg(digits)), edit));
-    edit->setMaxLength(digits);
+    // What the month handlers cannot read is refused whole when the typing ends.
+    TakeEveryPeriodKey(edit);
     edit->setAlignment(Qt::AlignRight);
     edit->setAttribute(Qt::WA_InputMethodEnabled, false);
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(u'0') * (digits + 2) + 12);
@@ -155,6 +142,11 @@ void TFrameYosan::buildUi()
     imaLayout->addStretch(1);
     auto [kako, kakoLayout] = monthPanel(u"過去の予算と実績"_s, Edit_KakoNen, Edit_KakoTuki, UpDown_Kako);
     PnlKakoBtn = kako;
+    // Their refusals name them: the captions beside them read on their right.
+    Edit_ImaNen->setAccessibleName(u"年度"_s);
+    Edit_ImaTuki->setAccessibleName(u"月"_s);
+    Edit_KakoNen->setAccessibleName(u"過去の年度"_s);
+    Edit_KakoTuki->setAccessibleName(u"過去の月"_s);
     PnlKakoBtn->setObjectName(u"PnlKakoBtn"_s);
     auto *switches = new QHBoxLayout;
     SpBtnTokubetu = makeSpeedButton(u"特別"_s, PnlKakoBtn);
@@ -601,7 +593,7 @@ void TFrameYosan::ChangeImaMonth(int year, int month)
 {
     if (month == 0)
         month = Edit_ImaTuki->text().toInt();
-    if (year < MinYear() || year > MaxYear() || month < 1 || month > 12)
+    if (year < FirstBookYear() || year > LastBookYear() || month < 1 || month > 12)
         return;
     if (year == shownYear() && month == shownMonth())
         return;
@@ -621,7 +613,7 @@ void TFrameYosan::ChangeKakoMonth(int year, int month)
 {
     if (month == 0)
         month = Edit_KakoTuki->text().toInt();
-    if (year < MinYear() || year > MaxYear() || month < 1 || month > 12)
+    if (year < FirstBookYear() || year > LastBookYear() || month < 1 || month > 12)
         return;
     if (year == KakoYear && month == KakoMonth)
         return;
@@ -643,17 +635,15 @@ void TFrameYosan::monthEdited(QLineEdit *edit)
         return;
     edit->setModified(false);
     const bool year = edit == Edit_ImaNen || edit == Edit_KakoNen;
-    bool ok = false;
-    const int value = edit->text().toInt(&ok);
-    if (!ok || (year ? value < MinYear() || value > MaxYear() : value < 1 || value > 12)) {
+    const TTypedPeriod typed = year ? ReadTypedYear(edit, edit->text()) : ReadTypedMonth(edit, edit->text());
+    if (!typed.taken()) {
         // Refused: the box shows the month the page is on before it says why
         // (the message takes the focus, and the box is not read again).
         showMonths();
-        MessageDlg(year ? u"年度には%1から%2までの年を入れてください。"_s.arg(MinYear()).arg(MaxYear())
-                        : u"月には1から12までの数を入れてください。"_s,
-                   MsgDlgType::Warning, mbOK);
+        MessageDlg(typed.refusal, MsgDlgType::Warning, mbOK);
         return;
     }
+    const int value = typed.value;
     {
         Updating = true;
         struct Reset

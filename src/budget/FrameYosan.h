@@ -95,7 +95,8 @@ public:
     // lock date covers the month under which the side's budget is stored.
     bool BudgetEditable() const;
     // Shows the month (fiscal year, month); month 0 takes the month edit's
-    // number. A year outside 1900..2100 or a month outside 1..12 changes nothing.
+    // number. A year outside the book's years or a month outside 1..12 changes
+    // nothing.
     void ChangeImaMonth(int year, int month);
     void ChangeKakoMonth(int year, int month);
     // One month forward (next) or back, for the current or the past month.

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "figures/NenSyukeiData.h"
@@ -23,6 +22,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/ListCombos.h"
 #include "controls/ShapeBtn.h"
+#include "controls/YearMonthText.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/DateCalc.h"
@@ -43,10 +43,6 @@ namespace {
 
 const QString DrawFailedText = u"グラフを描けませんでした。"_s;
 const QColor PanelColor(0xEE, 0xEB, 0xE3);
-
-// Years typed outside this range are not applied.
-constexpr int FirstYear = 1900;
-constexpr int LastYear = 2100;
 
 // The least width of a switch of the tool bar.
 constexpr int SwitchMinWidth = 52;
@@ -131,14 +127,16 @@ void TFrameChart::buildUi()
     CmbYear->setCompleter(nullptr);
     CmbYear->setAttribute(Qt::WA_InputMethodEnabled, false);
     CmbYear->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
-    CmbYear->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,4}"_s), CmbYear));
+    TakeEveryPeriodKey(CmbYear->lineEdit());
+    // Its refusals name it: the caption beside it reads on its right.
+    CmbYear->setAccessibleName(u"年度"_s);
     CmbYear->setFixedWidth(CmbYear->fontMetrics().horizontalAdvance(u"99999"_s) + 40);
     row1->addWidget(CmbYear);
     row1->addWidget(new QLabel(u"年度"_s, PnlBarLeft));
     EditMonth = new QLineEdit(PnlBarLeft);
     EditMonth->setObjectName(u"EditMonth"_s);
-    EditMonth->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,2}"_s), EditMonth));
-    EditMonth->setMaxLength(2);
+    TakeEveryPeriodKey(EditMonth);
+    EditMonth->setAccessibleName(u"月"_s);
     EditMonth->setAlignment(Qt::AlignRight);
     EditMonth->setAttribute(Qt::WA_InputMethodEnabled, false);
     EditMonth->setFixedWidth(EditMonth->fontMetrics().horizontalAdvance(u"000"_s) + 14);
@@ -435,7 +433,7 @@ void TFrameChart::ChangeMonth(int year, int month)
         return;
     if (month == 0 && !isNumber(EditMonth->text(), month))
         return;
-    if (year < FirstYear || year > LastYear || !QDate(year, month, 1).isValid())
+    if (year < FirstBookYear() || year > LastBookYear() || !QDate(year, month, 1).isValid())
         return;
     if (year == shownYear() && month == shownMonth())
         return;
@@ -445,23 +443,29 @@ void TFrameChart::ChangeMonth(int year, int month)
 
 void TFrameChart::YearEntered(const QString &text)
 {
-    int year = 0;
     if (m_filling)
         return;
-    if (isNumber(text, year) && year != shownYear())
-        ChangeMonth(year, shownMonth());
-    // A year that was not taken does not stay in the box beside the chart of another.
+    const TTypedPeriod typed = ReadTypedYear(CmbYear, text);
+    if (typed.taken())
+        ChangeMonth(typed.value, shownMonth());
+    // A year that was not taken does not stay in the box beside the chart of
+    // another; shown again before the message, which takes the focus, so
+    // that leaving the box reads the year drawn.
     restoreYearMonth();
+    if (!typed.taken())
+        MessageDlg(typed.refusal, MsgDlgType::Warning, mbOK);
 }
 
 void TFrameChart::MonthEntered(const QString &text)
 {
-    int month = 0;
     if (m_filling)
         return;
-    if (isNumber(text, month) && month != shownMonth())
-        ChangeMonth(shownYear(), month);
+    const TTypedPeriod typed = ReadTypedMonth(EditMonth, text);
+    if (typed.taken())
+        ChangeMonth(shownYear(), typed.value);
     restoreYearMonth();
+    if (!typed.taken())
+        MessageDlg(typed.refusal, MsgDlgType::Warning, mbOK);
 }
 
 bool TFrameChart::takeTypedPeriod()
@@ -474,19 +478,15 @@ bool TFrameChart::takeTypedPeriod()
     const bool monthTyped = EditMonth->isModified() && EditMonth->text().trimmed() != QString::number(wasMonth);
     if (!yearTyped && !monthTyped)
         return false;
-    int year = wasYear, month = wasMonth;
-    QString why;
-    if (yearTyped && (!isNumber(CmbYear->currentText(), year) || year < FirstYear || year > LastYear))
-        why = u"年度には%1から%2までの年を入れてください。"_s.arg(FirstYear).arg(LastYear);
-    else if (monthTyped && (!isNumber(EditMonth->text(), month) || month < 1 || month > 12))
-        why = u"月には1から12までの数を入れてください。"_s;
-    if (!why.isEmpty()) {
+    const TTypedPeriod year = yearTyped ? ReadTypedYear(CmbYear, CmbYear->currentText()) : TTypedPeriod{wasYear, {}};
+    const TTypedPeriod month = monthTyped ? ReadTypedMonth(EditMonth, EditMonth->text()) : TTypedPeriod{wasMonth, {}};
+    if (!year.taken() || !month.taken()) {
         // The chart keeps the year it shows, and the box says so again.
         restoreYearMonth();
-        MessageDlg(why, MsgDlgType::Warning, mbOK);
+        MessageDlg(year.taken() ? month.refusal : year.refusal, MsgDlgType::Warning, mbOK);
         return false;
     }
-    m_context.navigator->setAnalysisPeriod(year, month);
+    m_context.navigator->setAnalysisPeriod(year.value, month.value);
     return true;
 }
 

@@ -94,6 +94,8 @@ public:
     // A new year and month (0: the month box's number); ignored when both are
     // the shown ones, when the date is not valid or a text is no number.
     void ChangeMonth(int year, int month);
+    // A year or month whose typing ended: shown, or refused with the reason
+    // and the boxes show the year and month drawn again.
     void YearEntered(const QString &text);
     void MonthEntered(const QString &text);
     // One accounting month forward or back.

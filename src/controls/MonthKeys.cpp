@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "controls/NumberText.h"
+#include "controls/YearMonthText.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -55,8 +56,8 @@ bool TMonthKeys::eventFilter(QObject *watched, QEvent *event)
     m_sinceKey.invalidate();
     choose(m_before);
     const QString caption = BoxCaption(m_combo);
-    MessageDlg(u"%1「%2」月はありません。1から12までの月を入れてください。"_s
-                   .arg(caption.isEmpty() ? QString() : caption + u"の"_s, typed),
+    MessageDlg(u"%1「%2」月はありません。"_s.arg(caption.isEmpty() ? QString() : caption + u"の"_s, typed)
+                   + QString::fromUtf16(kMonthTakesText),
                MsgDlgType::Warning, mbOK);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "dialogs/FormCalender.h"
 
+#include <algorithm>
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QBrush>
@@ -8,7 +10,6 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "controls/CellText.h"
+#include "controls/YearMonthText.h"
 #include "engine/HimokuCache.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
@@ -459,9 +461,10 @@ void TFormCalender::buildUi()
     CbBoxYear = new QComboBox(this);
     CbBoxYear->setEditable(true);
     CbBoxYear->setInsertPolicy(QComboBox::NoInsert);
-    // Digits only; a validator still lets backspace through.
-    CbBoxYear->setValidator(new QIntValidator(0, 9999, CbBoxYear));
+    TakeEveryPeriodKey(CbBoxYear->lineEdit());
     CbBoxYear->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Its refusals name it: the caption beside it reads on its right.
+    CbBoxYear->setAccessibleName(u"年"_s);
     LbYear = new QLabel(u"年"_s, this);
     FrBtnCreateHoliday = new QPushButton(u"休日を生成"_s, this);
     FrBtnDayDef = new QPushButton(kDayDefCaption, this);
@@ -550,10 +553,7 @@ void TFormCalender::buildUi()
     connect(BtnCancelAll, &QPushButton::clicked, this, [this] { CancelAll(); });
     connect(BtnUndo, &QPushButton::clicked, this, [this] { Undo(); });
     connect(CbBoxYear, &QComboBox::activated, this, [this] { YearChanged(); });
-    connect(CbBoxYear->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (CbBoxYear->currentText().toInt() != LoadedYear)
-            YearChanged();
-    });
+    connect(CbBoxYear->lineEdit(), &QLineEdit::editingFinished, this, [this] { YearChanged(); });
 }
 
 const QList<TDayRow> &TFormCalender::days() const
@@ -588,7 +588,8 @@ void TFormCalender::showEvent(QShowEvent *event)
         return;
     m_loadingYears = true;
     CbBoxYear->clear();
-    for (int y = FirstYear - 5; y <= LastYear + 5; ++y)
+    // The book keeps no days of a year outside its own.
+    for (int y = std::max(FirstYear - 5, FirstBookYear()); y <= std::min(LastYear + 5, LastBookYear()); ++y)
         CbBoxYear->addItem(QString::number(y));
     CbBoxYear->setCurrentIndex(CbBoxYear->findText(QString::number(ShowYear)));
     CbBoxYear->setEditText(QString::number(ShowYear));
@@ -604,12 +605,34 @@ void TFormCalender::LoadYear()
         FrBtnCreateHolidayClick();
 }
 
-void TFormCalender::YearChanged()
+bool TFormCalender::YearChanged()
 {
-    if (m_loadingYears || showingRules() || CbBoxYear->currentText().toInt() == LoadedYear)
-        return;
+    if (m_loadingYears || showingRules() || CbBoxYear->currentText().trimmed() == QString::number(LoadedYear))
+        return true;
+    const TTypedPeriod typed = ReadTypedYear(CbBoxYear, CbBoxYear->currentText());
+    if (!typed.taken()) {
+        refuseTypedYear(typed.refusal);
+        return false;
+    }
     Save();
+    showYear(typed.value);
     LoadYear();
+    return true;
+}
+
+void TFormCalender::showYear(int year)
+{
+    m_loadingYears = true;
+    CbBoxYear->setEditText(QString::number(year));
+    m_loadingYears = false;
+}
+
+void TFormCalender::refuseTypedYear(const QString &why)
+{
+    // The loaded year goes back into the box before the message takes the
+    // focus, so that leaving the box reads a year the dialog shows.
+    showYear(LoadedYear);
+    MessageDlg(why, MsgDlgType::Warning, mbOK);
 }
 
 void TFormCalender::FrBtnCreateHolidayClick()
@@ -839,14 +862,22 @@ void TFormCalender::Undo()
 
 void TFormCalender::done(int result)
 {
-    // 閉じる, Escape and the window's close button all end here.
+    // 閉じる, Escape and the window's close button all end here. A year
+    // still typed is not loaded on the way out, but one the box cannot take
+    // is refused as everywhere else, the dialog staying open over it.
+    if (!m_loadingYears && !showingRules()
+        && CbBoxYear->currentText().trimmed() != QString::number(LoadedYear)) {
+        const TTypedPeriod typed = ReadTypedYear(CbBoxYear, CbBoxYear->currentText());
+        if (!typed.taken()) {
+            refuseTypedYear(typed.refusal);
+            return;
+        }
+    }
     if (!CheckPendingChanges())
         return;
     m_days->reset({});
     m_rules->reset({});
     LoadedYear = QDate::currentDate().year();
-    m_loadingYears = true;
-    CbBoxYear->setEditText(QString::number(LoadedYear));
-    m_loadingYears = false;
+    showYear(LoadedYear);
     QDialog::done(result);
 }

@@ -101,8 +101,10 @@ public:
     // give true; Cancel gives false.
     bool CheckPendingChanges();
     bool showingRules() const;
-    // Saves the shown year and loads the one now in the year box.
-    void YearChanged();
+    // Saves the shown year and loads the one now in the year box; a text that
+    // is no year of the book is refused with the reason, the box showing the
+    // loaded year again (false).
+    bool YearChanged();
 
     // The grid actions on the shown grid.
     void InsertRow();           // 追加: a blank row (a new rule is of kind 1)
@@ -120,6 +122,9 @@ private:
     void saveRules();
     void loadRules();
     QTableView *shownGrid() const;
+    // Writes the year into the box without loading it.
+    void showYear(int year);
+    void refuseTypedYear(const QString &why);
 
     Database &m_db;
     THimokuCaches &m_caches;

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "BookFixture.h"
+#include "DialogQueue.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
 #include "PageContextFixture.h"
@@ -519,8 +520,11 @@ private slots:
         QCOMPARE(p->shownYear(), 2025);
         QCOMPARE(p->shownMonth(), 12);
         QCOMPARE(p->Series->Title, u"2025年度 12月 予算に対する使用率　単位（％）"_s);
-        // No such month, a year out of range: nothing changes, and the boxes
-        // show the chart's year and month again.
+        // No such month, a year out of range: refused with the reason,
+        // nothing changes, and the boxes show the chart's year and month again.
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"月の「13」は入れられる範囲を超えています。1から12までの月を入れてください。"_s)
+            .answer(mrOk, u"年度の「1800」は入れられる範囲を超えています。1980から2079までの年を入れてください。"_s);
         p->EditMonth->setText(u"13"_s);
         p->MonthEntered(u"13"_s);
         QCOMPARE(p->shownMonth(), 12);
@@ -529,6 +533,8 @@ private slots:
         p->YearEntered(u"1800"_s);
         QCOMPARE(p->shownYear(), 2025);
         QCOMPARE(p->CmbYear->currentText(), u"2025"_s);
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
     }
 
     // Two categories of one name each keep a row of the budget chart, and a

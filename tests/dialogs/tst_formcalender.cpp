@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -345,6 +346,66 @@ private slots:
         QCOMPARE(storedDays(db(), 2024).size(), officialHolidays(2024).size());
         QCOMPARE(holidaysOf(form.days()), officialHolidays(2026));
         QVERIFY(storedDays(db(), 2026).isEmpty());
+    }
+
+    // A year typed into the year box is loaded when its typing ends, full-width
+    // digits as digits; what is no year of the book is refused with the
+    // reason, by Enter or by the window's ×, which leaves the dialog open:
+    // the loaded year stays, and nothing of it is saved.
+    void typedYearIsLoadedOrRefused_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("committed"); // by an input method after the keys
+        QTest::addColumn<bool>("closed");        // left by the window's ×, else Enter
+        QTest::addColumn<int>("loaded");
+        QTest::addColumn<QString>("told");
+        const QString years = u"1980から2079までの年を入れてください。"_s;
+        QTest::newRow("full-width year") << QString() << u"２０２６"_s << false << 2026 << QString();
+        QTest::newRow("1979") << u"1979"_s << QString() << false << 2024
+                              << u"年の「1979」は入れられる範囲を超えています。"_s + years;
+        QTest::newRow("a day, then the ×") << u"26/13/01"_s << QString() << true << 2024
+                                           << u"年の「26/13/01」は数として読めません。"_s + years;
+    }
+    void typedYearIsLoadedOrRefused()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, committed);
+        QFETCH(bool, closed);
+        QFETCH(int, loaded);
+        QFETCH(QString, told);
+        TFormCalender form(db(), *book().caches);
+        form.ShowYear = 2024;
+        form.show();
+        QLineEdit *year = form.CbBoxYear->lineEdit();
+        year->selectAll();
+        QTest::keyClicks(year, keys);
+        if (!committed.isEmpty()) {
+            QInputMethodEvent commit;
+            commit.setCommitString(committed);
+            QApplication::sendEvent(year, &commit);
+        }
+        {
+            DialogQueue dialogs;
+            if (!told.isEmpty())
+                dialogs.answer(mrOk, told);
+            if (closed)
+                form.close();
+            else
+                QTest::keyClick(year, Qt::Key_Return);
+            QString why;
+            QVERIFY2(dialogs.done(&why), qPrintable(why));
+        }
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.LoadedYear, loaded);
+        QCOMPARE(form.CbBoxYear->currentText(), QString::number(loaded));
+        QCOMPARE(holidaysOf(form.days()), officialHolidays(loaded));
+        // The year shown before is saved only when another was loaded.
+        QCOMPARE(storedDays(db(), 2024).size(), loaded == 2024 ? 0 : officialHolidays(2024).size());
+        DialogQueue dialogs;
+        dialogs.answer(mrNo, u"保存しますか"_s);
+        form.reject();
+        QVERIFY(!form.isVisible());
+        QVERIFY(dialogs.done());
     }
 
     void rulesAreEditedAndSavedInTheirOwnView()

@@ -128,60 +128,6 @@ class TestBoxSweep : public QObject, private ReservePageDriver
     static const QSet<QString> &knownFaults()
     {
         static const QSet<QString> known{
-        u"カレンダー設定 #0 QComboBox, 21 characters"_s,
-        u"カレンダー設定 #0 QComboBox, 30 February"_s,
-        u"カレンダー設定 #0 QComboBox, 41 characters"_s,
-        u"カレンダー設定 #0 QComboBox, Tab then Escape"_s,
-        u"カレンダー設定 #0 QComboBox, day of 1979"_s,
-        u"カレンダー設定 #0 QComboBox, full-width digits"_s,
-        u"カレンダー設定 #0 QComboBox, letters"_s,
-        u"カレンダー設定 #0 QComboBox, minus"_s,
-        u"カレンダー設定 #0 QComboBox, month 13"_s,
-        u"カレンダー設定 #0 QComboBox, the window's ×"_s,
-        u"グラフ #0 QComboBox CmbYear, 21 characters"_s,
-        u"グラフ #0 QComboBox CmbYear, 30 February"_s,
-        u"グラフ #0 QComboBox CmbYear, 41 characters"_s,
-        u"グラフ #0 QComboBox CmbYear, Tab then Escape"_s,
-        u"グラフ #0 QComboBox CmbYear, day of 1979"_s,
-        u"グラフ #0 QComboBox CmbYear, full-width digits"_s,
-        u"グラフ #0 QComboBox CmbYear, letters"_s,
-        u"グラフ #0 QComboBox CmbYear, minus"_s,
-        u"グラフ #0 QComboBox CmbYear, month 13"_s,
-        u"予算 #0 QLineEdit, 21 characters"_s,
-        u"予算 #0 QLineEdit, 30 February"_s,
-        u"予算 #0 QLineEdit, 41 characters"_s,
-        u"予算 #0 QLineEdit, day of 1979"_s,
-        u"予算 #0 QLineEdit, full-width digits"_s,
-        u"予算 #0 QLineEdit, letters"_s,
-        u"予算 #0 QLineEdit, minus"_s,
-        u"予算 #1 QLineEdit, 21 characters"_s,
-        u"予算 #1 QLineEdit, 30 February"_s,
-        u"予算 #1 QLineEdit, 41 characters"_s,
-        u"予算 #1 QLineEdit, day of 1979"_s,
-        u"予算 #1 QLineEdit, full-width digits"_s,
-        u"予算 #1 QLineEdit, letters"_s,
-        u"予算 #1 QLineEdit, minus"_s,
-        u"予算 #1 QLineEdit, month 13"_s,
-        u"予算 #1 QLineEdit, year 1979"_s,
-        u"予算 #1 QLineEdit, year 2100"_s,
-        u"予算 #2 QLineEdit, 21 characters"_s,
-        u"予算 #2 QLineEdit, 30 February"_s,
-        u"予算 #2 QLineEdit, 41 characters"_s,
-        u"予算 #2 QLineEdit, day of 1979"_s,
-        u"予算 #2 QLineEdit, full-width digits"_s,
-        u"予算 #2 QLineEdit, letters"_s,
-        u"予算 #2 QLineEdit, minus"_s,
-        u"予算 #2 QLineEdit, month 13"_s,
-        u"予算 #3 QLineEdit, 21 characters"_s,
-        u"予算 #3 QLineEdit, 30 February"_s,
-        u"予算 #3 QLineEdit, 41 characters"_s,
-        u"予算 #3 QLineEdit, day of 1979"_s,
-        u"予算 #3 QLineEdit, full-width digits"_s,
-        u"予算 #3 QLineEdit, letters"_s,
-        u"予算 #3 QLineEdit, minus"_s,
-        u"予算 #3 QLineEdit, month 13"_s,
-        u"予算 #3 QLineEdit, year 1979"_s,
-        u"予算 #3 QLineEdit, year 2100"_s,
         u"予約 #2 QLineEdit DBEditHinmei, 41 characters"_s,
         u"予約 #3 QLineEdit DBEditShop, 41 characters"_s,
         u"予約 #4 QLineEdit DBEditPerson, 21 characters"_s,
@@ -495,8 +441,9 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                     });
                 }
                 // A box that moves the window rather than storing shows what
-                // it took where it is.
-                if (readInPlace(name, signature[i]))
+                // it took where it is, once Enter took it; left another way,
+                // it is read as the window opens again.
+                if (readInPlace(name, signature[i]) && input.leave == Leave::Enter)
                     readBack = shownAfter;
                 // The × of a window with キャンセル is キャンセル.
                 const bool givenUp = input.leave == Leave::TabEscape || (input.leave == Leave::Cross && cancels);

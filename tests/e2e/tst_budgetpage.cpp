@@ -491,9 +491,15 @@ private slots:
         QTest::keyClick(p->Edit_ImaNen, Qt::Key_Return);
         QCOMPARE(pages.analysisYear(0), 2020);
         QCOMPARE(p->YosanJisseki.DeruImaDate, QDate(2020, m_month.month(), 1));
-        // Letters never get in.
-        QTest::keyClicks(p->Edit_ImaTuki, u"x"_s);
+        // A letter stays as typed, and the text is refused whole when the
+        // typing ends: never read as the month its digits make.
+        type(p->Edit_ImaTuki, u"4x"_s);
+        QCOMPARE(p->Edit_ImaTuki->text(), u"4x"_s);
+        dialogs.answer(mrOk, u"月の「4x」は数として読めません。1から12までの月を入れてください。"_s);
+        QTest::keyClick(p->Edit_ImaTuki, Qt::Key_Return);
+        QVERIFY(dialogs.done());
         QCOMPARE(p->Edit_ImaTuki->text(), QString::number(m_month.month()));
+        QCOMPARE(pages.analysisMonth(0), m_month.month());
         // Left by Tab: April.
         type(p->Edit_ImaTuki, u"4"_s);
         QCOMPARE(pages.analysisMonth(0), m_month.month());
@@ -506,7 +512,7 @@ private slots:
             if (typed.isEmpty())
                 QTest::keyClick(p->Edit_ImaTuki, Qt::Key_Delete);
             QCOMPARE(pages.analysisMonth(0), 4);
-            dialogs.answer(mrOk, u"月には1から12までの数を入れてください。"_s);
+            dialogs.answer(mrOk, u"1から12までの月を入れてください。"_s);
             QTest::keyClick(p->Edit_ImaTuki, Qt::Key_Return);
             QVERIFY(dialogs.done());
             QCOMPARE(p->Edit_ImaTuki->text(), u"4"_s);
@@ -518,7 +524,7 @@ private slots:
         for (const QString &typed : {u"99"_s, u"1979"_s, u"2080"_s, u"2100"_s}) {
             for (QLineEdit *box : {p->Edit_ImaNen, p->Edit_KakoNen}) {
                 type(box, typed);
-                dialogs.answer(mrOk, u"年度には1980から2079までの年を入れてください。"_s);
+                dialogs.answer(mrOk, u"「%1」は入れられる範囲を超えています。1980から2079までの年を入れてください。"_s.arg(typed));
                 QTest::keyClick(box, Qt::Key_Return);
                 QVERIFY2(dialogs.done(), qPrintable(typed));
             }

@@ -140,7 +140,7 @@ private slots:
         // A year no chart has: refused with the reason, the drawn year kept.
         type(u"12"_s);
         DialogQueue dialogs;
-        dialogs.answer(mrOk, u"年度には1900から2100までの年を入れてください。"_s);
+        dialogs.answer(mrOk, u"年度の「12」は入れられる範囲を超えています。1980から2079までの年を入れてください。"_s);
         QTest::mouseClick(page->FrBtnHassei, Qt::LeftButton);
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
