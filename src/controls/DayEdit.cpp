@@ -201,6 +201,13 @@ void TDayEdit::tellRefused(const QString &typed)
     // focus, and leaving the box takes its text as the date.
     lineEdit()->setText(date().toString(displayFormat()));
     MessageDlg(InvalidDateMessage(typed, firstAllowed(), lastAllowed()), MsgDlgType::Error, mbOK);
+    // The box is there to be typed into again: the focus the message took
+    // comes back here, not to wherever the window would put it (or nowhere,
+    // when no window is made active again).
+    if (isVisible() && isEnabled()) {
+        window()->activateWindow();
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool TDayEdit::DropTyped()

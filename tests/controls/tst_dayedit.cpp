@@ -212,8 +212,9 @@ private slots:
             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
         }
         if (leaveBox) {
+            // Refused, the box has the focus back to be typed into again.
             other->setFocus();
-            QTRY_VERIFY(!box->hasFocus());
+            QTRY_COMPARE(box->hasFocus(), expected.isNull());
         } else {
             QTest::keyClick(box, Qt::Key_Return);
         }
