@@ -3,16 +3,26 @@
 #include <utility>
 
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
+#include "controls/NumberText.h"
 #include "engine/DatModEvents.h"
 #include "platform/ui/Dialogs.h"
 
 TDayEdit::TDayEdit(const QDate &date, QWidget *parent)
     : QDateEdit(date, parent)
+    , m_first(FirstBookDate())
+    , m_last(LastBookDate())
 {
+    // What is typed is read as year, month and day in this order.
+    setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     setKeyboardTracking(false);
     // A click puts the cursor where the next digits go: it ends a run.
     lineEdit()->installEventFilter(this);
@@ -32,6 +42,15 @@ bool readTypedDate(const QString &text, int &year, int &month, int &day)
     month = m.captured(2).toInt();
     day = m.captured(3).toInt();
     return true;
+}
+
+// The text as its digits and slashes read: full width ones (an input
+// method's, a paste's) are the ones they look like.
+QString plainDateText(const QString &text)
+{
+    QString plain = PlainDigits(text);
+    plain.replace(u'／', u'/');
+    return plain;
 }
 
 } // namespace
@@ -69,18 +88,26 @@ void TDayEdit::setAllowedRange(const QDate &first, const QDate &last)
 {
     m_first = first;
     m_last = last;
-    if (calendarPopup() && calendarWidget())
-        calendarWidget()->installEventFilter(this);
 }
 
 QDate TDayEdit::firstAllowed() const
 {
-    return m_first.isValid() ? m_first : minimumDate();
+    return m_first;
 }
 
 QDate TDayEdit::lastAllowed() const
 {
-    return m_last.isValid() ? m_last : maximumDate();
+    return m_last;
+}
+
+void TDayEdit::showEvent(QShowEvent *event)
+{
+    // The popup's calendar exists once the page asked for a popup; it is
+    // watched so that it opens on the allowed dates only.
+    if (calendarPopup())
+        if (QCalendarWidget *calendar = calendarWidget())
+            calendar->installEventFilter(this);
+    QDateEdit::showEvent(event);
 }
 
 bool TDayEdit::eventFilter(QObject *watched, QEvent *event)
@@ -89,7 +116,7 @@ bool TDayEdit::eventFilter(QObject *watched, QEvent *event)
         m_inRun = false;
     // The popup gives its calendar the box's own range each time it opens:
     // the allowed one is put back over it, so no day outside can be picked.
-    if (event->type() == QEvent::Show && calendarWidget() && watched == calendarWidget() && m_first.isValid())
+    if (event->type() == QEvent::Show && calendarPopup() && watched == calendarWidget())
         calendarWidget()->setDateRange(firstAllowed(), lastAllowed());
     return QDateEdit::eventFilter(watched, event);
 }
@@ -122,6 +149,7 @@ bool TDayEdit::isPartialDateText(const QString &text)
 
 QValidator::State TDayEdit::validate(QString &text, int &pos) const
 {
+    text = plainDateText(text);
     int year = 0, month = 0, day = 0;
     // A month and day that could be typed but make no date (02/30, 04/31),
     // or a whole date outside the box's years: kept on screen as typed, to be
@@ -147,18 +175,19 @@ QValidator::State TDayEdit::validate(QString &text, int &pos) const
 bool TDayEdit::RefuseImpossibleDate()
 {
     const QString typed = lineEdit()->text();
-    int year = 0, month = 0, day = 0;
-    // A date left half typed is no date either.
-    const bool impossible = readTypedDate(typed, year, month, day)
-                                ? !QDate(year, month, day).isValid()
-                                : typed.trimmed() != date().toString(displayFormat());
-    if (m_refusing || (!impossible && !isOutOfRangeText(typed, firstAllowed(), lastAllowed())))
+    if (m_refusing || typed.trimmed() == date().toString(displayFormat()))
         return false;
-    tellRefused(typed, impossible);
+    // A whole date that exists within the box's dates is taken; a date left
+    // half typed, letters or a day outside are no date it takes.
+    int year = 0, month = 0, day = 0;
+    if (readTypedDate(typed, year, month, day) && QDate(year, month, day).isValid()
+        && !isOutOfRangeText(typed, firstAllowed(), lastAllowed()))
+        return false;
+    tellRefused(typed);
     return true;
 }
 
-void TDayEdit::tellRefused(const QString &typed, bool impossible)
+void TDayEdit::tellRefused(const QString &typed)
 {
     if (m_refusing)
         return;
@@ -171,9 +200,14 @@ void TDayEdit::tellRefused(const QString &typed, bool impossible)
     // The date is shown again before the message: the message takes the
     // focus, and leaving the box takes its text as the date.
     lineEdit()->setText(date().toString(displayFormat()));
-    MessageDlg(impossible ? InvalidDateMessage(typed, m_first, m_last)
-                          : DateRangeMessage(firstAllowed(), lastAllowed()),
-               MsgDlgType::Error, mbOK);
+    MessageDlg(InvalidDateMessage(typed, firstAllowed(), lastAllowed()), MsgDlgType::Error, mbOK);
+    // The box is there to be typed into again: the focus the message took
+    // comes back here, not to wherever the window would put it (or nowhere,
+    // when no window is made active again).
+    if (isVisible() && isEnabled()) {
+        window()->activateWindow();
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool TDayEdit::DropTyped()
@@ -193,11 +227,34 @@ void TDayEdit::keyPressEvent(QKeyEvent *event)
     }
     QLineEdit *edit = lineEdit();
     const QString typed = event->text();
-    // The separator typed after a whole year: Qt has gone on to the month by
-    // itself, and would take the separator as a step past the month.
-    const bool afterYear = std::exchange(m_yearCompleted, false);
-    if (afterYear && typed == QLatin1String("/") && currentSection() == MonthSection) {
+    // The separator typed after a whole year or month: Qt has gone on to the
+    // next number by itself, and would take the separator as a step past it
+    // (after the year) or drop it (after the month).
+    const bool movedOn = std::exchange(m_numberCompleted, false);
+    if (movedOn && typed == QLatin1String("/")) {
         event->accept();
+        return;
+    }
+    // A paste is typed as its text. Qt would put it into the line as it is,
+    // and a paste of nothing would take away the number selected.
+    if (event->matches(QKeySequence::Paste)) {
+        event->accept();
+        typeText(QGuiApplication::clipboard()->text());
+        return;
+    }
+    const bool plainKey = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    // A full-width digit or slash from the keyboard is the one it looks like.
+    if (plainKey && plainDateText(typed) != typed) {
+        event->accept();
+        typeText(typed);
+        return;
+    }
+    // A character that is no digit nor separator (a letter, a minus, a
+    // space) makes no date: Qt would drop the key without a word.
+    if (plainKey && !typed.isEmpty() && typed.at(0).isPrint() && !typed.at(0).isDigit()
+        && typed != QLatin1String("/")) {
+        event->accept();
+        refuseTyped(typed);
         return;
     }
     const bool digit = typed.size() == 1 && typed.at(0).isDigit();
@@ -238,7 +295,7 @@ void TDayEdit::keyPressEvent(QKeyEvent *event)
             edit->setSelection(start, end - start);
         }
     }
-    const bool intoYear = digit && currentSection() == YearSection;
+    const Section typedInto = currentSection();
     // A digit that makes a month or day no calendar has (the 3 of 13, the 2
     // of 32) is refused at once with what it made: Qt would drop it, and
     // the box would read what is left (1 of 13) as another date. Kept on
@@ -254,20 +311,16 @@ void TDayEdit::keyPressEvent(QKeyEvent *event)
         if (hasNoSuchMonthOrDay(made) && readTypedDate(made, year, month, day)) {
             event->accept();
             // Named as the numbers read ("045" after a day of one digit is 45).
-            tellRefused(QStringLiteral("%1/%2/%3")
-                            .arg(year, 4, 10, QLatin1Char('0'))
-                            .arg(month, 2, 10, QLatin1Char('0'))
-                            .arg(day, 2, 10, QLatin1Char('0')),
-                        true);
-            // The next digit starts a new date, not the rest of this one.
-            edit->selectAll();
+            refuseMade(QStringLiteral("%1/%2/%3")
+                           .arg(year, 4, 10, QLatin1Char('0'))
+                           .arg(month, 2, 10, QLatin1Char('0'))
+                           .arg(day, 2, 10, QLatin1Char('0')));
             return;
         }
     }
     QDateEdit::keyPressEvent(event);
-    if (intoYear)
-        m_yearCompleted = currentSection() == MonthSection;
     if (digit) {
+        m_numberCompleted = currentSection() != typedInto;
         m_inRun = true;
         m_runText = edit->text();
         m_runPos = edit->cursorPosition();
@@ -278,4 +331,79 @@ void TDayEdit::focusOutEvent(QFocusEvent *event)
 {
     RefuseImpossibleDate();
     QDateEdit::focusOutEvent(event);
+}
+
+bool TDayEdit::event(QEvent *event)
+{
+    // What an input method commits is typed as its text; what it is still
+    // composing is shown as Qt shows it (the box hands the event to its line
+    // without a handler of its own).
+    if (event->type() == QEvent::InputMethod) {
+        auto *input = static_cast<QInputMethodEvent *>(event);
+        if (input->preeditString().isEmpty() && !input->commitString().isEmpty()) {
+            input->accept();
+            typeText(input->commitString());
+            return true;
+        }
+    }
+    return QDateEdit::event(event);
+}
+
+void TDayEdit::typeText(const QString &text)
+{
+    // Digits and slashes (full width ones as the ones they look like) are
+    // typed as the keys: they go into the number the cursor stands in and on
+    // from number to number, and a month 13 is refused at its digit.
+    const QString plain = plainDateText(text);
+    if (plain.isEmpty())
+        return;
+    static const QRegularExpression keys(QStringLiteral("^[0-9/]+$"));
+    if (!keys.match(plain).hasMatch()) {
+        refuseTyped(plain);
+        return;
+    }
+    for (const QChar c : plain) {
+        const Qt::Key code = c == u'/' ? Qt::Key_Slash : Qt::Key(Qt::Key_0 + c.digitValue());
+        QKeyEvent key(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
+        keyPressEvent(&key);
+    }
+}
+
+void TDayEdit::refuseTyped(const QString &typed)
+{
+    // Named as the whole text the characters would have made.
+    QLineEdit *edit = lineEdit();
+    QString made = edit->text();
+    if (edit->hasSelectedText())
+        made.replace(edit->selectionStart(), edit->selectedText().size(), typed);
+    else
+        made.insert(edit->cursorPosition(), typed);
+    refuseMade(made);
+}
+
+void TDayEdit::refuseMade(const QString &made)
+{
+    tellRefused(made);
+    // The next digit starts a new date, not the rest of this one.
+    lineEdit()->selectAll();
+}
+
+void TDayEdit::mousePressEvent(QMouseEvent *event)
+{
+    // Qt reads a press on a box with a popup calendar, anywhere but its
+    // arrow, as one on a spin box's down button (the combo box edit field
+    // it draws and the down button are the same sub-control) and steps the
+    // date back by one. Only the arrow is Qt's; the text is the line's.
+    if (calendarPopup()) {
+        QStyleOptionComboBox option;
+        option.initFrom(this);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        if (style()->hitTestComplexControl(QStyle::CC_ComboBox, &option, event->position().toPoint(), this)
+            != QStyle::SC_ComboBoxArrow) {
+            event->ignore();
+            return;
+        }
+    }
+    QDateEdit::mousePressEvent(event);
 }

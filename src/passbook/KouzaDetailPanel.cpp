@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTabBar>
@@ -36,7 +35,7 @@ TKouzaDetailPanel::TKouzaDetailPanel(const TBook &book, QWidget *parent) : QWidg
     CmbMonth = new QComboBox(this);
     LbGetu = new QLabel(u"月分"_s, this);
     LbSyukei = new QLabel(u"検索"_s, this);
-    DTPDateSearch = new QDateEdit(QDate::currentDate(), this);
+    DTPDateSearch = new TDayEdit(QDate::currentDate(), this);
     DTPDateSearch->setCalendarPopup(true);
     DTPDateSearch->setDisplayFormat(u"yyyy/MM/dd"_s);
     for (QWidget *w : std::initializer_list<QWidget *>{CmbYear, LbNendo, CmbMonth, LbGetu, LbSyukei, DTPDateSearch})

@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
+#include "controls/DayEdit.h"
 #include "engine/Book.h"
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QTabBar;
 class TCurrencyGrid;
@@ -49,7 +49,7 @@ public:
     QComboBox *CmbMonth = nullptr;
     QLabel *LbGetu = nullptr;
     QLabel *LbSyukei = nullptr;
-    QDateEdit *DTPDateSearch = nullptr;
+    TDayEdit *DTPDateSearch = nullptr;
     TCurrencyGrid *HyouSyousai = nullptr;
     // The figures HyouSyousai shows.
     TKouzaDetailModel *TableModel = nullptr;

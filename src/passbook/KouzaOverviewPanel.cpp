@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QDate>
-#include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QRadioButton>
@@ -28,7 +27,7 @@ TKouzaOverviewPanel::TKouzaOverviewPanel(QWidget *parent) : QWidget(parent)
     RBtnGaiyoSyukeiBi = new QRadioButton(u"集計日"_s, this);
     RBtnAllData = new QRadioButton(u"入力済み全データ"_s, this);
     RBtnGaiyoSyukeiBi->setChecked(true);
-    DTPGaiyoSimeBi = new QDateEdit(QDate::currentDate(), this);
+    DTPGaiyoSimeBi = new TDayEdit(QDate::currentDate(), this);
     DTPGaiyoSimeBi->setCalendarPopup(true);
     DTPGaiyoSimeBi->setDisplayFormat(u"yyyy/MM/dd"_s);
     dates->addWidget(RBtnGaiyoSyukeiBi);

@@ -3,8 +3,8 @@
 #include <QWidget>
 
 #include "controls/CurrencyGrid.h"
+#include "controls/DayEdit.h"
 
-class QDateEdit;
 class QRadioButton;
 class TFrameBtn;
 class TKouzaOverviewModel;
@@ -30,7 +30,7 @@ public:
 
     QRadioButton *RBtnGaiyoSyukeiBi = nullptr;
     QRadioButton *RBtnAllData = nullptr;
-    QDateEdit *DTPGaiyoSimeBi = nullptr;
+    TDayEdit *DTPGaiyoSimeBi = nullptr;
     TFrameBtn *FrBtnAllGaku = nullptr;
     TCurrencyGrid *HyouSisan = nullptr;
     TCurrencyGrid *HyouFusai = nullptr;

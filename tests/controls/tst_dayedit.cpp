@@ -1,3 +1,5 @@
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -140,6 +142,112 @@ private slots:
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(box->date(), QDate(2026, 12, 12));
         QCOMPARE(edit->text(), u"2026/12/12"_s);
+        QVERIFY(dialogs.done());
+    }
+
+    // Whatever is typed, pasted or committed by an input method is taken as
+    // the date it is or refused naming what was read and the book's dates,
+    // which a box takes unless narrowed; the box shows its day again. A
+    // character that makes no date is refused as it comes, a date outside
+    // the book's when the typing ends (Enter, or the box left). Full-width
+    // digits are digits, going where the same keys typed would.
+    void typedTextIsTakenOrRefusedWithIt_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("committed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<bool>("leaveBox");
+        QTest::addColumn<QDate>("expected");
+        QTest::addColumn<QStringList>("read");
+        const QDate refused;
+        const QString none;
+        const QString long41 = u"𠮷"_s + QString(40, u'あ');
+        QTest::newRow("letters") << u"ab"_s << none << none << false << refused << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("minus") << u"-"_s << none << none << false << refused << QStringList{u"-"_s};
+        QTest::newRow("year before the book's") << u"1979"_s << none << none << false << refused
+                                                << QStringList{u"1979/12/12"_s};
+        QTest::newRow("day after the book's, box left") << u"2100/01/01"_s << none << none << true << refused
+                                                        << QStringList{u"2100/01/01"_s};
+        QTest::newRow("full-width date committed") << none << u"２０２５／０３／０４"_s << none << false
+                                                   << QDate(2025, 3, 4) << QStringList();
+        QTest::newRow("full-width month and day after a typed year")
+            << u"2025"_s << u"０３０４"_s << none << false << QDate(2025, 3, 4) << QStringList();
+        QTest::newRow("full-width month 13 committed") << none << u"２０２６１３"_s << none << false << refused
+                                                       << QStringList{u"2026/13/12"_s};
+        QTest::newRow("41 characters committed") << none << long41 << none << false << refused
+                                                 << QStringList{long41};
+        QTest::newRow("full-width date pasted") << none << none << u"２０２５/０３/０４"_s << false
+                                                << QDate(2025, 3, 4) << QStringList();
+        QTest::newRow("letters pasted") << none << none << u"abc"_s << false << refused << QStringList{u"abc"_s};
+    }
+    void typedTextIsTakenOrRefusedWithIt()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, committed);
+        QFETCH(QString, pasted);
+        QFETCH(bool, leaveBox);
+        QFETCH(QDate, expected);
+        QFETCH(QStringList, read);
+        DialogQueue dialogs;
+        for (const QString &r : read)
+            dialogs.answer(mrOk, u"無効な日付です。「%1」は日付として読めません（1980/01/01 から 2079/12/31 までの日付を入れてください）。"_s.arg(r));
+        QWidget window;
+        auto *box = new TDayEdit(QDate(2026, 12, 12), &window);
+        auto *other = new QLineEdit(&window);
+        other->move(0, 40);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        press(box, keys);
+        if (!committed.isEmpty()) {
+            QInputMethodEvent commit;
+            commit.setCommitString(committed);
+            QApplication::sendEvent(box, &commit);
+        }
+        if (!pasted.isEmpty()) {
+            QApplication::clipboard()->setText(pasted);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        }
+        if (leaveBox) {
+            // Refused, the box has the focus back to be typed into again.
+            other->setFocus();
+            QTRY_COMPARE(box->hasFocus(), expected.isNull());
+        } else {
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        QCOMPARE(box->date(), expected.isNull() ? QDate(2026, 12, 12) : expected);
+        QCOMPARE(box->findChild<QLineEdit *>()->text(), box->date().toString(u"yyyy/MM/dd"_s));
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
+    }
+
+    // A click into a box with a popup calendar and a paste from an empty
+    // clipboard change nothing and say nothing, wherever the cursor stands.
+    void clickAndEmptyPasteChangeNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("year selected") << int(Qt::Key_unknown);
+        QTest::newRow("at the end") << int(Qt::Key_End);
+    }
+    void clickAndEmptyPasteChangeNothing()
+    {
+        QFETCH(int, key);
+        QApplication::clipboard()->clear();
+        DialogQueue dialogs;
+        QWidget window;
+        TDayEdit *box = shownBox(window, QDate(2026, 12, 12));
+        box->setCalendarPopup(true);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        box->setCurrentSection(QDateTimeEdit::YearSection);
+        if (key != Qt::Key_unknown)
+            QTest::keyClick(box, Qt::Key(key));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(box->findChild<QLineEdit *>()->text(), u"2026/12/12"_s);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->date(), QDate(2026, 12, 12));
         QVERIFY(dialogs.done());
     }
 
