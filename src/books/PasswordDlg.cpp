@@ -3,11 +3,52 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QVBoxLayout>
 
+#include "controls/CellText.h"
 #include "controls/ColorBtn.h"
+#include "controls/NumberText.h"
 #include "engine/DatMod.h"
+
+namespace {
+
+// The longest password the book takes.
+constexpr int kPasswordLength = 8;
+
+// A password is typed in half-width letters, digits and signs, at most eight
+// of them. Full-width digits are the digits they look like; any other
+// character, or a ninth, is refused with the rule, never dropped or cut
+// without a word. The refusal does not repeat what was typed: the box may be
+// masked.
+class PasswordValidator : public QValidator
+{
+public:
+    explicit PasswordValidator(QLineEdit *edit) : QValidator(edit), m_edit(edit) {}
+
+    State validate(QString &text, int &) const override
+    {
+        // One character for one: the cursor stays where it was.
+        text = PlainDigits(text);
+        QString why;
+        for (const QChar c : std::as_const(text))
+            if (c.unicode() < 0x21 || c.unicode() > 0x7e) {
+                why = QStringLiteral("パスワードには半角の英字・数字・記号だけが使えます。");
+                break;
+            }
+        if (why.isEmpty() && text.size() > kPasswordLength)
+            why = QStringLiteral("パスワードは%1文字までです。（%2文字あります。）").arg(kPasswordLength).arg(text.size());
+        if (why.isEmpty())
+            return Acceptable;
+        TellTypingRefused(m_edit, why);
+        return Invalid;
+    }
+
+private:
+    QLineEdit *m_edit;
+};
+
+} // namespace
 
 TPasswordDlg::TPasswordDlg(QWidget *parent)
     : QDialog(parent)
@@ -18,12 +59,9 @@ TPasswordDlg::TPasswordDlg(QWidget *parent)
     auto *limit = new QLabel(QStringLiteral("最大8文字"), this);
     EditPassword = new QLineEdit(this);
     EditPassword->setObjectName(QStringLiteral("EditPassword"));
-    EditPassword->setMaxLength(8);
     // No input method: a password is typed in half-width letters and digits.
     EditPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
-    // Control characters never reach a line edit; printable ASCII only.
-    EditPassword->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\x21-\\x7e]*")), EditPassword));
+    EditPassword->setValidator(new PasswordValidator(EditPassword));
     EditPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     ClrBtnOk = new TColorBtn(this);
     ClrBtnOk->setText(QStringLiteral("OK"));

@@ -65,7 +65,11 @@ void TellTypingRefused(QLineEdit *edit, const QString &why, std::function<void(c
 {
     // Only what the user typed or pasted is told; a text the program puts
     // into a box it does not have the focus of is its own.
-    if (!edit || !edit->hasFocus())
+    // Text dropped from another program while none of this one's windows is
+    // active reaches the box its window would give the keys to, and is told
+    // as well.
+    const bool dropped = !QApplication::activeWindow() && edit && edit->window()->focusWidget() == edit;
+    if (!edit || !(edit->hasFocus() || dropped))
         return;
     QPointer<QLineEdit> box = edit;
     QTimer::singleShot(0, qApp, [box, tell = std::move(tell), why] {

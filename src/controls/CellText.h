@@ -26,7 +26,9 @@ void KeepOneLine(QLineEdit *edit, int maxLength = 0, std::function<void(const QS
 
 // Tells why what was typed into edit was not taken, once the edit has put its
 // text back (never from inside the edit's own change), and only when the
-// user typed it (the edit has the focus); the focus stays in the edit. `tell`
+// user typed it (the edit has the focus) or dropped it there from another
+// program (none of this program's windows active, the edit the one its window
+// gives the keys to); the focus stays in the edit. `tell`
 // shows it (a message dialog when empty).
 void TellTypingRefused(QLineEdit *edit, const QString &why, std::function<void(const QString &why)> tell = {});
 

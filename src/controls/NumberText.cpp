@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+#include "engine/Utils.h"
+
 using namespace Qt::StringLiterals;
 
 QString PlainDigits(const QString &text)
@@ -89,6 +91,13 @@ QString UnreadableNumberMessage(const QWidget *box, const QString &typed, const 
 QString NumberPastLimitsMessage(const QWidget *box, const QString &typed, const QString &takes)
 {
     return u"%1「%2」は入れられる範囲を超えています。%3"_s.arg(boxPrefix(box), typed.trimmed(), takes);
+}
+
+Currency EvalBalanceText(const QString &text, Currency shown)
+{
+    // Without the shown amount, a leading minus can only be the sign.
+    const bool leadingMinus = text.trimmed().startsWith(u'-');
+    return EvalAmountText(text, leadingMinus ? Currency() : shown);
 }
 
 QValidator::State TPlainDigitsValidator::validate(QString &text, int &) const

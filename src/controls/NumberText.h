@@ -3,6 +3,8 @@
 #include <QString>
 #include <QValidator>
 
+#include "platform/db/Currency.h"
+
 class QWidget;
 
 // What the number boxes share about the text typed into them.
@@ -20,6 +22,15 @@ QString BoxCaption(const QWidget *box);
 // and why, then what it takes ("0から20までの数を入れてください。").
 QString UnreadableNumberMessage(const QWidget *box, const QString &typed, const QString &takes);
 QString NumberPastLimitsMessage(const QWidget *box, const QString &typed, const QString &takes);
+
+// An amount typed into a box that holds a value of its own (an account's
+// opening balance, a scheduled card's amount) rather than a figure to be
+// worked on: a leading minus is the number's sign ("-1" is minus one), as a
+// user typing a negative value over the shown one or into an empty box means
+// it; "+", "*" and "/" in front still work on `shown` ("*2" doubles it), and
+// an operator written after the shown amount works as written ("1,000-1" is
+// 999). Throws as EvalAmountText does, with its reasons.
+Currency EvalBalanceText(const QString &text, Currency shown);
 
 // The validator of the number boxes built on a line edit: full-width digits
 // become digits as they come in, typed, committed by an input method, pasted

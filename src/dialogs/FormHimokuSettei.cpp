@@ -25,6 +25,7 @@
 #include "controls/EscapeDropsTyping.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
+#include "controls/NumberText.h"
 #include "controls/PickListDelegate.h"
 #include "dialogs/FormSimeTukiSet.h"
 #include "dialogs/FormSimebiList.h"
@@ -778,7 +779,7 @@ bool TFormHimokuSettei::ListCellTyped(int line, const QString &field, const QStr
     } else if (field == QStringLiteral("SYOKIZAN")) {
         try {
             const Currency old = Currency::fromDouble(row.value(field).toDouble());
-            value = RoundAmount(EvalAmountText(text, old), m_book.values->TaxCalcMode).toDouble();
+            value = RoundAmount(EvalBalanceText(text, old), m_book.values->TaxCalcMode).toDouble();
             read = true;
         } catch (const Exception &e) {
             MessageDlg(e.message(), MsgDlgType::Information, mbOK);
@@ -1003,7 +1004,7 @@ bool TFormHimokuSettei::takeSyokizan()
         return true;
     Currency amount;
     try {
-        amount = RoundAmount(EvalAmountText(DBEditSyokizan->text(), old), m_book.values->TaxCalcMode);
+        amount = RoundAmount(EvalBalanceText(DBEditSyokizan->text(), old), m_book.values->TaxCalcMode);
     } catch (const Exception &e) {
         // The typed text stays to be corrected; nothing that acts on the row
         // goes on while it does. The message takes the focus from the box,

@@ -11,12 +11,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include "chooser/FrameSelecter.h"
 #include "controls/CellText.h"
 #include "controls/ControlUtils.h"
+#include "controls/NumberText.h"
 #include "controls/ShapeBtn.h"
 #include "dialogs/ModalForm.h"
 #include "engine/DatMod.h"
@@ -30,6 +31,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "reserve/FormReseveMonthly.h"
 #include "reserve/ReservePageParts.h"
@@ -84,7 +86,11 @@ TReserveCardEditor::TReserveCardEditor(const TBook &book, TReserveCardState &sta
     RdMonthly = new QRadioButton(u"月毎"_s, amountBox);
     DBEditKingaku = edit(u"DBEditKingaku"_s, false);
     DBEditKingaku->setAlignment(Qt::AlignRight);
-    DBEditKingaku->setValidator(new QRegularExpressionValidator(QRegularExpression(u"-?[0-9,]{0,15}"_s), this));
+    // Every key stays in the box (full-width digits as digits): what is no
+    // amount is refused with the rule when the box is left, never dropped
+    // or cut to the keys an amount could take.
+    DBEditKingaku->setValidator(new TPlainDigitsValidator(DBEditKingaku));
+    DBEditKingaku->setAccessibleName(u"金額"_s);
     ClrBtnMonthGaku = shapeButton(u"ClrBtnMonthGaku"_s, u"月額設定"_s, amountBox);
     amountLayout->addWidget(RdFixed);
     amountLayout->addWidget(RdMonthly);
@@ -172,6 +178,9 @@ TReserveCardEditor::TReserveCardEditor(const TBook &book, TReserveCardState &sta
     connect(RdMonthly, &QRadioButton::clicked, this, [this] { OpenMonthly(); });
     connect(ClrBtnMonthGaku, &QAbstractButton::clicked, this, [this] { OpenMonthly(); });
     connect(DBEditKingaku, &QLineEdit::textEdited, this, [this] {
+        // The edit forgets it was typed into when its validator turns a
+        // full-width digit into a digit: the typing marks it again.
+        DBEditKingaku->setModified(true);
         // Typing an amount makes the card a fixed one; passing through does not.
         if (RdMonthly->isChecked())
             RdFixed->setChecked(true);
@@ -305,18 +314,33 @@ bool TReserveCardEditor::typedAmount()
 {
     if (m_state.Loading || m_telling || !DBEditKingaku->isModified())
         return true;
-    QString t = DBEditKingaku->text();
+    const QString typed = DBEditKingaku->text();
+    QString t = typed.trimmed();
     t.remove(u',');
-    bool ok = false;
-    const qlonglong yen = t.isEmpty() ? 0 : t.toLongLong(&ok);
-    if (!t.isEmpty() && !ok) {
-        m_telling = true;
-        MessageDlg(u"金額が正しくありません。"_s, MsgDlgType::Error, mbOK);
-        m_telling = false;
+    Currency amount;
+    try {
+        // The card's amount is read as a journal line's amount is, a leading
+        // minus being its sign as in every box that holds a value of its own.
+        const Currency shown = m_card && m_card->isActive() && !m_card->isEmpty()
+                                   ? m_card->fieldByName(u"KINGAKU"_s)->asCurrency()
+                                   : Currency();
+        amount = RoundAmount(EvalBalanceText(t, shown), m_book.values->TaxCalcMode);
+    } catch (const Exception &e) {
+        // A number past the rule is told with the rule the engine states;
+        // anything else as no number, with what an amount may be.
+        const QString why = e.message();
+        const QString said = why.contains(AmountRule())
+            ? NumberPastLimitsMessage(DBEditKingaku, typed, u"\n"_s + why)
+            : UnreadableNumberMessage(DBEditKingaku, typed,
+                                      u"\n%1\n金額は、数か 1000*2 のような式で、%2です。"_s.arg(why, AmountRule()));
+        const QScopedValueRollback telling(m_telling, true);
+        MessageDlg(said, MsgDlgType::Error, mbOK);
         DBEditKingaku->setFocus();
+        DBEditKingaku->selectAll();
         return false;
     }
-    WriteValue("KINGAKU", QVariant::fromValue(Currency::fromInt(yen)));
+    WriteValue("KINGAKU", QVariant::fromValue(amount));
+    DBEditKingaku->setText(amount.toString(0, false));
     DBEditKingaku->setModified(false);
     return true;
 }

@@ -402,8 +402,7 @@ private slots:
             bool masked = false;
             QTimer::singleShot(0, [&masked] {
                 if (TPasswordDlg *dialog = OpenWindowOf<TPasswordDlg>()) {
-                    masked = dialog->EditPassword->echoMode() == QLineEdit::Password
-                        && dialog->EditPassword->maxLength() == 8;
+                    masked = dialog->EditPassword->echoMode() == QLineEdit::Password;
                     dialog->reject();
                 }
             });

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -144,6 +145,51 @@ private slots:
         page.FrBtnLogInClick();
         QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(dm->BookName, u"A"_s);
+    }
+
+    // What the password box takes, typed or committed by an input method:
+    // full-width digits as digits; a character that is no half-width letter,
+    // digit or sign, or a ninth, is refused with the rule and the box keeps
+    // what it had, never a password cut to eight without a word.
+    void passwordBoxKeepsItsRule_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("eight signs") << u"-1/+*.#!"_s << u"-1/+*.#!"_s << QString();
+        QTest::newRow("full-width digits") << u"１２３"_s << u"123"_s << QString();
+        QTest::newRow("a ninth character") << u"abcdefghi"_s << u"abcdefgh"_s
+                                           << u"パスワードは8文字までです。（9文字あります。）"_s;
+        QTest::newRow("nine full-width digits") << u"１２３４５６７８９"_s << QString()
+                                                << u"パスワードは8文字までです。（9文字あります。）"_s;
+        QTest::newRow("kana") << u"あ"_s << QString() << u"半角の英字・数字・記号だけ"_s;
+        QTest::newRow("a blank") << u"a "_s << u"a"_s << u"半角の英字・数字・記号だけ"_s;
+    }
+    void passwordBoxKeepsItsRule()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(QString, refusal);
+        TPasswordDlg dialog;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTRY_VERIFY(dialog.EditPassword->hasFocus());
+        DialogQueue dialogs;
+        if (!refusal.isEmpty())
+            dialogs.answer(mrOk, refusal);
+        if (typed.at(0).unicode() < 128) {
+            QTest::keyClicks(dialog.EditPassword, typed);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(typed);
+            QApplication::sendEvent(dialog.EditPassword, &commit);
+        }
+        QTRY_COMPARE(dialogs.pending(), 0);
+        QApplication::processEvents();
+        QVERIFY(dialogs.done());
+        QCOMPARE(dialog.EditPassword->text(), kept);
+        QVERIFY(dialog.EditPassword->hasFocus());
     }
 
     // The password button: once a password is set, changed or removed the

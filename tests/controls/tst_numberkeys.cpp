@@ -12,6 +12,8 @@
 #include "controls/IntegerEdit.h"
 #include "controls/MySpinEdit.h"
 #include "controls/NumberSpin.h"
+#include "controls/NumberText.h"
+#include "platform/system/Exception.h"
 
 using namespace Qt::StringLiterals;
 
@@ -185,6 +187,42 @@ private slots:
         QVERIFY(dialogs.done());
         QCOMPARE(w.value(), 10.0);
         QVERIFY2(w.edit()->text().startsWith(u"10"_s), qPrintable(w.edit()->text()));
+    }
+
+    // A box that holds a balance of its own: a leading minus is the sign
+    // whatever the box showed; the other leading operators, and an
+    // expression typed after the shown amount, still work on it; what is no
+    // amount is refused with the engine's reason.
+    void balanceTakesTheMinusAsItsSign_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("expected"); // an amount, or the refusal
+        QTest::newRow("minus over a balance") << u"-1"_s << u"1000"_s << u"-1"_s;
+        QTest::newRow("minus into an empty box") << u"-1"_s << u"0"_s << u"-1"_s;
+        QTest::newRow("minus with blanks") << u" -2,500 "_s << u"1000"_s << u"-2500"_s;
+        QTest::newRow("signed expression") << u"-100+50"_s << u"1000"_s << u"-50"_s;
+        QTest::newRow("minus after the shown amount") << u"1,000-1"_s << u"1000"_s << u"999"_s;
+        QTest::newRow("leading plus adds") << u"+500"_s << u"1000"_s << u"1500"_s;
+        QTest::newRow("leading star doubles") << u"*2"_s << u"1000"_s << u"2000"_s;
+        QTest::newRow("minus alone") << u"-"_s << u"1000"_s << u"式が正しくありません。"_s;
+        QTest::newRow("minus and letters") << u"-abc"_s << u"1000"_s << u"式が正しくありません。"_s;
+    }
+    void balanceTakesTheMinusAsItsSign()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, expected);
+        bool number = false;
+        const Currency want = Currency::fromString(expected, &number);
+        try {
+            const Currency got = EvalBalanceText(typed, Currency::fromString(shown));
+            QVERIFY2(number, qPrintable(u"no refusal, got "_s + got.toString(4)));
+            QCOMPARE(got.toString(4), want.toString(4));
+        } catch (const Exception &e) {
+            QVERIFY2(!number, qPrintable(u"refused: "_s + e.message()));
+            QCOMPARE(e.message(), expected);
+        }
     }
 };
 

@@ -157,6 +157,10 @@ private slots:
         // 次 leaves the row; the close that follows saves only what the rows hold.
         QTest::newRow("口座 初期残高 次") << 3 << balance << u"1000*2"_s << QStringList{u"次"_s, u"閉じる"_s}
                                    << u"SYOKIZAN"_s << u"2000"_s;
+        // A minus typed over the shown balance is a negative balance, not the
+        // shown one less 1; "*2" still works on the shown one.
+        QTest::newRow("口座 初期残高 negative") << 3 << balance << u"-1"_s << QStringList{u"保存"_s} << u"SYOKIZAN"_s
+                                        << u"-1"_s;
         QTest::newRow("口座 メモ 次") << 3 << memo << u"給与口座"_s << QStringList{u"次"_s, u"閉じる"_s} << u"MEMO"_s
                                  << u"給与口座"_s;
     }

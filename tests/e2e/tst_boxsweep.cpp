@@ -7,6 +7,7 @@
 #include "BoxSweep.h"
 #include "ReservePageDriver.h"
 #include "NextModal.h"
+#include "books/FormDataOperation.h"
 #include "dialogs/ModalForm.h"
 
 using namespace Qt::StringLiterals;
@@ -70,6 +71,9 @@ class TestBoxSweep : public QObject, private ReservePageDriver
         void (TestBoxSweep::*prepare)() = nullptr;
         // The dialog's own page chosen from its list of pages, when not the first.
         int innerPage = 0;
+        // The window a box's Enter goes on to (the password asked again): given
+        // up, and no fault of the box.
+        QString nextStep = {};
     };
 
     // The inner page of a dialog that lists them in its first combo box.
@@ -128,21 +132,7 @@ class TestBoxSweep : public QObject, private ReservePageDriver
     static const QSet<QString> &knownFaults()
     {
         static const QSet<QString> known{
-        u"予約 #2 QLineEdit DBEditHinmei, 41 characters"_s,
-        u"予約 #3 QLineEdit DBEditShop, 41 characters"_s,
-        u"予約 #4 QLineEdit DBEditPerson, 21 characters"_s,
-        u"予約 #4 QLineEdit DBEditPerson, 41 characters"_s,
-        u"予約 #5 QLineEdit DBEditKingaku, 21 characters"_s,
-        u"予約 #5 QLineEdit DBEditKingaku, 30 February"_s,
-        u"予約 #5 QLineEdit DBEditKingaku, 41 characters"_s,
-        u"予約 #5 QLineEdit DBEditKingaku, day of 1979"_s,
-        u"予約 #5 QLineEdit DBEditKingaku, full-width digits"_s,
-        u"予約 #5 QLineEdit DBEditKingaku, letters"_s,
-        u"予約 #5 QLineEdit DBEditKingaku, month 13"_s,
-        u"予約 #6 QLineEdit DBEditCardName, 21 characters"_s,
-        u"予約 #6 QLineEdit DBEditCardName, 41 characters"_s,
         u"消費税の設定 #0 TDayEdit, the window's ×"_s,
-        u"費目・口座の設定 口座 #1 QLineEdit DBEditSyokizan, minus"_s,
         };
         return known;
     }
@@ -188,12 +178,16 @@ class TestBoxSweep : public QObject, private ReservePageDriver
 
     // The boxes that choose what a window shows (a year to show) rather than
     // store a value: read where they are once Enter took them.
+    // So are the boxes of a window that hands what was typed on and keeps
+    // nothing for its next opening (a password): every box of a window
+    // named without one.
     static bool readInPlace(const QString &window, const QString &box)
     {
         static const QList<QPair<QString, QString>> boxes = {
             {u"カレンダー設定"_s, u"#0 QComboBox"_s},
+            {u"パスワードの設定"_s, QString()},
         };
-        return boxes.contains({window, box});
+        return boxes.contains({window, box}) || boxes.contains({window, QString()});
     }
 
     QWidget *pageOf(TPageNo page)
@@ -352,6 +346,10 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                         if (box)
                             shownAfter = boxText(box);
                     });
+                    // The window's next step (the password asked again) is
+                    // answered as any other window, not taken for the window.
+                    if (!opener.nextStep.isEmpty())
+                        catcher.underTest = window.get();
                 });
                 if (!opened || typed.isEmpty()) {
                     fault(where, u"the box was not there to type into"_s);
@@ -359,7 +357,10 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                 }
                 if (stuck)
                     fault(where, u"the window would not close, even after Escape"_s);
-                const QList<Shown> shown = catcher.shown;
+                QList<Shown> shown = catcher.shown;
+                shown.removeIf([&opener](const Shown &s) {
+                    return s.kind == u"dialog"_s && !opener.nextStep.isEmpty() && s.title == opener.nextStep;
+                });
                 const bool stored = bookState() != before;
                 QString readBack;
                 {
@@ -385,9 +386,51 @@ class TestBoxSweep : public QObject, private ReservePageDriver
         }
     }
 
-    void sweepPage(const QString &name, TPageNo pageNo, const QList<Input> &rows)
+    // A page of the window, or one of the data operations that cover it.
+    struct Place
     {
-        QWidget *page = pageOf(pageNo);
+        TPageNo page;
+        // The data operation's page, by its button, when not the window's page.
+        QString operation = {};
+    };
+
+    // The data operations over the window, opened from 管理 once (its warning
+    // answered), their page chosen.
+    QWidget *operationPage(const QString &button)
+    {
+        auto *form = window->findChild<TFormDataOperation *>();
+        if (!form || !form->isVisible()) {
+            QWidget *kanri = pageOf(TPageNo::Kanri);
+            QAbstractButton *open = kanri ? buttonOf(kanri, u"データを一括修正"_s) : nullptr;
+            if (!open)
+                return nullptr;
+            WindowCatcher warning;
+            warning.underTest = window.get();
+            QTest::mouseClick(open, Qt::LeftButton);
+            form = window->findChild<TFormDataOperation *>();
+            if (!form || !QTest::qWaitFor([form] { return form->isVisible(); }, 2000))
+                return nullptr;
+        }
+        QAbstractButton *b = buttonOf(form, button);
+        if (!b)
+            return nullptr;
+        if (!b->isChecked()) {
+            WindowCatcher switching;
+            switching.underTest = window.get();
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        QTest::qWait(10);
+        return form;
+    }
+
+    QWidget *placeOf(const Place &place)
+    {
+        return place.operation.isEmpty() ? pageOf(place.page) : operationPage(place.operation);
+    }
+
+    void sweepPage(const QString &name, const Place &place, const QList<Input> &rows)
+    {
+        QWidget *page = placeOf(place);
         QVERIFY2(page, qPrintable(name));
         QList<QString> signature;
         {
@@ -402,7 +445,7 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                 if (input.leave == Leave::Cross)
                     continue; // the page's window is the program's: its × ends the program
                 const QString where = u"%1 %2, %3"_s.arg(name, signature[i], QString::fromUtf8(input.name));
-                page = pageOf(pageNo);
+                page = placeOf(place);
                 if (!page)
                     break;
                 const QList<QWidget *> boxes = editableBoxes(page);
@@ -440,16 +483,32 @@ class TestBoxSweep : public QObject, private ReservePageDriver
             {u"その他の変更"_s, {TPageNo::Kanri, u"その他の変更"_s}},
             {u"家計簿のリストを編集する"_s, {TPageNo::Kanri, u"家計簿のリストを編集する"_s}},
             {u"月額設定"_s, {TPageNo::Reserve, u"月額設定"_s, &TestBoxSweep::savedCard}},
+            // The new password, asked a second time to be sure once taken.
+            {u"パスワードの設定"_s, {TPageNo::Kanri, u"パスワードの設定・変更する"_s, nullptr, 0, u"パスワード"_s}},
+            {u"インポート／エクスポート"_s, {TPageNo::Kanri, u"インポート／エクスポート"_s}},
         };
     }
 
-    static QList<QPair<QString, TPageNo>> pages()
+    static QList<QPair<QString, Place>> pages()
     {
         return {
-            {u"収入"_s, TPageNo::Iri},     {u"支出"_s, TPageNo::Deru},      {u"口座"_s, TPageNo::Kouza},
-            {u"予算"_s, TPageNo::Yosan},   {u"通帳"_s, TPageNo::Tutyo},     {u"集計"_s, TPageNo::Syukei},
-            {u"日記"_s, TPageNo::Nikki},   {u"抽出"_s, TPageNo::Tyusyutu}, {u"グラフ"_s, TPageNo::Chart},
-            {u"予約"_s, TPageNo::Reserve}, {u"管理"_s, TPageNo::Kanri},
+            {u"収入"_s, {TPageNo::Iri}},
+            {u"支出"_s, {TPageNo::Deru}},
+            {u"口座"_s, {TPageNo::Kouza}},
+            {u"予算"_s, {TPageNo::Yosan}},
+            {u"通帳"_s, {TPageNo::Tutyo}},
+            {u"集計"_s, {TPageNo::Syukei}},
+            {u"日記"_s, {TPageNo::Nikki}},
+            {u"抽出"_s, {TPageNo::Tyusyutu}},
+            {u"グラフ"_s, {TPageNo::Chart}},
+            {u"予約"_s, {TPageNo::Reserve}},
+            {u"管理"_s, {TPageNo::Kanri}},
+            // The item, shop and person tables share one page, and the two
+            // choice lists another: one of each is swept.
+            {u"データ操作 家計簿データ編集"_s, {TPageNo::Kanri, u"家計簿データ編集"_s}},
+            {u"データ操作 品名テーブル編集"_s, {TPageNo::Kanri, u"品名テーブル編集"_s}},
+            {u"データ操作 品名選択肢編集"_s, {TPageNo::Kanri, u"品名選択肢編集"_s}},
+            {u"データ操作 SQL"_s, {TPageNo::Kanri, u"SQL"_s}},
         };
     }
 
@@ -470,9 +529,10 @@ class TestBoxSweep : public QObject, private ReservePageDriver
     }
 
     // An empty paste into every box of root, the window under test answered.
+    // The caller holds the book to what it was: a window may have it closed
+    // while it is up (the password asked).
     void pasteAll(const QString &name, QWidget *root, QWidget *underTest)
     {
-        const QByteArray before = bookState();
         WindowCatcher catcher;
         catcher.underTest = underTest;
         const QList<QWidget *> boxes = editableBoxes(root);
@@ -481,6 +541,10 @@ class TestBoxSweep : public QObject, private ReservePageDriver
             pasteInto(name + u' ' + boxName(boxes[i], i), boxes[i]);
         for (const Shown &s : catcher.shown)
             fault(name, u"an empty paste was answered: 「%1」"_s.arg(s.text));
+    }
+
+    void bookUnchanged(const QString &name, const QByteArray &before)
+    {
         if (bookState() != before)
             fault(name, u"an empty paste changed the book"_s);
     }
@@ -556,8 +620,8 @@ private slots:
     void pageBoxes()
     {
         QFETCH(int, row);
-        const auto [name, pageNo] = pages().at(row);
-        sweepPage(name, pageNo, inputs());
+        const auto [name, place] = pages().at(row);
+        sweepPage(name, place, inputs());
         report(qPrintable(name), false);
     }
 
@@ -569,7 +633,14 @@ private slots:
         const auto [name, opener] = dialogs().at(row);
         if (opener.prepare)
             (this->*opener.prepare)();
-        QVERIFY(withWindow(opener, [&](QWidget *w) { pasteAll(name, w, w); }));
+        QVERIFY(withWindow(opener, [&](QWidget *w) {
+            // Held from the window's opening, past what its opening stores.
+            const bool open = dm->bookData().DataOpen;
+            const QByteArray before = open ? bookState() : QByteArray();
+            pasteAll(name, w, w);
+            if (open)
+                bookUnchanged(name, before);
+        }));
         report(qPrintable(name), true);
     }
 
@@ -577,10 +648,12 @@ private slots:
     void emptyPasteInPages()
     {
         QFETCH(int, row);
-        const auto [name, pageNo] = pages().at(row);
-        QWidget *page = pageOf(pageNo);
+        const auto [name, place] = pages().at(row);
+        QWidget *page = placeOf(place);
         QVERIFY(page);
+        const QByteArray before = bookState();
         pasteAll(name, page, window.get());
+        bookUnchanged(name, before);
         report(qPrintable(name), true);
     }
 };

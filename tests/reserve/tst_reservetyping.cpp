@@ -107,6 +107,66 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
+    // The amount typed into the card and left with Enter: an amount as a
+    // journal line takes it (full-width digits as digits, an expression on the
+    // card's amount), a leading minus being the sign; what is no amount is
+    // refused with the rule, the text kept in the box and the card's amount
+    // left as it was.
+    void typedAmountIsTakenOrRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // the card's amount after it
+        QTest::addColumn<QString>("message"); // empty: taken
+        QTest::newRow("digits") << u"80000"_s << u"80000"_s << QString();
+        QTest::newRow("full-width digits") << u"８００００"_s << u"80000"_s << QString();
+        QTest::newRow("a minus is the sign") << u"-1"_s << u"-1"_s << QString();
+        QTest::newRow("twice the amount") << u"*2"_s << u"2000"_s << QString();
+        QTest::newRow("letters") << u"abc"_s << u"1000"_s << u"金額の「abc」は数として読めません。"_s;
+        QTest::newRow("a day") << u"26/02/30"_s << u"1000"_s << u"式が正しくありません。"_s;
+        QTest::newRow("fifteen digits") << u"123456789012345"_s << u"1000"_s << u"金額の「123456789012345」は入れられる範囲を超えています。\n金額が大きすぎます。"_s;
+    }
+    void typedAmountIsTakenOrRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        DialogQueue dialogs;
+        TFrameReserve *page = openPage();
+        QVERIFY(page);
+        QLineEdit *box = page->CardEditor->DBEditKingaku;
+        const auto typeAmount = [box](const QString &text) {
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTRY_VERIFY(box->hasFocus());
+            box->selectAll();
+            if (text.at(0).unicode() < 128) {
+                QTest::keyClicks(box, text);
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(text);
+                QApplication::sendEvent(box, &commit);
+            }
+            QTest::keyClick(box, Qt::Key_Return);
+        };
+        typeAmount(u"1000"_s);
+        const auto amount = [page] { return page->ReserveCardClt()->fieldByName(u"KINGAKU"_s)->asCurrency(); };
+        QCOMPARE(amount(), Currency::fromInt(1000));
+        if (!message.isEmpty())
+            dialogs.answer(mrOk, message);
+        typeAmount(typed);
+        QTRY_COMPARE(dialogs.pending(), 0);
+        QVERIFY(dialogs.done());
+        QCOMPARE(amount(), Currency::fromString(stored));
+        if (message.isEmpty()) {
+            QCOMPARE(box->text(), stored);
+        } else {
+            QCOMPARE(box->text(), typed);
+            QTRY_VERIFY(box->hasFocus());
+            // Corrected, it is taken.
+            typeAmount(u"500"_s);
+            QCOMPARE(amount(), Currency::fromInt(500));
+        }
+    }
+
     // Text pasted into カード名 that is longer than a card's name or holds a
     // line break is refused with the reason: the box and the card keep the
     // name they had. A line copied with its line end goes in as the line.
