@@ -312,7 +312,7 @@ bool TDataOpListPage::CloseQuery()
     CommitOpenEditor(DBGridList);
     if (m_refused) {
         if (!std::exchange(m_refusalTold, false))
-            info(u"不正なコードです。"_s);
+            info(refusalText(*m_refused));
         reopenRefused();
         return false;
     }
@@ -324,6 +324,13 @@ bool TDataOpListPage::CloseQuery()
     Model->setRowCount(0);
     m_filling = false;
     return true;
+}
+
+QString TDataOpListPage::refusalText(const Refused &refused)
+{
+    const QString code = refused.column == 1 ? u"費目コード"_s : refused.column == 3 ? u"親コード"_s : u"子コード"_s;
+    return u"不正なコードです。\r「%1」という%2はありません。%2は一覧にあるものを入力してください。"_s.arg(
+        refused.text.trimmed(), code);
 }
 
 void TDataOpListPage::reopenRefused()
@@ -608,7 +615,7 @@ void TDataOpListPage::cellEdited(QStandardItem *item)
         const int code = text.toInt(&ok);
         const bool offered = ok && (column == 1 ? m_himokuNames.contains(code) : m_masterNames.contains(code));
         if (!offered) {
-            info(u"不正なコードです。"_s);
+            info(refusalText(Refused{index, column, item->text()}));
             // The typed code goes back into its cell to be corrected, once
             // the grid has closed the editor it came from; until then the
             // page does not close over it.

@@ -64,8 +64,11 @@ private:
 void TellTypingRefused(QLineEdit *edit, const QString &why, std::function<void(const QString &why)> tell)
 {
     // Only what the user typed or pasted is told; a text the program puts
-    // into a box it does not have the focus of is its own.
-    if (!edit || !edit->hasFocus())
+    // into a box it does not have the focus of is its own. A grid keeps the
+    // focus while the first composition typed on a cell goes to the cell's
+    // editor: that is typed too.
+    const QWidget *focus = QApplication::focusWidget();
+    if (!edit || !(edit->hasFocus() || (focus && focus->isAncestorOf(edit))))
         return;
     QPointer<QLineEdit> box = edit;
     QTimer::singleShot(0, qApp, [box, tell = std::move(tell), why] {
