@@ -139,6 +139,9 @@ private:
     std::optional<Refused> m_refused;
     // The refusal was told in the action going on now (one message per action).
     bool m_refusalTold = false;
+    // A refusal is on the screen (the editor losing the focus to it commits
+    // the same text again, which is not told twice).
+    bool m_telling = false;
     void reopenRefused();
     // Why the code was refused, naming it and the column it was typed into.
     static QString refusalText(const Refused &refused);

@@ -33,6 +33,9 @@ private:
         int target = 0;
     };
     QHash<int, List> m_lists;
+    // A refusal is on the screen: the editor losing the focus to it hands
+    // over the same text again, which is not refused twice.
+    mutable bool m_telling = false;
 };
 
 // Hands the text of the view's open cell editor, if any, to its model and

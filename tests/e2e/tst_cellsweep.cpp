@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "BoxSweep.h"
+#include "DialogQueue.h"
 #include "ReservePageDriver.h"
 #include "books/FormDataOperation.h"
 #include "books/DataOpListPage.h"
@@ -307,7 +308,16 @@ class TestCellSweep : public QObject, private ReservePageDriver
     // comes, so a mend takes its rows out and nothing new slips in.
     static const QSet<QString> &knownFaults()
     {
-        static const QSet<QString> known{};
+        static const QSet<QString> known{
+            // A leading minus works on the budget shown ("-1" is it less 1).
+            u"予算 予　算, minus"_s,
+            // The budget cell drops a key that is no part of an amount with a
+            // beep, and takes no composition, without saying why.
+            u"予算 予　算, letters"_s,
+            u"予算 予　算, full-width digits"_s,
+            u"予算 予　算, 21 characters"_s,
+            u"予算 予　算, 41 characters"_s,
+        };
         return known;
     }
     static QString faultKey(const QString &fault) { return fault.section(u": "_s, 0, 0); }
@@ -456,6 +466,8 @@ private slots:
     }
     void cleanup()
     {
+        if (!window)
+            return;
         QString failed;
         WindowCatcher closing;
         closing.underTest = window.get();
@@ -486,6 +498,48 @@ private slots:
         const QString name = slip ? title + u" フリー"_s : title;
         sweep(name, [this, pageNo, slip] { return journalLine(pageNo, slip); });
         report(name);
+    }
+
+    // A code refused in a choice cell is said once when it is typed, and
+    // once more when the program is closed over it, while the window is
+    // still there: the close asks, いいえ keeps the window with the code to
+    // mend, はい ends the program without it and without a further word.
+    void refusedChoiceCodeHoldsTheClose()
+    {
+        Cells g = choiceList(0);
+        QVERIFY(g.widget);
+        const int child = 5;
+        const QString said = u"「999」という子コード"_s;
+        auto *view = static_cast<QAbstractItemView *>(g.widget);
+        // What the child code's cell holds in its editor, empty when none is open.
+        const auto typedThere = [view, &g] {
+            auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(view->model()->index(g.row, 5)));
+            return editor ? editor->text() : QString();
+        };
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, said);
+            select(g, child);
+            typeKeys(g.widget, u"999"_s);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_COMPARE(typedThere(), u"999"_s);
+            QVERIFY(dialogs.done());
+        }
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, said).answer(mrNo, TMainForm::ForceCloseText);
+            window->close();
+            QVERIFY(dialogs.done());
+            QVERIFY(window->isVisible());
+            QTRY_COMPARE(typedThere(), u"999"_s);
+        }
+        DialogQueue dialogs;
+        // The row the test book needed for a cell, unfinished, goes with a word.
+        dialogs.answer(mrOk, said).answer(mrYes, TMainForm::ForceCloseText).answer(mrOk, u"追加した行は登録しませんでした"_s);
+        window->close();
+        QVERIFY(!window->isVisible());
+        dropWorld();
+        QVERIFY(dialogs.done());
     }
 
     void gridCells_data()

@@ -279,17 +279,19 @@ private slots:
         QTest::addColumn<QVariant>("initial");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("対象外") << "ZEIATUKAI" << QVariant(2) << "対象外" << QVariant(0);
-        QTest::newRow("empty tax") << "ZEIATUKAI" << QVariant(2) << "" << QVariant(0);
-        QTest::newRow("内") << "ZEIATUKAI" << QVariant(2) << "内" << QVariant(1);
-        QTest::newRow("外税") << "ZEIATUKAI" << QVariant(1) << "外税" << QVariant(2);
-        QTest::newRow("2") << "ZEIATUKAI" << QVariant(0) << "2" << QVariant(2);
-        QTest::newRow("無指定 cannot be typed") << "ZEIATUKAI" << QVariant(1) << "無指定" << QVariant(1);
-        QTest::newRow("3 cannot be typed") << "ZEIATUKAI" << QVariant(1) << "3" << QVariant(1);
-        QTest::newRow("記入済み") << "RESERVED" << QVariant(true) << "記入済み" << QVariant(false);
-        QTest::newRow("empty reserved") << "RESERVED" << QVariant(true) << "" << QVariant(false);
-        QTest::newRow("未記入") << "RESERVED" << QVariant(false) << "未記入" << QVariant(true);
-        QTest::newRow("other keeps") << "RESERVED" << QVariant(false) << "たぶん" << QVariant(false);
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("対象外") << "ZEIATUKAI" << QVariant(2) << "対象外" << QVariant(0) << false;
+        QTest::newRow("empty tax") << "ZEIATUKAI" << QVariant(2) << "" << QVariant(0) << false;
+        QTest::newRow("内") << "ZEIATUKAI" << QVariant(2) << "内" << QVariant(1) << false;
+        QTest::newRow("外税") << "ZEIATUKAI" << QVariant(1) << "外税" << QVariant(2) << false;
+        QTest::newRow("2") << "ZEIATUKAI" << QVariant(0) << "2" << QVariant(2) << false;
+        // A text the column does not take is refused, naming it; the field keeps its value.
+        QTest::newRow("無指定 cannot be typed") << "ZEIATUKAI" << QVariant(1) << "無指定" << QVariant(1) << true;
+        QTest::newRow("3 cannot be typed") << "ZEIATUKAI" << QVariant(1) << "3" << QVariant(1) << true;
+        QTest::newRow("記入済み") << "RESERVED" << QVariant(true) << "記入済み" << QVariant(false) << false;
+        QTest::newRow("empty reserved") << "RESERVED" << QVariant(true) << "" << QVariant(false) << false;
+        QTest::newRow("未記入") << "RESERVED" << QVariant(false) << "未記入" << QVariant(true) << false;
+        QTest::newRow("other refused") << "RESERVED" << QVariant(false) << "たぶん" << QVariant(false) << true;
     }
     void typedTaxAndReserved()
     {
@@ -297,11 +299,20 @@ private slots:
         QFETCH(QVariant, initial);
         QFETCH(QString, typed);
         QFETCH(QVariant, expected);
+        QFETCH(bool, refused);
         TMeisaiClientDataSet &m = newLine(2, false);
         Field *f = m.fieldByName(field);
         f->setValue(initial);
-        f->setText(typed);
+        QString told;
+        try {
+            f->setText(typed);
+        } catch (const Exception &e) {
+            told = e.message();
+        }
         QCOMPARE(f->value(), expected);
+        QCOMPARE(!told.isEmpty(), refused);
+        if (refused)
+            QVERIFY2(told.startsWith(u"「%1」は"_s.arg(typed)), qPrintable(told));
     }
 
     void closingDayTexts_data()
