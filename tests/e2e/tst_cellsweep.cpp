@@ -542,6 +542,42 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
+    // A journal grid's date cell takes a day in every form the page's date
+    // box takes: the book's short form, the full year, eight digits in one
+    // run, full-width digits, and the month and day alone.
+    void dateCellTakesTheDateBoxForms_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("yy/MM/dd") << u"yy/MM/dd"_s;
+        QTest::newRow("yyyy/MM/dd") << u"yyyy/MM/dd"_s;
+        QTest::newRow("yyyyMMdd") << u"yyyyMMdd"_s;
+        QTest::newRow("full width") << u"ｆｕｌｌ"_s;
+        QTest::newRow("M/d") << u"M/d"_s;
+    }
+    void dateCellTakesTheDateBoxForms()
+    {
+        QFETCH(QString, format);
+        const Cells g = journalLine(TPageNo::Deru, true);
+        QVERIFY(g.widget);
+        auto *grid = static_cast<TMeisaiGrid *>(g.widget);
+        const int col = gridColumn(qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru)), u"RECDATE"_s);
+        QVERIFY(col >= 0);
+        const QDate day = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru))->navigator()->PeriodStart.addDays(6);
+        QString typed = day.toString(format == u"ｆｕｌｌ"_s ? u"yyyy/MM/dd"_s : format);
+        if (format == u"ｆｕｌｌ"_s)
+            for (QChar &c : typed)
+                if (c.isDigit())
+                    c = QChar(c.unicode() - u'0' + 0xFF10);
+        WindowCatcher catcher;
+        catcher.underTest = window.get();
+        select(g, col);
+        typeKeys(grid, typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!grid->editorMode());
+        QVERIFY2(catcher.shown.isEmpty(), qPrintable(catcher.shown.isEmpty() ? QString() : catcher.shown.first().text));
+        QCOMPARE(shownValue(g.text(col, g.row)), day.toString(u"yy/MM/dd"_s));
+    }
+
     void gridCells_data()
     {
         QTest::addColumn<int>("row");
