@@ -579,17 +579,7 @@ private slots:
     void cleanup()
     {
         ModalForms::clear();
-        // The program closed over what the sweep left typed: what the close
-        // throws is the standard error box's in the running program.
-        QString failed;
-        // What the close asks (終了を強行しますか？ over an unsaved card) is answered.
-        WindowCatcher closing;
-        closing.underTest = window.get();
-        try {
-            window->close();
-        } catch (const std::exception &e) {
-            failed = QString::fromUtf8(e.what());
-        }
+        const QString failed = closeAnswering(window.get());
         dropWorld();
         QVERIFY2(failed.isEmpty(), qPrintable(u"closing the program failed: "_s + failed));
     }

@@ -23,6 +23,8 @@
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
 #include "controls/CurrencyGrid.h"
+#include "engine/HimokuCache.h"
+#include "engine/MyMemIniFile.h"
 #include "engine/NameRules.h"
 #include "journal/DeruLineActions.h"
 #include "journal/DeruPanelLayout.h"
@@ -468,14 +470,7 @@ private slots:
     {
         if (!window)
             return;
-        QString failed;
-        WindowCatcher closing;
-        closing.underTest = window.get();
-        try {
-            window->close();
-        } catch (const std::exception &e) {
-            failed = QString::fromUtf8(e.what());
-        }
+        const QString failed = closeAnswering(window.get());
         dropWorld();
         QVERIFY2(failed.isEmpty(), qPrintable(u"closing the program failed: "_s + failed));
     }
@@ -540,6 +535,44 @@ private slots:
         QVERIFY(!window->isVisible());
         dropWorld();
         QVERIFY(dialogs.done());
+    }
+
+    // With code entry on, a code typed into the category cell that no listed
+    // category has is refused naming it, and the cell keeps its category;
+    // a listed code is taken as its category.
+    void codeEntryKeepsTheCellOverAnUnlistedCode()
+    {
+        BookIniOf(book())->WriteBoolAndUpdate(u"Deru"_s, u"CodeInput"_s, true);
+        // The page reads its options again as it is shown afresh.
+        QVERIFY(window->SelectPage(TPageNo::Iri));
+        const Cells g = journalLine(TPageNo::Deru, true);
+        QVERIFY(g.widget);
+        auto *page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
+        QVERIFY(MeisaiClt(*dm)->CltCodeInput);
+        const int col = gridColumn(page, u"KARICODE"_s);
+        QVERIFY(col >= 0);
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
+        QVERIFY(food >= 100);
+        const auto enter = [&](const QString &typed) {
+            WindowCatcher catcher;
+            catcher.underTest = window.get();
+            select(g, col);
+            typeKeys(g.widget, typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::qWait(30);
+            (void)QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 2000);
+            giveUp(g);
+            return catcher.refusals();
+        };
+        QVERIFY(enter(QString::number(food)).isEmpty());
+        QCOMPARE(g.text(col, g.row), u"食費"_s);
+        for (const QString &unlisted : {u"4321"_s, u"99"_s}) {
+            const QList<Shown> said = enter(unlisted);
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said.first().text.contains(u"「%1」というコードの費目はありません"_s.arg(unlisted)),
+                     qPrintable(said.first().text));
+            QCOMPARE(g.text(col, g.row), u"食費"_s);
+        }
     }
 
     // A journal grid's date cell takes a day in every form the page's date

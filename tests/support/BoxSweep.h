@@ -339,4 +339,20 @@ private:
     int m_polls = 0;
 };
 
+// Closes the program's window as the user closes it over what a sweep left
+// typed, answering what the close asks (終了を強行しますか？ over an unsaved
+// card); what the close throws, which the running program shows in its
+// standard error box, comes back as text (empty when nothing was thrown).
+inline QString closeAnswering(QWidget *window)
+{
+    WindowCatcher closing;
+    closing.underTest = window;
+    try {
+        window->close();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
 } // namespace BoxSweep
