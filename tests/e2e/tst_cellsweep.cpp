@@ -201,7 +201,7 @@ class TestCellSweep : public QObject, private ReservePageDriver
                       view->currentIndex().row(), view->currentIndex().column(),
                       QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "-");
         if (way != Way::TabFromCell) {
-            typeKeys(g.widget, typed);
+            typeKeys(g.widget, typed, true);
             QTest::qWait(20);
             if (!g.editor() && catcher.refusals().isEmpty()) {
                 fault(where, u"typing opened no editor"_s);
@@ -515,7 +515,7 @@ private slots:
             DialogQueue dialogs;
             dialogs.answer(mrOk, said);
             select(g, child);
-            typeKeys(g.widget, u"999"_s);
+            typeKeys(g.widget, u"999"_s, true);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTRY_COMPARE(typedThere(), u"999"_s);
             QVERIFY(dialogs.done());
@@ -557,7 +557,7 @@ private slots:
             WindowCatcher catcher;
             catcher.underTest = window.get();
             select(g, col);
-            typeKeys(g.widget, typed);
+            typeKeys(g.widget, typed, true);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QTest::qWait(30);
             (void)QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 2000);
@@ -604,7 +604,7 @@ private slots:
         WindowCatcher catcher;
         catcher.underTest = window.get();
         select(g, col);
-        typeKeys(grid, typed);
+        typeKeys(grid, typed, true);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!grid->editorMode());
         QVERIFY2(catcher.shown.isEmpty(), qPrintable(catcher.shown.isEmpty() ? QString() : catcher.shown.first().text));

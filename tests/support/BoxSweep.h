@@ -171,20 +171,29 @@ inline void clickInto(QWidget *box)
 }
 
 // Types text: plain keys for what a keyboard gives, the input method's
-// committed string for the rest (kana, kanji, full-width digits).
-// Each key goes to the widget that has the focus then: the first key typed
-// on a grid's cell opens its editor, which takes the keys after it.
-inline void typeKeys(QWidget *box, const QString &text)
+// committed string for the rest (kana, kanji, full-width digits). Into a
+// grid's cell (intoCell) the typing goes as it does on a grid: the first key
+// on the selected cell opens its editor and each key after it goes where the
+// focus is then, and what the input method commits is shown composed first,
+// as the grid opens the editor on the composition and hands it the commit.
+inline void typeKeys(QWidget *box, const QString &text, bool intoCell = false)
 {
-    const auto target = [box] { return QApplication::focusWidget() ? QApplication::focusWidget() : keyTarget(box); };
+    QWidget *const fixed = intoCell                       ? nullptr
+                           : QApplication::focusWidget() ? QApplication::focusWidget()
+                                                         : keyTarget(box);
+    const auto target = [box, fixed] {
+        if (fixed)
+            return fixed;
+        return QApplication::focusWidget() ? QApplication::focusWidget() : keyTarget(box);
+    };
     QString composed;
-    // Composed first, then committed, as an input method does: a grid opens
-    // its cell's editor on the composition and hands it the commit.
     const auto commit = [&] {
         if (composed.isEmpty())
             return;
-        QInputMethodEvent preedit(composed, {});
-        QApplication::sendEvent(target(), &preedit);
+        if (intoCell) {
+            QInputMethodEvent preedit(composed, {});
+            QApplication::sendEvent(target(), &preedit);
+        }
         QInputMethodEvent event;
         event.setCommitString(composed);
         QApplication::sendEvent(target(), &event);
