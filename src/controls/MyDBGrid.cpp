@@ -256,12 +256,13 @@ void TMyDBGrid::commitData(QWidget *editor)
     m_refusedEditor = nullptr;
     m_committing = editor;
     auto *line = qobject_cast<QLineEdit *>(editor);
-    // Digits typed in full width (as an input method commits them) are the
-    // digits they look like in a cell of numbers or days, as in every number box.
-    if (Field *f = line ? columnField(indexAt(editor->geometry().center()).column()) : nullptr;
-        f && !isTextField(f) && PlainDigits(line->text()) != line->text())
-        line->setText(PlainDigits(line->text()));
     const QString typed = line ? line->text() : QString();
+    // Digits typed in full width (as an input method commits them) are the
+    // digits they look like in a cell of numbers or days, as in every number
+    // box; a text refused all the same goes back as it was typed.
+    if (Field *f = line ? columnField(indexAt(editor->geometry().center()).column()) : nullptr;
+        f && !isTextField(f) && PlainDigits(typed) != typed)
+        line->setText(PlainDigits(typed));
     QTableView::commitData(editor);
     m_committing = nullptr;
     QString error = m_model->lastError();
