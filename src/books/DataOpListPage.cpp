@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -312,7 +313,7 @@ bool TDataOpListPage::CloseQuery()
     CommitOpenEditor(DBGridList);
     if (m_refused) {
         if (!std::exchange(m_refusalTold, false))
-            info(u"不正なコードです。"_s);
+            info(refusalText(*m_refused));
         reopenRefused();
         return false;
     }
@@ -324,6 +325,13 @@ bool TDataOpListPage::CloseQuery()
     Model->setRowCount(0);
     m_filling = false;
     return true;
+}
+
+QString TDataOpListPage::refusalText(const Refused &refused)
+{
+    const QString code = refused.column == 1 ? u"費目コード"_s : refused.column == 3 ? u"親コード"_s : u"子コード"_s;
+    return u"不正なコードです。\r「%1」という%2はありません。%2は一覧にあるものを入力してください。"_s.arg(
+        refused.text.trimmed(), code);
 }
 
 void TDataOpListPage::reopenRefused()
@@ -607,8 +615,18 @@ void TDataOpListPage::cellEdited(QStandardItem *item)
         bool ok = false;
         const int code = text.toInt(&ok);
         const bool offered = ok && (column == 1 ? m_himokuNames.contains(code) : m_masterNames.contains(code));
-        if (!offered) {
-            info(u"不正なコードです。"_s);
+        const bool again = m_refused && m_refused->row == index && m_refused->column == column
+                           && m_refused->text == item->text();
+        if (!offered && (m_telling || again)) {
+            // The same code handed over again (the editor losing the focus to
+            // the refusal on the screen, or to the window closing): it was
+            // said once, and goes back into its cell unsaid.
+            if (!m_telling)
+                QMetaObject::invokeMethod(this, [this] { reopenRefused(); }, Qt::QueuedConnection);
+        } else if (!offered) {
+            m_telling = true;
+            const auto told = qScopeGuard([this] { m_telling = false; });
+            info(refusalText(Refused{index, column, item->text()}));
             // The typed code goes back into its cell to be corrected, once
             // the grid has closed the editor it came from; until then the
             // page does not close over it.
@@ -631,10 +649,14 @@ void TDataOpListPage::cellEdited(QStandardItem *item)
                 codeName(column, code);
         }
     } else if (column == 7) {
-        // Any other text leaves the row as it was.
         if (text == u"○" || text == u"1" || text == u"×" || text == u"0") {
             field = u"VISIBLE"_s;
             value = changed.visible = text == u"○" || text == u"1";
+        } else if (!text.isEmpty() && !m_telling) {
+            // Any other text leaves the row as it was, and says so.
+            m_telling = true;
+            const auto told = qScopeGuard([this] { m_telling = false; });
+            info(u"「%1」は「表示する」に入力できません。\r表示するなら ○（または 1）、しないなら ×（または 0）を入力してください。"_s.arg(text));
         }
     }
     if (!field.isEmpty() && !isNew) {

@@ -90,6 +90,8 @@ public:
     // false while a code typed into a cell stands refused (told again, the
     // cell reopened with it): the page is not to close over it.
     bool CloseQuery();
+    // Drops a refused code without a word: the user chose to end without it.
+    void GiveUpRefused() { m_refused.reset(); }
     void DBGridListTitleClick(int column);
     void FrBtnListHimokuClick(int target);
     void EditListMotoCodeValueSet();
@@ -110,7 +112,7 @@ public:
     void DeleteCurrent();
     bool HasNewRow() const { return m_newRow.has_value(); }
     // A cell typed into or chosen from its list: codes must be ones the lists
-    // offer, else "不正なコードです。" and the cell is put back.
+    // offer, else "不正なコードです。" naming the code, and the cell is put back.
     void cellEdited(QStandardItem *item);
 
     QString ListTable() const;   // "HinmeiList" or "ShopList"
@@ -137,7 +139,12 @@ private:
     std::optional<Refused> m_refused;
     // The refusal was told in the action going on now (one message per action).
     bool m_refusalTold = false;
+    // A refusal is on the screen (the editor losing the focus to it commits
+    // the same text again, which is not told twice).
+    bool m_telling = false;
     void reopenRefused();
+    // Why the code was refused, naming it and the column it was typed into.
+    static QString refusalText(const Refused &refused);
     QVector<Row> m_rows;
     std::optional<Row> m_newRow; // shown after m_rows
     QHash<int, QString> m_himokuNames, m_masterNames; // the codes a row may take

@@ -118,6 +118,9 @@ TFormDataOperation::TFormDataOperation(const TBook &book, QWidget *owner)
 
 TFormDataOperation::~TFormDataOperation()
 {
+    // Gone with the window: a code still refused in a cell was told before
+    // the window asked whether to end all the same, and is given up.
+    TabSelectList->GiveUpRefused();
     CloseQueries();
     // Nothing may leave a destructor: an escaping error ends the program.
     flushBook();

@@ -164,6 +164,11 @@ TFormDataOperation *TFrameDataKanri::dataOperation() const
     return m_dataOperation;
 }
 
+bool TFrameDataKanri::CommitForClose()
+{
+    return !m_dataOperation || m_dataOperation->CloseQueries();
+}
+
 TFormCltView *TFrameDataKanri::cltView() const
 {
     return m_cltView;

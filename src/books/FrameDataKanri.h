@@ -26,7 +26,7 @@ class TFrameBtn;
 // (a book that could not be opened, or was lost), or plainly that no book is
 // open and which buttons make or choose one (the user ended the first-book
 // wizard or the chooser without one).
-class TFrameDataKanri : public QWidget, public IFrameInterface
+class TFrameDataKanri : public QWidget, public IFrameInterface, public IFrameCloseCommit
 {
     Q_OBJECT
 public:
@@ -39,6 +39,11 @@ public:
     TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Head; }
     bool LeavePage() override { return true; }
     TPageNo PageNo() override { return TPageNo::Kanri; }
+    // ---- IFrameCloseCommit ----
+    // The data operations open over the page take their open cells; a code
+    // refused in one keeps the program open (the window asks whether to end
+    // it all the same), so it is told while the window is still there.
+    bool CommitForClose() override;
 
     enum class RescueReason { Failure, NoBook };
     // The page made in its rescue layout, for the main window to show alone.

@@ -462,7 +462,7 @@ bool TFrameYosan::SetBudgetText(int row, const QString &text)
         if (!typed.isEmpty())
             value = RoundAmount(EvalAmountText(typed, old), m_context.book.values->TaxCalcMode);
     } catch (const Exception &e) {
-        return refuse(e.message(), MsgDlgType::Error, true);
+        return refuse(u"「%1」は入力できません。\r"_s.arg(text.trimmed()) + e.message(), MsgDlgType::Error, true);
     }
     m_refusedRow = -1;
     m_refusedText.clear();

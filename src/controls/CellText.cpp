@@ -64,12 +64,14 @@ private:
 void TellTypingRefused(QLineEdit *edit, const QString &why, std::function<void(const QString &why)> tell)
 {
     // Only what the user typed or pasted is told; a text the program puts
-    // into a box it does not have the focus of is its own.
-    // Text dropped from another program while none of this one's windows is
-    // active reaches the box its window would give the keys to, and is told
-    // as well.
+    // into a box it does not have the focus of is its own. A grid keeps the
+    // focus while the first composition typed on a cell goes to the cell's
+    // editor: that is typed too. Text dropped from another program while
+    // none of this one's windows is active reaches the box its window would
+    // give the keys to, and is told as well.
+    const QWidget *focus = QApplication::focusWidget();
     const bool dropped = !QApplication::activeWindow() && edit && edit->window()->focusWidget() == edit;
-    if (!edit || !(edit->hasFocus() || dropped))
+    if (!edit || !(edit->hasFocus() || dropped || (focus && focus->isAncestorOf(edit))))
         return;
     QPointer<QLineEdit> box = edit;
     QTimer::singleShot(0, qApp, [box, tell = std::move(tell), why] {

@@ -18,11 +18,14 @@
 
 #include "controls/CellText.h"
 #include "controls/ColorValue.h"
+#include "controls/NumberText.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputMethod.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -254,9 +257,18 @@ void TMyDBGrid::commitData(QWidget *editor)
     m_committing = editor;
     auto *line = qobject_cast<QLineEdit *>(editor);
     const QString typed = line ? line->text() : QString();
+    // Digits typed in full width (as an input method commits them) are the
+    // digits they look like in a cell of numbers or days, as in every number
+    // box; a text refused all the same goes back as it was typed.
+    if (Field *f = line ? columnField(indexAt(editor->geometry().center()).column()) : nullptr;
+        f && !isTextField(f) && PlainDigits(typed) != typed)
+        line->setText(PlainDigits(typed));
     QTableView::commitData(editor);
     m_committing = nullptr;
-    const QString error = m_model->lastError();
+    QString error = m_model->lastError();
+    // The refusal names what it refuses, where the rule's own words do not.
+    if (!error.isEmpty() && !typed.trimmed().isEmpty() && !error.contains(typed.trimmed()))
+        error = u"「%1」は入力できません。\r"_s.arg(typed.trimmed()) + error;
     // A rule that refused with its own message (a date before the lock date,
     // a date the book cannot hold) keeps the text as well as one that failed.
     if (error.isEmpty() && !m_model->lastRefused())

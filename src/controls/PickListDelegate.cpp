@@ -2,6 +2,37 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QScopeGuard>
+
+#include "platform/ui/Dialogs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The entry a typed text stands for: its whole text ("104: 穀物"), its value
+// (the code, "104") or, when only one entry has it, the name after the code.
+int findEntry(const TPickListDelegate::Entries &entries, const QString &typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty())
+        return -1;
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries[i].first.trimmed() == t || entries[i].second == t)
+            return i;
+    int found = -1;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries[i].first.section(u": "_s, 1) != t)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = i;
+    }
+    return found;
+}
+
+} // namespace
 
 TPickListDelegate::TPickListDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
@@ -20,6 +51,10 @@ QWidget *TPickListDelegate::createEditor(QWidget *parent, const QStyleOptionView
         return QStyledItemDelegate::createEditor(parent, option, index);
     auto *combo = new QComboBox(parent);
     combo->setMaxVisibleItems(20);
+    // Typed keys go into the text, never choose an entry by its first
+    // letters unseen; what is typed is looked up when the cell is left.
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
     for (const auto &[text, value] : it->entries)
         combo->addItem(text, value);
     return combo;
@@ -35,6 +70,9 @@ void TPickListDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
     }
     const QString current = index.siblingAtColumn(it->target).data().toString();
     combo->setCurrentIndex(combo->findData(current));
+    // A key typed into the cell replaces the shown choice.
+    if (combo->lineEdit())
+        combo->lineEdit()->selectAll();
 }
 
 void TPickListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
@@ -45,12 +83,24 @@ void TPickListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
         QStyledItemDelegate::setModelData(editor, model, index);
         return;
     }
-    if (combo->currentIndex() < 0)
-        return;
     const QModelIndex target = index.siblingAtColumn(it->target);
+    const int entry = findEntry(it->entries, combo->currentText());
+    if (entry < 0) {
+        // Left empty, the cell keeps its choice; anything else no entry
+        // has is refused, naming it, and the cell keeps its choice too.
+        if (!combo->currentText().trimmed().isEmpty() && !m_telling) {
+            m_telling = true;
+            const auto told = qScopeGuard([this] { m_telling = false; });
+            MessageDlg(u"「%1」は一覧にありません。\r一覧から選ぶか、一覧にある番号か名前を入力してください。"_s.arg(
+                           combo->currentText().trimmed()),
+                       MsgDlgType::Error, mbOK);
+        }
+        return;
+    }
     // Choosing what is there already writes nothing.
-    if (target.data().toString() != combo->currentData().toString())
-        model->setData(target, combo->currentData());
+    const QString value = it->entries[entry].second;
+    if (target.data().toString() != value)
+        model->setData(target, value);
 }
 
 void CommitOpenEditor(QAbstractItemView *view)

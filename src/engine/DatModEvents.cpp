@@ -119,28 +119,28 @@ void himokuCodeSetText(TDatMod &dm, Field &field, const QString &text)
         if (field.fieldName() == QLatin1String("AiteCode") || field.fieldName() == QLatin1String("SelfCode"))
             SetAiteSelfCode(field, code);
     };
+    // What the cell's list holds, for a refusal: a line goes on with no side
+    // the user did not choose, and the editor keeps what was typed for a
+    // save to stop at.
+    const auto listWord = [&dm, list] {
+        const THimokuCaches &caches = *dm.Book().caches;
+        return list == &caches.KouzaHimokuArray                                   ? u"口座"_s
+               : list == &caches.DeruHimokuArray || list == &caches.IriHimokuArray ? u"費目"_s
+                                                                                   : u"費目・口座"_s;
+    };
     int code = 0;
     if (state && state->CltCodeInput && readInteger(text, code)) {
-        if (code < 100)
-            return;
-        if (FindHimokuIndex(code, list) < 0)
-            field.clear();
-        else
-            take(code);
+        // The system's own rows (below 100) are on no list either.
+        if (code < 100 || FindHimokuIndex(code, list) < 0)
+            throw Exception(u"「%1」というコードの%2はありません。\r%2は一覧にあるコードか名前を入力するか、"
+                            "一覧から選んでください。"_s.arg(text.trimmed(), listWord()));
+        take(code);
         return;
     }
     code = FindHimokuCodeByName(text, list);
-    if (code < 0) {
-        // A name that is not one of the list's exactly leaves the cell as it
-        // was; said, so that no line goes on with a side the user did not
-        // choose. The editor keeps what was typed, and a save stops at it.
-        const THimokuCaches &caches = *dm.Book().caches;
-        const QString what = list == &caches.KouzaHimokuArray                                   ? u"口座"_s
-                             : list == &caches.DeruHimokuArray || list == &caches.IriHimokuArray ? u"費目"_s
-                                                                                                 : u"費目・口座"_s;
+    if (code < 0)
         throw Exception(u"「%1」という名前の%2はありません。\r%2は一覧にある名前をそのとおりに入力するか、"
-                        "一覧から選んでください。"_s.arg(text.trimmed(), what));
-    }
+                        "一覧から選んでください。"_s.arg(text.trimmed(), listWord()));
     take(code);
 }
 
@@ -168,6 +168,10 @@ void recDateSetText(Field &field, const QString &text)
     const QDate date = parseTypedDate(text);
     if (!date.isValid())
         refuse(InvalidDateMessage(text), MsgDlgType::Error);
+    // A day the book cannot hold is refused here, where what was typed is
+    // known, rather than by the field's rule, which knows only the day.
+    if (!IsBookDate(date))
+        refuse(u"「%1」は入力できません。\r"_s.arg(text.trimmed()) + BookDateRangeMessage(), MsgDlgType::Error);
     field.setAsDate(date);
 }
 
@@ -204,6 +208,8 @@ void meisaiZeiAtukaiSetText(Field &field, const QString &text)
         field.setAsInteger(1);
     else if (t == u"外税" || t == u"外" || t == u"2")
         field.setAsInteger(2);
+    else
+        throw Exception(u"「%1」は税扱に入力できません。\r税扱は「内税」か「外税」、対象外なら空欄で入力してください。"_s.arg(t));
 }
 
 void himokuZeiAtukaiSetText(Field &field, const QString &text)
@@ -230,6 +236,8 @@ void reservedSetText(Field &field, const QString &text)
         field.setAsBoolean(false);
     else if (t == u"未" || t == u"未記入" || t == u"1")
         field.setAsBoolean(true);
+    else
+        throw Exception(u"「%1」は予約に入力できません。\r予約は「未」か「済」で入力してください。"_s.arg(t));
 }
 
 void originGetText(Field &field, QString &text, bool)
@@ -290,12 +298,16 @@ void nameSetText(TDatMod &dm, TMeisaiClientDataSet &lines, Field &field, const Q
         if (!view->isActive())
             view->open();
         const QVariant found = view->lookup(QStringLiteral("CODE"), code, QStringLiteral("NAME"));
-        if (found.isValid()) {
-            ApplyPickedValue(dm.Book(), *ds, *codeField, code, found.toString());
-        } else {
-            codeField->setAsInteger(0);
-            field.setAsString(QString());
+        // A code no row has leaves the cell as it was, and says so: the
+        // digits might have been meant as a name.
+        if (!found.isValid()) {
+            const QString what = view == dm.bookData().HinmeiMstTbl2 ? u"品名"_s
+                                 : view == dm.bookData().ShopMstTbl2 ? u"店名"_s
+                                                                     : u"使用者"_s;
+            throw Exception(u"「%1」というコードの%2はありません。\r名前として入力するときは、"
+                            "先頭に ' を付けてください。"_s.arg(name.trimmed(), what));
         }
+        ApplyPickedValue(dm.Book(), *ds, *codeField, code, found.toString());
         return;
     }
     field.setAsString(name);

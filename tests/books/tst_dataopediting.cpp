@@ -126,7 +126,7 @@ private slots:
         QTest::newRow("system category") << 1 << u"1"_s << food << u"食費"_s << true;
         QTest::newRow("item not registered") << 3 << u"999"_s << food << u"穀物"_s << true;
         QTest::newRow("empty child") << 5 << u""_s << food << u"米"_s << true;
-        QTest::newRow("other text as shown") << 7 << u"はい"_s << food << u"○"_s << false;
+        QTest::newRow("other text refused") << 7 << u"はい"_s << food << u"○"_s << true;
     }
     void choiceCells()
     {
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(p.Rows().size(), 1);
         DialogQueue dialogs;
         if (refused)
-            dialogs.answer(mrOk, kBadCode);
+            dialogs.answer(mrOk, column == 7 ? u"「はい」は「表示する」に入力できません。"_s : kBadCode + u"\r「"_s + typed + u"」"_s);
         p.Model->item(0, column)->setText(typed);
         QVERIFY(dialogs.done());
         QCOMPARE(choice(1), stored);

@@ -1,6 +1,4 @@
 #include <QAbstractButton>
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QSet>
 #include <QtTest>
 
@@ -23,36 +21,6 @@ using namespace BoxSweep;
 class TestBoxSweep : public QObject, private ReservePageDriver
 {
     Q_OBJECT
-
-    enum class Leave { Enter, TabEscape, Cross };
-
-    struct Input
-    {
-        const char *name;
-        QString text;
-        Leave leave;
-    };
-
-    // The one table of inputs. The last two rows type a value a box takes,
-    // so that how the box is left is what they try.
-    static QList<Input> inputs()
-    {
-        const QString rare = u"𠮷"_s;
-        return {
-            {"month 13", u"26/13/01"_s, Leave::Enter},
-            {"30 February", u"26/02/30"_s, Leave::Enter},
-            {"year 1979", u"1979"_s, Leave::Enter},
-            {"year 2100", u"2100"_s, Leave::Enter},
-            {"day of 1979", u"1979/12/31"_s, Leave::Enter},
-            {"minus", u"-1"_s, Leave::Enter},
-            {"letters", u"abc"_s, Leave::Enter},
-            {"full-width digits", u"１２３"_s, Leave::Enter},
-            {"21 characters", rare + QString(20, u'あ'), Leave::Enter},
-            {"41 characters", rare + QString(40, u'あ'), Leave::Enter},
-            {"Tab then Escape", QString(), Leave::TabEscape},
-            {"the window's ×", QString(), Leave::Cross},
-        };
-    }
 
     // A value the box takes: a day in the book's years for a date box, a
     // small number otherwise.
@@ -96,34 +64,7 @@ class TestBoxSweep : public QObject, private ReservePageDriver
     bool stuck = false;
 
     // The book as its tables and the settings files beside it hold it.
-    QByteArray bookState()
-    {
-        QCryptographicHash hash(QCryptographicHash::Sha1);
-        Database &db = dm->bookData().MainDatabase;
-        QStringList tables;
-        {
-            Statement st(db, u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"_s);
-            while (st.next())
-                tables << st.textValue(0);
-        }
-        for (const QString &table : tables) {
-            Statement st(db, u"SELECT * FROM \"%1\""_s.arg(table));
-            while (st.next())
-                for (int c = 0; c < st.columnCount(); ++c)
-                    hash.addData(st.value(c).toString().toUtf8() + '\x1f');
-        }
-        QDirIterator it(env->path(QString()), {u"*.ini"_s}, QDir::Files, QDirIterator::Subdirectories);
-        QStringList files;
-        while (it.hasNext())
-            files << it.next();
-        files.sort();
-        for (const QString &path : files) {
-            QFile f(path);
-            if (f.open(QIODevice::ReadOnly))
-                hash.addData(f.readAll());
-        }
-        return hash.result();
-    }
+    QByteArray bookState() { return BoxSweep::bookState(dm->bookData().MainDatabase, env->path(QString())); }
 
     // The faults the sweep still finds, each by its box and input (a paste
     // marked as such), as the README's "Not there yet" says: the run fails on
@@ -580,17 +521,7 @@ private slots:
     void cleanup()
     {
         ModalForms::clear();
-        // The program closed over what the sweep left typed: what the close
-        // throws is the standard error box's in the running program.
-        QString failed;
-        // What the close asks (終了を強行しますか？ over an unsaved card) is answered.
-        WindowCatcher closing;
-        closing.underTest = window.get();
-        try {
-            window->close();
-        } catch (const std::exception &e) {
-            failed = QString::fromUtf8(e.what());
-        }
+        const QString failed = closeAnswering(window.get());
         dropWorld();
         QVERIFY2(failed.isEmpty(), qPrintable(u"closing the program failed: "_s + failed));
     }

@@ -246,7 +246,8 @@ private slots:
         QTest::newRow("letters") << u"abc"_s << u"式が正しくありません。"_s;
         QTest::newRow("division by 0") << u"100/0"_s << u"0で除算できません。"_s;
         QTest::newRow("dangling operator") << u"10-"_s << u"式が正しくありません。"_s;
-        QTest::newRow("full-width digits") << u"１２００"_s << u"式が正しくありません。"_s;
+        // Full-width digits are digits; a full-width letter among them is not.
+        QTest::newRow("full-width letter") << u"１２ａ"_s << u"式が正しくありません。"_s;
         QTest::newRow("10^15") << u"1000000000000000"_s << AmountTooLargeMessage();
         QTest::newRow("10^14, the first past the range") << u"100000000000000"_s << AmountTooLargeMessage();
         QTest::newRow("sixteen digits") << u"12345678901234.56"_s << AmountNotKeptMessage();

@@ -52,6 +52,10 @@ private slots:
             return u"「%1」という名前の費目はありません。\r費目は一覧にある名前をそのとおりに入力するか、"
                    "一覧から選んでください。"_s.arg(name);
         };
+        const auto noSuchCode = [](const QString &code) {
+            return u"「%1」というコードの費目はありません。\r費目は一覧にあるコードか名前を入力するか、"
+                   "一覧から選んでください。"_s.arg(code);
+        };
         // expense page: KARICODE among expense categories, the others among accounts
         QTest::newRow("expense name") << 2 << false << "KARICODE" << "" << "食費" << "食費" << QString();
         QTest::newRow("expense unknown name keeps") << 2 << false << "KARICODE" << "食費" << "無い費目" << "食費" << noSuchCategory(u"無い費目"_s);
@@ -59,8 +63,10 @@ private slots:
         QTest::newRow("expense counterpart account") << 2 << false << "KASICODE" << "" << "銀行A" << "銀行A" << QString();
         QTest::newRow("empty text empties") << 2 << false << "KARICODE" << "食費" << "" << "" << QString();
         QTest::newRow("code") << 2 << true << "KARICODE" << "" << "#食費" << "食費" << QString();
-        QTest::newRow("code below 100 ignored") << 2 << true << "KARICODE" << "食費" << "99" << "食費" << QString();
-        QTest::newRow("unlisted code empties") << 2 << true << "KARICODE" << "食費" << "#銀行A" << "" << QString();
+        // A code no row of the list has keeps what the cell held and names the code.
+        QTest::newRow("code below 100 keeps") << 2 << true << "KARICODE" << "食費" << "99" << "食費" << noSuchCode(u"99"_s);
+        QTest::newRow("unlisted code keeps") << 2 << true << "KARICODE" << "食費" << "#銀行A" << "食費" << noSuchCode(u"%1"_s);
+        QTest::newRow("unlisted code on an empty cell") << 2 << true << "KARICODE" << "" << "4321" << "" << noSuchCode(u"4321"_s);
         QTest::newRow("digits are a name without code input") << 2 << false << "KARICODE" << "食費" << "#食費"
                                                                << "食費" << noSuchCategory(u"%1"_s);
         // income page: KARICODE among accounts, the others among income categories
@@ -199,16 +205,19 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("expectedCode");   // 1000: the existing row's code
         QTest::addColumn<QString>("expectedName");
-        QTest::newRow("existing item") << false << "HinmeiName" << "牛乳" << 1000 << "牛乳";
-        QTest::newRow("new item") << false << "HinmeiName" << "パン" << -1 << "パン";
-        QTest::newRow("empty") << false << "HinmeiName" << "" << 0 << "";
-        QTest::newRow("system item is no user item") << false << "HinmeiName" << "消費税" << -1 << "消費税";
-        QTest::newRow("digits without code input") << false << "HinmeiName" << "123" << -1 << "123";
-        QTest::newRow("apostrophe forces a name") << true << "HinmeiName" << "'123" << -1 << "123";
-        QTest::newRow("code of the item") << true << "HinmeiName" << "#" << 1000 << "牛乳";
-        QTest::newRow("unknown code clears") << true << "HinmeiName" << "123" << 0 << "";
-        QTest::newRow("existing shop") << false << "ShopName" << "角の店" << 1000 << "角の店";
-        QTest::newRow("new person") << false << "PersonName" << "太郎" << -1 << "太郎";
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("existing item") << false << "HinmeiName" << "牛乳" << 1000 << "牛乳" << QString();
+        QTest::newRow("new item") << false << "HinmeiName" << "パン" << -1 << "パン" << QString();
+        QTest::newRow("empty") << false << "HinmeiName" << "" << 0 << "" << QString();
+        QTest::newRow("system item is no user item") << false << "HinmeiName" << "消費税" << -1 << "消費税" << QString();
+        QTest::newRow("digits without code input") << false << "HinmeiName" << "123" << -1 << "123" << QString();
+        QTest::newRow("apostrophe forces a name") << true << "HinmeiName" << "'123" << -1 << "123" << QString();
+        QTest::newRow("code of the item") << true << "HinmeiName" << "#" << 1000 << "牛乳" << QString();
+        // A code no item has keeps the cell as it was and says how a name of digits is typed.
+        QTest::newRow("unknown code keeps") << true << "HinmeiName" << "123" << 0 << ""
+                                            << u"「123」というコードの品名はありません。\r名前として入力するときは、先頭に ' を付けてください。"_s;
+        QTest::newRow("existing shop") << false << "ShopName" << "角の店" << 1000 << "角の店" << QString();
+        QTest::newRow("new person") << false << "PersonName" << "太郎" << -1 << "太郎" << QString();
     }
     void typedNames()
     {
@@ -222,8 +231,15 @@ private slots:
         QVERIFY(milk > 100 && shop > 100);
         const QString codeField = field == "HinmeiName" ? "HINMEICODE" : field == "ShopName" ? "SHOPCODE" : "PERSONCODE";
         const int existing = field == "ShopName" ? shop : milk;
+        QFETCH(QString, refusal);
         TMeisaiClientDataSet &m = newLine(2, codeInput);
-        m.fieldByName(field)->setText(typed == "#" ? QString::number(milk) : typed);
+        QString told;
+        try {
+            m.fieldByName(field)->setText(typed == "#" ? QString::number(milk) : typed);
+        } catch (const Exception &e) {
+            told = e.message();
+        }
+        QCOMPARE(told, refusal);
         QCOMPARE(m.fieldByName(codeField)->asInteger(), expectedCode == 1000 ? existing : expectedCode);
         QCOMPARE(m.fieldByName(field)->asString(), expectedName);
     }
@@ -263,17 +279,19 @@ private slots:
         QTest::addColumn<QVariant>("initial");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("対象外") << "ZEIATUKAI" << QVariant(2) << "対象外" << QVariant(0);
-        QTest::newRow("empty tax") << "ZEIATUKAI" << QVariant(2) << "" << QVariant(0);
-        QTest::newRow("内") << "ZEIATUKAI" << QVariant(2) << "内" << QVariant(1);
-        QTest::newRow("外税") << "ZEIATUKAI" << QVariant(1) << "外税" << QVariant(2);
-        QTest::newRow("2") << "ZEIATUKAI" << QVariant(0) << "2" << QVariant(2);
-        QTest::newRow("無指定 cannot be typed") << "ZEIATUKAI" << QVariant(1) << "無指定" << QVariant(1);
-        QTest::newRow("3 cannot be typed") << "ZEIATUKAI" << QVariant(1) << "3" << QVariant(1);
-        QTest::newRow("記入済み") << "RESERVED" << QVariant(true) << "記入済み" << QVariant(false);
-        QTest::newRow("empty reserved") << "RESERVED" << QVariant(true) << "" << QVariant(false);
-        QTest::newRow("未記入") << "RESERVED" << QVariant(false) << "未記入" << QVariant(true);
-        QTest::newRow("other keeps") << "RESERVED" << QVariant(false) << "たぶん" << QVariant(false);
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("対象外") << "ZEIATUKAI" << QVariant(2) << "対象外" << QVariant(0) << false;
+        QTest::newRow("empty tax") << "ZEIATUKAI" << QVariant(2) << "" << QVariant(0) << false;
+        QTest::newRow("内") << "ZEIATUKAI" << QVariant(2) << "内" << QVariant(1) << false;
+        QTest::newRow("外税") << "ZEIATUKAI" << QVariant(1) << "外税" << QVariant(2) << false;
+        QTest::newRow("2") << "ZEIATUKAI" << QVariant(0) << "2" << QVariant(2) << false;
+        // A text the column does not take is refused, naming it; the field keeps its value.
+        QTest::newRow("無指定 cannot be typed") << "ZEIATUKAI" << QVariant(1) << "無指定" << QVariant(1) << true;
+        QTest::newRow("3 cannot be typed") << "ZEIATUKAI" << QVariant(1) << "3" << QVariant(1) << true;
+        QTest::newRow("記入済み") << "RESERVED" << QVariant(true) << "記入済み" << QVariant(false) << false;
+        QTest::newRow("empty reserved") << "RESERVED" << QVariant(true) << "" << QVariant(false) << false;
+        QTest::newRow("未記入") << "RESERVED" << QVariant(false) << "未記入" << QVariant(true) << false;
+        QTest::newRow("other refused") << "RESERVED" << QVariant(false) << "たぶん" << QVariant(false) << true;
     }
     void typedTaxAndReserved()
     {
@@ -281,11 +299,20 @@ private slots:
         QFETCH(QVariant, initial);
         QFETCH(QString, typed);
         QFETCH(QVariant, expected);
+        QFETCH(bool, refused);
         TMeisaiClientDataSet &m = newLine(2, false);
         Field *f = m.fieldByName(field);
         f->setValue(initial);
-        f->setText(typed);
+        QString told;
+        try {
+            f->setText(typed);
+        } catch (const Exception &e) {
+            told = e.message();
+        }
         QCOMPARE(f->value(), expected);
+        QCOMPARE(!told.isEmpty(), refused);
+        if (refused)
+            QVERIFY2(told.startsWith(u"「%1」は"_s.arg(typed)), qPrintable(told));
     }
 
     void closingDayTexts_data()

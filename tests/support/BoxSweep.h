@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDialog>
+#include <QDirIterator>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -24,9 +26,71 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "platform/db/Database.h"
 #include "platform/prompt/DialogScript.h"
 
 namespace BoxSweep {
+
+// How a box (or a grid's cell) is left once typed into.
+enum class Leave { Enter, TabEscape, Cross };
+
+struct Input
+{
+    const char *name;
+    QString text;
+    Leave leave;
+};
+
+// The one table of inputs every box and every cell is typed with. The last
+// two rows type a value the box takes, so that how the box is left is what
+// they try.
+inline QList<Input> inputs()
+{
+    const QString rare = QStringLiteral("𠮷");
+    return {
+        {"month 13", QStringLiteral("26/13/01"), Leave::Enter},
+        {"30 February", QStringLiteral("26/02/30"), Leave::Enter},
+        {"year 1979", QStringLiteral("1979"), Leave::Enter},
+        {"year 2100", QStringLiteral("2100"), Leave::Enter},
+        {"day of 1979", QStringLiteral("1979/12/31"), Leave::Enter},
+        {"minus", QStringLiteral("-1"), Leave::Enter},
+        {"letters", QStringLiteral("abc"), Leave::Enter},
+        {"full-width digits", QStringLiteral("１２３"), Leave::Enter},
+        {"21 characters", rare + QString(20, QChar(0x3042)), Leave::Enter},
+        {"41 characters", rare + QString(40, QChar(0x3042)), Leave::Enter},
+        {"Tab then Escape", QString(), Leave::TabEscape},
+        {"the window's ×", QString(), Leave::Cross},
+    };
+}
+
+// The book as its tables and the settings files under root hold it.
+inline QByteArray bookState(Database &db, const QString &root)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QStringList tables;
+    {
+        Statement st(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+        while (st.next())
+            tables << st.textValue(0);
+    }
+    for (const QString &table : tables) {
+        Statement st(db, QStringLiteral("SELECT * FROM \"%1\"").arg(table));
+        while (st.next())
+            for (int c = 0; c < st.columnCount(); ++c)
+                hash.addData(st.value(c).toString().toUtf8() + '\x1f');
+    }
+    QDirIterator it(root, {QStringLiteral("*.ini")}, QDir::Files, QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    for (const QString &path : files) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            hash.addData(f.readAll());
+    }
+    return hash.result();
+}
 
 // Whether w is inside a box that is swept as a whole (the line of a number
 // box or of an editable list) or is a grid's cell editor.
@@ -107,37 +171,43 @@ inline void clickInto(QWidget *box)
 }
 
 // Types text: plain keys for what a keyboard gives, the input method's
-// committed string for the rest (kana, kanji, full-width digits).
-inline void typeKeys(QWidget *box, const QString &text)
+// committed string for the rest (kana, kanji, full-width digits). Into a
+// grid's cell (intoCell) the typing goes as it does on a grid: the first key
+// on the selected cell opens its editor and each key after it goes where the
+// focus is then, and what the input method commits is shown composed first,
+// as the grid opens the editor on the composition and hands it the commit.
+inline void typeKeys(QWidget *box, const QString &text, bool intoCell = false)
 {
-    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : keyTarget(box);
-    QString ascii;
-    const auto flush = [&] {
-        if (!ascii.isEmpty())
-            QTest::keyClicks(target, ascii);
-        ascii.clear();
+    QWidget *const fixed = intoCell                       ? nullptr
+                           : QApplication::focusWidget() ? QApplication::focusWidget()
+                                                         : keyTarget(box);
+    const auto target = [box, fixed] {
+        if (fixed)
+            return fixed;
+        return QApplication::focusWidget() ? QApplication::focusWidget() : keyTarget(box);
     };
     QString composed;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).unicode() < 128) {
-            if (!composed.isEmpty()) {
-                QInputMethodEvent commit;
-                commit.setCommitString(composed);
-                QApplication::sendEvent(target, &commit);
-                composed.clear();
-            }
-            ascii += text.at(i);
+    const auto commit = [&] {
+        if (composed.isEmpty())
+            return;
+        if (intoCell) {
+            QInputMethodEvent preedit(composed, {});
+            QApplication::sendEvent(target(), &preedit);
+        }
+        QInputMethodEvent event;
+        event.setCommitString(composed);
+        QApplication::sendEvent(target(), &event);
+        composed.clear();
+    };
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            commit();
+            QTest::keyClick(target(), c.toLatin1());
         } else {
-            flush();
-            composed += text.at(i);
+            composed += c;
         }
     }
-    flush();
-    if (!composed.isEmpty()) {
-        QInputMethodEvent commit;
-        commit.setCommitString(composed);
-        QApplication::sendEvent(target, &commit);
-    }
+    commit();
 }
 
 // Whether the text holds a Japanese character (kana or kanji).
@@ -277,5 +347,21 @@ private:
     QPointer<QWidget> m_last;
     int m_polls = 0;
 };
+
+// Closes the program's window as the user closes it over what a sweep left
+// typed, answering what the close asks (終了を強行しますか？ over an unsaved
+// card); what the close throws, which the running program shows in its
+// standard error box, comes back as text (empty when nothing was thrown).
+inline QString closeAnswering(QWidget *window)
+{
+    WindowCatcher closing;
+    closing.underTest = window;
+    try {
+        window->close();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
 
 } // namespace BoxSweep
