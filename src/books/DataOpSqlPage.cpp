@@ -28,10 +28,12 @@
 #include "books/DataOpProgress.h"
 #include "books/DataOpShared.h"
 #include "books/FormDataOperation.h"
+#include "controls/ControlUtils.h"
 #include "engine/DatMod.h"
 #include "engine/JournalRules.h"
 #include "engine/NameRules.h"
 #include "engine/TextFile.h"
+#include "engine/TextFileSave.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/Table.h"
@@ -197,7 +199,7 @@ bool TDataOpSqlPage::OpenSqlFile(const QString &path)
         MessageDlg(message, MsgDlgType::Error, mbOK);
         return false;
     }
-    m_shiftJis = encoding == TextEncoding::ShiftJis;
+    m_fileForm = TTextForm{encoding};
     m_folder = QFileInfo(path).absolutePath();
     MemoSQL->setPlainText(text);
     return true;
@@ -205,13 +207,8 @@ bool TDataOpSqlPage::OpenSqlFile(const QString &path)
 
 bool TDataOpSqlPage::SaveSqlFile(const QString &path)
 {
-    QString message;
-    TextEncoding encoding = m_shiftJis ? TextEncoding::ShiftJis : TextEncoding::Utf8;
-    if (!WriteTextFile(path, MemoSQL->toPlainText(), encoding, &message)) {
-        MessageDlg(message, MsgDlgType::Error, mbOK);
+    if (!SaveTypedText({u"ファイル"_s, u"SQL 文の欄"_s}, path, TypedText(MemoSQL), m_fileForm))
         return false;
-    }
-    m_shiftJis = encoding == TextEncoding::ShiftJis;
     m_folder = QFileInfo(path).absolutePath();
     return true;
 }

@@ -12,6 +12,7 @@
 #include "books/SqlResultGrid.h"
 #include "controls/MyDBNavigator.h"
 #include "engine/Book.h"
+#include "engine/TextFile.h"
 
 class EDatabaseError;
 class Database;
@@ -116,7 +117,8 @@ public:
     void rowsCancel() override { CancelRow(); }
 
     // The memo from or to a text file, in the encodings of the program's other
-    // text files (a file is written back in the encoding it was read in).
+    // text files: a new file in the encoding the memo was read in, a file
+    // there in its own (SaveTypedText, which asks before it becomes UTF-8).
     bool OpenSqlFile(const QString &path);
     bool SaveSqlFile(const QString &path);
 
@@ -179,7 +181,8 @@ private:
     QString fileStartPath() const;
     LiveResult m_live;
     bool m_filling = false;
-    bool m_shiftJis = false; // the last file read was Shift-JIS
+    // How the last file read held the memo: a new file is written so.
+    TTextForm m_fileForm;
     QString m_folder;
 
     // The memo's statements in the engine's dialect; empty when there is none.

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 // The budget marks on the page tabs belong to the book that is open: a book
 // whose expenses run well over its watched budget shows them, and a book
 // made or opened from the management page shows its own, not the marks of
-// the book before.
+// the book before; after a log-out, with no book open, the tabs show none.
 class TestTabMarks : public QObject, private JournalPageDriver
 {
     Q_OBJECT
@@ -100,6 +100,28 @@ private slots:
         QTest::mouseClick(kanri->FrBtnOtherOpen, Qt::LeftButton);
         QTRY_COMPARE(dm->BookName, u"家計簿"_s);
         QCOMPARE(ModalForms::pending(), 0);
+        QVERIFY(window->SelectPage(TPageNo::Deru));
+        QTRY_COMPARE(window->tabImageIndex(TPageNo::Iri), 3);
+        QVERIFY(dialogs.done());
+    }
+
+    // ログアウト leaves the tabs up without a book: they show no budget's
+    // marks, not those of the book closed; logged in again, its own come
+    // back with its expense page's figures.
+    void logOutTakesTheMarks()
+    {
+        QVERIFY(start());
+        QTRY_COMPARE(window->tabImageIndex(TPageNo::Iri), 3);
+        QVERIFY(window->SelectPage(TPageNo::Kanri));
+        auto *kanri = qobject_cast<TFrameDataKanri *>(window->frameOf(TPageNo::Kanri));
+        QVERIFY(kanri);
+        DialogQueue dialogs;
+        QTest::mouseClick(kanri->FrBtnLogOut, Qt::LeftButton);
+        QTRY_VERIFY(!dm->bookData().DataOpen);
+        QVERIFY(window->MainPageControl->isVisible());
+        QCOMPARE(marks(), QList<int>(5, 0));
+        QTest::mouseClick(kanri->FrBtnLogIn, Qt::LeftButton);
+        QTRY_VERIFY(dm->bookData().DataOpen);
         QVERIFY(window->SelectPage(TPageNo::Deru));
         QTRY_COMPARE(window->tabImageIndex(TPageNo::Iri), 3);
         QVERIFY(dialogs.done());
