@@ -5,6 +5,7 @@
 #include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "books/FrameDataKanri.h"
+#include "controls/ColorPageControl.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/FormInputNewName.h"
 #include "dialogs/FormNewData.h"

@@ -566,7 +566,8 @@ private slots:
             dialogs.answer(mrOk, u"次の 2 行の金額は、この家計簿の金額の決まり（整数部が 14 桁（±99,999,999,999,999）まで、"
                                  "整数部と小数部を合わせて 15 桁まで）に合わないため、書き出しても取り込めません。\r"
                                  "　データNo 2（2026/01/06）　12345678901234.56\r"
-                                 "　データNo 3（2026/01/07）　-99999999999999.99"_s);
+                                 // what the book holds of .99: the same number as .98
+                                 "　データNo 3（2026/01/07）　-99999999999999.98"_s);
             QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), -1);
             QVERIFY(dialogs.done());
         }
