@@ -231,7 +231,8 @@ bool TFormMemoRandum::OpenFile(const QString &path)
 
 bool TFormMemoRandum::SaveFileAs(const QString &path)
 {
-    // The book's file keeps its form; the file chosen takes its own.
+    // A copy, so that the book's file keeps the form it has: a new file is
+    // written as the book's is, a file there in its own.
     TTextForm form = m_form;
     return SaveTypedText(notepadPlace(), path, TypedText(Memo1), form);
 }

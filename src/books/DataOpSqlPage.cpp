@@ -199,7 +199,7 @@ bool TDataOpSqlPage::OpenSqlFile(const QString &path)
         MessageDlg(message, MsgDlgType::Error, mbOK);
         return false;
     }
-    m_fileForm = TTextForm{encoding};
+    m_shiftJis = encoding == TextEncoding::ShiftJis;
     m_folder = QFileInfo(path).absolutePath();
     MemoSQL->setPlainText(text);
     return true;
@@ -207,8 +207,10 @@ bool TDataOpSqlPage::OpenSqlFile(const QString &path)
 
 bool TDataOpSqlPage::SaveSqlFile(const QString &path)
 {
-    if (!SaveTypedText({u"ファイル"_s, u"SQL 文の欄"_s}, path, TypedText(MemoSQL), m_fileForm))
+    TTextForm form{m_shiftJis ? TextEncoding::ShiftJis : TextEncoding::Utf8};
+    if (!SaveTypedText({u"ファイル"_s, u"SQL 文の欄"_s}, path, TypedText(MemoSQL), form))
         return false;
+    m_shiftJis = form.encoding == TextEncoding::ShiftJis;
     m_folder = QFileInfo(path).absolutePath();
     return true;
 }

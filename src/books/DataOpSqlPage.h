@@ -12,7 +12,6 @@
 #include "books/SqlResultGrid.h"
 #include "controls/MyDBNavigator.h"
 #include "engine/Book.h"
-#include "engine/TextFile.h"
 
 class EDatabaseError;
 class Database;
@@ -181,8 +180,8 @@ private:
     QString fileStartPath() const;
     LiveResult m_live;
     bool m_filling = false;
-    // How the last file read held the memo: a new file is written so.
-    TTextForm m_fileForm;
+    // The memo was read from (or last saved as) Shift-JIS: a new file is written so.
+    bool m_shiftJis = false;
     QString m_folder;
 
     // The memo's statements in the engine's dialect; empty when there is none.
