@@ -16,13 +16,13 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "controls/ControlUtils.h"
 #include "engine/BookNotepad.h"
 #include "engine/DatMod.h"
 #include "engine/MyRegistryIniFile.h"
+#include "engine/TextFileSave.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EmptyPaste.h"
 
@@ -31,22 +31,14 @@ namespace {
 const QString kNotepadSection = QStringLiteral("FormMemoRandum");
 const QString kFilter = QStringLiteral("テキストファイル (*.txt *.TXT);;すべてのファイル (*)");
 
+TTypedTextPlace notepadPlace()
+{
+    return {QStringLiteral("メモ帳のファイル"), QStringLiteral("メモ帳")};
+}
+
 QString documentsPath(const QString &name)
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(name);
-}
-
-// The text as typed, lines ending "\n": the editor's own plain text turns
-// each no-break space into a space, which would change lines nobody touched.
-QString typedText(const QPlainTextEdit *editor)
-{
-    QString text;
-    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
-        if (block != editor->document()->begin())
-            text += QLatin1Char('\n');
-        text += block.text();
-    }
-    return text;
 }
 
 // Whether the user may not write the file: its mode says read-only (which
@@ -179,7 +171,7 @@ void TFormMemoRandum::loadBookNotepad()
                          .arg(NotepadSizeLimit / (1024 * 1024)));
         break;
     }
-    m_kept = typedText(Memo1);
+    m_kept = TypedText(Memo1);
 }
 
 void TFormMemoRandum::showReadOnly(const QString &why)
@@ -239,39 +231,28 @@ bool TFormMemoRandum::OpenFile(const QString &path)
 
 bool TFormMemoRandum::SaveFileAs(const QString &path)
 {
-    QString message;
+    // A copy, so that the book's file keeps the form it has: a new file is
+    // written as the book's is, a file there in its own.
     TTextForm form = m_form;
-    if (!WriteTextFile(path, typedText(Memo1), form, &message)) {
-        MessageDlg(message, MsgDlgType::Error, mbOK);
-        return false;
-    }
-    return true;
+    return SaveTypedText(notepadPlace(), path, TypedText(Memo1), form);
 }
 
 bool TFormMemoRandum::changed() const
 {
-    return !MemoFilePath().isEmpty() && !m_readOnly && typedText(Memo1) != m_kept;
+    return !MemoFilePath().isEmpty() && !m_readOnly && TypedText(Memo1) != m_kept;
 }
 
 bool TFormMemoRandum::AgreeToEncoding()
 {
-    if (!changed() || m_book.dm->BookProtected() || m_form.encoding != TextEncoding::ShiftJis)
+    if (!changed() || m_book.dm->BookProtected())
         return true;
-    const QString lacking = ShiftJisLacks(typedText(Memo1));
-    if (lacking.isEmpty())
-        return true;
-    return MessageDlg(QStringLiteral("メモ帳のファイル「%1」は Shift-JIS で書かれていますが、入力された「%2」は "
-                                     "Shift-JIS にない文字です。ファイル全体を UTF-8 に変えて保存しますか？\r"
-                                     "「いいえ」ではファイルは元のままで、入力した文字はメモ帳に残ります。")
-                          .arg(QDir::toNativeSeparators(MemoFilePath()), lacking),
-                      MsgDlgType::Confirmation, mbYes | mbNo)
-        == mrYes;
+    return AgreeToUtf8(notepadPlace(), MemoFilePath(), TypedText(Memo1), m_form);
 }
 
 bool TFormMemoRandum::SaveToBook(QString *message)
 {
     // Opened and closed unchanged, the file keeps its bytes (and its time).
-    const QString text = typedText(Memo1);
+    const QString text = TypedText(Memo1);
     if (!changed())
         return true;
     // A protected book keeps the text inside its encrypted database.

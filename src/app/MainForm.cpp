@@ -533,6 +533,9 @@ void TMainForm::installDataModuleHooks()
         m_heldClicks->release();
         ShowRescueLayout();
     });
+    // Without a book no budget is watched: the marks of the book closed (a
+    // log-out leaves the tabs up) go with it.
+    connect(dm, &TDatMod::bookClosed, this, [this] { SetTabImagesByRate(0); });
     // A cell still being typed into goes into its line (an editor commits
     // when it loses the focus) before a damaged book is let go, so that the
     // line is kept with the rest.

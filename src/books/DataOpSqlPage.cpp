@@ -28,10 +28,12 @@
 #include "books/DataOpProgress.h"
 #include "books/DataOpShared.h"
 #include "books/FormDataOperation.h"
+#include "controls/ControlUtils.h"
 #include "engine/DatMod.h"
 #include "engine/JournalRules.h"
 #include "engine/NameRules.h"
 #include "engine/TextFile.h"
+#include "engine/TextFileSave.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/Table.h"
@@ -205,13 +207,10 @@ bool TDataOpSqlPage::OpenSqlFile(const QString &path)
 
 bool TDataOpSqlPage::SaveSqlFile(const QString &path)
 {
-    QString message;
-    TextEncoding encoding = m_shiftJis ? TextEncoding::ShiftJis : TextEncoding::Utf8;
-    if (!WriteTextFile(path, MemoSQL->toPlainText(), encoding, &message)) {
-        MessageDlg(message, MsgDlgType::Error, mbOK);
+    TTextForm form{m_shiftJis ? TextEncoding::ShiftJis : TextEncoding::Utf8};
+    if (!SaveTypedText({u"ファイル"_s, u"SQL 文の欄"_s}, path, TypedText(MemoSQL), form))
         return false;
-    }
-    m_shiftJis = encoding == TextEncoding::ShiftJis;
+    m_shiftJis = form.encoding == TextEncoding::ShiftJis;
     m_folder = QFileInfo(path).absolutePath();
     return true;
 }

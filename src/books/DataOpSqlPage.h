@@ -116,7 +116,8 @@ public:
     void rowsCancel() override { CancelRow(); }
 
     // The memo from or to a text file, in the encodings of the program's other
-    // text files (a file is written back in the encoding it was read in).
+    // text files: a new file in the encoding the memo was read in, a file
+    // there in its own (SaveTypedText, which asks before it becomes UTF-8).
     bool OpenSqlFile(const QString &path);
     bool SaveSqlFile(const QString &path);
 
@@ -179,7 +180,8 @@ private:
     QString fileStartPath() const;
     LiveResult m_live;
     bool m_filling = false;
-    bool m_shiftJis = false; // the last file read was Shift-JIS
+    // The memo was read from (or last saved as) Shift-JIS: a new file is written so.
+    bool m_shiftJis = false;
     QString m_folder;
 
     // The memo's statements in the engine's dialect; empty when there is none.

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QDate>
 #include <QWidget>
 
@@ -172,4 +174,15 @@ void DrawMenuItem(QPainter &painter, const QAction *item, const QRect &rect, boo
         painter.drawText(textRect, flags, caption);
     }
     painter.restore();
+}
+
+QString TypedText(const QPlainTextEdit *editor)
+{
+    QString text;
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+        if (block != editor->document()->begin())
+            text += QLatin1Char('\n');
+        text += block.text();
+    }
+    return text;
 }

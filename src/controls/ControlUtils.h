@@ -2,10 +2,12 @@
 
 #include <QColor>
 #include <QRect>
+#include <QString>
 
 class QAction;
 class QComboBox;
 class QPainter;
+class QPlainTextEdit;
 class QWidget;
 
 // Routines for controls that forms of every page share: focus, and the year and
@@ -50,3 +52,8 @@ void MeasureMenuItem(const QAction *item, int &height, double factor);
 // selected, black otherwise; a disabled caption embossed.
 void DrawMenuItem(QPainter &painter, const QAction *item, const QRect &rect, bool selected,
                   const QColor &selectedColor, const QColor &normalColor, int iconSize = 16);
+
+// The text of a box as typed, lines ending "\n": the editor's own plain text
+// turns each no-break space into a space, which would change lines nobody
+// touched when the text goes back into its file.
+QString TypedText(const QPlainTextEdit *editor);

@@ -3,13 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
-#include <QFile>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolBar>
@@ -17,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "controls/BevelLabel.h"
+#include "controls/ControlUtils.h"
 #include "controls/ColorUpDown.h"
 #include "controls/DayEdit.h"
 #include "controls/FrameBtn.h"
@@ -24,13 +23,12 @@
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/MyRegistryIniFile.h"
+#include "engine/TextFileSave.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/system/Exception.h"
-#include "platform/system/SafeSaveFile.h"
-#include "platform/system/ShiftJis.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EmptyPaste.h"
 #include "platform/ui/IdleHook.h"
@@ -44,17 +42,6 @@ namespace {
 const QString kSection = u"FrameMemoList"_s;
 const QString kFileFilter = u"テキストファイル (*.txt *.TXT);;すべてのファイル (*)"_s;
 const QString kDefaultFile = u"日記.txt"_s;
-
-// A diary file is UTF-8; one that is not (written by an older program) is
-// read as Shift-JIS.
-QString decodeText(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return fromShiftJis(bytes);
-}
 
 } // namespace
 
@@ -591,12 +578,13 @@ bool TFrameMemoList::OpenFile(const QString &path)
         MessageDlg(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Error, mbOK);
         return false;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        MessageDlg(u"ファイルを開けません。\n%1"_s.arg(path), MsgDlgType::Error, mbOK);
+    QString text, message;
+    TextEncoding encoding = TextEncoding::Utf8;
+    if (!ReadTextFile(path, text, encoding, &message)) {
+        MessageDlg(message, MsgDlgType::Error, mbOK);
         return false;
     }
-    DBMemo1->setPlainText(decodeText(f.readAll()));
+    DBMemo1->setPlainText(text);
     DBMemo1->document()->setModified(true);
     updateActions();
     return true;
@@ -604,14 +592,10 @@ bool TFrameMemoList::OpenFile(const QString &path)
 
 bool TFrameMemoList::SaveFileAs(const QString &path)
 {
-    // Made beside the target and renamed over it: a link is replaced, never
-    // written through, and a full disk leaves an older file of the name as it was.
-    QString reason;
-    if (!WriteFileSafely(path, DBMemo1->toPlainText().toUtf8(), &reason)) {
-        MessageDlg(u"ファイルに書き込めません。\n%1\n\n（詳細）%2"_s.arg(path, reason), MsgDlgType::Error, mbOK);
-        return false;
-    }
-    return true;
+    // A diary is kept in the book: a new file of it is UTF-8, a file there
+    // keeps its own encoding.
+    TTextForm form;
+    return SaveTypedText(DiaryFilePlace(), path, TypedText(DBMemo1), form);
 }
 
 void TFrameMemoList::FileOpen1Execute()

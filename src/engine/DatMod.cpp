@@ -870,6 +870,9 @@ void TDatMod::CloseData(bool removePasswords)
 
 void TDatMod::closeBook(bool removePasswords)
 {
+    // Said also when the settings file refuses its last write: the book is
+    // closed all the same.
+    const auto closed = qScopeGuard([this] { emit bookClosed(); });
     m_data.DataOpen = false;
     if (m_data.MainDatabase.isOpen()) {
         m_data.CloseDataSets();
@@ -915,6 +918,7 @@ void TDatMod::abandonBook(bool removePasswords)
         }
     }
     m_data.DataOpen = false;
+    emit bookClosed();
 }
 
 void TDatMod::OpenData(bool exclusive)

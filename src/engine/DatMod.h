@@ -269,6 +269,9 @@ signals:
     void captionText(const QString &text);
     // After the book's values are read: caption and page arrangement.
     void bookShown();
+    // The book was closed (or let go): what the window shows of it, such as
+    // the budget marks on the tabs, goes with it.
+    void bookClosed();
     // The book could not be reopened after a failed flush and counts as closed
     // (the window shows the management page alone).
     void bookLost();

@@ -155,7 +155,7 @@ QString amountRefusal(const QVariant &amount)
     }
     if (!number)
         return QString::fromUtf16(kLineAmountMessage);
-    return IsAmountInRange(value) ? QString() : AmountTooLargeMessage();
+    return StoredAmountRefusal(value);
 }
 
 } // namespace
@@ -289,6 +289,22 @@ QString isRowZero()
     return same.join(u" AND "_s);
 }
 
+// Whether `amount`, within the range, has more digits than an amount keeps
+// (StoredAmountRefusal, in the engine's words, which another program's
+// connection has too): an amount whose whole part leaves it fewer than four
+// decimals must be the number those decimals write. The engine's round()
+// gives back the nearest number of a decimal text, as a stored amount is.
+QString amountPastDigits(const QString &amount)
+{
+    const int wholeDigits = int(QString::number(kAmountLimit).size());
+    const int leastWhole = kAmountDigits - 3; // from here on fewer than four decimals are left
+    QString decimals = u"CASE"_s;
+    for (int whole = wholeDigits; whole >= leastWhole; --whole)
+        decimals += u" WHEN abs(%1) >= 1e%2 THEN %3"_s.arg(amount).arg(whole - 1).arg(qMax(0, kAmountDigits - whole));
+    decimals += u" END"_s;
+    return u"abs(%1) >= 1e%2 AND round(%1, %3) <> %1"_s.arg(amount).arg(leastWhole - 1).arg(decimals);
+}
+
 // The checks of the line NEW; each one only where `changes` (a condition per
 // rule: the date, the amount, the categories, the items, shops and persons,
 // the slip's numbers) says the write reaches it, and all only where `line`
@@ -321,6 +337,7 @@ QString lineChecks(const QString &line, const std::array<QString, 5> &changes)
                                  QString::fromUtf16(kLineAmountMessage)) +
         BookRuleSql::refusalWhen(when(changes[1], u"abs(NEW.KINGAKU) >= %1"_s.arg(kAmountLimit + 1)),
                                  AmountTooLargeMessage()) +
+        BookRuleSql::refusalWhen(when(changes[1], amountPastDigits(u"NEW.KINGAKU"_s)), AmountNotKeptMessage()) +
         BookRuleSql::refusalWhen(when(changes[2], u"NOT (%1)"_s.arg(codesOk)), QString::fromUtf16(kLineCodesMessage)) +
         BookRuleSql::refusalWhen(when(changes[2], u"NOT (%1)"_s.arg(codesInRange)), categoryCodesMessage()) +
         BookRuleSql::refusalWhen(when(changes[2], u"NEW.KARICODE <= 0 AND NEW.KASICODE <= 0"_s),
@@ -391,7 +408,7 @@ bool IsBookRuleRefusal(const QString &text)
             all << numberMessage(QString::fromUtf16(number.word), QLatin1String(number.column), 0, number.highest);
         for (const QString &why : NameTableRuleMessages())
             all << why;
-        all << CategoryInUseMessage() << AmountTooLargeMessage();
+        all << CategoryInUseMessage() << AmountTooLargeMessage() << AmountNotKeptMessage();
         return all;
     }();
     return messages.contains(text);

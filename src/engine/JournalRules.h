@@ -24,8 +24,9 @@ struct Mem;
 // In the book itself (triggers of its own, which every writer meets): a
 // line's number (DATANO) is a whole number from 1 to 2147483647, what the
 // program numbers and reads lines by; its date is a text yyyy-mm-dd naming a
-// real day within the years a book can hold; its amount is a number within
-// the amounts a book can hold; both its category and account codes are
+// real day within the years a book can hold; its amount is a number the
+// rule of every amount keeps (its range and its digits: StoredAmountRefusal,
+// refused with the same words as on the pages); both its category and account codes are
 // there, whole numbers from 0 to 32767 (what every page reads them into), at
 // least one names something (above 0) and the two are not the same; its
 // item, shop and person codes and its slip's numbers are empty or whole

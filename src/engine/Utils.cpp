@@ -173,6 +173,13 @@ QString AmountRefusal(Currency amount)
     return IsAmountWithinDigits(amount) ? QString() : AmountNotKeptMessage();
 }
 
+QString StoredAmountRefusal(double stored)
+{
+    if (!IsAmountInRange(stored))
+        return AmountTooLargeMessage();
+    return IsAmountWithinDigits(Currency::fromStored(stored)) ? QString() : AmountNotKeptMessage();
+}
+
 bool IsNumberPastAmountLimit(const QString &text)
 {
     QString number = text.trimmed();

@@ -51,6 +51,10 @@ bool IsAmountWithinDigits(Currency amount);
 // Why the amount cannot be taken (AmountTooLargeMessage or
 // AmountNotKeptMessage); empty when it can.
 QString AmountRefusal(Currency amount);
+// Why an amount as a book stores it (a number, read back as the program
+// reads it: Currency::fromStored) breaks the rule: AmountTooLargeMessage or
+// AmountNotKeptMessage; empty when it keeps it.
+QString StoredAmountRefusal(double stored);
 // Whether a text that is no amount is a plain number past kAmountLimit (more
 // whole digits than an amount holds): such a text is refused with the range,
 // not as unreadable.

@@ -6,7 +6,9 @@
 #include <QDate>
 #include <QDir>
 #include <QHash>
+#include <QStringList>
 
+#include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "imexport/ExchangeText.h"
 #include "imexport/ImportProgress.h"
@@ -168,8 +170,41 @@ private:
     QByteArray m_bytes;
 };
 
+// What the export does with an amount past the rule of every amount (a book
+// of an earlier version or another program holds it): the file for the
+// import refuses it, since the import would refuse the line; the text held
+// in memory, of lines the pages took, writes it as it stands.
+enum class PastRule { Refuse, Write };
+
 int exportInto(Database &db, const ExportOptions &options, ExportSink &file, const ExportConfirm &confirm,
-               IImportProgress *progress);
+               IImportProgress *progress, PastRule pastRule);
+
+// The lines whose amounts break the rule, as many as a message shows, and
+// how many there are.
+struct AmountsPastRule
+{
+    QStringList first;
+    int lines = 0;
+
+    void add(int dataNo, const QDate &date, double stored)
+    {
+        if (++lines <= ExportChanges::Shown)
+            first << QStringLiteral("　データNo %1（%2）　%3")
+                         .arg(dataNo)
+                         .arg(date.toString(QStringLiteral("yyyy/MM/dd")), FormatExchangeAmount(stored));
+    }
+    QString message() const
+    {
+        QString text = QStringLiteral("次の %1 行の金額は、この家計簿の金額の決まり（%2）に合わないため、"
+                                      "書き出しても取り込めません。\r")
+                           .arg(lines)
+                           .arg(AmountRule()) +
+                       first.join(u'\r');
+        if (lines > ExportChanges::Shown)
+            text += QStringLiteral("\r　ほか %1 行").arg(lines - ExportChanges::Shown);
+        return text + QStringLiteral("\r\rデータ管理の「データを一括修正」で金額を直してから、書き出してください。");
+    }
+};
 
 } // namespace
 
@@ -177,20 +212,20 @@ int ExportEntries(Database &db, const ExportOptions &options, const QString &fil
                   IImportProgress *progress)
 {
     ExportFile file(fileName);
-    return exportInto(db, options, file, confirm, progress);
+    return exportInto(db, options, file, confirm, progress, PastRule::Refuse);
 }
 
 QByteArray ExportEntriesText(Database &db)
 {
     ExportBytes text;
-    exportInto(db, ExportOptions{}, text, [](const ExportChanges &) { return true; }, nullptr);
+    exportInto(db, ExportOptions{}, text, [](const ExportChanges &) { return true; }, nullptr, PastRule::Write);
     return text.bytes();
 }
 
 namespace {
 
 int exportInto(Database &db, const ExportOptions &options, ExportSink &file, const ExportConfirm &confirm,
-               IImportProgress *progress)
+               IImportProgress *progress, PastRule pastRule)
 {
     const QChar delimiter = options.ownFormat ? QChar(u',') : options.delimiter;
     const QChar quote = options.ownFormat ? QChar(u'"') : options.quote;
@@ -203,6 +238,7 @@ int exportInto(Database &db, const ExportOptions &options, ExportSink &file, con
     const int total = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Master WHERE DATANO > 0")).toInt();
 
     ExportChanges changes;
+    AmountsPastRule pastAmounts;
     int count = 0;
     QString text;
     const QString eol = QStringLiteral("\r\n");
@@ -231,6 +267,8 @@ int exportInto(Database &db, const ExportOptions &options, ExportSink &file, con
         line.clear();
         const QDate recDate = st.isNull(4) ? QDate() : QDate::fromString(st.textValue(4), Qt::ISODate);
         const QString date = st.isNull(4) ? QString() : FormatExchangeDate(recDate, dateFormat);
+        if (pastRule == PastRule::Refuse && !st.isNull(7) && !StoredAmountRefusal(st.doubleValue(7)).isEmpty())
+            pastAmounts.add(int(st.intValue(0)), recDate, st.doubleValue(7));
         bool lineChanged = false;
         auto name = [&](const QHash<int, Name> &map, int column, const char16_t *field) {
             if (st.isNull(column))
@@ -298,6 +336,12 @@ int exportInto(Database &db, const ExportOptions &options, ExportSink &file, con
             file.write(text);
             text.clear();
         }
+    }
+    // Every such line is named at once, so that one round of corrections
+    // makes the file.
+    if (pastAmounts.lines > 0) {
+        file.drop();
+        throw EExportError(pastAmounts.message());
     }
     file.write(text);
     // The progress goes before the question comes up.

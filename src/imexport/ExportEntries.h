@@ -69,7 +69,9 @@ QString ExportChangesQuestion(const ExportChanges &changes);
 // lines. When some name must be changed, confirm is asked once everything is
 // written: false from it (or no confirm given) leaves no file and gives -1, as
 // does a cancel of progress. A file that cannot be written throws
-// EExportError; either way an older file of the name stays as it was.
+// EExportError, as does a book holding amounts past the rule of every amount
+// (which its import would refuse), naming those lines; either way an older
+// file of the name stays as it was.
 using ExportConfirm = std::function<bool(const ExportChanges &changes)>;
 int ExportEntries(Database &db, const ExportOptions &options, const QString &fileName,
                   const ExportConfirm &confirm = {}, IImportProgress *progress = nullptr);

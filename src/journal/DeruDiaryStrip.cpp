@@ -10,9 +10,11 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "controls/ControlUtils.h"
 #include "controls/MySpeedButton.h"
 #include "engine/DatMod.h"
 #include "engine/TextFile.h"
+#include "engine/TextFileSave.h"
 #include "engine/Vocabulary.h"
 #include "journal/DeruLook.h"
 #include "journal/DeruPageSettings.h"
@@ -153,13 +155,9 @@ bool TDeruDiaryStrip::OpenFile(const QString &path)
 
 bool TDeruDiaryStrip::SaveFileAs(const QString &path)
 {
-    QString message;
-    TextEncoding encoding = TextEncoding::Utf8;
-    if (!WriteTextFile(path, Memo->toPlainText(), encoding, &message)) {
-        MessageDlg(message, MsgDlgType::Error, mbOK);
-        return false;
-    }
-    return true;
+    // A new file of a day's diary is UTF-8; a file there keeps its own encoding.
+    TTextForm form;
+    return SaveTypedText(DiaryFilePlace(), path, TypedText(Memo), form);
 }
 
 void TDeruDiaryStrip::installMenu()

@@ -1,15 +1,19 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "PageContextFixture.h"
 #include "../engine/JournalBook.h"
 #include "DialogQueue.h"
 #include "app/FormMemoRandum.h"
+#include "books/DataOpSqlPage.h"
 #include "diary/FrameMemoList.h"
 #include "engine/BookNotepad.h"
 #include "engine/TextFile.h"
+#include "journal/DeruDiaryStrip.h"
+#include "journal/DeruPageSettings.h"
 #include "platform/system/ShiftJis.h"
 
 using namespace Qt::StringLiterals;
@@ -342,6 +346,76 @@ private slots:
         QCOMPARE(written.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
         QCOMPARE(bytesOf(link), u"通帳の記帳"_s.toUtf8());
         QCOMPARE(bytesOf(elsewhere), QByteArray("VICTIM"));
+    }
+
+    // Every box that saves its text into a file the user chooses (the
+    // notepad's 名前を付けて保存, the 日記 page's, a journal page's diary
+    // strip's, the SQL page's statement), saving over a Shift-JIS file with
+    // CR LF line ends: only what was typed differs. A character Shift-JIS
+    // lacks is asked about first, naming the file and the character; いいえ
+    // leaves the file as it was and the text in its box, はい writes it as
+    // UTF-8 with its lines' ends.
+    void savingOverAShiftJisFile_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<int>("answer"); // 0: nothing asked
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray kept = toShiftJis(u"一行目\r\n二行目\r\n"_s);
+        for (const char *writer : {"notepad", "diary", "diary strip", "SQL page"}) {
+            QTest::addRow("%s, a line Shift-JIS holds", writer)
+                << QString::fromLatin1(writer) << u"三行目"_s << 0 << toShiftJis(u"一行目\r\n二行目\r\n三行目"_s);
+            QTest::addRow("%s, a character it lacks, いいえ", writer)
+                << QString::fromLatin1(writer) << u"三行目鷗"_s << int(mrNo) << kept;
+            QTest::addRow("%s, a character it lacks, はい", writer)
+                << QString::fromLatin1(writer) << u"三行目鷗"_s << int(mrYes)
+                << u"一行目\r\n二行目\r\n三行目鷗"_s.toUtf8();
+        }
+    }
+    void savingOverAShiftJisFile()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, added);
+        QFETCH(int, answer);
+        QFETCH(QByteArray, after);
+        const QString file = book.env->path(u"覚書.txt"_s);
+        writeBytes(file, toShiftJis(u"一行目\r\n二行目\r\n"_s));
+        const QString typed = u"一行目\n二行目\n"_s + added;
+        DialogQueue dialogs;
+        if (answer != 0)
+            dialogs.answer(answer, u"「"_s + QDir::toNativeSeparators(file) +
+                                       u"」は Shift-JIS で書かれていますが、入力された「鷗」は Shift-JIS にない文字です。"_s);
+        bool saved = false;
+        QString shown;
+        if (writer == u"notepad") {
+            TFormMemoRandum pad(book.book());
+            pad.Memo1->setPlainText(typed);
+            saved = pad.SaveFileAs(file);
+            shown = pad.Memo1->toPlainText();
+        } else if (writer == u"diary") {
+            TFrameMemoList diary(StandalonePageContext(book.dm->Book()));
+            diary.DBMemo1->setPlainText(typed);
+            saved = diary.SaveFileAs(file);
+            shown = diary.DBMemo1->toPlainText();
+        } else if (writer == u"diary strip") {
+            QWidget page;
+            auto *main = new QVBoxLayout(&page);
+            TDeruPageSettings settings(book.book());
+            TDeruDiaryStrip strip(book.book(), settings, &page);
+            strip.Build(new QWidget, main);
+            strip.Memo->setPlainText(typed);
+            saved = strip.SaveFileAs(file);
+            shown = strip.Memo->toPlainText();
+        } else {
+            TDataOpSqlPage sql(book.book());
+            sql.MemoSQL->setPlainText(typed);
+            saved = sql.SaveSqlFile(file);
+            shown = sql.MemoSQL->toPlainText();
+        }
+        QVERIFY(dialogs.done());
+        QCOMPARE(saved, answer != int(mrNo));
+        QCOMPARE(bytesOf(file), after);
+        QCOMPARE(shown, typed);
     }
 
     // A file that cannot be written: the error, then "終了していいですか？";

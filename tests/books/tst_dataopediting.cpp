@@ -26,6 +26,7 @@
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
 #include "engine/RecordNumbers.h"
+#include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 #include "platform/system/ShiftJis.h"
@@ -347,6 +348,9 @@ private slots:
         // The journal's rules, as on every road into the book.
         QTest::newRow("a date emptied") << 2 << QString() << u"明細の日付が正しくありません。"_s << before;
         QTest::newRow("an amount emptied") << 1 << QString() << u"明細の金額が空欄か、数値ではありません。"_s << before;
+        QTest::newRow("sixteen digits") << 1 << u"12345678901234.56"_s << AmountNotKeptMessage() << before;
+        QTest::newRow("fifteen digits") << 1 << u"12345678901234.5"_s << QString()
+                                        << u"1:12345678901234.5:2026-01-05:107 2:200.0:2026-01-06:108"_s;
         QTest::newRow("a code emptied") << 3 << QString() << u"明細の費目・口座のコードが空欄か、整数ではありません。"_s
                                         << before;
     }
@@ -368,7 +372,7 @@ private slots:
         // A typed value refused at once starts no edit of the line; the
         // book's refusals come when it is posted.
         QCOMPARE(p.Editing(), refusal.isEmpty() || refusal.startsWith(u"データを書き込め"_s) ||
-                                  refusal.startsWith(u"明細の"_s));
+                                  refusal.startsWith(u"明細の"_s) || refusal.startsWith(u"金額の"_s));
         p.MyDBNavigator2->BtnPost->click();
         QVERIFY(dialogs.done());
         QVERIFY(!p.Editing());

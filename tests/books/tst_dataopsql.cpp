@@ -20,6 +20,7 @@
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
 #include "engine/RecordNumbers.h"
+#include "engine/Utils.h"
 #include "engine/BookSchema.h"
 #include "engine/DataPassword.h"
 #include "engine/EngineWindows.h"
@@ -329,6 +330,17 @@ private slots:
         QTest::newRow("a year the book cannot hold") << line.arg(u"'1979-12-31', 100, 107, 100"_s)
                                                      << u"日付は 1980/01/01 から"_s;
         QTest::newRow("no amount") << line.arg(u"'2026-01-05', NULL, 107, 100"_s) << amount;
+        // The rule of every amount, in the words of the pages that refuse it.
+        const QString tooLarge = AmountTooLargeMessage(), notKept = AmountNotKeptMessage();
+        QTest::newRow("an amount past the range") << line.arg(u"'2026-01-05', 100000000000000, 107, 100"_s)
+                                                  << tooLarge;
+        QTest::newRow("sixteen digits") << line.arg(u"'2026-01-05', 12345678901234.56, 107, 100"_s) << notKept;
+        QTest::newRow("sixteen digits, negative") << line.arg(u"'2026-01-05', -99999999999999.99, 107, 100"_s)
+                                                  << notKept;
+        QTest::newRow("sixteen digits, four of them decimals")
+            << line.arg(u"'2026-01-05', 123456789012.3456, 107, 100"_s) << notKept;
+        QTest::newRow("sixteen digits as text") << line.arg(u"'2026-01-05', '1234567890123.456', 107, 100"_s)
+                                                << notKept;
         QTest::newRow("letters for an amount") << line.arg(u"'2026-01-05', 'abc', 107, 100"_s) << amount;
         QTest::newRow("no code") << line.arg(u"'2026-01-05', 100, 107, NULL"_s) << codes;
         QTest::newRow("a code with decimals") << line.arg(u"'2026-01-05', 100, 107.5, 100"_s) << codes;
@@ -355,6 +367,8 @@ private slots:
         QTest::newRow("a date given a time") << u"UPDATE Master SET RECDATE = RECDATE || 'T10:00' WHERE DATANO = 1"_s
                                              << date;
         QTest::newRow("an amount emptied") << u"UPDATE Master SET KINGAKU = NULL WHERE DATANO = 1"_s << amount;
+        QTest::newRow("an amount given a sixteenth digit")
+            << u"UPDATE Master SET KINGAKU = 12345678901234.5 + 0.06 WHERE DATANO = 1"_s << notKept;
         QTest::newRow("both codes emptied") << u"UPDATE Master SET KARICODE = 0, KASICODE = 0 WHERE DATANO = 1"_s
                                             << u"明細の費目・口座が指定されていません。"_s;
         QTest::newRow("a code made negative") << u"UPDATE Master SET KASICODE = -1 WHERE DATANO = 1"_s << codeRange;
@@ -596,6 +610,55 @@ private slots:
         db().exec(u"UPDATE Master SET KINGAKU = 7 WHERE DATANO > 0"_s);
         db().exec(u"DELETE FROM Master WHERE DATANO <> 0"_s);
         QCOMPARE(value(u"SELECT group_concat(DATANO) FROM Master"_s), u"0"_s);
+    }
+
+    // Amounts of up to fifteen digits pass the book's rule, typed on the page
+    // or written by another program, and read back as they were written.
+    void amountsWithinTheRulePass()
+    {
+        const QStringList amounts = {u"99999999999999"_s, u"-99999999999999.9"_s, u"1234567890123.45"_s,
+                                     u"123456789012.345"_s, u"12345678901.2345"_s, u"0.0001"_s};
+        TDataOpSqlPage &p = page();
+        for (int i = 0; i < amounts.size(); ++i)
+            runAndCommit(p, u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                            "VALUES (%1, '2026-01-05', %2, 107, 100)"_s.arg(i + 1).arg(amounts.at(i)));
+        {
+            Database other;
+            other.open(db().path());
+            other.exec(u"UPDATE Master SET KINGAKU = -KINGAKU WHERE DATANO > 0"_s);
+        }
+        Statement st(db(), u"SELECT KINGAKU FROM Master WHERE DATANO > 0 ORDER BY DATANO"_s);
+        QStringList back;
+        while (st.next()) {
+            const Currency amount = -Currency::fromStored(st.doubleValue(0));
+            back << amount.toString(amount.decimalsNeeded());
+        }
+        QCOMPARE(back, amounts);
+    }
+
+    // A protected book holds the rule of every amount against a program
+    // that opens it with its password, as the sqlite3 shell of the cipher
+    // does.
+    void protectedBookKeepsTheAmountRule()
+    {
+        form.reset();
+        dm->CloseAndBackUp(false);
+        const QString folder = makeBook(u"保護"_s);
+        const QString path = folder + u"/PomuZenitData.db"_s;
+        RewriteBookKey(TEngineWindows::none(), path, QString(), u"secret1"_s);
+        Database other;
+        other.open(path, u"secret1"_s);
+        QVERIFY(other.canRead());
+        const QString line = u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                             "VALUES (1, '2026-01-05', %1, 107, 100)"_s;
+        try {
+            other.exec(line.arg(u"12345678901234.56"_s));
+            QFAIL("another program wrote sixteen digits");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().startsWith(AmountNotKeptMessage()), qPrintable(e.message()));
+        }
+        other.exec(line.arg(u"12345678901234.5"_s));
+        QCOMPARE(other.scalar(u"SELECT KINGAKU FROM Master WHERE DATANO = 1"_s).toDouble(), 12345678901234.5);
     }
 
     // A memo of comments alone runs nothing and says so in Japanese, with

@@ -5,6 +5,7 @@
 #include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "books/FrameDataKanri.h"
+#include "controls/ColorPageControl.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/FormInputNewName.h"
 #include "dialogs/FormNewData.h"
@@ -17,10 +18,12 @@ using namespace Qt::StringLiterals;
 // The budget marks on the page tabs belong to the book that is open: a book
 // whose expenses run well over its watched budget shows them, and a book
 // made or opened from the management page shows its own, not the marks of
-// the book before.
+// the book before; after a log-out, with no book open, the tabs show none.
 class TestTabMarks : public QObject, private JournalPageDriver
 {
     Q_OBJECT
+
+    TFrameDataKanri *kanri = nullptr;
 
     // The marks of every tab but the shown one (which has its own picture).
     QList<int> marks() const
@@ -37,27 +40,30 @@ private slots:
         makeBook();
         // 食費 watched, its budget this month 1,000, and 50,000 spent on the
         // first of the month: far over the pace whatever day it is.
-        Database db;
-        db.open(folder + u"/PomuZenitData.db"_s);
-        const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-        db.exec(u"UPDATE Himoku SET YOSANWARN = 1 WHERE CODE = 107"_s);
-        Statement st(db, u"INSERT INTO Yosan (DATANO, RECDATE, HIMOKUCODE, KINGAKU, BUNRUI) VALUES (1, ?, 107, 1000, 2)"_s);
-        st.bind(1, first);
-        st.exec();
-        InsertJournalLine(db, {.dataNo = 501, .lineNo = 0, .date = first.toString(Qt::ISODate), .amount = 50000,
-                               .debit = 107, .credit = 100});
-        db.exec(u"UPDATE AutoInc SET MAXNO = 501 WHERE NAME = 'master.db'"_s);
+        {
+            Database db;
+            db.open(folder + u"/PomuZenitData.db"_s);
+            const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+            db.exec(u"UPDATE Himoku SET YOSANWARN = 1 WHERE CODE = 107"_s);
+            Statement st(db, u"INSERT INTO Yosan (DATANO, RECDATE, HIMOKUCODE, KINGAKU, BUNRUI) "
+                             "VALUES (1, ?, 107, 1000, 2)"_s);
+            st.bind(1, first);
+            st.exec();
+            InsertJournalLine(db, {.dataNo = 501, .lineNo = 0, .date = first.toString(Qt::ISODate), .amount = 50000,
+                                   .debit = 107, .credit = 100});
+            db.exec(u"UPDATE AutoInc SET MAXNO = 501 WHERE NAME = 'master.db'"_s);
+        }
+        // Started, the book shows its marks; each test goes on from 管理.
+        QVERIFY(start());
+        QTRY_COMPARE(window->tabImageIndex(TPageNo::Iri), 3);
+        QVERIFY(window->SelectPage(TPageNo::Kanri));
+        kanri = qobject_cast<TFrameDataKanri *>(window->frameOf(TPageNo::Kanri));
+        QVERIFY(kanri);
     }
     void cleanup() { dropWorld(); }
 
     void marksFollowTheOpenBook()
     {
-        QVERIFY(start());
-        QTRY_COMPARE(window->tabImageIndex(TPageNo::Iri), 3);
-        QVERIFY(window->SelectPage(TPageNo::Kanri));
-        auto *kanri = qobject_cast<TFrameDataKanri *>(window->frameOf(TPageNo::Kanri));
-        QVERIFY(kanri);
-
         DialogQueue dialogs;
         ModalForms::push([](QDialog &d) {
             auto &w = dynamic_cast<TFormNewData &>(d);
@@ -100,6 +106,23 @@ private slots:
         QTest::mouseClick(kanri->FrBtnOtherOpen, Qt::LeftButton);
         QTRY_COMPARE(dm->BookName, u"家計簿"_s);
         QCOMPARE(ModalForms::pending(), 0);
+        QVERIFY(window->SelectPage(TPageNo::Deru));
+        QTRY_COMPARE(window->tabImageIndex(TPageNo::Iri), 3);
+        QVERIFY(dialogs.done());
+    }
+
+    // ログアウト leaves the tabs up without a book: they show no budget's
+    // marks, not those of the book closed; logged in again, its own come
+    // back with its expense page's figures.
+    void logOutTakesTheMarks()
+    {
+        DialogQueue dialogs;
+        QTest::mouseClick(kanri->FrBtnLogOut, Qt::LeftButton);
+        QTRY_VERIFY(!dm->bookData().DataOpen);
+        QVERIFY(window->MainPageControl->isVisible());
+        QCOMPARE(marks(), QList<int>(5, 0));
+        QTest::mouseClick(kanri->FrBtnLogIn, Qt::LeftButton);
+        QTRY_VERIFY(dm->bookData().DataOpen);
         QVERIFY(window->SelectPage(TPageNo::Deru));
         QTRY_COMPARE(window->tabImageIndex(TPageNo::Iri), 3);
         QVERIFY(dialogs.done());

@@ -21,6 +21,7 @@
 #include "imexport/FormSelectHimoku.h"
 #include "imexport/FormZeiSelect.h"
 #include "imexport/ImportRun.h"
+#include "platform/db/JournalRuleNames.h"
 #include "platform/prompt/DialogScript.h"
 #include "platform/system/ShiftJis.h"
 
@@ -535,6 +536,55 @@ private slots:
                             u"5行目　エラー！！ 不正なデータ："_s + lines.at(3) +
                                 u"　→ 金額の「-100000000000000」は金額が大きすぎます"_s + rule}));
         QCOMPARE(run.ImportClt.at(0)[fKINGAKU].value<Currency>(), Currency::fromInt(99999999999999));
+    }
+
+    // A book of an earlier version holding an amount of sixteen digits (its
+    // rules let one in) still opens, the line as it was. Its export names
+    // each such line, its amount and the rule, and writes no file the import
+    // would refuse lines of; once the amount is mended the file is written
+    // and reads back whole.
+    void olderBookAmountsPastTheRule()
+    {
+        const QString folder = dm->DataFolder;
+        dm->CloseAndBackUp(false);
+        {
+            Database older;
+            older.open(folder + u"/PomuZenitData.db"_s);
+            for (const QString &rule : JournalRuleNames::journalTriggers())
+                older.exec(u"DROP TRIGGER "_s + rule);
+            addLine(older, 1, 0, u"2026-01-05"_s, Food, Cash, 1500);
+            addLine(older, 2, 0, u"2026-01-06"_s, Food, Cash, 12345678901234.56);
+            addLine(older, 3, 0, u"2026-01-07"_s, Food, Cash, -99999999999999.99);
+        }
+        QString f = folder;
+        QVERIFY(dm->OpenBook(u"家計簿"_s, f));
+        QCOMPARE(db().scalar(u"SELECT KINGAKU FROM Master WHERE DATANO = 2"_s).toDouble(), 12345678901234.56);
+        const QString path = env->path(u"older.pep"_s);
+        TFormImExport dialog(book(), db());
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"次の 2 行の金額は、この家計簿の金額の決まり（整数部が 14 桁（±99,999,999,999,999）まで、"
+                                 "整数部と小数部を合わせて 15 桁まで）に合わないため、書き出しても取り込めません。\r"
+                                 "　データNo 2（2026/01/06）　12345678901234.56\r"
+                                 // what the book holds of .99: the same number as .98
+                                 "　データNo 3（2026/01/07）　-99999999999999.98"_s);
+            QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), -1);
+            QVERIFY(dialogs.done());
+        }
+        QVERIFY(!QFile::exists(path));
+
+        db().exec(u"UPDATE Master SET KINGAKU = 12345678901234.5 WHERE DATANO = 2"_s);
+        db().exec(u"UPDATE Master SET KINGAKU = -99999999999999 WHERE DATANO = 3"_s);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"3 レコード　出力しました。"_s);
+        QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), 3);
+        QVERIFY(dialogs.done());
+        TImportRun run(book(), db());
+        QVERIFY(run.LoadFile(path));
+        QVERIFY(run.PrepareOwnFormat());
+        run.ReadRows();
+        QVERIFY2(run.ReadingList.isEmpty(), qPrintable(run.ReadingList.value(0).text));
+        QCOMPARE(run.ImportClt.value(1, fKINGAKU).value<Currency>(), Currency::fromRaw(123456789012345000));
     }
 
     void ownFormatProblems()
