@@ -1,8 +1,10 @@
 #include "controls/CellText.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QValidator>
 
@@ -27,7 +29,14 @@ public:
     {
         // The edit asks about a change once it has made it: what it held
         // before is kept here.
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_before = text; });
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+            m_before = text;
+            // A text changed by other means than the input method ends what
+            // was kept of the composition.
+            if (!m_dispatching)
+                m_composing = false;
+        });
+        edit->installEventFilter(this);
     }
 
     State validate(QString &input, int &pos) const override
@@ -41,22 +50,87 @@ public:
             pos = int(end);
         }
         const QString why = OneLineRefusal(input, m_maxLength);
-        if (why.isEmpty())
+        // What the box held before is its own again, long or not.
+        if (why.isEmpty() || m_restoring)
             return Acceptable;
         // A text the box was given longer than its rule (kept from before
         // the rule) may be shortened a step at a time; the rule holds where
         // it is taken.
         if (OneLineRefusal(input, 0).isEmpty() && NameLength(input) < NameLength(m_before))
             return Acceptable;
+        m_refused = true;
         TellTypingRefused(m_edit, why, m_tell);
         return Invalid;
     }
 
+protected:
+    // An input method shows its composition over the selected text, which
+    // the edit takes out as the composition begins; a refused commit only
+    // takes the edit back to that emptied state. The text as it stood before
+    // the composition is put back instead, so that a refusal changes nothing.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_edit || event->type() != QEvent::InputMethod || m_dispatching)
+            return false;
+        auto *input = static_cast<QInputMethodEvent *>(event);
+        if (!m_composing)
+            m_beforeInput = Snapshot::of(m_edit);
+        m_refused = false;
+        {
+            QScopedValueRollback<bool> dispatching(m_dispatching, true);
+            m_edit->event(event);
+        }
+        m_composing = !input->preeditString().isEmpty();
+        if (m_refused && m_edit && m_edit->text() != m_beforeInput.text) {
+            QScopedValueRollback<bool> restoring(m_restoring, true);
+            m_beforeInput.restore(m_edit);
+        }
+        else if (!m_refused && !input->commitString().isEmpty())
+            m_beforeInput = Snapshot::of(m_edit);
+        return true;
+    }
+
 private:
+    struct Snapshot
+    {
+        QString text;
+        int cursor = 0;
+        int selectionStart = -1;
+        int selectionLength = 0;
+        bool modified = false;
+
+        static Snapshot of(const QLineEdit *edit)
+        {
+            return {edit->text(), edit->cursorPosition(), edit->selectionStart(), int(edit->selectedText().size()),
+                    edit->isModified()};
+        }
+        void restore(QLineEdit *edit) const
+        {
+            // Undone, the edit's own history stays whole; set again when the
+            // emptying was not the last step it keeps.
+            if (edit->isUndoAvailable())
+                edit->undo();
+            if (edit->text() != text) {
+                edit->setText(text);
+                edit->setModified(modified);
+            }
+            if (selectionStart >= 0)
+                edit->setSelection(selectionStart, selectionLength);
+            else
+                edit->setCursorPosition(cursor);
+        }
+    };
+
     QPointer<QLineEdit> m_edit;
     int m_maxLength;
     std::function<void(const QString &)> m_tell;
     QString m_before;
+    // Set by a refusal during the input method's event.
+    mutable bool m_refused = false;
+    bool m_dispatching = false;
+    bool m_restoring = false;
+    bool m_composing = false;
+    Snapshot m_beforeInput;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -60,6 +61,59 @@ private slots:
         QApplication::processEvents();
         QVERIFY(dialogs.done());
         QCOMPARE(box->text(), u"家賃"_s);
+    }
+    // A text the rule refuses changes nothing in the box, whichever road it
+    // came by: keys, an input method's composition shown over the selected
+    // name and then committed, a paste.
+    void refusedTextLeavesTheBoxAsItWas_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("typed keys") << u"keys"_s;
+        QTest::newRow("composed, then committed") << u"composition"_s;
+        QTest::newRow("composition committed at once") << u"commit"_s;
+        QTest::newRow("pasted") << u"paste"_s;
+    }
+    void refusedTextLeavesTheBoxAsItWas()
+    {
+        QFETCH(QString, road);
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *box = new QLineEdit(u"家賃"_s, &window);
+        row->addWidget(box);
+        QStringList told;
+        KeepOneLine(box, 4, [&told](const QString &why) { told << why; });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        box->selectAll();
+        box->setModified(false);
+        const QString longText = road == u"keys"_s ? u"abcde"_s : u"光熱費の引落し"_s;
+        if (road == u"keys"_s) {
+            QTest::keyClicks(box, longText);
+        } else if (road == u"composition"_s) {
+            QInputMethodEvent preedit(longText, {});
+            QApplication::sendEvent(box, &preedit);
+            QInputMethodEvent commit;
+            commit.setCommitString(longText);
+            QApplication::sendEvent(box, &commit);
+        } else if (road == u"commit"_s) {
+            QInputMethodEvent commit;
+            commit.setCommitString(longText);
+            QApplication::sendEvent(box, &commit);
+        } else {
+            QApplication::clipboard()->setText(longText);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        }
+        QTRY_VERIFY(!told.isEmpty());
+        QVERIFY2(told.first().contains(u"4文字まで"_s), qPrintable(told.first()));
+        // The keys road is refused at its fifth key; the name stays whole
+        // save for what was typed over it within the rule.
+        if (road == u"keys"_s)
+            QCOMPARE(box->text(), u"abcd"_s);
+        else
+            QCOMPARE(box->text(), u"家賃"_s);
+        QCOMPARE(box->isModified(), road == u"keys"_s);
     }
 };
 

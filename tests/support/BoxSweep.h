@@ -171,11 +171,12 @@ inline void clickInto(QWidget *box)
 }
 
 // Types text: plain keys for what a keyboard gives, the input method's
-// committed string for the rest (kana, kanji, full-width digits). Into a
-// grid's cell (intoCell) the typing goes as it does on a grid: the first key
-// on the selected cell opens its editor and each key after it goes where the
-// focus is then, and what the input method commits is shown composed first,
-// as the grid opens the editor on the composition and hands it the commit.
+// way for the rest (kana, kanji, full-width digits): the composition shown
+// first, over what the box has selected, then committed. Into a grid's cell
+// (intoCell) the typing goes as it does on a grid: the first key on the
+// selected cell opens its editor and each key after it goes where the focus
+// is then, the grid opening the editor on the composition and handing it the
+// commit.
 inline void typeKeys(QWidget *box, const QString &text, bool intoCell = false)
 {
     QWidget *const fixed = intoCell                       ? nullptr
@@ -190,10 +191,8 @@ inline void typeKeys(QWidget *box, const QString &text, bool intoCell = false)
     const auto commit = [&] {
         if (composed.isEmpty())
             return;
-        if (intoCell) {
-            QInputMethodEvent preedit(composed, {});
-            QApplication::sendEvent(target(), &preedit);
-        }
+        QInputMethodEvent preedit(composed, {});
+        QApplication::sendEvent(target(), &preedit);
         QInputMethodEvent event;
         event.setCommitString(composed);
         QApplication::sendEvent(target(), &event);
