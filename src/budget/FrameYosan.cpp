@@ -27,6 +27,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/GridSnapshot.h"
 #include "controls/MySpeedButton.h"
+#include "controls/NumberText.h"
 #include "controls/YearMonthText.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
@@ -455,7 +456,8 @@ bool TFrameYosan::SetBudgetText(int row, const QString &text)
 
     if (!BudgetEditable())
         return refuse(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information, false);
-    QString typed = text.trimmed();
+    // Digits typed in full width are digits, by whatever road they came.
+    QString typed = PlainDigits(text).trimmed();
     typed.remove(u',');
     Currency value;
     try {

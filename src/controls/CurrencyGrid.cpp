@@ -7,6 +7,7 @@
 #include "controls/AmountGlyphs.h"
 #include "controls/CellText.h"
 #include "controls/ColorValue.h"
+#include "controls/NumberText.h"
 
 namespace {
 
@@ -56,9 +57,12 @@ bool TCurrencyGrid::editingAllowed() const
     return m_cmodel->allowEdit() && TSoftStringGrid::editingAllowed();
 }
 
-bool TCurrencyGrid::acceptsEditorChar(QChar ch) const
+void TCurrencyGrid::editorMade(QLineEdit *editor)
 {
-    return m_cmodel->acceptsEditorChar(ch);
+    // Every key goes into the editor: full-width digits become the digits
+    // they are, and a text that is no amount stays there for the page to
+    // refuse with its reason when the typing ends, never dropped unsaid.
+    editor->setValidator(new TPlainDigitsValidator(editor));
 }
 
 void TCurrencyGrid::paintEvent(QPaintEvent *event)

@@ -62,7 +62,7 @@ protected:
     void paintCell(QPainter &painter, int col, int row, const QRect &rect, GridDrawState state) override;
     void drawCell(QPainter &painter, int col, int row, const QRect &rect, GridDrawState state) override;
     bool editingAllowed() const override;
-    bool acceptsEditorChar(QChar ch) const override;
+    void editorMade(QLineEdit *editor) override;
     bool editorTakesInputMethod() const override { return false; }
     void cellsPainted(QPainter &painter) override;
 

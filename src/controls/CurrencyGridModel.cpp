@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QLocale>
 #include <QWidget>
 
 #include "controls/ColorValue.h"
@@ -28,9 +27,6 @@ CurrencyGridModel::CurrencyGridModel(QObject *parent)
     m_selFontColor = QColor(Qt::white);
     setColHotTrack(false);
     setRowHotTrack(false);
-    // The in-place editor takes amounts and the simple expressions typed into
-    // amount fields; the decimal separator is the one in force now.
-    m_editorChars = QStringLiteral("0123456789+-*/Ee") + QLocale().decimalPoint();
     resetCellData();
 }
 
@@ -443,11 +439,6 @@ GridCellColors CurrencyGridModel::cellColors(int col, int row, GridDrawState sta
 bool CurrencyGridModel::isNegative(int col, int row)
 {
     return col >= 0 && row >= 0 && col < colCount() && row < rowCount() && m_values[at(col, row)] < Currency();
-}
-
-bool CurrencyGridModel::acceptsEditorChar(QChar ch) const
-{
-    return !ch.isPrint() || m_editorChars.contains(ch);
 }
 
 bool CurrencyGridModel::canSelectCell(int col, int row)

@@ -120,7 +120,6 @@ public:
     GridCellColors cellColors(int col, int row, GridDrawState state);
     // Amounts below zero are drawn in red, the rest in the cell's font colour.
     bool isNegative(int col, int row);
-    bool acceptsEditorChar(QChar ch) const;
 
     bool canSelectCell(int col, int row) override;
     void resetCellData() override;
@@ -152,7 +151,6 @@ private:
     std::vector<char> m_changed, m_rowStack;
     GridTotalsLayout m_totals;
     QString m_lastIndexError;
-    QString m_editorChars;
 
     bool m_dataDraw = true, m_allowEdit = false, m_stack = false, m_roundCell = false;
     int m_charOffset = 3;

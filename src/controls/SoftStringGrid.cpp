@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -354,24 +355,29 @@ void TSoftStringGrid::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier)
         && editingAllowed() && m_model->hasDataSelection()) {
-        if (!acceptsEditorChar(text.at(0)))
-            QApplication::beep();
-        else
-            showEditor(text, false);
+        showEditor(text, false);
         event->accept();
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
 }
 
+void TSoftStringGrid::inputMethodEvent(QInputMethodEvent *event)
+{
+    // A composition begun on the selected cell opens its editor over the
+    // cell's text, which the composition replaces, and goes on there.
+    const bool typing = !event->preeditString().isEmpty() || !event->commitString().isEmpty();
+    if (!isEditorOpen() && !(typing && showEditor(QString(), true))) {
+        QAbstractScrollArea::inputMethodEvent(event);
+        return;
+    }
+    QApplication::sendEvent(m_editor, event);
+    event->accept();
+}
+
 bool TSoftStringGrid::editingAllowed() const
 {
     return m_model->options().testFlag(GridOption::Editing);
-}
-
-bool TSoftStringGrid::acceptsEditorChar(QChar) const
-{
-    return true;
 }
 
 bool TSoftStringGrid::isEditorOpen() const
@@ -390,6 +396,7 @@ bool TSoftStringGrid::showEditor(const QString &initialText, bool selectAll)
         m_editor = new QLineEdit(viewport());
         m_editor->setFrame(false);
         m_editor->installEventFilter(this);
+        editorMade(m_editor);
         connect(m_editor, &QLineEdit::textChanged, this, [this] {
             QPalette pal = m_editor->palette();
             if (pal.color(QPalette::Base) != m_inplaceEditorColor) {
@@ -453,11 +460,6 @@ bool TSoftStringGrid::eventFilter(QObject *watched, QEvent *event)
                 keyPressEvent(key);
                 return true;
             default: break;
-            }
-            const QString text = key->text();
-            if (!text.isEmpty() && text.at(0).isPrint() && !acceptsEditorChar(text.at(0))) {
-                QApplication::beep();
-                return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
             if (m_editor->isVisible() && !m_editor->hasFocus())

@@ -79,7 +79,9 @@ protected:
     // Paints one cell in its rectangle; descendants replace it.
     virtual void drawCell(QPainter &painter, int col, int row, const QRect &rect, GridDrawState state);
     virtual bool editingAllowed() const;
-    virtual bool acceptsEditorChar(QChar ch) const;
+    // Called once the in-place editor is made, to give it what the grid's
+    // cells need (a validator).
+    virtual void editorMade(QLineEdit *editor) { Q_UNUSED(editor); }
     // Whether the in-place editor takes the input method (off for amounts).
     virtual bool editorTakesInputMethod() const { return true; }
 
@@ -91,6 +93,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;

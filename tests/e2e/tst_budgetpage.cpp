@@ -1,3 +1,5 @@
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QtTest>
 
 #include "BookFixture.h"
@@ -12,6 +14,7 @@
 #include "controls/CurrencyGrid.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
+#include "controls/NumberText.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
@@ -194,6 +197,66 @@ private slots:
         // Clearing the cell deletes the month's budget row.
         typeBudget(p, row, QString());
         QVERIFY(storedBudgets(m_month).isEmpty());
+    }
+
+    // What the user's keys put on a selected budget cell: every key opens
+    // the editor and stays in it (no key is dropped), digits composed or
+    // pasted in full width are digits, and a text that is no amount is
+    // refused naming it, the stored budget kept and the text back in the
+    // editor.
+    void budgetCellTakesEveryKey_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("stored");
+        QTest::newRow("letters typed") << "keys" << "abc" << qint64(8000);
+        QTest::newRow("digits then a letter typed") << "keys" << "12x" << qint64(8000);
+        QTest::newRow("full-width digits composed") << "composition" << "１２３" << qint64(123);
+        QTest::newRow("kana composed") << "composition" << "あいう" << qint64(8000);
+        QTest::newRow("full-width digits pasted") << "paste" << "４５０" << qint64(450);
+    }
+    void budgetCellTakesEveryKey()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, text);
+        QFETCH(qint64, stored);
+        TFrameYosan *p = openBudgetPage();
+        QVERIFY(p);
+        const int row = rowOf(p, Food);
+        typeBudget(p, row, u"8000"_s);
+        p->YosanHyou->setFocus();
+        p->YosanHyou->selectCellAt(1, row);
+        DialogQueue dialogs;
+        const bool refused = stored == 8000;
+        if (refused)
+            dialogs.answer(mrOk, u"「%1」は入力できません。"_s.arg(text));
+        if (road == u"keys"_s) {
+            // Each key goes where the focus is: the first opens the editor.
+            for (const QChar c : text)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        } else if (road == u"composition"_s) {
+            QInputMethodEvent preedit(text, {});
+            QApplication::sendEvent(QApplication::focusWidget(), &preedit);
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(QApplication::focusWidget(), &commit);
+        } else {
+            QTest::keyClick(p->YosanHyou, Qt::Key_F2);
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(p->YosanHyou->inplaceEditor(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(p->YosanHyou->inplaceEditor(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QVERIFY(p->YosanHyou->isEditorOpen());
+        QCOMPARE(p->YosanHyou->inplaceEditor()->text(), PlainDigits(text));
+        QTest::keyClick(p->YosanHyou->inplaceEditor(), Qt::Key_Return);
+        QVERIFY(dialogs.done());
+        QCOMPARE(p->YosanHyou->getValue(1, row), yen(stored));
+        QCOMPARE(storedBudgets(m_month), (QList<QPair<QString, double>>{{QString::number(Food), double(stored)}}));
+        if (refused) {
+            QTRY_VERIFY(p->YosanHyou->isEditorOpen());
+            QCOMPARE(p->YosanHyou->inplaceEditor()->text(), text);
+            QTest::keyClick(p->YosanHyou->inplaceEditor(), Qt::Key_Escape);
+        }
     }
 
     // F2 opens the budget as plain text; emptied and left by a click on

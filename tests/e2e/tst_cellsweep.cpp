@@ -311,14 +311,10 @@ class TestCellSweep : public QObject, private ReservePageDriver
     static const QSet<QString> &knownFaults()
     {
         static const QSet<QString> known{
-            // A leading minus works on the budget shown ("-1" is it less 1).
+            // Kept by design: a leading operator typed over a budget works
+            // on the budget shown ("-1" is it less 1, as "*2" doubles it),
+            // so the cell shows neither -1 nor a word about it.
             u"予算 予　算, minus"_s,
-            // The budget cell drops a key that is no part of an amount with a
-            // beep, and takes no composition, without saying why.
-            u"予算 予　算, letters"_s,
-            u"予算 予　算, full-width digits"_s,
-            u"予算 予　算, 21 characters"_s,
-            u"予算 予　算, 41 characters"_s,
         };
         return known;
     }
