@@ -335,16 +335,16 @@ void TDayEdit::focusOutEvent(QFocusEvent *event)
 
 bool TDayEdit::event(QEvent *event)
 {
-    // What an input method commits is typed as its text; what it is still
-    // composing is shown as Qt shows it (the box hands the event to its line
-    // without a handler of its own).
+    // What an input method commits is typed as its text, over the date or
+    // the part of it selected. What it is still composing is not put into
+    // the line: the line would take the selected date out as the composition
+    // began, and the commit would then be typed into what was left.
     if (event->type() == QEvent::InputMethod) {
         auto *input = static_cast<QInputMethodEvent *>(event);
-        if (input->preeditString().isEmpty() && !input->commitString().isEmpty()) {
-            input->accept();
+        input->accept();
+        if (!input->commitString().isEmpty())
             typeText(input->commitString());
-            return true;
-        }
+        return true;
     }
     return QDateEdit::event(event);
 }

@@ -203,6 +203,9 @@ private slots:
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         press(box, keys);
         if (!committed.isEmpty()) {
+            // Shown composed over the selected date first, as an input method does.
+            QInputMethodEvent preedit(committed, {});
+            QApplication::sendEvent(box, &preedit);
             QInputMethodEvent commit;
             commit.setCommitString(committed);
             QApplication::sendEvent(box, &commit);
