@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QWindow>
@@ -249,6 +250,10 @@ private slots:
             << 2 << u"type"_s << twenty + u"等"_s << u"20文字までしか入力できません。（21文字あります。）"_s << twenty;
         QTest::newRow("口座 a long name pasted") << 3 << u"paste"_s << twenty + u"口座の名前"_s
                                                  << u"20文字までしか入力できません。（25文字あります。）"_s << twenty;
+        // Composed over the selected name and committed, as an input method
+        // types: the name shown before the composition stays whole.
+        QTest::newRow("支出 a long name composed") << 2 << u"compose"_s << twenty + u"等"_s
+                                                  << u"20文字までしか入力できません。（21文字あります。）"_s << QString();
         QTest::newRow("収入 the list's cell")
             << 1 << u"list"_s << twenty + u"等"_s << u"費目・口座名は 20 文字までです。"_s << QString();
     }
@@ -296,6 +301,15 @@ private slots:
             QGuiApplication::clipboard()->setText(typed);
             box->selectAll();
             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else if (road == u"compose"_s) {
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTRY_VERIFY(box->hasFocus());
+            box->selectAll();
+            QInputMethodEvent preedit(typed, {});
+            QApplication::sendEvent(box, &preedit);
+            QInputMethodEvent commit;
+            commit.setCommitString(typed);
+            QApplication::sendEvent(box, &commit);
         } else if (told.isEmpty()) {
             typeOver(box, typed);
         } else {
@@ -308,9 +322,10 @@ private slots:
         QTRY_VERIFY(dialogs.pending() == 0);
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
-        QCOMPARE(box->text(), stored);
+        const QString kept = road == u"compose"_s ? before : stored;
+        QCOMPARE(box->text(), kept);
         click(dialog, {u"保存"_s});
-        QCOMPARE(this->stored(code, u"NAME"_s), stored);
+        QCOMPARE(this->stored(code, u"NAME"_s), kept);
     }
 
     // The list view in edit mode: a cell still being edited when 保存 or
