@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPainter>
 #include <QLineEdit>
 
@@ -504,12 +505,17 @@ private slots:
         grid.model()->setAllowEdit(true);
         QTest::keyClick(&grid, Qt::Key_5);
         QVERIFY(grid.isEditorOpen());
-        QTest::keyClick(grid.inplaceEditor(), Qt::Key_A); // refused
+        // No key is dropped: a letter stays for the page to refuse with its
+        // reason, and a full-width digit is the digit.
+        QTest::keyClick(grid.inplaceEditor(), Qt::Key_A);
         QTest::keyClick(grid.inplaceEditor(), Qt::Key_Plus);
-        QCOMPARE(grid.inplaceEditor()->text(), QStringLiteral("5+"));
+        QInputMethodEvent commit;
+        commit.setCommitString(u"６"_s);
+        QApplication::sendEvent(grid.inplaceEditor(), &commit);
+        QCOMPARE(grid.inplaceEditor()->text(), QStringLiteral("5a+6"));
         QTest::keyClick(grid.inplaceEditor(), Qt::Key_Return);
         QVERIFY(!grid.isEditorOpen());
-        QCOMPARE(grid.model()->cells(1, 1), QStringLiteral("5+"));
+        QCOMPARE(grid.model()->cells(1, 1), QStringLiteral("5a+6"));
     }
 };
 
