@@ -174,6 +174,16 @@ class TestCrashStart : public QObject, public JournalPageDriver
         });
     }
 
+    // The bar up, whichever work it is for; null when none is.
+    static QWidget *barShown()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto bar = std::find_if(windows.cbegin(), windows.cend(), [](QWidget *w) {
+            return qobject_cast<QProgressDialog *>(w) && w->isVisible();
+        });
+        return bar == windows.cend() ? nullptr : *bar;
+    }
+
     // When the user clicks while a damaged book is mended: as the book is let
     // go (the check's verdict in, no bar up yet), or under the mend's bar.
     enum class ClickMoment { LetGo, MendBar };
@@ -288,12 +298,9 @@ private slots:
             } else if (press == u"page key") {
                 QTest::keyClick(deru->MyDbGridMeisai, Qt::Key_F12);
             } else {
-                const QWidgetList windows = QApplication::topLevelWidgets();
-                const auto bar = std::find_if(windows.cbegin(), windows.cend(), [](QWidget *w) {
-                    return qobject_cast<QProgressDialog *>(w) && w->isVisible();
-                });
-                QVERIFY(bar != windows.cend());
-                QTest::keyClick(*bar, Qt::Key_8);
+                QWidget *bar = barShown();
+                QVERIFY(bar);
+                QTest::keyClick(bar, Qt::Key_8);
             }
         }));
         QTRY_VERIFY(dialogs.done());
@@ -345,12 +352,8 @@ private slots:
                 return;
             ++presses;
             if (key) {
-                const QWidgetList windows = QApplication::topLevelWidgets();
-                const auto bar = std::find_if(windows.cbegin(), windows.cend(), [](QWidget *w) {
-                    return qobject_cast<QProgressDialog *>(w) && w->isVisible();
-                });
-                if (bar != windows.cend())
-                    QTest::keyClick(*bar, Qt::Key_8);
+                if (QWidget *bar = barShown())
+                    QTest::keyClick(bar, Qt::Key_8);
             } else {
                 clickTab(TPageNo::Nikki);
             }
