@@ -12,7 +12,7 @@
 #include "dialogs/EngineDialogs.h"
 
 const QString THeldClicks::RefusedText = QStringLiteral(
-    "家計簿を点検して作り直しているあいだに押されたボタンやキーは、受け付けませんでした。"
+    "家計簿を点検しているあいだ（作り直すときはそのあいだも）に押されたボタンやキーは、受け付けませんでした。"
     "必要なら、もう一度操作してください。");
 
 namespace {
@@ -83,6 +83,15 @@ THeldClicks::Held THeldClicks::release()
     const Held held = m_held;
     m_held = {};
     return held;
+}
+
+void THeldClicks::holdAgain(const Held &earlier)
+{
+    if (!m_holding)
+        return;
+    if (m_held.page < 0)
+        m_held.page = earlier.page;
+    m_held.refused = m_held.refused || earlier.refused;
 }
 
 bool THeldClicks::eventFilter(QObject *watched, QEvent *event)

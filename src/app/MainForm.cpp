@@ -30,6 +30,7 @@
 #include "controls/ControlUtils.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
+#include "engine/BookCheckWait.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
@@ -517,33 +518,74 @@ void TMainForm::installDataModuleHooks()
             });
         // What was pressed while the book was away, once the page shown
         // before has read the book again (queued after that).
-        if (held.page >= 0 || held.refused)
-            QTimer::singleShot(0, this, [this, dm, held] {
-                if (m_rescue || !bookIsOpen(dm))
-                    return;
-                if (held.page >= 0)
-                    SelectPage(PageAt(held.page));
-                if (held.refused)
-                    MessageDlg(THeldClicks::RefusedText, MsgDlgType::Information, mbOK);
-            });
+        m_bookAway = false;
+        carryOutHeldInput(held.page, held.refused);
     });
     // A book refused says why nothing more is done on it: what was pressed
     // meanwhile goes with it.
     connect(dm, &TDatMod::bookLost, this, [this] {
+        m_bookAway = false;
         m_heldClicks->release();
         ShowRescueLayout();
     });
+    // Under the check's bar the input is held as while the book is away: a
+    // click on the window is carried out once the wait is over, or goes
+    // with the book to its mend when the check found it damaged.
+    connect(&TBookCheckWait::instance(), &TBookCheckWait::begins, this, [this, dm](TDatMod *session) {
+        if (session == dm)
+            m_heldClicks->hold();
+    });
+    connect(&TBookCheckWait::instance(), &TBookCheckWait::ended, this, [this, dm](TDatMod *session, bool bookGoes) {
+        if (session != dm || bookGoes || m_bookAway)
+            return;
+        const THeldClicks::Held held = m_heldClicks->release();
+        carryOutHeldInput(held.page, held.refused);
+    });
     // Without a book no budget is watched: the marks of the book closed (a
-    // log-out leaves the tabs up) go with it.
-    connect(dm, &TDatMod::bookClosed, this, [this] { SetTabImagesByRate(0); });
+    // log-out leaves the tabs up) go with it. A book found damaged by the
+    // check's wait and closed before it was let go for its mend takes what
+    // was held with it: the window answers again.
+    connect(dm, &TDatMod::bookClosed, this, [this] {
+        SetTabImagesByRate(0);
+        if (!m_bookAway)
+            m_heldClicks->release();
+    });
     // A cell still being typed into goes into its line (an editor commits
     // when it loses the focus) before a damaged book is let go, so that the
     // line is kept with the rest.
     connect(dm, &TDatMod::bookAboutToGo, this, [this] {
         // Until it is back, nothing pressed reaches the pages.
+        m_bookAway = true;
         m_heldClicks->hold();
         if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
             focus->clearFocus();
+    });
+}
+
+void TMainForm::carryOutHeldInput(int page, bool refused)
+{
+    if (page < 0 && !refused)
+        return;
+    // After what the event loop already has to do for the book (a page
+    // reading it again), and not under a box a page put up meanwhile: the
+    // page would change under it.
+    QTimer::singleShot(0, this, [this, page, refused] {
+        // Held again (another wait, the book let go for its mend): it goes
+        // with what is held now.
+        if (m_heldClicks->holding()) {
+            m_heldClicks->holdAgain({page, refused});
+            return;
+        }
+        if (m_rescue || !bookIsOpen(m_context.book.dm))
+            return;
+        if (QApplication::activeModalWidget()) {
+            QTimer::singleShot(50, this, [this, page, refused] { carryOutHeldInput(page, refused); });
+            return;
+        }
+        if (page >= 0)
+            SelectPage(PageAt(page));
+        if (refused)
+            MessageDlg(THeldClicks::RefusedText, MsgDlgType::Information, mbOK);
     });
 }
 

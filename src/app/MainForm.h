@@ -228,6 +228,10 @@ private:
     void rememberPlacement();
     void ShowFrame(TPageNo pageNo, QWidget *parent);
     void installDataModuleHooks();
+    // What was pressed while the window held its input (THeldClicks), once
+    // the book is shown again or the check's wait is over: the page of the
+    // last tab clicked shown, anything else said as refused.
+    void carryOutHeldInput(int page, bool refused);
     void makePageContext(const TBook &book);
     void tabChanged(int index);
     void pageActionTriggered(TPageNo pageNo);
@@ -269,6 +273,9 @@ private:
     bool m_pagesAwaitMend = false;
     // The input held while the book is away for its check and mend.
     THeldClicks *m_heldClicks = nullptr;
+    // The book is let go for its mend: the input stays held until it is
+    // shown again or refused.
+    bool m_bookAway = false;
     bool m_pendingFree = false;
     bool m_switching = false;
     bool m_closing = false;

@@ -25,6 +25,7 @@
 
 #include "engine/BookCheck.h"
 #include "engine/BookCheckRun.h"
+#include "engine/BookCheckWait.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModSchema.h"
@@ -147,8 +148,18 @@ auto TCrashCheck::underTheBar(Wait wait)
     // the window's events in, and what they do must not hold it back.
     m_check->hurry();
     m_check->go();
+    // The window keeps what is pressed under the bar, from before the bar
+    // comes until after it has gone, and carries it out or refuses it once
+    // the wait is over.
+    const bool barComes = outer && !m_check->ended();
+    if (barComes)
+        emit TBookCheckWait::instance().begins(&m_session);
+    const auto waitEnded = qScopeGuard([this, barComes] {
+        if (barComes)
+            emit TBookCheckWait::instance().ended(&m_session, bookGoesAfterTheWait());
+    });
     std::optional<WorkProgress> bar;
-    if (outer && !m_check->ended()) {
+    if (barComes) {
         // Someone clicked and waits: the bar comes soon.
         bar.emplace(m_session.Windows(), BookCheckCaption(), WorkProgress::Cancel::No, BarAfterMs);
         bar->step(m_check->permille(), 1000);
@@ -157,6 +168,16 @@ auto TCrashCheck::underTheBar(Wait wait)
         if (bar)
             bar->step(permille, 1000);
     });
+}
+
+bool TCrashCheck::bookGoesAfterTheWait() const
+{
+    // A book left or closed (a settle for that) goes without being shown
+    // again; a wait for the journal alone has no verdict yet.
+    if (!m_check || !m_check->ended() || m_leavingBook || !m_session.bookData().DataOpen)
+        return false;
+    return !m_check->wait().sound()
+        && SamePath(m_check->file(), m_session.databasePath(m_session.DataFolder));
 }
 
 TBookCheckVerdict TCrashCheck::waitForVerdict()
@@ -290,7 +311,8 @@ bool TCrashCheck::settle(bool bookShown)
     TBookCheckVerdict verdict;
     {
         m_settlingCheck = true;
-        const auto settled = qScopeGuard([this] { m_settlingCheck = false; });
+        m_leavingBook = !bookShown;
+        const auto settled = qScopeGuard([this] { m_settlingCheck = m_leavingBook = false; });
         verdict = waitForVerdict();
     }
     const QString file = m_check->file();

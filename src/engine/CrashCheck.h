@@ -81,6 +81,9 @@ private:
     void takeUp(quint64 serial);
     // The verdict, waited for under the check's bar at full speed.
     TBookCheckVerdict waitForVerdict();
+    // At the end of a wait under the check's bar: whether the shown book
+    // was found damaged and is about to be let go for its mend.
+    bool bookGoesAfterTheWait() const;
     // wait, under the check's bar unless a wait shows it already.
     template<class Wait>
     auto underTheBar(Wait wait);
@@ -137,6 +140,8 @@ private:
     // A settle is waiting for the check's verdict; the progress window's paint
     // lets queued events in, the check's own "ended" among them.
     bool m_settlingCheck = false;
+    // That settle is for a book being left or closed, not shown again.
+    bool m_leavingBook = false;
     // Something waits for the verdict under the check's bar.
     bool m_awaitingVerdict = false;
     // The window's loop tells the check when it is busy.

@@ -174,6 +174,16 @@ class TestCrashStart : public QObject, public JournalPageDriver
         });
     }
 
+    // The bar up, whichever work it is for; null when none is.
+    static QWidget *barShown()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto bar = std::find_if(windows.cbegin(), windows.cend(), [](QWidget *w) {
+            return qobject_cast<QProgressDialog *>(w) && w->isVisible();
+        });
+        return bar == windows.cend() ? nullptr : *bar;
+    }
+
     // When the user clicks while a damaged book is mended: as the book is let
     // go (the check's verdict in, no bar up yet), or under the mend's bar.
     enum class ClickMoment { LetGo, MendBar };
@@ -288,12 +298,9 @@ private slots:
             } else if (press == u"page key") {
                 QTest::keyClick(deru->MyDbGridMeisai, Qt::Key_F12);
             } else {
-                const QWidgetList windows = QApplication::topLevelWidgets();
-                const auto bar = std::find_if(windows.cbegin(), windows.cend(), [](QWidget *w) {
-                    return qobject_cast<QProgressDialog *>(w) && w->isVisible();
-                });
-                QVERIFY(bar != windows.cend());
-                QTest::keyClick(*bar, Qt::Key_8);
+                QWidget *bar = barShown();
+                QVERIFY(bar);
+                QTest::keyClick(bar, Qt::Key_8);
             }
         }));
         QTRY_VERIFY(dialogs.done());
@@ -301,6 +308,74 @@ private slots:
         page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
         QVERIFY(page && page->isVisible());
         QCOMPARE(page->navigator()->PeriodStart, month);
+    }
+
+    // 通帳 clicked first after a kill, and while its figures wait for the
+    // check under its bar the user clicks 日記's tab or types on the bar:
+    // nothing reaches the window under the bar, and nothing is lost. Once
+    // the wait is over the last tab clicked is the page shown (once), and a
+    // key is said as refused; on a book found damaged in its kept totals the
+    // click goes with the book to its mend and is carried out once the book
+    // is back.
+    void pressesUnderTheChecksBarAreCarriedOutOrRefused_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<bool>("key");
+        QTest::newRow("sound, tab") << false << false;
+        QTest::newRow("sound, key on the bar") << false << true;
+        QTest::newRow("damaged totals, tab") << true << false;
+        QTest::newRow("damaged totals, key on the bar") << true << true;
+    }
+    void pressesUnderTheChecksBarAreCarriedOutOrRefused()
+    {
+        QFETCH(bool, damaged);
+        QFETCH(bool, key);
+        if (damaged)
+            BookFixture::damageRootPage(bookFile(), u"MasterTotals"_s);
+        markKilled();
+        WorkProgress::ShowAfterMs = 0;
+        QVERIFY(start());
+        QVERIFY(dm->BookCheckRunning());
+        DialogQueue dialogs;
+        if (damaged)
+            dialogs.answer(mrOk, DerivedDataMendedText(dm->AutoBackUpFolder() + u'/' + DamagedBackUpName(u"家計簿"_s)));
+        if (key)
+            dialogs.answer(mrOk, THeldClicks::RefusedText);
+        QSignalSpy shown(window.get(), &TMainForm::pageShown);
+        // The press as the user makes it, once, under the check's bar (its
+        // steps let the timers in); where the window was then.
+        int presses = 0;
+        int pageUnderTheBar = -1;
+        QTimer underTheBar;
+        connect(&underTheBar, &QTimer::timeout, this, [&] {
+            if (presses > 0 || !barUp(BookCheckCaption()))
+                return;
+            ++presses;
+            if (key) {
+                if (QWidget *bar = barShown())
+                    QTest::keyClick(bar, Qt::Key_8);
+            } else {
+                clickTab(TPageNo::Nikki);
+            }
+            pageUnderTheBar = window->currentPageNo();
+        });
+        underTheBar.start(0);
+        clickTab(TPageNo::Tutyo);
+        QTRY_VERIFY(presses == 1 && !dm->BookCheckRunning() && dm->bookData().DataOpen);
+        underTheBar.stop();
+        // The click did not reach the tabs while 通帳 was waiting.
+        QCOMPARE(pageUnderTheBar, int(TPageNo::Tutyo));
+        const TPageNo wanted = key ? TPageNo::Tutyo : TPageNo::Nikki;
+        QTRY_COMPARE(window->currentPageNo(), int(wanted));
+        QTRY_VERIFY(dialogs.done());
+        QVERIFY(!window->inRescueLayout());
+        QVERIFY(window->frameOf(wanted) && window->frameOf(wanted)->isVisible());
+        // 日記 is shown once, whichever road brought the click.
+        const auto shownOf = [&shown](TPageNo pageNo) {
+            return std::count_if(shown.cbegin(), shown.cend(),
+                                 [pageNo](const QList<QVariant> &s) { return s.first().value<TPageNo>() == pageNo; });
+        };
+        QCOMPARE(shownOf(TPageNo::Nikki), key ? 0 : 1);
     }
 
     // F12 on a line typed before the verdict on a book whose journal holds a
