@@ -24,6 +24,7 @@
 #include "engine/MasterCodes.h"
 #include "engine/NameRules.h"
 #include "engine/RecordNumbers.h"
+#include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
@@ -427,9 +428,15 @@ void TDataOpMasterPage::cellEdited(QStandardItem *item)
         value = changed.quantity;
     } else if (column == 3 && MasterKind == 0) {
         bool ok = false;
-        const Currency c = Currency::fromString(QString(text).remove(u','), &ok);
-        if (!ok)
-            refusal = u"金額には数値を入力してください。"_s;
+        const QString plain = QString(text).remove(u',');
+        const Currency c = Currency::fromString(plain, &ok);
+        // An item's price keeps the rule of every amount, as the book does;
+        // a number past its range is told so, not taken for no number.
+        bool number = false;
+        const double typed = plain.toDouble(&number);
+        refusal = ok ? AmountRefusal(c)
+                     : number && !IsAmountInRange(typed) ? AmountTooLargeMessage()
+                                                          : u"金額には数値を入力してください。"_s;
         field = u"GAKU"_s;
         value = changed.gaku = c.toDouble();
     } else if (column == 4 && MasterKind == 0) {

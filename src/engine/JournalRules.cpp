@@ -8,6 +8,7 @@
 
 #include <QSet>
 
+#include "engine/AmountRules.h"
 #include "engine/BookRuleSql.h"
 #include "engine/BookSchema.h"
 #include "engine/CategoryCodeRules.h"
@@ -289,22 +290,6 @@ QString isRowZero()
     return same.join(u" AND "_s);
 }
 
-// Whether `amount`, within the range, has more digits than an amount keeps
-// (StoredAmountRefusal, in the engine's words, which another program's
-// connection has too): an amount whose whole part leaves it fewer than four
-// decimals must be the number those decimals write. The engine's round()
-// gives back the nearest number of a decimal text, as a stored amount is.
-QString amountPastDigits(const QString &amount)
-{
-    const int wholeDigits = int(QString::number(kAmountLimit).size());
-    const int leastWhole = kAmountDigits - 3; // from here on fewer than four decimals are left
-    QString decimals = u"CASE"_s;
-    for (int whole = wholeDigits; whole >= leastWhole; --whole)
-        decimals += u" WHEN abs(%1) >= 1e%2 THEN %3"_s.arg(amount).arg(whole - 1).arg(qMax(0, kAmountDigits - whole));
-    decimals += u" END"_s;
-    return u"abs(%1) >= 1e%2 AND round(%1, %3) <> %1"_s.arg(amount).arg(leastWhole - 1).arg(decimals);
-}
-
 // The checks of the line NEW; each one only where `changes` (a condition per
 // rule: the date, the amount, the categories, the items, shops and persons,
 // the slip's numbers) says the write reaches it, and all only where `line`
@@ -334,10 +319,10 @@ QString lineChecks(const QString &line, const std::array<QString, 5> &changes)
                                                                    LastBookDate().toString(Qt::ISODate))),
             BookDateRangeMessage()) +
         BookRuleSql::refusalWhen(when(changes[1], u"NOT (%1)"_s.arg(amountOk)),
-                                 QString::fromUtf16(kLineAmountMessage)) +
-        BookRuleSql::refusalWhen(when(changes[1], u"abs(NEW.KINGAKU) >= %1"_s.arg(kAmountLimit + 1)),
-                                 AmountTooLargeMessage()) +
-        BookRuleSql::refusalWhen(when(changes[1], amountPastDigits(u"NEW.KINGAKU"_s)), AmountNotKeptMessage()) +
+                                 QString::fromUtf16(kLineAmountMessage));
+    for (const TAmountRuleFailure &failure : AmountRuleFailures(u"NEW.KINGAKU"_s))
+        checks += BookRuleSql::refusalWhen(when(changes[1], failure.fails), failure.why);
+    checks +=
         BookRuleSql::refusalWhen(when(changes[2], u"NOT (%1)"_s.arg(codesOk)), QString::fromUtf16(kLineCodesMessage)) +
         BookRuleSql::refusalWhen(when(changes[2], u"NOT (%1)"_s.arg(codesInRange)), categoryCodesMessage()) +
         BookRuleSql::refusalWhen(when(changes[2], u"NEW.KARICODE <= 0 AND NEW.KASICODE <= 0"_s),
@@ -393,7 +378,7 @@ QStringList JournalBookRuleStatements()
         u"CREATE TRIGGER %1 BEFORE UPDATE ON Master WHEN OLD.DATANO IS 0 OR NEW.DATANO IS 0 BEGIN %2 END"_s.arg(
             names.at(4), BookRuleSql::refusalWhen(u"NOT (%1)"_s.arg(isRowZero()), rowZeroWhy)),
     };
-    return statements + NameTableRuleStatements() + CategoryCodeRuleStatements();
+    return statements + NameTableRuleStatements() + CategoryCodeRuleStatements() + AmountColumnRuleStatements();
 }
 
 bool IsBookRuleRefusal(const QString &text)

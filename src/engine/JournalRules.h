@@ -35,7 +35,8 @@ struct Mem;
 // in may still be changed otherwise. The journal's row 0 (no date, no codes:
 // what the book carries over) keeps exactly the values every book gives it:
 // it is neither deleted nor changed otherwise, no line becomes row 0 and row
-// 0 no line. The tables of names have rules of their own (NameRules.h).
+// 0 no line. The tables of names have rules of their own (NameRules.h), as
+// have the book's other amounts (AmountRules.h).
 //
 // Beside them, where the program writes on the user's behalf
 // (TJournalWriteRules): a line on or before the book's lock date is neither
@@ -68,8 +69,8 @@ inline constexpr char16_t kRowZeroMessage[] =
     u"明細だけを変更・削除するときは、条件に DATANO > 0 を加えて、この行を除いてください。";
 
 // The rules the book holds in itself, as a new book has them: the
-// statements that make them (the journal's, the tables of names' and the
-// categories' codes').
+// statements that make them (the journal's, the tables of names', the
+// categories' codes' and the other amounts').
 QStringList JournalBookRuleStatements();
 // Whether an engine's text is the refusal of one of those rules (or of the
 // tables of names' or the categories' codes' rules), so that it is shown as

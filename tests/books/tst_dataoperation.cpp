@@ -32,6 +32,7 @@
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
 #include "engine/RecordNumbers.h"
+#include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
@@ -764,6 +765,13 @@ private slots:
         QTest::newRow("quantity letters") << 2 << u"abc"_s << u"QUANTITY"_s << u"1"_s << u"数量には数値を入力してください。"_s;
         QTest::newRow("amount") << 3 << u"1,280"_s << u"GAKU"_s << u"1280"_s << QString();
         QTest::newRow("amount junk") << 3 << u"12円"_s << u"GAKU"_s << u"0"_s << u"金額には数値を入力してください。"_s;
+        // The rule of every amount, in the words of every page.
+        QTest::newRow("amount of sixteen digits") << 3 << u"12,345,678,901,234.56"_s << u"GAKU"_s << u"0"_s
+                                                  << AmountNotKeptMessage();
+        QTest::newRow("amount past the range") << 3 << u"-100000000000000"_s << u"GAKU"_s << u"0"_s
+                                               << AmountTooLargeMessage();
+        QTest::newRow("amount of fifteen digits") << 3 << u"1234567890123.45"_s << u"GAKU"_s << u"1234567890123.45"_s
+                                                  << QString();
         QTest::newRow("tax by name") << 4 << u"外税"_s << u"ZEIATUKAI"_s << u"2"_s << QString();
         QTest::newRow("tax short") << 4 << u"内"_s << u"ZEIATUKAI"_s << u"1"_s << QString();
         QTest::newRow("tax number") << 4 << u"0"_s << u"ZEIATUKAI"_s << u"0"_s << QString();

@@ -14,6 +14,7 @@
 #include "books/DataOpProgress.h"
 #include "books/DataOpSqlPage.h"
 #include "dialogs/HimokuSetteiRows.h"
+#include "engine/AmountRules.h"
 #include "engine/CategoryCodeRules.h"
 #include "engine/DatModEvents.h"
 #include "engine/MasterTotals.h"
@@ -98,7 +99,7 @@ class TestDataOpSql : public QObject, public DataOpPlace
             "FROM Master) || (SELECT group_concat(CODE || NAME) FROM Himoku) || "
             "(SELECT group_concat(CODE || NAME) FROM HinmeiMast) || (SELECT group_concat(CODE || NAME) "
             "FROM ShopMast) || (SELECT group_concat(CODE || IFNULL(NAME, '')) FROM Person) || "
-            "(SELECT COUNT(*) FROM ReserveList)"_s;
+            "(SELECT COUNT(*) FROM ReserveList)"_s + amountsHeld();
         const QString before = value(book);
         TDataOpSqlPage &p = page();
         p.MemoSQL->setPlainText(statement);
@@ -124,6 +125,34 @@ class TestDataOpSql : public QObject, public DataOpPlace
             QVERIFY2(e.message().startsWith(reason), qPrintable(e.message()));
         }
         QCOMPARE(value(book), before);
+    }
+
+    // Every amount the book holds beside the journal's, as an SQL
+    // expression of one text.
+    static QString amountsHeld()
+    {
+        QString all;
+        for (const TAmountColumns &amounts : BookAmountColumns())
+            for (const QString &column : amounts.columns)
+                all += u" || IFNULL((SELECT group_concat(IFNULL(%1, '-')) FROM %2), '')"_s.arg(column, amounts.table);
+        return all;
+    }
+    // A row of `table` keyed `key` (its DATANO or CODE) with `amount` in
+    // `column`, the rest as its page leaves it.
+    static QString amountRow(const QString &table, const QString &column, int key, const QString &amount)
+    {
+        static const QHash<QString, QString> rows = {
+            {u"Yosan"_s, u"INSERT INTO Yosan (DATANO, RECDATE, HIMOKUCODE, BUNRUI, %1) "
+                         "VALUES (%2, '2026-01-01', 107, 2, %3)"_s},
+            {u"ReserveList"_s, u"INSERT INTO ReserveList (DATANO, NAME, %1) VALUES (%2, '家賃', %3)"_s},
+            {u"Himoku"_s, u"INSERT INTO Himoku (CODE, NAME, BUNRUI, %1) VALUES (%2, '口座%2', 3, %3)"_s},
+            {u"HinmeiMast"_s, u"INSERT INTO HinmeiMast (CODE, NAME, %1) VALUES (%2, '品%2', %3)"_s},
+        };
+        return rows.value(table).arg(column).arg(key).arg(amount);
+    }
+    static QString keyOf(const QString &table)
+    {
+        return table == u"Himoku"_s || table == u"HinmeiMast"_s ? u"CODE"_s : u"DATANO"_s;
     }
 
     // A statement of the page committed with OK.
@@ -612,6 +641,84 @@ private slots:
         QCOMPARE(value(u"SELECT group_concat(DATANO) FROM Master"_s), u"0"_s);
     }
 
+    // A budget, a scheduled card's amounts, an account's initial balance and
+    // an item's price keep the rule of every amount as the journal's amount
+    // does, on the page and from another program alike, in the words of the
+    // pages: a new row and a changed amount.
+    void amountRulesOfTheBook_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("reason");
+        const QString notKept = AmountNotKeptMessage();
+        for (const TAmountColumns &amounts : BookAmountColumns())
+            for (const QString &column : amounts.columns) {
+                const QString where = amounts.table + u'.' + column;
+                const auto row = [&](const char *name, const QString &statement, const QString &reason) {
+                    QTest::addRow("%s, %s", qPrintable(where), name) << amounts.table << statement << reason;
+                };
+                row("sixteen digits", amountRow(amounts.table, column, 501, u"12345678901234.56"_s), notKept);
+                row("sixteen digits, negative", amountRow(amounts.table, column, 501, u"-123456789012.3456"_s),
+                    notKept);
+                row("sixteen whole digits", amountRow(amounts.table, column, 501, u"-1234567890123456"_s),
+                    AmountTooLargeMessage());
+                row("a digit added",
+                    u"UPDATE %1 SET %2 = %2 + 0.006 WHERE %3 = %4"_s.arg(amounts.table, column, keyOf(amounts.table))
+                        .arg(900 + amounts.columns.indexOf(column)),
+                    notKept);
+            }
+    }
+    void amountRulesOfTheBook()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, statement);
+        QFETCH(QString, reason);
+        // The rows a change meets, one per column: fifteen digits, within
+        // the rule.
+        for (const TAmountColumns &amounts : BookAmountColumns())
+            if (amounts.table == table)
+                for (const QString &column : amounts.columns)
+                    db().exec(amountRow(table, column, 900 + int(amounts.columns.indexOf(column)),
+                                        u"1234567890123.45"_s));
+        refusedOnEveryRoad(statement, reason);
+    }
+
+    // Every amount column takes fifteen digits, either sign, on the page and
+    // from another program, and reads them back as written; one a book
+    // already holds past the rule (from before it) stays, and its row may
+    // still be changed otherwise.
+    void amountsOfTheBookWithinTheRulePass()
+    {
+        TDataOpSqlPage &p = page();
+        int key = 600;
+        QStringList written;
+        for (const TAmountColumns &amounts : BookAmountColumns())
+            for (const QString &column : amounts.columns) {
+                runAndCommit(p, amountRow(amounts.table, column, ++key, u"12345678901234.5"_s));
+                Database other;
+                other.open(db().path());
+                other.exec(amountRow(amounts.table, column, ++key, u"-99999999999999"_s));
+                other.exec(u"UPDATE %1 SET %2 = -%2 WHERE %3 = %4"_s.arg(amounts.table, column, keyOf(amounts.table))
+                               .arg(key));
+                written << value(u"SELECT group_concat(%1, ' ') FROM %2 WHERE %3 > 600"_s.arg(
+                    column, amounts.table, keyOf(amounts.table)));
+            }
+        for (const QString &amounts : written)
+            QVERIFY2(amounts.endsWith(u"12345678901234.5 99999999999999.0"_s), qPrintable(amounts));
+
+        for (const QString &rule : JournalRuleNames::triggers())
+            db().exec(u"DROP TRIGGER "_s + rule);
+        db().exec(amountRow(u"Yosan"_s, u"KINGAKU"_s, 800, u"12345678901234.56"_s));
+        db().exec(amountRow(u"ReserveList"_s, u"M3GAKU"_s, 800, u"12345678901234.56"_s));
+        QVERIFY(EnsureJournalBookRules(db()));
+        runAndCommit(p, u"UPDATE Yosan SET BUNRUI = 1, KINGAKU = KINGAKU WHERE DATANO = 800; "
+                        "UPDATE ReserveList SET NAME = '駐車場', M4GAKU = 5 WHERE DATANO = 800"_s);
+        QCOMPARE(value(u"SELECT BUNRUI || ' ' || KINGAKU FROM Yosan WHERE DATANO = 800"_s),
+                 u"1 12345678901234.6"_s);
+        QCOMPARE(db().scalar(u"SELECT M3GAKU FROM ReserveList WHERE DATANO = 800"_s).toDouble(), 12345678901234.56);
+        QCOMPARE(value(u"SELECT NAME || M4GAKU FROM ReserveList WHERE DATANO = 800"_s), u"駐車場5.0"_s);
+    }
+
     // Amounts of up to fifteen digits pass the book's rule, typed on the page
     // or written by another program, and read back as they were written.
     void amountsWithinTheRulePass()
@@ -659,6 +766,19 @@ private slots:
         }
         other.exec(line.arg(u"12345678901234.5"_s));
         QCOMPARE(other.scalar(u"SELECT KINGAKU FROM Master WHERE DATANO = 1"_s).toDouble(), 12345678901234.5);
+        // The book's other amounts, a budget and a scheduled card's.
+        for (const QString &statement : {amountRow(u"Yosan"_s, u"KINGAKU"_s, 1, u"-12345678901234.56"_s),
+                                         amountRow(u"ReserveList"_s, u"M12GAKU"_s, 1, u"12345678901234.56"_s)}) {
+            try {
+                other.exec(statement);
+                QFAIL(qPrintable(u"another program wrote: "_s + statement));
+            } catch (const EDatabaseError &e) {
+                QVERIFY2(e.message().startsWith(AmountNotKeptMessage()), qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(other.scalar(u"SELECT COUNT(*) FROM Yosan"_s).toInt() +
+                     other.scalar(u"SELECT COUNT(*) FROM ReserveList"_s).toInt(),
+                 0);
     }
 
     // A memo of comments alone runs nothing and says so in Japanese, with

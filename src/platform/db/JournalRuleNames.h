@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // The names of the triggers that hold what is written into a book to its
-// rules (engine/JournalRules.h, engine/NameRules.h), whoever writes it. The
+// rules (engine/JournalRules.h, engine/NameRules.h, engine/AmountRules.h), whoever writes it. The
 // user's own statements may not drop them (UserSqlGuard), and the book's
 // opening takes them for the program's own, not someone else's.
 namespace JournalRuleNames {
@@ -46,10 +46,25 @@ inline const QStringList &categoryCodeTriggers()
     return names;
 }
 
-// All of them: the journal's, the tables of names', the categories' codes'.
+// The amounts beside the journal's (budgets, scheduled cards, accounts'
+// initial balances, items' prices): before an insert and before an update,
+// table by table.
+inline const QStringList &amountTriggers()
+{
+    static const QStringList names = {
+        QStringLiteral("YosanAmounts_Insert"),       QStringLiteral("YosanAmounts_Update"),
+        QStringLiteral("ReserveListAmounts_Insert"), QStringLiteral("ReserveListAmounts_Update"),
+        QStringLiteral("HimokuAmounts_Insert"),      QStringLiteral("HimokuAmounts_Update"),
+        QStringLiteral("HinmeiMastAmounts_Insert"),  QStringLiteral("HinmeiMastAmounts_Update")};
+    return names;
+}
+
+// All of them: the journal's, the tables of names', the categories' codes',
+// the other amounts'.
 inline const QStringList &triggers()
 {
-    static const QStringList names = journalTriggers() + nameTableTriggers() + categoryCodeTriggers();
+    static const QStringList names =
+        journalTriggers() + nameTableTriggers() + categoryCodeTriggers() + amountTriggers();
     return names;
 }
 
