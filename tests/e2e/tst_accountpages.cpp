@@ -326,7 +326,9 @@ private slots:
             const QDate day = form->purchaseDate();
             const QString outside = form->periodEnd().addDays(1).toString(u"yy/MM/dd"_s);
             form->MkEditRecDate->setText(outside);
-            dialogs.answer(mrOk, u"月度の範囲外です。"_s);
+            const QString range = u"（%1 から %2 までの日付を入れてください）。"_s.arg(
+                form->periodStart().toString(u"yyyy/MM/dd"_s), form->periodEnd().toString(u"yyyy/MM/dd"_s));
+            dialogs.answer(mrOk, u"無効な日付です。「%1」は日付として読めません"_s.arg(outside) + range);
             QVERIFY(!form->MkEditRecDateExit());
             QCOMPARE(form->purchaseDate(), day);
             QCOMPARE(form->MkEditRecDate->text(), outside);
@@ -351,7 +353,7 @@ private slots:
                 QTest::keyClicks(form->MkEditRecDate, t.text);
                 QCOMPARE(form->MkEditRecDate->text(), t.text);
                 if (t.taken.isNull())
-                    dialogs.answer(mrOk, u"無効な日付です。「2026/13/05」は日付として読めません（1980/01/01 から 2079/12/31 までの日付を入れてください）。"_s);
+                    dialogs.answer(mrOk, u"無効な日付です。「2026/13/05」は日付として読めません"_s + range);
                 QCOMPARE(form->MkEditRecDateExit(), t.taken.isValid());
                 QCOMPARE(form->purchaseDate(), t.taken.isValid() ? t.taken : day);
             }

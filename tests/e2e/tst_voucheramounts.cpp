@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -24,13 +27,20 @@ class TestVoucherAmounts : public QObject, public JournalPageDriver
 {
     Q_OBJECT
 
-    // Types into a box and leaves it with Tab.
+    // Types into a box and leaves it with Tab; what no key gives (kana,
+    // full-width digits) comes as the input method commits it.
     static void typeAndLeave(QLineEdit *box, const QString &text)
     {
         box->setFocus();
         QTRY_VERIFY(box->hasFocus());
         box->selectAll();
-        QTest::keyClicks(box, text);
+        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; })) {
+            QTest::keyClicks(box, text);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(box, &commit);
+        }
         QTest::keyClick(box, Qt::Key_Tab);
     }
 
@@ -111,6 +121,97 @@ private slots:
         QVERIFY(st.next());
         QCOMPARE(st.doubleValue(2), 1000.0);
         QVERIFY(!st.next());
+    }
+
+    // The transfer page in voucher entry, its 金券購入 button ready.
+    TFrameKouza *voucherPage()
+    {
+        window->ShowPage(TPageNo::Kouza);
+        auto *page = qobject_cast<TFrameKouza *>(window->frameOf(TPageNo::Kouza));
+        if (!page || !QTest::qWaitFor([page] { return page->attached(); }, 3000))
+            return nullptr;
+        QTest::mouseClick(page->topBar()->FrBtnPrePayed, Qt::LeftButton);
+        return QTest::qWaitFor([page] { return page->inputMode() == 8; }, 3000) ? page : nullptr;
+    }
+
+    // Given up with キャンセル or the window's ×, the purchase opens again at
+    // the very next click of 金券購入, every time, and nothing is booked.
+    void opensAgainAtEveryClick()
+    {
+        DialogQueue dialogs;
+        QVERIFY(start());
+        TFrameKouza *page = voucherPage();
+        QVERIFY(page);
+        int opened = 0;
+        QTimer giveUp;
+        giveUp.setInterval(10);
+        QObject::connect(&giveUp, &QTimer::timeout, this, [&] {
+            TFormPrePayed *form = page->voucherDialog();
+            if (!form || !form->isVisible())
+                return;
+            ++opened;
+            form->activateWindow();
+            (void)QTest::qWaitForWindowActive(form);
+            typeAndLeave(form->EditHinmei, u"千円券"_s);
+            if (opened % 2)
+                QTest::mouseClick(form->SpBtnUndo, Qt::LeftButton);
+            else
+                form->close();
+        });
+        giveUp.start();
+        for (int click = 1; click <= 4; ++click) {
+            QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+            QCOMPARE(opened, click);
+            QVERIFY(!page->voucherDialog());
+        }
+        giveUp.stop();
+        QVERIFY(page->SaveJournal());
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 0);
+        QVERIFY(dialogs.done());
+    }
+
+    // A ticket's price (額面 beside 選択肢名称) is read as every amount is:
+    // what is no amount is refused naming the box and the text, and no ticket
+    // is registered; digits in full width are digits.
+    void ticketPriceIsAnAmount()
+    {
+        DialogQueue dialogs;
+        QVERIFY(start());
+        TFrameKouza *page = voucherPage();
+        QVERIFY(page);
+        QStringList seen;
+        bool filled = false;
+        QTimer fill;
+        fill.setInterval(10);
+        QObject::connect(&fill, &QTimer::timeout, this, [&] {
+            TFormPrePayed *form = page->voucherDialog();
+            if (!form || !form->isVisible() || filled)
+                return;
+            filled = true;
+            form->activateWindow();
+            (void)QTest::qWaitForWindowActive(form);
+            QTest::mouseClick(form->TolBtnHinmei, Qt::LeftButton);
+            typeAndLeave(form->EditTuika, u"千円券"_s);
+            for (const QString &price : {u"abc"_s, u"99999999999999999999"_s}) {
+                typeAndLeave(form->EditGaku, price);
+                dialogs.answer(mrOk, u"額面の「%1」は"_s.arg(price));
+                QTest::mouseClick(form->FrBtnAppendList, Qt::LeftButton);
+                seen << QString::number(form->DBCtlGridSelecter->count()) << form->EditGaku->text();
+            }
+            form->EditGaku->clear();
+            typeAndLeave(form->EditGaku, u"１０００"_s);
+            QTest::mouseClick(form->FrBtnAppendList, Qt::LeftButton);
+            seen << QString::number(form->DBCtlGridSelecter->count());
+            form->ChooseListRow(0);
+            seen << form->FltEditGakumen->text();
+            QTest::mouseClick(form->SpBtnUndo, Qt::LeftButton);
+        });
+        fill.start();
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        fill.stop();
+        QVERIFY(filled);
+        QCOMPARE(seen, (QStringList{u"0"_s, u"abc"_s, u"0"_s, u"99999999999999999999"_s, u"1"_s, u"1,000"_s}));
+        QVERIFY(dialogs.done());
     }
 };
 
