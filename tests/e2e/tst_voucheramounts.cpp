@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -44,6 +45,38 @@ class TestVoucherAmounts : public QObject, public JournalPageDriver
         QTest::keyClick(box, Qt::Key_Tab);
     }
 
+    // The transfer page in voucher entry, its 金券購入 button ready.
+    TFrameKouza *voucherPage()
+    {
+        window->ShowPage(TPageNo::Kouza);
+        auto *page = qobject_cast<TFrameKouza *>(window->frameOf(TPageNo::Kouza));
+        if (!page || !QTest::qWaitFor([page] { return page->attached(); }, 3000))
+            return nullptr;
+        QTest::mouseClick(page->topBar()->FrBtnPrePayed, Qt::LeftButton);
+        return QTest::qWaitFor([page] { return page->inputMode() == 8; }, 3000) ? page : nullptr;
+    }
+
+    // Clicks 金券購入 and, once the purchase is up and active, runs act on it
+    // while it is open; false when no purchase came up.
+    bool onPurchase(TFrameKouza *page, const std::function<void(TFormPrePayed *)> &act)
+    {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, this, [&] {
+            TFormPrePayed *form = page->voucherDialog();
+            if (!form || !form->isVisible() || ran)
+                return;
+            ran = true;
+            form->activateWindow();
+            (void)QTest::qWaitForWindowActive(form);
+            act(form);
+        });
+        poll.start();
+        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
+        return ran;
+    }
+
 private slots:
     void init() { makeBook(); }
     void cleanup() { dropWorld(); }
@@ -67,25 +100,12 @@ private slots:
         QFETCH(QString, message);
         DialogQueue dialogs;
         QVERIFY(start());
-        window->ShowPage(TPageNo::Kouza);
-        auto *page = qobject_cast<TFrameKouza *>(window->frameOf(TPageNo::Kouza));
+        TFrameKouza *page = voucherPage();
         QVERIFY(page);
-        QTRY_VERIFY(page->attached());
         const int voucher = GetHimokuCodeByName(*book().caches, u"電子マネー"_s, 3);
-        QTest::mouseClick(page->topBar()->FrBtnPrePayed, Qt::LeftButton);
-        QTRY_COMPARE(page->inputMode(), 8);
 
-        bool filled = false;
         QStringList seen;
-        QTimer fill;
-        fill.setInterval(10);
-        QObject::connect(&fill, &QTimer::timeout, this, [&] {
-            TFormPrePayed *form = page->voucherDialog();
-            if (!form || !form->isVisible() || filled)
-                return;
-            filled = true;
-            form->activateWindow();
-            (void)QTest::qWaitForWindowActive(form);
+        QVERIFY(onPurchase(page, [&](TFormPrePayed *form) {
             dialogs.answer(mrOk, message);
             typeAndLeave(form->FltEditGakumen, typed);
             seen << form->FltEditGakumen->text() << form->BvLbMasiGaku->text();
@@ -104,11 +124,7 @@ private slots:
             form->IntEditQuant->setValue(11);
             seen << form->BvLbMasiGaku->text();
             QTest::mouseClick(form->SpBtnApply, Qt::LeftButton);
-        });
-        fill.start();
-        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        fill.stop();
-        QVERIFY(filled);
+        }));
         QCOMPARE(seen, (QStringList{typed, QString(), typed, u"1"_s, QString(), u"1,000"_s}));
         QVERIFY(page->SaveJournal());
         QVERIFY(dialogs.done());
@@ -123,17 +139,6 @@ private slots:
         QVERIFY(!st.next());
     }
 
-    // The transfer page in voucher entry, its 金券購入 button ready.
-    TFrameKouza *voucherPage()
-    {
-        window->ShowPage(TPageNo::Kouza);
-        auto *page = qobject_cast<TFrameKouza *>(window->frameOf(TPageNo::Kouza));
-        if (!page || !QTest::qWaitFor([page] { return page->attached(); }, 3000))
-            return nullptr;
-        QTest::mouseClick(page->topBar()->FrBtnPrePayed, Qt::LeftButton);
-        return QTest::qWaitFor([page] { return page->inputMode() == 8; }, 3000) ? page : nullptr;
-    }
-
     // Given up with キャンセル or the window's ×, the purchase opens again at
     // the very next click of 金券購入, every time, and nothing is booked.
     void opensAgainAtEveryClick()
@@ -142,29 +147,18 @@ private slots:
         QVERIFY(start());
         TFrameKouza *page = voucherPage();
         QVERIFY(page);
-        int opened = 0;
-        QTimer giveUp;
-        giveUp.setInterval(10);
-        QObject::connect(&giveUp, &QTimer::timeout, this, [&] {
-            TFormPrePayed *form = page->voucherDialog();
-            if (!form || !form->isVisible())
-                return;
-            ++opened;
-            form->activateWindow();
-            (void)QTest::qWaitForWindowActive(form);
-            typeAndLeave(form->EditHinmei, u"千円券"_s);
-            if (opened % 2)
-                QTest::mouseClick(form->SpBtnUndo, Qt::LeftButton);
-            else
-                form->close();
-        });
-        giveUp.start();
         for (int click = 1; click <= 4; ++click) {
-            QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-            QCOMPARE(opened, click);
+            QVERIFY2(onPurchase(page,
+                                [click](TFormPrePayed *form) {
+                                    typeAndLeave(form->EditHinmei, u"千円券"_s);
+                                    if (click % 2)
+                                        QTest::mouseClick(form->SpBtnUndo, Qt::LeftButton);
+                                    else
+                                        form->close();
+                                }),
+                     qPrintable(u"click %1 opened nothing"_s.arg(click)));
             QVERIFY(!page->voucherDialog());
         }
-        giveUp.stop();
         QVERIFY(page->SaveJournal());
         QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 0);
         QVERIFY(dialogs.done());
@@ -180,16 +174,7 @@ private slots:
         TFrameKouza *page = voucherPage();
         QVERIFY(page);
         QStringList seen;
-        bool filled = false;
-        QTimer fill;
-        fill.setInterval(10);
-        QObject::connect(&fill, &QTimer::timeout, this, [&] {
-            TFormPrePayed *form = page->voucherDialog();
-            if (!form || !form->isVisible() || filled)
-                return;
-            filled = true;
-            form->activateWindow();
-            (void)QTest::qWaitForWindowActive(form);
+        QVERIFY(onPurchase(page, [&](TFormPrePayed *form) {
             QTest::mouseClick(form->TolBtnHinmei, Qt::LeftButton);
             typeAndLeave(form->EditTuika, u"千円券"_s);
             for (const QString &price : {u"abc"_s, u"99999999999999999999"_s}) {
@@ -205,11 +190,7 @@ private slots:
             form->ChooseListRow(0);
             seen << form->FltEditGakumen->text();
             QTest::mouseClick(form->SpBtnUndo, Qt::LeftButton);
-        });
-        fill.start();
-        QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        fill.stop();
-        QVERIFY(filled);
+        }));
         QCOMPARE(seen, (QStringList{u"0"_s, u"abc"_s, u"0"_s, u"99999999999999999999"_s, u"1"_s, u"1,000"_s}));
         QVERIFY(dialogs.done());
     }
