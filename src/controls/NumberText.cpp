@@ -93,6 +93,14 @@ QString NumberPastLimitsMessage(const QWidget *box, const QString &typed, const 
     return u"%1「%2」は入れられる範囲を超えています。%3"_s.arg(boxPrefix(box), typed.trimmed(), takes);
 }
 
+QString AmountRefusalMessage(const QWidget *box, const QString &typed, const QString &why)
+{
+    return why.contains(AmountRule())
+               ? NumberPastLimitsMessage(box, typed, u"\n"_s + why)
+               : UnreadableNumberMessage(box, typed,
+                                         u"\n%1\n金額は、数か 1000*2 のような式で、%2です。"_s.arg(why, AmountRule()));
+}
+
 Currency EvalBalanceText(const QString &text, Currency shown)
 {
     // Without the shown amount, a leading minus can only be the sign.

@@ -23,6 +23,11 @@ QString BoxCaption(const QWidget *box);
 QString UnreadableNumberMessage(const QWidget *box, const QString &typed, const QString &takes);
 QString NumberPastLimitsMessage(const QWidget *box, const QString &typed, const QString &takes);
 
+// The refusal of an amount typed into a box that the amount rules refused
+// (`why`, as EvalAmountText threw it): past the limits when the rule is what
+// refused it, else no number, with what an amount may be.
+QString AmountRefusalMessage(const QWidget *box, const QString &typed, const QString &why);
+
 // An amount typed into a box that holds a value of its own (an account's
 // opening balance, a scheduled card's amount) rather than a figure to be
 // worked on: a leading minus is the number's sign ("-1" is minus one), as a

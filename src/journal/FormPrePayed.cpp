@@ -10,11 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "controls/CellText.h"
+#include "controls/NumberText.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/FormatSettings.h"
@@ -86,8 +86,8 @@ void TFormPrePayed::buildUi()
     MkEditRecDate = new QLineEdit(this);
     MkEditRecDate->setObjectName(QStringLiteral("MkEditRecDate"));
     // Takes a date as the other date boxes do: "26/12/07", "2026/12/07",
-    // "20261207", or a month and day of the voucher's month.
-    MkEditRecDate->setMaxLength(10);
+    // "20261207", or a month and day of the voucher's month. Nothing typed is
+    // cut: what is no date is refused whole, naming what was typed.
     MkEditRecDate->setFixedWidth(MkEditRecDate->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/000")) + 12);
     top->addWidget(MkEditRecDate);
     top->addStretch(1);
@@ -325,7 +325,8 @@ QString largestAmountMessage(const QString &what)
 
 bool TFormPrePayed::readAmount(QLineEdit *edit, Currency &amount, bool tell) const
 {
-    QString text = edit->text().trimmed();
+    // Digits in full width are the digits they look like, as in every number box.
+    QString text = PlainDigits(edit->text()).trimmed();
     text.remove(QLatin1Char(','));
     amount = Currency();
     if (text.isEmpty())
@@ -334,13 +335,9 @@ bool TFormPrePayed::readAmount(QLineEdit *edit, Currency &amount, bool tell) con
     try {
         amount = RoundAmount(EvalAmountText(text, Currency()), m_book.values->TaxCalcMode);
         if (amount > kLargestAmount || amount < -kLargestAmount)
-            message = largestAmountMessage(edit == FltEditGakumen ? QStringLiteral("額面") : QStringLiteral("支払い金額"));
+            message = largestAmountMessage(edit == FltEditPayed ? QStringLiteral("支払い金額") : QStringLiteral("額面"));
     } catch (const Exception &e) {
-        // A number with more digits than an amount has is told by its limit.
-        static const QRegularExpression digits(QStringLiteral("^[-+]?\\d+(\\.\\d*)?$"));
-        message = digits.match(text).hasMatch()
-                      ? largestAmountMessage(edit == FltEditGakumen ? QStringLiteral("額面") : QStringLiteral("支払い金額"))
-                      : e.message();
+        message = AmountRefusalMessage(edit, edit->text(), e.message());
     }
     if (message.isEmpty())
         return true;
@@ -455,9 +452,12 @@ void TFormPrePayed::FrBtnAppendListClick()
         return;
     switch (m_listKind) {
     case lkHinmei: {
-        // A price that is no number registers the ticket at 0.
+        // A price that is no amount is refused as the purchase's amounts
+        // are; the ticket is not registered until it is mended.
         Currency price;
-        readAmount(EditGaku, price, false);
+        m_told.remove(EditGaku);
+        if (!readAmount(EditGaku, price, true))
+            return;
         AddHinmeiListSubItem(*m_book.data, kVoucherCategory, m_voucherItem, -1, name, 0, 1.0, price);
         break;
     }
@@ -562,11 +562,11 @@ bool TFormPrePayed::MkEditRecDateExit()
         return true;
     // A month and day is the day of the voucher's month, as on the journal's slips.
     const QDate d = StrToDate(CompleteMonthDay(typed, m_start, m_end));
+    // Refused as every date box refuses: what was typed and the dates taken,
+    // here the days of the voucher's month.
     QString why;
-    if (!d.isValid())
-        why = InvalidDateMessage(typed);
-    else if (m_start.isValid() && (d < m_start || d > m_end))
-        why = QStringLiteral("月度の範囲外です。");
+    if (!d.isValid() || (m_start.isValid() && (d < m_start || d > m_end)))
+        why = InvalidDateMessage(typed, m_start, m_end);
     if (why.isEmpty()) {
         SetPurchaseDate(d);
         return true;

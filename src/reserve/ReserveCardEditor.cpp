@@ -328,11 +328,7 @@ bool TReserveCardEditor::typedAmount()
     } catch (const Exception &e) {
         // A number past the rule is told with the rule the engine states;
         // anything else as no number, with what an amount may be.
-        const QString why = e.message();
-        const QString said = why.contains(AmountRule())
-            ? NumberPastLimitsMessage(DBEditKingaku, typed, u"\n"_s + why)
-            : UnreadableNumberMessage(DBEditKingaku, typed,
-                                      u"\n%1\n金額は、数か 1000*2 のような式で、%2です。"_s.arg(why, AmountRule()));
+        const QString said = AmountRefusalMessage(DBEditKingaku, typed, e.message());
         const QScopedValueRollback telling(m_telling, true);
         MessageDlg(said, MsgDlgType::Error, mbOK);
         DBEditKingaku->setFocus();

@@ -326,7 +326,9 @@ private slots:
             const QDate day = form->purchaseDate();
             const QString outside = form->periodEnd().addDays(1).toString(u"yy/MM/dd"_s);
             form->MkEditRecDate->setText(outside);
-            dialogs.answer(mrOk, u"月度の範囲外です。"_s);
+            const QString range = u"（%1 から %2 までの日付を入れてください）。"_s.arg(
+                form->periodStart().toString(u"yyyy/MM/dd"_s), form->periodEnd().toString(u"yyyy/MM/dd"_s));
+            dialogs.answer(mrOk, u"無効な日付です。「%1」は日付として読めません"_s.arg(outside) + range);
             QVERIFY(!form->MkEditRecDateExit());
             QCOMPARE(form->purchaseDate(), day);
             QCOMPARE(form->MkEditRecDate->text(), outside);
@@ -336,8 +338,9 @@ private slots:
             QCOMPARE(form->purchaseDate(), day);
             QCOMPARE(form->MkEditRecDate->text(), day.toString(u"yy/MM/dd"_s));
             // The forms every date box takes, typed: a four-digit year, and
-            // the whole date as eight digits; a month 13 is refused with
-            // what was read, the day kept.
+            // the whole date as eight digits; a month 13, and a date with
+            // more after it, are refused with the whole text as typed (none of
+            // it cut) and the days taken, the day kept.
             const QDate next = day.addDays(1);
             struct Typed
             {
@@ -345,13 +348,14 @@ private slots:
                 QDate taken; // null: refused
             };
             for (const Typed &t : {Typed{next.toString(u"yyyy/MM/dd"_s), next}, Typed{day.toString(u"yyyyMMdd"_s), day},
-                                   Typed{u"2026/13/05"_s, QDate()}}) {
+                                   Typed{u"2026/13/05"_s, QDate()},
+                                   Typed{next.toString(u"yyyy/MM/dd"_s) + u" 10:30"_s, QDate()}}) {
                 form->MkEditRecDate->setFocus();
                 form->MkEditRecDate->selectAll();
                 QTest::keyClicks(form->MkEditRecDate, t.text);
                 QCOMPARE(form->MkEditRecDate->text(), t.text);
                 if (t.taken.isNull())
-                    dialogs.answer(mrOk, u"無効な日付です。「2026/13/05」は日付として読めません（1980/01/01 から 2079/12/31 までの日付を入れてください）。"_s);
+                    dialogs.answer(mrOk, u"無効な日付です。「%1」は日付として読めません"_s.arg(t.text) + range);
                 QCOMPARE(form->MkEditRecDateExit(), t.taken.isValid());
                 QCOMPARE(form->purchaseDate(), t.taken.isValid() ? t.taken : day);
             }

@@ -58,6 +58,16 @@ class TestBoxSweep : public QObject, private ReservePageDriver
     // A saved card on the 予約 page, for its 月額設定.
     void savedCard() { QVERIFY(openSavedCard(u"電気代"_s, u"1000"_s, 10)); }
 
+    // The 口座 page in voucher entry, whose new slip is 金券購入.
+    void voucherEntry()
+    {
+        QWidget *page = pageOf(TPageNo::Kouza);
+        QAbstractButton *mode = page ? buttonOf(page, u"金券"_s) : nullptr;
+        QVERIFY(mode);
+        QTest::mouseClick(mode, Qt::LeftButton);
+        QTRY_VERIFY(buttonOf(page, u"金券購入"_s));
+    }
+
     QStringList m_faults;
     int m_boxes = 0;
     // The last window opened would not close, even after Escape.
@@ -126,13 +136,14 @@ class TestBoxSweep : public QObject, private ReservePageDriver
     // The boxes that choose what a window shows (a year to show) rather than
     // store a value: read where they are once Enter took them.
     // So are the boxes of a window that hands what was typed on and keeps
-    // nothing for its next opening (a password): every box of a window
-    // named without one.
+    // nothing for its next opening (a password, a purchase handed to the
+    // page's slip by its 登録): every box of a window named without one.
     static bool readInPlace(const QString &window, const QString &box)
     {
         static const QList<QPair<QString, QString>> boxes = {
             {u"カレンダー設定"_s, u"#0 QComboBox"_s},
             {u"パスワードの設定"_s, QString()},
+            {u"金券購入"_s, QString()},
         };
         return boxes.contains({window, box}) || boxes.contains({window, QString()});
     }
@@ -433,6 +444,7 @@ class TestBoxSweep : public QObject, private ReservePageDriver
             // The new password, asked a second time to be sure once taken.
             {u"パスワードの設定"_s, {TPageNo::Kanri, u"パスワードの設定・変更する"_s, nullptr, 0, u"パスワード"_s}},
             {u"インポート／エクスポート"_s, {TPageNo::Kanri, u"インポート／エクスポート"_s}},
+            {u"金券購入"_s, {TPageNo::Kouza, u"金券購入"_s, &TestBoxSweep::voucherEntry}},
         };
     }
 
