@@ -30,7 +30,6 @@
 #include "controls/ControlUtils.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
-#include "engine/BookCheckWait.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
@@ -531,12 +530,9 @@ void TMainForm::installDataModuleHooks()
     // Under the check's bar the input is held as while the book is away: a
     // click on the window is carried out once the wait is over, or goes
     // with the book to its mend when the check found it damaged.
-    connect(&TBookCheckWait::instance(), &TBookCheckWait::begins, this, [this, dm](TDatMod *session) {
-        if (session == dm)
-            m_heldClicks->hold();
-    });
-    connect(&TBookCheckWait::instance(), &TBookCheckWait::ended, this, [this, dm](TDatMod *session, bool bookGoes) {
-        if (session != dm || bookGoes || m_bookAway)
+    connect(dm, &TDatMod::checkWaitBegins, this, [this] { m_heldClicks->hold(); });
+    connect(dm, &TDatMod::checkWaitEnded, this, [this](bool bookGoes) {
+        if (bookGoes || m_bookAway)
             return;
         const THeldClicks::Held held = m_heldClicks->release();
         carryOutHeldInput(held.page, held.refused);

@@ -25,7 +25,6 @@
 
 #include "engine/BookCheck.h"
 #include "engine/BookCheckRun.h"
-#include "engine/BookCheckWait.h"
 #include "engine/DatMod.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModSchema.h"
@@ -153,10 +152,10 @@ auto TCrashCheck::underTheBar(Wait wait)
     // the wait is over.
     const bool barComes = outer && !m_check->ended();
     if (barComes)
-        emit TBookCheckWait::instance().begins(&m_session);
+        emit m_session.checkWaitBegins();
     const auto waitEnded = qScopeGuard([this, barComes] {
         if (barComes)
-            emit TBookCheckWait::instance().ended(&m_session, bookGoesAfterTheWait());
+            emit m_session.checkWaitEnded(bookGoesAfterTheWait());
     });
     std::optional<WorkProgress> bar;
     if (barComes) {

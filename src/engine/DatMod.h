@@ -279,6 +279,15 @@ signals:
     // typed goes into its data sets now, while they can still take it (and
     // the lines typed be kept).
     void bookAboutToGo();
+    // The window waits for the check aside of the book under the check's bar
+    // (its first figures, a save): what the user presses meanwhile is for the
+    // window to keep and carry out or refuse once the wait is over, not for
+    // the bar to throw away.
+    void checkWaitBegins();
+    // The wait is over and its bar gone; bookGoes: the check found the shown
+    // book damaged and it is about to be let go for its mend (bookAboutToGo
+    // follows), so what was pressed goes with it.
+    void checkWaitEnded(bool bookGoes);
 
 private:
     // The database engine's password request: asks the windows; false
