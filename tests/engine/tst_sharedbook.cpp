@@ -77,6 +77,10 @@ void addLine(ClientDataSet &c, int batch, int line)
         const char saved = 's';
         if (::write(report, &saved, 1) != 1)
             ::_exit(3);
+        // Another program pauses between its saves, as its user does. Saves
+        // back to back would hold the book for good, and a reader would rightly
+        // give up with the busy message rather than take a generation.
+        ::usleep(30 * 1000);
     }
 }
 
