@@ -639,7 +639,7 @@ QString TDatMod::RestoreAdvice()
         QString advice = QStringLiteral("管理の「バックアップされた家計簿を復元する」で、自動バックアップ（") + folder
             + QStringLiteral("）から復元してください。");
         const QString loss = RestoreLossText(
-            MeasureRestoreLoss(folder, BookName, databasePath(DataFolder), m_sessionKey, m_data.MainDatabase.cipher()));
+            MeasureRestoreLoss(Windows(), folder, BookName, databasePath(DataFolder), m_sessionKey, m_data.MainDatabase.cipher()));
         return loss.isEmpty() ? advice : advice + QLatin1Char('\r') + loss;
     }
     // Sent to an empty folder, the user would be left with nothing to do.

@@ -431,8 +431,10 @@ bool TDatMod::Session1Password()
         return false;
     }
     m_sessionKey = typed;
-    // A file that a password does not open may as well be a damaged one.
-    PasswordPrompt = QStringLiteral("パスワードが違うか、家計簿が壊れています。もう一度 :");
+    // The right password on a book whose first page is torn is told the
+    // damage; where the salt at the file's very start is torn, no password
+    // opens anything, and the user who typed the right one is to know why.
+    PasswordPrompt = WrongPasswordPrompt();
     return true;
 }
 
@@ -461,11 +463,12 @@ bool TDatMod::ProbeAutoInc()
             guessed = !protection.known;
         }
         while (!m_data.MainDatabase.canRead()) {
-            // The key's own page and the header decide the password: a book
-            // the password opens whose pages after them cannot be read is
-            // damaged, and is said so rather than asked for its password again.
+            // The pages decide the password: a book the password opens (its
+            // first page, or when that one is torn, another page passes the
+            // key's check) that the engine cannot read is damaged, and is
+            // said so rather than asked for its password again.
             if (!m_sessionKey.isEmpty()
-                && PageReader(databasePath(DataFolder), m_sessionKey, m_data.MainDatabase.cipher()).keyOpensFile()) {
+                && PageReader(databasePath(DataFolder), m_sessionKey, m_data.MainDatabase.cipher()).keyBelongsToFile()) {
                 BookDamaged = true;
                 QString engineText = QStringLiteral("file is encrypted or is not a database");
                 try {

@@ -515,11 +515,12 @@ QString CheckRestoredBook(const TEngineWindows &windows, const QString &folder, 
                         *cancelled = true;
                     return QStringLiteral("キャンセルしました。");
                 }
-                prompt = QStringLiteral("パスワードが違うか、家計簿が壊れています。もう一度 :");
+                prompt = WrongPasswordPrompt();
                 db.open(path, typed);
-                // The password's own page opens: the pages after it are
-                // damaged, and the password is not asked again.
-                if (!db.canRead() && PageReader(path, typed, protection.cipher).keyOpensFile()) {
+                // The password opens the book's pages (its first, or another
+                // where the first is torn): the book is damaged, and the
+                // password is not asked again.
+                if (!db.canRead() && PageReader(path, typed, protection.cipher).keyBelongsToFile()) {
                     if (key)
                         *key = typed;
                     return QStringLiteral("家計簿のデータベースが壊れています（パスワードは合っています）。");

@@ -141,6 +141,13 @@ void NoteBookProtection(TMyMemIniFile &openBookStore, bool isProtected, const Ci
     openBookStore.UpdateFile();
 }
 
+QString WrongPasswordPrompt()
+{
+    return QStringLiteral("パスワードが違います。\r（家計簿のファイルの先頭が壊れているときも、正しいパスワードが"
+                          "違うと表示されます。何度入力しても開けないときは、バックアップから復元してください。）\r"
+                          "もう一度 :");
+}
+
 bool BookFileLooksKeyed(const QString &path)
 {
     QFile file(path);

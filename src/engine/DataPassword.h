@@ -38,6 +38,12 @@ void NoteBookProtection(TMyMemIniFile &openBookStore, bool isProtected, const Ci
 void ChangeBookSettings(TMyMemIniFile *openBookStore, const QString &bookFolder,
                         const std::function<void(TMyMemIniFile &)> &change);
 
+// The question asked again after a password that does not open the book. A
+// torn first page is told from a wrong password by the book's other pages,
+// but the salt at the file's very start torn makes every password a wrong
+// one: the question says so, for the user sure of the password typed.
+QString WrongPasswordPrompt();
+
 // True when the file at path looks like an encrypted book: whole pages, no
 // plain database header and a random (not zeroed) start. A plain, zeroed,
 // truncated or odd-sized file is not one: reading it gives the engine's own

@@ -1,34 +1,167 @@
 #include "engine/RestoreLoss.h"
 
+#include <cstring>
+
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
+
+#include <sqlcipher/sqlite3.h>
 
 #include "engine/BackUp.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModSchema.h"
+#include "engine/WorkProgress.h"
 
 namespace {
 
-// The highest line number of the journal in the database file, or -1.
-qint64 lastLineNumber(const QString &file, const QString &key, const CipherSettings &cipher)
+const QString Journal = QStringLiteral("Master");
+const QString LineNumber = QStringLiteral("DATANO");
+const QString LineDate = QStringLiteral("RECDATE");
+// How many lines go by between two steps of the bar.
+constexpr int LinesPerStep = 4096;
+
+QStringList journalColumns(Database &db)
+{
+    QStringList columns;
+    Statement info(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(Journal));
+    while (info.next())
+        columns << info.textValue(1).toUpper();
+    return columns;
+}
+
+// The same value in the same column of the current rows of a and b, stored
+// alike: a line whose amount went from 100 to 100.0 was written anew.
+bool sameValue(sqlite3_stmt *a, sqlite3_stmt *b, int column)
+{
+    const int type = sqlite3_column_type(a, column);
+    if (type != sqlite3_column_type(b, column))
+        return false;
+    switch (type) {
+    case SQLITE_NULL:
+        return true;
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(a, column) == sqlite3_column_int64(b, column);
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(a, column) == sqlite3_column_double(b, column);
+    default: {
+        const void *x = sqlite3_column_blob(a, column);
+        const int size = sqlite3_column_bytes(a, column);
+        const void *y = sqlite3_column_blob(b, column);
+        return size == sqlite3_column_bytes(b, column) && (size == 0 || std::memcmp(x, y, size_t(size)) == 0);
+    }
+    }
+}
+
+// One side of the comparison: the journal's lines in the order of their
+// numbers, one at a time, so that a book of a million lines costs no more
+// memory than one of ten.
+class LineStream
+{
+public:
+    LineStream(Database &db, const QStringList &columns)
+        : m_st(db, QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY \"%3\"")
+                       .arg(columns.join(QStringLiteral("\", \"")), Journal, LineNumber))
+    {
+        advance();
+    }
+    bool atEnd() const { return m_atEnd; }
+    qint64 number() const { return m_number; }
+    void advance()
+    {
+        m_atEnd = !m_st.next();
+        if (!m_atEnd)
+            m_number = m_st.intValue(0);
+    }
+    QDate date(int column) const { return QDate::fromString(m_st.textValue(column).left(10), Qt::ISODate); }
+    sqlite3_stmt *handle() const { return m_st.handle(); }
+
+private:
+    Statement m_st;
+    bool m_atEnd = true;
+    qint64 m_number = 0;
+};
+
+void noteDate(RestoreLoss &loss, const QDate &date)
+{
+    if (!date.isValid())
+        return;
+    if (!loss.first.isValid() || date < loss.first)
+        loss.first = date;
+    if (!loss.last.isValid() || date > loss.last)
+        loss.last = date;
+}
+
+// Walks both journals side by side and counts what differs; false when
+// either cannot be read to its end (a damaged page of the book's journal
+// among them), whose count would be a wrong one.
+bool compareJournals(const QString &bookFile, const QString &backUpFile, const QString &key,
+                     const CipherSettings &cipher, WorkProgress::Part &bar, RestoreLoss &loss)
 {
     try {
-        Database db;
-        db.setCipher(cipher);
-        db.open(file, key);
-        if (!db.canRead())
-            return -1;
-        return db.scalar(QStringLiteral("SELECT COALESCE(MAX(DATANO), 0) FROM Master")).toLongLong();
+        Database book;
+        book.setCipher(cipher);
+        book.open(bookFile, key);
+        Database backUp;
+        backUp.setCipher(cipher);
+        backUp.open(backUpFile, key);
+        if (!book.canRead() || !backUp.canRead())
+            return false;
+        // Compared by the columns both have: a column a later version added
+        // to the book since changes no line.
+        const QStringList theirs = journalColumns(backUp);
+        QStringList columns{LineNumber};
+        for (const QString &column : journalColumns(book))
+            if (column != LineNumber && theirs.contains(column))
+                columns << column;
+        if (!theirs.contains(LineNumber) || !columns.contains(LineDate))
+            return false;
+        const int dateColumn = int(columns.indexOf(LineDate));
+        const qint64 lastNumber = book.scalar(QStringLiteral("SELECT MAX(\"%1\") FROM \"%2\"").arg(LineNumber, Journal))
+                                      .toLongLong();
+        LineStream now(book, columns);
+        LineStream then(backUp, columns);
+        int added = 0, changed = 0, deleted = 0;
+        qint64 walked = 0;
+        while (!now.atEnd() || !then.atEnd()) {
+            if (++walked % LinesPerStep == 0 && !now.atEnd())
+                bar.step(now.number(), lastNumber);
+            if (then.atEnd() || (!now.atEnd() && now.number() < then.number())) {
+                ++added;
+                noteDate(loss, now.date(dateColumn));
+                now.advance();
+            } else if (now.atEnd() || then.number() < now.number()) {
+                ++deleted;
+                noteDate(loss, then.date(dateColumn));
+                then.advance();
+            } else {
+                for (int column = 1; column < columns.size(); ++column) {
+                    if (!sameValue(now.handle(), then.handle(), column)) {
+                        ++changed;
+                        noteDate(loss, now.date(dateColumn));
+                        noteDate(loss, then.date(dateColumn));
+                        break;
+                    }
+                }
+                now.advance();
+                then.advance();
+            }
+        }
+        loss.added = added;
+        loss.changed = changed;
+        loss.deleted = deleted;
+        return true;
     } catch (const EDatabaseError &) {
-        return -1;
+        return false;
     }
 }
 
 } // namespace
 
-RestoreLoss MeasureRestoreLoss(const QString &generationFolder, const QString &bookName, const QString &bookFile,
-                               const QString &key, const CipherSettings &cipher)
+RestoreLoss MeasureRestoreLoss(const TEngineWindows &windows, const QString &generationFolder,
+                               const QString &bookName, const QString &bookFile, const QString &key,
+                               const CipherSettings &cipher)
 {
     RestoreLoss loss;
     const QString newest = QDir(generationFolder).filePath(BackUpGenerationName(bookName, 1));
@@ -36,41 +169,32 @@ RestoreLoss MeasureRestoreLoss(const QString &generationFolder, const QString &b
     if (bookName.isEmpty() || !archive.isFile())
         return loss;
     loss.backedUpAt = archive.lastModified();
+    // A backup of a large book takes a moment to unpack and its lines to be
+    // compared: the user, about to be told the book is damaged, sees why the
+    // message is not there yet.
+    WorkProgress bar(windows, QStringLiteral("自動バックアップと家計簿の明細を比べています"));
     // Unpacked where only this user reads it (a protected book's database
     // stays under its key there), and gone with the folder.
     QTemporaryDir unpacked(QDir::tempPath() + QStringLiteral("/pomu-restoreloss-XXXXXX"));
     if (!unpacked.isValid())
         return loss;
-    TBackUp restore;
-    SetUpQuietBookRestore(restore, newest, unpacked.path());
-    try {
-        if (!restore.Restore())
+    {
+        WorkProgress::Part unpacking(bar, 0, 400, 1000);
+        TBackUp restore;
+        SetUpQuietBookRestore(restore, newest, unpacked.path());
+        restore.onDataProgress = [&unpacking](qint64 done, qint64 total) { unpacking.step(done, total); };
+        try {
+            if (!restore.Restore())
+                return loss;
+        } catch (const EBackUpError &) {
             return loss;
-    } catch (const EBackUpError &) {
-        return loss;
+        }
     }
-    const qint64 backedUp =
-        lastLineNumber(QDir(unpacked.path()).filePath(DatModSchema::databaseFileName()), key, cipher);
-    if (backedUp < 0)
-        return loss;
-    // The lines numbered after the backup's last, through the journal's own
-    // key: a damaged page elsewhere in the book is not read.
-    try {
-        Database db;
-        db.setCipher(cipher);
-        db.open(bookFile, key);
-        if (!db.canRead())
-            return loss;
-        Statement st(db, QStringLiteral("SELECT COUNT(*), MIN(RECDATE), MAX(RECDATE) FROM Master WHERE DATANO > ?"));
-        st.bind(1, backedUp);
-        if (!st.next())
-            return loss;
-        loss.lines = int(st.intValue(0));
-        loss.first = QDate::fromString(st.textValue(1).left(10), Qt::ISODate);
-        loss.last = QDate::fromString(st.textValue(2).left(10), Qt::ISODate);
-    } catch (const EDatabaseError &) {
-        loss.lines = -1;
-    }
+    WorkProgress::Part comparing(bar, 400, 1000, 1000);
+    RestoreLoss counted = loss;
+    if (compareJournals(bookFile, QDir(unpacked.path()).filePath(DatModSchema::databaseFileName()), key, cipher,
+                        comparing, counted))
+        return counted;
     return loss;
 }
 
@@ -80,14 +204,22 @@ QString RestoreLossText(const RestoreLoss &loss)
         return QString();
     const QString at = loss.backedUpAt.toString(QStringLiteral("yyyy/MM/dd HH:mm"));
     QString text = QStringLiteral("いちばん新しい自動バックアップは %1 のものです。").arg(at);
-    if (loss.lines < 0)
+    if (!loss.counted())
         return text
             + QStringLiteral("そのあとで保存した明細がいくつあるかは、わかりません。"
                              "復元すると、そのあとで保存した内容はすべて失われます。");
-    if (loss.lines == 0)
+    if (loss.added == 0 && loss.changed == 0 && loss.deleted == 0)
         return text
-            + QStringLiteral("そのあとで新しく保存した明細はありません（そのあとで直した内容は、復元すると元に戻ります）。");
-    text += QStringLiteral("復元すると、そのあとで保存した明細 %1 件").arg(loss.lines);
+            + QStringLiteral("そのあとで明細を追加、変更、削除して保存したことはありません（明細のほかに直した内容は、"
+                             "復元すると元に戻ります）。");
+    QStringList parts;
+    if (loss.added > 0)
+        parts << QStringLiteral("%1 件追加").arg(loss.added);
+    if (loss.changed > 0)
+        parts << QStringLiteral("%1 件変更").arg(loss.changed);
+    if (loss.deleted > 0)
+        parts << QStringLiteral("%1 件削除").arg(loss.deleted);
+    text += QStringLiteral("復元すると、そのあとで保存した明細の %1").arg(parts.join(QStringLiteral("、")));
     if (loss.first.isValid() && loss.last.isValid())
         text += loss.first == loss.last
             ? QStringLiteral("（日付 %1）").arg(loss.first.toString(QStringLiteral("yyyy/MM/dd")))

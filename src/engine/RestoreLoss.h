@@ -6,28 +6,40 @@
 
 #include "platform/db/Database.h"
 
+class TEngineWindows;
+
 // What restoring the newest automatic backup of a damaged book would cost
-// the user: the lines of the journal the book holds that were saved after
-// that backup was written (numbered after every line it holds), read from
-// the book as far as its damage lets them be read.
+// the user: the journal lines saved after that backup was written, found by
+// comparing every line of the book, as far as its damage lets them be read,
+// with the same line of the backup.
 struct RestoreLoss
 {
     // When the newest backup was written; invalid when there is none.
     QDateTime backedUpAt;
-    // The lines saved after it, -1 when that cannot be told (the backup or
-    // the book does not read, or not under the key given).
-    int lines = -1;
-    // The dates of those lines, first and last.
+    // Lines the book holds and the backup lacks, lines both hold with other
+    // contents, and lines the backup holds and the book no longer does; each
+    // -1 when that cannot be told (the backup or the book does not read, or
+    // not under the key given, or the book's journal is damaged).
+    int added = -1;
+    int changed = -1;
+    int deleted = -1;
+    // The dates of those lines, first and last (a changed line's date in
+    // either book, a deleted one's in the backup).
     QDate first;
     QDate last;
+
+    bool counted() const { return added >= 0 && changed >= 0 && deleted >= 0; }
 };
 
 // Measures the loss of restoring the generation newest of bookName in
-// generationFolder over the damaged book file bookFile; the backup is
-// unpacked into a private temporary folder, removed again.
-RestoreLoss MeasureRestoreLoss(const QString &generationFolder, const QString &bookName, const QString &bookFile,
-                               const QString &key, const CipherSettings &cipher);
+// generationFolder over the damaged book file bookFile: the backup is
+// unpacked into a private temporary folder, removed again, and the two
+// journals are read side by side in the order of their lines' numbers, a
+// line of each at a time, under the bar of windows when it takes a moment.
+RestoreLoss MeasureRestoreLoss(const TEngineWindows &windows, const QString &generationFolder,
+                               const QString &bookName, const QString &bookFile, const QString &key,
+                               const CipherSettings &cipher);
 
 // What the advice to restore says of it: the backup's date and the lines
-// saved after it, or nothing when there is no backup.
+// added, changed and deleted after it, or nothing when there is no backup.
 QString RestoreLossText(const RestoreLoss &loss);

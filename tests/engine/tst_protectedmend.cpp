@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "BookFixture.h"
@@ -17,6 +18,7 @@
 #include "engine/DerivedData.h"
 #include "engine/EngineWindows.h"
 #include "engine/MasterTotals.h"
+#include "engine/WorkProgress.h"
 #include "platform/db/Database.h"
 #include "platform/db/PageReader.h"
 #include "platform/prompt/DialogScript.h"
@@ -66,7 +68,19 @@ class TestProtectedMend : public QObject
 {
     Q_OBJECT
 
+    // Shows no bar but keeps the captions of those asked for.
+    struct CaptionWindows : TEngineWindows
+    {
+        mutable QStringList captions;
+        std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const override
+        {
+            captions << caption;
+            return nullptr;
+        }
+    };
+
     std::unique_ptr<TestEnv> env;
+    CaptionWindows bars;
     TestWindows windows;
     std::unique_ptr<TDatMod> dm;
     QString folder;
@@ -143,13 +157,14 @@ class TestProtectedMend : public QObject
         return db.scalar("SELECT rootpage FROM sqlite_master WHERE name = ?", {object}).toLongLong();
     }
     // Tears a page of the book file as a cut write does: bytes of it
-    // overwritten, which the key's check of the page then refuses.
-    void tearPage(qint64 number)
+    // overwritten from at (past the first page's salt unless told), which
+    // the key's check of the page then refuses.
+    void tearPage(qint64 number, int at = 20)
     {
-        QVERIFY(number > 1);
+        QVERIFY(number >= 1);
         QFile file(bookFile());
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.seek((number - 1) * CipherSettings().pageSize + 20));
+        QVERIFY(file.seek((number - 1) * CipherSettings().pageSize + at));
         QCOMPARE(file.write(QByteArray(200, char(0xff))), 200);
     }
     // The first page of the tree rooted at root that holds no other page
@@ -182,6 +197,8 @@ class TestProtectedMend : public QObject
             tearPage(rootPage("Master"));
         else if (what == "journal leaf")
             tearPage(firstLeaf(rootPage("Master")));
+        else if (what == "diary page")
+            tearPage(rootPage("Memo"));
         else
             QFAIL(qPrintable("no such harm: " + what));
     }
@@ -227,6 +244,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         windows = TestWindows();
+        windows.base = &bars;
         dm = std::make_unique<TDatMod>();
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         dm->SetWindows(windows);
@@ -285,13 +303,15 @@ private slots:
         QVERIFY(!torn.page(totals + 1).isEmpty());
     }
 
-    // Found by the check after a kill of a book with a generation and ten
-    // lines saved after it: what the program derives from the lines made
-    // again with every line, and said in one sentence without a word of
-    // restoring; the lines' own damage refused with how to restore, the
-    // newest backup's date and what a restore of it loses. Either way the
-    // book as found is archived byte for byte, under its password, and
-    // nothing is left beside the book.
+    // Found by the check after a kill of a book with a generation and,
+    // saved after it, ten lines added, two changed and one deleted: what
+    // the program derives from the lines made again with every line, and
+    // said in one sentence without a word of restoring; the lines' own
+    // damage refused with how to restore, the newest backup's date and
+    // what a restore of it loses (under its bar), or that this cannot be
+    // told where the journal itself is torn. Either way the book as found
+    // is archived byte for byte, under its password, and nothing is left
+    // beside the book.
     void damageOfAProtectedBookIsJudgedThroughItsKey_data()
     {
         QTest::addColumn<QString>("what");
@@ -299,10 +319,12 @@ private slots:
         QTest::newRow("kept totals") << "kept totals" << QString();
         QTest::newRow("index") << "index" << QString();
         QTest::newRow("index leaf") << "index leaf" << QString();
-        // The lines after the backup are read past the torn first leaf;
-        // under a torn root nothing of the journal is.
-        QTest::newRow("journal leaf") << "journal leaf"
-                                      << "復元すると、そのあとで保存した明細 10 件（日付 2025/02/01〜2025/02/10）が失われます。";
+        QTest::newRow("diary page") << "diary page"
+                                    << "復元すると、そのあとで保存した明細の 10 件追加、2 件変更、1 件削除"
+                                       "（日付 2024/01/06〜2025/02/10）が失われます。";
+        // A torn page of the journal, leaf or root, hides which lines the
+        // book still holds: no count is better than a wrong one.
+        QTest::newRow("journal leaf") << "journal leaf" << "そのあとで保存した明細がいくつあるかは、わかりません。";
         QTest::newRow("journal page") << "journal page" << "そのあとで保存した明細がいくつあるかは、わかりません。";
     }
     void damageOfAProtectedBookIsJudgedThroughItsKey()
@@ -319,9 +341,15 @@ private slots:
             Database db;
             db.open(bookFile(), Key);
             addLines(db, 3001, 3010, "date('2025-01-31', '+' || (i - 3000) || ' days')");
+            // Lines 5 and 6 (dated 2024/01/06 and 07) changed, line 7 deleted.
+            Transaction change(db, Database::TransactionMode::Immediate);
+            db.exec("UPDATE Master SET KINGAKU = KINGAKU + 1 WHERE DATANO IN (5, 6)");
+            db.exec("DELETE FROM Master WHERE DATANO = 7");
+            MasterTotals::Fold(db);
+            change.commit();
         }
         const int lines = journalLines();
-        QCOMPARE(lines, before + 10);
+        QCOMPARE(lines, before + 10 - 1);
         harm(what);
         const QByteArray asFound = readAll(bookFile());
         markLock(false);
@@ -341,7 +369,13 @@ private slots:
             // Met by the opening's own reading or by the check, whichever
             // comes first, and said once.
             expectMessage("家計簿のデータベースが壊れています。\r" + bookFile());
+            const int showAfter = WorkProgress::ShowAfterMs;
+            WorkProgress::ShowAfterMs = 0;
+            const auto shownAgain = qScopeGuard([showAfter] { WorkProgress::ShowAfterMs = showAfter; });
+            bars.captions.clear();
             dm->OpenAtStartup();
+            QVERIFY2(bars.captions.contains("自動バックアップと家計簿の明細を比べています"),
+                     qPrintable(bars.captions.join(" / ")));
             QVERIFY(!dm->bookData().DataOpen);
             QVERIFY(readAll(bookFile()) == asFound);
             QCOMPARE(lockMark(), "damaged\n");
@@ -419,6 +453,72 @@ private slots:
         QVERIFY(!dm->bookData().DataOpen);
         QCOMPARE(questions, asked);
         QVERIFY(DialogScript::shown().value(0).text.contains("バックアップ"));
+    }
+
+    // A book whose first page, the one its password is tried on, is torn
+    // past its salt: the right password proves itself on the pages after
+    // it, and the book is told damaged at once, archived as found byte for
+    // byte, its lock saying damaged, as a right password on a book with a
+    // later page torn is; a wrong password is asked again with no word of
+    // damage. A torn salt proves nothing: the right password is asked
+    // again too, and the question says that a torn start reads so.
+    void tornFirstPageIsToldFromAWrongPassword_data()
+    {
+        QTest::addColumn<int>("tornFrom");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("damage");
+        QTest::newRow("right password") << 20 << QStringList{Key} << 1 << true;
+        QTest::newRow("wrong, then right") << 20 << QStringList{"xyz", Key} << 2 << true;
+        QTest::newRow("wrong password") << 20 << QStringList{"xyz"} << 2 << false;
+        QTest::newRow("right password, salt torn") << 0 << QStringList{Key} << 2 << false;
+    }
+    void tornFirstPageIsToldFromAWrongPassword()
+    {
+        QFETCH(int, tornFrom);
+        QFETCH(QStringList, typed);
+        QFETCH(int, asked);
+        QFETCH(bool, damage);
+        // Opened and closed once, as every protected book has been: its
+        // protection recorded and a generation kept.
+        answerPassword({Key});
+        QVERIFY(dm->OpenAtStartup() && dm->bookData().DataOpen);
+        dm->CloseAndBackUp(true);
+        tearPage(1, tornFrom);
+        const QByteArray asFound = readAll(bookFile());
+        QStringList prompts;
+        windows.password = [&prompts, typed](const QString &prompt, QString &password) mutable {
+            prompts << prompt;
+            if (typed.isEmpty())
+                return false;
+            password = typed.takeFirst();
+            return true;
+        };
+        const QString archive = dm->AutoBackUpFolder() + "/" + DamagedBackUpName("秘密");
+        if (damage)
+            expectMessage("家計簿のデータベースが壊れています。\r" + bookFile());
+        dm->OpenAtStartup();
+        QVERIFY(!dm->bookData().DataOpen);
+        QCOMPARE(prompts.size(), asked);
+        // Asked again, the user hears that a torn start reads as a wrong password.
+        if (asked > 1)
+            QVERIFY2(prompts.at(1).startsWith("パスワードが違います。")
+                         && prompts.at(1).contains("家計簿のファイルの先頭が壊れているときも"),
+                     qPrintable(prompts.at(1)));
+        QVERIFY(readAll(bookFile()) == asFound);
+        if (damage) {
+            QCOMPARE(DialogScript::shown().size(), 1);
+            const QString said = DialogScript::shown().value(0).text;
+            QVERIFY2(said.contains("管理の「バックアップされた家計簿を復元する」")
+                         && said.contains("そのあとで保存した明細がいくつあるかは、わかりません。"),
+                     qPrintable(said));
+            QCOMPARE(lockMark(), "damaged\n");
+            QVERIFY(bookInArchive(archive) == asFound);
+        } else {
+            QVERIFY(DialogScript::shown().isEmpty());
+            QVERIFY(lockMark() != "damaged\n");
+            QVERIFY(!QFile::exists(archive));
+        }
     }
 
     // A save into the open book that meets a torn page of its journal:

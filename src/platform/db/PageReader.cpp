@@ -69,33 +69,7 @@ bool PageReader::readHeader()
         return false;
     QByteArray first;
     if (m_keyed) {
-        const EVP_MD *mac = digest(m_cipher.hmacAlgorithm);
-        const EVP_MD *kdf = digest(m_cipher.kdfAlgorithm);
-        if (!mac || !kdf || m_cipher.pageSize < 512)
-            return false;
-        m_macSize = EVP_MD_get_size(mac);
-        m_reserve = (IvSize + m_macSize + IvSize - 1) / IvSize * IvSize;
-        m_pageSize = m_cipher.pageSize;
-        if (!m_file.seek(0))
-            return false;
-        const QByteArray salt = m_file.read(SaltSize);
-        if (salt.size() != SaltSize)
-            return false;
-        m_salt = salt;
-        const QByteArray passphrase = m_key.toUtf8();
-        m_cipherKey.resize(KeySize);
-        m_macKey.resize(KeySize);
-        QByteArray macSalt = salt;
-        for (char &byte : macSalt)
-            byte = char(quint8(byte) ^ MacSaltMask);
-        m_keysMade = PKCS5_PBKDF2_HMAC(passphrase.constData(), int(passphrase.size()),
-                                       reinterpret_cast<const unsigned char *>(salt.constData()), SaltSize,
-                                       m_cipher.kdfIter, kdf, KeySize,
-                                       reinterpret_cast<unsigned char *>(m_cipherKey.data())) == 1
-            && PKCS5_PBKDF2_HMAC(m_cipherKey.constData(), KeySize,
-                                 reinterpret_cast<const unsigned char *>(macSalt.constData()), SaltSize, MacKeyRounds,
-                                 kdf, KeySize, reinterpret_cast<unsigned char *>(m_macKey.data())) == 1;
-        if (!m_keysMade)
+        if (!makeKeys())
             return false;
         m_usable = int(m_pageSize) - m_reserve;
         first = page(1);
@@ -126,9 +100,68 @@ bool PageReader::readHeader()
     return true;
 }
 
+bool PageReader::makeKeys()
+{
+    if (m_keysMade)
+        return true;
+    const EVP_MD *mac = digest(m_cipher.hmacAlgorithm);
+    const EVP_MD *kdf = digest(m_cipher.kdfAlgorithm);
+    if (!mac || !kdf || m_cipher.pageSize < 512)
+        return false;
+    m_macSize = EVP_MD_get_size(mac);
+    m_reserve = (IvSize + m_macSize + IvSize - 1) / IvSize * IvSize;
+    m_pageSize = m_cipher.pageSize;
+    if (!m_file.seek(0))
+        return false;
+    const QByteArray salt = m_file.read(SaltSize);
+    if (salt.size() != SaltSize)
+        return false;
+    m_salt = salt;
+    const QByteArray passphrase = m_key.toUtf8();
+    m_cipherKey.resize(KeySize);
+    m_macKey.resize(KeySize);
+    QByteArray macSalt = salt;
+    for (char &byte : macSalt)
+        byte = char(quint8(byte) ^ MacSaltMask);
+    m_keysMade = PKCS5_PBKDF2_HMAC(passphrase.constData(), int(passphrase.size()),
+                                   reinterpret_cast<const unsigned char *>(salt.constData()), SaltSize,
+                                   m_cipher.kdfIter, kdf, KeySize,
+                                   reinterpret_cast<unsigned char *>(m_cipherKey.data())) == 1
+        && PKCS5_PBKDF2_HMAC(m_cipherKey.constData(), KeySize,
+                             reinterpret_cast<const unsigned char *>(macSalt.constData()), SaltSize, MacKeyRounds, kdf,
+                             KeySize, reinterpret_cast<unsigned char *>(m_macKey.data())) == 1;
+    return m_keysMade;
+}
+
 bool PageReader::keyOpensFile()
 {
     return readHeader();
+}
+
+bool PageReader::keyBelongsToFile()
+{
+    if (readHeader())
+        return true;
+    if (!m_keyed || !m_file.isOpen() || !makeKeys())
+        return false;
+    // The pages after the first, where a torn write of the first one does
+    // not reach, and a few spread over the rest of the file should those
+    // have gone with it.
+    const qint64 pages = m_file.size() / m_pageSize;
+    QList<qint64> tried;
+    for (qint64 number = 2; number <= qMin<qint64>(pages, 5); ++number)
+        tried << number;
+    for (const qint64 number : {pages / 4, pages / 2, pages * 3 / 4, pages})
+        if (number > 5 && !tried.contains(number))
+            tried << number;
+    for (const qint64 number : std::as_const(tried)) {
+        if (!m_file.seek((number - 1) * m_pageSize))
+            return false;
+        const QByteArray raw = m_file.read(m_pageSize);
+        if (raw.size() == m_pageSize && !decrypt(number, raw).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 qint64 PageReader::pageSize()

@@ -28,6 +28,13 @@ public:
     // and holds the header of a database of the settings' page size. A file
     // the key opens whose other pages fail is damaged, not under another key.
     bool keyOpensFile();
+    // Whether the key is the file's, the first page torn or not: that page
+    // opens with it, or (the salt at the file's start being whole) one of a
+    // few other pages passes the key's check. Every page carries its own
+    // code, which no other passphrase passes: a file whose first page alone
+    // fails is damaged under the right key, not under another. A torn salt
+    // draws other keys from every passphrase, and leaves nothing to tell.
+    bool keyBelongsToFile();
     // The bytes of the page numbered (from 1) that the engine's trees use
     // (the page without the cipher's part at its end), decrypted; empty when
     // the page is not in the file or fails the key's check. The first page
@@ -48,6 +55,9 @@ public:
 
 private:
     bool readHeader();
+    // The cipher's sizes from the settings and its keys drawn from the
+    // passphrase and the salt the file begins with.
+    bool makeKeys();
     QByteArray decrypt(qint64 number, const QByteArray &raw) const;
     // The page numbered as the file holds it under the key, its bytes the
     // trees use being plain (the first page's salt kept).
