@@ -150,3 +150,4 @@ BenchPart benchReport();
 BenchPart benchRecode();
 BenchPart benchClicks();
 BenchPart benchDataOps();
+BenchPart benchRestoreLoss();

@@ -1,6 +1,11 @@
 #include "engine/RestoreLoss.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <QDir>
 #include <QFileInfo>
@@ -157,6 +162,52 @@ bool compareJournals(const QString &bookFile, const QString &backUpFile, const Q
     }
 }
 
+// Unpacks the archive into folder on a thread of its own while this one
+// steps the bar: an archive is read and checked whole before its first file
+// is written, which on a large book is a second without a step, in which the
+// bar would not come up.
+bool unpackAside(const QString &archive, const QString &folder, WorkProgress::Part &bar)
+{
+    std::mutex lock;
+    std::condition_variable ended;
+    bool finished = false;
+    bool restored = false;
+    std::atomic<qint64> written{0};
+    std::atomic<qint64> total{1};
+    std::thread unpacking([&] {
+        bool ok = false;
+        {
+            TBackUp restore;
+            SetUpQuietBookRestore(restore, archive, folder);
+            restore.onDataProgress = [&](qint64 done, qint64 of) {
+                total = qMax<qint64>(1, of);
+                written = done;
+            };
+            try {
+                ok = restore.Restore();
+            } catch (const std::exception &) {
+                // An archive that cannot be unpacked (damaged, or too large
+                // for the memory left) leaves the loss untold, nothing more.
+                ok = false;
+            }
+        }
+        const std::lock_guard<std::mutex> hold(lock);
+        restored = ok;
+        finished = true;
+        ended.notify_one();
+    });
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        while (!ended.wait_for(hold, std::chrono::milliseconds(30), [&finished] { return finished; })) {
+            hold.unlock();
+            bar.step(written, total);
+            hold.lock();
+        }
+    }
+    unpacking.join();
+    return restored;
+}
+
 } // namespace
 
 RestoreLoss MeasureRestoreLoss(const TEngineWindows &windows, const QString &generationFolder,
@@ -180,15 +231,8 @@ RestoreLoss MeasureRestoreLoss(const TEngineWindows &windows, const QString &gen
         return loss;
     {
         WorkProgress::Part unpacking(bar, 0, 400, 1000);
-        TBackUp restore;
-        SetUpQuietBookRestore(restore, newest, unpacked.path());
-        restore.onDataProgress = [&unpacking](qint64 done, qint64 total) { unpacking.step(done, total); };
-        try {
-            if (!restore.Restore())
-                return loss;
-        } catch (const EBackUpError &) {
+        if (!unpackAside(newest, unpacked.path(), unpacking))
             return loss;
-        }
     }
     WorkProgress::Part comparing(bar, 400, 1000, 1000);
     RestoreLoss counted = loss;
