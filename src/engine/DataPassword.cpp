@@ -143,8 +143,8 @@ void NoteBookProtection(TMyMemIniFile &openBookStore, bool isProtected, const Ci
 
 QString WrongPasswordPrompt()
 {
-    return QStringLiteral("パスワードが違います。\r（家計簿のファイルの先頭が壊れているときも、正しいパスワードが"
-                          "違うと表示されます。何度入力しても開けないときは、バックアップから復元してください。）\r"
+    return QStringLiteral("パスワードが違うか、家計簿のファイルの先頭が壊れています。\r（先頭が壊れていると、正しい"
+                          "パスワードも違うと判断されます。何度入力しても開けないときは、バックアップから復元してください。）\r"
                           "もう一度 :");
 }
 

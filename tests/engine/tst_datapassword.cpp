@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(prompts.size(), asked);
         QCOMPARE(prompts.first(), QStringLiteral("パスワードの入力 :"));
         if (asked > 1)
-            QCOMPARE(prompts.at(1), QStringLiteral("パスワードが違います。\r（家計簿のファイルの先頭が壊れているときも、正しいパスワードが違うと表示されます。何度入力しても開けないときは、バックアップから復元してください。）\rもう一度 :"));
+            QCOMPARE(prompts.at(1), QStringLiteral("パスワードが違うか、家計簿のファイルの先頭が壊れています。\r（先頭が壊れていると、正しいパスワードも違うと判断されます。何度入力しても開けないときは、バックアップから復元してください。）\rもう一度 :"));
         QCOMPARE(dm->bookData().DataOpen, opens);
         QCOMPARE(dm->PasswordCancelled, !opens);
     }

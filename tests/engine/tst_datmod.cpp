@@ -652,7 +652,7 @@ private slots:
         QString f = folder;
         QVERIFY(dm->OpenBook("秘密", f));
         QVERIFY(dm->bookData().DataOpen);
-        QCOMPARE(prompts, (QStringList{"パスワードの入力 :", "パスワードが違います。\r（家計簿のファイルの先頭が壊れているときも、正しいパスワードが違うと表示されます。何度入力しても開けないときは、バックアップから復元してください。）\rもう一度 :"}));
+        QCOMPARE(prompts, (QStringList{"パスワードの入力 :", "パスワードが違うか、家計簿のファイルの先頭が壊れています。\r（先頭が壊れていると、正しいパスワードも違うと判断されます。何度入力しても開けないときは、バックアップから復元してください。）\rもう一度 :"}));
         QVERIFY(dm->bookData().HimokuTbl->locate("CODE", 100));
 
         // The flush keeps the password; the close forgets it.

@@ -502,8 +502,8 @@ private slots:
         QCOMPARE(prompts.size(), asked);
         // Asked again, the user hears that a torn start reads as a wrong password.
         if (asked > 1)
-            QVERIFY2(prompts.at(1).startsWith("パスワードが違います。")
-                         && prompts.at(1).contains("家計簿のファイルの先頭が壊れているときも"),
+            QVERIFY2(prompts.at(1).startsWith("パスワードが違うか、")
+                         && prompts.at(1).contains("先頭が壊れていると、正しいパスワードも違うと判断されます。"),
                      qPrintable(prompts.at(1)));
         QVERIFY(readAll(bookFile()) == asFound);
         if (damage) {
@@ -557,10 +557,18 @@ private slots:
     }
 
     // The check of a protected book just restored whose schema has a torn
-    // page: the right password is asked once and the book told damaged.
+    // page, the first one (its salt whole) among them: the right password
+    // is asked once and the book told damaged.
+    void restoredBookWithATornSchemaIsToldDamaged_data()
+    {
+        QTest::addColumn<bool>("firstPage");
+        QTest::newRow("a page under the first") << false;
+        QTest::newRow("the first page, past its salt") << true;
+    }
     void restoredBookWithATornSchemaIsToldDamaged()
     {
-        tearPage(firstLeaf(1));
+        QFETCH(bool, firstPage);
+        tearPage(firstPage ? 1 : firstLeaf(1));
         int asked = 0;
         bool cancelled = false;
         const QString found = CheckRestoredBook(
