@@ -86,7 +86,8 @@ private slots:
     }
 
     // キャンセル on the bar is heard; a key typed on the bar is handed on
-    // (it was meant for the window under it) unless it presses キャンセル.
+    // (it was meant for the window under it), not given to the bar, unless
+    // it presses キャンセル.
     void theBarTakesItsOwnInput()
     {
         Window window;
@@ -105,6 +106,12 @@ private slots:
         clickAsTheUser(cancel);
         QVERIFY(bar.dialog.wasCanceled());
         QCOMPARE(held.size(), 1);
+        // Without キャンセル, Escape would close the bar while its work goes on.
+        bar.dialog.setCancelButton(nullptr);
+        bar.dialog.show();
+        QTest::keyClick(&bar.dialog, Qt::Key_Escape);
+        QCOMPARE(held.size(), 2);
+        QVERIFY(bar.dialog.isVisible());
     }
 
     // A question that comes up over the bar takes its clicks; the window

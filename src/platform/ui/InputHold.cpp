@@ -185,10 +185,13 @@ bool TInputHold::eventFilter(QObject *watched, QEvent *event)
     if (!widget)
         return false;
     QWidget *window = widget->window();
+    // A key the bar does not take (Escape on a bar without キャンセル would
+    // close it while its work goes on) is handed on, not given to the bar.
     if (isBar(window)) {
-        if (type == QEvent::KeyPress && !barTakesKey(window, static_cast<QKeyEvent *>(event)))
-            emit pressHeld(widget, event);
-        return false;
+        if (type != QEvent::KeyPress || barTakesKey(window, static_cast<QKeyEvent *>(event)))
+            return false;
+        emit pressHeld(widget, event);
+        return true;
     }
     if (!isHeld(window))
         return false;

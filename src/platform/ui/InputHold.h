@@ -21,7 +21,7 @@ class QWidget;
 // that the other presses were not taken. The bar itself, and the windows
 // that come up after it (a question of the work, a file dialog), take their
 // input as ever; a key typed on a bar was meant for the window under it and
-// is handed on too, unless the bar takes it (キャンセル).
+// is handed on too, unless it presses the bar's キャンセル.
 class TInputHold : public QObject
 {
     Q_OBJECT
@@ -57,8 +57,8 @@ public:
 signals:
     // A press on a held window (a mouse button, a key, a context menu, a
     // shortcut, a close from the window's frame), kept from it; or a key
-    // typed on a bar that the bar does not take. event is valid during the
-    // call only.
+    // typed on a bar that does not press its キャンセル, kept from the bar.
+    // event is valid during the call only.
     void pressHeld(QWidget *widget, QEvent *event);
     // The last hold has gone: the windows take their input again.
     void released();
