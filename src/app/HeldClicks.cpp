@@ -1,47 +1,16 @@
 #include "app/HeldClicks.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QProgressDialog>
-#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QToolButton>
 
-#include "dialogs/EngineDialogs.h"
-
 const QString THeldClicks::RefusedText = QStringLiteral(
-    "家計簿を点検しているあいだ（作り直すときはそのあいだも）に押されたボタンやキーは、受け付けませんでした。"
-    "必要なら、もう一度操作してください。");
+    "家計簿の点検や作業が終わるのを待っているあいだ（家計簿を作り直すときはそのあいだも）に押されたボタンやキーは、"
+    "受け付けませんでした。必要なら、もう一度操作してください。");
 
 namespace {
-
-bool isInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A key that does nothing of its own (a modifier held for a click).
 bool isModifierKey(int key)
@@ -52,98 +21,66 @@ bool isModifierKey(int key)
 
 } // namespace
 
-THeldClicks::THeldClicks(QWidget *window, QTabBar *tabs, QList<QAction *> pageActions)
-    : QObject(window), m_window(window), m_tabs(tabs), m_pageActions(std::move(pageActions))
+THeldClicks::THeldClicks(QWidget *window, QTabBar *tabs, QList<QAction *> pageActions,
+                         std::function<void(Held)> whenFree)
+    : QObject(window), m_window(window), m_tabs(tabs), m_pageActions(std::move(pageActions)),
+      m_whenFree(std::move(whenFree))
 {
+    TInputHold &input = TInputHold::instance();
+    connect(&input, &TInputHold::pressHeld, this, &THeldClicks::takePress);
+    connect(&input, &TInputHold::released, this, &THeldClicks::inputFree);
 }
 
 THeldClicks::~THeldClicks()
 {
-    // The bars are left as they were should the window go while it holds.
-    release();
+    // The window goes: its hold goes with it, and nothing is carried out.
+    m_whenFree = nullptr;
+    m_own.reset();
 }
 
 void THeldClicks::hold()
 {
-    if (m_holding)
-        return;
-    m_holding = true;
-    m_held = {};
-    qApp->installEventFilter(this);
-    SetBarsLeaveInput(true);
+    if (!m_own)
+        m_own = std::make_unique<TInputHold::Windows>(QList<QWidget *>{m_window.data()});
 }
 
-THeldClicks::Held THeldClicks::release()
+void THeldClicks::release()
 {
-    if (!m_holding)
-        return {};
-    m_holding = false;
-    qApp->removeEventFilter(this);
-    SetBarsLeaveInput(false);
+    m_own.reset();
+}
+
+THeldClicks::Held THeldClicks::take()
+{
     const Held held = m_held;
     m_held = {};
     return held;
 }
 
+bool THeldClicks::holding() const
+{
+    return TInputHold::instance().holding();
+}
+
 void THeldClicks::holdAgain(const Held &earlier)
 {
-    if (!m_holding)
+    if (!holding())
         return;
     if (m_held.page < 0)
         m_held.page = earlier.page;
     m_held.refused = m_held.refused || earlier.refused;
 }
 
-bool THeldClicks::eventFilter(QObject *watched, QEvent *event)
+void THeldClicks::inputFree()
 {
-    if (!m_holding)
-        return false;
-    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
-        takeHeldBackInput(watched);
-    if (!isInput(event->type()))
-        return false;
-    auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || !m_window)
-        return false;
-    // Dialogs and messages shown meanwhile, and the program's other windows,
-    // take their input as ever: only the window over the book is held. The
-    // keyboard follows the bar of the work as it comes up, and what is typed
-    // there was meant for the page under it: it is said as refused too.
-    if (widget->window() != m_window) {
-        if (event->type() == QEvent::KeyPress && qobject_cast<QProgressDialog *>(widget->window())
-            && !isModifierKey(static_cast<QKeyEvent *>(event)->key()))
-            m_held.refused = true;
-        return false;
-    }
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick
-        || event->type() == QEvent::KeyPress || event->type() == QEvent::ContextMenu
-        || event->type() == QEvent::TouchBegin || event->type() == QEvent::TabletPress
-        || event->type() == QEvent::Drop)
-        takePress(widget, event);
-    return true;
-}
-
-void THeldClicks::takeHeldBackInput(QObject *shown)
-{
-    // The bars of the work step with the user's input held back by the
-    // window system, which hands it on at the next full turn of the event
-    // loop: that of the message saying what was done. Under that message
-    // the window is blocked, and the clicks would be thrown away unseen;
-    // taken here, as a modal window is about to come up (before it blocks
-    // the window) or has gone (while what was typed on it still has a
-    // window to go to), they are held as any other.
-    auto *widget = qobject_cast<QWidget *>(shown);
-    if (m_takingHeldBack || !widget || !widget->isWindow() || widget == m_window || !widget->isModal())
-        return;
-    const QScopedValueRollback<bool> taking(m_takingHeldBack, true);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const Held held = take();
+    if (m_whenFree && held.any())
+        m_whenFree(held);
 }
 
 void THeldClicks::takePress(QWidget *widget, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (!isModifierKey(key->key()))
+        if (!isModifierKey(static_cast<QKeyEvent *>(event)->key()))
             m_held.refused = true;
         return;
     }

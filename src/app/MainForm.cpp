@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include <QActionGroup>
 #include <QApplication>
@@ -213,7 +214,8 @@ TMainForm::TMainForm(const TBook &book, Parts parts, QWidget *parent)
         m_frames.append(nullptr);
     buildUi();
     buildActions();
-    m_heldClicks = new THeldClicks(this, MainPageControl->tabBar(), PageActions);
+    m_heldClicks = new THeldClicks(this, MainPageControl->tabBar(), PageActions,
+                                   [this](THeldClicks::Held held) { carryOutHeldInput(held.page, held.refused); });
 
     m_showTabImages = readBool(book.reg, QStringLiteral("ShowTabImage"), true);
     if (!m_showTabImages) {
@@ -478,7 +480,6 @@ void TMainForm::installDataModuleHooks()
     // the rescue layout alike: the decimals of one book must never carry over
     // to the next, or amounts typed into it would be rounded to the wrong unit.
     connect(dm, &TDatMod::bookShown, this, [this, dm] {
-        const THeldClicks::Held held = m_heldClicks->release();
         if (TMyMemIniFile *bookIni = BookIniOf(m_context.book))
             Formats().currencyDecimals = qBound(
                 0, bookIni->ReadOrWriteInteger(QStringLiteral("State"), QStringLiteral("CurrencyDecimals"), 0), 4);
@@ -516,14 +517,17 @@ void TMainForm::installDataModuleHooks()
                 }
             });
         // What was pressed while the book was away, once the page shown
-        // before has read the book again (queued after that).
+        // before has read the book again (queued after that), and once no
+        // bar is up any more.
         m_bookAway = false;
-        carryOutHeldInput(held.page, held.refused);
+        m_heldClicks->release();
     });
     // A book refused says why nothing more is done on it: what was pressed
     // meanwhile goes with it.
     connect(dm, &TDatMod::bookLost, this, [this] {
         m_bookAway = false;
+        m_heldClicks->take();
+        m_pendingHeld = {};
         m_heldClicks->release();
         ShowRescueLayout();
     });
@@ -532,19 +536,22 @@ void TMainForm::installDataModuleHooks()
     // with the book to its mend when the check found it damaged.
     connect(dm, &TDatMod::checkWaitBegins, this, [this] { m_heldClicks->hold(); });
     connect(dm, &TDatMod::checkWaitEnded, this, [this](bool bookGoes) {
-        if (bookGoes || m_bookAway)
-            return;
-        const THeldClicks::Held held = m_heldClicks->release();
-        carryOutHeldInput(held.page, held.refused);
+        if (!bookGoes && !m_bookAway)
+            m_heldClicks->release();
     });
     // Without a book no budget is watched: the marks of the book closed (a
-    // log-out leaves the tabs up) go with it. A book found damaged by the
-    // check's wait and closed before it was let go for its mend takes what
-    // was held with it: the window answers again.
+    // log-out leaves the tabs up) go with it. A book closed while the window
+    // waits for its check ends the window's own hold: what was pressed is
+    // carried out on the book opened next, or said as not taken once the
+    // program waits for the user without a book (a log-out) or as the
+    // window closes.
     connect(dm, &TDatMod::bookClosed, this, [this] {
         SetTabImagesByRate(0);
-        if (!m_bookAway)
-            m_heldClicks->release();
+        if (m_bookAway || !m_heldClicks->holdingOwn())
+            return;
+        const THeldClicks::Held held = m_heldClicks->take();
+        m_heldClicks->release();
+        carryOutHeldInput(held.page, held.refused);
     });
     // A cell still being typed into goes into its line (an editor commits
     // when it loses the focus) before a damaged book is let go, so that the
@@ -562,27 +569,62 @@ void TMainForm::carryOutHeldInput(int page, bool refused)
 {
     if (page < 0 && !refused)
         return;
+    // The later tab clicked wins; what is already waiting to be carried out
+    // goes with it.
+    if (page >= 0)
+        m_pendingHeld.page = page;
+    m_pendingHeld.refused = m_pendingHeld.refused || refused;
+    if (m_pendingHeldQueued)
+        return;
+    m_pendingHeldQueued = true;
     // After what the event loop already has to do for the book (a page
     // reading it again), and not under a box a page put up meanwhile: the
     // page would change under it.
-    QTimer::singleShot(0, this, [this, page, refused] {
-        // Held again (another wait, the book let go for its mend): it goes
-        // with what is held now.
-        if (m_heldClicks->holding()) {
-            m_heldClicks->holdAgain({page, refused});
-            return;
-        }
-        if (m_rescue || !bookIsOpen(m_context.book.dm))
-            return;
-        if (QApplication::activeModalWidget()) {
-            QTimer::singleShot(50, this, [this, page, refused] { carryOutHeldInput(page, refused); });
-            return;
-        }
-        if (page >= 0)
-            SelectPage(PageAt(page));
-        if (refused)
-            MessageDlg(THeldClicks::RefusedText, MsgDlgType::Information, mbOK);
-    });
+    QTimer::singleShot(0, this, &TMainForm::carryOutPendingHeldInput);
+}
+
+void TMainForm::carryOutPendingHeldInput()
+{
+    m_pendingHeldQueued = false;
+    if (!m_pendingHeld.any())
+        return;
+    // Held again (another wait or bar, the book let go for its mend): it
+    // goes with what is held now.
+    if (m_heldClicks->holding()) {
+        m_heldClicks->holdAgain(m_pendingHeld);
+        m_pendingHeld = {};
+        return;
+    }
+    // No book to show a page of: the work may still open it again (a
+    // password change does, after its bars); once the program waits for the
+    // user and there is still none, not taken, and said.
+    if (m_rescue || !bookIsOpen(m_context.book.dm)) {
+        if (!m_pendingHeldAtIdle)
+            m_pendingHeldAtIdle = connect(IdleHook::instance(), &IdleHook::idle, this, [this] {
+                disconnect(std::exchange(m_pendingHeldAtIdle, {}));
+                if (m_rescue || !bookIsOpen(m_context.book.dm))
+                    sayPendingHeldInput();
+                else
+                    carryOutPendingHeldInput();
+            });
+        return;
+    }
+    if (QApplication::activeModalWidget()) {
+        m_pendingHeldQueued = true;
+        QTimer::singleShot(50, this, &TMainForm::carryOutPendingHeldInput);
+        return;
+    }
+    const THeldClicks::Held held = std::exchange(m_pendingHeld, {});
+    if (held.page >= 0)
+        SelectPage(PageAt(held.page));
+    if (held.refused)
+        MessageDlg(THeldClicks::RefusedText, MsgDlgType::Information, mbOK);
+}
+
+void TMainForm::sayPendingHeldInput()
+{
+    if (std::exchange(m_pendingHeld, {}).any())
+        MessageDlg(THeldClicks::RefusedText, MsgDlgType::Information, mbOK);
 }
 
 // ---- caption, tabs, images ------------------------------------------------------
@@ -1339,6 +1381,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // What was pressed under the bars of the close is not carried out: the
+    // window goes.
+    sayPendingHeldInput();
     m_closing = true;
     if (TFormFukuHinmei *sub = ExistingFormFukuHinmei())
         sub->SavePlacement();

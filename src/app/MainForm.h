@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QTimer>
 
+#include "app/HeldClicks.h"
 #include "pagekit/FrameInterface.h"
 #include "pagekit/PageContext.h"
 #include "pagekit/PageNo.h"
@@ -26,7 +27,6 @@ class QStackedWidget;
 class QToolBar;
 class TColorPageControl;
 class TFrameBtn;
-class THeldClicks;
 class TMyDBGrid;
 
 // The program's one window: eleven pages on a page control (or on a tool bar in
@@ -228,10 +228,14 @@ private:
     void rememberPlacement();
     void ShowFrame(TPageNo pageNo, QWidget *parent);
     void installDataModuleHooks();
-    // What was pressed while the window held its input (THeldClicks), once
-    // the book is shown again or the check's wait is over: the page of the
-    // last tab clicked shown, anything else said as refused.
+    // What was pressed while the window's input was held (THeldClicks),
+    // once nothing holds it any more: the page of the last tab clicked
+    // shown, anything else said as refused; without a book to show a page
+    // of, all of it said as refused.
     void carryOutHeldInput(int page, bool refused);
+    void carryOutPendingHeldInput();
+    // What is waiting to be carried out, said as not taken now.
+    void sayPendingHeldInput();
     void makePageContext(const TBook &book);
     void tabChanged(int index);
     void pageActionTriggered(TPageNo pageNo);
@@ -273,6 +277,10 @@ private:
     bool m_pagesAwaitMend = false;
     // The input held while the book is away for its check and mend.
     THeldClicks *m_heldClicks = nullptr;
+    // What was pressed while the input was held, waiting to be carried out.
+    THeldClicks::Held m_pendingHeld;
+    bool m_pendingHeldQueued = false;
+    QMetaObject::Connection m_pendingHeldAtIdle;
     // The book is let go for its mend: the input stays held until it is
     // shown again or refused.
     bool m_bookAway = false;

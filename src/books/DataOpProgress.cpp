@@ -6,6 +6,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/InputHold.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +45,9 @@ TDataOpProgress::TDataOpProgress(Database &db, const QString &caption, QWidget *
 
 TDataOpProgress::~TDataOpProgress()
 {
+    // The bar goes before the windows under it take their input again.
+    m_dialog.reset();
+    m_hold.reset();
     current = m_previous;
     if (m_previous)
         m_db.setProgressHandler([outer = m_previous] { return outer->tick(); });
@@ -80,7 +84,6 @@ bool TDataOpProgress::tick()
         m_dialog = std::make_unique<QProgressDialog>(m_caption, u"キャンセル"_s, 0, 0, over);
         m_dialog->setObjectName(dialogObjectName());
         m_dialog->setWindowTitle(m_caption);
-        m_dialog->setWindowModality(Qt::ApplicationModal);
         m_dialog->setMinimumDuration(0);
         m_dialog->setAutoClose(false);
         m_dialog->setAutoReset(false);
@@ -93,6 +96,7 @@ bool TDataOpProgress::tick()
             const QRect frame = over->frameGeometry();
             m_dialog->move(frame.center() - QPoint(m_dialog->width() / 2, m_dialog->height() / 2));
         }
+        m_hold.emplace(m_dialog.get());
         m_dialog->show();
     } else if (now - m_lastPaint < 30) {
         return m_cancelled;
@@ -107,8 +111,8 @@ bool TDataOpProgress::tick()
         m_dialog->setMaximum(0);
         m_dialog->setValue(0);
     }
-    // The bar is modal: the events pumped here repaint the window and bring
-    // the click on キャンセル, and nothing else can be pressed.
+    // The events pumped here repaint the window and bring the click on
+    // キャンセル; what is pressed on the windows under the bar is held.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return m_cancelled;
 }

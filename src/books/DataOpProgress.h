@@ -1,10 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+
+#include "platform/ui/InputHold.h"
 
 class Database;
 class QProgressDialog;
@@ -20,8 +23,8 @@ class QWidget;
 // transaction is rolled back by the caller) and stops the caller's own loop
 // at its next step().
 //
-// The bar is application modal: while it is up the user can do nothing but
-// watch or cancel, and the connection refuses to be used from the events it
+// While the bar is up the windows under it are held (TInputHold): the user
+// can do nothing but watch or cancel, and the connection refuses to be used from the events it
 // pumps (Database::working), so nothing reaches the engine in the middle of a
 // statement.
 class TDataOpProgress
@@ -64,5 +67,6 @@ private:
     bool m_cancelled = false;
     const qint64 *m_rows = nullptr;
     std::unique_ptr<QProgressDialog> m_dialog;
+    std::optional<TInputHold::Bar> m_hold;
     TDataOpProgress *m_previous = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "dialogs/EngineDialogs.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressBar>
@@ -14,10 +16,9 @@
 #include "engine/HimokuCache.h"
 #include "engine/WorkProgress.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/InputHold.h"
 
 namespace {
-
-bool barsLeaveInput = false;
 
 // The bar itself: over the window the work belongs to, repainted on every
 // value. It is drawn before the work goes on: a window mapped and left to the
@@ -28,20 +29,17 @@ public:
     explicit ProgressDialogWindow(const QString &caption)
         : m_caption(caption), m_dialog(caption, QString(), 0, 1000, WorkWindow()), m_bar(new QProgressBar)
     {
-        // The dialog's own value runs the whole event loop at every step of a
-        // modal dialog, the user's input with it: a click on the window under
-        // the bar is thrown away there, unseen, for the bar blocks it. While
-        // a window holds its input (SetBarsLeaveInput), the bar is set
-        // directly instead, and the input waits for the window to take it.
+        // Not modal: the windows under the bar are held (TInputHold), so
+        // that what is pressed on them is kept and said, not thrown away.
         m_bar->setRange(0, 1000);
         m_dialog.setBar(m_bar);
         m_dialog.setWindowTitle(caption);
-        m_dialog.setWindowModality(Qt::ApplicationModal);
         m_dialog.setCancelButton(nullptr);
         m_dialog.setMinimumDuration(0);
         m_dialog.setAutoClose(false);
         m_dialog.setAutoReset(false);
         m_dialog.setMinimumWidth(360);
+        m_hold.emplace(&m_dialog);
         m_dialog.show();
         QElapsedTimer waited;
         waited.start();
@@ -55,18 +53,15 @@ public:
         // Hidden whole, before it is taken apart: whoever takes the input
         // held back for it as it goes finds a dialog still there.
         m_dialog.hide();
+        m_hold.reset();
     }
 
     void setValue(int permille) override
     {
-        if (barsLeaveInput)
-            m_bar->setValue(permille);
-        else
-            m_dialog.setValue(permille);
-        // A bar with キャンセル takes the click; it is modal, so nothing else
-        // of the program takes input meanwhile.
-        QCoreApplication::processEvents(m_cancelOffered ? QEventLoop::AllEvents
-                                                        : QEventLoop::ExcludeUserInputEvents);
+        m_dialog.setValue(permille);
+        // The user's input too: キャンセル is heard, and what is pressed on
+        // the windows under the bar is held as it comes.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     void setText(const QString &text) override
     {
@@ -74,7 +69,6 @@ public:
     }
     void offerCancel() override
     {
-        m_cancelOffered = true;
         m_dialog.setCancelButtonText(QStringLiteral("キャンセル"));
     }
     bool cancelRequested() const override { return m_dialog.wasCanceled(); }
@@ -90,15 +84,10 @@ private:
     QString m_caption;
     QProgressDialog m_dialog;
     QProgressBar *m_bar;    // the dialog's
-    bool m_cancelOffered = false;
+    std::optional<TInputHold::Bar> m_hold;
 };
 
 } // namespace
-
-void SetBarsLeaveInput(bool leave)
-{
-    barsLeaveInput = leave;
-}
 
 const TEngineWindows &ProgramEngineWindows()
 {

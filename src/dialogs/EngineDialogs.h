@@ -27,10 +27,3 @@ void InstallEngineDialogs(TDatMod &dm);
 
 // Those windows, for the work that runs outside a data module.
 const TEngineWindows &ProgramEngineWindows();
-
-// While a window holds the user's input for itself (the main window while a
-// damaged book is away for its mend), the bars leave the input made under
-// them to the event loop after them, where that window takes it; otherwise
-// each step of a bar runs the user's input too, and a click on the window
-// the bar blocks is thrown away.
-void SetBarsLeaveInput(bool leave);

@@ -35,6 +35,7 @@
 #include "engine/Utils.h"
 #include "engine/WorkProgress.h"
 #include "platform/prompt/Messages.h"
+#include "platform/prompt/WaitBars.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileOps.h"
 
@@ -128,7 +129,8 @@ void TCrashCheck::drop()
 bool TCrashCheck::windowIsBusy() const
 {
     const auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    return QThread::currentThread()->loopLevel() > 1 || (gui && QGuiApplication::modalWindow())
+    // A bar of work is up over the window as a modal dialog would be.
+    return QThread::currentThread()->loopLevel() > 1 || (gui && QGuiApplication::modalWindow()) || WaitBars::up()
         || m_session.bookData().MainDatabase.inTransaction() || m_session.bookData().MainDatabase.working() || m_settlingCheck || m_awaitingVerdict;
 }
 

@@ -15,8 +15,9 @@ TFormProgress::TFormProgress(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("お持ちください！！"));
     // While a step runs only its キャンセル is heard: a click on the import
-    // window would start another step inside this one.
-    setModal(true);
+    // window would start another step inside this one. The windows under it
+    // are held (TInputHold), not blocked, so that what is pressed on them is
+    // said, not thrown away.
     auto *v = new QVBoxLayout(this);
     LbCaption = new QLabel(this);
     ProgressBar1 = new QProgressBar(this);
@@ -39,6 +40,8 @@ void TFormProgress::Start(const QString &caption, int maximum)
     BtnCancel->setEnabled(true);
     ProgressBar1->setValue(0);
     placeOverOwner();
+    if (!m_hold)
+        m_hold.emplace(this);
     show();
     QCoreApplication::processEvents();
 }
@@ -79,6 +82,12 @@ bool TFormProgress::Step(int i)
 void TFormProgress::Finish()
 {
     hide();
+    m_hold.reset();
+}
+
+TFormProgress::~TFormProgress()
+{
+    m_hold.reset();
 }
 
 void TFormProgress::BtnCancelClick()

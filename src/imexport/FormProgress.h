@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include <QDialog>
 
 #include "imexport/ImportRun.h"
+#include "platform/ui/InputHold.h"
 
 class QLabel;
 class QProgressBar;
@@ -16,6 +19,7 @@ class TFormProgress : public QDialog, public IImportProgress
     Q_OBJECT
 public:
     explicit TFormProgress(QWidget *parent = nullptr);
+    ~TFormProgress() override;
 
     void Start(const QString &caption, int maximum) override;
     bool Step(int i) override;
@@ -36,4 +40,6 @@ private:
     int m_maximum = 100;
     int m_percent = 0;
     bool m_canceled = false;
+    // Up from Start to Finish.
+    std::optional<TInputHold::Bar> m_hold;
 };

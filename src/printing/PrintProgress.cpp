@@ -6,6 +6,7 @@
 
 #include "platform/db/Abort.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/InputHold.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +17,12 @@ TPrintProgress::TPrintProgress(const QString &caption, QWidget *parent) : m_capt
     m_timer.start();
 }
 
-TPrintProgress::~TPrintProgress() = default;
+TPrintProgress::~TPrintProgress()
+{
+    // The bar goes before the windows under it take their input again.
+    m_dialog.reset();
+    m_hold.reset();
+}
 
 bool TPrintProgress::wasCanceled() const
 {
@@ -35,11 +41,11 @@ void TPrintProgress::step(qint64 done, qint64 total)
         m_dialog = std::make_unique<QProgressDialog>(m_caption, u"キャンセル"_s, 0, 1000, parent);
         m_dialog->setObjectName(u"PrintProgress"_s);
         m_dialog->setWindowTitle(m_caption);
-        m_dialog->setWindowModality(Qt::ApplicationModal);
         m_dialog->setMinimumDuration(0);
         m_dialog->setAutoClose(false);
         m_dialog->setAutoReset(false);
         m_dialog->setMinimumWidth(360);
+        m_hold.emplace(m_dialog.get());
         m_dialog->show();
     } else if (now - m_lastPaint < 30 && done < total && !m_dialog->wasCanceled()) {
         return;   // some thirty looks a second keep the window painted and the button alive
@@ -47,8 +53,8 @@ void TPrintProgress::step(qint64 done, qint64 total)
     m_lastPaint = now;
     m_dialog->setLabelText(total > 1 ? u"%1\n%2 / %3"_s.arg(m_caption).arg(done).arg(total) : m_caption);
     m_dialog->setValue(total > 0 ? int(qMin<qint64>(1000, done * 1000 / total)) : 0);
-    // The user's click on キャンセル is an input event: the dialog is modal, so
-    // nothing else of the program takes input meanwhile.
+    // The user's click on キャンセル is an input event; what is pressed on
+    // the windows under the bar is held meanwhile (TInputHold).
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (m_dialog->wasCanceled())
         throw EAbort();

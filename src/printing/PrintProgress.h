@@ -1,10 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+
+#include "platform/ui/InputHold.h"
 
 class QProgressDialog;
 class QWidget;
@@ -13,7 +16,8 @@ class QWidget;
 // It comes up once the work has taken a moment, so a one-page print shows no
 // flash; every step keeps the program's windows painted. A click on キャンセル
 // makes the next step throw EAbort, which the print run and the export catch:
-// they drop what they wrote, and the older file of the name stays.
+// they drop what they wrote, and the older file of the name stays. While it
+// is up the program's other windows are held (TInputHold).
 class TPrintProgress
 {
 public:
@@ -39,4 +43,5 @@ private:
     QElapsedTimer m_timer;
     qint64 m_lastPaint = -1;
     std::unique_ptr<QProgressDialog> m_dialog;
+    std::optional<TInputHold::Bar> m_hold;
 };

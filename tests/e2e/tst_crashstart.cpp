@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 
+#include <QDialog>
 #include <QDir>
 #include <QProgressDialog>
 #include <QTabBar>
@@ -376,6 +377,38 @@ private slots:
                                  [pageNo](const QList<QVariant> &s) { return s.first().value<TPageNo>() == pageNo; });
         };
         QCOMPARE(shownOf(TPageNo::Nikki), key ? 0 : 1);
+    }
+
+    // 日記's tab clicked under the check's bar as 通帳 waits; as the wait
+    // ends a question is up, and the program is closed before the click
+    // could be carried out: it is said as not taken while the window is
+    // still there, not dropped without a word.
+    void clickHeldUnderTheChecksBarIsSaidWhenTheProgramCloses()
+    {
+        markKilled();
+        WorkProgress::ShowAfterMs = 0;
+        QVERIFY(start());
+        QVERIFY(dm->BookCheckRunning());
+        int presses = 0;
+        QTimer underTheBar;
+        connect(&underTheBar, &QTimer::timeout, this, [&] {
+            if (presses > 0 || !barUp(BookCheckCaption()))
+                return;
+            ++presses;
+            clickTab(TPageNo::Nikki);
+        });
+        underTheBar.start(0);
+        QDialog question;
+        question.setModal(true);
+        connect(dm.get(), &TDatMod::checkWaitEnded, &question, [&question] { question.show(); });
+        clickTab(TPageNo::Tutyo);
+        QTRY_VERIFY(presses == 1 && question.isVisible() && !dm->BookCheckRunning());
+        underTheBar.stop();
+        QVERIFY(window->currentPageNo() != int(TPageNo::Nikki));
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, THeldClicks::RefusedText);
+        stop();
+        QVERIFY(dialogs.done());
     }
 
     // F12 on a line typed before the verdict on a book whose journal holds a

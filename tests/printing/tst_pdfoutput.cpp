@@ -217,7 +217,10 @@ private slots:
         bool clicked = false;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
-            auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            QProgressDialog *progress = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *bar = qobject_cast<QProgressDialog *>(w); bar && bar->isVisible())
+                    progress = bar;
             if (!progress || clicked)
                 return;
             for (QPushButton *button : progress->findChildren<QPushButton *>())
