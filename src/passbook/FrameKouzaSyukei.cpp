@@ -596,13 +596,7 @@ void TFrameKouzaSyukei::Recalculate(bool selectFirst)
 {
     if (!recalcData())
         return;
-    m_loading = true;
-    if (View == 2)
-        fillDetail();
-    else
-        fillOverview();
-    m_loading = false;
-    updateZandakaAction();
+    fillView();
 
     if (selectFirst || !m_filled) {
         m_filled = true;
@@ -653,13 +647,7 @@ void TFrameKouzaSyukei::showListsBeforeFigures()
         // The figures that follow read the same, and say what they meet.
         return;
     }
-    m_loading = true;
-    if (View == 2)
-        fillDetail();
-    else
-        fillOverview();
-    m_loading = false;
-    updateZandakaAction();
+    fillView();
     selectFirstCell();
     openPendingRegister();
 }
@@ -692,6 +680,17 @@ void TFrameKouzaSyukei::afterRecalcRegister()
     case 6: ShowZenbuRegister(RegisterKind, true); break;
     default: break;
     }
+}
+
+void TFrameKouzaSyukei::fillView()
+{
+    m_loading = true;
+    if (View == 2)
+        fillDetail();
+    else
+        fillOverview();
+    m_loading = false;
+    updateZandakaAction();
 }
 
 void TFrameKouzaSyukei::fillOverview()

@@ -154,6 +154,8 @@ private:
     // What the prints are handed.
     TBalanceSheetSource balanceSheetSource() const;
     TTutyoPrintSource registerPrintSource() const;
+    // The view's table(s) from Data: the detail table or the overviews.
+    void fillView();
     void fillOverview();
     void fillDetail();
     void fillConditionCombos();
