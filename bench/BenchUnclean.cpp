@@ -14,7 +14,10 @@
 
 #include "BenchParts.h"
 #include "GenerateBook.h"
+#include "annual/FrameNenSyusi.h"
 #include "app/MainForm.h"
+#include "chart/FrameChart.h"
+#include "controls/ChartView.h"
 #include "controls/ColorPageControl.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/MySpeedButton.h"
@@ -34,15 +37,17 @@ using namespace Qt::StringLiterals;
 // A start of the program after an unclean end (a kill, a crash: the book's
 // lock file still says open, so the book is checked aside of the window)
 // against a clean start of the same book, each timed as the user meets it:
-// from the program's start until its first click is answered. Three first
+// from the program's start until its first click is answered. Five first
 // clicks, each in starts of its own: the month before (◀) on the expense page
-// the program opens on, the tab 通帳 (whose figures come from the totals the
-// book keeps of its journal, which wait for the check's verdict) and F12 on a
-// line typed on that page (a save, which waits for the check's verdict too).
+// the program opens on, the tabs 通帳, 集計 and グラフ (whose figures come
+// from the totals the book keeps of its journal, and after an unclean end
+// from the check's sum of the journal, which they wait for) and F12 on a
+// line typed on that page (a save, which waits for the check's verdict).
 // The click is sent as the window system sends it as soon as the page shows
 // its month, behind whatever the program still has to do; it is answered
 // when the page shows what was asked (the month before, the passbook's
-// register, the line in the book) and has painted it. The event loop runs as
+// register with its balances, the year's table, the chart, the line in the
+// book) and has painted it. The event loop runs as
 // the program's own does: it waits when it has nothing to do, which is when
 // the program's work at idle moments comes. The check may go on aside of the
 // window after that: when it ended is shown beside, for information. The two
@@ -52,7 +57,22 @@ using namespace Qt::StringLiterals;
 // with cat, for information only.
 namespace {
 
-enum class FirstClick { PriorMonth, Passbook, Save };
+enum class FirstClick { PriorMonth, Passbook, Annual, Chart, Save };
+
+constexpr FirstClick FirstClicks[] = {FirstClick::PriorMonth, FirstClick::Passbook, FirstClick::Annual,
+                                      FirstClick::Chart, FirstClick::Save};
+
+TPageNo tabOf(FirstClick first)
+{
+    switch (first) {
+    case FirstClick::Annual:
+        return TPageNo::Syukei;
+    case FirstClick::Chart:
+        return TPageNo::Chart;
+    default:
+        return TPageNo::Tutyo;
+    }
+}
 
 void markLeftOpen(const QString &folder)
 {
@@ -143,6 +163,10 @@ const char *clickName(FirstClick first)
         return "month";
     case FirstClick::Passbook:
         return "tutyo";
+    case FirstClick::Annual:
+        return "syukei";
+    case FirstClick::Chart:
+        return "chart";
     case FirstClick::Save:
         return "save";
     }
@@ -189,9 +213,11 @@ Start start(const BenchChild &child, FirstClick first, bool unclean, bool cold)
             case FirstClick::PriorMonth:
                 QTest::mouseClick(page->navigator()->MySpdBtnPriMonth, Qt::LeftButton);
                 break;
-            case FirstClick::Passbook: {
+            case FirstClick::Passbook:
+            case FirstClick::Annual:
+            case FirstClick::Chart: {
                 QTabBar *bar = window->MainPageControl->tabBar();
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(PageIndex(TPageNo::Tutyo)).center());
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(PageIndex(tabOf(first))).center());
                 break;
             }
             case FirstClick::Save:
@@ -207,8 +233,24 @@ Start start(const BenchChild &child, FirstClick first, bool unclean, bool cold)
         case FirstClick::PriorMonth:
             return page->navigator()->PeriodStart < before;
         case FirstClick::Passbook: {
+            // Before the figures the register may show the lines without
+            // their balances: the click is answered once they are there.
             auto *tutyo = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo));
-            return tutyo && tutyo->isVisible() && tutyo->Register && tutyo->Register->IsOpen();
+            return tutyo && tutyo->isVisible() && tutyo->Register && tutyo->Register->IsOpen()
+                && tutyo->Register->Subject().balancesKnown;
+        }
+        case FirstClick::Annual: {
+            // The year is set as its figures are asked, and read only
+            // between the event loop's turns, once they have come.
+            auto *syukei = qobject_cast<TFrameNenSyusi *>(window->frameOf(TPageNo::Syukei));
+            return syukei && syukei->isVisible() && syukei->figures().Year != 0;
+        }
+        case FirstClick::Chart: {
+            auto *chart = qobject_cast<TFrameChart *>(window->frameOf(TPageNo::Chart));
+            if (!chart || !chart->isVisible())
+                return false;
+            const TChartFigures &drawn = chart->NenkanChart->Figures();
+            return !drawn.bars.isEmpty() || !drawn.lines.isEmpty();
         }
         case FirstClick::Save:
             return lines.changeCount() == 0;
@@ -256,7 +298,7 @@ QString figure(FirstClick first, const char *what)
 void measure(const BenchChild &child)
 {
     const QString file = GenerateBook::databasePath(child.book);
-    for (const FirstClick first : {FirstClick::PriorMonth, FirstClick::Passbook, FirstClick::Save}) {
+    for (const FirstClick first : FirstClicks) {
         start(child, first, false, false); // warms the caches the program would have warm
         std::vector<double> clean, unclean, ratios, shownClean, shownUnclean, checked, bars;
         for (int pair = 0; pair < 3; ++pair) {
@@ -305,13 +347,14 @@ void measure(const BenchChild &child)
 
 void print(const Figures &e, const Figures &l)
 {
-    const QString captions[] = {u"the month before (◀)"_s, u"the tab 通帳"_s, u"F12 on a typed line"_s};
+    const QString captions[] = {u"the month before (◀)"_s, u"the tab 通帳"_s, u"the tab 集計"_s, u"the tab グラフ"_s,
+                                u"F12 on a typed line"_s};
     // Within this of the clean start's same first click: the month before
-    // reads nothing the check holds; the passbook and the save may wait for
-    // its verdict.
-    const double limits[] = {1.2, 1.5, 1.5};
+    // reads nothing the check holds; the pages' figures wait for its sum of
+    // the journal, and the save for its verdict.
+    const double limits[] = {1.2, 1.5, 1.5, 1.5, 1.5};
     int n = 0;
-    for (const FirstClick first : {FirstClick::PriorMonth, FirstClick::Passbook, FirstClick::Save}) {
+    for (const FirstClick first : FirstClicks) {
         const auto f = [first](const Figures &figures, const char *what) { return figures[figure(first, what)]; };
         const QString &caption = captions[n];
         const double Limit = limits[n++];

@@ -430,22 +430,31 @@ void TFrameNenSyusi::RefreshContents()
     // After an unclean end the figures may wait for the book's check: the
     // page is drawn first, and they come under the check's bar.
     if (m_context.book.isOpen() && m_context.book.db().isOpen() && FiguresMayWaitForCheck(m_context.book.db())) {
-        const bool first = m_year == 0;
+        m_deferredYear = year;
+        m_deferredFirst = m_deferredFirst || m_year == 0;
+        // Figures put off already and not begun come once, for the year
+        // asked last: a quick run of clicks costs one computation and says
+        // its note once.
+        if (m_figuresDeferred && !m_figuresWork.running())
+            return;
         m_figuresDeferred = true;
-        AfterPageDrawn(this, [this, year, first] {
-            {
-                // The wait lets the window's events in: the warning waits
-                // for the figures it speaks of.
-                const auto computed = qScopeGuard([this] { m_figuresDeferred = false; });
-                Recalculate(year);
-            }
-            if (first)
-                clearSelections();
-            queueWarning();
-        });
+        AfterPageDrawn(this, [this] { m_figuresWork.run(); });
         return;
     }
     Recalculate(year);
+}
+
+void TFrameNenSyusi::deferredFigures()
+{
+    {
+        // The wait lets the window's events in: the warning waits for the
+        // figures it speaks of.
+        const auto computed = qScopeGuard([this] { m_figuresDeferred = false; });
+        Recalculate(m_deferredYear);
+    }
+    if (std::exchange(m_deferredFirst, false))
+        clearSelections();
+    queueWarning();
 }
 
 // ---- computation and tables ----------------------------------------------------
@@ -786,6 +795,11 @@ void TFrameNenSyusi::SelectCell(TCurrencyGrid *table, int col, int row)
 }
 
 void TFrameNenSyusi::IdleWork()
+{
+    m_detailWork.run();
+}
+
+void TFrameNenSyusi::showPendingDetail()
 {
     if (!m_pendingDetail)
         return;

@@ -12,6 +12,7 @@
 #include "annual/NenSyusiMeisai.h"
 #include "pagekit/FrameInterface.h"
 #include "pagekit/PageContext.h"
+#include "pagekit/PageWork.h"
 
 class Database;
 class QComboBox;
@@ -160,6 +161,10 @@ private:
 
     // Computes the year with the switches as they stand.
     void compute(int year);
+    // The figures put off until the page is drawn, run by m_figuresWork.
+    void deferredFigures();
+    // The detail a chosen cell asked for, run by m_detailWork.
+    void showPendingDetail();
 
     std::unique_ptr<TNenSyukeiSwitches> m_ownSwitches;
     TNenSyukeiSwitches *m_switches;
@@ -174,8 +179,15 @@ private:
     bool m_updatingButtons = false;
     bool m_filling = false;
     bool m_warningQueued = false;
-    // The figures wait to be computed until the page is drawn (AfterPageDrawn).
+    // The figures wait to be computed until the page is drawn (AfterPageDrawn):
+    // for that year, and the page's first figures clear the tables' selection.
     bool m_figuresDeferred = false;
+    int m_deferredYear = 0;
+    bool m_deferredFirst = false;
+    // The deferred work: never inside itself, nor inside a wait for the
+    // check of the book (where the figures could not wait again).
+    TPageWork m_figuresWork{this, m_context.book, [this] { deferredFigures(); }};
+    TPageWork m_detailWork{this, m_context.book, [this] { showPendingDetail(); }};
     TCurrencyGrid *m_selTable = nullptr;
     int m_selCol = -1;
     int m_selRow = -1;

@@ -272,7 +272,7 @@ void TFrameChart::RefreshPage()
     // After an unclean end the figures may wait for the book's check: the
     // page is drawn first, and they come under the check's bar.
     if (m_context.book.isOpen() && m_context.book.db().isOpen() && FiguresMayWaitForCheck(m_context.book.db())) {
-        AfterPageDrawn(this, [this] { Redraw(); });
+        AfterPageDrawn(this, [this] { m_redrawWork.run(); });
         return;
     }
     Redraw();
@@ -562,7 +562,7 @@ void TFrameChart::JyoukenClick()
     // After an unclean end the figures may wait for the book's check: the
     // page is drawn first, and they come under the check's bar.
     if (m_context.book.isOpen() && m_context.book.db().isOpen() && FiguresMayWaitForCheck(m_context.book.db())) {
-        AfterPageDrawn(this, [this] { Redraw(); });
+        AfterPageDrawn(this, [this] { m_redrawWork.run(); });
         return;
     }
     Redraw();
@@ -680,6 +680,5 @@ void TFrameChart::ApplyFilters()
 
 void TFrameChart::IdleWork()
 {
-    if (FiltersPending && isVisible())
-        ApplyFilters();
+    m_filtersWork.run();
 }

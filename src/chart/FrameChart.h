@@ -15,6 +15,7 @@
 #include "figures/YosanJissekiData.h"
 #include "pagekit/FrameInterface.h"
 #include "pagekit/PageContext.h"
+#include "pagekit/PageWork.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -153,4 +154,12 @@ private:
     bool m_axisShown = false;
     std::unique_ptr<TChartContents> m_series;
     QFont m_font;
+    // The deferred work (the drawing put off until the page is drawn, the
+    // filters the idle moment applies): never inside itself, nor inside a
+    // wait for the check of the book (where the figures could not wait again).
+    TPageWork m_redrawWork{this, m_context.book, [this] { Redraw(); }};
+    TPageWork m_filtersWork{this, m_context.book, [this] {
+                                if (FiltersPending && isVisible())
+                                    ApplyFilters();
+                            }};
 };

@@ -234,8 +234,10 @@ std::shared_ptr<const TMasterTotalsFreshSum> TCrashCheck::journalSumForFigures(D
     // and the totals are read.
     if (!figuresMayWait(db) || m_check->ended())
         return nullptr;
-    if (!wait)
-        return m_check->journalSum();
+    // A sum already read is taken without a wait: a wait lets the window's
+    // events in under its bar, and here it would be for nothing.
+    if (auto sum = m_check->journalSum(); sum || !wait)
+        return sum;
     return underTheBar(
         [this](const std::function<void(int)> &step) { return m_check->waitForJournal(step); });
 }

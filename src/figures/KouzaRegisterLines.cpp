@@ -198,7 +198,7 @@ int TKouzaRegisterLines::LastRowOnOrBefore(const QDate &day) const
 QList<TChartDay> TKouzaRegisterLines::ChartDays() const
 {
     QList<TChartDay> days;
-    if (!m_open || !m_subject.start.isValid() || !m_subject.end.isValid())
+    if (!m_open || !m_subject.balancesKnown || !m_subject.start.isValid() || !m_subject.end.isValid())
         return days;
     const QDate day0 = m_subject.start.addDays(-1);
     const qint64 count = day0.daysTo(m_subject.end) + 1;

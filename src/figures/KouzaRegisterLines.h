@@ -74,7 +74,8 @@ public:
     // The last row dated on or before the day (searched from the end); -1 when none.
     int LastRowOnOrBefore(const QDate &day) const;
     // One point per day from the day before the period to its end, each the
-    // balance at the end of that day.
+    // balance at the end of that day; none while the balances are not known
+    // (TRegisterSubject::balancesKnown).
     QList<TChartDay> ChartDays() const;
 
 private:

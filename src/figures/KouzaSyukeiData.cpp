@@ -84,6 +84,15 @@ void TKouzaSyukeiData::Recalculate(Database &db)
     m_made = inputs(stamp);
 }
 
+void TKouzaSyukeiData::ListWithoutBalances(Database &db)
+{
+    m_made.reset();
+    Computed = false;
+    ComputedKind = RegisterKind;
+    buildItems(db);
+    buildClasses(db);
+}
+
 void TKouzaSyukeiData::setPeriod(Database &db, int code, int16_t &nendo, int16_t &getudo, int32_t &simeBi,
                                  int32_t &simeShift, int16_t &dayCount, QDate &start, QDate &end, QDate &nendoStart,
                                  QDate &nendoEnd)
@@ -403,6 +412,7 @@ bool TKouzaSyukeiData::MakeSubject(int kind, int index, bool monthly, TRegisterS
 {
     subject = TRegisterSubject();
     subject.includeReserved = IncludeReserved;
+    subject.balancesKnown = Computed;
     subject.conditionSql = ConditionSql;
     auto periodOf = [&](const auto &rec) {
         subject.start = monthly ? rec.StartDate : rec.NendoStart;

@@ -111,6 +111,12 @@ public:
     // of the book with the same inputs, accounting months and categories
     // are kept as they are: a page shown again reads nothing (BookStamp.h).
     void Recalculate(Database &db);
+    // Rebuilds both lists, each item and class with its period, without
+    // their balances (Computed false): what the page shows while its figures
+    // wait for the check of the book after an unclean end. The names and the
+    // periods come from the categories and the closing days, never from the
+    // totals the book keeps of its journal.
+    void ListWithoutBalances(Database &db);
     // Makes the next Recalculate read the book whatever it kept.
     void Forget() { m_made.reset(); }
     // Whether the lists were computed from the book as it is now: nothing
@@ -124,7 +130,8 @@ public:
     //   kind 3 or 6  net worth or the year's result; index unused
     // False when there is nothing to show (a bad index, a class or major class
     // without listed items). title, nendo, getudo and bu1 are what the page shows
-    // and colours the chart by.
+    // and colours the chart by. Lists without balances make a subject whose
+    // balances are not known.
     bool MakeSubject(int kind, int index, bool monthly, TRegisterSubject &subject, QString &title, int &nendo,
                      int &getudo, TClassGroup &bu1) const;
 

@@ -18,6 +18,10 @@ struct TRegisterSubject
     QList<int> filterCodes;
     bool growsOnDebit = true;
     Currency startBalance;
+    // Whether startBalance is known: false while the figures wait for the
+    // check of the book after an unclean end, when the lines are shown
+    // without their balances.
+    bool balancesKnown = true;
     bool includeReserved = false;
     QString conditionSql;
 

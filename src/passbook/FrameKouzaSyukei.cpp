@@ -447,6 +447,8 @@ void TFrameKouzaSyukei::RefreshPage()
     // page is drawn first, and they come under the check's bar.
     if (Database *db = book(); db && FiguresMayWaitForCheck(*db)) {
         RecalcPending = true;
+        if (!m_filled)
+            showListsBeforeFigures();
         AfterPageDrawn(this, [this] { IdleWork(); });
         return;
     }
@@ -536,11 +538,8 @@ QString TFrameKouzaSyukei::buildConditionSql()
 
 // ---- computation ----------------------------------------------------------------
 
-bool TFrameKouzaSyukei::recalcData()
+bool TFrameKouzaSyukei::takeInputs()
 {
-    Database *db = book();
-    if (!db)
-        return false;
     ClrTabCntHyou->SetPeriodWords(Data.GetudoMode);
     Data.View = View;
     Data.RegisterKind = RegisterKind;
@@ -559,6 +558,14 @@ bool TFrameKouzaSyukei::recalcData()
         Data.Nendo = year;
         Data.Getudo = ClrTabCntHyou->CmbMonth->currentData().toInt();
     }
+    return true;
+}
+
+bool TFrameKouzaSyukei::recalcData()
+{
+    Database *db = book();
+    if (!db || !takeInputs())
+        return false;
     WaitCursor wait;
     try {
         Data.ConditionSql = buildConditionSql();
@@ -589,40 +596,70 @@ void TFrameKouzaSyukei::Recalculate(bool selectFirst)
 {
     if (!recalcData())
         return;
-    m_loading = true;
-    if (View == 2)
-        fillDetail();
-    else
-        fillOverview();
-    m_loading = false;
-    updateZandakaAction();
+    fillView();
 
     if (selectFirst || !m_filled) {
         m_filled = true;
-        if (View == 2) {
-            TCurrencyGrid *table = ClrTabCntHyou->HyouSyousai;
-            table->setFocus();
-            if (table->colCount() > 1 && table->objects(1, 0).toInt() >= 0) {
-                table->selectCellAt(1, 3);
-                SelectDetailColumn(1);
-            } else {
-                CloseRegister();
-            }
-        } else {
-            TCurrencyGrid *assets = PnlGaiyo->HyouSisan;
-            assets->setFocus();
-            PnlGaiyo->HyouFusai->clearSelection();
-            const int row = assets->fixedRows();
-            if (assets->rowCount() > row) {
-                assets->selectCellAt(1, row);
-                SelectOverviewCell(assets, 1, row);
-            }
-        }
+        selectFirstCell();
     } else if (!DateInPeriod) {
         afterRecalcRegister();
     }
     DateInPeriod = false;
     RecalcPending = false;
+}
+
+void TFrameKouzaSyukei::selectFirstCell()
+{
+    if (View == 2) {
+        TCurrencyGrid *table = ClrTabCntHyou->HyouSyousai;
+        table->setFocus();
+        if (table->colCount() > 1 && table->objects(1, 0).toInt() >= 0) {
+            table->selectCellAt(1, 3);
+            SelectDetailColumn(1);
+        } else {
+            CloseRegister();
+        }
+    } else {
+        TCurrencyGrid *assets = PnlGaiyo->HyouSisan;
+        assets->setFocus();
+        PnlGaiyo->HyouFusai->clearSelection();
+        const int row = assets->fixedRows();
+        if (assets->rowCount() > row) {
+            assets->selectCellAt(1, row);
+            SelectOverviewCell(assets, 1, row);
+        }
+    }
+}
+
+void TFrameKouzaSyukei::showListsBeforeFigures()
+{
+    // The balances wait for the check of the book after an unclean end; the
+    // accounts (the category table) and the lines of the month (rows of the
+    // journal, not the totals it keeps) need no verdict, and the page shows
+    // them meanwhile, the first cell chosen and its register open, with the
+    // balances blank. The figures then fill the balances in.
+    Database *db = book();
+    if (!db || !takeInputs())
+        return;
+    try {
+        Data.ListWithoutBalances(*db);
+    } catch (const EDatabaseError &) {
+        // The figures that follow read the same, and say what they meet.
+        return;
+    }
+    fillView();
+    selectFirstCell();
+    openPendingRegister();
+}
+
+void TFrameKouzaSyukei::openPendingRegister()
+{
+    if (BunruiRegisterPending)
+        ShowBunruiRegister(PendingBunruiIndex, true);
+    if (KouzaRegisterPending)
+        ShowKouzaRegister(PendingKind, PendingIndex, true);
+    if (Bu1RegisterPending)
+        ShowBu1Register(PendingKind, PendingMajorClass, true);
 }
 
 // Rebuilds the open register after a recomputation, by its kind.
@@ -643,6 +680,17 @@ void TFrameKouzaSyukei::afterRecalcRegister()
     case 6: ShowZenbuRegister(RegisterKind, true); break;
     default: break;
     }
+}
+
+void TFrameKouzaSyukei::fillView()
+{
+    m_loading = true;
+    if (View == 2)
+        fillDetail();
+    else
+        fillOverview();
+    m_loading = false;
+    updateZandakaAction();
 }
 
 void TFrameKouzaSyukei::fillOverview()
@@ -954,31 +1002,18 @@ void TFrameKouzaSyukei::schedule()
 {
     // The idle moment does the work; a zero timer makes sure one comes even
     // when the event loop is kept busy (a nested loop, a test's wait).
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QTimer::singleShot(0, this, &TFrameKouzaSyukei::IdleWork);
+    m_idleWork.schedule();
 }
 
 void TFrameKouzaSyukei::IdleWork()
 {
-    m_scheduled = false;
-    // The figures may wait under the check's bar after an unclean end, and
-    // the bar lets the window's events in: work asked meanwhile comes after
-    // this, not inside it (where the figures could not wait again and would
-    // add up twenty years of lines).
-    if (m_inIdleWork) {
-        m_idleAgain = true;
-        return;
-    }
+    m_idleWork.run();
+}
+
+void TFrameKouzaSyukei::idleWork()
+{
     if (!isVisible() || m_loading)
         return;
-    m_inIdleWork = true;
-    const auto done = qScopeGuard([this] {
-        m_inIdleWork = false;
-        if (std::exchange(m_idleAgain, false))
-            schedule();
-    });
     const bool registerPending = BunruiRegisterPending || KouzaRegisterPending || Bu1RegisterPending;
     if (!RecalcPending && (registerPending || m_catchUpPending))
         catchUpWithBook(!registerPending);
@@ -988,12 +1023,7 @@ void TFrameKouzaSyukei::IdleWork()
         SelectFirst = false;
         DateInPeriod = false;
     }
-    if (BunruiRegisterPending)
-        ShowBunruiRegister(PendingBunruiIndex, true);
-    if (KouzaRegisterPending)
-        ShowKouzaRegister(PendingKind, PendingIndex, true);
-    if (Bu1RegisterPending)
-        ShowBu1Register(PendingKind, PendingMajorClass, true);
+    openPendingRegister();
     if (LocatePending)
         LocateRegisterDate(View == 2 ? ClrTabCntHyou->DTPDateSearch->date() : PnlGaiyo->DTPGaiyoSimeBi->date());
     const bool canJump = Register->IsOpen() && Register->rowCount() > 0;
@@ -1010,7 +1040,9 @@ void TFrameKouzaSyukei::IdleWork()
 
 bool TFrameKouzaSyukei::ZandakaEnabled() const
 {
-    return RegisterKind == 1 && Register->IsOpen() && !(View == 0 && AllDataSelected);
+    // The adjustment starts from the balance, which lists shown before
+    // their figures do not know yet.
+    return RegisterKind == 1 && Data.Computed && Register->IsOpen() && !(View == 0 && AllDataSelected);
 }
 
 void TFrameKouzaSyukei::updateZandakaAction()

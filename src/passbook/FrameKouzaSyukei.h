@@ -8,6 +8,7 @@
 #include "figures/KouzaSyukeiData.h"
 #include "pagekit/FrameInterface.h"
 #include "pagekit/PageContext.h"
+#include "pagekit/PageWork.h"
 #include "passbook/KouzaDetailPanel.h"
 #include "passbook/KouzaOverviewPanel.h"
 #include "passbook/KouzaRegister.h"
@@ -153,11 +154,23 @@ private:
     // What the prints are handed.
     TBalanceSheetSource balanceSheetSource() const;
     TTutyoPrintSource registerPrintSource() const;
+    // The view's table(s) from Data: the detail table or the overviews.
+    void fillView();
     void fillOverview();
     void fillDetail();
     void fillConditionCombos();
     QString buildConditionSql();
+    // The computation's inputs from the controls; false (and said) when the
+    // detail view's year is not one.
+    bool takeInputs();
     bool recalcData();
+    // Chooses the first cell of the view's table, as a click does.
+    void selectFirstCell();
+    // The accounts and the first cell's lines shown while the figures wait
+    // for the check of the book, without their balances.
+    void showListsBeforeFigures();
+    // Opens the register a chosen cell asked for, now.
+    void openPendingRegister();
     // A click answers from the book as it is now, as the page's showing
     // does: figures computed before a write to the book (another program's
     // commit among them) are computed again and the tables filled, the
@@ -172,14 +185,15 @@ private:
     void placeSplit();
     Database *book() const;
     void schedule();
+    // What the idle moment does, run by m_idleWork.
+    void idleWork();
 
+    // The deferred work: never inside itself, nor inside a wait for the
+    // check of the book (where the figures could not wait again).
+    TPageWork m_idleWork{this, m_context.book, [this] { idleWork(); }};
     bool m_loading = true;
     bool m_filled = false;
-    // IdleWork is under way, and was asked for again meanwhile.
-    bool m_inIdleWork = false;
-    bool m_idleAgain = false;
     bool m_yearMonthReady = false;
-    bool m_scheduled = false;
     bool m_catchUpPending = false;
     bool m_splitPlaced = false;
     // The register's row the chart's date line was last moved to.

@@ -25,6 +25,7 @@ void TKouzaDetailModel::SetFigures(const TKouzaSyukeiData &data, int kind)
 {
     beginResetModel();
     m_getudo = data.GetudoMode;
+    m_balancesKnown = data.Computed;
     m_loans = accountKindOf(kind) == TAccountKind::Borrowing;
     m_items.clear();
     m_accounts.clear();
@@ -87,6 +88,9 @@ QVariant TKouzaDetailModel::data(const QModelIndex &index, int role) const
         return r == 0 ? k.Name : r == 1 ? dayText(k.SimeBi) : k.Bu2 == TAccountKind::Credit ? dayText(k.FurikomiBi) : u"―"_s;
     }
     if (role != TCurrencyGridSource::AmountRole && role != Qt::DisplayRole)
+        return {};
+    // The accounts listed before their figures: every figure blank.
+    if (!m_balancesKnown)
         return {};
     Currency amount;
     switch (r) {

@@ -33,4 +33,6 @@ private:
     QList<int> m_items;           // per account column, its index in the items
     bool m_getudo = true;
     bool m_loans = false;
+    // The accounts listed before their figures are known.
+    bool m_balancesKnown = true;
 };

@@ -9,6 +9,7 @@ using namespace Qt::StringLiterals;
 void TKouzaOverviewModel::SetFigures(const TKouzaSyukeiData &data, int view, bool left, bool onDate)
 {
     beginResetModel();
+    m_balancesKnown = data.Computed;
     const bool assets = view == 0;
     // The assets overview lists the debit side on the left; the income and
     // expenditure overview the credit side (income).
@@ -69,6 +70,8 @@ QVariant TKouzaOverviewModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     const int r = index.row(), c = index.column();
+    if (c == 1 && r > 0 && !m_balancesKnown && role != Qt::TextAlignmentRole)
+        return {};
     if (r < FixedRows) {
         // The heading row names the table and its column; the total row adds up the items.
         if (role == Qt::TextAlignmentRole && !(r == 1 && c == 1))

@@ -33,6 +33,7 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // left: the assets (or income) table, else the liabilities (or expense).
+    // Lists without balances show the names with the figures blank.
     void SetFigures(const TKouzaSyukeiData &data, int view, bool left, bool onDate);
 
     // What each row from FixedRows on stands for.
@@ -54,4 +55,7 @@ private:
     QList<Row> m_rows; // from FixedRows on
     TCellInfoArray m_cells;
     Currency m_total;
+    // The lists shown before their balances (TKouzaSyukeiData::Computed
+    // false): the figure column stays blank.
+    bool m_balancesKnown = true;
 };

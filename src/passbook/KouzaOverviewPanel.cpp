@@ -90,7 +90,8 @@ void TKouzaOverviewPanel::Fill(const TKouzaSyukeiData &data, int view)
         grid->viewport()->update();
     }
     const Currency left = SisanModel->Total(), right = FusaiModel->Total();
-    FrBtnAllGaku->setText((view == 0 ? u"全財産合計　"_s : u"年度内収支　"_s) + KingakuToStr(left - right) + u" 円"_s);
+    const QString caption = view == 0 ? u"全財産合計"_s : u"年度内収支"_s;
+    FrBtnAllGaku->setText(data.Computed ? caption + u"　"_s + KingakuToStr(left - right) + u" 円"_s : caption);
     // The button's caption holds the figure: it is never cut.
     FrBtnAllGaku->setMinimumWidth(
         std::max(AllGakuLeast, FrBtnAllGaku->fontMetrics().horizontalAdvance(FrBtnAllGaku->text()) + 24));

@@ -92,6 +92,10 @@ QVariant TKouzaRegister::data(const QModelIndex &index, int role) const
     const TRegisterCol col = KouzaRegisterColumnAt(index.column()).id;
     if (role == Qt::TextAlignmentRole)
         return int(KouzaRegisterColumnAt(index.column()).alignment);
+    // Lines shown before their balances are known (the figures wait for the
+    // check of the book) leave the balance blank rather than guess it.
+    if (col == TRegisterCol::ZanGaku && !m_lines.Subject().balancesKnown)
+        return {};
     if (role == Qt::UserRole) // the amount of an amount column, for the drawing
         return col == TRegisterCol::ZanGaku ? QVariant::fromValue(r.Balance.raw()) : QVariant();
     const bool rowZero = r.DataNo == 0;

@@ -163,13 +163,14 @@ TKouzaRegisterPanel::TKouzaRegisterPanel(const TBook &book, TKouzaRegister *mode
 void TKouzaRegisterPanel::ShowTotals(const TKouzaRegister &reg)
 {
     const TRegisterSubject &s = reg.Subject();
-    BvlbKuriGaku->setText(KingakuToStr(s.startBalance));
+    // The lines' own sums are known before their balances are.
+    BvlbKuriGaku->setText(s.balancesKnown ? KingakuToStr(s.startBalance) : QString());
     BvlbIriGaku->setText(KingakuToStr(reg.NyukinTotal()));
     BvlbDeruGaku->setText(KingakuToStr(reg.SyukkinTotal()));
     LbKari->setText(s.growsOnDebit ? u"入金(+)"_s : u"入金(-)"_s);
     LbKasi->setText(s.growsOnDebit ? u"出金(-)"_s : u"出金(+)"_s);
     BvlbSaGaku->setText(KingakuToStr(reg.Difference()));
-    BvlbZanGaku->setText(KingakuToStr(reg.EndBalance()));
+    BvlbZanGaku->setText(s.balancesKnown ? KingakuToStr(reg.EndBalance()) : QString());
 }
 
 void TKouzaRegisterPanel::ClearTotals()

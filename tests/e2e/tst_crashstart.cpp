@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <QDialog>
 #include <QDir>
 #include <QProgressDialog>
 #include <QTabBar>
 #include <QtTest>
+
+#include <sqlcipher/sqlite3.h>
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
@@ -19,7 +22,10 @@
 #include "engine/MasterTotals.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/WorkProgress.h"
+#include "annual/FrameNenSyusi.h"
 #include "app/HeldClicks.h"
+#include "chart/FrameChart.h"
+#include "controls/ChartView.h"
 #include "imexport/ExchangeText.h"
 #include "journal/FrameDeru.h"
 #include "journal/DeruPeriodNavigator.h"
@@ -27,6 +33,7 @@
 #include "journal/MeisaiGrid.h"
 #include "pagekit/PageNo.h"
 #include "passbook/FrameKouzaSyukei.h"
+#include "passbook/KouzaRegisterColumns.h"
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +71,47 @@ protected:
 private:
     TMainForm &m_window;
     TPageNo m_pageNo;
+};
+
+// The statements on the book's connection that read the journal while the
+// window waits for the check of the book under its bar: whatever asks for
+// figures there adds up the journal's lines, which the wait is for the check
+// to add up.
+class JournalReadsInTheWait
+{
+public:
+    JournalReadsInTheWait(TDatMod &session) : m_db(session.bookData().MainDatabase.handle())
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &JournalReadsInTheWait::started, this);
+        m_watch << QObject::connect(&session, &TDatMod::checkWaitBegins, [this] {
+            m_waiting = true;
+            ++waits;
+        });
+        m_watch << QObject::connect(&session, &TDatMod::checkWaitEnded, [this] { m_waiting = false; });
+    }
+    ~JournalReadsInTheWait()
+    {
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+        for (const QMetaObject::Connection &c : std::as_const(m_watch))
+            QObject::disconnect(c);
+    }
+
+    int waits = 0;
+    QStringList reads;
+
+private:
+    static int started(unsigned, void *self, void *, void *text)
+    {
+        auto *watch = static_cast<JournalReadsInTheWait *>(self);
+        const QString sql = QString::fromUtf8(static_cast<const char *>(text));
+        if (watch->m_waiting && sql.contains(u"FROM Master "_s))
+            watch->reads << sql;
+        return 0;
+    }
+
+    sqlite3 *m_db;
+    bool m_waiting = false;
+    QList<QMetaObject::Connection> m_watch;
 };
 
 // The start after an unclean end, as the user meets it on a damaged book:
@@ -131,6 +179,54 @@ class TestCrashStart : public QObject, public JournalPageDriver
         Database db;
         db.open(path);
         return db.scalar(u"SELECT SUM(1) FROM Master NOT INDEXED"_s).toInt();
+    }
+
+    // A line of today's, paid from the cash account, in the journal and in
+    // the totals the book keeps of it.
+    void addLineOfToday(int amount)
+    {
+        Database db;
+        db.open(bookFile());
+        db.exec(u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) VALUES (60000, '%1', %2, 107, 100)"_s
+                    .arg(QDate::currentDate().toString(Qt::ISODate))
+                    .arg(amount));
+        Transaction fold(db, Database::TransactionMode::Immediate);
+        MasterTotals::Fold(db);
+        fold.commit();
+    }
+
+    // What 通帳 shows: the names and figures of its assets table (the total
+    // first), and the amount and balance of each line of its register.
+    struct PassbookShown
+    {
+        QStringList names, figures, amounts, balances;
+    };
+    static PassbookShown passbookShown(TFrameKouzaSyukei &tutyo)
+    {
+        PassbookShown shown;
+        TCurrencyGrid *assets = tutyo.PnlGaiyo->HyouSisan;
+        shown.figures << assets->displayText(1, 1);
+        for (int r = assets->fixedRows(); r < assets->rowCount(); ++r) {
+            shown.names << assets->displayText(0, r).trimmed();
+            shown.figures << assets->displayText(1, r);
+        }
+        const TKouzaRegister &lines = *tutyo.Register;
+        const auto text = [&lines](int row, TRegisterCol col) {
+            return lines.data(lines.index(row, registerSection(col))).toString();
+        };
+        for (int row = 0; row < lines.rowCount(); ++row) {
+            shown.amounts << text(row, TRegisterCol::KariGaku) + text(row, TRegisterCol::KasiGaku);
+            shown.balances << text(row, TRegisterCol::ZanGaku);
+        }
+        return shown;
+    }
+
+    // The register's line whose amount shows figure; -1 when none.
+    static qsizetype lineOf(const QStringList &amounts, const QString &figure)
+    {
+        const auto at = std::find_if(amounts.cbegin(), amounts.cend(),
+                                     [&figure](const QString &amount) { return amount.contains(figure); });
+        return at == amounts.cend() ? -1 : at - amounts.cbegin();
     }
 
     // The lock file as a kill leaves it.
@@ -600,6 +696,7 @@ private slots:
         QTest::addColumn<bool>("journal");
         QTest::newRow("通帳, journal") << int(TPageNo::Tutyo) << true;
         QTest::newRow("集計, journal") << int(TPageNo::Syukei) << true;
+        QTest::newRow("グラフ, journal") << int(TPageNo::Chart) << true;
         QTest::newRow("通帳, kept totals") << int(TPageNo::Tutyo) << false;
     }
     void firstFiguresOnADamagedBook()
@@ -639,6 +736,102 @@ private slots:
         QTRY_VERIFY(window->inRescueLayout());
         QVERIFY(dialogs.shownTexts().last().contains(u"管理の「バックアップされた家計簿を復元する」"_s));
         QCOMPARE(readAll(folder + u'/' + TDatModLock::fileName()), QByteArray("damaged\n"));
+    }
+
+    // 通帳 clicked first after a kill: while its balances wait for the check
+    // under its bar, the page already lists the accounts and the lines of
+    // the month of the first (today's line among them), every balance blank
+    // rather than read from totals the check has not yet vouched for. Once
+    // the wait is over the balances are there.
+    void passbookListsBeforeItsBalances()
+    {
+        addLineOfToday(4321);
+        markKilled();
+        WorkProgress::ShowAfterMs = 0;
+        QVERIFY(start());
+        QVERIFY(dm->BookCheckRunning());
+        const auto tutyo = [this] { return qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo)); };
+        std::optional<PassbookShown> underTheBar;
+        const QMetaObject::Connection watch = connect(dm.get(), &TDatMod::checkWaitBegins, this, [&] {
+            if (!underTheBar && tutyo())
+                underTheBar = passbookShown(*tutyo());
+        });
+        const auto unwatch = qScopeGuard([watch] { disconnect(watch); });
+        clickTab(TPageNo::Tutyo);
+        QTRY_VERIFY(underTheBar.has_value());
+        QVERIFY2(underTheBar->names.contains(u"現金"_s), qPrintable(underTheBar->names.join(u'|')));
+        QVERIFY2(std::all_of(underTheBar->figures.cbegin(), underTheBar->figures.cend(), [](const QString &f) { return f.isEmpty(); }),
+                 qPrintable(underTheBar->figures.join(u'|')));
+        QVERIFY2(lineOf(underTheBar->amounts, u"4,321"_s) >= 0, qPrintable(underTheBar->amounts.join(u'|')));
+        QVERIFY2(std::all_of(underTheBar->balances.cbegin(), underTheBar->balances.cend(), [](const QString &b) { return b.isEmpty(); }),
+                 qPrintable(underTheBar->balances.join(u'|')));
+
+        QTRY_VERIFY(!dm->BookCheckRunning());
+        QTRY_VERIFY(tutyo()->Register->IsOpen() && tutyo()->Register->Subject().balancesKnown);
+        const PassbookShown after = passbookShown(*tutyo());
+        QVERIFY(!after.figures.first().isEmpty());
+        const qsizetype line = lineOf(after.amounts, u"4,321"_s);
+        QVERIFY(line >= 0);
+        QVERIFY(!after.balances.at(line).isEmpty());
+    }
+
+    // Tabs clicked one after another after a kill, quicker than the first
+    // page's figures come: each page puts its figures off until it is drawn,
+    // and the first to wait for the check lets the window's timers in under
+    // the bar. None of the pages' figures is added up from the journal's
+    // lines (nor reads any line) inside that wait, where they could no
+    // longer wait for the check's sum; they come after it, and the last page
+    // clicked shows its own.
+    void figuresAskedDuringTheWaitComeAfterIt_data()
+    {
+        QTest::addColumn<QList<int>>("pages");
+        const int tutyo = int(TPageNo::Tutyo), syukei = int(TPageNo::Syukei), chart = int(TPageNo::Chart);
+        QTest::newRow("集計, グラフ, 集計") << QList<int>{syukei, chart, syukei};
+        QTest::newRow("通帳, グラフ, 通帳") << QList<int>{tutyo, chart, tutyo};
+        QTest::newRow("グラフ, 集計, グラフ") << QList<int>{chart, syukei, chart};
+    }
+    void figuresAskedDuringTheWaitComeAfterIt()
+    {
+        QFETCH(QList<int>, pages);
+        markKilled();
+        WorkProgress::ShowAfterMs = 0;
+        QVERIFY(start());
+        QVERIFY(dm->BookCheckRunning());
+        JournalReadsInTheWait journal(*dm);
+        const TPageNo last = TPageNo(pages.last());
+        // 集計 says its note on its totals once its figures are shown, when
+        // it is the page on screen then.
+        DialogQueue dialogs;
+        if (last == TPageNo::Syukei)
+            dialogs.answer(mrOk, u"収支金額 と 資産合計 は一致しません"_s);
+        // One click after the other, before the event loop turns.
+        for (const int page : std::as_const(pages))
+            clickTab(TPageNo(page));
+        QTRY_VERIFY(!dm->BookCheckRunning());
+        QTRY_COMPARE(window->currentPageNo(), int(last));
+        switch (last) {
+        case TPageNo::Tutyo: {
+            auto *tutyo = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(last));
+            QVERIFY(tutyo);
+            QTRY_VERIFY(tutyo->Register->IsOpen() && tutyo->Register->Subject().balancesKnown);
+            break;
+        }
+        case TPageNo::Syukei: {
+            auto *syukei = qobject_cast<TFrameNenSyusi *>(window->frameOf(last));
+            QVERIFY(syukei);
+            QTRY_VERIFY(syukei->figures().Year != 0 && syukei->SyusiHyou->rowCount() > 1);
+            break;
+        }
+        default: {
+            auto *chart = qobject_cast<TFrameChart *>(window->frameOf(last));
+            QVERIFY(chart);
+            QTRY_VERIFY(!chart->NenkanChart->Figures().bars.isEmpty() || !chart->NenkanChart->Figures().lines.isEmpty());
+            break;
+        }
+        }
+        QTRY_VERIFY(dialogs.done());
+        QVERIFY(journal.waits > 0);
+        QVERIFY2(journal.reads.isEmpty(), qPrintable(journal.reads.join(u"\n"_s)));
     }
 
     // The start after a kill meets the date index with its root page

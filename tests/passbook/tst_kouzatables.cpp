@@ -41,6 +41,7 @@ TKouzaSyukeiData figures()
                  group(u"クレジット"_s, 20, false, 1, -300)};
     d.Items = {item(u"財布"_s, 10, true, 1000, 1200), item(u"カード"_s, 20, false, -300, -350, 6),
                item(u"小遣い"_s, 10, true, 500, 400)};
+    d.Computed = true;
     return d;
 }
 
@@ -62,30 +63,38 @@ class TestKouzaTables : public QObject
 
 private slots:
     // A class with no account has no row; the total adds the accounts, not
-    // the classes; the date switch chooses the balance.
+    // the classes; the date switch chooses the balance. Lists made before
+    // their balances (the figures waiting for the check of the book) show
+    // the same rows with every figure blank.
     void overviewRows_data()
     {
+        QTest::addColumn<bool>("computed");
         QTest::addColumn<bool>("left");
         QTest::addColumn<bool>("onDate");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("amounts");
-        QTest::newRow("assets on the date") << true << true
+        QTest::newRow("assets on the date") << true << true << true
                                             << QStringList{u"資産"_s, u"合計"_s, u"現金"_s, u"  財布"_s, u"  小遣い"_s}
                                             << QStringList{u"合計"_s, u"1,500"_s, u"1,500"_s, u"1,000"_s, u"500"_s};
-        QTest::newRow("assets, every line") << true << false
+        QTest::newRow("assets, every line") << true << true << false
                                             << QStringList{u"資産"_s, u"合計"_s, u"現金"_s, u"  財布"_s, u"  小遣い"_s}
                                             << QStringList{u"合計"_s, u"1,600"_s, QString(), u"1,200"_s, u"400"_s};
-        QTest::newRow("liabilities") << false << true
+        QTest::newRow("liabilities") << true << false << true
                                      << QStringList{u"負債"_s, u"合計"_s, u"クレジット"_s, u"  カード"_s}
                                      << QStringList{u"合計"_s, u"-300"_s, u"-300"_s, u"-300"_s};
+        QTest::newRow("assets before their balances")
+            << false << true << true << QStringList{u"資産"_s, u"合計"_s, u"現金"_s, u"  財布"_s, u"  小遣い"_s}
+            << QStringList{u"合計"_s, QString(), QString(), QString(), QString()};
     }
     void overviewRows()
     {
+        QFETCH(bool, computed);
         QFETCH(bool, left);
         QFETCH(bool, onDate);
         QFETCH(QStringList, names);
         QFETCH(QStringList, amounts);
-        const TKouzaSyukeiData d = figures();
+        TKouzaSyukeiData d = figures();
+        d.Computed = computed;
         TKouzaOverviewModel m;
         m.SetFigures(d, 0, left, onDate);
         QCOMPARE(column(m, 0), names);
