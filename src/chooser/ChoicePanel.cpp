@@ -10,6 +10,7 @@
 
 #include "chooser/FrameSelecter.h"
 #include "controls/CellText.h"
+#include "controls/NumberText.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
@@ -137,10 +138,18 @@ bool TChoicePanel::AppendChoice()
     if (m_kind == TSelectorKind::Item) {
         bool ok = false;
         const double quantity = EditQuantity->text().toDouble(&ok);
-        bool amountOk = false;
-        const Currency amount = Currency::fromString(EditGaku->text(), &amountOk);
+        // A price that is no amount the book keeps is refused as typed, not
+        // registered as another price or none.
+        const QString price = EditGaku->text().trimmed();
+        if (const QString why = PlainAmountTextRefusal(EditGaku, price, u"数を入れてください。"_s);
+            !price.isEmpty() && !why.isEmpty()) {
+            MessageDlg(why, MsgDlgType::Error, mbOK);
+            EditGaku->setFocus();
+            return false;
+        }
+        const Currency amount = Currency::fromString(QString(price).remove(u','));
         added = AddHinmeiListItem(data, category, -1, name, CmbZeiAtukai->currentIndex(), ok ? quantity : 0.0,
-                                  amountOk ? amount : Currency());
+                                  amount);
     } else if (m_kind == TSelectorKind::Shop || m_kind == TSelectorKind::ReceiptShop) {
         added = AddShopListItem(data, category, -1, name);
     } else {

@@ -18,6 +18,7 @@
 #include "chooser/ChoicesNotRead.h"
 #include "chooser/FrameSelecter.h"
 #include "controls/CellText.h"
+#include "controls/NumberText.h"
 #include "engine/DatMod.h"
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiDefaults.h"
@@ -297,12 +298,20 @@ bool TFormFukuHinmei::SpBtnPostClick()
     bool added = false;
     if (!name.isEmpty() && !windowTitle().isEmpty()) {
         if (SubKind == TSelectorKind::Item) {
-            bool amountOk = false;
-            const Currency amount = Currency::fromString(EditGaku->text(), &amountOk);
+            // A price that is no amount the book keeps is refused as typed,
+            // not registered as another price or none.
+            const QString price = EditGaku->text().trimmed();
+            if (const QString why = PlainAmountTextRefusal(EditGaku, price, u"数を入れてください。"_s);
+                !price.isEmpty() && !why.isEmpty()) {
+                MessageDlg(why, MsgDlgType::Error, mbOK);
+                EditGaku->setFocus();
+                return false;
+            }
+            const Currency amount = Currency::fromString(QString(price).remove(u','));
             bool quantityOk = false;
             const double quantity = EditQuantity->text().toDouble(&quantityOk);
             added = AddHinmeiListSubItem(*m_book.data, SubCategory, SubParent, -1, name, 3,
-                                         quantityOk ? quantity : 1.0, amountOk ? amount : Currency());
+                                         quantityOk ? quantity : 1.0, amount);
         } else if (SubKind == TSelectorKind::Shop || SubKind == TSelectorKind::ReceiptShop) {
             added = AddShopListSubItem(*m_book.data, SubCategory, SubParent, -1, name);
         }
