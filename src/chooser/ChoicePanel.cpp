@@ -17,6 +17,7 @@
 #include "engine/MasterCodes.h"
 #include "engine/NameRules.h"
 #include "engine/Vocabulary.h"
+#include "engine/Utils.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -138,18 +139,19 @@ bool TChoicePanel::AppendChoice()
     if (m_kind == TSelectorKind::Item) {
         bool ok = false;
         const double quantity = EditQuantity->text().toDouble(&ok);
-        // A price that is no amount the book keeps is refused as typed, not
-        // registered as another price or none.
+        // A price past the rule of every amount (its range, its decimals) is
+        // refused as typed, never registered as another price; one that is no
+        // number registers none.
         const QString price = EditGaku->text().trimmed();
-        if (const QString why = PlainAmountTextRefusal(EditGaku, price, u"数を入れてください。"_s);
-            !price.isEmpty() && !why.isEmpty()) {
-            MessageDlg(why, MsgDlgType::Error, mbOK);
+        if (const QString why = PlainAmountRefusal(price); !why.isEmpty()) {
+            MessageDlg(AmountRefusalMessage(EditGaku, price, why), MsgDlgType::Error, mbOK);
             EditGaku->setFocus();
             return false;
         }
-        const Currency amount = Currency::fromString(QString(price).remove(u','));
+        bool amountOk = false;
+        const Currency amount = Currency::fromString(price, &amountOk);
         added = AddHinmeiListItem(data, category, -1, name, CmbZeiAtukai->currentIndex(), ok ? quantity : 0.0,
-                                  amount);
+                                  amountOk ? amount : Currency());
     } else if (m_kind == TSelectorKind::Shop || m_kind == TSelectorKind::ReceiptShop) {
         added = AddShopListItem(data, category, -1, name);
     } else {

@@ -23,6 +23,7 @@
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/MyRegistryIniFile.h"
+#include "engine/Utils.h"
 #include "pagekit/PageContext.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Field.h"
@@ -298,20 +299,21 @@ bool TFormFukuHinmei::SpBtnPostClick()
     bool added = false;
     if (!name.isEmpty() && !windowTitle().isEmpty()) {
         if (SubKind == TSelectorKind::Item) {
-            // A price that is no amount the book keeps is refused as typed,
-            // not registered as another price or none.
+            // A price past the rule of every amount (its range, its decimals) is
+            // refused as typed, never registered as another price; one that is no
+            // number registers none.
             const QString price = EditGaku->text().trimmed();
-            if (const QString why = PlainAmountTextRefusal(EditGaku, price, u"数を入れてください。"_s);
-                !price.isEmpty() && !why.isEmpty()) {
-                MessageDlg(why, MsgDlgType::Error, mbOK);
+            if (const QString why = PlainAmountRefusal(price); !why.isEmpty()) {
+                MessageDlg(AmountRefusalMessage(EditGaku, price, why), MsgDlgType::Error, mbOK);
                 EditGaku->setFocus();
                 return false;
             }
-            const Currency amount = Currency::fromString(QString(price).remove(u','));
+            bool amountOk = false;
+            const Currency amount = Currency::fromString(price, &amountOk);
             bool quantityOk = false;
             const double quantity = EditQuantity->text().toDouble(&quantityOk);
             added = AddHinmeiListSubItem(*m_book.data, SubCategory, SubParent, -1, name, 3,
-                                         quantityOk ? quantity : 1.0, amount);
+                                         quantityOk ? quantity : 1.0, amountOk ? amount : Currency());
         } else if (SubKind == TSelectorKind::Shop || SubKind == TSelectorKind::ReceiptShop) {
             added = AddShopListSubItem(*m_book.data, SubCategory, SubParent, -1, name);
         }
