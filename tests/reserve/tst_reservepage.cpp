@@ -34,6 +34,19 @@ class TestReservePage : public QObject, private ReservePageDriver
 {
     Q_OBJECT
 
+    // The monthly dialog shown as the user sees it, January's amount
+    // selected to be typed over.
+    static QLineEdit *typeOverJanuary(TFormReseveMonthly &form)
+    {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        (void)QTest::qWaitForWindowActive(&form);
+        QLineEdit *january = form.DBEdits[0];
+        QTest::mouseClick(january, Qt::LeftButton);
+        january->selectAll();
+        return january;
+    }
+
 private slots:
     void init()
     {
@@ -215,12 +228,7 @@ private slots:
         dialogs.answer(mrOk, u"１月の金額には数字を入力してください。"_s);
         ModalForms::push([&](QDialog &d) {
             auto &form = dynamic_cast<TFormReseveMonthly &>(d);
-            form.show();
-            QApplication::setActiveWindow(&form);
-            (void)QTest::qWaitForWindowActive(&form);
-            QLineEdit *january = form.DBEdits[0];
-            QTest::mouseClick(january, Qt::LeftButton);
-            january->selectAll();
+            QLineEdit *january = typeOverJanuary(form);
             QInputMethodEvent commit;
             commit.setCommitString(u"１２３"_s);
             QApplication::sendEvent(january, &commit);
@@ -263,12 +271,7 @@ private slots:
             dialogs.answer(mrOk, refusal);
         ModalForms::push([&](QDialog &d) {
             auto &form = dynamic_cast<TFormReseveMonthly &>(d);
-            form.show();
-            QApplication::setActiveWindow(&form);
-            (void)QTest::qWaitForWindowActive(&form);
-            QLineEdit *january = form.DBEdits[0];
-            QTest::mouseClick(january, Qt::LeftButton);
-            january->selectAll();
+            QLineEdit *january = typeOverJanuary(form);
             QTest::keyClicks(january, typed);
             form.SpBtnlClose->click();
             // Refused, the dialog stays: the typing is given up and it closes.
