@@ -537,8 +537,10 @@ void TFormCalclater::PasteTarget()
                        MsgDlgType::Error, mbOK);
             return;
         }
+        // The display is a figure the calculator worked out: it is rounded,
+        // as every computed amount is (RoundAmount below).
         bool ok = false;
-        amount = Currency::fromString(m_a->DisplayText, &ok);
+        amount = Currency::fromRoundedString(m_a->DisplayText, &ok);
         if (!ok) {
             MessageDlg(QStringLiteral("式が正しくありません。"), MsgDlgType::Error, mbOK);
             return;

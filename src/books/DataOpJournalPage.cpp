@@ -148,8 +148,8 @@ TDataOpJournalPage::TDataOpJournalPage(const TBook &openBook, QWidget *parent) :
     for (TDayEdit *d : {DTPStart, DTPEnd}) {
         d->setDisplayFormat(u"yyyy/MM/dd"_s);
         d->setCalendarPopup(true);
-        // The listing follows each whole date as it is typed, as before; the
-        // box takes a year typed over the shown one.
+        // The listing follows each whole date as it is typed; a date outside
+        // the book's years is refused as in every date box, never listed.
         d->setKeyboardTracking(true);
     }
     pg->addWidget(ChkStart, 0, 0);
@@ -730,10 +730,7 @@ void TDataOpJournalPage::FrBtnKingakuExecuteClick()
         value = text.toDouble(&ok);
     }
     // The amount a bulk change writes is one the journal pages would take.
-    const QString refused = !amount                          ? QString()
-                            : IsNumberPastAmountLimit(text) ? AmountTooLargeMessage()
-                            : ok                            ? AmountRefusal(Currency::fromString(text))
-                                                            : QString();
+    const QString refused = amount ? PlainAmountRefusal(text) : QString();
     if (!refused.isEmpty()) {
         MessageDlg(refused, MsgDlgType::Warning, mbOK);
         FltEditKingaku->setFocus();

@@ -431,12 +431,10 @@ void TDataOpMasterPage::cellEdited(QStandardItem *item)
         const QString plain = QString(text).remove(u',');
         const Currency c = Currency::fromString(plain, &ok);
         // An item's price keeps the rule of every amount, as the book does;
-        // a number past its range is told so, not taken for no number.
-        bool number = false;
-        const double typed = plain.toDouble(&number);
-        refusal = ok ? AmountRefusal(c)
-                     : number && !IsAmountInRange(typed) ? AmountTooLargeMessage()
-                                                          : u"金額には数値を入力してください。"_s;
+        // a number past it (its range, its decimals) is told so, not taken
+        // for no number.
+        const QString pastRule = PlainAmountRefusal(plain);
+        refusal = !pastRule.isEmpty() ? pastRule : ok ? QString() : u"金額には数値を入力してください。"_s;
         field = u"GAKU"_s;
         value = changed.gaku = c.toDouble();
     } else if (column == 4 && MasterKind == 0) {

@@ -37,7 +37,7 @@ QString percentText(double percent)
 
 } // namespace
 
-TFormTaxSet::TFormTaxSet(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
+TFormTaxSet::TFormTaxSet(const TBook &book, QWidget *parent, const QDate &shown) : QDialog(parent), m_book(book)
 {
     setObjectName(QStringLiteral("FormTaxSet"));
     setWindowTitle(QStringLiteral("税率設定"));
@@ -109,7 +109,13 @@ TFormTaxSet::TFormTaxSet(const TBook &book, QWidget *parent) : QDialog(parent), 
         b->setChecked(true);
     loadRates();
     fillGrid();
-    showRow(DBGrid1->rowCount() > 0 ? 0 : -1);
+    int first = DBGrid1->rowCount() > 0 ? 0 : -1;
+    for (int i = 0; shown.isValid() && i < m_rates.size(); ++i)
+        if (m_rates.at(i).startDate == shown) {
+            first = i;
+            break;
+        }
+    showRow(first);
 
     connect(RoundButtons, &QButtonGroup::idClicked, this, &TFormTaxSet::RGroundOffClick);
     connect(SpBtnInsert, &QAbstractButton::clicked, this, &TFormTaxSet::SpBtnInsertClick);
@@ -201,6 +207,12 @@ void TFormTaxSet::showRow(int row)
     SpBtnDelete->setEnabled(has);
     m_editDirty = false;
     m_loading = false;
+}
+
+QDate TFormTaxSet::shownStartDate() const
+{
+    const int row = DBGrid1->currentRow();
+    return row >= 0 && row < m_rates.size() ? m_rates.at(row).startDate : QDate();
 }
 
 bool TFormTaxSet::hasChanges() const

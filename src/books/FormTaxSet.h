@@ -21,8 +21,13 @@ class TFormTaxSet : public QDialog
 {
     Q_OBJECT
 public:
-    // Reads and writes the settings of book.
-    explicit TFormTaxSet(const TBook &book, QWidget *parent = nullptr);
+    // Reads and writes the settings of book. It opens on the rate that starts
+    // on `shown` (where the user left it the last time, as shownStartDate()
+    // told), or on the first rate when none does.
+    explicit TFormTaxSet(const TBook &book, QWidget *parent = nullptr, const QDate &shown = QDate());
+    // The start date of the rate the dialog shows (after a close, the one it
+    // was left on, what was typed into it posted); null without rates.
+    QDate shownStartDate() const;
     ~TFormTaxSet() override;
 
     // One rate row; rowId 0: not yet in the table. ZeiList has no key and

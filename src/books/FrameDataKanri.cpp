@@ -416,8 +416,9 @@ void TFrameDataKanri::FrTaxSetClick()
 {
     if (!m_context.book.isOpen())
         return;
-    TFormTaxSet form(m_context.book, this);
+    TFormTaxSet form(m_context.book, this, m_taxRateShown);
     ModalForms::exec(form);
+    m_taxRateShown = form.shownStartDate();
 }
 
 void TFrameDataKanri::FrBtnLockDateClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 
@@ -128,4 +129,6 @@ private:
     bool m_rescue = false;
     QPointer<TFormDataOperation> m_dataOperation;
     QPointer<TFormCltView> m_cltView;
+    // The tax rate 消費税の設定 was left on: it opens there again.
+    QDate m_taxRateShown;
 };

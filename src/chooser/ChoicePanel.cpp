@@ -10,12 +10,14 @@
 
 #include "chooser/FrameSelecter.h"
 #include "controls/CellText.h"
+#include "controls/NumberText.h"
 #include "engine/DatMod.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
 #include "engine/NameRules.h"
 #include "engine/Vocabulary.h"
+#include "engine/Utils.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -137,8 +139,17 @@ bool TChoicePanel::AppendChoice()
     if (m_kind == TSelectorKind::Item) {
         bool ok = false;
         const double quantity = EditQuantity->text().toDouble(&ok);
+        // A price past the rule of every amount (its range, its decimals) is
+        // refused as typed, never registered as another price; one that is no
+        // number registers none.
+        const QString price = EditGaku->text().trimmed();
+        if (const QString why = PlainAmountRefusal(price); !why.isEmpty()) {
+            MessageDlg(AmountRefusalMessage(EditGaku, price, why), MsgDlgType::Error, mbOK);
+            EditGaku->setFocus();
+            return false;
+        }
         bool amountOk = false;
-        const Currency amount = Currency::fromString(EditGaku->text(), &amountOk);
+        const Currency amount = Currency::fromString(price, &amountOk);
         added = AddHinmeiListItem(data, category, -1, name, CmbZeiAtukai->currentIndex(), ok ? quantity : 0.0,
                                   amountOk ? amount : Currency());
     } else if (m_kind == TSelectorKind::Shop || m_kind == TSelectorKind::ReceiptShop) {

@@ -18,10 +18,12 @@
 #include "chooser/ChoicesNotRead.h"
 #include "chooser/FrameSelecter.h"
 #include "controls/CellText.h"
+#include "controls/NumberText.h"
 #include "engine/DatMod.h"
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/MyRegistryIniFile.h"
+#include "engine/Utils.h"
 #include "pagekit/PageContext.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Field.h"
@@ -297,8 +299,17 @@ bool TFormFukuHinmei::SpBtnPostClick()
     bool added = false;
     if (!name.isEmpty() && !windowTitle().isEmpty()) {
         if (SubKind == TSelectorKind::Item) {
+            // A price past the rule of every amount (its range, its decimals) is
+            // refused as typed, never registered as another price; one that is no
+            // number registers none.
+            const QString price = EditGaku->text().trimmed();
+            if (const QString why = PlainAmountRefusal(price); !why.isEmpty()) {
+                MessageDlg(AmountRefusalMessage(EditGaku, price, why), MsgDlgType::Error, mbOK);
+                EditGaku->setFocus();
+                return false;
+            }
             bool amountOk = false;
-            const Currency amount = Currency::fromString(EditGaku->text(), &amountOk);
+            const Currency amount = Currency::fromString(price, &amountOk);
             bool quantityOk = false;
             const double quantity = EditQuantity->text().toDouble(&quantityOk);
             added = AddHinmeiListSubItem(*m_book.data, SubCategory, SubParent, -1, name, 3,

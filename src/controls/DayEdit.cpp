@@ -154,7 +154,10 @@ QValidator::State TDayEdit::validate(QString &text, int &pos) const
     // A month and day that could be typed but make no date (02/30, 04/31),
     // or a whole date outside the box's years: kept on screen as typed, to be
     // refused with a message rather than changed (Qt's own check would turn
-    // it into another day, or drop the keys of the year).
+    // it into another day, or drop the keys of the year). The box's own
+    // dates are not judged here: Qt puts back the date shown as soon as the
+    // cursor leaves a number of a text it does not find acceptable, so a
+    // year outside them would vanish at its last digit, without a word.
     if (readTypedDate(text, year, month, day) && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
         (!QDate(year, month, day).isValid() || isOutOfRangeText(text, minimumDate(), maximumDate()))) {
         text = QStringLiteral("%1/%2/%3")
@@ -170,6 +173,17 @@ QValidator::State TDayEdit::validate(QString &text, int &pos) const
     if (state == QValidator::Invalid && isPartialDateText(text))
         return QValidator::Intermediate;
     return state;
+}
+
+QDateTime TDayEdit::dateTimeFromText(const QString &text) const
+{
+    // A date outside the dates the box takes never becomes its date, not
+    // even for the moment a box that follows the typing (keyboard tracking)
+    // would take each whole date: it stays on screen as typed, to be refused
+    // with the message when the typing ends.
+    if (isOutOfRangeText(plainDateText(text), firstAllowed(), lastAllowed()))
+        return dateTime();
+    return QDateEdit::dateTimeFromText(text);
 }
 
 bool TDayEdit::RefuseImpossibleDate()

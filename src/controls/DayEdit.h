@@ -46,6 +46,7 @@ public:
 
 protected:
     QValidator::State validate(QString &text, int &pos) const override;
+    QDateTime dateTimeFromText(const QString &text) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool event(QEvent *event) override;

@@ -1,5 +1,7 @@
 #include "controls/FloatEdit.h"
 
+#include "controls/NumberText.h"
+
 using namespace Qt::StringLiterals;
 
 TFloatEdit::TFloatEdit(QWidget *parent)
@@ -42,11 +44,18 @@ QString TFloatEdit::takesText() const
     return u"数を入れてください。"_s;
 }
 
+QString TFloatEdit::refusalOf(const QString &text) const
+{
+    const QString why = PlainAmountTextRefusal(this, text, takesText());
+    return why.isEmpty() ? TNumberEdit::refusalOf(text) : why;
+}
+
 bool TFloatEdit::storeText(const QString &text)
 {
     bool ok = false;
     const Currency v = Currency::fromString(text, &ok);
-    if (ok)
-        m_value = v;
-    return ok;
+    if (!ok || !PlainAmountTextRefusal(this, text, takesText()).isEmpty())
+        return false;
+    m_value = v;
+    return true;
 }

@@ -19,6 +19,8 @@ public:
     Currency storedValue() const { return m_value; }
 
     QString takesText() const override;
+    // A number past the rule of every amount is refused with the rule.
+    QString refusalOf(const QString &text) const override;
     // Shortest text of an amount: "12.5", "-3", "0".
     static QString format(Currency value);
 

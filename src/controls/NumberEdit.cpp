@@ -44,10 +44,15 @@ void TNumberEdit::acceptText()
         rewriteStored();
         if (!m_telling) {
             m_telling = true;
-            MessageDlg(UnreadableNumberMessage(this, t, takesText()), MsgDlgType::Warning, mbOK);
+            MessageDlg(refusalOf(t), MsgDlgType::Warning, mbOK);
             m_telling = false;
         }
     }
+}
+
+QString TNumberEdit::refusalOf(const QString &text) const
+{
+    return UnreadableNumberMessage(this, text, takesText());
 }
 
 void TNumberEdit::keyPressEvent(QKeyEvent *event)

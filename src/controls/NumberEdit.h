@@ -22,6 +22,9 @@ public:
 
     // What the box takes, as its refusal of other text ends.
     virtual QString takesText() const = 0;
+    // The refusal of a text storeText did not take: no number, with what the
+    // box takes, unless the box knows better why.
+    virtual QString refusalOf(const QString &text) const;
 
     // Whether the focus came by keyboard (Tab, Shift+Tab, a shortcut): the
     // entries on which the line edit selects its whole text by itself.

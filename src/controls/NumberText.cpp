@@ -101,6 +101,16 @@ QString AmountRefusalMessage(const QWidget *box, const QString &typed, const QSt
                                          u"\n%1\n金額は、数か 1000*2 のような式で、%2です。"_s.arg(why, AmountRule()));
 }
 
+QString PlainAmountTextRefusal(const QWidget *box, const QString &typed, const QString &takes)
+{
+    const QString why = PlainAmountRefusal(typed);
+    if (!why.isEmpty())
+        return AmountRefusalMessage(box, typed, why);
+    bool number = false;
+    (void)Currency::fromString(QString(typed).remove(u','), &number);
+    return number ? QString() : UnreadableNumberMessage(box, typed, takes);
+}
+
 Currency EvalBalanceText(const QString &text, Currency shown)
 {
     // Without the shown amount, a leading minus can only be the sign.

@@ -28,6 +28,12 @@ QString NumberPastLimitsMessage(const QWidget *box, const QString &typed, const 
 // refused it, else no number, with what an amount may be.
 QString AmountRefusalMessage(const QWidget *box, const QString &typed, const QString &why);
 
+// The refusal of a plain amount typed into a box that takes a number only
+// (no expression): a number past the rule of every amount with the rule
+// (AmountRefusalMessage), any other text as no number with `takes`; empty
+// when the box can take the text.
+QString PlainAmountTextRefusal(const QWidget *box, const QString &typed, const QString &takes);
+
 // An amount typed into a box that holds a value of its own (an account's
 // opening balance, a scheduled card's amount) rather than a figure to be
 // worked on: a leading minus is the number's sign ("-1" is minus one), as a

@@ -16,12 +16,21 @@ namespace {
 QString amountPastDigits(const QString &amount)
 {
     const int wholeDigits = int(QString::number(kAmountLimit).size());
-    const int leastWhole = kAmountDigits - 3; // from here on fewer than four decimals are left
+    const int leastWhole = kAmountDigits - kAmountDecimals + 1; // from here on fewer than four decimals are left
     QString decimals = u"CASE"_s;
     for (int whole = wholeDigits; whole >= leastWhole; --whole)
         decimals += u" WHEN abs(%1) >= 1e%2 THEN %3"_s.arg(amount).arg(whole - 1).arg(qMax(0, kAmountDigits - whole));
     decimals += u" END"_s;
     return u"abs(%1) >= 1e%2 AND round(%1, %3) <> %1"_s.arg(amount).arg(leastWhole - 1).arg(decimals);
+}
+
+// Whether `amount`, of fewer whole digits than amountPastDigits looks at, has
+// more decimals than an amount keeps (StoredAmountRefusal): it is not the
+// number its first four decimals write.
+QString amountPastDecimals(const QString &amount)
+{
+    const int leastWhole = kAmountDigits - kAmountDecimals + 1;
+    return u"abs(%1) < 1e%2 AND round(%1, %3) <> %1"_s.arg(amount).arg(leastWhole - 1).arg(kAmountDecimals);
 }
 
 // The checks of the columns of NEW; with `changedOnly`, of those the write
@@ -46,7 +55,8 @@ QString checksOf(const TAmountColumns &amounts, bool changedOnly)
 QList<TAmountRuleFailure> AmountRuleFailures(const QString &amount)
 {
     return {{u"abs(%1) >= %2"_s.arg(amount).arg(kAmountLimit + 1), AmountTooLargeMessage()},
-            {amountPastDigits(amount), AmountNotKeptMessage()}};
+            {amountPastDigits(amount), AmountNotKeptMessage()},
+            {amountPastDecimals(amount), AmountDecimalsMessage()}};
 }
 
 const QList<TAmountColumns> &BookAmountColumns()

@@ -393,7 +393,7 @@ bool IsBookRuleRefusal(const QString &text)
             all << numberMessage(QString::fromUtf16(number.word), QLatin1String(number.column), 0, number.highest);
         for (const QString &why : NameTableRuleMessages())
             all << why;
-        all << CategoryInUseMessage() << AmountTooLargeMessage() << AmountNotKeptMessage();
+        all << CategoryInUseMessage() << AmountTooLargeMessage() << AmountNotKeptMessage() << AmountDecimalsMessage();
         return all;
     }();
     return messages.contains(text);

@@ -106,6 +106,10 @@ Currency toAmount(const QString &input)
     // A plain number that the money type cannot hold is too large, not malformed.
     if (IsNumberPastAmountLimit(text))
         tooLarge();
+    // One of more decimals than an amount keeps is refused as typed, never
+    // rounded into another amount.
+    if (Currency::fromRoundedString(text, &ok); ok && Currency::hasDecimalsPastKept(text))
+        throw Exception(AmountDecimalsMessage());
     badExpression();
 }
 
@@ -136,9 +140,10 @@ bool IsAmountInRange(double amount)
 QString AmountRule()
 {
     // The whole part's digits say it exactly: 99999999999999.5 is taken.
-    return QStringLiteral("整数部が %1 桁（±%2）まで、整数部と小数部を合わせて %3 桁まで")
+    return QStringLiteral("整数部が %1 桁（±%2）まで、小数点以下は %3 桁まで、整数部と小数部を合わせて %4 桁まで")
         .arg(QString::number(kAmountLimit).size())
         .arg(grouped(kAmountLimit))
+        .arg(kAmountDecimals)
         .arg(kAmountDigits);
 }
 
@@ -150,6 +155,11 @@ QString AmountTooLargeMessage()
 QString AmountNotKeptMessage()
 {
     return QStringLiteral("金額の桁数が多すぎます。\n金額は、%1です。").arg(AmountRule());
+}
+
+QString AmountDecimalsMessage()
+{
+    return QStringLiteral("金額の小数点以下の桁数が多すぎます。\n金額は、%1です。").arg(AmountRule());
 }
 
 bool IsAmountWithinDigits(Currency amount)
@@ -177,7 +187,27 @@ QString StoredAmountRefusal(double stored)
 {
     if (!IsAmountInRange(stored))
         return AmountTooLargeMessage();
-    return IsAmountWithinDigits(Currency::fromStored(stored)) ? QString() : AmountNotKeptMessage();
+    if (!IsAmountWithinDigits(Currency::fromStored(stored)))
+        return AmountNotKeptMessage();
+    // An amount of four decimals is stored as the number nearest to it, the
+    // one its four decimals read back as; any other number has more.
+    const Currency nearest = Currency::fromDouble(stored);
+    return nearest.toDouble() == stored ? QString() : AmountDecimalsMessage();
+}
+
+QString PlainAmountRefusal(const QString &text)
+{
+    if (IsNumberPastAmountLimit(text))
+        return AmountTooLargeMessage();
+    QString plain = text.trimmed();
+    plain.remove(QLatin1Char(','));
+    bool number = false;
+    const Currency amount = Currency::fromRoundedString(plain, &number);
+    if (!number)
+        return QString();
+    if (Currency::hasDecimalsPastKept(plain))
+        return AmountDecimalsMessage();
+    return AmountRefusal(amount);
 }
 
 bool IsNumberPastAmountLimit(const QString &text)

@@ -34,14 +34,20 @@ inline constexpr int64_t kAmountLimit = 99'999'999'999'999;
 // The most digits an amount may have, its whole part and its decimals
 // together: every such amount is kept by the book as exactly that amount.
 inline constexpr int kAmountDigits = 15;
-// The one rule every road that takes an amount states, from the two values
-// above: "整数部が 14 桁（±99,999,999,999,999）まで、整数部と小数部を合わせて
-// 15 桁まで".
+// The most decimals an amount may have: what the program's money keeps
+// (Currency::Scale). A typed amount of more is refused, never rounded.
+inline constexpr int kAmountDecimals = 4;
+static_assert(Currency::Scale == 10'000, "an amount keeps kAmountDecimals decimals");
+// The one rule every road that takes an amount states, from the values
+// above: "整数部が 14 桁（±99,999,999,999,999）まで、小数点以下は 4 桁まで、
+// 整数部と小数部を合わせて 15 桁まで".
 QString AmountRule();
 // The refusal of an amount beyond kAmountLimit, with the rule.
 QString AmountTooLargeMessage();
 // The refusal of an amount of more than kAmountDigits digits, with the rule.
 QString AmountNotKeptMessage();
+// The refusal of an amount of more than kAmountDecimals decimals, with the rule.
+QString AmountDecimalsMessage();
 // Whether a stored amount is one a book can hold: a finite number within
 // kAmountLimit either way (its decimals below the next whole unit).
 bool IsAmountInRange(double amount);
@@ -52,9 +58,15 @@ bool IsAmountWithinDigits(Currency amount);
 // AmountNotKeptMessage); empty when it can.
 QString AmountRefusal(Currency amount);
 // Why an amount as a book stores it (a number, read back as the program
-// reads it: Currency::fromStored) breaks the rule: AmountTooLargeMessage or
-// AmountNotKeptMessage; empty when it keeps it.
+// reads it: Currency::fromStored) breaks the rule: AmountTooLargeMessage,
+// AmountNotKeptMessage or, for a number of more decimals than an amount
+// keeps, AmountDecimalsMessage; empty when it keeps it.
 QString StoredAmountRefusal(double stored);
+// Why a plain number typed as an amount ("1,234.5", "-12") breaks the rule,
+// as AmountRefusal says it, AmountDecimalsMessage for more decimals than an
+// amount keeps; empty when it keeps it, and for a text that is no such
+// number, which the caller refuses in its own words.
+QString PlainAmountRefusal(const QString &text);
 // Whether a text that is no amount is a plain number past kAmountLimit (more
 // whole digits than an amount holds): such a text is refused with the range,
 // not as unreadable.
@@ -64,7 +76,8 @@ bool IsNumberPastAmountLimit(const QString &text);
 // by an expression belongs to the first number ("-100+50" is -50). "*" and "/"
 // round to four decimals, halves to even. Throws Exception "式が正しくありません。"
 // for a text that is no such expression (a second operator, a letter, an empty
-// operand), AmountTooLargeMessage() for a number or result beyond kAmountLimit,
+// operand), AmountDecimalsMessage() for a number of more than kAmountDecimals
+// decimals, AmountTooLargeMessage() for a number or result beyond kAmountLimit,
 // AmountNotKeptMessage() for a result of more than kAmountDigits digits
 // and "0で除算できません。" for a division by 0.
 Currency EvalAmountText(const QString &text, Currency current);

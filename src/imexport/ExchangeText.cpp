@@ -398,10 +398,12 @@ bool mayBeCurrencyMark(QChar c)
 
 } // namespace
 
-std::optional<Currency> ParseAmount(QString text, const AmountFormat &format, bool *pastLimit)
+std::optional<Currency> ParseAmount(QString text, const AmountFormat &format, bool *pastLimit, bool *pastDecimals)
 {
     if (pastLimit)
         *pastLimit = false;
+    if (pastDecimals)
+        *pastDecimals = false;
     if (!format.thousands.isNull())
         text.remove(format.thousands);
     text = text.trimmed();
@@ -436,9 +438,13 @@ std::optional<Currency> ParseAmount(QString text, const AmountFormat &format, bo
     static const QRegularExpression number(QStringLiteral("^(\\d+(\\.\\d*)?|\\.\\d+)$"));
     if (!number.match(text).hasMatch())
         return std::nullopt;
-    const qsizetype point = text.indexOf(u'.');
-    if (point >= 0 && text.size() - point - 1 > 4)
-        return std::nullopt; // more than four decimals is no amount of this program
+    // More decimals than an amount keeps is no amount of this program (zeros
+    // at the end are no decimals of it).
+    if (Currency::hasDecimalsPastKept(text)) {
+        if (pastDecimals)
+            *pastDecimals = true;
+        return std::nullopt;
+    }
     // Leading zeros count toward no limit; more whole digits than the
     // fixed-point amount holds are refused by it.
     while (text.size() > 1 && text.at(0) == u'0' && text.at(1).isDigit())

@@ -154,8 +154,10 @@ struct AmountFormat
 // sign may stand before or after the currency mark: "-", "+", and the minus
 // marks of Japanese statements ▲, △, － and −, whatever the currency choice.
 // A number of more whole digits than an amount holds is nullopt too, with
-// pastLimit set, so that it is refused with the amounts' range.
-std::optional<Currency> ParseAmount(QString text, const AmountFormat &format, bool *pastLimit = nullptr);
+// pastLimit set, and one of more than four decimals with pastDecimals set, so
+// that each is refused with the amounts' rule.
+std::optional<Currency> ParseAmount(QString text, const AmountFormat &format, bool *pastLimit = nullptr,
+                                    bool *pastDecimals = nullptr);
 
 // Date formats of the exchange files.
 inline const QStringList kExchangeDateFormats{QStringLiteral("yyyy/mm/dd"), QStringLiteral("yy/mm/dd"),

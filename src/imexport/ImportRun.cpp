@@ -310,13 +310,15 @@ void TImportRun::fillRow(TImportRow &row, const QStringList &fields)
             break;
         }
         case ImportFieldType::Amount: {
-            bool pastLimit = false;
-            const auto amount = ParseAmount(text, Amounts, &pastLimit);
+            bool pastLimit = false, pastDecimals = false;
+            const auto amount = ParseAmount(text, Amounts, &pastLimit, &pastDecimals);
             // Refused here with its line rather than by the book at the save,
             // which would refuse the whole file naming none.
             const QString tooLarge = QStringLiteral("金額が大きすぎます（金額は、%1）").arg(AmountRule());
             if (pastLimit)
                 throw bad(tooLarge);
+            if (pastDecimals)
+                throw bad(QStringLiteral("金額の小数点以下の桁数が多すぎます（金額は、%1）").arg(AmountRule()));
             if (!amount)
                 throw bad(QStringLiteral("金額として読めません（数字の桁区切り、通貨記号の設定も確かめてください）"));
             if (!IsAmountInRange(amount->toDouble()))

@@ -11,19 +11,23 @@
 
 #include "controls/CellText.h"
 #include "controls/EscapeDropsTyping.h"
+#include "controls/NumberText.h"
 #include "controls/ShapeBtn.h"
 #include "platform/db/Currency.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/system/Exception.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// An amount box of one month: digits, separators and a sign; digits typed
-// full-width through the input method read as digits. Anything else is
-// refused with the reason as it is typed, never dropped without a word.
+// An amount box of one month: digits, separators, a sign and a point; digits
+// typed full-width through the input method read as digits. Anything else is
+// refused with the reason as it is typed, never dropped without a word; how
+// many digits an amount may have is the rule of every amount, told when the
+// amount is taken.
 class MonthAmountValidator : public QValidator
 {
 public:
@@ -36,7 +40,7 @@ public:
             input = plain;
             pos = int(qMin<qsizetype>(pos, input.size()));
         }
-        static const QRegularExpression form(u"^-?[0-9,]{0,15}$"_s);
+        static const QRegularExpression form(u"^-?[0-9,]*(\\.[0-9]*)?$"_s);
         if (form.match(input).hasMatch())
             return Acceptable;
         TellTypingRefused(m_edit, u"%1の金額には数字を入力してください。"_s.arg(m_month));
@@ -50,19 +54,20 @@ private:
 
 } // namespace
 
-bool ParseCardAmount(const QString &text, qint64 &yen)
+bool ParseCardAmount(const QString &text, Currency &amount, QString *why)
 {
-    QString t = text.trimmed();
-    t.remove(u',');
-    if (t.isEmpty()) {
-        yen = 0;
+    if (text.trimmed().isEmpty()) {
+        amount = Currency();
         return true;
     }
-    bool ok = false;
-    const qlonglong v = t.toLongLong(&ok);
-    if (!ok || v > 999999999999LL || v < -999999999999LL)
+    try {
+        // A month's amount is a value of its own: a leading minus is its sign.
+        amount = EvalBalanceText(text, Currency());
+    } catch (const Exception &e) {
+        if (why)
+            *why = e.message();
         return false;
-    yen = v;
+    }
     return true;
 }
 
@@ -85,8 +90,10 @@ TFormReseveMonthly::TFormReseveMonthly(DataSet &card, QWidget *parent)
         edit->setValidator(new MonthAmountValidator(edit, captions[m - 1]));
         edit->installEventFilter(this);
         Field *f = card.findField(u"M%1GAKU"_s.arg(m));
-        if (f && card.isActive())
-            edit->setText(f->isNull() ? u"0"_s : f->asCurrency().toString(0, false));
+        if (f && card.isActive()) {
+            const Currency amount = f->isNull() ? Currency() : f->asCurrency();
+            edit->setText(amount.toString(amount.decimalsNeeded(), false));
+        }
         const int row = (m - 1) % 6;
         const int col = (m - 1) / 6 * 2;
         grid->addWidget(new QLabel(captions[m - 1], this), row, col);
@@ -116,18 +123,21 @@ bool TFormReseveMonthly::WriteAmounts()
     if (!m_card.isActive())
         return true;
     for (int m = 1; m <= 12; ++m) {
-        qint64 yen = 0;
-        if (!ParseCardAmount(DBEdits[m - 1]->text(), yen)) {
-            MessageDlg(u"%1の金額が正しくありません。"_s.arg(m), MsgDlgType::Error, mbOK);
-            DBEdits[m - 1]->setFocus();
+        QLineEdit *edit = DBEdits[m - 1];
+        Currency amount;
+        QString why;
+        if (!ParseCardAmount(edit->text(), amount, &why)) {
+            MessageDlg(AmountRefusalMessage(edit, edit->text(), why), MsgDlgType::Error, mbOK);
+            edit->setFocus();
+            edit->selectAll();
             return false;
         }
         Field *f = m_card.findField(u"M%1GAKU"_s.arg(m));
-        if (!f || (!f->isNull() && f->asCurrency() == Currency::fromInt(yen)))
+        if (!f || (!f->isNull() && f->asCurrency() == amount))
             continue;
         if (!m_card.isEditing())
             m_card.edit();
-        f->setAsCurrency(Currency::fromInt(yen));
+        f->setAsCurrency(amount);
     }
     return true;
 }

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QList>
 
+#include "platform/db/Currency.h"
+
 class DataSet;
 class QLabel;
 class QLineEdit;
@@ -34,5 +36,6 @@ private:
     DataSet &m_card;
 };
 
-// The amount text a card edit accepts: digits, separators and a sign.
-bool ParseCardAmount(const QString &text, qint64 &yen);
+// The amount a month's edit holds (empty: 0), read as every amount the user
+// types is, to the same rule; false with the rule's refusal in `why`.
+bool ParseCardAmount(const QString &text, Currency &amount, QString *why);

@@ -349,6 +349,7 @@ private slots:
         QTest::newRow("a date emptied") << 2 << QString() << u"明細の日付が正しくありません。"_s << before;
         QTest::newRow("an amount emptied") << 1 << QString() << u"明細の金額が空欄か、数値ではありません。"_s << before;
         QTest::newRow("sixteen digits") << 1 << u"12345678901234.56"_s << AmountNotKeptMessage() << before;
+        QTest::newRow("five decimals") << 1 << u"1.23456"_s << AmountDecimalsMessage() << before;
         QTest::newRow("fifteen digits") << 1 << u"12345678901234.5"_s << QString()
                                         << u"1:12345678901234.5:2026-01-05:107 2:200.0:2026-01-06:108"_s;
         QTest::newRow("a code emptied") << 3 << QString() << u"明細の費目・口座のコードが空欄か、整数ではありません。"_s

@@ -370,6 +370,9 @@ private slots:
             << line.arg(u"'2026-01-05', 123456789012.3456, 107, 100"_s) << notKept;
         QTest::newRow("sixteen digits as text") << line.arg(u"'2026-01-05', '1234567890123.456', 107, 100"_s)
                                                 << notKept;
+        QTest::newRow("five decimals") << line.arg(u"'2026-01-05', 1.23456, 107, 100"_s) << AmountDecimalsMessage();
+        QTest::newRow("a fifth decimal as text") << line.arg(u"'2026-01-05', '-0.00001', 107, 100"_s)
+                                                 << AmountDecimalsMessage();
         QTest::newRow("letters for an amount") << line.arg(u"'2026-01-05', 'abc', 107, 100"_s) << amount;
         QTest::newRow("no code") << line.arg(u"'2026-01-05', 100, 107, NULL"_s) << codes;
         QTest::newRow("a code with decimals") << line.arg(u"'2026-01-05', 100, 107.5, 100"_s) << codes;
@@ -398,6 +401,8 @@ private slots:
         QTest::newRow("an amount emptied") << u"UPDATE Master SET KINGAKU = NULL WHERE DATANO = 1"_s << amount;
         QTest::newRow("an amount given a sixteenth digit")
             << u"UPDATE Master SET KINGAKU = 12345678901234.5 + 0.06 WHERE DATANO = 1"_s << notKept;
+        QTest::newRow("an amount given a fifth decimal")
+            << u"UPDATE Master SET KINGAKU = KINGAKU + 0.00001 WHERE DATANO = 1"_s << AmountDecimalsMessage();
         QTest::newRow("both codes emptied") << u"UPDATE Master SET KARICODE = 0, KASICODE = 0 WHERE DATANO = 1"_s
                                             << u"明細の費目・口座が指定されていません。"_s;
         QTest::newRow("a code made negative") << u"UPDATE Master SET KASICODE = -1 WHERE DATANO = 1"_s << codeRange;
@@ -662,6 +667,7 @@ private slots:
                     notKept);
                 row("sixteen whole digits", amountRow(amounts.table, column, 501, u"-1234567890123456"_s),
                     AmountTooLargeMessage());
+                row("five decimals", amountRow(amounts.table, column, 501, u"-1.23456"_s), AmountDecimalsMessage());
                 row("a digit added",
                     u"UPDATE %1 SET %2 = %2 + 0.006 WHERE %3 = %4"_s.arg(amounts.table, column, keyOf(amounts.table))
                         .arg(900 + amounts.columns.indexOf(column)),
@@ -710,9 +716,13 @@ private slots:
             db().exec(u"DROP TRIGGER "_s + rule);
         db().exec(amountRow(u"Yosan"_s, u"KINGAKU"_s, 800, u"12345678901234.56"_s));
         db().exec(amountRow(u"ReserveList"_s, u"M3GAKU"_s, 800, u"12345678901234.56"_s));
+        db().exec(amountRow(u"HinmeiMast"_s, u"GAKU"_s, 800, u"1.23456"_s));
         QVERIFY(EnsureJournalBookRules(db()));
         runAndCommit(p, u"UPDATE Yosan SET BUNRUI = 1, KINGAKU = KINGAKU WHERE DATANO = 800; "
-                        "UPDATE ReserveList SET NAME = '駐車場', M4GAKU = 5 WHERE DATANO = 800"_s);
+                        "UPDATE ReserveList SET NAME = '駐車場', M4GAKU = 5 WHERE DATANO = 800; "
+                        "UPDATE HinmeiMast SET NAME = '品八百' WHERE %1 = 800"_s.arg(keyOf(u"HinmeiMast"_s)));
+        QCOMPARE(db().scalar(u"SELECT GAKU FROM HinmeiMast WHERE %1 = 800"_s.arg(keyOf(u"HinmeiMast"_s))).toDouble(),
+                 1.23456);
         QCOMPARE(value(u"SELECT BUNRUI || ' ' || KINGAKU FROM Yosan WHERE DATANO = 800"_s),
                  u"1 12345678901234.6"_s);
         QCOMPARE(db().scalar(u"SELECT M3GAKU FROM ReserveList WHERE DATANO = 800"_s).toDouble(), 12345678901234.56);

@@ -422,6 +422,15 @@ private slots:
             rows << st.textValue(0) + u" "_s + QString::number(st.doubleValue(1));
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.last(), stored.isEmpty() ? u"2019-10-01 12"_s : stored);
+        // Opened again, the dialog shows the rate it was left on: the typed
+        // day where it was taken, not the first rate.
+        QDate shownAgain;
+        runButton<TFormTaxSet>(page.FrTaxSet, [&shownAgain](TFormTaxSet &f) {
+            shownAgain = f.EditStartDate->date();
+            f.close();
+            return f.result();
+        });
+        QCOMPARE(shownAgain, stored.isEmpty() ? QDate(2019, 10, 1) : QDate(2025, 10, 1));
     }
 
     // Escape with a rate or a start date being typed gives it up (the boxes

@@ -159,27 +159,37 @@ private slots:
         QTest::addColumn<bool>("leaveBox");
         QTest::addColumn<QDate>("expected");
         QTest::addColumn<QStringList>("read");
+        // The box follows every keystroke (a listing's period that changes
+        // as a whole date is typed), rather than taking the date at Enter.
+        QTest::addColumn<bool>("tracking");
         const QDate refused;
         const QString none;
         const QString long41 = u"𠮷"_s + QString(40, u'あ');
-        QTest::newRow("letters") << u"ab"_s << none << none << false << refused << QStringList{u"a"_s, u"b"_s};
-        QTest::newRow("minus") << u"-"_s << none << none << false << refused << QStringList{u"-"_s};
+        QTest::newRow("letters") << u"ab"_s << none << none << false << refused << QStringList{u"a"_s, u"b"_s} << false;
+        QTest::newRow("minus") << u"-"_s << none << none << false << refused << QStringList{u"-"_s} << false;
         QTest::newRow("year before the book's") << u"1979"_s << none << none << false << refused
-                                                << QStringList{u"1979/12/12"_s};
+                                                << QStringList{u"1979/12/12"_s} << false;
         QTest::newRow("day after the book's, box left") << u"2100/01/01"_s << none << none << true << refused
-                                                        << QStringList{u"2100/01/01"_s};
+                                                        << QStringList{u"2100/01/01"_s} << false;
         QTest::newRow("full-width date committed") << none << u"２０２５／０３／０４"_s << none << false
-                                                   << QDate(2025, 3, 4) << QStringList();
+                                                   << QDate(2025, 3, 4) << QStringList() << false;
         QTest::newRow("full-width month and day after a typed year")
-            << u"2025"_s << u"０３０４"_s << none << false << QDate(2025, 3, 4) << QStringList();
+            << u"2025"_s << u"０３０４"_s << none << false << QDate(2025, 3, 4) << QStringList() << false;
         QTest::newRow("full-width month 13 committed") << none << u"２０２６１３"_s << none << false << refused
-                                                       << QStringList{u"2026/13/12"_s};
+                                                       << QStringList{u"2026/13/12"_s} << false;
         QTest::newRow("41 characters committed") << none << long41 << none << false << refused
-                                                 << QStringList{long41};
+                                                 << QStringList{long41} << false;
         QTest::newRow("full-width date pasted") << none << none << u"２０２５/０３/０４"_s << false
-                                                << QDate(2025, 3, 4) << QStringList();
-        QTest::newRow("letters pasted") << none << none << u"abc"_s << false << refused << QStringList{u"abc"_s};
+                                                << QDate(2025, 3, 4) << QStringList() << false;
+        QTest::newRow("letters pasted") << none << none << u"abc"_s << false << refused << QStringList{u"abc"_s} << false;
+        QTest::newRow("year before the book's, tracking") << u"1979"_s << none << none << false << refused
+                                                          << QStringList{u"1979/12/12"_s} << true;
+        QTest::newRow("year after the book's, tracking, box left") << u"2100"_s << none << none << true << refused
+                                                                   << QStringList{u"2100/12/12"_s} << true;
+        QTest::newRow("date within, tracking") << u"2025/03/04"_s << none << none << false << QDate(2025, 3, 4)
+                                               << QStringList() << true;
     }
+
     void typedTextIsTakenOrRefusedWithIt()
     {
         QFETCH(QString, keys);
@@ -188,11 +198,15 @@ private slots:
         QFETCH(bool, leaveBox);
         QFETCH(QDate, expected);
         QFETCH(QStringList, read);
+        QFETCH(bool, tracking);
         DialogQueue dialogs;
         for (const QString &r : read)
             dialogs.answer(mrOk, u"無効な日付です。「%1」は日付として読めません（1980/01/01 から 2079/12/31 までの日付を入れてください）。"_s.arg(r));
         QWidget window;
         auto *box = new TDayEdit(QDate(2026, 12, 12), &window);
+        box->setKeyboardTracking(tracking);
+        QList<QDate> changes;
+        connect(box, &QDateEdit::dateChanged, box, [&changes](QDate d) { changes << d; });
         auto *other = new QLineEdit(&window);
         other->move(0, 40);
         window.show();
@@ -223,6 +237,9 @@ private slots:
         }
         QCOMPARE(box->date(), expected.isNull() ? QDate(2026, 12, 12) : expected);
         QCOMPARE(box->findChild<QLineEdit *>()->text(), box->date().toString(u"yyyy/MM/dd"_s));
+        // No date outside the box's was ever handed on, not even for a moment.
+        for (const QDate &d : std::as_const(changes))
+            QVERIFY2(d >= box->firstAllowed() && d <= box->lastAllowed(), qPrintable(d.toString(Qt::ISODate)));
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
     }

@@ -7,6 +7,7 @@
 #include "controls/FloatSpinEdit.h"
 #include "controls/IntegerEdit.h"
 #include "controls/TimerSpeedButton.h"
+#include "engine/Utils.h"
 
 using namespace Qt::StringLiterals;
 
@@ -93,26 +94,36 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("value"); // stored afterwards; the previous value is 7
-        QTest::newRow("decimal") << "12.5" << "12.5";
-        QTest::newRow("negative") << "-3" << "-3";
-        QTest::newRow("blanks around") << " 40 " << "40";
-        QTest::newRow("empty is zero") << "" << "0";
-        QTest::newRow("lone point") << "." << "7";
-        QTest::newRow("two points") << "1.2.3" << "7";
-        QTest::newRow("minus inside") << "1-2" << "7";
-        QTest::newRow("too large") << "123456789012345" << "7";
+        QTest::addColumn<QString>("said");  // the refusal, when refused
+        const QString noNumber = u"は数として読めません。数を入れてください。"_s;
+        const QString pastRule = u"は入れられる範囲を超えています。\n"_s;
+        QTest::newRow("decimal") << "12.5" << "12.5" << QString();
+        QTest::newRow("negative") << "-3" << "-3" << QString();
+        QTest::newRow("blanks around") << " 40 " << "40" << QString();
+        QTest::newRow("empty is zero") << "" << "0" << QString();
+        QTest::newRow("four decimals") << "0.0001" << "0.0001" << QString();
+        QTest::newRow("lone point") << "." << "7" << u"「.」"_s + noNumber;
+        QTest::newRow("two points") << "1.2.3" << "7" << u"「1.2.3」"_s + noNumber;
+        QTest::newRow("minus inside") << "1-2" << "7" << u"「1-2」"_s + noNumber;
+        // A number past the rule of every amount is refused with the rule.
+        QTest::newRow("too large") << "123456789012345" << "7"
+                                   << u"「123456789012345」"_s + pastRule + AmountTooLargeMessage();
+        QTest::newRow("five decimals") << "1.23456" << "7" << u"「1.23456」"_s + pastRule + AmountDecimalsMessage();
+        QTest::newRow("sixteen digits") << "12345678901234.56" << "7"
+                                        << u"「12345678901234.56」"_s + pastRule + AmountNotKeptMessage();
     }
     void floatAccept()
     {
         QFETCH(QString, text);
         QFETCH(QString, value);
+        QFETCH(QString, said);
         TFloatEdit e;
         e.SetValue(Currency::fromInt(7));
         e.setText(text);
         // A text that is no amount is refused with a word.
         DialogQueue dialogs;
-        if (value == u"7" && !text.isEmpty())
-            dialogs.answer(mrOk, u"「%1」は数として読めません。数を入れてください。"_s.arg(text.trimmed()));
+        if (!said.isEmpty())
+            dialogs.answer(mrOk, said);
         e.acceptText();
         QVERIFY(dialogs.done());
         QCOMPARE(e.storedValue(), Currency::fromString(value));

@@ -83,13 +83,6 @@ class TestBoxSweep : public QObject, private ReservePageDriver
     static const QSet<QString> &knownFaults()
     {
         static const QSet<QString> known{
-        u"消費税の設定 #0 TDayEdit, the window's ×"_s,
-        // The data operations' journal editing takes a day outside the
-        // book's years (1979, 2100 typed over the year) without a word.
-        u"データ操作 家計簿データ編集 #3 TDayEdit, year 1979"_s,
-        u"データ操作 家計簿データ編集 #3 TDayEdit, year 2100"_s,
-        u"データ操作 家計簿データ編集 #4 TDayEdit, year 1979"_s,
-        u"データ操作 家計簿データ編集 #4 TDayEdit, year 2100"_s,
         };
         return known;
     }

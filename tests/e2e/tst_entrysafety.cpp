@@ -251,6 +251,7 @@ private slots:
         QTest::newRow("10^15") << u"1000000000000000"_s << AmountTooLargeMessage();
         QTest::newRow("10^14, the first past the range") << u"100000000000000"_s << AmountTooLargeMessage();
         QTest::newRow("sixteen digits") << u"12345678901234.56"_s << AmountNotKeptMessage();
+        QTest::newRow("five decimals") << u"1.23456"_s << AmountDecimalsMessage();
     }
     void refusedAmountSaysWhyAndKeepsTheText()
     {

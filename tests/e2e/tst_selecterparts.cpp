@@ -24,6 +24,7 @@
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/MyRegistryIniFile.h"
+#include "engine/Utils.h"
 #include "journal/DeruLineActions.h"
 #include "journal/DeruOldValues.h"
 #include "journal/DeruSlipSide.h"
@@ -178,6 +179,17 @@ private slots:
         QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT QUANTITY FROM HinmeiMast WHERE NAME = 'ふじ'"_s).toDouble(), 1.0);
         // The first level is unchanged: ふじ is only under りんご.
         QCOMPARE(page->FrSelecter->choiceCount(), 3);
+
+        // A price of more decimals than an amount keeps is refused with the
+        // rule, and nothing is registered.
+        dialogs.answer(mrOk, u"額の「1.23456」は入れられる範囲を超えています。\n"_s + AmountDecimalsMessage());
+        sub->EditTuika->setText(u"つがる"_s);
+        sub->EditGaku->setText(u"1.23456"_s);
+        QTest::keyClick(sub->EditTuika, Qt::Key_Return);
+        QCOMPARE(sub->rowCount(), 1);
+        QCOMPARE(sub->EditTuika->text(), u"つがる"_s);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = 'つがる'"_s).toInt(), 0);
+        sub->EditTuika->clear();
 
         // Typing in the list is refused with the way to add.
         dialogs.answer(mrOk, u"選択肢は下の入力窓より記入します。"_s);

@@ -136,7 +136,7 @@ private slots:
         QTest::newRow("divide by zero decimals") << "5/0.00" << "0" << "0で除算できません。";
         // Beyond fourteen whole digits an amount is refused by name, typed or computed.
         const QString tooLarge = u"金額が大きすぎます。\n金額は、整数部が 14 桁（±99,999,999,999,999）まで、"
-                                 "整数部と小数部を合わせて 15 桁までです。"_s;
+                                 "小数点以下は 4 桁まで、整数部と小数部を合わせて 15 桁までです。"_s;
         QTest::newRow("overflow") << "900000000000000*900000000000000" << "0" << tooLarge;
         QTest::newRow("fifteen digits") << "100000000000000" << "0" << tooLarge;
         QTest::newRow("fifteen digits negative") << "-123456789012345" << "0" << tooLarge;
@@ -150,13 +150,22 @@ private slots:
         // whole part's and the decimals' together, however the book's number
         // would keep a sixteenth.
         const QString tooManyDigits = u"金額の桁数が多すぎます。\n金額は、整数部が 14 桁（±99,999,999,999,999）まで、"
-                                      "整数部と小数部を合わせて 15 桁までです。"_s;
+                                      "小数点以下は 4 桁まで、整数部と小数部を合わせて 15 桁までです。"_s;
         QTest::newRow("fifteen digits with decimals") << "1234567890123.45" << "0" << "1234567890123.45";
         QTest::newRow("fifteen digits, trailing zeros") << "99999999999999.900" << "0" << "99999999999999.9";
         QTest::newRow("sixteen digits") << "12345678901234.56" << "0" << tooManyDigits;
         QTest::newRow("cents the book cannot keep") << "99999999999999.99" << "0" << tooManyDigits;
         QTest::newRow("sum of sixteen digits") << "+0.99" << "99999999999999" << tooManyDigits;
         QTest::newRow("small decimals") << "0.0001" << "0" << "0.0001";
+        // A typed number of more decimals than an amount keeps is refused,
+        // never rounded into another; what "/" works out is rounded, as asked.
+        const QString tooManyDecimals = u"金額の小数点以下の桁数が多すぎます。\n金額は、整数部が 14 桁"
+                                        "（±99,999,999,999,999）まで、小数点以下は 4 桁まで、整数部と小数部を合わせて "
+                                        "15 桁までです。"_s;
+        QTest::newRow("five decimals") << "1.23456" << "0" << tooManyDecimals;
+        QTest::newRow("fifth decimal of an operand") << "*1.00001" << "1000" << tooManyDecimals;
+        QTest::newRow("zeros past the fourth decimal") << "1.234500" << "0" << "1.2345";
+        QTest::newRow("division rounds to four decimals") << "/3" << "1000" << "333.3333";
     }
     void evalAmountText()
     {

@@ -128,6 +128,7 @@ private slots:
         QTest::newRow("decimals") << u"1.5"_s << QString() << QString() << true << 15000LL;
         QTest::newRow("four decimals kept") << u"0.1234"_s << QString() << QString() << true << 1234LL;
         QTest::newRow("five decimals refused") << u"0.12345"_s << QString() << QString() << false << 0LL;
+        QTest::newRow("zero past the fourth decimal") << u"0.12340"_s << QString() << QString() << true << 1234LL;
         QTest::newRow("yen and comma") << u"\\1,234"_s << u","_s << u"\\"_s << true << 12340000LL;
         QTest::newRow("full-width yen") << u"￥1,234"_s << u","_s << u"\\"_s << true << 12340000LL;
         QTest::newRow("dollar") << u"$12"_s << QString() << u"$"_s << true << 120000LL;

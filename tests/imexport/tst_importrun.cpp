@@ -519,7 +519,8 @@ private slots:
             return u"%1,0,0,1,2026/01/05,\"食費\",\"現金\",%2,1,1,\"\",\"\",\"\",,1,1,2,False"_s.arg(no).arg(amount);
         };
         const QStringList lines = {line(1, u"99999999999999"_s), line(2, u"100000000000000"_s),
-                                   line(3, u"12345678901234.56"_s), line(4, u"-100000000000000"_s)};
+                                   line(3, u"12345678901234.56"_s), line(4, u"-100000000000000"_s),
+                                   line(5, u"1.23456"_s), line(6, u"1.23450"_s)};
         TImportRun run(book(), db());
         QVERIFY(run.LoadFile(file(u"p.pep"_s, toShiftJis(u"RuzuVizuraStlye_1\r\n"_s + lines.join(u"\r\n"_s)))));
         QVERIFY(run.PrepareOwnFormat());
@@ -527,15 +528,20 @@ private slots:
         QStringList texts;
         for (const auto &p : run.ReadingList)
             texts << p.text;
-        const QString rule = u"（金額は、整数部が 14 桁（±99,999,999,999,999）まで、整数部と小数部を合わせて 15 桁まで）。"_s;
+        const QString rule = u"（金額は、整数部が 14 桁（±99,999,999,999,999）まで、小数点以下は 4 桁まで、"
+                             "整数部と小数部を合わせて 15 桁まで）。"_s;
         QCOMPARE(texts, (QStringList{
                             u"3行目　エラー！！ 不正なデータ："_s + lines.at(1) +
                                 u"　→ 金額の「100000000000000」は金額が大きすぎます"_s + rule,
                             u"4行目　エラー！！ 不正なデータ："_s + lines.at(2) +
                                 u"　→ 金額の「12345678901234.56」は金額の桁数が多すぎます"_s + rule,
                             u"5行目　エラー！！ 不正なデータ："_s + lines.at(3) +
-                                u"　→ 金額の「-100000000000000」は金額が大きすぎます"_s + rule}));
+                                u"　→ 金額の「-100000000000000」は金額が大きすぎます"_s + rule,
+                            u"6行目　エラー！！ 不正なデータ："_s + lines.at(4) +
+                                u"　→ 金額の「1.23456」は金額の小数点以下の桁数が多すぎます"_s + rule}));
         QCOMPARE(run.ImportClt.at(0)[fKINGAKU].value<Currency>(), Currency::fromInt(99999999999999));
+        // A zero past the fourth decimal is no decimal of the amount.
+        QCOMPARE(run.ImportClt.at(5)[fKINGAKU].value<Currency>(), Currency::fromRaw(12345));
     }
 
     // A book of an earlier version holding an amount of sixteen digits (its
@@ -564,7 +570,7 @@ private slots:
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, u"次の 2 行の金額は、この家計簿の金額の決まり（整数部が 14 桁（±99,999,999,999,999）まで、"
-                                 "整数部と小数部を合わせて 15 桁まで）に合わないため、書き出しても取り込めません。\r"
+                                 "小数点以下は 4 桁まで、整数部と小数部を合わせて 15 桁まで）に合わないため、書き出しても取り込めません。\r"
                                  "　データNo 2（2026/01/06）　12345678901234.56\r"
                                  // what the book holds of .99: the same number as .98
                                  "　データNo 3（2026/01/07）　-99999999999999.98"_s);

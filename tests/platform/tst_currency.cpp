@@ -17,7 +17,9 @@ private slots:
         QTest::newRow("thousands") << "1,200" << true << 12000000LL;
         QTest::newRow("negative") << "-5" << true << -50000LL;
         QTest::newRow("decimals") << "12.3456" << true << 123456LL;
-        QTest::newRow("fifth decimal rounds") << "0.00005" << true << 1LL;
+        // An amount keeps four decimals: a text of more is none, unless they are zeros.
+        QTest::newRow("fifth decimal refused") << "0.00005" << false << 0LL;
+        QTest::newRow("zeros past the fourth decimal") << "-1.234500" << true << -12345LL;
         QTest::newRow("letters") << "12a" << false << 0LL;
         QTest::newRow("empty") << "" << false << 0LL;
         QTest::newRow("full-width digits") << "１２" << false << 0LL;
@@ -31,6 +33,17 @@ private slots:
         const Currency c = Currency::fromString(text, &good);
         QCOMPARE(good, ok);
         QCOMPARE(qlonglong(c.raw()), raw);
+    }
+
+    // What the calculator's display or a stored text gives is rounded half
+    // away from zero at the fifth decimal.
+    void roundedStringRounds()
+    {
+        bool ok = false;
+        QCOMPARE(qlonglong(Currency::fromRoundedString(QStringLiteral("0.00005"), &ok).raw()), 1LL);
+        QVERIFY(ok);
+        QCOMPARE(qlonglong(Currency::fromRoundedString(QStringLiteral("-0.33335")).raw()), -3334LL);
+        QCOMPARE(qlonglong(Currency::fromRoundedString(QStringLiteral("0.33334")).raw()), 3333LL);
     }
 
     void sumsAreExact()

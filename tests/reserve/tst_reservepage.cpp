@@ -16,6 +16,7 @@
 #include "engine/MasterCodes.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/RecordNumbers.h"
+#include "engine/Utils.h"
 #include "engine/ReserveCard.h"
 #include "journal/FormAutoRegister.h"
 #include "platform/db/Database.h"
@@ -32,6 +33,19 @@ using namespace Qt::StringLiterals;
 class TestReservePage : public QObject, private ReservePageDriver
 {
     Q_OBJECT
+
+    // The monthly dialog shown as the user sees it, January's amount
+    // selected to be typed over.
+    static QLineEdit *typeOverJanuary(TFormReseveMonthly &form)
+    {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        (void)QTest::qWaitForWindowActive(&form);
+        QLineEdit *january = form.DBEdits[0];
+        QTest::mouseClick(january, Qt::LeftButton);
+        january->selectAll();
+        return january;
+    }
 
 private slots:
     void init()
@@ -214,12 +228,7 @@ private slots:
         dialogs.answer(mrOk, u"１月の金額には数字を入力してください。"_s);
         ModalForms::push([&](QDialog &d) {
             auto &form = dynamic_cast<TFormReseveMonthly &>(d);
-            form.show();
-            QApplication::setActiveWindow(&form);
-            (void)QTest::qWaitForWindowActive(&form);
-            QLineEdit *january = form.DBEdits[0];
-            QTest::mouseClick(january, Qt::LeftButton);
-            january->selectAll();
+            QLineEdit *january = typeOverJanuary(form);
             QInputMethodEvent commit;
             commit.setCommitString(u"１２３"_s);
             QApplication::sendEvent(january, &commit);
@@ -234,6 +243,53 @@ private slots:
         QVERIFY(dialogs.done());
         QCOMPARE(shown, (QStringList{u"123"_s, u"123"_s}));
         QCOMPARE(page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency(), Currency::fromInt(123));
+    }
+
+    // A month's amount keeps the rule of every amount, as the card's own
+    // amount does: fourteen whole digits and four decimals are taken, what
+    // is past them is refused with the rule and the card keeps its amount.
+    void monthlyAmountKeepsTheRule_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: taken
+        QTest::addColumn<QString>("stored");  // empty: the amount as it was
+        QTest::newRow("fourteen whole digits") << u"-99,999,999,999,999"_s << QString() << u"-99999999999999"_s;
+        QTest::newRow("four decimals") << u"1234.5678"_s << QString() << u"1234.5678"_s;
+        QTest::newRow("fifteen whole digits") << u"100000000000000"_s << AmountTooLargeMessage() << QString();
+        QTest::newRow("five decimals") << u"1.23456"_s << AmountDecimalsMessage() << QString();
+    }
+    void monthlyAmountKeepsTheRule()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QFETCH(QString, stored);
+        TFrameReserve *page = openSavedCard(u"電気代"_s, u"1000"_s, 10);
+        QVERIFY(page);
+        const Currency before = page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency();
+        DialogQueue dialogs;
+        if (!refusal.isEmpty())
+            dialogs.answer(mrOk, refusal);
+        ModalForms::push([&](QDialog &d) {
+            auto &form = dynamic_cast<TFormReseveMonthly &>(d);
+            QLineEdit *january = typeOverJanuary(form);
+            QTest::keyClicks(january, typed);
+            form.SpBtnlClose->click();
+            // Refused, the dialog stays: the typing is given up and it closes.
+            if (form.isVisible()) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            }
+            return form.result();
+        });
+        page->CardEditor->ClrBtnMonthGaku->click();
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
+        const Currency amount = page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency();
+        QCOMPARE(amount, stored.isEmpty() ? before : Currency::fromString(stored));
+        QVERIFY(page->SaveCard());
+        QCOMPARE(Currency::fromStored(db().scalar(u"SELECT M1GAKU FROM ReserveList WHERE DATANO = %1"_s
+                                                      .arg(page->Shown.CardNo)).toDouble()),
+                 amount);
     }
 
     // An edited line is saved, not dropped, when the card is cancelled or the

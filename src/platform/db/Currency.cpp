@@ -35,7 +35,29 @@ int Currency::decimalsNeeded() const
     return decimals;
 }
 
+bool Currency::hasDecimalsPastKept(const QString &text)
+{
+    const QString t = text.trimmed();
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    for (qsizetype i = dot + 5; i < t.size() && t.at(i).isDigit(); ++i)
+        if (t.at(i) != QLatin1Char('0'))
+            return true;
+    return false;
+}
+
 Currency Currency::fromString(const QString &text, bool *ok)
+{
+    if (hasDecimalsPastKept(text)) {
+        if (ok)
+            *ok = false;
+        return Currency();
+    }
+    return fromRoundedString(text, ok);
+}
+
+Currency Currency::fromRoundedString(const QString &text, bool *ok)
 {
     QString t = text.trimmed();
     t.remove(QLatin1Char(','));

@@ -29,8 +29,17 @@ public:
     bool isStoredExactly() const { return fromStored(toDouble()) == *this; }
     // The fewest decimals (0 to 4) that write this amount whole.
     int decimalsNeeded() const;
-    // Plain decimal text ("-1200", "12.5", "1,200"); ok is false for anything else.
+    // Plain decimal text ("-1200", "12.5", "1,200") of at most four decimals
+    // (zeros at the end aside: "1.23450" is 1.2345); ok is false for anything
+    // else, a text of more decimals too, since it is no amount the book keeps.
     static Currency fromString(const QString &text, bool *ok = nullptr);
+    // The same, with the fifth decimal and beyond rounded half away from zero:
+    // for a figure worked out elsewhere (the calculator's display) or a text
+    // a book already holds, never for an amount the user typed.
+    static Currency fromRoundedString(const QString &text, bool *ok = nullptr);
+    // Whether a plain decimal text writes a non-zero digit past the fourth
+    // decimal ("1.23456", not "1.23450"): what fromString refuses for it.
+    static bool hasDecimalsPastKept(const QString &text);
 
     constexpr int64_t raw() const { return m_raw; }
     // The nearest double, as the engine reads the amount's text: beyond 2^53

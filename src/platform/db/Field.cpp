@@ -257,6 +257,10 @@ QVariant Field::parseText(const QString &text) const
     }
     case FieldType::Currency: {
         const Currency c = Currency::fromString(t, &ok);
+        // A number of more decimals than an amount keeps is said to be one,
+        // not taken for no number.
+        if (!ok && Currency::hasDecimalsPastKept(t))
+            throw EConvertError(QStringLiteral("'%1' は有効な%2ではありません（小数点以下は 4 桁まで）").arg(t, typeName(m_def.type)));
         if (!ok)
             badText(t, m_def.type);
         return QVariant::fromValue(c);
@@ -414,7 +418,8 @@ Currency Field::asCurrency() const
         return Currency::fromDouble(v.toDouble());
     if (v.typeId() == QMetaType::QString) {
         bool ok = false;
-        const Currency c = Currency::fromString(v.toString().trimmed(), &ok);
+        // A text the book already holds is read as near as an amount comes.
+        const Currency c = Currency::fromRoundedString(v.toString().trimmed(), &ok);
         if (!ok)
             badText(v.toString(), FieldType::Currency);
         return c;
