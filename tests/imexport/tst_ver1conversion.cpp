@@ -283,7 +283,11 @@ private slots:
         // A reader that never finishes, as the library did on some tables.
         const QString pidFile = env->path(u"reader.pid"_s);
         const QString reader = env->path(u"reader.sh"_s);
-        QVERIFY(TestEnv::writeFile(reader, "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 600\n"));
+        // The id is written aside and moved in, so the file is never seen
+        // before it holds the id.
+        const QByteArray pidPath = QFile::encodeName(pidFile);
+        QVERIFY(TestEnv::writeFile(reader, "#!/bin/sh\necho $$ > '" + pidPath + ".part' && mv '" + pidPath + ".part' '"
+                                               + pidPath + "'\nexec sleep 600\n"));
         QVERIFY(QFile::setPermissions(reader, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QByteArray realReader = qgetenv("POMU_VER1TABLE_READER");
         qputenv("POMU_VER1TABLE_READER", QFile::encodeName(reader));
