@@ -30,6 +30,10 @@ namespace {
 
 const QString BaseFolderName = QStringLiteral("PomuZenitDir");
 
+// A folder is registered as it is typed: a relative one would depend on the
+// folder the program happens to run in, and be made there.
+const QString UnusableFolderText = QStringLiteral("指定されたフォルダは使用できません。\r");
+
 QPushButton *bigButton(const QString &text, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -87,6 +91,9 @@ TFormNewData::TFormNewData(TDatMod &dm, QWidget *parent) : QDialog(parent), m_dm
         auto *buttons = new QHBoxLayout();
         buttons->addStretch(1);
         ActiOK = new QPushButton(QStringLiteral("OK"), TabSelectDir);
+        // Enter in a folder box takes the folder, not the browser of the
+        // button beside it.
+        ActiOK->setDefault(true);
         auto *cancel = new QPushButton(QStringLiteral("キャンセル"), TabSelectDir);
         buttons->addWidget(ActiOK);
         buttons->addWidget(cancel);
@@ -190,6 +197,10 @@ void TFormNewData::ActiOKExecute()
     if (!ActiOK->isEnabled())
         return;
     const QString folder = (ActSenyouDir->isChecked() ? EditSenyoDir : EditMyDocument)->text();
+    if (QDir::isRelativePath(folder)) {
+        MessageDlg(UnusableFolderText + folder, MsgDlgType::Error, mbOK);
+        return;
+    }
     if (CheckFolderWritable(folder))
         done(mrOk);
 }
@@ -224,13 +235,11 @@ bool TFormNewData::AskNewBookNameAndPlace(QString &name, QString &place, bool *e
         place = form.DirEditEditKakeiboDir->text().trimmed();
         if (name.isEmpty())
             return false;
-        // A book's folder is registered as it is made: a relative one would
-        // depend on the folder the program happens to run in. No folder means
-        // the place of new books.
+        // No folder means the place of new books.
         if (place.isEmpty())
             place = m_dm.GetDataPlace();
         if (QDir::isRelativePath(place)) {
-            MessageDlg(QStringLiteral("指定されたフォルダは使用できません。\r") + place, MsgDlgType::Error, mbOK);
+            MessageDlg(UnusableFolderText + place, MsgDlgType::Error, mbOK);
             continue;
         }
         if (IsRegisteredBook(m_dm.UserIni(), name)) {

@@ -4,7 +4,7 @@
 
 #include "BoxSweep.h"
 #include "ReservePageDriver.h"
-#include "NextModal.h"
+#include "app/Startup.h"
 #include "books/FormDataOperation.h"
 #include "dialogs/ModalForm.h"
 
@@ -42,6 +42,21 @@ class TestBoxSweep : public QObject, private ReservePageDriver
         // The window a box's Enter goes on to (the password asked again): given
         // up, and no fault of the box.
         QString nextStep = {};
+        // The way on to the window swept: each button clicked in the window
+        // of its title, as it comes (a list shown, a window opened over it
+        // or after it).
+        QList<QPair<QString, QString>> through = {};
+        // The title of the window swept, when not the first to come.
+        QString title = {};
+        // A message that says the window did what was asked (a book made),
+        // no refusal.
+        QString doneNote = {};
+        // What the window made of box i (the book made), read instead of
+        // opening the window again, once the book changed.
+        QString (TestBoxSweep::*made)(int box) = nullptr;
+        // How the window comes when no button of a page opens it (the
+        // program started).
+        void (TestBoxSweep::*open)() = nullptr;
     };
 
     // The inner page of a dialog that lists them in its first combo box.
@@ -68,13 +83,65 @@ class TestBoxSweep : public QObject, private ReservePageDriver
         QTRY_VERIFY(buttonOf(page, u"金券購入"_s));
     }
 
+    // The book the new-book dialog made: its name, or the folder it was put under.
+    QString madeBook(int box)
+    {
+        return box == 0 ? session().BookName : QFileInfo(session().DataFolder).absolutePath();
+    }
+
     QStringList m_faults;
     int m_boxes = 0;
     // The last window opened would not close, even after Escape.
     bool stuck = false;
 
     // The book as its tables and the settings files beside it hold it.
-    QByteArray bookState() { return BoxSweep::bookState(dm->bookData().MainDatabase, env->path(QString())); }
+    QByteArray bookState() { return BoxSweep::bookState(session().bookData().MainDatabase, env->path(QString())); }
+
+    // The program a new user starts (no book, no settings), when a row
+    // starts it, else the one started on the template's book.
+    std::unique_ptr<Startup> m_startup;
+    TDatMod &session() { return m_startup ? *m_startup->book().dm : *dm; }
+    QWidget *mainWindow() { return m_startup ? static_cast<QWidget *>(m_startup->mainForm()) : window.get(); }
+
+    // Starts the program as a new user does, in a world of its own: its
+    // first start asks where books go and makes the first one.
+    void startAsNewUser()
+    {
+        if (window)
+            (void)closeAnswering(window.get());
+        endNewUser();
+        dropWorld();
+        env = std::make_unique<TestEnv>();
+        m_startup = std::make_unique<Startup>();
+        m_startup->prepareApplication();
+        m_startup->createModules();
+        m_startup->mainForm()->resize(1200, 800);
+        m_startup->mainForm()->show();
+    }
+    void endNewUser()
+    {
+        if (!m_startup)
+            return;
+        (void)closeAnswering(m_startup->mainForm());
+        m_startup.reset();
+    }
+
+    // What a first start leaves: the place of new books and the books made
+    // (the start's own notes, the welcome seen, are no box's).
+    QByteArray startState()
+    {
+        return (session().GetDataPlace() + u'|' + BookNames(session().UserIni()).join(u'|')).toUtf8();
+    }
+
+    // A folder a started program shows, told apart from its world's own
+    // temporary root, which each start has anew.
+    QString inWorld(const Opener &opener, QString text)
+    {
+        return opener.open ? text.replace(env->root(), u"~"_s) : text;
+    }
+
+    // Where the first start put the place of new books.
+    QString madePlace(int) { return session().GetDataPlace(); }
 
     // The faults the sweep still finds, each by its box and input (a paste
     // marked as such), as the README's "Not there yet" says: the run fails on
@@ -170,21 +237,81 @@ class TestBoxSweep : public QObject, private ReservePageDriver
         return nullptr;
     }
 
-    // Opens the opener's window and runs act on it while it is up, then
-    // closes it if act left it open. False when no window came.
+    // Every form the program shows modally is shown as it is to a user, and
+    // so is the next, however many come.
+    static int showModally(QDialog &d)
+    {
+        ModalForms::push(&showModally);
+        return d.exec();
+    }
+
+    // Opens the opener's window (through the windows on its way) and runs act
+    // on it while it is up, then closes it and whatever comes after it, as a
+    // user closes them. False when no window came.
     bool withWindow(const Opener &opener, const std::function<void(QWidget *)> &act)
     {
-        QWidget *page = pageOf(opener.page);
-        QAbstractButton *button = page ? buttonOf(page, opener.button) : nullptr;
-        if (!button || !QTest::qWaitFor([button] { return button->isEnabled(); }, 2000))
-            return false;
+        QAbstractButton *button = nullptr;
+        if (!opener.open) {
+            QWidget *page = pageOf(opener.page);
+            button = page ? buttonOf(page, opener.button) : nullptr;
+            if (!button || !QTest::qWaitFor([button] { return button->isEnabled(); }, 2000))
+                return false;
+        }
         bool ran = false;
         stuck = false;
         ModalForms::clear();
-        ModalForms::push([](QDialog &d) { return d.exec(); });
+        ModalForms::push(&showModally);
         const int innerPage = opener.innerPage;
-        QPointer<QTimer> watch = onNextModal([this, &ran, act, innerPage](QWidget *w) {
+        qsizetype step = 0;
+        bool clicking = false;
+        QList<QPointer<QWidget>> way;
+        QPointer<QWidget> swept;
+        auto hold = std::make_unique<WindowCatcher::Hold>();
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || clicking)
+                return;
+            if (ran) {
+                // After the window swept, a window on the way that comes
+                // back (the one it was opened from) is closed; anything else
+                // is the catchers'.
+                // So is the window swept when it comes again for another try
+                // after a refusal: the user gives it up.
+                if (auto *d = qobject_cast<QDialog *>(w);
+                    d && !qobject_cast<QMessageBox *>(w) && (way.contains(QPointer<QWidget>(d)) || d == swept))
+                    d->reject();
+                return;
+            }
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                fault(u"on the way to the window"_s, u"a message came: 「%1」"_s.arg(box->text()));
+                QTest::keyClick(box, Qt::Key_Return);
+                return;
+            }
+            if (step < opener.through.size()) {
+                const auto &[title, caption] = opener.through.at(step);
+                QAbstractButton *next = w->windowTitle() == title ? buttonOf(w, caption) : nullptr;
+                if (!next || !next->isEnabled())
+                    return;
+                ++step;
+                way << w;
+                WindowCatcher::road() << w;
+                // Clicked from the event loop: a window the click opens runs
+                // its own, in which this watch goes on.
+                clicking = true;
+                QTimer::singleShot(0, w, [&clicking, next = QPointer<QAbstractButton>(next)] {
+                    clicking = false;
+                    if (next)
+                        QTest::mouseClick(next, Qt::LeftButton);
+                });
+                return;
+            }
+            if (!opener.title.isEmpty() && w->windowTitle() != opener.title)
+                return;
             ran = true;
+            swept = w;
+            hold.reset();
             QApplication::setActiveWindow(w);
             (void)QTest::qWaitForWindowActive(w);
             showInnerPage(w, innerPage);
@@ -203,10 +330,15 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                 d->hide();
             }
         });
-        QTest::mouseClick(button, Qt::LeftButton);
+        watch.start();
+        if (button)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            (this->*opener.open)();
         (void)QTest::qWaitFor([&ran] { return ran; }, 3000);
-        if (watch)
-            delete watch;
+        watch.stop();
+        hold.reset();
+        WindowCatcher::road().clear();
         ModalForms::clear();
         QApplication::processEvents();
         return ran;
@@ -225,6 +357,10 @@ class TestBoxSweep : public QObject, private ReservePageDriver
         QPointer<QWidget> w = window;
         switch (input.leave) {
         case Leave::Enter:
+            // What the box shows as Enter is pressed, for a window that goes
+            // with its Enter.
+            if (entered)
+                entered();
             if (QWidget *f = QApplication::focusWidget())
                 QTest::keyClick(f, Qt::Key_Return);
             QTest::qWait(20);
@@ -280,16 +416,21 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                 const QString where = u"%1 %2, %3"_s.arg(name, signature[i], QString::fromUtf8(input.name));
                 if (qEnvironmentVariableIsSet("POMU_SWEEP_TRACE"))
                     qInfo("%s", qPrintable(where));
-                const QByteArray before = bookState();
+                // A program started for the window is held from the window's
+                // coming, past what its start stores.
+                QByteArray before = opener.open ? QByteArray() : bookState();
+                const auto state = [this, &opener] { return opener.open ? startState() : bookState(); };
                 QString typed, shownBefore, shownAfter;
                 bool cancels = false;
                 WindowCatcher catcher;
                 const bool opened = withWindow(opener, [&](QWidget *w) {
+                    if (opener.open)
+                        before = state();
                     catcher.underTest = w;
                     const QList<QWidget *> boxes = editableBoxes(w);
                     if (i >= boxes.size() || boxName(boxes[i], i) != signature[i])
                         return;
-                    shownBefore = boxText(boxes[i]);
+                    shownBefore = inWorld(opener, boxText(boxes[i]));
                     typed = input.text.isEmpty() ? takenValue(boxes[i]) : input.text;
                     cancels = buttonOf(w, u"キャンセル"_s);
                     QPointer<QWidget> box = boxes[i];
@@ -300,7 +441,7 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                     // The window's next step (the password asked again) is
                     // answered as any other window, not taken for the window.
                     if (!opener.nextStep.isEmpty())
-                        catcher.underTest = window.get();
+                        catcher.underTest = mainWindow();
                 });
                 if (!opened || typed.isEmpty()) {
                     fault(where, u"the box was not there to type into"_s);
@@ -310,17 +451,18 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                     fault(where, u"the window would not close, even after Escape"_s);
                 QList<Shown> shown = catcher.shown;
                 shown.removeIf([&opener](const Shown &s) {
-                    return s.kind == u"dialog"_s && !opener.nextStep.isEmpty() && s.title == opener.nextStep;
+                    return (s.kind == u"dialog"_s && !opener.nextStep.isEmpty() && s.title == opener.nextStep)
+                        || (s.kind == u"message"_s && !opener.doneNote.isEmpty() && s.text.contains(opener.doneNote));
                 });
-                const bool stored = bookState() != before;
-                QString readBack;
-                {
+                const bool stored = state() != before;
+                QString readBack = opener.made && stored ? (this->*opener.made)(i) : QString();
+                if (readBack.isEmpty()) {
                     WindowCatcher quiet;
                     withWindow(opener, [&](QWidget *w) {
                         quiet.underTest = w;
                         const QList<QWidget *> boxes = editableBoxes(w);
                         if (i < boxes.size())
-                            readBack = boxText(boxes[i]);
+                            readBack = inWorld(opener, boxText(boxes[i]));
                     });
                 }
                 // A box that moves the window rather than storing shows what
@@ -437,7 +579,28 @@ class TestBoxSweep : public QObject, private ReservePageDriver
             // The new password, asked a second time to be sure once taken.
             {u"パスワードの設定"_s, {TPageNo::Kanri, u"パスワードの設定・変更する"_s, nullptr, 0, u"パスワード"_s}},
             {u"インポート／エクスポート"_s, {TPageNo::Kanri, u"インポート／エクスポート"_s}},
-            {u"金券購入"_s, {TPageNo::Kouza, u"金券購入"_s, &TestBoxSweep::voucherEntry}},
+            // With its list of names, whose new name and price are typed under it.
+            {u"金券購入"_s, {TPageNo::Kouza, u"金券購入"_s, &TestBoxSweep::voucherEntry, 0, {},
+                             {{u"金券購入"_s, u"品名"_s}}}},
+            {u"新しく家計簿データを作成する"_s,
+             {TPageNo::Kanri, u"新しく家計簿データを作成する"_s, nullptr, 0, {},
+              {{u"家計簿の新規作成"_s, u"新しく家計簿データを作成する"_s}}, u"新規家計簿名"_s, u"を作成しました。"_s,
+              &TestBoxSweep::madeBook}},
+            // The first start of a new user: the place of the books, then the
+            // name of the first book.
+            {u"はじめての起動 保存場所"_s,
+             {TPageNo::Kanri, {}, nullptr, 0, u"新規家計簿の開始"_s, {{u"はじめに"_s, u"閉じる"_s}},
+              u"家計簿の新規作成"_s, {}, &TestBoxSweep::madePlace, &TestBoxSweep::startAsNewUser}},
+            {u"はじめての起動 家計簿名"_s,
+             {TPageNo::Kanri, {}, nullptr, 0, {},
+              {{u"はじめに"_s, u"閉じる"_s}, {u"家計簿の新規作成"_s, u"OK"_s},
+               {u"新規家計簿の開始"_s, u"新規に家計簿を作る"_s}, {u"新規家計簿の開始"_s, u"実行"_s}},
+              u"新規家計簿名"_s, u"を作成しました。"_s, &TestBoxSweep::madeBook, &TestBoxSweep::startAsNewUser}},
+            {u"新しく家計簿データを作成する コピー"_s,
+             {TPageNo::Kanri, u"新しく家計簿データを作成する"_s, nullptr, 0, {},
+              {{u"家計簿の新規作成"_s, u"指定した家計簿の設定をコピーして始める。"_s},
+               {u"家計簿の新規作成"_s, u"作成開始"_s}},
+              u"新規家計簿名"_s, {}, &TestBoxSweep::madeBook}},
         };
     }
 
@@ -532,7 +695,8 @@ private slots:
     void cleanup()
     {
         ModalForms::clear();
-        const QString failed = closeAnswering(window.get());
+        const QString failed = window ? closeAnswering(window.get()) : QString();
+        endNewUser();
         dropWorld();
         QVERIFY2(failed.isEmpty(), qPrintable(u"closing the program failed: "_s + failed));
     }
@@ -577,7 +741,7 @@ private slots:
             (this->*opener.prepare)();
         QVERIFY(withWindow(opener, [&](QWidget *w) {
             // Held from the window's opening, past what its opening stores.
-            const bool open = dm->bookData().DataOpen;
+            const bool open = session().bookData().DataOpen;
             const QByteArray before = open ? bookState() : QByteArray();
             pasteAll(name, w, w);
             if (open)

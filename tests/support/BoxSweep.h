@@ -65,12 +65,22 @@ inline QList<Input> inputs()
     };
 }
 
-// The book as its tables and the settings files under root hold it.
+// The book as its tables and the settings files under root hold it; with
+// no book open (logged out, or between two books), the settings files and
+// the folders and books under root.
 inline QByteArray bookState(Database &db, const QString &root)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     QStringList tables;
-    {
+    if (!db.isOpen()) {
+        QDirIterator all(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        QStringList entries;
+        while (all.hasNext())
+            entries << all.next();
+        entries.sort();
+        for (const QString &path : std::as_const(entries))
+            hash.addData(QDir(root).relativeFilePath(path).toUtf8() + '\x1f');
+    } else {
         Statement st(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
         while (st.next())
             tables << st.textValue(0);
@@ -291,6 +301,24 @@ public:
             DialogScript::setRefuseUnscripted(true);
     }
 
+    // While the user clicks the way to a window through others, they are
+    // the road, not windows that came up: every catcher leaves them alone.
+    // The windows the user went through to the one under test, which come
+    // back when it is left: the road, left alone.
+    static QList<QPointer<QWidget>> &road()
+    {
+        static QList<QPointer<QWidget>> windows;
+        return windows;
+    }
+
+    struct Hold
+    {
+        Hold() { ++held(); }
+        ~Hold() { --held(); }
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+    };
+
     QList<Shown> refusals() const
     {
         QList<Shown> out;
@@ -307,11 +335,18 @@ private:
         static int d = 0;
         return d;
     }
+    static int &held()
+    {
+        static int h = 0;
+        return h;
+    }
 
     void poll()
     {
+        if (held() > 0)
+            return;
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == underTest)
+        if (!modal || modal == underTest || road().contains(QPointer<QWidget>(modal)))
             return;
         // The first window to come up is the one under test, when none was named.
         if (!underTest && !qobject_cast<QMessageBox *>(modal)) {
