@@ -449,7 +449,11 @@ void TFrameKouzaSyukei::RefreshPage()
         RecalcPending = true;
         if (!m_filled)
             showListsBeforeFigures();
-        AfterPageDrawn(this, [this] { IdleWork(); });
+        m_awaitingDraw = true;
+        AfterPageDrawn(this, [this] {
+            m_awaitingDraw = false;
+            IdleWork();
+        });
         return;
     }
     Recalculate(SelectFirst);
@@ -1012,7 +1016,7 @@ void TFrameKouzaSyukei::IdleWork()
 
 void TFrameKouzaSyukei::idleWork()
 {
-    if (!isVisible() || m_loading)
+    if (!isVisible() || m_loading || m_awaitingDraw)
         return;
     const bool registerPending = BunruiRegisterPending || KouzaRegisterPending || Bu1RegisterPending;
     if (!RecalcPending && (registerPending || m_catchUpPending))

@@ -193,6 +193,9 @@ private:
     TPageWork m_idleWork{this, m_context.book, [this] { idleWork(); }};
     bool m_loading = true;
     bool m_filled = false;
+    // The page waits to be drawn before its figures, which may wait for the
+    // check: idle moments before then leave the work to the drawn page.
+    bool m_awaitingDraw = false;
     bool m_yearMonthReady = false;
     bool m_catchUpPending = false;
     bool m_splitPlaced = false;
