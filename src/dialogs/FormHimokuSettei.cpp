@@ -790,7 +790,11 @@ bool TFormHimokuSettei::ListCellTyped(int line, const QString &field, const QStr
     }
     if (!read && !refused && field != kName && text != THimokuListView::displayText(row, field, codeNames())) {
         const QString title = THimokuListView::titles().value(THimokuListView::fields().indexOf(field), field);
-        MessageDlg(QStringLiteral("「%1」に「%2」は入力できません。").arg(title, text), MsgDlgType::Information, mbOK);
+        // A day that is none is refused as every date cell refuses it.
+        QDate day;
+        const QString why = field == QStringLiteral("STARTDATE") ? CellDateRefusal(text, &day) : QString();
+        MessageDlg(why.isEmpty() ? QStringLiteral("「%1」に「%2」は入力できません。").arg(title, text) : why,
+                   MsgDlgType::Information, mbOK);
         refused = true;
     }
     if (read && field == QStringLiteral("BUNRUI")) {
