@@ -6,7 +6,6 @@
 #include <QScopeGuard>
 
 #include "controls/CellText.h"
-#include "controls/NumberText.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -20,9 +19,8 @@ int findEntry(const TPickListDelegate::Entries &entries, const QString &typed)
     const QString t = typed.trimmed();
     if (t.isEmpty())
         return -1;
-    const QString digits = PlainDigits(t);
     for (int i = 0; i < entries.size(); ++i)
-        if (entries[i].first.trimmed() == t || entries[i].second == t || entries[i].second == digits)
+        if (entries[i].first.trimmed() == t || entries[i].second == t)
             return i;
     int found = -1;
     for (int i = 0; i < entries.size(); ++i) {

@@ -17,7 +17,7 @@ class QAbstractItemView;
 // itself or the code beside a name), so the grid's one edit handler checks
 // and saves every change the same way. What is typed into the list's box is
 // looked up among the entries (the whole text, the value, or a name only one
-// entry has; digits in full width as digits) when the cell is left; a text no
+// entry has) when the cell is left; a text no
 // entry has is refused with a message naming it, and the cell keeps its
 // choice, so that no first letters choose an entry unseen.
 //

@@ -195,7 +195,7 @@ private slots:
         for (int i = 0; i < list.size(); ++i) {
             QTest::newRow(qPrintable(list[i].first)) << i << false << false;
             QTest::newRow(qPrintable(list[i].first + u" フリー"_s)) << i << true << false;
-            QTest::newRow(qPrintable(list[i].first + u" 数量・予約"_s)) << i << false << true;
+            QTest::newRow(qPrintable(list[i].first + u"（数量・予約）"_s)) << i << false << true;
         }
     }
     void journalCells()
