@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QValidator>
 
+#include "controls/NumberText.h"
+#include "engine/DatModEvents.h"
+#include "engine/FormatSettings.h"
 #include "engine/NameRules.h"
 #include "platform/ui/Dialogs.h"
 
@@ -186,4 +189,19 @@ QString FitAmountText(const QString &text, int width, const std::function<int(co
     while (mark.size() < text.size() && advance(mark + QLatin1Char('#')) <= width)
         mark += QLatin1Char('#');
     return mark.isEmpty() ? QStringLiteral("#") : mark;
+}
+
+QString CellDateRefusal(const QString &typed, QDate *date, const QDate &first, const QDate &last)
+{
+    *date = QDate();
+    const QString text = PlainDigits(typed).trimmed();
+    if (text.isEmpty())
+        return QString();
+    const QDate from = first.isValid() ? first : FirstBookDate();
+    const QDate to = last.isValid() ? last : LastBookDate();
+    const QDate read = StrToDate(text);
+    if (!read.isValid() || read < from || read > to)
+        return InvalidDateMessage(typed, from, to);
+    *date = read;
+    return QString();
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QDate>
 #include <QString>
 
 class QLineEdit;
@@ -36,3 +37,12 @@ void TellTypingRefused(QLineEdit *edit, const QString &why, std::function<void(c
 // pixels (advance measures a text), otherwise a run of '#' that fits, so a
 // cell never shows the tail of a number as if it were the number.
 QString FitAmountText(const QString &text, int width, const std::function<int(const QString &)> &advance);
+
+// A day typed into a cell, read as the journal's date cells read it (the
+// book's short form, the full year, eight digits in one run, digits in full
+// width as the digits they look like). Empty when the text is a day from
+// first to last (the book's dates where not given), which goes into `date`;
+// else the refusal: 「無効な日付です。」 naming what was read and those dates.
+// An empty text is no day and no refusal: whether a cell may be left without
+// a day is the cell's to say.
+QString CellDateRefusal(const QString &typed, QDate *date, const QDate &first = QDate(), const QDate &last = QDate());

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 
+#include "controls/CellText.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -41,14 +42,50 @@ void TPickListDelegate::setList(int column, const Entries &entries, int targetCo
     m_lists.insert(column, List{entries, targetColumn});
 }
 
-void TPickListDelegate::clear() { m_lists.clear(); }
+void TPickListDelegate::setChoices(int column, const QStringList &texts)
+{
+    Entries entries;
+    for (const QString &t : texts)
+        entries.append({t, t});
+    setList(column, entries, column);
+}
+
+void TPickListDelegate::setDates(int column, const QDate &first, const QDate &last)
+{
+    m_dates.insert(column, {first, last});
+}
+
+void TPickListDelegate::setTextLength(int column, int length)
+{
+    m_lengths.insert(column, length);
+}
+
+void TPickListDelegate::clear()
+{
+    m_lists.clear();
+    m_dates.clear();
+    m_lengths.clear();
+}
+
+void TPickListDelegate::tell(const QString &why) const
+{
+    if (m_telling)
+        return;
+    m_telling = true;
+    const auto told = qScopeGuard([this] { m_telling = false; });
+    MessageDlg(why, MsgDlgType::Error, mbOK);
+}
 
 QWidget *TPickListDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                          const QModelIndex &index) const
 {
     const auto it = m_lists.constFind(index.column());
-    if (it == m_lists.cend())
-        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (it == m_lists.cend()) {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && m_lengths.contains(index.column()))
+            KeepOneLine(line, m_lengths.value(index.column()));
+        return editor;
+    }
     auto *combo = new QComboBox(parent);
     combo->setMaxVisibleItems(20);
     // Typed keys go into the text, never choose an entry by its first
@@ -77,6 +114,21 @@ void TPickListDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
 
 void TPickListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
+    if (const auto dates = m_dates.constFind(index.column()); dates != m_dates.cend()) {
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        const QString typed = line ? line->text() : QString();
+        QDate day;
+        if (const QString why = CellDateRefusal(typed, &day, dates->first, dates->second); !why.isEmpty()) {
+            tell(why);
+            return;
+        }
+        const QString value = day.isValid() ? day.toString(u"yyyy/MM/dd"_s) : QString();
+        // The day shown already is no change.
+        QDate shown;
+        if (!CellDateRefusal(index.data(Qt::EditRole).toString(), &shown).isEmpty() || shown != day)
+            model->setData(index, value);
+        return;
+    }
     const auto it = m_lists.constFind(index.column());
     auto *combo = qobject_cast<QComboBox *>(editor);
     if (it == m_lists.cend() || !combo) {
@@ -88,13 +140,9 @@ void TPickListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
     if (entry < 0) {
         // Left empty, the cell keeps its choice; anything else no entry
         // has is refused, naming it, and the cell keeps its choice too.
-        if (!combo->currentText().trimmed().isEmpty() && !m_telling) {
-            m_telling = true;
-            const auto told = qScopeGuard([this] { m_telling = false; });
-            MessageDlg(u"「%1」は一覧にありません。\r一覧から選ぶか、一覧にある番号か名前を入力してください。"_s.arg(
-                           combo->currentText().trimmed()),
-                       MsgDlgType::Error, mbOK);
-        }
+        if (!combo->currentText().trimmed().isEmpty())
+            tell(u"「%1」は一覧にありません。\r一覧から選ぶか、一覧にある番号か名前を入力してください。"_s.arg(
+                combo->currentText().trimmed()));
         return;
     }
     // Choosing what is there already writes nothing.

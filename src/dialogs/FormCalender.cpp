@@ -7,7 +7,6 @@
 #include <QBrush>
 #include <QComboBox>
 #include <QDate>
-#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,11 +14,10 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "controls/CellText.h"
+#include "controls/PickListDelegate.h"
 #include "controls/YearMonthText.h"
 #include "engine/HimokuCache.h"
 #include "engine/DatMod.h"
@@ -386,44 +384,6 @@ protected:
 
 namespace {
 
-// Pick lists of grid columns: an editable drop-down with the column's choices.
-class PickListDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QHash<int, QStringList> pickLists;
-    // The columns of names and notes and how many characters each may hold.
-    QHash<int, int> textLengths;
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        if (!pickLists.contains(index.column())) {
-            QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-            if (auto *line = qobject_cast<QLineEdit *>(editor); line && textLengths.contains(index.column()))
-                KeepOneLine(line, textLengths.value(index.column()));
-            return editor;
-        }
-        auto *box = new QComboBox(parent);
-        box->setEditable(true);
-        box->addItems(pickLists.value(index.column()));
-        return box;
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        if (auto *box = qobject_cast<QComboBox *>(editor))
-            box->setCurrentText(index.data(Qt::EditRole).toString());
-        else
-            QStyledItemDelegate::setEditorData(editor, index);
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        if (auto *box = qobject_cast<QComboBox *>(editor))
-            model->setData(index, box->currentText());
-        else
-            QStyledItemDelegate::setModelData(editor, model, index);
-    }
-};
-
 // Ends the cell editor open in a grid, writing its text into the model or not.
 void finishEdit(QTableView *grid, bool commit)
 {
@@ -490,14 +450,19 @@ void TFormCalender::buildUi()
         grid->setStyleSheet(u"QTableView { selection-background-color: #CCDEFF; selection-color: black; }"_s);
     }
 
-    const int thisYear = QDate::currentDate().year();
-    auto *dayPicks = new PickListDelegate(this);
-    dayPicks->pickLists.insert(3, dayKindNames());
-    dayPicks->textLengths = {{2, kHolidayNameLength}, {4, kCommentLength}};
-    MyDBGridDateList->setItemDelegate(dayPicks);
-    auto *rulePicks = new PickListDelegate(this);
+    // The cells take what their columns hold and refuse anything else with
+    // the reason, as every plain grid's cells do: a day that is none, a name
+    // past its length, a text no entry of a column's list has.
+    auto *dayCells = new TPickListDelegate(this);
+    dayCells->setDates(0);
+    dayCells->setTextLength(2, kHolidayNameLength);
+    dayCells->setChoices(3, dayKindNames());
+    dayCells->setTextLength(4, kCommentLength);
+    MyDBGridDateList->setItemDelegate(dayCells);
+    auto *ruleCells = new TPickListDelegate(this);
     QStringList years{u"-"_s}, months{u"-"_s}, days{u"-"_s}, weeks{u"-"_s}, yobis{u"-"_s};
-    for (int y = thisYear; y <= thisYear + 10; ++y)
+    // A rule of one year is of a year the book keeps days for.
+    for (int y = FirstBookYear(); y <= LastBookYear(); ++y)
         years << QString::number(y);
     for (int m = 1; m <= 12; ++m)
         months << QString::number(m);
@@ -507,9 +472,16 @@ void TFormCalender::buildUi()
         weeks << QString::number(w);
     for (int y = 1; y <= 7; ++y)
         yobis << yobiName(y);
-    rulePicks->pickLists = {{1, years}, {2, months}, {3, days}, {4, weeks}, {5, yobis}, {6, dayKindNames()}};
-    rulePicks->textLengths = {{0, kHolidayNameLength}};
-    MyDBGridDayMast->setItemDelegate(rulePicks);
+    ruleCells->setTextLength(0, kHolidayNameLength);
+    ruleCells->setChoices(1, years);
+    ruleCells->setChoices(2, months);
+    ruleCells->setChoices(3, days);
+    ruleCells->setChoices(4, weeks);
+    ruleCells->setChoices(5, yobis);
+    ruleCells->setChoices(6, dayKindNames());
+    ruleCells->setDates(7);
+    ruleCells->setDates(8);
+    MyDBGridDayMast->setItemDelegate(ruleCells);
 
     Label1 = new QLabel(kDaysNote, this);
     Label1->setWordWrap(true);

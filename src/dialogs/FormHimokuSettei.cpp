@@ -739,6 +739,18 @@ void TFormHimokuSettei::listEditToggled(bool on)
     MyDBGrid1->setEditMode(on);
 }
 
+namespace {
+
+// A refusal of a typed cell names what was typed, where the rule's own words do not.
+QString namingTyped(const QString &typed, const QString &why)
+{
+    if (typed.trimmed().isEmpty() || why.contains(typed.trimmed()))
+        return why;
+    return QStringLiteral("「%1」は入力できません。\r").arg(typed.trimmed()) + why;
+}
+
+} // namespace
+
 bool TFormHimokuSettei::ListCellTyped(int line, const QString &field, const QString &text)
 {
     if (line < 0 || line >= m_rows.rows().size() || !MyDBGrid1->editMode())
@@ -762,7 +774,7 @@ bool TFormHimokuSettei::ListCellTyped(int line, const QString &field, const QStr
         if (text == row.name()) {
             read = false;
         } else if (!m_rows.nameFree(line, text, &why)) {
-            MessageDlg(why, MsgDlgType::Information, mbOK);
+            MessageDlg(namingTyped(text, why), MsgDlgType::Information, mbOK);
             refused = true;
         } else {
             value = text;
@@ -782,7 +794,7 @@ bool TFormHimokuSettei::ListCellTyped(int line, const QString &field, const QStr
             value = RoundAmount(EvalBalanceText(text, old), m_book.values->TaxCalcMode).toDouble();
             read = true;
         } catch (const Exception &e) {
-            MessageDlg(e.message(), MsgDlgType::Information, mbOK);
+            MessageDlg(namingTyped(text, e.message()), MsgDlgType::Information, mbOK);
             refused = true;
         }
     } else {
@@ -790,7 +802,11 @@ bool TFormHimokuSettei::ListCellTyped(int line, const QString &field, const QStr
     }
     if (!read && !refused && field != kName && text != THimokuListView::displayText(row, field, codeNames())) {
         const QString title = THimokuListView::titles().value(THimokuListView::fields().indexOf(field), field);
-        MessageDlg(QStringLiteral("「%1」に「%2」は入力できません。").arg(title, text), MsgDlgType::Information, mbOK);
+        // A day that is none is refused as every date cell refuses it.
+        QDate day;
+        const QString why = field == QStringLiteral("STARTDATE") ? CellDateRefusal(text, &day) : QString();
+        MessageDlg(why.isEmpty() ? QStringLiteral("「%1」に「%2」は入力できません。").arg(title, text) : why,
+                   MsgDlgType::Information, mbOK);
         refused = true;
     }
     if (read && field == QStringLiteral("BUNRUI")) {

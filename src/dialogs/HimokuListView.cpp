@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 
+#include "controls/CellText.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
@@ -40,6 +41,13 @@ bool dayValue(const QString &text, QVariant *value)
         return false;
     *value = d;
     return true;
+}
+
+// SIMESHIFT's names, indexed with the value + 1.
+const QStringList &monthShiftNames()
+{
+    static const QStringList names{QStringLiteral("一ヶ月前"), QStringLiteral("そのまま"), QStringLiteral("一ヶ月後")};
+    return names;
 }
 
 template <typename Names>
@@ -215,8 +223,7 @@ QString THimokuListView::displayText(const THimokuRow &row, const QString &field
     if (field == QStringLiteral("SIMEADDDAY"))
         return SimeAddDayName(v.toInt());
     if (field == QStringLiteral("SIMESHIFT"))
-        return v.toInt() == 0 ? QStringLiteral("そのまま")
-                              : v.toInt() == -1 ? QStringLiteral("一ヶ月前") : QStringLiteral("一ヶ月後");
+        return monthShiftNames().at(qBound(-1, v.toInt(), 1) + 1);
     if (field == QStringLiteral("CYCLE")) {
         const int c = v.toInt();
         return c >= -1 && c + 1 < cycleNames().size() ? cycleNames().at(c + 1) : QString::number(c);
@@ -272,17 +279,26 @@ bool THimokuListView::valueOf(const QString &field, const QString &text, QVarian
         *value = i;
         return true;
     }
+    // A name no entry of the column has is not read as any of them.
     if (field == QStringLiteral("SIMEHOLIDAYSHIFT")) {
-        *value = qMax(0, indexIn(HolidayShiftNames, text));
+        const int i = indexIn(HolidayShiftNames, text);
+        if (i < 0)
+            return false;
+        *value = i;
         return true;
     }
     if (field == QStringLiteral("SIMEADDDAY")) {
         const int i = indexIn(SimeAddDayNames, text);
-        *value = i < 0 ? 1 : i - 1;
+        if (i < 0)
+            return false;
+        *value = i - 1;
         return true;
     }
     if (field == QStringLiteral("SIMESHIFT")) {
-        *value = text == QStringLiteral("そのまま") ? 0 : text == QStringLiteral("一ヶ月前") ? -1 : 1;
+        const int i = int(monthShiftNames().indexOf(text));
+        if (i < 0)
+            return false;
+        *value = i - 1;
         return true;
     }
     if (field == QStringLiteral("ZEIATUKAI")) {
@@ -304,21 +320,11 @@ bool THimokuListView::valueOf(const QString &field, const QString &text, QVarian
         return true;
     }
     if (field == QStringLiteral("STARTDATE")) {
-        const QString t = text.trimmed();
-        if (t.isEmpty()) {
-            *value = QVariant();
-            return true;
-        }
-        QDate d = QDate::fromString(t, QStringLiteral("yyyy/M/d"));
-        if (!d.isValid()) {
-            d = QDate::fromString(t, QStringLiteral("yy/M/d"));
-            // Two-digit years are read as 1980 to 2079.
-            if (d.isValid() && d.year() < 1980)
-                d = d.addYears(100);
-        }
-        if (!d.isValid())
+        // A day by the date cells' rule, within the book's dates; empty is none.
+        QDate day;
+        if (!CellDateRefusal(text, &day).isEmpty())
             return false;
-        *value = d;
+        *value = day.isValid() ? QVariant(day) : QVariant();
         return true;
     }
     return false;

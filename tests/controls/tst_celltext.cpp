@@ -115,6 +115,45 @@ private slots:
             QCOMPARE(box->text(), u"家賃"_s);
         QCOMPARE(box->isModified(), road == u"keys"_s);
     }
+    // A day typed into a cell is read as the journal's date cells read it,
+    // or refused with 「無効な日付です。」, what was read and the dates the
+    // cell takes; an empty text is neither.
+    void cellDates_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("last"); // the cell's last day; the book's when invalid
+        QTest::addColumn<QDate>("read"); // invalid: none
+        QTest::addColumn<QString>("range"); // in the refusal; empty: no refusal
+        const QString book = u"1980/01/01 から 2079/12/31"_s;
+        QTest::newRow("short form") << u"26/01/07"_s << QDate() << QDate(2026, 1, 7) << QString();
+        QTest::newRow("full year") << u"2026/1/7"_s << QDate() << QDate(2026, 1, 7) << QString();
+        QTest::newRow("eight digits") << u"20260107"_s << QDate() << QDate(2026, 1, 7) << QString();
+        QTest::newRow("full width") << u"２０２６/０１/０７"_s << QDate() << QDate(2026, 1, 7) << QString();
+        QTest::newRow("empty") << u" "_s << QDate() << QDate() << QString();
+        QTest::newRow("month 13") << u"26/13/01"_s << QDate() << QDate() << book;
+        QTest::newRow("30 February") << u"26/02/30"_s << QDate() << QDate() << book;
+        QTest::newRow("before the book") << u"1979/12/31"_s << QDate() << QDate() << book;
+        QTest::newRow("letters") << u"abc"_s << QDate() << QDate() << book;
+        QTest::newRow("a year alone") << u"2026"_s << QDate() << QDate() << book;
+        QTest::newRow("after the cell's last day") << u"26/01/08"_s << QDate(2026, 1, 7) << QDate()
+                                                   << u"1980/01/01 から 2026/01/07"_s;
+    }
+    void cellDates()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, last);
+        QFETCH(QDate, read);
+        QFETCH(QString, range);
+        QDate date(2000, 1, 1);
+        const QString why = CellDateRefusal(typed, &date, QDate(), last);
+        QCOMPARE(date, read);
+        if (range.isEmpty()) {
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            return;
+        }
+        QVERIFY2(why.startsWith(u"無効な日付です。"_s) && why.contains(u"「%1」"_s.arg(typed)) && why.contains(range),
+                 qPrintable(why));
+    }
 };
 
 QTEST_MAIN(TestCellText)

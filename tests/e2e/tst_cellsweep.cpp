@@ -1,407 +1,30 @@
-#include <functional>
-#include <optional>
-
-#include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QComboBox>
-#include <QHeaderView>
-#include <QLineEdit>
+#include <QCheckBox>
 #include <QPushButton>
-#include <QSet>
-#include <QStackedWidget>
-#include <QTableView>
 #include <QtTest>
 
-#include "BoxSweep.h"
+#include "CellSweep.h"
 #include "DialogQueue.h"
-#include "ReservePageDriver.h"
-#include "books/FormDataOperation.h"
 #include "books/DataOpListPage.h"
+#include "books/FormDataOperation.h"
 #include "books/FrameDataKanri.h"
 #include "budget/FrameYosan.h"
 #include "budget/YosanTables.h"
-#include "controls/FrameBtn.h"
-#include "controls/MySpeedButton.h"
 #include "controls/CurrencyGrid.h"
+#include "dialogs/FormCalender.h"
+#include "dialogs/FormHimokuSettei.h"
+#include "dialogs/HimokuListView.h"
+#include "dialogs/HimokuSonota.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
-#include "engine/NameRules.h"
-#include "journal/DeruLineActions.h"
-#include "journal/DeruPanelLayout.h"
-#include "journal/DeruSlipSide.h"
-#include "journal/DeruTopBar.h"
 
 using namespace Qt::StringLiterals;
 using namespace BoxSweep;
 
-// Every editable cell of the grids of the pages and of the data operations is
-// typed into with the table of inputs every box is typed with, as a user
-// types: the cell selected, the first key opening its editor, and the editor
-// left with Enter; a value the cell takes is also left with Tab, with Escape,
-// with 保存 clicked while the editor still has the focus, and Tab is pressed
-// on a cell selected without typing. Each input is either kept as typed (the
-// cell shows it) or refused with a reason in Japanese that names what was
-// typed (or its length) while the cell keeps what it showed and nothing of
-// the book changes. A column a grid gains is swept without a test of its own.
-class TestCellSweep : public QObject, private ReservePageDriver
+// Every editable cell of the grids of the pages, of the data operations and
+// of the settings dialogs, swept as CellSweep.h says.
+class TestCellSweep : public QObject, private CellSweeper
 {
     Q_OBJECT
-
-    // The ways a value the cell takes is left, besides the table's own rows.
-    enum class Way { TabFromEditor, EscapeInEditor, TabFromCell, SaveFromEditor };
-
-    // One grid under the sweep, seen the same whether it is an item view or
-    // the program's string grid.
-    struct Cells
-    {
-        QWidget *widget = nullptr;
-        std::function<QRect(int col, int row)> rect; // in the widget that takes clicks
-        std::function<QWidget *()> clickTarget;
-        std::function<QString(int col, int row)> text;
-        std::function<QWidget *()> editor; // the open editor, or nullptr
-        std::function<QString(int col)> caption;
-        int row = 0;
-        QList<int> columns;
-        // The grid's 保存 (nullptr: it has none).
-        std::function<void()> save;
-        // Puts away what a case left in the grid (a line being made).
-        std::function<void()> reset;
-    };
-
-    QStringList m_faults;
-    int m_cells = 0;
-
-    QByteArray bookState() { return BoxSweep::bookState(dm->bookData().MainDatabase, env->path(QString())); }
-
-    static Cells itemView(QAbstractItemView *view, int row)
-    {
-        Cells c;
-        c.widget = view;
-        c.row = row;
-        c.rect = [view](int col, int r) { return view->visualRect(view->model()->index(r, col)); };
-        c.clickTarget = [view] { return view->viewport(); };
-        c.text = [view](int col, int r) { return view->model()->index(r, col).data().toString(); };
-        // An open editor is a shown child of the viewport.
-        c.editor = [view]() -> QWidget * {
-            for (QWidget *w : view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-                if (w->isVisible())
-                    return w;
-            return nullptr;
-        };
-        c.caption = [view](int col) {
-            if (auto *grid = qobject_cast<TMyDBGrid *>(view); grid && !grid->column(col).caption.isEmpty())
-                return grid->column(col).caption;
-            return view->model()->headerData(col, Qt::Horizontal).toString();
-        };
-        for (int col = 0; col < view->model()->columnCount(); ++col) {
-            const QModelIndex index = view->model()->index(row, col);
-            const bool readOnly = qobject_cast<TMyDBGrid *>(view)
-                                      ? static_cast<TMyDBGrid *>(view)->isCellReadOnly(row, col)
-                                      : !(index.flags() & Qt::ItemIsEditable);
-            auto *table = qobject_cast<QTableView *>(view);
-            if (!(table && table->isColumnHidden(col)) && !readOnly)
-                c.columns << col;
-        }
-        return c;
-    }
-
-    static Cells stringGrid(TSoftStringGrid *grid, int row, const QList<int> &columns)
-    {
-        Cells c;
-        c.widget = grid;
-        c.row = row;
-        c.columns = columns;
-        c.rect = [grid](int col, int r) { return grid->cellRect(col, r); };
-        c.clickTarget = [grid] { return grid->viewport(); };
-        c.text = [grid](int col, int r) { return grid->cells(col, r); };
-        c.editor = [grid]() -> QWidget * { return grid->isEditorOpen() ? grid->inplaceEditor() : nullptr; };
-        c.caption = [grid](int col) { return grid->cells(col, 0); };
-        return c;
-    }
-
-    // A cell's text as it compares with what was typed: a day shown with
-    // its weekday ("26.12.07 月") as the day typed.
-    static QString shownValue(QString shown)
-    {
-        static const QRegularExpression day(u"^(\\d{2})\\.(\\d{2})\\.(\\d{2}) \\S$"_s);
-        if (const auto m = day.match(shown); m.hasMatch())
-            return m.captured(1) + u'/' + m.captured(2) + u'/' + m.captured(3);
-        return shown;
-    }
-
-    // A refusal names the text typed, or how many characters it had.
-    static bool namesTyped(const QString &message, const QString &typed)
-    {
-        const QString m = message.normalized(QString::NormalizationForm_KC);
-        const QString t = typed.normalized(QString::NormalizationForm_KC).trimmed();
-        return m.contains(t) || m.contains(QString::number(NameLength(typed)) + u"文字"_s);
-    }
-
-    void fault(const QString &where, const QString &what) { m_faults << where + u": "_s + what; }
-
-    // A value the cell takes: a name it already shows for a name that must
-    // be one of a list, a day of the shown month for a date, else 7.
-    static QString takenValue(const QString &shown, const QString &fallback)
-    {
-        const QString v = shownValue(shown);
-        if (readDate(v).isValid())
-            return QDate(readDate(v).year(), readDate(v).month(), 7).toString(u"yy/MM/dd"_s);
-        return fallback.isEmpty() ? u"7"_s : fallback;
-    }
-
-    void select(const Cells &g, int col)
-    {
-        // The window is the active one, as the user's clicks make it.
-        if (QApplication::activeWindow() != g.widget->window()) {
-            QApplication::setActiveWindow(g.widget->window());
-            (void)QTest::qWaitForWindowActive(g.widget->window());
-        }
-        if (auto *view = qobject_cast<QAbstractItemView *>(g.widget))
-            view->scrollTo(view->model()->index(g.row, col));
-        const QRect r = g.rect(col, g.row);
-        g.widget->setFocus();
-        QTest::mouseClick(g.clickTarget(), Qt::LeftButton, {}, r.center());
-    }
-
-    // What the key closing an editor or a message left open is given up.
-    void giveUp(const Cells &g)
-    {
-        for (int i = 0; i < 3 && g.editor(); ++i) {
-            QWidget *e = g.editor();
-            if (auto *combo = qobject_cast<QComboBox *>(e); combo && combo->lineEdit())
-                e = combo->lineEdit();
-            QTest::keyClick(e, Qt::Key_Escape);
-        }
-    }
-
-    // Types one row of the table (or a way of leaving) into one cell and
-    // judges what came of it. fallback is a value the cell takes when it
-    // shows none.
-    void sweepCell(const QString &name, const std::function<Cells()> &open, int col, const QString &input,
-                   const QString &text, std::optional<Way> way, const QString &fallback)
-    {
-        const Cells g = open();
-        if (!g.widget) {
-            fault(name, u"the grid was not there"_s);
-            return;
-        }
-        const QString where = u"%1 %2, %3"_s.arg(name, g.caption(col), input);
-        if (qEnvironmentVariableIsSet("POMU_SWEEP_TRACE"))
-            qInfo("%s", qPrintable(where));
-        const QString before = g.text(col, g.row);
-        const QString typed = text.isEmpty() ? takenValue(before, fallback) : text;
-        const QByteArray bookBefore = bookState();
-        WindowCatcher catcher;
-        catcher.underTest = window.get();
-        select(g, col);
-        QTest::qWait(10);
-        if (qEnvironmentVariableIsSet("POMU_SWEEP_TRACE"))
-            if (auto *view = qobject_cast<QAbstractItemView *>(g.widget))
-                qInfo("  row %d of %d, current %d/%d, focus %s", g.row, view->model()->rowCount(),
-                      view->currentIndex().row(), view->currentIndex().column(),
-                      QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "-");
-        if (way != Way::TabFromCell) {
-            typeKeys(g.widget, typed, true);
-            QTest::qWait(20);
-            if (!g.editor() && catcher.refusals().isEmpty()) {
-                fault(where, u"typing opened no editor"_s);
-                return;
-            }
-        }
-        bool givenUp = false, saved = false;
-        const auto key = [](Qt::Key k) {
-            if (QWidget *f = QApplication::focusWidget())
-                QTest::keyClick(f, k);
-        };
-        if (!way) {
-            key(Qt::Key_Return);
-        } else {
-            switch (*way) {
-            case Way::TabFromEditor:
-            case Way::TabFromCell: key(Qt::Key_Tab); break;
-            case Way::EscapeInEditor:
-                key(Qt::Key_Escape);
-                givenUp = true;
-                break;
-            case Way::SaveFromEditor:
-                if (g.save)
-                    g.save();
-                saved = true;
-                break;
-            }
-        }
-        QTest::qWait(30);
-        // A refusal is answered, and the keyboard is back where the program put it.
-        (void)QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 2000);
-        QTest::qWait(10);
-        const QString after = g.text(col, g.row);
-        const bool stored = bookState() != bookBefore;
-        const QList<Shown> refusals = catcher.refusals();
-        for (const Shown &s : catcher.shown)
-            if (s.kind == u"dialog"_s)
-                fault(where, u"a window came up: "_s + s.title);
-        if (!refusals.isEmpty() && saved) {
-            // 保存 refused over what the line still lacks: the typed value
-            // stays in the line, and nothing is booked.
-            for (const Shown &s : refusals)
-                if (s.text.trimmed().isEmpty() || !isJapanese(s.text))
-                    fault(where, u"refused without a reason: 「%1」"_s.arg(s.text));
-            if (stored)
-                fault(where, u"refused (「%1」) but the book changed"_s.arg(refusals.first().text));
-            if (!sameValue(typed, shownValue(after)) && after != before)
-                fault(where, u"refused, and the cell shows 「%1」, neither 「%2」 nor 「%3」"_s.arg(after, typed, before));
-        } else if (!refusals.isEmpty()) {
-            for (const Shown &s : refusals) {
-                if (s.text.trimmed().isEmpty() || !isJapanese(s.text))
-                    fault(where, u"refused without a reason: 「%1」"_s.arg(s.text));
-                else if (!namesTyped(s.text, typed))
-                    fault(where, u"refused without naming 「%1」: 「%2」"_s.arg(typed, s.text));
-            }
-            if (refusals.size() > 1)
-                fault(where, u"refused %1 times"_s.arg(refusals.size()));
-            if (stored && !saved)
-                fault(where, u"refused (「%1」) but the book changed"_s.arg(refusals.first().text));
-            if (after != before && !sameValue(before, shownValue(after)))
-                fault(where, u"refused, but the cell shows 「%1」 for 「%2」"_s.arg(after, before));
-        } else if (givenUp || way == Way::TabFromCell) {
-            if (stored)
-                fault(where, u"nothing typed or given up, but the book changed"_s);
-            if (after != before)
-                fault(where, u"nothing typed or given up, but the cell shows 「%1」 for 「%2」"_s.arg(after, before));
-        } else if (!sameValue(typed, shownValue(after))) {
-            fault(where, u"typed 「%1」, the cell shows 「%2」 without a word"_s.arg(typed, after));
-        } else if (saved && !stored && g.save) {
-            fault(where, u"保存 took 「%1」 but the book did not change"_s.arg(typed));
-        }
-        giveUp(g);
-        if (g.reset)
-            g.reset();
-    }
-
-    void sweep(const QString &name, const std::function<Cells()> &open,
-               const std::function<QString(int col)> &fallback = {})
-    {
-        QList<int> columns;
-        {
-            const Cells g = open();
-            QVERIFY2(g.widget, qPrintable(name));
-            columns = g.columns;
-        }
-        QVERIFY2(!columns.isEmpty(), qPrintable(name + u": no editable cells"_s));
-        m_cells += int(columns.size());
-        qInfo("%s: %d cells", qPrintable(name), int(columns.size()));
-        for (int col : std::as_const(columns)) {
-            const QString taken = fallback ? fallback(col) : QString();
-            for (const Input &input : inputs()) {
-                if (input.leave == Leave::Enter)
-                    sweepCell(name, open, col, QString::fromUtf8(input.name), input.text, std::nullopt, taken);
-                else if (input.leave == Leave::TabEscape)
-                    sweepCell(name, open, col, QString::fromUtf8(input.name), QString(), Way::EscapeInEditor, taken);
-            }
-            sweepCell(name, open, col, u"Tab from the editor"_s, QString(), Way::TabFromEditor, taken);
-            sweepCell(name, open, col, u"Tab from the cell"_s, QString(), Way::TabFromCell, taken);
-            if (open().save)
-                sweepCell(name, open, col, u"保存 from the editor"_s, QString(), Way::SaveFromEditor, taken);
-        }
-    }
-
-    // The faults the sweep still finds, each by its grid, column and input:
-    // the run fails on one not listed here, and on one listed that no longer
-    // comes, so a mend takes its rows out and nothing new slips in.
-    static const QSet<QString> &knownFaults()
-    {
-        static const QSet<QString> known{
-            // Kept by design: a leading operator typed over a budget works
-            // on the budget shown ("-1" is it less 1, as "*2" doubles it),
-            // so the cell shows neither -1 nor a word about it.
-            u"予算 予　算, minus"_s,
-        };
-        return known;
-    }
-    static QString faultKey(const QString &fault) { return fault.section(u": "_s, 0, 0); }
-
-    void report(const QString &name)
-    {
-        qInfo("%s: %d cells swept, %d faults", qPrintable(name), m_cells, int(m_faults.size()));
-        QStringList unknown;
-        QSet<QString> found;
-        for (const QString &f : std::as_const(m_faults)) {
-            qInfo("  %s", qPrintable(f));
-            found << faultKey(f);
-            if (!knownFaults().contains(faultKey(f)))
-                unknown << f;
-        }
-        QStringList mended;
-        for (const QString &k : knownFaults())
-            if (k.startsWith(name + u' ') && !found.contains(k))
-                mended << k;
-        QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(u'\n')));
-        QVERIFY2(mended.isEmpty(), qPrintable(u"no longer found, take out of knownFaults(): "_s + mended.join(u" / "_s)));
-    }
-
-    // ---- the grids ----------------------------------------------------------
-
-    TFrameDeru *journalPage(TPageNo pageNo)
-    {
-        if (!window->SelectPage(pageNo))
-            return nullptr;
-        auto *page = qobject_cast<TFrameDeru *>(window->frameOf(pageNo));
-        if (!page || !QTest::qWaitFor([page] { return page->isVisible() && page->attached(); }, 2000))
-            return nullptr;
-        return page;
-    }
-
-    // The journal grid of a page with a new line being made; in a free slip
-    // (slip) a new slip holds it.
-    Cells journalLine(TPageNo pageNo, bool slip)
-    {
-        TFrameDeru *page = journalPage(pageNo);
-        if (!page)
-            return {};
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
-        if (slip && page->inputMode() != int(TInputMode::Free)) {
-            QTest::mouseClick(page->topBar()->FrBtnFree, Qt::LeftButton);
-            if (!QTest::qWaitFor([page] { return page->inputMode() == int(TInputMode::Free); }, 2000))
-                return {};
-        }
-        if (slip && ReceiptClt(*dm)->recordCount() == 0) {
-            QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-            (void)QTest::qWaitFor([this] { return ReceiptClt(*dm)->recordCount() == 1; }, 2000);
-        }
-        if (lines->state() != DataSetState::Insert) {
-            // A click below the last line starts a new one, as a user starts it.
-            TMeisaiGrid *grid = page->MyDbGridMeisai;
-            const int rows = grid->dataModel()->rowCount();
-            const int bottom = rows > 0 ? grid->rowViewportPosition(rows - 1) + grid->rowHeight(rows - 1) : 0;
-            int col = 0;
-            while (col < grid->dataModel()->columnCount() && grid->isColumnHidden(col))
-                ++col;
-            const QPoint below(grid->columnViewportPosition(col) + 4, bottom + grid->rowHeight(0) / 2 + 2);
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, below);
-            if (!QTest::qWaitFor([lines] { return lines->state() == DataSetState::Insert; }, 2000)) {
-                qInfo("no new line: state %d rows %d editor %d focus %s modal %s", int(lines->state()), rows,
-                      int(grid->editorMode()),
-                      QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "-",
-                      QApplication::activeModalWidget() ? qPrintable(QApplication::activeModalWidget()->windowTitle()) : "-");
-                return {};
-            }
-        }
-        Cells g = itemView(page->MyDbGridMeisai, page->MyDbGridMeisai->currentIndex().row());
-        g.save = [page] {
-            QAction *action = page->lineActions()->DataSetApplyUpdates1;
-            if (!action->isVisible())
-                QTest::mouseClick(page->panelLayout()->SpBtnControl, Qt::LeftButton);
-            if (QWidget *button = page->lineActions()->TlBarDBNav->widgetForAction(action))
-                QTest::mouseClick(button, Qt::LeftButton);
-        };
-        // The lines a case typed and did not save go, as 全取消 takes them.
-        g.reset = [lines] {
-            if (lines->state() == DataSetState::Insert || lines->state() == DataSetState::Edit)
-                lines->cancel();
-            lines->cancelUpdates();
-        };
-        return g;
-    }
 
     Cells budgetCells()
     {
@@ -449,6 +72,98 @@ class TestCellSweep : public QObject, private ReservePageDriver
         return itemView(list->DBGridList, 0);
     }
 
+    // The quantity column (数量を使用する in the page's 設定) and the reserve
+    // column (予約 on the page's bar) switched on, as a user switches them.
+    bool showQuantityAndReserve(TPageNo pageNo)
+    {
+        TFrameDeru *page = journalPage(pageNo);
+        if (!page)
+            return false;
+        const bool opened = withDialog(pageNo, u"設定"_s, [](QDialog *d) {
+            auto *form = qobject_cast<TFormHimokuSettei *>(d);
+            QCheckBox *box = form ? form->PnlSonota->ChkBoxQuantity : nullptr;
+            if (!box || box->isChecked())
+                return;
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+        });
+        if (!opened)
+            return false;
+        page = journalPage(pageNo);
+        if (page && !page->topBar()->SpBtnReserve->down())
+            QTest::mouseClick(page->topBar()->SpBtnReserve, Qt::LeftButton);
+        return page && QTest::qWaitFor([page] {
+                   return gridColumn(page, u"QUANTITY"_s) >= 0 && gridColumn(page, u"RESERVED"_s) >= 0;
+               }, 2000);
+    }
+
+    // The lines of a card saved on the 予約 page.
+    Cells reserveLines()
+    {
+        auto *page = qobject_cast<TFrameReserve *>(window->frameOf(TPageNo::Reserve));
+        if (!page || !window->SelectPage(TPageNo::Reserve) || !QTest::qWaitFor([page] { return page->isVisible(); }, 2000))
+            return {};
+        TReserveLinePanel *panel = page->LinePanel;
+        if (panel->MyDbGridMeisai->model()->rowCount() == 0)
+            return {};
+        Cells g = itemView(panel->MyDbGridMeisai, 0);
+        g.save = [panel] {
+            if (QWidget *button = panel->TlBarDBNav->widgetForAction(panel->DataSetApplyUpdates1))
+                QTest::mouseClick(button, Qt::LeftButton);
+        };
+        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        g.reset = [lines] {
+            if (lines->state() == DataSetState::Insert || lines->state() == DataSetState::Edit)
+                lines->cancel();
+            lines->cancelUpdates();
+        };
+        return g;
+    }
+
+    // A grid of a settings dialog: the dialog is up while its grid is swept.
+    using DialogGrid = std::function<Cells(QDialog *)>;
+
+    // The calendar's rule grid, behind 休日の定義.
+    static Cells calendarRules(QDialog *d)
+    {
+        auto *form = qobject_cast<TFormCalender *>(d);
+        if (!form || !form->isVisible())
+            return {};
+        if (!form->showingRules())
+            QTest::mouseClick(form->FrBtnDayDef, Qt::LeftButton);
+        Cells g = itemView(form->MyDBGridDayMast, 0);
+        g.save = [form] { QTest::mouseClick(form->BtnSave, Qt::LeftButton); };
+        g.reset = [form] { QTest::mouseClick(form->BtnCancelAll, Qt::LeftButton); };
+        return g;
+    }
+
+    // The list view of the category settings in 編集可能, on one of its pages
+    // (0 収入, 1 支出, 2 口座).
+    static Cells categoryList(QDialog *d, int kind)
+    {
+        auto *form = qobject_cast<TFormHimokuSettei *>(d);
+        if (!form || !form->isVisible())
+            return {};
+        if (form->CmbBoxTitle->currentIndex() != kind) {
+            form->CmbBoxTitle->setCurrentIndex(kind);
+            emit form->CmbBoxTitle->activated(kind);
+        }
+        if (!form->FrBtnItiran->down())
+            QTest::mouseClick(form->FrBtnItiran, Qt::LeftButton);
+        if (!form->FrBtnEditGrid->down()) {
+            // Its warning about the list's editing is answered.
+            WindowCatcher warning;
+            warning.underTest = form;
+            QTest::mouseClick(form->FrBtnEditGrid, Qt::LeftButton);
+        }
+        if (!form->MyDBGrid1->editMode())
+            return {};
+        Cells g = itemView(form->MyDBGrid1, 0);
+        g.save = [form] { QTest::mouseClick(form->BtnApply, Qt::LeftButton); };
+        g.reset = [form] { QTest::mouseClick(form->BtnCancelAll, Qt::LeftButton); };
+        return g;
+    }
+
     static QList<QPair<QString, TPageNo>> journals()
     {
         return {{u"支出"_s, TPageNo::Deru}, {u"収入"_s, TPageNo::Iri}, {u"口座"_s, TPageNo::Kouza}};
@@ -475,18 +190,23 @@ private slots:
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<bool>("slip");
+        QTest::addColumn<bool>("extras");
         const auto list = journals();
         for (int i = 0; i < list.size(); ++i) {
-            QTest::newRow(qPrintable(list[i].first)) << i << false;
-            QTest::newRow(qPrintable(list[i].first + u" フリー"_s)) << i << true;
+            QTest::newRow(qPrintable(list[i].first)) << i << false << false;
+            QTest::newRow(qPrintable(list[i].first + u" フリー"_s)) << i << true << false;
+            QTest::newRow(qPrintable(list[i].first + u"（数量・予約）"_s)) << i << false << true;
         }
     }
     void journalCells()
     {
         QFETCH(int, row);
         QFETCH(bool, slip);
+        QFETCH(bool, extras);
         const auto [title, pageNo] = journals().at(row);
-        const QString name = slip ? title + u" フリー"_s : title;
+        if (extras)
+            QVERIFY(showQuantityAndReserve(pageNo));
+        const QString name = QString::fromUtf8(QTest::currentDataTag());
         sweep(name, [this, pageNo, slip] { return journalLine(pageNo, slip); });
         report(name);
     }
@@ -613,6 +333,7 @@ private slots:
         QTest::newRow("予算") << 0;
         QTest::newRow("品名選択肢編集") << 1;
         QTest::newRow("店名選択肢編集") << 2;
+        QTest::newRow("予約") << 3;
     }
     void gridCells()
     {
@@ -620,10 +341,45 @@ private slots:
         std::function<Cells()> open;
         switch (row) {
         case 0: open = [this] { return budgetCells(); }; break;
+        case 3:
+            QVERIFY(openSavedCard(u"電気代"_s, u"1000"_s, 10));
+            open = [this] { return reserveLines(); };
+            break;
         default: open = [this, row] { return choiceList(row - 1); }; break;
         }
         sweep(QString::fromUtf8(QTest::currentDataTag()), open);
         report(QString::fromUtf8(QTest::currentDataTag()));
+    }
+
+    // The grids of the settings dialogs, each swept while its dialog, opened
+    // from 管理 as a user opens it, is up.
+    void dialogCells_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("カレンダー設定 休日の定義") << u"カレンダー設定"_s << -1;
+        QTest::newRow("費目・口座の設定 支出") << u"費目・口座の設定"_s << 1;
+        QTest::newRow("費目・口座の設定 口座") << u"費目・口座の設定"_s << 2;
+    }
+    void dialogCells()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, kind);
+        const QString name = QString::fromUtf8(QTest::currentDataTag());
+        const DialogGrid grid = kind < 0 ? DialogGrid(calendarRules) : DialogGrid([kind](QDialog *d) {
+            return categoryList(d, kind);
+        });
+        // A column of days shown empty takes a day.
+        QVERIFY2(withDialog(TPageNo::Kanri, button,
+                            [&](QDialog *d) {
+                                sweep(name, [&] { return grid(d); }, [&](int col) {
+                                    const QString caption = grid(d).caption(col);
+                                    return caption.endsWith(u"開始日"_s) || caption.endsWith(u"終了日"_s) ? u"26/01/07"_s
+                                                                                                : QString();
+                                });
+                            }),
+                 qPrintable(name + u" did not open"_s));
+        report(name);
     }
 };
 

@@ -501,17 +501,21 @@ private slots:
                                      << u"「税扱」に「税込」は入力できません。"_s;
         QTest::newRow("add day before") << 2 << 0 << u"SIMEADDDAY"_s << u"さらにその前日"_s << u"さらにその前日"_s << u"-1"_s
                                         << QString();
-        QTest::newRow("add day other text") << 2 << 0 << u"SIMEADDDAY"_s << u"何か"_s << u"さらにその翌日"_s << u"1"_s
-                                            << QString();
+        QTest::newRow("add day other text") << 2 << 0 << u"SIMEADDDAY"_s << u"何か"_s << QString() << QString()
+                                            << u"「締め日調整追加」に「何か」は入力できません。"_s;
         QTest::newRow("month label") << 2 << 0 << u"SIMESHIFT"_s << u"一ヶ月前"_s << u"一ヶ月前"_s << u"-1"_s << QString();
         QTest::newRow("holiday shift") << 2 << 0 << u"SIMEHOLIDAYSHIFT"_s << u"土日曜祝日の後"_s << u"土日曜祝日の後"_s
                                        << u"4"_s << QString();
-        QTest::newRow("holiday shift unknown") << 2 << 0 << u"SIMEHOLIDAYSHIFT"_s << u"x"_s << u"指定日どおり"_s << u"0"_s
-                                               << QString();
+        QTest::newRow("holiday shift unknown") << 2 << 0 << u"SIMEHOLIDAYSHIFT"_s << u"x"_s << QString() << QString()
+                                               << u"「締日調整」に「x」は入力できません。"_s;
+        QTest::newRow("month label unknown") << 2 << 0 << u"SIMESHIFT"_s << u"翌月"_s << QString() << QString()
+                                             << u"「月度表記」に「翌月」は入力できません。"_s;
         QTest::newRow("special") << 2 << 0 << u"TOKUBETU"_s << u"○"_s << u"○"_s << u"1"_s << QString();
         QTest::newRow("hidden") << 2 << 0 << u"VISIBLE"_s << u"×"_s << u"×"_s << u"0"_s << QString();
         QTest::newRow("start date") << 2 << 0 << u"STARTDATE"_s << u"14/04/01"_s << u"2014/04/01"_s << u"2014-04-01"_s
                                     << QString();
+        QTest::newRow("start date before the book's") << 2 << 0 << u"STARTDATE"_s << u"1979/12/31"_s << QString()
+                                                      << QString() << u"無効な日付です。「1979/12/31」"_s;
         QTest::newRow("quoted name") << 2 << 0 << u"NAME"_s << u"外食\"A\""_s << u"外食\"A\""_s << u"外食\"A\""_s
                                      << QString();
         QTest::newRow("name in use") << 2 << 0 << u"NAME"_s << u"給与"_s << QString() << QString()

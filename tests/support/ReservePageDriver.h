@@ -49,9 +49,10 @@ struct ReservePageDriver : JournalPageDriver
         QVERIFY(food > 0 && cash > 0);
     }
 
+    // The program is started unless it runs already.
     TFrameReserve *openPage()
     {
-        if (!start())
+        if (!window && !start())
             return nullptr;
         // Holidays of the years the cards use, so that no year is reported missing.
         const int year = QDate::currentDate().year();
