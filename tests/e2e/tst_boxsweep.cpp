@@ -667,21 +667,10 @@ class TestBoxSweep : public QObject, private ReservePageDriver
     void report(const char *what, bool pastes)
     {
         qInfo("%s: %d boxes swept, %d faults", what, m_boxes, int(m_faults.size()));
-        QStringList unknown;
-        QSet<QString> found;
-        for (const QString &f : std::as_const(m_faults)) {
-            qInfo("  %s", qPrintable(f));
-            found << faultKey(f);
-            if (!knownFaults().contains(faultKey(f)))
-                unknown << f;
-        }
-        QStringList mended;
         const QString prefix = QString::fromUtf8(what) + u" #"_s;
-        for (const QString &k : knownFaults())
-            if (k.startsWith(prefix) && k.endsWith(u" (empty paste)"_s) == pastes && !found.contains(k))
-                mended << k;
-        QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(u'\n')));
-        QVERIFY2(mended.isEmpty(), qPrintable(u"no longer found, take out of knownFaults(): "_s + mended.join(u" / "_s)));
+        judgeAgainstKnown(m_faults, knownFaults(), &faultKey, [&](const QString &k) {
+            return k.startsWith(prefix) && k.endsWith(u" (empty paste)"_s) == pastes;
+        });
     }
 
 private slots:

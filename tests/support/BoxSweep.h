@@ -165,6 +165,30 @@ inline QString boxText(QWidget *box)
     return QString();
 }
 
+// A sweep's faults held against those it lists as known, each by its key:
+// prints them, and fails on a fault not listed and on a listed one of this
+// run (ofThisRun) that no longer comes, so a mend takes its row out and
+// nothing new slips in.
+inline void judgeAgainstKnown(const QStringList &faults, const QSet<QString> &known,
+                              const std::function<QString(const QString &)> &keyOf,
+                              const std::function<bool(const QString &)> &ofThisRun)
+{
+    QStringList unknown;
+    QSet<QString> found;
+    for (const QString &f : faults) {
+        qInfo("  %s", qPrintable(f));
+        found << keyOf(f);
+        if (!known.contains(keyOf(f)))
+            unknown << f;
+    }
+    QStringList mended;
+    for (const QString &k : known)
+        if (ofThisRun(k) && !found.contains(k))
+            mended << k;
+    QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(u'\n')));
+    QVERIFY2(mended.isEmpty(), qPrintable(QStringLiteral("no longer found, take out of knownFaults(): ") + mended.join(QStringLiteral(" / "))));
+}
+
 // Where the keys typed into box arrive.
 inline QWidget *keyTarget(QWidget *box)
 {

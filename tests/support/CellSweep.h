@@ -335,20 +335,8 @@ struct CellSweeper : ReservePageDriver
     void report(const QString &name)
     {
         qInfo("%s: %d cells swept, %d faults", qPrintable(name), m_cells, int(m_faults.size()));
-        QStringList unknown;
-        QSet<QString> found;
-        for (const QString &f : std::as_const(m_faults)) {
-            qInfo("  %s", qPrintable(f));
-            found << faultKey(f);
-            if (!knownFaults().contains(faultKey(f)))
-                unknown << f;
-        }
-        QStringList mended;
-        for (const QString &k : knownFaults())
-            if (k.startsWith(name + u' ') && !found.contains(k))
-                mended << k;
-        QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(u'\n')));
-        QVERIFY2(mended.isEmpty(), qPrintable(u"no longer found, take out of knownFaults(): "_s + mended.join(u" / "_s)));
+        judgeAgainstKnown(m_faults, knownFaults(), &faultKey,
+                          [&](const QString &k) { return k.startsWith(name + u' '); });
     }
 
     // ---- the grids ----------------------------------------------------------
