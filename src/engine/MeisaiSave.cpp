@@ -250,6 +250,12 @@ bool IsBlankMeisaiLine(TBookData *data, DataSet &ds)
         return false;
     if (!text("HinmeiName").isEmpty() || !text("PersonName").isEmpty())
         return false;
+    // A quantity typed is the user's, even on a line that holds nothing else:
+    // such a line is refused for what it lacks, never dropped unseen. A new
+    // line's own quantity is 1.
+    if (const Field *quantity = ds.findField(QStringLiteral("QUANTITY"));
+        quantity && !quantity->isNull() && quantity->asFloat() != 1.0)
+        return false;
     const bool datedSlip = style == TInputMode::Bill || style == TInputMode::Free || style == TInputMode::Voucher;
     if (datedSlip && !ds.fieldByName(QStringLiteral("RECDATE"))->isNull())
         return false;

@@ -319,11 +319,6 @@ struct CellSweeper : ReservePageDriver
             u"予算 予　算, minus"_s,
             // The same rule on a scheduled line's amount, which shows 1,000.
             u"予約 金額, minus"_s,
-            // Not looked into yet: 保存 over a new line that holds only its
-            // quantity leaves the cell empty without a word.
-            u"支出（数量・予約） 数量, 保存 from the editor"_s,
-            u"収入（数量・予約） 数量, 保存 from the editor"_s,
-            u"口座（数量・予約） 数量, 保存 from the editor"_s,
             // Not looked into yet: 7 typed into an account's 使用口座 and
             // 保存 clicked leaves the book as it was, without a word.
             u"費目・口座の設定 口座 使用口座, 保存 from the editor"_s,
