@@ -168,6 +168,10 @@ void TDatMod::FinishAbandonedWork(const QString &folder)
     if (!RemoveUnfinishedRekey(folder, &unfinished))
         stuck << unfinished;
     stuck << RemoveBookFolderLeftovers(folder);
+    // A safety copy is written again in place under a new password: what a
+    // write cut short there left goes as it goes from the book's own folder.
+    for (const QString &copy : SafetyCopiesOf(folder))
+        stuck << RemoveBookFolderLeftovers(copy);
     const QString generations = AutoBackUpFolder();
     stuck << RemoveGenerationLeftovers(generations, AutoBackUpCount());
     SayLeftovers(stuck);

@@ -18,6 +18,7 @@
 #include "engine/DatModBackUp.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/prompt/DialogScript.h"
+#include "platform/system/FileOps.h"
 
 using namespace Qt::StringLiterals;
 
@@ -134,6 +135,31 @@ private slots:
         qInfo("%d kills, %d leftovers removed by the next start", kills, leftBehind);
         // The kills did leave something for the start to remove.
         QVERIFY(leftBehind > 0);
+    }
+
+    // A safety copy is written again in place when the data password
+    // changes: what a write killed there left goes at the next start, as from
+    // the book's own folder, and the user's files in it stay.
+    void nextStartRemovesWhatKilledWritesLeftInASafetyCopy()
+    {
+        const QString folder = makeBook(Name);
+        QVERIFY(!folder.isEmpty());
+        dm->CloseAndBackUp(false);
+        const QString safety = folder + u"20240101000000"_s;
+        QVERIFY(FileOps::copy(folder + u"/*"_s, safety));
+        QCOMPARE(SafetyCopiesOf(folder), QStringList{safety});
+        const QStringList leftovers{safety + u"/.PomuZenitData.ini.Ab12Cd"_s, safety + u"/.PomuZenitData.db.Xy34Zw"_s};
+        const QStringList usersOwn{safety + u"/.PomuZenitData.ini.bak"_s, safety + u"/.memo"_s};
+        for (const QString &file : leftovers + usersOwn)
+            QVERIFY(TestEnv::writeFile(file, "left"));
+        DialogScript::start();
+        QVERIFY(dm->OpenAtStartup());
+        QCOMPARE(DialogScript::shown().size(), 0);
+        DialogScript::stop();
+        for (const QString &file : leftovers)
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+        for (const QString &file : usersOwn)
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
     }
 
     // A power cut during the moves of the generations at a close leaves the
