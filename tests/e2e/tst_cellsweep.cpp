@@ -369,14 +369,27 @@ private slots:
         const DialogGrid grid = kind < 0 ? DialogGrid(calendarRules) : DialogGrid([kind](QDialog *d) {
             return categoryList(d, kind);
         });
-        // A column of days shown empty takes a day.
+        // A column of days shown empty takes a day; an account's paying
+        // account takes the name of another row than the one it shows.
+        const auto taken = [&](QDialog *d, int col) {
+            const Cells g = grid(d);
+            const QString caption = g.caption(col);
+            if (caption.endsWith(u"開始日"_s) || caption.endsWith(u"終了日"_s))
+                return u"26/01/07"_s;
+            if (caption != u"使用口座"_s)
+                return QString();
+            auto *view = static_cast<QAbstractItemView *>(g.widget);
+            int nameCol = 0;
+            while (nameCol < view->model()->columnCount() && g.caption(nameCol) != u"名称"_s)
+                ++nameCol;
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                if (const QString other = g.text(nameCol, r); !other.isEmpty() && other != g.text(col, g.row))
+                    return other;
+            return QString();
+        };
         QVERIFY2(withDialog(TPageNo::Kanri, button,
                             [&](QDialog *d) {
-                                sweep(name, [&] { return grid(d); }, [&](int col) {
-                                    const QString caption = grid(d).caption(col);
-                                    return caption.endsWith(u"開始日"_s) || caption.endsWith(u"終了日"_s) ? u"26/01/07"_s
-                                                                                                : QString();
-                                });
+                                sweep(name, [&] { return grid(d); }, [&](int col) { return taken(d, col); });
                             }),
                  qPrintable(name + u" did not open"_s));
         report(name);

@@ -134,6 +134,22 @@ struct CellSweeper : ReservePageDriver
         return m.contains(t) || m.contains(QString::number(NameLength(typed)) + u"文字"_s);
     }
 
+    // An amount cell reads a leading operator as working on the amount it
+    // shows ("-1" over 1,000 is 999, as "*2" doubles it): the value such a
+    // text stands for there, or an empty text when it is no such text.
+    static QString worked(const QString &typed, const QString &shown)
+    {
+        if (typed.size() < 2 || (typed[0] != u'-' && typed[0] != u'+'))
+            return {};
+        QString amount = shown;
+        amount.remove(u',');
+        bool okAmount = false, okOperand = false;
+        const double base = amount.toDouble(&okAmount), operand = typed.mid(1).toDouble(&okOperand);
+        if (!okAmount || !okOperand || base == 0)
+            return {};
+        return QString::number(typed[0] == u'-' ? base - operand : base + operand, 'f', 4);
+    }
+
     void fault(const QString &where, const QString &what) { m_faults << where + u": "_s + what; }
 
     // A value the cell takes: a name it already shows for a name that must
@@ -239,6 +255,10 @@ struct CellSweeper : ReservePageDriver
         const QString after = g.text(col, g.row);
         const bool stored = bookState() != bookBefore;
         const QList<Shown> refusals = catcher.refusals();
+        if (qEnvironmentVariableIsSet("POMU_SWEEP_TRACE"))
+            qInfo("  before 「%s」 typed 「%s」 after 「%s」 stored %d refusals %d %s", qPrintable(before), qPrintable(typed),
+                  qPrintable(after), int(stored), int(refusals.size()),
+                  refusals.isEmpty() ? "" : qPrintable(refusals.first().text));
         for (const Shown &s : catcher.shown)
             if (s.kind == u"dialog"_s)
                 fault(where, u"a window came up: "_s + s.title);
@@ -270,7 +290,8 @@ struct CellSweeper : ReservePageDriver
                 fault(where, u"nothing typed or given up, but the book changed"_s);
             if (after != before)
                 fault(where, u"nothing typed or given up, but the cell shows 「%1」 for 「%2」"_s.arg(after, before));
-        } else if (!sameValue(typed, shownValue(after))) {
+        } else if (const QString value = worked(typed, before);
+                   !sameValue(typed, shownValue(after)) && (value.isEmpty() || !sameValue(value, after))) {
             fault(where, u"typed 「%1」, the cell shows 「%2」 without a word"_s.arg(typed, after));
         } else if (saved && !stored && g.save) {
             fault(where, u"保存 took 「%1」 but the book did not change"_s.arg(typed));
@@ -313,15 +334,6 @@ struct CellSweeper : ReservePageDriver
     static const QSet<QString> &knownFaults()
     {
         static const QSet<QString> known{
-            // Kept by design: a leading operator typed over a budget works
-            // on the budget shown ("-1" is it less 1, as "*2" doubles it),
-            // so the cell shows neither -1 nor a word about it.
-            u"予算 予　算, minus"_s,
-            // The same rule on a scheduled line's amount, which shows 1,000.
-            u"予約 金額, minus"_s,
-            // Not looked into yet: 7 typed into an account's 使用口座 and
-            // 保存 clicked leaves the book as it was, without a word.
-            u"費目・口座の設定 口座 使用口座, 保存 from the editor"_s,
         };
         return known;
     }
