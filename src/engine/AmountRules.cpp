@@ -40,10 +40,13 @@ QString checksOf(const TAmountColumns &amounts, bool changedOnly)
     QString checks;
     for (const QString &column : amounts.columns) {
         const QString value = u"NEW.\"%1\""_s.arg(column);
-        // A text that is no number is left to the pages that read it.
-        QString guard = u"typeof(%1) IN ('integer', 'real')"_s.arg(value);
-        if (changedOnly)
-            guard += u" AND %1 IS NOT OLD.\"%2\""_s.arg(value, column);
+        const QString changed = changedOnly ? u" AND %1 IS NOT OLD.\"%2\""_s.arg(value, column) : QString();
+        // The column's numeric kind has made a number of every text that
+        // reads as one before the check sees it: a text left is none, and
+        // the pages would read it as 0. An amount left empty (NULL) stays
+        // allowed, as the pages write it so.
+        checks += BookRuleSql::refusalWhen(u"typeof(%1) = 'text'%2"_s.arg(value, changed), AmountNotANumberMessage());
+        const QString guard = u"typeof(%1) IN ('integer', 'real')"_s.arg(value) + changed;
         for (const TAmountRuleFailure &failure : AmountRuleFailures(value))
             checks += BookRuleSql::refusalWhen(u"%1 AND (%2)"_s.arg(guard, failure.fails), failure.why);
     }

@@ -393,7 +393,8 @@ bool IsBookRuleRefusal(const QString &text)
             all << numberMessage(QString::fromUtf16(number.word), QLatin1String(number.column), 0, number.highest);
         for (const QString &why : NameTableRuleMessages())
             all << why;
-        all << CategoryInUseMessage() << AmountTooLargeMessage() << AmountNotKeptMessage() << AmountDecimalsMessage();
+        all << CategoryInUseMessage() << AmountTooLargeMessage() << AmountNotKeptMessage() << AmountDecimalsMessage()
+            << AmountNotANumberMessage();
         return all;
     }();
     return messages.contains(text);

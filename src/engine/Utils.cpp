@@ -157,6 +157,11 @@ QString AmountNotKeptMessage()
     return QStringLiteral("金額の桁数が多すぎます。\n金額は、%1です。").arg(AmountRule());
 }
 
+QString AmountNotANumberMessage()
+{
+    return QStringLiteral("金額が数値ではありません。\n金額は、%1です。").arg(AmountRule());
+}
+
 QString AmountDecimalsMessage()
 {
     return QStringLiteral("金額の小数点以下の桁数が多すぎます。\n金額は、%1です。").arg(AmountRule());

@@ -48,6 +48,8 @@ QString AmountTooLargeMessage();
 QString AmountNotKeptMessage();
 // The refusal of an amount of more than kAmountDecimals decimals, with the rule.
 QString AmountDecimalsMessage();
+// The refusal of a text that is no number written where an amount is kept, with the rule.
+QString AmountNotANumberMessage();
 // Whether a stored amount is one a book can hold: a finite number within
 // kAmountLimit either way (its decimals below the next whole unit).
 bool IsAmountInRange(double amount);

@@ -668,6 +668,11 @@ private slots:
                 row("sixteen whole digits", amountRow(amounts.table, column, 501, u"-1234567890123456"_s),
                     AmountTooLargeMessage());
                 row("five decimals", amountRow(amounts.table, column, 501, u"-1.23456"_s), AmountDecimalsMessage());
+                row("letters", amountRow(amounts.table, column, 501, u"'abc'"_s), AmountNotANumberMessage());
+                row("an empty text",
+                    u"UPDATE %1 SET %2 = '' WHERE %3 = %4"_s.arg(amounts.table, column, keyOf(amounts.table))
+                        .arg(900 + amounts.columns.indexOf(column)),
+                    AmountNotANumberMessage());
                 row("a digit added",
                     u"UPDATE %1 SET %2 = %2 + 0.006 WHERE %3 = %4"_s.arg(amounts.table, column, keyOf(amounts.table))
                         .arg(900 + amounts.columns.indexOf(column)),
