@@ -137,6 +137,23 @@ class TestCellSweep : public QObject, private CellSweeper
         return g;
     }
 
+    // The calendar's day grid: the days of the year it opens on (New Year's
+    // Day first), whose date, name, kind and note are typed.
+    static Cells calendarDays(QDialog *d)
+    {
+        auto *form = qobject_cast<TFormCalender *>(d);
+        if (!form || !form->isVisible())
+            return {};
+        if (form->showingRules())
+            QTest::mouseClick(form->FrBtnDayDef, Qt::LeftButton);
+        if (form->DateListModel->rowCount() == 0)
+            return {};
+        Cells g = itemView(form->MyDBGridDateList, 0);
+        g.save = [form] { QTest::mouseClick(form->BtnSave, Qt::LeftButton); };
+        g.reset = [form] { QTest::mouseClick(form->BtnCancelAll, Qt::LeftButton); };
+        return g;
+    }
+
     // The list view of the category settings in 編集可能, on one of its pages
     // (0 収入, 1 支出, 2 口座).
     static Cells categoryList(QDialog *d, int kind)
@@ -163,6 +180,9 @@ class TestCellSweep : public QObject, private CellSweeper
         g.reset = [form] { QTest::mouseClick(form->BtnCancelAll, Qt::LeftButton); };
         return g;
     }
+
+    static constexpr int kCalendarDays = -2;
+    static constexpr int kCalendarRules = -1;
 
     static QList<QPair<QString, TPageNo>> journals()
     {
@@ -356,8 +376,11 @@ private slots:
     void dialogCells_data()
     {
         QTest::addColumn<QString>("button");
+        // The category list's page, or one of the calendar's grids.
         QTest::addColumn<int>("kind");
-        QTest::newRow("カレンダー設定 休日の定義") << u"カレンダー設定"_s << -1;
+        QTest::newRow("カレンダー設定 日付") << u"カレンダー設定"_s << kCalendarDays;
+        QTest::newRow("カレンダー設定 休日の定義") << u"カレンダー設定"_s << kCalendarRules;
+        QTest::newRow("費目・口座の設定 収入") << u"費目・口座の設定"_s << 0;
         QTest::newRow("費目・口座の設定 支出") << u"費目・口座の設定"_s << 1;
         QTest::newRow("費目・口座の設定 口座") << u"費目・口座の設定"_s << 2;
     }
@@ -366,9 +389,9 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, kind);
         const QString name = QString::fromUtf8(QTest::currentDataTag());
-        const DialogGrid grid = kind < 0 ? DialogGrid(calendarRules) : DialogGrid([kind](QDialog *d) {
-            return categoryList(d, kind);
-        });
+        const DialogGrid grid = kind == kCalendarDays    ? DialogGrid(calendarDays)
+                                : kind == kCalendarRules ? DialogGrid(calendarRules)
+                                                         : DialogGrid([kind](QDialog *d) { return categoryList(d, kind); });
         // A column of days shown empty takes a day.
         QVERIFY2(withDialog(TPageNo::Kanri, button,
                             [&](QDialog *d) {

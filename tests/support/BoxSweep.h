@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QDirIterator>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -66,13 +67,13 @@ inline QList<Input> inputs()
 }
 
 // The book as its tables and the settings files under root hold it; with
-// no book open (logged out, or between two books), the settings files and
-// the folders and books under root.
+// no book open (logged out, between two books, or a protected one not let
+// in), the settings files and the folders and books under root.
 inline QByteArray bookState(Database &db, const QString &root)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     QStringList tables;
-    if (!db.isOpen()) {
+    if (!db.isOpen() || !db.canRead()) {
         QDirIterator all(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
         QStringList entries;
         while (all.hasNext())
@@ -396,8 +397,14 @@ private:
             return;
         }
         if (auto *dialog = qobject_cast<QDialog *>(modal)) {
-            if (m_last != dialog)
-                shown << Shown{QStringLiteral("dialog"), dialog->windowTitle(), QString()};
+            if (m_last != dialog) {
+                // Its words, for a window that asks again over what it refused.
+                QStringList words;
+                for (const QLabel *label : dialog->findChildren<QLabel *>())
+                    if (label->isVisible() && !label->text().isEmpty())
+                        words << label->text();
+                shown << Shown{QStringLiteral("dialog"), dialog->windowTitle(), words.join(u'\n')};
+            }
             m_last = dialog;
             dialog->reject();
         }
