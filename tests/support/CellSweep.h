@@ -70,6 +70,24 @@ struct CellSweeper : ReservePageDriver
 
     QByteArray bookState() { return BoxSweep::bookState(dm->bookData().MainDatabase, env->path(QString())); }
 
+    // Each test on a fresh book from the template, in the program started
+    // on it, closed at its end as the user closes it.
+    void beginCase()
+    {
+        m_faults.clear();
+        m_cells = 0;
+        makeBook();
+        QVERIFY(start());
+    }
+    void endCase()
+    {
+        if (!window)
+            return;
+        const QString failed = closeAnswering(window.get());
+        dropWorld();
+        QVERIFY2(failed.isEmpty(), qPrintable(u"closing the program failed: "_s + failed));
+    }
+
     static Cells itemView(QAbstractItemView *view, int row)
     {
         Cells c;
@@ -272,7 +290,9 @@ struct CellSweeper : ReservePageDriver
                 fault(where, u"nothing typed or given up, but the cell shows 「%1」 for 「%2」"_s.arg(after, before));
         } else if (!sameValue(typed, shownValue(after))) {
             fault(where, u"typed 「%1」, the cell shows 「%2」 without a word"_s.arg(typed, after));
-        } else if (saved && !stored && g.save) {
+        } else if (saved && !stored && g.save && !sameValue(typed, shownValue(before))) {
+            // A value the cell showed already (a name an earlier case gave)
+            // leaves the book as it was.
             fault(where, u"保存 took 「%1」 but the book did not change"_s.arg(typed));
         }
         giveUp(g);
@@ -319,9 +339,6 @@ struct CellSweeper : ReservePageDriver
             u"予算 予　算, minus"_s,
             // The same rule on a scheduled line's amount, which shows 1,000.
             u"予約 金額, minus"_s,
-            // Not looked into yet: 7 typed into an account's 使用口座 and
-            // 保存 clicked leaves the book as it was, without a word.
-            u"費目・口座の設定 口座 使用口座, 保存 from the editor"_s,
         };
         return known;
     }
