@@ -478,6 +478,7 @@ class TestBoxSweep : public QObject, private ReservePageDriver
 
     void sweepDialog(const QString &name, const Opener &opener, const QList<Input> &rows)
     {
+        m_where = name;
         if (opener.prepare)
             (this->*opener.prepare)();
         // Opened and closed once untouched, so that what its opening stores

@@ -68,7 +68,7 @@ inline QList<Input> inputs()
 
 // The book as its tables and the settings files under root hold it; with
 // no book open (logged out, between two books, or a protected one not let
-// in), the settings files and the folders and books under root.
+// in), the folders and files under root, each file's bytes too.
 inline QByteArray bookState(Database &db, const QString &root)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
@@ -79,8 +79,12 @@ inline QByteArray bookState(Database &db, const QString &root)
         while (all.hasNext())
             entries << all.next();
         entries.sort();
-        for (const QString &path : std::as_const(entries))
+        for (const QString &path : std::as_const(entries)) {
             hash.addData(QDir(root).relativeFilePath(path).toUtf8() + '\x1f');
+            QFile f(path);
+            if (QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
+                hash.addData(&f);
+        }
     } else {
         Statement st(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
         while (st.next())
