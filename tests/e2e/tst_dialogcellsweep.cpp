@@ -65,6 +65,18 @@ class TestDialogCellSweep : public QObject, private CellSweeper
         return g;
     }
 
+    // An account of the list's choices that the category's 使用口座 does not
+    // show yet, so that 保存 has a change to store.
+    static QString anotherAccount(QDialog *d, int kind, const QString &shown)
+    {
+        auto *form = qobject_cast<TFormHimokuSettei *>(d);
+        QComboBox *accounts = !form ? nullptr : kind == 2 ? form->DBCmbAiteKouza : form->DBCmbKouza;
+        for (int i = 0; accounts && i < accounts->count(); ++i)
+            if (!accounts->itemText(i).isEmpty() && accounts->itemText(i) != shown)
+                return accounts->itemText(i);
+        return QString();
+    }
+
     static constexpr int kCalendarDays = -2;
     static constexpr int kCalendarRules = -1;
 
@@ -91,11 +103,15 @@ private slots:
         const DialogGrid grid = [kind](QDialog *d) {
             return kind < 0 ? calendarGrid(d, kind == kCalendarRules) : categoryList(d, kind);
         };
-        // A column of days shown empty takes a day.
+        // A column of days shown empty takes a day, and 使用口座 another
+        // account.
         QVERIFY2(withDialog(TPageNo::Kanri, button,
                             [&](QDialog *d) {
                                 sweep(name, [&] { return grid(d); }, [&](int col) {
-                                    const QString caption = grid(d).caption(col);
+                                    const Cells g = grid(d);
+                                    const QString caption = g.caption(col);
+                                    if (caption == u"使用口座"_s)
+                                        return anotherAccount(d, kind, g.text(col, g.row));
                                     return caption.endsWith(u"開始日"_s) || caption.endsWith(u"終了日"_s) ? u"26/01/07"_s
                                                                                                 : QString();
                                 });
