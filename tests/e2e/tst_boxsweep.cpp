@@ -57,6 +57,15 @@ class TestBoxSweep : public QObject, private ReservePageDriver
         // How the window comes when no button of a page opens it (the
         // program started).
         void (TestBoxSweep::*open)() = nullptr;
+        // What each try starts from, made again before it (the book logged
+        // out again after a try that opened it).
+        void (TestBoxSweep::*again)() = nullptr;
+        // The window that comes again over what the window did not take (the
+        // password asked again over a wrong one): its words are the refusal.
+        QString askedAgain = {};
+        // A value the window must take (the book's own password): typed and
+        // not taken, it is a fault however it was said.
+        QString takes = {};
     };
 
     // The inner page of a dialog that lists them in its first combo box.
@@ -81,6 +90,77 @@ class TestBoxSweep : public QObject, private ReservePageDriver
         QVERIFY(mode);
         QTest::mouseClick(mode, Qt::LeftButton);
         QTRY_VERIFY(buttonOf(page, u"金券購入"_s));
+    }
+
+    // The password a protected book is given through the management page,
+    // and the book's tables as they stood when it was last logged out.
+    static inline const QString bookPassword = u"123"_s;
+    QByteArray m_loggedOutBook;
+    // The case being swept, for a fault found by what a window made.
+    QString m_where;
+
+    // A protected book logged out, as a user leaves one: the password given
+    // through パスワードの設定・変更する, asked and typed at every question
+    // (the new one, once more to be sure, then the log-in that follows).
+    void protectedBookLoggedOut()
+    {
+        QWidget *kanri = pageOf(TPageNo::Kanri);
+        QAbstractButton *set = kanri ? buttonOf(kanri, u"パスワードの設定・変更する"_s) : nullptr;
+        QVERIFY(set);
+        int asked = 0;
+        QStringList said;
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                said << box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            } else if (auto *edit = w ? w->findChild<QLineEdit *>(u"EditPassword"_s) : nullptr; edit && w->isVisible()) {
+                ++asked;
+                edit->setFocus();
+                QTest::keyClicks(edit, bookPassword);
+                QTest::keyClick(edit, Qt::Key_Return);
+            }
+        });
+        answer.start();
+        QTest::mouseClick(set, Qt::LeftButton);
+        answer.stop();
+        QVERIFY2(said.isEmpty(), qPrintable(said.join(u'\n')));
+        QVERIFY(asked >= 2);
+        QVERIFY(session().bookData().DataOpen);
+        loggedOut();
+        QVERIFY(!session().bookData().DataOpen);
+    }
+
+    // The book logged out with ログアウト, its tables noted first.
+    void loggedOut()
+    {
+        if (!session().bookData().DataOpen)
+            return;
+        QWidget *kanri = pageOf(TPageNo::Kanri);
+        QAbstractButton *out = kanri ? buttonOf(kanri, u"ログアウト"_s) : nullptr;
+        if (!out) {
+            fault(m_where, u"ログアウト was not there"_s);
+            return;
+        }
+        m_loggedOutBook = bookState();
+        WindowCatcher closing;
+        closing.underTest = window.get();
+        QTest::mouseClick(out, Qt::LeftButton);
+        for (const Shown &s : closing.shown)
+            fault(m_where, u"logging out said 「%1」"_s.arg(s.text));
+    }
+
+    // The password the book opened with: its own, once the book is open with
+    // its tables as they stood when it was logged out.
+    QString openedWith(int)
+    {
+        if (!session().bookData().DataOpen)
+            return QString();
+        if (bookState() != m_loggedOutBook)
+            fault(m_where, u"the book opened, changed"_s);
+        return bookPassword;
     }
 
     // The book the new-book dialog made: its name, or the folder it was put under.
@@ -398,6 +478,7 @@ class TestBoxSweep : public QObject, private ReservePageDriver
 
     void sweepDialog(const QString &name, const Opener &opener, const QList<Input> &rows)
     {
+        m_where = name;
         if (opener.prepare)
             (this->*opener.prepare)();
         // Opened and closed once untouched, so that what its opening stores
@@ -416,6 +497,9 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                 const QString where = u"%1 %2, %3"_s.arg(name, signature[i], QString::fromUtf8(input.name));
                 if (qEnvironmentVariableIsSet("POMU_SWEEP_TRACE"))
                     qInfo("%s", qPrintable(where));
+                m_where = where;
+                if (opener.again)
+                    (this->*opener.again)();
                 // A program started for the window is held from the window's
                 // coming, past what its start stores.
                 QByteArray before = opener.open ? QByteArray() : bookState();
@@ -440,7 +524,7 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                     });
                     // The window's next step (the password asked again) is
                     // answered as any other window, not taken for the window.
-                    if (!opener.nextStep.isEmpty())
+                    if (!opener.nextStep.isEmpty() || !opener.askedAgain.isEmpty())
                         catcher.underTest = mainWindow();
                 });
                 if (!opened || typed.isEmpty()) {
@@ -454,6 +538,9 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                     return (s.kind == u"dialog"_s && !opener.nextStep.isEmpty() && s.title == opener.nextStep)
                         || (s.kind == u"message"_s && !opener.doneNote.isEmpty() && s.text.contains(opener.doneNote));
                 });
+                for (Shown &s : shown)
+                    if (s.kind == u"dialog"_s && !opener.askedAgain.isEmpty() && s.title == opener.askedAgain)
+                        s.kind = u"message"_s;
                 const bool stored = state() != before;
                 QString readBack = opener.made && stored ? (this->*opener.made)(i) : QString();
                 if (readBack.isEmpty()) {
@@ -473,6 +560,8 @@ class TestBoxSweep : public QObject, private ReservePageDriver
                 // The × of a window with キャンセル is キャンセル.
                 const bool givenUp = input.leave == Leave::TabEscape || (input.leave == Leave::Cross && cancels);
                 judge(where, typed, shown, stored, readBack, givenUp);
+                if (!opener.takes.isEmpty() && input.leave == Leave::Enter && sameValue(typed, opener.takes) && !stored)
+                    fault(where, u"typed 「%1」, which the window must take, and it was not taken"_s.arg(typed));
                 if (input.leave == Leave::TabEscape && !sameValue(shownBefore, readBack))
                     fault(where, u"given up with Escape, but shows 「%1」 again"_s.arg(readBack));
             }
@@ -578,6 +667,12 @@ class TestBoxSweep : public QObject, private ReservePageDriver
             {u"月額設定"_s, {TPageNo::Reserve, u"月額設定"_s, &TestBoxSweep::savedCard}},
             // The new password, asked a second time to be sure once taken.
             {u"パスワードの設定"_s, {TPageNo::Kanri, u"パスワードの設定・変更する"_s, nullptr, 0, u"パスワード"_s}},
+            // The password a protected book asks at its log-in: taken, the
+            // book opens; a wrong one is asked again, saying why.
+            {u"ログインのパスワード"_s,
+             {.page = TPageNo::Kanri, .button = u"ログイン"_s, .prepare = &TestBoxSweep::protectedBookLoggedOut,
+              .made = &TestBoxSweep::openedWith, .again = &TestBoxSweep::loggedOut, .askedAgain = u"パスワード"_s,
+              .takes = bookPassword}},
             {u"インポート／エクスポート"_s, {TPageNo::Kanri, u"インポート／エクスポート"_s}},
             // With its list of names, whose new name and price are typed under it.
             {u"金券購入"_s, {TPageNo::Kouza, u"金券購入"_s, &TestBoxSweep::voucherEntry, 0, {},
@@ -729,12 +824,12 @@ private slots:
         if (opener.prepare)
             (this->*opener.prepare)();
         QVERIFY(withWindow(opener, [&](QWidget *w) {
-            // Held from the window's opening, past what its opening stores.
-            const bool open = session().bookData().DataOpen;
-            const QByteArray before = open ? bookState() : QByteArray();
+            // Held from the window's opening, past what its opening stores;
+            // a book closed while the window is up (the password asked) is
+            // held as its folder holds it.
+            const QByteArray before = bookState();
             pasteAll(name, w, w);
-            if (open)
-                bookUnchanged(name, before);
+            bookUnchanged(name, before);
         }));
         report(qPrintable(name), true);
     }

@@ -10,9 +10,7 @@
 #include "budget/FrameYosan.h"
 #include "budget/YosanTables.h"
 #include "controls/CurrencyGrid.h"
-#include "dialogs/FormCalender.h"
 #include "dialogs/FormHimokuSettei.h"
-#include "dialogs/HimokuListView.h"
 #include "dialogs/HimokuSonota.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
@@ -20,8 +18,9 @@
 using namespace Qt::StringLiterals;
 using namespace BoxSweep;
 
-// Every editable cell of the grids of the pages, of the data operations and
-// of the settings dialogs, swept as CellSweep.h says.
+// Every editable cell of the grids of the pages and of the data operations,
+// swept as CellSweep.h says (the settings dialogs' grids in
+// tst_dialogcellsweep.cpp, which runs beside it).
 class TestCellSweep : public QObject, private CellSweeper
 {
     Q_OBJECT
@@ -120,71 +119,14 @@ class TestCellSweep : public QObject, private CellSweeper
         return g;
     }
 
-    // A grid of a settings dialog: the dialog is up while its grid is swept.
-    using DialogGrid = std::function<Cells(QDialog *)>;
-
-    // The calendar's rule grid, behind 休日の定義.
-    static Cells calendarRules(QDialog *d)
-    {
-        auto *form = qobject_cast<TFormCalender *>(d);
-        if (!form || !form->isVisible())
-            return {};
-        if (!form->showingRules())
-            QTest::mouseClick(form->FrBtnDayDef, Qt::LeftButton);
-        Cells g = itemView(form->MyDBGridDayMast, 0);
-        g.save = [form] { QTest::mouseClick(form->BtnSave, Qt::LeftButton); };
-        g.reset = [form] { QTest::mouseClick(form->BtnCancelAll, Qt::LeftButton); };
-        return g;
-    }
-
-    // The list view of the category settings in 編集可能, on one of its pages
-    // (0 収入, 1 支出, 2 口座).
-    static Cells categoryList(QDialog *d, int kind)
-    {
-        auto *form = qobject_cast<TFormHimokuSettei *>(d);
-        if (!form || !form->isVisible())
-            return {};
-        if (form->CmbBoxTitle->currentIndex() != kind) {
-            form->CmbBoxTitle->setCurrentIndex(kind);
-            emit form->CmbBoxTitle->activated(kind);
-        }
-        if (!form->FrBtnItiran->down())
-            QTest::mouseClick(form->FrBtnItiran, Qt::LeftButton);
-        if (!form->FrBtnEditGrid->down()) {
-            // Its warning about the list's editing is answered.
-            WindowCatcher warning;
-            warning.underTest = form;
-            QTest::mouseClick(form->FrBtnEditGrid, Qt::LeftButton);
-        }
-        if (!form->MyDBGrid1->editMode())
-            return {};
-        Cells g = itemView(form->MyDBGrid1, 0);
-        g.save = [form] { QTest::mouseClick(form->BtnApply, Qt::LeftButton); };
-        g.reset = [form] { QTest::mouseClick(form->BtnCancelAll, Qt::LeftButton); };
-        return g;
-    }
-
     static QList<QPair<QString, TPageNo>> journals()
     {
         return {{u"支出"_s, TPageNo::Deru}, {u"収入"_s, TPageNo::Iri}, {u"口座"_s, TPageNo::Kouza}};
     }
 
 private slots:
-    void init()
-    {
-        m_faults.clear();
-        m_cells = 0;
-        makeBook();
-        QVERIFY(start());
-    }
-    void cleanup()
-    {
-        if (!window)
-            return;
-        const QString failed = closeAnswering(window.get());
-        dropWorld();
-        QVERIFY2(failed.isEmpty(), qPrintable(u"closing the program failed: "_s + failed));
-    }
+    void init() { beginCase(); }
+    void cleanup() { endCase(); }
 
     void journalCells_data()
     {
@@ -349,50 +291,6 @@ private slots:
         }
         sweep(QString::fromUtf8(QTest::currentDataTag()), open);
         report(QString::fromUtf8(QTest::currentDataTag()));
-    }
-
-    // The grids of the settings dialogs, each swept while its dialog, opened
-    // from 管理 as a user opens it, is up.
-    void dialogCells_data()
-    {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<int>("kind");
-        QTest::newRow("カレンダー設定 休日の定義") << u"カレンダー設定"_s << -1;
-        QTest::newRow("費目・口座の設定 支出") << u"費目・口座の設定"_s << 1;
-        QTest::newRow("費目・口座の設定 口座") << u"費目・口座の設定"_s << 2;
-    }
-    void dialogCells()
-    {
-        QFETCH(QString, button);
-        QFETCH(int, kind);
-        const QString name = QString::fromUtf8(QTest::currentDataTag());
-        const DialogGrid grid = kind < 0 ? DialogGrid(calendarRules) : DialogGrid([kind](QDialog *d) {
-            return categoryList(d, kind);
-        });
-        // A column of days shown empty takes a day; an account's paying
-        // account takes the name of another row than the one it shows.
-        const auto taken = [&](QDialog *d, int col) {
-            const Cells g = grid(d);
-            const QString caption = g.caption(col);
-            if (caption.endsWith(u"開始日"_s) || caption.endsWith(u"終了日"_s))
-                return u"26/01/07"_s;
-            if (caption != u"使用口座"_s)
-                return QString();
-            auto *view = static_cast<QAbstractItemView *>(g.widget);
-            int nameCol = 0;
-            while (nameCol < view->model()->columnCount() && g.caption(nameCol) != u"名称"_s)
-                ++nameCol;
-            for (int r = 0; r < view->model()->rowCount(); ++r)
-                if (const QString other = g.text(nameCol, r); !other.isEmpty() && other != g.text(col, g.row))
-                    return other;
-            return QString();
-        };
-        QVERIFY2(withDialog(TPageNo::Kanri, button,
-                            [&](QDialog *d) {
-                                sweep(name, [&] { return grid(d); }, [&](int col) { return taken(d, col); });
-                            }),
-                 qPrintable(name + u" did not open"_s));
-        report(name);
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QDirIterator>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -66,20 +67,24 @@ inline QList<Input> inputs()
 }
 
 // The book as its tables and the settings files under root hold it; with
-// no book open (logged out, or between two books), the settings files and
-// the folders and books under root.
+// no book open (logged out, between two books, or a protected one not let
+// in), the folders and files under root, each file's bytes too.
 inline QByteArray bookState(Database &db, const QString &root)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     QStringList tables;
-    if (!db.isOpen()) {
+    if (!db.isOpen() || !db.canRead()) {
         QDirIterator all(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
         QStringList entries;
         while (all.hasNext())
             entries << all.next();
         entries.sort();
-        for (const QString &path : std::as_const(entries))
+        for (const QString &path : std::as_const(entries)) {
             hash.addData(QDir(root).relativeFilePath(path).toUtf8() + '\x1f');
+            QFile f(path);
+            if (QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
+                hash.addData(&f);
+        }
     } else {
         Statement st(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
         while (st.next())
@@ -396,8 +401,14 @@ private:
             return;
         }
         if (auto *dialog = qobject_cast<QDialog *>(modal)) {
-            if (m_last != dialog)
-                shown << Shown{QStringLiteral("dialog"), dialog->windowTitle(), QString()};
+            if (m_last != dialog) {
+                // Its words, for a window that asks again over what it refused.
+                QStringList words;
+                for (const QLabel *label : dialog->findChildren<QLabel *>())
+                    if (label->isVisible() && !label->text().isEmpty())
+                        words << label->text();
+                shown << Shown{QStringLiteral("dialog"), dialog->windowTitle(), words.join(u'\n')};
+            }
             m_last = dialog;
             dialog->reject();
         }

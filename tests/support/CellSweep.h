@@ -70,6 +70,24 @@ struct CellSweeper : ReservePageDriver
 
     QByteArray bookState() { return BoxSweep::bookState(dm->bookData().MainDatabase, env->path(QString())); }
 
+    // Each test on a fresh book from the template, in the program started
+    // on it, closed at its end as the user closes it.
+    void beginCase()
+    {
+        m_faults.clear();
+        m_cells = 0;
+        makeBook();
+        QVERIFY(start());
+    }
+    void endCase()
+    {
+        if (!window)
+            return;
+        const QString failed = closeAnswering(window.get());
+        dropWorld();
+        QVERIFY2(failed.isEmpty(), qPrintable(u"closing the program failed: "_s + failed));
+    }
+
     static Cells itemView(QAbstractItemView *view, int row)
     {
         Cells c;
@@ -293,7 +311,9 @@ struct CellSweeper : ReservePageDriver
         } else if (const QString value = worked(typed, before);
                    !sameValue(typed, shownValue(after)) && (value.isEmpty() || !sameValue(value, after))) {
             fault(where, u"typed 「%1」, the cell shows 「%2」 without a word"_s.arg(typed, after));
-        } else if (saved && !stored && g.save) {
+        } else if (saved && !stored && g.save && !sameValue(typed, shownValue(before))) {
+            // A value the cell showed already (a name an earlier case gave)
+            // leaves the book as it was.
             fault(where, u"保存 took 「%1」 but the book did not change"_s.arg(typed));
         }
         giveUp(g);
