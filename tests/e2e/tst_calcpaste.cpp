@@ -53,6 +53,18 @@ class TestCalcPaste : public QObject, public JournalPageDriver
         QTRY_COMPARE(grid->currentIndex(), index);
     }
 
+    // A new line of today's food cell with its item and amount typed, Tab
+    // leaving each, so that the line is still being made.
+    TMeisaiClientDataSet *todaysNewLine(const QString &item, const QString &amount)
+    {
+        clickCell(page, page->table()->columnOfDate(QDate::currentDate()), page->table()->rowOfCode(food));
+        [&] { QTRY_VERIFY(!page->cellLoadPending()); }();
+        newLine(page);
+        typeInto(page, u"HinmeiName"_s, item, Qt::Key_Tab);
+        typeInto(page, u"KINGAKU"_s, amount, Qt::Key_Tab);
+        return MeisaiClt(*dm);
+    }
+
     int storedAmount(const QString &item)
     {
         return dm->bookData().MainDatabase
@@ -138,12 +150,7 @@ private slots:
     void pasteOfDecimalsTheBookCannotHoldIsRefused()
     {
         DialogQueue dialogs;
-        clickCell(page, page->table()->columnOfDate(QDate::currentDate()), page->table()->rowOfCode(food));
-        QTRY_VERIFY(!page->cellLoadPending());
-        newLine(page);
-        typeInto(page, u"HinmeiName"_s, u"牛乳"_s, Qt::Key_Tab);
-        typeInto(page, u"KINGAKU"_s, u"250"_s, Qt::Key_Tab);
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = todaysNewLine(u"牛乳"_s, u"250"_s);
         QVERIFY(lines->isEditing());
 
         const struct
@@ -176,12 +183,7 @@ private slots:
     void typedExpressionIsRoundedTypedDecimalIsRefused()
     {
         DialogQueue dialogs;
-        clickCell(page, page->table()->columnOfDate(QDate::currentDate()), page->table()->rowOfCode(food));
-        QTRY_VERIFY(!page->cellLoadPending());
-        newLine(page);
-        typeInto(page, u"HinmeiName"_s, u"卵"_s, Qt::Key_Tab);
-        typeInto(page, u"KINGAKU"_s, u"1000/3"_s, Qt::Key_Tab);
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = todaysNewLine(u"卵"_s, u"1000/3"_s);
         QCOMPARE(lines->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(333));
         dialogs.answer(mrOk, u"1.5：この家計簿の金額は小数点以下 0 桁までです。"_s);
         QLineEdit *editor = nullptr;
