@@ -537,15 +537,17 @@ void TFormCalclater::PasteTarget()
                        MsgDlgType::Error, mbOK);
             return;
         }
-        // The display is a figure the calculator worked out: it is rounded,
-        // as every computed amount is (RoundAmount below).
-        bool ok = false;
-        amount = Currency::fromRoundedString(m_a->DisplayText, &ok);
-        if (!ok) {
-            MessageDlg(QStringLiteral("式が正しくありません。"), MsgDlgType::Error, mbOK);
+        // The display goes in as the number it shows, read as a number typed
+        // into the amount: one the book cannot hold (more decimals than an
+        // amount or the book's currency keeps) is refused with the reason,
+        // before the line is touched, never rounded into another amount.
+        try {
+            amount = EvalBookAmount(m_a->DisplayText, Currency(), roundingOf(m_book));
+        } catch (const Exception &e) {
+            MessageDlg(QStringLiteral("電卓の値「%1」は貼り付けできません。\r").arg(m_a->DisplayText) + e.message(),
+                       MsgDlgType::Error, mbOK);
             return;
         }
-        amount = RoundAmount(amount, roundingOf(m_book));
     }
     try {
         // A journal line another page or input owns, or a locked one, is

@@ -730,7 +730,7 @@ void TDataOpJournalPage::FrBtnKingakuExecuteClick()
         value = text.toDouble(&ok);
     }
     // The amount a bulk change writes is one the journal pages would take.
-    const QString refused = amount ? PlainAmountRefusal(text) : QString();
+    const QString refused = amount ? PlainBookAmountRefusal(text) : QString();
     if (!refused.isEmpty()) {
         MessageDlg(refused, MsgDlgType::Warning, mbOK);
         FltEditKingaku->setFocus();

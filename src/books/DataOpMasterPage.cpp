@@ -368,7 +368,7 @@ QString cellText(int kind, const TDataOpMasterPage::Row &r, int column)
     case 2:
         return kind == 0 ? QString::number(r.quantity) : (r.visible ? u"○"_s : u"×"_s);
     case 3:
-        return Currency::fromDouble(r.gaku).toString(0, true);
+        return KingakuToStr(Currency::fromDouble(r.gaku));
     case 4:
         return kZeiNames.value(r.zeiAtukai);
     default:
@@ -430,11 +430,14 @@ void TDataOpMasterPage::cellEdited(QStandardItem *item)
         bool ok = false;
         const QString plain = QString(text).remove(u',');
         const Currency c = Currency::fromString(plain, &ok);
-        // An item's price keeps the rule of every amount, as the book does;
-        // a number past it (its range, its decimals) is told so, not taken
-        // for no number.
-        const QString pastRule = PlainAmountRefusal(plain);
-        refusal = !pastRule.isEmpty() ? pastRule : ok ? QString() : u"金額には数値を入力してください。"_s;
+        // An item's price keeps the rule of every amount and the book's
+        // decimals, as the book does; a number past them is told so, not
+        // taken for no number, and what is no number is named.
+        const QString pastRule = PlainBookAmountRefusal(plain);
+        refusal = !pastRule.isEmpty() ? pastRule
+                  : ok                ? QString()
+                  : text.isEmpty()    ? u"金額には数値を入力してください。"_s
+                                      : u"「%1」は数として読めません。金額には数値を入力してください。"_s.arg(text);
         field = u"GAKU"_s;
         value = changed.gaku = c.toDouble();
     } else if (column == 4 && MasterKind == 0) {

@@ -462,7 +462,7 @@ bool TFrameYosan::SetBudgetText(int row, const QString &text)
     Currency value;
     try {
         if (!typed.isEmpty())
-            value = RoundAmount(EvalAmountText(typed, old), m_context.book.values->TaxCalcMode);
+            value = EvalBookAmount(typed, old, m_context.book.values->TaxCalcMode);
     } catch (const Exception &e) {
         return refuse(u"「%1」は入力できません。\r"_s.arg(text.trimmed()) + e.message(), MsgDlgType::Error, true);
     }

@@ -119,6 +119,12 @@ void TChoicePanel::ShowChoice(int code, const QString &name)
         CmbZeiAtukai->setCurrentIndex(item.zeiAtukai);
 }
 
+QString ChoicePriceRefusal(const QLineEdit *box)
+{
+    const QString price = box->text().trimmed();
+    return price.isEmpty() ? QString() : PlainBookAmountTextRefusal(box, price, u"金額は数で入れてください。"_s);
+}
+
 bool TChoicePanel::AppendChoice()
 {
     const QString name = EditTuika->text().trimmed();
@@ -140,11 +146,11 @@ bool TChoicePanel::AppendChoice()
         bool ok = false;
         const double quantity = EditQuantity->text().toDouble(&ok);
         // A price past the rule of every amount (its range, its decimals) is
-        // refused as typed, never registered as another price; one that is no
-        // number registers none.
+        // refused as typed, never registered as another price, and so is one
+        // that is no number; an empty box registers none.
         const QString price = EditGaku->text().trimmed();
-        if (const QString why = PlainAmountRefusal(price); !why.isEmpty()) {
-            MessageDlg(AmountRefusalMessage(EditGaku, price, why), MsgDlgType::Error, mbOK);
+        if (const QString why = ChoicePriceRefusal(EditGaku); !why.isEmpty()) {
+            MessageDlg(why, MsgDlgType::Error, mbOK);
             EditGaku->setFocus();
             return false;
         }

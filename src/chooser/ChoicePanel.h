@@ -50,3 +50,10 @@ private:
     TSelectorKind m_kind = TSelectorKind::None;
     QList<QWidget *> m_itemOnly;
 };
+
+// Why a choice's price box (an item's price, which may be left empty for
+// none) holds no price the book takes: no number, a number past the rule of
+// every amount or of more decimals than the book holds, each naming what was
+// typed; empty when it can be registered.
+QString ChoicePriceRefusal(const QLineEdit *box);
+

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "chooser/ChoicePanel.h"
 #include "chooser/ChoicesNotRead.h"
 #include "chooser/FrameSelecter.h"
 #include "controls/CellText.h"
@@ -300,11 +301,11 @@ bool TFormFukuHinmei::SpBtnPostClick()
     if (!name.isEmpty() && !windowTitle().isEmpty()) {
         if (SubKind == TSelectorKind::Item) {
             // A price past the rule of every amount (its range, its decimals) is
-            // refused as typed, never registered as another price; one that is no
-            // number registers none.
+            // refused as typed, never registered as another price, and so is one
+            // that is no number; an empty box registers none.
             const QString price = EditGaku->text().trimmed();
-            if (const QString why = PlainAmountRefusal(price); !why.isEmpty()) {
-                MessageDlg(AmountRefusalMessage(EditGaku, price, why), MsgDlgType::Error, mbOK);
+            if (const QString why = ChoicePriceRefusal(EditGaku); !why.isEmpty()) {
+                MessageDlg(why, MsgDlgType::Error, mbOK);
                 EditGaku->setFocus();
                 return false;
             }

@@ -1,6 +1,7 @@
 #include "controls/FloatEdit.h"
 
 #include "controls/NumberText.h"
+#include "engine/Utils.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,14 +48,24 @@ QString TFloatEdit::takesText() const
 QString TFloatEdit::refusalOf(const QString &text) const
 {
     const QString why = PlainAmountTextRefusal(this, text, takesText());
-    return why.isEmpty() ? TNumberEdit::refusalOf(text) : why;
+    if (!why.isEmpty())
+        return why;
+    bool ok = false;
+    if (const Currency v = Currency::fromString(text, &ok); ok && pastBookDecimals(v))
+        return BookDecimalsMessage(text);
+    return TNumberEdit::refusalOf(text);
+}
+
+bool TFloatEdit::pastBookDecimals(Currency typed) const
+{
+    return m_bookAmount && IsPastBookDecimals(typed);
 }
 
 bool TFloatEdit::storeText(const QString &text)
 {
     bool ok = false;
     const Currency v = Currency::fromString(text, &ok);
-    if (!ok || !PlainAmountTextRefusal(this, text, takesText()).isEmpty())
+    if (!ok || !PlainAmountTextRefusal(this, text, takesText()).isEmpty() || pastBookDecimals(v))
         return false;
     m_value = v;
     return true;

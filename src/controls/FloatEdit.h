@@ -17,6 +17,10 @@ public:
     // the stored value is written back (firing valueSet) and returned.
     Currency GetValue();
     Currency storedValue() const { return m_value; }
+    // The box takes an amount for the book: a number of more decimals than
+    // the book's currency holds is refused as typed, never rounded into
+    // another amount.
+    void setBookAmount(bool on) { m_bookAmount = on; }
 
     QString takesText() const override;
     // A number past the rule of every amount is refused with the rule.
@@ -30,5 +34,9 @@ protected:
     void rewriteStored() override { SetValue(m_value); }
 
 private:
+    // Whether the book's decimals refuse the typed number.
+    bool pastBookDecimals(Currency typed) const;
+
     Currency m_value;
+    bool m_bookAmount = false;
 };

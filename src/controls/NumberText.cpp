@@ -95,6 +95,10 @@ QString NumberPastLimitsMessage(const QWidget *box, const QString &typed, const 
 
 QString AmountRefusalMessage(const QWidget *box, const QString &typed, const QString &why)
 {
+    // A number the book holds fewer decimals of is a number all the same,
+    // and its refusal already names it.
+    if (why.contains(BookDecimalsRule()))
+        return why;
     return why.contains(AmountRule())
                ? NumberPastLimitsMessage(box, typed, u"\n"_s + why)
                : UnreadableNumberMessage(box, typed,
@@ -111,11 +115,17 @@ QString PlainAmountTextRefusal(const QWidget *box, const QString &typed, const Q
     return number ? QString() : UnreadableNumberMessage(box, typed, takes);
 }
 
-Currency EvalBalanceText(const QString &text, Currency shown)
+QString PlainBookAmountTextRefusal(const QWidget *box, const QString &typed, const QString &takes)
+{
+    const QString why = PlainAmountTextRefusal(box, typed, takes);
+    return why.isEmpty() ? PlainBookAmountRefusal(typed) : why;
+}
+
+Currency EvalBalanceText(const QString &text, Currency shown, int taxCalcMode)
 {
     // Without the shown amount, a leading minus can only be the sign.
     const bool leadingMinus = text.trimmed().startsWith(u'-');
-    return EvalAmountText(text, leadingMinus ? Currency() : shown);
+    return EvalBookAmount(text, leadingMinus ? Currency() : shown, taxCalcMode);
 }
 
 QValidator::State TPlainDigitsValidator::validate(QString &text, int &) const

@@ -25,7 +25,9 @@ QString NumberPastLimitsMessage(const QWidget *box, const QString &typed, const 
 
 // The refusal of an amount typed into a box that the amount rules refused
 // (`why`, as EvalAmountText threw it): past the limits when the rule is what
-// refused it, else no number, with what an amount may be.
+// refused it, a number of more decimals than the book holds as the book's
+// rule said it (it names what was typed), else no number, with what an
+// amount may be.
 QString AmountRefusalMessage(const QWidget *box, const QString &typed, const QString &why);
 
 // The refusal of a plain amount typed into a box that takes a number only
@@ -33,6 +35,10 @@ QString AmountRefusalMessage(const QWidget *box, const QString &typed, const QSt
 // (AmountRefusalMessage), any other text as no number with `takes`; empty
 // when the box can take the text.
 QString PlainAmountTextRefusal(const QWidget *box, const QString &typed, const QString &takes);
+// The same for a box whose number becomes one of the book's amounts: a
+// number of more decimals than the book's currency holds is refused too
+// (BookDecimalsMessage).
+QString PlainBookAmountTextRefusal(const QWidget *box, const QString &typed, const QString &takes);
 
 // An amount typed into a box that holds a value of its own (an account's
 // opening balance, a scheduled card's amount) rather than a figure to be
@@ -40,8 +46,10 @@ QString PlainAmountTextRefusal(const QWidget *box, const QString &typed, const Q
 // user typing a negative value over the shown one or into an empty box means
 // it; "+", "*" and "/" in front still work on `shown` ("*2" doubles it), and
 // an operator written after the shown amount works as written ("1,000-1" is
-// 999). Throws as EvalAmountText does, with its reasons.
-Currency EvalBalanceText(const QString &text, Currency shown);
+// 999). Read as the book keeps it, by EvalBookAmount (a number of more
+// decimals than the book holds refused, a computation rounded by the book's
+// rule taxCalcMode); throws as that does, with its reasons.
+Currency EvalBalanceText(const QString &text, Currency shown, int taxCalcMode);
 
 // The validator of the number boxes built on a line edit: full-width digits
 // become digits as they come in, typed, committed by an input method, pasted

@@ -791,7 +791,7 @@ bool TFormHimokuSettei::ListCellTyped(int line, const QString &field, const QStr
     } else if (field == QStringLiteral("SYOKIZAN")) {
         try {
             const Currency old = Currency::fromDouble(row.value(field).toDouble());
-            value = RoundAmount(EvalBalanceText(text, old), m_book.values->TaxCalcMode).toDouble();
+            value = EvalBalanceText(text, old, m_book.values->TaxCalcMode).toDouble();
             read = true;
         } catch (const Exception &e) {
             MessageDlg(namingTyped(text, e.message()), MsgDlgType::Information, mbOK);
@@ -1020,7 +1020,7 @@ bool TFormHimokuSettei::takeSyokizan()
         return true;
     Currency amount;
     try {
-        amount = RoundAmount(EvalBalanceText(DBEditSyokizan->text(), old), m_book.values->TaxCalcMode);
+        amount = EvalBalanceText(DBEditSyokizan->text(), old, m_book.values->TaxCalcMode);
     } catch (const Exception &e) {
         // The typed text stays to be corrected; nothing that acts on the row
         // goes on while it does. The message takes the focus from the box,

@@ -160,7 +160,7 @@ void amountSetText(TDatMod &dm, Field &field, const QString &text)
         field.setAsCurrency(Currency());
         return;
     }
-    field.setAsCurrency(RoundAmount(EvalAmountText(typed, field.asCurrency()), dm.Book().values->TaxCalcMode));
+    field.setAsCurrency(EvalBookAmount(typed, field.asCurrency(), dm.Book().values->TaxCalcMode));
 }
 
 void recDateSetText(Field &field, const QString &text)

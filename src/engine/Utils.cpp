@@ -240,6 +240,60 @@ Currency EvalAmountText(const QString &input, Currency current)
     return amount;
 }
 
+QString BookDecimalsRule()
+{
+    return QStringLiteral("この家計簿の金額は小数点以下 %1 桁までです。").arg(qBound(0, Formats().currencyDecimals, 4));
+}
+
+QString BookDecimalsMessage(const QString &typed)
+{
+    return typed.trimmed() + QStringLiteral("：") + BookDecimalsRule();
+}
+
+bool IsPastBookDecimals(Currency amount)
+{
+    // The rounding rule does not matter here: any rule changes such an amount.
+    return RoundAmount(amount, 0) != amount;
+}
+
+QString PlainBookAmountRefusal(const QString &text)
+{
+    if (const QString why = PlainAmountRefusal(text); !why.isEmpty())
+        return why;
+    bool number = false;
+    const Currency amount = Currency::fromString(QString(text).remove(QLatin1Char(',')).trimmed(), &number);
+    return number && IsPastBookDecimals(amount) ? BookDecimalsMessage(text) : QString();
+}
+
+namespace {
+
+// Whether a typed amount is a number rather than a computation: no operator,
+// or only a sign in front of a number with nothing shown for it to work on.
+bool isPlainNumber(const QString &input, Currency current)
+{
+    const QString text = input.trimmed();
+    const int pos = FindFirstOperator(text);
+    if (pos < 0)
+        return true;
+    const QChar op = text.at(pos);
+    return pos == 0 && current.isZero() && (op == QLatin1Char('-') || op == QLatin1Char('+'))
+           && FindFirstOperator(text.mid(1)) < 0;
+}
+
+} // namespace
+
+Currency EvalBookAmount(const QString &text, Currency current, int taxCalcMode)
+{
+    const Currency amount = EvalAmountText(text, current);
+    const Currency rounded = RoundAmount(amount, taxCalcMode);
+    if (IsPastBookDecimals(amount) && isPlainNumber(text, current))
+        throw Exception(BookDecimalsMessage(text));
+    // Rounding up can carry a result just inside the rule past it.
+    if (const QString why = AmountRefusal(rounded); !why.isEmpty())
+        throw Exception(why);
+    return rounded;
+}
+
 namespace {
 
 Currency evalAmount(const QString &input, Currency current)

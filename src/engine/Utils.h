@@ -83,6 +83,29 @@ bool IsNumberPastAmountLimit(const QString &text);
 // AmountNotKeptMessage() for a result of more than kAmountDigits digits
 // and "0で除算できません。" for a division by 0.
 Currency EvalAmountText(const QString &text, Currency current);
+// How many decimals the book's amounts hold (Formats().currencyDecimals):
+// "この家計簿の金額は小数点以下 0 桁までです。".
+QString BookDecimalsRule();
+// The refusal of a number typed with more decimals than the book's currency
+// holds, naming what was typed: "1.5：" and BookDecimalsRule().
+QString BookDecimalsMessage(const QString &typed);
+// Whether an amount has more decimals than the book's currency holds.
+bool IsPastBookDecimals(Currency amount);
+// Why a plain number typed as one of the book's amounts ("1,234.5") cannot be
+// taken: as PlainAmountRefusal says it, else BookDecimalsMessage; empty when
+// it can, and for a text that is no such number, which the caller refuses in
+// its own words.
+QString PlainBookAmountRefusal(const QString &text);
+// An amount typed into one of the book's boxes or cells, as the book keeps it;
+// every box and cell that takes an amount for the book reads it here. A
+// number is kept as typed, and refused (BookDecimalsMessage) when it has more
+// decimals than the book's currency holds: rounding it would book another
+// amount than the one typed, without a word. An expression ("1000/3",
+// "*1.08", a leading operator on `current`) is a computation the user asked
+// for: its result is rounded by the book's rule (RoundAmount, taxCalcMode).
+// A leading sign on a zero `current` is the number's own sign. Throws as
+// EvalAmountText does.
+Currency EvalBookAmount(const QString &text, Currency current, int taxCalcMode);
 
 // True when the text is a 32-bit integer other than -1 (-1 is the conversion's
 // answer for a bad text, so "-1" itself does not count).

@@ -333,7 +333,7 @@ bool TFormPrePayed::readAmount(QLineEdit *edit, Currency &amount, bool tell) con
         return true;
     QString message;
     try {
-        amount = RoundAmount(EvalAmountText(text, Currency()), m_book.values->TaxCalcMode);
+        amount = EvalBookAmount(text, Currency(), m_book.values->TaxCalcMode);
         if (amount > kLargestAmount || amount < -kLargestAmount)
             message = largestAmountMessage(edit == FltEditPayed ? QStringLiteral("支払い金額") : QStringLiteral("額面"));
     } catch (const Exception &e) {

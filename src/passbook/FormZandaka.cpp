@@ -65,6 +65,7 @@ void TFormZandaka::buildUi()
     grid->addWidget(new QLabel(u"調整後の金額"_s, this), 2, 0);
     FltEditAfter = new TFloatEdit(this);
     FltEditAfter->setObjectName(u"FltEditAfter"_s);
+    FltEditAfter->setBookAmount(true);
     grid->addWidget(FltEditAfter, 2, 1);
     grid->addWidget(new QLabel(u"残高調整に使う費目・口座"_s, this), 3, 0);
     CmbTyouSei = new QComboBox(this);
@@ -147,9 +148,10 @@ void TFormZandaka::CalcTyousei()
     TyouseiCode = CmbTyouSei->currentIndex() >= 0 ? CmbTyouSei->currentData().toInt() : 0;
     TyouseiKind = TyouseiCode ? GetHimokuKind(*m_book.caches, TyouseiCode) : THimokuKind::None;
     BookDate = DTPDate->date();
-    // The wanted change of balance, in the book's currency decimals: a typed
-    // fraction finer than the book keeps would make a line whose shown amount
-    // differs from what it adds to the sums.
+    // The wanted change of balance, in the book's currency decimals: the box
+    // refuses a typed fraction finer than the book keeps, but a balance that
+    // holds one would make a line whose shown amount differs from what it
+    // adds to the sums.
     Currency d = RoundAmount(FltEditAfter->storedValue() - NowBalance, m_book.values->TaxCalcMode);
     if ((TyouseiKind == THimokuKind::Income && !KouzaKarigata) || (TyouseiKind == THimokuKind::Expense && KouzaKarigata))
         d = -d;

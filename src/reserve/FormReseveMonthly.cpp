@@ -54,7 +54,7 @@ private:
 
 } // namespace
 
-bool ParseCardAmount(const QString &text, Currency &amount, QString *why)
+bool ParseCardAmount(const QString &text, int taxCalcMode, Currency &amount, QString *why)
 {
     if (text.trimmed().isEmpty()) {
         amount = Currency();
@@ -62,7 +62,7 @@ bool ParseCardAmount(const QString &text, Currency &amount, QString *why)
     }
     try {
         // A month's amount is a value of its own: a leading minus is its sign.
-        amount = EvalBalanceText(text, Currency());
+        amount = EvalBalanceText(text, Currency(), taxCalcMode);
     } catch (const Exception &e) {
         if (why)
             *why = e.message();
@@ -71,9 +71,10 @@ bool ParseCardAmount(const QString &text, Currency &amount, QString *why)
     return true;
 }
 
-TFormReseveMonthly::TFormReseveMonthly(DataSet &card, QWidget *parent)
+TFormReseveMonthly::TFormReseveMonthly(DataSet &card, int taxCalcMode, QWidget *parent)
     : QDialog(parent)
     , m_card(card)
+    , m_taxCalcMode(taxCalcMode)
 {
     setObjectName(u"FormReseveMonthly"_s);
     setWindowTitle(u"月額設定"_s);
@@ -126,7 +127,7 @@ bool TFormReseveMonthly::WriteAmounts()
         QLineEdit *edit = DBEdits[m - 1];
         Currency amount;
         QString why;
-        if (!ParseCardAmount(edit->text(), amount, &why)) {
+        if (!ParseCardAmount(edit->text(), m_taxCalcMode, amount, &why)) {
             MessageDlg(AmountRefusalMessage(edit, edit->text(), why), MsgDlgType::Error, mbOK);
             edit->setFocus();
             edit->selectAll();

@@ -18,7 +18,9 @@ class TFormReseveMonthly : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormReseveMonthly(DataSet &card, QWidget *parent = nullptr);
+    // taxCalcMode is the book's rounding rule, for an amount worked out by
+    // an expression typed into a month.
+    TFormReseveMonthly(DataSet &card, int taxCalcMode, QWidget *parent = nullptr);
 
     // Writes the edits' amounts into the card (in edit); false, with the user
     // told why, when an edit holds no amount.
@@ -34,8 +36,10 @@ protected:
 
 private:
     DataSet &m_card;
+    int m_taxCalcMode = 0;
 };
 
 // The amount a month's edit holds (empty: 0), read as every amount the user
-// types is, to the same rule; false with the rule's refusal in `why`.
-bool ParseCardAmount(const QString &text, Currency &amount, QString *why);
+// types is, to the same rule (EvalBalanceText, the book's rounding rule
+// taxCalcMode); false with the rule's refusal in `why`.
+bool ParseCardAmount(const QString &text, int taxCalcMode, Currency &amount, QString *why);

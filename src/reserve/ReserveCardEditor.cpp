@@ -324,7 +324,7 @@ bool TReserveCardEditor::typedAmount()
         const Currency shown = m_card && m_card->isActive() && !m_card->isEmpty()
                                    ? m_card->fieldByName(u"KINGAKU"_s)->asCurrency()
                                    : Currency();
-        amount = RoundAmount(EvalBalanceText(t, shown), m_book.values->TaxCalcMode);
+        amount = EvalBalanceText(t, shown, m_book.values->TaxCalcMode);
     } catch (const Exception &e) {
         // A number past the rule is told with the rule the engine states;
         // anything else as no number, with what an amount may be.
@@ -336,7 +336,7 @@ bool TReserveCardEditor::typedAmount()
         return false;
     }
     WriteValue("KINGAKU", QVariant::fromValue(amount));
-    DBEditKingaku->setText(amount.toString(0, false));
+    DBEditKingaku->setText(amount.toString(amount.decimalsNeeded(), false));
     DBEditKingaku->setModified(false);
     return true;
 }
@@ -426,7 +426,7 @@ void TReserveCardEditor::OpenMonthly()
     WriteValue("MONTHLY", true);
     RdMonthly->setChecked(true);
     // The dialog belongs to the page, as the card does.
-    TFormReseveMonthly form(*m_card, parentWidget());
+    TFormReseveMonthly form(*m_card, m_book.values->TaxCalcMode, parentWidget());
     ModalForms::exec(form);
     emit cardEdited();
 }

@@ -29,6 +29,7 @@
 #include "dialogs/ModalForm.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
+#include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
 #include "engine/RecordNumbers.h"
@@ -761,21 +762,25 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("quantity") << 2 << u"2.5"_s << u"QUANTITY"_s << u"2.5"_s << QString();
-        QTest::newRow("quantity letters") << 2 << u"abc"_s << u"QUANTITY"_s << u"1"_s << u"数量には数値を入力してください。"_s;
-        QTest::newRow("amount") << 3 << u"1,280"_s << u"GAKU"_s << u"1280"_s << QString();
-        QTest::newRow("amount junk") << 3 << u"12円"_s << u"GAKU"_s << u"0"_s << u"金額には数値を入力してください。"_s;
+        QTest::addColumn<int>("decimals"); // the book's currency decimals
+        QTest::newRow("quantity") << 2 << u"2.5"_s << u"QUANTITY"_s << u"2.5"_s << QString() << 0;
+        QTest::newRow("quantity letters") << 2 << u"abc"_s << u"QUANTITY"_s << u"1"_s << u"数量には数値を入力してください。"_s << 0;
+        QTest::newRow("amount") << 3 << u"1,280"_s << u"GAKU"_s << u"1280"_s << QString() << 0;
+        QTest::newRow("amount junk") << 3 << u"12円"_s << u"GAKU"_s << u"0"_s
+                                     << u"「12円」は数として読めません。金額には数値を入力してください。"_s << 0;
         // The rule of every amount, in the words of every page.
         QTest::newRow("amount of sixteen digits") << 3 << u"12,345,678,901,234.56"_s << u"GAKU"_s << u"0"_s
-                                                  << AmountNotKeptMessage();
+                                                  << AmountNotKeptMessage() << 0;
         QTest::newRow("amount past the range") << 3 << u"-100000000000000"_s << u"GAKU"_s << u"0"_s
-                                               << AmountTooLargeMessage();
+                                               << AmountTooLargeMessage() << 0;
         QTest::newRow("amount of fifteen digits") << 3 << u"1234567890123.45"_s << u"GAKU"_s << u"1234567890123.45"_s
-                                                  << QString();
-        QTest::newRow("tax by name") << 4 << u"外税"_s << u"ZEIATUKAI"_s << u"2"_s << QString();
-        QTest::newRow("tax short") << 4 << u"内"_s << u"ZEIATUKAI"_s << u"1"_s << QString();
-        QTest::newRow("tax number") << 4 << u"0"_s << u"ZEIATUKAI"_s << u"0"_s << QString();
-        QTest::newRow("tax other text") << 4 << u"税"_s << u"ZEIATUKAI"_s << u"3"_s << QString();
+                                                  << QString() << 2;
+        QTest::newRow("amount past the book's decimals")
+            << 3 << u"1.5"_s << u"GAKU"_s << u"0"_s << u"1.5：この家計簿の金額は小数点以下 0 桁までです。"_s << 0;
+        QTest::newRow("tax by name") << 4 << u"外税"_s << u"ZEIATUKAI"_s << u"2"_s << QString() << 0;
+        QTest::newRow("tax short") << 4 << u"内"_s << u"ZEIATUKAI"_s << u"1"_s << QString() << 0;
+        QTest::newRow("tax number") << 4 << u"0"_s << u"ZEIATUKAI"_s << u"0"_s << QString() << 0;
+        QTest::newRow("tax other text") << 4 << u"税"_s << u"ZEIATUKAI"_s << u"3"_s << QString() << 0;
     }
     void itemCells()
     {
@@ -784,6 +789,10 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, stored);
         QFETCH(QString, refusal);
+        QFETCH(int, decimals);
+        const int was = Formats().currencyDecimals;
+        Formats().currencyDecimals = decimals;
+        const auto restore = qScopeGuard([was] { Formats().currencyDecimals = was; });
         QCOMPARE(GetOrAddMasterCode(db(), u"HinmeiMast.db"_s, u"米"_s, true) > 100, true);
         form->ShowOperationPage(form->FrBtnHinmei);
         TDataOpMasterPage &p = master();

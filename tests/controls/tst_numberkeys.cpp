@@ -207,6 +207,11 @@ private slots:
         QTest::newRow("leading star doubles") << u"*2"_s << u"1000"_s << u"2000"_s;
         QTest::newRow("minus alone") << u"-"_s << u"1000"_s << u"式が正しくありません。"_s;
         QTest::newRow("minus and letters") << u"-abc"_s << u"1000"_s << u"式が正しくありません。"_s;
+        // The test's book holds no decimals: a signed number with one is a
+        // number all the same, refused; worked out, it is rounded.
+        QTest::newRow("signed decimal past the book's")
+            << u"-1.5"_s << u"1000"_s << u"-1.5：この家計簿の金額は小数点以下 0 桁までです。"_s;
+        QTest::newRow("computed decimal rounded") << u"*1.5"_s << u"1001"_s << u"1502"_s;
     }
     void balanceTakesTheMinusAsItsSign()
     {
@@ -216,7 +221,7 @@ private slots:
         bool number = false;
         const Currency want = Currency::fromString(expected, &number);
         try {
-            const Currency got = EvalBalanceText(typed, Currency::fromString(shown));
+            const Currency got = EvalBalanceText(typed, Currency::fromString(shown), 0);
             QVERIFY2(number, qPrintable(u"no refusal, got "_s + got.toString(4)));
             QCOMPARE(got.toString(4), want.toString(4));
         } catch (const Exception &e) {

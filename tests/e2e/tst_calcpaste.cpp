@@ -36,6 +36,8 @@ class TestCalcPaste : public QObject, public JournalPageDriver
         for (QChar c : text) {
             switch (c.unicode()) {
             case '*': press("Bkake"); break;
+            case '/': press("Bwaru"); break;
+            case '.': press("Bten"); break;
             case '=': press("Bequal"); break;
             default: press(QByteArray("B").append(char(c.unicode())).constData()); break;
             }
@@ -49,6 +51,18 @@ class TestCalcPaste : public QObject, public JournalPageDriver
         QVERIFY(index.isValid());
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
         QTRY_COMPARE(grid->currentIndex(), index);
+    }
+
+    // A new line of today's food cell with its item and amount typed, Tab
+    // leaving each, so that the line is still being made.
+    TMeisaiClientDataSet *todaysNewLine(const QString &item, const QString &amount)
+    {
+        clickCell(page, page->table()->columnOfDate(QDate::currentDate()), page->table()->rowOfCode(food));
+        [&] { QTRY_VERIFY(!page->cellLoadPending()); }();
+        newLine(page);
+        typeInto(page, u"HinmeiName"_s, item, Qt::Key_Tab);
+        typeInto(page, u"KINGAKU"_s, amount, Qt::Key_Tab);
+        return MeisaiClt(*dm);
     }
 
     int storedAmount(const QString &item)
@@ -127,6 +141,62 @@ private slots:
         QVERIFY(!lines->isEditing());
         QCOMPARE(lines->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(1234));
         QCOMPARE(storedAmount(u"パン"_s), 1234);
+    }
+
+    // The book holds yen: a worked-out 1.5 is pasted as the number it is and
+    // refused by the book's decimals, 1 ÷ 3 (more than four decimals on the
+    // display) by the rule of every amount; neither is rounded into the line,
+    // and the line being typed keeps what was typed into it.
+    void pasteOfDecimalsTheBookCannotHoldIsRefused()
+    {
+        DialogQueue dialogs;
+        TMeisaiClientDataSet *lines = todaysNewLine(u"牛乳"_s, u"250"_s);
+        QVERIFY(lines->isEditing());
+
+        const struct
+        {
+            const char *keys;
+            const char *display;
+            QString said;
+        } cases[] = {
+            {"3/2=", "1.5", u"電卓の値「1.5」は貼り付けできません。\r1.5：この家計簿の金額は小数点以下 0 桁までです。"_s},
+            {"1/3=", "0.33333333", u"金額の小数点以下の桁数が多すぎます。"_s},
+        };
+        for (const auto &c : cases) {
+            press("Bac");
+            keys(QString::fromLatin1(c.keys));
+            QCOMPARE(calc->registerA().DisplayText, QString::fromLatin1(c.display));
+            dialogs.answer(mrOk, c.said);
+            press("Bpaste");
+            QVERIFY2(dialogs.done(), c.keys);
+            QVERIFY(lines->isEditing());
+            QCOMPARE(lines->fieldByName(u"HinmeiName"_s)->asString(), u"牛乳"_s);
+            QCOMPARE(lines->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(250));
+        }
+        page->lineActions()->DataSetApplyUpdates1->trigger();
+        QTRY_COMPARE(storedAmount(u"牛乳"_s), 250);
+    }
+
+    // What an expression typed into the amount works out is rounded by the
+    // book's rule, as the user asked for a computation; a number typed with
+    // a decimal the book does not hold is refused, naming it.
+    void typedExpressionIsRoundedTypedDecimalIsRefused()
+    {
+        DialogQueue dialogs;
+        TMeisaiClientDataSet *lines = todaysNewLine(u"卵"_s, u"1000/3"_s);
+        QCOMPARE(lines->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(333));
+        dialogs.answer(mrOk, u"1.5：この家計簿の金額は小数点以下 0 桁までです。"_s);
+        QLineEdit *editor = nullptr;
+        openCellEditor(page, u"KINGAKU"_s, editor);
+        QVERIFY(editor);
+        typeText(editor, u"1.5"_s);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QTRY_VERIFY(dialogs.done());
+        QCOMPARE(lines->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(333));
+        if (page->MyDbGridMeisai->editorMode())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        page->lineActions()->DataSetApplyUpdates1->trigger();
+        QTRY_COMPARE(storedAmount(u"卵"_s), 333);
     }
 };
 

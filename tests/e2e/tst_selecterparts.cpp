@@ -150,8 +150,9 @@ private slots:
     }
 
     // A right click on an item opens its second level without writing; a
-    // name registered there with a price that is no number and no quantity
-    // gets price 0 and quantity 1; a left click on it picks it into a line.
+    // name registered there with a price that is no number is refused, with
+    // no price and no quantity it gets price 0 and quantity 1; a left click
+    // on it picks it into a line.
     // The window's placement is kept when the program closes.
     void subListWindow()
     {
@@ -168,9 +169,17 @@ private slots:
         QCOMPARE(sub->rowCount(), 0);
         QCOMPARE(lines->recordCount(), 0);
 
+        // A price that is no number is refused naming it, nothing registered;
+        // an empty one registers none.
         sub->EditTuika->setText(u"ふじ"_s);
         sub->EditGaku->setText(u"abc"_s);
         sub->EditQuantity->clear();
+        dialogs.answer(mrOk, u"額の「abc」は数として読めません。"_s);
+        QTest::keyClick(sub->EditTuika, Qt::Key_Return);
+        QVERIFY(dialogs.done());
+        QCOMPARE(sub->rowCount(), 0);
+        QCOMPARE(sub->EditTuika->text(), u"ふじ"_s);
+        sub->EditGaku->clear();
         QTest::keyClick(sub->EditTuika, Qt::Key_Return);
         QCOMPARE(sub->rowCount(), 1);
         QCOMPARE(sub->currentName(), u"ふじ"_s);

@@ -184,6 +184,54 @@ private slots:
         }
     }
 
+    // A number typed is kept as typed or refused by the book's decimals; what
+    // an expression works out is rounded by the book's rule.
+    void evalBookAmount_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("expected"); // an amount, or the refusal
+        const QString yen = u"：この家計簿の金額は小数点以下 0 桁までです。"_s;
+        QTest::newRow("a decimal past a yen book") << 0 << 0 << "1.5" << "0" << u"1.5"_s + yen;
+        QTest::newRow("refused whatever the rule") << 0 << 1 << "1,000.5" << "0" << u"1,000.5"_s + yen;
+        QTest::newRow("zero decimals are none") << 0 << 0 << "12.00" << "0" << "12";
+        QTest::newRow("a sign on nothing shown") << 0 << 0 << "-1.5" << "0" << u"-1.5"_s + yen;
+        QTest::newRow("division rounded half away") << 0 << 0 << "1000/3" << "0" << "333";
+        QTest::newRow("division rounded up") << 0 << 2 << "1000/3" << "0" << "334";
+        QTest::newRow("rate on the shown amount") << 0 << 0 << "*1.08" << "1010" << "1091";
+        QTest::newRow("rate toward zero") << 0 << 1 << "*1.08" << "1010" << "1090";
+        QTest::newRow("minus on the shown amount") << 0 << 1 << "-0.5" << "1000" << "999";
+        QTest::newRow("negative result rounded up") << 0 << 2 << "-100/3" << "0" << "-33";
+        QTest::newRow("cents kept") << 2 << 0 << "1.25" << "0" << "1.25";
+        QTest::newRow("a decimal past a cents book") << 2 << 0 << "1.255" << "0"
+                                                     << u"1.255：この家計簿の金額は小数点以下 2 桁までです。"_s;
+        QTest::newRow("cents worked out") << 2 << 0 << "10/3" << "0" << "3.33";
+        QTest::newRow("rounded past the limit") << 0 << 0 << "+0.5" << "99999999999999" << AmountTooLargeMessage();
+    }
+    void evalBookAmount()
+    {
+        QFETCH(int, decimals);
+        QFETCH(int, mode);
+        QFETCH(QString, text);
+        QFETCH(QString, current);
+        QFETCH(QString, expected);
+        const int was = Formats().currencyDecimals;
+        Formats().currencyDecimals = decimals;
+        const auto restore = qScopeGuard([was] { Formats().currencyDecimals = was; });
+        bool number = false;
+        const Currency want = Currency::fromString(expected, &number);
+        try {
+            const Currency got = EvalBookAmount(text, Currency::fromString(current), mode);
+            QVERIFY2(number, qPrintable(QStringLiteral("no refusal, got ") + got.toString(4)));
+            QCOMPARE(got.toString(4), want.toString(4));
+        } catch (const Exception &e) {
+            QVERIFY2(!number, qPrintable(QStringLiteral("refused: ") + e.message()));
+            QCOMPARE(e.message(), expected);
+        }
+    }
+
     void isIntText_data()
     {
         QTest::addColumn<QString>("text");

@@ -331,8 +331,6 @@ private slots:
                                                             << int(Food) << int(Bank) << -1000LL << 2;
         QTest::newRow("card owes more: expense on it") << int(Card) << int(Food) << QDate(2026, 1, 31) << u"9000"_s
                                                        << int(Food) << int(Card) << 1000LL << 2;
-        QTest::newRow("a fraction is rounded to whole yen") << int(Bank) << int(Food) << feb15 << u"371000.4"_s
-                                                            << int(Food) << int(Bank) << 1000LL << 2;
     }
     void adjustment()
     {
@@ -368,15 +366,15 @@ private slots:
         QCOMPARE(st.textValue(5), date.toString(Qt::ISODate));
         QVERIFY(!st.next());
         QVERIFY(dm->bookData().DataChanged);
-        // The balance is now the typed one, rounded to the book's yen.
+        // The balance is now the typed one.
         const TKouzaSyukeiData after = compute(0, 0, date);
-        QCOMPARE(after.Items[after.ItemIndexOf(account)].GaiyoZan,
-                 Currency::fromString(typed).rounded(0));
+        QCOMPARE(after.Items[after.ItemIndexOf(account)].GaiyoZan, Currency::fromString(typed));
     }
 
     // What the user types into the dialog is refused with a reason, never
     // read as another date or amount: a month 13 is no January, an amount
-    // 1e3 no 13; nothing is booked on another day or of another amount.
+    // 1e3 no 13, a fraction of a yen no whole yen; nothing is booked on
+    // another day or of another amount.
     void adjustmentTypedIntoTheBoxes_data()
     {
         QTest::addColumn<QString>("box");
@@ -385,6 +383,8 @@ private slots:
         QTest::newRow("month 13") << u"date"_s << u"13"_s
                                   << u"無効な日付です。「2026/13/15」は日付として読めません"_s;
         QTest::newRow("amount 1e3") << u"amount"_s << u"1e3"_s << u"「1e3」は数として読めません。"_s;
+        QTest::newRow("amount past the yen") << u"amount"_s << u"371000.4"_s
+                                             << u"371000.4：この家計簿の金額は小数点以下 0 桁までです。"_s;
     }
     void adjustmentTypedIntoTheBoxes()
     {
@@ -466,24 +466,30 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QDate>("lockDate");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no difference") << u"372000"_s << QDate() << u"調整されていません。"_s;
-        QTest::newRow("below a yen") << u"372000.3"_s << QDate() << u"調整されていません。"_s;
-        QTest::newRow("locked date") << u"1"_s << QDate(2026, 2, 28) << u"ロックされた日付"_s;
+        QTest::addColumn<QString>("told"); // what the amount box said first, if anything
+        QTest::newRow("no difference") << u"372000"_s << QDate() << u"調整されていません。"_s << QString();
+        // A fraction of a yen is refused by the box, which keeps the balance.
+        QTest::newRow("below a yen") << u"372000.3"_s << QDate() << u"調整されていません。"_s
+                                     << u"372000.3：この家計簿の金額は小数点以下 0 桁までです。"_s;
+        QTest::newRow("locked date") << u"1"_s << QDate(2026, 2, 28) << u"ロックされた日付"_s << QString();
     }
     void adjustmentRefusals()
     {
         QFETCH(QString, typed);
         QFETCH(QDate, lockDate);
         QFETCH(QString, message);
+        QFETCH(QString, told);
         book().values->CurLockDate = lockDate;
         TFormZandaka form(book());
         form.KouzaCode = Bank;
         form.BaseDate = QDate(2026, 2, 15);
         form.NowBalance = yen(372000);
         QVERIFY(form.Prepare());
+        DialogQueue dialogs;
+        if (!told.isEmpty())
+            dialogs.answer(mrOk, told);
         form.FltEditAfter->setText(typed);
         form.FltEditAfter->acceptText();
-        DialogQueue dialogs;
         dialogs.answer(mrOk, message);
         QVERIFY(!form.Execute());
         QVERIFY(dialogs.done());

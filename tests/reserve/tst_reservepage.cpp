@@ -11,6 +11,7 @@
 #include "chooser/FrameSelecter.h"
 #include "controls/ShapeBtn.h"
 #include "dialogs/ModalForm.h"
+#include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
 #include "engine/Holidays.h"
 #include "engine/MasterCodes.h"
@@ -245,26 +246,35 @@ private slots:
         QCOMPARE(page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency(), Currency::fromInt(123));
     }
 
-    // A month's amount keeps the rule of every amount, as the card's own
-    // amount does: fourteen whole digits and four decimals are taken, what
-    // is past them is refused with the rule and the card keeps its amount.
+    // A month's amount keeps the rule of every amount and the book's
+    // decimals, as the card's own amount does: fourteen whole digits, and
+    // four decimals in a book that holds them, are taken; what is past them
+    // is refused with the rule and the card keeps its amount.
     void monthlyAmountKeepsTheRule_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("decimals"); // the book's currency decimals
         QTest::addColumn<QString>("refusal"); // empty: taken
         QTest::addColumn<QString>("stored");  // empty: the amount as it was
-        QTest::newRow("fourteen whole digits") << u"-99,999,999,999,999"_s << QString() << u"-99999999999999"_s;
-        QTest::newRow("four decimals") << u"1234.5678"_s << QString() << u"1234.5678"_s;
-        QTest::newRow("fifteen whole digits") << u"100000000000000"_s << AmountTooLargeMessage() << QString();
-        QTest::newRow("five decimals") << u"1.23456"_s << AmountDecimalsMessage() << QString();
+        QTest::newRow("fourteen whole digits") << u"-99,999,999,999,999"_s << 0 << QString() << u"-99999999999999"_s;
+        QTest::newRow("four decimals") << u"1234.5678"_s << 4 << QString() << u"1234.5678"_s;
+        QTest::newRow("fifteen whole digits") << u"100000000000000"_s << 0 << AmountTooLargeMessage() << QString();
+        QTest::newRow("five decimals") << u"1.23456"_s << 4 << AmountDecimalsMessage() << QString();
+        QTest::newRow("a decimal past a yen book")
+            << u"1.5"_s << 0 << u"1.5：この家計簿の金額は小数点以下 0 桁までです。"_s << QString();
     }
     void monthlyAmountKeepsTheRule()
     {
         QFETCH(QString, typed);
+        QFETCH(int, decimals);
         QFETCH(QString, refusal);
         QFETCH(QString, stored);
         TFrameReserve *page = openSavedCard(u"電気代"_s, u"1000"_s, 10);
         QVERIFY(page);
+        // As the book's settings would say it once it is open.
+        const int was = Formats().currencyDecimals;
+        Formats().currencyDecimals = decimals;
+        const auto restore = qScopeGuard([was] { Formats().currencyDecimals = was; });
         const Currency before = page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency();
         DialogQueue dialogs;
         if (!refusal.isEmpty())

@@ -59,6 +59,8 @@ inline QList<Input> inputs()
         {"full-width digits", QStringLiteral("１２３"), Leave::Enter},
         // More decimals than an amount keeps: no box may round it away.
         {"five decimals", QStringLiteral("1.23456"), Leave::Enter},
+        // A decimal the yen book holds none of: kept as typed or refused.
+        {"a decimal past the book's", QStringLiteral("1.5"), Leave::Enter},
         {"21 characters", rare + QString(20, QChar(0x3042)), Leave::Enter},
         {"41 characters", rare + QString(40, QChar(0x3042)), Leave::Enter},
         {"Tab then Escape", QString(), Leave::TabEscape},
