@@ -29,6 +29,7 @@
 #include "books/FormDataOperation.h"
 #include "controls/DayEdit.h"
 #include "controls/ListCombos.h"
+#include "controls/NumberText.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -726,8 +727,9 @@ void TDataOpJournalPage::FrBtnKingakuExecuteClick()
     if (amount) {
         const Currency c = Currency::fromString(text, &ok);
         value = c.toDouble();
-    } else {
-        value = text.toDouble(&ok);
+    } else if (const std::optional<double> quantity = ReadQuantityText(text)) {
+        value = *quantity;
+        ok = true;
     }
     // The amount a bulk change writes is one the journal pages would take.
     const QString refused = amount ? PlainBookAmountRefusal(text) : QString();
@@ -737,7 +739,9 @@ void TDataOpJournalPage::FrBtnKingakuExecuteClick()
         return;
     }
     if (!ok || text.isEmpty()) {
-        MessageDlg(amount ? u"金額には数値を入力してください。"_s : u"数量には数値を入力してください。"_s,
+        const QString word = amount ? u"金額"_s : u"数量"_s;
+        MessageDlg((text.isEmpty() ? QString() : u"「%1」は数として読めません。"_s.arg(text)) +
+                       u"%1には数値を入力してください。"_s.arg(word),
                    MsgDlgType::Warning, mbOK);
         FltEditKingaku->setFocus();
         return;

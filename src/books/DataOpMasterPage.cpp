@@ -19,6 +19,7 @@
 #include "books/FormDataOperation.h"
 #include "books/InputStringDlg.h"
 #include "controls/ListCombos.h"
+#include "controls/NumberText.h"
 #include "controls/PickListDelegate.h"
 #include "engine/DatMod.h"
 #include "engine/MasterCodes.h"
@@ -420,10 +421,10 @@ void TDataOpMasterPage::cellEdited(QStandardItem *item)
         field = u"NAME"_s;
         value = changed.name = text;
     } else if (column == 2 && MasterKind == 0) {
-        bool ok = false;
-        changed.quantity = QString(text).remove(u',').toDouble(&ok);
-        if (!ok)
-            refusal = u"数量には数値を入力してください。"_s;
+        const std::optional<double> quantity = ReadQuantityText(text);
+        changed.quantity = quantity.value_or(0.0);
+        if (!quantity)
+            refusal = u"「%1」は数として読めません。数量には数値を入力してください。"_s.arg(text.trimmed());
         field = u"QUANTITY"_s;
         value = changed.quantity;
     } else if (column == 3 && MasterKind == 0) {

@@ -125,6 +125,19 @@ QString ChoicePriceRefusal(const QLineEdit *box)
     return price.isEmpty() ? QString() : PlainBookAmountTextRefusal(box, price, u"金額は数で入れてください。"_s);
 }
 
+QString ChoiceQuantityRefusal(const QLineEdit *box, double empty, double *quantity)
+{
+    const QString typed = box->text().trimmed();
+    *quantity = empty;
+    if (typed.isEmpty())
+        return {};
+    const std::optional<double> read = ReadQuantityText(typed);
+    if (!read)
+        return UnreadableNumberMessage(box, typed, u"数量は数で入れてください。"_s);
+    *quantity = *read;
+    return {};
+}
+
 bool TChoicePanel::AppendChoice()
 {
     const QString name = EditTuika->text().trimmed();
@@ -143,8 +156,12 @@ bool TChoicePanel::AppendChoice()
     TBookData &data = *m_sel->book().data;
     bool added = false;
     if (m_kind == TSelectorKind::Item) {
-        bool ok = false;
-        const double quantity = EditQuantity->text().toDouble(&ok);
+        double quantity = 0.0;
+        if (const QString why = ChoiceQuantityRefusal(EditQuantity, 0.0, &quantity); !why.isEmpty()) {
+            MessageDlg(why, MsgDlgType::Error, mbOK);
+            EditQuantity->setFocus();
+            return false;
+        }
         // A price past the rule of every amount (its range, its decimals) is
         // refused as typed, never registered as another price, and so is one
         // that is no number; an empty box registers none.
@@ -156,7 +173,7 @@ bool TChoicePanel::AppendChoice()
         }
         bool amountOk = false;
         const Currency amount = Currency::fromString(price, &amountOk);
-        added = AddHinmeiListItem(data, category, -1, name, CmbZeiAtukai->currentIndex(), ok ? quantity : 0.0,
+        added = AddHinmeiListItem(data, category, -1, name, CmbZeiAtukai->currentIndex(), quantity,
                                   amountOk ? amount : Currency());
     } else if (m_kind == TSelectorKind::Shop || m_kind == TSelectorKind::ReceiptShop) {
         added = AddShopListItem(data, category, -1, name);

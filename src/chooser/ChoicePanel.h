@@ -56,4 +56,8 @@ private:
 // every amount or of more decimals than the book holds, each naming what was
 // typed; empty when it can be registered.
 QString ChoicePriceRefusal(const QLineEdit *box);
+// Why a choice's quantity box holds no quantity (a text that is no number,
+// named); empty when it can be registered, `*quantity` then the number typed
+// or `empty` for an empty box.
+QString ChoiceQuantityRefusal(const QLineEdit *box, double empty, double *quantity);
 

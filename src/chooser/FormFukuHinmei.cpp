@@ -311,10 +311,14 @@ bool TFormFukuHinmei::SpBtnPostClick()
             }
             bool amountOk = false;
             const Currency amount = Currency::fromString(price, &amountOk);
-            bool quantityOk = false;
-            const double quantity = EditQuantity->text().toDouble(&quantityOk);
-            added = AddHinmeiListSubItem(*m_book.data, SubCategory, SubParent, -1, name, 3,
-                                         quantityOk ? quantity : 1.0, amountOk ? amount : Currency());
+            double quantity = 1.0;
+            if (const QString why = ChoiceQuantityRefusal(EditQuantity, 1.0, &quantity); !why.isEmpty()) {
+                MessageDlg(why, MsgDlgType::Error, mbOK);
+                EditQuantity->setFocus();
+                return false;
+            }
+            added = AddHinmeiListSubItem(*m_book.data, SubCategory, SubParent, -1, name, 3, quantity,
+                                         amountOk ? amount : Currency());
         } else if (SubKind == TSelectorKind::Shop || SubKind == TSelectorKind::ReceiptShop) {
             added = AddShopListSubItem(*m_book.data, SubCategory, SubParent, -1, name);
         }

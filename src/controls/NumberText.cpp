@@ -1,5 +1,7 @@
 #include "controls/NumberText.h"
 
+#include <cmath>
+
 #include <QLabel>
 #include <QRegularExpression>
 #include <QWidget>
@@ -82,6 +84,16 @@ QString boxPrefix(const QWidget *box)
 }
 
 } // namespace
+
+std::optional<double> ReadQuantityText(const QString &text)
+{
+    const QString plain = PlainDigits(text).remove(u',').trimmed();
+    bool ok = false;
+    const double quantity = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(quantity))
+        return std::nullopt;
+    return quantity;
+}
 
 QString UnreadableNumberMessage(const QWidget *box, const QString &typed, const QString &takes)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QValidator>
 
@@ -50,6 +52,11 @@ QString PlainBookAmountTextRefusal(const QWidget *box, const QString &typed, con
 // decimals than the book holds refused, a computation rounded by the book's
 // rule taxCalcMode); throws as that does, with its reasons.
 Currency EvalBalanceText(const QString &text, Currency shown, int taxCalcMode);
+
+// A quantity typed (an item's 数量): a number, full-width digits and
+// thousands separators read as PlainDigits reads them; nullopt for any
+// other text, which the caller refuses naming it.
+std::optional<double> ReadQuantityText(const QString &text);
 
 // The validator of the number boxes built on a line edit: full-width digits
 // become digits as they come in, typed, committed by an input method, pasted

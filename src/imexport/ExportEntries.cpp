@@ -185,9 +185,13 @@ struct AmountsPastRule
 {
     QStringList first;
     int lines = 0;
+    // Whether a line is past the decimals of the book's currency only (the
+    // import refuses it there too, since the pages would book it rounded).
+    bool pastDecimals = false;
 
-    void add(int dataNo, const QDate &date, double stored)
+    void add(int dataNo, const QDate &date, double stored, bool decimalsOnly)
     {
+        pastDecimals = pastDecimals || decimalsOnly;
         if (++lines <= ExportChanges::Shown)
             first << QStringLiteral("　データNo %1（%2）　%3")
                          .arg(dataNo)
@@ -195,10 +199,15 @@ struct AmountsPastRule
     }
     QString message() const
     {
+        QString rule = AmountRule();
+        if (pastDecimals) {
+            rule += QStringLiteral("。") + BookDecimalsRule();
+            rule.chop(1);
+        }
         QString text = QStringLiteral("次の %1 行の金額は、この家計簿の金額の決まり（%2）に合わないため、"
                                       "書き出しても取り込めません。\r")
                            .arg(lines)
-                           .arg(AmountRule()) +
+                           .arg(rule) +
                        first.join(u'\r');
         if (lines > ExportChanges::Shown)
             text += QStringLiteral("\r　ほか %1 行").arg(lines - ExportChanges::Shown);
@@ -267,8 +276,13 @@ int exportInto(Database &db, const ExportOptions &options, ExportSink &file, con
         line.clear();
         const QDate recDate = st.isNull(4) ? QDate() : QDate::fromString(st.textValue(4), Qt::ISODate);
         const QString date = st.isNull(4) ? QString() : FormatExchangeDate(recDate, dateFormat);
-        if (pastRule == PastRule::Refuse && !st.isNull(7) && !StoredAmountRefusal(st.doubleValue(7)).isEmpty())
-            pastAmounts.add(int(st.intValue(0)), recDate, st.doubleValue(7));
+        if (pastRule == PastRule::Refuse && !st.isNull(7)) {
+            const double stored = st.doubleValue(7);
+            if (!StoredAmountRefusal(stored).isEmpty())
+                pastAmounts.add(int(st.intValue(0)), recDate, stored, false);
+            else if (IsPastBookDecimals(Currency::fromDouble(stored)))
+                pastAmounts.add(int(st.intValue(0)), recDate, stored, true);
+        }
         bool lineChanged = false;
         auto name = [&](const QHash<int, Name> &map, int column, const char16_t *field) {
             if (st.isNull(column))

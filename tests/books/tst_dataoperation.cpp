@@ -764,7 +764,7 @@ private slots:
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<int>("decimals"); // the book's currency decimals
         QTest::newRow("quantity") << 2 << u"2.5"_s << u"QUANTITY"_s << u"2.5"_s << QString() << 0;
-        QTest::newRow("quantity letters") << 2 << u"abc"_s << u"QUANTITY"_s << u"1"_s << u"数量には数値を入力してください。"_s << 0;
+        QTest::newRow("quantity letters") << 2 << u"abc"_s << u"QUANTITY"_s << u"1"_s << u"「abc」は数として読めません。数量には数値を入力してください。"_s << 0;
         QTest::newRow("amount") << 3 << u"1,280"_s << u"GAKU"_s << u"1280"_s << QString() << 0;
         QTest::newRow("amount junk") << 3 << u"12円"_s << u"GAKU"_s << u"0"_s
                                      << u"「12円」は数として読めません。金額には数値を入力してください。"_s << 0;

@@ -198,6 +198,7 @@ private slots:
         QCOMPARE(sub->rowCount(), 1);
         QCOMPARE(sub->EditTuika->text(), u"つがる"_s);
         QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = 'つがる'"_s).toInt(), 0);
+
         sub->EditTuika->clear();
 
         // Typing in the list is refused with the way to add.
@@ -219,6 +220,24 @@ private slots:
         dialogs.answer(mrOk, u"りんご の ふじ を削除します"_s);
         sub->SpBtnDelete->click();
         QCOMPARE(sub->rowCount(), 0);
+
+        // A quantity that is no number is refused naming it, never registered
+        // as 1; one in full-width digits is its number.
+        sub->EditTuika->setText(u"つがる"_s);
+        sub->EditGaku->clear();
+        sub->EditQuantity->setText(u"abc"_s);
+        dialogs.answer(mrOk, u"「abc」は数として読めません。数量は数で入れてください。"_s);
+        QTest::keyClick(sub->EditTuika, Qt::Key_Return);
+        QVERIFY(dialogs.done());
+        QCOMPARE(sub->rowCount(), 0);
+        QCOMPARE(sub->EditTuika->text(), u"つがる"_s);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = 'つがる'"_s).toInt(), 0);
+        sub->EditQuantity->setText(u"２"_s);
+        QTest::keyClick(sub->EditTuika, Qt::Key_Return);
+        QCOMPARE(sub->rowCount(), 1);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT QUANTITY FROM HinmeiMast WHERE NAME = 'つがる'"_s).toDouble(), 2.0);
+        sub->EditQuantity->clear();
+        sub->EditTuika->clear();
 
         // Another column hides the window.
         openColumn(12);

@@ -13,6 +13,7 @@
 #include "JournalLine.h"
 #include "dialogs/ModalForm.h"
 #include "engine/DatMod.h"
+#include "engine/FormatSettings.h"
 #include "imexport/ExportEntries.h"
 #include "imexport/FieldMatch.h"
 #include "imexport/FormProgress.h"
@@ -135,15 +136,27 @@ class TestImportRun : public QObject, private ImportFixture::ImportPlace
 {
     Q_OBJECT
 
+    int m_decimals = 0;
+
     QList<QVariantList> masterRows() { return ImportFixture::masterRows(db()); }
     QList<QVariantList> masterRows(const QString &columns) { return ImportFixture::masterRows(db(), columns); }
 
 private slots:
-    void init() { QVERIFY(openBook()); }
-    void cleanup() { closePlace(); }
+    void init()
+    {
+        m_decimals = Formats().currencyDecimals;
+        QVERIFY(openBook());
+    }
+    void cleanup()
+    {
+        closePlace();
+        Formats().currencyDecimals = m_decimals;
+    }
 
     void ownFormatRoundTrip()
     {
+        // A book whose currency keeps the file's decimals.
+        Formats().currencyDecimals = 2;
         Database &a = db();
         a.exec(u"INSERT INTO HinmeiMast (CODE, NAME, QUANTITY, GAKU, ZEIATUKAI) VALUES (150, 'say \"hi\", ok', 1, 0, 3)"_s);
         addLine(a, 1, 7, u"2026-01-05"_s, Food, Cash, 1500, 150);
@@ -365,6 +378,8 @@ private slots:
     // leaves no file; quoted, the same lines read back whole.
     void periodWithoutQuotesRefusesDecimals()
     {
+        // A book whose currency keeps the file's decimals.
+        Formats().currencyDecimals = 2;
         addLine(db(), 1, 0, u"2026-01-05"_s, Food, Cash, 1500);
         InsertJournalLine(db(), {.dataNo = 2, .date = u"2026-01-06"_s, .amount = 12.5, .quantity = 1.5,
                                  .debit = Food, .credit = Cash});
@@ -521,6 +536,9 @@ private slots:
         const QStringList lines = {line(1, u"99999999999999"_s), line(2, u"100000000000000"_s),
                                    line(3, u"12345678901234.56"_s), line(4, u"-100000000000000"_s),
                                    line(5, u"1.23456"_s), line(6, u"1.23450"_s)};
+        // A book whose currency keeps four decimals.
+        const int decimals = std::exchange(Formats().currencyDecimals, 4);
+        const auto restore = qScopeGuard([decimals] { Formats().currencyDecimals = decimals; });
         TImportRun run(book(), db());
         QVERIFY(run.LoadFile(file(u"p.pep"_s, toShiftJis(u"RuzuVizuraStlye_1\r\n"_s + lines.join(u"\r\n"_s)))));
         QVERIFY(run.PrepareOwnFormat());
@@ -544,6 +562,44 @@ private slots:
         QCOMPARE(run.ImportClt.at(5)[fKINGAKU].value<Currency>(), Currency::fromRaw(12345));
     }
 
+    // An amount of more decimals than the book's currency holds is refused
+    // with its line, naming the book's decimals; one the book holds is taken.
+    void amountPastTheBooksDecimals_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("yen, 1.5") << 0 << u"1.5"_s << false;
+        QTest::newRow("yen, 1.0") << 0 << u"1.0"_s << true;
+        QTest::newRow("cents, 1.505") << 2 << u"1.505"_s << false;
+        QTest::newRow("cents, -1.05") << 2 << u"-1.05"_s << true;
+    }
+    void amountPastTheBooksDecimals()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, amount);
+        QFETCH(bool, taken);
+        const int was = std::exchange(Formats().currencyDecimals, decimals);
+        const auto restore = qScopeGuard([was] { Formats().currencyDecimals = was; });
+        const QString line = u"1,0,0,1,2026/01/05,\"食費\",\"現金\",%1,1,1,\"\",\"\",\"\",,1,1,2,False"_s.arg(amount);
+        TImportRun run(book(), db());
+        QVERIFY(run.LoadFile(file(u"d.pep"_s, toShiftJis(u"RuzuVizuraStlye_1\r\n"_s + line))));
+        QVERIFY(run.PrepareOwnFormat());
+        run.ReadRows();
+        QStringList texts;
+        for (const auto &p : run.ReadingList)
+            texts << p.text;
+        if (taken) {
+            QCOMPARE(texts, QStringList());
+            QCOMPARE(run.ImportClt.at(0)[fKINGAKU].value<Currency>(), Currency::fromString(amount));
+        } else {
+            QCOMPARE(texts, (QStringList{u"2行目　エラー！！ 不正なデータ："_s + line + u"　→ 金額の「%1」は金額の小数点以下の桁数が多すぎます"
+                                                                                 "（この家計簿の金額は小数点以下 %2 桁までです）。"_s
+                                                                                     .arg(amount)
+                                                                                     .arg(decimals)}));
+        }
+    }
+
     // A book of an earlier version holding an amount of sixteen digits (its
     // rules let one in) still opens, the line as it was. Its export names
     // each such line, its amount and the rule, and writes no file the import
@@ -551,6 +607,8 @@ private slots:
     // and reads back whole.
     void olderBookAmountsPastTheRule()
     {
+        // A book whose currency keeps the file's decimals.
+        Formats().currencyDecimals = 4;
         const QString folder = dm->DataFolder;
         dm->CloseAndBackUp(false);
         {
@@ -591,6 +649,41 @@ private slots:
         run.ReadRows();
         QVERIFY2(run.ReadingList.isEmpty(), qPrintable(run.ReadingList.value(0).text));
         QCOMPARE(run.ImportClt.value(1, fKINGAKU).value<Currency>(), Currency::fromRaw(123456789012345000));
+    }
+
+    // A line of more decimals than the book's currency holds (written on
+    // the SQL page, or kept from when the book held more) makes no file the
+    // import would refuse lines of: the export names it with the book's
+    // decimals; in a book that holds them the file is written and reads back.
+    void amountPastTheBooksDecimalsIsNotExported()
+    {
+        Formats().currencyDecimals = 0;
+        addLine(db(), 1, 0, u"2026-01-05"_s, Food, Cash, 1500);
+        addLine(db(), 2, 0, u"2026-01-06"_s, Food, Cash, 1.5);
+        const QString path = env->path(u"yen.pep"_s);
+        TFormImExport dialog(book(), db());
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"次の 1 行の金額は、この家計簿の金額の決まり（整数部が 14 桁（±99,999,999,999,999）まで、"
+                                 "小数点以下は 4 桁まで、整数部と小数部を合わせて 15 桁まで。この家計簿の金額は小数点以下 0 桁までです）"
+                                 "に合わないため、書き出しても取り込めません。\r"
+                                 "　データNo 2（2026/01/06）　1.5"_s);
+            QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), -1);
+            QVERIFY(dialogs.done());
+        }
+        QVERIFY(!QFile::exists(path));
+
+        Formats().currencyDecimals = 2;
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"2 レコード　出力しました。"_s);
+        QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), 2);
+        QVERIFY(dialogs.done());
+        TImportRun run(book(), db());
+        QVERIFY(run.LoadFile(path));
+        QVERIFY(run.PrepareOwnFormat());
+        run.ReadRows();
+        QVERIFY2(run.ReadingList.isEmpty(), qPrintable(run.ReadingList.value(0).text));
+        QCOMPARE(run.ImportClt.value(1, fKINGAKU).value<Currency>(), Currency::fromString(u"1.5"_s));
     }
 
     void ownFormatProblems()
@@ -669,6 +762,8 @@ private slots:
     }
     void statements()
     {
+        // A book whose currency keeps the file's decimals.
+        Formats().currencyDecimals = 2;
         QFETCH(QByteArray, bytes);
         QFETCH(QString, delimiter);
         QFETCH(QString, quote);

@@ -20,6 +20,7 @@
 #include "DialogQueue.h"
 #include "ImportFixture.h"
 #include "JournalLine.h"
+#include "engine/FormatSettings.h"
 #include "dialogs/ModalForm.h"
 #include "imexport/FieldMatch.h"
 #include "imexport/FormImExport.h"
@@ -468,7 +469,10 @@ private slots:
             st.exec();
         }
         // Amounts as typed (through the money type, as the pages store them),
-        // up to the fifteen digits an amount may have.
+        // up to the fifteen digits an amount may have, in a book whose
+        // currency keeps four decimals.
+        const int decimals = std::exchange(Formats().currencyDecimals, 4);
+        const auto restore = qScopeGuard([decimals] { Formats().currencyDecimals = decimals; });
         const QStringList amounts{u"1500"_s, u"-300"_s, u"12.5"_s, u"0.0001"_s, u"1234567890123.45"_s,
                                   u"-1234567890123.45"_s, u"99999999999999"_s, u"1234.5678"_s};
         const QList<QVariant> quantities{1.0, 1.5, QVariant(), 1234567.891234567, 2.0, 0.1, 1.0, 3.0};
