@@ -141,6 +141,33 @@ class TestImportRun : public QObject, private ImportFixture::ImportPlace
     QList<QVariantList> masterRows() { return ImportFixture::masterRows(db()); }
     QList<QVariantList> masterRows(const QString &columns) { return ImportFixture::masterRows(db(), columns); }
 
+    // The export of the open book into `path` is refused with `refusal`
+    // and leaves no file; once `mend` has run it writes `lines` lines, which
+    // the import reads back whole, line `row`'s amount into `amount`.
+    void exportRefusedUntilMended(const QString &path, const QString &refusal, const std::function<void()> &mend,
+                                  int lines, int row, Currency *amount)
+    {
+        TFormImExport dialog(book(), db());
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, refusal);
+            QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), -1);
+            QVERIFY(dialogs.done());
+        }
+        QVERIFY(!QFile::exists(path));
+        mend();
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"%1 レコード　出力しました。"_s.arg(lines));
+        QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), lines);
+        QVERIFY(dialogs.done());
+        TImportRun run(book(), db());
+        QVERIFY(run.LoadFile(path));
+        QVERIFY(run.PrepareOwnFormat());
+        run.ReadRows();
+        QVERIFY2(run.ReadingList.isEmpty(), qPrintable(run.ReadingList.value(0).text));
+        *amount = run.ImportClt.value(row, fKINGAKU).value<Currency>();
+    }
+
 private slots:
     void init()
     {
@@ -623,32 +650,20 @@ private slots:
         QString f = folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, f));
         QCOMPARE(db().scalar(u"SELECT KINGAKU FROM Master WHERE DATANO = 2"_s).toDouble(), 12345678901234.56);
-        const QString path = env->path(u"older.pep"_s);
-        TFormImExport dialog(book(), db());
-        {
-            DialogQueue dialogs;
-            dialogs.answer(mrOk, u"次の 2 行の金額は、この家計簿の金額の決まり（整数部が 14 桁（±99,999,999,999,999）まで、"
-                                 "小数点以下は 4 桁まで、整数部と小数部を合わせて 15 桁まで）に合わないため、書き出しても取り込めません。\r"
-                                 "　データNo 2（2026/01/06）　12345678901234.56\r"
-                                 // what the book holds of .99: the same number as .98
-                                 "　データNo 3（2026/01/07）　-99999999999999.98"_s);
-            QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), -1);
-            QVERIFY(dialogs.done());
-        }
-        QVERIFY(!QFile::exists(path));
-
-        db().exec(u"UPDATE Master SET KINGAKU = 12345678901234.5 WHERE DATANO = 2"_s);
-        db().exec(u"UPDATE Master SET KINGAKU = -99999999999999 WHERE DATANO = 3"_s);
-        DialogQueue dialogs;
-        dialogs.answer(mrOk, u"3 レコード　出力しました。"_s);
-        QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), 3);
-        QVERIFY(dialogs.done());
-        TImportRun run(book(), db());
-        QVERIFY(run.LoadFile(path));
-        QVERIFY(run.PrepareOwnFormat());
-        run.ReadRows();
-        QVERIFY2(run.ReadingList.isEmpty(), qPrintable(run.ReadingList.value(0).text));
-        QCOMPARE(run.ImportClt.value(1, fKINGAKU).value<Currency>(), Currency::fromRaw(123456789012345000));
+        Currency read;
+        exportRefusedUntilMended(
+            env->path(u"older.pep"_s),
+            u"次の 2 行の金額は、この家計簿の金額の決まり（整数部が 14 桁（±99,999,999,999,999）まで、"
+            "小数点以下は 4 桁まで、整数部と小数部を合わせて 15 桁まで）に合わないため、書き出しても取り込めません。\r"
+            "　データNo 2（2026/01/06）　12345678901234.56\r"
+            // what the book holds of .99: the same number as .98
+            "　データNo 3（2026/01/07）　-99999999999999.98"_s,
+            [this] {
+                db().exec(u"UPDATE Master SET KINGAKU = 12345678901234.5 WHERE DATANO = 2"_s);
+                db().exec(u"UPDATE Master SET KINGAKU = -99999999999999 WHERE DATANO = 3"_s);
+            },
+            3, 1, &read);
+        QCOMPARE(read, Currency::fromRaw(123456789012345000));
     }
 
     // A line of more decimals than the book's currency holds (written on
@@ -660,30 +675,15 @@ private slots:
         Formats().currencyDecimals = 0;
         addLine(db(), 1, 0, u"2026-01-05"_s, Food, Cash, 1500);
         addLine(db(), 2, 0, u"2026-01-06"_s, Food, Cash, 1.5);
-        const QString path = env->path(u"yen.pep"_s);
-        TFormImExport dialog(book(), db());
-        {
-            DialogQueue dialogs;
-            dialogs.answer(mrOk, u"次の 1 行の金額は、この家計簿の金額の決まり（整数部が 14 桁（±99,999,999,999,999）まで、"
-                                 "小数点以下は 4 桁まで、整数部と小数部を合わせて 15 桁まで。この家計簿の金額は小数点以下 0 桁までです）"
-                                 "に合わないため、書き出しても取り込めません。\r"
-                                 "　データNo 2（2026/01/06）　1.5"_s);
-            QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), -1);
-            QVERIFY(dialogs.done());
-        }
-        QVERIFY(!QFile::exists(path));
-
-        Formats().currencyDecimals = 2;
-        DialogQueue dialogs;
-        dialogs.answer(mrOk, u"2 レコード　出力しました。"_s);
-        QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), 2);
-        QVERIFY(dialogs.done());
-        TImportRun run(book(), db());
-        QVERIFY(run.LoadFile(path));
-        QVERIFY(run.PrepareOwnFormat());
-        run.ReadRows();
-        QVERIFY2(run.ReadingList.isEmpty(), qPrintable(run.ReadingList.value(0).text));
-        QCOMPARE(run.ImportClt.value(1, fKINGAKU).value<Currency>(), Currency::fromString(u"1.5"_s));
+        Currency read;
+        exportRefusedUntilMended(
+            env->path(u"yen.pep"_s),
+            u"次の 1 行の金額は、この家計簿の金額の決まり（整数部が 14 桁（±99,999,999,999,999）まで、"
+            "小数点以下は 4 桁まで、整数部と小数部を合わせて 15 桁まで。この家計簿の金額は小数点以下 0 桁までです）"
+            "に合わないため、書き出しても取り込めません。\r"
+            "　データNo 2（2026/01/06）　1.5"_s,
+            [] { Formats().currencyDecimals = 2; }, 2, 1, &read);
+        QCOMPARE(read, Currency::fromString(u"1.5"_s));
     }
 
     void ownFormatProblems()
