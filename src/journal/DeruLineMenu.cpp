@@ -15,6 +15,7 @@
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
+#include "engine/Utils.h"
 #include "journal/DeruLineActions.h"
 #include "journal/FrameDeru.h"
 #include "journal/MeisaiGrid.h"
@@ -411,6 +412,26 @@ void TDeruLineMenu::PasteLines(bool append)
         if (otherBook)
             FitLineToBook(line, LineClipOrigin(), openBookFinder(m_host.book), usedFields, missing, newNames);
         copied << line;
+    }
+    // An amount of more decimals than this book's currency holds (copied in
+    // a book that holds them, or before the book's decimals were changed)
+    // would be shown and added up rounded: nothing is pasted, and it is said.
+    QStringList pastDecimals;
+    for (const QVariantHash &line : std::as_const(copied)) {
+        const QVariant amount = line.value(QStringLiteral("KINGAKU"));
+        if (!amount.canConvert<Currency>() || !IsPastBookDecimals(amount.value<Currency>()))
+            continue;
+        // As the line holds it: the book's own decimals would show it rounded.
+        QString held = amount.value<Currency>().toString(4, true);
+        while (held.endsWith(u'0'))
+            held.chop(1);
+        pastDecimals << held;
+    }
+    if (!pastDecimals.isEmpty()) {
+        MessageDlg(QStringLiteral("次の金額は小数点以下の桁数が多すぎるので貼り付けられません。\r") +
+                       pastDecimals.join(QStringLiteral("、")) + u'\r' + BookDecimalsRule(),
+                   MsgDlgType::Error, mbOK);
+        return;
     }
     if (!missing.isEmpty()) {
         MessageDlg(QStringLiteral("別の家計簿でコピーした明細です。次の費目・口座がこの家計簿にないので貼り付けられません。\r")

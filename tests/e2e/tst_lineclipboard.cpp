@@ -14,6 +14,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
 #include "engine/DataSetActions.h"
+#include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
 #include "journal/DeruLineActions.h"
 #include "journal/DeruDiaryStrip.h"
@@ -169,6 +170,33 @@ private slots:
                      .toInt(),
                  8);
         QVERIFY(dialogs.done());
+    }
+
+    // A line copied while the book held cents, pasted once it holds whole
+    // yen: its amount would be shown and added up rounded, so nothing is
+    // pasted and the amount is named as the line holds it.
+    void pasteOfAnAmountPastTheBooksDecimalsIsRefused()
+    {
+        const int decimals = std::exchange(Formats().currencyDecimals, 2);
+        const auto restore = qScopeGuard([decimals] { Formats().currencyDecimals = decimals; });
+        openCell(QDate::currentDate());
+        addLines({u"A"_s});
+        lines()->edit();
+        lines()->fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromString(u"1.5"_s));
+        lines()->post();
+        QVERIFY(page->SaveJournal());
+        goToLine(1);
+        keyOnGrid(Qt::Key_C);
+        QCOMPARE(clip()->recordCount(), 1);
+
+        Formats().currencyDecimals = 0;
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"次の金額は小数点以下の桁数が多すぎるので貼り付けられません。\r1.5\r"
+                             "この家計簿の金額は小数点以下 0 桁までです。"_s);
+        page->LineMenu->ActRecAppendPaste->trigger();
+        QVERIFY(dialogs.done());
+        QCOMPARE(items(), QStringList{u"A"_s});
+        QCOMPARE(lines()->changeCount(), 0);
     }
 
     // More than fifty lines: one question; No pastes nothing, Yes all of them.
