@@ -1,5 +1,8 @@
 #include "dialogs/ReconcileErrorForm.h"
 
+#include <cmath>
+#include <utility>
+
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -15,6 +18,7 @@
 
 #include "dialogs/ModalForm.h"
 #include "engine/FormatSettings.h"
+#include "engine/Utils.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
@@ -83,6 +87,32 @@ QVariant valueOfText(const Field &field, const QString &text)
         return QVariant(text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1"));
     default:
         return text;
+    }
+}
+
+// Why an edited text cannot be the field's value (empty when it can): a
+// text the field's type does not read, or an amount the book would not
+// take as typed, is refused naming it rather than written as another value.
+QString editRefusal(const Field &field, const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    const QString named = QStringLiteral("「%1」は%2として読めません。").arg(text);
+    bool ok = true;
+    switch (field.dataType()) {
+    case FieldType::Smallint:
+    case FieldType::Integer: (void)text.toLongLong(&ok); return ok ? QString() : named.arg(QStringLiteral("整数"));
+    case FieldType::Float: {
+        const double v = text.toDouble(&ok);
+        return ok && std::isfinite(v) ? QString() : named.arg(QStringLiteral("数"));
+    }
+    case FieldType::Currency:
+        if (const QString why = PlainBookAmountRefusal(text); !why.isEmpty())
+            return why;
+        (void)Currency::fromString(text, &ok);
+        return ok ? QString() : named.arg(QStringLiteral("金額"));
+    case FieldType::Date: return StrToDate(text).isValid() ? QString() : named.arg(QStringLiteral("日付"));
+    default: return {};
     }
 }
 
@@ -274,7 +304,16 @@ void TReconcileErrorForm::cellEdited(int row, int column)
         || selectedAction() != ReconcileAction::Correct)
         return;
     Entry &e = m_entries[m_rowEntries.at(row)];
-    e.editedText = UpdateData->item(row, column)->text();
+    const QString text = UpdateData->item(row, column)->text();
+    if (const QString why = editRefusal(*e.field, text); !why.isEmpty()) {
+        MessageDlg(why, MsgDlgType::Information, mbOK);
+        // The cell shows again what it held before the refused text.
+        const bool filling = std::exchange(m_filling, true);
+        UpdateData->item(row, column)->setText(e.edited ? e.editedText : e.newText);
+        m_filling = filling;
+        return;
+    }
+    e.editedText = text;
     e.edited = true;
 }
 

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "DialogQueue.h"
 #include "BookFixture.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
@@ -151,6 +152,42 @@ private slots:
         QCOMPARE(seen.rows, QStringList{"KINGAKU|150|999|100"});
         QCOMPARE(kingaku(), stored);
         QCOMPARE(clt().changeCount() == 0, saved);
+    }
+
+    // A correction the field cannot take as typed is refused naming it, and
+    // the cell shows the value it held again.
+    void correctionTheFieldCannotTakeIsRefused_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("more decimals than the book") << "1.5" << "1.5：この家計簿の金額は小数点以下 0 桁までです。";
+        QTest::newRow("letters") << "abc" << "「abc」は金額として読めません。";
+    }
+    void correctionTheFieldCannotTakeIsRefused()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, said);
+        otherConnection("UPDATE Master SET KINGAKU = 999 WHERE DATANO = 1");
+        clt().first();
+        clt().edit();
+        clt()["KINGAKU"].setValue(QVariant::fromValue(Currency::fromDouble(150)));
+        clt().post();
+        QString shown;
+        bool told = false;
+        ModalForms::push([&](QDialog &d) {
+            auto &f = dynamic_cast<TReconcileErrorForm &>(d);
+            f.selectAction(ReconcileAction::Correct);
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, said);
+            f.UpdateData->item(0, 1)->setText(edit);
+            told = dialogs.done();
+            shown = f.UpdateData->item(0, 1)->text();
+            return int(mrCancel);
+        });
+        QVERIFY(!ApplyMeisaiUpdates(book()));
+        QVERIFY(told);
+        QCOMPARE(shown, QString("150"));
+        QCOMPARE(kingaku(), 999.0);
     }
 
     void refusedInsertHasNoConflict()
