@@ -156,7 +156,13 @@ QString amountRefusal(const QVariant &amount)
     }
     if (!number)
         return QString::fromUtf16(kLineAmountMessage);
-    return StoredAmountRefusal(value);
+    if (const QString why = StoredAmountRefusal(value); !why.isEmpty())
+        return why;
+    // The pages would show the line, and add it up, rounded to the book's
+    // currency: another amount than the one written.
+    if (IsPastBookDecimals(Currency::fromDouble(value)))
+        return BookDecimalsMessage(QString::number(value, 'g', 15));
+    return {};
 }
 
 } // namespace
@@ -434,6 +440,7 @@ bool EnsureJournalBookRules(Database &db)
 namespace {
 
 const char *const kFunction = "pz_journal_rule";
+const char *const kDecimalsFunction = "pz_journal_rule_decimals";
 const QString kLine =
     u"%1.RECDATE, %1.KINGAKU, %1.KARICODE, %1.KASICODE, %1.HINMEICODE, %1.SHOPCODE, %1.PERSONCODE, %1.DATANO"_s;
 const QString kNoLine = u"NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL"_s;
@@ -521,6 +528,42 @@ void TJournalWriteRules::check(sqlite3_context *context, int argc, sqlite3_value
     sqlite3_result_error(context, text.constData(), int(text.size()));
 }
 
+void TJournalWriteRules::checkDecimals(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    const auto *slot = static_cast<const RulesSlotRef *>(sqlite3_user_data(context));
+    TJournalWriteRules *rules = slot && *slot ? (*slot)->rules : nullptr;
+    const int type = argc == 1 ? sqlite3_value_type(argv[0]) : SQLITE_NULL;
+    // A text or nothing is the book's own rules' to say.
+    if (!rules || (type != SQLITE_INTEGER && type != SQLITE_FLOAT)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const double value = sqlite3_value_double(argv[0]);
+    if (!StoredAmountRefusal(value).isEmpty() || !IsPastBookDecimals(Currency::fromDouble(value))) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString why = BookDecimalsMessage(QString::number(value, 'g', 15));
+    if (rules->m_refusal.isEmpty())
+        rules->m_refusal = why;
+    const QByteArray text = why.toUtf8();
+    sqlite3_result_error(context, text.constData(), int(text.size()));
+}
+
+namespace {
+
+// The connection's triggers that hold the amounts beside the journal's to
+// the book's decimals, one for a new row and one for a change of a table.
+QStringList decimalsTriggerNames()
+{
+    QStringList names;
+    for (int n = 0; n < int(BookAmountColumns().size()); ++n)
+        names << u"pz_rule_decimals_%1_insert"_s.arg(n) << u"pz_rule_decimals_%1_update"_s.arg(n);
+    return names;
+}
+
+} // namespace
+
 TJournalWriteRules::TJournalWriteRules(const TBook &book, Database &db)
     : m_book(book), m_db(db), m_slot(std::make_shared<Slot>()), m_opening(db.openingNumber())
 {
@@ -548,6 +591,25 @@ TJournalWriteRules::TJournalWriteRules(const TBook &book, Database &db)
     trigger("insert", "INSERT", kNoLine, kLine.arg(u"NEW"_s));
     trigger("update", "UPDATE", kLine.arg(u"OLD"_s), kLine.arg(u"NEW"_s));
     trigger("delete", "DELETE", kLine.arg(u"OLD"_s), kNoLine);
+    auto *decimalsData = new RulesSlotRef(m_slot);
+    const int decimalsRc = sqlite3_create_function_v2(db.handle(), kDecimalsFunction, 1, SQLITE_UTF8, decimalsData,
+                                                      &checkDecimals, nullptr, nullptr, &releaseRulesSlot);
+    if (decimalsRc != SQLITE_OK)
+        db.raise(decimalsRc);
+    const QStringList decimalsNames = decimalsTriggerNames();
+    for (int n = 0; n < int(BookAmountColumns().size()); ++n) {
+        const TAmountColumns &amounts = BookAmountColumns().at(n);
+        QString inserted, updated;
+        for (const QString &column : amounts.columns) {
+            inserted += u"SELECT %1(NEW.\"%2\"); "_s.arg(QLatin1String(kDecimalsFunction), column);
+            updated += u"SELECT %1(NEW.\"%2\") WHERE NEW.\"%2\" IS NOT OLD.\"%2\"; "_s.arg(
+                QLatin1String(kDecimalsFunction), column);
+        }
+        db.exec(u"CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON main.\"%2\" BEGIN %3END"_s.arg(
+            decimalsNames.at(2 * n), amounts.table, inserted));
+        db.exec(u"CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE UPDATE OF %2 ON main.\"%3\" BEGIN %4END"_s.arg(
+            decimalsNames.at(2 * n + 1), amounts.columns.join(u", "_s), amounts.table, updated));
+    }
     // Only rules made whole answer: should a step above fail, the function
     // lets every row pass, as it does once the rules have ended.
     m_slot->rules = this;
@@ -563,6 +625,8 @@ TJournalWriteRules::~TJournalWriteRules()
     try {
         for (const char *name : {"insert", "update", "delete"})
             m_db.exec(u"DROP TRIGGER IF EXISTS temp.pz_rule_%1"_s.arg(QLatin1String(name)));
+        for (const QString &name : decimalsTriggerNames())
+            m_db.exec(u"DROP TRIGGER IF EXISTS temp.%1"_s.arg(name));
         if (!m_recursiveBefore)
             m_db.exec(u"PRAGMA recursive_triggers = OFF"_s);
     } catch (const EDatabaseError &) {
@@ -576,4 +640,6 @@ TJournalWriteRules::~TJournalWriteRules()
     // all the same, it stays and lets every row pass.
     sqlite3_create_function_v2(m_db.handle(), kFunction, 2 * kLineArgs, SQLITE_UTF8, nullptr, nullptr, nullptr,
                                nullptr, nullptr);
+    sqlite3_create_function_v2(m_db.handle(), kDecimalsFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                               nullptr);
 }

@@ -118,6 +118,8 @@ QString JournalLineRefusal(const TBook &book, Database &db, const TJournalLineVa
 // keeps the first one. Made and ended outside a transaction: its triggers
 // are the connection's own (TEMP, named pz_rule_…, a name UserSqlGuard keeps
 // the user's statements from dropping) and never reach the book's file.
+// The amounts the book keeps beside the journal's (BookAmountColumns) are
+// held to the decimals of the book's currency the same way.
 class TJournalWriteRules
 {
 public:
@@ -133,6 +135,7 @@ public:
 
 private:
     static void check(sqlite3_context *context, int argc, Mem **argv);
+    static void checkDecimals(sqlite3_context *context, int argc, Mem **argv);
 
     TBook m_book;
     Database &m_db;

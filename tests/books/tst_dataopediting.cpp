@@ -22,6 +22,7 @@
 #include "books/DataOpSqlPage.h"
 #include "books/FormDataOperation.h"
 #include "controls/MyDBNavigator.h"
+#include "engine/FormatSettings.h"
 #include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
@@ -51,6 +52,8 @@ const QString kCommitOne = u"1 件のデータを変更します。"_s;
 class TestDataOpEditing : public QObject, public DataOpPlace
 {
     Q_OBJECT
+
+    int m_decimals = 0;
 
     int scalar(const QString &text, const QVariantList &params = {}) { return db().scalar(text, params).toInt(); }
     QString choice(int no)
@@ -100,6 +103,9 @@ class TestDataOpEditing : public QObject, public DataOpPlace
 private slots:
     void init()
     {
+        // A book whose currency keeps four decimals: the amounts here are
+        // the rule of every amount, not the currency's.
+        m_decimals = std::exchange(Formats().currencyDecimals, 4);
         QVERIFY(openDataOpBook());
         openDataOpForm();
     }
@@ -107,6 +113,7 @@ private slots:
     {
         book().caches->HoliDayList.clear();
         closeDataOpBook();
+        Formats().currencyDecimals = m_decimals;
     }
 
     // A typed cell of a choice row is written at once when its code is one

@@ -14,6 +14,7 @@
 #include "books/DataOpProgress.h"
 #include "books/DataOpSqlPage.h"
 #include "dialogs/HimokuSetteiRows.h"
+#include "engine/FormatSettings.h"
 #include "engine/AmountRules.h"
 #include "engine/CategoryCodeRules.h"
 #include "engine/DatModEvents.h"
@@ -66,6 +67,8 @@ void cancelTheBarWhenShown()
 class TestDataOpSql : public QObject, public DataOpPlace
 {
     Q_OBJECT
+
+    int m_decimals = 0;
 
     TDataOpSqlPage &page()
     {
@@ -206,6 +209,9 @@ class TestDataOpSql : public QObject, public DataOpPlace
 private slots:
     void init()
     {
+        // A book whose currency keeps four decimals: the amounts here are
+        // the rule of every amount, not the currency's.
+        m_decimals = std::exchange(Formats().currencyDecimals, 4);
         QVERIFY(openDataOpBook());
         book().reg->WriteStringAndUpdate(u"CurrentFolders"_s, u"DataPlace"_s, env->path(u"place"_s));
         openDataOpForm();
@@ -217,6 +223,7 @@ private slots:
     {
         TDataOpProgress::setShowAfterMs(400);
         closeDataOpBook();
+        Formats().currencyDecimals = m_decimals;
     }
 
     // Each statement as typed: refused with a Japanese reason and nothing
@@ -732,6 +739,48 @@ private slots:
                  u"1 12345678901234.6"_s);
         QCOMPARE(db().scalar(u"SELECT M3GAKU FROM ReserveList WHERE DATANO = 800"_s).toDouble(), 12345678901234.56);
         QCOMPARE(value(u"SELECT NAME || M4GAKU FROM ReserveList WHERE DATANO = 800"_s), u"駐車場5.0"_s);
+    }
+
+    // A journal line, a budget, a card's amounts, an initial balance or an
+    // item's price written on the page with more decimals than the book's
+    // currency holds is refused naming the amount, and nothing is written:
+    // the pages would show it, and add it up, rounded. In a book that holds
+    // them it is taken.
+    void amountsOnThePageKeepTheBooksDecimals()
+    {
+        TDataOpSqlPage &p = page();
+        const QString insert = u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
+                               "VALUES (%1, '2026-01-05', %2, 107, 100)"_s;
+        const QString book =
+            u"SELECT (SELECT group_concat(DATANO || ':' || KINGAKU, ' ') FROM Master WHERE DATANO > 0)"_s +
+            amountsHeld();
+        Formats().currencyDecimals = 0;
+        runAndCommit(p, insert.arg(40).arg(u"100"_s));
+        QStringList statements{insert.arg(41).arg(u"1.5"_s),
+                               u"UPDATE Master SET KINGAKU = KINGAKU + 0.5 WHERE DATANO = 40"_s};
+        // The amounts beside the journal's keep them too, new and changed.
+        int key = 600;
+        for (const TAmountColumns &amounts : BookAmountColumns())
+            for (const QString &column : amounts.columns) {
+                statements << amountRow(amounts.table, column, ++key, u"1.5"_s);
+                db().exec(amountRow(amounts.table, column, ++key, u"100"_s));
+                statements << u"UPDATE %1 SET %2 = 2.5 WHERE %3 = %4"_s.arg(amounts.table, column, keyOf(amounts.table))
+                                  .arg(key);
+            }
+        const QString before = value(book);
+        for (const QString &statement : std::as_const(statements)) {
+            p.MemoSQL->setPlainText(statement);
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"：この家計簿の金額は小数点以下 0 桁までです。"_s);
+            p.FrBtnNoDataSet->click();
+            QString why;
+            QVERIFY2(dialogs.done(&why), qPrintable(why));
+            QVERIFY(dialogs.shownTexts().constLast().endsWith(kRefused));
+            QCOMPARE(value(book), before);
+        }
+        Formats().currencyDecimals = 2;
+        runAndCommit(p, insert.arg(41).arg(u"1.5"_s));
+        QCOMPARE(db().scalar(u"SELECT KINGAKU FROM Master WHERE DATANO = 41"_s).toDouble(), 1.5);
     }
 
     // Amounts of up to fifteen digits pass the book's rule, typed on the page

@@ -17,6 +17,7 @@
 #include "books/DataOpJournalPage.h"
 #include "books/DataOpSqlPage.h"
 #include "books/FormBackUp.h"
+#include "engine/FormatSettings.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModLock.h"
 #include "engine/JournalStretches.h"
@@ -61,6 +62,8 @@ QString dropTotals()
 class TestKeptRoads : public QObject, private DataOpPlace
 {
     Q_OBJECT
+
+    int m_decimals = 0;
 
     QString m_folder;
 
@@ -174,12 +177,19 @@ class TestKeptRoads : public QObject, private DataOpPlace
 private slots:
     void init()
     {
+        // A book whose currency keeps four decimals: the amounts here are
+        // the rule of every amount, not the currency's.
+        m_decimals = std::exchange(Formats().currencyDecimals, 4);
         QVERIFY(openDataOpBook());
         m_folder = place() + u"/家計簿"_s;
         addYears(db());
         keptAndFolded(db());
     }
-    void cleanup() { closeDataOpBook(); }
+    void cleanup()
+    {
+        closeDataOpBook();
+        Formats().currencyDecimals = m_decimals;
+    }
 
     void importedStatement()
     {
