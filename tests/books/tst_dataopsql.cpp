@@ -104,17 +104,8 @@ class TestDataOpSql : public QObject, public DataOpPlace
             "FROM ShopMast) || (SELECT group_concat(CODE || IFNULL(NAME, '')) FROM Person) || "
             "(SELECT COUNT(*) FROM ReserveList)"_s + amountsHeld();
         const QString before = value(book);
-        TDataOpSqlPage &p = page();
-        p.MemoSQL->setPlainText(statement);
         dm->bookData().DataChanged = false;
-        {
-            DialogQueue dialogs;
-            dialogs.answer(mrOk, reason);
-            p.FrBtnNoDataSet->click();
-            QString why;
-            QVERIFY2(dialogs.done(&why), qPrintable(why));
-            QVERIFY(dialogs.shownTexts().constLast().endsWith(kRefused));
-        }
+        refusedOnThePage(page(), statement, reason);
         QCOMPARE(value(book), before);
         QVERIFY(!dm->bookData().DataChanged);
         // Another program, as the sqlite3 shell writes.
@@ -156,6 +147,18 @@ class TestDataOpSql : public QObject, public DataOpPlace
     static QString keyOf(const QString &table)
     {
         return table == u"Himoku"_s || table == u"HinmeiMast"_s ? u"CODE"_s : u"DATANO"_s;
+    }
+
+    // A statement of the page refused with `reason`, said as changing nothing.
+    void refusedOnThePage(TDataOpSqlPage &p, const QString &statement, const QString &reason)
+    {
+        p.MemoSQL->setPlainText(statement);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, reason);
+        p.FrBtnNoDataSet->click();
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
+        QVERIFY(dialogs.shownTexts().constLast().endsWith(kRefused));
     }
 
     // A statement of the page committed with OK.
@@ -769,13 +772,7 @@ private slots:
             }
         const QString before = value(book);
         for (const QString &statement : std::as_const(statements)) {
-            p.MemoSQL->setPlainText(statement);
-            DialogQueue dialogs;
-            dialogs.answer(mrOk, u"：この家計簿の金額は小数点以下 0 桁までです。"_s);
-            p.FrBtnNoDataSet->click();
-            QString why;
-            QVERIFY2(dialogs.done(&why), qPrintable(why));
-            QVERIFY(dialogs.shownTexts().constLast().endsWith(kRefused));
+            refusedOnThePage(p, statement, u"：この家計簿の金額は小数点以下 0 桁までです。"_s);
             QCOMPARE(value(book), before);
         }
         Formats().currencyDecimals = 2;
