@@ -119,23 +119,28 @@ void TChoicePanel::ShowChoice(int code, const QString &name)
         CmbZeiAtukai->setCurrentIndex(item.zeiAtukai);
 }
 
-QString ChoicePriceRefusal(const QLineEdit *box)
+std::optional<TChoiceValues> ReadChoiceValues(QLineEdit *price, QLineEdit *quantity, double emptyQuantity)
 {
-    const QString price = box->text().trimmed();
-    return price.isEmpty() ? QString() : PlainBookAmountTextRefusal(box, price, u"金額は数で入れてください。"_s);
-}
-
-QString ChoiceQuantityRefusal(const QLineEdit *box, double empty, double *quantity)
-{
-    const QString typed = box->text().trimmed();
-    *quantity = empty;
-    if (typed.isEmpty())
-        return {};
-    const std::optional<double> read = ReadQuantityText(typed);
-    if (!read)
-        return UnreadableNumberMessage(box, typed, u"数量は数で入れてください。"_s);
-    *quantity = *read;
-    return {};
+    const auto refuse = [](QLineEdit *box, const QString &why) {
+        MessageDlg(why, MsgDlgType::Error, mbOK);
+        box->setFocus();
+        return std::nullopt;
+    };
+    TChoiceValues values;
+    if (const QString typed = price->text().trimmed(); !typed.isEmpty()) {
+        if (const QString why = PlainBookAmountTextRefusal(price, typed, u"金額は数で入れてください。"_s);
+            !why.isEmpty())
+            return refuse(price, why);
+        values.price = Currency::fromString(typed);
+    }
+    values.quantity = emptyQuantity;
+    if (const QString typed = quantity->text().trimmed(); !typed.isEmpty()) {
+        const std::optional<double> read = ReadQuantityText(typed);
+        if (!read)
+            return refuse(quantity, UnreadableNumberMessage(quantity, typed, u"数量は数で入れてください。"_s));
+        values.quantity = *read;
+    }
+    return values;
 }
 
 bool TChoicePanel::AppendChoice()
@@ -156,25 +161,11 @@ bool TChoicePanel::AppendChoice()
     TBookData &data = *m_sel->book().data;
     bool added = false;
     if (m_kind == TSelectorKind::Item) {
-        double quantity = 0.0;
-        if (const QString why = ChoiceQuantityRefusal(EditQuantity, 0.0, &quantity); !why.isEmpty()) {
-            MessageDlg(why, MsgDlgType::Error, mbOK);
-            EditQuantity->setFocus();
+        const std::optional<TChoiceValues> values = ReadChoiceValues(EditGaku, EditQuantity, 0.0);
+        if (!values)
             return false;
-        }
-        // A price past the rule of every amount (its range, its decimals) is
-        // refused as typed, never registered as another price, and so is one
-        // that is no number; an empty box registers none.
-        const QString price = EditGaku->text().trimmed();
-        if (const QString why = ChoicePriceRefusal(EditGaku); !why.isEmpty()) {
-            MessageDlg(why, MsgDlgType::Error, mbOK);
-            EditGaku->setFocus();
-            return false;
-        }
-        bool amountOk = false;
-        const Currency amount = Currency::fromString(price, &amountOk);
-        added = AddHinmeiListItem(data, category, -1, name, CmbZeiAtukai->currentIndex(), quantity,
-                                  amountOk ? amount : Currency());
+        added = AddHinmeiListItem(data, category, -1, name, CmbZeiAtukai->currentIndex(), values->quantity,
+                                  values->price);
     } else if (m_kind == TSelectorKind::Shop || m_kind == TSelectorKind::ReceiptShop) {
         added = AddShopListItem(data, category, -1, name);
     } else {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include <QWidget>
 
 #include "engine/BookCodes.h"
+#include "platform/db/Currency.h"
 
 class QComboBox;
 class QLabel;
@@ -51,13 +54,16 @@ private:
     QList<QWidget *> m_itemOnly;
 };
 
-// Why a choice's price box (an item's price, which may be left empty for
-// none) holds no price the book takes: no number, a number past the rule of
-// every amount or of more decimals than the book holds, each naming what was
-// typed; empty when it can be registered.
-QString ChoicePriceRefusal(const QLineEdit *box);
-// Why a choice's quantity box holds no quantity (a text that is no number,
-// named); empty when it can be registered, `*quantity` then the number typed
-// or `empty` for an empty box.
-QString ChoiceQuantityRefusal(const QLineEdit *box, double empty, double *quantity);
+// The price and quantity a new item choice is registered with, read from its
+// boxes. A price that is no number, past the rule of every amount or of more
+// decimals than the book holds, or a quantity that is no number, is refused
+// naming what was typed: the refusal is said, its box takes the focus and
+// nothing is returned. An empty price box gives no price (0), an empty
+// quantity box `emptyQuantity`.
+struct TChoiceValues
+{
+    Currency price;
+    double quantity = 0.0;
+};
+std::optional<TChoiceValues> ReadChoiceValues(QLineEdit *price, QLineEdit *quantity, double emptyQuantity);
 

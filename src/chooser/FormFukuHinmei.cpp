@@ -300,25 +300,11 @@ bool TFormFukuHinmei::SpBtnPostClick()
     bool added = false;
     if (!name.isEmpty() && !windowTitle().isEmpty()) {
         if (SubKind == TSelectorKind::Item) {
-            // A price past the rule of every amount (its range, its decimals) is
-            // refused as typed, never registered as another price, and so is one
-            // that is no number; an empty box registers none.
-            const QString price = EditGaku->text().trimmed();
-            if (const QString why = ChoicePriceRefusal(EditGaku); !why.isEmpty()) {
-                MessageDlg(why, MsgDlgType::Error, mbOK);
-                EditGaku->setFocus();
+            const std::optional<TChoiceValues> values = ReadChoiceValues(EditGaku, EditQuantity, 1.0);
+            if (!values)
                 return false;
-            }
-            bool amountOk = false;
-            const Currency amount = Currency::fromString(price, &amountOk);
-            double quantity = 1.0;
-            if (const QString why = ChoiceQuantityRefusal(EditQuantity, 1.0, &quantity); !why.isEmpty()) {
-                MessageDlg(why, MsgDlgType::Error, mbOK);
-                EditQuantity->setFocus();
-                return false;
-            }
-            added = AddHinmeiListSubItem(*m_book.data, SubCategory, SubParent, -1, name, 3, quantity,
-                                         amountOk ? amount : Currency());
+            added = AddHinmeiListSubItem(*m_book.data, SubCategory, SubParent, -1, name, 3, values->quantity,
+                                         values->price);
         } else if (SubKind == TSelectorKind::Shop || SubKind == TSelectorKind::ReceiptShop) {
             added = AddShopListSubItem(*m_book.data, SubCategory, SubParent, -1, name);
         }

@@ -138,6 +138,15 @@ bool onOrBeforeLock(const QDate &lockDate, const QDate &date)
     return lockDate.isValid() && date.isValid() && date <= lockDate;
 }
 
+// Why a stored amount the rule of every amount keeps is still one the book
+// does not take: more decimals than its currency holds, which the pages
+// would show, and add up, rounded. Named as the engine holds it.
+QString storedBookDecimalsRefusal(double value)
+{
+    return IsPastBookDecimals(Currency::fromDouble(value)) ? BookDecimalsMessage(QString::number(value, 'g', 15))
+                                                           : QString();
+}
+
 QString amountRefusal(const QVariant &amount)
 {
     if (isNull(amount))
@@ -158,11 +167,7 @@ QString amountRefusal(const QVariant &amount)
         return QString::fromUtf16(kLineAmountMessage);
     if (const QString why = StoredAmountRefusal(value); !why.isEmpty())
         return why;
-    // The pages would show the line, and add it up, rounded to the book's
-    // currency: another amount than the one written.
-    if (IsPastBookDecimals(Currency::fromDouble(value)))
-        return BookDecimalsMessage(QString::number(value, 'g', 15));
-    return {};
+    return storedBookDecimalsRefusal(value);
 }
 
 } // namespace
@@ -539,11 +544,12 @@ void TJournalWriteRules::checkDecimals(sqlite3_context *context, int argc, sqlit
         return;
     }
     const double value = sqlite3_value_double(argv[0]);
-    if (!StoredAmountRefusal(value).isEmpty() || !IsPastBookDecimals(Currency::fromDouble(value))) {
+    // An amount past the rule of every amount is the book's own rules' to say.
+    const QString why = StoredAmountRefusal(value).isEmpty() ? storedBookDecimalsRefusal(value) : QString();
+    if (why.isEmpty()) {
         sqlite3_result_null(context);
         return;
     }
-    const QString why = BookDecimalsMessage(QString::number(value, 'g', 15));
     if (rules->m_refusal.isEmpty())
         rules->m_refusal = why;
     const QByteArray text = why.toUtf8();

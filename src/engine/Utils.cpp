@@ -240,9 +240,14 @@ Currency EvalAmountText(const QString &input, Currency current)
     return amount;
 }
 
+QString BookDecimalsClause()
+{
+    return QStringLiteral("この家計簿の金額は小数点以下 %1 桁までです").arg(qBound(0, Formats().currencyDecimals, 4));
+}
+
 QString BookDecimalsRule()
 {
-    return QStringLiteral("この家計簿の金額は小数点以下 %1 桁までです。").arg(qBound(0, Formats().currencyDecimals, 4));
+    return BookDecimalsClause() + QStringLiteral("。");
 }
 
 QString BookDecimalsMessage(const QString &typed)

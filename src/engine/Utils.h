@@ -84,8 +84,10 @@ bool IsNumberPastAmountLimit(const QString &text);
 // and "0で除算できません。" for a division by 0.
 Currency EvalAmountText(const QString &text, Currency current);
 // How many decimals the book's amounts hold (Formats().currencyDecimals):
-// "この家計簿の金額は小数点以下 0 桁までです。".
+// "この家計簿の金額は小数点以下 0 桁までです。"; the clause without its full
+// stop, for a message that puts it in parentheses.
 QString BookDecimalsRule();
+QString BookDecimalsClause();
 // The refusal of a number typed with more decimals than the book's currency
 // holds, naming what was typed: "1.5：" and BookDecimalsRule().
 QString BookDecimalsMessage(const QString &typed);

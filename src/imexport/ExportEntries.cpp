@@ -199,11 +199,7 @@ struct AmountsPastRule
     }
     QString message() const
     {
-        QString rule = AmountRule();
-        if (pastDecimals) {
-            rule += QStringLiteral("。") + BookDecimalsRule();
-            rule.chop(1);
-        }
+        const QString rule = pastDecimals ? AmountRule() + QStringLiteral("。") + BookDecimalsClause() : AmountRule();
         QString text = QStringLiteral("次の %1 行の金額は、この家計簿の金額の決まり（%2）に合わないため、"
                                       "書き出しても取り込めません。\r")
                            .arg(lines)

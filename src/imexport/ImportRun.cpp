@@ -327,11 +327,8 @@ void TImportRun::fillRow(TImportRow &row, const QStringList &fields)
                 throw bad(QStringLiteral("金額の桁数が多すぎます（金額は、%1）").arg(AmountRule()));
             // The pages would show and add it rounded: another amount than
             // the file's, booked without a word.
-            if (IsPastBookDecimals(*amount)) {
-                QString rule = BookDecimalsRule();
-                rule.chop(1);
-                throw bad(QStringLiteral("金額の小数点以下の桁数が多すぎます（%1）").arg(rule));
-            }
+            if (IsPastBookDecimals(*amount))
+                throw bad(QStringLiteral("金額の小数点以下の桁数が多すぎます（%1）").arg(BookDecimalsClause()));
             row[field] = QVariant::fromValue(*amount);
             break;
         }

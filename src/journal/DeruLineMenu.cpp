@@ -422,10 +422,8 @@ void TDeruLineMenu::PasteLines(bool append)
         if (!amount.canConvert<Currency>() || !IsPastBookDecimals(amount.value<Currency>()))
             continue;
         // As the line holds it: the book's own decimals would show it rounded.
-        QString held = amount.value<Currency>().toString(4, true);
-        while (held.endsWith(u'0'))
-            held.chop(1);
-        pastDecimals << held;
+        const Currency held = amount.value<Currency>();
+        pastDecimals << held.toString(held.decimalsNeeded(), true);
     }
     if (!pastDecimals.isEmpty()) {
         MessageDlg(QStringLiteral("次の金額は小数点以下の桁数が多すぎるので貼り付けられません。\r") +
