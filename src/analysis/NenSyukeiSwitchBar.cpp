@@ -11,7 +11,6 @@
 #include "controls/ListCombos.h"
 #include "controls/ShapeBtn.h"
 #include "engine/Book.h"
-#include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"

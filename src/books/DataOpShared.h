@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "engine/Book.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "platform/prompt/Messages.h"
 
 // What the data-operation pages share.

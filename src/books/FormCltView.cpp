@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "engine/Book.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/FormatSettings.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "platform/db/DataSetModel.h"

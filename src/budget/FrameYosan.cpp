@@ -29,7 +29,7 @@
 #include "controls/MySpeedButton.h"
 #include "controls/NumberText.h"
 #include "controls/YearMonthText.h"
-#include "engine/DatMod.h"
+#include "engine/Book.h"
 #include "engine/DatModEvents.h"
 #include "engine/DateCalc.h"
 #include "engine/HimokuCache.h"

@@ -23,7 +23,6 @@
 #include "controls/ListCombos.h"
 #include "controls/ShapeBtn.h"
 #include "controls/YearMonthText.h"
-#include "engine/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/DateCalc.h"
 #include "engine/HimokuCache.h"

@@ -11,7 +11,7 @@
 #include "chooser/FrameSelecter.h"
 #include "controls/CellText.h"
 #include "controls/NumberText.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"

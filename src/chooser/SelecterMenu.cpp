@@ -9,7 +9,7 @@
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/FormSelecterHimoku.h"
 #include "chooser/FrameSelecter.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/MasterCodes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"

@@ -15,7 +15,7 @@
 
 #include "controls/FrameBtn.h"
 #include "diary/FrameMemoList.h"
-#include "engine/DatMod.h"
+#include "engine/Book.h"
 #include "engine/Utils.h"
 #include "pattern/AWKStr.h"
 #include "pattern/MatchCORE.h"

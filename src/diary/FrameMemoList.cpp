@@ -20,7 +20,7 @@
 #include "controls/DayEdit.h"
 #include "controls/FrameBtn.h"
 #include "diary/FormMemoSearch.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/DatModEvents.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/TextFileSave.h"

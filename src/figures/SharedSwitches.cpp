@@ -1,7 +1,6 @@
 #include "figures/SharedSwitches.h"
 
 #include "engine/Book.h"
-#include "engine/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"

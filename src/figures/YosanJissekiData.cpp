@@ -5,7 +5,8 @@
 #include <QList>
 #include <QVariant>
 
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
+#include "engine/Book.h"
 #include "engine/HimokuCache.h"
 #include "engine/SimeDate.h"
 #include "engine/Vocabulary.h"

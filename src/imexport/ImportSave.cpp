@@ -8,7 +8,7 @@
 #include <QDate>
 
 #include "engine/Book.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterTotals.h"
 #include "engine/RecordNumbers.h"

@@ -4,7 +4,8 @@
 #include <QPainter>
 
 #include "engine/BookCodes.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
+#include "engine/Book.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiClientDataSet.h"

@@ -12,7 +12,8 @@
 
 #include "controls/ControlUtils.h"
 #include "controls/MySpeedButton.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
+#include "engine/Book.h"
 #include "engine/TextFile.h"
 #include "engine/TextFileSave.h"
 #include "engine/Vocabulary.h"

@@ -8,7 +8,8 @@
 #include <QToolButton>
 
 #include "controls/GridUtils.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
+#include "engine/Book.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
 #include "engine/LinePaste.h"

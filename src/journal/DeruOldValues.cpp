@@ -3,7 +3,7 @@
 #include <QBoxLayout>
 
 #include "chooser/FrameSelecter.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiDefaults.h"
 #include "journal/DeruSelecterWiring.h"

@@ -10,7 +10,7 @@
 #include "controls/ControlUtils.h"
 #include "controls/DayEdit.h"
 #include "controls/MySpeedButton.h"
-#include "engine/DatMod.h"
+#include "engine/Book.h"
 #include "engine/DatModEvents.h"
 #include "engine/DateCalc.h"
 #include "engine/Utils.h"

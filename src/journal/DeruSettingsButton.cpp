@@ -4,7 +4,7 @@
 
 #include "controls/FrameBtn.h"
 #include "dialogs/FormHimokuSettei.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "journal/DeruSelecterWiring.h"
 #include "journal/FrameDeru.h"

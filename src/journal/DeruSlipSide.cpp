@@ -3,7 +3,8 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
+#include "engine/Book.h"
 #include "engine/DatModEvents.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "journal/DeruPeriodNavigator.h"

@@ -6,7 +6,8 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
+#include "engine/Book.h"
 #include "engine/DatModEvents.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"

@@ -5,7 +5,7 @@
 
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
-#include "engine/DatMod.h"
+#include "engine/Book.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
 #include "journal/DeruLook.h"

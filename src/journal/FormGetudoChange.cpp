@@ -9,7 +9,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
+#include "engine/Book.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"

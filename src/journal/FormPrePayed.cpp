@@ -15,7 +15,8 @@
 
 #include "controls/CellText.h"
 #include "controls/NumberText.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
+#include "engine/Book.h"
 #include "engine/DatModEvents.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"

@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "engine/AutoWithdrawal.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
+#include "engine/Book.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiClientDataSet.h"

@@ -21,7 +21,6 @@
 #include "controls/DayEdit.h"
 #include "controls/FrameBtn.h"
 #include "controls/MySpeedButton.h"
-#include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MyRegistryIniFile.h"

@@ -6,7 +6,6 @@
 
 #include "controls/CurrencyGrid.h"
 #include "controls/DayEdit.h"
-#include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DateCalc.h"
 #include "engine/Vocabulary.h"

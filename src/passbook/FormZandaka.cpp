@@ -11,7 +11,7 @@
 #include "controls/DayEdit.h"
 #include "controls/FloatEdit.h"
 #include "dialogs/ModalForm.h"
-#include "engine/DatMod.h"
+#include "engine/Book.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"

@@ -2,7 +2,7 @@
 
 #include "controls/ShapeBtn.h"
 #include "engine/Book.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/RecordNumbers.h"
 #include "platform/ui/Dialogs.h"
 
