@@ -334,7 +334,7 @@ void measureFresh(const BenchChild &child, Database *bareDb)
     prepareProgramSettings(run);
     TMainForm *window = launchProgram();
     app.untilIdle(app.now());
-    if (!benchBook().dm || !benchBook().data->DataOpen)
+    if (!benchBook().data || !benchBook().data->DataOpen)
         throw std::runtime_error("the program did not open the book");
     Database &db = bareDb ? *bareDb : benchBook().data->MainDatabase;
     if (child.variant == u"tutyo"_s) {
@@ -392,7 +392,7 @@ void measure(const BenchChild &child)
     ::report("start", started);
     if (spawned > 0)
         ::report("exec", double(beginMonotonic - spawned) / 1e6 + started);
-    if (!benchBook().dm || !benchBook().data->DataOpen)
+    if (!benchBook().data || !benchBook().data->DataOpen)
         throw std::runtime_error("the program did not open the book");
     Database &db = bareDb ? *bareDb : benchBook().data->MainDatabase;
 

@@ -69,7 +69,7 @@ void onBook(const BenchChild &child, const std::function<void(TDatMod &, QWidget
 {
     TDatMod &dm = openBenchBook(child);
     LoadHimokuCaches(*benchBook().caches, dm.bookData().MainDatabase, benchBook().values->TokubetuShowFlag);
-    TDatModSql sql(dm);
+    TDatModSql sql(dm.bookData());
     {
         QWidget mainWindow;
         mainWindow.resize(1280, 800);
@@ -87,7 +87,7 @@ Opening openWindow(const BenchChild &child)
         const qint64 before = residentKb();
         QElapsedTimer timer;
         timer.start();
-        auto *form = new TFormDataOperation(benchBook(), &mainWindow);
+        auto *form = new TFormDataOperation(benchBook(), benchSession(), &mainWindow);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->show();
         form->ApplicationEvents1Idle();
@@ -161,7 +161,7 @@ double bareFetch(Database &db, const QString &sql)
 void measureWork(const BenchChild &child)
 {
     onBook(child, [&](TDatMod &dm, QWidget &mainWindow) {
-        auto *form = new TFormDataOperation(benchBook(), &mainWindow);
+        auto *form = new TFormDataOperation(benchBook(), benchSession(), &mainWindow);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->show();
         form->ApplicationEvents1Idle();

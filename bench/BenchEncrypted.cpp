@@ -29,7 +29,7 @@ QString encryptedCopy(const BenchChild &child, const QString &key)
         if (name.endsWith(u".db"_s) || name.endsWith(u".ini"_s))
             QFile::copy(child.book + u'/' + name, folder + u'/' + name);
     // As the password change does it: the settings file says the book is protected.
-    ProtectBookFolder(benchBook().dm->Windows(), BookIniOf(benchBook()), folder, QString(), key);
+    ProtectBookFolder(benchSession()->Windows(), BookIniOf(benchBook()), folder, QString(), key);
     return folder;
 }
 

@@ -132,10 +132,10 @@ namespace {
 struct BenchWindows : TEngineDialogs
 {
     QString key;
-    bool askDataPassword(TDatMod &dm, const QString &prompt, QString &typed) const override
+    bool askDataPassword(const QString &prompt, bool masked, QString &typed) const override
     {
         if (key.isEmpty())
-            return TEngineDialogs::askDataPassword(dm, prompt, typed);
+            return TEngineDialogs::askDataPassword(prompt, masked, typed);
         typed = key;
         return true;
     }
@@ -177,6 +177,13 @@ TBook benchBook()
     return parts.book();
 }
 
+TDatMod *benchSession()
+{
+    if (benchProgram)
+        return benchProgram->session();
+    return benchDataModule.get();
+}
+
 TPageContext benchPageContext()
 {
     return PageContextWithoutWindow(benchBook());
@@ -204,7 +211,7 @@ double startProgram(const BenchChild &child)
     for (;;) {
         QCoreApplication::processEvents();
         auto *page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
-        if (benchBook().dm && benchBook().data->DataOpen && page && page->navigator()->PeriodStart.isValid() &&
+        if (benchBook().data && benchBook().data->DataOpen && page && page->navigator()->PeriodStart.isValid() &&
             page->Hyou->rowCount() > 2)
             break;
         if (timer.elapsed() > 120000)
@@ -221,7 +228,7 @@ double stopProgram()
     timer.start();
     benchProgram->mainForm()->close();
     const double took = elapsedMs(timer);
-    if (benchBook().dm && benchBook().data->DataOpen)
+    if (benchBook().data && benchBook().data->DataOpen)
         throw std::runtime_error("the main window did not close the book");
     benchProgram.reset();
     return took;
@@ -301,7 +308,7 @@ QString verdictOfSpread(double lo, double hi, double limit)
 
 void typeLineForF12(TMainForm *window, TFrameDeru *page)
 {
-    TMeisaiClientDataSet &lines = *MeisaiClt(*benchBook().dm);
+    TMeisaiClientDataSet &lines = *MeisaiClt(*benchBook().data);
     lines.last();
     lines.append();
     lines.fieldByName(QStringLiteral("KINGAKU"))->setAsCurrency(Currency::fromInt(1234));

@@ -118,7 +118,7 @@ double pageRecode(TDatMod &dm, const Recode &r, int *lines)
 {
     // The category lists as the program fills them at start-up.
     LoadHimokuCaches(*benchBook().caches, dm.bookData().MainDatabase, benchBook().values->TokubetuShowFlag);
-    TDatModSql sql(dm);
+    TDatModSql sql(dm.bookData());
     double took = 0;
     {
         TDataOpJournalPage page(dm.Book());

@@ -124,9 +124,9 @@ struct CheckWatch
     double ended = 0;
     void look(const QElapsedTimer &timer)
     {
-        if (ended > 0 || !benchBook().dm)
+        if (ended > 0 || !benchSession())
             return;
-        if (benchBook().dm->BookCheckRunning())
+        if (benchSession()->BookCheckRunning())
             running = true;
         else if (running)
             ended = elapsedMs(timer);
@@ -188,7 +188,7 @@ Start start(const BenchChild &child, FirstClick first, bool unclean, bool cold)
     TFrameDeru *page = nullptr;
     runUntil(timer, check, "the program did not show the book", [&] {
         page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
-        return benchBook().dm && benchBook().data->DataOpen && page && page->navigator()->PeriodStart.isValid() &&
+        return benchBook().data && benchBook().data->DataOpen && page && page->navigator()->PeriodStart.isValid() &&
                page->Hyou->rowCount() > 2;
     });
     s.shown = elapsedMs(timer);
@@ -226,7 +226,7 @@ Start start(const BenchChild &child, FirstClick first, bool unclean, bool cold)
             }
         },
         Qt::QueuedConnection);
-    TMeisaiClientDataSet &lines = *MeisaiClt(*benchBook().dm);
+    TMeisaiClientDataSet &lines = *MeisaiClt(*benchBook().data);
     const std::string unanswered = std::string("the first click was not answered: ") + clickName(first);
     runUntil(timer, check, unanswered.c_str(), [&] {
         switch (first) {
@@ -276,7 +276,7 @@ Start start(const BenchChild &child, FirstClick first, bool unclean, bool cold)
     s.bar = paints.bar;
 
     if (unclean) {
-        runUntil(timer, check, "the check did not end", [] { return !benchBook().dm->BookCheckRunning(); });
+        runUntil(timer, check, "the check did not end", [] { return !benchSession()->BookCheckRunning(); });
         s.checked = check.running ? check.ended : s.shown;
     }
     if (first == FirstClick::Save) {

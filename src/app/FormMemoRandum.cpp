@@ -20,7 +20,7 @@
 
 #include "controls/ControlUtils.h"
 #include "engine/BookNotepad.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/TextFileSave.h"
 #include "platform/ui/Dialogs.h"
@@ -139,8 +139,8 @@ void TFormMemoRandum::loadBookNotepad()
         return;
     QString message;
     TTextFileRead read;
-    TDatMod &dm = *m_book.dm;
-    if (!ReadBookNotepad(dm.bookData().MainDatabase, dm.BookProtected(), dm.DataFolder, read, &message)) {
+    TBookData &book = *m_book.data;
+    if (!ReadBookNotepad(book.MainDatabase, book.Protected(), book.Folder(), read, &message)) {
         // Unread is not empty: closing must not put an empty file in its place.
         showReadOnly(message);
         return;
@@ -151,7 +151,7 @@ void TFormMemoRandum::loadBookNotepad()
     case TTextFileRead::State::Text:
         Memo1->setPlainText(read.text);
         // The user's own say that the file stays as it is.
-        if (!dm.BookProtected() && readOnlyFile(MemoFilePath()))
+        if (!book.Protected() && readOnlyFile(MemoFilePath()))
             showReadOnly(QStringLiteral("メモ帳のファイル「%1」は読み取り専用です。"
                                         "ファイルはそのままにして、表示だけにしています。")
                              .arg(file));
@@ -194,10 +194,10 @@ TFormMemoRandum::~TFormMemoRandum() = default;
 
 QString TFormMemoRandum::MemoFilePath() const
 {
-    const TDatMod *dm = m_book.dm;
-    if (!dm || !dm->bookData().DataOpen || dm->DataFolder.isEmpty())
+    const TBookData *book = m_book.data;
+    if (!book || !book->DataOpen || book->Folder().isEmpty())
         return QString();
-    return QDir(dm->DataFolder).filePath(NotepadFileName());
+    return QDir(book->Folder()).filePath(NotepadFileName());
 }
 
 bool TFormMemoRandum::OpenFile(const QString &path)
@@ -244,7 +244,7 @@ bool TFormMemoRandum::changed() const
 
 bool TFormMemoRandum::AgreeToEncoding()
 {
-    if (!changed() || m_book.dm->BookProtected())
+    if (!changed() || m_book.data->Protected())
         return true;
     return AgreeToUtf8(notepadPlace(), MemoFilePath(), TypedText(Memo1), m_form);
 }
@@ -256,8 +256,8 @@ bool TFormMemoRandum::SaveToBook(QString *message)
     if (!changed())
         return true;
     // A protected book keeps the text inside its encrypted database.
-    TDatMod &dm = *m_book.dm;
-    if (!WriteBookNotepad(dm.bookData().MainDatabase, dm.BookProtected(), dm.DataFolder, text, m_form, message))
+    TBookData &book = *m_book.data;
+    if (!WriteBookNotepad(book.MainDatabase, book.Protected(), book.Folder(), text, m_form, message))
         return false;
     m_kept = text;
     return true;

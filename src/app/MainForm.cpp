@@ -190,23 +190,22 @@ QString TMainForm::SpaceOutCaption(const QString &caption)
 
 // ---- creation ----------------------------------------------------------------
 
-TMainForm::TMainForm(const TBook &book, QWidget *parent)
-    : TMainForm(book, StandardWindowParts(book), parent)
+TMainForm::TMainForm(TDatMod &session, QWidget *parent)
+    : TMainForm(session, StandardWindowParts(session.Book()), parent)
 {
 }
 
-TMainForm::TMainForm(const TBook &book, Parts parts, QWidget *parent)
-    : QMainWindow(parent), m_parts(std::move(parts))
+TMainForm::TMainForm(TDatMod &session, Parts parts, QWidget *parent)
+    : QMainWindow(parent), m_parts(std::move(parts)), m_session(&session)
 {
+    const TBook book = session.Book();
     setObjectName(QStringLiteral("TMainForm"));
     m_captionBase = CaptionBase;
     setWindowTitle(CaptionBase);
     // What the start reads and seeds, and places, reaches each settings file
     // in one write at the end of the first showing.
-    if (book.dm) {
-        book.dm->HoldSettingsWrites();
-        m_startHoldsSettings = true;
-    }
+    session.HoldSettingsWrites();
+    m_startHoldsSettings = true;
     // Asked before any key of the section is read, as every read seeds the section.
     const bool firstRun = !book.reg || book.reg->SectionKeyCount(QStringLiteral("MainForm")) == 0;
 
@@ -272,9 +271,9 @@ TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
     // A window never shown still lets the settings it held go to the disk.
-    if (m_startHoldsSettings && m_context.book.dm) {
+    if (m_startHoldsSettings && m_session) {
         m_startHoldsSettings = false;
-        m_context.book.dm->ReleaseSettingsWrites();
+        m_session->ReleaseSettingsWrites();
     }
     // The frames go with their tab sheets after this body, when the lists the
     // destroyed handlers would touch are gone already.
@@ -282,8 +281,10 @@ TMainForm::~TMainForm()
         disconnect(frame, nullptr, this, nullptr);
     // Nor does the data module reach the window while it is being taken
     // apart (the notepad's close below may still write to the book).
-    if (m_context.book.dm)
-        disconnect(m_context.book.dm, nullptr, this, nullptr);
+    if (m_session) {
+        disconnect(m_session, nullptr, this, nullptr);
+        disconnect(&m_session->bookData().events(), nullptr, this, nullptr);
+    }
     // The tool windows belong to the application, not to this window.
     delete m_calculator.data();
     delete m_notepad.data();
@@ -429,6 +430,7 @@ void TMainForm::makeTabImages()
 void TMainForm::makePageContext(const TBook &book)
 {
     m_context.book = book;
+    m_context.books = m_session;
     m_context.owner = this;
     m_context.look.palette = TPagePalette::forDepth(screen() ? screen()->depth() : 32);
     // Read each time a page asks, so that a font chosen in the settings reaches
@@ -472,7 +474,7 @@ void TMainForm::makePageContext(const TBook &book)
 
 void TMainForm::installDataModuleHooks()
 {
-    TDatMod *const dm = m_context.book.dm;
+    TDatMod *const dm = m_session;
     if (!dm)
         return;
     connect(dm, &TDatMod::captionText, this, &TMainForm::SetBookCaption);
@@ -534,8 +536,8 @@ void TMainForm::installDataModuleHooks()
     // Under the check's bar the input is held as while the book is away: a
     // click on the window is carried out once the wait is over, or goes
     // with the book to its mend when the check found it damaged.
-    connect(dm, &TDatMod::checkWaitBegins, this, [this] { m_heldClicks->hold(); });
-    connect(dm, &TDatMod::checkWaitEnded, this, [this](bool bookGoes) {
+    connect(&dm->bookData().events(), &TBookEvents::checkWaitBegins, this, [this] { m_heldClicks->hold(); });
+    connect(&dm->bookData().events(), &TBookEvents::checkWaitEnded, this, [this](bool bookGoes) {
         if (!bookGoes && !m_bookAway)
             m_heldClicks->release();
     });
@@ -545,7 +547,7 @@ void TMainForm::installDataModuleHooks()
     // carried out on the book opened next, or said as not taken once the
     // program waits for the user without a book (a log-out) or as the
     // window closes.
-    connect(dm, &TDatMod::bookClosed, this, [this] {
+    connect(&dm->bookData().events(), &TBookEvents::closed, this, [this] {
         SetTabImagesByRate(0);
         if (m_bookAway || !m_heldClicks->holdingOwn())
             return;
@@ -598,11 +600,11 @@ void TMainForm::carryOutPendingHeldInput()
     // No book to show a page of: the work may still open it again (a
     // password change does, after its bars); once the program waits for the
     // user and there is still none, not taken, and said.
-    if (m_rescue || !bookIsOpen(m_context.book.dm)) {
+    if (m_rescue || !bookIsOpen(m_session)) {
         if (!m_pendingHeldAtIdle)
             m_pendingHeldAtIdle = connect(IdleHook::instance(), &IdleHook::idle, this, [this] {
                 disconnect(std::exchange(m_pendingHeldAtIdle, {}));
-                if (m_rescue || !bookIsOpen(m_context.book.dm))
+                if (m_rescue || !bookIsOpen(m_session))
                     sayPendingHeldInput();
                 else
                     carryOutPendingHeldInput();
@@ -637,7 +639,7 @@ void TMainForm::SetBookCaption(const QString &text)
 void TMainForm::SetTitleCaption()
 {
     m_captionBase = CaptionBase;
-    SetBookCaption(bookIsOpen(m_context.book.dm) ? m_context.book.dm->BookName : OfflineText);
+    SetBookCaption(bookIsOpen(m_session) ? m_session->BookName : OfflineText);
 }
 
 void TMainForm::OrderPageTabs()
@@ -800,7 +802,7 @@ void TMainForm::ShowPage(TPageNo pageNo)
     if (!IsPageIndex(index))
         return;
     m_pendingFree = true;
-    CommitDataChanges(m_context.book.dm);
+    m_context.book.flush();
     QWidget *parent = m_toolBarHost;
     if (m_viewStyle == TViewStyle::Tabs) {
         if (MainPageControl->currentIndex() != index) {
@@ -911,7 +913,7 @@ void TMainForm::IdleWork()
 
 bool TMainForm::JumpToDataNo(int dataNo)
 {
-    if (!m_context.book.dm || !m_context.book.data->MasterTbl || !m_context.book.data->MasterTbl->isActive())
+    if (!m_session || !m_context.book.data->MasterTbl || !m_context.book.data->MasterTbl->isActive())
         return false;
     Table *master = m_context.book.data->MasterTbl;
     if (!master->locate(QStringLiteral("DATANO"), dataNo))
@@ -951,7 +953,7 @@ void TMainForm::showEvent(QShowEvent *event)
 
 void TMainForm::FormShow()
 {
-    TDatMod *const dm = m_context.book.dm;
+    TDatMod *const dm = m_session;
     if (m_firstShown)
         return;
     m_firstShown = true;
@@ -1040,7 +1042,7 @@ void TMainForm::sayUnwritableSettings()
 
 void TMainForm::finishStartWrites()
 {
-    TDatMod *const dm = m_context.book.dm;
+    TDatMod *const dm = m_session;
     if (!m_startHoldsSettings || !dm)
         return;
     m_startHoldsSettings = false;
@@ -1051,7 +1053,7 @@ void TMainForm::finishStartWrites()
 
 void TMainForm::finishCloseWrites()
 {
-    TDatMod *const dm = m_context.book.dm;
+    TDatMod *const dm = m_session;
     if (!dm)
         return;
     const QString failed = dm->ReleaseSettingsWrites();
@@ -1073,7 +1075,7 @@ void TMainForm::showFirstBookPage()
     } catch (const EDatabaseError &e) {
         // Damage the first page met is the session's to say, once; the book
         // it shows again mended gets its page then (the book-shown hook).
-        if (!e.isDamage() || !m_context.book.dm || !m_context.book.dm->SaysDamageMet())
+        if (!e.isDamage() || !m_session || !m_session->SaysDamageMet())
             throw;
         m_pagesAwaitMend = true;
     }
@@ -1147,7 +1149,7 @@ void TMainForm::ShowCalculator()
 
 void TMainForm::ShowNotepad()
 {
-    if (!bookIsOpen(m_context.book.dm) || !m_parts.makeNotepad)
+    if (!bookIsOpen(m_session) || !m_parts.makeNotepad)
         return;
     if (!m_notepad)
         m_notepad = m_parts.makeNotepad(this);
@@ -1301,7 +1303,7 @@ void TMainForm::changeEvent(QEvent *event)
 
 int TMainForm::UnsavedJournalLines() const
 {
-    TDatMod *const dm = m_context.book.dm;
+    TDatMod *const dm = m_session;
     // The journal pages keep the lines typed and not yet saved in the
     // journal data set's change log: new, changed and deleted lines.
     ClientDataSet *lines = dm ? dm->bookData().MeisaiClt : nullptr;
@@ -1322,7 +1324,7 @@ QString TMainForm::ForceCloseQuestion(int unsavedLines)
 
 bool TMainForm::FormCloseQuery()
 {
-    TDatMod *const dm = m_context.book.dm;
+    TDatMod *const dm = m_session;
     bool refused = false;
     if (auto *commit = dynamic_cast<IFrameCloseCommit *>(m_currentFrame.data())) {
         // An error in the commit is a refusal: the change log is still there,
@@ -1369,8 +1371,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
     }
     // The places and choices the close records reach each settings file in
     // one write at its end.
-    if (m_context.book.dm)
-        m_context.book.dm->HoldSettingsWrites();
+    if (m_session)
+        m_session->HoldSettingsWrites();
     const auto finished = qScopeGuard([this] {
         try {
             finishCloseWrites();

@@ -27,6 +27,7 @@ class QStackedWidget;
 class QToolBar;
 class TColorPageControl;
 class TFrameBtn;
+class TDatMod;
 class TMyDBGrid;
 
 // The program's one window: eleven pages on a page control (or on a tool bar in
@@ -102,9 +103,11 @@ public:
     static QString ForceCloseQuestion(int unsavedLines);
     static QString PageCaption(TPageNo pageNo);
 
-    // The window on book with the program's own parts, or with parts.
-    explicit TMainForm(const TBook &book, QWidget *parent = nullptr);
-    TMainForm(const TBook &book, Parts parts, QWidget *parent = nullptr);
+    // The window on the session's book with the program's own parts, or
+    // with parts. The window shows the session's book and hands the book
+    // management what opens and closes books (TPageContext::books).
+    explicit TMainForm(TDatMod &session, QWidget *parent = nullptr);
+    TMainForm(TDatMod &session, Parts parts, QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // ---- components -------------------------------------------------------
@@ -293,6 +296,8 @@ private:
     int m_margin = 0;
     QString m_captionBase;
     TPageContext m_context;
+    // The session the start-up made, whose book the window shows.
+    TDatMod *m_session = nullptr;
     Parts m_parts;
 };
 

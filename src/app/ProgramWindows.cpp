@@ -1,13 +1,12 @@
 #include "app/ProgramWindows.h"
 
 #include "books/PasswordDlg.h"
-#include "engine/DatMod.h"
 #include "engine/SchemaUpgrade.h"
 #include "imexport/TypedLinesExport.h"
 
-bool TProgramWindows::askDataPassword(TDatMod &dm, const QString &prompt, QString &password) const
+bool TProgramWindows::askDataPassword(const QString &prompt, bool masked, QString &password) const
 {
-    return TPasswordDlg::HookFor(dm)(prompt, password);
+    return TPasswordDlg::AskMasked(prompt, password, masked);
 }
 
 void TProgramWindows::upgradeSchema(Database &db, const QString &folder) const
@@ -15,7 +14,7 @@ void TProgramWindows::upgradeSchema(Database &db, const QString &folder) const
     UpgradeBookSchema(db, folder);
 }
 
-int TProgramWindows::keepTypedLines(TDatMod &dm, const QString &file) const
+int TProgramWindows::keepTypedLines(const TBook &book, const QString &file) const
 {
-    return ExportTypedLines(dm.Book(), file);
+    return ExportTypedLines(book, file);
 }

@@ -12,7 +12,7 @@ class TProgramWindows : public TStartupDialogs
 public:
     using TStartupDialogs::TStartupDialogs;
 
-    bool askDataPassword(TDatMod &dm, const QString &prompt, QString &password) const override;
+    bool askDataPassword(const QString &prompt, bool masked, QString &password) const override;
     void upgradeSchema(Database &db, const QString &folder) const override;
-    int keepTypedLines(TDatMod &dm, const QString &file) const override;
+    int keepTypedLines(const TBook &book, const QString &file) const override;
 };

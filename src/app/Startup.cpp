@@ -131,7 +131,7 @@ void Startup::createModules()
     // A copy its single-instance guard missed is still refused a book this
     // user's other copy has open.
     m_datMod->ClaimsBookForUser = true;
-    m_datModSql = std::make_unique<TDatModSql>(*m_datMod);
+    m_datModSql = std::make_unique<TDatModSql>(m_datMod->bookData());
     // The one book of the run, handed to every part from here on.
     m_book = m_datMod->Book();
     // The engine's questions beyond messages are the program's: its dialogs
@@ -140,7 +140,7 @@ void Startup::createModules()
     // password in its own masked dialog, a book of an older schema level
     // brought up to date when it is opened, and the lines typed kept from a
     // damaged book.
-    m_windows = std::make_unique<TProgramWindows>(Ver1ImportOn(m_book));
+    m_windows = std::make_unique<TProgramWindows>(Ver1ImportOn(m_book, m_datMod.get()));
     m_datMod->SetWindows(*m_windows);
     // Damage a page meets is said by the data module, once, as its check
     // would say it; the error that reached the event loop is not said again.
@@ -148,7 +148,7 @@ void Startup::createModules()
         const auto *engine = dynamic_cast<const EDatabaseError *>(&error);
         return engine && engine->isDamage() && dm->SaysDamageMet();
     });
-    m_mainForm = std::make_unique<TMainForm>(m_book);
+    m_mainForm = std::make_unique<TMainForm>(*m_datMod);
 }
 
 TMainForm *Startup::mainForm() const

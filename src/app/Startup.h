@@ -57,6 +57,8 @@ public:
     TMainForm *mainForm() const;
     // The book the start-up made and handed on (empty before createModules()).
     const TBook &book() const { return m_book; }
+    // The session the start-up made (null before createModules()).
+    TDatMod *session() const { return m_datMod.get(); }
 
 signals:
     // Another start asked this copy to come to the front, and its window did.

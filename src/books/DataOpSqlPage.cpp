@@ -29,7 +29,8 @@
 #include "books/DataOpShared.h"
 #include "books/FormDataOperation.h"
 #include "controls/ControlUtils.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
+#include "engine/BookOpener.h"
 #include "engine/JournalRules.h"
 #include "engine/NameRules.h"
 #include "engine/TextFile.h"
@@ -71,7 +72,8 @@ Database &TDataOpSqlPage::book() const
     return DataOp::bookDatabase(m_book);
 }
 
-TDataOpSqlPage::TDataOpSqlPage(const TBook &openBook, QWidget *parent) : QWidget(parent), m_book(openBook)
+TDataOpSqlPage::TDataOpSqlPage(const TBook &openBook, TBookOpener *books, QWidget *parent)
+    : QWidget(parent), m_book(openBook), m_books(books)
 {
     auto *v = new QVBoxLayout(this);
     auto *title = new QLabel(u"SQL分を実行して直接データベースを操作します。"_s, this);
@@ -255,10 +257,10 @@ bool TDataOpSqlPage::BackedUpThisRun(const QString &bookFolder)
 bool TDataOpSqlPage::backUpBeforeFirstWrite(bool &writtenNow)
 {
     writtenNow = false;
-    const QString folder = m_book.dm->DataFolder;
+    const QString folder = m_book.data->Folder();
     if (backedUpBooks().contains(folder))
         return true;
-    if (!m_book.dm->WriteAutoBackUp()) {
+    if (!m_books || !m_books->WriteAutoBackUp()) {
         MessageDlg(u"自動バックアップを作成できなかったため、SQL文を実行しませんでした。\r"
                    "データは変更されていません。"_s,
                    MsgDlgType::Error, mbOK);
@@ -377,7 +379,7 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
             ++run;
             const bool writes = !sqlite3_stmt_readonly(st->handle());
             if (writes && !inTransaction) {
-                if (!BackedUpThisRun(m_book.dm->DataFolder)) {
+                if (!BackedUpThisRun(m_book.data->Folder())) {
                     if (!backUpBeforeFirstWrite(backedUpNow)) {
                         Model->clear();
                         return false;
@@ -895,7 +897,7 @@ void TDataOpSqlPage::SpeedButton1Click()
 {
     const bool down = SpeedButton1->isChecked();
     CmbBoxTblList->setVisible(down);
-    if (!down || !m_book.dm)
+    if (!down || !m_book.data)
         return;
     CmbBoxTblList->clear();
     for (Table *t : m_book.data->tables()) {

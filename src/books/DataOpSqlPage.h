@@ -13,6 +13,8 @@
 #include "controls/MyDBNavigator.h"
 #include "engine/Book.h"
 
+class TBookOpener;
+
 class EDatabaseError;
 class Database;
 class QAction;
@@ -57,7 +59,9 @@ class TDataOpSqlPage : public QWidget, public TNavigatorRows
     Q_OBJECT
 public:
     // The page works on book, the open book the window was handed.
-    explicit TDataOpSqlPage(const TBook &book, QWidget *parent = nullptr);
+    // books: what backs up the book before the page first writes into it
+    // (none: nothing that writes is run).
+    TDataOpSqlPage(const TBook &book, TBookOpener *books, QWidget *parent = nullptr);
 
     QMenuBar *MenuBar = nullptr;
     QAction *FileOpen1 = nullptr;   // 開く(&O)...
@@ -129,6 +133,7 @@ private:
     // The database of the page's book.
     Database &book() const;
     TBook m_book;
+    TBookOpener *m_books = nullptr;
     // The table behind an editable result and how to find its rows again.
     struct LiveResult
     {

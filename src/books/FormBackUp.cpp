@@ -15,7 +15,7 @@
 #include "engine/BackUp.h"
 #include "engine/BookFolders.h"
 #include "engine/Book.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/DatModBackUp.h"
 #include "engine/EngineWindows.h"
 #include "engine/DatModLock.h"
@@ -95,12 +95,12 @@ bool folderInUse(const QString &folder)
 
 } // namespace
 
-bool BackUpBook(const TBook &book, const QString &fileName, bool noMessage)
+bool BackUpBook(const TBook &book, TBookOpener &books, const QString &fileName, bool noMessage)
 {
     WaitCursor wait;
-    const QString folder = book.dm->DataFolder;
-    const QString bookName = book.dm->BookName;
-    book.dm->CloseData(false);
+    const QString folder = books.dataFolder();
+    const QString bookName = books.bookName();
+    books.CloseData(false);
 
     TBackUp archive;
     archive.AutoBackUpId = true;
@@ -130,7 +130,7 @@ bool BackUpBook(const TBook &book, const QString &fileName, bool noMessage)
     return true;
 }
 
-TFormBackUp::TFormBackUp(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
+TFormBackUp::TFormBackUp(const TBook &book, TBookOpener &books, QWidget *parent) : QDialog(parent), m_book(book), m_books(books)
 {
     setObjectName(QStringLiteral("FormBackUp"));
     auto *layout = new QVBoxLayout(this);
@@ -188,7 +188,7 @@ void TFormBackUp::FormShow()
     QString file;
     if (m_book.isOpen() && BookIniOf(m_book))
         file = BookIniOf(m_book)->ReadOrWriteString(BackUpSection, FileNameKey,
-                                                    JoinPath(desktop, m_book.dm->BookName + QStringLiteral(".pbk")));
+                                                    JoinPath(desktop, m_books.bookName() + QStringLiteral(".pbk")));
     else
         file = m_book.reg->ReadOrWriteString(BackUpSection, FileNameKey,
                                              JoinPath(desktop, QStringLiteral("PomuBackUp.pbk")));
@@ -240,12 +240,12 @@ bool TFormBackUp::DoBackUp()
     // The book is opened again whatever the backup did, also when it raised:
     // a failed backup must not leave the user without the book.
     try {
-        ok = BackUpBook(m_book, file, false);
+        ok = BackUpBook(m_book, m_books, file, false);
     } catch (...) {
-        m_book.dm->LoginAndOpen();
+        m_books.LoginAndOpen();
         throw;
     }
-    m_book.dm->LoginAndOpen();
+    m_books.LoginAndOpen();
     if (!ok) {
         if (m_book.isOpen() && BookIniOf(m_book))
             BookIniOf(m_book)->WriteStringAndUpdate(BackUpSection, FileNameKey, FormerFileName);
@@ -257,8 +257,8 @@ bool TFormBackUp::DoBackUp()
 bool TFormBackUp::DoRestore()
 {
     const bool wasOpen = m_book.isOpen();
-    const QString formerName = wasOpen ? m_book.dm->BookName : QString();
-    const QString formerFolder = wasOpen ? m_book.dm->DataFolder : QString();
+    const QString formerName = wasOpen ? m_books.bookName() : QString();
+    const QString formerFolder = wasOpen ? m_books.dataFolder() : QString();
     SafetyCopyFolder.clear();
     RestoredToNewFolder = false;
     FileBackUp->BackUpFileName = LbEditFileName->text();
@@ -267,7 +267,7 @@ bool TFormBackUp::DoRestore()
 
     // Let go of the book entirely (passwords and the folder's lock too), so the
     // restore may replace its files and tell whether someone else has it open.
-    m_book.dm->CloseAndBackUp(false);
+    m_books.CloseAndBackUp(false);
 
     // A refusal the restore itself says (an archive it cannot take, a folder
     // without room) is the word the user gets on why nothing was restored.
@@ -292,8 +292,8 @@ bool TFormBackUp::DoRestore()
         // protected one is opened with its password for it.
         bool cancelled = false;
         const QString problems = CheckRestoredBook(
-            m_book.dm ? m_book.dm->Windows() : TEngineWindows::none(), FileBackUp->RestoreDir,
-            [this](const QString &prompt, QString &password) { return m_book.dm->AskDataPassword(prompt, password); },
+            m_books.Windows(), FileBackUp->RestoreDir,
+            [this](const QString &prompt, QString &password) { return m_books.AskDataPassword(prompt, password); },
             &restoredKey, &cancelled);
         if (cancelled) {
             failed = true;
@@ -334,8 +334,8 @@ bool TFormBackUp::DoRestore()
             MessageDlg(QStringLiteral("キャンセルしました。"), MsgDlgType::Information, mbOK);
         if (wasOpen) {
             QString folder = formerFolder;
-            if (m_book.dm->OpenDataFolder(formerName, folder) && m_book.dm->FolderReady)
-                m_book.dm->LoginAndOpen();
+            if (m_books.OpenDataFolder(formerName, folder) && m_books.folderReady())
+                m_books.LoginAndOpen();
         }
         return false;
     }
@@ -351,8 +351,8 @@ bool TFormBackUp::DoRestore()
     QString folder = restoreDir;
     // The password typed for the check opens the book without asking again.
     if (!restoredKey.isEmpty())
-        m_book.dm->RememberDataPassword(restoredKey);
-    if (m_book.dm->OpenDataFolder(name, folder) && m_book.dm->FolderReady && m_book.dm->LoginAndOpen()
+        m_books.RememberDataPassword(restoredKey);
+    if (m_books.OpenDataFolder(name, folder) && m_books.folderReady() && m_books.LoginAndOpen()
         && BookIniOf(m_book)) {
         if (RestoredToNewFolder) {
             BookIniOf(m_book)->deleteKey(BackUpSection, FileNameKey);
@@ -441,7 +441,7 @@ bool TFormBackUp::MakeRestoreFolder(QString &dataName)
     QString name = dataName;
     if (!AskRestoreBookName(name))
         return false;
-    const QString folder = JoinPath(m_book.dm->GetDataPlace(), name);
+    const QString folder = JoinPath(m_books.GetDataPlace(), name);
     QString why;
     if (!FileOps::makeFolder(folder, &why)) {
         refuseRestore(QStringLiteral("データフォルダが作れません。\r") + why);
@@ -460,7 +460,7 @@ bool TFormBackUp::AskRestoreBookName(QString &name)
     return AskBookName(name, [this](const QString &text) {
         if (!CheckBookName(text))
             return BookNameCheck::Bad;
-        if (IsRegisteredBook(m_book.reg, text) || QFileInfo::exists(JoinPath(m_book.dm->GetDataPlace(), text)))
+        if (IsRegisteredBook(m_book.reg, text) || QFileInfo::exists(JoinPath(m_books.GetDataPlace(), text)))
             return BookNameCheck::Taken;
         return BookNameCheck::Ok;
     });

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "engine/Book.h"
+#include "engine/BookOpener.h"
 
 class QLabel;
 class QLineEdit;
@@ -15,7 +16,7 @@ class TBackUp;
 // carries the name of the book being backed up. Unless noMessage, success says
 // "終了しました。" and remembers the file as the last backup. A file error is
 // shown and gives false.
-bool BackUpBook(const TBook &book, const QString &fileName, bool noMessage);
+bool BackUpBook(const TBook &book, TBookOpener &books, const QString &fileName, bool noMessage);
 
 // "バックアップ" / "バックアップファイルの復元": backs up the open book to an
 // archive, or restores an archive into a registered or a new book. A restore
@@ -26,7 +27,7 @@ class TFormBackUp : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormBackUp(const TBook &book, QWidget *parent = nullptr);
+    TFormBackUp(const TBook &book, TBookOpener &books, QWidget *parent = nullptr);
     ~TFormBackUp() override;
 
     bool BackUpMode = true;
@@ -65,5 +66,6 @@ private:
     void refuseRestore(const QString &why);
 
     TBook m_book;
+    TBookOpener &m_books;
     bool m_refusalSaid = false;
 };

@@ -21,7 +21,7 @@
 #include "books/DataOpMasterPage.h"
 #include "books/DataOpSqlPage.h"
 #include "controls/ListCombos.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
 #include "engine/JournalRules.h"
@@ -45,8 +45,8 @@ QPushButton *pageButton(const QString &caption, QWidget *parent)
 
 } // namespace
 
-TFormDataOperation::TFormDataOperation(const TBook &book, QWidget *owner)
-    : QWidget(owner ? owner->window() : nullptr), m_book(book)
+TFormDataOperation::TFormDataOperation(const TBook &book, TBookOpener *books, QWidget *owner)
+    : QWidget(owner ? owner->window() : nullptr), m_book(book), m_books(books)
 {
     setObjectName(u"FormDataOperation"_s);
     setWindowTitle(u"データ操作"_s);
@@ -90,7 +90,7 @@ TFormDataOperation::TFormDataOperation(const TBook &book, QWidget *owner)
     TabMain = new TDataOpJournalPage(m_book, this);
     TabMaster = new TDataOpMasterPage(m_book, this);
     TabSelectList = new TDataOpListPage(m_book, this);
-    TabSQL = new TDataOpSqlPage(m_book, this);
+    TabSQL = new TDataOpSqlPage(m_book, m_books, this);
     Pages->addWidget(TabMain);
     Pages->addWidget(TabMaster);
     Pages->addWidget(TabSelectList);
@@ -129,7 +129,7 @@ TFormDataOperation::~TFormDataOperation()
 bool TFormDataOperation::flushBook()
 {
     try {
-        CommitDataChanges(m_book.dm);
+        m_book.flush();
         return true;
     } catch (const EAbort &) {
         // The book could not be opened again: the user was told, and it
@@ -212,7 +212,7 @@ void TFormDataOperation::ApplicationEvents1Idle()
 {
     // Idle moments come while a bar of the pages' long work pumps the
     // window's events; the book is not to be read again then.
-    if (!m_book.dm || m_book.db().working())
+    if (!m_book.data || m_book.db().working())
         return;
     if (TabMaster->MasterRequery)
         TabMaster->RunMasterQuery();

@@ -6,6 +6,8 @@
 
 #include "engine/Book.h"
 
+class TBookOpener;
+
 class EDatabaseError;
 class QColor;
 class QDate;
@@ -36,7 +38,8 @@ class TFormDataOperation : public QWidget
     Q_OBJECT
 public:
     // Made over owner's window on the open book; frees itself when closed.
-    TFormDataOperation(const TBook &book, QWidget *owner);
+    // books: what backs up the book before the SQL page first writes.
+    TFormDataOperation(const TBook &book, TBookOpener *books, QWidget *owner);
     ~TFormDataOperation() override;
 
     QButtonGroup *PageButtons = nullptr;
@@ -125,5 +128,6 @@ private:
     // (told) when it could not be opened again and counts as closed.
     bool flushBook();
     TBook m_book;
+    TBookOpener *m_books = nullptr;
     QWidget *m_host = nullptr;
 };

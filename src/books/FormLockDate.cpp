@@ -10,7 +10,7 @@
 #include "dialogs/ModalForm.h"
 #include "dialogs/SettingsBatch.h"
 #include "engine/Book.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/DatModEvents.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
@@ -80,7 +80,7 @@ void TFormLockDate::ShapeBtnOKClick()
     if (!batch.commit())
         return;
     m_book.values->CurLockDate = lock;
-    if (m_book.dm)
-        CopyLockDate(*m_book.dm, m_book.values->CurLockDate);
+    if (m_book.data)
+        CopyLockDate(*m_book.data, m_book.values->CurLockDate);
     done(mrOk);
 }

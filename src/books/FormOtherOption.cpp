@@ -16,7 +16,7 @@
 #include "dialogs/ModalForm.h"
 #include "dialogs/SettingsBatch.h"
 #include "engine/Book.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
 #include "platform/system/Exception.h"
@@ -72,8 +72,8 @@ QString TFormOtherOption::DefaultBackUpPlace(const QString &dataPlace)
     return JoinPath(dataPlace, QStringLiteral("AutoBackUp"));
 }
 
-TFormOtherOption::TFormOtherOption(const TBook &book, const TWindowLook *running, QWidget *parent)
-    : QDialog(parent), m_book(book)
+TFormOtherOption::TFormOtherOption(const TBook &book, TBookOpener *books, const TWindowLook *running, QWidget *parent)
+    : QDialog(parent), m_book(book), m_books(books)
 {
     if (running)
         m_running = *running;
@@ -164,8 +164,8 @@ TFormOtherOption::TFormOtherOption(const TBook &book, const TWindowLook *running
         FrBtnStylePage->SetDown(true);
         FrBtnKakikataRead->SetDown(true);
     }
-    if (m_book.dm)
-        JvDEDefaultDataPlace->setText(m_book.dm->GetDataPlace());
+    if (m_books)
+        JvDEDefaultDataPlace->setText(m_books->GetDataPlace());
     if (JvDEAutoBackUpPlace->text().isEmpty())
         JvDEAutoBackUpPlace->setPlaceholderText(DefaultBackUpPlace(JvDEDefaultDataPlace->text()));
     FrBtnStylePageClick();
@@ -212,7 +212,7 @@ void TFormOtherOption::FrBtnStylePageClick()
 
 void TFormOtherOption::ShapeBtnOKClick()
 {
-    if (!m_book.reg || !m_book.dm)
+    if (!m_book.reg || !m_books)
         return;
     // A number typed past the box's limit is refused, not cut.
     if (!SpinEdit1->TakeTyped()) {
@@ -231,7 +231,7 @@ void TFormOtherOption::ShapeBtnOKClick()
     // The default folder is stored as an empty text, so the backups keep
     // following the data place; a user going back to it is heard too.
     const QString backUp = JvDEAutoBackUpPlace->text().trimmed();
-    const QString effectivePlace = place.isEmpty() ? m_book.dm->GetDataPlace() : place;
+    const QString effectivePlace = place.isEmpty() ? m_books->GetDataPlace() : place;
     const QString wantedBackUp = backUp == DefaultBackUpPlace(effectivePlace) ? QString() : backUp;
     if (wantedBackUp != m_book.reg->readString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), QString()))
         batch.setString(QStringLiteral("BackUp"), QStringLiteral("BackUpPlace"), wantedBackUp);

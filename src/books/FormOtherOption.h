@@ -7,6 +7,7 @@
 #include <QColor>
 
 #include "engine/Book.h"
+#include "engine/BookOpener.h"
 #include "pagekit/PageNo.h"
 #include "controls/NumberSpin.h"
 
@@ -26,7 +27,7 @@ public:
     // Reads and writes the settings of book. running is what the running
     // window shows, to tell whether a new view style waits for the next start
     // (null without a window: nothing is said).
-    TFormOtherOption(const TBook &book, const TWindowLook *running, QWidget *parent = nullptr);
+    TFormOtherOption(const TBook &book, TBookOpener *books, const TWindowLook *running, QWidget *parent = nullptr);
     ~TFormOtherOption() override;
 
     // The choices are the buttons' latched state (down()), by mouse or keys.
@@ -58,5 +59,6 @@ protected:
 
 private:
     TBook m_book;
+    TBookOpener *m_books = nullptr;
     std::optional<TWindowLook> m_running;
 };

@@ -17,7 +17,7 @@
 #include "dialogs/SaveInTransaction.h"
 #include "dialogs/SettingsBatch.h"
 #include "engine/Book.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/RecordNumbers.h"
 #include "engine/Vocabulary.h"
@@ -368,7 +368,7 @@ bool TFormTaxSet::SaveRates()
     loadRates();
     m_book.noteChange();
     try {
-        CommitDataChanges(m_book.dm);
+        m_book.flush();
     } catch (const EAbort &) {
         // The book could not be opened again: told, and closed; the rates
         // were written before.

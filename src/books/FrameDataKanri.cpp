@@ -20,7 +20,7 @@
 #include "dialogs/FormSimeTukiSet.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/SettingsBatch.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
 #include "imexport/FormImExport.h"
@@ -244,7 +244,7 @@ void TFrameDataKanri::FrBtnOperationClick()
     MessageDlg(QStringLiteral("大量のデータを一括して、修正することができます。\r家計簿を壊してしまう恐れがありますから、\r"
                               "必ずバックアップをとってから実行してください。"),
                MsgDlgType::Warning, mbOK);
-    m_dataOperation = new TFormDataOperation(m_context.book, this);
+    m_dataOperation = new TFormDataOperation(m_context.book, m_context.books, this);
     m_dataOperation->show();
     m_dataOperation->raise();
 }
@@ -262,21 +262,21 @@ void TFrameDataKanri::closeNotepad()
 
 void TFrameDataKanri::setOfflineCaption()
 {
-    if (m_context.book.dm)
-        m_context.book.dm->setCaption(QStringLiteral("オフライン"));
+    if (m_context.books)
+        m_context.books->setCaption(QStringLiteral("オフライン"));
 }
 
 void TFrameDataKanri::FrBtnLogInClick()
 {
     WaitCursor wait;
-    m_context.book.dm->LoginAndOpen();
+    m_context.books->LoginAndOpen();
     ApplicationEvents1Idle();
 }
 
 void TFrameDataKanri::FrBtnLogOutClick()
 {
     closeNotepad();
-    m_context.book.dm->CloseAndBackUp(true);
+    m_context.books->CloseAndBackUp(true);
     ApplicationEvents1Idle();
 }
 
@@ -290,7 +290,7 @@ void TFrameDataKanri::FrBtnBackUpClick()
     closeNotepad();
     if (!m_context.book.isOpen())
         return;
-    TFormBackUp form(m_context.book, this);
+    TFormBackUp form(m_context.book, *m_context.books, this);
     form.BackUpMode = true;
     form.showModal();
     ApplicationEvents1Idle();
@@ -299,7 +299,7 @@ void TFrameDataKanri::FrBtnBackUpClick()
 void TFrameDataKanri::FrBtnRestoreClick()
 {
     closeNotepad();
-    TFormBackUp form(m_context.book, this);
+    TFormBackUp form(m_context.book, *m_context.books, this);
     form.BackUpMode = false;
     form.showModal();
     ApplicationEvents1Idle();
@@ -308,7 +308,7 @@ void TFrameDataKanri::FrBtnRestoreClick()
 void TFrameDataKanri::FrBtnOtherOpenClick()
 {
     closeNotepad();
-    TFormSelectData chooser(*m_context.book.dm, this);
+    TFormSelectData chooser(*m_context.books, this);
     chooser.SetDetailMode(false);
     chooser.showModal();
     ApplicationEvents1Idle();
@@ -317,13 +317,13 @@ void TFrameDataKanri::FrBtnOtherOpenClick()
 void TFrameDataKanri::FrBtnEditDataListClick()
 {
     closeNotepad();
-    TFormSelectData chooser(*m_context.book.dm, this);
+    TFormSelectData chooser(*m_context.books, this);
     chooser.SetDetailMode(true);
     chooser.showModal();
     // A book chosen in the list editor is logged in once more, as the list
     // may have renamed or moved it meanwhile.
-    if (m_context.book.dm->FolderReady && !m_context.book.dm->StartupCancelled)
-        m_context.book.dm->LoginAndOpen();
+    if (m_context.books->folderReady() && !m_context.books->startupCancelled())
+        m_context.books->LoginAndOpen();
     ApplicationEvents1Idle();
 }
 
@@ -331,18 +331,18 @@ void TFrameDataKanri::FrBtnCreateNewClick()
 {
     closeNotepad();
     const bool wasOpen = m_context.book.isOpen();
-    const QString formerName = m_context.book.dm->BookName;
-    const QString formerFolder = m_context.book.dm->DataFolder;
-    m_context.book.dm->CloseData(false);
+    const QString formerName = m_context.books->bookName();
+    const QString formerFolder = m_context.books->dataFolder();
+    m_context.books->CloseData(false);
     setOfflineCaption();
 
-    TFormNewData wizard(*m_context.book.dm, this);
+    TFormNewData wizard(*m_context.books, this);
     if (wizard.ShowChoicePage() == mrOk) {
-        m_context.book.dm->LoginAndOpen();
+        m_context.books->LoginAndOpen();
     } else if (wasOpen) {
         QString folder = formerFolder;
-        if (m_context.book.dm->OpenDataFolder(formerName, folder) && m_context.book.dm->FolderReady)
-            m_context.book.dm->LoginAndOpen();
+        if (m_context.books->OpenDataFolder(formerName, folder) && m_context.books->folderReady())
+            m_context.books->LoginAndOpen();
     }
     ApplicationEvents1Idle();
 }
@@ -351,17 +351,17 @@ void TFrameDataKanri::FrBtnOldImportClick()
 {
     closeNotepad();
     const bool wasOpen = m_context.book.isOpen();
-    const QString formerName = m_context.book.dm->BookName;
-    const QString formerFolder = m_context.book.dm->DataFolder;
-    m_context.book.dm->CloseData(false);
+    const QString formerName = m_context.books->bookName();
+    const QString formerFolder = m_context.books->dataFolder();
+    m_context.books->CloseData(false);
     setOfflineCaption();
 
-    if (ImportVer1Data(m_context.book) == mrOk) {
-        m_context.book.dm->LoginAndOpen();
+    if (ImportVer1Data(m_context.book, m_context.books) == mrOk) {
+        m_context.books->LoginAndOpen();
     } else if (wasOpen) {
         QString folder = formerFolder;
-        if (m_context.book.dm->OpenDataFolder(formerName, folder) && m_context.book.dm->FolderReady)
-            m_context.book.dm->LoginAndOpen();
+        if (m_context.books->OpenDataFolder(formerName, folder) && m_context.books->folderReady())
+            m_context.books->LoginAndOpen();
     }
     ApplicationEvents1Idle();
 }
@@ -371,7 +371,7 @@ void TFrameDataKanri::FrBtnPasswordClick()
     if (!m_context.book.isOpen())
         return;
     closeNotepad();
-    m_context.book.dm->ChangeDataPassword();
+    m_context.books->ChangeDataPassword();
     // A change refused before it began left the book open as it was.
     if (m_context.book.isOpen()) {
         ApplicationEvents1Idle();
@@ -381,8 +381,8 @@ void TFrameDataKanri::FrBtnPasswordClick()
     // The book comes back whatever the change did; a new password is already
     // known to the session and is not asked again.
     WaitCursor wait;
-    if (m_context.book.dm->FolderReady)
-        m_context.book.dm->LoginAndOpen();
+    if (m_context.books->folderReady())
+        m_context.books->LoginAndOpen();
     ApplicationEvents1Idle();
 }
 
@@ -400,7 +400,7 @@ void TFrameDataKanri::FrCalenderClick()
     if (!m_context.book.isOpen())
         return;
     TFormCalender form(m_context.book.db(), *m_context.book.caches, this);
-    form.SaveThrough(*m_context.book.dm);
+    form.SaveThrough(*m_context.book.data);
     ModalForms::exec(form);
 }
 
@@ -458,7 +458,7 @@ void TFrameDataKanri::FrKouzaUseClick()
 void TFrameDataKanri::FrBtnOtherClick()
 {
     TWindowLook running;
-    TFormOtherOption form(m_context.book, m_context.navigator->windowLook(running) ? &running : nullptr, this);
+    TFormOtherOption form(m_context.book, m_context.books, m_context.navigator->windowLook(running) ? &running : nullptr, this);
     ModalForms::exec(form);
 }
 

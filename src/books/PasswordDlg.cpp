@@ -9,7 +9,7 @@
 #include "controls/CellText.h"
 #include "controls/ColorBtn.h"
 #include "controls/NumberText.h"
-#include "engine/DatMod.h"
+#include "engine/BookOpener.h"
 
 namespace {
 
@@ -101,17 +101,17 @@ void TPasswordDlg::showEvent(QShowEvent *event)
 
 bool TPasswordDlg::Ask(const QString &prompt, QString &password)
 {
-    return askMasked(prompt, password, true);
+    return AskMasked(prompt, password, true);
 }
 
-TPasswordDlg::Question TPasswordDlg::HookFor(TDatMod &dm)
+TPasswordDlg::Question TPasswordDlg::HookFor(const TBookOpener &books)
 {
-    return [&dm](const QString &prompt, QString &password) {
-        return askMasked(prompt, password, dm.PasswordMasked);
+    return [&books](const QString &prompt, QString &password) {
+        return AskMasked(prompt, password, books.passwordMasked());
     };
 }
 
-bool TPasswordDlg::askMasked(const QString &prompt, QString &password, bool masked)
+bool TPasswordDlg::AskMasked(const QString &prompt, QString &password, bool masked)
 {
     TPasswordDlg dialog;
     // The prompts break their lines with CR, which a label shows as a space.

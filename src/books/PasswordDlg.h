@@ -7,7 +7,7 @@
 class QLabel;
 class QLineEdit;
 class TColorBtn;
-class TDatMod;
+class TBookOpener;
 
 // "パスワード": asks the data password. Masked with "*" unless the caller
 // shows the typed text; at most 8 characters; Enter acts as OK.
@@ -29,13 +29,14 @@ public:
     // module says), gives the typed text; false on キャンセル, which the data
     // module records as PasswordCancelled.
     static bool Ask(const QString &prompt, QString &password);
-    // The data module's password question: Ask, masked as dm says.
+    // Ask, what is typed hidden when masked.
+    static bool AskMasked(const QString &prompt, QString &password, bool masked);
+    // The session's password question: Ask, masked as the session says.
     using Question = std::function<bool(const QString &prompt, QString &password)>;
-    static Question HookFor(TDatMod &dm);
+    static Question HookFor(const TBookOpener &books);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    static bool askMasked(const QString &prompt, QString &password, bool masked);
 };

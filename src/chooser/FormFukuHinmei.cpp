@@ -20,7 +20,7 @@
 #include "chooser/FrameSelecter.h"
 #include "controls/CellText.h"
 #include "controls/NumberText.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/MyRegistryIniFile.h"
@@ -227,7 +227,7 @@ void TFormFukuHinmei::Reload(int number, int category, int parent)
         q->open();
     } catch (const std::exception &e) {
         q->close();
-        SayChoicesNotRead(this, m_book.dm, e);
+        SayChoicesNotRead(this, m_book.data, e);
         return;
     }
     QVector<QVariant> values;

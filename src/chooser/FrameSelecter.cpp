@@ -26,7 +26,7 @@
 #include "chooser/FormFukuHinmei.h"
 #include "chooser/SelecterHeader.h"
 #include "controls/MyCalendar.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/MeisaiDefaults.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
@@ -609,7 +609,7 @@ void TFrameSelecter::reload(bool force)
     } catch (const std::exception &e) {
         q->close();
         m_model->reset({});
-        SayChoicesNotRead(this, m_context.book.dm, e);
+        SayChoicesNotRead(this, m_context.book.data, e);
         return;
     }
     m_model->reset(std::move(rows));

@@ -8,7 +8,8 @@
 #include "dialogs/FormStartData.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
+#include "engine/BookOpener.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/ui/Dialogs.h"
 
@@ -31,14 +32,14 @@ namespace {
 // Settings that are there but cannot be read make no first start: the book
 // they named is looked for where new books go and offered as it is, before
 // the wizard would propose its name and folder again. True when it opened.
-bool offerBookOfUnreadableSettings(TDatMod &dm)
+bool offerBookOfUnreadableSettings(TBookOpener &session)
 {
-    TMyRegistryIniFile *const reg = dm.UserIni();
+    TMyRegistryIniFile *const reg = session.UserIni();
     const QString why = UnreadableSettingsReason(reg->fileName());
     if (why.isEmpty())
         return false;
     QStringList books;
-    for (const QString &place : {dm.GetDataPlace(), TFormNewData::dedicatedFolder(), TFormNewData::myDocumentsFolder()})
+    for (const QString &place : {session.GetDataPlace(), TFormNewData::dedicatedFolder(), TFormNewData::myDocumentsFolder()})
         books << BooksUnder(place);
     books.removeDuplicates();
     if (books.isEmpty())
@@ -54,15 +55,15 @@ bool offerBookOfUnreadableSettings(TDatMod &dm)
         return false;
     const QString name = QFileInfo(folder).fileName();
     RegisterBook(reg, name, folder, true);
-    dm.OpenDataFolder(name, folder);
+    session.OpenDataFolder(name, folder);
     return true;
 }
 
-bool makeFirstBook(TDatMod &dm, const std::function<int()> &importVer1)
+bool makeFirstBook(TBookOpener &books, const std::function<int()> &importVer1)
 {
-    if (offerBookOfUnreadableSettings(dm))
+    if (offerBookOfUnreadableSettings(books))
         return true;
-    TFormNewData wizard(dm);
+    TFormNewData wizard(books);
     if (!wizard.SelectBaseFolder())
         return false;
     bool newBook = false;
@@ -79,21 +80,21 @@ bool makeFirstBook(TDatMod &dm, const std::function<int()> &importVer1)
 
 } // namespace
 
-bool StartFirstBook(TDatMod &dm, const std::function<int()> &importVer1)
+bool StartFirstBook(TBookOpener &books, const std::function<int()> &importVer1)
 {
-    const bool made = makeFirstBook(dm, importVer1);
+    const bool made = makeFirstBook(books, importVer1);
     // Without a book the start-up has failed in nothing: the user ended the
     // wizard, or what it tried to make failed and has said why. The window
     // then tells that no book is open and how to make one, not that the
     // start failed.
     if (!made)
-        dm.StartupCancelled = true;
+        books.setStartupCancelled(true);
     return made;
 }
 
-void ChooseBookAtStartup(TDatMod &dm)
+void ChooseBookAtStartup(TBookOpener &books)
 {
-    TFormSelectData chooser(dm, nullptr, true);
+    TFormSelectData chooser(books, nullptr, true);
     chooser.SetDetailMode(false);
     chooser.showModal();
 }

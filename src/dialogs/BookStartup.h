@@ -6,19 +6,19 @@
 
 #include "dialogs/EngineDialogs.h"
 
-class TDatMod;
+class TBookOpener;
 
-// The book steps of the program's start-up, which the data module asks
+// The book steps of the program's start-up, which the session asks
 // through its windows: with no registered book the first-book wizard (base
 // folder, start choice, new book or the first version's data), with several
 // the chooser. TStartupDialogs are the program's dialogs answering both.
 //
 //     TStartupDialogs windows(importVer1);
-//     TDatMod dm;  dm.SetWindows(windows);  dm.OpenAtStartup();
+//     TDatMod session;  session.SetWindows(windows);  session.OpenAtStartup();
 //
 // importVer1 reads the first version's data into a new book (the book
 // management's, handed in by whoever installs the start-up); it gives a modal
-// result, only mrOk meaning a book was converted and the data module points
+// result, only mrOk meaning a book was converted and the session points
 // at it. Unset: that choice of the wizard ends like a cancel.
 
 // Why the user's settings file, there, cannot be read; empty when it is not
@@ -28,16 +28,16 @@ QString UnreadableSettingsReason(const QString &file);
 // The first start: true when a new book was made (or converted) and the data
 // module points at it; otherwise the module's start-up counts as ended by the
 // user (StartupCancelled), since nothing was there to fail.
-bool StartFirstBook(TDatMod &dm, const std::function<int()> &importVer1 = {});
+bool StartFirstBook(TBookOpener &books, const std::function<int()> &importVer1 = {});
 // The chooser at start-up; opens the chosen book itself.
-void ChooseBookAtStartup(TDatMod &dm);
+void ChooseBookAtStartup(TBookOpener &books);
 
 class TStartupDialogs : public TEngineDialogs
 {
 public:
     explicit TStartupDialogs(std::function<int()> importVer1 = {}) : m_importVer1(std::move(importVer1)) {}
-    bool startFirstBook(TDatMod &dm) const override { return StartFirstBook(dm, m_importVer1); }
-    void chooseBook(TDatMod &dm) const override { ChooseBookAtStartup(dm); }
+    bool startFirstBook(TBookOpener &books) const override { return StartFirstBook(books, m_importVer1); }
+    void chooseBook(TBookOpener &books) const override { ChooseBookAtStartup(books); }
 
 private:
     std::function<int()> m_importVer1;

@@ -119,13 +119,13 @@ int TEngineDialogs::askMissingHolidays(const QList<int> &years, bool oneYear, in
     return result;
 }
 
-void TEngineDialogs::showHolidayCalendar(Database &db, int year, TDatMod *dm) const
+void TEngineDialogs::showHolidayCalendar(Database &db, int year, TBookData *book) const
 {
     // The query module that asked reloads its own book's holidays afterwards.
     THimokuCaches caches;
     TFormCalender form(db, caches);
-    if (dm)
-        form.SaveThrough(*dm);
+    if (book)
+        form.SaveThrough(*book);
     form.FirstYear = form.LastYear = form.ShowYear = year;
     form.exec();
 }

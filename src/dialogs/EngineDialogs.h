@@ -2,6 +2,8 @@
 
 #include "engine/EngineWindows.h"
 
+class TDatMod;
+
 // The program's windows: dialogs over the window the work belongs to (a
 // program without widgets shows no bar); the other questions are answered as
 // every module's windows answer them, unless a subclass answers them too
@@ -11,7 +13,7 @@ class TEngineDialogs : public TEngineWindows
 public:
     std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const override;
     int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const override;
-    void showHolidayCalendar(Database &db, int year, TDatMod *dm) const override;
+    void showHolidayCalendar(Database &db, int year, TBookData *book) const override;
     ReconcileAction askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const override;
 };
 

@@ -20,7 +20,7 @@
 #include "controls/PickListDelegate.h"
 #include "controls/YearMonthText.h"
 #include "engine/HimokuCache.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/FormatSettings.h"
 #include "engine/NameRules.h"
 #include "engine/RecordNumbers.h"
@@ -30,14 +30,14 @@
 
 using namespace Qt::StringLiterals;
 
-void TFormCalender::SaveThrough(TDatMod &dm)
+void TFormCalender::SaveThrough(TBookData &book)
 {
     // The calendar writes the book through its own statements: the data module
     // learns of it as of any other change, and its tables are flushed so that
     // they and the next backup see the new days.
-    OnDataSaved = [&dm] {
-        dm.bookData().DataChanged = true;
-        dm.FlushTables();
+    OnDataSaved = [&book] {
+        book.DataChanged = true;
+        book.Reopen();
     };
 }
 

@@ -15,7 +15,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
-class TDatMod;
+class TBookData;
 struct THimokuCaches;
 class QWidget;
 
@@ -55,9 +55,9 @@ public:
     // Runs after every save that wrote something, for whoever opened the
     // calendar to note that the book changed; unset: nothing.
     std::function<void()> OnDataSaved;
-    // Sets OnDataSaved to dm's: the data-changed flag and the table flush.
-    // Every calendar the program opens on a data module's book saves so.
-    void SaveThrough(TDatMod &dm);
+    // Sets OnDataSaved to the book's: the data-changed flag and the table flush.
+    // Every calendar the program opens on the session's book saves so.
+    void SaveThrough(TBookData &book);
 
     // Controls.
     QComboBox *CbBoxYear = nullptr;

@@ -33,7 +33,7 @@
 #include "dialogs/HimokuSonota.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookCodes.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/HimokuCache.h"
 #include "engine/NameRules.h"
 #include "engine/Utils.h"
@@ -1279,7 +1279,7 @@ void TFormHimokuSettei::closeEvent(QCloseEvent *event)
         }
     } else if (had && m_book.isOpen()) {
         m_book.noteChange();
-        CommitDataChanges(m_book.dm);
+        m_book.flush();
     }
     if (FrBtnHelp->down())
         FrBtnHelp->SetDown(false);

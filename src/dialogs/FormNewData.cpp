@@ -17,7 +17,8 @@
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
 #include "engine/BookSchema.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
+#include "engine/BookOpener.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
 #include "platform/db/Table.h"
@@ -50,7 +51,7 @@ void emptyTableOf(Database &db, const QString &fileName)
 
 } // namespace
 
-TFormNewData::TFormNewData(TDatMod &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
+TFormNewData::TFormNewData(TBookOpener &books, QWidget *parent) : QDialog(parent), m_books(books)
 {
     setObjectName(QStringLiteral("FormNewData"));
     setWindowTitle(QStringLiteral("家計簿の新規作成"));
@@ -215,7 +216,7 @@ bool TFormNewData::SelectBaseFolder()
     if (ModalForms::exec(*this) != mrOk)
         return false;
     const QString folder = (ActSenyouDir->isChecked() ? EditSenyoDir : EditMyDocument)->text();
-    m_dm.UserIni()->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"), folder);
+    m_books.UserIni()->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"), folder);
     return true;
 }
 
@@ -225,7 +226,7 @@ bool TFormNewData::AskNewBookNameAndPlace(QString &name, QString &place, bool *e
         *existingBook = false;
     TFormInputNewName form(this);
     form.setTitle(QStringLiteral("データの名称を入力してください。"), Qt::black);
-    form.DirEditEditKakeiboDir->setText(m_dm.GetDataPlace());
+    form.DirEditEditKakeiboDir->setText(m_books.GetDataPlace());
     form.DirEditEditKakeiboDir->DialogTitle = QStringLiteral("家計簿データを保存する場所を選択してください。");
     form.EditKakeiboName->setText(name);
     for (;;) {
@@ -237,12 +238,12 @@ bool TFormNewData::AskNewBookNameAndPlace(QString &name, QString &place, bool *e
             return false;
         // No folder means the place of new books.
         if (place.isEmpty())
-            place = m_dm.GetDataPlace();
+            place = m_books.GetDataPlace();
         if (QDir::isRelativePath(place)) {
             MessageDlg(UnusableFolderText + place, MsgDlgType::Error, mbOK);
             continue;
         }
-        if (IsRegisteredBook(m_dm.UserIni(), name)) {
+        if (IsRegisteredBook(m_books.UserIni(), name)) {
             form.setTitle(QStringLiteral("この名称はすでに使われています。"), Qt::red);
             continue;
         }
@@ -299,7 +300,7 @@ bool TFormNewData::AskNewBookFolder(QString &name, QString &folder, bool *existi
 
 bool TFormNewData::CreateNewBook()
 {
-    QString name = ::NewBookName(m_dm.UserIni());
+    QString name = ::NewBookName(m_books.UserIni());
     QString folder;
     bool existing = false;
     if (!AskNewBookFolder(name, folder, &existing))
@@ -307,10 +308,10 @@ bool TFormNewData::CreateNewBook()
     if (!existing && !CreateBookFromTemplate(folder))
         return false;
     NewBookName = name;
-    RegisterBook(m_dm.UserIni(), name, folder, true);
+    RegisterBook(m_books.UserIni(), name, folder, true);
     if (!existing)
         MessageDlg(name + QStringLiteral("　を作成しました。"), MsgDlgType::Information, mbOK);
-    m_dm.OpenDataFolder(name, folder);
+    m_books.OpenDataFolder(name, folder);
     return true;
 }
 
@@ -335,8 +336,8 @@ void TFormNewData::FillBookList()
 {
     BookList.clear();
     ListBox1->clear();
-    for (const QString &name : BookNames(m_dm.UserIni())) {
-        BookList << name + QLatin1Char('=') + BookFolder(m_dm.UserIni(), name);
+    for (const QString &name : BookNames(m_books.UserIni())) {
+        BookList << name + QLatin1Char('=') + BookFolder(m_books.UserIni(), name);
         ListBox1->addItem(name);
     }
     if (ListBox1->count() == 0)
@@ -352,7 +353,7 @@ void TFormNewData::ListBox1Click()
     if (row < 0)
         return;
     m_lastIndex = row;
-    LbEditDir->setText(BookFolder(m_dm.UserIni(), ListBox1->item(row)->text()));
+    LbEditDir->setText(BookFolder(m_books.UserIni(), ListBox1->item(row)->text()));
 }
 
 int TFormNewData::copyOption() const
@@ -373,36 +374,36 @@ void TFormNewData::ShpCopyExecClick()
     WaitCursor wait;
     const QString name = ListBox1->item(row)->text();
     QString folder = LbEditDir->text();
-    if (!m_dm.OpenDataFolder(name, folder))
+    if (!m_books.OpenDataFolder(name, folder))
         return;
     done(CopyBook() ? mrOk : mrCancel);
 }
 
 bool TFormNewData::CopyBook()
 {
-    QString name = ::NewBookName(m_dm.UserIni());
+    QString name = ::NewBookName(m_books.UserIni());
     QString folder;
     if (!AskNewBookFolder(name, folder))
         return false;
-    const QString source = m_dm.DataFolder;
+    const QString source = m_books.dataFolder();
 
     // Logging in to the source asks its password when it has one, so the copy
     // (encrypted with the same key) can be opened below.
-    m_dm.CloseData(true);
-    if (!m_dm.LoginAndOpen())
+    m_books.CloseData(true);
+    if (!m_books.LoginAndOpen())
         return false;
-    m_dm.CloseData(false);
+    m_books.CloseData(false);
 
     if (!ShellCopyFiles(JoinPath(source, QStringLiteral("*")), folder)) {
         MessageDlg(QStringLiteral("データをコピーできません。\r") + folder, MsgDlgType::Error, mbOK);
         return false;
     }
     QString newFolder = folder;
-    if (!m_dm.OpenDataFolder(name, newFolder))
+    if (!m_books.OpenDataFolder(name, newFolder))
         return false;
 
     const int option = copyOption();
-    Database &db = m_dm.bookData().MainDatabase;
+    Database &db = m_books.bookData().MainDatabase;
     {
         Transaction transaction(db, Database::TransactionMode::Exclusive);
         if (option == CopySettingsAndCards || option == CopySettingsOnly) {
@@ -421,6 +422,6 @@ bool TFormNewData::CopyBook()
         transaction.commit();
     }
     NewBookName = name;
-    RegisterBook(m_dm.UserIni(), name, newFolder, true);
+    RegisterBook(m_books.UserIni(), name, newFolder, true);
     return true;
 }

@@ -13,13 +13,13 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QWidget;
-class TDatMod;
+class TBookOpener;
 
 // "家計簿の新規作成": the new-book wizard. Three pages: the base folder of the
 // books (first start), the choice between a new book and a copy of another,
 // and the copy's source and option. The book is made by restoring the
 // template; a copy is the source folder's files with some tables emptied.
-// Either way the new book is registered, made current and the data module it
+// Either way the new book is registered, made current and the session it
 // is handed pointed at it; opening it (LoginAndOpen) is the caller's.
 class TFormNewData : public QDialog
 {
@@ -27,7 +27,7 @@ class TFormNewData : public QDialog
 public:
     enum CopyOption { CopyAll = 0, CopySettingsAndCards = 1, CopySettingsOnly = 2 };
 
-    explicit TFormNewData(TDatMod &dm, QWidget *parent = nullptr);
+    explicit TFormNewData(TBookOpener &books, QWidget *parent = nullptr);
 
     QString NewBookName;
     QStringList BookList; // name=folder lines of "DataFolders"
@@ -69,7 +69,7 @@ public:
     // Shows the choice page (the management page's entry); mrOk when a book
     // was made or copied.
     int ShowChoicePage();
-    // Copies the book the data module is pointed at into a new book, emptying
+    // Copies the book the session is pointed at into a new book, emptying
     // tables by the chosen option; true when the copy is registered.
     bool CopyBook();
 
@@ -94,6 +94,6 @@ public:
 
 private:
     void updateBaseFolderPage();
-    TDatMod &m_dm;
+    TBookOpener &m_books;
     int m_lastIndex = -1;
 };

@@ -12,7 +12,8 @@
 
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
+#include "engine/BookOpener.h"
 #include "engine/Utils.h"
 #include "platform/prompt/WaitCursor.h"
 #include "platform/ui/Dialogs.h"
@@ -69,8 +70,8 @@ public:
 
 } // namespace
 
-TFormSelectData::TFormSelectData(TDatMod &dm, QWidget *parent, bool standalone)
-    : QDialog(standalone ? nullptr : parent), Standalone(standalone), m_dm(dm)
+TFormSelectData::TFormSelectData(TBookOpener &books, QWidget *parent, bool standalone)
+    : QDialog(standalone ? nullptr : parent), Standalone(standalone), m_books(books)
 {
     setObjectName(QStringLiteral("FormSelectData"));
     setWindowTitle(QStringLiteral("家計簿を選択"));
@@ -151,12 +152,12 @@ TFormSelectData::TFormSelectData(TDatMod &dm, QWidget *parent, bool standalone)
     connect(FrBtnHelp, &QPushButton::clicked, this, [] { ShowMessage(NoHelpText()); });
 
     // Closing without opening a book leaves the start-up cancelled.
-    m_dm.StartupCancelled = true;
+    m_books.setStartupCancelled(true);
 }
 
 int TFormSelectData::showModal()
 {
-    StatusBook->setText(CurrentBookName(m_dm.UserIni()));
+    StatusBook->setText(CurrentBookName(m_books.UserIni()));
     FillBookList();
     return ModalForms::exec(*this);
 }
@@ -173,9 +174,9 @@ void TFormSelectData::FillBookList()
     BookList.clear();
     ListBox1->blockSignals(true);
     ListBox1->clear();
-    const QStringList names = BookNames(m_dm.UserIni());
+    const QStringList names = BookNames(m_books.UserIni());
     for (const QString &name : names) {
-        BookList << name + QLatin1Char('=') + BookFolder(m_dm.UserIni(), name);
+        BookList << name + QLatin1Char('=') + BookFolder(m_books.UserIni(), name);
         ListBox1->addItem(name);
     }
     ListBox1->blockSignals(false);
@@ -206,7 +207,7 @@ void TFormSelectData::SelectBook(int index)
         ListBox1->setCurrentRow(index);
         ListBox1->blockSignals(false);
     }
-    LbEditDir->setText(BookFolder(m_dm.UserIni(), name));
+    LbEditDir->setText(BookFolder(m_books.UserIni(), name));
     StatusBook->setText(name);
 }
 
@@ -229,16 +230,16 @@ bool TFormSelectData::ActionOpenExecute()
     WaitCursor wait;
     QString folder = LbEditDir->text();
     const QString shown = folder;
-    if (m_dm.OpenDataFolder(name, folder) && m_dm.FolderReady) {
-        if (m_dm.LoginAndOpen() && m_dm.bookData().DataOpen) {
-            m_dm.StartupCancelled = false;
+    if (m_books.OpenDataFolder(name, folder) && m_books.folderReady()) {
+        if (m_books.LoginAndOpen() && m_books.bookData().DataOpen) {
+            m_books.setStartupCancelled(false);
             done(mrOk);
             return true;
         }
         return false;
     }
     // The opening may have stored a corrected folder for a moved book.
-    if (!sameFolder(BookFolder(m_dm.UserIni(), name), shown))
+    if (!sameFolder(BookFolder(m_books.UserIni(), name), shown))
         FillBookList();
     return false;
 }
@@ -255,7 +256,7 @@ void TFormSelectData::SelectFolder()
     if (MessageDlg(name + QStringLiteral(" のデータフォルダを変更していいですか？"), MsgDlgType::Confirmation,
                    mbYesNo)
         == mrYes) {
-        RegisterBook(m_dm.UserIni(), name, chosen, false);
+        RegisterBook(m_books.UserIni(), name, chosen, false);
         FillBookList();
     } else {
         ListBox1->setCurrentRow(-1);
@@ -269,19 +270,19 @@ void TFormSelectData::AddList()
                                               LbEditDir->text());
     if (chosen.isEmpty())
         return;
-    const QStringList names = BookNames(m_dm.UserIni());
+    const QStringList names = BookNames(m_books.UserIni());
     for (int i = 0; i < names.size(); ++i) {
-        if (sameFolder(BookFolder(m_dm.UserIni(), names.at(i)), chosen)) {
+        if (sameFolder(BookFolder(m_books.UserIni(), names.at(i)), chosen)) {
             SelectBook(i);
             MessageDlg(QStringLiteral("すでに登録されています。"), MsgDlgType::Confirmation, mbOK);
             return;
         }
     }
-    QString name = ::NewBookName(m_dm.UserIni());
-    if (!AskNewBookName(m_dm.UserIni(), name))
+    QString name = ::NewBookName(m_books.UserIni());
+    if (!AskNewBookName(m_books.UserIni(), name))
         return;
     // With no other book listed, the added one is the one to open next.
-    RegisterBook(m_dm.UserIni(), name, chosen, BookNames(m_dm.UserIni()).isEmpty());
+    RegisterBook(m_books.UserIni(), name, chosen, BookNames(m_books.UserIni()).isEmpty());
     StatusBook->setText(name);
     FillBookList();
 }
@@ -292,16 +293,16 @@ void TFormSelectData::RenameBook()
     if (oldName.isEmpty())
         return;
     QString newName = oldName;
-    if (!AskNewBookName(m_dm.UserIni(), newName))
+    if (!AskNewBookName(m_books.UserIni(), newName))
         return;
-    ::RenameBook(m_dm.UserIni(), oldName, newName);
+    ::RenameBook(m_books.UserIni(), oldName, newName);
     // The open book keeps its new name too, so its next backup is labelled right.
-    if (m_dm.BookName == oldName)
-        m_dm.BookName = newName;
+    if (m_books.bookName() == oldName)
+        m_books.bookName() = newName;
     if (StatusBook->text() == oldName)
         StatusBook->setText(newName);
     FillBookList();
-    const int index = BookNames(m_dm.UserIni()).indexOf(newName);
+    const int index = BookNames(m_books.UserIni()).indexOf(newName);
     if (index >= 0)
         SelectBook(index);
 }
@@ -315,14 +316,14 @@ void TFormSelectData::ActionDeleteExecute()
         MessageDlg(QStringLiteral("リストを空にすることはできません。"), MsgDlgType::Confirmation, mbOK);
         return;
     }
-    UnregisterBook(m_dm.UserIni(), name);
+    UnregisterBook(m_books.UserIni(), name);
     if (StatusBook->text() == name)
-        StatusBook->setText(CurrentBookName(m_dm.UserIni()));
+        StatusBook->setText(CurrentBookName(m_books.UserIni()));
     FillBookList();
 }
 
 void TFormSelectData::CancelClick()
 {
-    m_dm.StartupCancelled = true;
+    m_books.setStartupCancelled(true);
     done(mrCancel);
 }

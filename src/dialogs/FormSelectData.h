@@ -8,7 +8,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QWidget;
-class TDatMod;
+class TBookOpener;
 
 // "家計簿を選択": the book chooser. Opens the chosen book itself in the data
 // module it is handed (whose StartupCancelled is cleared then); in its detailed layout it also
@@ -18,7 +18,7 @@ class TFormSelectData : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormSelectData(TDatMod &dm, QWidget *parent = nullptr, bool standalone = false);
+    explicit TFormSelectData(TBookOpener &books, QWidget *parent = nullptr, bool standalone = false);
 
     QStringList BookList; // name=folder lines
     bool DetailMode = false;
@@ -59,6 +59,6 @@ public:
 
 private:
     void updateActions();
-    TDatMod &m_dm;
+    TBookOpener &m_books;
     int m_lastIndex = -1;
 };

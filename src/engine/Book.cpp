@@ -18,6 +18,12 @@ void TBook::noteChange() const
         data->DataChanged = true;
 }
 
+void TBook::flush() const
+{
+    if (data)
+        data->Flush();
+}
+
 TMyMemIniFile *BookIniOf(const TBook &book)
 {
     return book.data ? book.data->BookIni() : nullptr;

@@ -2,7 +2,6 @@
 
 class Database;
 class TBookData;
-class TDatMod;
 class TDatModSql;
 class TMyMemIniFile;
 class TMyRegistryIniFile;
@@ -16,23 +15,23 @@ class TKeptStretchRows;
 // the book object with its tables, data sets and per-book store (data), its
 // query module and the save state of the journal lines, the values read from
 // the book, the category and holiday caches, the two budget warnings and the
-// user's own settings store; and the session that opened it (dm: the folder,
-// the lock, the log-in, the opening and closing, the generations), which only
-// the parts that open, close, back up or restore books ask. The session owns
-// the book object and the book its parts (TBookParts, BookParts.h); this is a
-// handle on them. Copies share the same objects, so a page keeps its own copy
-// for its whole life.
+// user's own settings store. Not the session that opened it: the rooms that
+// open, close, back up or restore books are handed what they use of it
+// apart (TBookOpener). The session owns the book object and the book its
+// parts (TBookParts, BookParts.h); this is a handle on them. Copies share the
+// same objects, so a page keeps its own copy for its whole life.
 struct TBook
 {
     // What a page asks of the book most: whether a book is open (its tables
-    // open), its database (only with a book object), and that the book was
+    // open), its database (only with a book object), that the book was
     // written outside the data sets' own events, so that the next flush
-    // reopens them.
+    // reopens them, and the flush (TBookData::Flush; nothing without a book
+    // object).
     bool isOpen() const;
     Database &db() const;
     void noteChange() const;
+    void flush() const;
 
-    TDatMod *dm = nullptr;
     TBookData *data = nullptr;
     TDatModSql *sql = nullptr;
     TMeisaiSaveState *save = nullptr;

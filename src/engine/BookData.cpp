@@ -1,6 +1,9 @@
 #include "engine/BookData.h"
 
+#include <QScopeGuard>
+
 #include "engine/BookParts.h"
+#include "engine/EngineWindows.h"
 #include "engine/DatModSchema.h"
 #include "engine/DatModSql.h"
 #include "engine/MasterTotals.h"
@@ -8,6 +11,7 @@
 #include "platform/db/Provider.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/prompt/WaitCursor.h"
 
 namespace {
 
@@ -156,7 +160,11 @@ TBookData::TBookData(TMyRegistryIniFile *userIni) : m_parts(std::make_unique<TBo
     CopyClt->createDataSet();
 }
 
-TBookData::~TBookData() = default;
+TBookData::~TBookData()
+{
+    if (m_sql)
+        m_sql->BookGone();
+}
 
 QList<Table *> TBookData::tables() const
 {
@@ -262,4 +270,115 @@ void TBookData::openBookIni(const QString &folder, bool held)
 std::unique_ptr<TMyMemIniFile> TBookData::takeBookIni()
 {
     return std::move(m_bookIni);
+}
+
+TBook TBookData::book()
+{
+    return m_parts->book(this, m_sql);
+}
+
+const TEngineWindows &TBookData::Windows() const
+{
+    return m_windows ? *m_windows : TEngineWindows::none();
+}
+
+void TBookData::SetOpenedWith(const QString &databaseFile, const QString &folder, const QString &key)
+{
+    m_databaseFile = databaseFile;
+    m_folder = folder;
+    m_key = key;
+}
+
+bool TBookData::FinishBookCheck()
+{
+    return !m_holder || m_holder->finishBookCheck();
+}
+
+bool TBookData::SaysDamageMet() const
+{
+    return m_holder && m_holder->saysDamageMet();
+}
+
+void TBookData::CloseBook()
+{
+    // Said also when the settings file refuses its last write: the book is
+    // closed all the same.
+    const auto closed = qScopeGuard([this] { emit m_events.closed(); });
+    DataOpen = false;
+    if (MainDatabase.isOpen()) {
+        CloseDataSets();
+        MasterTotals::Release(MainDatabase);
+        MainDatabase.close();
+    }
+    // The book's settings go with the book, held or not: the store is
+    // made again from the file at the next opening.
+    if (const std::unique_ptr<TMyMemIniFile> store = takeBookIni())
+        store->commit();
+}
+
+void TBookData::OpenConnection()
+{
+    if (!MainDatabase.isOpen()) {
+        MainDatabase.open(m_databaseFile, m_key);
+        // Another program's write while the book is open has its kept
+        // totals compared with the lines before they are trusted again.
+        MasterTotals::Watch(MainDatabase);
+    }
+}
+
+void TBookData::OpenBook()
+{
+    OpenConnection();
+    ReopenDataSets();
+    openBookIni(m_folder, m_holder && m_holder->settingsHeld());
+    DataOpen = true;
+}
+
+void TBookData::Flush()
+{
+    // A closed book has nothing to flush; its flag is settled by the next
+    // opening, which flushes in place of the plain reopen.
+    if (!DataChanged || !DataOpen)
+        return;
+    WaitCursor wait;
+    Reopen();
+}
+
+void TBookData::Reopen()
+{
+    // Once the close has posted every pending edit, everything of the book is
+    // written; only the reopen is left to fail.
+    bool written = false;
+    try {
+        CloseBook();
+        written = true;
+        OpenBook();
+    } catch (const std::exception &e) {
+        // Leave a usable book: reopen what can be reopened, so the per-book store
+        // exists again, and let the error go on to the caller with the flag
+        // still set. When even that fails, the book counts as closed.
+        auto *engineError = dynamic_cast<const EDatabaseError *>(&e);
+        bool busy = engineError && engineError->isBusy();
+        bool reopened = false;
+        // Another process's commit holds the book for a moment: a busy answer
+        // after the engine's own wait is worth a few more waits before the
+        // book is given up as lost.
+        for (int attempt = 0; attempt < 3 && !reopened; ++attempt) {
+            try {
+                OpenBook();
+                reopened = true;
+            } catch (const EDatabaseError &again) {
+                busy = again.isBusy();
+                if (!busy)
+                    break;
+            } catch (const std::exception &) {
+                busy = false;
+                break;
+            }
+        }
+        if (reopened || !m_holder)
+            throw;
+        m_holder->bookLostAtFlush(e, written, busy);
+    }
+    DataChanged = false;
 }

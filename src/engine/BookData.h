@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include "engine/Book.h"
+#include "engine/BookHolder.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "platform/db/Database.h"
 
@@ -15,21 +17,24 @@ class Query;
 class Table;
 class TBookParts;
 class TDatModSql;
+class TEngineWindows;
 class TMyMemIniFile;
 class TMyRegistryIniFile;
 
 // The book object: one book's connection, tables, data sets and their
 // wiring, with what the book carries besides them (TBookParts: the values
 // read from it, its caches, the journal's save state and the budget
-// warnings) and its per-book store. The session (TDatMod) owns one for its
-// whole life and points it at the book it opens; the pages are handed it in
-// TBook (book.data) and read and write the book through it, never through the
-// session.
+// warnings) and its per-book store. The session owns one for its whole life
+// and points it at the book it opens; the pages are handed it in TBook
+// (book.data) and read and write the book through it. The book never reaches
+// the session: what it cannot decide alone (the wait for the check after a
+// crash, giving up a book it cannot reopen) it asks its holder (TBookHolder),
+// and whatever it must ask the user it asks its windows.
 //
 // It holds the database connection MainDatabase on the book's database file,
 // one Table per book table (and four filtered views of the master tables),
 // its own queries and the three journal client data sets, whose row events
-// and field rules the session installs when it is made (InstallTableEvents).
+// and field rules are installed over it when it is made (InstallTableEvents).
 class TBookData
 {
 public:
@@ -110,6 +115,62 @@ public:
     // After-post and after-delete handler of every table: records the change.
     void MasterTblAfterPost(DataSet &dataSet);
 
+    // The book handed to pages and the engine's routines: this book object,
+    // its query module and its parts.
+    TBook book();
+
+    // Whoever opened the book and answers what it cannot decide alone; none
+    // (null) for a book object of a test.
+    void SetHolder(TBookHolder *holder) { m_holder = holder; }
+    // The windows the book's rules ask through (a journal row its save could
+    // not write); the ones that show nothing until handed others.
+    void SetWindows(const TEngineWindows &windows) { m_windows = &windows; }
+    const TEngineWindows &Windows() const;
+    // The book's closing and the waits for its check.
+    TBookEvents &events() { return m_events; }
+
+    // What the book is reopened with by its own flush: its database file,
+    // its folder (for the per-book store) and the data password it was
+    // opened with (empty for none). Handed at each opening, forgotten with
+    // the password at a log-out.
+    void SetOpenedWith(const QString &databaseFile, const QString &folder, const QString &key);
+    void ForgetKey() { m_key.clear(); }
+    // The data password the book was opened with (empty for none): what is
+    // kept of the book outside it is kept under it.
+    QString Key() const { return m_key; }
+    // The folder of the book it was last opened on (its notepad, the line
+    // clipboard's origin); empty before the first opening.
+    QString Folder() const { return m_folder; }
+    bool Protected() const { return !m_key.isEmpty(); }
+
+    // The flush: when something changed, closes and reopens every data set
+    // of the book under the hourglass (client data sets keep their rows and
+    // change logs), recreates the per-book store and clears DataChanged;
+    // nothing while the book is closed or unchanged. An error propagates
+    // with the flag still set, the book left usable; when it cannot be
+    // reopened at all the holder gives the book up.
+    void Flush();
+    // The flush's close and reopen, whether or not anything changed or the
+    // book is open (an opening flushes in place of the plain reopen).
+    void Reopen();
+    // Closes the connection and every data set (posting pending edits) and
+    // writes and frees the per-book store; the closing is told.
+    void CloseBook();
+    // Opens the connection on the book it was opened with, when it is
+    // closed (the holder has checked the folder and holds its lock).
+    void OpenConnection();
+    // The connection, every table and the other data sets that were open,
+    // and the per-book store.
+    void OpenBook();
+    // Waits for the check of the book aside of it (TBookHolder); true
+    // without a holder.
+    bool FinishBookCheck();
+    // Whether damage met is about to be said by the holder.
+    bool SaysDamageMet() const;
+
+    // The field rules are installed once (InstallTableEvents).
+    bool EventsInstalled = false;
+
     // The query module on this book's database, which the close and the
     // flush close and reopen along with the book's own data sets and which
     // checks the holidays of a book just opened; null for none.
@@ -135,6 +196,12 @@ private:
     std::vector<std::unique_ptr<TMeisaiClientDataSet>> m_clients;
     QList<DataSet *> m_external;
     TDatModSql *m_sql = nullptr;
+    TBookHolder *m_holder = nullptr;
+    const TEngineWindows *m_windows = nullptr;
+    TBookEvents m_events;
+    QString m_databaseFile;
+    QString m_folder;
+    QString m_key;
     std::unique_ptr<TBookParts> m_parts;
     std::unique_ptr<TMyMemIniFile> m_bookIni;
 };

@@ -24,11 +24,11 @@ public:
     TBookParts(const TBookParts &) = delete;
     TBookParts &operator=(const TBookParts &) = delete;
 
-    // The book of these parts on a session, its book object and its query
-    // module (any may be null, as in a test of a part that needs none).
-    TBook book(TDatMod *dm = nullptr, TBookData *data = nullptr, TDatModSql *sql = nullptr)
+    // The book of these parts on a book object and its query module (either
+    // may be null, as in a test of a part that needs none).
+    TBook book(TBookData *data = nullptr, TDatModSql *sql = nullptr)
     {
-        return TBook{dm, data, sql, &save, &values, &caches, &warns, reg, &stretchRows};
+        return TBook{data, sql, &save, &values, &caches, &warns, reg, &stretchRows};
     }
 
     TMeisaiSaveState save;

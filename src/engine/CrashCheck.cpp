@@ -154,10 +154,10 @@ auto TCrashCheck::underTheBar(Wait wait)
     // the wait is over.
     const bool barComes = outer && !m_check->ended();
     if (barComes)
-        emit m_session.checkWaitBegins();
+        emit m_session.bookData().events().checkWaitBegins();
     const auto waitEnded = qScopeGuard([this, barComes] {
         if (barComes)
-            emit m_session.checkWaitEnded(bookGoesAfterTheWait());
+            emit m_session.bookData().events().checkWaitEnded(bookGoesAfterTheWait());
     });
     std::optional<WorkProgress> bar;
     if (barComes) {
@@ -555,7 +555,7 @@ void TCrashCheck::keepTypedLines()
         QString made;
         if (!FileOps::makeFolder(folder, &made))
             throw Exception(QStringLiteral("フォルダを作成できません。\r") + made);
-        const int lines = m_session.Windows().keepTypedLines(m_session, file);
+        const int lines = m_session.Windows().keepTypedLines(m_session.Book(), file);
         if (lines <= 0)
             return;
         m_keptLinesFile = file;

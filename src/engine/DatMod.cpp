@@ -84,7 +84,8 @@ TDatMod::TDatMod(QObject *parent)
     m_data.MainDatabase.setOnDamage([this] { m_crashCheck->damageMet(); });
     // Row events, field rules and the journal events (a post or delete of a
     // journal line is a change of the book to come).
-    InstallTableEvents(*this);
+    InstallTableEvents(m_data);
+    m_data.SetHolder(this);
 
     PasswordPrompt = QStringLiteral("パスワードの入力 :");
     WorkFolder = JoinPath(GetTempFolder(), WorkFolderName);
@@ -407,19 +408,20 @@ void TDatMod::openDatabase()
                                       + DataFolder,
                                   SQLITE_BUSY);
     }
-    if (!m_data.MainDatabase.isOpen()) {
-        m_data.MainDatabase.open(databasePath(DataFolder), m_sessionKey);
-        // Another program's write while the book is open has its kept
-        // totals compared with the lines before they are trusted again.
-        MasterTotals::Watch(m_data.MainDatabase);
-    }
+    handBookItsOpening();
+    m_data.OpenConnection();
+}
+
+void TDatMod::handBookItsOpening()
+{
+    m_data.SetOpenedWith(databasePath(DataFolder), DataFolder, m_sessionKey);
 }
 
 // ---- log-in -----------------------------------------------------------------
 
 bool TDatMod::AskDataPassword(const QString &prompt, QString &password)
 {
-    return Windows().askDataPassword(*this, prompt, password);
+    return Windows().askDataPassword(prompt, PasswordMasked, password);
 }
 
 bool TDatMod::Session1Password()
@@ -873,21 +875,17 @@ void TDatMod::CloseData(bool removePasswords)
 
 void TDatMod::closeBook(bool removePasswords)
 {
-    // Said also when the settings file refuses its last write: the book is
-    // closed all the same.
-    const auto closed = qScopeGuard([this] { emit bookClosed(); });
-    m_data.DataOpen = false;
-    if (m_data.MainDatabase.isOpen()) {
-        m_data.CloseDataSets();
-        MasterTotals::Release(m_data.MainDatabase);
-        m_data.MainDatabase.close();
-    }
-    if (removePasswords)
-        m_sessionKey.clear();
-    // The book's settings go with the book, held or not: the store is
-    // made again from the file at the next opening.
-    if (const std::unique_ptr<TMyMemIniFile> store = m_data.takeBookIni())
-        store->commit();
+    const auto forget = qScopeGuard([this, removePasswords] {
+        if (removePasswords)
+            forgetPassword();
+    });
+    m_data.CloseBook();
+}
+
+void TDatMod::forgetPassword()
+{
+    m_sessionKey.clear();
+    m_data.ForgetKey();
 }
 
 void TDatMod::abandonBook(bool removePasswords)
@@ -909,7 +907,7 @@ void TDatMod::abandonBook(bool removePasswords)
     }
     m_data.MainDatabase.close();
     if (removePasswords)
-        m_sessionKey.clear();
+        forgetPassword();
     if (const std::unique_ptr<TMyMemIniFile> store = m_data.takeBookIni()) {
         try {
             store->commit();
@@ -921,78 +919,54 @@ void TDatMod::abandonBook(bool removePasswords)
         }
     }
     m_data.DataOpen = false;
-    emit bookClosed();
+    emit m_data.events().closed();
 }
 
 void TDatMod::OpenData(bool exclusive)
 {
     Q_UNUSED(exclusive);
     openDatabase();
-    m_data.ReopenDataSets();
-    m_data.openBookIni(DataFolder, m_settingsHolds > 0);
-    m_data.DataOpen = true;
+    m_data.OpenBook();
 }
 
 void TDatMod::FlushTables()
 {
-    // Once the close has posted every pending edit, everything of the book is
-    // written; only the reopen is left to fail.
-    bool written = false;
-    try {
-        closeBook(false);
-        written = true;
-        OpenData(false);
-    } catch (const std::exception &e) {
-        // Leave a usable book: reopen what can be reopened, so the per-book store
-        // exists again, and let the error go on to the caller with the flag
-        // still set. When even that fails, the book counts as closed.
-        const QString why = errorText(e);
-        auto *engineError = dynamic_cast<const EDatabaseError *>(&e);
-        bool busy = engineError && engineError->isBusy();
-        bool reopened = false;
-        // Another process's commit holds the book for a moment: a busy answer
-        // after the engine's own wait is worth a few more waits before the
-        // book is given up as lost.
-        for (int attempt = 0; attempt < 3 && !reopened; ++attempt) {
-            try {
-                OpenData(false);
-                reopened = true;
-            } catch (const EDatabaseError &again) {
-                busy = again.isBusy();
-                if (!busy)
-                    break;
-            } catch (const std::exception &) {
-                busy = false;
-                break;
-            }
-        }
-        if (reopened)
-            throw;
-        abandonBook(false);
-        // The files as they are now are kept beside the backups, never in
-        // place of a generation that could bring the book back.
-        WriteAutoBackUp(true);
-        FolderReady = false;
-        m_lock.release();
-        // Another process holds the book, which is there with everything
-        // written to it: the user must not enter that again.
-        MessageDlg((written && busy ? QStringLiteral("入力した内容は家計簿に保存されています。\r") : QString())
-                       + QStringLiteral("家計簿を開き直せませんでした。家計簿を閉じます。\r") + why,
-                   MsgDlgType::Error, mbOK);
-        emit bookLost();
-        throw EAbort();
-    }
-    m_data.DataChanged = false;
+    // The book reopens itself with what it was last opened with; a log-in
+    // may have changed the password since.
+    handBookItsOpening();
+    m_data.Reopen();
 }
 
-void CommitDataChanges(TDatMod *dm)
+bool TDatMod::finishBookCheck()
 {
-    // A closed book has nothing to flush; its flag is settled by the next
-    // opening, which flushes in place of the plain reopen.
-    if (!dm || !dm->bookData().DataChanged || !dm->bookData().DataOpen)
-        return;
-    WaitCursor wait;
-    dm->FlushTables();
+    return FinishBookCheck();
+}
+
+bool TDatMod::saysDamageMet() const
+{
+    return SaysDamageMet();
+}
+
+bool TDatMod::settingsHeld() const
+{
+    return m_settingsHolds > 0;
+}
+
+void TDatMod::bookLostAtFlush(const std::exception &cause, bool written, bool busy)
+{
+    abandonBook(false);
+    // The files as they are now are kept beside the backups, never in
+    // place of a generation that could bring the book back.
+    WriteAutoBackUp(true);
+    FolderReady = false;
+    m_lock.release();
+    // Another process holds the book, which is there with everything
+    // written to it: the user must not enter that again.
+    MessageDlg((written && busy ? QStringLiteral("入力した内容は家計簿に保存されています。\r") : QString())
+                   + QStringLiteral("家計簿を開き直せませんでした。家計簿を閉じます。\r") + errorText(cause),
+               MsgDlgType::Error, mbOK);
+    emit bookLost();
+    throw EAbort();
 }
 
 // ---- settings of the open book ------------------------------------------------
@@ -1015,7 +989,7 @@ void TDatMod::ApplyBookSettings()
     values.CurShiftNendo = bookIni.ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("ShiftNendo"), 0);
     values.CurLockDate =
         DayNumberToDate(bookIni.ReadOrWriteInteger(QStringLiteral("Sime"), QStringLiteral("LockDate"), 0));
-    CopyLockDate(*this, values.CurLockDate);
+    CopyLockDate(m_data, values.CurLockDate);
     LoadHimokuCaches(m_data.parts().caches, m_data.MainDatabase, values.TokubetuShowFlag);
     if (m_data.QueryModule())
         Windows().checkHolidays(*m_data.QueryModule(), QDate::currentDate().year());
@@ -1026,7 +1000,7 @@ void TDatMod::ApplyBookSettings()
 
 TBook TDatMod::Book()
 {
-    return m_data.parts().book(this, &m_data, m_data.QueryModule());
+    return m_data.book();
 }
 
 TMyRegistryIniFile *TDatMod::UserIni() const

@@ -9,6 +9,8 @@
 
 #include "engine/Book.h"
 #include "engine/BookData.h"
+#include "engine/BookHolder.h"
+#include "engine/BookOpener.h"
 #include "engine/DatModLock.h"
 #include "platform/db/Database.h"
 
@@ -43,7 +45,7 @@ class TMyRegistryIniFile;
 // Lock file: while a book is pointed at or open, the session holds a shared flock
 // on "PomuZenitData.lck" in the book folder; the repair at every opening runs
 // only when it can make that lock exclusive (no other process has the book).
-class TDatMod : public QObject
+class TDatMod : public QObject, public TBookOpener, private TBookHolder
 {
     Q_OBJECT
 
@@ -60,8 +62,11 @@ public:
 
     // The book object of the session: the book's connection, tables, data
     // sets and what it carries besides them. The session points it at the
-    // book it opens and closes it; it is there, closed, while no book is.
-    TBookData &bookData() { return m_data; }
+    // book it opens and closes it; it is there, closed, while no book is. It
+    // asks the session what it cannot decide alone (TBookHolder) and tells
+    // the window of its closing and of the waits for its check
+    // (TBookData::events()).
+    TBookData &bookData() override { return m_data; }
     const TBookData &bookData() const { return m_data; }
 
     // ---- state ------------------------------------------------------------
@@ -92,6 +97,14 @@ public:
     // leaves the book closed.
     bool DamagedBookRefused = false;
 
+    // What the rooms that open and close books read of the state above.
+    QString bookName() const override { return BookName; }
+    QString dataFolder() const override { return DataFolder; }
+    bool folderReady() const override { return FolderReady; }
+    bool startupCancelled() const override { return StartupCancelled; }
+    void setStartupCancelled(bool cancelled) override { StartupCancelled = cancelled; }
+    bool passwordMasked() const override { return PasswordMasked; }
+
     // ---- operations -------------------------------------------------------
 
     // The start-up opening, run once when the main window is first shown: with
@@ -102,10 +115,10 @@ public:
     // Points the module at a book folder: checks it (offering to pick a moved
     // folder, and to store the correction, which is then handed back in folder),
     // takes the shared lock and opens the database. True when FolderReady.
-    bool OpenDataFolder(const QString &name, QString &folder, bool skipTableCheck = false);
+    bool OpenDataFolder(const QString &name, QString &folder, bool skipTableCheck = false) override;
     // Logs in (asking the data password when the book has one), repairs, opens
     // the tables and reads the book's settings. True when the book is open.
-    bool LoginAndOpen();
+    bool LoginAndOpen() override;
     // OpenDataFolder, then LoginAndOpen when the folder is ready.
     bool OpenBook(const QString &name, QString &folder);
     // Closes every data set of the book and the database; client data sets stay
@@ -113,7 +126,7 @@ public:
     // data password, so the next log-in asks for it again. A check of the
     // book still running aside is waited for and settled first (its verdict
     // decides what a close may write of the book).
-    void CloseData(bool removePasswords);
+    void CloseData(bool removePasswords) override;
     // Opens the database and every table, the other data sets that were open,
     // and makes the per-book store. exclusive is accepted for the callers' sake;
     // exclusion between processes is the lock file's.
@@ -122,7 +135,7 @@ public:
     // generation when asked, and lets go of the book folder. A generation
     // that could not be written is said, or with backUpFailure handed back
     // there unsaid.
-    void CloseAndBackUp(bool writeBackUp, QString *backUpFailure = nullptr);
+    void CloseAndBackUp(bool writeBackUp, QString *backUpFailure = nullptr) override;
     // What work cut short left behind removed and finished, the integrity
     // check after an unclean end (the schema's records, quick_check and every
     // row read; a damaged book is archived as found and mended when the
@@ -179,7 +192,7 @@ public:
     // data module, once): whoever caught the error says nothing of it.
     bool SaysDamageMet() const;
     // The parent folder of new books.
-    QString GetDataPlace();
+    QString GetDataPlace() override;
     // The folder of the automatic generations ("BackUp"/"BackUpPlace", else
     // "AutoBackUp" in the place of new books).
     QString AutoBackUpFolder();
@@ -198,7 +211,7 @@ public:
     TBook Book();
     // The user's settings store the module reads its books and places from
     // (made by the module when there was none).
-    TMyRegistryIniFile *UserIni() const;
+    TMyRegistryIniFile *UserIni() const override;
     // The program's start and its close each write the user's settings and
     // the open book's once: while held (the calls nest), their changes stay
     // in memory, the store of a book opened meanwhile included, and the last
@@ -215,10 +228,10 @@ public:
     QString BookKey() const { return m_sessionKey; }
     // Asks a data password with the prompt through the windows; false when
     // cancelled.
-    bool AskDataPassword(const QString &prompt, QString &password);
+    bool AskDataPassword(const QString &prompt, QString &password) override;
     // A password the user gave for the book about to be opened (a restored
     // one, checked with it): the log-in tries it before asking.
-    void RememberDataPassword(const QString &password) { m_sessionKey = password; }
+    void RememberDataPassword(const QString &password) override { m_sessionKey = password; }
     // Makes sure the work folder exists and is writable (asking for another
     // place when the temporary folder is not usable).
     bool EnsureWorkFolders();
@@ -236,7 +249,7 @@ public:
     // or refused (said); a change refused before it began (the book's folder
     // or settings file refuse writes, too little room for the rewrite)
     // leaves the book open as it was.
-    bool ChangeDataPassword();
+    bool ChangeDataPassword() override;
     // Why the open book's password cannot be changed now, in the user's
     // words naming the folder or file; empty when it can.
     QString PasswordChangeRefusal();
@@ -247,9 +260,10 @@ public:
     // book's archive apart from the generations, as also with asDamaged);
     // false when it failed, and the user told, or the reason handed back in
     // *failure when given.
-    bool WriteAutoBackUp(bool asDamaged = false, QString *failure = nullptr);
-    // The table flush: when something changed, closes and reopens every data
-    // set of the book and recreates the per-book store. See CommitDataChanges.
+    bool WriteAutoBackUp(bool asDamaged = false, QString *failure = nullptr) override;
+    // The table flush, whether or not anything changed: the book closes and
+    // reopens every data set and recreates the per-book store
+    // (TBookData::Reopen; TBookData::Flush when something changed).
     void FlushTables();
 
     // ---- what the session asks of the program ------------------------------
@@ -258,20 +272,21 @@ public:
     // the save refused, the first book, the chooser, the data password, the
     // schema upgrade, the room on a drive, the lines typed kept from a
     // damaged book); the ones that show nothing until handed others.
-    void SetWindows(const TEngineWindows &windows) { m_windows = &windows; }
-    const TEngineWindows &Windows() const { return *m_windows; }
+    void SetWindows(const TEngineWindows &windows)
+    {
+        m_windows = &windows;
+        m_data.SetWindows(windows);
+    }
+    const TEngineWindows &Windows() const override { return *m_windows; }
 
     // Puts text in the main window's caption ("自動バックアップ中", "オフライン").
-    void setCaption(const QString &text);
+    void setCaption(const QString &text) override;
 
 signals:
     // The main window's caption text.
     void captionText(const QString &text);
     // After the book's values are read: caption and page arrangement.
     void bookShown();
-    // The book was closed (or let go): what the window shows of it, such as
-    // the budget marks on the tabs, goes with it.
-    void bookClosed();
     // The book could not be reopened after a failed flush and counts as closed
     // (the window shows the management page alone).
     void bookLost();
@@ -279,17 +294,19 @@ signals:
     // typed goes into its data sets now, while they can still take it (and
     // the lines typed be kept).
     void bookAboutToGo();
-    // The window waits for the check aside of the book under the check's bar
-    // (its first figures, a save): what the user presses meanwhile is for the
-    // window to keep and carry out or refuse once the wait is over, not for
-    // the bar to throw away.
-    void checkWaitBegins();
-    // The wait is over and its bar gone; bookGoes: the check found the shown
-    // book damaged and it is about to be let go for its mend (bookAboutToGo
-    // follows), so what was pressed goes with it.
-    void checkWaitEnded(bool bookGoes);
 
 private:
+    // What the book asks of the session that opened it.
+    bool finishBookCheck() override;
+    bool saysDamageMet() const override;
+    bool settingsHeld() const override;
+    [[noreturn]] void bookLostAtFlush(const std::exception &cause, bool written, bool busy) override;
+    // Hands the book what it reopens itself with at a flush: its file, its
+    // folder and the data password of the log-in.
+    void handBookItsOpening();
+    // Forgets the data password, the book's copy of it too.
+    void forgetPassword();
+
     // The database engine's password request: asks the windows; false
     // when the user cancelled.
     bool Session1Password();
@@ -364,11 +381,3 @@ private:
 // Whether the rows of the check of a book tell of damage (anything but the
 // single row "ok").
 bool BookFoundDamaged(const QStringList &quickCheck);
-
-// The table flush: does nothing without the data module, without an open book
-// or while nothing changed; otherwise closes and reopens every data set of the book under the
-// hourglass (client data sets keep their rows and change logs), recreates the
-// per-book store and clears DataChanged. An error propagates with the flag
-// still set, the book left usable; when it cannot be reopened at all the book
-// counts as closed and the user is told.
-void CommitDataChanges(TDatMod *dm);

@@ -9,7 +9,7 @@
 #include <QScopeGuard>
 
 #include "engine/BookCodes.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/EngineWindows.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
@@ -64,20 +64,20 @@ QString nameOrNumber(const Names &names, int index, int value)
     return QString::number(value);
 }
 
-TMeisaiClientDataSet *meisai(TDatMod &dm)
+TMeisaiClientDataSet *meisai(TBookData &bd)
 {
-    return MeisaiState(dm.bookData().MeisaiClt);
+    return MeisaiState(bd.MeisaiClt);
 }
 
 // ---- table events ---------------------------------------------------------
 
-void numberNewRow(TDatMod &dm, DataSet &dataSet, const char *keyField)
+void numberNewRow(TBookData &bd, DataSet &dataSet, const char *keyField)
 {
-    if (dm.bookData().KeepDataNo)
+    if (bd.KeepDataNo)
         return;
     auto &table = static_cast<Table &>(dataSet);
     table.fieldByName(QLatin1String(keyField))
-        ->setAsInteger(RecordNumbers::GetNewDataNo(dm.bookData().MainDatabase, table.tableName()));
+        ->setAsInteger(RecordNumbers::GetNewDataNo(bd.MainDatabase, table.tableName()));
 }
 
 // ---- journal field rules ----------------------------------------------------
@@ -95,12 +95,12 @@ const THimokuArray *codeListFor(const THimokuCaches &caches, const Field &field,
     }
 }
 
-void himokuCodeGetText(TDatMod &dm, Field &field, QString &text)
+void himokuCodeGetText(TBookData &bd, Field &field, QString &text)
 {
-    text = field.isNull() ? QString() : FindHimokuName(field.asInteger(), &dm.Book().caches->AllHimokuArray);
+    text = field.isNull() ? QString() : FindHimokuName(field.asInteger(), &bd.book().caches->AllHimokuArray);
 }
 
-void himokuCodeSetText(TDatMod &dm, Field &field, const QString &text)
+void himokuCodeSetText(TBookData &bd, Field &field, const QString &text)
 {
     DataSet *ds = field.dataSet();
     if (!ds->isEditing())
@@ -110,7 +110,7 @@ void himokuCodeSetText(TDatMod &dm, Field &field, const QString &text)
         return;
     }
     TMeisaiClientDataSet *state = MeisaiState(ds);
-    const THimokuArray *list = codeListFor(*dm.Book().caches, field, state ? state->SyuSiIdo() : TFrameKind::Transfer);
+    const THimokuArray *list = codeListFor(*bd.book().caches, field, state ? state->SyuSiIdo() : TFrameKind::Transfer);
     // A transfer line's own and counterpart accounts are its sides: typed, as
     // chosen from the list, they go to the side they stand for, also after
     // the amount was typed (which placed the sides as they were then).
@@ -122,8 +122,8 @@ void himokuCodeSetText(TDatMod &dm, Field &field, const QString &text)
     // What the cell's list holds, for a refusal: a line goes on with no side
     // the user did not choose, and the editor keeps what was typed for a
     // save to stop at.
-    const auto listWord = [&dm, list] {
-        const THimokuCaches &caches = *dm.Book().caches;
+    const auto listWord = [&bd, list] {
+        const THimokuCaches &caches = *bd.book().caches;
         return list == &caches.KouzaHimokuArray                                   ? u"口座"_s
                : list == &caches.DeruHimokuArray || list == &caches.IriHimokuArray ? u"費目"_s
                                                                                    : u"費目・口座"_s;
@@ -144,7 +144,7 @@ void himokuCodeSetText(TDatMod &dm, Field &field, const QString &text)
     take(code);
 }
 
-void amountSetText(TDatMod &dm, Field &field, const QString &text)
+void amountSetText(TBookData &bd, Field &field, const QString &text)
 {
     QString typed = text.trimmed();
     typed.remove(QLatin1Char(','));
@@ -160,7 +160,7 @@ void amountSetText(TDatMod &dm, Field &field, const QString &text)
         field.setAsCurrency(Currency());
         return;
     }
-    field.setAsCurrency(EvalBookAmount(typed, field.asCurrency(), dm.Book().values->TaxCalcMode));
+    field.setAsCurrency(EvalBookAmount(typed, field.asCurrency(), bd.book().values->TaxCalcMode));
 }
 
 void recDateSetText(Field &field, const QString &text)
@@ -175,14 +175,14 @@ void recDateSetText(Field &field, const QString &text)
     field.setAsDate(date);
 }
 
-void lockDateValidate(TDatMod &dm, Field &field)
+void lockDateValidate(TBookData &bd, Field &field)
 {
     if (field.isNull())
         return;
     // Typed, picked or pasted: a date the book cannot hold never gets in.
     if (!IsBookDate(field.asDate()))
         refuse(BookDateRangeMessage(), MsgDlgType::Error);
-    const QDate lockDate = dm.Book().values->CurLockDate;
+    const QDate lockDate = bd.book().values->CurLockDate;
     if (!lockDate.isValid())
         return;
     if (field.asDate() <= lockDate)
@@ -263,7 +263,26 @@ void styleGetText(Field &field, QString &text, bool)
     text = nameOrNumber(names, value - 1, value);
 }
 
-void nameSetText(TDatMod &dm, TMeisaiClientDataSet &lines, Field &field, const QString &text)
+// A name cell's text typed while codes are typed: digits read as a code,
+// unless a leading ' marks them as a name (taken off).
+struct TypedCodeOrName
+{
+    QString name;
+    bool isCode = false;
+    int code = 0;
+};
+
+TypedCodeOrName readCodeOrName(const QString &text, bool codeInput)
+{
+    TypedCodeOrName typed{text};
+    if (codeInput && text.startsWith(QLatin1Char('\'')))
+        typed.name = text.mid(1);
+    else
+        typed.isCode = codeInput && readInteger(text, typed.code);
+    return typed;
+}
+
+void nameSetText(TBookData &bd, TMeisaiClientDataSet &lines, Field &field, const QString &text)
 {
     if (lines.CltInNameSetText)
         return;
@@ -275,39 +294,35 @@ void nameSetText(TDatMod &dm, TMeisaiClientDataSet &lines, Field &field, const Q
     Table *view = nullptr;
     QString codeName;
     if (fieldName == QLatin1String("HinmeiName")) {
-        view = dm.bookData().HinmeiMstTbl2;
+        view = bd.HinmeiMstTbl2;
         codeName = QStringLiteral("HINMEICODE");
     } else if (fieldName == QLatin1String("ShopName")) {
-        view = dm.bookData().ShopMstTbl2;
+        view = bd.ShopMstTbl2;
         codeName = QStringLiteral("SHOPCODE");
     } else {
-        view = dm.bookData().PersonTbl2;
+        view = bd.PersonTbl2;
         codeName = QStringLiteral("PERSONCODE");
     }
     Field *codeField = ds->fieldByName(codeName);
     TMeisaiClientDataSet *state = MeisaiState(ds);
     const bool codeInput = state && state->CltCodeInput;
-    QString name = text;
-    bool forcedName = false;
-    if (codeInput && name.startsWith(QLatin1Char('\''))) {
-        name = name.mid(1);
-        forcedName = true;
-    }
-    int code = 0;
-    if (codeInput && !forcedName && readInteger(name, code) && code != -1) {
+    const TypedCodeOrName typed = readCodeOrName(text, codeInput);
+    const QString &name = typed.name;
+    const int code = typed.code;
+    if (typed.isCode && code != -1) {
         if (!view->isActive())
             view->open();
         const QVariant found = view->lookup(QStringLiteral("CODE"), code, QStringLiteral("NAME"));
         // A code no row has leaves the cell as it was, and says so: the
         // digits might have been meant as a name.
         if (!found.isValid()) {
-            const QString what = view == dm.bookData().HinmeiMstTbl2 ? u"品名"_s
-                                 : view == dm.bookData().ShopMstTbl2 ? u"店名"_s
+            const QString what = view == bd.HinmeiMstTbl2 ? u"品名"_s
+                                 : view == bd.ShopMstTbl2 ? u"店名"_s
                                                                      : u"使用者"_s;
             throw Exception(u"「%1」というコードの%2はありません。\r名前として入力するときは、"
                             "先頭に ' を付けてください。"_s.arg(name.trimmed(), what));
         }
-        ApplyPickedValue(dm.Book(), *ds, *codeField, code, found.toString());
+        ApplyPickedValue(bd.book(), *ds, *codeField, code, found.toString());
         return;
     }
     field.setAsString(name);
@@ -316,9 +331,9 @@ void nameSetText(TDatMod &dm, TMeisaiClientDataSet &lines, Field &field, const Q
 
 // ---- journal data-set events -----------------------------------------------
 
-void meisaiBeforeInsert(TDatMod &dm, DataSet &ds)
+void meisaiBeforeInsert(TBookData &bd, DataSet &ds)
 {
-    if (dm.bookData().BulkEditing)
+    if (bd.BulkEditing)
         return;
     TMeisaiClientDataSet *state = MeisaiState(&ds);
     if (!state)
@@ -331,17 +346,17 @@ void meisaiBeforeInsert(TDatMod &dm, DataSet &ds)
     }
     Field *recPos = ds.fieldByName(QStringLiteral("RecPos"));
     ds.disableControls();
-    dm.bookData().BulkEditing = true;
+    bd.BulkEditing = true;
     struct Restore
     {
-        TDatMod &dm;
+        TBookData &bd;
         DataSet &ds;
         ~Restore()
         {
-            dm.bookData().BulkEditing = false;
+            bd.BulkEditing = false;
             ds.enableControls();
         }
-    } restore{dm, ds};
+    } restore{bd, ds};
     if (ds.eof()) {
         state->CltNewRecPos = recPos->asInteger() + 1;
         return;
@@ -359,22 +374,22 @@ void meisaiBeforeInsert(TDatMod &dm, DataSet &ds)
     }
 }
 
-void meisaiAfterPost(TDatMod &dm, DataSet &ds)
+void meisaiAfterPost(TBookData &bd, DataSet &ds)
 {
     TMeisaiClientDataSet *state = MeisaiState(&ds);
-    if ((state && state->BusyState() == TBusyState::JournalSave) || dm.bookData().BulkEditing)
+    if ((state && state->BusyState() == TBusyState::JournalSave) || bd.BulkEditing)
         return;
     if (state)
         state->ClearSavePoint();
-    dm.bookData().DataChanged = true;
+    bd.DataChanged = true;
     if (state && state->Hooks().OnNeedCalcSum)
         state->Hooks().OnNeedCalcSum(ds);
 }
 
-void meisaiAfterScroll(TDatMod &dm, DataSet &ds)
+void meisaiAfterScroll(TBookData &bd, DataSet &ds)
 {
     TMeisaiClientDataSet *state = MeisaiState(&ds);
-    if (!state || state->BusyState() == TBusyState::JournalSave || dm.bookData().SuspendFieldEvents || dm.bookData().BulkEditing)
+    if (!state || state->BusyState() == TBusyState::JournalSave || bd.SuspendFieldEvents || bd.BulkEditing)
         return;
     if (state->Hooks().OnUncheckAssist)
         state->Hooks().OnUncheckAssist();
@@ -382,7 +397,7 @@ void meisaiAfterScroll(TDatMod &dm, DataSet &ds)
         state->Hooks().OnAfterScrolled(ds);
 }
 
-void wireMeisaiFields(TDatMod &dm, TMeisaiClientDataSet &ds)
+void wireMeisaiFields(TBookData &bd, TMeisaiClientDataSet &ds)
 {
     auto field = [&ds](const char *name) { return ds.findField(QLatin1String(name)); };
     // Any change forgets the undo point; the line fields also tell the page.
@@ -391,42 +406,42 @@ void wireMeisaiFields(TDatMod &dm, TMeisaiClientDataSet &ds)
     for (const char *name : {"RECDATE", "KINGAKU", "QUANTITY", "KARICODE", "KASICODE", "RESERVED", "ZEIATUKAI",
                              "SelfCode", "AiteCode", "HinmeiName", "ShopName", "PersonName"}) {
         if (Field *f = field(name))
-            f->OnChange = [&dm, &ds](Field &changed) {
+            f->OnChange = [&bd, &ds](Field &changed) {
                 ds.ClearSavePoint();
-                if (!dm.bookData().SuspendFieldEvents && ds.Hooks().OnFieldChange)
+                if (!bd.SuspendFieldEvents && ds.Hooks().OnFieldChange)
                     ds.Hooks().OnFieldChange(changed);
             };
     }
     for (const char *name : {"KariGaku", "KasiGaku"}) {
         if (Field *f = field(name))
-            f->OnChange = [&dm, &ds](Field &changed) {
+            f->OnChange = [&bd, &ds](Field &changed) {
                 ds.ClearSavePoint();
-                if (!dm.bookData().SuspendFieldEvents)
-                    ApplyKariKasiGaku(dm.bookData(), changed);
+                if (!bd.SuspendFieldEvents)
+                    ApplyKariKasiGaku(bd, changed);
             };
     }
     for (const char *name : {"KARICODE", "KASICODE", "SelfCode", "AiteCode"}) {
         if (Field *f = field(name)) {
-            f->OnGetText = [&dm](Field &fld, QString &text, bool) { himokuCodeGetText(dm, fld, text); };
-            f->OnSetText = [&dm](Field &fld, const QString &text) { himokuCodeSetText(dm, fld, text); };
+            f->OnGetText = [&bd](Field &fld, QString &text, bool) { himokuCodeGetText(bd, fld, text); };
+            f->OnSetText = [&bd](Field &fld, const QString &text) { himokuCodeSetText(bd, fld, text); };
             f->setAnyCharValid();
         }
     }
     for (const char *name : {"KINGAKU", "KariGaku", "KasiGaku"}) {
         if (Field *f = field(name)) {
-            f->OnSetText = [&dm](Field &fld, const QString &text) { amountSetText(dm, fld, text); };
+            f->OnSetText = [&bd](Field &fld, const QString &text) { amountSetText(bd, fld, text); };
             f->setValidChars(QStringLiteral("0123456789+-.,*/"));
         }
     }
     for (const char *name : {"HinmeiName", "ShopName", "PersonName"}) {
         if (Field *f = field(name))
-            f->OnSetText = [&dm, &ds](Field &fld, const QString &text) { nameSetText(dm, ds, fld, text); };
+            f->OnSetText = [&bd, &ds](Field &fld, const QString &text) { nameSetText(bd, ds, fld, text); };
     }
     if (Field *f = field("RECDATE")) {
         f->setDisplayFormat(kDateFormat);
         f->setEditMask(kDateMask);
         f->OnSetText = recDateSetText;
-        f->OnValidate = [&dm](Field &fld) { lockDateValidate(dm, fld); };
+        f->OnValidate = [&bd](Field &fld) { lockDateValidate(bd, fld); };
     }
     if (Field *f = field("ZEIATUKAI")) {
         f->OnGetText = zeiAtukaiGetText;
@@ -443,31 +458,31 @@ void wireMeisaiFields(TDatMod &dm, TMeisaiClientDataSet &ds)
         f->OnGetText = styleGetText;
 }
 
-void installMeisaiEvents(TDatMod &dm, TMeisaiClientDataSet &ds)
+void installMeisaiEvents(TBookData &bd, TMeisaiClientDataSet &ds)
 {
-    ds.AfterOpen = [&dm](DataSet &d) {
+    ds.AfterOpen = [&bd](DataSet &d) {
         auto &m = static_cast<TMeisaiClientDataSet &>(d);
-        wireMeisaiFields(dm, m);
+        wireMeisaiFields(bd, m);
         m.ClearSavePoint();
     };
     ds.AfterClose = [](DataSet &d) { static_cast<TMeisaiClientDataSet &>(d).ClearSavePoint(); };
-    ds.BeforeInsert = [&dm](DataSet &d) { meisaiBeforeInsert(dm, d); };
+    ds.BeforeInsert = [&bd](DataSet &d) { meisaiBeforeInsert(bd, d); };
     ds.OnNewRecord = [](DataSet &d) { SetNewMeisaiDefaults(d); };
-    ds.AfterPost = [&dm](DataSet &d) { meisaiAfterPost(dm, d); };
-    ds.AfterDelete = [&dm](DataSet &d) { meisaiAfterPost(dm, d); };
-    ds.AfterScroll = [&dm](DataSet &d) { meisaiAfterScroll(dm, d); };
+    ds.AfterPost = [&bd](DataSet &d) { meisaiAfterPost(bd, d); };
+    ds.AfterDelete = [&bd](DataSet &d) { meisaiAfterPost(bd, d); };
+    ds.AfterScroll = [&bd](DataSet &d) { meisaiAfterScroll(bd, d); };
     // A line on or before the lock date is neither changed nor deleted by the
     // user; the module's own walks (bulk editing, the save) pass.
-    auto guard = [&dm](DataSet &d) {
+    auto guard = [&bd](DataSet &d) {
         auto &m = static_cast<TMeisaiClientDataSet &>(d);
-        if (dm.bookData().BulkEditing || m.BusyState() != TBusyState::Idle || !m.IsLockedRecord())
+        if (bd.BulkEditing || m.BusyState() != TBusyState::Idle || !m.IsLockedRecord())
             return;
         refuse(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information);
     };
     ds.BeforeEdit = guard;
     ds.BeforeDelete = guard;
     if (ds.isActive())
-        wireMeisaiFields(dm, ds);
+        wireMeisaiFields(bd, ds);
 }
 
 // ---- slip list --------------------------------------------------------------
@@ -501,9 +516,9 @@ namespace {
 // Runs body over every line of MeisaiClt with bulk editing set, the current line
 // kept. All lines or none: a line that refuses (a locked date) takes the lines
 // changed before it back to how they were, so a slip never ends up half moved.
-void forEveryLine(TDatMod &dm, const std::function<void(DataSet &)> &body)
+void forEveryLine(TBookData &bd, const std::function<void(DataSet &)> &body)
 {
-    ClientDataSet *lines = dm.bookData().MeisaiClt;
+    ClientDataSet *lines = bd.MeisaiClt;
     if (!lines || !lines->isActive() || lines->isEmpty())
         return;
     lines->checkBrowseMode();
@@ -513,8 +528,8 @@ void forEveryLine(TDatMod &dm, const std::function<void(DataSet &)> &body)
     if (auto *journal = dynamic_cast<TMeisaiClientDataSet *>(lines); journal && !SlipLinesUnlocked(*journal))
         refuse(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information);
     const int before = lines->savePoint();
-    const bool wasBulk = dm.bookData().BulkEditing;
-    dm.bookData().BulkEditing = true;
+    const bool wasBulk = bd.BulkEditing;
+    bd.BulkEditing = true;
     lines->disableControls();
     try {
         for (lines->first(); !lines->eof(); lines->next()) {
@@ -527,22 +542,22 @@ void forEveryLine(TDatMod &dm, const std::function<void(DataSet &)> &body)
         lines->setSavePoint(before);
         lines->gotoBookmark(mark);
         lines->enableControls();
-        dm.bookData().BulkEditing = wasBulk;
+        bd.BulkEditing = wasBulk;
         throw;
     }
     lines->gotoBookmark(mark);
     lines->enableControls();
-    dm.bookData().BulkEditing = wasBulk;
+    bd.BulkEditing = wasBulk;
 }
 
-void receiptRecDateSetText(TDatMod &dm, Field &field, const QString &text)
+void receiptRecDateSetText(TBookData &bd, Field &field, const QString &text)
 {
     recDateSetText(field, text);
     const QDate date = field.asDate();
-    forEveryLine(dm, [&date](DataSet &line) { line.fieldByName(QStringLiteral("RECDATE"))->setAsDate(date); });
+    forEveryLine(bd, [&date](DataSet &line) { line.fieldByName(QStringLiteral("RECDATE"))->setAsDate(date); });
 }
 
-void receiptPayDateSetText(TDatMod &dm, Field &field, const QString &text)
+void receiptPayDateSetText(TBookData &bd, Field &field, const QString &text)
 {
     if (text == kEmptyMaskText || text.trimmed().isEmpty()) {
         field.clear();
@@ -552,7 +567,7 @@ void receiptPayDateSetText(TDatMod &dm, Field &field, const QString &text)
             refuse(InvalidDateMessage(text), MsgDlgType::Error);
         field.setAsDate(date);
     }
-    ClientDataSet *lines = dm.bookData().MeisaiClt;
+    ClientDataSet *lines = bd.MeisaiClt;
     if (lines && lines->isActive() && !lines->isEmpty()) {
         // The save gives the slip's month code again for a line marked -2.
         lines->edit();
@@ -561,23 +576,19 @@ void receiptPayDateSetText(TDatMod &dm, Field &field, const QString &text)
     }
 }
 
-void receiptShopNameSetText(TDatMod &dm, Field &field, const QString &text)
+void receiptShopNameSetText(TBookData &bd, Field &field, const QString &text)
 {
     DataSet *slip = field.dataSet();
-    Table &shops = *dm.bookData().ShopMstTbl;
+    Table &shops = *bd.ShopMstTbl;
     if (!shops.isActive())
         shops.open();
     Field *shopCode = slip->fieldByName(QStringLiteral("ShopCode"));
-    TMeisaiClientDataSet *state = meisai(dm);
+    TMeisaiClientDataSet *state = meisai(bd);
     const bool codeInput = state && state->CltCodeInput;
-    QString name = text;
-    bool forcedName = false;
-    if (codeInput && name.startsWith(QLatin1Char('\''))) {
-        name = name.mid(1);
-        forcedName = true;
-    }
-    int code = 0;
-    if (codeInput && !forcedName && readInteger(name, code)) {
+    const TypedCodeOrName typed = readCodeOrName(text, codeInput);
+    const QString &name = typed.name;
+    const int code = typed.code;
+    if (typed.isCode) {
         const QVariant found = shops.lookup(QStringLiteral("CODE"), code, QStringLiteral("NAME"));
         if (found.isValid() && !found.toString().isEmpty()) {
             shopCode->setAsInteger(code);
@@ -592,24 +603,24 @@ void receiptShopNameSetText(TDatMod &dm, Field &field, const QString &text)
     }
     const int newCode = shopCode->asInteger();
     const QString newName = field.asString();
-    forEveryLine(dm, [newCode, newName](DataSet &line) {
+    forEveryLine(bd, [newCode, newName](DataSet &line) {
         line.fieldByName(QStringLiteral("SHOPCODE"))->setAsInteger(newCode);
         line.fieldByName(QStringLiteral("ShopName"))->setAsString(newName);
     });
 }
 
-void receiptCreditSetText(TDatMod &dm, TMeisaiClientDataSet &slips, Field &field, const QString &text)
+void receiptCreditSetText(TBookData &bd, TMeisaiClientDataSet &slips, Field &field, const QString &text)
 {
     if (slips.CltInCreditSetText)
         return;
     slips.CltInCreditSetText = true;
     const auto reset = qScopeGuard([&slips] { slips.CltInCreditSetText = false; });
 
-    TMeisaiClientDataSet *state = meisai(dm);
+    TMeisaiClientDataSet *state = meisai(bd);
     const TFrameKind syuSiIdo = state ? state->SyuSiIdo() : TFrameKind::None;
     const TInputMode style = state ? state->DataStyle() : TInputMode::None;
     int code = -1;
-    const THimokuCaches &caches = *dm.Book().caches;
+    const THimokuCaches &caches = *bd.book().caches;
     if (!text.trimmed().isEmpty() && !readInteger(text, code))
         code = FindHimokuCodeByName(text.trimmed(), &caches.VisibleHimokuArray);
     bool accepted = code > 99 && FindHimokuIndex(code, &caches.KouzaHimokuArray) >= 0;
@@ -639,35 +650,35 @@ void receiptCreditSetText(TDatMod &dm, TMeisaiClientDataSet &slips, Field &field
     }
     if (!field.isNull()) {
         field.clear();
-        TouchMeisaiFirstLine(dm.Book());
+        TouchMeisaiFirstLine(bd.book());
     }
 }
 
-void wireReceiptFields(TDatMod &dm, TMeisaiClientDataSet &ds)
+void wireReceiptFields(TBookData &bd, TMeisaiClientDataSet &ds)
 {
     auto field = [&ds](const char *name) { return ds.findField(QLatin1String(name)); };
     if (Field *f = field("RecDate")) {
         f->setDisplayFormat(kDateFormat);
         f->setEditMask(kDateMask);
-        f->OnSetText = [&dm](Field &fld, const QString &text) { receiptRecDateSetText(dm, fld, text); };
-        f->OnValidate = [&dm](Field &fld) { lockDateValidate(dm, fld); };
+        f->OnSetText = [&bd](Field &fld, const QString &text) { receiptRecDateSetText(bd, fld, text); };
+        f->OnValidate = [&bd](Field &fld) { lockDateValidate(bd, fld); };
     }
     if (Field *f = field("PayDate")) {
         f->setDisplayFormat(kDateFormat);
         f->setEditMask(kDateMask);
-        f->OnSetText = [&dm](Field &fld, const QString &text) { receiptPayDateSetText(dm, fld, text); };
-        f->OnValidate = [&dm](Field &fld) { lockDateValidate(dm, fld); };
+        f->OnSetText = [&bd](Field &fld, const QString &text) { receiptPayDateSetText(bd, fld, text); };
+        f->OnValidate = [&bd](Field &fld) { lockDateValidate(bd, fld); };
     }
     if (Field *f = field("ShopName"))
-        f->OnSetText = [&dm](Field &fld, const QString &text) { receiptShopNameSetText(dm, fld, text); };
+        f->OnSetText = [&bd](Field &fld, const QString &text) { receiptShopNameSetText(bd, fld, text); };
     if (Field *f = field("RECEIPTNO"))
         f->OnGetText = [](Field &fld, QString &text, bool) {
             text = fld.asInteger() > 0 ? QString::number(fld.asInteger()) : QString();
         };
     for (const char *name : {"CreditCode", "PayKouza"}) {
         if (Field *f = field(name)) {
-            f->OnGetText = [&dm](Field &fld, QString &text, bool) { himokuCodeGetText(dm, fld, text); };
-            f->OnSetText = [&dm, &ds](Field &fld, const QString &text) { receiptCreditSetText(dm, ds, fld, text); };
+            f->OnGetText = [&bd](Field &fld, QString &text, bool) { himokuCodeGetText(bd, fld, text); };
+            f->OnSetText = [&bd, &ds](Field &fld, const QString &text) { receiptCreditSetText(bd, ds, fld, text); };
             f->setAnyCharValid();
         }
     }
@@ -677,15 +688,15 @@ void wireReceiptFields(TDatMod &dm, TMeisaiClientDataSet &ds)
     }
 }
 
-void installReceiptEvents(TDatMod &dm, TMeisaiClientDataSet &ds)
+void installReceiptEvents(TBookData &bd, TMeisaiClientDataSet &ds)
 {
     ds.CltCheckPayDate = true;
-    ds.AfterOpen = [&dm](DataSet &d) { wireReceiptFields(dm, static_cast<TMeisaiClientDataSet &>(d)); };
-    ds.BeforeScroll = [&dm](DataSet &) {
-        TMeisaiClientDataSet *lines = MeisaiState(dm.bookData().MeisaiClt);
+    ds.AfterOpen = [&bd](DataSet &d) { wireReceiptFields(bd, static_cast<TMeisaiClientDataSet &>(d)); };
+    ds.BeforeScroll = [&bd](DataSet &) {
+        TMeisaiClientDataSet *lines = MeisaiState(bd.MeisaiClt);
         if (lines && lines->BusyState() == TBusyState::JournalSave)
             return;
-        if (!ApplyMeisaiUpdates(dm.Book()))
+        if (!ApplyMeisaiUpdates(bd.book()))
             Abort();
     };
     ds.AfterScroll = [](DataSet &d) {
@@ -693,17 +704,17 @@ void installReceiptEvents(TDatMod &dm, TMeisaiClientDataSet &ds)
         if (slip.Hooks().OnAfterScrolled)
             slip.Hooks().OnAfterScrolled(d);
     };
-    ds.OnNewRecord = [&dm](DataSet &d) {
+    ds.OnNewRecord = [&bd](DataSet &d) {
         d.fieldByName(QStringLiteral("RECEIPTNO"))->setAsInteger(-1);
         d.fieldByName(QStringLiteral("LookupNo"))->setAsInteger(-1);
-        TMeisaiClientDataSet *lines = MeisaiState(dm.bookData().MeisaiClt);
+        TMeisaiClientDataSet *lines = MeisaiState(bd.MeisaiClt);
         if (lines && lines->DataStyle() == TInputMode::Receipt && lines->CltDate.isValid())
             d.fieldByName(QStringLiteral("RecDate"))->setAsDate(lines->CltDate);
     };
-    ds.AfterPost = [&dm](DataSet &) { dm.bookData().DataChanged = true; };
-    ds.AfterDelete = [&dm](DataSet &) { dm.bookData().DataChanged = true; };
+    ds.AfterPost = [&bd](DataSet &) { bd.DataChanged = true; };
+    ds.AfterDelete = [&bd](DataSet &) { bd.DataChanged = true; };
     if (ds.isActive())
-        wireReceiptFields(dm, ds);
+        wireReceiptFields(bd, ds);
 }
 
 // ---- closing-day query --------------------------------------------------------
@@ -789,45 +800,44 @@ void chainAfterOpen(DataSet &ds, const std::function<void(DataSet &)> &extra)
 
 } // namespace
 
-void InstallTableEvents(TDatMod &dm)
+void InstallTableEvents(TBookData &bd)
 {
     // Installing twice would chain the after-open rules twice.
-    static const char kInstalled[] = "pomuTableEventsInstalled";
-    if (dm.property(kInstalled).toBool())
+    if (bd.EventsInstalled)
         return;
-    dm.setProperty(kInstalled, true);
+    bd.EventsInstalled = true;
 
-    for (Table *t : {dm.bookData().ZeiLstTbl, dm.bookData().HinmeiLstTbl, dm.bookData().ShopLstTbl, dm.bookData().MasterTbl, dm.bookData().YosanTbl, dm.bookData().MemoTbl,
-                     dm.bookData().DayMstTbl, dm.bookData().SimebiListTbl}) {
+    for (Table *t : {bd.ZeiLstTbl, bd.HinmeiLstTbl, bd.ShopLstTbl, bd.MasterTbl, bd.YosanTbl, bd.MemoTbl,
+                     bd.DayMstTbl, bd.SimebiListTbl}) {
         if (t)
-            t->OnNewRecord = [&dm](DataSet &ds) { numberNewRow(dm, ds, "DATANO"); };
+            t->OnNewRecord = [&bd](DataSet &ds) { numberNewRow(bd, ds, "DATANO"); };
     }
-    for (Table *t : {dm.bookData().HinmeiMstTbl, dm.bookData().PersonTbl, dm.bookData().ShopMstTbl, dm.bookData().HimokuTbl, dm.bookData().NumberTbl, dm.bookData().HinmeiMstTbl2,
-                     dm.bookData().ShopMstTbl2, dm.bookData().PersonTbl2, dm.bookData().HimokuTbl2}) {
+    for (Table *t : {bd.HinmeiMstTbl, bd.PersonTbl, bd.ShopMstTbl, bd.HimokuTbl, bd.NumberTbl, bd.HinmeiMstTbl2,
+                     bd.ShopMstTbl2, bd.PersonTbl2, bd.HimokuTbl2}) {
         if (t)
-            t->OnNewRecord = [&dm](DataSet &ds) { numberNewRow(dm, ds, "CODE"); };
+            t->OnNewRecord = [&bd](DataSet &ds) { numberNewRow(bd, ds, "CODE"); };
     }
-    if (dm.bookData().HimokuTbl)
-        chainAfterOpen(*dm.bookData().HimokuTbl, [](DataSet &ds) {
+    if (bd.HimokuTbl)
+        chainAfterOpen(*bd.HimokuTbl, [](DataSet &ds) {
             if (Field *f = ds.findField(QStringLiteral("ZEIATUKAI"))) {
                 f->OnGetText = zeiAtukaiGetText;
                 f->OnSetText = himokuZeiAtukaiSetText;
             }
         });
-    if (dm.bookData().PageSimebiSql)
-        chainAfterOpen(*dm.bookData().PageSimebiSql, wireSimebiFields);
+    if (bd.PageSimebiSql)
+        chainAfterOpen(*bd.PageSimebiSql, wireSimebiFields);
 
-    if (dm.bookData().MeisaiClt) {
-        installMeisaiEvents(dm, *dm.bookData().MeisaiClt);
+    if (bd.MeisaiClt) {
+        installMeisaiEvents(bd, *bd.MeisaiClt);
         // A row the apply could not write is put to the user, in the windows
-        // the module has at that moment.
-        dm.bookData().MeisaiClt->OnReconcileError = [&dm](ClientDataSet &ds, UpdateKind kind, const ReconcileError &error) {
-            return dm.Windows().askReconcile(ds, kind, error);
+        // the book has at that moment.
+        bd.MeisaiClt->OnReconcileError = [&bd](ClientDataSet &ds, UpdateKind kind, const ReconcileError &error) {
+            return bd.Windows().askReconcile(ds, kind, error);
         };
     }
-    if (dm.bookData().ReceiptClt)
-        installReceiptEvents(dm, *dm.bookData().ReceiptClt);
-    if (TMeisaiClientDataSet *copy = dm.bookData().CopyClt) {
+    if (bd.ReceiptClt)
+        installReceiptEvents(bd, *bd.ReceiptClt);
+    if (TMeisaiClientDataSet *copy = bd.CopyClt) {
         copy->SetDataStyle(TInputMode::None);
         copy->SetSyuSiIdo(TFrameKind::None);
         if (!copy->isActive())
@@ -835,15 +845,15 @@ void InstallTableEvents(TDatMod &dm)
     }
 }
 
-TMeisaiClientDataSet *MeisaiClt(TDatMod &dm) { return dm.bookData().MeisaiClt; }
-TMeisaiClientDataSet *ReceiptClt(TDatMod &dm) { return dm.bookData().ReceiptClt; }
-TMeisaiClientDataSet *CopyClt(TDatMod &dm) { return dm.bookData().CopyClt; }
+TMeisaiClientDataSet *MeisaiClt(TBookData &bd) { return bd.MeisaiClt; }
+TMeisaiClientDataSet *ReceiptClt(TBookData &bd) { return bd.ReceiptClt; }
+TMeisaiClientDataSet *CopyClt(TBookData &bd) { return bd.CopyClt; }
 
-void CopyLockDate(TDatMod &dm, const QDate &lockDate)
+void CopyLockDate(TBookData &bd, const QDate &lockDate)
 {
-    if (auto *m = MeisaiClt(dm))
+    if (auto *m = MeisaiClt(bd))
         m->CltLockDate = lockDate;
-    if (auto *r = ReceiptClt(dm))
+    if (auto *r = ReceiptClt(bd))
         r->CltLockDate = lockDate;
 }
 

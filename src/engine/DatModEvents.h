@@ -4,28 +4,28 @@
 #include <QString>
 
 class DataSet;
-class TDatMod;
+class TBookData;
 class TMeisaiClientDataSet;
 
-// The row events and field rules of the data module: change flag and numbering
+// The row events and field rules of a book object: change flag and numbering
 // of every table, the journal line events, the display and parse rules of the
 // journal columns, the slip list and the closing-day query.
 //
-// The data module runs this itself when it is made; a second call does
-// nothing. The rules work on the book of the module they are installed on
-// (dm.Book()): its lock date and rounding, its categories, and its save for
-// the slip list's scroll and the picked values. MeisaiClt's reconcile
-// handler asks the module's windows (TDatMod::Windows()).
-void InstallTableEvents(TDatMod &dm);
+// The session runs this over its book object when it is made; a second call
+// does nothing. The rules work on the book they are installed on
+// (TBookData::book()): its lock date and rounding, its categories, and its
+// save for the slip list's scroll and the picked values. MeisaiClt's
+// reconcile handler asks the book's windows (TBookData::Windows()).
+void InstallTableEvents(TBookData &bd);
 
-// The module's journal data sets.
-TMeisaiClientDataSet *MeisaiClt(TDatMod &dm);
-TMeisaiClientDataSet *ReceiptClt(TDatMod &dm);
-TMeisaiClientDataSet *CopyClt(TDatMod &dm);
+// The book's journal data sets.
+TMeisaiClientDataSet *MeisaiClt(TBookData &bd);
+TMeisaiClientDataSet *ReceiptClt(TBookData &bd);
+TMeisaiClientDataSet *CopyClt(TBookData &bd);
 
 // Copies the lock date into CltLockDate of MeisaiClt and ReceiptClt; called
 // when a book opens and when the lock date changes.
-void CopyLockDate(TDatMod &dm, const QDate &lockDate);
+void CopyLockDate(TBookData &bd, const QDate &lockDate);
 
 // The default values of a new Master-shaped row.
 void SetMeisaiDefaults(DataSet &dataSet);

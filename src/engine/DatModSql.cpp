@@ -1,6 +1,7 @@
 #include "engine/DatModSql.h"
 
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
+#include "engine/BookParts.h"
 #include "engine/EngineWindows.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Database.h"
@@ -43,10 +44,10 @@ void buildMasterListSql(Query &q, const QString &master, const QString &list, in
 
 } // namespace
 
-TDatModSql::TDatModSql(TDatMod &dm) : TDatModSql(dm.bookData().MainDatabase)
+TDatModSql::TDatModSql(TBookData &book) : TDatModSql(book.MainDatabase)
 {
-    m_dm = &dm;
-    dm.bookData().SetQueryModule(this);
+    m_book = &book;
+    book.SetQueryModule(this);
 }
 
 TDatModSql::TDatModSql(Database &db, THimokuCaches *caches, const TEngineWindows *windows)
@@ -75,8 +76,8 @@ TDatModSql::~TDatModSql()
 {
     ListSql->close();
     TaxSql->close();
-    if (m_dm && m_dm->bookData().QueryModule() == this)
-        m_dm->bookData().SetQueryModule(nullptr);
+    if (m_book && m_book->QueryModule() == this)
+        m_book->SetQueryModule(nullptr);
 }
 
 void TDatModSql::BuildHimokuSql(THimokuList list)
@@ -193,8 +194,8 @@ int TDatModSql::CheckHolidayYears(int firstYear, int lastYear, bool oneYear, int
 
 const TEngineWindows &TDatModSql::windows() const
 {
-    if (m_dm)
-        return m_dm->Windows();
+    if (m_book)
+        return m_book->Windows();
     return m_windows ? *m_windows : TEngineWindows::none();
 }
 
@@ -203,8 +204,8 @@ int TDatModSql::CheckBookHolidays(int year)
     int chosen = year;
     const int result = CheckHolidayYears(year, year, true, chosen);
     if (result == mrYes) {
-        windows().showHolidayCalendar(m_db, chosen, m_dm);
-        if (THimokuCaches *caches = m_dm ? m_dm->Book().caches : m_caches)
+        windows().showHolidayCalendar(m_db, chosen, m_book);
+        if (THimokuCaches *caches = m_book ? &m_book->parts().caches : m_caches)
             LoadHolidayList(*caches, m_db);
     }
     return result;

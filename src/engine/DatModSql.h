@@ -5,13 +5,12 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class Database;
 class Query;
-class TDatMod;
+class TBookData;
 class TEngineWindows;
 struct THimokuCaches;
 
@@ -45,22 +44,25 @@ enum class THimokuList : uint8_t {
 // combo boxes are filled by controls/ListCombos.h), and the check that the
 // holiday calendar of some years is set up.
 //
-// The start-up makes it right after the data module, for that module (on its
-// database, which opens and closes with the book; the queries are closed
-// between uses), and reaches it through the module's book.
+// The start-up makes it right after the session, for the session's book
+// object (on its database, which opens and closes with the book; the queries
+// are closed between uses), and reaches it through the book.
 class TDatModSql : public QObject
 {
     Q_OBJECT
 public:
-    // The query module of a data module: on its database, known to it
-    // (TDatMod::QueryModule()) until either goes, and reloading its book's
-    // holidays after the calendar set some up.
-    explicit TDatModSql(TDatMod &dm);
+    // The query module of a book object: on its database, known to it
+    // (TBookData::QueryModule()) until either goes, asking through the
+    // book's windows and reloading its holidays after the calendar set some
+    // up.
+    explicit TDatModSql(TBookData &book);
     // A query module on a database alone; the holidays the calendar sets up
     // are reloaded into caches when given. It asks through windows when
-    // given (a data module's query module asks through its module's).
+    // given.
     explicit TDatModSql(Database &db, THimokuCaches *caches = nullptr, const TEngineWindows *windows = nullptr);
     ~TDatModSql() override;
+    // The book object it was made for goes before it.
+    void BookGone() { m_book = nullptr; }
 
     Database &database() const { return m_db; }
 
@@ -106,7 +108,9 @@ private:
     const TEngineWindows &windows() const;
 
     Database &m_db;
-    QPointer<TDatMod> m_dm;
+    // The book object it serves; it forgets the module when it goes first
+    // (BookGone).
+    TBookData *m_book = nullptr;
     THimokuCaches *m_caches = nullptr;
     const TEngineWindows *m_windows = nullptr;
     std::unique_ptr<Query> m_list, m_tax, m_himoku, m_simebi;

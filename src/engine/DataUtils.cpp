@@ -1,7 +1,7 @@
 #include "engine/DataUtils.h"
 
 #include "engine/Book.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/HimokuCache.h"
 #include "engine/Holidays.h"
 #include "engine/MasterCodes.h"
@@ -58,7 +58,7 @@ Currency SumMeisaiKingaku(DataSet &dataSet)
     return sum;
 }
 
-bool ConfirmSaveChanges(TDatMod *dm, ClientDataSet &dataSet)
+bool ConfirmSaveChanges(TBookData *book, ClientDataSet &dataSet)
 {
     if (!dataSet.isActive())
         return true;
@@ -68,9 +68,10 @@ bool ConfirmSaveChanges(TDatMod *dm, ClientDataSet &dataSet)
     switch (MessageDlg(QStringLiteral("変更を保存しますか？"), MsgDlgType::Information, mbYesNoCancel)) {
     case mrYes:
         dataSet.applyUpdates(-1);
-        if (dm)
-            dm->bookData().DataChanged = true;
-        CommitDataChanges(dm);
+        if (book) {
+            book->DataChanged = true;
+            book->Flush();
+        }
         return true;
     case mrNo:
         dataSet.cancelUpdates();
@@ -86,7 +87,7 @@ QDate GetFurikomiDate(const TBook &book, int code, int nendo, int month)
     if (!GetHimokuData(*book.caches, code, account))
         return QDate();
     HolidayTest isHoliday;
-    if (book.dm && book.data->MainDatabase.isOpen())
+    if (book.data && book.data->MainDatabase.isOpen())
         isHoliday = TableHolidayTest(book.data->MainDatabase);
     return GetFurikomiDate(account.FurikomiBi, account.Cycle, account.HolidayShift, nendo, month,
                            book.values->CurSimeTuki, book.values->CurShiftNendo, isHoliday);

@@ -6,7 +6,7 @@
 
 class ClientDataSet;
 class DataSet;
-class TDatMod;
+class TBookData;
 struct TBook;
 struct THimokuCaches;
 
@@ -18,9 +18,9 @@ struct THimokuCaches;
 Currency SumMeisaiKingaku(DataSet &dataSet);
 
 // Before leaving a client data set: with pending changes asks "変更を保存しますか？"
-// (Yes applies them and flushes the tables of dm, No drops them); false only
+// (Yes applies them and flushes book, No drops them); false only
 // for キャンセル, when the caller must stay.
-bool ConfirmSaveChanges(TDatMod *dm, ClientDataSet &dataSet);
+bool ConfirmSaveChanges(TBookData *book, ClientDataSet &dataSet);
 
 // The payment day of an account for the accounting month (nendo, month): its
 // cycle and payment day from the book's visible-category cache, the book's

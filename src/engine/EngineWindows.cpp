@@ -16,21 +16,21 @@ int TEngineWindows::askMissingHolidays(const QList<int> &, bool, int &) const
     return mrCancel;
 }
 
-void TEngineWindows::showHolidayCalendar(Database &, int, TDatMod *) const {}
+void TEngineWindows::showHolidayCalendar(Database &, int, TBookData *) const {}
 
 ReconcileAction TEngineWindows::askReconcile(ClientDataSet &, UpdateKind, const ReconcileError &) const
 {
     return ReconcileAction::Abort;
 }
 
-bool TEngineWindows::startFirstBook(TDatMod &) const
+bool TEngineWindows::startFirstBook(TBookOpener &) const
 {
     return false;
 }
 
-void TEngineWindows::chooseBook(TDatMod &) const {}
+void TEngineWindows::chooseBook(TBookOpener &) const {}
 
-bool TEngineWindows::askDataPassword(TDatMod &, const QString &prompt, QString &password) const
+bool TEngineWindows::askDataPassword(const QString &prompt, bool, QString &password) const
 {
     return InputQuery(QStringLiteral("パスワード"), prompt, password);
 }
@@ -47,7 +47,7 @@ qint64 TEngineWindows::freeBytes(const QString &path) const
     return DriveInfo::freeBytes(path);
 }
 
-int TEngineWindows::keepTypedLines(TDatMod &, const QString &) const
+int TEngineWindows::keepTypedLines(const TBook &, const QString &) const
 {
     return 0;
 }

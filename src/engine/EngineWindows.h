@@ -7,8 +7,10 @@
 
 class ClientDataSet;
 class Database;
+class TBookData;
 class QString;
-class TDatMod;
+class TBookOpener;
+struct TBook;
 class TDatModSql;
 class WorkProgressWindow;
 enum class ReconcileAction;
@@ -40,21 +42,21 @@ public:
     // and the year chosen in it. oneYear: the dialog speaks of this year only.
     virtual int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const;
     // The holiday calendar on a book, showing and setting up the year; its
-    // saves go through dm (null for a query module on a bare database).
-    virtual void showHolidayCalendar(Database &db, int year, TDatMod *dm) const;
+    // saves flush book (null for a query module on a bare database).
+    virtual void showHolidayCalendar(Database &db, int year, TBookData *book) const;
     // A journal row the save could not write, put to the user.
     virtual ReconcileAction askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const;
 
     // The first start (no book registered yet): base folder, start choice
     // and new book (or conversion). True on success; the book is then
-    // pointed at (TDatMod::OpenDataFolder).
-    virtual bool startFirstBook(TDatMod &dm) const;
+    // pointed at (TBookOpener::OpenDataFolder).
+    virtual bool startFirstBook(TBookOpener &books) const;
     // The chooser of several books at start-up; opens the chosen book itself
     // and clears StartupCancelled when it did.
-    virtual void chooseBook(TDatMod &dm) const;
-    // The data password of the book dm opens: shows prompt (masked as dm
-    // says), gives the typed text; false when cancelled.
-    virtual bool askDataPassword(TDatMod &dm, const QString &prompt, QString &password) const;
+    virtual void chooseBook(TBookOpener &books) const;
+    // A data password: shows prompt (what is typed hidden when masked),
+    // gives the typed text; false when cancelled.
+    virtual bool askDataPassword(const QString &prompt, bool masked, QString &password) const;
     // Brings the book up to the current schema level (connection open on the
     // book, its tables closed). Raises on failure.
     virtual void upgradeSchema(Database &db, const QString &folder) const;
@@ -62,12 +64,12 @@ public:
     virtual void checkHolidays(TDatModSql &queryModule, int year) const;
     // The room left on the drive of path, in bytes (negative: unknown).
     virtual qint64 freeBytes(const QString &path) const;
-    // Writes the journal lines typed on dm's book and not yet in it (the
+    // Writes the journal lines typed on book and not yet in it (the
     // journal data set's new and changed lines) into file, in the program's
     // own exchange format, so that they can be imported into the book once it
     // is restored; the number of lines written (0: none, and no file). A file
     // that cannot be written throws Exception with the reason in Japanese.
-    virtual int keepTypedLines(TDatMod &dm, const QString &file) const;
+    virtual int keepTypedLines(const TBook &book, const QString &file) const;
 
     // The windows that show nothing.
     static const TEngineWindows &none();

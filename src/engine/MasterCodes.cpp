@@ -4,7 +4,7 @@
 
 #include <QList>
 
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/RecordNumbers.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"

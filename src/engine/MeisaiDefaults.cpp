@@ -4,7 +4,7 @@
 
 #include "engine/BookCodes.h"
 #include "engine/Book.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"

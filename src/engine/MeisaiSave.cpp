@@ -7,7 +7,7 @@
 
 #include "engine/BookCodes.h"
 #include "engine/Book.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/HimokuCache.h"
 #include "engine/JournalRules.h"
 #include "engine/MasterCodes.h"
@@ -444,7 +444,7 @@ void WriteMeisaiDirect(const TBook &book)
 
 bool ApplyMeisaiUpdates(const TBook &book)
 {
-    if (!book.dm || !book.data->MeisaiClt)
+    if (!book.data || !book.data->MeisaiClt)
         return true;
     TMeisaiSaveState &st = *book.save;
     TMeisaiClientDataSet &ds = clt(book);
@@ -465,7 +465,7 @@ bool ApplyMeisaiUpdates(const TBook &book)
     // numbered or written. A book found damaged is let go with the lines
     // kept in a file, and said so; one whose damage could be mended is shown
     // again, and the save goes on into it.
-    if (!book.dm->FinishBookCheck())
+    if (!book.data->FinishBookCheck())
         return false;
     bool completed = false;
     {
@@ -577,7 +577,7 @@ bool ApplyMeisaiUpdates(const TBook &book)
             ds.Hooks().OnAfterApplied(ds);
         }
         book.data->DataChanged = true;
-        CommitDataChanges(book.dm);
+        book.data->Flush();
         completed = true;
     }
     if (completed) {

@@ -1,6 +1,6 @@
 #include "engine/ReserveCard.h"
 
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/DateCalc.h"
 #include "engine/MasterCodes.h"
 #include "engine/Vocabulary.h"

@@ -6,7 +6,7 @@
 #include <QVariant>
 
 #include "engine/Book.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/HimokuCache.h"
 #include "engine/SimeDate.h"
 #include "engine/Utils.h"
@@ -22,7 +22,7 @@ TYosanWarn::TYosanWarn(THimokuKind kind)
 
 void TYosanWarn::LoadBudget(const TBook &book, int year, int month, int monthShift)
 {
-    if (book.dm && book.data->DataOpen && book.data->MainDatabase.isOpen()) {
+    if (book.data && book.data->DataOpen && book.data->MainDatabase.isOpen()) {
         LoadBudget(book, book.data->MainDatabase, year, month, monthShift);
         return;
     }

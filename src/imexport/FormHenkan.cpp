@@ -13,7 +13,7 @@
 
 #include "dialogs/ModalForm.h"
 #include "engine/BookFolders.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Utils.h"
@@ -46,14 +46,15 @@ struct Undo
     QStringList before;   // entries of a folder that was there already
     QString setAside;     // a book that was in the way, moved here
     QString formerCurrent;
-    bool pointed = false; // the data module was pointed at the new book
+    bool pointed = false; // the session was pointed at the new book
     TBook book;
+    TBookOpener *books = nullptr;
 
     void run() const
     {
-        if (pointed && book.dm) {
+        if (pointed && books) {
             try {
-                book.dm->CloseAndBackUp(false);
+                books->CloseAndBackUp(false);
             } catch (...) {
                 // The folder goes below in any case; the close already said
                 // what went wrong.
@@ -85,7 +86,8 @@ struct Undo
 
 } // namespace
 
-TFormHenkan::TFormHenkan(const TBook &book, QWidget *parent) : QDialog(parent), m_book(book)
+TFormHenkan::TFormHenkan(const TBook &book, TBookOpener *books, QWidget *parent)
+    : QDialog(parent), m_book(book), m_books(books)
 {
     setObjectName(QStringLiteral("FormHenkan"));
     setWindowTitle(QStringLiteral("データ変換"));
@@ -153,8 +155,8 @@ QString TFormHenkan::NewFolder() const
 
 void TFormHenkan::FormShow()
 {
-    if (DataPlace.isEmpty() && m_book.dm)
-        DataPlace = m_book.dm->GetDataPlace();
+    if (DataPlace.isEmpty() && m_books)
+        DataPlace = m_books->GetDataPlace();
     BvlLbOldFolder->setText(OldFolder);
     BvlLbNewFolder->setText(NewFolder());
 }
@@ -222,6 +224,7 @@ int TFormHenkan::Execute()
     Undo undo;
     undo.folder = folder;
     undo.book = m_book;
+    undo.books = m_books;
     undo.formerCurrent = m_book.reg->readString(QStringLiteral("CurrentFolders"), QStringLiteral("Current"), QString());
     if (QFileInfo::exists(JoinPath(folder, BookFileName))) {
         if (MessageDlg(QStringLiteral("すでにデータが存在します。\r上書きしてよろしいですか？。"), MsgDlgType::Warning,
@@ -254,7 +257,7 @@ int TFormHenkan::Execute()
             throw EAbort();
         QString opened = folder;
         undo.pointed = true;
-        if (!m_book.dm->OpenDataFolder(name, opened, true) || !m_book.dm->FolderReady || !m_book.dm->LoginAndOpen())
+        if (!m_books->OpenDataFolder(name, opened, true) || !m_books->folderReady() || !m_books->LoginAndOpen())
             throw EAbort();
 
         henkan.OnTableStart = [this](const QString &fileName) {
@@ -273,9 +276,9 @@ int TFormHenkan::Execute()
                                        THenkan::TaxCalcOf(old.taxCalc));
         // The converted book is closed without a backup generation and left
         // pointed at, for the caller's log-in.
-        m_book.dm->CloseAndBackUp(false);
+        m_books->CloseAndBackUp(false);
         QString pointed = folder;
-        if (!m_book.dm->OpenDataFolder(name, pointed, true))
+        if (!m_books->OpenDataFolder(name, pointed, true))
             throw EAbort();
     } catch (const EAbort &) {
         undo.run();

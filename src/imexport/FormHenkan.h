@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "engine/Book.h"
+#include "engine/BookOpener.h"
 
 class QLabel;
 class QProgressBar;
@@ -25,7 +26,9 @@ class TFormHenkan : public QDialog
     Q_OBJECT
 public:
     // Converts into a new book of book's data module and user store.
-    explicit TFormHenkan(const TBook &book, QWidget *parent = nullptr);
+    // books: the session the converted book is opened in, to be read and
+    // closed again (none: the conversion cannot open it).
+    TFormHenkan(const TBook &book, TBookOpener *books, QWidget *parent = nullptr);
 
     QString OldFolder;
     // The folder new books go under ("CurrentFolders"/"DataPlace").
@@ -58,6 +61,7 @@ public:
 
 private:
     TBook m_book;
+    TBookOpener *m_books = nullptr;
     Ver1ReadWatch *m_reading = nullptr; // while the old tables are read
     bool m_running = false;             // from 開始 to the end
 };

@@ -8,7 +8,8 @@
 #include <QScopeGuard>
 #include <QSet>
 
-#include "engine/DatMod.h"
+#include "engine/EngineWindows.h"
+#include "engine/BookData.h"
 #include "engine/DatModEvents.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
@@ -200,7 +201,7 @@ bool TImportRun::LoadFile(const QString &fileName, TextEncoding encoding)
 
 bool TImportRun::openSealedLines(const QString &fileName, QByteArray *text)
 {
-    if (!m_book.dm) {
+    if (!m_book.data) {
         MessageDlg(QStringLiteral("このファイルは家計簿のパスワードで保護されていますが、パスワードを尋ねられないため"
                                   "開けません。\r")
                        + fileName,
@@ -212,7 +213,7 @@ bool TImportRun::openSealedLines(const QString &fileName, QByteArray *text)
         + fileName;
     for (;;) {
         QString password;
-        if (!m_book.dm->AskDataPassword(prompt, password))
+        if (!m_book.data->Windows().askDataPassword(prompt, true, password))
             return false;
         if (ReadSealedLines(fileName, password, text))
             return true;

@@ -6,7 +6,7 @@
 #include "imexport/FormOldDataInport.h"
 #include "platform/ui/Dialogs.h"
 
-int ImportVer1Data(const TBook &book)
+int ImportVer1Data(const TBook &book, TBookOpener *books)
 {
     QString oldFolder;
     {
@@ -20,14 +20,14 @@ int ImportVer1Data(const TBook &book)
     // A cancelled name is no conversion: the callers take only mrOk for a book.
     if (!AskNewBookName(book.reg, name) || name.isEmpty())
         return mrNo;
-    TFormHenkan henkan(book);
+    TFormHenkan henkan(book, books);
     henkan.OldFolder = oldFolder;
     henkan.BvlLbNewName->setText(name);
     henkan.FormShow();
     return ModalForms::exec(henkan) == mrOk ? mrOk : mrNo;
 }
 
-std::function<int()> Ver1ImportOn(const TBook &book)
+std::function<int()> Ver1ImportOn(const TBook &book, TBookOpener *books)
 {
-    return [book] { return ImportVer1Data(book); };
+    return [book, books] { return ImportVer1Data(book, books); };
 }

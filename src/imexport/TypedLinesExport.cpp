@@ -5,7 +5,7 @@
 
 #include "engine/Book.h"
 #include "engine/BookSchema.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
@@ -144,7 +144,7 @@ int ExportTypedLines(const TBook &book, const QString &fileName)
         insert.exec();
     }
     // The lines of a protected book stay under its password.
-    const QString key = book.dm ? book.dm->BookKey() : QString();
+    const QString key = book.data ? book.data->Key() : QString();
     try {
         // Every name as it stands in the book: a character the file cannot
         // hold is written as its look-alike, as the export writes it.

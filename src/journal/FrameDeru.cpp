@@ -23,7 +23,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyCalendar.h"
 #include "controls/MySpeedButton.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/DatModEvents.h"
 #include "engine/DateCalc.h"
 #include "engine/MeisaiClientDataSet.h"
@@ -348,10 +348,10 @@ bool TFrameDeru::CommitPage()
         ok = SaveJournal();
     } catch (...) {
         // The flush runs also after a failed save, then the error goes on.
-        CommitDataChanges(m_context.book.dm);
+        m_context.book.flush();
         throw;
     }
-    CommitDataChanges(m_context.book.dm);
+    m_context.book.flush();
     return ok;
 }
 

@@ -7,17 +7,18 @@
 #include <QTimer>
 
 #include "engine/Book.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 
 TPageWork::TPageWork(QObject *page, const TBook &book, std::function<void()> work)
     : m_page(page), m_work(std::move(work))
 {
     // A wait for the check that lets events in always shows its bar, and the
     // session tells its beginning and end (a wait inside one is within them).
-    if (!book.dm)
+    if (!book.data)
         return;
-    m_waitBegins = QObject::connect(book.dm, &TDatMod::checkWaitBegins, m_page, [this] { m_inCheckWait = true; });
-    m_waitEnded = QObject::connect(book.dm, &TDatMod::checkWaitEnded, m_page, [this] {
+    TBookEvents &events = book.data->events();
+    m_waitBegins = QObject::connect(&events, &TBookEvents::checkWaitBegins, m_page, [this] { m_inCheckWait = true; });
+    m_waitEnded = QObject::connect(&events, &TBookEvents::checkWaitEnded, m_page, [this] {
         m_inCheckWait = false;
         // Told while the wait's caller is still on its way out: the work
         // comes on the event loop's turn after it.

@@ -24,7 +24,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/ListCombos.h"
 #include "controls/MySpeedButton.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/DataUtils.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
@@ -576,7 +576,7 @@ bool TFrameKouzaSyukei::recalcData()
         Data.Recalculate(*db);
     } catch (const EDatabaseError &e) {
         // Damage is said by the session, once, as its check says it.
-        if (!e.isDamage() || !m_context.book.dm || !m_context.book.dm->SaysDamageMet())
+        if (!e.isDamage() || !m_context.book.data || !m_context.book.data->SaysDamageMet())
             MessageDlg(u"残高を集計できませんでした。\r"_s + e.message(), MsgDlgType::Error, mbOK);
         return false;
     }

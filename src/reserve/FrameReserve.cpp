@@ -17,7 +17,7 @@
 #include "controls/ShapeBtn.h"
 #include "dialogs/FormCalender.h"
 #include "dialogs/ModalForm.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/DatModSql.h"
 #include "engine/Holidays.h"
 #include "engine/MeisaiClientDataSet.h"
@@ -135,10 +135,10 @@ void TFrameReserve::buildControls()
     connect(SpBtnNew, &QAbstractButton::clicked, this, &TFrameReserve::NewCard);
     connect(SpBtnDeleteCard, &QAbstractButton::clicked, this, &TFrameReserve::DeleteCard);
     connect(FrameBtn1, &QAbstractButton::clicked, this, [this] {
-        if (!m_context.book.dm)
+        if (!m_context.book.data)
             return;
         TFormCalender form(m_context.book.db(), *m_context.book.caches, this);
-        form.SaveThrough(*m_context.book.dm);
+        form.SaveThrough(*m_context.book.data);
         ModalForms::exec(form);
     });
     connect(CTabCnt, &QTabBar::currentChanged, this, [this](int index) {
@@ -499,7 +499,7 @@ void TFrameReserve::DeleteCard()
                 return;
             }
             m_context.book.noteChange();
-            CommitDataChanges(m_context.book.dm);
+            m_context.book.flush();
         } catch (const std::exception &e) {
             m_card->cancelUpdates();
             showFailure(u"予約カードを削除できませんでした。"_s, e);
@@ -533,7 +533,7 @@ int TFrameReserve::MakeList()
                            : int(mrOk);
     if (answer == mrYes) {
         TFormCalender form(m_context.book.db(), *m_context.book.caches, this);
-        form.SaveThrough(*m_context.book.dm);
+        form.SaveThrough(*m_context.book.data);
         form.FirstYear = card.StartYear;
         form.LastYear = card.EndYear;
         form.ShowYear = chosenYear;

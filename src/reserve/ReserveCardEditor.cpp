@@ -20,7 +20,7 @@
 #include "controls/NumberText.h"
 #include "controls/ShapeBtn.h"
 #include "dialogs/ModalForm.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/DataUtils.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
@@ -479,7 +479,7 @@ void TReserveCardEditor::StoreCard()
         throw;
     }
     m_book.noteChange();
-    CommitDataChanges(m_book.dm);
+    m_book.flush();
 }
 
 void TReserveCardEditor::ShowCardList(QLineEdit *edit)

@@ -98,7 +98,7 @@ private:
     }
     TMainForm *openWindow()
     {
-        window = std::make_unique<TMainForm>(dm->Book(), parts);
+        window = std::make_unique<TMainForm>(*dm, parts);
         window->show();
         return window.get();
     }

@@ -407,7 +407,7 @@ private slots:
             saved = strip.SaveFileAs(file);
             shown = strip.Memo->toPlainText();
         } else {
-            TDataOpSqlPage sql(book.book());
+            TDataOpSqlPage sql(book.book(), book.dm.get());
             sql.MemoSQL->setPlainText(typed);
             saved = sql.SaveSqlFile(file);
             shown = sql.MemoSQL->toPlainText();

@@ -257,7 +257,7 @@ private slots:
         TestEnv env;
         Startup first;
         first.createModules();
-        TDatMod *const dm = first.book().dm;
+        TDatMod *const dm = first.session();
         const QString folder = env.path(QStringLiteral("place/家計簿"));
         QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(folder));
         QString f = folder;
@@ -269,7 +269,7 @@ private slots:
         Startup second;
         QVERIFY(second.claimInstance());
         second.createModules();
-        TDatMod *const later = second.book().dm;
+        TDatMod *const later = second.session();
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, QStringLiteral("この家計簿は、すでに起動しているもう一つのこのプログラムが開いているため"
@@ -389,7 +389,7 @@ private slots:
         Startup startup;
         startup.prepareApplication();
         startup.createModules();
-        TDatMod *const dm = startup.book().dm;
+        TDatMod *const dm = startup.session();
         // The engine asks in the program's windows, not the ones that show
         // nothing: the wizard and the chooser among them.
         const auto *windows = dynamic_cast<const TProgramWindows *>(&dm->Windows());
@@ -590,7 +590,7 @@ private slots:
             Startup startup;
             startup.prepareApplication();
             startup.createModules();
-            dm = startup.book().dm;
+            dm = startup.session();
             sql = startup.book().sql;
             window = startup.mainForm();
         }

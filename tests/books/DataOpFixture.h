@@ -34,14 +34,14 @@ protected:
         windows.skipHolidayCheck = true;
         if (!dm->OpenBook(QStringLiteral("家計簿"), folder))
             return false;
-        sql = std::make_unique<TDatModSql>(*dm);
+        sql = std::make_unique<TDatModSql>(dm->bookData());
         BookFixture::loadCaches(book(), db());
         book().values->CurLockDate = QDate();
         return true;
     }
     void openDataOpForm()
     {
-        form = std::make_unique<TFormDataOperation>(BookFixture::testBook(dm.get(), sql.get()), nullptr);
+        form = std::make_unique<TFormDataOperation>(BookFixture::testBook(dm.get(), sql.get()), dm.get(), nullptr);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     void closeDataOpBook()

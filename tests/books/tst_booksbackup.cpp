@@ -77,14 +77,14 @@ private:
     {
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"終了しました。"_s);
-        if (!openBook(name) || !BackUpBook(book(), file, false))
+        if (!openBook(name) || !BackUpBook(book(), *dm, file, false))
             return QString();
         dm->CloseAndBackUp(false);
         return file;
     }
     void runForm(bool backUpMode, const QString &file)
     {
-        TFormBackUp form(book());
+        TFormBackUp form(book(), *dm);
         RunBackUpWindow(form, backUpMode, file);
     }
 
@@ -241,7 +241,7 @@ private slots:
         // Another book marked current must not label the archive.
         book().reg->WriteStringAndUpdate("CurrentFolders", "Current", u"他の本"_s);
 
-        TFormBackUp form(book());
+        TFormBackUp form(book(), *dm);
         form.BackUpMode = true;
         form.FormShow();
         QCOMPARE(form.windowTitle(), u"バックアップ"_s);
@@ -280,7 +280,7 @@ private slots:
         makeBook(u"家計簿1"_s);
         QVERIFY(!QFileInfo::exists(Folders::desktopFolder()));
         QVERIFY(openBook(u"家計簿1"_s));
-        TFormBackUp form(book());
+        TFormBackUp form(book(), *dm);
         form.BackUpMode = false;
         form.FormShow();
         const QString proposed = form.LbEditFileName->text();
@@ -334,7 +334,7 @@ private slots:
         dialogs.answer(mrYes, u"現在の 家計簿1と置き換えていいですか？"_s)
             .answer(mrYes, u"上書きしますか？"_s)
             .answer(mrOk, u"終了しました。"_s);
-        TFormBackUp form(book());
+        TFormBackUp form(book(), *dm);
         RunBackUpWindow(form, false, archive);
         QVERIFY(dialogs.done());
         QCOMPARE(form.windowTitle(), u"バックアップファイルの復元"_s);
@@ -376,7 +376,7 @@ private slots:
         dialogs.answer(mrYes, u"現在の 家計簿1と置き換えていいですか？"_s)
             .answer(mrYes, u"上書きしますか？"_s)
             .answer(mrOk, u"終了しました。"_s);
-        TFormBackUp form(book());
+        TFormBackUp form(book(), *dm);
         form.BackUpMode = false;
         form.LbEditFileName->setText(archive);
         QVERIFY(form.DoRestore());
@@ -442,7 +442,7 @@ private slots:
                               ? u"復元した家計簿のデータベースに問題があります。\r家計簿の定義「Mcster_RECDATE」が壊れています"
                                 "（定義文の名前は「Master_RECDATE」です）。"_s
                               : u"復元した家計簿のデータベースに問題があります。"_s);
-        TFormBackUp form(book());
+        TFormBackUp form(book(), *dm);
         form.BackUpMode = false;
         form.LbEditFileName->setText(archive);
         QVERIFY(!form.DoRestore());
@@ -486,7 +486,7 @@ private slots:
         DialogQueue dialogs;
         dialogs.answer(mrYes, u"現在の 家計簿1と置き換えていいですか？"_s).answer(mrYes, u"上書きしますか？"_s);
         dialogs.answer(mrOk, cancel ? u"キャンセルしました。"_s : u"終了しました。"_s);
-        TFormBackUp form(book());
+        TFormBackUp form(book(), *dm);
         form.BackUpMode = false;
         form.LbEditFileName->setText(archive);
         QCOMPARE(form.DoRestore(), !cancel);
@@ -511,7 +511,7 @@ private slots:
             QVERIFY(TestEnv::writeFile(folder + time + "/PomuZenitData.db", "old"));
         DialogQueue dialogs;
         dialogs.answer(mrYes, u"置き換えていいですか？"_s).answer(mrYes, u"上書きしますか？"_s).answer(mrOk, u"終了しました。"_s);
-        TFormBackUp form(book());
+        TFormBackUp form(book(), *dm);
         form.BackUpMode = false;
         form.LbEditFileName->setText(archive);
         QVERIFY(form.DoRestore());
@@ -629,7 +629,7 @@ private slots:
         DialogQueue dialogs;
         dialogs.answer(mrYes, u"置き換えていいですか？"_s)
             .answer(mrOk, u"ディスクの空きが足りないため、復元できません。家計簿は元のままです。\r"_s + folder + u"\r"_s);
-        TFormBackUp form(book());
+        TFormBackUp form(book(), *dm);
         form.FileBackUp->freeBytes = [&](const QString &) { return disk - copiesBytes(); };
         RunBackUpWindow(form, false, archive);
         QVERIFY(dialogs.done());
@@ -669,7 +669,7 @@ private slots:
             .answer(mrOk, u"使えません"_s)
             .input(u"戻った本"_s)
             .answer(mrOk, u"終了しました。"_s);
-        TFormBackUp form(book());
+        TFormBackUp form(book(), *dm);
         form.BackUpMode = false;
         form.FormShow();
         form.LbEditFileName->setText(archive);

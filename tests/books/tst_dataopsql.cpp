@@ -177,7 +177,7 @@ class TestDataOpSql : public QObject, public DataOpPlace
     // The journal's lines as a page holds them; none loaded.
     TMeisaiClientDataSet &pageLines()
     {
-        TMeisaiClientDataSet *m = MeisaiClt(*dm);
+        TMeisaiClientDataSet *m = MeisaiClt(dm->bookData());
         if (!m->isActive()) {
             m->setCommandText(u"SELECT * FROM MASTER.DB WHERE DATANO < 0"_s);
             m->open();
@@ -328,7 +328,7 @@ private slots:
         // The book opens again as it is.
         form.reset();
         dm->bookData().DataChanged = true;
-        CommitDataChanges(book().dm);
+        book().flush();
         QVERIFY(dm->bookData().DataOpen);
     }
 

@@ -369,7 +369,7 @@ private slots:
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, u"終了しました。"_s);
-            QVERIFY(BackUpBook(book(), archive, false));
+            QVERIFY(BackUpBook(book(), *dm, archive, false));
         }
         openAgain();
         addLine(9002, u"2026-02-03"_s, Food, Cash, 5);
@@ -378,7 +378,7 @@ private slots:
         dialogs.answer(mrYes, u"現在の 家計簿と置き換えていいですか？"_s)
             .answer(mrYes, u"上書きしますか？"_s)
             .answer(mrOk, u"終了しました。"_s);
-        TFormBackUp restore(book());
+        TFormBackUp restore(book(), *dm);
         RunBackUpWindow(restore, false, archive);
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));

@@ -141,9 +141,9 @@ int saveDuringTheCheck(TDatMod &dm, const TBook &book)
     return 0;
 }
 
-int restoreOverTheBook(const TBook &book, const QString &archive)
+int restoreOverTheBook(TDatMod &session, const QString &archive)
 {
-    TFormBackUp form(book);
+    TFormBackUp form(session.Book(), session);
     RunBackUpWindow(form, false, archive);
     mark(u"restore ended"_s);
     return 0;
@@ -210,7 +210,7 @@ int runWorkload(const QString &workload)
     if (workload == u"save")
         return saveThenCloseWithBackUp(dm, book);
     if (workload == u"restore")
-        return restoreOverTheBook(book, qEnvironmentVariable("POMU_POWERCUT_ARCHIVE"));
+        return restoreOverTheBook(dm, qEnvironmentVariable("POMU_POWERCUT_ARCHIVE"));
     if (workload == u"settings")
         return changeSettings(dm, book);
     if (workload == u"check")

@@ -111,7 +111,7 @@ private slots:
         QFETCH(QDate, after);
         QFETCH(QString, stored);
         book().values->CurLockDate = before;
-        CopyLockDate(*dm, before);
+        CopyLockDate(dm->bookData(), before);
         BookIniOf(book())->WriteFloatAndUpdate(u"Sime"_s, u"LockDate"_s,
                                                before.isValid() ? DateToDayNumber(before) : 0);
         TFrameDataKanri page(StandalonePageContext(dm->Book()));

@@ -263,7 +263,7 @@ private slots:
         windows.skipHolidayCheck = true;
         QString f = folder;
         QVERIFY(dm->OpenBook(u"家計簿"_s, f));
-        sql = std::make_unique<TDatModSql>(*dm);
+        sql = std::make_unique<TDatModSql>(dm->bookData());
         book().values->CurYear = 2026;
         book().values->CurMonth = 1;
         book().values->KouzaUseFlag = true;

@@ -95,7 +95,7 @@ private slots:
         loadCell(page, salary, payday);
         QCOMPARE(page->LbMeisaiCaption->text(), u"給与 の明細"_s);
 
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"基本給"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"250000"_s, Qt::Key_Tab);
@@ -142,7 +142,7 @@ private slots:
 
         const QDate fifth = page->navigator()->PeriodStart.addDays(4);
         loadCell(page, bank, fifth);
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         newLine(page);
         typeInto(page, u"AiteCode"_s, u"現金"_s, Qt::Key_Tab);
         typeInto(page, u"KasiGaku"_s, u"10000"_s, Qt::Key_Tab);
@@ -276,7 +276,7 @@ private slots:
         page->lineActions()->ActionMove->trigger();
         QVERIFY(page->lineActions()->ActionMove->isChecked());
         QVERIFY(gridColumn(page, u"RECDATE"_s) >= 0);
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         lines->first();
         typeInto(page, u"RECDATE"_s, sixth.toString(u"yy/MM/dd"_s), Qt::Key_Return);
         lines->checkBrowseMode();
@@ -401,7 +401,7 @@ private slots:
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         fill.stop();
         QVERIFY(filled);
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         QCOMPARE(lines->recordCount(), 2);
         QVERIFY(page->SaveJournal());
         QCOMPARE(lines->changeCount(), 0);
@@ -431,7 +431,7 @@ private slots:
             dm->bookData().MainDatabase.scalar(u"SELECT MIN(RECDATE) || MAX(RECDATE) FROM Master WHERE DATANO > 0"_s).toString();
         QCOMPARE(dates, purchased.toString(Qt::ISODate) + purchased.toString(Qt::ISODate));
         // The voucher list sums what went into the voucher and what came out.
-        TMeisaiClientDataSet *slips = ReceiptClt(*dm);
+        TMeisaiClientDataSet *slips = ReceiptClt(dm->bookData());
         QTRY_VERIFY(slips->isActive() && slips->locate(u"RECEIPTNO"_s, receiptNo));
         QCOMPARE(slips->fieldByName(u"KariGaku"_s)->asCurrency(), Currency::fromInt(11000));
         QCOMPARE(slips->fieldByName(u"KasiGaku"_s)->asCurrency(), Currency());

@@ -132,7 +132,7 @@ private slots:
         auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
         QVERIFY(deru);
         QCOMPARE(deru->PnLeftStack->currentWidget(), deru->Hyou);
-        QCOMPARE(MeisaiClt(*dm)->fieldByName(u"DATANO"_s)->asInteger(), 9001);
+        QCOMPARE(MeisaiClt(dm->bookData())->fieldByName(u"DATANO"_s)->asInteger(), 9001);
     }
 
     // The four tables as the user meets them: none shows a chosen cell at

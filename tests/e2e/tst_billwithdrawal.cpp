@@ -36,7 +36,7 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
         if (!QTest::qWaitFor([page] { return page->slipSide()->ReceiptList->InputMode == TInputMode::Bill; }))
             return nullptr;
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        if (!QTest::qWaitFor([this] { return ReceiptClt(*dm)->isActive() && ReceiptClt(*dm)->recordCount() >= 1; }))
+        if (!QTest::qWaitFor([this] { return ReceiptClt(dm->bookData())->isActive() && ReceiptClt(dm->bookData())->recordCount() >= 1; }))
             return nullptr;
         typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         return page;
@@ -50,7 +50,7 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
         typeInto(page, u"KINGAKU"_s, amount, Qt::Key_Tab);
         if (!tax.isEmpty())
             typeInto(page, u"ZEIATUKAI"_s, tax, Qt::Key_Return);
-        MeisaiClt(*dm)->checkBrowseMode();
+        MeisaiClt(dm->bookData())->checkBrowseMode();
     }
 
     struct Row
@@ -94,7 +94,7 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
 
     void setTaxTreatment(int rec, int zei)
     {
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         lines->setRecNo(rec);
         lines->edit();
         lines->fieldByName(u"ZEIATUKAI"_s)->setAsInteger(zei);
@@ -105,7 +105,7 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
     QList<QPair<QDate, double>> taxLines()
     {
         QList<QPair<QDate, double>> found;
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         for (lines->first(); !lines->eof(); lines->next())
             if (lines->fieldByName(u"HINMEICODE"_s)->asInteger() == 1)
                 found << qMakePair(lines->fieldByName(u"RECDATE"_s)->asDate(),
@@ -129,7 +129,7 @@ private slots:
         TFrameDeru *page = startBill();
         QVERIFY(page);
         typeLine(page, page->navigator()->PeriodStart, u"1200"_s);
-        TMeisaiClientDataSet *slips = ReceiptClt(*dm);
+        TMeisaiClientDataSet *slips = ReceiptClt(dm->bookData());
         const QDate payDate = slips->fieldByName(u"PayDate"_s)->asDate();
         QVERIFY(payDate.isValid());
         QCOMPARE(slips->fieldByName(u"PayKouza"_s)->asInteger(), 100);
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(slips->fieldByName(u"PayKouza"_s)->asInteger(), 100);
 
         // A changed amount moves the one row with it.
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         QTRY_VERIFY(lines->isActive() && lines->recordCount() == 1);
         lines->first();
         typeInto(page, u"KINGAKU"_s, u"2000"_s, Qt::Key_Return);
@@ -188,7 +188,7 @@ private slots:
         typeLine(page, page->navigator()->PeriodStart, u"800"_s);
         QVERIFY(page->SaveJournal());
         QCOMPARE(withdrawal().count, 1);
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         QTRY_VERIFY(lines->isActive() && lines->recordCount() == 1);
         lines->first();
         lines->remove();
@@ -217,8 +217,8 @@ private slots:
         // Locked up to the withdrawal's day: the bill's new amount and payment
         // day are saved, the withdrawal keeps its old day and amount.
         book().values->CurLockDate = day.addDays(-1);
-        CopyLockDate(*dm, book().values->CurLockDate);
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        CopyLockDate(dm->bookData(), book().values->CurLockDate);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         QTRY_VERIFY(lines->isActive() && lines->recordCount() == 1);
         typeHeader(page->slipSide()->SlipPanel->DBEditPayDate, day.addDays(20).toString(u"yy/MM/dd"_s));
         lines->first();
@@ -237,7 +237,7 @@ private slots:
         QTRY_VERIFY(lines->isActive() && lines->recordCount() == 0);
         typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         typeLine(page, day, u"400"_s);
-        TMeisaiClientDataSet *slips = ReceiptClt(*dm);
+        TMeisaiClientDataSet *slips = ReceiptClt(dm->bookData());
         const QDate kept = slips->fieldByName(u"PayDate"_s)->asDate();
         QVERIFY(kept > book().values->CurLockDate);
         dialogs.answer(mrOk, u"ロックされた日付のデータは入力できません。"_s);
@@ -269,7 +269,7 @@ private slots:
         DialogQueue dialogs;
         TFrameDeru *page = startBill();
         QVERIFY(page);
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         for (int i = 0; i < MeisaiDirectWriteCount + 4; ++i) {
             lines->append();
             lines->fieldByName(u"RECDATE"_s)->setAsDate(page->navigator()->PeriodStart);
@@ -300,7 +300,7 @@ private slots:
         dialogs.answer(mrOk, u"保存できませんでした。"_s);
         QVERIFY(!page->SaveJournal());
         QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 0);
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         QVERIFY(lines->changeCount() > 0);
         QCOMPARE(lines->recordCount(), 1);
         dm->bookData().MainDatabase.exec(u"DROP TRIGGER refuse_withdrawal"_s);
@@ -319,7 +319,7 @@ private slots:
         DialogQueue dialogs;
         TFrameDeru *page = startBill();
         QVERIFY(page);
-        TMeisaiClientDataSet *slips = ReceiptClt(*dm);
+        TMeisaiClientDataSet *slips = ReceiptClt(dm->bookData());
         // The bill month of the 15th-closing card ends on the 15th.
         const QDate monthEnd = QDate(page->navigator()->ShownYear, page->navigator()->ShownMonth, 15);
         const QDate twentieth = monthEnd.addDays(5);
@@ -354,7 +354,7 @@ private slots:
         const QDate day = page->navigator()->PeriodStart.addDays(2);
         clickCell(page, page->table()->columnOfDate(day), page->table()->rowOfCode(food));
         QTRY_VERIFY(page->curCode() == food && page->curDate() == day && !page->cellLoadPending());
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         for (const QString &amount : {u"1000"_s, u"500"_s, u"300"_s}) {
             newLine(page);
             typeInto(page, u"KINGAKU"_s, amount, Qt::Key_Return);
@@ -399,7 +399,7 @@ private slots:
         const QDate day = page->navigator()->PeriodStart.addDays(3);
         clickCell(page, page->table()->columnOfDate(day), page->table()->rowOfCode(food));
         QTRY_VERIFY(page->curCode() == food && page->curDate() == day && !page->cellLoadPending());
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         for (const QString &amount : {u"1000"_s, u"250"_s}) {
             newLine(page);
             typeInto(page, u"KINGAKU"_s, amount, Qt::Key_Tab);

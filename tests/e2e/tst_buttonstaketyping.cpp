@@ -63,7 +63,7 @@ class TestButtonsTakeTyping : public QObject, private ReservePageDriver
         if (!QTest::qWaitFor([page] { return page->inputMode() == 2; }))
             return nullptr;
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        if (!QTest::qWaitFor([this] { return ReceiptClt(*dm)->recordCount() == 1 && MeisaiClt(*dm)->isActive(); }))
+        if (!QTest::qWaitFor([this] { return ReceiptClt(dm->bookData())->recordCount() == 1 && MeisaiClt(dm->bookData())->isActive(); }))
             return nullptr;
         typeHeader(page->slipSide()->SlipPanel->DBEditDate, page->navigator()->PeriodStart.toString(u"yy/MM/dd"_s));
         typeHeader(page->slipSide()->SlipPanel->DBEditShop, u"駅前スーパー"_s);
@@ -72,7 +72,7 @@ class TestButtonsTakeTyping : public QObject, private ReservePageDriver
         typeInto(page, u"KINGAKU"_s, u"300"_s, Qt::Key_Return);
         TDeruLineActions *actions = page->lineActions();
         clickAction(actions->TlBarDBNav, actions->DataSetApplyUpdates1);
-        if (!QTest::qWaitFor([this] { return MeisaiClt(*dm)->changeCount() == 0; }))
+        if (!QTest::qWaitFor([this] { return MeisaiClt(dm->bookData())->changeCount() == 0; }))
             return nullptr;
         return slipShops() == u"駅前スーパー"_s ? page : nullptr;
     }
@@ -146,14 +146,14 @@ private slots:
         typeOver(page->slipSide()->SlipPanel->DBEditShop, u"駅前マーケット"_s);
         if (postFirst) {
             clickAction(actions->TlBarDBNav, actions->DataSetPost1);
-            TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+            TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
             lines->first();
             QCOMPARE(lines->fieldByName(u"ShopName"_s)->asString(), u"駅前マーケット"_s);
             QCOMPARE(slipShops(), u"駅前スーパー"_s);
         }
         clickAction(actions->TlBarDBNav, actions->DataSetApplyUpdates1);
         QTRY_COMPARE(slipShops(), u"駅前マーケット"_s);
-        QCOMPARE(MeisaiClt(*dm)->changeCount(), 0);
+        QCOMPARE(MeisaiClt(dm->bookData())->changeCount(), 0);
         QVERIFY(dialogs.done());
     }
 

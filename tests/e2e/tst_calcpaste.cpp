@@ -62,7 +62,7 @@ class TestCalcPaste : public QObject, public JournalPageDriver
         newLine(page);
         typeInto(page, u"HinmeiName"_s, item, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, amount, Qt::Key_Tab);
-        return MeisaiClt(*dm);
+        return MeisaiClt(dm->bookData());
     }
 
     int storedAmount(const QString &item)
@@ -114,7 +114,7 @@ private slots:
         dialogs.answer(mrOk, u"Over"_s);
         press("Bpaste");
         QVERIFY(dialogs.done());
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         QVERIFY(!lines->isEditing());
         QCOMPARE(lines->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(300));
         press("ShpBtnPost");
@@ -130,7 +130,7 @@ private slots:
         QTRY_COMPARE(storedAmount(u"パン"_s), 1234);
 
         book().values->CurLockDate = today;
-        CopyLockDate(*dm, book().values->CurLockDate);
+        CopyLockDate(dm->bookData(), book().values->CurLockDate);
         QVERIFY(page->LoadCell(food, -1, false, today));
         QTRY_VERIFY(!page->cellLoadPending());
         keys(u"5="_s);

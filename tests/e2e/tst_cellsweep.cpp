@@ -110,7 +110,7 @@ class TestCellSweep : public QObject, private CellSweeper
             if (QWidget *button = panel->TlBarDBNav->widgetForAction(panel->DataSetApplyUpdates1))
                 QTest::mouseClick(button, Qt::LeftButton);
         };
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         g.reset = [lines] {
             if (lines->state() == DataSetState::Insert || lines->state() == DataSetState::Edit)
                 lines->cancel();
@@ -206,7 +206,7 @@ private slots:
         const Cells g = journalLine(TPageNo::Deru, true);
         QVERIFY(g.widget);
         auto *page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
-        QVERIFY(MeisaiClt(*dm)->CltCodeInput);
+        QVERIFY(MeisaiClt(dm->bookData())->CltCodeInput);
         const int col = gridColumn(page, u"KARICODE"_s);
         QVERIFY(col >= 0);
         const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);

@@ -68,7 +68,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFoodWithChoices();
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
 
         openColumn(9);
         QCOMPARE(page->FrSelecter->BvlLbTitle->text(), u"品名"_s);
@@ -176,7 +176,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFoodWithChoices();
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         openColumn(9);
         setMode(1);
         pick(u"りんご"_s);
@@ -268,7 +268,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFoodWithChoices();
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         TFrameSelecter *sel = page->FrSelecter;
         TChoicePanel *panel = sel->PnlTuika;
         openColumn(9);
@@ -432,7 +432,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFoodWithChoices();
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         openColumn(9);
         setMode(1);
         pick(u"みかん"_s);
@@ -464,7 +464,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFoodWithChoices();
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         TFrameSelecter *sel = page->FrSelecter;
         openColumn(9);
@@ -555,7 +555,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         for (const char16_t *category : {u"食費", u"日用品"}) {
             newLine(page);
             typeInto(page, u"KARICODE"_s, QString::fromUtf16(category), Qt::Key_Tab);

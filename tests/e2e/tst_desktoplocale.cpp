@@ -62,7 +62,7 @@ private slots:
         const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         QVERIFY(page->LoadCell(food, -1, false, QDate(2026, 11, 1)));
         newLine(page);
-        QCOMPARE(MeisaiClt(*dm)->fieldByName(u"RECDATE"_s)->displayText(), u"26.11.01 日"_s);
+        QCOMPARE(MeisaiClt(dm->bookData())->fieldByName(u"RECDATE"_s)->displayText(), u"26.11.01 日"_s);
         QCOMPARE(DateToStr(QDate(2026, 11, 1)), u"26/11/01"_s);
 
         QFileDialog files(window.get(), QString(), env->path(u"books"_s));

@@ -96,7 +96,7 @@ class TestEntrySafety : public QObject, public JournalPageDriver
     TFrameDeru *page = nullptr;
     int food = 0;
 
-    TMeisaiClientDataSet *lines() const { return MeisaiClt(*dm); }
+    TMeisaiClientDataSet *lines() const { return MeisaiClt(dm->bookData()); }
     TMeisaiGrid *grid() const { return page->MyDbGridMeisai; }
     QModelIndex cell(int row, const QString &field) const
     {
@@ -143,7 +143,7 @@ class TestEntrySafety : public QObject, public JournalPageDriver
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*dm)->isActive() && ReceiptClt(*dm)->recordCount() >= 1);
+        QTRY_VERIFY(ReceiptClt(dm->bookData())->isActive() && ReceiptClt(dm->bookData())->recordCount() >= 1);
         typeHeader(page->slipSide()->SlipPanel->DBEditDate, day.toString(u"yy/MM/dd"_s));
         newLine(page);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Tab);
@@ -188,7 +188,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*dm)->isActive() && ReceiptClt(*dm)->recordCount() == 1);
+        QTRY_VERIFY(ReceiptClt(dm->bookData())->isActive() && ReceiptClt(dm->bookData())->recordCount() == 1);
         newLine(page);
         typeInto(page, u"KARICODE"_s, u"食費"_s, Qt::Key_Right);
         typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Right);
@@ -470,7 +470,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*dm)->isActive() && ReceiptClt(*dm)->recordCount() >= 1);
+        QTRY_VERIFY(ReceiptClt(dm->bookData())->isActive() && ReceiptClt(dm->bookData())->recordCount() >= 1);
         TSlipFieldEdit *shop = page->slipSide()->SlipPanel->DBEditShop;
         shop->setFocus();
         shop->selectAll();
@@ -481,7 +481,7 @@ private slots:
         QTRY_COMPARE(dialogs.pending(), 0);
         QCOMPARE(shop->text(), u"駅前"_s);
         QTest::keyClick(shop, Qt::Key_Return);
-        QCOMPARE(ReceiptClt(*dm)->fieldByName(u"ShopName"_s)->asString(), u"駅前"_s);
+        QCOMPARE(ReceiptClt(dm->bookData())->fieldByName(u"ShopName"_s)->asString(), u"駅前"_s);
         QGuiApplication::clipboard()->clear();
         QVERIFY(dialogs.done());
     }

@@ -59,7 +59,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         return page;
     }
 
-    TMeisaiClientDataSet *lines() { return MeisaiClt(*dm); }
+    TMeisaiClientDataSet *lines() { return MeisaiClt(dm->bookData()); }
     int count(const QString &sql, const QVariantList &args = {})
     {
         return dm->bookData().MainDatabase.scalar(sql, args).toInt();
@@ -225,7 +225,7 @@ class TestEntryTyping : public QObject, public JournalPageDriver
         if (mode == 8)
             purchase.start();
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() >= 1 && lines()->isActive());
+        QTRY_VERIFY(ReceiptClt(dm->bookData())->recordCount() >= 1 && lines()->isActive());
         if (mode == 8) {
             QTRY_VERIFY(!purchase.isActive() && lines()->recordCount() > 0);
             // A window manager gives the page's window back its activation
@@ -466,7 +466,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1 && lines()->isActive());
+        QTRY_VERIFY(ReceiptClt(dm->bookData())->recordCount() == 1 && lines()->isActive());
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         QCOMPARE(grid->dataModel()->rowCount(), 0);
         const int col = gridColumn(page, u"HinmeiName"_s);
@@ -492,7 +492,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1 && lines()->isActive());
+        QTRY_VERIFY(ReceiptClt(dm->bookData())->recordCount() == 1 && lines()->isActive());
         typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"普通預金"_s);
         newLine(page);
         QVERIFY(lines()->fieldByName(u"RECDATE"_s)->isNull());
@@ -665,7 +665,7 @@ private slots:
             QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
             QTRY_COMPARE(page->inputMode(), mode);
             QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-            QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1 && lines()->isActive());
+            QTRY_VERIFY(ReceiptClt(dm->bookData())->recordCount() == 1 && lines()->isActive());
         }
         auto typeLine = [page](const QStringList &cells) {
             for (int i = 0; i < cells.size(); i += 2) {
@@ -738,7 +738,7 @@ private slots:
         QTRY_COMPARE(lines()->changeCount(), 0);
         // Locked as the lock-date dialog does it, and the day shown afresh.
         book().values->CurLockDate = day;
-        CopyLockDate(*dm, day);
+        CopyLockDate(dm->bookData(), day);
         struct Unlock
         {
             TProgramValues *values;
@@ -840,7 +840,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnFree, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 7);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1 && lines()->isActive());
+        QTRY_VERIFY(ReceiptClt(dm->bookData())->recordCount() == 1 && lines()->isActive());
         newLine(page);
         const QDate before = page->navigator()->PeriodStart;
         typeInto(page, u"RECDATE"_s, before.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
@@ -886,7 +886,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1 && lines()->isActive());
+        QTRY_VERIFY(ReceiptClt(dm->bookData())->recordCount() == 1 && lines()->isActive());
         typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         newLine(page);
         typeInto(page, u"RECDATE"_s, page->navigator()->PeriodStart.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
@@ -894,7 +894,7 @@ private slots:
         typeInto(page, u"KINGAKU"_s, u"1200"_s, Qt::Key_Return);
         QTest::keyClick(page->MyDbGridMeisai, Qt::Key_F12);
         QTRY_COMPARE(lines()->changeCount(), 0);
-        const QDate payDate = ReceiptClt(*dm)->fieldByName(u"PayDate"_s)->asDate();
+        const QDate payDate = ReceiptClt(dm->bookData())->fieldByName(u"PayDate"_s)->asDate();
         QVERIFY(payDate.isValid());
         QVERIFY(!page->lineActions()->DataSetApplyUpdates1->isEnabled());
 
@@ -913,7 +913,7 @@ private slots:
         const qint64 offset = cal->cellDate(0, 0).daysTo(target);
         QVERIFY(offset >= 0 && offset < 42);
         QTest::mouseClick(cal, Qt::LeftButton, {}, cal->cellRect(int(offset % 7), int(offset / 7) + 2).center());
-        QTRY_COMPARE(ReceiptClt(*dm)->fieldByName(u"PayDate"_s)->asDate(), target);
+        QTRY_COMPARE(ReceiptClt(dm->bookData())->fieldByName(u"PayDate"_s)->asDate(), target);
         QVERIFY(page->lineActions()->DataSetApplyUpdates1->isEnabled());
         QVERIFY(page->lineActions()->DataSetUndo1->isEnabled());
         QVERIFY(page->lineActions()->DataSetCancelUpdates1->isEnabled());
@@ -937,7 +937,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(ReceiptClt(*dm)->recordCount() == 1);
+        QTRY_VERIFY(ReceiptClt(dm->bookData())->recordCount() == 1);
         TFrameSelecter *sel = page->FrSelecter;
         TMyCalendar *cal = sel->MyCalendar;
         QTRY_VERIFY(sel->CalendarShown && cal->isVisible());
@@ -947,7 +947,7 @@ private slots:
 
         const QDate typed = page->navigator()->PeriodStart.addDays(2);
         typeHeader(page->slipSide()->SlipPanel->DBEditDate, typed.toString(u"yy/MM/dd"_s));
-        QTRY_COMPARE(ReceiptClt(*dm)->fieldByName(u"RecDate"_s)->asDate(), typed);
+        QTRY_COMPARE(ReceiptClt(dm->bookData())->fieldByName(u"RecDate"_s)->asDate(), typed);
         QTRY_COMPARE(cal->SelectedDate, typed);
 
         sel->RGKakiKata->button(0)->click();
@@ -955,7 +955,7 @@ private slots:
         const qint64 offset = cal->cellDate(0, 0).daysTo(other);
         QVERIFY(offset >= 0 && offset < 42);
         QTest::mouseClick(cal, Qt::LeftButton, {}, cal->cellRect(int(offset % 7), int(offset / 7) + 2).center());
-        QCOMPARE(ReceiptClt(*dm)->fieldByName(u"RecDate"_s)->asDate(), typed);
+        QCOMPARE(ReceiptClt(dm->bookData())->fieldByName(u"RecDate"_s)->asDate(), typed);
         QCOMPARE(cal->SelectedDate, typed);
         page->CancelAllChanges();
         QVERIFY(dialogs.done());

@@ -121,7 +121,7 @@ private slots:
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Down);
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         QTRY_VERIFY(lines->state() == DataSetState::Insert);
         typeInto(page, u"HinmeiName"_s, u"キャベツ"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"1200*2"_s, Qt::Key_Tab);
@@ -172,7 +172,7 @@ private slots:
         clickCell(page, col, row);
         QTRY_COMPARE(page->curCode(), food);
         QTRY_VERIFY(!page->cellLoadPending());
-        lines = MeisaiClt(*dm);
+        lines = MeisaiClt(dm->bookData());
         QTRY_COMPARE(lines->recordCount(), 1);
         QCOMPARE(lines->fieldByName(u"HinmeiName"_s)->asString(), u"キャベツ"_s);
         QCOMPARE(lines->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(2400));
@@ -180,7 +180,7 @@ private slots:
 
         // ---- the day is locked: the line cannot be changed ----
         book().values->CurLockDate = today;
-        CopyLockDate(*dm, today); // as the lock-date dialog does
+        CopyLockDate(dm->bookData(), today); // as the lock-date dialog does
         QVERIFY(page->LoadCell(food, -1, false, today));
         grid = page->MyDbGridMeisai;
         const int amountCol = gridColumn(page, u"KINGAKU"_s);

@@ -299,7 +299,7 @@ private slots:
 
         TStartupDialogs windows;
         TDatMod dm;
-        windows = TStartupDialogs(Ver1ImportOn(dm.Book()));
+        windows = TStartupDialogs(Ver1ImportOn(dm.Book(), &dm));
         dm.SetWindows(windows);
         DialogQueue dialogs;
         ModalForms::push([](QDialog &d) {

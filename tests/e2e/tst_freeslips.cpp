@@ -29,7 +29,7 @@ class TestFreeSlips : public QObject, public JournalPageDriver
 {
     Q_OBJECT
 
-    TMeisaiClientDataSet *lines() { return MeisaiClt(*dm); }
+    TMeisaiClientDataSet *lines() { return MeisaiClt(dm->bookData()); }
     int count(const QString &where)
     {
         return dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE "_s + where).toInt();
@@ -56,7 +56,7 @@ class TestFreeSlips : public QObject, public JournalPageDriver
         if (!QTest::qWaitFor([page] { return page->inputMode() == 7; }))
             return nullptr;
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        if (!QTest::qWaitFor([this] { return ReceiptClt(*dm)->recordCount() == 1 && lines()->isActive(); }))
+        if (!QTest::qWaitFor([this] { return ReceiptClt(dm->bookData())->recordCount() == 1 && lines()->isActive(); }))
             return nullptr;
         newLine(page);
         return QTest::currentTestFailed() ? nullptr : page;

@@ -106,7 +106,7 @@ class TestFreshFigures : public QObject, public JournalPageDriver
         startLineInCell(page, Food, QDate::currentDate(), col, row);
         typeInto(page, u"KINGAKU"_s, u"1000"_s, Qt::Key_Return);
         QTest::keyClick(page->MyDbGridMeisai, Qt::Key_F12);
-        QTRY_COMPARE(MeisaiClt(*dm)->changeCount(), 0);
+        QTRY_COMPARE(MeisaiClt(dm->bookData())->changeCount(), 0);
     }
 
     void imported()

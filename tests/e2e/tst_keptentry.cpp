@@ -52,7 +52,7 @@ private slots:
         startLineInCell(page, food, today, col, row);
         if (QTest::currentTestFailed())
             return;
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         typeInto(page, u"HinmeiName"_s, u"キャベツ"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"1200*2"_s, Qt::Key_Return);
         QTRY_COMPARE(page->Hyou->getValue(col, row), Currency::fromInt(2400));
@@ -62,7 +62,7 @@ private slots:
 
         QVERIFY(window->SelectPage(TPageNo::Deru));
         QVERIFY(page->LoadCell(food, -1, false, today));
-        lines = MeisaiClt(*dm);
+        lines = MeisaiClt(dm->bookData());
         QTRY_COMPARE(lines->recordCount(), 1);
         lines->first();
         lines->remove();

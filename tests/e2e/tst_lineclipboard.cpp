@@ -38,8 +38,8 @@ class TestLineClipboard : public QObject, public JournalPageDriver
     TFrameDeru *page = nullptr;
     int food = 0;
 
-    TMeisaiClientDataSet *lines() { return MeisaiClt(*dm); }
-    TMeisaiClientDataSet *clip() { return CopyClt(*dm); }
+    TMeisaiClientDataSet *lines() { return MeisaiClt(dm->bookData()); }
+    TMeisaiClientDataSet *clip() { return CopyClt(dm->bookData()); }
 
     void openCell(const QDate &date)
     {
@@ -239,7 +239,7 @@ private slots:
         addLines({u"P"_s, u"Q"_s});
         QVERIFY(page->SaveJournal());
         book().values->CurLockDate = locked;
-        CopyLockDate(*dm, locked);
+        CopyLockDate(dm->bookData(), locked);
         openCell(locked);
         goToLine(1);
         page->LineMenu->ActSelectAll->trigger();
@@ -414,7 +414,7 @@ private slots:
         QVERIFY(page->SaveJournal());
 
         book().values->CurLockDate = today.addDays(-1);
-        CopyLockDate(*dm, book().values->CurLockDate);
+        CopyLockDate(dm->bookData(), book().values->CurLockDate);
         openCell(today.addDays(-1));
         goToLine(1, u"KINGAKU"_s);
         dialogs.answer(mrOk, u"ロックされた日付のデータは入力できません。"_s);

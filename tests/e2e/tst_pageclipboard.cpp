@@ -95,7 +95,7 @@ private slots:
         QVERIFY(source);
         const QDate sourceDay = source->navigator()->PeriodStart.addDays(4);
         loadCell(source, from == 1 ? salary : from == 2 ? food : bank, sourceDay);
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         const int amount = from == 1 ? 3000 : from == 2 ? 1200 : 5000;
         newLine(source);
         typeInto(source, u"HinmeiName"_s, u"貼付元"_s, Qt::Key_Tab);
@@ -123,7 +123,7 @@ private slots:
         source->LineMenu->UpdateActions();
         QVERIFY(source->LineMenu->ActRecCopy->isEnabled());
         source->LineMenu->ActRecCopy->trigger();
-        QCOMPARE(CopyClt(*dm)->recordCount(), 1);
+        QCOMPARE(CopyClt(dm->bookData())->recordCount(), 1);
 
         // Pasted after the last line of a cell of the target page, a few days on.
         TFrameDeru *target = showPage(pageNoOf(to));

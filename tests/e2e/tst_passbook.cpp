@@ -291,7 +291,7 @@ private slots:
         page->PnlMeisai->FrBtnEdit->click();
         QCOMPARE(window->currentPageNo(), int(TPageNo::Deru));
         QCOMPARE(deru->PnLeftStack->currentWidget(), deru->Hyou);
-        QCOMPARE(MeisaiClt(*dm)->fieldByName(u"DATANO"_s)->asInteger(), 500);
+        QCOMPARE(MeisaiClt(dm->bookData())->fieldByName(u"DATANO"_s)->asInteger(), 500);
     }
 
     // Another program writes the book while the page is shown (a line of

@@ -42,7 +42,7 @@ class TestPasteBooks : public QObject, public JournalPageDriver
             typeInto(page, u"KASICODE"_s, account, Qt::Key_Tab);
         // 登録
         page->lineActions()->DataSetPost1->trigger();
-        QTRY_VERIFY(!MeisaiClt(*dm)->isEditing());
+        QTRY_VERIFY(!MeisaiClt(dm->bookData())->isEditing());
     }
 
     // Every line of the shown day into the line clipboard: すべて選択, Ctrl+C.
@@ -52,7 +52,7 @@ class TestPasteBooks : public QObject, public JournalPageDriver
         page->LineMenu->UpdateActions();
         page->LineMenu->ActSelectAll->trigger();
         QTest::keyClick(page->MyDbGridMeisai, Qt::Key_C, Qt::ControlModifier);
-        QVERIFY(CopyClt(*dm)->recordCount() > 0);
+        QVERIFY(CopyClt(dm->bookData())->recordCount() > 0);
     }
 
     // 他の家計簿を開く on the management page, the other book chosen.
@@ -156,12 +156,12 @@ private slots:
         openOtherBook();
         dialogs.answer(mrNo, u"品名「パン」"_s);
         pasteIntoToday();
-        QCOMPARE(MeisaiClt(*dm)->recordCount(), 0);
+        QCOMPARE(MeisaiClt(dm->bookData())->recordCount(), 0);
         dialogs.answer(mrYes, u"店名「スーパー」"_s);
         pasteIntoToday();
-        QCOMPARE(MeisaiClt(*dm)->recordCount(), 2);
+        QCOMPARE(MeisaiClt(dm->bookData())->recordCount(), 2);
         page->lineActions()->DataSetApplyUpdates1->trigger();
-        QTRY_COMPARE(MeisaiClt(*dm)->changeCount(), 0);
+        QTRY_COMPARE(MeisaiClt(dm->bookData())->changeCount(), 0);
         QVERIFY(dialogs.done());
         QCOMPARE(storedLines(otherFolder),
                  (QStringList{u"牛乳/スーパー/200/現金/食費"_s, u"パン/パン屋/300/現金/食費"_s}));
@@ -183,8 +183,8 @@ private slots:
         dialogs.answer(mrOk, u"口座「Aカード」"_s);
         pasteIntoToday();
         QVERIFY(dialogs.done());
-        QCOMPARE(MeisaiClt(*dm)->recordCount(), 0);
-        QVERIFY(!MeisaiClt(*dm)->isEditing());
+        QCOMPARE(MeisaiClt(dm->bookData())->recordCount(), 0);
+        QVERIFY(!MeisaiClt(dm->bookData())->isEditing());
     }
 
     // A line of a category the other book does not have, pasted into a day
@@ -202,9 +202,9 @@ private slots:
         openOtherBook();
         dialogs.answer(mrYes, u"品名「ノート」"_s);
         pasteIntoToday();
-        QCOMPARE(MeisaiClt(*dm)->recordCount(), 1);
+        QCOMPARE(MeisaiClt(dm->bookData())->recordCount(), 1);
         page->lineActions()->DataSetApplyUpdates1->trigger();
-        QTRY_COMPARE(MeisaiClt(*dm)->changeCount(), 0);
+        QTRY_COMPARE(MeisaiClt(dm->bookData())->changeCount(), 0);
         QVERIFY(dialogs.done());
         QCOMPARE(storedLines(otherFolder), QStringList{u"ノート/文具店/500/現金/食費"_s});
     }

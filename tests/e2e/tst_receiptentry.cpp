@@ -61,8 +61,8 @@ private slots:
 
         // A new receipt of the shown month, dated the period's first day.
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        TMeisaiClientDataSet *slips = ReceiptClt(*dm);
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *slips = ReceiptClt(dm->bookData());
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
         QCOMPARE(slips->fieldByName(u"RECEIPTNO"_s)->asInteger(), -1);
         const QDate first = page->navigator()->PeriodStart;
@@ -133,7 +133,7 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(int(page->slipSide()->ReceiptList->InputMode), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        TMeisaiClientDataSet *slips = ReceiptClt(*dm);
+        TMeisaiClientDataSet *slips = ReceiptClt(dm->bookData());
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
         typeHeader(page->slipSide()->SlipPanel->DBEditDate, page->navigator()->PeriodStart.toString(u"yy/MM/dd"_s));
         const QString forty = u"𠮷"_s + QString(39, u'店');
@@ -174,8 +174,8 @@ private slots:
         QTRY_COMPARE(int(page->slipSide()->ReceiptList->InputMode), 3);
         QCOMPARE(page->slipSide()->SlipPanel->SpBtnNewReceipt->text(), u"新規請求書"_s);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        TMeisaiClientDataSet *slips = ReceiptClt(*dm);
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *slips = ReceiptClt(dm->bookData());
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
         typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         QCOMPARE(slips->fieldByName(u"CreditCode"_s)->asInteger(), card);
@@ -217,8 +217,8 @@ private slots:
         QTest::mouseClick(page->topBar()->FrBtnCredit, Qt::LeftButton);
         QTRY_COMPARE(int(page->slipSide()->ReceiptList->InputMode), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        TMeisaiClientDataSet *slips = ReceiptClt(*dm);
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *slips = ReceiptClt(dm->bookData());
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
         typeHeader(page->slipSide()->SlipPanel->DBEditCredit, u"クレジットカード"_s);
         newLine(page);

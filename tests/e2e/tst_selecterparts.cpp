@@ -100,7 +100,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFoodWithItems();
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         openColumn(9);
         setMode(1);
         pick(u"りんご"_s);
@@ -158,7 +158,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFoodWithItems();
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         openColumn(9);
         setMode(1);
         pick(u"りんご"_s, Qt::RightButton);
@@ -343,7 +343,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFoodWithItems();
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         openColumn(9);
         setMode(1);
         pick(u"りんご"_s);
@@ -424,7 +424,7 @@ private slots:
         QTRY_COMPARE(page->inputMode(), 3);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
         TMeisaiClientDataSet *slips = dm->bookData().ReceiptClt;
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         QTRY_VERIFY(slips->isActive() && slips->recordCount() == 1);
         QCOMPARE(page->selecterWiring()->selKind(), TSelectorKind::CreditCard);
         QVERIFY(page->FrSelecter->LocateCode(card));
@@ -491,7 +491,7 @@ private slots:
         typeInto(page, u"RECDATE"_s, page->navigator()->PeriodStart.toString(u"yy/MM/dd"_s), Qt::Key_Tab);
         typeInto(page, u"AiteCode"_s, u"普通預金"_s, Qt::Key_Tab);
         typeInto(page, u"KariGaku"_s, u"5000"_s, Qt::Key_Tab);
-        MeisaiClt(*dm)->checkBrowseMode();
+        MeisaiClt(dm->bookData())->checkBrowseMode();
         QVERIFY(page->SaveJournal());
         QVERIFY(dialogs.done());
         Statement st(dm->bookData().MainDatabase, u"SELECT KARICODE, KASICODE, KINGAKU FROM Master WHERE DATANO > 0 AND STYLE = 3"_s);
@@ -513,7 +513,7 @@ private slots:
     {
         DialogQueue dialogs;
         openFoodWithItems();
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         openColumn(9);
         setMode(1);
         pick(u"りんご"_s);

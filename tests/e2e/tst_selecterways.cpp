@@ -40,7 +40,7 @@ class TestSelecterWays : public QObject, public SelectorPageDriver
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
         QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-        QTRY_VERIFY(MeisaiClt(*dm)->isActive());
+        QTRY_VERIFY(MeisaiClt(dm->bookData())->isActive());
     }
 
 private slots:
@@ -95,16 +95,16 @@ private slots:
         QVERIFY(AddShopListItem(dm->bookData(), 13, -1, u"駅前スーパー"_s));
         QTest::mouseClick(page->topBar()->FrBtnReceipt, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 2);
-        QVERIFY(!MeisaiClt(*dm)->isActive());
+        QVERIFY(!MeisaiClt(dm->bookData())->isActive());
         openColumn(11);
         setMode(3);
         dialogs.answer(mrNo, u"新規レシートを作りますか？"_s);
         pick(u"駅前スーパー"_s);
-        QVERIFY(!MeisaiClt(*dm)->isActive());
+        QVERIFY(!MeisaiClt(dm->bookData())->isActive());
         dialogs.answer(mrYes, u"新規レシートを作りますか？"_s);
         pick(u"駅前スーパー"_s);
-        QTRY_VERIFY(MeisaiClt(*dm)->isActive());
-        QVERIFY(ReceiptClt(*dm)->isActive() && ReceiptClt(*dm)->recordCount() == 1);
+        QTRY_VERIFY(MeisaiClt(dm->bookData())->isActive());
+        QVERIFY(ReceiptClt(dm->bookData())->isActive() && ReceiptClt(dm->bookData())->recordCount() == 1);
         QVERIFY(dialogs.done());
     }
 
@@ -131,7 +131,7 @@ private slots:
         QVERIFY(page->FrSelecter->choiceCount() > 2);
         setMode(3);
         pick(u"食費"_s);
-        QCOMPARE(MeisaiClt(*dm)->fieldByName(u"KARICODE"_s)->asInteger(), food);
+        QCOMPARE(MeisaiClt(dm->bookData())->fieldByName(u"KARICODE"_s)->asInteger(), food);
         QVERIFY(page->SaveJournal());
         QVERIFY(dialogs.done());
     }
@@ -164,11 +164,11 @@ private slots:
         setMode(4);
         const Qt::KeyboardModifiers keys = ctrl ? Qt::ControlModifier : Qt::NoModifier;
         pick(u"りんご"_s, Qt::LeftButton, keys);
-        QTRY_COMPARE(MeisaiClt(*dm)->recNo(), 2);
+        QTRY_COMPARE(MeisaiClt(dm->bookData())->recNo(), 2);
         // The list is followed (or kept) once the choice has ended.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        QCOMPARE(MeisaiClt(*dm)->recNo(), 2);
+        QCOMPARE(MeisaiClt(dm->bookData())->recNo(), 2);
         QCOMPARE(page->FrSelecter->ListCode, ctrl ? food : goods);
         pick(ctrl ? u"みかん"_s : u"洗剤"_s, Qt::LeftButton, keys);
         QCOMPARE(lineText(0, "HinmeiName"), u"りんご"_s);

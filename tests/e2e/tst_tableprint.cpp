@@ -767,7 +767,7 @@ private slots:
         QTRY_VERIFY(!page->cellLoadPending());
         newLine(page);
         QCOMPARE(grid->model()->rowCount(), 2);
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         QStringList amounts{u"1,000"_s};
         if (!after.isEmpty()) {
             typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);

@@ -21,7 +21,7 @@ class TestUnwritableBook : public QObject, public JournalPageDriver
 
     TFrameDeru *page = nullptr;
 
-    TMeisaiClientDataSet *lines() const { return MeisaiClt(*dm); }
+    TMeisaiClientDataSet *lines() const { return MeisaiClt(dm->bookData()); }
 
 private slots:
     void init()

@@ -91,7 +91,7 @@ struct JournalBook
 
     TMeisaiClientDataSet &lines()
     {
-        TMeisaiClientDataSet *m = MeisaiClt(*dm);
+        TMeisaiClientDataSet *m = MeisaiClt(dm->bookData());
         if (!m->isActive()) {
             // A page loads one day or slip; here none, so the lines start empty.
             m->setCommandText(QStringLiteral("SELECT * FROM MASTER.DB WHERE DATANO < 0"));

@@ -305,7 +305,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
-        QCOMPARE(dm->Book().dm, dm.get());
+        QCOMPARE(dm->Book().data, &dm->bookData());
         QCOMPARE(dm->Book().reg, dm->UserIni());
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         // Every bar comes up at once, and is noted.
@@ -365,7 +365,7 @@ private slots:
         QVERIFY(!dm->bookData().DataChanged);
         appendJournalRow(dm->bookData().MasterTbl, 5);
         QVERIFY(dm->bookData().DataChanged);
-        CommitDataChanges(dm.get());
+        dm->bookData().Flush();
         QVERIFY(!dm->bookData().DataChanged);
         QVERIFY(dm->bookData().DataOpen && dm->bookData().MasterTbl->isActive() && dm->bookData().BookIni() != nullptr);
         QVERIFY(dm->bookData().MasterTbl->locate("DATANO", 5));
@@ -385,7 +385,7 @@ private slots:
                 // The row written in round 0 left the flag set: a flush now must
                 // not bring the closed book back; the next opening settles it.
                 QVERIFY(dm->bookData().DataChanged);
-                CommitDataChanges(dm.get());
+                dm->bookData().Flush();
                 QVERIFY(!dm->bookData().DataOpen && !dm->bookData().MainDatabase.isOpen());
             }
             // The folder is let go: another process may now take it alone.
@@ -449,7 +449,7 @@ private slots:
 
         dm->bookData().BookIni()->WriteIntegerAndUpdate("State", "TaxCalc", 2);
         dm->bookData().BookIni()->writeString("Iri", "Seen", "1"); // not flushed by the writer itself
-        CommitDataChanges(dm.get());
+        dm->bookData().Flush();
 
         QVERIFY(!dm->bookData().DataChanged);
         // The store was flushed to its file and opened again from it (a new
@@ -470,7 +470,7 @@ private slots:
 
         // Nothing changed: no flush, so a table closed meanwhile stays closed.
         dm->bookData().HimokuTbl->close();
-        CommitDataChanges(dm.get());
+        dm->bookData().Flush();
         QVERIFY(!dm->bookData().HimokuTbl->isActive());
 
         // The change log still applies after the flush.
@@ -493,7 +493,7 @@ private slots:
         appendJournalRow(dm->bookData().MasterTbl, 9);
         bool raised = false;
         try {
-            CommitDataChanges(dm.get());
+            dm->bookData().Flush();
         } catch (const std::exception &) {
             raised = true;
         }
@@ -502,7 +502,7 @@ private slots:
         QVERIFY(dm->bookData().DataOpen && dm->bookData().BookIni() != nullptr && dm->bookData().MasterTbl->isActive());
         QVERIFY(dm->bookData().MasterTbl->locate("DATANO", 9));
         QDir(folder + "/PomuZenitData.ini").removeRecursively();
-        CommitDataChanges(dm.get());
+        dm->bookData().Flush();
         QVERIFY(!dm->bookData().DataChanged);
         dm->CloseAndBackUp(false);
     }
@@ -520,7 +520,7 @@ private slots:
         appendJournalRow(dm->bookData().MasterTbl, 9);
         QVERIFY(QDir(folder).removeRecursively());
         expectMessage(mrOk, "家計簿を開き直せませんでした。");
-        QVERIFY_THROWS_EXCEPTION(EAbort, CommitDataChanges(dm.get()));
+        QVERIFY_THROWS_EXCEPTION(EAbort, dm->bookData().Flush());
         QVERIFY(lost);
         QVERIFY(!dm->bookData().DataOpen && !dm->FolderReady && dm->bookData().BookIni() == nullptr && !dm->bookData().MainDatabase.isOpen());
     }
@@ -608,7 +608,7 @@ private slots:
     {
         // None: the first-book step; refusing it ends the start-up.
         int firstBookRuns = 0;
-        bars.firstBook = [&firstBookRuns](TDatMod &) { ++firstBookRuns; return false; };
+        bars.firstBook = [&firstBookRuns](TBookOpener &) { ++firstBookRuns; return false; };
         QVERIFY(!dm->OpenAtStartup());
         QCOMPARE(firstBookRuns, 1);
         QVERIFY(!dm->bookData().DataOpen);
@@ -616,7 +616,7 @@ private slots:
 
         // None, and the first-book step makes and points at a book: it is opened.
         const QString made = makeBook("新");
-        bars.firstBook = [&](TDatMod &m) {
+        bars.firstBook = [&](TBookOpener &m) {
             registerBook("新", made);
             QString f = made;
             return m.OpenDataFolder("新", f);
@@ -628,7 +628,7 @@ private slots:
         // Several: the chooser; closed without a choice leaves the start-up cancelled.
         registerBook("二", makeBook("二"));
         bool chooserShown = false;
-        bars.chooser = [&chooserShown](TDatMod &) { chooserShown = true; };
+        bars.chooser = [&chooserShown](TBookOpener &) { chooserShown = true; };
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(chooserShown);
         QVERIFY(dm->StartupCancelled);
@@ -657,7 +657,7 @@ private slots:
 
         // The flush keeps the password; the close forgets it.
         appendJournalRow(dm->bookData().MasterTbl, 3);
-        CommitDataChanges(dm.get());
+        dm->bookData().Flush();
         QVERIFY(dm->bookData().MasterTbl->locate("DATANO", 3));
 
         // Going straight on to a book without a password asks nothing.
@@ -1361,7 +1361,7 @@ private slots:
         other.open(folder + "/PomuZenitData.db");
         other.exec("BEGIN EXCLUSIVE");
         expectMessage(mrOk, "入力した内容は家計簿に保存されています。\r家計簿を開き直せませんでした。");
-        QVERIFY_THROWS_EXCEPTION(EAbort, CommitDataChanges(dm.get()));
+        QVERIFY_THROWS_EXCEPTION(EAbort, dm->bookData().Flush());
         other.exec("ROLLBACK");
         QVERIFY(lost);
         QVERIFY(!dm->bookData().DataOpen);

@@ -40,7 +40,7 @@ struct ScriptedWindows : TEngineWindows
 {
     std::function<std::unique_ptr<WorkProgressWindow>(const QString &)> makeBar;
     std::function<int(const QList<int> &, bool, int &)> askYears;
-    std::function<void(Database &, int, TDatMod *)> showCalendar;
+    std::function<void(Database &, int, TBookData *)> showCalendar;
 
     std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const override
     {
@@ -50,10 +50,10 @@ struct ScriptedWindows : TEngineWindows
     {
         return askYears ? askYears(years, oneYear, chosenYear) : TEngineWindows::askMissingHolidays(years, oneYear, chosenYear);
     }
-    void showHolidayCalendar(Database &db, int year, TDatMod *dm) const override
+    void showHolidayCalendar(Database &db, int year, TBookData *book) const override
     {
         if (showCalendar)
-            showCalendar(db, year, dm);
+            showCalendar(db, year, book);
     }
 };
 
@@ -188,7 +188,7 @@ private slots:
             return answer;
         };
         QList<int> calendarYears;
-        windows.showCalendar = [&](Database &on, int y, TDatMod *) {
+        windows.showCalendar = [&](Database &on, int y, TBookData *) {
             QCOMPARE(&on, &db);
             calendarYears << y;
         };
@@ -208,8 +208,9 @@ private slots:
         m_book.close();
     }
 
-    // A data module's query module asks through the windows handed to the
-    // module, whenever they were handed, and the calendar saves through it.
+    // A session's query module asks through the windows handed to the
+    // session, whenever they were handed, and the calendar saves through its
+    // book.
     void queryModuleAsksThroughItsModulesWindows()
     {
         TestEnv env;
@@ -217,7 +218,7 @@ private slots:
         dm.bookData().MainDatabase.open(env.path(u"book.db"_s), QString(), true);
         BookSchema::createEmptyBook(dm.bookData().MainDatabase);
         const auto closed = qScopeGuard([&dm] { dm.bookData().MainDatabase.close(); });
-        TDatModSql sql(dm);
+        TDatModSql sql(dm.bookData());
         QCOMPARE(sql.CheckBookHolidays(2019), int(mrCancel));
 
         ScriptedWindows windows;
@@ -225,14 +226,14 @@ private slots:
             chosen = years.first();
             return int(mrYes);
         };
-        TDatMod *savesThrough = nullptr;
-        windows.showCalendar = [&](Database &on, int, TDatMod *module) {
+        TBookData *savesThrough = nullptr;
+        windows.showCalendar = [&](Database &on, int, TBookData *book) {
             QCOMPARE(&on, &dm.bookData().MainDatabase);
-            savesThrough = module;
+            savesThrough = book;
         };
         dm.SetWindows(windows);
         QCOMPARE(sql.CheckBookHolidays(2019), int(mrYes));
-        QCOMPARE(savesThrough, &dm);
+        QCOMPARE(savesThrough, &dm.bookData());
     }
 };
 

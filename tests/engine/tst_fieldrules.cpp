@@ -372,7 +372,7 @@ private slots:
         lines.append();
         lines.post();
         lines.mergeChangeLog();
-        TMeisaiClientDataSet &slips = *ReceiptClt(*book.dm);
+        TMeisaiClientDataSet &slips = *ReceiptClt(book.dm->bookData());
         QVERIFY(slips.CltCheckPayDate);
         slips.setCommandText(QStringLiteral("SELECT RECEIPTNO, KINGAKU, ORIGIN FROM MASTER.DB WHERE DATANO < 0"));
         slips.open();

@@ -158,7 +158,7 @@ private slots:
         QVERIFY(dm->bookData().DataChanged);
 
         // The flush keeps the unsaved change log, and it still applies.
-        CommitDataChanges(book().dm);
+        book().flush();
         QVERIFY(!dm->bookData().DataChanged);
         QVERIFY(m.isActive());
         QCOMPARE(m.changeCount(), 1);

@@ -201,7 +201,7 @@ private slots:
         addLine(m, QDate(2024, 4, 30), 2, 2);
         addLine(m, QDate(2024, 5, 1), 2, 2);
         book.book().values->CurLockDate = QDate(2024, 4, 30);
-        CopyLockDate(*book.dm, book.book().values->CurLockDate);
+        CopyLockDate(*book.data, book.book().values->CurLockDate);
         const QString message = QStringLiteral("ロックされた日付のデータは入力できません。");
 
         QVERIFY(m.locate("RECDATE", QDate(2024, 4, 30)));
@@ -393,7 +393,7 @@ private slots:
 
     void dataSetActions()
     {
-        TMeisaiClientDataSet &clip = *CopyClt(*book.dm);
+        TMeisaiClientDataSet &clip = *CopyClt(book.dm->bookData());
         clip.emptyDataSet();
         DataSource source(&clip);
         TDataSetConfirmDelete remove;

@@ -188,7 +188,7 @@ private slots:
         Writer other = holdBookWhileWriting(holding);
         holding.acquire();
         dm->bookData().DataChanged = true;
-        CommitDataChanges(dm.get());
+        dm->bookData().Flush();
         other.join();
         QVERIFY(dialogs.done());
         QVERIFY(dm->bookData().DataOpen);

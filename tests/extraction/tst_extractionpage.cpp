@@ -492,7 +492,7 @@ private slots:
         auto *deru = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
         QVERIFY(deru);
         QCOMPARE(deru->PnLeftStack->currentWidget(), deru->Hyou);
-        QCOMPARE(MeisaiClt(*dm)->fieldByName(u"DATANO"_s)->asInteger(), 900004);
+        QCOMPARE(MeisaiClt(dm->bookData())->fieldByName(u"DATANO"_s)->asInteger(), 900004);
         // Coming back lists the same lines again, at the remembered line.
         p = openPage();
         QVERIFY(p);
@@ -511,7 +511,7 @@ private slots:
         QTRY_VERIFY(p->FrBtnEdit->isEnabled());
         QTest::mouseClick(p->FrBtnEdit, Qt::LeftButton);
         QCOMPARE(window->currentPageNo(), int(TPageNo::Iri));
-        QCOMPARE(MeisaiClt(*dm)->fieldByName(u"DATANO"_s)->asInteger(), 900006);
+        QCOMPARE(MeisaiClt(dm->bookData())->fieldByName(u"DATANO"_s)->asInteger(), 900006);
     }
 
     // The same page made on its own, beside the running window: nobody answers

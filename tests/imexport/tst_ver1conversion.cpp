@@ -98,7 +98,7 @@ private slots:
             k.FrBtnExecClick();
             return k.result();
         });
-        QCOMPARE(ImportVer1Data(book()), int(mrOk));
+        QCOMPARE(ImportVer1Data(book(), dm.get()), int(mrOk));
         QVERIFY(dialogs.done());
         QVERIFY(IsRegisteredBook(userStore(), u"旧家計簿"_s));
         QCOMPARE(CurrentBookName(userStore()), u"旧家計簿"_s);
@@ -234,7 +234,7 @@ private slots:
             k.FrBtnExecClick();
             return k.result();
         });
-        QCOMPARE(ImportVer1Data(book()), int(mrOk));
+        QCOMPARE(ImportVer1Data(book(), dm.get()), int(mrOk));
         QVERIFY(dialogs.done());
         QVERIFY(dm->LoginAndOpen());
         Database &db = dm->bookData().MainDatabase;
@@ -319,7 +319,7 @@ private slots:
             h.FrBtnExecClick();
             return h.result();
         });
-        QCOMPARE(ImportVer1Data(book()), int(mrNo));
+        QCOMPARE(ImportVer1Data(book(), dm.get()), int(mrNo));
         QVERIFY(dialogs.done());
         QCOMPARE(shownWhileReading, u" 支出分類名.db  を読み込み中です。"_s);
         QFile pid(pidFile);
@@ -370,7 +370,7 @@ private slots:
                 k.FrBtnExecClick();
                 return k.result();
             });
-            result = ImportVer1Data(book());
+            result = ImportVer1Data(book(), dm.get());
             qputenv("POMU_TEMPLATE", templateFile);
             QString why;
             QVERIFY2(dialogs.done(&why), qPrintable(why));

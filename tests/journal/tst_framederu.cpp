@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(p->Hyou->getValue(day10, 1), Currency::fromInt(120));
 
         // The detail of the 10th lists what the cell counts.
-        TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
+        TMeisaiClientDataSet &lines = *MeisaiClt(book.dm->bookData());
         QCOMPARE(lines.recordCount(), 1);
         QCOMPARE(lines.fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(120));
         QCOMPARE(p->detailTotals()->BbLbKarigou->text(), u"120"_s);
@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(p->diaryStrip()->Memo->toPlainText(), u"晴れ"_s);
 
         handed().values->CurLockDate = day;
-        CopyLockDate(*book.dm, day); // as the lock-date dialog does
+        CopyLockDate(*book.data, day); // as the lock-date dialog does
         QVERIFY(p->LoadCell(book.food, -1, false, day));
         QVERIFY(p->diaryStrip()->Memo->isReadOnly());
         p->diaryStrip()->Memo->setPlainText(u"雨"_s);
@@ -318,13 +318,13 @@ private slots:
         QVERIFY(st.next());
         QCOMPARE(st.textValue(0), u"晴れ"_s);
         // New lines are refused on the locked day, naming the lock date.
-        QVERIFY(MeisaiClt(*book.dm)->IsLockedRecord());
+        QVERIFY(MeisaiClt(book.dm->bookData())->IsLockedRecord());
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"2026/06/10 までの日付はロックされています"_s);
         p->detailGrid()->GoToNextLine();
         QVERIFY(dialogs.done());
-        QCOMPARE(MeisaiClt(*book.dm)->recordCount(), 0);
-        QVERIFY(MeisaiClt(*book.dm)->state() != DataSetState::Insert);
+        QCOMPARE(MeisaiClt(book.dm->bookData())->recordCount(), 0);
+        QVERIFY(MeisaiClt(book.dm->bookData())->state() != DataSetState::Insert);
         handed().values->CurLockDate = QDate();
     }
 
@@ -340,7 +340,7 @@ private slots:
         TFrameDeru *p = openPage();
         p->show();
         QVERIFY(p->LoadCell(book.food, -1, false, day));
-        TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
+        TMeisaiClientDataSet &lines = *MeisaiClt(book.dm->bookData());
         lines.setRecNo(2);
         p->detailGrid()->InsertLine();
         QVERIFY(lines.state() == DataSetState::Insert);
@@ -350,7 +350,7 @@ private slots:
         p->CancelAllChanges(); // the insert renumbered the lines after it
 
         handed().values->CurLockDate = day;
-        CopyLockDate(*book.dm, day);
+        CopyLockDate(*book.data, day);
         QVERIFY(p->LoadCell(book.food, -1, false, day));
         lines.first();
         p->detailGrid()->GoToNextLine();
@@ -370,7 +370,7 @@ private slots:
         QVERIFY(lines.state() != DataSetState::Insert);
         QCOMPARE(lines.recordCount(), 3);
         handed().values->CurLockDate = QDate();
-        CopyLockDate(*book.dm, QDate());
+        CopyLockDate(*book.data, QDate());
     }
 
     // Selected lines show their own sum under "選択の合計" (at the next idle
@@ -414,7 +414,7 @@ private slots:
             {wanted, book.food, false, TInputMode::Table, TFrameKind::Expense, 0, 0, QDate(2026, 5, 3)});
         QCOMPARE(p->curDate(), QDate(2026, 5, 3));
         QCOMPARE(p->curCode(), book.food);
-        TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
+        TMeisaiClientDataSet &lines = *MeisaiClt(book.dm->bookData());
         QCOMPARE(lines.recordCount(), 2);
         QCOMPARE(int(lines.fieldByName(u"DATANO"_s)->asInteger()), wanted);
         DialogQueue dialogs;
@@ -461,7 +461,7 @@ private slots:
         QCOMPARE(p->navigator()->ShownYear, 2026);
         QCOMPARE(p->navigator()->ShownMonth, 4);
         QCOMPARE(p->navigator()->CmbMonth->currentData().toInt(), 4);
-        QCOMPARE(int(MeisaiClt(*book.dm)->fieldByName(u"DATANO"_s)->asInteger()), line);
+        QCOMPARE(int(MeisaiClt(book.dm->bookData())->fieldByName(u"DATANO"_s)->asInteger()), line);
     }
 
     // The month step panel: the year steps move the picker a year, the day
@@ -482,7 +482,7 @@ private slots:
         QCOMPARE(p->navigator()->TrackBarDate->value(), p->table()->columnOfDate(day));
         p->navigator()->TrackBarDate->setValue(p->table()->columnOfDate(QDate(2026, 6, 20)));
         QTRY_COMPARE(p->curDate(), QDate(2026, 6, 20));
-        QCOMPARE(MeisaiClt(*book.dm)->recordCount(), 1);
+        QCOMPARE(MeisaiClt(book.dm->bookData())->recordCount(), 1);
         const int row = p->Hyou->model()->row();
         QTest::keyClick(p->navigator()->TrackBarDate, Qt::Key_Up);   // not into the fixed rows
         QCOMPARE(p->Hyou->model()->row(), row);
@@ -512,7 +512,7 @@ private slots:
         QVERIFY(!p->navigator()->PnlTrackBarDate->isVisibleTo(p));
         QVERIFY(!p->lineActions()->DataSetApplyUpdates1->isVisible());
         QVERIFY(!p->lineActions()->ActionMove->isVisible());
-        TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
+        TMeisaiClientDataSet &lines = *MeisaiClt(book.dm->bookData());
         p->detailGrid()->GoToNextLine();
         lines.fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(55));
         lines.post();
@@ -611,7 +611,7 @@ private slots:
         db().exec(u"UPDATE Master SET ORIGIN = 3 WHERE DATANO = %1"_s.arg(nextDataNo));  // from the transfer page
         TFrameDeru *p = openPage();
         QVERIFY(p->LoadCell(book.food, -1, false, day));
-        TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
+        TMeisaiClientDataSet &lines = *MeisaiClt(book.dm->bookData());
         QCOMPARE(lines.recordCount(), 3);
         // The action works from a line of this page.
         QVERIFY(lines.locate(u"KINGAKU"_s, 10));
@@ -649,7 +649,7 @@ private slots:
         QVERIFY(p->LoadCell(book.food, -1, false, QDate(2026, 8, 3)));
         TMeisaiGrid *grid = p->MyDbGridMeisai;
         p->detailGrid()->GoToNextLine();
-        TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
+        TMeisaiClientDataSet &lines = *MeisaiClt(book.dm->bookData());
         QVERIFY(lines.state() == DataSetState::Insert);
         auto openEditor = [&](int col) -> QLineEdit * {
             const QModelIndex index = grid->dataModel()->index(grid->currentIndex().row(), col);
@@ -787,7 +787,7 @@ private slots:
         QVERIFY(dialogs.done());
         QCOMPARE(p->curDate(), from);
 
-        TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
+        TMeisaiClientDataSet &lines = *MeisaiClt(book.dm->bookData());
         lines.edit();
         lines.fieldByName(u"RECDATE"_s)->setAsDate(to);
         lines.post();
@@ -808,8 +808,8 @@ private slots:
     {
         const QDate day(2026, 9, 4);
         addLine(day, book.food, book.bank, 700);
-        TMeisaiClientDataSet &lines = *MeisaiClt(*book.dm);
-        TMeisaiClientDataSet &slips = *ReceiptClt(*book.dm);
+        TMeisaiClientDataSet &lines = *MeisaiClt(book.dm->bookData());
+        TMeisaiClientDataSet &slips = *ReceiptClt(book.dm->bookData());
         TFrameDeru *first = openPage();
         first->topBar()->FrBtnReceipt->click();
         QCOMPARE(first->kind(), TFrameKind::Expense);

@@ -77,13 +77,13 @@ private slots:
     {
         openPlaceWithDialogs();
         windows.skipHolidayCheck = true;
-        InstallTableEvents(*dm);
+        InstallTableEvents(dm->bookData());
         QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         QVERIFY(dm->OpenBook(u"家計簿"_s, folder));
         QVERIFY(dm->bookData().DataOpen);
         book().values->CurLockDate = QDate();
-        CopyLockDate(*dm, QDate());
+        CopyLockDate(dm->bookData(), QDate());
         book().values->IncludeReservedFlag = false;
         *book().save = TMeisaiSaveState();
         list = std::make_unique<TReceiptList>(BookFixture::testBook(dm.get()));
@@ -176,8 +176,8 @@ private slots:
         QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
         QCOMPARE(listedSlips(), QList<int>{62});
         QVERIFY(slipValue(62, u"CreditCode"_s).isNull());
-        QCOMPARE(MeisaiClt(*dm)->CltCreditCODE, -1);
-        QCOMPARE(MeisaiClt(*dm)->CltLookupNo, may);
+        QCOMPARE(MeisaiClt(dm->bookData())->CltCreditCODE, -1);
+        QCOMPARE(MeisaiClt(dm->bookData())->CltLookupNo, may);
     }
 
     // Every list query reads the month through an index of the journal, never
@@ -219,7 +219,7 @@ private slots:
         line(22, 1, QDate(2024, 5, 4), 400, 2, 0);
         QSignalSpy loaded(list.get(), &TReceiptList::slipLinesLoaded);
         QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
-        TMeisaiClientDataSet &m = *MeisaiClt(*dm);
+        TMeisaiClientDataSet &m = *MeisaiClt(dm->bookData());
         QVERIFY(m.isActive());
         QCOMPARE(m.CltReceiptNo, 21);
         QCOMPARE(m.recordCount(), 2);
@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(list->ShownMonth, uint16_t(6));
         QCOMPARE(listedSlips(), QList<int>{41});
         // With unsaved lines the action is off.
-        TMeisaiClientDataSet &m = *MeisaiClt(*dm);
+        TMeisaiClientDataSet &m = *MeisaiClt(dm->bookData());
         m.edit();
         m["KINGAKU"].setAsCurrency(Currency::fromDouble(150));
         m.post();
@@ -301,7 +301,7 @@ private slots:
         line(42, 1, QDate(2024, 5, 3), 100, 3, 0, EncodeMonthCode(2024, 5), 0, Food, Card);
         QVERIFY(list->LoadSlipMonth(2024, 5, -1, -1, true));
         QVERIFY(list->FrBtnGetudo->isEnabled());
-        TMeisaiClientDataSet &m = *MeisaiClt(*dm);
+        TMeisaiClientDataSet &m = *MeisaiClt(dm->bookData());
         m.edit();
         m["KINGAKU"].setAsCurrency(Currency::fromDouble(150));
         QVERIFY(!list->FrBtnGetudo->isEnabled());

@@ -40,8 +40,8 @@ class TestSlipPanel : public QObject, private BookFixture::BookPlace
     std::unique_ptr<TSlipPanel> panel;
 
     Database &db() { return dm->bookData().MainDatabase; }
-    TMeisaiClientDataSet &lines() { return *MeisaiClt(*dm); }
-    TMeisaiClientDataSet &slips() { return *ReceiptClt(*dm); }
+    TMeisaiClientDataSet &lines() { return *MeisaiClt(dm->bookData()); }
+    TMeisaiClientDataSet &slips() { return *ReceiptClt(dm->bookData()); }
 
     void setMode(uint8_t mode)
     {
@@ -71,7 +71,7 @@ class TestSlipPanel : public QObject, private BookFixture::BookPlace
     void setLock(const QDate &date)
     {
         book().values->CurLockDate = date;
-        CopyLockDate(*dm, date);
+        CopyLockDate(dm->bookData(), date);
     }
     // One journal line of a slip written straight into the book.
     void storedLine(int dataNo, int receiptNo, int gyoNo, const QDate &date, int amount, int style,
@@ -87,7 +87,7 @@ private slots:
     {
         openPlaceWithDialogs();
         windows.skipHolidayCheck = true;
-        InstallTableEvents(*dm);
+        InstallTableEvents(dm->bookData());
         QString folder = makeBook(u"家計簿"_s);
         QVERIFY(!folder.isEmpty());
         QVERIFY(dm->OpenBook(u"家計簿"_s, folder));

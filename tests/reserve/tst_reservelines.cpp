@@ -367,7 +367,7 @@ private slots:
         page->LinePanel->DataSetDelete1->trigger();
         QVERIFY(dialogs.done());
         QCOMPARE(lines()->recordCount(), 1);
-        QCOMPARE(CopyClt(*dm)->recordCount(), 2);
+        QCOMPARE(CopyClt(dm->bookData())->recordCount(), 2);
 
         menu->PasteLines(true);
         QCOMPARE(lines()->recordCount(), 3);

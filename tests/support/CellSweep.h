@@ -385,15 +385,15 @@ struct CellSweeper : ReservePageDriver
         TFrameDeru *page = journalPage(pageNo);
         if (!page)
             return {};
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         if (slip && page->inputMode() != int(TInputMode::Free)) {
             QTest::mouseClick(page->topBar()->FrBtnFree, Qt::LeftButton);
             if (!QTest::qWaitFor([page] { return page->inputMode() == int(TInputMode::Free); }, 2000))
                 return {};
         }
-        if (slip && ReceiptClt(*dm)->recordCount() == 0) {
+        if (slip && ReceiptClt(dm->bookData())->recordCount() == 0) {
             QTest::mouseClick(page->slipSide()->SlipPanel->SpBtnNewReceipt, Qt::LeftButton);
-            (void)QTest::qWaitFor([this] { return ReceiptClt(*dm)->recordCount() == 1; }, 2000);
+            (void)QTest::qWaitFor([this] { return ReceiptClt(dm->bookData())->recordCount() == 1; }, 2000);
         }
         if (lines->state() != DataSetState::Insert) {
             // A click below the last line starts a new one, as a user starts it.

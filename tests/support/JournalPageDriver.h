@@ -77,14 +77,14 @@ struct JournalPageDriver
         windows.base = &programWindows;
         windows.skipHolidayCheck = true;
         dm->SetWindows(windows);
-        InstallTableEvents(*dm);
+        InstallTableEvents(dm->bookData());
         // The second data module, as the program's start-up makes it (the
         // category pickers fill from it).
-        dmSql = std::make_unique<TDatModSql>(*dm);
+        dmSql = std::make_unique<TDatModSql>(dm->bookData());
         // The welcome note is the management page's to test.
         TMainForm::Parts parts = StandardWindowParts(book());
         parts.showFirstUseNote = nullptr;
-        window = std::make_unique<TMainForm>(book(), std::move(parts));
+        window = std::make_unique<TMainForm>(*dm, std::move(parts));
         window->resize(1200, 800);
         window->show();
         window->activateWindow();
@@ -133,7 +133,7 @@ struct JournalPageDriver
         TMeisaiGrid *grid = page->MyDbGridMeisai;
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Down);
-        QTRY_VERIFY(MeisaiClt(*dm)->state() == DataSetState::Insert);
+        QTRY_VERIFY(MeisaiClt(dm->bookData())->state() == DataSetState::Insert);
     }
 
     // The table back in front as the user gets it: a click on its column
@@ -176,7 +176,7 @@ struct JournalPageDriver
     // A field of the detail's line at row (from 0), as the page holds it.
     QString lineText(int row, const char *field)
     {
-        TMeisaiClientDataSet *m = MeisaiClt(*dm);
+        TMeisaiClientDataSet *m = MeisaiClt(dm->bookData());
         m->setRecNo(row + 1);
         return m->fieldByName(QString::fromLatin1(field))->asString();
     }
@@ -234,7 +234,7 @@ struct JournalPageDriver
     // A new line in the detail grid: Down appends one when none is being made.
     void newLine(TFrameDeru *page)
     {
-        TMeisaiClientDataSet *lines = MeisaiClt(*dm);
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
         if (lines->state() == DataSetState::Insert)
             return;
         page->MyDbGridMeisai->setFocus();

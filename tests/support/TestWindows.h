@@ -22,8 +22,8 @@ class TestWindows : public TEngineWindows
 public:
     const TEngineWindows *base = &TEngineWindows::none();
 
-    std::function<bool(TDatMod &)> firstBook;
-    std::function<void(TDatMod &)> chooser;
+    std::function<bool(TBookOpener &)> firstBook;
+    std::function<void(TBookOpener &)> chooser;
     std::function<bool(const QString &prompt, QString &password)> password;
     std::function<void(Database &, const QString &folder)> upgrade;
     // The holiday check after an opening is skipped (its question and
@@ -40,19 +40,19 @@ public:
     {
         return base->askMissingHolidays(years, oneYear, chosenYear);
     }
-    void showHolidayCalendar(Database &db, int year, TDatMod *dm) const override
+    void showHolidayCalendar(Database &db, int year, TBookData *book) const override
     {
-        base->showHolidayCalendar(db, year, dm);
+        base->showHolidayCalendar(db, year, book);
     }
     ReconcileAction askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const override
     {
         return base->askReconcile(dataSet, kind, error);
     }
-    bool startFirstBook(TDatMod &dm) const override { return firstBook ? firstBook(dm) : base->startFirstBook(dm); }
-    void chooseBook(TDatMod &dm) const override { chooser ? chooser(dm) : base->chooseBook(dm); }
-    bool askDataPassword(TDatMod &dm, const QString &prompt, QString &typed) const override
+    bool startFirstBook(TBookOpener &books) const override { return firstBook ? firstBook(books) : base->startFirstBook(books); }
+    void chooseBook(TBookOpener &books) const override { chooser ? chooser(books) : base->chooseBook(books); }
+    bool askDataPassword(const QString &prompt, bool masked, QString &typed) const override
     {
-        return password ? password(prompt, typed) : base->askDataPassword(dm, prompt, typed);
+        return password ? password(prompt, typed) : base->askDataPassword(prompt, masked, typed);
     }
     void upgradeSchema(Database &db, const QString &folder) const override
     {
@@ -64,8 +64,8 @@ public:
             base->checkHolidays(queryModule, year);
     }
     qint64 freeBytes(const QString &path) const override { return room ? room(path) : base->freeBytes(path); }
-    int keepTypedLines(TDatMod &dm, const QString &file) const override
+    int keepTypedLines(const TBook &book, const QString &file) const override
     {
-        return keepLines ? keepLines(file) : base->keepTypedLines(dm, file);
+        return keepLines ? keepLines(file) : base->keepTypedLines(book, file);
     }
 };
