@@ -76,45 +76,57 @@ namespace {
 
 struct Click
 {
-    const char *key;
-    const char *label;
+    QByteArray key;
+    QString label;
 };
 
-// In the order a user goes.
-const Click Clicks[] = {
-    {"dayCell", "支出 a day and category cell"},
-    {"monthBack", "支出 the month before (◀)"},
-    {"saveF12", "支出 one line saved (F12)"},
-    {"chartTab", "グラフ tab, first visit (支出実績)"},
-    {"chart0", "グラフ 収入実績"},
-    {"chart1", "グラフ 支出実績"},
-    {"chart2", "グラフ 収入と支出"},
-    {"chart3", "グラフ 口座推移"},
-    {"chart4", "グラフ 収入予算と実績"},
-    {"chart5", "グラフ 支出予算と実績"},
-    {"chartYear", "グラフ the year before (支出予算と実績)"},
-    {"syukeiTab", "集計 tab, first visit"},
-    {"syukeiYear", "集計 the year before"},
-    {"tutyoTab", "通帳 tab, first visit"},
-    {"yosanTab", "予算 tab, first visit"},
-    {"yosanMonth", "予算 the month before (◀)"},
-    {"nikkiTab", "日記 tab"},
-    {"nikkiSearch", "日記 search"},
-    {"tyusyutuTab", "抽出 tab"},
-    {"tyusyutuRun", "抽出 with a category (実行)"},
-    {"reserveTab", "予約 tab"},
-    {"syukeiAgain", "集計 tab, after other pages"},
-    {"tutyoAgain", "通帳 tab, after other pages"},
-    {"chartAgain", "グラフ tab, after other pages"},
-    {"deruAgain", "支出 tab, after other pages"},
-    {"tutyoFresh", "通帳 tab, first after a fresh start"},
-    {"syukeiFresh", "集計 tab, first after a fresh start"},
-    {"syukeiYearFresh", "集計 the year before, after it"},
-    {"chartTabFresh", "グラフ tab, first after a fresh start"},
-    {"chart3Fresh", "グラフ 口座推移, after it"},
-    {"tyusyutuRunFresh", "抽出 with a category (実行), fresh start"},
-    {"tyusyutuRunYear", "    the same on the large book's lines of the year alone"},
-};
+// The click on a chart content's radio button, by the content's number.
+QByteArray contentKey(int content)
+{
+    return "chart" + QByteArray::number(content);
+}
+
+// In the order a user goes; the chart's contents each in turn, as its table
+// lists them, so that a content added to the table is timed too.
+const QList<Click> &clicks()
+{
+    static const QList<Click> list = [] {
+        QList<Click> l{
+            {"dayCell", u"支出 a day and category cell"_s},
+            {"monthBack", u"支出 the month before (◀)"_s},
+            {"saveF12", u"支出 one line saved (F12)"_s},
+            {"chartTab", u"グラフ tab, first visit (支出実績)"_s},
+        };
+        for (const TChartContentRow &row : ChartContentRows())
+            l.append({contentKey(int(row.kind)), u"グラフ "_s + row.title.toString()});
+        l.append({"chartYear", u"グラフ the year before (%1)"_s.arg(ChartContentRows().back().title)});
+        l += QList<Click>{
+            {"syukeiTab", u"集計 tab, first visit"_s},
+            {"syukeiYear", u"集計 the year before"_s},
+            {"tutyoTab", u"通帳 tab, first visit"_s},
+            {"yosanTab", u"予算 tab, first visit"_s},
+            {"yosanMonth", u"予算 the month before (◀)"_s},
+            {"nikkiTab", u"日記 tab"_s},
+            {"nikkiSearch", u"日記 search"_s},
+            {"tyusyutuTab", u"抽出 tab"_s},
+            {"tyusyutuRun", u"抽出 with a category (実行)"_s},
+            {"reserveTab", u"予約 tab"_s},
+            {"syukeiAgain", u"集計 tab, after other pages"_s},
+            {"tutyoAgain", u"通帳 tab, after other pages"_s},
+            {"chartAgain", u"グラフ tab, after other pages"_s},
+            {"deruAgain", u"支出 tab, after other pages"_s},
+            {"tutyoFresh", u"通帳 tab, first after a fresh start"_s},
+            {"syukeiFresh", u"集計 tab, first after a fresh start"_s},
+            {"syukeiYearFresh", u"集計 the year before, after it"_s},
+            {"chartTabFresh", u"グラフ tab, first after a fresh start"_s},
+            {"chart3Fresh", u"グラフ 口座推移, after it"_s},
+            {"tyusyutuRunFresh", u"抽出 with a category (実行), fresh start"_s},
+            {"tyusyutuRunYear", u"    the same on the large book's lines of the year alone"_s},
+        };
+        return l;
+    }();
+    return list;
+}
 
 // The clicks whose figures add up the book's years: held to 1.5 times the
 // empty book's same click (a chart content: its figures).
@@ -168,13 +180,13 @@ void clickTab(TMainForm *window, TPageNo pageNo)
 
 void report(const Click &c, double value)
 {
-    ::report(c.key, value);
+    ::report(c.key.constData(), value);
 }
 
 void reportBare(const Click &c, const BareTime &t)
 {
-    ::report((QByteArray(c.key) + "_bare").constData(), t.ms);
-    ::report((QByteArray(c.key) + "_plan").constData(), int(t.plan));
+    ::report((c.key + "_bare").constData(), t.ms);
+    ::report((c.key + "_plan").constData(), int(t.plan));
 }
 
 // One drawing of what the chart shows: the same figures drawn afresh on the
@@ -196,7 +208,7 @@ void reportDrawing(const Click &c, TFrameChart *chart)
     chart->NenkanChart->SetFigures(series.Figures);
     app.untilIdle(app.now());
     const int content = chart->Content();
-    ::report((QByteArray(c.key) + "_draw").constData(), app.clickUntilIdle([&] {
+    ::report((c.key + "_draw").constData(), app.clickUntilIdle([&] {
         series.Draw(content, {chart->ChartNenSyukei, chart->ChartYosan}, o);
         chart->NenkanChart->SetFigures(series.Figures);
     }));
@@ -226,15 +238,35 @@ void reportFigures(const Click &c, TFrameChart *chart)
         chart->ChartYosan.ChangeImaSide(chart->shownYear(), chart->shownMonth(), row.side);
         break;
     }
-    ::report((QByteArray(c.key) + "_fig").constData(), double(timer.nsecsElapsed()) / 1e6);
+    ::report((c.key + "_fig").constData(), double(timer.nsecsElapsed()) / 1e6);
 }
 
-const Click &find(const char *key)
+const Click &find(const QByteArray &key)
 {
-    for (const Click &c : Clicks)
-        if (qstrcmp(c.key, key) == 0)
+    for (const Click &c : clicks())
+        if (c.key == key)
             return c;
-    throw std::runtime_error(std::string("no click ") + key);
+    throw std::runtime_error("no click " + key.toStdString());
+}
+
+// The bare SQL of what a chart content shows: the year's lines of its side
+// (or of both), the year with every line before it, or its side's budget of
+// the month.
+BareTime contentBare(Database &db, TFrameChart *chart, const TChartContentRow &row)
+{
+    switch (row.calculator) {
+    case TChartCalculator::YearLines:
+        return Bare::year(db, chart->shownYear(),
+                          row.side == THimokuKind::Income    ? Bare::Side::Income
+                          : row.side == THimokuKind::Expense ? Bare::Side::Expense
+                                                             : Bare::Side::Pair);
+    case TChartCalculator::YearBalances:
+        return Bare::yearWithCarry(db, chart->shownYear());
+    case TChartCalculator::MonthBudget:
+        return Bare::budgetMonth(db, QDate(chart->shownYear(), chart->shownMonth(), 1),
+                                 row.side == THimokuKind::Expense);
+    }
+    throw std::runtime_error("a chart content of no calculator");
 }
 
 // The busiest expense category of the book, for the extraction.
@@ -470,33 +502,15 @@ void measure(const BenchChild &child)
         reportBare(c, Bare::year(db, chart->shownYear(), Bare::Side::Expense));
         reportDrawing(c, chart);
         reportFigures(c, chart);
-        const char *keys[] = {"chart0", "chart1", "chart2", "chart3", "chart4", "chart5"};
-        for (int content = ccIri; content <= ccDeruYosan; ++content) {
-            const Click &cc = find(keys[content]);
+        for (const TChartContentRow &row : ChartContentRows()) {
+            const int content = int(row.kind);
+            const Click &cc = find(contentKey(content));
             report(cc, app.clickUntilIdle([&] { click(chart->NayouButtons->button(content)); }));
             if (chart->Content() != content)
                 throw std::runtime_error("the content did not change");
             reportDrawing(cc, chart);
             reportFigures(cc, chart);
-            switch (content) {
-            case ccIri:
-                reportBare(cc, Bare::year(db, chart->shownYear(), Bare::Side::Income));
-                break;
-            case ccDeru:
-                reportBare(cc, Bare::year(db, chart->shownYear(), Bare::Side::Expense));
-                break;
-            case ccSyusi:
-                reportBare(cc, Bare::year(db, chart->shownYear(), Bare::Side::Pair));
-                break;
-            case ccKouza:
-                reportBare(cc, Bare::yearWithCarry(db, chart->shownYear()));
-                break;
-            default:
-                reportBare(cc,
-                           Bare::budgetMonth(db, QDate(chart->shownYear(), chart->shownMonth(), 1),
-                                             content == ccDeruYosan));
-                break;
-            }
+            reportBare(cc, contentBare(db, chart, row));
         }
         const Click &cy = find("chartYear");
         const int year = chart->shownYear() - 1;
@@ -505,8 +519,7 @@ void measure(const BenchChild &child)
             throw std::runtime_error("the chart's year did not change");
         reportDrawing(cy, chart);
         reportFigures(cy, chart);
-        reportBare(cy,
-                   Bare::budgetMonth(db, QDate(chart->shownYear(), chart->shownMonth(), 1), true));
+        reportBare(cy, contentBare(db, chart, ChartContentAt(chart->Content())));
         // Back to this year and 支出実績 for the later visit, untimed.
         chart->YearEntered(QString::number(year + 1));
         chart->SetContent(ccDeru);
@@ -658,11 +671,11 @@ void print(const Figures &e, const Figures &n, const Figures &l)
     };
     start("exec", "start, exec until idle");
     start("start", "start, program's code until idle");
-    for (const Click &c : Clicks) {
+    for (const Click &c : clicks()) {
         const QString key = QString::fromLatin1(c.key);
         if (!l.contains(key))
             continue;
-        const QString label = QString::fromUtf8(c.label);
+        const QString &label = c.label;
         const double bare = l[key + u"_bare"_s];
         const bool chart = l.contains(key + u"_fig"_s);
         QString limit, result;

@@ -76,25 +76,29 @@ constexpr std::array<TChartContentRow, ChartContentCount> kContents{{
     {.kind = ccSyusi, .title = u"収入と支出", .categories = THimokuList::All, .draw = &TChartContents::DrawBalanceContent},
     {.kind = ccKouza, .title = u"口座推移", .amountsOnly = true, .calculator = TChartCalculator::YearBalances,
      .draw = &TChartContents::DrawAccountContent},
-    {.kind = ccIriYosan, .title = u"収入予算と実績", .budget = true, .calculator = TChartCalculator::MonthBudget,
-     .side = THimokuKind::Income, .draw = &TChartContents::DrawBudgetContent},
-    {.kind = ccDeruYosan, .title = u"支出予算と実績", .budget = true, .calculator = TChartCalculator::MonthBudget,
-     .side = THimokuKind::Expense, .draw = &TChartContents::DrawBudgetContent},
+    {.kind = ccIriYosan, .title = u"収入予算と実績", .bars = TChartBars::Horizontal, .monthBoxes = true,
+     .calculator = TChartCalculator::MonthBudget, .side = THimokuKind::Income,
+     .draw = &TChartContents::DrawBudgetContent},
+    {.kind = ccDeruYosan, .title = u"支出予算と実績", .bars = TChartBars::Horizontal, .monthBoxes = true,
+     .calculator = TChartCalculator::MonthBudget, .side = THimokuKind::Expense,
+     .draw = &TChartContents::DrawBudgetContent},
 }};
 
 // Every row stands at its content's place with its title and draw
-// function, and a budget content is one its budget calculator computes,
-// for one side: a row left out leaves a default row at the end, which
-// fails here.
+// function; the month boxes go with the calculator that reads them (the
+// year's calculators read the switches they would hide), and the budget
+// calculator computes one side: a row left out leaves a default row at the
+// end, which fails here.
 constexpr bool everyContentInPlace()
 {
     for (int i = 0; i < ChartContentCount; ++i) {
         const TChartContentRow &c = kContents[size_t(i)];
         if (int(c.kind) != i || c.title.isEmpty() || !c.draw)
             return false;
-        if (c.budget != (c.calculator == TChartCalculator::MonthBudget))
+        if (c.monthBoxes != (c.calculator == TChartCalculator::MonthBudget))
             return false;
-        if (c.budget && c.side != THimokuKind::Income && c.side != THimokuKind::Expense)
+        if (c.calculator == TChartCalculator::MonthBudget && c.side != THimokuKind::Income &&
+            c.side != THimokuKind::Expense)
             return false;
     }
     return true;
@@ -415,7 +419,7 @@ QString TChartContents::BarLabelText(const TChartBarSet &set, int index) const
 {
     if (index < 0 || index >= set.values.size())
         return QString();
-    const bool budget = ChartContentAt(Content).budget;
+    const bool budget = ChartContentAt(Content).sharesOfBudget();
     const int store = set.tag;
     Currency v = Currency::fromDouble(set.values[index]);
     if (!budget && store >= 0 && store < ValueStore.size() && index < 12)

@@ -55,20 +55,31 @@ struct TChartContentRow;
 using TChartDraw = void (TChartContents::*)(const TChartContentRow &row, const TChartCalculators &from,
                                             const TChartOptions &options);
 
+// Which way a content's bars stand, and so which axis carries the amounts
+// and offers the freeze button: vertical bars stand on the categories of the
+// bottom axis, the amounts up the left one (Y軸固定); horizontal bars lie
+// along the bottom axis, which carries the amounts (X軸固定), the categories
+// down the left one.
+enum class TChartBars : uint8_t {
+    Vertical,
+    Horizontal,
+};
+
 // One content of the chart page, in the one table the page and the value
-// label read: its radio button, which calculator computes its figures, what
-// the filter bar lists for it, and the function that draws it. A content is
-// one row here and its draw function; the row's place is the number of its
-// radio button.
+// label read: its radio button, the way its bars stand, the boxes it is
+// chosen by, which calculator computes its figures, what the filter bar
+// lists for it, and the function that draws it. A content is one row here
+// and its draw function; the row's place is the number of its radio button.
 struct TChartContentRow
 {
     TChartContent kind = ccIri;
     QStringView title = {}; // the radio button's text
-    // One month's budget against the actual: the month boxes take the place
-    // of the totals' switches and filters, its bars lie along the bottom
-    // axis, which carries the amounts and the freeze button, and a share is
-    // a share of the budget.
-    bool budget = false;
+    // The way its draw function lays its bars: the freeze button offered
+    // follows it.
+    TChartBars bars = TChartBars::Vertical;
+    // One month's figures: the month boxes take the place of the totals'
+    // switches and filters. The month calculator is the one that reads them.
+    bool monthBoxes = false;
     bool amountsOnly = false; // 比率 is not offered
     TChartCalculator calculator = TChartCalculator::YearLines;
     // Whose categories it draws: income or expense (also the budget side the
@@ -78,6 +89,10 @@ struct TChartContentRow
     // box is left as it was.
     std::optional<THimokuList> categories;
     TChartDraw draw = nullptr;
+
+    // Its figures are one month's budget against the actual: a share it
+    // draws is a share of the budget, which the value label names as drawn.
+    constexpr bool sharesOfBudget() const { return calculator == TChartCalculator::MonthBudget; }
 };
 
 // Every content, in the order of the radio buttons.

@@ -223,20 +223,23 @@ void TFrameChart::buildUi()
     connect(EditMonth, &QLineEdit::editingFinished, this, [this] { MonthEntered(EditMonth->text()); });
     connect(UpDown_Ima, &TColorUpDown::clicked, this, [this](TUDBtnType b) { StepMonth(b == btNext); });
     ConnectNenSyukeiSwitches(this);
-    connect(NenkanChart->MySpBtnYFix, &TMySpeedButton::downChanged, this, [this](bool down) {
-        if (!down)
-            freezeReleased(false);
-    });
-    connect(NenkanChart->MySpBtnXFix, &TMySpeedButton::downChanged, this, [this](bool down) {
-        if (!down)
-            freezeReleased(true);
-    });
+    for (TChartBars bars : {TChartBars::Vertical, TChartBars::Horizontal}) {
+        connect(freezeButton(bars), &TMySpeedButton::downChanged, this, [this, bars](bool down) {
+            if (!down)
+                freezeReleased(bars);
+        });
+    }
 }
 
-void TFrameChart::freezeReleased(bool budgetAxis)
+TMySpeedButton *TFrameChart::freezeButton(TChartBars bars) const
+{
+    return bars == TChartBars::Horizontal ? NenkanChart->MySpBtnXFix : NenkanChart->MySpBtnYFix;
+}
+
+void TFrameChart::freezeReleased(TChartBars bars)
 {
     // The axis of amounts scales by itself again; shares have their own.
-    if (!m_axisShown || Hiritu() || ChartContentAt(Content()).budget != budgetAxis)
+    if (!m_axisShown || Hiritu() || ChartContentAt(Content()).bars != bars)
         return;
     Series->FitValueAxis();
     NenkanChart->SetValueAxis(Series->Figures.valueAxis);
@@ -319,24 +322,26 @@ void TFrameChart::FreeSeries()
 void TFrameChart::enableControls()
 {
     const TChartContentRow &row = ChartContentAt(Content());
-    const bool budget = row.budget;
+    const bool month = row.monthBoxes;
     for (QWidget *w : std::initializer_list<QWidget *>{CmbBoxHimoku, CmbBoxHinmei, CmbBoxShop, CmbBoxPerson,
                                                         CmbBoxKouza, FrBtnHassei, FrBtnRuikei, FrBtnGetuji, FrBtnNenji,
                                                         FrBtnGetudo, FrBtnKoyomi, FrBtnSuryou, FrBtnJyouken})
-        w->setEnabled(!budget);
+        w->setEnabled(!month);
     for (QLabel *l : FilterLabels)
-        l->setEnabled(!budget);
+        l->setEnabled(!month);
     for (QWidget *w : std::initializer_list<QWidget *>{LBGatu, EditMonth, UpDown_Ima})
-        w->setEnabled(budget);
+        w->setEnabled(month);
     if (row.amountsOnly && Hiritu())
         HyoujiButtons->button(0)->setChecked(true);
     RadioGroup_Hyouji->setEnabled(!row.amountsOnly);
 
-    // A freeze button that is hidden is released: its axis scales by itself.
-    TMySpeedButton *yFix = NenkanChart->MySpBtnYFix;
-    TMySpeedButton *xFix = NenkanChart->MySpBtnXFix;
-    const bool showY = !Hiritu() && !budget;
-    const bool showX = !Hiritu() && budget;
+    // The freeze button of the axis that carries the amounts, with amounts
+    // drawn. A freeze button that is hidden is released: its axis scales by
+    // itself.
+    TMySpeedButton *yFix = freezeButton(TChartBars::Vertical);
+    TMySpeedButton *xFix = freezeButton(TChartBars::Horizontal);
+    const bool showY = !Hiritu() && row.bars == TChartBars::Vertical;
+    const bool showX = !Hiritu() && row.bars == TChartBars::Horizontal;
     if (!showY)
         yFix->SetDown(false);
     if (!showX)
@@ -373,8 +378,7 @@ void TFrameChart::Redraw()
     o.MonthText = EditMonth->text();
     // A frozen axis keeps the range it showed last, over another year,
     // month or content.
-    TMySpeedButton *freeze = row.budget ? NenkanChart->MySpBtnXFix : NenkanChart->MySpBtnYFix;
-    o.AxisKept = !o.Hiritu && freeze->down() && m_axisKnown;
+    o.AxisKept = !o.Hiritu && freezeButton(row.bars)->down() && m_axisKnown;
     o.KeptAxis = m_axis;
     m_switches->IncludeReserved = m_context.book.values->IncludeReservedFlag;
     Database *book = m_context.book.isOpen() && m_context.book.db().isOpen()

@@ -134,7 +134,10 @@ private:
     // click takes it first (true when it changed the year or month shown),
     // or says why not and shows the year drawn again in the box.
     bool takeTypedPeriod();
-    void freezeReleased(bool budgetAxis);
+    // The freeze button of the value axis of bars that stand so: the left
+    // axis's for vertical bars, the bottom axis's for horizontal ones.
+    TMySpeedButton *freezeButton(TChartBars bars) const;
+    void freezeReleased(TChartBars bars);
 
     bool m_filling = false;
     bool m_updatingButtons = false;

@@ -9,11 +9,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 
-#include "controls/ColorValue.h"
 #include "controls/NumberText.h"
-#include "controls/TimerSpeedButton.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/InputMethod.h"
 
 namespace {
 QLocale numberLocale()
@@ -24,64 +20,10 @@ QLocale numberLocale()
 }
 } // namespace
 
-// ---------------------------------------------------------------- spin button
-
-TSpinButton::TSpinButton(QWidget *parent)
-    : QWidget(parent)
-{
-    setFocusPolicy(Qt::NoFocus);
-    m_upButton = new TTimerSpeedButton(this);
-    m_downButton = new TTimerSpeedButton(this);
-    m_upButton->setGlyph(TTimerSpeedButton::arrowGlyph(Qt::UpArrow));
-    m_downButton->setGlyph(TTimerSpeedButton::arrowGlyph(Qt::DownArrow));
-    for (TTimerSpeedButton *b : {m_upButton, m_downButton}) {
-        b->setColor(ColorValue::system(ColorValue::System::BtnFace));
-        b->setDownColor(ColorValue::system(ColorValue::System::BtnFace));
-        connect(b, &TTimerSpeedButton::pressedLeft, this, &TSpinButton::buttonPressed);
-    }
-    connect(m_upButton, &QAbstractButton::clicked, this, &TSpinButton::upClick);
-    connect(m_downButton, &QAbstractButton::clicked, this, &TSpinButton::downClick);
-    setMinimumWidth(15);
-    resize(20, 25);
-}
-
-void TSpinButton::calcGeometry(QSize size, QRect *up, QRect *down)
-{
-    const int w = qMax(15, size.width());
-    const int h = size.height();
-    *up = QRect(0, 0, w, h / 2);
-    *down = QRect(0, up->height() - 1, w, h - up->height() + 1);
-}
-
-void TSpinButton::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    QRect up, down;
-    calcGeometry(size(), &up, &down);
-    m_upButton->setGeometry(up);
-    m_downButton->setGeometry(down);
-}
-
-void TSpinButton::buttonPressed()
-{
-    if (m_focusControl && m_focusControl->isEnabled() && !m_focusControl->hasFocus()
-        && (m_focusControl->focusPolicy() & Qt::TabFocus))
-        m_focusControl->setFocus(Qt::MouseFocusReason);
-}
-
-// ---------------------------------------------------------------- spin edit
-
 TFloatSpinEdit::TFloatSpinEdit(QWidget *parent)
-    : QLineEdit(parent)
+    : TSpinEditBase(parent)
 {
-    SetInputMethodOff(this);
-    setValidator(new TPlainDigitsValidator(this));
-    m_button = new TSpinButton(this);
-    m_button->resize(15, 17);
-    m_button->setFocusControl(this);
-    connect(m_button, &TSpinButton::upClick, this, &TFloatSpinEdit::UpClick);
-    connect(m_button, &TSpinButton::downClick, this, &TFloatSpinEdit::DownClick);
-    setText(QStringLiteral("0"));
+    // The base placed the button before this box's least height was known.
     placeButton();
 }
 
@@ -126,74 +68,27 @@ double TFloatSpinEdit::CheckValue(double value) const
 void TFloatSpinEdit::SetValue(double value)
 {
     setText(format(CheckValue(value)));
-    m_held = text();
+    holdShown();
     emit changeValue();
 }
 
-bool TFloatSpinEdit::IsValidChar(QChar c) const
+void TFloatSpinEdit::stepBy(int direction)
 {
-    // With the editor off the box takes no typing at all; otherwise every
-    // key goes in, and a text that is no number is refused when it is taken.
-    return m_editorEnabled || !(c == QLatin1Char('\b') || c.isPrint());
-}
-
-void TFloatSpinEdit::UpClick()
-{
-    if (isReadOnly())
-        QApplication::beep();
-    else
-        SetValue(GetValue() + m_increment);
-}
-
-void TFloatSpinEdit::DownClick()
-{
-    if (isReadOnly())
-        QApplication::beep();
-    else
-        SetValue(GetValue() - m_increment);
+    SetValue(direction > 0 ? GetValue() + m_increment : GetValue() - m_increment);
 }
 
 void TFloatSpinEdit::keyPressEvent(QKeyEvent *event)
 {
-    const int key = event->key();
-    if (key == Qt::Key_Up) {
-        UpClick();
+    // Paste and cut keys, with or without Ctrl, go by the rule of every
+    // other road of a paste.
+    if ((event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) && !takesPaste())
         return;
-    }
-    if (key == Qt::Key_Down) {
-        DownClick();
-        return;
-    }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (!takeTyped())
-            emit changeValue();
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
-        if (takesPaste())
-            QLineEdit::keyPressEvent(event);
-        return;
-    }
-    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    const QString t = event->text();
-    QChar c;
-    if (key == Qt::Key_Backspace)
-        c = QLatin1Char('\b');
-    else if (!t.isEmpty())
-        c = t.at(0);
-    if (!c.isNull() && !IsValidChar(c))
-        return; // the editor is off: the box shows its value only
-    QLineEdit::keyPressEvent(event);
+    TSpinEditBase::keyPressEvent(event);
 }
 
 void TFloatSpinEdit::focusInEvent(QFocusEvent *event)
 {
-    m_held = text();
-    QLineEdit::focusInEvent(event);
+    TSpinEditBase::focusInEvent(event);
     if (m_autoSelect && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
         selectAll();
     else if (!m_autoSelect
@@ -265,52 +160,33 @@ void TFloatSpinEdit::dropEvent(QDropEvent *event)
     QLineEdit::dropEvent(event);
 }
 
-void TFloatSpinEdit::focusOutEvent(QFocusEvent *event)
-{
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
-        // Text that is no number is replaced too, so the box never shows one value
-        // while reading as another.
-        takeTyped();
-    }
-    QLineEdit::focusOutEvent(event);
-}
-
-bool TFloatSpinEdit::takeTyped()
+void TFloatSpinEdit::takeTyped(bool byEnter)
 {
     const QString refused = text().trimmed();
+    const QString range = QStringLiteral("%1から%2までの数を入れてください。").arg(format(m_minValue), format(m_maxValue));
     if (!textIsNumber(nullptr) && !refused.isEmpty()) {
         // A text that is no number gives way to the number held before it
         // was typed, and the user is told why: a key dropped, or the text
         // read as the least value, would be another number without a word.
-        setText(m_held);
+        setText(held());
         emit changeValue();
-        if (!m_telling) {
-            m_telling = true;
-            MessageDlg(UnreadableNumberMessage(this, refused,
-                                               m_minValue == m_maxValue
-                                                   ? QStringLiteral("数を入れてください。")
-                                                   : QStringLiteral("%1から%2までの数を入れてください。")
-                                                         .arg(format(m_minValue), format(m_maxValue))),
-                       MsgDlgType::Warning, mbOK);
-            m_telling = false;
-        }
-        return true;
+        tellOnce(UnreadableNumberMessage(this, refused,
+                                         m_minValue == m_maxValue ? QStringLiteral("数を入れてください。") : range));
+        return;
     }
     const double typed = GetValue();
     const bool past = textIsNumber(nullptr) && CheckValue(typed) != typed;
-    if (!past && textIsNumber(nullptr))
-        return false;
+    if (!past && textIsNumber(nullptr)) {
+        // Enter on a number within the limits says the value is set all the same.
+        if (byEnter)
+            emit changeValue();
+        return;
+    }
     SetValue(typed);
     // A number past the limits is set to the nearest one, and the user is
     // told so: it is never taken silently as another.
-    if (past && !m_telling) {
-        m_telling = true;
-        MessageDlg(QStringLiteral("%1から%2までの数を入れてください。%3 にしました。")
-                       .arg(format(m_minValue), format(m_maxValue), text()),
-                   MsgDlgType::Warning, mbOK);
-        m_telling = false;
-    }
-    return true;
+    if (past)
+        tellOnce(range + QStringLiteral("%1 にしました。").arg(text()));
 }
 
 void TFloatSpinEdit::placeButton()
@@ -319,15 +195,7 @@ void TFloatSpinEdit::placeButton()
     const int sys = QFontMetrics(QApplication::font()).height();
     const int border = 1;
     setMinimumHeight(fh + qMin(fh, sys) / 4 + 4 * border + 2);
-    const int bw = m_button->width();
-    m_button->setGeometry(width() - bw - 2, 2, bw, qMax(0, height() - 4));
-    setTextMargins(0, 0, bw + 2, 0);
-}
-
-void TFloatSpinEdit::resizeEvent(QResizeEvent *event)
-{
-    QLineEdit::resizeEvent(event);
-    placeButton();
+    TSpinEditBase::placeButton();
 }
 
 void TFloatSpinEdit::changeEvent(QEvent *event)

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QLineEdit>
-
-class TSpinButton;
+#include "controls/SpinEditBase.h"
 
 // An edit box for a whole number with a built-in spin button. The value can
 // wrap around its range (Loop), telling the owner by overStepped or
@@ -15,7 +13,7 @@ class TSpinButton;
 // would leave a number the box reads as another (-1 as 1). A number beyond
 // the range is replaced by the value it reads as, so the box never shows one
 // value while holding another.
-class TMySpinEdit : public QLineEdit
+class TMySpinEdit : public TSpinEditBase
 {
     Q_OBJECT
 public:
@@ -31,8 +29,6 @@ public:
     void setMaxValue(int value) { m_maxValue = value; }
     int increment() const { return m_increment; }
     void setIncrement(int value) { m_increment = value; }
-    bool editorEnabled() const { return m_editorEnabled; }
-    void setEditorEnabled(bool value) { m_editorEnabled = value; }
     bool loop() const { return m_loop; }
     void setLoop(bool value) { m_loop = value; }
     bool autoSpin() const;
@@ -44,36 +40,26 @@ public:
     // the nearest end, or with Loop the other end after overStepped or
     // underStepped.
     int CheckValue(int value);
-    virtual bool IsValidChar(QChar c) const;
-    virtual void UpClick();
-    virtual void DownClick();
-
-    TSpinButton *button() const { return m_button; }
 
 signals:
     void overStepped();  // OnOver
     void underStepped(); // OnUnder
 
 protected:
+    void stepBy(int direction) override;
+    // The typed text refused or taken; the range check runs once, so a wrap
+    // is told once.
+    void takeTyped(bool byEnter) override;
+    void keyRefused() override;
+
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool textIsNumber(int *value) const;
-    // Enter or the box left: the typed text refused or taken, once.
-    void takeTyped();
     QString takesText() const;
-    void placeButton();
 
-    TSpinButton *m_button;
     int m_minValue = 0;
     int m_maxValue = 0;
     int m_increment = 1;
-    bool m_editorEnabled = true;
     bool m_loop = false;
-    bool m_telling = false;
-    // The text of the number the box held before the typing began.
-    QString m_held = QStringLiteral("0");
 };

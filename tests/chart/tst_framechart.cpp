@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
@@ -688,11 +690,13 @@ private slots:
         QCOMPARE(axisOf(p).max, budgetMax);
     }
 
-    // A content chosen by a click on its radio button, from a content of the
-    // other kind, draws as its row says: a budget content puts up the month
-    // boxes in place of the totals' switches and filters, draws horizontal
-    // bars and offers the bottom axis's freeze; the others the reverse. The
-    // drawing names its content, which the value label reads.
+    // A content chosen by a click on its radio button, from a content whose
+    // bars stand the other way, draws as its row says. Its bars stand as the
+    // row says, and the freeze button offered is the one of the axis that
+    // carries the amounts: the bottom axis's for horizontal bars, the left
+    // axis's for vertical ones, whatever else the content is. A content of
+    // one month puts up the month boxes in place of the totals' switches and
+    // filters. The drawing names its content, which the value label reads.
     void contentByItsButton_data()
     {
         QTest::addColumn<int>("content");
@@ -703,7 +707,11 @@ private slots:
     {
         QFETCH(int, content);
         const TChartContentRow &row = ChartContentAt(content);
-        TFrameChart *p = openPage(row.budget ? ccDeru : ccDeruYosan);
+        const auto rows = ChartContentRows();
+        const auto other = std::find_if(rows.begin(), rows.end(),
+                                        [&](const TChartContentRow &r) { return r.bars != row.bars; });
+        QVERIFY2(other != rows.end(), "no content's bars stand the other way");
+        TFrameChart *p = openPage(other->kind);
         p->show();
         QVERIFY(QTest::qWaitForWindowExposed(p));
         QAbstractButton *button = p->NayouButtons->button(content);
@@ -711,14 +719,15 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(p->Content(), content);
         QCOMPARE(p->Series->Content, content);
-        QCOMPARE(p->NenkanChart->Figures().barKind == TChartBarKind::Horizontal, row.budget);
+        const bool horizontal = row.bars == TChartBars::Horizontal;
+        QCOMPARE(p->NenkanChart->Figures().barKind == TChartBarKind::Horizontal, horizontal);
+        QCOMPARE(p->NenkanChart->MySpBtnXFix->isHidden(), !horizontal);
+        QCOMPARE(p->NenkanChart->MySpBtnYFix->isHidden(), horizontal);
         for (QWidget *w : std::initializer_list<QWidget *>{p->EditMonth, p->LBGatu, p->UpDown_Ima})
-            QCOMPARE(w->isEnabled(), row.budget);
+            QCOMPARE(w->isEnabled(), row.monthBoxes);
         for (QWidget *w : std::initializer_list<QWidget *>{p->FrBtnHassei, p->FrBtnGetuji, p->FrBtnGetudo,
                                                             p->FrBtnSuryou, p->FrBtnJyouken, p->CmbBoxHimoku})
-            QCOMPARE(w->isEnabled(), !row.budget);
-        QCOMPARE(p->NenkanChart->MySpBtnXFix->isHidden(), !row.budget);
-        QCOMPARE(p->NenkanChart->MySpBtnYFix->isHidden(), row.budget);
+            QCOMPARE(w->isEnabled(), !row.monthBoxes);
     }
 
     // The page keeps the series of the content it shows and puts in only the
@@ -769,7 +778,8 @@ private slots:
             p->ChangeMonth(step[2], step[3]);
             if (step.size() > 4) {
                 TChartView *view = p->NenkanChart;
-                (step[0] >= ccIriYosan ? view->MySpBtnXFix : view->MySpBtnYFix)->SetDown(step[4] != 0);
+                const bool horizontal = ChartContentAt(step[0]).bars == TChartBars::Horizontal;
+                (horizontal ? view->MySpBtnXFix : view->MySpBtnYFix)->SetDown(step[4] != 0);
             }
             QCOMPARE(p->Content(), step[0]);
             QCOMPARE(p->shownYear(), step[2]);
