@@ -1,30 +1,49 @@
 #include "books/DataOpCodePanel.h"
 
-#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include "books/DataOpShared.h"
+#include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;
 
-QButtonGroup *BuildConvertTargets(QWidget *box, QBoxLayout *row, const QStringList &texts, QObject *owner)
+TConvertBox BuildConvertBox(QWidget *page, const QStringList &targets, QWidget *categoryPanel, QWidget *lastPanel,
+                            const std::function<void(int)> &targetChosen, const std::function<void()> &codesEdited)
 {
-    auto *group = new QButtonGroup(owner);
-    for (int i = 0; i < texts.size(); ++i) {
-        auto *b = new QPushButton(texts.at(i), box);
+    TConvertBox c;
+    c.Box = new QGroupBox(u"一括変換対象"_s, page);
+    auto *column = new QVBoxLayout(c.Box);
+    auto *row = new QHBoxLayout;
+    c.Targets = new QButtonGroup(page);
+    for (int i = 0; i < targets.size(); ++i) {
+        auto *b = new QPushButton(targets.at(i), c.Box);
         b->setCheckable(true);
-        group->addButton(b, i);
+        c.Targets->addButton(b, i);
         row->addWidget(b);
     }
-    group->button(0)->setChecked(true);
+    c.Targets->button(0)->setChecked(true);
     row->addStretch();
-    return group;
+    column->addLayout(row);
+    c.Panels = new QStackedWidget(c.Box);
+    c.Codes = new TCodeConvertPanel;
+    for (QWidget *panel : {categoryPanel, static_cast<QWidget *>(c.Codes), lastPanel})
+        c.Panels->addWidget(panel);
+    column->addWidget(c.Panels);
+
+    QObject::connect(c.Targets, &QButtonGroup::idClicked, page, targetChosen);
+    for (QLineEdit *e : {c.Codes->MotoCode, c.Codes->AtoCode})
+        QObject::connect(e, &QLineEdit::editingFinished, page, codesEdited);
+    return c;
 }
 
 TCodeConvertPanel::TCodeConvertPanel(QWidget *parent) : QWidget(parent)
@@ -93,4 +112,26 @@ void TCodeConvertPanel::SettleCodes(const std::function<QString(int)> &nameOf)
         edit->setText(QString::number(code));
         name->setText(nameOf(code));
     }
+}
+
+std::optional<TCodeConvertPanel::Choice> TCodeConvertPanel::ChosenCodes(Database &db, const QString &table) const
+{
+    Choice c;
+    c.all = All->isChecked();
+    c.from = MotoCode->text().toInt();
+    c.to = AtoCode->text().toInt();
+    if (!((c.all || c.from > 100) && c.to > 100))
+        return std::nullopt;
+    const auto exists = [&](int code) {
+        return db.scalar(u"SELECT COUNT(*) FROM %1 WHERE CODE = ?"_s.arg(table), {code}).toInt() > 0;
+    };
+    if (!c.all && !exists(c.from)) {
+        DataOp::info(u"該当する変換元コードは存在しません。"_s);
+        return std::nullopt;
+    }
+    if (!exists(c.to)) {
+        DataOp::info(u"該当する変換後コードは存在しません。"_s);
+        return std::nullopt;
+    }
+    return c;
 }

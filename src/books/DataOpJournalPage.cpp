@@ -85,11 +85,7 @@ Database &TDataOpJournalPage::book() const
 TDataOpJournalPage::TDataOpJournalPage(const TBook &openBook, QWidget *parent) : QWidget(parent), m_book(openBook)
 {
     auto *v = new QVBoxLayout(this);
-    auto *title = new QLabel(u"家計簿データ一括修正"_s, this);
-    QFont f = title->font();
-    f.setBold(true);
-    title->setFont(f);
-    v->addWidget(title);
+    DataOp::addTitle(v, u"家計簿データ一括修正"_s, this);
 
     // Which lines: all or by conditions.
     auto *top = new QHBoxLayout;
@@ -128,17 +124,7 @@ TDataOpJournalPage::TDataOpJournalPage(const TBook &openBook, QWidget *parent) :
     g->addWidget(CmbPerson, 2, 3);
     g->addWidget(new QLabel(u"品名、店名ですべて選択する場合は空欄にしてください。"_s), 3, 2, 1, 2);
 
-    auto *like = new QGroupBox(u"あいまい抽出"_s, PnlHuriJyouken);
-    auto *likeL = new QVBoxLayout(like);
-    RGLikeKouza = new QButtonGroup(this);
-    const QStringList likeTexts = {u"しない"_s, u"～から始まる"_s, u"～を含む"_s};
-    for (int i = 0; i < likeTexts.size(); ++i) {
-        auto *r = new QRadioButton(likeTexts.at(i), like);
-        RGLikeKouza->addButton(r, i);
-        likeL->addWidget(r);
-    }
-    RGLikeKouza->button(0)->setChecked(true);
-    g->addWidget(like, 0, 4, 4, 1);
+    g->addWidget(DataOp::newLikeChoices(PnlHuriJyouken, RGLikeKouza, this), 0, 4, 4, 1);
 
     auto *period = new QGroupBox(u"抽出期間"_s, PnlHuriJyouken);
     auto *pg = new QGridLayout(period);
@@ -203,16 +189,6 @@ TDataOpJournalPage::TDataOpJournalPage(const TBook &openBook, QWidget *parent) :
     v->addLayout(under);
 
     // The conversion.
-    auto *conv = new QGroupBox(u"一括変換対象"_s, this);
-    auto *cl = new QVBoxLayout(conv);
-    auto *targets = new QHBoxLayout;
-    ConvertButtons = BuildConvertTargets(conv, targets,
-                                         {u"費目,口座コード"_s, u"品名コード"_s, u"店名コード"_s, u"使用者コード"_s,
-                                          u"金額"_s, u"数量"_s},
-                                         this);
-    cl->addLayout(targets);
-    ConvertPages = new QStackedWidget(conv);
-
     auto *himoku = new QWidget;
     auto *hl = new QGridLayout(himoku);
     CmbHimokuMoto = new QComboBox(himoku);
@@ -222,33 +198,12 @@ TDataOpJournalPage::TDataOpJournalPage(const TBook &openBook, QWidget *parent) :
     hl->addWidget(new QLabel(u"↓　一括変換します。"_s), 1, 1);
     hl->addWidget(new QLabel(u"変換後"_s), 2, 0);
     hl->addWidget(CmbHimokuAto, 2, 1);
-    auto *taisyo = new QGroupBox(u"対象"_s, himoku);
-    auto *tl = new QVBoxLayout(taisyo);
-    RGTaisyo = new QButtonGroup(this);
-    const QStringList sides = {u"入金先（借方）だけ"_s, u"出金元（貸方）だけ"_s, u"両方"_s};
-    for (int i = 0; i < sides.size(); ++i) {
-        auto *r = new QRadioButton(sides.at(i), taisyo);
-        RGTaisyo->addButton(r, i);
-        tl->addWidget(r);
-    }
-    RGTaisyo->button(2)->setChecked(true);
-    hl->addWidget(taisyo, 0, 2, 3, 1);
+    hl->addWidget(DataOp::newChoiceBox(u"対象"_s, {u"入金先（借方）だけ"_s, u"出金元（貸方）だけ"_s, u"両方"_s}, 2,
+                                       himoku, RGTaisyo, this),
+                  0, 2, 3, 1);
     FrBtnHimokuExecute = new QPushButton(u"実行"_s, himoku);
     hl->addWidget(FrBtnHimokuExecute, 0, 3, 3, 1);
     hl->setColumnStretch(4, 1);
-    ConvertPages->addWidget(himoku);
-
-    m_codePanel = new TCodeConvertPanel;
-    RdBtnCode = m_codePanel->ByCode;
-    RdBtnAll = m_codePanel->All;
-    LbMotoCode = m_codePanel->MotoLabel;
-    LbAtoCode = m_codePanel->AtoLabel;
-    EditMotoCode = m_codePanel->MotoCode;
-    EditMotoName = m_codePanel->MotoName;
-    EditAtoCode = m_codePanel->AtoCode;
-    EditAtoName = m_codePanel->AtoName;
-    FrBtnHinmeiExecute = m_codePanel->Execute;
-    ConvertPages->addWidget(m_codePanel);
 
     auto *amount = new QWidget;
     auto *al = new QHBoxLayout(amount);
@@ -261,9 +216,22 @@ TDataOpJournalPage::TDataOpJournalPage(const TBook &openBook, QWidget *parent) :
     al->addWidget(FltEditKingaku);
     al->addWidget(FrBtnKingakuExecute);
     al->addStretch();
-    ConvertPages->addWidget(amount);
-    cl->addWidget(ConvertPages);
-    v->addWidget(conv);
+    const TConvertBox conv = BuildConvertBox(
+        this, {u"費目,口座コード"_s, u"品名コード"_s, u"店名コード"_s, u"使用者コード"_s, u"金額"_s, u"数量"_s}, himoku,
+        amount, [this](int kind) { FrBtnHimokuCodeClick(kind); }, [this] { EditMotoCodeValueSet(); });
+    ConvertButtons = conv.Targets;
+    ConvertPages = conv.Panels;
+    m_codePanel = conv.Codes;
+    RdBtnCode = m_codePanel->ByCode;
+    RdBtnAll = m_codePanel->All;
+    LbMotoCode = m_codePanel->MotoLabel;
+    LbAtoCode = m_codePanel->AtoLabel;
+    EditMotoCode = m_codePanel->MotoCode;
+    EditMotoName = m_codePanel->MotoName;
+    EditAtoCode = m_codePanel->AtoCode;
+    EditAtoName = m_codePanel->AtoName;
+    FrBtnHinmeiExecute = m_codePanel->Execute;
+    v->addWidget(conv.Box);
 
     // Every condition control asks for a re-query at the next idle moment.
     connect(scope, &QButtonGroup::buttonClicked, this, [this] {
@@ -290,9 +258,6 @@ TDataOpJournalPage::TDataOpJournalPage(const TBook &openBook, QWidget *parent) :
             &TMyDBNavigator::updateButtons);
     connect(DBGridMain->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TDataOpJournalPage::DBGridMainTitleClick);
-    connect(ConvertButtons, &QButtonGroup::idClicked, this, &TDataOpJournalPage::FrBtnHimokuCodeClick);
-    for (QLineEdit *e : {EditMotoCode, EditAtoCode})
-        connect(e, &QLineEdit::editingFinished, this, &TDataOpJournalPage::EditMotoCodeValueSet);
     connect(FrBtnHimokuExecute, &QPushButton::clicked, this, &TDataOpJournalPage::FrBtnHimokuExecuteClick);
     connect(FrBtnHinmeiExecute, &QPushButton::clicked, this, &TDataOpJournalPage::FrBtnHinmeiExecuteClick);
     connect(FrBtnKingakuExecute, &QPushButton::clicked, this, &TDataOpJournalPage::FrBtnKingakuExecuteClick);
@@ -535,12 +500,8 @@ void TDataOpJournalPage::rowsDelete()
 
 void TDataOpJournalPage::DBGridMainTitleClick(int column)
 {
-    const QString field = TDataOpJournalModel::fieldNames().value(column);
-    if (field.isEmpty())
-        return;
-    JournalSortDesc = field == JournalSortField ? !JournalSortDesc : false;
-    JournalSortField = field;
-    RunJournalQuery();
+    if (DataOp::sortByTitle(TDataOpJournalModel::fieldNames().value(column), JournalSortField, JournalSortDesc))
+        RunJournalQuery();
 }
 
 void TDataOpJournalPage::FrBtnHimokuCodeClick(int kind)
@@ -694,28 +655,16 @@ void TDataOpJournalPage::FrBtnHinmeiExecuteClick()
     if (ConvertKind < 1 || ConvertKind > 3)
         return;
     EditMotoCodeValueSet();
-    const bool all = RdBtnAll->isChecked();
-    const int from = EditMotoCode->text().toInt();
-    const int to = EditAtoCode->text().toInt();
-    if (!((all || from > 100) && to > 100))
-        return;
     const MasterOfKind m = masterOf(ConvertKind);
-    const auto exists = [&](int code) {
-        return book().scalar(u"SELECT COUNT(*) FROM %1 WHERE CODE = ? AND CODE > 100"_s.arg(m.table), {code}).toInt() > 0;
-    };
-    if (!all && !exists(from)) {
-        info(u"該当する変換元コードは存在しません。"_s);
+    const auto codes = m_codePanel->ChosenCodes(book(), m.table);
+    if (!codes)
         return;
-    }
-    if (!exists(to)) {
-        info(u"該当する変換後コードは存在しません。"_s);
-        return;
-    }
     const QString set = m.field + u" = ?"_s;
-    if (all)
-        applyToListing(QString(), {}, {Change{set, {to}, QString(), {}}});
+    if (codes->all)
+        applyToListing(QString(), {}, {Change{set, {codes->to}, QString(), {}}});
     else
-        applyToListing(u"L."_s + m.field + u" = ?"_s, {from}, {Change{set, {to}, m.field + u" = ?"_s, {from}}});
+        applyToListing(u"L."_s + m.field + u" = ?"_s, {codes->from},
+                       {Change{set, {codes->to}, m.field + u" = ?"_s, {codes->from}}});
 }
 
 void TDataOpJournalPage::FrBtnKingakuExecuteClick()

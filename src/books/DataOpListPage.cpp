@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStackedWidget>
 #include <QScopeGuard>
 #include <QStandardItemModel>
@@ -51,11 +50,7 @@ Database &TDataOpListPage::book() const
 TDataOpListPage::TDataOpListPage(const TBook &openBook, QWidget *parent) : QWidget(parent), m_book(openBook)
 {
     auto *v = new QVBoxLayout(this);
-    LbListTitle = new QLabel(this);
-    QFont f = LbListTitle->font();
-    f.setBold(true);
-    LbListTitle->setFont(f);
-    v->addWidget(LbListTitle);
+    LbListTitle = DataOp::addTitle(v, QString(), this);
 
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
@@ -99,28 +94,10 @@ TDataOpListPage::TDataOpListPage(const TBook &openBook, QWidget *parent) : QWidg
     sl->addWidget(LbEditOyaName);
     sl->addWidget(new QLabel(u"子項目　検索文字"_s));
     sl->addWidget(LbEditKoName);
-    auto *like = new QGroupBox(u"あいまい抽出"_s, search);
-    auto *ll = new QVBoxLayout(like);
-    RGListLikeIndex = new QButtonGroup(this);
-    const QStringList likeTexts = {u"しない"_s, u"～から始まる"_s, u"～を含む"_s};
-    for (int i = 0; i < likeTexts.size(); ++i) {
-        auto *r = new QRadioButton(likeTexts.at(i), like);
-        RGListLikeIndex->addButton(r, i);
-        ll->addWidget(r);
-    }
-    RGListLikeIndex->button(0)->setChecked(true);
-    sl->addWidget(like);
+    sl->addWidget(DataOp::newLikeChoices(search, RGListLikeIndex, this));
     sl->addStretch();
     body->addWidget(search);
     v->addLayout(body, 1);
-
-    auto *conv = new QGroupBox(u"一括変換対象"_s, this);
-    auto *cl = new QVBoxLayout(conv);
-    auto *targets = new QHBoxLayout;
-    ConvertButtons =
-        BuildConvertTargets(conv, targets, {u"費目コード"_s, u"親コード"_s, u"子コード"_s, u"コピー"_s}, this);
-    cl->addLayout(targets);
-    ConvertPages = new QStackedWidget(conv);
 
     auto *himoku = new QWidget;
     auto *hl = new QGridLayout(himoku);
@@ -133,19 +110,6 @@ TDataOpListPage::TDataOpListPage(const TBook &openBook, QWidget *parent) : QWidg
     hl->addWidget(CmbListHimokuAto, 1, 1);
     hl->addWidget(FrBtnListHimokuExecute, 0, 2, 2, 1);
     hl->setColumnStretch(3, 1);
-    ConvertPages->addWidget(himoku);
-
-    m_codePanel = new TCodeConvertPanel;
-    RdBtnListCode = m_codePanel->ByCode;
-    RadioButton2 = m_codePanel->All;
-    LbListMoto = m_codePanel->MotoLabel;
-    LbListAto = m_codePanel->AtoLabel;
-    EditListMotoCode = m_codePanel->MotoCode;
-    EditListMotoName = m_codePanel->MotoName;
-    EditListAtoCode = m_codePanel->AtoCode;
-    EditListAtoName = m_codePanel->AtoName;
-    FrBtnOyaKo = m_codePanel->Execute;
-    ConvertPages->addWidget(m_codePanel);
 
     auto *copy = new QWidget;
     auto *pl = new QHBoxLayout(copy);
@@ -155,9 +119,23 @@ TDataOpListPage::TDataOpListPage(const TBook &openBook, QWidget *parent) : QWidg
     pl->addWidget(CmbListCopy);
     pl->addWidget(FrBtnListCopyExec);
     pl->addStretch();
-    ConvertPages->addWidget(copy);
-    cl->addWidget(ConvertPages);
-    v->addWidget(conv);
+
+    const TConvertBox conv = BuildConvertBox(
+        this, {u"費目コード"_s, u"親コード"_s, u"子コード"_s, u"コピー"_s}, himoku, copy,
+        [this](int target) { FrBtnListHimokuClick(target); }, [this] { EditListMotoCodeValueSet(); });
+    ConvertButtons = conv.Targets;
+    ConvertPages = conv.Panels;
+    m_codePanel = conv.Codes;
+    RdBtnListCode = m_codePanel->ByCode;
+    RadioButton2 = m_codePanel->All;
+    LbListMoto = m_codePanel->MotoLabel;
+    LbListAto = m_codePanel->AtoLabel;
+    EditListMotoCode = m_codePanel->MotoCode;
+    EditListMotoName = m_codePanel->MotoName;
+    EditListAtoCode = m_codePanel->AtoCode;
+    EditListAtoName = m_codePanel->AtoName;
+    FrBtnOyaKo = m_codePanel->Execute;
+    v->addWidget(conv.Box);
 
     connect(CbBoxListHimoku, &QComboBox::currentIndexChanged, this, [this] { ListRequery = true; });
     for (QLineEdit *e : {LbEditOyaName, LbEditKoName})
@@ -165,9 +143,6 @@ TDataOpListPage::TDataOpListPage(const TBook &openBook, QWidget *parent) : QWidg
     connect(RGListLikeIndex, &QButtonGroup::idClicked, this, [this] { ListRequery = true; });
     connect(DBGridList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TDataOpListPage::DBGridListTitleClick);
-    connect(ConvertButtons, &QButtonGroup::idClicked, this, &TDataOpListPage::FrBtnListHimokuClick);
-    for (QLineEdit *e : {EditListMotoCode, EditListAtoCode})
-        connect(e, &QLineEdit::editingFinished, this, &TDataOpListPage::EditListMotoCodeValueSet);
     connect(FrBtnAllListDelete, &QPushButton::clicked, this, &TDataOpListPage::FrBtnAllListDeleteClick);
     connect(FrBtnDeleteDup, &QPushButton::clicked, this, &TDataOpListPage::FrBtnDeleteDupClick);
     connect(FrBtnListHimokuExecute, &QPushButton::clicked, this, &TDataOpListPage::FrBtnListHimokuExecuteClick);
@@ -352,12 +327,8 @@ void TDataOpListPage::reopenRefused()
 
 void TDataOpListPage::DBGridListTitleClick(int column)
 {
-    const QString field = kFields.value(column);
-    if (field.isEmpty())
-        return;
-    SortDesc = field == SortField ? !SortDesc : false;
-    SortField = field;
-    RunListQuery();
+    if (DataOp::sortByTitle(kFields.value(column), SortField, SortDesc))
+        RunListQuery();
 }
 
 void TDataOpListPage::FrBtnListHimokuClick(int target)
@@ -459,26 +430,14 @@ void TDataOpListPage::FrBtnListHimokuExecuteClick()
 void TDataOpListPage::FrBtnOyaKoClick()
 {
     EditListMotoCodeValueSet();
-    const bool all = RadioButton2->isChecked();
-    const int from = EditListMotoCode->text().toInt();
-    const int to = EditListAtoCode->text().toInt();
-    if (!((all || from > 100) && to > 100))
+    const auto codes = m_codePanel->ChosenCodes(book(), MasterTable());
+    if (!codes)
         return;
-    const auto exists = [&](int code) {
-        return book().scalar(u"SELECT COUNT(*) FROM %1 WHERE CODE = ?"_s.arg(MasterTable()), {code}).toInt() > 0;
-    };
-    if (!all && !exists(from)) {
-        info(u"該当する変換元コードは存在しません。"_s);
-        return;
-    }
-    if (!exists(to)) {
-        info(u"該当する変換後コードは存在しません。"_s);
-        return;
-    }
+    const int to = codes->to;
     const QString field = ListCodeKind == 0 ? u"OYACODE"_s : u"KOCODE"_s;
     QVector<int> chosen;
     for (const Row &r : std::as_const(m_rows))
-        if (all || (ListCodeKind == 0 ? r.oya : r.ko) == from)
+        if (codes->all || (ListCodeKind == 0 ? r.oya : r.ko) == codes->from)
             chosen << r.dataNo;
     bulk(chosen.size(), [&] {
         Statement st(book(), u"UPDATE %1 SET %2 = ? WHERE DATANO = ?"_s.arg(ListTable(), field));

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -61,11 +60,7 @@ Database &TDataOpMasterPage::book() const
 TDataOpMasterPage::TDataOpMasterPage(const TBook &openBook, QWidget *parent) : QWidget(parent), m_book(openBook)
 {
     auto *v = new QVBoxLayout(this);
-    LbMastTitle = new QLabel(this);
-    QFont f = LbMastTitle->font();
-    f.setBold(true);
-    LbMastTitle->setFont(f);
-    v->addWidget(LbMastTitle);
+    LbMastTitle = DataOp::addTitle(v, QString(), this);
 
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
@@ -108,17 +103,7 @@ TDataOpMasterPage::TDataOpMasterPage(const TBook &openBook, QWidget *parent) : Q
     sl->addWidget(new QLabel(u"検索文字"_s));
     LbEditName = new QLineEdit(search);
     sl->addWidget(LbEditName);
-    auto *like = new QGroupBox(u"あいまい抽出"_s, search);
-    auto *ll = new QVBoxLayout(like);
-    RGLikeIndex = new QButtonGroup(this);
-    const QStringList likeTexts = {u"しない"_s, u"～から始まる"_s, u"～を含む"_s};
-    for (int i = 0; i < likeTexts.size(); ++i) {
-        auto *r = new QRadioButton(likeTexts.at(i), like);
-        RGLikeIndex->addButton(r, i);
-        ll->addWidget(r);
-    }
-    RGLikeIndex->button(0)->setChecked(true);
-    sl->addWidget(like);
+    sl->addWidget(DataOp::newLikeChoices(search, RGLikeIndex, this));
     FrAllMaster = new QPushButton(u"抽出解除"_s, search);
     sl->addWidget(FrAllMaster);
     right->addWidget(search);
@@ -341,12 +326,8 @@ void TDataOpMasterPage::CloseQuery()
 
 void TDataOpMasterPage::DBGridMastTitleClick(int column)
 {
-    const QString field = fieldsOf(MasterKind).value(column);
-    if (field.isEmpty())
-        return;
-    SortDesc = field == SortField ? !SortDesc : false;
-    SortField = field;
-    RunMasterQuery();
+    if (DataOp::sortByTitle(fieldsOf(MasterKind).value(column), SortField, SortDesc))
+        RunMasterQuery();
 }
 
 bool TDataOpMasterPage::SelectCode(int code)

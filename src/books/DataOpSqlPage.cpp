@@ -76,11 +76,7 @@ TDataOpSqlPage::TDataOpSqlPage(const TBook &openBook, TBookOpener *books, QWidge
     : QWidget(parent), m_book(openBook), m_books(books)
 {
     auto *v = new QVBoxLayout(this);
-    auto *title = new QLabel(u"SQL分を実行して直接データベースを操作します。"_s, this);
-    QFont f = title->font();
-    f.setBold(true);
-    title->setFont(f);
-    v->addWidget(title);
+    DataOp::addTitle(v, u"SQL分を実行して直接データベースを操作します。"_s, this);
 
     auto *split = new QSplitter(Qt::Vertical, this);
     auto *top = new QWidget(split);

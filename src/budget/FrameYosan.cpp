@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,13 +34,13 @@
 #include "engine/DatModEvents.h"
 #include "engine/DateCalc.h"
 #include "engine/HimokuCache.h"
-#include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/RecordNumbers.h"
 #include "engine/SimeDate.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "engine/YosanWarn.h"
+#include "pagekit/PageSwitches.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/WaitCursor.h"
 #include "platform/system/Exception.h"
@@ -328,9 +329,8 @@ int TFrameYosan::shownMonth() const
     return m_context.navigator->analysisMonth(m_context.book.values->CurMonth);
 }
 
-void TFrameYosan::InitPage()
+void TFrameYosan::initPage()
 {
-    m_initialized = true;
     ApplyFont();
     LoadLayout();
     ArrangeControls();
@@ -342,12 +342,8 @@ void TFrameYosan::InitPage()
     RefreshPage();
 }
 
-void TFrameYosan::RefreshPage()
+void TFrameYosan::refreshPage()
 {
-    if (!m_initialized) {
-        InitPage();
-        return;
-    }
     closeEditor();
     ApplyFont();
     showMonths();
@@ -648,11 +644,7 @@ void TFrameYosan::monthEdited(QLineEdit *edit)
     const int value = typed.value;
     {
         Updating = true;
-        struct Reset
-        {
-            bool &flag;
-            ~Reset() { flag = false; }
-        } reset{Updating};
+        const auto reset = qScopeGuard([this] { Updating = false; });
         if (edit == Edit_ImaNen || edit == Edit_ImaTuki)
             closeEditor();
         if (edit == Edit_ImaNen && value != shownYear())
@@ -692,11 +684,7 @@ void TFrameYosan::stepMonth(int year, int month, bool next, void (TFrameYosan::*
     else
         DecNendoMonth(year, month, m_context.book.values->CurSimeTuki);
     Updating = true;
-    struct Reset
-    {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{Updating};
+    const auto reset = qScopeGuard([this] { Updating = false; });
     (this->*change)(year, month);
 }
 
@@ -712,31 +700,13 @@ void TFrameYosan::SetSide(int side)
 
 void TFrameYosan::ToggleReserve()
 {
-    const bool wanted = SpBtnReserve->down();
-    try {
-        if (BookIniOf(m_context.book))
-            BookIniOf(m_context.book)->WriteBoolAndUpdate(u"State"_s, u"IncludeReseved"_s, wanted);
-    } catch (...) {
-        SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
-        throw;
-    }
-    m_context.book.values->IncludeReservedFlag = wanted;
+    StoreSharedSwitch(m_context.book, SpBtnReserve, TSharedSwitch::IncludeReserved);
     RefreshPage();
 }
 
 void TFrameYosan::ToggleTokubetu()
 {
-    const bool wanted = SpBtnTokubetu->down();
-    try {
-        if (BookIniOf(m_context.book))
-            BookIniOf(m_context.book)->WriteBoolAndUpdate(u"State"_s, u"TokubetuShow"_s, wanted);
-    } catch (...) {
-        SpBtnTokubetu->SetDown(m_context.book.values->TokubetuShowFlag);
-        throw;
-    }
-    m_context.book.values->TokubetuShowFlag = wanted;
-    if (Database *db = openBook(m_context.book))
-        LoadHimokuCaches(*m_context.book.caches, *db, m_context.book.values->TokubetuShowFlag);
+    StoreSharedSwitch(m_context.book, SpBtnTokubetu, TSharedSwitch::TokubetuShow);
     RefreshPage();
 }
 

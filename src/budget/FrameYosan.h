@@ -35,7 +35,7 @@ class TYosanTables;
 // the page writes budgets into "Yosan.db", each edit and each copy in one
 // transaction. The current month is the book's current year and month
 // (TProgramValues), so the other pages show the month chosen here.
-class TFrameYosan : public QFrame, public IFrameInterface, public IFrameCloseCommit
+class TFrameYosan : public QFrame, public IFrameInitOnce, public IFrameCloseCommit
 {
     Q_OBJECT
 public:
@@ -47,9 +47,9 @@ public:
     static const QString SettingsSection; // "FrameYosan"
 
     // ---- the main window's calls -------------------------------------------
+    // InitPage and RefreshPage are IFrameInitOnce's, which runs the page's
+    // initPage and refreshPage.
 
-    void RefreshPage() override;
-    void InitPage() override;
     TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Head; }
     // Budget edits are written at once; only a budget still in its editor is
     // confirmed first, and a refused one keeps the page.
@@ -139,6 +139,8 @@ private:
     // The four tables' models: the shown figures and the unsaved budgets.
     TYosanTables *m_tables = nullptr;
     void buildUi();
+    void initPage() override;
+    void refreshPage() override;
     void moveToNextRow(int row);
     void setupGrid(TCurrencyGrid *grid, int cols, int fixedCols);
     void LoadLayout();
@@ -168,7 +170,6 @@ private:
     void monthEdited(QLineEdit *edit);
     void yosanHyouSetEditText(int col, int row, const QString &text);
 
-    bool m_initialized = false;
     bool m_syncing = false;
     // The last budget text was refused: the page is not left with it.
     bool m_refused = false;

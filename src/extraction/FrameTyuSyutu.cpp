@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -37,6 +38,7 @@
 #include "extraction/TyuSyutuPrints.h"
 #include "figures/TyuSyutuColumns.h"
 #include "pagekit/PageNo.h"
+#include "pagekit/PageSwitches.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -653,9 +655,8 @@ void TFrameTyuSyutu::showTitles()
 
 // ---- the main window's calls ---------------------------------------------------------------
 
-void TFrameTyuSyutu::InitPage()
+void TFrameTyuSyutu::initPage()
 {
-    m_initialized = true;
     RefreshSettings();
     ApplyStatistics();
     BuildSql(false);
@@ -663,12 +664,8 @@ void TFrameTyuSyutu::InitPage()
         showTotals();
 }
 
-void TFrameTyuSyutu::RefreshPage()
+void TFrameTyuSyutu::refreshPage()
 {
-    if (!m_initialized) {
-        InitPage();
-        return;
-    }
     RefreshSettings();
     ApplyStatistics();
     if (!m_sql)
@@ -906,15 +903,7 @@ void TFrameTyuSyutu::SortByColumn(int result, int column)
 
 void TFrameTyuSyutu::ToggleReserve()
 {
-    const bool wanted = SpBtnReserve->down();
-    try {
-        if (BookIniOf(m_context.book))
-            BookIniOf(m_context.book)->WriteBoolAndUpdate(u"State"_s, u"IncludeReseved"_s, wanted);
-    } catch (...) {
-        SpBtnReserve->SetDown(m_context.book.values->IncludeReservedFlag);
-        throw;
-    }
-    m_context.book.values->IncludeReservedFlag = wanted;
+    StoreSharedSwitch(m_context.book, SpBtnReserve, TSharedSwitch::IncludeReserved);
     BuildSql(true);
 }
 
@@ -925,11 +914,7 @@ void TFrameTyuSyutu::fillOnDropDown(QComboBox *combo)
     if (!m_context.book.sql)
         return;
     m_building = true;
-    struct Reset
-    {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_building};
+    const auto reset = qScopeGuard([this] { m_building = false; });
     if (combo == CmbIriHimoku)
         FillHimokuCombo(*m_context.book.sql, combo, THimokuList::Income, true);
     else if (combo == CmbDeruHimoku)

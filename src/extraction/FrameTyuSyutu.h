@@ -37,7 +37,7 @@ struct TTyuSyutuPrintSource;
 // workbook.
 //
 // The SQL comes from TTyuSyutuSql; its text is shown, read-only, under each grid.
-class TFrameTyuSyutu : public QFrame, public IFrameInterface
+class TFrameTyuSyutu : public QFrame, public IFrameInitOnce
 {
     Q_OBJECT
 public:
@@ -45,9 +45,9 @@ public:
     ~TFrameTyuSyutu() override;
 
     // ---- the main window's calls -------------------------------------------
+    // InitPage and RefreshPage are IFrameInitOnce's, which runs the page's
+    // initPage and refreshPage.
 
-    void RefreshPage() override;
-    void InitPage() override;
     TReleaseOrder ReleaseOrder() override { return TReleaseOrder::Tail; }
     bool LeavePage() override;
     TPageNo PageNo() override { return TPageNo::Tyusyutu; }
@@ -114,6 +114,8 @@ private:
     // What the window handed the page when it made it.
     TPageContext m_context;
     void buildUi();
+    void initPage() override;
+    void refreshPage() override;
     QWidget *buildIncomeExpensePanel();
     QWidget *buildTransferPanel();
     QWidget *buildResult(int result, QLabel *&total, QPushButton *&showSql, QPlainTextEdit *&memo);
@@ -143,6 +145,5 @@ private:
     // The columns' widths as designed, before a narrow grid made them give way.
     QList<int> m_designedWidths[3];
     int m_focusedResult = -1;
-    bool m_initialized = false;
     bool m_building = false;
 };

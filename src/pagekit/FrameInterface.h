@@ -32,6 +32,36 @@ public:
     virtual TPageNo PageNo() = 0;
 };
 
+// A page whose refresh may come before its InitPage (a page made on its
+// own, as a test or the benchmark makes one): its first refresh initialises
+// it instead. The page's own parts are initPage
+// and refreshPage; it counts as initialised before initPage runs, so an
+// initPage that ends by refreshing the page gets the refresh, and one that
+// throws is not run again by the next refresh.
+class IFrameInitOnce : public IFrameInterface
+{
+public:
+    void InitPage() final
+    {
+        m_initialized = true;
+        initPage();
+    }
+    void RefreshPage() final
+    {
+        if (m_initialized)
+            refreshPage();
+        else
+            InitPage();
+    }
+
+protected:
+    virtual void initPage() = 0;
+    virtual void refreshPage() = 0;
+
+private:
+    bool m_initialized = false;
+};
+
 // A page that has something to commit when the program closes (the journal,
 // diary and scheduled-entry pages) implements this beside IFrameInterface. The
 // window asks only such a page at shut-down; false, or an exception, is a

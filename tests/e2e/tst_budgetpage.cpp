@@ -1,5 +1,6 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "BookFixture.h"
@@ -22,6 +23,7 @@
 #include "engine/Vocabulary.h"
 #include "engine/YosanWarn.h"
 #include "pagekit/PageNavigator.h"
+#include "platform/system/Exception.h"
 #include "printing/ExcelExport.h"
 
 using namespace Qt::StringLiterals;
@@ -301,6 +303,32 @@ private slots:
         QVERIFY(book().values->IncludeReservedFlag);
         QVERIFY(BookIniOf(book())->readBool(u"State"_s, u"IncludeReseved"_s, false));
         QCOMPARE(p->JissekiHyou->getValue(0, rowOf(p, Food)), yen(3000));
+    }
+
+    // A switch the book's store cannot take (its settings file is a folder):
+    // the store's refusal comes out of the click, and the button and the
+    // book's value stay as they were.
+    void switchTheStoreRefusesStaysOff_data()
+    {
+        QTest::addColumn<bool>("reserve");
+        QTest::newRow("予約") << true;
+        QTest::newRow("特別") << false;
+    }
+    void switchTheStoreRefusesStaysOff()
+    {
+        QFETCH(bool, reserve);
+        TFrameYosan *p = openBudgetPage();
+        QVERIFY(p);
+        const QString settings = BookIniOf(book())->fileName();
+        QVERIFY(QFile::remove(settings) && QDir().mkpath(settings));
+        const auto mended = qScopeGuard([&] { QDir(settings).removeRecursively(); });
+        TMySpeedButton *button = reserve ? p->SpBtnReserve : p->SpBtnTokubetu;
+        const bool &value = reserve ? book().values->IncludeReservedFlag : book().values->TokubetuShowFlag;
+        QVERIFY(!button->down() && !value);
+        button->SetDown(true); // as a click leaves it before it tells the page
+        QVERIFY_THROWS_EXCEPTION(Exception, reserve ? p->ToggleReserve() : p->ToggleTokubetu());
+        QVERIFY(!button->down());
+        QVERIFY(!value);
     }
 
     // Refused text: the message in Japanese, the budget as it was, and the

@@ -23,6 +23,8 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
 #include "controls/MyDateTimePicker.h"
+#include "controls/MySpeedButton.h"
+#include "engine/MyMemIniFile.h"
 #include "extraction/FrameTyuSyutu.h"
 #include "journal/FrameDeru.h"
 #include "platform/db/Query.h"
@@ -249,6 +251,26 @@ private slots:
         p->CmbIriHimoku->setEditText(u"賞与"_s);
         QTest::mouseClick(p->FrBtnExecute, Qt::LeftButton);
         QVERIFY(p->BvlLbSyusi->styleSheet().contains(u"red"_s));
+    }
+
+    // 予約 brings the scheduled lines into what is found; it is the book's
+    // own setting, in its values and its store.
+    void reserveSwitchFindsScheduledLines()
+    {
+        InsertJournalLine(db(), {.dataNo = 900008, .lineNo = 0, .date = QDate(m_year, 3, 3), .amount = 50,
+                                 .shop = Shop, .item = Milk, .person = 101, .debitSide = 1, .debit = Food,
+                                 .credit = Cash, .reserved = true});
+        TFrameTyuSyutu *p = openPage();
+        QVERIFY(p);
+        p->CmbDeruShop->setEditText(u"丸正"_s);
+        QTest::mouseClick(p->FrBtnExecute, Qt::LeftButton);
+        QCOMPARE(listed(p->ListQuery(TTyuSyutuSql::Deru)), (QList<int>{900001, 900002, 900003}));
+        QTest::mouseClick(p->SpBtnReserve, Qt::LeftButton);
+        QVERIFY(p->SpBtnReserve->down());
+        QVERIFY(book().values->IncludeReservedFlag);
+        QVERIFY(BookIniOf(book())->readBool(u"State"_s, u"IncludeReseved"_s, false));
+        QTest::mouseClick(p->FrBtnExecute, Qt::LeftButton);
+        QCOMPARE(listed(p->ListQuery(TTyuSyutuSql::Deru)), (QList<int>{900001, 900002, 900003, 900008}));
     }
 
     // Names with quotes, semicolons and pattern characters find themselves
