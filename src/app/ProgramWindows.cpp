@@ -1,9 +1,50 @@
 #include "app/ProgramWindows.h"
 
 #include "books/PasswordDlg.h"
+#include "dialogs/BookStartup.h"
+#include "dialogs/EngineDialogs.h"
+#include "dialogs/ReconcileErrorForm.h"
 #include "engine/DatMod.h"
+#include "engine/DatModSql.h"
 #include "engine/SchemaUpgrade.h"
+#include "engine/WorkProgress.h"
 #include "imexport/TypedLinesExport.h"
+#include "platform/system/DriveInfo.h"
+
+TProgramWindows::TProgramWindows(std::function<int()> importVer1)
+    : m_importVer1(std::move(importVer1))
+{
+}
+
+std::unique_ptr<WorkProgressWindow> TProgramWindows::progressWindow(const QString &caption) const
+{
+    return ShowProgressDialog(caption);
+}
+
+int TProgramWindows::askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const
+{
+    return AskMissingHolidays(years, oneYear, chosenYear);
+}
+
+void TProgramWindows::showHolidayCalendar(Database &db, int year, TDatMod *dm) const
+{
+    ShowHolidayCalendar(db, year, dm);
+}
+
+ReconcileAction TProgramWindows::askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const
+{
+    return HandleReconcileError(dataSet, kind, error);
+}
+
+bool TProgramWindows::startFirstBook(TDatMod &dm) const
+{
+    return StartFirstBook(dm, m_importVer1);
+}
+
+void TProgramWindows::chooseBook(TDatMod &dm) const
+{
+    ChooseBookAtStartup(dm);
+}
 
 bool TProgramWindows::askDataPassword(TDatMod &dm, const QString &prompt, QString &password) const
 {
@@ -15,7 +56,33 @@ void TProgramWindows::upgradeSchema(Database &db, const QString &folder) const
     UpgradeBookSchema(db, folder);
 }
 
+void TProgramWindows::checkHolidays(TDatModSql &queryModule, int year) const
+{
+    queryModule.CheckBookHolidays(year);
+}
+
+qint64 TProgramWindows::freeBytes(const QString &path) const
+{
+    return DriveInfo::freeBytes(path);
+}
+
 int TProgramWindows::keepTypedLines(TDatMod &dm, const QString &file) const
 {
     return ExportTypedLines(dm.Book(), file);
+}
+
+bool TProgramWindows::askArchive(ArchiveMessageKind kind, ArchiveButtons buttons, const QString &text) const
+{
+    return AskArchiveMessage(kind, buttons, text);
+}
+
+bool TProgramWindows::isRemovableDrive(const QString &path) const
+{
+    return DriveInfo::isRemovable(path);
+}
+
+bool TProgramWindows::askKeptCopyKey(const QString &prompt, QString &key) const
+{
+    // The same masked dialog as the book's own password.
+    return TPasswordDlg::Ask(prompt, key);
 }

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "BookFixture.h"
 #include "DialogQueue.h"
 #include "FileReplacements.h"
 #include "OpenWindows.h"
@@ -17,8 +18,8 @@
 #include "app/Startup.h"
 #include "books/FormFirstUse.h"
 #include "books/FrameDataKanri.h"
-#include "controls/FrameBtn.h"
 #include "books/PasswordDlg.h"
+#include "controls/FrameBtn.h"
 #include "dialogs/FormCalender.h"
 #include "dialogs/FormNewData.h"
 #include "dialogs/ModalForm.h"
@@ -259,7 +260,7 @@ private slots:
         first.createModules();
         TDatMod *const dm = first.book().dm;
         const QString folder = env.path(QStringLiteral("place/家計簿"));
-        QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(folder));
+        QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(TEngineWindows::none(), folder));
         QString f = folder;
         {
             DialogQueue dialogs;
@@ -413,7 +414,7 @@ private slots:
 
         const QString folder = env.path(QStringLiteral("place/家計簿"));
         QDir().mkpath(folder);
-        QVERIFY(CreateBookFromTemplate(folder));
+        QVERIFY(CreateBookFromTemplate(TEngineWindows::none(), folder));
         RegisterBook(dm->UserIni(), QStringLiteral("家計簿"), folder, true);
         // A book of the level before is brought up to date when it opens.
         TMyMemIniFile(TMyMemIniFile::fileIn(folder)).WriteIntegerAndUpdate(QStringLiteral("DataLevel"), QStringLiteral("DataLevel"), 5);
@@ -457,6 +458,55 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
+    // Damage a page meets reaches the event loop as an error, and the session
+    // says it once, as its check would: the application object asks the
+    // start-up that owns the session and shows no box of its own. The same
+    // error before the session met the damage, and after the start-up is
+    // gone, gets the error box.
+    void errorTheSessionSaysGetsNoBox()
+    {
+        TestEnv env;
+        const QString folder = env.path(QStringLiteral("place/家計簿"));
+        const QString file = folder + QStringLiteral("/PomuZenitData.db");
+        QDir().mkpath(folder);
+        QVERIFY(CreateBookFromTemplate(TEngineWindows::none(), folder));
+        BookFixture::damageRootPage(file, QStringLiteral("MasterTotals"));
+        const EDatabaseError unsaid(QStringLiteral("壊れた頁"), 11); // SQLITE_CORRUPT
+        QVERIFY(unsaid.isDamage());
+        {
+            Startup startup;
+            startup.prepareApplication();
+            startup.createModules();
+            TDatMod *const dm = startup.book().dm;
+            RegisterBook(dm->UserIni(), QStringLiteral("家計簿"), folder, true);
+            DialogQueue dialogs;
+            QString f = folder;
+            QVERIFY(dm->OpenBook(QStringLiteral("家計簿"), f));
+            dialogs.errorBox(QStringLiteral("壊れた頁"));
+            Application::handleException(std::make_exception_ptr(unsaid));
+            QVERIFY(dialogs.done());
+
+            std::exception_ptr met;
+            try {
+                dm->bookData().MainDatabase.scalar(QStringLiteral("SELECT SUM(KARIGAKU) FROM MasterTotals"));
+            } catch (const EDatabaseError &e) {
+                QVERIFY(e.isDamage());
+                met = std::current_exception();
+            }
+            QVERIFY(met);
+            QVERIFY(dm->SaysDamageMet());
+            Application::handleException(met);
+            // The session's own word, once, and the book let go.
+            dialogs.answer(mrOk, QStringLiteral("家計簿のデータベースが壊れています。\r") + file);
+            QTRY_VERIFY(!dm->bookData().DataOpen);
+            QVERIFY(dialogs.done());
+        }
+        DialogQueue dialogs;
+        dialogs.errorBox(QStringLiteral("壊れた頁"));
+        Application::handleException(std::make_exception_ptr(unsaid));
+        QVERIFY(dialogs.done());
+    }
+
     // A start reads and seeds dozens of settings and places its window: each
     // settings file is written once at its end, the close once more at most,
     // and a start that changes nothing writes nothing. Every write syncs the
@@ -465,7 +515,7 @@ private slots:
     {
         TestEnv env;
         const QString folder = env.path(QStringLiteral("place/家計簿"));
-        QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(folder));
+        QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(TEngineWindows::none(), folder));
         const QString settings = Folders::userSettingsFile();
         QVERIFY(TestEnv::writeFile(settings, (QStringLiteral("[DataFolders]\n家計簿=") + folder
                                               + QStringLiteral("\n[CurrentFolders]\nCurrent=家計簿\n"
@@ -526,7 +576,7 @@ private slots:
             QVERIFY(QDir().mkpath(settings));
         } else {
             // Earlier settings, readable, that name the book.
-            QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(folder));
+            QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(TEngineWindows::none(), folder));
             QVERIFY(TestEnv::writeFile(settings, (QStringLiteral("[DataFolders]\n家計簿=") + folder
                                                   + QStringLiteral("\n[CurrentFolders]\nCurrent=家計簿\n"
                                                                    "[MainForm]\nv3FirstUseShow=1\n"))

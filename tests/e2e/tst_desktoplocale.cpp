@@ -111,7 +111,7 @@ private slots:
         QVERIFY(QDir().mkpath(place));
         DialogQueue dialogs;
         dialogs.answer(mrYes, u"復元先のフォルダを作成しますか？"_s);
-        QVERIFY(CreateBookFromTemplate(folder));
+        QVERIFY(CreateBookFromTemplate(TEngineWindows::none(), folder));
         // The registered book, opened and closed: its automatic backup.
         QVERIFY(start());
         stop();

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "dialogs/BookStartup.h"
+#include "dialogs/EngineDialogs.h"
+#include "dialogs/ReconcileErrorForm.h"
+#include "engine/DatModSql.h"
+#include "engine/EngineWindows.h"
+#include "engine/WorkProgress.h"
+
+// The engine's questions put in the program's dialogs, for the tests of the
+// rooms below the program (which cannot link its own answers, app's
+// TProgramWindows): the bar, the missing-holiday question and the calendar,
+// the reconcile of a refused row, the first-book wizard and the chooser, and
+// an archive's questions in message boxes. What only the program's own
+// answers do is answered as the windows that show nothing answer it: no
+// password, no kept copy's key, no lines kept; the drive as the system says.
+// A test hands them to its data module, or as the base of its TestWindows.
+class DialogWindows : public TEngineWindows
+{
+public:
+    std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const override
+    {
+        return ShowProgressDialog(caption);
+    }
+    int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const override
+    {
+        return AskMissingHolidays(years, oneYear, chosenYear);
+    }
+    void showHolidayCalendar(Database &db, int year, TDatMod *dm) const override { ShowHolidayCalendar(db, year, dm); }
+    ReconcileAction askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const override
+    {
+        return HandleReconcileError(dataSet, kind, error);
+    }
+    bool startFirstBook(TDatMod &dm) const override { return StartFirstBook(dm); }
+    void chooseBook(TDatMod &dm) const override { ChooseBookAtStartup(dm); }
+    bool askDataPassword(TDatMod &dm, const QString &prompt, QString &password) const override
+    {
+        return none().askDataPassword(dm, prompt, password);
+    }
+    void checkHolidays(TDatModSql &queryModule, int year) const override { queryModule.CheckBookHolidays(year); }
+    qint64 freeBytes(const QString &path) const override { return none().freeBytes(path); }
+    int keepTypedLines(TDatMod &dm, const QString &file) const override { return none().keepTypedLines(dm, file); }
+    bool askArchive(ArchiveMessageKind kind, ArchiveButtons buttons, const QString &text) const override
+    {
+        return AskArchiveMessage(kind, buttons, text);
+    }
+    bool isRemovableDrive(const QString &path) const override { return none().isRemovableDrive(path); }
+    bool askKeptCopyKey(const QString &prompt, QString &key) const override
+    {
+        return none().askKeptCopyKey(prompt, key);
+    }
+
+    // One set serves every test of a run: they hold nothing of their own.
+    static const DialogWindows &shared()
+    {
+        static const DialogWindows windows;
+        return windows;
+    }
+};
