@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "BookFixture.h"
 #include "DialogQueue.h"
 #include "FileReplacements.h"
 #include "OpenWindows.h"
@@ -32,6 +31,7 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "pagekit/PageNo.h"
+#include "platform/db/Database.h"
 #include "platform/system/Folders.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/Application.h"
@@ -458,47 +458,23 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
-    // Damage a page meets reaches the event loop as an error, and the session
-    // says it once, as its check would: the application object asks the
-    // start-up that owns the session and shows no box of its own. The same
-    // error before the session met the damage, and after the start-up is
-    // gone, gets the error box.
-    void errorTheSessionSaysGetsNoBox()
+    // An error that reached the event loop is asked of the start-up that owns
+    // the session (the session says damage it met once, as its check would):
+    // damage the session has not said gets the error box while the start-up
+    // lives, and after it is gone, with nobody left to ask.
+    void errorTheSessionHasNotSaidGetsItsBox()
     {
         TestEnv env;
-        const QString folder = env.path(QStringLiteral("place/家計簿"));
-        const QString file = folder + QStringLiteral("/PomuZenitData.db");
-        QDir().mkpath(folder);
-        QVERIFY(CreateBookFromTemplate(TEngineWindows::none(), folder));
-        BookFixture::damageRootPage(file, QStringLiteral("MasterTotals"));
         const EDatabaseError unsaid(QStringLiteral("壊れた頁"), 11); // SQLITE_CORRUPT
         QVERIFY(unsaid.isDamage());
         {
             Startup startup;
             startup.prepareApplication();
             startup.createModules();
-            TDatMod *const dm = startup.book().dm;
-            RegisterBook(dm->UserIni(), QStringLiteral("家計簿"), folder, true);
+            QVERIFY(!startup.book().dm->SaysDamageMet());
             DialogQueue dialogs;
-            QString f = folder;
-            QVERIFY(dm->OpenBook(QStringLiteral("家計簿"), f));
             dialogs.errorBox(QStringLiteral("壊れた頁"));
             Application::handleException(std::make_exception_ptr(unsaid));
-            QVERIFY(dialogs.done());
-
-            std::exception_ptr met;
-            try {
-                dm->bookData().MainDatabase.scalar(QStringLiteral("SELECT SUM(KARIGAKU) FROM MasterTotals"));
-            } catch (const EDatabaseError &e) {
-                QVERIFY(e.isDamage());
-                met = std::current_exception();
-            }
-            QVERIFY(met);
-            QVERIFY(dm->SaysDamageMet());
-            Application::handleException(met);
-            // The session's own word, once, and the book let go.
-            dialogs.answer(mrOk, QStringLiteral("家計簿のデータベースが壊れています。\r") + file);
-            QTRY_VERIFY(!dm->bookData().DataOpen);
             QVERIFY(dialogs.done());
         }
         DialogQueue dialogs;

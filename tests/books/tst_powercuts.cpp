@@ -179,7 +179,7 @@ int writeOneFileSafelyAndOnePlainly(const QString &folder)
 // close writes the first generation.
 int firstBookThenSave()
 {
-    const DialogWindows &windows = DialogWindows::shared();
+    const StartupDialogWindows &windows = StartupDialogWindows::shared();
     TDatMod dm;
     dm.SetWindows(windows);
     AnswerFirstBookWizard(false); // in the dedicated folder under the home

@@ -87,7 +87,7 @@ private slots:
     {
         // The program's dialogs, the start-up's book steps among them.
         openPlace();
-        windows.base = &DialogWindows::shared();
+        windows.base = &StartupDialogWindows::shared();
     }
     void cleanup()
     {

@@ -86,17 +86,20 @@ private slots:
     }
 
     // A book under a password, opened by a module with the windows that show
-    // nothing: the password is refused as a cancel, with no box and no
-    // input box, and the book stays shut.
+    // nothing: the password is refused as a cancel, without an input box, and
+    // the book stays shut with the session's own word, as after a cancel.
     void windowsThatShowNothingRefuseThePassword()
     {
         const QString folder = makeBook("b");
         RewriteBookKey(TEngineWindows::none(), folder + "/PomuZenitData.db", QString(), "pw");
         dm->SetWindows(TEngineWindows::none());
+        DialogScript::push({DialogScript::Kind::Message, mrOk, QString(), "家計簿を開けませんでした。"});
         QVERIFY(!open(folder));
         QVERIFY(dm->PasswordCancelled);
         QVERIFY(!dm->bookData().DataOpen);
-        QCOMPARE(DialogScript::shown().size(), 0);
+        const QList<DialogScript::Shown> shown = DialogScript::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).kind, DialogScript::Kind::Message);
     }
 
     // Set, change and remove: the prompts of each, the file at rest (no plain

@@ -10,11 +10,11 @@
 // The engine's questions put in the program's dialogs, for the tests of the
 // rooms below the program (which cannot link its own answers, app's
 // TProgramWindows): the bar, the missing-holiday question and the calendar,
-// the reconcile of a refused row, the first-book wizard and the chooser, and
-// an archive's questions in message boxes. What only the program's own
-// answers do is answered as the windows that show nothing answer it: no
-// password, no kept copy's key, no lines kept; the drive as the system says.
-// A test hands them to its data module, or as the base of its TestWindows.
+// the reconcile of a refused row and an archive's questions in message boxes.
+// The rest is answered as the windows that show nothing answer it: no first
+// book, no chooser (StartupDialogWindows below answer those), no password,
+// no kept copy's key, no lines kept; the drive as the system says. A test
+// hands them to its data module, or as the base of its TestWindows.
 class DialogWindows : public TEngineWindows
 {
 public:
@@ -31,8 +31,8 @@ public:
     {
         return HandleReconcileError(dataSet, kind, error);
     }
-    bool startFirstBook(TDatMod &dm) const override { return StartFirstBook(dm); }
-    void chooseBook(TDatMod &dm) const override { ChooseBookAtStartup(dm); }
+    bool startFirstBook(TDatMod &dm) const override { return none().startFirstBook(dm); }
+    void chooseBook(TDatMod &dm) const override { none().chooseBook(dm); }
     bool askDataPassword(TDatMod &dm, const QString &prompt, QString &password) const override
     {
         return none().askDataPassword(dm, prompt, password);
@@ -54,6 +54,21 @@ public:
     static const DialogWindows &shared()
     {
         static const DialogWindows windows;
+        return windows;
+    }
+};
+
+// DialogWindows with the start-up's book steps too: the first-book wizard
+// (without the first version's conversion) and the chooser.
+class StartupDialogWindows : public DialogWindows
+{
+public:
+    bool startFirstBook(TDatMod &dm) const override { return StartFirstBook(dm); }
+    void chooseBook(TDatMod &dm) const override { ChooseBookAtStartup(dm); }
+
+    static const StartupDialogWindows &shared()
+    {
+        static const StartupDialogWindows windows;
         return windows;
     }
 };
