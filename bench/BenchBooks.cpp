@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "engine/BookFolders.h"
+#include "engine/EngineWindows.h"
 #include "engine/MasterTotals.h"
 #include "platform/db/Database.h"
 
@@ -51,7 +52,7 @@ QString BenchBooks::make(const QString &name, bool large, const GenerateBook::Op
     } else {
         if (qEnvironmentVariableIsEmpty("POMU_TEMPLATE"))
             qputenv("POMU_TEMPLATE", POMU_TEMPLATE_PATH);
-        if (!QDir().mkpath(part) || !CreateBookFromTemplate(part))
+        if (!QDir().mkpath(part) || !CreateBookFromTemplate(TEngineWindows::none(), part))
             throw std::runtime_error(("cannot restore the new-book template into " + part).toStdString());
         std::printf("made %s from the new-book template (%.1f s)\n", qPrintable(name),
                     double(timer.elapsed()) / 1000.0);

@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include "app/MainForm.h"
+#include "app/ProgramWindows.h"
 #include "app/Startup.h"
-#include "dialogs/EngineDialogs.h"
 #include "controls/CurrencyGrid.h"
 #include "engine/BookFolders.h"
 #include "engine/BookParts.h"
@@ -128,14 +128,14 @@ bool dropFromCache(const QString &path)
 }
 
 namespace {
-// The program's dialogs, with the bench book's data password given when asked.
-struct BenchWindows : TEngineDialogs
+// The program's windows, with the bench book's data password given when asked.
+struct BenchWindows : TProgramWindows
 {
     QString key;
     bool askDataPassword(const QString &prompt, bool masked, QString &typed) const override
     {
         if (key.isEmpty())
-            return TEngineDialogs::askDataPassword(prompt, masked, typed);
+            return TProgramWindows::askDataPassword(prompt, masked, typed);
         typed = key;
         return true;
     }

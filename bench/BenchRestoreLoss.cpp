@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "BenchParts.h"
+#include "app/ProgramWindows.h"
 #include "engine/DatModBackUp.h"
 #include "engine/EngineWindows.h"
 #include "engine/RestoreLoss.h"
@@ -25,8 +26,9 @@ constexpr int Added = 100;
 
 const QString Name = u"ベンチマーク"_s;
 
-// Shows no bar, but notes when the first one would have come up.
-struct BarClock : TEngineWindows
+// The program's windows, but for the bar: none is shown, and the moment the
+// first would have come up is noted.
+struct BarClock : TProgramWindows
 {
     QElapsedTimer sinceStart;
     mutable double cameAt = -1;

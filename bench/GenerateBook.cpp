@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include "engine/BookFolders.h"
+#include "engine/EngineWindows.h"
 #include "engine/DatModSchema.h"
 #include "engine/MasterTotals.h"
 #include "engine/ReserveCard.h"
@@ -695,7 +696,7 @@ GenerateBook::Summary GenerateBook::createLargeBook(const QString &folder, const
         throw std::runtime_error(("a book already exists in " + folder).toStdString());
     if (qEnvironmentVariableIsEmpty("POMU_TEMPLATE"))
         qputenv("POMU_TEMPLATE", POMU_TEMPLATE_PATH);
-    if (!QDir().mkpath(folder) || !CreateBookFromTemplate(folder))
+    if (!QDir().mkpath(folder) || !CreateBookFromTemplate(TEngineWindows::none(), folder))
         throw std::runtime_error(("cannot restore the new-book template into " + folder).toStdString());
     Database db;
     db.open(databasePath(folder));

@@ -1,8 +1,49 @@
 #include "app/ProgramWindows.h"
 
 #include "books/PasswordDlg.h"
+#include "dialogs/BookStartup.h"
+#include "dialogs/EngineDialogs.h"
+#include "dialogs/ReconcileErrorForm.h"
+#include "engine/DatModSql.h"
 #include "engine/SchemaUpgrade.h"
+#include "engine/WorkProgress.h"
 #include "imexport/TypedLinesExport.h"
+#include "platform/system/DriveInfo.h"
+
+TProgramWindows::TProgramWindows(std::function<int()> importVer1)
+    : m_importVer1(std::move(importVer1))
+{
+}
+
+std::unique_ptr<WorkProgressWindow> TProgramWindows::progressWindow(const QString &caption) const
+{
+    return ShowProgressDialog(caption);
+}
+
+int TProgramWindows::askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const
+{
+    return AskMissingHolidays(years, oneYear, chosenYear);
+}
+
+void TProgramWindows::showHolidayCalendar(Database &db, int year, TBookData *book) const
+{
+    ShowHolidayCalendar(db, year, book);
+}
+
+ReconcileAction TProgramWindows::askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const
+{
+    return HandleReconcileError(dataSet, kind, error);
+}
+
+bool TProgramWindows::startFirstBook(TBookOpener &books) const
+{
+    return StartFirstBook(books, m_importVer1);
+}
+
+void TProgramWindows::chooseBook(TBookOpener &books) const
+{
+    ChooseBookAtStartup(books);
+}
 
 bool TProgramWindows::askDataPassword(const QString &prompt, bool masked, QString &password) const
 {
@@ -14,7 +55,33 @@ void TProgramWindows::upgradeSchema(Database &db, const QString &folder) const
     UpgradeBookSchema(db, folder);
 }
 
+void TProgramWindows::checkHolidays(TDatModSql &queryModule, int year) const
+{
+    queryModule.CheckBookHolidays(year);
+}
+
+qint64 TProgramWindows::freeBytes(const QString &path) const
+{
+    return DriveInfo::freeBytes(path);
+}
+
 int TProgramWindows::keepTypedLines(const TBook &book, const QString &file) const
 {
     return ExportTypedLines(book, file);
+}
+
+bool TProgramWindows::askArchive(ArchiveMessageKind kind, ArchiveButtons buttons, const QString &text) const
+{
+    return AskArchiveMessage(kind, buttons, text);
+}
+
+bool TProgramWindows::isRemovableDrive(const QString &path) const
+{
+    return DriveInfo::isRemovable(path);
+}
+
+bool TProgramWindows::askKeptCopyKey(const QString &prompt, QString &key) const
+{
+    // The same masked dialog as the book's own password.
+    return TPasswordDlg::Ask(prompt, key);
 }

@@ -52,7 +52,8 @@ Startup::Startup(QObject *parent)
 
 Startup::~Startup()
 {
-    Application::setSaidElsewhere({});
+    if (auto *application = qobject_cast<Application *>(QCoreApplication::instance()))
+        application->setSaidElsewhere(nullptr);
     m_mainForm.reset();
     m_datModSql.reset();
     m_datMod.reset();
@@ -142,13 +143,17 @@ void Startup::createModules()
     // damaged book.
     m_windows = std::make_unique<TProgramWindows>(Ver1ImportOn(m_book, m_datMod.get()));
     m_datMod->SetWindows(*m_windows);
+    if (auto *application = qobject_cast<Application *>(QCoreApplication::instance()))
+        application->setSaidElsewhere(this);
+    m_mainForm = std::make_unique<TMainForm>(*m_datMod);
+}
+
+bool Startup::saidElsewhere(const std::exception &error) const
+{
     // Damage a page meets is said by the data module, once, as its check
     // would say it; the error that reached the event loop is not said again.
-    Application::setSaidElsewhere([dm = m_datMod.get()](const std::exception &error) {
-        const auto *engine = dynamic_cast<const EDatabaseError *>(&error);
-        return engine && engine->isDamage() && dm->SaysDamageMet();
-    });
-    m_mainForm = std::make_unique<TMainForm>(*m_datMod);
+    const auto *engine = dynamic_cast<const EDatabaseError *>(&error);
+    return engine && engine->isDamage() && m_datMod && m_datMod->SaysDamageMet();
 }
 
 TMainForm *Startup::mainForm() const

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "engine/Book.h"
+#include "platform/ui/Application.h"
 
 class SingleInstance;
 class TDatMod;
@@ -18,7 +19,9 @@ class TProgramWindows;
 // same code: refuse a second copy (it raises the first copy's window and ends),
 // fix the formats for the whole run, name the application, make the modules and
 // the main window in order, run the event loop, let go of the instance lock.
-class Startup : public QObject
+// As the owner of the session, it answers the application object whether an
+// error that reached the event loop was said by the session already.
+class Startup : public QObject, private ErrorSaidElsewhere
 {
     Q_OBJECT
 public:
@@ -66,6 +69,7 @@ signals:
 
 private:
     void raiseMainWindow();
+    bool saidElsewhere(const std::exception &error) const override;
 
     std::unique_ptr<SingleInstance> m_instance;
     int m_exitCode = 0;

@@ -102,7 +102,7 @@ bool BackUpBook(const TBook &book, TBookOpener &books, const QString &fileName, 
     const QString bookName = books.bookName();
     books.CloseData(false);
 
-    TBackUp archive;
+    TBackUp archive(book.dm->Windows());
     archive.AutoBackUpId = true;
     archive.BackUpFileName = fileName;
     archive.BackUpId = QStringLiteral("BackUp");
@@ -152,7 +152,7 @@ TFormBackUp::TFormBackUp(const TBook &book, TBookOpener &books, QWidget *parent)
     buttons->addWidget(BtnCancel);
     layout->addLayout(buttons);
 
-    FileBackUp = new TBackUp(this);
+    FileBackUp = new TBackUp(m_book.dm ? m_book.dm->Windows() : TEngineWindows::none(), this);
     FileBackUp->BackUpId = QStringLiteral("BackUp");
     FileBackUp->AutoBackUpId = true;
     FileBackUp->DataKind = BookArchiveKind;
@@ -163,16 +163,16 @@ TFormBackUp::TFormBackUp(const TBook &book, TBookOpener &books, QWidget *parent)
     FileBackUp->CheckOverWrite = true;
     FileBackUp->IncludePath = false;
     FileBackUp->AcceptEntryName = &IsBookArchiveEntry;
-    FileBackUp->OnBeforeWriteRestore = [this](const QString &id, QString &name, bool &go) {
-        FileBackUpBeforeWriteRestore(id, name, go);
+    connect(FileBackUp, &TBackUp::beforeWriteRestore, this, [this](const QString &id, QString *name, bool *go) {
+        FileBackUpBeforeWriteRestore(id, *name, *go);
         // The safety copy keeps the replaced book's side files; left in place,
         // a crash's journal would be played over the restored book.
         QString stuck;
-        if (go && !RemoveEngineSideFiles(FileBackUp->RestoreDir, &stuck)) {
+        if (*go && !RemoveEngineSideFiles(FileBackUp->RestoreDir, &stuck)) {
             refuseRestore(QStringLiteral("復元先のファイルを削除できません。\r") + stuck);
-            go = false;
+            *go = false;
         }
-    };
+    });
 
     connect(ClrBtnDir, &QPushButton::clicked, this, &TFormBackUp::ClrBtnDirClick);
     connect(ClrBtnExecute, &QPushButton::clicked, this, &TFormBackUp::ClrBtnExecuteClick);
@@ -272,12 +272,6 @@ bool TFormBackUp::DoRestore()
     // A refusal the restore itself says (an archive it cannot take, a folder
     // without room) is the word the user gets on why nothing was restored.
     m_refusalSaid = false;
-    const TBackUp::MessageEvent asked = FileBackUp->onMessage;
-    FileBackUp->onMessage = [this, asked](TBackUp::MessageKind kind, TBackUp::Buttons buttons, const QString &text) {
-        if (kind == TBackUp::MessageKind::Error)
-            m_refusalSaid = true;
-        return asked ? asked(kind, buttons, text) : false;
-    };
     bool failed = true;
     try {
         failed = !FileBackUp->Restore();
@@ -285,7 +279,7 @@ bool TFormBackUp::DoRestore()
         refuseRestore(QString::fromUtf8(e.what()));
         failed = true;
     }
-    FileBackUp->onMessage = asked;
+    m_refusalSaid = m_refusalSaid || FileBackUp->RefusalSaid();
     QString restoredKey;
     if (!failed) {
         // Success is said only of a book that opens and passes its check; a
@@ -397,7 +391,7 @@ void TFormBackUp::FileBackUpBeforeWriteRestore(const QString &backUpId, QString 
         // behind by a restore refused for the lack of it.
         const qint64 copyBytes = bytesOfCopy(folder);
         const qint64 restoreBytes = FileBackUp->RestoreRoomNeeded();
-        const qint64 room = FileBackUp->freeBytes ? FileBackUp->freeBytes(folder) : -1;
+        const qint64 room = FileBackUp->windows().freeBytes(folder);
         if (room >= 0 && copyBytes + restoreBytes > room) {
             refuseRestore(QStringLiteral("ディスクの空きが足りないため、復元できません。家計簿は元のままです。\r") + folder
                           + QStringLiteral("\r復元には、置き換える家計簿の控え（%1 バイト）と復元する家計簿（%2 バイト）を"

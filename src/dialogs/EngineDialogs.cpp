@@ -10,11 +10,10 @@
 
 #include "dialogs/FormCalender.h"
 #include "dialogs/FormNonHoliday.h"
-#include "dialogs/ReconcileErrorForm.h"
 #include "engine/DatMod.h"
-#include "engine/EngineWindows.h"
 #include "engine/HimokuCache.h"
 #include "engine/WorkProgress.h"
+#include "platform/prompt/Messages.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputHold.h"
 
@@ -89,26 +88,14 @@ private:
 
 } // namespace
 
-const TEngineWindows &ProgramEngineWindows()
+std::unique_ptr<WorkProgressWindow> ShowProgressDialog(const QString &caption)
 {
-    static const TEngineDialogs windows;
-    return windows;
-}
-
-void InstallEngineDialogs(TDatMod &dm)
-{
-    dm.SetWindows(ProgramEngineWindows());
-}
-
-std::unique_ptr<WorkProgressWindow> TEngineDialogs::progressWindow(const QString &caption) const
-{
-    // A program without widgets (no QApplication) shows no bar.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return nullptr;
     return std::make_unique<ProgressDialogWindow>(caption);
 }
 
-int TEngineDialogs::askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const
+int AskMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear)
 {
     TFormNonHoliday form;
     form.setOneYear(oneYear);
@@ -119,9 +106,8 @@ int TEngineDialogs::askMissingHolidays(const QList<int> &years, bool oneYear, in
     return result;
 }
 
-void TEngineDialogs::showHolidayCalendar(Database &db, int year, TBookData *book) const
+void ShowHolidayCalendar(Database &db, int year, TBookData *book)
 {
-    // The query module that asked reloads its own book's holidays afterwards.
     THimokuCaches caches;
     TFormCalender form(db, caches);
     if (book)
@@ -130,7 +116,14 @@ void TEngineDialogs::showHolidayCalendar(Database &db, int year, TBookData *book
     form.exec();
 }
 
-ReconcileAction TEngineDialogs::askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const
+bool AskArchiveMessage(ArchiveMessageKind kind, ArchiveButtons buttons, const QString &text)
 {
-    return HandleReconcileError(dataSet, kind, error);
+    const MsgDlgType type = kind == ArchiveMessageKind::Confirmation ? MsgDlgType::Confirmation
+        : kind == ArchiveMessageKind::Error                          ? MsgDlgType::Error
+                                                                     : MsgDlgType::Information;
+    const int answer = MessageDlg(text, type,
+                                  buttons == ArchiveButtons::YesNo ? mbYesNo
+                                      : buttons == ArchiveButtons::Ok ? mbOK
+                                                                      : mbOKCancel);
+    return answer == mrYes || answer == mrOk;
 }

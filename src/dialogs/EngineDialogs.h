@@ -1,31 +1,32 @@
 #pragma once
 
+#include <memory>
+
+#include <QList>
+
 #include "engine/EngineWindows.h"
 
-class TDatMod;
+class Database;
+class QString;
+class TBookData;
+class WorkProgressWindow;
 
-// The program's windows: dialogs over the window the work belongs to (a
-// program without widgets shows no bar); the other questions are answered as
-// every module's windows answer them, unless a subclass answers them too
-// (the start-up's book steps, BookStartup.h; the program's own, app/).
-class TEngineDialogs : public TEngineWindows
-{
-public:
-    std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const override;
-    int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const override;
-    void showHolidayCalendar(Database &db, int year, TBookData *book) const override;
-    ReconcileAction askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const override;
-};
+// The dialogs the engine's questions are put to the user in, which the
+// program's answers (app/ProgramWindows.h) open: the bar of long work, the
+// missing-holiday question, the holiday calendar after a book opens and an
+// archive's questions and refusals. The reconcile of a journal row a save
+// could not write is ReconcileErrorForm.h's. They hold nothing of their own.
 
-// Hands a data module the windows the engine asks through: the bar of long
-// work, the missing-holiday question and the holiday calendar after a book
-// opens, and the reconcile of a journal row a save could not write. The query
-// module that asked reads its book's holidays again once the calendar is
-// closed; the calendar's saves go through that query module's data module
-// (which notes the change and flushes its tables). The program's start-up
-// calls it; a test of these windows calls it too. The windows hold nothing of
-// their own, so one set serves every module of the run.
-void InstallEngineDialogs(TDatMod &dm);
-
-// Those windows, for the work that runs outside a data module.
-const TEngineWindows &ProgramEngineWindows();
+// The bar over the window the work belongs to; null in a program without
+// widgets (no QApplication), which shows no bar.
+std::unique_ptr<WorkProgressWindow> ShowProgressDialog(const QString &caption);
+// The years without holidays: the dialog's result (mrYes, mrNo, mrCancel)
+// and the year chosen in it. oneYear: the dialog speaks of this year only.
+int AskMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear);
+// The holiday calendar on db, showing and setting up year; its saves flush
+// book when there is one (the change noted and its tables flushed). The query module that asked reads its book's holidays again once
+// the calendar is closed.
+void ShowHolidayCalendar(Database &db, int year, TBookData *book);
+// An archive's question or refusal in a message box of its kind, Yes/No,
+// OK/Cancel or OK; true for Yes or OK.
+bool AskArchiveMessage(ArchiveMessageKind kind, ArchiveButtons buttons, const QString &text);

@@ -71,7 +71,7 @@ namespace {
 
 bool isWholeBookArchive(const QString &file)
 {
-    TBackUp archive;
+    TBackUp archive(TEngineWindows::none());
     archive.BackUpFileName = file;
     archive.DataKind = BookArchiveKind;
     archive.AcceptEntryName = &IsBookArchiveEntry;
@@ -179,8 +179,7 @@ void TDatMod::FinishAbandonedWork(const QString &folder)
         m_keptCopiesJustTried = false;
         return;
     }
-    FinishKeptCopies(Windows(), m_data.BookIni(), folder, generations, BookName, m_sessionKey,
-                     [this](const QString &prompt, QString &password) { return AskDataPassword(prompt, password); });
+    FinishKeptCopies(Windows(), m_data.BookIni(), folder, generations, BookName, m_sessionKey);
 }
 
 void TDatMod::SayLeftovers(const QStringList &stuck)

@@ -16,8 +16,6 @@
 #include <zlib.h>
 
 #include "engine/ArchiveWriter.h"
-#include "platform/prompt/Messages.h"
-#include "platform/system/DriveInfo.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/SafeSaveFile.h"
 #include "platform/system/WriteFailure.h"
@@ -282,25 +280,13 @@ constexpr qint64 MaxListSize = 1 << 20;
 
 const QString TBackUp::WrongDiskMessage = QStringLiteral("ディスク、もしくは、指定されたファイルが違います！");
 
-TBackUp::TBackUp(QObject *parent)
+TBackUp::TBackUp(const TEngineWindows &windows, QObject *parent)
     : QObject(parent)
     // The home folder stands in for a fixed restore folder on the system drive;
     // callers always set their own.
     , RestoreDir(QDir::homePath() + QStringLiteral("/Restore"))
-    , onMessage(&TBackUp::showMessage)
-    , isRemovableDrive(&DriveInfo::isRemovable)
-    , freeBytes(&DriveInfo::freeBytes)
+    , m_windows(&windows)
 {
-}
-
-bool TBackUp::showMessage(MessageKind kind, Buttons buttons, const QString &text)
-{
-    const MsgDlgType type = kind == MessageKind::Confirmation ? MsgDlgType::Confirmation
-        : kind == MessageKind::Error                          ? MsgDlgType::Error
-                                                              : MsgDlgType::Information;
-    const int answer = MessageDlg(text, type,
-                                  buttons == Buttons::YesNo ? mbYesNo : buttons == Buttons::Ok ? mbOK : mbOKCancel);
-    return answer == mrYes || answer == mrOk;
 }
 
 void TBackUp::setCompressMode(TCompressMode mode)
@@ -333,14 +319,14 @@ void TBackUp::setCompressLevel(int level)
 
 bool TBackUp::ask(MessageKind kind, Buttons buttons, const QString &text)
 {
-    // Without anyone to ask, nothing is overwritten or created.
-    return onMessage ? onMessage(kind, buttons, text) : false;
+    if (kind == MessageKind::Error)
+        m_refusalSaid = true;
+    return m_windows->askArchive(kind, buttons, text);
 }
 
 void TBackUp::progress(qint64 done, qint64 total)
 {
-    if (onProgress)
-        onProgress(done, total);
+    emit filesDone(done, total);
 }
 
 void TBackUp::clear()
@@ -497,6 +483,7 @@ QByteArray TBackUp::headerText(int diskNo, bool more) const
 
 bool TBackUp::BackUp()
 {
+    m_refusalSaid = false;
     clear();
     const QString folder = QFileInfo(BackUpFileName).absolutePath();
     if (!QFileInfo(folder).isDir()) {
@@ -516,7 +503,7 @@ bool TBackUp::BackUp()
     // A removable medium may take the archive in slices, so the data is made
     // first (into a temporary file, not memory) and cut into volumes; on a
     // fixed drive it goes straight into the one volume.
-    if (isRemovableDrive(folder))
+    if (m_windows->isRemovableDrive(folder))
         return writeVolumes();
     return writeSingleFile(true);
 }
@@ -527,7 +514,7 @@ qint64 TBackUp::streamData(QIODevice &out, const QString &outName)
     for (const auto &[path, size] : std::as_const(m_packList))
         sources.append({path, size, FileSources.value(path).read});
     ArchiveWriter writer(m_compressMode, m_compressLevel);
-    writer.onBytes = onDataProgress;
+    writer.onBytes = [this](qint64 done, qint64 total) { emit bytesDone(done, total); };
     return writer.write(m_listText, sources, out, outName);
 }
 
@@ -577,7 +564,7 @@ bool TBackUp::writeSingleFile(bool checkRoom)
     const QByteArray header = headerText(1, false);
     // When the system cannot tell, the write itself finds out, and a failed
     // write keeps the old archive.
-    const qint64 free = checkRoom ? freeBytes(folder) : -1;
+    const qint64 free = checkRoom ? m_windows->freeBytes(folder) : -1;
     SafeSaveFile file(BackUpFileName);
     if (!file.open())
         throw EBackUpError(archiveWriteError(errno, file.errorString(), BackUpFileName));
@@ -635,7 +622,7 @@ bool TBackUp::writeVolume(int diskNo)
     const qint64 overhead = MediaReserve + headerText(diskNo, false).size() + m_listText.size() + 4;
     qint64 room = 0;
     for (;;) {
-        const qint64 free = freeBytes(folder);
+        const qint64 free = m_windows->freeBytes(folder);
         if (free < 0) {
             room = remaining;
             break;
@@ -683,7 +670,7 @@ void TBackUp::writeArchiveFile(int diskNo, bool more, qint64 take)
 TBackUp::ReadResult TBackUp::readVolume(int diskNo, bool &last)
 {
     const QString folder = QFileInfo(BackUpFileName).absolutePath();
-    if (!NoMessage && isRemovableDrive(folder)
+    if (!NoMessage && m_windows->isRemovableDrive(folder)
         && !ask(MessageKind::Information, Buttons::OkCancel, mediaPrompt(diskNo)))
         return ReadResult::Stop;
     auto refuse = [this](const QString &text) { return refuseArchive(text); };
@@ -763,7 +750,7 @@ QString TBackUp::WrongArchiveText(const QString &reason) const
 
 TBackUp::ReadResult TBackUp::refuseArchive(const QString &text)
 {
-    if (!isRemovableDrive(QFileInfo(BackUpFileName).absolutePath())) {
+    if (!m_windows->isRemovableDrive(QFileInfo(BackUpFileName).absolutePath())) {
         ask(MessageKind::Error, Buttons::Ok, text);
         return ReadResult::Stop;
     }
@@ -777,7 +764,7 @@ qint64 TBackUp::RestoreRoomNeeded() const
 
 QString TBackUp::roomMessage(const QString &folder) const
 {
-    const qint64 room = freeBytes(existingFolderOf(folder));
+    const qint64 room = m_windows->freeBytes(existingFolderOf(folder));
     if (room >= 0 && RestoreRoomNeeded() > room)
         return QStringLiteral("復元先のディスクの空きが足りません。\r必要な空き: %1 バイト\r")
                    .arg(RestoreRoomNeeded())
@@ -860,6 +847,7 @@ QString TBackUp::unpackPayload(bool checkRoom)
 
 bool TBackUp::Restore()
 {
+    m_refusalSaid = false;
     for (;;) {
         clear();
         if (!readVolumes())
@@ -876,27 +864,26 @@ bool TBackUp::Restore()
         if (refuseArchive(refusal) != ReadResult::Retry)
             return false;
     }
-    if (OnBeforeWriteRestore) {
-        bool mayContinue = true;
-        OnBeforeWriteRestore(m_firstId, DataName, mayContinue);
-        if (!mayContinue)
-            return false;
-    }
+    bool mayContinue = true;
+    emit beforeWriteRestore(m_firstId, &DataName, &mayContinue);
+    if (!mayContinue)
+        return false;
     return WriteRestoredFiles();
 }
 
 bool TBackUp::IsWhole()
 {
-    const MessageEvent asked = onMessage;
-    const auto removable = isRemovableDrive;
+    // Read as the windows that show nothing read it: no question, no
+    // medium asked for, the drive taken as fixed.
+    const TEngineWindows *windows = m_windows;
     const bool noMessage = NoMessage;
+    const bool refusalSaid = m_refusalSaid;
     const auto restore = qScopeGuard([&] {
-        onMessage = asked;
-        isRemovableDrive = removable;
+        m_windows = windows;
         NoMessage = noMessage;
+        m_refusalSaid = refusalSaid;
     });
-    onMessage = [](MessageKind, Buttons, const QString &) { return false; };
-    isRemovableDrive = [](const QString &) { return false; };
+    m_windows = &TEngineWindows::none();
     NoMessage = true;
     clear();
     try {
@@ -944,7 +931,7 @@ bool TBackUp::WriteRestoredFiles()
         throw EBackUpError(WrongArchiveText(QStringLiteral("ファイルが壊れています（ファイルの一覧で切れています）。")));
     QByteArray block(RestoreBlock, Qt::Uninitialized);
     qint64 done = 0;
-    qint64 bytesDone = 0;
+    qint64 bytesWritten = 0;
     for (const Entry &entry : std::as_const(m_entries)) {
         progress(done++, m_entries.size());
         const QString target = dir + entry.name;
@@ -961,9 +948,8 @@ bool TBackUp::WriteRestoredFiles()
                 throw EBackUpError(restoreWriteError(systemError, qt_error_string(systemError), target));
             }
             left -= take;
-            bytesDone += take;
-            if (onDataProgress)
-                onDataProgress(bytesDone, m_entriesTotal);
+            bytesWritten += take;
+            emit bytesDone(bytesWritten, m_entriesTotal);
         }
         if (!file.flush()) {
             const int systemError = errno;

@@ -13,10 +13,11 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include "engine/EngineWindows.h"
+#include "platform/system/Exception.h"
+
 class QIODevice;
 class SafeSaveFile;
-
-#include "platform/system/Exception.h"
 
 // A file the archive code could not create, read or write, with the system's text.
 class EBackUpError : public Exception
@@ -27,10 +28,6 @@ public:
 
 enum TCompressMode { cmNone = 0, cmSimple = 1, cmZlib = 2 };
 
-// Called once per restore, before any file is written, with the archive's ID and its
-// DATANAME; the handler may change the name, and clears mayContinue to stop.
-using TRestoreEvent = std::function<void(const QString &backUpId, QString &dataName, bool &mayContinue)>;
-
 // Packs a list of files into one archive and unpacks it again; knows nothing of books.
 //
 // Every volume file: "KirBackUpData", the header length H (int64 little-endian), the
@@ -40,13 +37,12 @@ using TRestoreEvent = std::function<void(const QString &backUpId, QString &dataN
 // in list order.
 //
 // Backing up:
-//     TBackUp b;
+//     TBackUp b(windows);
 //     b.BackUpFileName = folder + "/Book.pbk";
 //     b.DataKind = ...; b.DataName = ...;
 //     b.FileList() << fullPath1 << fullPath2;
 //     b.setCompressMode(cmZlib); b.setCompressLevel(2);
-//     b.onMessage = ...;           // the questions below
-//     bool written = b.BackUp();
+//     bool written = b.BackUp();   // asking b's windows
 // Restoring:
 //     b.BackUpFileName = archive; b.RestoreDir = folder; b.DataKind = ...;
 //     bool restored = b.Restore(); // DataName is the archive's afterwards
@@ -54,14 +50,15 @@ class TBackUp : public QObject
 {
     Q_OBJECT
 public:
-    enum class MessageKind { Confirmation, Information, Error };
-    enum class Buttons { YesNo, OkCancel, Ok };
-    // Shows a message and answers true for Yes or OK, false for No or Cancel.
-    using MessageEvent = std::function<bool(MessageKind kind, Buttons buttons, const QString &text)>;
-    // Files done out of the files to do, while packing and while writing restored files.
-    using ProgressEvent = std::function<void(qint64 done, qint64 total)>;
+    using MessageKind = ArchiveMessageKind;
+    using Buttons = ArchiveButtons;
 
-    explicit TBackUp(QObject *parent = nullptr);
+    // windows: what the archive asks (its questions and refusals, whether a
+    // drive takes removable media, the room on it); they outlive the archive.
+    explicit TBackUp(const TEngineWindows &windows, QObject *parent = nullptr);
+
+    const TEngineWindows &windows() const { return *m_windows; }
+    void setWindows(const TEngineWindows &windows) { m_windows = &windows; }
 
     bool AutoBackUpId = true;
     QString BackUpId = QStringLiteral("BackUp");
@@ -70,24 +67,17 @@ public:
     QString BackUpFileName = QStringLiteral("BackUp.Dat");
     bool IncludePath = false;
     QString RestoreDir;
-    TRestoreEvent OnBeforeWriteRestore;
     // Whether a restore may write an entry of this name; an archive holding
-    // any other is refused whole. Default: every bare file name.
-    std::function<bool(const QString &name)> AcceptEntryName;
+    // any other is refused whole. Null: every bare file name.
+    bool (*AcceptEntryName)(const QString &name) = nullptr;
     bool CheckOverWrite = true;
     bool NoMessage = false;
     bool RenameOldFile = false;
 
-    // Every question and refusal goes through here; by default the message dialogs.
-    MessageEvent onMessage;
-    ProgressEvent onProgress;
-    // Payload bytes packed out of the payload's size while a backup writes;
-    // while a restore writes, file bytes written out of the files' sizes.
-    ProgressEvent onDataProgress;
-    // Drive facts of the folder holding the archive; default to DriveInfo. Tests set
-    // them to stand in for a small or removable medium.
-    std::function<bool(const QString &path)> isRemovableDrive;
-    std::function<qint64(const QString &path)> freeBytes;
+    // Whether the last backup or restore refused something in its own words
+    // (an archive it cannot take, a folder without room), as an error put to
+    // its windows.
+    bool RefusalSaid() const { return m_refusalSaid; }
 
     TCompressMode CompressMode() const { return m_compressMode; }
     void setCompressMode(TCompressMode mode);
@@ -118,7 +108,7 @@ public:
     // asking anyone.
     bool IsWhole();
     // The free bytes a restore asks of its folder's drive before it writes:
-    // known once the archive is read, from OnBeforeWriteRestore on.
+    // known once the archive is read, from beforeWriteRestore on.
     qint64 RestoreRoomNeeded() const;
 
     static QByteArray RleEncode(const QByteArray &data);
@@ -134,8 +124,17 @@ public:
     // The refusal of the archive being read: WrongDiskMessage, its file and
     // the reason (not there, not an archive of this program, damaged where).
     QString WrongArchiveText(const QString &reason) const;
-    // The default of onMessage: a message dialog of the kind, Yes/No or OK/Cancel.
-    static bool showMessage(MessageKind kind, Buttons buttons, const QString &text);
+signals:
+    // Files done out of the files to do, while packing and while writing
+    // restored files.
+    void filesDone(qint64 done, qint64 total);
+    // Payload bytes packed out of the payload's size while a backup writes;
+    // while a restore writes, file bytes written out of the files' sizes.
+    void bytesDone(qint64 done, qint64 total);
+    // Once per restore, before any file is written, with the archive's ID and
+    // its DATANAME: a receiver may change the name, and clears *mayContinue
+    // to stop the restore.
+    void beforeWriteRestore(const QString &backUpId, QString *dataName, bool *mayContinue);
 
 private:
     struct Entry
@@ -168,6 +167,8 @@ private:
     // drive; empty when they do.
     QString roomMessage(const QString &folder) const;
 
+    const TEngineWindows *m_windows;
+    bool m_refusalSaid = false;
     TCompressMode m_compressMode = cmNone;
     int m_compressLevel = 0;
     QStringList m_fileList;

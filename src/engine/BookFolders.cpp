@@ -101,9 +101,9 @@ QString TemplateFileName()
     return beside;
 }
 
-bool CreateBookFromTemplate(const QString &folder)
+bool CreateBookFromTemplate(const TEngineWindows &windows, const QString &folder)
 {
-    TBackUp archive;
+    TBackUp archive(windows);
     archive.BackUpFileName = TemplateFileName();
     archive.DataKind = BookArchiveKind;
     archive.NoMessage = true;

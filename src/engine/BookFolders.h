@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class TEngineWindows;
 class TMyRegistryIniFile;
 
 // The list of books and the folders they live in. A book is a folder
@@ -34,9 +35,9 @@ bool CheckBookName(const QString &name);
 // The template archive: the program's folder, else the installed data folder.
 // POMU_TEMPLATE names another file (the build tree's, for the tests).
 QString TemplateFileName();
-// Restores the template into folder, asking nothing; false when the restore
-// failed (a missing or damaged template is said to the user).
-bool CreateBookFromTemplate(const QString &folder);
+// Restores the template into folder; false when the restore failed (a
+// missing or damaged template is said to the user, through windows).
+bool CreateBookFromTemplate(const TEngineWindows &windows, const QString &folder);
 
 // The registered books, by name in the store's order.
 // Whether folder holds a book (its database file).

@@ -55,7 +55,7 @@ bool writeArchive(TBackUp &archive, const QString &file, const QString &bookFold
     std::unique_ptr<WorkProgress> bar;
     if (!progressCaption.isEmpty()) {
         bar = std::make_unique<WorkProgress>(windows ? *windows : TEngineWindows::none(), progressCaption);
-        archive.onDataProgress = [&bar](qint64 done, qint64 total) { bar->step(done, total); };
+        QObject::connect(&archive, &TBackUp::bytesDone, [&bar](qint64 done, qint64 total) { bar->step(done, total); });
     }
     archive.AutoBackUpId = true;
     archive.BackUpId = QStringLiteral("BackUp");
@@ -103,20 +103,12 @@ bool holdFile(TBackUp &archive, const QString &path)
     return true;
 }
 
-// The room on the archive's drive, as the windows handed answer it.
-void askRoomOf(TBackUp &archive, const TEngineWindows *windows)
-{
-    if (windows)
-        archive.freeBytes = [windows](const QString &path) { return windows->freeBytes(path); };
-}
-
 } // namespace
 
 bool WriteBookArchive(const QString &file, const QString &bookFolder, const QString &bookName, QString *error,
                       const QString &progressCaption, const TEngineWindows *windows, sqlite3 *openBook)
 {
-    TBackUp archive;
-    askRoomOf(archive, windows);
+    TBackUp archive(windows ? *windows : TEngineWindows::none());
     sqlite3_file *book = nullptr;
     sqlite3_int64 size = 0;
     if (openBook && sqlite3_file_control(openBook, "main", SQLITE_FCNTL_FILE_POINTER, &book) == SQLITE_OK && book
@@ -143,8 +135,7 @@ bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QSt
     };
     const QString path = QDir(bookFolder).filePath(DatModSchema::databaseFileName());
     const QString unreadable = QStringLiteral("家計簿のデータベースを読めないため、バックアップを作れませんでした。\r") + path;
-    TBackUp archive;
-    askRoomOf(archive, windows);
+    TBackUp archive(windows ? *windows : TEngineWindows::none());
     for (const QString &other : BookFileList(bookFolder))
         if (other != path && !holdFile(archive, other))
             return fail(QStringLiteral("バックアップするファイルを読めませんでした。\r") + other);
@@ -470,8 +461,7 @@ void SetUpQuietBookRestore(TBackUp &restore, const QString &archive, const QStri
     restore.NoMessage = true;
     restore.CheckOverWrite = false;
     restore.AcceptEntryName = &IsBookArchiveEntry;
-    restore.isRemovableDrive = [](const QString &) { return false; };
-    restore.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return false; };
+    restore.setWindows(TEngineWindows::none());
 }
 
 bool RemoveEngineSideFiles(const QString &folder, QString *error)

@@ -98,7 +98,8 @@ bool WriteDamagedBackUp(const QString &folder, const QString &bookName, const TA
 bool IsBookArchiveEntry(const QString &name);
 
 // Makes `restore` unpack the book archive `archive` into `folder` without a
-// word: no question, no message, only the entries a book folder may take.
+// word: it asks the windows that show nothing, and writes only the entries a
+// book folder may take.
 void SetUpQuietBookRestore(TBackUp &restore, const QString &archive, const QString &folder);
 
 // Removes the engine's side files of the book database in folder: after the

@@ -2,58 +2,41 @@
 
 #include "engine/DatModSql.h"
 #include "engine/WorkProgress.h"
-#include "platform/system/DriveInfo.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/prompt/Messages.h"
-
-std::unique_ptr<WorkProgressWindow> TEngineWindows::progressWindow(const QString &) const
-{
-    return nullptr;
-}
-
-int TEngineWindows::askMissingHolidays(const QList<int> &, bool, int &) const
-{
-    return mrCancel;
-}
-
-void TEngineWindows::showHolidayCalendar(Database &, int, TBookData *) const {}
-
-ReconcileAction TEngineWindows::askReconcile(ClientDataSet &, UpdateKind, const ReconcileError &) const
-{
-    return ReconcileAction::Abort;
-}
-
-bool TEngineWindows::startFirstBook(TBookOpener &) const
-{
-    return false;
-}
-
-void TEngineWindows::chooseBook(TBookOpener &) const {}
-
-bool TEngineWindows::askDataPassword(const QString &prompt, bool, QString &password) const
-{
-    return InputQuery(QStringLiteral("パスワード"), prompt, password);
-}
+#include "platform/system/DriveInfo.h"
 
 void TEngineWindows::upgradeSchema(Database &, const QString &) const {}
 
-void TEngineWindows::checkHolidays(TDatModSql &queryModule, int year) const
-{
-    queryModule.CheckBookHolidays(year);
-}
+namespace {
 
-qint64 TEngineWindows::freeBytes(const QString &path) const
+class NoWindows final : public TEngineWindows
 {
-    return DriveInfo::freeBytes(path);
-}
+public:
+    std::unique_ptr<WorkProgressWindow> progressWindow(const QString &) const override { return nullptr; }
+    int askMissingHolidays(const QList<int> &, bool, int &) const override { return mrCancel; }
+    void showHolidayCalendar(Database &, int, TBookData *) const override {}
+    ReconcileAction askReconcile(ClientDataSet &, UpdateKind, const ReconcileError &) const override
+    {
+        return ReconcileAction::Abort;
+    }
+    bool startFirstBook(TBookOpener &) const override { return false; }
+    void chooseBook(TBookOpener &) const override {}
+    // Refused as a cancel: a password is typed by a person, and none is here.
+    bool askDataPassword(const QString &, bool, QString &) const override { return false; }
+    void checkHolidays(TDatModSql &queryModule, int year) const override { queryModule.CheckBookHolidays(year); }
+    qint64 freeBytes(const QString &path) const override { return DriveInfo::freeBytes(path); }
+    int keepTypedLines(const TBook &, const QString &) const override { return 0; }
+    // No: nothing is made, overwritten or read again for want of an answer.
+    bool askArchive(ArchiveMessageKind, ArchiveButtons, const QString &) const override { return false; }
+    bool isRemovableDrive(const QString &) const override { return false; }
+    bool askKeptCopyKey(const QString &, QString &) const override { return false; }
+};
 
-int TEngineWindows::keepTypedLines(const TBook &, const QString &) const
-{
-    return 0;
-}
+} // namespace
 
 const TEngineWindows &TEngineWindows::none()
 {
-    static const TEngineWindows windows;
+    static const NoWindows windows;
     return windows;
 }

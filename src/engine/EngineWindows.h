@@ -7,8 +7,8 @@
 
 class ClientDataSet;
 class Database;
-class TBookData;
 class QString;
+class TBookData;
 class TBookOpener;
 struct TBook;
 class TDatModSql;
@@ -17,60 +17,83 @@ enum class ReconcileAction;
 enum class UpdateKind;
 struct ReconcileError;
 
+// What an archive's message is, and the buttons it offers.
+enum class ArchiveMessageKind { Confirmation, Information, Error };
+enum class ArchiveButtons { YesNo, OkCancel, Ok };
+
 // Everything the engine asks of the program in the middle of its work: the
 // bar of long work, the question of the years without holidays and the
 // holiday calendar after a book opens, the reconcile of a journal row a save
-// could not write, and what the session asks when it opens and lets go of a
-// book (the first book, the chooser, the data password, the schema upgrade,
-// the holiday check, the room on a drive, the lines typed kept from a damaged
-// book). The engine has no widgets of its own: whoever makes a data module
-// hands it the windows to ask through (the program hands its dialogs and
-// answers, a test its own), and the engine's routines that work outside a
-// module are handed them by their caller. These, the ones every module starts
-// with, show nothing and give the cautious answer: a cancel, no calendar, a
-// stopped save, no first book, no chooser, no upgrade, no lines kept; the
-// password is asked in the platform's input box, the holidays checked by the
-// query module and the room read from the drive.
+// could not write, what the session asks when it opens and lets go of a book
+// (the first book, the chooser, the data password, the schema upgrade, the
+// holiday check, the room on a drive, the lines typed kept from a damaged
+// book), what an archive asks while it is written or read (its questions and
+// refusals, whether a drive takes removable media) and the key of a kept copy
+// no known password opens. The engine has no widgets of its own: whoever
+// makes a data module hands it the windows to ask through (the program its
+// own, app/ProgramWindows.h; a test its own), and the engine's routines that
+// work outside a module are handed them by their caller.
+//
+// Every question is the implementer's to answer: a question added here is a
+// compile error in each class that answers them until it answers it too.
 class TEngineWindows
 {
 public:
     virtual ~TEngineWindows() = default;
 
-    // The window of a bar under caption; none, nothing is shown.
-    virtual std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const;
+    // The window of a bar under caption; null: nothing is shown.
+    virtual std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const = 0;
     // The years without holidays: the dialog's result (mrYes, mrNo, mrCancel)
     // and the year chosen in it. oneYear: the dialog speaks of this year only.
-    virtual int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const;
+    virtual int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const = 0;
     // The holiday calendar on a book, showing and setting up the year; its
-    // saves flush book (null for a query module on a bare database).
-    virtual void showHolidayCalendar(Database &db, int year, TBookData *book) const;
+    // saves go through dm (null for a query module on a bare database).
+    virtual void showHolidayCalendar(Database &db, int year, TBookData *book) const = 0;
     // A journal row the save could not write, put to the user.
-    virtual ReconcileAction askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const;
+    virtual ReconcileAction askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const = 0;
 
     // The first start (no book registered yet): base folder, start choice
     // and new book (or conversion). True on success; the book is then
     // pointed at (TBookOpener::OpenDataFolder).
-    virtual bool startFirstBook(TBookOpener &books) const;
+    virtual bool startFirstBook(TBookOpener &books) const = 0;
     // The chooser of several books at start-up; opens the chosen book itself
     // and clears StartupCancelled when it did.
-    virtual void chooseBook(TBookOpener &books) const;
-    // A data password: shows prompt (what is typed hidden when masked),
-    // gives the typed text; false when cancelled.
-    virtual bool askDataPassword(const QString &prompt, bool masked, QString &password) const;
+    virtual void chooseBook(TBookOpener &books) const = 0;
+    // The data password of the book dm opens: shows prompt (masked as dm
+    // says), gives the typed text; false when cancelled.
+    virtual bool askDataPassword(const QString &prompt, bool masked, QString &password) const = 0;
     // Brings the book up to the current schema level (connection open on the
     // book, its tables closed). Raises on failure.
     virtual void upgradeSchema(Database &db, const QString &folder) const;
     // This year's holiday check after a book opens, by the book's query module.
-    virtual void checkHolidays(TDatModSql &queryModule, int year) const;
+    virtual void checkHolidays(TDatModSql &queryModule, int year) const = 0;
     // The room left on the drive of path, in bytes (negative: unknown).
-    virtual qint64 freeBytes(const QString &path) const;
-    // Writes the journal lines typed on book and not yet in it (the
+    virtual qint64 freeBytes(const QString &path) const = 0;
+    // Writes the journal lines typed on dm's book and not yet in it (the
     // journal data set's new and changed lines) into file, in the program's
     // own exchange format, so that they can be imported into the book once it
     // is restored; the number of lines written (0: none, and no file). A file
     // that cannot be written throws Exception with the reason in Japanese.
-    virtual int keepTypedLines(const TBook &book, const QString &file) const;
+    virtual int keepTypedLines(const TBook &book, const QString &file) const = 0;
 
-    // The windows that show nothing.
+    // A question or refusal of an archive being written or read (a folder to
+    // make, a file to overwrite, the next medium, an archive it cannot
+    // take): true for Yes or OK, false for No or Cancel.
+    virtual bool askArchive(ArchiveMessageKind kind, ArchiveButtons buttons, const QString &text) const = 0;
+    // Whether the drive of path takes removable media, which an archive is
+    // written to in volumes and read from with the medium asked for.
+    virtual bool isRemovableDrive(const QString &path) const = 0;
+    // The key of a kept copy of the book that none of the keys known opens
+    // (the password of an earlier change), asked with prompt; false when
+    // cancelled.
+    virtual bool askKeptCopyKey(const QString &prompt, QString &key) const = 0;
+
+    // The windows that show nothing, which every data module starts with and
+    // the engine's routines use when no person is there to ask: no bar, no
+    // calendar, no dialog, no box; each question gets the cautious answer
+    // (a cancel, a stopped save, no first book, no chooser, no password, no
+    // lines kept, No to every archive's question, no key), a drive is taken
+    // as fixed (no one is there to change its medium), the holidays are
+    // checked by the query module and the room is read from the drive.
     static const TEngineWindows &none();
 };

@@ -98,9 +98,9 @@ bool keyOpens(const QString &folder, const QString &key)
 bool unpackArchive(const TEngineWindows &windows, const QString &archive, const QString &folder, QString &bookName)
 {
     WorkProgress bar(windows, Caption);
-    TBackUp unpack;
+    TBackUp unpack(windows);
     SetUpQuietBookRestore(unpack, archive, folder);
-    unpack.onDataProgress = [&bar](qint64 done, qint64 total) { bar.step(done, total); };
+    QObject::connect(&unpack, &TBackUp::bytesDone, [&bar](qint64 done, qint64 total) { bar.step(done, total); });
     try {
         if (!unpack.Restore())
             return false;
@@ -116,8 +116,8 @@ class Rekeying
 {
 public:
     Rekeying(const TEngineWindows &windows, const QString &bookName, const QStringList &keys,
-             const QString &newKey, const TKeptCopyKeyQuestion &askKey)
-        : m_windows(windows), m_bookName(bookName), m_keys(keys), m_newKey(newKey), m_askKey(askKey),
+             const QString &newKey, const QString &askWhy)
+        : m_windows(windows), m_bookName(bookName), m_keys(keys), m_newKey(newKey), m_askWhy(askWhy),
           m_bar(windows, Caption, WorkProgress::Cancel::Offered)
     {
     }
@@ -204,11 +204,15 @@ private:
         if (keyOpens(folder, m_newKey))
             return Found::AlreadyKeyed;
         m_was = KeptCopiesOutcome::Was::Unopened;
-        if (!m_askKey || m_askDeclined)
+        if (m_askWhy.isEmpty() || m_askDeclined)
             return Found::None;
         for (bool again = false;; again = true) {
             QString typed;
-            if (!m_askKey(again, typed)) {
+            const QString prompt = again ? QStringLiteral("パスワードが違います。もう一度 :")
+                                         : QStringLiteral("以前の別のパスワードが必要です。\r") + m_askWhy
+                                               + QStringLiteral("以前のパスワードのままのバックアップがあります。\r"
+                                                                "（キャンセルすると、そのバックアップは削除します）");
+            if (!m_windows.askKeptCopyKey(prompt, typed)) {
                 m_askDeclined = true;
                 return Found::None;
             }
@@ -281,7 +285,8 @@ private:
     QString m_bookName;
     QStringList m_keys;
     QString m_newKey;
-    TKeptCopyKeyQuestion m_askKey;
+    // Why a key is asked (the opening of the prompt); empty: none is asked.
+    QString m_askWhy;
     bool m_askDeclined = false;
     WorkProgress m_bar;
     // What the copy at hand was, as far as it has been looked at.
@@ -300,9 +305,9 @@ QString pendingMark(const QString &bookFolder)
 
 KeptCopiesOutcome RekeyKeptCopies(const TEngineWindows &windows, const QString &generationFolder, const QString &bookName,
                                   const QString &bookFolder, const QStringList &keys, const QString &newKey,
-                                  const TKeptCopyKeyQuestion &askKey)
+                                  const QString &askWhy)
 {
-    Rekeying rekeying(windows, bookName, keys, newKey, askKey);
+    Rekeying rekeying(windows, bookName, keys, newKey, askWhy);
     return rekeying.run(KeptArchivesOf(generationFolder, bookName), SafetyCopiesOf(bookFolder));
 }
 
@@ -413,8 +418,7 @@ void MarkKeptCopiesLeft(TMyMemIniFile *openBookStore, const QString &bookFolder)
 }
 
 void FinishKeptCopies(const TEngineWindows &windows, TMyMemIniFile *openBookStore, const QString &bookFolder, const QString &generationFolder,
-                      const QString &bookName, const QString &key,
-                      const std::function<bool(const QString &prompt, QString &password)> &askPassword)
+                      const QString &bookName, const QString &key)
 {
     const QString mark = pendingMark(bookFolder);
     if (mark.isEmpty())
@@ -439,15 +443,8 @@ void FinishKeptCopies(const TEngineWindows &windows, TMyMemIniFile *openBookStor
         }
         const QString why = cutShort ? QStringLiteral("前回のパスワードの変更が途中で止まったため、")
                                      : QStringLiteral("前回のパスワードの変更のときに書き直せなかった、");
-        const TKeptCopyKeyQuestion askKey = [&askPassword, &why](bool again, QString &typed) {
-            return askPassword && askPassword(again ? QStringLiteral("パスワードが違います。もう一度 :")
-                                                    : QStringLiteral("以前の別のパスワードが必要です。\r") + why
-                                                          + QStringLiteral("以前のパスワードのままのバックアップがあります。\r"
-                                                                           "（キャンセルすると、そのバックアップは削除します）"),
-                                              typed);
-        };
         const KeptCopiesOutcome outcome =
-            RekeyKeptCopies(windows, generationFolder, bookName, bookFolder, {QString()}, key, askKey);
+            RekeyKeptCopies(windows, generationFolder, bookName, bookFolder, {QString()}, key, why);
         if (outcome.stuck.isEmpty())
             ClearKeptCopiesPending(openBookStore, bookFolder);
         else if (cutShort)

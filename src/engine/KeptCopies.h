@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QString>
 #include <QStringList>
 
@@ -46,20 +44,17 @@ struct KeptCopiesOutcome
     bool stopped = false;
 };
 
-// Asks a key the copies may be under (the password of an earlier change);
-// again is true when the key given before opened none. False when cancelled.
-using TKeptCopyKeyQuestion = std::function<bool(bool again, QString &key)>;
-
 // Writes every kept copy of the book again under newKey, under one bar with
 // キャンセル. A copy is read with the first of keys that opens it ("" for
 // none); one that opens with newKey already is left as it is; when none of
-// them opens a copy, askKey (if any) is asked, until it gives a key that opens
-// it or is cancelled, and a key it gave is tried on the copies after too.
+// them opens a copy and askWhy is not empty, windows are asked the key
+// (askKeptCopyKey, the prompt saying askWhy) until they give a key that opens
+// it or cancel, and a key they gave is tried on the copies after too.
 // When the user presses キャンセル, the copies not yet rewritten are named
 // and, once the user confirms, removed. Says nothing else itself.
 KeptCopiesOutcome RekeyKeptCopies(const TEngineWindows &windows, const QString &generationFolder, const QString &bookName,
                                   const QString &bookFolder, const QStringList &keys, const QString &newKey,
-                                  const TKeptCopyKeyQuestion &askKey = {});
+                                  const QString &askWhy = {});
 
 // Why the kept copies of the book could neither be written again nor
 // removed: the first folder holding one that refuses a new file, with the
@@ -87,9 +82,8 @@ void MarkKeptCopiesLeft(TMyMemIniFile *openBookStore, const QString &bookFolder)
 // behind, at the opening of the book with the key it was opened with ("" for
 // none), while no other process has the book open: the book never got its new
 // key (said, the copies are as they were), or every copy is written again
-// under the book's key, askPassword asked for the key of the copies the change
-// had not reached, and what could not follow removed. Says what it did; the
+// under the book's key, windows asked for the key of the copies the change had
+// not reached, and what could not follow removed. Says what it did; the
 // mark goes once no copy is left behind, through openBookStore as above.
 void FinishKeptCopies(const TEngineWindows &windows, TMyMemIniFile *openBookStore, const QString &bookFolder, const QString &generationFolder,
-                      const QString &bookName, const QString &key,
-                      const std::function<bool(const QString &prompt, QString &password)> &askPassword);
+                      const QString &bookName, const QString &key);

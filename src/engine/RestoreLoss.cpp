@@ -177,12 +177,12 @@ bool unpackAside(const QString &archive, const QString &folder, WorkProgress::Pa
     std::thread unpacking([&] {
         bool ok = false;
         {
-            TBackUp restore;
+            TBackUp restore(TEngineWindows::none());
             SetUpQuietBookRestore(restore, archive, folder);
-            restore.onDataProgress = [&](qint64 done, qint64 of) {
+            QObject::connect(&restore, &TBackUp::bytesDone, [&](qint64 done, qint64 of) {
                 total = qMax<qint64>(1, of);
                 written = done;
-            };
+            });
             try {
                 ok = restore.Restore();
             } catch (const std::exception &) {

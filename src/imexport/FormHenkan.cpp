@@ -253,7 +253,7 @@ int TFormHenkan::Execute()
     THenkan henkan(m_book.db(), old);
     try {
         WaitCursor wait;
-        if (!CreateBookFromTemplate(folder))
+        if (!CreateBookFromTemplate(m_book.dm->Windows(), folder))
             throw EAbort();
         QString opened = folder;
         undo.pointed = true;

@@ -113,7 +113,7 @@ private slots:
         env = std::make_unique<TestEnv>();
         FixProgramFormats();
         dm = std::make_unique<TDatMod>();
-        InstallEngineDialogs(*dm);
+        dm->SetWindows(DialogWindows::shared());
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         TestPage::mayLeave = true;
         TestPage::throwOnCommit = false;

@@ -17,8 +17,8 @@
 #include "app/Startup.h"
 #include "books/FormFirstUse.h"
 #include "books/FrameDataKanri.h"
-#include "controls/FrameBtn.h"
 #include "books/PasswordDlg.h"
+#include "controls/FrameBtn.h"
 #include "dialogs/FormCalender.h"
 #include "dialogs/FormNewData.h"
 #include "dialogs/ModalForm.h"
@@ -31,6 +31,7 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "pagekit/PageNo.h"
+#include "platform/db/Database.h"
 #include "platform/system/Folders.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/Application.h"
@@ -259,7 +260,7 @@ private slots:
         first.createModules();
         TDatMod *const dm = first.session();
         const QString folder = env.path(QStringLiteral("place/家計簿"));
-        QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(folder));
+        QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(TEngineWindows::none(), folder));
         QString f = folder;
         {
             DialogQueue dialogs;
@@ -413,7 +414,7 @@ private slots:
 
         const QString folder = env.path(QStringLiteral("place/家計簿"));
         QDir().mkpath(folder);
-        QVERIFY(CreateBookFromTemplate(folder));
+        QVERIFY(CreateBookFromTemplate(TEngineWindows::none(), folder));
         RegisterBook(dm->UserIni(), QStringLiteral("家計簿"), folder, true);
         // A book of the level before is brought up to date when it opens.
         TMyMemIniFile(TMyMemIniFile::fileIn(folder)).WriteIntegerAndUpdate(QStringLiteral("DataLevel"), QStringLiteral("DataLevel"), 5);
@@ -457,6 +458,31 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
+    // An error that reached the event loop is asked of the start-up that owns
+    // the session (the session says damage it met once, as its check would):
+    // damage the session has not said gets the error box while the start-up
+    // lives, and after it is gone, with nobody left to ask.
+    void errorTheSessionHasNotSaidGetsItsBox()
+    {
+        TestEnv env;
+        const EDatabaseError unsaid(QStringLiteral("壊れた頁"), 11); // SQLITE_CORRUPT
+        QVERIFY(unsaid.isDamage());
+        {
+            Startup startup;
+            startup.prepareApplication();
+            startup.createModules();
+            QVERIFY(!startup.book().dm->SaysDamageMet());
+            DialogQueue dialogs;
+            dialogs.errorBox(QStringLiteral("壊れた頁"));
+            Application::handleException(std::make_exception_ptr(unsaid));
+            QVERIFY(dialogs.done());
+        }
+        DialogQueue dialogs;
+        dialogs.errorBox(QStringLiteral("壊れた頁"));
+        Application::handleException(std::make_exception_ptr(unsaid));
+        QVERIFY(dialogs.done());
+    }
+
     // A start reads and seeds dozens of settings and places its window: each
     // settings file is written once at its end, the close once more at most,
     // and a start that changes nothing writes nothing. Every write syncs the
@@ -465,7 +491,7 @@ private slots:
     {
         TestEnv env;
         const QString folder = env.path(QStringLiteral("place/家計簿"));
-        QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(folder));
+        QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(TEngineWindows::none(), folder));
         const QString settings = Folders::userSettingsFile();
         QVERIFY(TestEnv::writeFile(settings, (QStringLiteral("[DataFolders]\n家計簿=") + folder
                                               + QStringLiteral("\n[CurrentFolders]\nCurrent=家計簿\n"
@@ -526,7 +552,7 @@ private slots:
             QVERIFY(QDir().mkpath(settings));
         } else {
             // Earlier settings, readable, that name the book.
-            QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(folder));
+            QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(TEngineWindows::none(), folder));
             QVERIFY(TestEnv::writeFile(settings, (QStringLiteral("[DataFolders]\n家計簿=") + folder
                                                   + QStringLiteral("\n[CurrentFolders]\nCurrent=家計簿\n"
                                                                    "[MainForm]\nv3FirstUseShow=1\n"))

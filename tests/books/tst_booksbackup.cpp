@@ -60,15 +60,15 @@ private:
     static QString archiveName(const QString &archive)
     {
         // Restoring into a scratch folder with a handler that stops tells the name.
-        TBackUp r;
+        TBackUp r(TEngineWindows::none());
         r.BackUpFileName = archive;
         r.DataKind = BookArchiveKind;
         r.RestoreDir = QDir::tempPath();
         QString seen;
-        r.OnBeforeWriteRestore = [&seen](const QString &, QString &name, bool &go) {
-            seen = name;
-            go = false;
-        };
+        QObject::connect(&r, &TBackUp::beforeWriteRestore, [&seen](const QString &, QString *name, bool *go) {
+            seen = *name;
+            *go = false;
+        });
         r.Restore();
         return seen;
     }
@@ -121,13 +121,11 @@ private:
         const QString scratch = env->path("scratch");
         QDir(scratch).removeRecursively();
         QDir().mkpath(scratch);
-        TBackUp r;
+        TBackUp r(TEngineWindows::none());
         r.BackUpFileName = archive;
         r.DataKind = BookArchiveKind;
         r.RestoreDir = scratch;
         r.CheckOverWrite = false;
-        r.isRemovableDrive = [](const QString &) { return false; };
-        r.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return false; };
         return r.Restore() && bookDump(scratch).endsWith("\nok");
     }
     // Overwrites everything after the first page (the schema) with a pattern:
@@ -629,8 +627,9 @@ private slots:
         DialogQueue dialogs;
         dialogs.answer(mrYes, u"置き換えていいですか？"_s)
             .answer(mrOk, u"ディスクの空きが足りないため、復元できません。家計簿は元のままです。\r"_s + folder + u"\r"_s);
+        // The drive as the book's windows tell it to the restore.
+        windows.room = [&](const QString &) { return disk - copiesBytes(); };
         TFormBackUp form(book(), *dm);
-        form.FileBackUp->freeBytes = [&](const QString &) { return disk - copiesBytes(); };
         RunBackUpWindow(form, false, archive);
         QVERIFY(dialogs.done());
         QCOMPARE(SafetyCopiesOf(folder), QStringList());

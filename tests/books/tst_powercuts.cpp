@@ -179,7 +179,7 @@ int writeOneFileSafelyAndOnePlainly(const QString &folder)
 // close writes the first generation.
 int firstBookThenSave()
 {
-    const TStartupDialogs windows;
+    const StartupDialogWindows &windows = StartupDialogWindows::shared();
     TDatMod dm;
     dm.SetWindows(windows);
     AnswerFirstBookWizard(false); // in the dedicated folder under the home
@@ -197,7 +197,7 @@ int runWorkload(const QString &workload)
     if (workload == u"wizard")
         return firstBookThenSave();
     TestWindows windows;
-    windows.base = &ProgramEngineWindows();
+    windows.base = &DialogWindows::shared();
     TDatMod dm;
     dm.SetWindows(windows);
     const TBook book = dm.Book();
@@ -437,7 +437,7 @@ private:
         book.reg->WriteStringAndUpdate(u"CurrentFolders"_s, u"DataPlace"_s, place);
         folder = place + u'/' + BookName;
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(CreateBookFromTemplate(folder));
+        QVERIFY(CreateBookFromTemplate(TEngineWindows::none(), folder));
         RegisterBook(book.reg, BookName, folder, true);
     }
 
@@ -446,7 +446,7 @@ private:
         DialogScript::start();
         {
             TDatMod dm;
-            InstallEngineDialogs(dm);
+            dm.SetWindows(DialogWindows::shared());
             QString f = folder;
             QVERIFY(dm.OpenBook(BookName, f));
             dm.CloseAndBackUp(writeBackUp);

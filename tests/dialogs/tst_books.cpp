@@ -86,9 +86,8 @@ private slots:
     void init()
     {
         // The program's dialogs, the start-up's book steps among them.
-        static const TStartupDialogs startup;
         openPlace();
-        windows.base = &startup;
+        windows.base = &StartupDialogWindows::shared();
     }
     void cleanup()
     {
@@ -401,7 +400,7 @@ private slots:
     void folderHoldingABookIsNotTakenForACopy()
     {
         const QString held = place() + "/家計簿2";
-        QVERIFY(QDir().mkpath(held) && CreateBookFromTemplate(held));
+        QVERIFY(QDir().mkpath(held) && CreateBookFromTemplate(TEngineWindows::none(), held));
         const auto bytes = [&held] {
             QFile f(held + "/PomuZenitData.db");
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -476,7 +476,7 @@ private slots:
 
     void bookOpeningOffersTheCalendarForAYearWithoutHolidays()
     {
-        TDatModSql sql(db(), book().caches, &ProgramEngineWindows());
+        TDatModSql sql(db(), book().caches, &DialogWindows::shared());
         // Yes in the missing-holiday dialog opens the calendar for that year;
         // closing it asks to save the generated days.
         QString calendarYear;

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "dialogs/EngineDialogs.h"
+#include "DialogWindows.h"
 #include "engine/WorkProgress.h"
 
 // The program's bar of long work comes up only once the work has taken a moment, with
@@ -24,14 +24,14 @@ private slots:
     void showsOnlyForLongWork()
     {
         {
-            WorkProgress quick(ProgramEngineWindows(), QStringLiteral("自動バックアップ中"));
+            WorkProgress quick(DialogWindows::shared(), QStringLiteral("自動バックアップ中"));
             quick.step(1, 2);
             quick.step(2, 2);
             QVERIFY(!quick.shown());
             QVERIFY(!visibleBar());
         }
         {
-            WorkProgress slow(ProgramEngineWindows(), QStringLiteral("自動バックアップ中"));
+            WorkProgress slow(DialogWindows::shared(), QStringLiteral("自動バックアップ中"));
             QElapsedTimer timer;
             timer.start();
             QTRY_VERIFY((slow.step(250, 1000), slow.shown()));
@@ -63,7 +63,7 @@ private slots:
         WorkProgress::ShowAfterMs = 0;
         auto restore = qScopeGuard([showAfter] { WorkProgress::ShowAfterMs = showAfter; });
 
-        WorkProgress work(ProgramEngineWindows(), QStringLiteral("バックアップを新しいパスワードで書き直しています"), WorkProgress::Cancel::Offered);
+        WorkProgress work(DialogWindows::shared(), QStringLiteral("バックアップを新しいパスワードで書き直しています"), WorkProgress::Cancel::Offered);
         work.setText(QStringLiteral("家計簿_1.pbk（1 / 3）"));
         work.step(1, 3);
         QProgressDialog *bar = visibleBar();

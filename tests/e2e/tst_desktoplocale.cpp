@@ -11,6 +11,7 @@
 
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
+#include "app/ProgramWindows.h"
 #include "app/Startup.h"
 #include "books/FormFirstUse.h"
 #include "dialogs/ModalForm.h"
@@ -109,9 +110,11 @@ private slots:
         const QString place = env->path(u"private"_s);
         const QString folder = place + u"/家計簿2"_s;
         QVERIFY(QDir().mkpath(place));
+        // The folder is made as the user answers the program's question.
+        const TProgramWindows program;
         DialogQueue dialogs;
         dialogs.answer(mrYes, u"復元先のフォルダを作成しますか？"_s);
-        QVERIFY(CreateBookFromTemplate(folder));
+        QVERIFY(CreateBookFromTemplate(program, folder));
         // The registered book, opened and closed: its automatic backup.
         QVERIFY(start());
         stop();

@@ -10,6 +10,7 @@
 #include "FirstBookWizard.h"
 #include "TestEnv.h"
 #include "app/MainForm.h"
+#include "app/ProgramWindows.h"
 #include "app/Startup.h"
 #include "books/FormFirstUse.h"
 #include "books/FrameDataKanri.h"
@@ -24,15 +25,16 @@
 #include "engine/Book.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
+#include "engine/EngineWindows.h"
 #include "engine/MyRegistryIniFile.h"
 #include "imexport/FormHenkan.h"
 #include "imexport/FormHenkanKouza.h"
 #include "imexport/FormOldDataInport.h"
 #include "imexport/ImportVer1Data.h"
+#include "pagekit/PageNo.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/system/Folders.h"
-#include "pagekit/PageNo.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +56,7 @@ private slots:
 
         // ---- first start ----
         {
-            const TStartupDialogs windows;
+            const TProgramWindows windows;
             TDatMod dm;
             dm.SetWindows(windows);
             DialogQueue dialogs;
@@ -78,7 +80,7 @@ private slots:
 
         // ---- second start: no note, no wizard, no question ----
         {
-            const TStartupDialogs windows;
+            const TProgramWindows windows;
             TDatMod dm;
             dm.SetWindows(windows);
             DialogQueue dialogs;
@@ -158,7 +160,7 @@ private slots:
         const QString settings = Folders::userSettingsFile();
         QString folder;
         {
-            const TStartupDialogs windows;
+            const TProgramWindows windows;
             TDatMod dm;
             dm.SetWindows(windows);
             DialogQueue dialogs;
@@ -250,7 +252,7 @@ private slots:
         if (ended == u"chooser")
             for (const QString &name : {u"家計"_s, u"店"_s}) {
                 const QString folder = env.path(u"books/"_s + name);
-                QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(folder));
+                QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(TEngineWindows::none(), folder));
                 RegisterBook(startup.book().reg, name, folder, false);
             }
         TMainForm *window = startup.mainForm();
@@ -297,9 +299,9 @@ private slots:
         const QString oldFolder = env.path(u"ver1"_s);
         QVERIFY(Ver1Fixture::writeFolder(oldFolder, Ver1Fixture::standardData()));
 
-        TStartupDialogs windows;
+        TProgramWindows windows;
         TDatMod dm;
-        windows = TStartupDialogs(Ver1ImportOn(dm.Book(), &dm));
+        windows = TProgramWindows(Ver1ImportOn(dm.Book(), &dm));
         dm.SetWindows(windows);
         DialogQueue dialogs;
         ModalForms::push([](QDialog &d) {

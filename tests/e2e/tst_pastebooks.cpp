@@ -108,7 +108,7 @@ private slots:
         makeBook();
         otherFolder = env->path(u"books/別の家計簿"_s);
         QDir().mkpath(otherFolder);
-        QVERIFY(CreateBookFromTemplate(otherFolder));
+        QVERIFY(CreateBookFromTemplate(TEngineWindows::none(), otherFolder));
         // The other book has an item the first one numbers differently.
         Database other;
         other.open(otherFolder + u"/PomuZenitData.db"_s);

@@ -12,6 +12,7 @@
 #include "engine/BackUp.h"
 #include "engine/BookFolders.h"
 #include "engine/DatModBackUp.h"
+#include "engine/EngineWindows.h"
 #include "platform/db/Database.h"
 
 namespace KeptCopyCheck {
@@ -29,11 +30,9 @@ inline QStringList keptDatabases(const QString &generations, const QString &book
         const QString folder = scratch + QLatin1Char('/') + QFileInfo(archive).fileName();
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
-        TBackUp r;
+        TBackUp r(TEngineWindows::none());
         r.NoMessage = true;
         r.CheckOverWrite = false;
-        r.isRemovableDrive = [](const QString &) { return false; };
-        r.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return false; };
         r.BackUpFileName = archive;
         r.DataKind = BookArchiveKind;
         r.RestoreDir = folder;

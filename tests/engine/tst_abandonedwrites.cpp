@@ -44,7 +44,7 @@ const QString Name = u"家計簿"_s;
                 ::_exit(4);
             continue;
         }
-        TBackUp restore;
+        TBackUp restore(TEngineWindows::none());
         SetUpQuietBookRestore(restore, archive, folder);
         if (!restore.Restore())
             ::_exit(5);

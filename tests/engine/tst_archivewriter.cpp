@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include "TestEnv.h"
+#include "TestWindows.h"
 #include "engine/ArchiveWriter.h"
 #include "engine/BackUp.h"
 #include "engine/BookFolders.h"
@@ -99,7 +100,7 @@ private slots:
         TestEnv env;
         const QString book = env.path(QStringLiteral("book"));
         QVERIFY(QDir().mkpath(book));
-        QVERIFY(CreateBookFromTemplate(book));
+        QVERIFY(CreateBookFromTemplate(TEngineWindows::none(), book));
         QVERIFY(TestEnv::writeFile(book + QStringLiteral("/MemoRandum.txt"), toShiftJis(QStringLiteral("メモ\r\n"))));
         if (lines)
             growBook(book, lines);
@@ -114,9 +115,10 @@ private slots:
         if (lines)
             QVERIFY(payload.size() > 3 * ArchiveWriter::ChunkSize);
 
-        TBackUp b;
-        b.isRemovableDrive = [](const QString &) { return false; };
-        b.freeBytes = [](const QString &) { return qint64(1) << 40; };
+        TestWindows windows;
+        windows.removable = [](const QString &) { return false; };
+        windows.room = [](const QString &) { return qint64(1) << 40; };
+        TBackUp b(windows);
         b.DataKind = QStringLiteral("ZenitBackUp_100 ");
         b.DataName = QStringLiteral("我が家");
         b.BackUpFileName = env.path(QStringLiteral("Book.pbk"));
@@ -124,11 +126,11 @@ private slots:
         b.setCompressMode(TCompressMode(mode));
         b.setCompressLevel(level);
         qint64 packed = 0, total = 0;
-        b.onDataProgress = [&](qint64 done, qint64 all) {
+        connect(&b, &TBackUp::bytesDone, [&](qint64 done, qint64 all) {
             QVERIFY(done > packed); // only forward
             packed = done;
             total = all;
-        };
+        });
         QVERIFY(b.BackUp());
         QCOMPARE(packed, qint64(payload.size()));
         QCOMPARE(total, qint64(payload.size()));
@@ -153,9 +155,8 @@ private slots:
             QCOMPARE(inflateAll(data, payload.size()), payload);
         }
 
-        TBackUp r;
-        r.isRemovableDrive = [](const QString &) { return false; };
-        r.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return true; };
+        windows.archive = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return true; };
+        TBackUp r(windows);
         r.DataKind = b.DataKind;
         r.BackUpFileName = b.BackUpFileName;
         r.RestoreDir = env.path(QStringLiteral("restored"));

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "TestEnv.h"
+#include "TestWindows.h"
 #include "engine/BackUp.h"
 #include "engine/DatModBackUp.h"
 #include "platform/prompt/DialogScript.h"
@@ -78,39 +79,39 @@ QByteArray noise(int size, quint32 seed)
     return b;
 }
 
-// Answers questions from a queue and records every text shown, so a test can compare
-// the whole conversation afterwards; a question beyond the queue is answered No.
-struct Dialogs
+// The windows an archive of these tests is handed: they answer its questions
+// from a queue and record every text shown, so a test can compare the whole
+// conversation afterwards (a question beyond the queue is answered No), and
+// stand in for its drive, fixed with a terabyte free unless a test says
+// otherwise.
+struct Dialogs : TestWindows
 {
     QList<bool> answers;
     QStringList shown;
     QList<std::pair<TBackUp::MessageKind, TBackUp::Buttons>> kinds;
     std::function<void(const QString &)> onShow;
+    bool removableDrive = false;
+    qint64 free = qint64(1) << 40;
 
-    void attach(TBackUp &b)
+    Dialogs()
     {
-        b.onMessage = [this](TBackUp::MessageKind kind, TBackUp::Buttons buttons, const QString &text) {
+        archive = [this](TBackUp::MessageKind kind, TBackUp::Buttons buttons, const QString &text) {
             shown << text;
             kinds << std::pair(kind, buttons);
             if (onShow)
                 onShow(text);
             return answers.isEmpty() ? false : answers.takeFirst();
         };
+        removable = [this](const QString &) { return removableDrive; };
+        room = [this](const QString &) { return free; };
     }
+    Dialogs(const Dialogs &) = delete;
+    Dialogs &operator=(const Dialogs &) = delete;
 };
 
-void useFixedDrive(TBackUp &b, qint64 free = qint64(1) << 40)
+// A restore of `archive` of the given kind into `dir`.
+void setUpRestore(TBackUp &r, const QString &kind, const QString &archive, const QString &dir)
 {
-    b.isRemovableDrive = [](const QString &) { return false; };
-    b.freeBytes = [free](const QString &) { return free; };
-}
-
-// A restore of `archive` of the given kind into `dir` on a fixed drive, its
-// dialogs answered by `dialogs`.
-void setUpRestore(TBackUp &r, Dialogs &dialogs, const QString &kind, const QString &archive, const QString &dir)
-{
-    dialogs.attach(r);
-    useFixedDrive(r);
     r.DataKind = kind;
     r.BackUpFileName = archive;
     r.RestoreDir = dir;
@@ -152,7 +153,7 @@ private slots:
 
     void compressSettings()
     {
-        TBackUp b;
+        TBackUp b(TEngineWindows::none());
         QCOMPARE(b.CompressMode(), cmNone);
         QVERIFY_THROWS_EXCEPTION(EBackUpError, b.setCompressLevel(1));
         b.setCompressMode(cmZlib);
@@ -196,10 +197,8 @@ private slots:
         writeFile(env.path(QStringLiteral("src/PomuZenitData.db")), data);
         writeFile(env.path(QStringLiteral("src/empty.ini")), QByteArray());
 
-        TBackUp b;
         Dialogs dialogs;
-        dialogs.attach(b);
-        useFixedDrive(b);
+        TBackUp b(dialogs);
         b.DataKind = QStringLiteral("ZenitBackUp_100 ");
         b.DataName = QStringLiteral("我が家");
         b.BackUpFileName = env.path(QStringLiteral("archives/Book.pbk"));
@@ -209,7 +208,7 @@ private slots:
         b.setCompressLevel(level);
         dialogs.answers << true; // create the archive folder
         QList<qint64> progress;
-        b.onProgress = [&progress](qint64 done, qint64 total) { progress = {done, total}; };
+        connect(&b, &TBackUp::filesDone, [&progress](qint64 done, qint64 total) { progress = {done, total}; });
         QVERIFY(b.BackUp());
         QCOMPARE(progress, (QList<qint64>{4, 4}));
         QCOMPARE(dialogs.shown, QStringList{QStringLiteral("バックアップ先のフォルダを作成しますか？")});
@@ -237,12 +236,12 @@ private slots:
             QCOMPARE(TBackUp::zlibDecompress(stored).value_or(QByteArray()), expectedPayload);
         }
 
-        TBackUp r;
         Dialogs restoreDialogs;
-        setUpRestore(r, restoreDialogs, QStringLiteral("ZenitBackUp_100 "), b.BackUpFileName,
+        TBackUp r(restoreDialogs);
+        setUpRestore(r, QStringLiteral("ZenitBackUp_100 "), b.BackUpFileName,
                      env.path(QStringLiteral("restored")));
         restoreDialogs.answers << true;
-        r.onProgress = [&progress](qint64 done, qint64 total) { progress = {done, total}; };
+        connect(&r, &TBackUp::filesDone, [&progress](qint64 done, qint64 total) { progress = {done, total}; });
         QVERIFY(r.Restore());
         QCOMPARE(progress, (QList<qint64>{2, 2}));
         QCOMPARE(restoreDialogs.shown, QStringList{MakeRestoreDir});
@@ -256,8 +255,8 @@ private slots:
     void emptyListAndCallerId()
     {
         TestEnv env;
-        TBackUp b;
-        useFixedDrive(b);
+        Dialogs dialogs;
+        TBackUp b(dialogs);
         b.AutoBackUpId = false;
         b.BackUpId = QStringLiteral("Mine");
         b.BackUpFileName = env.path(QStringLiteral("Empty.pbk"));
@@ -290,17 +289,17 @@ private slots:
         const QString archive = env.path(QStringLiteral("hand.pbk"));
         writeFile(archive, volume(header("Hand", 1, false, compress, "\x94\x5f", "20240102030405006"), data));
 
-        TBackUp r;
         Dialogs dialogs;
-        setUpRestore(r, dialogs, QStringLiteral("Hand"), archive, env.path(QStringLiteral("out")));
+        TBackUp r(dialogs);
+        setUpRestore(r, QStringLiteral("Hand"), archive, env.path(QStringLiteral("out")));
         QDir().mkpath(r.RestoreDir);
         QString seenId, seenName;
-        r.OnBeforeWriteRestore = [&](const QString &id, QString &name, bool &mayContinue) {
+        connect(&r, &TBackUp::beforeWriteRestore, [&](const QString &id, QString *name, bool *mayContinue) {
             seenId = id;
-            seenName = name;
-            name = QStringLiteral("新しい名前");
-            QVERIFY(mayContinue);
-        };
+            seenName = *name;
+            *name = QStringLiteral("新しい名前");
+            QVERIFY(*mayContinue);
+        });
         QVERIFY(r.Restore());
         QCOMPARE(dialogs.shown, QStringList());
         QCOMPARE(seenId, QStringLiteral("20240102030405006"));
@@ -371,12 +370,12 @@ private slots:
         QDir().mkpath(env.path(QStringLiteral("work/out")));
         writeFile(path, archive);
 
-        TBackUp r;
         Dialogs dialogs; // every refusal is answered Cancel
-        setUpRestore(r, dialogs, QStringLiteral("Kind"), path, env.path(QStringLiteral("work/out")));
+        TBackUp r(dialogs);
+        setUpRestore(r, QStringLiteral("Kind"), path, env.path(QStringLiteral("work/out")));
         r.AcceptEntryName = &IsBookArchiveEntry;
         bool handlerCalled = false;
-        r.OnBeforeWriteRestore = [&](const QString &, QString &, bool &) { handlerCalled = true; };
+        connect(&r, &TBackUp::beforeWriteRestore, [&] { handlerCalled = true; });
 
         const bool restored = r.Restore();
         if (message.isEmpty()) {
@@ -415,9 +414,9 @@ private slots:
         TestEnv env;
         const QString path = env.path(QStringLiteral("archive.pbk"));
         writeFile(path, archive);
-        TBackUp r;
         Dialogs dialogs;
-        setUpRestore(r, dialogs, QStringLiteral("Kind"), path, env.path(QStringLiteral("out")));
+        TBackUp r(dialogs);
+        setUpRestore(r, QStringLiteral("Kind"), path, env.path(QStringLiteral("out")));
         dialogs.answers << true << true << true << true << true;
         QVERIFY(!r.Restore());
         QCOMPARE(dialogs.shown.size(), 1);
@@ -492,10 +491,10 @@ private slots:
                         vmSize = line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
             limit.rlim_cur = rlim_t(vmSize + (qint64(128) << 20));
             ::setrlimit(RLIMIT_AS, &limit);
-            TBackUp r;
             Dialogs dialogs;
-            setUpRestore(r, dialogs, QStringLiteral("Kind"), path, env.path(QStringLiteral("out")));
-            useFixedDrive(r, free);
+            TBackUp r(dialogs);
+            setUpRestore(r, QStringLiteral("Kind"), path, env.path(QStringLiteral("out")));
+            dialogs.free = free;
             bool restored = true;
             try {
                 restored = r.Restore();
@@ -522,9 +521,9 @@ private slots:
         writeFile(path, volume(header("Kind", 1, false, 0), payload("new.txt=3\r\nold.txt=3\r\n", "NEWnew")));
         QDir().mkpath(env.path(QStringLiteral("out")));
         writeFile(env.path(QStringLiteral("out/old.txt")), "OLD");
-        TBackUp r;
         Dialogs dialogs;
-        setUpRestore(r, dialogs, QStringLiteral("Kind"), path, env.path(QStringLiteral("out")));
+        TBackUp r(dialogs);
+        setUpRestore(r, QStringLiteral("Kind"), path, env.path(QStringLiteral("out")));
         QVERIFY(!r.Restore());
         QCOMPARE(dialogs.shown, QStringList{QStringLiteral("上書きしますか？")});
         QVERIFY(dialogs.kinds.first() == std::pair(TBackUp::MessageKind::Information, TBackUp::Buttons::YesNo));
@@ -549,10 +548,8 @@ private slots:
         writeFile(archive, "OLD ARCHIVE");
         writeFile(env.path(QStringLiteral("big.db")), noise(256 * 1024, 3));
 
-        TBackUp b;
         Dialogs dialogs;
-        dialogs.attach(b);
-        useFixedDrive(b);
+        TBackUp b(dialogs);
         b.BackUpFileName = archive;
         b.FileList() << env.path(QStringLiteral("big.db"));
         dialogs.answers << true; // overwrite
@@ -584,10 +581,8 @@ private slots:
         const QString archive = env.path(QStringLiteral("Book.pbk"));
         writeFile(archive, "OLD");
         writeFile(env.path(QStringLiteral("f.txt")), "content");
-        TBackUp b;
         Dialogs dialogs;
-        dialogs.attach(b);
-        useFixedDrive(b);
+        TBackUp b(dialogs);
         b.BackUpFileName = archive;
         b.FileList() << env.path(QStringLiteral("f.txt"));
 
@@ -612,10 +607,9 @@ private slots:
         const QString archive = env.path(QStringLiteral("Book.pbk"));
         writeFile(archive, "OLD");
         writeFile(env.path(QStringLiteral("big.db")), noise(10000, 5));
-        TBackUp b;
         Dialogs dialogs;
-        dialogs.attach(b);
-        useFixedDrive(b, 51200 + 2000);
+        TBackUp b(dialogs);
+        dialogs.free = 51200 + 2000;
         b.BackUpFileName = archive;
         b.FileList() << env.path(QStringLiteral("big.db"));
         dialogs.answers << true << true << true; // overwrite, then OK to anything
@@ -635,23 +629,29 @@ private slots:
         QCOMPARE(files, (QStringList{QStringLiteral("Book.pbk"), QStringLiteral("big.db")}));
     }
 
-    // Without a handler of its own the component asks through the message dialogs.
-    void defaultQuestionsUseMessageDialogs()
+    // Handed the windows that show nothing, the archive shows nothing: its
+    // refusal of a missing archive and its question for a folder to make
+    // both end the work without a box, and nothing is made.
+    void windowsThatShowNothingAnswerNo()
     {
         TestEnv env;
-        TBackUp r;
-        useFixedDrive(r);
-        r.BackUpFileName = env.path(QStringLiteral("none.pbk"));
         DialogScript::start();
-        DialogScript::push({DialogScript::Kind::Message, mrOk, QString(), TBackUp::WrongDiskMessage});
+        TBackUp r(TEngineWindows::none());
+        r.BackUpFileName = env.path(QStringLiteral("none.pbk"));
+        r.RestoreDir = env.path(QStringLiteral("out"));
         const bool restored = r.Restore();
+        TBackUp b(TEngineWindows::none());
+        writeFile(env.path(QStringLiteral("f.db")), "abc");
+        b.FileList() << env.path(QStringLiteral("f.db"));
+        b.BackUpFileName = env.path(QStringLiteral("not/yet/Book.pbk"));
+        const bool written = b.BackUp();
         const QList<DialogScript::Shown> shown = DialogScript::shown();
-        const QStringList failures = DialogScript::failures();
         DialogScript::stop();
         QVERIFY(!restored);
-        QCOMPARE(failures, QStringList());
-        QCOMPARE(shown.size(), 1); // a fixed drive: the refusal ends the restore
-        QCOMPARE(shown.at(0).caption, QStringLiteral("エラー"));
+        QVERIFY(r.RefusalSaid());
+        QVERIFY(!written);
+        QVERIFY(shown.isEmpty());
+        QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("not"))));
     }
 
     // The archive's folder may not exist yet when the room is asked for.
@@ -674,16 +674,15 @@ private slots:
         const QByteArray content = noise(2500, 11);
         writeFile(env.path(QStringLiteral("f.db")), content);
 
-        TBackUp b;
         Dialogs dialogs;
-        dialogs.attach(b);
-        b.isRemovableDrive = [](const QString &) { return true; };
+        TBackUp b(dialogs);
+        dialogs.removableDrive = true;
         b.AutoBackUpId = false;
         b.FileList() << env.path(QStringLiteral("f.db"));
         b.BackUpFileName = archive;
         const qint64 overhead = 51200 + header("BackUpData", 1, false, 0, "DataBase", "BackUp").size()
             + QByteArray("f.db=2500\r\n").size() + 4;
-        b.freeBytes = [overhead](const QString &) { return overhead + 1000; };
+        dialogs.free = overhead + 1000;
         // Taking the medium out: the volume written so far goes to its own folder.
         int taken = 0;
         auto takeOut = [&] {
@@ -708,10 +707,9 @@ private slots:
         QVERIFY(readAll(env.path(QStringLiteral("media3/Book.pbk"))).contains("DISKNO=3\r\nCONTINUE=FALSE"));
 
         // The user first puts in the second medium, is told so, then the right ones.
-        TBackUp r;
         Dialogs restoreDialogs;
-        restoreDialogs.attach(r);
-        r.isRemovableDrive = [](const QString &) { return true; };
+        TBackUp r(restoreDialogs);
+        restoreDialogs.removableDrive = true;
         r.BackUpFileName = archive;
         r.RestoreDir = env.path(QStringLiteral("out"));
         QStringList inserted{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};

@@ -21,7 +21,7 @@ QString bookWithLines(TestEnv &env, int lines)
 {
     const QString folder = env.path(u"book"_s);
     QDir().mkpath(folder);
-    if (!CreateBookFromTemplate(folder))
+    if (!CreateBookFromTemplate(TEngineWindows::none(), folder))
         return QString();
     const QString path = folder + u"/PomuZenitData.db"_s;
     Database db;
@@ -74,7 +74,7 @@ private slots:
         TestEnv env;
         const QString folder = env.path(QStringLiteral("book"));
         QDir().mkpath(folder);
-        QVERIFY(CreateBookFromTemplate(folder));
+        QVERIFY(CreateBookFromTemplate(TEngineWindows::none(), folder));
         const QString path = folder + QStringLiteral("/PomuZenitData.db");
         qint64 root = 0, pageSize = 0;
         {
@@ -115,7 +115,7 @@ private slots:
         TestEnv env;
         const QString folder = env.path(QStringLiteral("book"));
         QDir().mkpath(folder);
-        QVERIFY(CreateBookFromTemplate(folder));
+        QVERIFY(CreateBookFromTemplate(TEngineWindows::none(), folder));
         const QString path = folder + QStringLiteral("/PomuZenitData.db");
         qint64 pageSize = 0;
         {

@@ -43,7 +43,7 @@ private:
     {
         const QString folder = env->path("books/" + name);
         QDir().mkpath(folder);
-        if (!CreateBookFromTemplate(folder))
+        if (!CreateBookFromTemplate(TEngineWindows::none(), folder))
             return QString();
         // Lines with texts of their own, to look for in the file.
         Database db;
@@ -83,6 +83,23 @@ private slots:
         env.reset();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join("\n")));
         QCOMPARE(pending, 0);
+    }
+
+    // A book under a password, opened by a module with the windows that show
+    // nothing: the password is refused as a cancel, without an input box, and
+    // the book stays shut with the session's own word, as after a cancel.
+    void windowsThatShowNothingRefuseThePassword()
+    {
+        const QString folder = makeBook("b");
+        RewriteBookKey(TEngineWindows::none(), folder + "/PomuZenitData.db", QString(), "pw");
+        dm->SetWindows(TEngineWindows::none());
+        DialogScript::push({DialogScript::Kind::Message, mrOk, QString(), "家計簿を開けませんでした。"});
+        QVERIFY(!open(folder));
+        QVERIFY(dm->PasswordCancelled);
+        QVERIFY(!dm->bookData().DataOpen);
+        const QList<DialogScript::Shown> shown = DialogScript::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).kind, DialogScript::Kind::Message);
     }
 
     // Set, change and remove: the prompts of each, the file at rest (no plain
@@ -128,7 +145,7 @@ private slots:
         if (after.isEmpty()) {
             const QString scratch = env->path("scratch");
             QVERIFY(QDir().mkpath(scratch));
-            TBackUp r;
+            TBackUp r(TEngineWindows::none());
             SetUpQuietBookRestore(r, generation, scratch);
             QVERIFY(r.Restore());
             Database plain, old;
@@ -375,10 +392,9 @@ private slots:
         QCOMPARE(kept, QStringList{safety});
         for (const QString &archive : archives) {
             const QString scratch = env->path("scratch/" + QFileInfo(archive).fileName());
-            TBackUp r;
+            TBackUp r(TEngineWindows::none());
             r.NoMessage = true;
             r.CheckOverWrite = false;
-            r.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return false; };
             r.BackUpFileName = archive;
             r.DataKind = BookArchiveKind;
             r.RestoreDir = scratch;
@@ -565,17 +581,17 @@ private slots:
         const QString folder = makeBook("b");
         const QString file = folder + "/PomuZenitData.db";
         RewriteBookKey(TEngineWindows::none(), file, QString(), "pw");
-        TBackUp b;
+        TestWindows yes;
+        yes.archive = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return true; };
+        TBackUp b(yes);
         b.NoMessage = true;
         b.BackUpFileName = env->path("archive/b.pbk");
         QDir().mkpath(env->path("archive"));
         b.FileList() << file << folder + "/PomuZenitData.ini";
-        b.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return true; };
         QVERIFY(b.BackUp());
 
-        TBackUp r;
+        TBackUp r(yes);
         r.NoMessage = true;
-        r.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return true; };
         r.BackUpFileName = b.BackUpFileName;
         r.RestoreDir = env->path("restored");
         QVERIFY(r.Restore());

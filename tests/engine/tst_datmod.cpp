@@ -94,7 +94,7 @@ private:
     {
         const QString folder = env->path("books/" + name);
         QDir().mkpath(folder);
-        if (!CreateBookFromTemplate(folder))
+        if (!CreateBookFromTemplate(TEngineWindows::none(), folder))
             return QString();
         return folder;
     }
@@ -257,7 +257,7 @@ private:
         const QString folder = env->path("unpacked/" + QFileInfo(archive).fileName());
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
-        TBackUp restore;
+        TBackUp restore(TEngineWindows::none());
         SetUpQuietBookRestore(restore, archive, folder);
         try {
             if (!restore.Restore())
@@ -402,12 +402,13 @@ private slots:
         QVERIFY(QFile::exists(genFolder + "/家計簿1_2.pbk"));
         QVERIFY(!QFile::exists(genFolder + "/家計簿1_3.pbk"));
 
-        TBackUp restore;
+        TestWindows yes;
+        yes.archive = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return true; };
+        TBackUp restore(yes);
         restore.BackUpFileName = genFolder + "/家計簿1_1.pbk";
         restore.DataKind = "ZenitBackUp_100 ";
         restore.RestoreDir = env->path("restored");
         restore.NoMessage = true;
-        restore.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &) { return true; };
         QVERIFY(restore.Restore());
         QCOMPARE(restore.DataName, QStringLiteral("家計簿1"));
         Database copy;

@@ -36,7 +36,7 @@ struct CancellableWindow : FakeWindow
 };
 
 // Windows that do what the test says and keep what they were asked.
-struct ScriptedWindows : TEngineWindows
+struct ScriptedWindows : TestWindows
 {
     std::function<std::unique_ptr<WorkProgressWindow>(const QString &)> makeBar;
     std::function<int(const QList<int> &, bool, int &)> askYears;
@@ -48,7 +48,7 @@ struct ScriptedWindows : TEngineWindows
     }
     int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const override
     {
-        return askYears ? askYears(years, oneYear, chosenYear) : TEngineWindows::askMissingHolidays(years, oneYear, chosenYear);
+        return askYears ? askYears(years, oneYear, chosenYear) : TestWindows::askMissingHolidays(years, oneYear, chosenYear);
     }
     void showHolidayCalendar(Database &db, int year, TBookData *book) const override
     {

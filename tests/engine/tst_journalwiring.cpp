@@ -1,12 +1,13 @@
 #include <QDir>
 #include <QtTest>
 
+#include "BookFixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
 #include "engine/BookFolders.h"
-#include "BookFixture.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
+#include "engine/EngineWindows.h"
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
@@ -48,7 +49,7 @@ private slots:
         book().reg->WriteStringAndUpdate(u"CurrentFolders"_s, u"DataPlace"_s, env->path(u"place"_s));
         QString folder = env->path(u"place/book"_s);
         QDir().mkpath(folder);
-        QVERIFY(CreateBookFromTemplate(folder));
+        QVERIFY(CreateBookFromTemplate(TEngineWindows::none(), folder));
         {
             TMyMemIniFile settings(TMyMemIniFile::fileIn(folder));
             settings.WriteIntegerAndUpdate(u"Sime"_s, u"LockDate"_s, int(DateToDayNumber(lockDate)));

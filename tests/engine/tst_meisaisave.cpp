@@ -489,7 +489,7 @@ private slots:
         bool reconcileAsked = false;
         // The provider path puts the refused row to the user, in the windows
         // the module was handed; the user cancels.
-        struct ReconcileWindows : TEngineWindows
+        struct ReconcileWindows : TestWindows
         {
             bool *asked;
             explicit ReconcileWindows(bool *a) : asked(a) {}

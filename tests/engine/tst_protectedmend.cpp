@@ -69,7 +69,7 @@ class TestProtectedMend : public QObject
     Q_OBJECT
 
     // Shows no bar but keeps the captions of those asked for.
-    struct CaptionWindows : TEngineWindows
+    struct CaptionWindows : TestWindows
     {
         mutable QStringList captions;
         std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const override

@@ -8,6 +8,7 @@
 #include "engine/BookFolders.h"
 #include "engine/BookSchema.h"
 #include "engine/DatMod.h"
+#include "engine/EngineWindows.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/SchemaUpgrade.h"
@@ -132,7 +133,7 @@ private:
     {
         const QString folder = env->path(QString("books/level%1").arg(level));
         QDir().mkpath(folder);
-        if (!CreateBookFromTemplate(folder))
+        if (!CreateBookFromTemplate(TEngineWindows::none(), folder))
             return QString();
         Database db;
         db.open(folder + "/PomuZenitData.db");
@@ -202,7 +203,7 @@ private slots:
         QFETCH(bool, newHolidays);
         const QString fresh = env->path("books/new");
         QDir().mkpath(fresh);
-        QVERIFY(CreateBookFromTemplate(fresh));
+        QVERIFY(CreateBookFromTemplate(TEngineWindows::none(), fresh));
         Schema expected;
         {
             Database db;

@@ -131,7 +131,7 @@ private:
     {
         QDir(scratch).removeRecursively();
         QDir().mkpath(scratch);
-        TBackUp restore;
+        TBackUp restore(TEngineWindows::none());
         SetUpQuietBookRestore(restore, archive, scratch);
         if (!restore.Restore())
             return u"does not restore"_s;

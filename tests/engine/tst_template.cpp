@@ -5,6 +5,7 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
+#include "TestWindows.h"
 #include "engine/BackUp.h"
 #include "engine/BookSchema.h"
 #include "engine/DatMod.h"
@@ -32,15 +33,16 @@ private:
     QString restore(const QString &folder, QString *dataName = nullptr)
     {
         QDir().mkpath(folder);
-        TBackUp r;
+        TestWindows windows;
+        windows.archive = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &text) {
+            qWarning() << "unexpected archive message" << text;
+            return false;
+        };
+        TBackUp r(windows);
         r.BackUpFileName = templateFile();
         r.DataKind = u"ZenitBackUp_100 "_s;
         r.RestoreDir = folder;
         r.NoMessage = true;
-        r.onMessage = [](TBackUp::MessageKind, TBackUp::Buttons, const QString &text) {
-            qWarning() << "unexpected archive message" << text;
-            return false;
-        };
         if (!r.Restore())
             return QString();
         if (dataName)

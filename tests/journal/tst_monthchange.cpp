@@ -38,7 +38,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         dm = std::make_unique<TDatMod>();
-        InstallEngineDialogs(*dm);
+        dm->SetWindows(DialogWindows::shared());
         book = BookFixture::testBook(dm.get());
         const QString folder = env->path("book");
         QVERIFY(BookFixture::writeEmptyBook(folder, QString(), QByteArray(), [](Database &db) {

@@ -14,7 +14,7 @@
 
 #include "TestEnv.h"
 #include "TestWindows.h"
-#include "dialogs/EngineDialogs.h"
+#include "DialogWindows.h"
 #include "engine/Book.h"
 #include "engine/BookFolders.h"
 #include "engine/BookParts.h"
@@ -331,7 +331,7 @@ struct BookPlace
     void openPlaceWithDialogs()
     {
         openPlace();
-        windows.base = &ProgramEngineWindows();
+        windows.base = &DialogWindows::shared();
     }
     // The place's data module as the parts of the program are handed it.
     TBook book() const { return testBook(dm.get()); }
@@ -355,7 +355,7 @@ struct BookPlace
     {
         const QString folder = place() + QLatin1Char('/') + name;
         QDir().mkpath(folder);
-        if (!CreateBookFromTemplate(folder))
+        if (!CreateBookFromTemplate(TEngineWindows::none(), folder))
             return QString();
         if (registered)
             RegisterBook(userStore(), name, folder, makeCurrent);

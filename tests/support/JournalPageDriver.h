@@ -11,24 +11,25 @@
 #include <QtTest>
 
 #include "BookFixture.h"
-#include "TestEnv.h"
 #include "PageContextFixture.h"
+#include "TestEnv.h"
 #include "TestWindows.h"
 #include "app/MainForm.h"
-#include "app/ProgramWindows.h"
 #include "app/PageFrames.h"
+#include "app/ProgramWindows.h"
 #include "controls/CurrencyGrid.h"
 #include "dialogs/EngineDialogs.h"
 #include "engine/BookFolders.h"
 #include "engine/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DatModSql.h"
+#include "engine/EngineWindows.h"
 #include "engine/FormatSettings.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"
-#include "journal/FrameDeru.h"
 #include "journal/DeruSelecterWiring.h"
+#include "journal/FrameDeru.h"
 #include "journal/MeisaiGrid.h"
 #include "journal/SlipPanel.h"
 #include "platform/db/DataSetModel.h"
@@ -63,7 +64,7 @@ struct JournalPageDriver
                                          env->path(QStringLiteral("place")));
         folder = env->path(QStringLiteral("books/家計簿"));
         QDir().mkpath(folder);
-        QVERIFY(CreateBookFromTemplate(folder));
+        QVERIFY(CreateBookFromTemplate(TEngineWindows::none(), folder));
         RegisterBook(book().reg, QStringLiteral("家計簿"), folder, true);
     }
 

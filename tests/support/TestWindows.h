@@ -10,9 +10,9 @@
 class Database;
 
 // The windows a test hands its data module: the answers the test sets, the
-// rest as base answers them (every module's windows unless the test hands
-// the program's dialogs or the program's own). Lives as long as the module
-// it is handed to.
+// rest as base answers them (the windows that show nothing unless the test
+// hands the program's dialogs, DialogWindows.h, or the program's own). Lives
+// as long as the module it is handed to.
 //
 //     TestWindows windows;
 //     windows.password = [](const QString &, QString &typed) { typed = "key"; return true; };
@@ -31,6 +31,10 @@ public:
     bool skipHolidayCheck = false;
     std::function<qint64(const QString &path)> room;
     std::function<int(const QString &file)> keepLines;
+    // An archive's questions and refusals, and whether a drive takes
+    // removable media.
+    std::function<bool(ArchiveMessageKind kind, ArchiveButtons buttons, const QString &text)> archive;
+    std::function<bool(const QString &path)> removable;
 
     std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const override
     {
@@ -67,5 +71,19 @@ public:
     int keepTypedLines(const TBook &book, const QString &file) const override
     {
         return keepLines ? keepLines(file) : base->keepTypedLines(book, file);
+    }
+    bool askArchive(ArchiveMessageKind kind, ArchiveButtons buttons, const QString &text) const override
+    {
+        return archive ? archive(kind, buttons, text) : base->askArchive(kind, buttons, text);
+    }
+    bool isRemovableDrive(const QString &path) const override
+    {
+        return removable ? removable(path) : base->isRemovableDrive(path);
+    }
+    // The program asks a kept copy's key in the dialog of the data password,
+    // and the test's password answers it there too.
+    bool askKeptCopyKey(const QString &prompt, QString &key) const override
+    {
+        return password ? password(prompt, key) : base->askKeptCopyKey(prompt, key);
     }
 };

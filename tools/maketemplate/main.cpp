@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -25,8 +26,10 @@
 
 #include "engine/BackUp.h"
 #include "engine/BookSchema.h"
+#include "engine/EngineWindows.h"
 #include "engine/Holidays.h"
 #include "engine/MyMemIniFile.h"
+#include "engine/WorkProgress.h"
 #include "platform/db/Database.h"
 
 namespace {
@@ -216,10 +219,52 @@ void writeBook(const QString &seedFolder, const QString &bookFolder)
     memo.close();
 }
 
+// Nobody is there to answer at build time: the windows that show nothing,
+// which keep the text of a question the archive asks, to say why it failed.
+class BuildWindows final : public TEngineWindows
+{
+public:
+    mutable QString asked;
+
+    std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const override
+    {
+        return none().progressWindow(caption);
+    }
+    int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const override
+    {
+        return none().askMissingHolidays(years, oneYear, chosenYear);
+    }
+    void showHolidayCalendar(Database &db, int year, TDatMod *dm) const override
+    {
+        none().showHolidayCalendar(db, year, dm);
+    }
+    ReconcileAction askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const override
+    {
+        return none().askReconcile(dataSet, kind, error);
+    }
+    bool startFirstBook(TDatMod &dm) const override { return none().startFirstBook(dm); }
+    void chooseBook(TDatMod &dm) const override { none().chooseBook(dm); }
+    bool askDataPassword(TDatMod &dm, const QString &prompt, QString &password) const override
+    {
+        return none().askDataPassword(dm, prompt, password);
+    }
+    void checkHolidays(TDatModSql &queryModule, int year) const override { none().checkHolidays(queryModule, year); }
+    qint64 freeBytes(const QString &path) const override { return none().freeBytes(path); }
+    int keepTypedLines(TDatMod &dm, const QString &file) const override { return none().keepTypedLines(dm, file); }
+    bool askArchive(ArchiveMessageKind, ArchiveButtons, const QString &text) const override
+    {
+        asked = text;
+        return false;
+    }
+    bool isRemovableDrive(const QString &path) const override { return none().isRemovableDrive(path); }
+    bool askKeptCopyKey(const QString &prompt, QString &key) const override { return none().askKeptCopyKey(prompt, key); }
+};
+
 void packBook(const QString &bookFolder, const QString &archiveFile)
 {
     const QDir book(bookFolder);
-    TBackUp archive;
+    const BuildWindows windows;
+    TBackUp archive(windows);
     archive.AutoBackUpId = true;
     archive.BackUpId = QStringLiteral("BackUp");
     archive.DataKind = QStringLiteral("ZenitBackUp_100 ");
@@ -233,14 +278,8 @@ void packBook(const QString &bookFolder, const QString &archiveFile)
     archive.FileList() = {book.filePath(QStringLiteral("PomuZenitData.ini")),
                           book.filePath(QStringLiteral("MemoRandum.txt")),
                           book.filePath(BookSchema::databaseFileName())};
-    // Nobody is there to answer at build time: any question is a failure.
-    QString asked;
-    archive.onMessage = [&asked](TBackUp::MessageKind, TBackUp::Buttons, const QString &text) {
-        asked = text;
-        return false;
-    };
     if (!archive.BackUp())
-        throw ETemplateError(archiveFile + QStringLiteral(": not written. ") + asked);
+        throw ETemplateError(archiveFile + QStringLiteral(": not written. ") + windows.asked);
 }
 
 } // namespace

@@ -7,25 +7,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EmptyPaste.h"
 
-namespace {
-
-std::function<bool(const std::exception &)> &saidElsewhereFilter()
-{
-    static std::function<bool(const std::exception &)> filter;
-    return filter;
-}
-
-} // namespace
-
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     installEventFilter(new EmptyPasteGuard(this));
-}
-
-void Application::setSaidElsewhere(std::function<bool(const std::exception &)> saidElsewhere)
-{
-    saidElsewhereFilter() = std::move(saidElsewhere);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -47,7 +32,8 @@ void Application::handleException(std::exception_ptr error)
     } catch (const Exception &e) {
         ShowExceptionBox(e.message());
     } catch (const std::exception &e) {
-        if (saidElsewhereFilter() && saidElsewhereFilter()(e))
+        const auto *application = qobject_cast<Application *>(QCoreApplication::instance());
+        if (application && application->m_saidElsewhere && application->m_saidElsewhere->saidElsewhere(e))
             return;
         ShowExceptionBox(QString::fromUtf8(e.what()));
     } catch (...) {

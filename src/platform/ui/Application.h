@@ -1,9 +1,20 @@
 #pragma once
 
 #include <exception>
-#include <functional>
 
 #include <QApplication>
+
+// Whoever owns what may have said an error already (the start-up, for the
+// book's data module, which says damage a page met once, as its check
+// would), answering the application object for an error that reached the
+// event loop.
+class ErrorSaidElsewhere
+{
+public:
+    virtual ~ErrorSaidElsewhere() = default;
+    // True when error has been said to the user already, and no box is due.
+    virtual bool saidElsewhere(const std::exception &error) const = 0;
+};
 
 // The application object. Every event handler runs inside notify(): an EAbort
 // ends the handler silently (the user has seen why already); any other exception
@@ -18,10 +29,14 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // Shows an exception that no handler caught (the standard error box).
+    // Shows an exception that no handler caught (the standard error box),
+    // unless the application object's ErrorSaidElsewhere says it was said.
     static void handleException(std::exception_ptr error);
-    // An error that reached the event loop and that someone else says (the
-    // book's data module says damage a page met once, as its check would):
-    // true from saidElsewhere, and no box. An empty function takes it away.
-    static void setSaidElsewhere(std::function<bool(const std::exception &error)> saidElsewhere);
+    // Who is asked whether an error that reached the event loop was said
+    // already; null: nobody, every error gets its box. It outlives the
+    // setting, or is taken away first.
+    void setSaidElsewhere(const ErrorSaidElsewhere *saidElsewhere) { m_saidElsewhere = saidElsewhere; }
+
+private:
+    const ErrorSaidElsewhere *m_saidElsewhere = nullptr;
 };

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "dialogs/BookStartup.h"
+#include "dialogs/EngineDialogs.h"
+#include "dialogs/ReconcileErrorForm.h"
+#include "engine/DatModSql.h"
+#include "engine/EngineWindows.h"
+#include "engine/WorkProgress.h"
+
+// The engine's questions put in the program's dialogs, for the tests of the
+// rooms below the program (which cannot link its own answers, app's
+// TProgramWindows): the bar, the missing-holiday question and the calendar,
+// the reconcile of a refused row and an archive's questions in message boxes.
+// The rest is answered as the windows that show nothing answer it: no first
+// book, no chooser (StartupDialogWindows below answer those), no password,
+// no kept copy's key, no lines kept; the drive as the system says. A test
+// hands them to its data module, or as the base of its TestWindows.
+class DialogWindows : public TEngineWindows
+{
+public:
+    std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const override
+    {
+        return ShowProgressDialog(caption);
+    }
+    int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const override
+    {
+        return AskMissingHolidays(years, oneYear, chosenYear);
+    }
+    void showHolidayCalendar(Database &db, int year, TBookData *book) const override { ShowHolidayCalendar(db, year, book); }
+    ReconcileAction askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const override
+    {
+        return HandleReconcileError(dataSet, kind, error);
+    }
+    bool startFirstBook(TBookOpener &books) const override { return none().startFirstBook(books); }
+    void chooseBook(TBookOpener &books) const override { none().chooseBook(books); }
+    bool askDataPassword(const QString &prompt, bool masked, QString &password) const override
+    {
+        return none().askDataPassword(prompt, masked, password);
+    }
+    void checkHolidays(TDatModSql &queryModule, int year) const override { queryModule.CheckBookHolidays(year); }
+    qint64 freeBytes(const QString &path) const override { return none().freeBytes(path); }
+    int keepTypedLines(const TBook &book, const QString &file) const override { return none().keepTypedLines(book, file); }
+    bool askArchive(ArchiveMessageKind kind, ArchiveButtons buttons, const QString &text) const override
+    {
+        return AskArchiveMessage(kind, buttons, text);
+    }
+    bool isRemovableDrive(const QString &path) const override { return none().isRemovableDrive(path); }
+    bool askKeptCopyKey(const QString &prompt, QString &key) const override
+    {
+        return none().askKeptCopyKey(prompt, key);
+    }
+
+    // One set serves every test of a run: they hold nothing of their own.
+    static const DialogWindows &shared()
+    {
+        static const DialogWindows windows;
+        return windows;
+    }
+};
+
+// DialogWindows with the start-up's book steps too: the first-book wizard
+// (without the first version's conversion) and the chooser.
+class StartupDialogWindows : public DialogWindows
+{
+public:
+    bool startFirstBook(TBookOpener &books) const override { return StartFirstBook(books); }
+    void chooseBook(TBookOpener &books) const override { ChooseBookAtStartup(books); }
+
+    static const StartupDialogWindows &shared()
+    {
+        static const StartupDialogWindows windows;
+        return windows;
+    }
+};
